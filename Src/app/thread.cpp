@@ -1,0 +1,102 @@
+#include "app/thread.h"
+
+#include <exception>
+#include <system_error>
+
+#include "base/print.h"
+#include "base/spy.h"
+#include "platform/thread_id.h"
+
+c_thread::c_thread(C_PCHAR thread_name)
+{
+    if (thread_name && *thread_name)
+        name.set(thread_name);
+}
+
+c_thread::~c_thread()
+{
+    if (handle == nullptr)
+        return;
+    if (handle->get_id() == std::this_thread::get_id()) {
+        handle->detach();
+    } else {
+        {
+            // The derived part is gone: a thread still waiting for its
+            // resume must not call run().
+            std::lock_guard<qvk::c_mutex> hold(mutex);
+            if (suspended)
+                _cancelled = true;
+            suspended = 0;
+        }
+        _resumed.notify_all();
+        if (handle->joinable())
+            handle->join();
+    }
+    delete handle;
+    handle = nullptr;
+}
+
+void c_thread::entry(c_thread* thread)
+{
+    if (thread == nullptr)
+        return;
+    thread->thread_id = system_thread_id();
+    {
+        std::unique_lock<qvk::c_mutex> hold(thread->mutex);
+        thread->_resumed.wait(hold, [thread] { return thread->suspended == 0; });
+        if (thread->_cancelled)
+            return;
+    }
+    thread->run();
+    thread->_ended.set();
+}
+
+bool c_thread::start(bool resume_at_once)
+{
+    if (handle)
+        return true;
+    print_good_news("THREAD %s will begin", name.c_str());
+    try {
+        handle = new std::thread(entry, this);
+    } catch (const std::system_error& error) {
+        print_error("THREAD %s failed to begin : %s.", name.c_str(), error.code().message().c_str());
+        return false;
+    } catch (const std::exception& error) {
+        print_error("THREAD %s failed to begin : %s.", name.c_str(), error.what());
+        return false;
+    }
+    print_good_news("THREAD %s started", name.c_str());
+    if (resume_at_once && suspended)
+        resume();
+    return true;
+}
+
+void c_thread::resume()
+{
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        suspended = 0;
+    }
+    _resumed.notify_all();
+}
+
+bool c_thread::join()
+{
+    if (handle == nullptr)
+        return true;
+    if (handle->get_id() == std::this_thread::get_id()) {
+        print_error("c_thread::join() thread %s can't wait for itself", name.c_str());
+        return false;
+    }
+    wait_for_object(&_ended, WAIT_INFINITE_QVK, "c_thread::join()");
+    if (handle->joinable())
+        handle->join();
+    delete handle;
+    handle = nullptr;
+    return true;
+}
+
+bool c_thread::is_ended() const
+{
+    return handle == nullptr || _ended.is_signalled();
+}

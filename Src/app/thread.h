@@ -1,0 +1,62 @@
+#pragma once
+// Named threads: a thread object with a name, its owner's pointer and a run
+// operation that a derived class gives, started on a system thread.
+//
+// Start protocol: the object is built suspended; start() creates the system
+// thread, which waits until the owner resumes it, then runs run(). start()
+// resumes it at once unless asked not to, so a started thread runs at once.
+// A derived class stops its run loop and joins before its own part dies
+// (run() is its operation); the base destructor only joins, and a thread
+// that was never resumed then ends without running.
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+#include "base/mutex.h"
+#include "base/o_str.h"
+#include "base/types.h"
+#include "platform/event.h"
+
+class c_thread {
+public:
+    o_str name;                      // the thread's name
+    void* user = nullptr;            // set by the owner after construction
+    std::thread* handle = nullptr;   // the system thread, null until started
+    std::atomic<UINT32> thread_id{0};  // the system's id, set when the thread begins
+    std::atomic<INT8> running{0};    // cleared at construction; the run loop's switch
+    INT8 suspended = 1;              // set at construction, cleared by resume (under mutex)
+    qvk::c_mutex mutex;
+
+    // An empty or null name gives an empty name.
+    explicit c_thread(C_PCHAR thread_name);
+    // Joins a started thread (one never resumed ends without running) and
+    // frees the handle; a thread cannot wait for itself and is then left
+    // detached.
+    virtual ~c_thread();
+    c_thread(const c_thread&) = delete;
+    c_thread& operator=(const c_thread&) = delete;
+
+    // The work of the thread (runs on it).
+    virtual void run() = 0;
+
+    // Starts the system thread: prints "THREAD %s will begin", then
+    // "THREAD %s started" or "THREAD %s failed to begin : %s."; then applies
+    // the start protocol (resume when flagged suspended) unless told not to.
+    // True when started. A thread already started is left alone (true).
+    bool start(bool resume_at_once = true);
+    // Clears the suspended flag under the mutex and lets the thread run.
+    void resume();
+    // Waits without time limit for the thread to end (a profiled wait
+    // "c_thread::join()") and releases the system thread. True when the
+    // thread was joined or was never started; false when called from the
+    // thread itself.
+    bool join();
+    // True once run() has returned (or the thread was never started).
+    bool is_ended() const;
+
+private:
+    static void entry(c_thread* thread);
+    std::condition_variable_any _resumed;
+    bool _cancelled = false;   // under mutex: the thread ends without running
+    c_event_manual _ended;
+};

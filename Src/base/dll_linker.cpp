@@ -1,0 +1,137 @@
+#include "base/dll_linker.h"
+
+#include <algorithm>
+
+#include "base/print.h"
+#include "platform/library.h"
+
+std::vector<c_dll_loader*> dll_loaders;
+bool dll_free_on_unload = true;
+
+// ---------------------------------------------------------------------------
+// c_dll_linker
+
+c_dll_linker::~c_dll_linker() = default;
+
+bool c_dll_linker::link()
+{
+    if (linked)
+        return true;
+    linked = resolve(true);
+    return linked;
+}
+
+bool c_dll_linker::unlink()
+{
+    return true;
+}
+
+bool c_dll_linker::resolve(bool)
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// c_library_shared
+
+c_library_shared::~c_library_shared() = default;
+
+bool c_library_shared::load(C_PCHAR file_name)
+{
+    module = system_library_open(file_name);
+    if (module == nullptr) {
+        print_error("LoadLibrary error : %s", system_library_error());
+        return false;
+    }
+    return true;
+}
+
+void c_library_shared::free()
+{
+    if (module)
+        system_library_close(module);
+    module = nullptr;
+}
+
+void* c_library_shared::get_proc(C_PCHAR entry_name) const
+{
+    if (module == nullptr)
+        return nullptr;
+    return system_library_symbol(module, entry_name);
+}
+
+// ---------------------------------------------------------------------------
+// c_dll_loader
+
+c_dll_loader::c_dll_loader(C_PCHAR file_name) : name(file_name ? file_name : "")
+{
+}
+
+c_dll_loader::~c_dll_loader()
+{
+    // A loader that goes away leaves the list, so that dll_unload_all never
+    // reaches a destroyed loader.
+    dll_loaders.erase(std::remove(dll_loaders.begin(), dll_loaders.end(), this), dll_loaders.end());
+    const INT32 before = ref_count--;
+    if (!dll_free_on_unload || before != 1)
+        return;
+    if (linked) {
+        c_library_shared::free();
+        print_good_news("Library %s unloaded", name);
+    }
+    linked = false;
+}
+
+bool c_dll_loader::load()
+{
+    if (linked) {
+        print_debug("Library %s() already loaded", name);
+        ref_count++;
+        return true;
+    }
+    print_good_news("Trying to load library %s", name);
+    if (!c_library_shared::load(name))
+        return false;
+    dll_loaders.push_back(this);
+    ref_count++;
+    print_good_news("Library %s loaded", name);
+    linked = resolve(true);
+    if (linked)
+        return true;
+    // Takes the reference back; not linked, so the library stays open.
+    unload();
+    return false;
+}
+
+bool c_dll_loader::unload()
+{
+    const INT32 before = ref_count--;
+    if (!dll_free_on_unload || before != 1)
+        return true;
+    resolve(false);
+    if (linked) {
+        c_library_shared::free();
+        print_good_news("Library %s unloaded", name);
+    }
+    linked = false;
+    return true;
+}
+
+void dll_unload_all()
+{
+    // unload never changes the list, but a copy keeps the walk safe anyway.
+    const std::vector<c_dll_loader*> loaders = dll_loaders;
+    for (c_dll_loader* loader : loaders)
+        loader->unload();
+    dll_loaders.clear();
+}
+
+void report_static_lib_used(C_PCHAR name)
+{
+    print_good_news("Use STATIC LINKED lib : %s", name ? name : "");
+}
+
+void report_static_lib_idle(C_PCHAR name)
+{
+    print_good_news("Unused STATIC LINKED lib : %s", name ? name : "");
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Run-time binding of optional libraries. c_dll_linker binds a set of entry
+// points once; c_dll_loader also opens a library file by name, counts its
+// users, lists every opened library and closes it when its last user goes.
+// Each optional library has a derived class whose `resolve` fetches (load
+// true) or forgets (load false) its entry points.
+// Loading and unloading are not locked: one thread at a time.
+#include <vector>
+
+#include "base/types.h"
+#include "object/obj.h"
+
+class c_dll_linker : public c_obj {
+public:
+    c_dll_linker() = default;
+    ~c_dll_linker() override;
+    c_dll_linker(const c_dll_linker&) = delete;
+    c_dll_linker& operator=(const c_dll_linker&) = delete;
+
+    // True once linked; resolve(true) is called only until it succeeds.
+    virtual bool link();
+    // Does nothing in the base; true.
+    virtual bool unlink();
+    // Fetches (load) or forgets the entry points; true on success. The base
+    // gives false.
+    virtual bool resolve(bool load);
+
+    bool linked = false;
+};
+
+// Holds the handle of one opened library.
+class c_library_shared {
+public:
+    c_library_shared() = default;
+    virtual ~c_library_shared();
+    c_library_shared(const c_library_shared&) = delete;
+    c_library_shared& operator=(const c_library_shared&) = delete;
+
+    // Opens the file; false with the error "LoadLibrary error : %s" on failure.
+    bool load(C_PCHAR file_name);
+    // Closes the library when one is held; the handle becomes null.
+    void free();
+    // The entry point of that name, or null (also when no library is held).
+    void* get_proc(C_PCHAR entry_name) const;
+    bool is_loaded() const { return module != nullptr; }
+
+    void* module = nullptr;
+};
+
+class c_dll_loader : public c_dll_linker, public c_library_shared {
+public:
+    // file_name: the library's file name (kept, not copied).
+    explicit c_dll_loader(C_PCHAR file_name);
+    // Drops one user like unload, without resolve(false); leaves the list.
+    ~c_dll_loader() override;
+
+    // Opens the library and binds it on first use, counts one more user
+    // after; true when the library is linked.
+    bool load();
+    // Drops one user; the last one (with dll_free_on_unload) forgets the
+    // entry points and closes the library. Always true.
+    bool unload();
+    bool link() override { return load(); }
+    bool unlink() override { return unload(); }
+
+    C_PCHAR name;
+    INT32 ref_count = 0;
+};
+
+// Every loader whose library file was opened, in load order (a loader is
+// appended each time it opens its file).
+extern std::vector<c_dll_loader*> dll_loaders;
+// When false, unload and the destructors never close a library.
+extern bool dll_free_on_unload;
+
+// unload once for every listed loader, in order, then empties the list.
+void dll_unload_all();
+
+// Log lines for the libraries linked into the program itself.
+void report_static_lib_used(C_PCHAR name);
+void report_static_lib_idle(C_PCHAR name);

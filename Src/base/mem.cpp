@@ -1,0 +1,404 @@
+// The memory layer: tagged, counted allocations with size warnings and a loud
+// failure report; unique ids; system information and working-set figures.
+#include "base/mem.h"
+
+#include <malloc.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "base/box.h"
+#include "base/o_str.h"
+#include "base/print.h"
+#include "base/spy.h"
+
+INT32 memblock_nb = 0;
+INT32 malloc_count = 0;
+INT32 malloc_aligned_count = 0;
+INT32 realloc_count = 0;
+INT32 realloc_aligned_count = 0;
+INT32 free_count = 0;
+INT32 free_aligned_count = 0;
+INT32 calloc_count = 0;
+
+bool verbose_memory = false;
+INT32 verbose_memory_size_min = 0;
+
+o_str* os_vendor = nullptr;
+o_str* os_name = nullptr;
+bool os_windows_8_or_More = false;
+INT32 working_set_size_MB = 0;
+INT32 working_set_size_peak_MB = 0;
+
+UINT32 mem_cacheline_size = 0;
+
+namespace {
+
+constexpr UINT32 MEM_RANGE_COLOR = 0xff00c0c0;
+constexpr UINT64 MEM_SIZE_WARNING = 0xFFFFFFF;
+constexpr UINT64 MEM_SIZE_ERROR = 0x40000000;
+
+// Counter update shared by every allocating thread; returns the new value.
+inline INT32 count_add(INT32* counter, INT32 delta)
+{
+    return __atomic_add_fetch(counter, delta, __ATOMIC_RELAXED);
+}
+
+inline INT32 count_read(const INT32* counter)
+{
+    return __atomic_load_n(counter, __ATOMIC_RELAXED);
+}
+
+// Low 32 bits of an address, for the "%X" log lines.
+inline UINT32 address_low(const void* p)
+{
+    return (UINT32)(uintptr_t)p;
+}
+
+inline bool log_size(UINT64 size)
+{
+    return verbose_memory && size > (UINT64)(INT64)verbose_memory_size_min;
+}
+
+UINT64 alignment_rule(UINT64 alignment)
+{
+    if (alignment == 0)
+        alignment = mem_cacheline_size ? mem_cacheline_size : 256;
+    // The aligned allocator wants at least the alignment of a pointer.
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    return alignment;
+}
+
+void* aligned_alloc_raw(UINT64 size, UINT64 alignment)
+{
+    void* p = nullptr;
+    if (posix_memalign(&p, (size_t)alignment, (size_t)size) != 0)
+        return nullptr;
+    return p;
+}
+
+// The size warnings alone (no zero-size case).
+void size_warnings(UINT64 size, C_PCHAR tag)
+{
+    if (size < MEM_SIZE_WARNING)
+        return;
+    if (size < MEM_SIZE_ERROR)
+        print_debug("from %s() Memory size could be too big here : %luMB", tag, (unsigned long)(size >> 20));
+    else
+        print_error("from %s() Memory size could be too big here : %luMB", tag, (unsigned long)(size >> 20));
+}
+
+void ensure_system_strings()
+{
+    if (!os_vendor)
+        os_vendor = new o_str();
+    if (!os_name)
+        os_name = new o_str();
+}
+
+// Value of KEY=... in an os-release file, quotes removed; empty when absent.
+std::string os_release_value(C_PCHAR key)
+{
+    static const char* const files[] = {"/etc/os-release", "/usr/lib/os-release"};
+    for (const char* file : files) {
+        std::ifstream in(file);
+        if (!in)
+            continue;
+        std::string line;
+        std::string prefix = std::string(key) + "=";
+        while (std::getline(in, line)) {
+            if (line.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            std::string value = line.substr(prefix.size());
+            if (!value.empty() && value.back() == '\r')
+                value.pop_back();
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        return std::string();
+    }
+    return std::string();
+}
+
+}  // namespace
+
+void mem::check_size(UINT64 size, C_PCHAR tag)
+{
+    if (size == 0)
+        debug_break("%s() with a ZERO size.", tag);
+    size_warnings(size, tag);
+}
+
+void* mem::malloc(UINT64 size, C_PCHAR tag)
+{
+    check_size(size, tag);
+    INT32 count = count_add(&malloc_count, 1);
+    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+    PUSH_RANGE_DIRECT("malloc", MEM_RANGE_COLOR);
+    void* p = ::malloc((size_t)size);
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+    if (p)
+        count_add(&memblock_nb, 1);
+    else
+        error_alert("MEM MALLOC( %8d ) %s : can't malloc %lu bytes", count, tag, (unsigned long)size);
+    if (log_size(size))
+        print_verbose("MEM MALLOC( %8d ) %s : %lu bytes at %X", count, tag, (unsigned long)size, address_low(p));
+    return p;
+}
+
+void* mem::malloc_aligned(UINT64 size, UINT64 alignment, C_PCHAR tag)
+{
+    alignment = alignment_rule(alignment);
+    check_size(size, tag);
+    INT32 count = count_add(&malloc_aligned_count, 1);
+    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+    PUSH_RANGE_DIRECT("_aligned_malloc", MEM_RANGE_COLOR);
+    void* p = aligned_alloc_raw(size, alignment);
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+    if (p)
+        count_add(&memblock_nb, 1);
+    else
+        error_alert("MEM MALLOC ALIGNED( %8d ) %s : can't malloc %u bytes with alignment of %lu", count, tag,
+                    (unsigned)size, (unsigned long)alignment);
+    if (log_size(size))
+        print_verbose("MEM MALLOC ALIGNED( %8d ) %s : %lu bytes at %X", count, tag, (unsigned long)size,
+                      address_low(p));
+    return p;
+}
+
+void* mem::realloc(void* pointer, UINT64 size, C_PCHAR tag)
+{
+    if (size == 0) {
+        mem::free(pointer, "mem::realloc");
+        return nullptr;
+    }
+    bool has_old = verbose_memory && pointer;
+    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
+    size_warnings(size, tag);
+    INT32 count = count_add(&realloc_count, 1);
+    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+    PUSH_RANGE_DIRECT(pointer ? "realloc" : "malloc", MEM_RANGE_COLOR);
+    void* p = ::realloc(pointer, (size_t)size);
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+    if (!p)
+        error_alert("MEM REALLOC( %8d ) %s : can't realloc to %lu bytes", count, tag, (unsigned long)size);
+    else if (!pointer)
+        count_add(&memblock_nb, 1);
+    if (log_size(size)) {
+        if (has_old)
+            print_verbose("MEM REALLOC( %8d ) %s : from %u bytes to %lu at 0x%X", count, tag, (unsigned)old_size,
+                          (unsigned long)size, address_low(p));
+        else
+            print_verbose("MEM REALLOC( %8d ) %s : first time %lu bytes at 0x%X", count, tag, (unsigned long)size,
+                          address_low(p));
+    }
+    return p;
+}
+
+void* mem::realloc_aligned(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag)
+{
+    alignment = alignment_rule(alignment);
+    if (size == 0) {
+        mem::free_aligned(pointer, "mem::realloc_aligned");
+        return nullptr;
+    }
+    bool has_old = verbose_memory && pointer;
+    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
+    size_warnings(size, tag);
+    INT32 count = count_add(&realloc_aligned_count, 1);
+    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+    PUSH_RANGE_DIRECT(pointer ? "_aligned_realloc" : "_aligned_malloc", MEM_RANGE_COLOR);
+    // There is no aligned reallocation in the C library: take a new aligned
+    // block, move the bytes, free the old one. On failure the old block stays.
+    void* p = aligned_alloc_raw(size, alignment);
+    if (p && pointer) {
+        UINT64 keep = malloc_usable_size(pointer);
+        if (keep > size)
+            keep = size;
+        memcpy(p, pointer, (size_t)keep);
+        ::free(pointer);
+    }
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+    if (!p)
+        error_alert("MEM REALLOC ALIGNED( %8d ) %s : can't realloc %lu bytes with alignment of %u", count, tag,
+                    (unsigned long)size, (unsigned)alignment);
+    else if (!pointer)
+        count_add(&memblock_nb, 1);
+    if (log_size(size)) {
+        if (has_old)
+            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : from %lu bytes to %lu at 0x%X", count, tag,
+                          (unsigned long)old_size, (unsigned long)size, address_low(p));
+        else
+            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : first time %lu bytes at 0x%X", count, tag,
+                          (unsigned long)size, address_low(p));
+    }
+    return p;
+}
+
+void* mem::calloc(UINT64 count, UINT64 size)
+{
+    // A product that does not fit is checked as the largest size; the C
+    // library refuses it and the failure is reported below.
+    UINT64 total = 0;
+    if (__builtin_mul_overflow(count, size, &total))
+        total = ~(UINT64)0;
+    check_size(total, "CALLOC");
+    INT32 n = count_add(&calloc_count, 1);
+    PUSH_RANGE_DIRECT("calloc", MEM_RANGE_COLOR);
+    void* p = ::calloc((size_t)count, (size_t)size);
+    POP_RANGE_DIRECT();
+    if (p)
+        count_add(&memblock_nb, 1);
+    else
+        error_alert("can't calloc %lu bytes", (unsigned long)total);
+    if (log_size(total))
+        print_verbose("MEM CALLOC( %8d ) %lu bytes at %X", n, (unsigned long)total, address_low(p));
+    return p;
+}
+
+void mem::free(void* pointer, C_PCHAR tag)
+{
+    if (verbose_memory) {
+        if (!pointer) {
+            print_verbose("MEM FREE( %8d ) %s : FREE of NULL memblock", count_read(&free_count), tag);
+            return;
+        }
+        UINT64 size = malloc_usable_size(pointer);
+        if (log_size(size))
+            print_verbose("MEM FREE( %8d ) %s : %lu bytes at %lx", count_read(&free_count), tag, (unsigned long)size,
+                          (unsigned long)(uintptr_t)pointer);
+    }
+    if (!pointer)
+        return;
+    count_add(&free_count, 1);
+    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+    PUSH_RANGE_DIRECT("free", MEM_RANGE_COLOR);
+    ::free(pointer);
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+    count_add(&memblock_nb, -1);
+}
+
+void mem::free_aligned(void* pointer, C_PCHAR tag)
+{
+    if (verbose_memory) {
+        if (!pointer) {
+            print_verbose("MEM FREE ALIGNED ( %8d ) %s : FREE of NULL memblock", count_read(&free_aligned_count), tag);
+            return;
+        }
+        print_verbose("MEM FREE ALIGNED ( %8d ) %s : %lu bytes at %lx", count_read(&free_aligned_count), tag,
+                      (unsigned long)malloc_usable_size(pointer), (unsigned long)(uintptr_t)pointer);
+    }
+    if (!pointer)
+        return;
+    count_add(&free_aligned_count, 1);
+    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+    PUSH_RANGE_DIRECT("free_aligned", MEM_RANGE_COLOR);
+    ::free(pointer);
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+    count_add(&memblock_nb, -1);
+}
+
+void mem::error_alert(C_PCHAR format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    fputs("\a\a\a\a\a\a", stdout);
+    fflush(stdout);
+    print_error_box_titled("Memory Error", "%s", message);
+    debug_break("%s", message);
+}
+
+void mem::verbose_toggle()
+{
+    verbose_memory = !verbose_memory;
+    print_switch("Memory Verbose", "%s", verbose_memory ? "On." : "Off.");
+}
+
+void mem::verbose_set(bool flag)
+{
+    verbose_memory = flag;
+    print_switch("Memory Verbose", "%s", verbose_memory ? "On." : "Off.");
+}
+
+void MEMMOVE(void* destination, const void* source, UINT64 size)
+{
+    if (!destination || !source) {
+        debug_break("MEMMOVE() can't deal with a Null src or dst");
+        return;
+    }
+    memmove(destination, source, (size_t)size);
+}
+
+namespace id_unique {
+
+namespace {
+UINT32 counter = 0;
+}
+
+void positif_32(UINT32* out)
+{
+    UINT32 old_value = __atomic_load_n(&counter, __ATOMIC_RELAXED);
+    UINT32 new_value;
+    do {
+        new_value = old_value == 0xFFFFFFFFu ? 1u : old_value + 1u;
+    } while (!__atomic_compare_exchange_n(&counter, &old_value, new_value, true, __ATOMIC_RELAXED,
+                                          __ATOMIC_RELAXED));
+    if (new_value == 1u && old_value == 0xFFFFFFFFu)
+        print_error("id_unique::positif_32 looped, can not be used for time test now");
+    if (out)
+        *out = new_value;
+}
+
+void set_counter(UINT32 value)
+{
+    __atomic_store_n(&counter, value, __ATOMIC_RELAXED);
+}
+
+}  // namespace id_unique
+
+void get_windows_product_name()
+{
+    ensure_system_strings();
+    // The vendor is the distribution's id; the name its pretty name.
+    std::string vendor = os_release_value("ID");
+    os_vendor->set(vendor.empty() ? "Microsoft" : vendor.c_str());
+    os_name->set(os_release_value("PRETTY_NAME").c_str());
+    // Not a Windows system: no Windows 8 features.
+    os_windows_8_or_More = false;
+}
+
+void update_working_set()
+{
+    PUSH_RANGE_DIRECT("update_info", 0xff008080);
+    FILE* f = fopen("/proc/self/status", "r");
+    if (f) {
+        char line[256];
+        long rss_kb = -1, hwm_kb = -1;
+        while (fgets(line, sizeof(line), f)) {
+            if (strncmp(line, "VmRSS:", 6) == 0)
+                rss_kb = strtol(line + 6, nullptr, 10);
+            else if (strncmp(line, "VmHWM:", 6) == 0)
+                hwm_kb = strtol(line + 6, nullptr, 10);
+        }
+        fclose(f);
+        if (rss_kb >= 0 && hwm_kb >= 0) {
+            working_set_size_MB = (INT32)(rss_kb >> 10);
+            working_set_size_peak_MB = (INT32)(hwm_kb >> 10);
+        }
+    }
+    POP_RANGE_DIRECT();
+}

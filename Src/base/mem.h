@@ -1,0 +1,56 @@
+#pragma once
+// The memory layer: every allocation carries a caller tag, is counted, warns
+// at large sizes and reports failure loudly.
+#include "base/types.h"
+
+// Counters (updated atomically, read as plain integers by the preferences).
+extern INT32 memblock_nb;
+extern INT32 malloc_count;
+extern INT32 malloc_aligned_count;
+extern INT32 realloc_count;
+extern INT32 realloc_aligned_count;
+extern INT32 free_count;
+extern INT32 free_aligned_count;
+extern INT32 calloc_count;
+
+// Switches of the memory log.
+extern bool verbose_memory;
+extern INT32 verbose_memory_size_min;
+
+// System information.
+class o_str;
+extern o_str* os_vendor;   // created on first use by get_windows_product_name
+extern o_str* os_name;
+extern bool os_windows_8_or_More;
+extern INT32 working_set_size_MB;
+extern INT32 working_set_size_peak_MB;
+
+// Cache-line size used as the default alignment; 0 while the CPU object
+// does not exist (then 256 is used).
+extern UINT32 mem_cacheline_size;
+
+class mem {
+public:
+    static void* malloc(UINT64 size, C_PCHAR tag);
+    static void* malloc_aligned(UINT64 size, UINT64 alignment, C_PCHAR tag);
+    static void* realloc(void* pointer, UINT64 size, C_PCHAR tag);
+    static void* realloc_aligned(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag);
+    static void* calloc(UINT64 count, UINT64 size);
+    static void free(void* pointer, C_PCHAR tag);
+    static void free_aligned(void* pointer, C_PCHAR tag);
+    static void error_alert(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+    static void check_size(UINT64 size, C_PCHAR tag);
+    static void verbose_toggle();
+    static void verbose_set(bool flag);
+};
+
+void MEMMOVE(void* destination, const void* source, UINT64 size);
+
+namespace id_unique {
+void positif_32(UINT32* out);
+// Test hook: sets the counter.
+void set_counter(UINT32 value);
+}
+
+void get_windows_product_name();
+void update_working_set();

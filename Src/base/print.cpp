@@ -1,0 +1,815 @@
+#include "base/print.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "net/net.h"
+#include "net/net_link.h"
+#include "platform/console.h"
+#include "platform/system_error.h"
+#include "tree/layer_current.h"
+
+bool print_send_to_net = false;
+INT32 print_net_dst = 0;
+bool print_receive_from_net = false;
+bool print_to_console = true;
+
+namespace {
+
+const char* const TOO_LONG_NOTICE = "string too long : printed to stdout only";
+const char* const NULL_FORMAT_TEXT = "HUH !!!! got a null string";
+const char* const NULL_TEXT = "HUH !!!! got a null string to print";
+
+const char* const PREFIX_ERROR = "!!! ERR-> ";
+const char* const PREFIX_DEBUG = "### DBG-> ";
+const char* const PREFIX_VERBOSE = "### VERBOSE-> ";
+const char* const PREFIX_GOOD_NEWS = "# Good NewS ---> ";
+const char* const PREFIX_BAD_NEWS = "# Bad NewS ---> ";
+const char* const PREFIX_UI = "### User Interface -> ";
+const char* const PREFIX_NO_MEDIA = "# NO MEDIA-> ";
+const char* const PREFIX_TIMING = "### TIMING->";
+const char* const PREFIX_LUA = "# LUA : ";
+
+// One lock for the message buffer, the remote-log buffer, the history and
+// the current colour: a whole line is built and emitted under it.
+std::recursive_mutex print_mutex;
+
+char message_buffer[PRINT_BUFFER_SIZE];
+unsigned char remote_buffer[PRINT_BUFFER_SIZE + 4];
+
+struct history_rec {
+    char lines[PRINT_HISTORY_LINES][PRINT_HISTORY_LINE_SIZE];
+    console_color_rec colors[PRINT_HISTORY_LINES];
+    INT32 next;
+    INT32 count;
+};
+history_rec history;
+
+console_color_rec color_current = {0.f, 0.f, 0.f, false};
+bool console_handle_fetched = false;
+std::atomic<const char*> print_where{"Starting"};
+
+// Set while this thread sends a log line: prints made by the network layer
+// meanwhile are shown locally only.
+thread_local bool remote_sending = false;
+
+char* line_current()
+{
+    return history.lines[history.next];
+}
+
+void history_advance()
+{
+    history.colors[history.next] = color_current;
+    if (history.count < PRINT_HISTORY_LINES)
+        history.count++;
+    history.next = (history.next + 1) % PRINT_HISTORY_LINES;
+}
+
+void color_apply(const console_color_rec& rec, int attribute)
+{
+    color_current = rec;
+    if (print_to_console)
+        platform_console_set_attribute(attribute);
+}
+
+// The first use of the console sets the default colour.
+void console_fetch()
+{
+    if (console_handle_fetched)
+        return;
+    console_handle_fetched = true;
+    color_apply({0.f, 1.f, 0.f, false}, CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_INTENSITY);
+}
+
+// Copies text after length bytes of dst, cutting so that at most room - 1
+// characters are held; gives the new length.
+int append_cut(char* dst, int length, int room, const char* text)
+{
+    if (!text || length >= room - 1)
+        return length;
+    size_t n = strlen(text);
+    size_t left = (size_t)(room - 1 - length);
+    if (n > left)
+        n = left;
+    memcpy(dst + length, text, n);
+    length += (int)n;
+    dst[length] = 0;
+    return length;
+}
+
+// The formatting step: formats into dst (room bytes with the NUL); when the
+// text doesn't fit or formatting fails, the text goes to standard output and
+// dst receives the notice. Gives the length left in dst, -1 when even the
+// notice does not fit.
+int format_into(char* dst, int room, const char* format, va_list args)
+{
+    if (!dst || room <= 0)
+        return -1;
+    if (!format)
+        format = NULL_FORMAT_TEXT;
+    va_list again;
+    va_copy(again, args);
+    int n = vsnprintf(dst, (size_t)room, format, args);
+    if (n >= 0 && n < room) {
+        va_end(again);
+        return n;
+    }
+    if (n >= 0) {
+        char* whole = (char*)malloc((size_t)n + 1);
+        if (whole) {
+            vsnprintf(whole, (size_t)n + 1, format, again);
+            platform_console_write_n(whole, (size_t)n);
+            free(whole);
+        }
+    }
+    va_end(again);
+    size_t notice_length = strlen(TOO_LONG_NOTICE);
+    if ((int)notice_length >= room) {
+        dst[0] = 0;
+        return -1;
+    }
+    memcpy(dst, TOO_LONG_NOTICE, notice_length + 1);
+    return (int)notice_length;
+}
+
+// Writes prefix + text into the current line (a too long text goes to
+// standard output, the line gets the notice) and emits it.
+void line_prefixed_text(const char* prefix, const char* text)
+{
+    print_line_prefixed(prefix, "%s", text);
+}
+
+// The levelled print with the message formatted into the message buffer.
+void leveled(int level, console_color_fn color, const char* prefix, const char* format, va_list args)
+{
+    print_guard guard;
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (level > 0 && print_send_to_net)
+        print_send_remote(level);
+    if (color)
+        color();
+    line_prefixed_text(prefix, message_buffer);
+    if (color)
+        console_color_default();
+}
+
+// The error form: prefix, extra text and message joined straight into the
+// line, cut at the line's room.
+void joined(int level, console_color_fn color, const char* first, const char* second, const char* format,
+            va_list args)
+{
+    print_guard guard;
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (level > 0 && print_send_to_net)
+        print_send_remote(level);
+    if (color)
+        color();
+    char* line = line_current();
+    line[0] = 0;
+    int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, first);
+    length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, second);
+    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, message_buffer);
+    print_line_emit();
+    if (color)
+        console_color_default();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lock
+
+void print_lock()
+{
+    print_mutex.lock();
+}
+
+void print_unlock()
+{
+    print_mutex.unlock();
+}
+
+// ---------------------------------------------------------------- levelled prints
+
+void debug_break(C_PCHAR format, ...)
+{
+    if (!format) {
+        print_error("!!! debug_break() Try to print empty string.");
+        return;
+    }
+    print_guard guard;
+    va_list args;
+    va_start(args, format);
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    va_end(args);
+    console_color_red();
+    line_prefixed_text(PREFIX_ERROR, message_buffer);
+    console_color_default();
+}
+
+void debug_break_if(bool, C_PCHAR format, ...)
+{
+    if (!format) {
+        print_error("!!! debug_break_if() Try to print empty string.");
+        return;
+    }
+    print_guard guard;
+    va_list args;
+    va_start(args, format);
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    va_end(args);
+    console_color_red();
+    line_prefixed_text(PREFIX_ERROR, message_buffer);
+    console_color_default();
+}
+
+void print_error_v(C_PCHAR extra, C_PCHAR format, va_list args)
+{
+    joined(3, console_color_red, PREFIX_ERROR, extra, format, args);
+}
+
+void print_error(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    print_error_v(nullptr, format, args);
+    va_end(args);
+}
+
+void print_error_prefixed(C_PCHAR extra, C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    print_error_v(extra, format, args);
+    va_end(args);
+}
+
+void print_error_where(C_PCHAR format, ...)
+{
+    print_guard guard;
+    print_error("# in %s : ", get_print_where());
+    va_list args;
+    va_start(args, format);
+    print_error_v(nullptr, format, args);
+    va_end(args);
+}
+
+void print_debug_v(C_PCHAR format, va_list args)
+{
+    leveled(4, console_color_cyan, PREFIX_DEBUG, format, args);
+}
+
+void print_debug(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    print_debug_v(format, args);
+    va_end(args);
+}
+
+void print_verbose(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(0, nullptr, PREFIX_VERBOSE, format, args);
+    va_end(args);
+}
+
+void print_verbose_v(C_PCHAR format, va_list args)
+{
+    leveled(4, nullptr, PREFIX_VERBOSE, format, args);
+}
+
+void print_verbose_where(C_PCHAR format, ...)
+{
+    print_guard guard;
+    print_verbose("# in %s : ", get_print_where());
+    va_list args;
+    va_start(args, format);
+    print_verbose_v(format, args);
+    va_end(args);
+}
+
+void print_verbose_highlight(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(0, console_color_green_bg, PREFIX_VERBOSE, format, args);
+    va_end(args);
+}
+
+void print_good_news(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(1, nullptr, PREFIX_GOOD_NEWS, format, args);
+    va_end(args);
+}
+
+void print_good_news_highlight(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(2, console_color_green_bg, PREFIX_GOOD_NEWS, format, args);
+    va_end(args);
+}
+
+void print_bad_news(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(0, console_color_cyan, PREFIX_BAD_NEWS, format, args);
+    va_end(args);
+}
+
+void print_ui_v(C_PCHAR format, va_list args)
+{
+    leveled(5, console_color_cyan, PREFIX_UI, format, args);
+}
+
+void print_ui(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    print_ui_v(format, args);
+    va_end(args);
+}
+
+void print_no_media(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(8, console_color_yellow, PREFIX_NO_MEDIA, format, args);
+    va_end(args);
+}
+
+void print_timing(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(0, console_color_cyan, PREFIX_TIMING, format, args);
+    va_end(args);
+}
+
+void print_gl_v(int, C_PCHAR format, va_list args)
+{
+    joined(0, console_color_cyan, PREFIX_BAD_NEWS, "# OpenGL : ", format, args);
+}
+
+void print_lua(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(9, console_color_yellow, PREFIX_LUA, format, args);
+    va_end(args);
+}
+
+void print_lua_inverse(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(10, console_color_yellow_bg, PREFIX_LUA, format, args);
+    va_end(args);
+}
+
+void print_lua_debug(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(11, console_color_cyan, PREFIX_LUA, format, args);
+    va_end(args);
+}
+
+void print_lua_error(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    leveled(12, console_color_red, PREFIX_LUA, format, args);
+    va_end(args);
+}
+
+void print_prefixed_magenta_v(C_PCHAR prefix, C_PCHAR format, va_list args)
+{
+    leveled(0, console_color_magenta, prefix ? prefix : "# ", format, args);
+}
+
+void print_prefixed_magenta(C_PCHAR prefix, C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    print_prefixed_magenta_v(prefix, format, args);
+    va_end(args);
+}
+
+void print_leveled_v(int level, console_color_fn color, C_PCHAR prefix, C_PCHAR format, va_list args)
+{
+    leveled(level, color, prefix, format, args);
+}
+
+void print_switch(C_PCHAR name, C_PCHAR format, ...)
+{
+    print_guard guard;
+    va_list args;
+    va_start(args, format);
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    va_end(args);
+    std::string prefix = "# Switch ";
+    prefix += name ? name : "";
+    prefix += " to ";
+    line_prefixed_text(prefix.c_str(), message_buffer);
+}
+
+void print_switch_bool(C_PCHAR name, int flag)
+{
+    print_switch(name, "%s", (flag & 0xFF) ? "On." : "Off.");
+}
+
+void print_null_pointer(C_PCHAR function_name)
+{
+    print_debug("%s() called with a null pointer, returning", function_name ? function_name : "");
+}
+
+void print_good_news_no_newline(C_PCHAR text)
+{
+    print_guard guard;
+    char* line = line_current();
+    line[0] = 0;
+    int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, PREFIX_GOOD_NEWS);
+    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text ? text : NULL_TEXT);
+    print_line_emit_no_newline();
+}
+
+// ---------------------------------------------------------------- unprefixed output
+
+void print_raw(C_PCHAR format, ...)
+{
+    print_guard guard;
+    va_list args;
+    va_start(args, format);
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    va_end(args);
+    print_scratch_raw();
+}
+
+void print_word_list(C_PCHAR text)
+{
+    if (!text || !*text) {
+        print_raw("!!! Try to print empty string.");
+        return;
+    }
+    print_guard guard;
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ')
+            p++;
+        const char* start = p;
+        while (*p && *p != ' ')
+            p++;
+        size_t length = (size_t)(p - start);
+        if (length == 0)
+            continue;
+        // A word of any length is printed whole: the message buffer holds it
+        // when it fits, else the line is written from its own storage.
+        std::string line = "#\t\t\t";
+        line.append(start, length);
+        line += '\n';
+        if (line.size() < (size_t)PRINT_BUFFER_SIZE) {
+            memcpy(message_buffer, line.c_str(), line.size() + 1);
+            print_scratch_raw();
+        } else {
+            console_write(line.c_str());
+        }
+    }
+}
+
+void print_windows_error(C_PCHAR text)
+{
+    std::string error_text = get_last_error_string();
+    print_error("%s, Windows error : %s", text ? text : "", error_text.c_str());
+}
+
+int print_format_v(C_PCHAR format, va_list args)
+{
+    print_guard guard;
+    return format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+}
+
+int print_format_into_v(char* buffer, int size, C_PCHAR format, va_list args)
+{
+    print_guard guard;
+    return format_into(buffer, size, format, args);
+}
+
+const char* print_get_message()
+{
+    return message_buffer;
+}
+
+// ---------------------------------------------------------------- line primitives
+
+void print_line_prefixed_v(C_PCHAR text, C_PCHAR format, va_list args)
+{
+    print_guard guard;
+    char* line = line_current();
+    line[0] = 0;
+    int length = 0;
+    if (text && *text)
+        length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, text);
+    format_into(line + length, PRINT_HISTORY_LINE_SIZE - length, format, args);
+    print_line_emit();
+}
+
+void print_line_prefixed(C_PCHAR prefix, C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    print_line_prefixed_v(prefix, format, args);
+    va_end(args);
+}
+
+void print_line_parts(C_PCHAR first, C_PCHAR second, C_PCHAR text)
+{
+    print_guard guard;
+    char* line = line_current();
+    line[0] = 0;
+    int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, first);
+    length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, second);
+    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text ? text : NULL_TEXT);
+    print_line_emit();
+}
+
+void print_line_emit()
+{
+    print_guard guard;
+    console_fetch();
+    const char* line = line_current();
+    // Text and line end in one write: no other output comes between them.
+    if (print_to_console)
+        platform_console_write_line(line);
+    platform_debugger_write(line);
+    platform_debugger_write("\n");
+    history_advance();
+}
+
+void print_line_emit_no_newline()
+{
+    print_guard guard;
+    console_write(line_current());
+    history_advance();
+}
+
+void print_newline()
+{
+    print_guard guard;
+    console_fetch();
+    if (print_to_console)
+        platform_console_write("\n");
+    platform_debugger_write("\n");
+    line_current()[0] = 0;
+    history_advance();
+}
+
+void console_write(C_PCHAR text)
+{
+    if (!text)
+        return;
+    print_guard guard;
+    console_fetch();
+    if (print_to_console)
+        platform_console_write(text);
+    platform_debugger_write(text);
+}
+
+void print_scratch_raw()
+{
+    console_write(message_buffer);
+}
+
+void console_write_text(C_PCHAR text)
+{
+    if (!text)
+        return;
+    print_guard guard;
+    console_fetch();
+    if (print_to_console)
+        platform_console_write(text);
+}
+
+char* print_line_current()
+{
+    return line_current();
+}
+
+// ---------------------------------------------------------------- console colours
+
+void console_color_set(float red, float green, float blue, bool inverse, int attribute)
+{
+    print_guard guard;
+    console_fetch();
+    color_apply({red, green, blue, inverse}, attribute);
+}
+
+void console_color_default()
+{
+    console_color_set(0, 1, 0, false, CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_INTENSITY);
+}
+
+void console_color_red()
+{
+    console_color_set(1, 0, 0, false, CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_INTENSITY);
+}
+
+void console_color_cyan()
+{
+    console_color_set(0, 1, 1, false,
+                      CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_BLUE | CONSOLE_FOREGROUND_INTENSITY);
+}
+
+void console_color_yellow()
+{
+    console_color_set(1, 1, 0, false,
+                      CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_INTENSITY);
+}
+
+void console_color_magenta()
+{
+    console_color_set(1, 0, 1, false,
+                      CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_BLUE | CONSOLE_FOREGROUND_INTENSITY);
+}
+
+void console_color_white()
+{
+    console_color_set(1, 1, 1, false,
+                      CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_BLUE |
+                          CONSOLE_FOREGROUND_INTENSITY);
+}
+
+void console_color_green_bg()
+{
+    console_color_set(0, 1, 0, true, CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_INTENSITY);
+}
+
+void console_color_cyan_bg()
+{
+    console_color_set(0, 1, 1, true,
+                      CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_BLUE | CONSOLE_BACKGROUND_INTENSITY);
+}
+
+void console_color_yellow_bg()
+{
+    console_color_set(1, 1, 0, true,
+                      CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_INTENSITY);
+}
+
+void console_color_red_bg()
+{
+    console_color_set(1, 0, 0, true, CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_INTENSITY);
+}
+
+void console_color_white_bg()
+{
+    console_color_set(1, 1, 1, true,
+                      CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_BLUE |
+                          CONSOLE_BACKGROUND_INTENSITY);
+}
+
+console_color_rec console_color_get()
+{
+    print_guard guard;
+    return color_current;
+}
+
+void* console_get_handle()
+{
+    print_guard guard;
+    console_fetch();
+    return platform_console_handle();
+}
+
+// ---------------------------------------------------------------- history
+
+int print_history_count()
+{
+    print_guard guard;
+    return history.count;
+}
+
+static int history_slot(int n)
+{
+    int slot = (history.next - n) % PRINT_HISTORY_LINES;
+    return slot < 0 ? slot + PRINT_HISTORY_LINES : slot;
+}
+
+console_color_rec print_history_color(int n)
+{
+    print_guard guard;
+    return history.colors[history_slot(n)];
+}
+
+const char* print_history_text(int n)
+{
+    print_guard guard;
+    return history.lines[history_slot(n)];
+}
+
+// ---------------------------------------------------------------- place and codes
+
+C_PCHAR get_print_where()
+{
+    const char* name = layer_current_name();
+    if (name)
+        return name;
+    const char* where = print_where.load();
+    if (where)
+        return where;
+    debug_break("%s() no layer cur and no str_print_where : this should never happen.", "get_print_where");
+    return "Strange place";
+}
+
+void set_print_where(C_PCHAR text)
+{
+    print_where.store(text);
+}
+
+C_PCHAR get_err_name(INT32 code)
+{
+    switch (code) {
+    case QVK_OK: return "QVK_OK";
+    case ERR_ANY: return "ERR_ANY";
+    case ERR_UNIMPLEMENTED_YET: return "ERR_UNIMPLEMENTED_YET";
+    case ERR_OBJ_NULL: return "ERR_OBJ_NULL";
+    case ERR_OUT_OF_BOUND: return "ERR_OUT_OF_BOUND";
+    case ERR_HACK: return "ERR_HACK";
+    case ERR_LOCKED: return "ERR_LOCKED";
+    case ERR_DATA_INCOHERENT: return "ERR_DATA_INCOHERENT";
+    case ERR_DATA_SKIPPED: return "ERR_DATA_SKIPPED";
+    case ERR_STR_EMPTY: return "ERR_STR_EMPTY";
+    case ERR_TYPE_UNUSED: return "ERR_TYPE_UNUSED";
+    case ERR_CANCEL: return "ERR_CANCEL";
+    default: return "Unknown error code.";
+    }
+}
+
+// ---------------------------------------------------------------- remote log
+
+void print_send_remote(int level)
+{
+    print_guard guard;
+    if (remote_sending)
+        return;
+    c_net* net = c_net::instance;
+    if (!net || !net->running)
+        return;
+    size_t text_length = strnlen(message_buffer, PRINT_BUFFER_SIZE - 1);
+    remote_buffer[0] = 0;
+    remote_buffer[1] = net->sender_id();
+    remote_buffer[2] = (unsigned char)level;
+    remote_buffer[3] = 0;
+    memcpy(remote_buffer + 4, message_buffer, text_length);
+    remote_buffer[4 + text_length] = 0;
+    remote_sending = true;
+    net->sendto(print_net_dst, 0, BLK_PRINT, remote_buffer, (INT32)(text_length + 5));
+    remote_sending = false;
+    // The network layer's own messages went through the message buffer:
+    // give the caller its message back.
+    memcpy(message_buffer, remote_buffer + 4, text_length + 1);
+}
+
+void print_from_net(int level, int sender_id, C_PCHAR text)
+{
+    struct level_rec {
+        console_color_fn color;
+        const char* prefix;
+    };
+    static const level_rec levels[] = {
+        {console_color_red, "# Net Unknowed : "},      // any other level
+        {console_color_default, PREFIX_GOOD_NEWS},     // 1
+        {console_color_green_bg, PREFIX_GOOD_NEWS},    // 2
+        {console_color_red, PREFIX_ERROR},             // 3
+        {console_color_cyan, PREFIX_DEBUG},            // 4
+        {console_color_cyan, PREFIX_UI},               // 5
+        {console_color_white, nullptr},                // 6
+        {console_color_white_bg, nullptr},             // 7
+        {console_color_yellow, PREFIX_NO_MEDIA},       // 8
+        {console_color_yellow, PREFIX_LUA},            // 9
+        {console_color_yellow_bg, PREFIX_LUA},         // 10
+        {console_color_cyan, PREFIX_LUA},              // 11
+        {console_color_red, PREFIX_LUA},               // 12
+    };
+    const level_rec& rec = (level >= 1 && level <= 12) ? levels[level] : levels[0];
+    // A peer's text is shown with its control bytes replaced.
+    std::string clean = text ? text : "";
+    for (char& c : clean) {
+        unsigned char u = (unsigned char)c;
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    print_guard guard;
+    rec.color();
+    print_line_prefixed(rec.prefix, "%d -> %s", sender_id, clean.c_str());
+    console_color_default();
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The print and log layer: levelled, coloured console lines with a console
+// history, debugger output and a remote copy of log lines to a peer.
+// Every function is safe to call from any thread: one recursive lock keeps
+// the shared message buffer, the history and the current colour consistent.
+#include <cstdarg>
+#include "base/types.h"
+
+// Room of the message buffer and of one history line.
+constexpr int PRINT_BUFFER_SIZE = 4095;
+constexpr int PRINT_HISTORY_LINES = 1024;
+constexpr int PRINT_HISTORY_LINE_SIZE = 4096;
+
+struct console_color_rec {
+    float red, green, blue;
+    bool inverse;
+};
+
+// Settings (preferences object).
+extern bool print_send_to_net;
+extern INT32 print_net_dst;
+extern bool print_receive_from_net;
+// Console output switch (overlay parameter "message_print_to_console").
+extern bool print_to_console;
+
+// Levelled prints.
+void debug_break(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void debug_break_if(bool flag, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+void print_error(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_error_v(C_PCHAR extra, C_PCHAR format, va_list args) QVK_PRINTF(2, 0);
+void print_error_prefixed(C_PCHAR extra, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+void print_error_where(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_debug(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_debug_v(C_PCHAR format, va_list args) QVK_PRINTF(1, 0);
+void print_verbose(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_verbose_v(C_PCHAR format, va_list args) QVK_PRINTF(1, 0);
+void print_verbose_where(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_verbose_highlight(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_good_news(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_good_news_highlight(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_bad_news(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_ui(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_ui_v(C_PCHAR format, va_list args) QVK_PRINTF(1, 0);
+void print_no_media(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_timing(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_gl_v(int ignored, C_PCHAR format, va_list args) QVK_PRINTF(2, 0);
+void print_lua(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_lua_inverse(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_lua_debug(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_lua_error(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_prefixed_magenta(C_PCHAR prefix, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+void print_prefixed_magenta_v(C_PCHAR prefix, C_PCHAR format, va_list args) QVK_PRINTF(2, 0);
+typedef void (*console_color_fn)();
+void print_leveled_v(int level, console_color_fn color, C_PCHAR prefix, C_PCHAR format, va_list args)
+    QVK_PRINTF(4, 0);
+void print_switch(C_PCHAR name, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+void print_switch_bool(C_PCHAR name, int flag);
+void print_null_pointer(C_PCHAR function_name);
+void print_good_news_no_newline(C_PCHAR text);
+
+// Unprefixed output.
+void print_raw(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void print_word_list(C_PCHAR text);
+void print_windows_error(C_PCHAR text);
+int print_format_v(C_PCHAR format, va_list args) QVK_PRINTF(1, 0);
+int print_format_into_v(char* buffer, int size, C_PCHAR format, va_list args) QVK_PRINTF(3, 0);
+const char* print_get_message();
+
+// Line primitives.
+void print_line_prefixed(C_PCHAR prefix, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+void print_line_prefixed_v(C_PCHAR text, C_PCHAR format, va_list args) QVK_PRINTF(2, 0);
+void print_line_parts(C_PCHAR first, C_PCHAR second, C_PCHAR text);
+void print_line_emit();
+void print_line_emit_no_newline();
+void print_newline();
+void console_write(C_PCHAR text);
+void print_scratch_raw();
+void console_write_text(C_PCHAR text);
+// The current history line, where a line is built in place (under print_lock).
+char* print_line_current();
+
+// Console colours.
+void console_color_default();
+void console_color_red();
+void console_color_cyan();
+void console_color_yellow();
+void console_color_magenta();
+void console_color_white();
+void console_color_green_bg();
+void console_color_cyan_bg();
+void console_color_yellow_bg();
+void console_color_red_bg();
+void console_color_white_bg();
+void console_color_set(float red, float green, float blue, bool inverse, int attribute);
+console_color_rec console_color_get();
+void* console_get_handle();
+
+// History access. A line's text lives in its slot until the slot is reused
+// 1024 lines later: read it under print_lock while other threads print.
+int print_history_count();
+console_color_rec print_history_color(int n);
+const char* print_history_text(int n);
+
+// Place and codes.
+C_PCHAR get_print_where();
+void set_print_where(C_PCHAR text);
+C_PCHAR get_err_name(INT32 code);
+
+// Remote log.
+void print_send_remote(int level);
+void print_from_net(int level, int sender_id, C_PCHAR text);
+
+// The lock of the print layer (recursive). Code that builds a line in the
+// current history line holds it from the first byte to the emit.
+void print_lock();
+void print_unlock();
+struct print_guard {
+    print_guard() { print_lock(); }
+    ~print_guard() { print_unlock(); }
+    print_guard(const print_guard&) = delete;
+    print_guard& operator=(const print_guard&) = delete;
+};

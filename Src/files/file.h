@@ -1,0 +1,114 @@
+#pragma once
+// Files opened under the system's rules, block reads and writes with status
+// codes, sizes, dates and existence tests, the open-files log, the window
+// placement file and file-name operations on zero-terminated texts.
+//
+// Rules of c_file::FOPEN: the mode starts with "r" or "w" and has "b" or "t"
+// second; a name ending in ".nil" (any case) never opens; opening for
+// writing creates the missing folders; in virtual-file mode writes go into
+// the bundle (files/vfile.h). Status codes are those of files/dir.h.
+#include <cstdio>
+
+#include "base/types.h"
+#include "files/dir.h"
+
+class o_str;
+struct stat;
+
+// Settings of the file master (process-wide, off at start).
+// use_filesystem: existence, sizes, dates and folders through std::filesystem.
+// file_fast: whole-file reads use the block read instead of stdio.
+extern bool use_filesystem;
+extern bool file_fast;
+
+// The open-files log, null when off.
+extern FILE* log_file_open;
+constexpr C_PCHAR LOG_FILE_OPEN_NAME = "log_file_open.txt";
+
+// The window-placement file: one raw 44-byte record.
+constexpr C_PCHAR WIN_POS_FILE_NAME = "Quorvel.WinPos";
+constexpr INT32 WIN_POS_RECORD_SIZE = 44;
+
+namespace c_file {
+
+// Opening and closing. Streams belong to the caller, closed with FCLOSE.
+FILE* FOPEN(const o_str& name, C_PCHAR mode);
+FILE* fopen_by_name(C_PCHAR name, C_PCHAR mode);
+// 0, or -1 when the close fails; in virtual-file mode nothing is closed.
+INT32 FCLOSE(FILE* stream);
+
+// One block of `size` bytes: 0, or ERR_FREAD / ERR_FWRITE after a message.
+INT32 FREAD(void* buffer, UINT64 size, FILE* stream);
+INT32 FWRITE(const void* data, UINT64 size, FILE* stream);
+
+// Sizes (-1 when unknown) and last-write dates (seconds since 1970 UTC, 0
+// when unknown).
+INT64 get_size(FILE* stream);
+INT64 get_size(C_PCHAR name);
+INT64 get_mdate(FILE* stream);
+INT64 get_mdate(C_PCHAR name);
+// True when the file's date differs from `stored` (the caller's memory of
+// it, -42 meaning that the file was missing at the last call), which is
+// updated.
+bool is_time_changed(const o_str& name, INT64& stored);
+// The run time's stat of a name or of a stream's descriptor (0 success).
+int stat(C_PCHAR path, struct ::stat* record);
+int fstat(FILE* stream, struct ::stat* record);
+
+// Existence and names.
+bool is_exist_low(C_PCHAR path);
+bool is_exist(C_PCHAR path);
+bool is_dir(C_PCHAR path);
+bool is_nil(const o_str& name);
+// Some folder entry begins with the name (the name followed by "*").
+bool exist_with_prefix(const o_str& name);
+void print_not_found(C_PCHAR function_name, C_PCHAR file_name);
+// 2 for FF FE, 3 for FE FF, 1 for EF BB BF, else 0; the stream is rewound.
+INT32 detect_bom(FILE* stream);
+C_PCHAR strerror(int error_number);
+
+// Window placement: 0, ERR_FOPEN, ERR_FWRITE or ERR_FREAD.
+INT32 save_win_pos(const void* record);
+INT32 load_win_pos(void* record);
+
+// The open-files log.
+void log_open();
+void log_close();
+
+}  // namespace c_file
+
+// File-name operations on zero-terminated texts; they never allocate (the
+// caller's destination has room for the result).
+namespace fname {
+
+// The source with the text after its last "." replaced by the extension (or
+// "." and the extension appended). A leading "." or ".." is not an
+// extension point; a point inside a folder part counts. 0, or -1 for null.
+INT32 cpy_and_replace_ext(PCHAR destination, C_PCHAR source, C_PCHAR extension);
+// A point follows the last "/" or "\" (a leading "." or ".." skipped).
+bool have_ext(C_PCHAR name);
+// destination = source + ".mocap.wux" (the source may be the destination).
+INT32 add_ext(PCHAR destination, C_PCHAR source);
+// The name relative to the base: 0, or -3 for a null destination.
+INT32 cpy_fname_relative(PCHAR destination, C_PCHAR name, C_PCHAR base);
+// The text before the last "/" or "\": 0, or -1 for a null argument.
+INT32 cpy_dir(PCHAR destination, C_PCHAR name);
+// After the last ".", or null.
+C_PCHAR get_ext(C_PCHAR name);
+// After the last "/" or "\", or the name itself.
+C_PCHAR get_name(C_PCHAR name);
+// start = after the last slash; length = up to the last point (negative when
+// that point comes before the slash), or to the end. 0, or -1 for null.
+INT32 get_name_pure(C_PCHAR name, C_PCHAR& start, INT32& length);
+// The text after the last "." is "nil" in any case.
+bool is_ext_nil(C_PCHAR name);
+
+}  // namespace fname
+
+// Pointer into the name after the base folder and its separator, or the
+// name itself when it does not lie in the base.
+C_PCHAR get_relative_common(C_PCHAR name, C_PCHAR base);
+
+// img_0042.tga gives the stem "img_", the number 42, the width 4 and the
+// extension "tga"; the width is 0 unless the digits start with "0".
+void fname_split_numbered(C_PCHAR name, o_str& stem, INT32& number, INT32& width, o_str& extension);

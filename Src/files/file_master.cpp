@@ -1,0 +1,39 @@
+// The file master and its parameter table.
+#include "files/file_master.h"
+
+#include "files/file.h"
+#include "object/factory.h"
+#include "object/param.h"
+
+namespace {
+
+const c_param_def file_master_params[] = {
+    {param_type::Bool, "use_filesystem", 1, 0, 0, 1},
+    {param_type::Bool, "file_fast", 1, 0, 0, 1},
+};
+constexpr INT32 FILE_MASTER_PARAM_NB =
+    static_cast<INT32>(sizeof(file_master_params) / sizeof(file_master_params[0]));
+
+}  // namespace
+
+c_factory_base* c_file_master::get_factory()
+{
+    static c_factory<c_file_master> factory("file_master", c_obj_ui::get_factory(), "File Master", "file_master",
+                                            nullptr);
+    return &factory;
+}
+
+c_file_master::c_file_master(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(file_master_params, FILE_MASTER_PARAM_NB);
+}
+
+c_file_master::~c_file_master() = default;
+
+void c_file_master::param_bind()
+{
+    void* const values[FILE_MASTER_PARAM_NB] = {&use_filesystem, &file_fast};
+    INT32 n = _params.nb < FILE_MASTER_PARAM_NB ? _params.nb : FILE_MASTER_PARAM_NB;
+    for (INT32 i = 0; i < n; i++)
+        _params.get_param(i)->value = values[i];
+}

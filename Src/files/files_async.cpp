@@ -1,0 +1,110 @@
+#include "files/files_async.h"
+
+#include <mutex>
+
+#include "base/print.h"
+#include "base/spy.h"
+
+std::atomic<bool> app_quitting{false};
+
+namespace {
+constexpr UINT32 COLOR_ASYNC_READ = 0xff404000;
+}
+
+c_thread_files::~c_thread_files()
+{
+    running = 0;
+    join();
+}
+
+void c_thread_files::run()
+{
+    c_files_async* owner = static_cast<c_files_async*>(user);
+    if (owner == nullptr)
+        return;
+    // The running flag was set by the starter, so that a stop that comes
+    // before this line is not undone here.
+    print_good_news("THREAD start : %s", name.c_str());
+    while (!app_quitting.load() && running.load()) {
+        owner->step();
+        sleep_milliseconds(1, name.c_str());
+    }
+    print_good_news("THREAD stop : %s", name.c_str());
+}
+
+c_files_async::~c_files_async()
+{
+    stop();
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    for (file_request* request : requests)
+        delete request;
+    requests.clear();
+}
+
+INT32 c_files_async::add(INT32 value, C_PCHAR file_name)
+{
+    file_request* request = new file_request;
+    request->value = value;
+    request->name.set(file_name ? file_name : "");
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    requests.push_back(request);
+    if (thread == nullptr)
+        start();
+    return 0;
+}
+
+INT32 c_files_async::pending()
+{
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    return static_cast<INT32>(requests.size());
+}
+
+void c_files_async::step()
+{
+    o_str file_name;
+    INT32 value = 0;
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        if (requests.empty())
+            return;
+        file_request* request = requests.front();
+        requests.pop_front();
+        file_name.set_str(request->name);
+        value = request->value;
+        delete request;
+    }
+    PUSH_RANGE_DIRECT("files_async::read", COLOR_ASYNC_READ);
+    INT32 status = reader.read_file(file_name, -1);
+    POP_RANGE_DIRECT();
+    if (on_read)
+        on_read(value, reader, status);
+}
+
+void c_files_async::start()
+{
+    if (thread)
+        return;
+    thread = new c_thread_files("files_async");
+    thread->user = this;
+    thread->running = 1;
+    thread->start();
+}
+
+void c_files_async::stop()
+{
+    if (thread == nullptr)
+        return;
+    if (!app_quitting.load() && thread->running.load())
+        thread->running = 0;
+    thread->resume();
+    if (thread->handle) {
+        print_debug("Joining thread: %s", thread->name.c_str());
+        if (!thread->join()) {
+            print_error("Failed to join thread: %s", thread->name.c_str());
+            return;
+        }
+        print_debug("Successfully joined thread: %s", thread->name.c_str());
+    }
+    delete thread;
+    thread = nullptr;
+}

@@ -1,0 +1,270 @@
+// The virtual-file bundle: writing many files into one text file, and
+// serving them from memory after one whole-file read.
+#include "files/vfile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/fname_stack.h"
+#include "base/o_str.h"
+#include "base/print.h"
+#include "base/spy.h"
+#include "files/file.h"
+
+bool vfile_on = false;
+bool vfile_relative = false;
+o_str vfile_dir;
+FILE* vfile_stream = nullptr;
+const vfile_entry vfile_not_found = {nullptr, 0};
+std::vector<INT32> vfile_mode_stack;
+
+namespace {
+
+constexpr UINT32 VFILE_RANGE_COLOR = 0xff404000;
+constexpr size_t MARKER_LENGTH = 7;  // "//QVK::"
+
+// Names hash as h = h * 131 + c over their bytes read as signed 8-bit
+// values, bit 31 cleared.
+struct vfile_hash {
+    size_t operator()(std::string_view name) const
+    {
+        UINT32 h = 0;
+        for (char c : name)
+            h = h * 131u + (UINT32)(INT32)(signed char)c;
+        return (size_t)(h & 0x7FFFFFFFu);
+    }
+};
+
+// The loaded bundle: its text (with a terminating zero) and the table of
+// its files, whose names and contents point into the text.
+std::vector<char> vfile_text;
+std::unordered_map<std::string_view, vfile_entry, vfile_hash> vfile_table(8);
+char vfile_empty_content[1] = {0};
+
+// The marker search of the bundle: on a mismatch after a partial match the
+// search goes on after the mismatching byte, so "///QVK::" is no marker.
+char* find_marker(char* cursor, char* end)
+{
+    size_t matched = 0;
+    while (cursor < end) {
+        if (*cursor == VFILE_MARKER[matched]) {
+            matched++;
+            cursor++;
+            if (matched == MARKER_LENGTH)
+                return cursor - MARKER_LENGTH;
+        } else {
+            matched = 0;
+            cursor++;
+        }
+    }
+    return nullptr;
+}
+
+inline bool is_blank_or_control(char c)
+{
+    return (unsigned char)c >= 1 && (unsigned char)c <= 32;
+}
+
+// Closes a bundle that is still being written.
+void finish_save()
+{
+    if (!vfile_stream)
+        return;
+    if (::fclose(vfile_stream) != 0)
+        print_error("%s() error while closing the virtual file : %s", "c_file::close_vfile",
+                    c_file::strerror(errno));
+    vfile_stream = nullptr;
+}
+
+// Reads the whole bundle into vfile_text; false when it cannot be read.
+bool read_bundle(const o_str& name)
+{
+    vfile_text.clear();
+    FILE* stream = c_file::FOPEN(name, "rb");
+    if (!stream)
+        return false;
+    struct ::stat record;
+    bool ok = c_file::fstat(stream, &record) == 0 && record.st_size >= 0;
+    if (ok) {
+        size_t size = (size_t)record.st_size;
+        vfile_text.resize(size + 1);
+        ok = ::fread(vfile_text.data(), 1, size, stream) == size;
+        vfile_text[size] = 0;
+    }
+    ::fclose(stream);
+    if (!ok)
+        vfile_text.clear();
+    return ok;
+}
+
+// Builds the table from vfile_text, in place.
+void parse_bundle()
+{
+    char* end = vfile_text.data() + vfile_text.size() - 1;
+    char* marker = find_marker(vfile_text.data(), end);
+    while (marker) {
+        // The keyword, after blanks and control bytes.
+        char* q = marker + MARKER_LENGTH;
+        while (q < end && is_blank_or_control(*q))
+            q++;
+        char* keyword = q;
+        while (q < end && (unsigned char)*q > 32)
+            q++;
+        *q = 0;  // at the end of the text it is the terminating zero already
+        char* after = q < end ? q + 1 : end;
+
+        if (strcmp(keyword, "set_filename_relative") == 0) {
+            vfile_relative = true;
+            marker = find_marker(after, end);
+            continue;
+        }
+        if (strcmp(keyword, "filename") != 0) {
+            print_error("%s() found unknown keyword %s ", "c_file::open_vfile_load", keyword);
+            marker = find_marker(after, end);
+            continue;
+        }
+
+        // The name runs to the end of its line (a blank belongs to it).
+        char* name = after;
+        char* r = name;
+        while (r < end && (unsigned char)*r >= 32)
+            r++;
+        if (r >= end || *r == 0) {
+            // The line does not end: no file.
+            marker = find_marker(r, end);
+            continue;
+        }
+        char terminator = *r;
+        *r = 0;
+        for (char* c = name; c < r; c++)
+            if (*c == '\\')
+                *c = '/';
+        // The content starts right after the marker line.
+        char* content = r + 1;
+        if (terminator == '\r' && content < end && *content == '\n')
+            content++;
+
+        std::string_view key(name, (size_t)(r - name));
+        if (vfile_table.find(key) != vfile_table.end()) {
+            debug_break("duplicate \"%.512s\" in vfile dir \"%.512s\" this should not happen: skipping this one", name,
+                        vfile_dir.c_str());
+            marker = find_marker(content, end);
+            continue;
+        }
+        // The content runs to the next marker, or to the end of the text.
+        char* next = find_marker(content, end);
+        char* content_end = next ? next : end;
+        vfile_entry entry;
+        if (content_end > content) {
+            entry.data = content;
+            entry.size = (UINT32)(content_end - content);
+        } else {
+            entry.data = vfile_empty_content;
+            entry.size = 0;
+        }
+        vfile_table.emplace(key, entry);
+        // The next marker's first byte ends this content; the scan goes on
+        // from its keyword.
+        if (next)
+            *next = 0;
+        marker = next;
+    }
+}
+
+}  // namespace
+
+namespace c_file {
+
+void open_vfile_load(const o_str& name)
+{
+    PUSH_RANGE_DIRECT("vfile load :", VFILE_RANGE_COLOR);
+    PUSH_RANGE_DIRECT(name.c_str(), VFILE_RANGE_COLOR);
+    finish_save();
+    vfile_table.clear();
+    vfile_relative = false;
+    // The bundle itself is a real file.
+    vfile_on = false;
+    if (!read_bundle(name)) {
+        print_error("no virtual file %s, using separate file instead.", name.c_str());
+        vfile_on = false;
+        vfile_stream = nullptr;
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+        return;
+    }
+    vfile_dir.set_dir_of(name);
+    parse_bundle();
+    vfile_on = true;
+    vfile_stream = nullptr;
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+}
+
+void open_vfile_save(const o_str& name)
+{
+    PUSH_RANGE_DIRECT("vfile load :", VFILE_RANGE_COLOR);
+    PUSH_RANGE_DIRECT(name.c_str(), VFILE_RANGE_COLOR);
+    finish_save();
+    vfile_on = false;
+    vfile_stream = FOPEN(name, "wt");
+    if (vfile_stream) {
+        vfile_on = true;
+        vfile_dir.set_dir_of(name);
+        fputs(VFILE_MARKER_RELATIVE, vfile_stream);
+    } else {
+        print_error("can't open virtual file %s to save, using separate file instead.", name.c_str());
+        vfile_on = false;
+    }
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
+}
+
+void close_vfile()
+{
+    if (!vfile_on)
+        return;
+    finish_save();
+    vfile_on = false;
+}
+
+const vfile_entry* vfile_find(C_PCHAR path)
+{
+    if (!path)
+        return &vfile_not_found;
+    o_str* name = fname_stack_push_empty();
+    if (vfile_relative)
+        name->set_fname_relative(path, vfile_dir);
+    else
+        name->set(path);
+    name->backslash_to_slash();
+    auto found = vfile_table.find(std::string_view(name->c_str(), (size_t)name->len));
+    fname_stack_pop();
+    return found == vfile_table.end() ? &vfile_not_found : &found->second;
+}
+
+INT32 vfile_count()
+{
+    return (INT32)vfile_table.size();
+}
+
+void vfile_push_off()
+{
+    vfile_mode_stack.push_back(vfile_on ? 1 : 0);
+    vfile_on = false;
+}
+
+void vfile_pop()
+{
+    if (vfile_mode_stack.empty()) {
+        debug_break("%s() vfile mode stack is empty", "c_file::vfile_pop");
+        return;
+    }
+    vfile_on = vfile_mode_stack.back() != 0;
+    vfile_mode_stack.pop_back();
+}
+
+}  // namespace c_file

@@ -1,0 +1,60 @@
+#pragma once
+// The virtual-file bundle: one text file holding many files, each after a
+// marker line "//QVK::filename <name>". While the virtual-file mode is on,
+// opening for writing (c_file::FOPEN) adds a marker to the bundle being
+// written and returns its stream, and whole-file reads are served from the
+// table of the loaded bundle.
+//
+// File format: an optional first line "//QVK::set_filename_relative" (names
+// relative to the bundle's folder), then for each file its marker line and
+// its content, byte for byte. A file's content runs from the byte after its
+// marker line to the first byte of the next marker (or the end of the
+// bundle).
+#include <cstdio>
+#include <vector>
+
+#include "base/types.h"
+
+class o_str;
+
+// One file of the loaded bundle: its content, zero-terminated inside the
+// bundle text (data[size] is 0), and its size in bytes. A name that is not
+// in the bundle gives vfile_not_found, whose data is null.
+struct vfile_entry {
+    char* data;
+    UINT32 size;
+};
+
+// The virtual-file mode.
+extern bool vfile_on;
+// The loaded bundle's names are relative to vfile_dir.
+extern bool vfile_relative;
+// The bundle's folder.
+extern o_str vfile_dir;
+// The bundle being written, null when none.
+extern FILE* vfile_stream;
+extern const vfile_entry vfile_not_found;
+// Saved states of vfile_on (vfile_push_off / vfile_pop).
+extern std::vector<INT32> vfile_mode_stack;
+
+// The bundle marker and its keywords.
+constexpr C_PCHAR VFILE_MARKER = "//QVK::";
+constexpr C_PCHAR VFILE_MARKER_FILENAME = "//QVK::filename ";
+constexpr C_PCHAR VFILE_MARKER_RELATIVE = "//QVK::set_filename_relative\n";
+
+namespace c_file {
+
+// Reads the bundle and builds the table; the mode is on when it was read.
+void open_vfile_load(const o_str& name);
+// Starts writing a bundle; the mode is on when it could be created.
+void open_vfile_save(const o_str& name);
+// Ends the bundle being written, if any, and switches the mode off.
+void close_vfile();
+// The entry of a name, or &vfile_not_found.
+const vfile_entry* vfile_find(C_PCHAR path);
+// Number of files in the loaded bundle.
+INT32 vfile_count();
+void vfile_push_off();
+void vfile_pop();
+
+}  // namespace c_file

@@ -1,0 +1,48 @@
+#pragma once
+// The network hub: one process-wide instance holding up to 17 links.
+// Only what the rest of the base services use is here for now.
+#include "base/types.h"
+
+class c_net_link;
+
+// The program clock as the block header carries it, in seconds. Gives 0.0
+// until the program clock exists; the one place to change when it does.
+double net_clock_seconds();
+
+class c_net {
+public:
+    static constexpr int LINK_NB = 17;
+
+    // The process-wide hub, null when networking is not set up. A hub made
+    // while none exists becomes the instance; its destruction clears it.
+    static c_net* instance;
+
+    c_net();
+    ~c_net();
+    c_net(const c_net&) = delete;
+    c_net& operator=(const c_net&) = delete;
+
+    bool running = false;   // true while the links are started
+    bool active = false;
+    UINT32 host_id = 0;     // this instance's id in the block protocol
+    // Headerless MAX/MSP blocks carry a zero word before the data when on.
+    bool MaxMsp_block_with_leading_zero = false;
+    c_net_link* links[LINK_NB] = {};
+    // Following the master instance's time: the `time_slave` parameter, the
+    // last time received from the master (seconds) and the new-time flag,
+    // set when such a time arrives and cleared by clock_tick once used.
+    bool time_slave = false;
+    double time_master_last = 0.0;
+    bool time_master_new = false;
+
+    // The low byte of host_id, as the remote log sends it.
+    UINT8 sender_id() const { return (UINT8)(host_id & 0xFF); }
+
+    // Makes the link of that index (0..16), replacing any link there.
+    // Null for an index out of range.
+    c_net_link* link_create(int link_index);
+
+    // Sends one block on the link of that index. Returns the bytes sent,
+    // 0 when nothing was sent, a negative error code on failure.
+    INT32 sendto(int link_index, UINT32 channel_word, UINT32 type, const void* data, INT32 len);
+};

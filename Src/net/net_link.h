@@ -1,0 +1,82 @@
+#pragma once
+// One network link: writes blocks of the block protocol and sends them as
+// UDP datagrams to its destination address.
+#include <atomic>
+#include <mutex>
+#include "base/types.h"
+#include "platform/udp_socket.h"
+
+class c_net;
+
+// Block types of the block protocol.
+enum : UINT32 {
+    BLK_NONE = 0,
+    BLK_PING = 1,
+    BLK_HELLO = 2,
+    BLK_BYE = 3,
+    BLK_TRAX = 4,
+    BLK_MIDI = 5,
+    BLK_EVENT = 6,
+    BLK_DATA = 7,
+    BLK_ASCII = 8,
+    BLK_MAXMSP = 9,
+    BLK_STR_MIDI = 10,
+    BLK_STR_DATAGRID = 11,
+    BLK_OSC = 12,
+    BLK_BUNDLE_OSC = 13,
+    BLK_COMMAND_V0 = 14,
+    BLK_LUA = 15,
+    BLK_LUA_WATCHDOG = 16,
+    BLK_LINK = 17,
+    BLK_TEXT_8 = 18,
+    BLK_RAW = 19,
+    BLK_PRINT = 20,
+    BLK_IMAGE = 21,
+    BLK_BDD_LINE_3D = 22,
+};
+
+constexpr int NET_BLK_HEADER_SIZE = 32;
+constexpr int NET_DATAGRAM_SIZE_MAX = 65379;
+constexpr int NET_BLK_DATA_SIZE_MAX = NET_DATAGRAM_SIZE_MAX - NET_BLK_HEADER_SIZE;
+
+// Checksum of the block protocol: each byte is exclusive-ored into the sum
+// shifted left by 0, 4, 8, ... 24, then 0 again.
+UINT32 net_blk_checksum(const void* bytes, INT64 length);
+
+class c_net_link {
+public:
+    c_net_link(c_net* hub, int index);
+    ~c_net_link();
+    c_net_link(const c_net_link&) = delete;
+    c_net_link& operator=(const c_net_link&) = delete;
+
+    c_net* hub;
+    int index;
+    bool active = true;
+    bool enabled = true;
+    bool blk_checksum_skip = false;
+
+    // Per-link block counter: the last blk_id written (0 before the first).
+    std::atomic<UINT32> blk_id{0};
+    std::atomic<INT64> sent_nb{0};
+    std::atomic<INT64> sent_bytes{0};
+    std::atomic<INT64> send_error_nb{0};
+
+    // Opens the UDP socket and sets the destination (host name or address,
+    // port). Returns 0, or -1 with a message.
+    INT32 set_destination(C_PCHAR host, UINT16 port);
+    // Closes the socket: the link then sends nothing.
+    void close();
+    bool has_socket() const;
+
+    // Builds one block (header block or headerless form, by type) and sends it.
+    INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);
+    // Sends a datagram as it is. Returns the bytes sent, 0 without socket,
+    // -1 on failure.
+    INT32 send_raw_no_check(const void* data, INT32 len);
+
+private:
+    mutable std::mutex socket_mutex;  // guards the socket and destination
+    int socket_handle = -1;
+    udp_address destination = {};
+};

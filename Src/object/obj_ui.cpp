@@ -1,0 +1,838 @@
+#include "object/obj_ui.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/box.h"
+#include "base/fname_stack.h"
+#include "base/mem.h"
+#include "base/print.h"
+#include "base/spy.h"
+#include "object/factory.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "object/registry.h"
+#include "object/root.h"
+#include "platform/box.h"
+
+c_obj_ui** obj_table = nullptr;
+const cell_draw_shape* cell_draw_shape_current = nullptr;
+
+UINT32 c_obj_ui::nb_created = 0;
+INT32 c_obj_ui::nb_live = 0;
+INT32 c_obj_ui::nb_ref_marked = 0;
+bool c_obj_ui::detach_on_delete = true;
+bool c_obj_ui::switch_print_silent = false;
+
+namespace {
+
+thread_local bool searchable_by_filename = true;
+thread_local std::string info_text;
+
+// Unplugs and deletes the connections of one list, last first.
+void release_connex_backward(std::vector<c_connex*>* list)
+{
+    if (list == nullptr)
+        return;
+    std::vector<c_connex*> copy;
+    copy.swap(*list);
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        if (*it == nullptr) {
+            print_error_box("Can't remove NULL connection");
+            continue;
+        }
+        if (param_connex_release)
+            param_connex_release(*it);
+    }
+}
+
+// Removes the first occurrence of the connection; false when absent.
+bool remove_first(std::vector<c_connex*>* list, c_connex* connex)
+{
+    if (list == nullptr)
+        return false;
+    auto found = std::find(list->begin(), list->end(), connex);
+    if (found == list->end())
+        return false;
+    list->erase(found);
+    return true;
+}
+
+}  // namespace
+
+c_obj_ui* obj_table_get(UINT32 index)
+{
+    if (obj_table == nullptr || index == 0 || index > OBJ_INDEX_MASK)
+        return nullptr;
+    return obj_table[index];
+}
+
+bool profiling_is_on()
+{
+    return spy_ranges_on;
+}
+
+c_factory_base* c_obj_ui::get_factory()
+{
+    static c_factory_abstract<c_obj_ui> factory("obj_ui", nullptr, "Base Object", nullptr, nullptr);
+    return &factory;
+}
+
+// ---------------------------------------------------------------- construction
+
+c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
+{
+    // A table slot is found by probing from the creation counter: a slot
+    // still held by an older object (after the counter wrapped the table) is
+    // skipped, and so is slot 0, which no scan or lookup visits.
+    nb_created++;
+    bool has_slot = false;
+    if (factory && obj_table) {
+        for (UINT32 tries = 0; tries < OBJ_TABLE_SIZE; tries++) {
+            UINT32 slot = nb_created & OBJ_INDEX_MASK;
+            if (slot != 0 && obj_table[slot] == nullptr) {
+                has_slot = true;
+                break;
+            }
+            nb_created++;
+        }
+        if (!has_slot)
+            ::print_error("%s() the object table is full", "c_obj_ui::c_obj_ui");
+    }
+    _id = OBJ_ID_MARK | (nb_created & OBJ_ID_DEAD_MASK);
+    _active = 1;
+    nb_live++;
+
+    c_root* root = c_root::root;
+    if (root && root->_current)
+        set_root(root->_current);
+
+    if (factory) {
+        if (has_slot)
+            obj_table[_id & OBJ_INDEX_MASK] = this;
+        factory->register_obj(this);
+    } else {
+        ::print_error("create obj NULL FACTORY");
+    }
+
+    _cell.pos[0] = 0.f;
+    _cell.pos[1] = 0.f;
+    _cell.pos[2] = 0.f;
+    _cell.size = 0.2f;
+    _cell.frame = 0;
+    _reserved = 0;
+}
+
+c_obj_ui::~c_obj_ui()
+{
+    // Focus: the last picked object is forgotten.
+    if (param_focus.pick_obj == this)
+        param_focus.pick_obj = nullptr;
+
+    c_param* header = _params.data;
+    if (header && header->more) {
+        release_connex_backward(header->more->ins);
+        release_connex_backward(header->more->outs);
+    }
+
+    delete _name_ui;
+    _name_ui = nullptr;
+
+    if (_name.len > 0 && obj_registry().lookup(_name.c_str()) == this)
+        obj_registry().sign_out(_name.c_str());
+
+    if (_branch) {
+        if (!_branch->children.empty()) {
+            print_error("destructing object with non empty _branch");
+            // The children stay; none keeps a link to this object. While
+            // detaching is off, children may already be gone: leave them.
+            if (detach_on_delete)
+                for (c_obj_ui* child : _branch->children)
+                    if (child && child->_root == this)
+                        child->_root = nullptr;
+        }
+        delete _branch;
+        _branch = nullptr;
+    }
+
+    delete _file_location;
+    _file_location = nullptr;
+
+    if (detach_on_delete && _root)
+        detach_from_root();
+    _root = nullptr;
+
+    // The root's current node must not point at a destroyed object.
+    c_root* root = c_root::root;
+    if (root && root != this) {
+        if (root->_current == this)
+            root->_current = root;
+        if (static_cast<c_obj_ui*>(root->_node_global) == this)
+            root->_node_global = nullptr;
+    }
+
+    if (header && (header->flags & PARAM_REFERENCED)) {
+        header->flags &= ~PARAM_REFERENCED;
+        nb_ref_marked--;
+    }
+
+    if (_factory)
+        _factory->unregister_obj(this);
+
+    const UINT32 slot = _id & OBJ_INDEX_MASK;
+    if (obj_table && obj_table[slot] == this)
+        obj_table[slot] = nullptr;
+    _id &= OBJ_ID_DEAD_MASK;
+    nb_live--;
+
+    _name.clear();
+    _filename.clear();
+    _name_symbo.clear();
+
+    _params.release();
+}
+
+// ---------------------------------------------------------------- object model
+
+void c_obj_ui::c_init()
+{
+    if (c_root::root) {
+        ::print_error("%s() Called twice remove second call please", "c_obj_ui::c_init");
+        return;
+    }
+    if (obj_table == nullptr) {
+        const UINT64 size = sizeof(c_obj_ui*) * static_cast<UINT64>(OBJ_TABLE_SIZE);
+        obj_table = static_cast<c_obj_ui**>(mem::malloc(size, "MALLOC"));
+        if (obj_table)
+            std::memset(obj_table, 0, size);
+    }
+    // A model that starts with no object alive numbers its objects from 1.
+    if (nb_live == 0)
+        nb_created = 0;
+    c_root* root = new (std::nothrow) c_root();
+    c_root::root = root;
+    if (root)
+        root->set_name_ui("Quorvel_ROOT");
+}
+
+void c_obj_ui::class_dealloc(bool begin)
+{
+    if (begin) {
+        ::print_debug("%s() Delete obj left in global list Begin", "c_obj_ui::class_dealloc");
+        detach_on_delete = false;
+        return;
+    }
+    c_root* root = c_root::root;
+    if (root)
+        delete root;
+    c_root::root = nullptr;
+    if (obj_table)
+        mem::free(obj_table, "MALLOC");
+    obj_table = nullptr;
+    // The model may start again: a new root is not a second root, and
+    // objects detach again.
+    c_root::constructed = false;
+    detach_on_delete = true;
+}
+
+// ---------------------------------------------------------------- tree
+
+void c_obj_ui::detach_from_root()
+{
+    if (!obj_id_is_live(_root->_id)) {
+        ::print_error("%s() we skip _root->remove_branch() because current root is not valid", "c_obj_ui::set_root");
+        return;
+    }
+    _root->remove_branch(this);
+}
+
+void c_obj_ui::set_root(c_obj_ui* parent)
+{
+    if (parent == _root)
+        return;
+    if (_root)
+        detach_from_root();
+    _root = parent;
+    if (parent)
+        parent->add_branch(this);
+}
+
+void c_obj_ui::set_root_only(c_obj_ui* parent)
+{
+    if (_root)
+        detach_from_root();
+    _root = parent;
+}
+
+void c_obj_ui::place_under(c_obj_ui* parent)
+{
+    c_root* root = c_root::root;
+    c_obj_ui* current = root ? root->_current : nullptr;
+    if (_root != current || _root == parent)
+        return;
+    if (_root)
+        detach_from_root();
+    _root = parent;
+    if (parent)
+        parent->add_branch(this);
+}
+
+INT32 c_obj_ui::add_branch(c_obj_ui* child)
+{
+    if (_branch == nullptr) {
+        _branch = new (std::nothrow) c_branch;
+        if (_branch == nullptr) {
+            box_error("Can't allocate branch table in c_obj_ui");
+            return -1;
+        }
+    }
+    _branch->children.push_back(child);
+    _branch->child_state.push_back(1);
+    return 0;
+}
+
+c_obj_ui* c_obj_ui::remove_branch(c_obj_ui* child)
+{
+    if (_branch == nullptr || _branch->children.empty()) {
+        box_error("Can't remove branch because empty branch table in c_obj_ui");
+        return nullptr;
+    }
+    auto& children = _branch->children;
+    auto found = std::find(children.begin(), children.end(), child);
+    if (found == children.end()) {
+        ::print_error("can't remove non found element");
+        return nullptr;
+    }
+    const auto position = found - children.begin();
+    if (position < static_cast<std::ptrdiff_t>(_branch->child_state.size()))
+        _branch->child_state.erase(_branch->child_state.begin() + position);
+    children.erase(found);
+    return child;
+}
+
+c_obj_ui* c_obj_ui::get_branch(INT32 i) const
+{
+    if (_branch == nullptr || i < 0 || i >= static_cast<INT32>(_branch->children.size()))
+        return nullptr;
+    return _branch->children[static_cast<size_t>(i)];
+}
+
+INT32 c_obj_ui::count_active_branches() const
+{
+    if (_branch == nullptr)
+        return 0;
+    INT32 n = 0;
+    for (c_obj_ui* child : _branch->children)
+        if (child && child->_active)
+            n++;
+    return n;
+}
+
+void c_obj_ui::obj_new_failed()
+{
+    ::print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+}
+
+c_obj_ui* c_obj_ui::obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory)
+{
+    if (slot == nullptr) {
+        print_null_pointer("c_obj_ui::obj_get");
+        return nullptr;
+    }
+    if (*slot == nullptr) {
+        c_obj_ui* obj = factory ? factory->create_obj() : nullptr;
+        if (obj == nullptr) {
+            ::print_error("%s() can't allocate object", "c_obj_ui::obj_get");
+            return nullptr;
+        }
+        *slot = obj;
+        obj->place_under(parent);
+    }
+    return *slot;
+}
+
+// ---------------------------------------------------------------- connections
+
+void c_obj_ui::add_in(c_connex* connex)
+{
+    c_param* header = _params.data;
+    if (header == nullptr) {
+        ::print_error("%s() obj_ui have no header, this should not happen.", "c_obj_ui::add_in");
+        return;
+    }
+    c_param_more* more = header->get_more();
+    if (more == nullptr)
+        return;
+    if (more->ins == nullptr)
+        more->ins = new (std::nothrow) std::vector<c_connex*>;
+    if (more->ins)
+        more->ins->push_back(connex);
+}
+
+void c_obj_ui::add_out(c_connex* connex)
+{
+    c_param* header = _params.data;
+    if (header == nullptr) {
+        ::print_error("%s() obj_ui have no header, this should not happen.", "c_obj_ui::add_out");
+        return;
+    }
+    c_param_more* more = header->get_more();
+    if (more == nullptr)
+        return;
+    if (more->outs == nullptr)
+        more->outs = new (std::nothrow) std::vector<c_connex*>;
+    if (more->outs)
+        more->outs->push_back(connex);
+}
+
+void c_obj_ui::remove_in(c_connex* connex)
+{
+    c_param* header = _params.data;
+    if (header == nullptr || header->more == nullptr || !remove_first(header->more->ins, connex))
+        ::print_error("can't remove non found element");
+}
+
+void c_obj_ui::remove_out(c_connex* connex)
+{
+    c_param* header = _params.data;
+    if (header == nullptr || header->more == nullptr || !remove_first(header->more->outs, connex))
+        ::print_error("can't remove non found element");
+}
+
+INT32 c_obj_ui::unplug_all_ins()
+{
+    c_param* header = _params.data;
+    if (header && header->more)
+        release_connex_backward(header->more->ins);
+    return 0;
+}
+
+INT32 c_obj_ui::unplug_all_outs()
+{
+    c_param* header = _params.data;
+    if (header && header->more)
+        release_connex_backward(header->more->outs);
+    return 0;
+}
+
+// ---------------------------------------------------------------- names
+
+C_PCHAR c_obj_ui::get_class_label() const
+{
+    return _factory ? _factory->label.c_str() : "";
+}
+
+C_PCHAR c_obj_ui::get_class_name() const
+{
+    return _factory ? _factory->class_name.c_str() : "";
+}
+
+C_PCHAR c_obj_ui::get_label() const
+{
+    if (_name_ui)
+        return _name_ui->c_str();
+    return get_class_label();
+}
+
+void c_obj_ui::init_name_with(C_PCHAR base)
+{
+    init_name_with(base, _factory ? _factory->nb_obj_created : 0);
+}
+
+void c_obj_ui::init_name_with(C_PCHAR base, INT32 number)
+{
+    if (_name_ui && _name_ui->len > 0)
+        ::print_error("%s(%256s,%d) non NULL obj_name at init", "c_obj_ui::init_name_with", base ? base : "",
+                      number);
+    init_name_with_no_check(base, number);
+}
+
+void c_obj_ui::init_name_with_no_check(C_PCHAR base, INT32 number)
+{
+    if (_name_ui == nullptr) {
+        _name_ui = new (std::nothrow) o_str;
+        if (_name_ui == nullptr)
+            return;
+    }
+    _name_ui->set(base);
+    _name_ui->add("_");
+    _name_ui->add_int(number);
+}
+
+void c_obj_ui::set_name_ui(C_PCHAR text)
+{
+    if (_name_ui == nullptr) {
+        _name_ui = new (std::nothrow) o_str(text);
+        return;
+    }
+    const char* value = text ? text : "";
+    if (std::strlen(value) == static_cast<size_t>(_name_ui->len) && std::strcmp(value, _name_ui->c_str()) == 0) {
+        ::print_error("Now Wux you can decide what should happen here");
+        return;
+    }
+    _name_ui->set(value);
+}
+
+void c_obj_ui::add_to_name(C_PCHAR text)
+{
+    if (_name_ui == nullptr) {
+        _name_ui = new (std::nothrow) o_str(get_class_label());
+        if (_name_ui == nullptr)
+            return;
+    }
+    _name_ui->add(text);
+}
+
+C_PCHAR c_obj_ui::make_info_str() const
+{
+    info_text.clear();
+    info_text.push_back('(');
+    info_text += std::to_string(_id & OBJ_INDEX_MASK);
+    info_text += ")";
+    if (_filename.len > 0) {
+        info_text += ", filename ";
+        info_text += _filename.c_str();
+    } else if (_file_location) {
+        info_text += ", dir ";
+        info_text += _file_location->dir.c_str();
+        info_text += ", file ";
+        info_text += _file_location->name.c_str();
+    }
+    return info_text.c_str();
+}
+
+void c_obj_ui::print_object_line(int level) const
+{
+    C_PCHAR info = make_info_str();
+    switch (level) {
+    case 0:
+        ::print_ui("in object %s,", info);
+        break;
+    case 1:
+        ::print_debug("in object %s,", info);
+        break;
+    default:
+        ::print_error("in object %s,", info);
+        break;
+    }
+}
+
+void c_obj_ui::print_info_ui() const
+{
+    print_object_line(0);
+}
+
+void c_obj_ui::print_info_debug() const
+{
+    print_object_line(1);
+}
+
+void c_obj_ui::print_info_error() const
+{
+    print_object_line(2);
+}
+
+void c_obj_ui::not_implemented(C_PCHAR method)
+{
+    print_error("method %s() not implemented", method ? method : "");
+}
+
+void c_obj_ui::set_cell(const FLOAT32 pos[3], FLOAT32 size, INT32 frame)
+{
+    if (pos) {
+        _cell.pos[0] = pos[0];
+        _cell.pos[1] = pos[1];
+        _cell.pos[2] = pos[2];
+    }
+    _cell.size = size;
+    _cell.frame = frame;
+}
+
+bool c_obj_ui::confirm_forget(C_PCHAR name, INT32 index)
+{
+    c_obj_ui* sub = get_sub_obj(index);
+    o_str* text = fname_stack_push_empty();
+    bool confirmed = false;
+    if (text) {
+        if (sub) {
+            text->set(get_label());
+            text->add("\n");
+            text->add(sub->get_label());
+            text->add("\nForget/delete this ");
+            text->add(sub->get_class_name());
+            text->add(" ?");
+            const int answer =
+                box_with_flags(nullptr, text->c_str(), "Confirmation",
+                               BOX_OK_CANCEL | BOX_ICON_WARNING | BOX_TOPMOST | BOX_SETFOREGROUND, BOX_RESULT_CANCEL);
+            confirmed = answer == BOX_RESULT_OK;
+        } else {
+            text->set(get_class_name());
+            text->add("\n sub obj  ");
+            text->add(name);
+            text->add(" ");
+            text->add_int(index);
+            text->add(" don't exist\nso we can't forget it");
+            print_error_box_titled(get_label(), "%s", text->c_str());
+        }
+    }
+    fname_stack_pop();
+    return confirmed;
+}
+
+void c_obj_ui::set_active(c_obj_ui* obj, bool value)
+{
+    if (obj == nullptr) {
+        ::print_error("c_obj_ui::set_active() on Null obj_ui");
+        return;
+    }
+    obj->set_active(value);
+}
+
+void c_obj_ui::set_searchable_by_filename(bool flag)
+{
+    searchable_by_filename = flag;
+}
+
+bool c_obj_ui::is_searchable_by_filename()
+{
+    return searchable_by_filename;
+}
+
+c_file_location* c_obj_ui::get_file_location(c_obj_ui* obj)
+{
+    if (obj == nullptr) {
+        debug_break("%s", "");
+        return nullptr;
+    }
+    if (obj->_file_location == nullptr)
+        obj->_file_location = new (std::nothrow) c_file_location;
+    return obj->_file_location;
+}
+
+// ---------------------------------------------------------------- virtual operations
+
+c_obj_ui* c_obj_ui::get_sub_obj(INT32)
+{
+    return nullptr;
+}
+
+C_PCHAR c_obj_ui::get_file_ext()
+{
+    return _factory ? _factory->short_name.c_str() : "";
+}
+
+void c_obj_ui::set_active(bool value)
+{
+    const UINT8 flag = value ? 1 : 0;
+    if (flag == _active)
+        return;
+    _active = flag;
+    if (!switch_print_silent)
+        print_switch_bool(get_label(), flag);
+}
+
+void c_obj_ui::reserved_a() {}
+
+void c_obj_ui::print(C_PCHAR format, ...)
+{
+    std::string prefix = "# ";
+    prefix += get_class_label();
+    prefix += " ";
+    va_list args;
+    va_start(args, format);
+    print_line_prefixed_v(prefix.c_str(), format, args);
+    va_end(args);
+}
+
+void c_obj_ui::print_debug(C_PCHAR format, ...)
+{
+    print_guard guard;
+    print_object_line(1);
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    print_debug_v(format, args);
+    va_end(args);
+}
+
+void c_obj_ui::print_error(C_PCHAR format, ...)
+{
+    print_guard guard;
+    print_object_line(2);
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    print_error_v(nullptr, format, args);
+    va_end(args);
+}
+
+void c_obj_ui::print_ui(C_PCHAR format, ...)
+{
+    print_guard guard;
+    print_object_line(0);
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    print_ui_v(format, args);
+    va_end(args);
+}
+
+void c_obj_ui::box_error(C_PCHAR format, ...)
+{
+    print_object_line(2);
+    if (format == nullptr)
+        return;
+    std::string title = get_label();
+    va_list args;
+    va_start(args, format);
+    print_error_box_v(title.c_str(), format, args);
+    va_end(args);
+}
+
+UINT32 c_obj_ui::get_version()
+{
+    return 0;
+}
+
+void c_obj_ui::update() {}
+
+void c_obj_ui::draw() {}
+
+void c_obj_ui::reset() {}
+
+void c_obj_ui::update_then_draw()
+{
+    update();
+    draw();
+}
+
+void c_obj_ui::update_proxy()
+{
+    update();
+}
+
+bool c_obj_ui::update_then_draw_by_lua()
+{
+    update_then_draw();
+    return true;
+}
+
+bool c_obj_ui::has_preview()
+{
+    return false;
+}
+
+void c_obj_ui::draw_preview() {}
+
+void c_obj_ui::reserved_b() {}
+
+void c_obj_ui::param_init_done() {}
+
+void c_obj_ui::param_bind() {}
+
+void c_obj_ui::param_attach() {}
+
+void c_obj_ui::param_update_flags() {}
+
+bool c_obj_ui::param_action(c_param*, INT32)
+{
+    return false;
+}
+
+o_str* c_obj_ui::get_description()
+{
+    return nullptr;
+}
+
+bool c_obj_ui::do_command(C_PCHAR)
+{
+    ::print_debug("%s() unimplemented for class %s", "c_obj_ui::do_command", get_class_name());
+    return false;
+}
+
+bool c_obj_ui::enum_command(o_str*)
+{
+    ::print_debug("%s() unimplemented for class %s", "c_obj_ui::enum_command", get_class_name());
+    return false;
+}
+
+void c_obj_ui::become_ui() {}
+
+void c_obj_ui::release_texture(c_obj_ui*, INT32) {}
+
+cell_glyph cell_glyph_select(const cell_draw_shape* shape, FLOAT32 size)
+{
+    cell_glyph glyph = {cell_glyph::None, 0, 0, size};
+    if (shape == nullptr)
+        return glyph;
+    switch (shape->mode) {
+    case 0:
+        glyph.kind = cell_glyph::Line_loop;
+        glyph.count = 6;
+        break;
+    case 1:
+        glyph.kind = cell_glyph::Line_loop;
+        glyph.count = shape->point_count;
+        break;
+    case 2:
+        glyph.kind = cell_glyph::Polygon;
+        glyph.count = shape->point_count;
+        break;
+    case 3:
+        glyph.kind = cell_glyph::Sphere;
+        glyph.count = shape->point_count;
+        glyph.second_count = shape->second_count;
+        break;
+    default:
+        break;
+    }
+    return glyph;
+}
+
+void c_obj_ui::draw_cell(FLOAT32 size)
+{
+    // The glyph is drawn by the drawing layer's circle and sphere functions.
+    const cell_glyph glyph = cell_glyph_select(cell_draw_shape_current, size);
+    (void)glyph;
+}
+
+INT32 c_obj_ui::load_do_before(C_PCHAR)
+{
+    return 0;
+}
+
+INT32 c_obj_ui::load_do_after(C_PCHAR)
+{
+    return 0;
+}
+
+INT32 c_obj_ui::save_do_before(C_PCHAR)
+{
+    return 0;
+}
+
+INT32 c_obj_ui::save_do_after(C_PCHAR)
+{
+    return 0;
+}
+
+bool c_obj_ui::save_when_empty()
+{
+    return false;
+}
+
+INT32 c_obj_ui::load_data_from_filename(C_PCHAR)
+{
+    print_error("method %s() not implemented", "c_obj_ui::load_data_from_filename");
+    return ERR_TYPE_UNUSED;
+}
+
+void c_obj_ui::osc_process_message(const osc_message_view*)
+{
+    print_error("%s() this object don't deal with OSC.", "c_obj_ui::osc_process_message");
+}

@@ -1,0 +1,254 @@
+#pragma once
+// c_obj_ui: the base of every object of the tree. Each object has a class
+// factory, a unique id with a slot in the process-wide object table, a parent
+// (`_root`) and ordered children (`_branch`), a display name, a symbolic
+// name, a file name with its registry key, an active flag, a parameter array
+// and a cell in the view of object cells. New objects attach themselves under
+// the root's current node; set_root moves them. View thread only.
+#include <cstdarg>
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "base/o_str.h"
+#include "base/types.h"
+#include "object/params.h"
+
+class c_factory_base;
+class c_param;
+class c_param_def;
+class c_connex;
+struct osc_message_view;
+
+// The object table: 0x100000 object pointers, indexed by id AND 0xFFFFF.
+constexpr UINT32 OBJ_TABLE_SIZE = 0x100000;
+constexpr UINT32 OBJ_INDEX_MASK = 0xFFFFF;
+// Live ids carry the mark 0xCC000000; a destroyed object keeps the low 26 bits.
+constexpr UINT32 OBJ_ID_MARK = 0xCC000000;
+constexpr UINT32 OBJ_ID_DEAD_MASK = 0x3FFFFFF;
+constexpr UINT32 OBJ_ID_LIVE_MIN = 0xCC000000;
+constexpr UINT32 OBJ_ID_LIVE_MAX = 0xCFFFFFFF;
+
+// Null until the object model starts and after it ends; slot 0 stays empty.
+extern c_obj_ui** obj_table;
+
+// An id lies between 0xCC000000 and 0xCFFFFFFF.
+inline bool obj_id_is_live(UINT32 id)
+{
+    return id >= OBJ_ID_LIVE_MIN && id <= OBJ_ID_LIVE_MAX;
+}
+// The object in a table slot; null for slot 0, a slot above 0xFFFFF, an empty
+// slot or no table.
+c_obj_ui* obj_table_get(UINT32 index);
+
+// Where the environment keeps an object's files.
+struct c_file_location {
+    o_str dir;                  // folder; relative to the parent's unless dir_is_top
+    o_str name;                 // base name of the files
+    bool name_has_ext = false;  // the base name carries the extension already
+    bool dir_is_top = false;    // the folder chain stops here
+};
+
+// The children of an object, with one state value per child.
+struct c_branch {
+    std::vector<c_obj_ui*> children;
+    std::deque<UINT32> child_state;  // 1 when the child is added
+};
+
+// The object's cell in the view of object cells.
+struct c_cell {
+    FLOAT32 pos[3];
+    FLOAT32 size;
+    INT32 frame;  // frame in which the cell was last drawn
+};
+
+// Shape of the default cell glyph, as the current cell-drawing module sets it.
+struct cell_draw_shape {
+    INT32 mode;          // 0 hexagon outline, 1 outline, 2 filled, 3 sphere
+    INT32 point_count;
+    INT32 second_count;
+};
+// Set by the cell-drawing module while it is the current one; null otherwise.
+extern const cell_draw_shape* cell_draw_shape_current;
+
+// What draw_cell draws for a shape and a size.
+struct cell_glyph {
+    enum kind_e : INT32 { None = 0, Line_loop = 1, Polygon = 2, Sphere = 3 };
+    INT32 kind;
+    INT32 count;         // points of the circle, or the first sphere count
+    INT32 second_count;  // second sphere count
+    FLOAT32 size;        // diameter or sphere size
+};
+cell_glyph cell_glyph_select(const cell_draw_shape* shape, FLOAT32 size);
+
+class c_obj_ui {
+public:
+    explicit c_obj_ui(c_factory_base* factory);
+    c_obj_ui(const c_obj_ui&) = delete;
+    c_obj_ui& operator=(const c_obj_ui&) = delete;
+
+    // ------------------------------------------------ virtual operations
+    virtual c_obj_ui* get_sub_obj(INT32 index);
+    virtual ~c_obj_ui() = 0;
+    // The class's file extension: the factory's short name.
+    virtual C_PCHAR get_file_ext();
+    virtual void set_active(bool value);
+    virtual void reserved_a();
+    virtual void print(C_PCHAR format, ...) QVK_PRINTF(2, 3);
+    virtual void print_debug(C_PCHAR format, ...) QVK_PRINTF(2, 3);
+    virtual void print_error(C_PCHAR format, ...) QVK_PRINTF(2, 3);
+    virtual void print_ui(C_PCHAR format, ...) QVK_PRINTF(2, 3);
+    virtual void box_error(C_PCHAR format, ...) QVK_PRINTF(2, 3);
+    // Version written into the object's parameter file.
+    virtual UINT32 get_version();
+    virtual void update();
+    virtual void draw();
+    virtual void reset();
+    virtual void update_then_draw();
+    virtual void update_proxy();
+    virtual bool update_then_draw_by_lua();
+    virtual bool has_preview();
+    virtual void draw_preview();
+    virtual void reserved_b();
+    virtual void param_init_done();
+    virtual void param_bind();
+    virtual void param_attach();
+    virtual void param_update_flags();
+    virtual bool param_action(c_param* param, INT32 code);
+    virtual o_str* get_description();
+    virtual bool do_command(C_PCHAR text);
+    virtual bool enum_command(o_str* list);
+    virtual void become_ui();
+    virtual void release_texture(c_obj_ui* requester, INT32 bind_number);
+    virtual void draw_cell(FLOAT32 size);
+    virtual INT32 load_do_before(C_PCHAR fname);
+    virtual INT32 load_do_after(C_PCHAR fname);
+    virtual INT32 save_do_before(C_PCHAR fname);
+    virtual INT32 save_do_after(C_PCHAR fname);
+    virtual bool save_when_empty();
+    virtual INT32 load_data_from_filename(C_PCHAR fname);
+    virtual void osc_process_message(const osc_message_view* message);
+
+    // ------------------------------------------------ fields
+    UINT32 _id = 0;
+    UINT8 _active = 1;
+    c_params _params;
+    c_factory_base* _factory = nullptr;
+    c_obj_ui* _root = nullptr;
+    c_branch* _branch = nullptr;
+    o_str* _name_ui = nullptr;
+    o_str _name_symbo;
+    o_str _filename;
+    o_str _name;
+    UINT32 _file_version = 0;
+    c_cell _cell;
+    c_file_location* _file_location = nullptr;
+    UINT64 _reserved = 0;
+
+    // ------------------------------------------------ object model
+    // Starts the object model: the object table and the root.
+    static void c_init();
+    // begin: objects destroyed from now on leave their parents alone.
+    // !begin: destroys the root and releases the object table.
+    static void class_dealloc(bool begin);
+    static c_factory_base* get_factory();
+
+    // Creation counter, live objects, objects carrying the script mark.
+    static UINT32 nb_created;
+    static INT32 nb_live;
+    static INT32 nb_ref_marked;
+    // Objects detach from their parent when destroyed (off during teardown).
+    static bool detach_on_delete;
+    // Silences the switch line of set_active.
+    static bool switch_print_silent;
+
+    // ------------------------------------------------ tree
+    void set_root(c_obj_ui* parent);
+    void set_root_only(c_obj_ui* parent);
+    INT32 add_branch(c_obj_ui* child);
+    c_obj_ui* remove_branch(c_obj_ui* child);
+    INT32 get_nb_branch() const { return _branch ? static_cast<INT32>(_branch->children.size()) : 0; }
+    c_obj_ui* get_branch(INT32 i) const;
+    INT32 count_active_branches() const;
+    // Moves a newly created object under the parent when it still sits
+    // where its constructor put it.
+    void place_under(c_obj_ui* parent);
+    template <class T>
+    static T* obj_new(c_obj_ui* parent)
+    {
+        T* obj = new (std::nothrow) T();
+        if (obj == nullptr) {
+            obj_new_failed();
+            return nullptr;
+        }
+        obj->place_under(parent);
+        return obj;
+    }
+    static c_obj_ui* obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory);
+
+    // Connection lists of the header parameter's extra block.
+    void add_in(c_connex* connex);
+    void add_out(c_connex* connex);
+    void remove_in(c_connex* connex);
+    void remove_out(c_connex* connex);
+    INT32 unplug_all_ins();
+    INT32 unplug_all_outs();
+
+    // ------------------------------------------------ names and messages
+    void init_name_with(C_PCHAR base);
+    void init_name_with(C_PCHAR base, INT32 number);
+    void init_name_with_no_check(C_PCHAR base, INT32 number);
+    void set_name_ui(C_PCHAR text);
+    void add_to_name(C_PCHAR text);
+    // _name_ui, else the class label, else "".
+    C_PCHAR get_label() const;
+    // The factory's label, or "" without factory.
+    C_PCHAR get_class_label() const;
+    // The factory's registry name, or "" without factory.
+    C_PCHAR get_class_name() const;
+    // "(index)" with the file name or the file location; valid until the
+    // calling thread's next call.
+    C_PCHAR make_info_str() const;
+    void print_info_ui() const;
+    void print_info_debug() const;
+    void print_info_error() const;
+    void not_implemented(C_PCHAR method);
+    void set_cell(const FLOAT32 pos[3], FLOAT32 size, INT32 frame);
+    // Asks the user to confirm forgetting sub-object index; true when confirmed.
+    bool confirm_forget(C_PCHAR name, INT32 index);
+    // set_active on a possibly null object.
+    static void set_active(c_obj_ui* obj, bool value);
+    // Per calling thread: whether set_fname signs objects into the registry.
+    static void set_searchable_by_filename(bool flag);
+    static bool is_searchable_by_filename();
+
+    // The file-location record, created when missing; null for a null object.
+    static c_file_location* get_file_location(c_obj_ui* obj);
+
+    // ------------------------------------------------ parameters
+    void param_init_with(const c_param_def* defs, INT32 n);
+    void make_param_header_name();
+    void param_init_to_ina();
+    void param_set_to_ina();
+    void param_set_to_def();
+    void cpy_params_from(const c_obj_ui* source, INT32 i, INT32 n);
+    void cpy_params_from_skip(const c_obj_ui* source, INT32 i, INT32 k);
+    void net_send_params(UINT32 channel);
+    // Applies one received parameter block of size bytes.
+    void net_receive_params_from(const void* data, INT64 size);
+    c_param* get_param_header() const { return _params.data; }
+
+    // Largest parameter table seen, and its class.
+    static INT32 param_nb_max;
+    static C_PCHAR param_nb_max_class;
+    // Prints each object that creates its parameters.
+    static bool param_trace;
+
+private:
+    static void obj_new_failed();
+    void detach_from_root();
+    void print_object_line(int level) const;
+};
+
+// The process-wide switch of the profiling ranges.
+bool profiling_is_on();

@@ -1,0 +1,521 @@
+// The parameter: descriptions with copy on write, position and owner,
+// flags, comments, the extra block and the instance counters.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/print.h"
+#include "object/param.h"
+#include "object/obj_ui.h"
+
+void (*param_connex_release)(c_connex* connex) = nullptr;
+c_obj_ui* (*param_connex_get_obj)(const c_connex* connex) = nullptr;
+o_str param_status_comment;
+
+namespace {
+
+UINT32 param_nb = 0;
+UINT32 param_nb_created = 0;
+UINT32 more_nb = 0;
+UINT32 more_nb_created = 0;
+
+void count_down(UINT32& live, C_PCHAR function, C_PCHAR what)
+{
+    if (live == 0) {
+        debug_break("%s() we reach a negative count of %s", function, what);
+        return;
+    }
+    live--;
+}
+
+// The object in a slot of the global object table; null for index 0, an
+// index above the table or an empty slot.
+c_obj_ui* obj_at_index(UINT32 index)
+{
+    if (index == 0 || index > PARAM_OBJ_INDEX_MASK)
+        return nullptr;
+    return obj_table_get(index);
+}
+
+bool text_equal(C_PCHAR a, C_PCHAR b)
+{
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
+}
+
+bool is_ascii_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// c_param: construction
+
+c_param::c_param()
+{
+    count();
+}
+
+c_param::~c_param()
+{
+    delete more;
+    more = nullptr;
+    if (flags & PARAM_OWN_DATA)
+        delete data;
+    data = nullptr;
+    count_down(param_nb, "c_param::~c_param", "param");
+}
+
+UINT32* c_param::get_nb_ptr()
+{
+    return &param_nb;
+}
+
+UINT32* c_param::get_nb_created_ptr()
+{
+    return &param_nb_created;
+}
+
+void c_param::count()
+{
+    param_nb++;
+    param_nb_created++;
+}
+
+// ---------------------------------------------------------------------------
+// c_param: description
+
+bool c_param::has_data() const
+{
+    UINT32 t = get_type();
+    return t != param_type::None && t != param_type::Group && t != param_type::Group_closed;
+}
+
+INT32 c_param::get_group_size() const
+{
+    UINT32 t = get_type();
+    if (!data || (t != param_type::Group && t != param_type::Group_closed))
+        return 0;
+    return (INT32)data->def;
+}
+
+void c_param::set_data_owner()
+{
+    if (flags & PARAM_OWN_DATA)
+        return;
+    c_param_data* copy = data ? new (std::nothrow) c_param_data(*data)
+                              : new (std::nothrow) c_param_data();
+    if (!copy) {
+        print_error("%s() can't allocate. you should exit.", "c_param::set_data_owner");
+        return;
+    }
+    data = copy;
+    flags |= PARAM_OWN_DATA;
+}
+
+void c_param::set_name(C_PCHAR text)
+{
+    if (data && text_equal(data->name.c_str(), text))
+        return;
+    set_data_owner();
+    if (!(flags & PARAM_OWN_DATA))
+        return;
+    if (text && *text)
+        data->name.set(text);
+    else
+        data->name.clear();
+}
+
+void c_param::set_name_o_str(const o_str& text)
+{
+    set_name(text.c_str());
+}
+
+void c_param::set_type(UINT32 type)
+{
+    type &= PARAM_TYPE_MASK;
+    if (data && (data->type & PARAM_TYPE_MASK) == type)
+        return;
+    set_data_owner();
+    if (flags & PARAM_OWN_DATA)
+        data->type = (data->type & ~PARAM_TYPE_MASK) | type;
+}
+
+void c_param::set_saved(bool saved)
+{
+    bool now_saved = !data || !(data->type & PARAM_TYPE_NOT_SAVED);
+    if (now_saved == saved)
+        return;
+    set_data_owner();
+    if (!(flags & PARAM_OWN_DATA))
+        return;
+    if (saved)
+        data->type &= ~PARAM_TYPE_NOT_SAVED;
+    else
+        data->type |= PARAM_TYPE_NOT_SAVED;
+}
+
+namespace {
+
+// Stores v in one number of the description, taking a private copy first
+// when the number changes (unordered counts as a change).
+void set_number(c_param* p, FLOAT32 c_param_data::* field, FLOAT32 v)
+{
+    if (p->data && p->data->*field == v)
+        return;
+    p->set_data_owner();
+    if (p->flags & PARAM_OWN_DATA)
+        p->data->*field = v;
+}
+
+}  // namespace
+
+void c_param::set_def(FLOAT32 v)
+{
+    set_number(this, &c_param_data::def, v);
+}
+
+void c_param::set_ina(FLOAT32 v)
+{
+    set_number(this, &c_param_data::ina, v);
+}
+
+void c_param::set_min(FLOAT32 v)
+{
+    set_number(this, &c_param_data::min, v);
+}
+
+void c_param::set_max(FLOAT32 v)
+{
+    set_number(this, &c_param_data::max, v);
+}
+
+void c_param::set_def_ina_min_max(FLOAT32 def, FLOAT32 ina, FLOAT32 min, FLOAT32 max)
+{
+    if (!data)
+        set_data_owner();
+    if (data)
+        data->set_numbers(def, ina, min, max);
+}
+
+// ---------------------------------------------------------------------------
+// c_param: position and owner
+
+void c_param::set_pos(UINT32 pos)
+{
+    if (pos > PARAM_POS_MAX)
+        pos = PARAM_POS_MAX;
+    flags = (flags & ~PARAM_POS_MASK) | pos;
+}
+
+namespace {
+
+// Position of p in its array from the position bits, stepping back over
+// parameters that store 1023; false (with the report) when no pass ends.
+bool find_position(const c_param* p, UINT32& position)
+{
+    UINT32 pos = p->flags & PARAM_POS_MASK;
+    if (pos < PARAM_POS_MAX) {
+        position = pos;
+        return true;
+    }
+    UINT32 passes = pos;
+    for (UINT32 i = 0; i < passes; i++) {
+        UINT32 b = (p - pos)->flags & PARAM_POS_MASK;
+        pos += b;
+        if (b < PARAM_POS_MAX) {
+            position = pos;
+            return true;
+        }
+    }
+    p->report("c_param::get_id", "this should not happen, param array is too big");
+    position = 0;
+    return false;
+}
+
+}  // namespace
+
+INT32 c_param::get_id() const
+{
+    UINT32 position = 0;
+    find_position(this, position);
+    return (INT32)position;
+}
+
+const c_param* c_param::get_header() const
+{
+    UINT32 position = 0;
+    if (!find_position(this, position))
+        return nullptr;
+    return this - position;
+}
+
+c_obj_ui* c_param::get_obj() const
+{
+    UINT32 position = 0;
+    const c_param* header = find_position(this, position) ? this - position : this;
+    if (!header->more)
+        return nullptr;
+    return obj_at_index(header->more->obj_id);
+}
+
+c_param_more* c_param::get_more()
+{
+    if (!more)
+        more = new c_param_more();
+    return more;
+}
+
+void c_param::attach_obj(c_obj_ui* obj)
+{
+    c_param* header = obj ? obj->get_param_header() : nullptr;
+    if (obj && !header)
+        debug_break("%s() obj have no param_header to attach, this should not happen",
+                    "c_param::attach_obj");
+    if (header) {
+        c_param_more* m = get_more();
+        m->link_count = (m->link_count & ~PARAM_LINK_COUNT_MASK) | 1;
+        m->link = header;
+        return;
+    }
+    if (more) {
+        more->link_count &= ~PARAM_LINK_COUNT_MASK;
+        more->link = nullptr;
+    }
+}
+
+void c_param::set_link(c_param* param, UINT32 n)
+{
+    if (param || n) {
+        get_more()->set_link(param, n);
+        return;
+    }
+    if (more)
+        more->set_link(nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
+// c_param: flags
+
+void c_param::set_lock(bool locked)
+{
+    if (locked)
+        flags |= PARAM_LOCKED;
+    else
+        flags &= ~PARAM_LOCKED;
+}
+
+void c_param::flip_expand_all(c_param* p)
+{
+    if (!p) {
+        print_debug("%s() called with a null pointer, returning", "c_param::flip_expand_all");
+        return;
+    }
+    if (p->flags & PARAM_EXPAND_ALL)
+        p->flags &= ~PARAM_EXPAND_ALL;
+    else
+        p->flags |= PARAM_EXPAND_ALL;
+}
+
+void c_param::flip_expand_in(c_param* p)
+{
+    if (!p) {
+        print_debug("%s() called with a null pointer, returning", "c_param::flip_expand_in");
+        return;
+    }
+    p->flags ^= PARAM_SHOW_INS;
+}
+
+void c_param::flip_expand_out(c_param* p)
+{
+    if (!p) {
+        print_debug("%s() called with a null pointer, returning", "c_param::flip_expand_out");
+        return;
+    }
+    p->flags ^= PARAM_SHOW_OUTS;
+}
+
+// ---------------------------------------------------------------------------
+// c_param: comments
+
+void c_param::set_comment(C_PCHAR text)
+{
+    if (!text || !*text) {
+        if (more)
+            more->clear_comment();
+        return;
+    }
+    get_more()->set_comment(text);
+}
+
+void c_param::set_comment_o_str(const o_str& text)
+{
+    set_comment(text.len > 0 ? text.c_str() : nullptr);
+}
+
+void c_param::set_comment_flagged(bool flag)
+{
+    bool flagged = false;
+    if (param_status_comment.len > 0) {
+        get_more()->set_comment(param_status_comment.c_str());
+        if (flag) {
+            more->link_count |= PARAM_COMMENT_FLAGGED;
+            flagged = true;
+        }
+    } else if (more) {
+        more->clear_comment();
+    }
+    if (!flagged && more)
+        more->link_count &= ~PARAM_COMMENT_FLAGGED;
+}
+
+// ---------------------------------------------------------------------------
+// c_param: names and reports
+
+bool c_param::name_matches(C_PCHAR name, C_PCHAR text)
+{
+    if (param_text_equal_no_case(name, text))
+        return true;
+    if (!name || !text)
+        return false;
+    size_t n = std::strlen(name);
+    if (n < 4 || name[n - 3] != '_' || !is_ascii_digit(name[n - 2]))
+        return false;
+    for (size_t i = 0; i < n - 3; i++)
+        if (!text[i] || ascii_lower(text[i]) != ascii_lower(name[i]))
+            return false;
+    return true;
+}
+
+void c_param::report(C_PCHAR function, C_PCHAR message) const
+{
+    debug_break("%s() param %s(%s) %s ", function, get_name(), param_type_name(get_type_word()),
+                message);
+}
+
+void c_param::report_debug(C_PCHAR function, C_PCHAR message) const
+{
+    print_debug("%s() param %s(%s) %s ", function, get_name(), param_type_name(get_type_word()),
+                message);
+}
+
+// ---------------------------------------------------------------------------
+// c_param_more
+
+c_param_more::c_param_more()
+{
+    count();
+}
+
+c_param_more::~c_param_more()
+{
+    release_connex_list(ins);
+    release_connex_list(outs);
+    delete ins;
+    delete outs;
+    delete comment;
+    ins = nullptr;
+    outs = nullptr;
+    comment = nullptr;
+    count_down(more_nb, "c_param_more::~c_param_more", "param_data");
+}
+
+void c_param_more::release_connex_list(std::vector<c_connex*>* list)
+{
+    if (!list)
+        return;
+    // Unplugging removes the connection from this list: walk a copy.
+    std::vector<c_connex*> copy(*list);
+    list->clear();
+    if (!param_connex_release)
+        return;
+    for (c_connex* connex : copy)
+        if (connex)
+            param_connex_release(connex);
+}
+
+UINT32* c_param_more::get_nb_ptr()
+{
+    return &more_nb;
+}
+
+UINT32* c_param_more::get_nb_created_ptr()
+{
+    return &more_nb_created;
+}
+
+void c_param_more::count()
+{
+    more_nb++;
+    more_nb_created++;
+}
+
+void c_param_more::set_link(c_param* param, UINT32 n)
+{
+    link = param;
+    link_count = (link_count & ~PARAM_LINK_COUNT_MASK) | (param ? (n & PARAM_LINK_COUNT_MASK) : 0);
+}
+
+c_obj_ui* c_param_more::get_attached_obj() const
+{
+    if (get_link_count() != 1 || !link || !link->more)
+        return nullptr;
+    return obj_at_index(link->more->obj_id);
+}
+
+c_obj_ui* c_param_more::get_obj() const
+{
+    if (param_connex_get_obj) {
+        if (outs && !outs->empty() && outs->front())
+            return param_connex_get_obj(outs->front());
+        if (ins && !ins->empty() && ins->front())
+            return param_connex_get_obj(ins->front());
+    }
+    return obj_at_index(obj_id);
+}
+
+void c_param_more::set_comment(C_PCHAR text)
+{
+    if (!text) {
+        clear_comment();
+        return;
+    }
+    if (!comment)
+        comment = new o_str();
+    comment->set(text);
+    comment->remove_control_chars();
+    comment->line_count = 1;
+}
+
+void c_param_more::set_comment_num(INT32 value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    set_comment(buffer);
+}
+
+void c_param_more::set_comment_real(FLOAT32 value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", (double)value);
+    set_comment(buffer);
+}
+
+void c_param_more::clear_comment()
+{
+    if (comment)
+        comment->clear();
+}
+
+C_PCHAR c_param_more::get_comment() const
+{
+    if (!comment || comment->len <= 0)
+        return nullptr;
+    return comment->c_str();
+}

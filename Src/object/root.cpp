@@ -1,0 +1,75 @@
+#include "object/root.h"
+
+#include <new>
+
+#include "base/print.h"
+#include "object/factory.h"
+
+c_root* c_root::root = nullptr;
+bool c_root::constructed = false;
+
+c_factory_base* c_root::get_factory()
+{
+    static c_factory<c_root> factory("root", c_obj_ui::get_factory(), "Root of all obj", "root", nullptr);
+    return &factory;
+}
+
+c_factory_base* c_node_ui::get_factory()
+{
+    static c_factory<c_node_ui> factory("node_ui", c_obj_ui::get_factory(), "Node for obj_ui", "node_ui", nullptr);
+    return &factory;
+}
+
+c_root::c_root(c_factory_base* factory) : c_obj_ui(factory)
+{
+    if (constructed)
+        ::print_error("problem in %s() c_root should not be instanced twice", "c_root::c_root");
+    set_name_ui("Root");
+    param_init_with(nullptr, 0);
+
+    // A root built while another exists was attached under it: detach.
+    set_root(nullptr);
+
+    _current = this;
+    c_node_ui* node = new (std::nothrow) c_node_ui();
+    if (node) {
+        // The node attached itself under the process-wide root, which is not
+        // this root yet.
+        if (node->_root != this)
+            node->set_root(this);
+        node->set_name_ui("node_global");
+        _node_global = node;
+        _current = node;
+    }
+    constructed = true;
+}
+
+c_root::~c_root()
+{
+    if (root == this)
+        root = nullptr;
+}
+
+void c_root::set_node_global_pref()
+{
+    if (_node_global == nullptr) {
+        ::print_error("%s", "");
+        return;
+    }
+    c_file_location* location = get_file_location(_node_global);
+    if (location) {
+        location->dir.set("pref");
+        location->name.set("default");
+        location->name_has_ext = false;
+        location->dir_is_top = true;
+    }
+    _current = _node_global;
+}
+
+c_node_ui::c_node_ui(c_factory_base* factory) : c_obj_ui(factory)
+{
+    set_name_ui("Node_ui");
+    param_init_with(nullptr, 0);
+}
+
+c_node_ui::~c_node_ui() = default;

@@ -1,0 +1,57 @@
+#include "platform/library.h"
+
+#include <dlfcn.h>
+#include <cstdio>
+
+namespace {
+thread_local char library_error_text[512] = "";
+
+void library_error_store(C_PCHAR fallback)
+{
+    const char* text = dlerror();
+    std::snprintf(library_error_text, sizeof(library_error_text), "%s", text ? text : fallback);
+}
+}  // namespace
+
+void* system_library_open(C_PCHAR file_name)
+{
+    if (file_name == nullptr || file_name[0] == 0) {
+        std::snprintf(library_error_text, sizeof(library_error_text), "%s", "empty library name");
+        return nullptr;
+    }
+    dlerror();
+    void* handle = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        library_error_store("unknown error");
+    return handle;
+}
+
+void* system_library_symbol(void* handle, C_PCHAR entry_name)
+{
+    if (handle == nullptr || entry_name == nullptr) {
+        std::snprintf(library_error_text, sizeof(library_error_text), "%s", "no library or no entry name");
+        return nullptr;
+    }
+    dlerror();
+    void* address = dlsym(handle, entry_name);
+    if (address == nullptr)
+        library_error_store("symbol not found");
+    return address;
+}
+
+bool system_library_close(void* handle)
+{
+    if (handle == nullptr)
+        return true;
+    dlerror();
+    if (dlclose(handle) != 0) {
+        library_error_store("unknown error");
+        return false;
+    }
+    return true;
+}
+
+const char* system_library_error()
+{
+    return library_error_text;
+}

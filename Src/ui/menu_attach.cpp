@@ -1,0 +1,10 @@
+#include "ui/menu_attach.h"
+
+#include "app/system_context_menu.h"
+
+void menu_attach_all()
+{
+    c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance();
+    if (factory)
+        factory->attach_settle();
+}

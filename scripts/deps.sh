@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program and the tests need.
+# Idempotent: only what is missing is installed.
+set -euo pipefail
+
+PACKAGES=(
+  # tool chain
+  build-essential g++ cmake ninja-build ccache pkg-config git ca-certificates
+  # tests
+  libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick
+  # window, GL
+  libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxi-dev
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libglew-dev mesa-utils
+  # scripts
+  libluajit-5.1-dev lua-socket
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Tests that need a display run under
+# Xvfb with Mesa's software renderer; message boxes answer on their own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+export QVK_BOX=auto
+export LIBGL_ALWAYS_SOFTWARE=1
+cd build
+xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render" \
+  ctest --output-on-failure --parallel "$(nproc)" "$@"

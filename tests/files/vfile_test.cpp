@@ -1,0 +1,362 @@
+// The virtual-file bundle: writing, the exact bytes, loading and lookups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/o_str.h"
+#include "base/print_probe.h"
+#include "files/dir.h"
+#include "files/file.h"
+#include "files/vfile.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+using files_test::read_bytes;
+using files_test::temp_folder_test;
+using files_test::write_bytes;
+
+namespace {
+
+class VfileTest : public temp_folder_test {};
+
+// Writes one file through the file layer, as any saver does.
+void save_file(const std::string& name, const std::string& content, const char* mode = "wb")
+{
+    FILE* stream = c_file::fopen_by_name(name.c_str(), mode);
+    ASSERT_NE(stream, nullptr) << name;
+    if (!content.empty()) {
+        ASSERT_EQ(c_file::FWRITE(content.data(), content.size(), stream), QVK_OK);
+    }
+    EXPECT_EQ(c_file::FCLOSE(stream), QVK_OK);
+}
+
+// The content of a file held in the loaded bundle, or "<absent>".
+std::string held(const std::string& name)
+{
+    const vfile_entry* entry = c_file::vfile_find(name.c_str());
+    if (!entry->data)
+        return "<absent>";
+    EXPECT_EQ(entry->data[entry->size], 0) << name;
+    return std::string(entry->data, entry->size);
+}
+
+void load(const std::string& bundle_name, const std::string& bytes)
+{
+    write_bytes(bundle_name, bytes);
+    c_file::open_vfile_load(o_str(bundle_name.c_str()));
+}
+
+}  // namespace
+
+TEST_F(VfileTest, BundleOfTwoFilesHasExactBytes)
+{
+    c_file::open_vfile_save(o_str("bundle.vfile"));
+    ASSERT_TRUE(vfile_on);
+    ASSERT_NE(vfile_stream, nullptr);
+    save_file("a", "alpha line\nsecond\n", "wt");
+    save_file("b", "bravo, no final newline", "wb");
+    c_file::close_vfile();
+    EXPECT_FALSE(vfile_on);
+    EXPECT_EQ(vfile_stream, nullptr);
+    EXPECT_EQ(read_bytes("bundle.vfile"),
+              "//QVK::set_filename_relative\n"
+              "//QVK::filename a\n"
+              "alpha line\nsecond\n"
+              "//QVK::filename b\n"
+              "bravo, no final newline");
+    EXPECT_FALSE(fs::exists("a"));
+    EXPECT_FALSE(fs::exists("b"));
+}
+
+TEST_F(VfileTest, NamesAreWrittenRelativeToTheBundleFolder)
+{
+    c_file::open_vfile_save(o_str("pack/set.vfile"));
+    ASSERT_TRUE(vfile_on);
+    EXPECT_STREQ(vfile_dir.c_str(), "pack");
+    save_file("pack/sub/c.txt", "c");
+    save_file("elsewhere/d.txt", "d");
+    save_file(at("pack/e.txt"), "e");
+    save_file("pack\\win\\f.txt", "f");
+    c_file::close_vfile();
+    std::string relative_e = at("pack/e.txt");
+    EXPECT_EQ(read_bytes("pack/set.vfile"),
+              "//QVK::set_filename_relative\n"
+              "//QVK::filename sub/c.txt\nc"
+              "//QVK::filename elsewhere/d.txt\nd"
+              "//QVK::filename " + relative_e + "\ne"
+              "//QVK::filename win/f.txt\nf");
+}
+
+TEST_F(VfileTest, WholeSetOfFilesRoundTripsByteForByte)
+{
+    std::string binary;
+    for (int c = 1; c < 256; c++)
+        binary.push_back((char)c);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"plain.txt", "line1\nline2\n"},
+        {"no_newline.txt", "last byte"},
+        {"leading_blank.txt", "\n\n  indented\n\tTabbed"},
+        {"empty.txt", ""},
+        {"crlf.txt", "a\r\nb\r\n"},
+        {"name with spaces.txt", "x"},
+        {"sub/deeper/file.param", "{\n}\n"},
+        {"slash_end.txt", "ends with a slash/\n"},
+        {"binary.bin", binary},
+        {"commented.txt", "///QVK::filename x\nstill me\n"},
+        {"blank_only.txt", " \n \n"},
+        {"last.txt", "final\n\n"},
+    };
+    c_file::open_vfile_save(o_str("pack/all.vfile"));
+    ASSERT_TRUE(vfile_on);
+    std::string expected = "//QVK::set_filename_relative\n";
+    for (auto& [name, content] : files) {
+        save_file("pack/" + name, content);
+        expected += "//QVK::filename " + name + "\n" + content;
+    }
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("pack/all.vfile"), expected);
+
+    c_file::open_vfile_load(o_str("pack/all.vfile"));
+    ASSERT_TRUE(vfile_on);
+    EXPECT_TRUE(vfile_relative);
+    EXPECT_EQ(vfile_stream, nullptr);
+    EXPECT_EQ(c_file::vfile_count(), (INT32)files.size());
+    for (auto& [name, content] : files) {
+        EXPECT_EQ(held("pack/" + name), content) << name;
+        EXPECT_TRUE(c_file::is_exist(("pack/" + name).c_str())) << name;
+    }
+    EXPECT_EQ(held("pack/x"), "<absent>");
+    EXPECT_FALSE(c_file::is_exist("pack/x"));
+}
+
+TEST_F(VfileTest, HandWrittenBundle)
+{
+    load("hand.vfile",
+         "//QVK::set_filename_relative\n"
+         "//QVK::filename a.txt\n"
+         "hello\n"
+         "//QVK::filename b c.txt\n"
+         "  indented\n"
+         "///QVK::filename x\n"
+         "more\n"
+         "inline //QVK::filename d.txt\n"
+         "dee");
+    ASSERT_TRUE(vfile_on);
+    EXPECT_EQ(c_file::vfile_count(), 3);
+    EXPECT_EQ(held("a.txt"), "hello\n");
+    EXPECT_EQ(held("b c.txt"), "  indented\n///QVK::filename x\nmore\ninline ");
+    EXPECT_EQ(held("d.txt"), "dee");
+    EXPECT_EQ(held("x"), "<absent>");
+}
+
+TEST_F(VfileTest, BundleWrittenOnWindows)
+{
+    load("win.vfile",
+         "//QVK::set_filename_relative\r\n"
+         "//QVK::filename a.txt\r\n"
+         "x = 1\r\n"
+         "//QVK::filename dir\\b.txt\r\n"
+         "y\r\n");
+    EXPECT_EQ(held("a.txt"), "x = 1\r\n");
+    EXPECT_EQ(held("dir/b.txt"), "y\r\n");
+    EXPECT_EQ(held("dir\\b.txt"), "y\r\n");
+}
+
+TEST_F(VfileTest, DuplicateKeepsTheFirst)
+{
+    print_probe probe;
+    load("dup.vfile",
+         "//QVK::filename a\nfirst\n"
+         "//QVK::filename a\nsecond\n"
+         "//QVK::filename b\nbee\n");
+    EXPECT_TRUE(probe.has("duplicate \"a\" in vfile dir \"\" this should not happen: skipping this one"));
+    EXPECT_EQ(c_file::vfile_count(), 2);
+    EXPECT_EQ(held("a"), "first\n");
+    EXPECT_EQ(held("b"), "bee\n");
+}
+
+TEST_F(VfileTest, OnlyTheRelativeLine)
+{
+    load("empty.vfile", "//QVK::set_filename_relative");
+    EXPECT_TRUE(vfile_on);
+    EXPECT_TRUE(vfile_relative);
+    EXPECT_EQ(c_file::vfile_count(), 0);
+    load("empty.vfile", "");
+    EXPECT_TRUE(vfile_on);
+    EXPECT_FALSE(vfile_relative);
+    EXPECT_EQ(c_file::vfile_count(), 0);
+}
+
+TEST_F(VfileTest, UnknownKeywordIsReportedAndSkipped)
+{
+    print_probe probe;
+    load("kw.vfile", "//QVK::filename a\nA\n//QVK::frobnicate x\n//QVK::filename b\nB");
+    EXPECT_TRUE(probe.has("c_file::open_vfile_load() found unknown keyword frobnicate"));
+    EXPECT_EQ(held("a"), "A\n");
+    EXPECT_EQ(held("b"), "B");
+}
+
+TEST_F(VfileTest, TruncatedMarkersStayInsideTheText)
+{
+    struct {
+        const char* bytes;
+        INT32 count;
+    } cases[] = {
+        {"//QVK::", 0},
+        {"//QVK::filename", 0},
+        {"//QVK::filename ", 0},
+        {"//QVK::filename no-line-end", 0},
+        {"//QVK::filename a\nA//QVK::", 1},
+        {"//QVK::filename a\n", 1},
+        {"//QVK::filename a\n//QVK::filename b\nB", 2},
+        {"//QVK:", 0},
+        {"//QVK::   \n\n", 0},
+    };
+    for (auto& one : cases) {
+        load("cut.vfile", one.bytes);
+        EXPECT_TRUE(vfile_on) << one.bytes;
+        EXPECT_EQ(c_file::vfile_count(), one.count) << one.bytes;
+    }
+    load("cut.vfile", "//QVK::filename a\nA//QVK::");
+    EXPECT_EQ(held("a"), "A");
+    load("cut.vfile", "//QVK::filename a\n//QVK::filename b\nB");
+    EXPECT_EQ(held("a"), "");
+    EXPECT_EQ(held("b"), "B");
+}
+
+TEST_F(VfileTest, RelativeLookups)
+{
+    fs::create_directory("D");
+    load("D/rel.vfile", "//QVK::set_filename_relative\n//QVK::filename a.txt\nA");
+    EXPECT_STREQ(vfile_dir.c_str(), "D");
+    EXPECT_EQ(held("D/a.txt"), "A");
+    EXPECT_EQ(held("d/a.txt"), "A");
+    EXPECT_EQ(held("D\\a.txt"), "A");
+    EXPECT_EQ(held("a.txt"), "A");
+    EXPECT_EQ(held("E/a.txt"), "<absent>");
+
+    load("D/exact.vfile", "//QVK::filename a.txt\nA");
+    EXPECT_FALSE(vfile_relative);
+    EXPECT_EQ(held("D/a.txt"), "<absent>");
+    EXPECT_EQ(held("a.txt"), "A");
+    EXPECT_EQ(held("A.TXT"), "<absent>");
+    EXPECT_EQ(c_file::vfile_find(nullptr), &vfile_not_found);
+}
+
+TEST_F(VfileTest, ALoadReplacesThePreviousTable)
+{
+    load("one.vfile", "//QVK::filename a\nA");
+    load("two.vfile", "//QVK::filename b\nB");
+    EXPECT_EQ(held("a"), "<absent>");
+    EXPECT_EQ(held("b"), "B");
+}
+
+TEST_F(VfileTest, MissingBundleLeavesTheModeOff)
+{
+    print_probe probe;
+    c_file::open_vfile_load(o_str("missing.vfile"));
+    EXPECT_FALSE(vfile_on);
+    EXPECT_EQ(vfile_stream, nullptr);
+    EXPECT_TRUE(probe.has("no virtual file missing.vfile, using separate file instead."));
+    c_file::open_vfile_load(o_str("set.nil"));
+    EXPECT_FALSE(vfile_on);
+}
+
+TEST_F(VfileTest, BundleThatCannotBeCreatedWritesSeparateFiles)
+{
+    write_bytes("plain", "x");
+    print_probe probe;
+    c_file::open_vfile_save(o_str("plain/set.vfile"));
+    EXPECT_FALSE(vfile_on);
+    EXPECT_TRUE(probe.has("can't open virtual file plain/set.vfile to save, using separate file instead."));
+    save_file("separate.txt", "alone");
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("separate.txt"), "alone");
+}
+
+TEST_F(VfileTest, ReadsAndClosesWhileSaving)
+{
+    write_bytes("real.txt", "real");
+    FILE* real = c_file::fopen_by_name("real.txt", "rb");
+    ASSERT_NE(real, nullptr);
+    c_file::open_vfile_save(o_str("s.vfile"));
+    ASSERT_TRUE(vfile_on);
+    {
+        print_probe probe;
+        EXPECT_EQ(c_file::fopen_by_name("real.txt", "rt"), vfile_stream);
+        EXPECT_TRUE(probe.has("try to read directly non existing real.txt in group mode"));
+    }
+    // The bundle stays open across its files' closes.
+    FILE* stream = c_file::fopen_by_name("a", "wt");
+    ASSERT_EQ(stream, vfile_stream);
+    EXPECT_EQ(c_file::FCLOSE(stream), QVK_OK);
+    save_file("b", "B");
+    // A stream of a real file is closed.
+    EXPECT_EQ(c_file::FCLOSE(real), QVK_OK);
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("s.vfile"), "//QVK::set_filename_relative\n//QVK::filename a\n//QVK::filename b\nB");
+}
+
+TEST_F(VfileTest, WritingAfterALoadHasNoBundle)
+{
+    load("l.vfile", "//QVK::filename a\nA");
+    print_probe probe;
+    EXPECT_EQ(c_file::fopen_by_name("new.txt", "wt"), nullptr);
+    EXPECT_TRUE(probe.has("c_file::FOPEN() no virtual file is being written, can't write new.txt"));
+    EXPECT_EQ(c_file::fopen_by_name("a", "rt"), nullptr);
+    EXPECT_FALSE(fs::exists("new.txt"));
+}
+
+TEST_F(VfileTest, ANewSaveFinishesTheBundleBeingWritten)
+{
+    c_file::open_vfile_save(o_str("first.vfile"));
+    save_file("a", "A");
+    c_file::open_vfile_save(o_str("second.vfile"));
+    save_file("b", "B");
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("first.vfile"), "//QVK::set_filename_relative\n//QVK::filename a\nA");
+    EXPECT_EQ(read_bytes("second.vfile"), "//QVK::set_filename_relative\n//QVK::filename b\nB");
+}
+
+TEST_F(VfileTest, ModeStack)
+{
+    vfile_on = true;
+    c_file::vfile_push_off();
+    EXPECT_FALSE(vfile_on);
+    c_file::vfile_push_off();
+    EXPECT_FALSE(vfile_on);
+    c_file::vfile_pop();
+    EXPECT_FALSE(vfile_on);
+    c_file::vfile_pop();
+    EXPECT_TRUE(vfile_on);
+    print_probe probe;
+    c_file::vfile_pop();
+    EXPECT_TRUE(vfile_on);
+    EXPECT_TRUE(probe.has("c_file::vfile_pop() vfile mode stack is empty"));
+    vfile_on = false;
+}
+
+TEST_F(VfileTest, RealFilesWhileTheModeIsPushedOff)
+{
+    c_file::open_vfile_save(o_str("s.vfile"));
+    c_file::vfile_push_off();
+    save_file("side.csv", "1,2\n");
+    c_file::vfile_pop();
+    save_file("in", "I");
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("side.csv"), "1,2\n");
+    EXPECT_EQ(read_bytes("s.vfile"), "//QVK::set_filename_relative\n//QVK::filename in\nI");
+}
+
+TEST_F(VfileTest, CloseWithoutTheModeDoesNothing)
+{
+    write_bytes("x", "x");
+    c_file::close_vfile();
+    EXPECT_FALSE(vfile_on);
+    EXPECT_EQ(read_bytes("x"), "x");
+}

@@ -1,0 +1,817 @@
+// The object tree: ids and table slots, the root and the global node,
+// parents and children, names, messages, the object model's start and end,
+// and the list nodes with their pool.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/box.h"
+#include "base/print_probe.h"
+#include "object/factory.h"
+#include "object/obj.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "object/registry.h"
+#include "object/root.h"
+#include "object_model_fixture.h"
+
+namespace {
+
+// A plain concrete class of the tree.
+class c_tree_thing : public c_obj_ui {
+public:
+    explicit c_tree_thing(c_factory_base* factory = get_factory()) : c_obj_ui(factory) {}
+    ~c_tree_thing() override = default;
+    static c_factory_base* get_factory()
+    {
+        static c_factory<c_tree_thing> factory("tree_thing", c_obj_ui::get_factory(), "Tree Thing", "tree_thing",
+                                               nullptr);
+        return &factory;
+    }
+};
+
+// A class used by the naming test only, so that its created count is known.
+class c_name_first : public c_obj_ui {
+public:
+    c_name_first() : c_obj_ui(get_factory()) {}
+    ~c_name_first() override = default;
+    static c_factory_base* get_factory()
+    {
+        static c_factory<c_name_first> factory("name_first", c_obj_ui::get_factory(), "Name First", nullptr, nullptr);
+        return &factory;
+    }
+};
+
+// An object built without a factory.
+class c_no_factory : public c_obj_ui {
+public:
+    c_no_factory() : c_obj_ui(nullptr) {}
+    ~c_no_factory() override = default;
+};
+
+// An object with one numbered sub-object.
+class c_with_sub : public c_obj_ui {
+public:
+    c_with_sub() : c_obj_ui(c_tree_thing::get_factory()) {}
+    ~c_with_sub() override = default;
+    c_obj_ui* sub = nullptr;
+    c_obj_ui* get_sub_obj(INT32 index) override { return index == 3 ? sub : nullptr; }
+};
+
+using obj_ui_tree = object_model_test;
+
+}  // namespace
+
+// ---------------------------------------------------------------- ids and slots
+
+TEST_F(obj_ui_tree, root_and_global_node_take_the_first_ids_and_slots)
+{
+    ASSERT_EQ(c_obj_ui::nb_live, 2) << "objects were left alive by an earlier test";
+    c_root* root = c_root::root;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->_id, 0xCC000001u);
+    EXPECT_EQ(obj_table[1], root);
+    EXPECT_EQ(obj_table[0], nullptr);
+    ASSERT_NE(root->_node_global, nullptr);
+    EXPECT_EQ(root->_node_global->_id, 0xCC000002u);
+    EXPECT_EQ(obj_table[2], root->_node_global);
+    EXPECT_STREQ(root->get_label(), "Quorvel_ROOT");
+    EXPECT_STREQ(root->_node_global->get_label(), "node_global");
+    EXPECT_EQ(root->_current, root->_node_global);
+    EXPECT_EQ(root->_root, nullptr);
+    EXPECT_EQ(root->_node_global->_root, root);
+    EXPECT_EQ(root->get_branch(0), root->_node_global);
+}
+
+TEST_F(obj_ui_tree, destroyed_object_leaves_an_empty_slot_and_a_dead_id)
+{
+    // The factory's destroy runs the destructor and keeps the storage, so the
+    // id field can be read afterwards.
+    c_tree_thing::get_factory();
+    c_factory_base* factory = c_factory_base::get_factory_by_name("tree_thing");
+    ASSERT_NE(factory, nullptr);
+    c_obj_ui* thing = factory->create_obj();
+    ASSERT_NE(thing, nullptr);
+    const UINT32 id = thing->_id;
+    const UINT32 slot = id & OBJ_INDEX_MASK;
+    EXPECT_EQ(id, 0xCC000003u);
+    EXPECT_TRUE(obj_id_is_live(id));
+    EXPECT_EQ(obj_table_get(slot), thing);
+    const INT32 live = c_obj_ui::nb_live;
+
+    const volatile UINT32* id_field = &thing->_id;
+    factory->destroy(thing);
+    const UINT32 id_after = *id_field;
+
+    EXPECT_EQ(id_after, id & OBJ_ID_DEAD_MASK);
+    EXPECT_FALSE(obj_id_is_live(id_after));
+    EXPECT_EQ(obj_table_get(slot), nullptr);
+    EXPECT_EQ(c_obj_ui::nb_live, live - 1);
+    ::operator delete(thing);
+}
+
+TEST(obj_ui_live_test, live_range_bounds)
+{
+    const struct {
+        UINT32 id;
+        bool live;
+    } cases[] = {{0xCBFFFFFF, false}, {0xCC000000, true}, {0xCC000001, true},
+                 {0xCFFFFFFF, true},  {0xD0000000, false}, {0x00000001, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(obj_id_is_live(c.id), c.live) << std::hex << c.id;
+}
+
+TEST_F(obj_ui_tree, table_lookup_refuses_slot_zero_and_out_of_range)
+{
+    EXPECT_EQ(obj_table_get(0), nullptr);
+    EXPECT_EQ(obj_table_get(OBJ_TABLE_SIZE), nullptr);
+    EXPECT_EQ(obj_table_get(1), c_root::root);
+}
+
+TEST_F(obj_ui_tree, wrapped_counter_probes_a_free_slot)
+{
+    c_tree_thing* old_obj = new c_tree_thing();
+    const UINT32 old_slot = old_obj->_id & OBJ_INDEX_MASK;
+
+    // The counter comes round to the old object's slot.
+    c_obj_ui::nb_created = OBJ_TABLE_SIZE + old_slot - 1;
+    c_tree_thing* new_obj = new c_tree_thing();
+    const UINT32 new_slot = new_obj->_id & OBJ_INDEX_MASK;
+    EXPECT_NE(new_slot, old_slot);
+    EXPECT_EQ(obj_table[old_slot], old_obj);
+    EXPECT_EQ(obj_table[new_slot], new_obj);
+    EXPECT_TRUE(obj_id_is_live(new_obj->_id));
+
+    delete old_obj;
+    EXPECT_EQ(obj_table[old_slot], nullptr);
+    EXPECT_EQ(obj_table[new_slot], new_obj);
+    delete new_obj;
+    EXPECT_EQ(obj_table[new_slot], nullptr);
+}
+
+TEST_F(obj_ui_tree, wrapped_counter_never_uses_slot_zero)
+{
+    c_obj_ui::nb_created = OBJ_INDEX_MASK;  // the next number lands on slot 0
+    c_tree_thing* thing = new c_tree_thing();
+    const UINT32 slot = thing->_id & OBJ_INDEX_MASK;
+    EXPECT_NE(slot, 0u);
+    EXPECT_EQ(obj_table[0], nullptr);
+    EXPECT_EQ(obj_table_get(slot), thing);
+    EXPECT_TRUE(obj_id_is_live(thing->_id));
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, object_without_slot_does_not_clear_the_slot_of_its_index)
+{
+    print_probe probe;
+    c_no_factory* orphan = new c_no_factory();
+    EXPECT_TRUE(probe.has("create obj NULL FACTORY"));
+    const UINT32 index = orphan->_id & OBJ_INDEX_MASK;
+    EXPECT_EQ(obj_table[index], nullptr);
+
+    // A later object takes that very slot.
+    c_obj_ui::nb_created = index - 1;
+    c_tree_thing* holder = new c_tree_thing();
+    ASSERT_EQ(holder->_id & OBJ_INDEX_MASK, index);
+    delete orphan;
+    EXPECT_EQ(obj_table[index], holder);
+    delete holder;
+}
+
+// ---------------------------------------------------------------- tree
+
+TEST_F(obj_ui_tree, new_object_is_last_child_of_the_current_node)
+{
+    c_obj_ui* node = c_root::root->_node_global;
+    c_tree_thing* a = new c_tree_thing();
+    c_tree_thing* b = new c_tree_thing();
+    EXPECT_EQ(a->_root, node);
+    EXPECT_EQ(b->_root, node);
+    ASSERT_EQ(node->get_nb_branch(), 2);
+    EXPECT_EQ(node->get_branch(1), b);
+    EXPECT_EQ(node->_branch->child_state.size(), 2u);
+
+    b->set_root(node);  // already there: nothing changes
+    EXPECT_EQ(node->get_nb_branch(), 2);
+    EXPECT_EQ(node->get_branch(1), b);
+
+    a->set_root(b);
+    EXPECT_EQ(a->_root, b);
+    EXPECT_EQ(node->get_nb_branch(), 1);
+    EXPECT_EQ(node->_branch->child_state.size(), 1u);
+    EXPECT_EQ(b->get_branch(0), a);
+
+    a->set_root(nullptr);
+    EXPECT_EQ(a->_root, nullptr);
+    EXPECT_EQ(b->get_nb_branch(), 0);
+    delete a;
+    delete b;
+    EXPECT_EQ(node->get_nb_branch(), 0);
+}
+
+TEST_F(obj_ui_tree, set_root_only_leaves_the_new_parent_branch_alone)
+{
+    c_tree_thing* parent = new c_tree_thing();
+    c_tree_thing* child = new c_tree_thing();
+    child->set_root_only(parent);
+    EXPECT_EQ(child->_root, parent);
+    EXPECT_EQ(parent->get_nb_branch(), 0);
+    EXPECT_EQ(c_root::root->_node_global->get_nb_branch(), 1);
+    child->set_root_only(nullptr);  // not in parent's branch: reported
+    delete child;
+    delete parent;
+}
+
+TEST_F(obj_ui_tree, removing_missing_children_is_reported)
+{
+    c_tree_thing* a = new c_tree_thing();
+    c_tree_thing* b = new c_tree_thing();
+    {
+        print_probe probe;
+        EXPECT_EQ(a->remove_branch(b), nullptr);
+        EXPECT_TRUE(probe.has("Can't remove branch because empty branch table in c_obj_ui"));
+    }
+    c_tree_thing* c = new c_tree_thing();
+    c->set_root(a);
+    {
+        print_probe probe;
+        EXPECT_EQ(a->remove_branch(b), nullptr);
+        EXPECT_TRUE(probe.has("can't remove non found element"));
+    }
+    EXPECT_EQ(a->remove_branch(c), c);
+    EXPECT_EQ(a->get_nb_branch(), 0);
+    c->_root = nullptr;
+    delete c;
+    delete b;
+    delete a;
+}
+
+TEST_F(obj_ui_tree, count_active_branches_counts_active_children)
+{
+    c_tree_thing* parent = new c_tree_thing();
+    EXPECT_EQ(parent->count_active_branches(), 0);
+    std::vector<c_tree_thing*> children;
+    for (int i = 0; i < 4; i++) {
+        children.push_back(new c_tree_thing());
+        children.back()->set_root(parent);
+    }
+    c_obj_ui::switch_print_silent = true;
+    children[1]->set_active(false);
+    children[3]->set_active(false);
+    c_obj_ui::switch_print_silent = false;
+    EXPECT_EQ(parent->count_active_branches(), 2);
+    for (c_tree_thing* child : children)
+        delete child;
+    delete parent;
+}
+
+TEST_F(obj_ui_tree, destroyed_parent_leaves_no_link_in_its_children)
+{
+    c_tree_thing* parent = new c_tree_thing();
+    c_tree_thing* child = new c_tree_thing();
+    child->set_root(parent);
+    {
+        print_probe probe;
+        delete parent;
+        EXPECT_TRUE(probe.has("destructing object with non empty _branch"));
+    }
+    EXPECT_EQ(child->_root, nullptr);
+    print_probe probe;
+    delete child;  // no parent to touch
+    EXPECT_FALSE(probe.has("current root is not valid"));
+}
+
+TEST_F(obj_ui_tree, dead_parent_id_is_skipped_with_a_message)
+{
+    c_tree_thing* parent = new c_tree_thing();
+    c_tree_thing* child = new c_tree_thing();
+    child->set_root(parent);
+    const UINT32 id = parent->_id;
+    parent->_id &= OBJ_ID_DEAD_MASK;
+    {
+        print_probe probe;
+        child->set_root(nullptr);
+        EXPECT_TRUE(probe.has("c_obj_ui::set_root() we skip _root->remove_branch() because current root is not valid"));
+    }
+    EXPECT_EQ(parent->get_nb_branch(), 1);  // left untouched
+    parent->_id = id;
+    parent->remove_branch(child);
+    delete child;
+    delete parent;
+}
+
+TEST_F(obj_ui_tree, destroyed_current_node_falls_back_to_the_root)
+{
+    c_root* root = c_root::root;
+    c_tree_thing* node = new c_tree_thing();
+    root->_current = node;
+    delete node;
+    EXPECT_EQ(root->_current, root);
+    c_tree_thing* thing = new c_tree_thing();
+    EXPECT_EQ(thing->_root, root);
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, obj_new_and_obj_get_place_under_the_parent)
+{
+    c_tree_thing* parent = new c_tree_thing();
+    c_tree_thing* made = c_obj_ui::obj_new<c_tree_thing>(parent);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->_root, parent);
+    EXPECT_EQ(parent->get_branch(0), made);
+
+    c_obj_ui* slot = nullptr;
+    c_obj_ui* got = c_obj_ui::obj_get(parent, &slot, c_tree_thing::get_factory());
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(slot, got);
+    EXPECT_EQ(got->_root, parent);
+    EXPECT_EQ(c_obj_ui::obj_get(parent, &slot, c_tree_thing::get_factory()), got);
+    EXPECT_EQ(parent->get_nb_branch(), 2);
+
+    c_obj_ui* abstract_slot = nullptr;
+    print_probe probe;
+    EXPECT_EQ(c_obj_ui::obj_get(parent, &abstract_slot, c_obj_ui::get_factory()), nullptr);
+    EXPECT_TRUE(probe.has("c_obj_ui::obj_get() can't allocate object"));
+    delete got;
+    delete made;
+    delete parent;
+}
+
+TEST_F(obj_ui_tree, placement_keeps_objects_that_moved_themselves)
+{
+    c_tree_thing* elsewhere = new c_tree_thing();
+    c_tree_thing* parent = new c_tree_thing();
+    c_tree_thing* thing = new c_tree_thing();
+    thing->set_root(elsewhere);
+    thing->place_under(parent);
+    EXPECT_EQ(thing->_root, elsewhere);
+    delete thing;
+    delete parent;
+    delete elsewhere;
+}
+
+// ---------------------------------------------------------------- model start and end
+
+TEST(obj_ui_model_test, object_made_without_a_model_has_no_parent_and_no_slot)
+{
+    object_model_stop();
+    ASSERT_EQ(obj_table, nullptr);
+    c_tree_thing* thing = new c_tree_thing();
+    EXPECT_EQ(thing->_root, nullptr);
+    EXPECT_TRUE(obj_id_is_live(thing->_id));
+    delete thing;
+}
+
+TEST(obj_ui_model_test, start_and_end_pair_repeatedly)
+{
+    for (int round = 0; round < 3; round++) {
+        print_probe probe;
+        object_model_start();
+        ASSERT_NE(c_root::root, nullptr);
+        EXPECT_EQ(c_root::root->_id, 0xCC000001u) << "round " << round;
+        EXPECT_EQ(c_root::root->_root, nullptr);
+        EXPECT_FALSE(probe.has("should not be instanced twice"));
+        c_tree_thing* thing = new c_tree_thing();
+        EXPECT_EQ(thing->_root, c_root::root->_node_global);
+        object_model_stop();
+        EXPECT_EQ(c_root::root, nullptr);
+        EXPECT_EQ(obj_table, nullptr);
+        EXPECT_EQ(c_obj_ui::nb_live, 0);
+    }
+}
+
+TEST_F(obj_ui_tree, second_init_and_second_root_are_reported)
+{
+    c_root* root = c_root::root;
+    {
+        print_probe probe;
+        c_obj_ui::c_init();
+        EXPECT_TRUE(probe.has("c_obj_ui::c_init() Called twice remove second call please"));
+        EXPECT_EQ(c_root::root, root);
+    }
+    print_probe probe;
+    c_root* second = new c_root();
+    EXPECT_TRUE(probe.has("problem in c_root::c_root() c_root should not be instanced twice"));
+    EXPECT_EQ(second->_root, nullptr);
+    EXPECT_EQ(root->_node_global->get_nb_branch(), 0);
+    ASSERT_NE(second->_node_global, nullptr);
+    EXPECT_EQ(second->_node_global->_root, second);
+    EXPECT_EQ(c_root::root, root);
+    c_obj_ui* node = second->_node_global;
+    second->remove_branch(node);
+    node->_root = nullptr;
+    delete node;
+    delete second;
+}
+
+TEST_F(obj_ui_tree, global_node_preference_location)
+{
+    c_root* root = c_root::root;
+    root->_current = root;
+    root->set_node_global_pref();
+    c_file_location* location = root->_node_global->_file_location;
+    ASSERT_NE(location, nullptr);
+    EXPECT_STREQ(location->dir.c_str(), "pref");
+    EXPECT_STREQ(location->name.c_str(), "default");
+    EXPECT_FALSE(location->name_has_ext);
+    EXPECT_TRUE(location->dir_is_top);
+    EXPECT_EQ(root->_current, root->_node_global);
+}
+
+TEST_F(obj_ui_tree, factories_list_the_object_up_to_the_base)
+{
+    c_factory_base* root_factory = c_root::get_factory();
+    c_factory_base* base_factory = c_obj_ui::get_factory();
+    c_root* root = c_root::root;
+    auto listed = [](c_factory_base* f, c_obj_ui* obj) {
+        for (c_obj_ui* o : f->objs)
+            if (o == obj)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(root_factory, root));
+    EXPECT_TRUE(listed(base_factory, root));
+    EXPECT_FALSE(listed(c_node_ui::get_factory(), root));
+
+    const INT32 base_count = base_factory->nb_obj;
+    c_tree_thing* thing = new c_tree_thing();
+    EXPECT_EQ(base_factory->nb_obj, base_count + 1);
+    EXPECT_TRUE(listed(c_tree_thing::get_factory(), thing));
+    delete thing;
+    EXPECT_EQ(base_factory->nb_obj, base_count);
+    EXPECT_FALSE(listed(c_tree_thing::get_factory(), thing));
+}
+
+// ---------------------------------------------------------------- names
+
+TEST_F(obj_ui_tree, init_name_with_uses_the_created_count)
+{
+    c_name_first* first = new c_name_first();
+    first->init_name_with("first");
+    EXPECT_STREQ(first->get_label(), "first_1");
+    c_name_first* second = new c_name_first();
+    second->init_name_with("first");
+    EXPECT_STREQ(second->get_label(), "first_2");
+    {
+        print_probe probe;
+        second->init_name_with("again");
+        EXPECT_TRUE(probe.has("non NULL obj_name at init"));
+        EXPECT_STREQ(second->get_label(), "again_2");
+    }
+    second->init_name_with_no_check("plain", 7);
+    EXPECT_STREQ(second->get_label(), "plain_7");
+    delete second;
+    delete first;
+}
+
+TEST_F(obj_ui_tree, labels_and_names)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    EXPECT_EQ(thing->_name_ui, nullptr);
+    EXPECT_STREQ(thing->get_label(), "Tree Thing");
+    thing->add_to_name("_x");
+    EXPECT_STREQ(thing->get_label(), "Tree Thing_x");
+    thing->set_name_ui("named");
+    EXPECT_STREQ(thing->get_label(), "named");
+    {
+        print_probe probe;
+        thing->set_name_ui("named");
+        EXPECT_TRUE(probe.has("Now Wux you can decide what should happen here"));
+        EXPECT_STREQ(thing->get_label(), "named");
+    }
+    thing->set_name_ui("");
+    EXPECT_STREQ(thing->get_label(), "");
+    EXPECT_STREQ(thing->get_file_ext(), "tree_thing");
+    delete thing;
+
+    c_no_factory* bare = new c_no_factory();
+    EXPECT_STREQ(bare->get_label(), "");
+    EXPECT_STREQ(bare->get_file_ext(), "");
+    delete bare;
+}
+
+TEST_F(obj_ui_tree, info_text_by_file_name_and_location)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    const std::string index = "(" + std::to_string(thing->_id & OBJ_INDEX_MASK) + ")";
+    EXPECT_EQ(std::string(thing->make_info_str()), index);
+    c_file_location* location = c_obj_ui::get_file_location(thing);
+    ASSERT_NE(location, nullptr);
+    location->dir.set("pref");
+    location->name.set("default");
+    EXPECT_EQ(std::string(thing->make_info_str()), index + ", dir pref, file default");
+    thing->_filename.set("show/thing.tree_thing");
+    EXPECT_EQ(std::string(thing->make_info_str()), index + ", filename show/thing.tree_thing");
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, registry_key_is_signed_out_only_for_its_own_object)
+{
+    c_tree_thing* first = new c_tree_thing();
+    c_tree_thing* second = new c_tree_thing();
+    first->_name.set("key/of/first");
+    second->_name.set("key/of/first");
+    obj_registry().sign_in(first->_name.c_str(), first->_name.len, first);
+    delete second;
+    EXPECT_EQ(obj_registry().lookup("key/of/first"), first);
+    delete first;
+    EXPECT_EQ(obj_registry().lookup("key/of/first"), nullptr);
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST_F(obj_ui_tree, print_writes_class_label_and_message)
+{
+    print_probe probe;
+    c_root::root->print("hello %d", 5);
+    EXPECT_TRUE(probe.has("# Root of all obj hello 5"));
+}
+
+TEST_F(obj_ui_tree, levelled_messages_name_the_object_first)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    const std::string info = "in object (" + std::to_string(thing->_id & OBJ_INDEX_MASK) + "),";
+    {
+        print_probe probe;
+        thing->print_error("bad %s", "thing");
+        const auto lines = probe.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(info), std::string::npos);
+        EXPECT_NE(lines[1].find("bad thing"), std::string::npos);
+    }
+    {
+        print_probe probe;
+        thing->print_debug(nullptr);
+        EXPECT_EQ(probe.lines().size(), 1u);
+        EXPECT_TRUE(probe.has(info));
+    }
+    {
+        print_probe probe;
+        thing->box_error("boxed %d", 3);
+        EXPECT_TRUE(probe.has(info));
+        EXPECT_TRUE(probe.has("boxed 3"));
+    }
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, base_operations_report_what_they_do_not_do)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    {
+        print_probe probe;
+        EXPECT_EQ(thing->load_data_from_filename("x.dat"), ERR_TYPE_UNUSED);
+        EXPECT_TRUE(probe.has("method c_obj_ui::load_data_from_filename() not implemented"));
+    }
+    {
+        print_probe probe;
+        EXPECT_FALSE(thing->do_command("go"));
+        EXPECT_TRUE(probe.has("c_obj_ui::do_command() unimplemented for class tree_thing"));
+    }
+    {
+        print_probe probe;
+        EXPECT_FALSE(thing->enum_command(nullptr));
+        EXPECT_TRUE(probe.has("c_obj_ui::enum_command() unimplemented for class tree_thing"));
+    }
+    {
+        print_probe probe;
+        thing->osc_process_message(nullptr);
+        EXPECT_TRUE(probe.has("c_obj_ui::osc_process_message() this object don't deal with OSC."));
+    }
+    EXPECT_EQ(thing->get_version(), 0u);
+    EXPECT_TRUE(thing->update_then_draw_by_lua());
+    EXPECT_FALSE(thing->has_preview());
+    EXPECT_FALSE(thing->save_when_empty());
+    EXPECT_FALSE(thing->param_action(nullptr, 0));
+    EXPECT_EQ(thing->get_description(), nullptr);
+    EXPECT_EQ(thing->get_sub_obj(0), nullptr);
+    EXPECT_EQ(thing->load_do_before("f"), 0);
+    EXPECT_EQ(thing->save_do_after("f"), 0);
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, set_active_prints_only_a_change)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    thing->set_name_ui("lamp");
+    {
+        print_probe probe;
+        thing->set_active(true);
+        EXPECT_TRUE(probe.quiet());
+    }
+    {
+        print_probe probe;
+        thing->set_active(false);
+        EXPECT_EQ(thing->_active, 0);
+        EXPECT_TRUE(probe.has("# Switch lamp to Off."));
+    }
+    {
+        print_probe probe;
+        c_obj_ui::set_active(nullptr, true);
+        EXPECT_TRUE(probe.has("c_obj_ui::set_active() on Null obj_ui"));
+    }
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, set_cell_sets_the_five_values)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    EXPECT_FLOAT_EQ(thing->_cell.size, 0.2f);
+    EXPECT_EQ(thing->_cell.frame, 0);
+    const FLOAT32 pos[3] = {1.f, 2.f, 3.f};
+    thing->set_cell(pos, 0.5f, 42);
+    EXPECT_FLOAT_EQ(thing->_cell.pos[0], 1.f);
+    EXPECT_FLOAT_EQ(thing->_cell.pos[2], 3.f);
+    EXPECT_FLOAT_EQ(thing->_cell.size, 0.5f);
+    EXPECT_EQ(thing->_cell.frame, 42);
+    delete thing;
+}
+
+TEST_F(obj_ui_tree, confirm_forget_asks_only_for_existing_sub_objects)
+{
+    c_with_sub* owner = new c_with_sub();
+    owner->set_name_ui("owner");
+    c_tree_thing* sub = new c_tree_thing();
+    owner->sub = sub;
+    EXPECT_TRUE(owner->confirm_forget("slot", 3));
+    {
+        dialog_open_count = 1;  // another box is open
+        print_probe probe;
+        EXPECT_FALSE(owner->confirm_forget("slot", 3));
+        EXPECT_TRUE(probe.has("dialog already used will return 2"));
+        dialog_open_count = 0;
+    }
+    {
+        print_probe probe;
+        EXPECT_FALSE(owner->confirm_forget("slot", 5));
+        EXPECT_TRUE(probe.has("tree_thing"));
+        EXPECT_TRUE(probe.has("slot 5 don't exist"));
+    }
+    delete sub;
+    delete owner;
+}
+
+TEST_F(obj_ui_tree, pick_object_is_forgotten_on_destruction)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    param_focus.pick_obj = thing;
+    delete thing;
+    EXPECT_EQ(param_focus.pick_obj, nullptr);
+}
+
+// ---------------------------------------------------------------- connections
+
+namespace {
+std::vector<c_connex*> released_connex;
+void record_release(c_connex* connex)
+{
+    released_connex.push_back(connex);
+}
+c_connex* fake_connex(uintptr_t n)
+{
+    return reinterpret_cast<c_connex*>(n * 16);
+}
+}  // namespace
+
+TEST_F(obj_ui_tree, connection_lists_of_the_header)
+{
+    c_tree_thing* thing = new c_tree_thing();
+    thing->param_init_with(nullptr, 0);
+    thing->add_in(fake_connex(1));
+    thing->add_in(fake_connex(2));
+    thing->add_in(nullptr);
+    thing->add_in(fake_connex(3));
+    thing->add_out(fake_connex(4));
+    ASSERT_NE(thing->get_param_header()->more, nullptr);
+    EXPECT_EQ(thing->get_param_header()->more->ins->size(), 4u);
+
+    thing->remove_out(fake_connex(4));
+    EXPECT_TRUE(thing->get_param_header()->more->outs->empty());
+    {
+        print_probe probe;
+        thing->remove_out(fake_connex(4));
+        EXPECT_TRUE(probe.has("can't remove non found element"));
+    }
+
+    auto* saved = param_connex_release;
+    param_connex_release = record_release;
+    released_connex.clear();
+    {
+        print_probe probe;
+        EXPECT_EQ(thing->unplug_all_ins(), 0);
+        EXPECT_TRUE(probe.has("Can't remove NULL connection"));
+    }
+    const std::vector<c_connex*> last_first = {fake_connex(3), fake_connex(2), fake_connex(1)};
+    EXPECT_EQ(released_connex, last_first);
+    EXPECT_TRUE(thing->get_param_header()->more->ins->empty());
+
+    // The destructor unplugs what is left, ins first.
+    thing->add_in(fake_connex(5));
+    thing->add_out(fake_connex(6));
+    released_connex.clear();
+    delete thing;
+    const std::vector<c_connex*> order = {fake_connex(5), fake_connex(6)};
+    EXPECT_EQ(released_connex, order);
+    param_connex_release = saved;
+}
+
+// ---------------------------------------------------------------- cell glyph
+
+TEST(obj_ui_cell_test, cell_glyph_by_mode)
+{
+    const struct {
+        cell_draw_shape shape;
+        INT32 kind;
+        INT32 count;
+        INT32 second;
+    } cases[] = {
+        {{0, 9, 4}, cell_glyph::Line_loop, 6, 0}, {{1, 9, 4}, cell_glyph::Line_loop, 9, 0},
+        {{2, 9, 4}, cell_glyph::Polygon, 9, 0},   {{3, 9, 4}, cell_glyph::Sphere, 9, 4},
+        {{4, 9, 4}, cell_glyph::None, 0, 0},      {{-1, 9, 4}, cell_glyph::None, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const cell_glyph glyph = cell_glyph_select(&c.shape, 0.7f);
+        EXPECT_EQ(glyph.kind, c.kind) << "mode " << c.shape.mode;
+        EXPECT_EQ(glyph.count, c.count) << "mode " << c.shape.mode;
+        EXPECT_EQ(glyph.second_count, c.second) << "mode " << c.shape.mode;
+        EXPECT_FLOAT_EQ(glyph.size, 0.7f);
+    }
+    EXPECT_EQ(cell_glyph_select(nullptr, 1.f).kind, cell_glyph::None);
+}
+
+// ---------------------------------------------------------------- list nodes
+
+TEST(obj_node_test, counted_base)
+{
+    const INT32 live = c_obj::nb;
+    const INT32 created = c_obj::nb_created;
+    {
+        c_node node;
+        EXPECT_EQ(c_obj::nb, live + 1);
+        EXPECT_EQ(node._value[0], 0u);
+        EXPECT_EQ(node._value[1], 0u);
+        EXPECT_EQ(node._more, nullptr);
+    }
+    EXPECT_EQ(c_obj::nb, live);
+    EXPECT_EQ(c_obj::nb_created, created + 1);
+}
+
+TEST(obj_node_test, children_go_to_the_pool_and_come_back)
+{
+    c_node::pool_release();
+    c_node root;
+    c_node* a = root.add_node();
+    c_node* b = root.add_node();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->_owner, &root);
+    c_node* a1 = a->add_node();
+    a->add_node();
+    a1->_value[0] = 77;
+    EXPECT_EQ(root.get_nb_child(), 2);
+    EXPECT_EQ(a->get_nb_child(), 2);
+    EXPECT_EQ(root.get_child(2), nullptr);
+
+    root.destroy_children();
+    EXPECT_EQ(root.get_nb_child(), 0);
+    EXPECT_EQ(c_node::pool_nb, 4);
+    EXPECT_EQ(c_node::pool.size(), 4u);
+    // Depth first: a's children are pooled before a, b last.
+    EXPECT_EQ(c_node::pool.back(), b);
+    EXPECT_EQ(c_node::pool[2], a);
+    EXPECT_EQ(a->get_nb_child(), 0);
+
+    c_node other;
+    c_node* reused = other.add_node();
+    EXPECT_EQ(reused, b);
+    EXPECT_EQ(reused->_owner, &other);
+    EXPECT_EQ(c_node::pool_nb, 3);
+
+    node_list_destroy_all(other._more);
+    EXPECT_EQ(c_node::pool_nb, 4);
+    print_probe probe;
+    node_list_destroy_all(nullptr);
+    EXPECT_TRUE(probe.has("c_list_pt<c_node>::destroy_all() called with a null pointer, returning"));
+    c_node::pool_release();
+    EXPECT_EQ(c_node::pool_nb, 0);
+}
+
+TEST(obj_node_test, free_variant_deletes_the_children)
+{
+    c_node::pool_release();
+    const INT32 live = c_obj::nb;
+    {
+        c_node root;
+        root.add_node()->add_node();
+        root.add_node();
+        EXPECT_EQ(c_obj::nb, live + 6);  // four nodes, two children lists
+        root._more->destroy_all_free();
+        EXPECT_EQ(root.get_nb_child(), 0);
+        EXPECT_EQ(c_node::pool_nb, 0);
+        EXPECT_EQ(c_obj::nb, live + 2);  // the root and its list
+    }
+    EXPECT_EQ(c_obj::nb, live);
+}
