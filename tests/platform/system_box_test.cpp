@@ -19,8 +19,16 @@
 // connection. Runs only where an X display can be opened (xvfb-run).
 namespace {
 
+// Windows of other test processes on the same display may vanish between
+// the tree query and the name fetch: such errors are not ours.
+int ignore_x_errors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 Window find_window(Display* display, const std::string& title)
 {
+    XSetErrorHandler(ignore_x_errors);
     for (int tries = 0; tries < 250; tries++) {
         Window root_return, parent;
         Window* children = nullptr;
