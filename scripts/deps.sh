@@ -13,6 +13,7 @@ PACKAGES=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libglew-dev mesa-utils
   # scripts
   libluajit-5.1-dev lua-socket
+  libtbb-dev  # parallel loops
 )
 
 missing=()

@@ -45,6 +45,19 @@ void c_system_context_menu::append(C_PCHAR text, int command)
     _items.push_back({text ? text : "", command});
 }
 
+void c_system_context_menu::append_sub_menu(C_PCHAR text, int sub_menu_id)
+{
+    _items.push_back({text ? text : "", 0, sub_menu_id});
+}
+
+bool c_system_context_menu::change_sub_menu(int position, C_PCHAR text, int sub_menu_id)
+{
+    if (position < 0 || position >= (int)_items.size())
+        return false;
+    _items[(size_t)position] = {text ? text : "", 0, sub_menu_id};
+    return true;
+}
+
 void c_system_context_menu::choose(int command) const
 {
     if (_callback)
@@ -122,6 +135,50 @@ void c_system_context_menu_factory::add_item(C_PCHAR text, int command)
         return;
     }
     _active->append(text, command);
+}
+
+bool c_system_context_menu_factory::add_sub_menu(C_PCHAR text, int sub_menu_id)
+{
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    if (!_active) {
+        print_error("%s() no active menu", "c_system_context_menu_factory::add_sub_menu");
+        return false;
+    }
+    // The sub menu is looked up as find does, without changing the active menu.
+    c_system_context_menu* sub = nullptr;
+    if (sub_menu_id <= 0) {
+        print_debug("%s() menu_id %d need to be > 0", "c_system_context_menu_factory::find", sub_menu_id);
+    } else {
+        sub = menu(sub_menu_id);
+        if (!sub)
+            print_error("%s() did not find menu_id %d need to be > 0", "c_system_context_menu_factory::find",
+                        sub_menu_id);
+    }
+    if (!sub) {
+        print_debug("%s() No menu at id %d.", "c_system_context_menu_factory::add_sub_menu", sub_menu_id);
+        return false;
+    }
+    _active->append_sub_menu(text, sub_menu_id);
+    return true;
+}
+
+bool c_system_context_menu_factory::change_sub_menu(int position, C_PCHAR text, int sub_menu_id)
+{
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    if (!_active) {
+        print_debug("%s() No active menu.", "c_system_context_menu_factory::change_sub_menu");
+        return false;
+    }
+    if (sub_menu_id <= 0 || !menu(sub_menu_id)) {
+        print_debug("%s() No sub menu with id %d.", "c_system_context_menu_factory::change_sub_menu", sub_menu_id);
+        return false;
+    }
+    if (!_active->change_sub_menu(position, text, sub_menu_id)) {
+        print_error("%s() Can not remove so change sub menu at pos %d : error was %s",
+                    "c_system_context_menu::change_sub_menu", position, "no item at this position");
+        return false;
+    }
+    return true;
 }
 
 int c_system_context_menu_factory::active_id() const

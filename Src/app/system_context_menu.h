@@ -14,6 +14,7 @@ public:
     struct item {
         std::string text;
         int command;
+        int sub_menu = 0;  // id of the menu shown as a sub menu; 0 for a plain item
     };
 
     c_system_context_menu(int id, context_menu_callback callback);
@@ -28,6 +29,11 @@ public:
     int id() const { return _id; }
     const std::vector<item>& items() const { return _items; }
     void append(C_PCHAR text, int command);
+    // Appends a sub-menu entry that shows the menu of that id.
+    void append_sub_menu(C_PCHAR text, int sub_menu_id);
+    // Replaces the entry at the 0-based position by a sub-menu entry; false
+    // when the position holds no entry.
+    bool change_sub_menu(int position, C_PCHAR text, int sub_menu_id);
     // Runs the menu's callback with a command number, as choosing an item does.
     void choose(int command) const;
 
@@ -56,6 +62,12 @@ public:
     void find(int menu_id);
     // Appends an item at the end of the active menu.
     void add_item(C_PCHAR text, int command);
+    // Appends the menu of that id to the active menu as a sub menu under the
+    // text; false (reported) without an active menu or without that menu.
+    bool add_sub_menu(C_PCHAR text, int sub_menu_id);
+    // Replaces the entry at the 0-based position of the active menu by the
+    // menu of that id under the text; false (reported) when it can't.
+    bool change_sub_menu(int position, C_PCHAR text, int sub_menu_id);
 
     // The active menu's id, 0 when there is none.
     int active_id() const;

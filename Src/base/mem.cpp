@@ -23,6 +23,11 @@ INT32 realloc_aligned_count = 0;
 INT32 free_count = 0;
 INT32 free_aligned_count = 0;
 INT32 calloc_count = 0;
+INT32 alloca_count = 0;
+bool check_memory = false;
+INT32 check_memory_count = 0;
+bool check_heap = false;
+INT32 check_heap_count = 0;
 
 bool verbose_memory = false;
 INT32 verbose_memory_size_min = 0;
@@ -223,7 +228,7 @@ void* mem::realloc_aligned(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR
         UINT64 keep = malloc_usable_size(pointer);
         if (keep > size)
             keep = size;
-        memcpy(p, pointer, (size_t)keep);
+        ::memcpy(p, pointer, (size_t)keep);
         ::free(pointer);
     }
     POP_RANGE_DIRECT();

@@ -12,6 +12,14 @@ extern INT32 realloc_aligned_count;
 extern INT32 free_count;
 extern INT32 free_aligned_count;
 extern INT32 calloc_count;
+extern INT32 alloca_count;
+
+// Heap-check switches (preferences "check_memory", "check_heap") and their
+// counters; nothing checks the heap yet, so they are only kept and shown.
+extern bool check_memory;
+extern INT32 check_memory_count;
+extern bool check_heap;
+extern INT32 check_heap_count;
 
 // Switches of the memory log.
 extern bool verbose_memory;
@@ -42,6 +50,13 @@ public:
     static void check_size(UINT64 size, C_PCHAR tag);
     static void verbose_toggle();
     static void verbose_set(bool flag);
+
+    // Large copies and fills (base/mem_copy.cpp; settings in base/mem_copy.h).
+    static void memcpy(void* destination, const void* source, UINT64 size);
+    static void memcpy_stream(void* destination, const void* source, UINT64 size);
+    static void zero(void* buffer, UINT64 size);
+    static void fill(void* buffer, UINT8 byte, UINT64 size);
+    static void apply_copy_settings();
 };
 
 void MEMMOVE(void* destination, const void* source, UINT64 size);

@@ -113,6 +113,15 @@ public:
     // opened; write_file: 0 when every byte was written, else -1.
     INT32 read_file(C_PCHAR path);
     INT32 write_file(C_PCHAR path) const;
+    // Reads the text file this string names and splits it into its non-empty
+    // lines (files/user_folders.cpp): 0, ERR_RMDIR (1029) when missing,
+    // ERR_FOPEN (1026) when it can't be opened, or the read's error.
+    INT32 read_lines(std::vector<o_str>& lines) const;
+    // The clipboard (files layer, files/clipboard.cpp): clipboard_set_text
+    // of the text; the quoted form puts it between two double quotes and
+    // gives false for an empty string.
+    bool to_clipboard() const;
+    bool to_clipboard_quoted() const;
     // stem, the number zero-padded to width digits (0: as many as it has),
     // "." unless the extension starts with one, the extension.
     void set_fname_numbered(const o_str& stem, UINT32 number, INT32 width, C_PCHAR extension);

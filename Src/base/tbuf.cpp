@@ -53,21 +53,6 @@ const c_param_def tbuf_master_params[] = {
 };
 constexpr INT32 TBUF_MASTER_PARAM_NB = static_cast<INT32>(sizeof(tbuf_master_params) / sizeof(tbuf_master_params[0]));
 
-// The preferences node: the child of the root named "NODE_PREF", else the
-// root's current node.
-c_obj_ui* pref_node()
-{
-    c_root* root = c_root::root;
-    if (root == nullptr)
-        return nullptr;
-    for (INT32 i = 0; i < root->get_nb_branch(); ++i) {
-        c_obj_ui* child = root->get_branch(i);
-        if (child && std::strcmp(child->get_label(), "NODE_PREF") == 0)
-            return child;
-    }
-    return root->_current;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -330,7 +315,7 @@ void c_tbuf_master::c_init()
     ::print_good_news("Will do obj_get( g_tbuf_master )");
     if (g_tbuf_master)
         return;
-    g_tbuf_master = c_obj_ui::obj_new<c_tbuf_master>(pref_node());
+    g_tbuf_master = c_obj_ui::obj_new<c_tbuf_master>(c_root::pref_node());
 }
 
 void c_tbuf_master::c_free()

@@ -1,6 +1,7 @@
 #include "files/asc_parser.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "files/number_text.h"
 
@@ -92,4 +93,24 @@ bool c_asc_parser::get_int(INT32& out)
         return false;
     out = text_to_int32(token, nullptr);
     return true;
+}
+
+char* c_asc_parser::get_arg(bool& quoted_out)
+{
+    quoted_out = false;
+    char* text = get_word();
+    if (text == nullptr)
+        return nullptr;
+    if (*text == '"') {
+        text++;
+        quoted_out = true;
+    }
+    size_t n = std::strlen(text);
+    if (n > 0 && (text[n - 1] == ',' || text[n - 1] == ';'))
+        text[--n] = 0;
+    if (n > 0 && text[n - 1] == ')')
+        text[--n] = 0;
+    if (n > 0 && text[n - 1] == '"')
+        text[--n] = 0;
+    return text;
 }

@@ -35,6 +35,11 @@ public:
     // the line or of the text.
     bool get_double(double& out);
     bool get_int(INT32& out);
+    // get_word, then strips an argument of a command line, in this order: a
+    // double quote at the start (quoted_out set), a "," or ";" at the end,
+    // a ")" at the end, a double quote at the end; one character of each.
+    // The stripped token, or null (quoted_out false) when no word was read.
+    char* get_arg(bool& quoted_out);
     bool is_quoted() const { return quoted != 0; }
     char* get_token() const { return word; }
     char* get_cur() const { return cur; }

@@ -16,6 +16,8 @@ constexpr INT32 FILE_MASTER_PARAM_NB =
 
 }  // namespace
 
+c_file_master* c_file_master::instance = nullptr;
+
 c_factory_base* c_file_master::get_factory()
 {
     static c_factory<c_file_master> factory("file_master", c_obj_ui::get_factory(), "File Master", "file_master",
@@ -28,7 +30,11 @@ c_file_master::c_file_master(c_factory_base* factory) : c_obj_ui(factory)
     param_init_with(file_master_params, FILE_MASTER_PARAM_NB);
 }
 
-c_file_master::~c_file_master() = default;
+c_file_master::~c_file_master()
+{
+    if (instance == this)
+        instance = nullptr;
+}
 
 void c_file_master::param_bind()
 {

@@ -14,4 +14,8 @@ public:
 
     // Parameter 1 is use_filesystem, parameter 2 file_fast.
     void param_bind() override;
+
+    // The one instance: set by the preferences when they create the masters,
+    // null before and once it ends.
+    static c_file_master* instance;
 };

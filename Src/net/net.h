@@ -2,6 +2,7 @@
 // The network hub: one process-wide instance holding up to 17 links.
 // Only what the rest of the base services use is here for now.
 #include "base/types.h"
+#include "net/net_peer.h"
 
 class c_net_link;
 
@@ -34,6 +35,15 @@ public:
     bool time_slave = false;
     double time_master_last = 0.0;
     bool time_master_new = false;
+    // Parameters "remote" (send parameter changes and commands to the
+    // peers), "remote_receive" (accept them) and "remote_link" (0..16: the
+    // link that carries commands).
+    bool remote = false;
+    bool remote_receive = false;
+    INT32 remote_link = 0;
+    // The peers whose blocks and commands are taken besides loopback and the
+    // links' destinations: the setting "allowed_peers" (net_peer.h).
+    c_net_peers peers;
 
     // The low byte of host_id, as the remote log sends it.
     UINT8 sender_id() const { return (UINT8)(host_id & 0xFF); }

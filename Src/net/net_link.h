@@ -68,6 +68,18 @@ public:
     // Closes the socket: the link then sends nothing.
     void close();
     bool has_socket() const;
+    // The destination's numeric host without the port ("192.168.1.20",
+    // "::1"); false (out emptied) while no destination is set.
+    bool get_destination_host(char* out, size_t size) const
+    {
+        std::lock_guard<std::mutex> lock(socket_mutex);
+        if (destination.length == 0) {
+            if (out && size)
+                out[0] = 0;
+            return false;
+        }
+        return udp_address_host_text(destination, out, size);
+    }
 
     // Builds one block (header block or headerless form, by type) and sends it.
     INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);

@@ -77,6 +77,9 @@ public:
     INT32 get_derived_count() const { return static_cast<INT32>(derived.size()); }
     // The registry name, then ":" and each ancestor's registry name.
     void class_path(o_str& out) const;
+    // Self-check: each factory against its registry key and the oldest
+    // object of its list (defined with the object model self-checks).
+    static void check_all_obj();
 
     // Process-wide counts of factories.
     static INT32 nb_factory;

@@ -127,11 +127,11 @@ c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
 
 c_obj_ui::~c_obj_ui()
 {
-    // Focus: the last picked object is forgotten.
-    if (param_focus.pick_obj == this)
-        param_focus.pick_obj = nullptr;
-
+    // Focus: the history forgets the object (when there is a history); the
+    // focus, the last pick and the parameter menu never keep it.
     c_param* header = _params.data;
+    param_focus_obj_destroyed(this, header);
+
     if (header && header->more) {
         release_connex_backward(header->more->ins);
         release_connex_backward(header->more->outs);

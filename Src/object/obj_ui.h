@@ -121,10 +121,18 @@ public:
     virtual void become_ui();
     virtual void release_texture(c_obj_ui* requester, INT32 bind_number);
     virtual void draw_cell(FLOAT32 size);
+    // Writes / reads the object's parameter file (object/obj_file.cpp);
+    // 0 on success.
+    virtual INT32 save_to_this_file(C_PCHAR fname);
+    virtual INT32 load_from_existing_file(C_PCHAR fname);
     virtual INT32 load_do_before(C_PCHAR fname);
     virtual INT32 load_do_after(C_PCHAR fname);
     virtual INT32 save_do_before(C_PCHAR fname);
     virtual INT32 save_do_after(C_PCHAR fname);
+    // The check, then load_from_filename / save_to_this_file; -1 when the
+    // check fails.
+    virtual INT32 load(C_PCHAR fname);
+    virtual INT32 save(C_PCHAR fname);
     virtual bool save_when_empty();
     virtual INT32 load_data_from_filename(C_PCHAR fname);
     virtual void osc_process_message(const osc_message_view* message);
@@ -218,12 +226,41 @@ public:
     bool confirm_forget(C_PCHAR name, INT32 index);
     // set_active on a possibly null object.
     static void set_active(c_obj_ui* obj, bool value);
+    // Makes the object the focus of the parameter list (object/param_focus.cpp).
+    static void set_focus(c_obj_ui* obj);
     // Per calling thread: whether set_fname signs objects into the registry.
     static void set_searchable_by_filename(bool flag);
     static bool is_searchable_by_filename();
 
     // The file-location record, created when missing; null for a null object.
     static c_file_location* get_file_location(c_obj_ui* obj);
+
+    // ------------------------------------------------ files (object/obj_file.cpp)
+    // True when a load or save may go on: refuses a null object or an empty
+    // name; reports an object without parameters and goes on.
+    static bool check_before_file_op(c_obj_ui* obj, C_PCHAR fname);
+    // Sets _filename (relative to the default directory) and the registry
+    // key _name; an empty name forgets both. Gives _filename's text.
+    C_PCHAR set_fname(C_PCHAR fname);
+    // load_from_existing_file when the file exists, else the no-file path.
+    INT32 load_from_filename(C_PCHAR fname);
+    // The name with the object's file extension appended / replacing its own.
+    static INT32 load_from_file(c_obj_ui* obj, C_PCHAR fname);
+    static INT32 load_with_class_ext(c_obj_ui* obj, C_PCHAR fname);
+    // Saves to the name with that extension appended.
+    static INT32 save_to_file(c_obj_ui* obj, C_PCHAR fname, C_PCHAR ext);
+    static INT32 save_to_class_file(c_obj_ui* obj, C_PCHAR fname);
+    static INT32 save_with_class_ext(c_obj_ui* obj, C_PCHAR fname);
+    // Creates the slot's object when empty, then loads it from the file;
+    // destroys it (empty slot) when the load fails. Gives the slot's object.
+    static c_obj_ui* obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname);
+    // obj_get under this object from the name plus "." and the factory's
+    // short name / from the name as it is, when that file exists.
+    c_obj_ui* load_sub_obj(c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname);
+    c_obj_ui* load_sub_obj_from(c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname);
+    // The object's save under the tree-save lock; -6 when another tree save
+    // holds it.
+    static INT32 save_tree_to_file(c_obj_ui* obj, C_PCHAR fname);
 
     // ------------------------------------------------ parameters
     void param_init_with(const c_param_def* defs, INT32 n);
@@ -243,6 +280,63 @@ public:
     static C_PCHAR param_nb_max_class;
     // Prints each object that creates its parameters.
     static bool param_trace;
+
+    // ------------------------------------------------ references (obj_ref.cpp)
+    // The object's reference (0x1000000 OR its table slot); marks the
+    // header parameter the first time. 0, with two error lines, for a
+    // pointer that can't be an object.
+    static UINT32 get_obj_ref(c_obj_ui* obj);
+    // Clears the header's reference mark (and the count of marked objects).
+    static void remove_obj_ref(c_obj_ui* obj);
+    // Drops a parameter's reference: its holders then get the "deleted" error.
+    static void remove_param_ref(c_param* param);
+
+    // ------------------------------------------------ lookups (obj_ref.cpp)
+    // Depth first: the object itself, then each child's subtree in branch
+    // order. Class names compare without case, symbolic names exactly.
+    c_obj_ui* get_branch_by_class(C_PCHAR class_name) const;
+    // Empties the list, then appends every direct child of that class.
+    void get_branches_by_class(C_PCHAR class_name, std::vector<c_obj_ui*>& list) const;
+    c_obj_ui* get_branch_by_name_symbo(C_PCHAR name) const;
+    // The object itself or its nearest ancestor of that class / factory / name.
+    c_obj_ui* get_up_by_class(C_PCHAR class_name);
+    c_obj_ui* get_up_by_factory(const c_factory_base* factory);
+    c_obj_ui* get_up(C_PCHAR name);
+    // Depth first over the subtree.
+    c_obj_ui* get_down_by_class(C_PCHAR class_name);
+    c_obj_ui* get_down(C_PCHAR name);
+    // get_down_by_class from the object, then from each ancestor in turn.
+    c_obj_ui* get_by_class(C_PCHAR class_name);
+    // Depth first, the first object of that class and symbolic name.
+    c_obj_ui* find_in_branch(C_PCHAR class_name, C_PCHAR name);
+    // The same without entering the subtree of the direct child `skip`.
+    c_obj_ui* find_in_branch_skip(C_PCHAR class_name, C_PCHAR name, const c_obj_ui* skip);
+    // find_in_branch_skip here, then on each ancestor, skipping the child
+    // the search came from.
+    c_obj_ui* find_in_tree_up(C_PCHAR class_name, C_PCHAR name, const c_obj_ui* skip);
+    // The object's subtree, then its parent's other children, then upwards.
+    c_obj_ui* find_near(C_PCHAR class_name, C_PCHAR name);
+    // Depth first, the first object of that symbolic name whose class name
+    // starts with the n characters of the prefix.
+    c_obj_ui* find_down_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name);
+    // The object, its children's subtrees, then the same from the parent up
+    // to the root.
+    c_obj_ui* find_near_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name);
+    // The path of the object's script file: the file name when absolute,
+    // else built from the key's folder (or the key with the extension) under
+    // the kernel folder. result_name, when given, gets the path before the
+    // kernel folder is added. True when a path was made.
+    bool make_script_filename(o_str& result, C_PCHAR fname, C_PCHAR ext, o_str* result_name = nullptr);
+
+    // ------------------------------------------------ text commands (command.cpp)
+    // Sets the first parameter of that name (letters without case) from a
+    // text: quoted values through the type's text parser, text types as
+    // text, others as a number. The setter's result; ERR_OBJ_NULL for a
+    // null object, ERR_ANY when no parameter has the name.
+    static INT32 set_param_value(c_obj_ui* obj, C_PCHAR name, C_PCHAR value, bool quoted);
+    // Routes one OSC packet (a message, or a bundle, nested bundles depth
+    // first) to the object's osc_process_message.
+    static void osc_receive(c_obj_ui* obj, const void* data, INT32 length);
 
 private:
     static void obj_new_failed();

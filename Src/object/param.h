@@ -399,9 +399,38 @@ public:
     static void change_value_for_ui(c_param* p, double x);
     void send_change();
 
+    // --- script reference (obj_ref.cpp) --------------------------------------
+    // The parameter's reference, made on the first request (0x2000000 OR its
+    // position in param_ref_table plus 1); 0 for a null parameter.
+    static UINT32 get_ref(c_param* p);
+
+    // --- parameter files (object/param_file.cpp) ---------------------------
+    // The value equals the description's initial value (as the file writer
+    // compares them).
+    bool is_ina() const;
+    // Appends the statement "name = value[ trax references] ;" at *cursor
+    // without passing `end`; false (cursor unchanged) when it doesn't fit.
+    bool save_fprint(char** cursor, const char* end) const;
+    // The builder: the container whose linked sub-objects are saved to and
+    // loaded from files of their own.
+    static void builder_push(c_obj_ui* obj);
+    static void builder_pop();
+    // The reader: the whole-file reader that parameter files are read with.
+    static void reader_push();
+    static void reader_pop();
+    static void reader_new();
+
+    // --- connections (object/connex.cpp) -----------------------------------
+    // Removes the parameter's Out connections, or when it has none its In
+    // connections; on a header without any, the object's (see connex.h).
+    static void disconnect(c_param* p);
+
     // --- text and memory forms ---------------------------------------------
     static INT32 sprint_ui(char* buffer, INT32 size, C_PCHAR name, UINT32 type, const void* value,
                            const void* options);
+    // The parameter list's form: the slider or check box when sliders are on,
+    // then the text (object/param_list.cpp).
+    static bool sprint(c_param* p, char* buffer, INT32 size);
     // Memory form: the cursor after the value (unchanged without a value).
     const UINT8* read_from_mem(const UINT8* cursor);
     UINT8* write_to_mem(UINT8* cursor) const;

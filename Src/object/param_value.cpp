@@ -111,19 +111,6 @@ C_PCHAR name_or(C_PCHAR text, C_PCHAR fallback)
     return text ? text : fallback;
 }
 
-// Status line of the focus (the word before the focus and the focus shown).
-void status_update(C_PCHAR text)
-{
-    param_focus_rec& f = param_focus;
-    if (std::strcmp(f.status_text, text) != 0 || f.status_param != f.focus_param ||
-        f.status_obj != f.focus_obj) {
-        std::snprintf(f.status_text, sizeof f.status_text, "%s", text);
-        f.status_param = f.focus_param;
-        f.status_obj = f.focus_obj;
-        f.status_dirty = true;
-    }
-}
-
 // atol rules over a 32-bit long: leading blanks, sign, digits; 0 when none;
 // held at the 32-bit ends.
 INT32 text_to_i32(C_PCHAR s)
@@ -673,7 +660,7 @@ bool c_param::do_action(c_param* p, INT32 code)
     }
     if (p->data->on_change)
         p->data->on_change(p);
-    status_update(param_action_name(code));
+    param_focus_status(param_action_name(code));
     p->send_change();
     return true;
 }
@@ -732,7 +719,7 @@ void c_param::change_value_for_ui(c_param* p, double x)
     p->send_change();
     if (d->on_change)
         d->on_change(p);
-    status_update("change");
+    param_focus_status("change");
 }
 
 void c_param::send_change()

@@ -1,5 +1,6 @@
 #include "object/root.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/print.h"
@@ -73,3 +74,15 @@ c_node_ui::c_node_ui(c_factory_base* factory) : c_obj_ui(factory)
 }
 
 c_node_ui::~c_node_ui() = default;
+
+c_obj_ui* c_root::pref_node()
+{
+    if (root == nullptr)
+        return nullptr;
+    for (INT32 i = 0; i < root->get_nb_branch(); ++i) {
+        c_obj_ui* child = root->get_branch(i);
+        if (child && std::strcmp(child->get_label(), "NODE_PREF") == 0)
+            return child;
+    }
+    return root->_current;
+}

@@ -23,6 +23,10 @@ public:
     static c_root* root;
     // A root was constructed since the model started.
     static bool constructed;
+
+    // The preferences node: the root's child named "NODE_PREF", else the
+    // root's current node; null without a root.
+    static c_obj_ui* pref_node();
 };
 
 class c_node_ui : public c_obj_ui {

@@ -1,6 +1,7 @@
 #include "platform/process_spawn.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -54,5 +55,61 @@ int system_process_spawn_detached(const char* const* argv)
     } catch (...) {
         // Without a reaper the child still runs; it stays a zombie until exit.
     }
+    return 0;
+}
+
+int system_process_run_capture(const char* const* argv, std::string& output, int* exit_code)
+{
+    output.clear();
+    if (exit_code)
+        *exit_code = -1;
+    if (argv == nullptr || argv[0] == nullptr || argv[0][0] == 0)
+        return EINVAL;
+
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return errno ? errno : EMFILE;
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        int error = errno ? errno : ENOMEM;
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        return error;
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+
+    pid_t pid = 0;
+    int result = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (result != 0) {
+        close(pipe_fds[0]);
+        return result;
+    }
+
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, (size_t)n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    close(pipe_fds[0]);
+
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (exit_code && waited == pid)
+        *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return 0;
 }

@@ -1,0 +1,7 @@
+#pragma once
+// The abstract class factory of the modules ("bdd", label "Bdd"): the super
+// factory of every module class, whose counters tell how many modules live
+// and how many were made. Built on first use.
+class c_factory_base;
+
+c_factory_base* bdd_factory();

@@ -1,0 +1,3 @@
+#include "bdd/gl/gl_module_settings.h"
+
+bool verbose_bdd_clear_screen = false;

@@ -1,0 +1,4 @@
+#pragma once
+// Settings of the GL modules: the trace of the clear-screen module.
+
+extern bool verbose_bdd_clear_screen;

@@ -1,0 +1,3 @@
+#include "bdd/hardware/web_settings.h"
+
+UINT32 web_lib = 1;

@@ -1,0 +1,3 @@
+#include "bdd/image/face_detect_settings.h"
+
+bool dlib_wux_optimization = true;

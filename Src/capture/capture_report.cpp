@@ -1,0 +1,5 @@
+#include "capture/capture_report.h"
+
+bool capture_verbose = false;
+o_str triclops_version;
+o_str flycapture_version;

@@ -1,0 +1,10 @@
+#pragma once
+// What the capture layer reports: its trace switch (also shown by the video
+// preferences and each video texture) and the version texts of the optional
+// camera libraries, written when each is bound (empty while not bound).
+// View thread only.
+#include "base/o_str.h"
+
+extern bool capture_verbose;
+extern o_str triclops_version;
+extern o_str flycapture_version;

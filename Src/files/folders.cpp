@@ -1,0 +1,3 @@
+#include "files/folders.h"
+
+o_str dir_app;

@@ -1,0 +1,322 @@
+// The starting preferences and their parameter table.
+#include "files/pref_start.h"
+
+#include "app/start_settings.h"
+#include "bdd/image/opencv_settings.h"
+#include "capture/capture_settings.h"
+#include "device/device_settings.h"
+#include "files/dir_pool.h"
+#include "gol/gol_settings.h"
+#include "image/bank_settings.h"
+#include "object/factory.h"
+#include "object/param.h"
+#include "tree/tree_settings.h"
+
+namespace {
+
+constexpr FLOAT32 FP32_SPAN = 3.4028235e38f;
+constexpr FLOAT32 INT32_LOW = -2147483648.0f;
+// The largest single-precision value below 2^31.
+constexpr FLOAT32 INT32_HIGH = 2147483520.0f;
+
+constexpr INT32 GROUP = param_type::Group_closed | PARAM_TYPE_NOT_SAVED;
+constexpr INT32 LINK = param_type::None | PARAM_TYPE_NOT_SAVED;
+constexpr INT32 BOOL = param_type::Bool;
+constexpr INT32 INT = param_type::Int32;
+constexpr INT32 INT_R = param_type::Int32 | PARAM_TYPE_LOCKED;
+constexpr INT32 SYM = param_type::Symbolic;
+constexpr INT32 FP32 = param_type::Fp32;
+constexpr INT32 STR = param_type::String;
+constexpr INT32 FNAME = param_type::File_name;
+
+// Serial ports: 0 leaves the device off, n is COMn.
+const char* const port_names[] = {
+    "No",    "Com1",  "Com2",  "Com3",  "Com4",  "Com5",  "Com6",  "Com7",  "Com8",  "Com9",  "Com10",
+    "Com11", "Com12", "Com13", "Com14", "Com15", "Com16", "Com17", "Com18", "Com19", "Com20", "Com21",
+    "Com22", "Com23", "Com24", "Com25", "Com26", "Com27", "Com28", "Com29", "Com30", "Com31", "Com32",
+};
+constexpr FLOAT32 PORT_MAX = 32;
+static_assert(sizeof port_names / sizeof port_names[0] == 33);
+
+const char* const tng_names[] = {"TNG 2", "TNG 3"};
+const char* const profile_names[] = {"No", "Core", "Compatibility"};
+const char* const special_type_names[] = {
+    "Standard", "Dome", "Stereo", "Multi Screen", "Lenticular", "Interactive Floor", "Show Control",
+};
+const char* const timecode_names[] = {"24", "25", "30", "50", "60", "75", "100"};
+
+// Columns: type, name, default, initial value, minimum, maximum. A group
+// title's default is its member count.
+const c_param_def pref_start_params[] = {
+    {GROUP, "Tracker Start...", 33, 33, 0, 0},
+    {BOOL, "start_with_openvr", 1, 0, 0, 1},
+    {INT, "midi_nb", 1, 0, 0, 26},
+    {INT, "ftdi_nb", 1, 0, 0, 26},
+    {INT, "hid_nb", 1, 0, 0, 26},
+    {BOOL, "start_with_dmx", 1, 0, 0, 1},
+    {BOOL, "start_with_joystick", 1, 0, 0, 1},
+    {BOOL, "start_with_joystick_b", 1, 0, 0, 1},
+    {BOOL, "start_with_ptgrey", 1, 0, 0, 1},
+    {BOOL, "start_with_jai", 1, 0, 0, 1},
+    {BOOL, "ps3eye_allow", 1, 0, 0, 1},
+    {BOOL, "kinect_allow", 1, 0, 0, 1},
+    {BOOL, "kinect_azure", 1, 0, 0, 1},
+    {BOOL, "kinect_v2", 1, 0, 0, 1},
+    {BOOL, "kinect_sdk", 1, 0, 0, 1},
+    {BOOL, "realsense_allow", 1, 0, 0, 1},
+    {SYM, "neat_port_channel_one", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {SYM, "neat_tng_version_one", 0, 1, 0, 1, nullptr, tng_names},
+    {SYM, "neat_port_channel_two", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {SYM, "neat_tng_version_two", 0, 1, 0, 1, nullptr, tng_names},
+    {SYM, "glove_a_port_nb", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {SYM, "glove_b_port_nb", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {BOOL, "start_with_spaceball", 1, 0, 0, 1},
+    {BOOL, "start_with_magellan", 1, 0, 0, 1},
+    {SYM, "isense_port_nb", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {BOOL, "start_with_polhemus", 1, 0, 0, 1},
+    {BOOL, "start_with_pcbird", 1, 0, 0, 1},
+    {SYM, "nvision_port_nb", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {SYM, "analog_way_port_nb", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {SYM, "doremi_port_nb", 1, 0, 0, PORT_MAX, nullptr, port_names},
+    {BOOL, "start_with_toaster", 1, 0, 0, 1},
+    {BOOL, "start_with_hydra", 1, 0, 0, 1},
+    {BOOL, "start_with_wacom", 1, 0, 0, 1},
+    {BOOL, "start_with_mediapipe", 1, 0, 0, 1},
+
+    {GROUP, "Graphic Asked...", 19, 19, 0, 0},
+    {BOOL, "start_with_depth", 0, 1, 0, 1},
+    {BOOL, "start_with_double", 0, 1, 0, 1},
+    {BOOL, "start_with_alpha", 1, 0, 0, 1},
+    {BOOL, "start_with_stereo", 1, 0, 0, 1},
+    {BOOL, "start_with_stencil", 1, 0, 0, 1},
+    {BOOL, "start_with_multisample", 1, 0, 0, 1},
+    {BOOL, "start_with_debug", 1, 0, 0, 1},
+    {INT, "start_window_x", 0, 1200, INT32_LOW, INT32_HIGH},
+    {INT, "start_window_y", 0, 1200, INT32_LOW, INT32_HIGH},
+    {INT, "start_window_size_x", 1, 320, 1, INT32_HIGH},
+    {INT, "start_window_size_y", 1, 240, 1, INT32_HIGH},
+    {INT, "start_opengl_major", 3, 0, INT32_LOW, INT32_HIGH},
+    {INT, "start_opengl_minor", 1, 0, INT32_LOW, INT32_HIGH},
+    {SYM, "start_opengl_profile", 1, 2, 0, 2, nullptr, profile_names},
+    {BOOL, "opencl_allow", 1, 0, 0, 1},
+    {BOOL, "opencl_context_by_program", 1, 0, 0, 1},
+    {BOOL, "opencl_image_format_verbose", 1, 0, 0, 1},
+    {STR, "opencv_opencl_device_wanted", 0, 0, 0, 0},
+    {BOOL, "opencv_start_with_cuda", 1, 0, 0, 1},
+
+    {GROUP, "Graphic bit nb...", 11, 11, 0, 0},
+    {INT_R, "bit_nb_red", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_green", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_blue", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_alpha", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_depth", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_index", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_stencil", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_accumulation_red", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_accumulation_green", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_accumulation_blue", 0, 0, INT32_LOW, INT32_HIGH},
+    {INT_R, "bit_nb_accumulation_alpha", 0, 0, INT32_LOW, INT32_HIGH},
+
+    {GROUP, "Quorvel Start...", 11, 11, 0, 0},
+    {INT, "bank_2d_nb", 256, 32, 18, 2048},
+    {INT, "bank_2d_size", 1, 32, 1, 128},
+    {INT, "bank_3d_nb", 4, 1, 1, 128},
+    {INT, "bank_3d_size", 1, 32, 1, 128},
+    {INT, "bank_text_nb", 1, 8, 1, 128},
+    {INT, "bank_text_size", 1, 32, 1, 128},
+    {INT, "trax_sample_nb", 512, 128, 1, INT32_HIGH},
+    {BOOL, "module_force_load_all", 1, 0, 0, 1},
+    {BOOL, "preload_data", 1, 0, 0, 1},
+    {SYM, "special_type", 1, 0, 0, 6, nullptr, special_type_names},
+    {FP32, "font_precision", 0, 1, 0, FP32_SPAN},
+
+    {GROUP, "Screen Resolution Start...", 8, 8, 0, 0},
+    {BOOL, "screen_change_force", 1, 0, 0, 1},
+    {BOOL, "screen_size_force", 1, 0, 0, 1},
+    {INT, "screen_width", 1280, 640, 1, INT32_HIGH},
+    {INT, "screen_height", 1024, 480, 1, INT32_HIGH},
+    {BOOL, "screen_bits_per_pixel_force", 1, 0, 0, 1},
+    {INT, "screen_bits_per_pixel_nb", 16, 32, 1, INT32_HIGH},
+    {BOOL, "screen_frequency_force", 1, 0, 0, 1},
+    {INT, "screen_frequency", 60, 75, 1, INT32_HIGH},
+
+    {LINK, "Directory Pool->", 0, 0, 0, 0},
+
+    {GROUP, "system...", 2, 2, 0, 0},
+    {BOOL, "keep_system_awake", 0, 1, 0, 1},
+    {BOOL, "keep_display_on", 0, 1, 0, 1},
+
+    {GROUP, "Misc...", 3, 3, 0, 0},
+    {BOOL, "dll_wrap_verbose", 0, 1, 0, 1},
+    {BOOL, "start_with_lenticular", 1, 0, 0, 1},
+    {SYM, "timecode_image_per_second", 0, 1, 0, 6, nullptr, timecode_names},
+
+    {GROUP, "Private...", 3, 3, 0, 0},
+    {INT, "camera_format", 1, 24, -1, 24},
+    {INT, "camera_format_last", 1, 11, -1, 24},
+    {FNAME, "file_dialog_path", 0, 0, 0, 0},
+};
+constexpr INT32 PREF_START_PARAM_NB = static_cast<INT32>(sizeof pref_start_params / sizeof pref_start_params[0]);
+static_assert(PREF_START_PARAM_NB == c_pref_start::PARAM_NB);
+
+constexpr C_PCHAR DIR_POOL_LINK = "Directory Pool->";
+
+}  // namespace
+
+c_factory_base* c_pref_start::get_factory()
+{
+    static c_factory<c_pref_start> factory("pref_start", c_obj_ui::get_factory(), "Starting Preferences",
+                                           "pref_start", nullptr);
+    return &factory;
+}
+
+c_pref_start::c_pref_start(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(pref_start_params, PREF_START_PARAM_NB);
+}
+
+c_pref_start::~c_pref_start() = default;
+
+void c_pref_start::update() {}
+
+void c_pref_start::param_bind()
+{
+    using namespace GOL;
+    void* const values[] = {
+        // Tracker Start...
+        nullptr,
+        &start_with_openvr,
+        &midi_nb,
+        &ftdi_nb,
+        &hid_nb,
+        &start_with_dmx,
+        &start_with_joystick,
+        &start_with_joystick_b,
+        &start_with_ptgrey,
+        &start_with_jai,
+        &ps3eye_allow,
+        &kinect_allow,
+        &kinect_azure,
+        &kinect_v2,
+        &kinect_sdk,
+        &realsense_allow,
+        &neat_port_channel_one,
+        &neat_tng_version_one,
+        &neat_port_channel_two,
+        &neat_tng_version_two,
+        &glove_a_port_nb,
+        &glove_b_port_nb,
+        &start_with_spaceball,
+        &start_with_magellan,
+        &isense_port_nb,
+        &start_with_polhemus,
+        &start_with_pcbird,
+        &nvision_port_nb,
+        &analog_way_port_nb,
+        &doremi_port_nb,
+        &start_with_toaster,
+        &start_with_hydra,
+        &start_with_wacom,
+        &start_with_mediapipe,
+        // Graphic Asked...
+        nullptr,
+        &start_with_depth,
+        &start_with_double,
+        &start_with_alpha,
+        &start_with_stereo,
+        &start_with_stencil,
+        &start_with_multisample,
+        &start_with_debug,
+        &start_window_x,
+        &start_window_y,
+        &start_window_size_x,
+        &start_window_size_y,
+        &start_opengl_major,
+        &start_opengl_minor,
+        &start_opengl_profile,
+        &opencl_allow,
+        &opencl_context_by_program,
+        &opencl_image_format_verbose,
+        &opencv_opencl_device_wanted,
+        &opencv_start_with_cuda,
+        // Graphic bit nb...
+        nullptr,
+        &bit_nb_red,
+        &bit_nb_green,
+        &bit_nb_blue,
+        &bit_nb_alpha,
+        &bit_nb_depth,
+        &bit_nb_index,
+        &bit_nb_stencil,
+        &bit_nb_accumulation_red,
+        &bit_nb_accumulation_green,
+        &bit_nb_accumulation_blue,
+        &bit_nb_accumulation_alpha,
+        // Quorvel Start...
+        nullptr,
+        &bank_2d_nb,
+        &bank_2d_size,
+        &bank_3d_nb,
+        &bank_3d_size,
+        &bank_text_nb,
+        &bank_text_size,
+        &trax_sample_nb,
+        &module_force_load_all,
+        &preload_data,
+        &special_type,
+        &font_precision,
+        // Screen Resolution Start...
+        nullptr,
+        &screen_change_force,
+        &screen_size_force,
+        &screen_width,
+        &screen_height,
+        &screen_bits_per_pixel_force,
+        &screen_bits_per_pixel_nb,
+        &screen_frequency_force,
+        &screen_frequency,
+        // Directory Pool->
+        nullptr,
+        // system...
+        nullptr,
+        &keep_system_awake,
+        &keep_display_on,
+        // Misc...
+        nullptr,
+        &dll_wrap_verbose,
+        &start_with_lenticular,
+        &timecode_image_per_second,
+        // Private...
+        nullptr,
+        &camera_format,
+        &camera_format_last,
+        &file_dialog_path,
+    };
+    static_assert(sizeof values / sizeof values[0] == PREF_START_PARAM_NB);
+    const INT32 n = _params.nb < PREF_START_PARAM_NB ? _params.nb : PREF_START_PARAM_NB;
+    for (INT32 i = 0; i < n; ++i)
+        _params.get_param(i)->value = values[i];
+}
+
+void c_pref_start::param_update_flags()
+{
+    c_param* link = _params.get_param_by_name(DIR_POOL_LINK);
+    if (link)
+        link->attach_obj(c_dir_pool::instance);
+}
+
+INT32 c_pref_start::load_do_before(C_PCHAR)
+{
+    return 0;
+}
+
+INT32 c_pref_start::load_do_after(C_PCHAR)
+{
+    timecode_frame_duration = timecode_frame_duration_of(timecode_image_per_second);
+    return 0;
+}
+
+INT32 c_pref_start::save_do_before(C_PCHAR)
+{
+    return 0;
+}

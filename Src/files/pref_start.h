@@ -1,0 +1,34 @@
+#pragma once
+// c_pref_start: the "Starting Preferences" object. Its 99 parameters show and
+// edit the settings that must be known before the window, the GL context,
+// the image banks and the devices exist (devices and cameras to start, the
+// pixel format and context asked for, bank sizes, the start-up screen mode,
+// ...). It owns none of them: each parameter is bound to the process-wide
+// setting of the subsystem that reads it, so loading its file (base name
+// "default", extension "pref_start", in the user folder) sets those
+// settings, and a change takes effect at the next start. View thread only.
+#include "object/obj_ui.h"
+
+class c_pref_start : public c_obj_ui {
+public:
+    explicit c_pref_start(c_factory_base* factory = get_factory());
+    ~c_pref_start() override;
+    // Registry name "pref_start", label "Starting Preferences", extension
+    // "pref_start".
+    static c_factory_base* get_factory();
+
+    // Nothing to refresh.
+    void update() override;
+    // Binds every row but the group titles and the link to its setting.
+    void param_bind() override;
+    // Points the "Directory Pool->" link at the folder pool (cleared when
+    // there is none).
+    void param_update_flags() override;
+    INT32 load_do_before(C_PCHAR fname) override;
+    // Sets the time-code frame duration from timecode_image_per_second.
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_before(C_PCHAR fname) override;
+
+    // Number of rows of the table.
+    static constexpr INT32 PARAM_NB = 99;
+};

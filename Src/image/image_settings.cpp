@@ -1,0 +1,20 @@
+#include "image/image_settings.h"
+
+bool image_save_from_texture = false;
+INT32 image_save_from_texture_bind = 0;
+UINT32 image_save_format = 0;
+FLOAT32 image_save_compression = 0.0f;
+bool image_save_compo_in_alpha = false;
+bool image_save_tga_grey = false;
+o_str image_save_dir("..");
+bool image_save_filename_with_date = true;
+INT32 image_save_index = 0;
+
+bool verbose_image_missing = true;
+
+image_bank_refresh image_refresh_2d = {false, 0, 0, 1.0f};
+image_bank_refresh image_refresh_3d = {false, 0, 0, 1.0f};
+
+o_str gflsdk_version;
+o_str gflsdk_libformat;
+o_str freeimage_version;

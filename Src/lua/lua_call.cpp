@@ -1,0 +1,502 @@
+#include "lua/lua_call.h"
+
+#include <lua.hpp>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "base/box.h"
+#include "base/fname_stack.h"
+#include "base/o_str.h"
+#include "base/print.h"
+#include "lua/lua_master.h"
+#include "lua/lua_wrap.h"
+
+namespace {
+
+// One traceback record: what the debug interface gives for "Snl", with its
+// texts copied (the strings of a chunk may be collected before the report
+// reads the record).
+struct traceback_record {
+    char name[256];
+    char namewhat[32];
+    char what[16];
+    char source[520];
+    char short_src[LUA_IDSIZE];
+    bool source_has_line_feed;
+    int currentline;
+    int linedefined;
+    int lastlinedefined;
+};
+
+traceback_record records[LUA_TRACEBACK_LEVELS];
+INT32 record_count = 0;
+
+INT32 error_line = 0;
+char error_file[520] = "";
+
+char traceback_text[LUA_TRACEBACK_TEXT_SIZE];
+
+// Room of the collect buffer: the mark, one last segment (cut to fit) and
+// its line feed.
+constexpr INT32 COLLECT_SIZE = 16 * 1024;
+char collect[COLLECT_SIZE];
+INT32 collect_length = 0;
+
+char report_title[512] = "";
+
+std::vector<c_obj_ui*> wrap_stack;
+
+void copy_text(char* destination, size_t size, const char* source)
+{
+    std::snprintf(destination, size, "%s", source ? source : "");
+}
+
+// Appends to a fixed buffer, cutting at its end.
+void append_format(char* buffer, size_t size, size_t& length, const char* format, ...) QVK_PRINTF(4, 5);
+void append_format(char* buffer, size_t size, size_t& length, const char* format, ...)
+{
+    if (length + 1 >= size)
+        return;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer + length, size - length, format, args);
+    va_end(args);
+    if (written < 0)
+        return;
+    length += static_cast<size_t>(written);
+    if (length >= size)
+        length = size - 1;
+}
+
+void collect_append(const char* bytes, size_t n)
+{
+    const size_t room = static_cast<size_t>(COLLECT_SIZE - 2 - collect_length);
+    if (n > room)
+        n = room;
+    std::memcpy(collect + collect_length, bytes, n);
+    collect_length += static_cast<INT32>(n);
+    collect[collect_length++] = '\n';
+    collect[collect_length] = 0;
+}
+
+c_lua_wrap* top_wrapper()
+{
+    c_obj_ui* top = lua_wrap_stack_top();
+    if (top && strcasecmp(top->get_class_name(), "lua_wrap") == 0)
+        return static_cast<c_lua_wrap*>(top);
+    return nullptr;
+}
+
+// Prints the value on top of the stack under the prefix, one line per
+// segment (a byte below 32 as a signed byte ends a segment), into the
+// collect buffer too; pops it. True when a message was taken.
+bool print_message_lines(lua_State* L, C_PCHAR prefix)
+{
+    collect_length = 0;
+    collect[0] = 0;
+    if (lua_gettop(L) == 0 || lua_isnil(L, -1))
+        return false;
+    const char* message = lua_tostring(L, -1);
+    bool taken = false;
+    if (message) {
+        taken = true;
+        const char* cursor = message;
+        for (;;) {
+            const char* end = cursor;
+            while (*end && static_cast<signed char>(*end) >= 32)
+                end++;
+            if (end > cursor) {
+                std::string segment(cursor, static_cast<size_t>(end - cursor));
+                if (segment.compare(0, 8, "[string ") == 0) {
+                    segment.erase(0, 8);
+                    const size_t bracket = segment.find(']', 1);
+                    if (bracket != std::string::npos)
+                        segment.erase(bracket, 1);
+                }
+                const bool past_mark = collect_length > LUA_COLLECT_MARK;
+                print_line_prefixed(prefix, "%s", segment.c_str());
+                collect_append(segment.data(), segment.size());
+                if (past_mark)
+                    break;
+            }
+            if (*end == 0)
+                break;
+            cursor = end + 1;
+        }
+    }
+    lua_pop(L, 1);
+    return taken;
+}
+
+void show_error_dialog(C_PCHAR text, bool message_taken, bool editor_allowed)
+{
+    c_lua_master* master = g_lua_master;
+    INT32 line = -42;
+    std::snprintf(report_title, sizeof report_title, "Quorvel LUA %s", text ? text : "");
+    std::string message_part;
+    if (message_taken) {
+        const char* p = collect;
+        const char* colon = std::strchr(p, ':');
+        if (colon)
+            p = colon + 1;
+        if (record_count == 0) {
+            int parsed = 0;
+            if (std::sscanf(p, "%d:", &parsed) == 1)
+                line = parsed;
+            message_part = collect;
+        } else {
+            colon = std::strchr(p, ':');
+            if (colon)
+                p = colon + 1;
+            const char* stop = std::strstr(p, "stack traceback");
+            message_part.assign(p, stop ? static_cast<size_t>(stop - p) : std::strlen(p));
+        }
+    } else {
+        message_part = "Quorvel didn't get a str with error message from lua.\nSo Wux ???";
+    }
+    C_PCHAR traceback = lua_traceback_text();
+    if (line < 1)
+        line = error_line;
+    c_lua_wrap* wrapper = top_wrapper();
+    bool ok;
+    if (wrapper && wrapper->text_born) {
+        ok = box_error_no_more(report_title, "%s\n%s\n%sin\n%s", text ? text : "", message_part.c_str(), traceback,
+                               wrapper->text.c_str());
+    } else {
+        if (editor_allowed && master->error_trig_editor && master->error_trig_dialog) {
+            if (error_file[0])
+                master->trig_edit_file(error_file, line);
+            else if (wrapper)
+                master->trig_edit_file(wrapper->name_relative.c_str(), line);
+        }
+        ok = box_error_no_more(report_title, "%s\n%s\n%s", text ? text : "", message_part.c_str(), traceback);
+    }
+    if (!ok)
+        master->error_trig_dialog = false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The wrapper stack
+
+void lua_wrap_stack_push(c_obj_ui* obj)
+{
+    wrap_stack.push_back(obj);
+}
+
+void lua_wrap_stack_pop()
+{
+    if (!wrap_stack.empty())
+        wrap_stack.pop_back();
+}
+
+c_obj_ui* lua_wrap_stack_top()
+{
+    return wrap_stack.empty() ? nullptr : wrap_stack.back();
+}
+
+INT32 lua_wrap_stack_depth()
+{
+    return static_cast<INT32>(wrap_stack.size());
+}
+
+void lua_wrap_stack_forget(c_obj_ui* obj)
+{
+    for (c_obj_ui*& entry : wrap_stack)
+        if (entry == obj)
+            entry = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Protected calls
+
+int lua_pcall_report(const lua_context& context, int nargs, int nresults)
+{
+    lua_State* L = context.L;
+    if (lua_opt_print_pcall()) {
+        if (c_lua_wrap* wrapper = top_wrapper())
+            print_debug("pcall by %s", wrapper->name_relative.c_str());
+    }
+    int status;
+    if (lua_opt_traceback()) {
+        const int base = lua_gettop(L) - nargs;
+        lua_pushcclosure(L, lua_traceback, 0);
+        lua_insert(L, base);
+        status = lua_pcall(L, nargs, nresults, base);
+        lua_remove(L, base);
+    } else {
+        status = lua_pcall(L, nargs, nresults, 0);
+    }
+    if (status != 0) {
+        print_debug("Lua pcall Failed : we trigger lua_gc() to clean");
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    }
+    return status;
+}
+
+void lua_traceback_record(const lua_context& context)
+{
+    lua_State* L = context.L;
+    record_count = 0;
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); level++) {
+        lua_getinfo(L, "Snl", &ar);
+        traceback_record& r = records[record_count];
+        copy_text(r.name, sizeof r.name, ar.name);
+        copy_text(r.namewhat, sizeof r.namewhat, ar.namewhat);
+        copy_text(r.what, sizeof r.what, ar.what);
+        copy_text(r.source, sizeof r.source, ar.source);
+        copy_text(r.short_src, sizeof r.short_src, ar.short_src);
+        r.source_has_line_feed = ar.source && std::strchr(ar.source, '\n') != nullptr;
+        r.currentline = ar.currentline;
+        r.linedefined = ar.linedefined;
+        r.lastlinedefined = ar.lastlinedefined;
+        if (++record_count == LUA_TRACEBACK_LEVELS) {
+            print_error("Lua traceback support only %d level in Quorvel skipping the rest", LUA_TRACEBACK_LEVELS);
+            break;
+        }
+    }
+}
+
+int lua_traceback(lua_State* L)
+{
+    lua_traceback_record(lua_context{L, nullptr});
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return 1;
+    }
+    lua_getfield(L, -1, "traceback");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 2);
+        return 1;
+    }
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+C_PCHAR lua_traceback_text()
+{
+    error_file[0] = 0;
+    error_line = 0;
+    size_t length = 0;
+    traceback_text[0] = 0;
+    for (INT32 i = 0; i < record_count; i++) {
+        const traceback_record& r = records[i];
+        if (r.currentline < 1) {
+            if (std::strcmp(r.what, "C") == 0)
+                append_format(traceback_text, sizeof traceback_text, length, "%s %s()", r.namewhat, r.name);
+        } else {
+            if (r.namewhat[0] == 0) {
+                append_format(traceback_text, sizeof traceback_text, length, "%.512s\n\t%d:%.512s", r.what,
+                              r.currentline, r.source);
+            } else if (std::strcmp(r.namewhat, "metamethod") == 0 || std::strcmp(r.namewhat, "method") == 0 ||
+                       std::strcmp(r.namewhat, "field") == 0 || std::strcmp(r.namewhat, "global") == 0 ||
+                       std::strcmp(r.namewhat, "local") == 0) {
+                append_format(traceback_text, sizeof traceback_text, length, "%.512s %.512s()\n\t%d:%.512s",
+                              r.namewhat, r.name, r.currentline, r.source);
+            } else {
+                append_format(traceback_text, sizeof traceback_text, length, "%.512s\n\tline %d", r.short_src,
+                              r.currentline);
+            }
+            if (error_line == 0 && r.source[0] != '@' && !r.source_has_line_feed) {
+                error_line = r.currentline;
+                copy_text(error_file, sizeof error_file, r.source);
+            }
+        }
+        append_format(traceback_text, sizeof traceback_text, length, "\n");
+    }
+    return traceback_text;
+}
+
+INT32 lua_traceback_count()
+{
+    return record_count;
+}
+
+INT32 lua_error_line()
+{
+    return error_line;
+}
+
+C_PCHAR lua_error_file()
+{
+    return error_file;
+}
+
+void lua_traceback_clear()
+{
+    record_count = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed)
+{
+    C_PCHAR prefix = lua_print_prefix_next();
+    print_line_prefixed(prefix, "%s", text ? text : "");
+    const bool taken = print_message_lines(context.L, prefix);
+    c_lua_master* master = g_lua_master;
+    if (master && master->error_trig_dialog)
+        show_error_dialog(text, taken, editor_allowed);
+    record_count = 0;
+    lua_master_count_error();
+}
+
+void lua_report_call_error(const lua_context& context, C_PCHAR kind, C_PCHAR detail, C_PCHAR function,
+                           C_PCHAR field)
+{
+    char text[1400];
+    if (kind == nullptr)
+        kind = "";
+    if (detail == nullptr)
+        std::snprintf(text, sizeof text, "ERROR %.64s : ", kind);
+    else if (function == nullptr)
+        std::snprintf(text, sizeof text, "ERROR %.64s : %.512s ", kind, detail);
+    else if (field == nullptr)
+        std::snprintf(text, sizeof text, "ERROR %.64s : %.256s(\"%.256s\") ", kind, detail, function);
+    else
+        std::snprintf(text, sizeof text, "ERROR %.64s : %.256s(\"%.256s.%.256s\") ", kind, detail, function, field);
+    console_color_red();
+    lua_report_error(context, text, std::strcmp(kind, "COMPILE FILE") != 0);
+    console_color_default();
+}
+
+namespace {
+
+// A successful call's result: printed like a report, never counted.
+void report_returned_text(const lua_context& context, C_PCHAR text)
+{
+    C_PCHAR prefix = lua_print_prefix_next();
+    print_line_prefixed(prefix, "%s", text);
+    print_message_lines(context.L, prefix);
+}
+
+}  // namespace
+
+void lua_report_returned(const lua_context& context, C_PCHAR function)
+{
+    o_str* name = fname_stack_push(function ? function : "");
+    name->add(" returned");
+    report_returned_text(context, name->c_str());
+    fname_stack_pop();
+}
+
+void lua_report_returned_arg(const lua_context& context, C_PCHAR function, C_PCHAR argument)
+{
+    o_str* name = fname_stack_push(function ? function : "");
+    name->add("(\"");
+    name->add(argument ? argument : "");
+    name->add("\") returned");
+    report_returned_text(context, name->c_str());
+    fname_stack_pop();
+}
+
+C_PCHAR lua_report_title()
+{
+    return report_title;
+}
+
+C_PCHAR lua_report_collect()
+{
+    return collect;
+}
+
+// ---------------------------------------------------------------------------
+// Chunks and the stack
+
+namespace {
+
+struct chunk_reader_data {
+    const char* text;
+    size_t length;
+    bool done;
+};
+
+const char* chunk_reader(lua_State*, void* data, size_t* size)
+{
+    chunk_reader_data* reader = static_cast<chunk_reader_data*>(data);
+    if (reader->done) {
+        *size = 0;
+        return nullptr;
+    }
+    reader->done = true;
+    *size = reader->length;
+    return reader->text;
+}
+
+}  // namespace
+
+int lua_load_chunk(const lua_context& context, C_PCHAR text, size_t length, C_PCHAR chunk_name)
+{
+    lua_State* L = context.L;
+    if (chunk_name == nullptr)
+        chunk_name = "?";
+    if (lua_opt_print_compile())
+        print_debug("Lua compile %s", chunk_name);
+    chunk_reader_data reader{text ? text : "", text ? length : 0, false};
+    const int status = lua_load(L, chunk_reader, &reader, chunk_name);
+    if (status != 0)
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    return status;
+}
+
+void lua_stack_dump(const lua_context& context, C_PCHAR label, bool quiet)
+{
+    lua_State* L = context.L;
+    const int count = lua_gettop(L);
+    const bool labelled = label && label[0];
+    if (count == 0) {
+        if (quiet)
+            return;
+        if (labelled)
+            print_verbose("lua stack : %s", label);
+        print_verbose("lua stack is empty");
+        return;
+    }
+    if (labelled)
+        print_verbose("lua stack %d element : %s", count, label);
+    else
+        print_verbose("lua stack have %d elements", count);
+    for (int i = 1; i <= count; i++) {
+        const int type = lua_type(L, i);
+        const unsigned address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(lua_topointer(L, i)));
+        switch (type) {
+        case LUA_TNIL:
+            print_verbose("nil");
+            break;
+        case LUA_TBOOLEAN:
+            print_verbose("bool\t`%s'", lua_toboolean(L, i) ? "true" : "false");
+            break;
+        case LUA_TNUMBER:
+            print_verbose("number\t%g", lua_tonumber(L, i));
+            break;
+        case LUA_TSTRING:
+            print_verbose("string\t`%s'", lua_tostring(L, i));
+            break;
+        case LUA_TTABLE:
+            print_verbose("table\t0x%x", address);
+            break;
+        case LUA_TFUNCTION:
+            print_verbose("function\t0x%x", address);
+            break;
+        case LUA_TTHREAD:
+            print_verbose("thread\t0x%x", address);
+            break;
+        case LUA_TLIGHTUSERDATA:
+        case LUA_TUSERDATA:
+            print_verbose("userdata\t0x%x", address);
+            break;
+        default:
+            print_verbose("\t%s", lua_typename(L, type));
+            break;
+        }
+    }
+}

@@ -1,0 +1,356 @@
+#include "lua/lua_check.h"
+
+#include <lua.hpp>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "base/print.h"
+#include "object/factory.h"
+#include "object/obj_ref.h"
+#include "object/obj_ui.h"
+
+UINT32 ref_obj_nb = 0;
+
+namespace {
+
+// The rotating script prefix, shared with the error report.
+const char* const lua_prefixes[3] = {"# LUA   ", "# LUA - ", "# LUA | "};
+int lua_prefix_position = 0;
+
+// Stack room used by the table readers before they pop.
+constexpr int TABLE_READ_BATCH = 4096;
+
+void format_message(char* buffer, C_PCHAR format, va_list args)
+{
+    std::vsnprintf(buffer, LUA_MESSAGE_SIZE, format ? format : "", args);
+    buffer[LUA_MESSAGE_SIZE - 1] = 0;
+}
+
+// nil 0, boolean 1 or 0, else the number conversion.
+double read_loose_number(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return 0.0;
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? 1.0 : 0.0;
+    default:
+        return lua_tonumber(L, index);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void lua_raise_error(const lua_context& context, C_PCHAR format, ...)
+{
+    char buffer[LUA_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    format_message(buffer, format, args);
+    va_end(args);
+    lua_State* L = context.L;
+    luaL_where(L, 1);
+    lua_pushstring(L, buffer);
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+void lua_print_error(const lua_context& context, C_PCHAR format, ...)
+{
+    char buffer[LUA_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    format_message(buffer, format, args);
+    va_end(args);
+    char line[LUA_MESSAGE_SIZE * 2 + 16];
+    if (context.name && context.name[0]) {
+        const size_t length = std::strlen(context.name);
+        C_PCHAR shown = length > 3 ? context.name + 3 : "";
+        std::snprintf(line, sizeof line, "%.200s() : %.200s", shown, buffer);
+    } else {
+        std::snprintf(line, sizeof line, "%s: %.200s", lua_print_prefix_next(), buffer);
+    }
+    ::print_error("%s", line);
+}
+
+C_PCHAR lua_type_name(int type)
+{
+    switch (type) {
+    case LUA_TNIL:
+        return "Nil";
+    case LUA_TBOOLEAN:
+        return "Boolean";
+    case LUA_TLIGHTUSERDATA:
+        return "LightUserData";
+    case LUA_TNUMBER:
+        return "Number";
+    case LUA_TSTRING:
+        return "String";
+    case LUA_TTABLE:
+        return "Table";
+    case LUA_TFUNCTION:
+        return "Function";
+    case LUA_TUSERDATA:
+        return "UserData";
+    case LUA_TTHREAD:
+        return "Thread";
+    default:
+        return "None";
+    }
+}
+
+C_PCHAR lua_print_prefix_next()
+{
+    lua_prefix_position = (lua_prefix_position + 1) % 3;
+    return lua_prefixes[lua_prefix_position];
+}
+
+// ---------------------------------------------------------------------------
+// Argument count
+
+int lua_check_count(const lua_context& context, int expected)
+{
+    const int count = lua_gettop(context.L);
+    if (count != expected)
+        lua_raise_error(context, "not the right arguments number : %d instead of %d.", count, expected);
+    return count;
+}
+
+int lua_check_count_range(const lua_context& context, int min, int max)
+{
+    const int count = lua_gettop(context.L);
+    if (count < min)
+        lua_raise_error(context, "not enough arguments : %d instead of %d at least.", count, min);
+    if (max >= 0 && count > max)
+        lua_raise_error(context, "too many arguments : %d instead of %d.", count, max);
+    return count;
+}
+
+int lua_check_count_choice(const lua_context& context, const int* counts, int n)
+{
+    const int count = lua_gettop(context.L);
+    int used = 0;
+    while (used < n && used < 4 && counts[used] >= 0) {
+        if (counts[used] == count)
+            return count;
+        used++;
+    }
+    switch (used) {
+    case 0:
+        return count;
+    case 1:
+        lua_raise_error(context, "%d arguments instead of %d.", count, counts[0]);
+    case 2:
+        lua_raise_error(context, "%d arguments instead of %d or %d.", count, counts[0], counts[1]);
+    case 3:
+        lua_raise_error(context, "%d arguments instead of %d or %d or %d.", count, counts[0], counts[1], counts[2]);
+    default:
+        lua_raise_error(context, "%d arguments instead of %d or %d or %d or %d.", count, counts[0], counts[1],
+                        counts[2], counts[3]);
+    }
+}
+
+int lua_check_count_multiple(const lua_context& context, int multiple)
+{
+    const int count = lua_gettop(context.L);
+    if (multiple > 0 && count % multiple != 0)
+        lua_raise_error(context, "%d arguments instead of a multiple of %d.", count, multiple);
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+INT32 lua_check_int(const lua_context& context, int position)
+{
+    lua_State* L = context.L;
+    const lua_Integer value = lua_tointeger(L, position);
+    const int type = lua_type(L, position);
+    if (value == 0 && type != LUA_TNUMBER)
+        lua_raise_error(context, "at position %d no number but a %s", position, lua_type_name(type));
+    return static_cast<INT32>(value);
+}
+
+INT32 lua_check_int_param(const lua_context& context, int position)
+{
+    lua_State* L = context.L;
+    const lua_Integer value = lua_tointeger(L, position);
+    const int type = lua_type(L, position);
+    if (value == 0 && type != LUA_TNUMBER)
+        lua_raise_error(context, "no number at position %d but a %s", position, lua_type_name(type));
+    return static_cast<INT32>(value);
+}
+
+double lua_read_real(lua_State* L, int position)
+{
+    return read_loose_number(L, position);
+}
+
+bool lua_read_bool(lua_State* L, int position)
+{
+    if (lua_type(L, position) == LUA_TBOOLEAN)
+        return lua_toboolean(L, position) != 0;
+    return static_cast<FLOAT32>(lua_tonumber(L, position)) != 0.0f;
+}
+
+C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len)
+{
+    lua_State* L = context.L;
+    const int type = lua_type(L, position);
+    if (type == LUA_TNIL || type == LUA_TNONE)
+        lua_raise_error(context, "at position %d nil where string needed", position);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+        if (len)
+            *len = 0;
+        return nullptr;
+    }
+    return lua_tolstring(L, position, len);
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+c_obj_ui* lua_check_obj(const lua_context& context, int position)
+{
+    lua_State* L = context.L;
+    const int type = lua_type(L, position);
+    if (type == LUA_TNUMBER) {
+        const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, position));
+        c_obj_ui* obj = obj_from_ref(ref);
+        if (obj == nullptr)
+            lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());
+        return obj;
+    }
+    if (type == LUA_TNIL || type == LUA_TNONE)
+        lua_raise_error(context, "at position %d got a NIL: not a reference number or a name of object", position);
+    if (type != LUA_TSTRING)
+        lua_raise_error(context, "at position %d this is a lua_%.32s, not a reference number or a name of object",
+                        position, lua_type_name(type));
+    size_t length = 0;
+    C_PCHAR name = lua_tolstring(L, position, &length);
+    if (length == 0)
+        lua_raise_error(context, "at position %d can't find object with an empty string.", position);
+    c_obj_ui* obj = obj_find(name);
+    if (obj == nullptr)
+        obj = obj_find_by_name_symbo(name);
+    if (obj == nullptr)
+        lua_raise_error(context, "at position %d can't find object with ref or name \"%.128s\".", position, name);
+    return obj;
+}
+
+c_obj_ui* lua_check_obj_class(const lua_context& context, int position, c_factory_base* factory)
+{
+    c_obj_ui* obj = lua_check_obj(context, position);
+    if (obj->_factory != factory)
+        lua_raise_error(context, "at position %d object is not from class %.64s but of class %.64s", position,
+                        factory ? factory->class_name.c_str() : "", obj->get_class_name());
+    return obj;
+}
+
+bool lua_obj_is_derived_from(const c_obj_ui* obj, C_PCHAR base_name)
+{
+    if (obj == nullptr || obj->_factory == nullptr || base_name == nullptr)
+        return false;
+    for (const c_factory_base* f = obj->_factory->super; f; f = f->super)
+        if (strcasecmp(f->class_name.c_str(), base_name) == 0)
+            return true;
+    return false;
+}
+
+c_obj_ui* lua_check_obj_derived(const lua_context& context, int position, C_PCHAR base_name)
+{
+    c_obj_ui* obj = lua_check_obj(context, position);
+    if (!lua_obj_is_derived_from(obj, base_name))
+        lua_raise_error(context, "at position %d object of class %.64s is not derived from class %.64s.", position,
+                        obj->get_class_name(), base_name ? base_name : "");
+    return obj;
+}
+
+void lua_push_obj_ref(lua_State* L, c_obj_ui* obj)
+{
+    if (obj == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    const INT32 marked_before = c_obj_ui::nb_ref_marked;
+    const UINT32 ref = c_obj_ui::get_obj_ref(obj);
+    if (c_obj_ui::nb_ref_marked > marked_before)
+        ref_obj_nb++;
+    lua_pushnumber(L, static_cast<lua_Number>(ref));
+}
+
+// ---------------------------------------------------------------------------
+// Table readers
+
+void lua_table_to_floats_from(const lua_context& context, FLOAT32* out, INT32 n, INT32 start)
+{
+    lua_State* L = context.L;
+    int pushed = 0;
+    for (INT32 i = 0; i < n; i++) {
+        lua_rawgeti(L, 1, start + i + 1);
+        out[i] = static_cast<FLOAT32>(lua_tonumber(L, -1));
+        if (++pushed == TABLE_READ_BATCH) {
+            lua_pop(L, pushed);
+            pushed = 0;
+        }
+    }
+    if (pushed)
+        lua_pop(L, pushed);
+}
+
+void lua_table_to_floats(const lua_context& context, FLOAT32* out, INT32 n)
+{
+    lua_table_to_floats_from(context, out, n, 0);
+}
+
+void lua_table_to_xyz(const lua_context& context, FLOAT32* point)
+{
+    lua_State* L = context.L;
+    for (int i = 0; i < 3; i++) {
+        lua_rawgeti(L, 1, i + 1);
+        point[i] = static_cast<FLOAT32>(read_loose_number(L, -1));
+    }
+    lua_pop(L, 3);
+}
+
+void lua_table_to_rgba(const lua_context& context, FLOAT32* color, int position)
+{
+    lua_State* L = context.L;
+    for (int i = 0; i < 4; i++) {
+        // Each value pushed moves a negative position one further down.
+        const int table = position < 0 ? position - i : position;
+        lua_rawgeti(L, table, i + 1);
+        color[i] = static_cast<FLOAT32>(read_loose_number(L, -1));
+    }
+    lua_pop(L, 4);
+}
+
+void lua_table_to_normals_x3(const lua_context& context, FLOAT32* out, INT32 n)
+{
+    lua_State* L = context.L;
+    int pushed = 0;
+    for (INT32 k = 0; k < n; k++) {
+        FLOAT32 normal[3];
+        for (int c = 0; c < 3; c++) {
+            lua_rawgeti(L, 1, 3 * k + c + 1);
+            normal[c] = static_cast<FLOAT32>(lua_tonumber(L, -1));
+            if (++pushed == TABLE_READ_BATCH) {
+                lua_pop(L, pushed);
+                pushed = 0;
+            }
+        }
+        for (int v = 0; v < 3; v++)
+            for (int c = 0; c < 3; c++)
+                out[9 * k + 3 * v + c] = normal[c];
+    }
+    if (pushed)
+        lua_pop(L, pushed);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The protocol that every binding function follows: the binding context, the
+// argument checks in their fixed order with their exact messages, the reading
+// of script values as numbers, texts, booleans and objects, the object
+// references handed back to scripts, the binding errors (raised or printed)
+// and the readers of numbers out of Lua tables.
+//
+// Errors raised here unwind into the protected call that ran the script; a
+// binding checks all its arguments before it changes anything.
+#include "base/types.h"
+
+struct lua_State;
+class c_obj_ui;
+class c_factory_base;
+
+// A binding's state and its qualified name ("qvklua::n_os::quit",
+// "qvklua::create", ...). The name may be null.
+struct lua_context {
+    lua_State* L;
+    C_PCHAR name;
+};
+
+// ---------------------------------------------------------------------------
+// Messages
+
+// Room of a binding message: 254 characters and the NUL.
+constexpr int LUA_MESSAGE_SIZE = 255;
+
+// Formats the message (at most 254 characters) and raises it as a Lua error;
+// Lua puts the calling script's chunk name and line in front. Never returns.
+[[noreturn]] void lua_raise_error(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+// Formats the same way and prints one error line: "%.200s() : %.200s" with
+// the qualified name less its first three characters, or "%s: %.200s" with
+// the next script prefix when the context has no name. Returns.
+void lua_print_error(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+
+// Name of a Lua type number: "Nil", "Boolean", ..., "None" for any other.
+C_PCHAR lua_type_name(int type);
+
+// The rotating script prefix ("# LUA   ", "# LUA - ", "# LUA | "): advances
+// the shared position by one, then gives the text there.
+C_PCHAR lua_print_prefix_next();
+
+// The last reference error (lua_ref_error_set, lua_ref_error_get) is kept by
+// the reference layer: object/obj_ref.h.
+
+// ---------------------------------------------------------------------------
+// Argument count (each raises with the count first)
+
+// "not the right arguments number : %d instead of %d."
+int lua_check_count(const lua_context& context, int expected);
+// "not enough arguments : %d instead of %d at least." /
+// "too many arguments : %d instead of %d." (max < 0: no maximum)
+int lua_check_count_range(const lua_context& context, int min, int max);
+// "%d arguments instead of %d or %d." (and the forms with 3 and 4 choices);
+// counts ends at the first negative entry, at most 4 entries.
+int lua_check_count_choice(const lua_context& context, const int* counts, int n);
+// "%d arguments instead of a multiple of %d." (2 or 3)
+int lua_check_count_multiple(const lua_context& context, int multiple);
+
+// ---------------------------------------------------------------------------
+// Values at a stack position (negative positions allowed)
+
+// Integer: truncated toward zero; 0 from a value that is not of type number
+// raises "at position %d no number but a %s".
+INT32 lua_check_int(const lua_context& context, int position);
+// The same for the parameter table's wording "no number at position %d but a %s".
+INT32 lua_check_int_param(const lua_context& context, int position);
+// Real: nil 0, boolean 1 or 0, else the number conversion (0 when none).
+double lua_read_real(lua_State* L, int position);
+// Boolean: a boolean's value, else the number (single precision) is not 0.
+bool lua_read_bool(lua_State* L, int position);
+// String: nil (or no value) raises "at position %d nil where string needed"; a number gives
+// its text; any other type gives null. len (optional) receives the length.
+C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len = nullptr);
+
+// ---------------------------------------------------------------------------
+// Objects
+
+// Reference kinds (bits 24 to 31).
+constexpr UINT32 LUA_REF_KIND_OBJ = 1;
+constexpr UINT32 LUA_REF_KIND_PARAM = 2;
+constexpr UINT32 LUA_REF_OBJ_BASE = 0x1000000;
+
+// An object argument: a reference number or a name (registry key, then the
+// first object of that symbolic name). Raises on failure with the texts of
+// the protocol; never gives null.
+c_obj_ui* lua_check_obj(const lua_context& context, int position);
+// The same, then the object's class must be exactly that class.
+c_obj_ui* lua_check_obj_class(const lua_context& context, int position, c_factory_base* factory);
+// The same, then a super class of the object's class (its own class not
+// compared) must have that registry name (no case).
+c_obj_ui* lua_check_obj_derived(const lua_context& context, int position, C_PCHAR base_name);
+// The derivation rule alone.
+bool lua_obj_is_derived_from(const c_obj_ui* obj, C_PCHAR base_name);
+
+// Pushes the object's reference for a script (nil for a null object); the
+// first reference handed out for an object marks its header and counts it in
+// ref_obj_nb. A bad pointer pushes 0 after its error lines.
+void lua_push_obj_ref(lua_State* L, c_obj_ui* obj);
+// Objects whose reference was handed to scripts.
+extern UINT32 ref_obj_nb;
+
+// ---------------------------------------------------------------------------
+// Table readers: the table at stack position 1 unless given; each pops what
+// it pushes and never holds more than 4096 values on the stack.
+
+void lua_table_to_floats(const lua_context& context, FLOAT32* out, INT32 n);
+void lua_table_to_floats_from(const lua_context& context, FLOAT32* out, INT32 n, INT32 start);
+void lua_table_to_xyz(const lua_context& context, FLOAT32* point);
+void lua_table_to_rgba(const lua_context& context, FLOAT32* color, int position);
+// n normals from entries 1 .. 3n, each written three times (9 values each).
+void lua_table_to_normals_x3(const lua_context& context, FLOAT32* out, INT32 n);

@@ -1,0 +1,329 @@
+#include "lua/lua_state.h"
+
+#include <lua.hpp>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "base/box.h"
+#include "base/print.h"
+#include "lua/lua_master.h"
+#include "lua/lua_register.h"
+#include "lua/lua_wrap.h"
+#include "object/root.h"
+#include "platform/library.h"
+
+lua_State* lua_state = nullptr;
+
+// The libraries behind lua/5.1/socket/core.so and lua/5.1/mime/core.so of the
+// lua-socket package, found by the loader on any architecture.
+C_PCHAR lua_socket_core_file = "liblua5.1-socket.so.2";
+C_PCHAR lua_mime_core_file = "liblua5.1-mime.so.2";
+
+void (*lua_release_output_streams)() = nullptr;
+
+// ---------------------------------------------------------------------------
+// The state lock: a recursive lock whose owner can lend it (release every
+// level and take them back).
+
+namespace {
+
+class state_lock {
+public:
+    void lock()
+    {
+        std::unique_lock<std::mutex> hold(_mutex);
+        const std::thread::id me = std::this_thread::get_id();
+        if (_depth > 0 && _owner == me) {
+            _depth++;
+            return;
+        }
+        _free.wait(hold, [this] { return _depth == 0; });
+        _owner = me;
+        _depth = 1;
+    }
+    bool try_lock()
+    {
+        std::lock_guard<std::mutex> hold(_mutex);
+        const std::thread::id me = std::this_thread::get_id();
+        if (_depth > 0 && _owner != me)
+            return false;
+        _owner = me;
+        _depth++;
+        return true;
+    }
+    void unlock()
+    {
+        std::lock_guard<std::mutex> hold(_mutex);
+        if (_depth == 0 || _owner != std::this_thread::get_id())
+            return;
+        if (--_depth == 0) {
+            _owner = std::thread::id();
+            _free.notify_one();
+        }
+    }
+    bool held()
+    {
+        std::lock_guard<std::mutex> hold(_mutex);
+        return _depth > 0 && _owner == std::this_thread::get_id();
+    }
+    // Releases every level held by the calling thread; gives their number.
+    INT32 lend()
+    {
+        std::lock_guard<std::mutex> hold(_mutex);
+        if (_depth == 0 || _owner != std::this_thread::get_id())
+            return 0;
+        const INT32 levels = _depth;
+        _depth = 0;
+        _owner = std::thread::id();
+        _free.notify_one();
+        return levels;
+    }
+    void take_back(INT32 levels)
+    {
+        if (levels <= 0)
+            return;
+        std::unique_lock<std::mutex> hold(_mutex);
+        _free.wait(hold, [this] { return _depth == 0; });
+        _owner = std::this_thread::get_id();
+        _depth = levels;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _free;
+    std::thread::id _owner;
+    INT32 _depth = 0;
+};
+
+state_lock& the_lock()
+{
+    static state_lock* lock = new state_lock();  // lives for the whole process
+    return *lock;
+}
+
+// The LuaSocket cores stay loaded for the life of the process.
+void* socket_core_library = nullptr;
+void* mime_core_library = nullptr;
+
+lua_CFunction core_open_function(void*& library, C_PCHAR file, C_PCHAR entry)
+{
+    if (library == nullptr) {
+        library = system_library_open(file);
+        if (library == nullptr) {
+            print_error("%s() can't open %s : %s", "lua_state_init", file ? file : "", system_library_error());
+            return nullptr;
+        }
+    }
+    lua_CFunction open = reinterpret_cast<lua_CFunction>(system_library_symbol(library, entry));
+    if (open == nullptr)
+        print_error("%s() %s has no %s", "lua_state_init", file ? file : "", entry);
+    return open;
+}
+
+// Opens one LuaSocket core into the global of that name.
+void open_core(lua_State* L, void*& library, C_PCHAR file, C_PCHAR entry, C_PCHAR module, C_PCHAR global)
+{
+    lua_CFunction open = core_open_function(library, file, entry);
+    if (open == nullptr)
+        return;
+    lua_getglobal(L, "package");
+    if (!lua_isnil(L, -1)) {
+        lua_getfield(L, -1, "loaded");
+        lua_replace(L, -2);
+    }
+    lua_pushcclosure(L, open, 0);
+    lua_pushstring(L, module);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        print_error("%s() %s : %s", "lua_state_init", module, lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+        lua_pop(L, 2);
+        return;
+    }
+    lua_setglobal(L, global);
+    lua_pop(L, 1);
+}
+
+void open_optimizer(lua_State* L)
+{
+    print_good_news("starting load jit optimizer module");
+    std::string name = "jit.";
+    name += "opt";
+    lua_getglobal(L, "require");
+    lua_pushstring(L, name.c_str());
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        if (const char* message = lua_tostring(L, -1)) {
+            print_error("LUA : %s", "LuaJIT optimizer module not installed");
+            print_error_box("%s\n%s", "LuaJIT optimizer module not installed", message);
+        }
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, "start");
+    lua_remove(L, -2);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getglobal(L, "jit");
+    lua_getfield(L, -1, "version");
+    print_good_news("Lua optimizer module loaded : %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+    lua_pop(L, 2);
+}
+
+// The preferences node: the root's child named "NODE_PREF", else the root's
+// current node.
+c_obj_ui* pref_node()
+{
+    c_root* root = c_root::root;
+    if (root == nullptr)
+        return nullptr;
+    for (INT32 i = 0; i < root->get_nb_branch(); ++i) {
+        c_obj_ui* child = root->get_branch(i);
+        if (child && std::strcmp(child->get_label(), "NODE_PREF") == 0)
+            return child;
+    }
+    return root->_current;
+}
+
+}  // namespace
+
+void lua_state_lock()
+{
+    the_lock().lock();
+}
+
+void lua_state_unlock()
+{
+    the_lock().unlock();
+}
+
+bool lua_state_try_lock()
+{
+    return the_lock().try_lock();
+}
+
+bool lua_state_lock_held()
+{
+    return the_lock().held();
+}
+
+lua_lock_lend::lua_lock_lend() : _levels(the_lock().lend()) {}
+
+lua_lock_lend::~lua_lock_lend()
+{
+    the_lock().take_back(_levels);
+}
+
+// ---------------------------------------------------------------------------
+// The state
+
+bool lua_state_init()
+{
+    lua_lock hold;
+    if (lua_state)
+        return true;
+    lua_State* L = luaL_newstate();
+    if (L == nullptr)
+        return false;
+    lua_state = L;
+    luaL_openlibs(L);
+    open_core(L, socket_core_library, lua_socket_core_file, "luaopen_socket_core", "socket.core", "socket");
+    open_core(L, mime_core_library, lua_mime_core_file, "luaopen_mime_core", "mime.core", "mime");
+    lua_settop(L, 0);
+    lua_getglobal(L, "_VERSION");
+    print_good_news("Lua opened : %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+    lua_pop(L, 1);
+    open_optimizer(L);
+    lua_newtable(L);
+    lua_setglobal(L, "__qvk_fn");
+    lua_register_all(L);
+    return true;
+}
+
+void lua_state_release()
+{
+    lua_lock hold;
+    lua_State* L = lua_state;
+    if (L == nullptr)
+        return;
+    // The bindings are out of reach while the state closes.
+    lua_pushstring(L, "qvk");
+    lua_newtable(L);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_getglobal(L, "qvk");
+    if (lua_release_output_streams)
+        lua_release_output_streams();
+    lua_pop(L, 1);
+    lua_hooks_forget_state();
+    lua_close(L);
+    lua_state = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+const char* const lua_chunk_loop_before =
+    "qvk.lua.add_package_path = function(str)\n"
+    "  qvk.print(\"package.path was    : \" .. package.path)\n"
+    "  if package.path == \"\" then str = string.gsub(str, \"^;+\", \"\") end\n"
+    "  package.path = package.path .. str\n"
+    "  qvk.print(\"             now is : \" .. package.path)\n"
+    "end\n"
+    "qvk.lua.add_package_cpath = function(str)\n"
+    "  qvk.print(\"package.cpath was    : \" .. package.cpath)\n"
+    "  if package.cpath == \"\" then str = string.gsub(str, \"^;+\", \"\") end\n"
+    "  package.cpath = package.cpath .. str\n"
+    "  qvk.print(\"              now is : \" .. package.cpath)\n"
+    "end\n"
+    "-- Nothing is loaded from the current folder: the kernel folder's script\n"
+    "-- folders are added next, other folders only when a script adds them.\n"
+    "package.path = \"\"\n"
+    "package.cpath = \"\"\n"
+    "qvk.print(\"package.path forced to : \" .. package.path)\n"
+    "qvk.print(\"package.cpath forced to : \" .. package.cpath)\n";
+
+const char* const lua_chunk_loop30_load =
+    "qvk.lua.add_package_path(\";QVKKernel/lua/begin/?.lua;QVKKernel/lua/begin/loop-3.0/lua/?.lua\")\n"
+    "oo = require \"loop/simple\"\n";
+
+const char* const lua_chunk_loop_after =
+    "if oo then\n"
+    "  qvk.print_inverse(\"LOOP 3.0 loaded : oo = require \\\"loop/simple\\\"\")\n"
+    "else\n"
+    "  qvk.print_error(\"LOOP 3.0 failed to load, oo is nil\")\n"
+    "end\n"
+    "EVENT = {}\n"
+    "EVENT.hook = function(type_name, sub_type_name, v1, v2, v3, v4, v5)\n"
+    "  return false\n"
+    "end\n"
+    "require \"strict\"\n"
+    "qvk.lua.global.declare(\"EVENT\")\n";
+
+void lua_startup(bool verbose)
+{
+    if (verbose)
+        print_debug("c_lua_wrap::c_init()");
+    lua_state_init();
+    print_good_news("c_lua_wrap::c_init() Done");
+    c_obj_ui* pref = pref_node();
+    print_verbose("g_lua_master");
+    if (g_lua_master == nullptr)
+        c_obj_ui::obj_new<c_lua_master>(pref);
+    print_verbose("g_lua_wrap_net");
+    if (g_lua_wrap_net == nullptr) {
+        g_lua_wrap_net = c_obj_ui::obj_new<c_lua_wrap>(pref);
+        if (g_lua_wrap_net)
+            g_lua_wrap_net->origin_required = true;
+    }
+    if (g_lua_wrap_startup == nullptr) {
+        g_lua_wrap_startup = c_obj_ui::obj_new<c_lua_wrap>(pref);
+        if (c_lua_wrap* wrapper = g_lua_wrap_startup) {
+            wrapper->set_script(lua_chunk_loop_before, "lua_loop_before");
+            wrapper->set_script(lua_chunk_loop30_load, "lua_loop30_load");
+            wrapper->set_script(lua_chunk_loop_after, "lua_loop_after");
+        }
+    }
+    print_good_news("do_enter_in_main");
+}

@@ -1,0 +1,257 @@
+#include "object/command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/print.h"
+#include "files/asc_parser.h"
+#include "files/number_text.h"
+#include "net/net.h"
+#include "net/net_link.h"
+#include "net/net_peer.h"
+#include "object/obj_ref.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+
+namespace {
+
+// A received text as it may be printed: control bytes replaced, cut to the
+// room of one printed line. Nothing is allocated.
+C_PCHAR printable(C_PCHAR text)
+{
+    thread_local char shown[PRINT_BUFFER_SIZE];
+    size_t n = 0;
+    for (; text && text[n] && n + 1 < sizeof shown; n++) {
+        const unsigned char u = static_cast<unsigned char>(text[n]);
+        shown[n] = (u < 0x20 || u == 0x7F) ? '?' : text[n];
+    }
+    shown[n] = 0;
+    return shown;
+}
+
+UINT32 read_be32(const UINT8* p)
+{
+    return static_cast<UINT32>(p[0]) << 24 | static_cast<UINT32>(p[1]) << 16 | static_cast<UINT32>(p[2]) << 8 |
+           static_cast<UINT32>(p[3]);
+}
+
+INT32 align4(INT32 n)
+{
+    return (n + 3) & ~3;
+}
+
+void osc_deliver(c_obj_ui* obj, const UINT8* data, INT32 length)
+{
+    osc_message_view message;
+    if (!osc_message_read(data, length, message)) {
+        print_error("%s() malformed OSC message of %d bytes, dropped", "c_obj_ui::osc_receive", length);
+        return;
+    }
+    obj->osc_process_message(&message);
+}
+
+// Routes the elements of a bundle in order, nested bundles depth first.
+// Every size is checked against the bytes left before it is used.
+void osc_route_bundle(c_obj_ui* obj, const UINT8* data, INT32 length, INT32 depth)
+{
+    if (depth > OSC_BUNDLE_DEPTH_MAX) {
+        print_error("%s() OSC bundles nested deeper than %d, dropped", "c_obj_ui::osc_receive",
+                    OSC_BUNDLE_DEPTH_MAX);
+        return;
+    }
+    // "#bundle", its zero and the 8-byte time tag come before the elements.
+    constexpr INT32 HEAD = 16;
+    if (length < HEAD) {
+        print_error("%s() OSC bundle of %d bytes has no room for its head, dropped", "c_obj_ui::osc_receive",
+                    length);
+        return;
+    }
+    INT32 at = HEAD;
+    while (length - at >= 4) {
+        const UINT32 size = read_be32(data + at);
+        at += 4;
+        if (size > static_cast<UINT32>(length - at)) {
+            print_error("%s() OSC bundle element of %u bytes but %d bytes left, rest of the bundle dropped",
+                        "c_obj_ui::osc_receive", size, length - at);
+            return;
+        }
+        const UINT8* element = data + at;
+        const INT32 element_length = static_cast<INT32>(size);
+        if (!(size & 0x80000000u) && size != 0 && element[0] == '#')
+            osc_route_bundle(obj, element, element_length, depth + 1);
+        else
+            osc_deliver(obj, element, element_length);
+        at += element_length;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- received lines
+
+bool obj_command_parse(char* line, C_PCHAR sender)
+{
+    if (line == nullptr)
+        return false;
+    if (!net_peer_is_allowed(c_net::instance, sender))
+        return false;
+    print_debug("COMMAND : %s", printable(line));
+
+    c_asc_parser parser(line);
+    char* word = parser.get_word();
+    if (word == nullptr)
+        return false;
+    if (std::strcmp(word, "obj_find(") != 0) {
+        print_error("%s() dont understand : %s", "command_do", printable(word));
+        return false;
+    }
+
+    bool quoted = false;
+    char* designator = parser.get_arg(quoted);
+    if (designator == nullptr)
+        return false;
+    c_obj_ui* obj = nullptr;
+    if (quoted) {
+        obj = obj_find(designator);
+    } else {
+        const UINT32 n = static_cast<UINT32>(text_to_int32(designator, nullptr));
+        obj = n <= OBJ_INDEX_MASK ? obj_table_get(n) : nullptr;
+    }
+    if (obj == nullptr)
+        return false;
+
+    char* call = parser.get_word();
+    if (call == nullptr)
+        return false;
+    if (std::strcmp(call, ")->set_param(") == 0) {
+        bool name_quoted = false;
+        char* name = parser.get_arg(name_quoted);
+        if (name == nullptr || name[0] == 0)
+            return false;
+        bool value_quoted = false;
+        char* value = parser.get_arg(value_quoted);
+        if (value == nullptr || value[0] == 0)
+            return false;
+        c_obj_ui::set_param_value(obj, name, value, value_quoted);
+        return true;
+    }
+    if (std::strcmp(call, ")->do_command(") == 0) {
+        // The rest of the line after the blank that ended the call word.
+        obj->do_command(parser.get_cur());
+        return true;
+    }
+    return false;
+}
+
+INT32 c_obj_ui::set_param_value(c_obj_ui* obj, C_PCHAR name, C_PCHAR value, bool quoted)
+{
+    if (obj == nullptr) {
+        ::print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_param_value");
+        return ERR_OBJ_NULL;
+    }
+    if (name == nullptr || obj->_params.data == nullptr)
+        return ERR_ANY;
+    c_param* found = nullptr;
+    for (INT32 p = 1; p <= obj->_params.nb; p++) {
+        c_param& param = obj->_params.data[p];
+        if (param.data && param_text_equal_no_case(param.get_name(), name)) {
+            found = &param;
+            break;
+        }
+    }
+    if (found == nullptr)
+        return ERR_ANY;
+    obj->param_attach();
+    if (quoted)
+        return found->set_value_from_str(value);
+    if (param_type_width(found->get_type_word()) >= 256)
+        return found->set_value_str(value);
+    double x = 0.0;
+    {
+        c_locale_scope c_numbers;
+        x = std::strtod(value ? value : "", nullptr);
+    }
+    return found->set_value_num_from_double(x);
+}
+
+// ---------------------------------------------------------------- sending
+
+void obj_command_send(c_obj_ui* obj, C_PCHAR call)
+{
+    c_net* hub = c_net::instance;
+    if (hub == nullptr || !hub->remote || obj == nullptr)
+        return;
+    char line[OBJ_COMMAND_LINE_SIZE];
+    int n;
+    if (obj->_filename.len > 0)
+        n = std::snprintf(line, sizeof line, "obj_find( \"%s\" )->%s;", obj->_name.c_str(), call ? call : "");
+    else
+        n = std::snprintf(line, sizeof line, "obj_find( %u )->%s;", obj->_id & OBJ_INDEX_MASK, call ? call : "");
+    // A cut line would carry another value or name: it is not sent at all.
+    if (n < 0 || n >= static_cast<int>(sizeof line)) {
+        print_error("%s() command line of %d bytes is longer than %d bytes, not sent", "obj_command_send", n,
+                    OBJ_COMMAND_LINE_SIZE - 1);
+        return;
+    }
+    print_verbose("%s", line);
+    net_send_text(line);
+}
+
+void net_send_text(C_PCHAR text)
+{
+    c_net* hub = c_net::instance;
+    if (hub == nullptr || !hub->running || text == nullptr)
+        return;
+    const size_t n = std::strlen(text) + 1;
+    if (n > static_cast<size_t>(NET_BLK_DATA_SIZE_MAX)) {
+        print_error("%s() text of %zu bytes is larger than a block, not sent", "net_send_text", n);
+        return;
+    }
+    hub->sendto(hub->remote_link, 0, BLK_COMMAND_V0, text, static_cast<INT32>(n));
+}
+
+void obj_command_init()
+{
+    param_command_send = obj_command_send;
+}
+
+// ---------------------------------------------------------------- OSC
+
+bool osc_message_read(const void* data, INT32 length, osc_message_view& out)
+{
+    out = osc_message_view{};
+    const UINT8* bytes = static_cast<const UINT8*>(data);
+    if (bytes == nullptr || length <= 0)
+        return false;
+    const void* end = std::memchr(bytes, 0, static_cast<size_t>(length));
+    if (end == nullptr)
+        return false;
+    out.data = bytes;
+    out.length = length;
+    out.address = reinterpret_cast<C_PCHAR>(bytes);
+    INT32 at = align4(static_cast<INT32>(static_cast<const UINT8*>(end) - bytes) + 1);
+    if (at < length && bytes[at] == ',') {
+        const void* tags_end = std::memchr(bytes + at, 0, static_cast<size_t>(length - at));
+        if (tags_end == nullptr)
+            return false;
+        out.type_tags = reinterpret_cast<C_PCHAR>(bytes + at + 1);
+        at = align4(static_cast<INT32>(static_cast<const UINT8*>(tags_end) - bytes) + 1);
+    }
+    if (at > length)
+        at = length;
+    out.arguments = bytes + at;
+    out.arguments_length = length - at;
+    return true;
+}
+
+void c_obj_ui::osc_receive(c_obj_ui* obj, const void* data, INT32 length)
+{
+    if (obj == nullptr || data == nullptr || length <= 0)
+        return;
+    const UINT8* bytes = static_cast<const UINT8*>(data);
+    if (bytes[0] == '#')
+        osc_route_bundle(obj, bytes, length, 1);
+    else
+        osc_deliver(obj, bytes, length);
+}

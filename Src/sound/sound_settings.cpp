@@ -1,0 +1,3 @@
+#include "sound/sound_settings.h"
+
+bool fft_verbose = false;

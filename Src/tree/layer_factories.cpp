@@ -1,0 +1,13 @@
+#include "tree/layer_factories.h"
+
+#include "object/factory.h"
+
+c_factory_base* layers_factory()
+{
+    return c_factory_base::get_factory_by_name("layers");
+}
+
+c_factory_base* layer_factory()
+{
+    return c_factory_base::get_factory_by_name("layer");
+}

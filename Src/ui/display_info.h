@@ -1,0 +1,18 @@
+#pragma once
+// c_display_info: the display information: the single object that knows the monitors and
+// the window's place on them; its update refreshes the monitor information.
+// It lives under the preference node and is saved and loaded with the user
+// environment. Its parameters come with the subsystem that reads them.
+#include "object/obj_ui.h"
+
+class c_display_info : public c_obj_ui {
+public:
+    explicit c_display_info(c_factory_base* factory = get_factory());
+    ~c_display_info() override;
+    // Registry name "display_info", label "Display infos", extension "display_info".
+    static c_factory_base* get_factory();
+
+    // The one instance: set by the preferences when they create it, null
+    // before and once it ends.
+    static c_display_info* instance;
+};

@@ -1,0 +1,4 @@
+#include "ui/ui_settings.h"
+
+UINT32 key_modifiers = 0;
+bool verbose_dialog = false;

@@ -1,0 +1,13 @@
+#pragma once
+// State and settings of the user interface that others read: the modifier
+// keys as the input handling last read them, and the trace of the dialogs.
+#include "base/types.h"
+
+// The modifier-key word: bit 0 CTRL, bit 1 SHIFT, bit 2 ALT.
+constexpr UINT32 KEY_MODIFIER_CTRL = 1;
+constexpr UINT32 KEY_MODIFIER_SHIFT = 2;
+constexpr UINT32 KEY_MODIFIER_ALT = 4;
+extern UINT32 key_modifiers;
+
+// Dialog trace lines ("# DIALOG : ...").
+extern bool verbose_dialog;

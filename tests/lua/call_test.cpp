@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cstring>
+#include <string>
+
+#include "base/print_probe.h"
+#include "lua/lua_call.h"
+#include "lua/lua_fixture.h"
+#include "lua/lua_wrap.h"
+
+namespace {
+
+class LuaCall : public lua_test {
+protected:
+    // Loads the text as chunk `name` and calls it the way the system does;
+    // the status, with the error value on top on failure.
+    int call_chunk(const std::string& code, const char* name)
+    {
+        const lua_context context{L, "test"};
+        const int status = lua_load_chunk(context, code.c_str(), code.size(), name);
+        if (status != 0)
+            return status;
+        return lua_pcall_report(context, 0, 0);
+    }
+    void report(const char* kind)
+    {
+        lua_report_call_error(lua_context{L, "test"}, kind, "runtime error", nullptr, nullptr);
+    }
+};
+
+std::string repeat_lines(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; i++)
+        text += "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(LuaCall, ErrorPositionShowsTheQuotedChunkName)
+{
+    print_probe probe;
+    const int status = call_chunk(repeat_lines(11) + "error('boom at twelve')", "x.lua");
+    ASSERT_EQ(status, LUA_ERRRUN);
+    lua_traceback_text();
+    EXPECT_EQ(lua_error_line(), 12);
+    EXPECT_STREQ(lua_error_file(), "x.lua");
+    report("PCALL");
+    EXPECT_TRUE(probe.has("\"x.lua\":12: boom at twelve"));
+    EXPECT_FALSE(probe.has("[string "));
+    EXPECT_TRUE(probe.has("ERROR PCALL : runtime error "));
+    EXPECT_EQ(master->error, 1);
+    EXPECT_EQ(master->error_total, 1);
+    EXPECT_TRUE(master->force_recheck);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(lua_traceback_count(), 0);  // cleared by the report
+}
+
+TEST_F(LuaCall, DeepFailureKeeps64LevelsAndSaysSoOnce)
+{
+    print_probe probe;
+    const int status = call_chunk("local function down(n) if n == 0 then error('deep') end return down(n - 1) + 1 end\n"
+                                  "down(100)",
+                                  "deep.lua");
+    ASSERT_EQ(status, LUA_ERRRUN);
+    EXPECT_EQ(lua_traceback_count(), 64);
+    EXPECT_EQ(probe.count("Lua traceback support only 64 level in Quorvel skipping the rest"), 1);
+    // 64 entries, one line feed after each.
+    const std::string text = lua_traceback_text();
+    int entries = 0;
+    for (size_t at = text.find("\n"); at != std::string::npos; at = text.find("\n", at + 1))
+        if (at + 1 >= text.size() || text[at + 1] != '\t')
+            entries++;
+    EXPECT_EQ(entries, 64);
+    EXPECT_EQ(lua_error_line(), 1);
+    report("PCALL");
+    EXPECT_EQ(master->error_total, 1);
+}
+
+TEST_F(LuaCall, WithoutTracebackNoRecordsAreKept)
+{
+    master->traceback = false;
+    ASSERT_EQ(call_chunk("error('plain')", "plain.lua"), LUA_ERRRUN);
+    EXPECT_EQ(lua_traceback_count(), 0);
+    const std::string message = lua_tostring(L, -1);
+    EXPECT_EQ(message.find("stack traceback"), std::string::npos);
+    report("PCALL");
+}
+
+TEST_F(LuaCall, MessagesAreSplitAtControlBytes)
+{
+    print_probe probe;
+    lua_pushstring(L, "left\tright");
+    lua_report_error(lua_context{L, "test"}, "split", true);
+    EXPECT_TRUE(probe.has("left"));
+    EXPECT_TRUE(probe.has("right"));
+    EXPECT_FALSE(probe.has("left\tright"));
+    lua_pushstring(L, "caf\xc3\xa9 ok");
+    lua_report_error(lua_context{L, "test"}, "accent", true);
+    EXPECT_TRUE(probe.has("caf"));
+    EXPECT_TRUE(probe.has(" ok"));
+    EXPECT_FALSE(probe.has("\xc3"));
+    EXPECT_STREQ(lua_report_collect(), "caf\n ok\n");
+    EXPECT_EQ(master->error_total, 2);
+    // Nothing on top: the line alone, nothing popped.
+    lua_pushnumber(L, 5);
+    lua_pushnil(L);
+    lua_report_error(lua_context{L, "test"}, "nil on top", true);
+    EXPECT_EQ(lua_gettop(L), 2);
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaCall, ReportsOfHugeMessagesStopAfterTheMark)
+{
+    std::string message;
+    for (int i = 0; i < 2000; i++)
+        message += "line " + std::to_string(i) + "\n";
+    lua_pushstring(L, message.c_str());
+    lua_report_error(lua_context{L, "test"}, "huge", true);
+    const size_t length = std::strlen(lua_report_collect());
+    EXPECT_GT(length, static_cast<size_t>(LUA_COLLECT_MARK));
+    EXPECT_LT(length, static_cast<size_t>(LUA_COLLECT_MARK) + 32);
+}
+
+TEST_F(LuaCall, ErrorDialogAndNoMoreError)
+{
+    master->error_trig_dialog = true;
+    box_recorder::start();  // OK
+    ASSERT_EQ(call_chunk(repeat_lines(2) + "error('shown')", "dialog.lua"), LUA_ERRRUN);
+    report("dialog.lua");
+    EXPECT_EQ(box_recorder::count, 1);
+    EXPECT_EQ(box_recorder::title, "Quorvel LUA ERROR dialog.lua : runtime error ");
+    EXPECT_NE(box_recorder::text.find("shown"), std::string::npos);
+    EXPECT_EQ(box_recorder::text.find("stack traceback"), std::string::npos);
+    EXPECT_TRUE(master->error_trig_dialog);
+
+    box_recorder::start(0);  // "No More Error"
+    ASSERT_EQ(call_chunk("error('refused')", "dialog.lua"), LUA_ERRRUN);
+    report("dialog.lua");
+    EXPECT_EQ(box_recorder::count, 1);
+    EXPECT_FALSE(master->error_trig_dialog);
+    ASSERT_EQ(call_chunk("error('quiet')", "dialog.lua"), LUA_ERRRUN);
+    report("dialog.lua");
+    EXPECT_EQ(box_recorder::count, 1);  // no more dialogs
+    EXPECT_EQ(master->error_total, 3);
+}
+
+TEST_F(LuaCall, InlineScriptDialogShowsTheScript)
+{
+    master->error_trig_dialog = true;
+    box_recorder::start();
+    c_lua_wrap* wrapper = new c_lua_wrap();
+    wrapper->set_script("local x = 1\nerror('inline failure')", "net");
+    EXPECT_EQ(box_recorder::count, 1);
+    EXPECT_NE(box_recorder::text.find("inline failure"), std::string::npos);
+    EXPECT_NE(box_recorder::text.find("in\nlocal x = 1\nerror('inline failure')"), std::string::npos);
+}
+
+TEST_F(LuaCall, SuccessfulReturnsAreReportedButNeverCountedAsErrors)
+{
+    master->verbose_return = true;
+    master->error_trig_dialog = true;
+    box_recorder::start();
+    print_probe probe;
+    c_lua_wrap* wrapper = new c_lua_wrap();
+    wrapper->set_script("return 'all fine'", "fine.lua");
+    EXPECT_TRUE(probe.has("fine.lua returned"));
+    EXPECT_TRUE(probe.has("all fine"));
+    EXPECT_EQ(master->error, 0);
+    EXPECT_EQ(master->error_total, 0);
+    EXPECT_FALSE(master->force_recheck);
+    EXPECT_EQ(box_recorder::count, 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    lua_pushstring(L, "value");
+    lua_report_returned_arg(lua_context{L, "test"}, "poid", "hook");
+    EXPECT_TRUE(probe.has("poid(\"hook\") returned"));
+    EXPECT_EQ(master->error_total, 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaCall, PcallAndCompilePrints)
+{
+    master->print_pcall = true;
+    master->print_compile = true;
+    print_probe probe;
+    c_lua_wrap* wrapper = new c_lua_wrap();
+    wrapper->set_script("local a = 1", "Printed.lua");
+    EXPECT_TRUE(probe.has("Lua compile Printed.lua"));
+    EXPECT_TRUE(probe.has("pcall by Printed.lua"));
+}
+
+TEST_F(LuaCall, CompileFailureLeavesTheMessage)
+{
+    const lua_context context{L, "test"};
+    print_probe probe;
+    const std::string code = "local = 1";
+    EXPECT_NE(lua_load_chunk(context, code.c_str(), code.size(), "bad.lua"), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("bad.lua"), std::string::npos);
+    lua_pop(L, 1);
+    const std::string good = "return 1";
+    EXPECT_EQ(lua_load_chunk(context, good.c_str(), good.size(), nullptr), 0);
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_pop(L, 1);
+}
+
+TEST_F(LuaCall, StackDump)
+{
+    const lua_context context{L, "test"};
+    print_probe probe;
+    lua_stack_dump(context, "empty", true);
+    EXPECT_FALSE(probe.has("lua stack"));
+    lua_stack_dump(context, "", false);
+    EXPECT_TRUE(probe.has("lua stack is empty"));
+    lua_pushnil(L);
+    lua_pushboolean(L, 1);
+    lua_pushnumber(L, 2.5);
+    lua_pushstring(L, "txt");
+    lua_newtable(L);
+    lua_stack_dump(context, "label", true);
+    EXPECT_TRUE(probe.has("lua stack 5 element : label"));
+    EXPECT_TRUE(probe.has("bool\t`true'"));
+    EXPECT_TRUE(probe.has("number\t2.5"));
+    EXPECT_TRUE(probe.has("string\t`txt'"));
+    EXPECT_TRUE(probe.has("table\t0x"));
+    lua_stack_dump(context, nullptr, false);
+    EXPECT_TRUE(probe.has("lua stack have 5 elements"));
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaCall, WrapperStack)
+{
+    EXPECT_EQ(lua_wrap_stack_top(), nullptr);
+    c_lua_wrap* wrapper = new c_lua_wrap();
+    {
+        lua_wrap_stack_entry entry(wrapper);
+        EXPECT_EQ(lua_wrap_stack_top(), wrapper);
+        {
+            lua_wrap_stack_entry inner(nullptr);
+            EXPECT_EQ(lua_wrap_stack_top(), nullptr);
+            EXPECT_EQ(lua_wrap_stack_depth(), 2);
+        }
+        // A wrapper destroyed while Lua runs for it leaves a null entry.
+        delete wrapper;
+        EXPECT_EQ(lua_wrap_stack_top(), nullptr);
+        EXPECT_EQ(lua_wrap_stack_depth(), 1);
+    }
+    EXPECT_EQ(lua_wrap_stack_depth(), 0);
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+#include "base/print_probe.h"
+#include "lua/lua_fixture.h"
+#include "platform/box.h"
+
+using LuaPrint = lua_test;
+
+TEST_F(LuaPrint, PrintFamily)
+{
+    print_probe probe;
+    EXPECT_EQ(lua_run(L, "qvk.print()"), "");
+    EXPECT_TRUE(probe.has("print Nil ?"));
+    EXPECT_EQ(lua_run(L, "qvk.print(true, 3, 'text')"), "");
+    EXPECT_TRUE(probe.has("# LUA : true"));
+    EXPECT_TRUE(probe.has("# LUA : 3"));
+    EXPECT_TRUE(probe.has("# LUA : text"));
+    EXPECT_NE(lua_run(L, "qvk.print('a', nil)").find("at position 2 nil where string needed"), std::string::npos);
+    EXPECT_FALSE(probe.has("# LUA : a"));  // checked before anything is printed
+    EXPECT_EQ(lua_run(L, "qvk.print({})"), "");
+    EXPECT_TRUE(probe.has("lua::print() : qvk.print() don't know how to print Table type"));
+    EXPECT_EQ(lua_run(L, "qvk.print_error('bad') qvk.print_inverse('inv')"), "");
+    EXPECT_TRUE(probe.has("bad"));
+    EXPECT_TRUE(probe.has("inv"));
+
+    master->verbose_debug = false;
+    EXPECT_EQ(lua_run(L, "qvk.print_debug('hidden')"), "");
+    EXPECT_FALSE(probe.has("hidden"));
+    master->verbose_debug = true;
+    EXPECT_EQ(lua_run(L, "qvk.print_debug('shown')"), "");
+    EXPECT_TRUE(probe.has("shown"));
+
+    master->print_trig_dialog = true;
+    EXPECT_NE(lua_run(L, "qvk.print('x')").find("qvk.print() do error for debug"), std::string::npos);
+    EXPECT_NE(lua_run(L, "qvk.print_inverse('x')").find("qvk.print_inverse() do error for debug"),
+              std::string::npos);
+    EXPECT_EQ(lua_run(L, "qvk.print_error('x')"), "");
+}
+
+TEST_F(LuaPrint, MessageBoxes)
+{
+    box_recorder::start();
+    EXPECT_EQ(lua_run(L, "qvk.box_good()"), "");
+    EXPECT_EQ(box_recorder::title, "Good News");
+    EXPECT_EQ(box_recorder::text, "qvklua::box_good called with no argument.");
+    EXPECT_EQ(lua_run(L, "qvk.box_warning('one', 'two')"), "");
+    EXPECT_EQ(box_recorder::title, "Warning");
+    EXPECT_EQ(box_recorder::text, "one\ntwo");
+    EXPECT_NE(lua_run(L, "qvk.box_error('one', nil)").find("at position 2 nil where string needed"),
+              std::string::npos);
+    EXPECT_EQ(box_recorder::count, 2);
+    EXPECT_EQ(lua_run(L, "qvk.box_error('failed')"), "");
+    EXPECT_EQ(box_recorder::title, "Error");
+
+    EXPECT_EQ(lua_run(L, "qvk.box_error_lua({}, 'detail', nil, 'more')"), "");
+    EXPECT_EQ(box_recorder::title, "Lua error");
+    EXPECT_NE(box_recorder::text.find("expected err_str is of type Table\ndetail\nmore\n"), std::string::npos);
+
+    box_recorder::start(BOX_RESULT_OK);
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.box_ask('Title', 'Sure ?'))"), "1");
+    EXPECT_EQ(box_recorder::title, "Title");
+    EXPECT_EQ(box_recorder::text, "Sure ?");
+    box_recorder::start(BOX_RESULT_CANCEL);
+    EXPECT_EQ(lua_number(L, "return select('#', qvk.box_ask('Title', 'Sure ?'))"), 0);
+    EXPECT_NE(lua_run(L, "qvk.box_ask('Title')").find("not the right arguments number : 1 instead of 2."),
+              std::string::npos);
+    EXPECT_NE(lua_run(L, "qvk.box_ask(nil, 'q')").find("at position -2 nil where string needed"),
+              std::string::npos);
+
+    box_recorder::start(2);
+    EXPECT_EQ(lua_number(L, "return qvk.box_dev('Dev', 'line one', 'line two')"), 2);
+    EXPECT_EQ(box_recorder::title, "Dev");
+    EXPECT_NE(box_recorder::text.find("line one\nline two\n"), std::string::npos);
+    box_recorder::start(0);
+    EXPECT_EQ(lua_number(L, "return select('#', qvk.box_dev('Dev'))"), 0);
+    EXPECT_NE(lua_run(L, "qvk.box_dev()").find("not enough arguments : 0 instead of 1 at least."),
+              std::string::npos);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaPrint, DoActionCallsTheDispatcher)
+{
+    print_probe probe;
+    EXPECT_EQ(lua_run(L, "qvk.do_action(5)"), "");
+    EXPECT_TRUE(probe.has("do_action(5)"));
+    EXPECT_NE(lua_run(L, "qvk.do_action()").find("not the right arguments number : 0 instead of 1."),
+              std::string::npos);
+    EXPECT_NE(lua_run(L, "qvk.do_action('x')").find("at position 1 no number but a String"), std::string::npos);
+}
