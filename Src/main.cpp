@@ -1,7 +1,6 @@
-#include "base/print.h"
+#include "app/main_start.h"
 
-int main(int argc, char** argv)
+int main(int argc, char** argv, char** envp)
 {
-    print_good_news("Quorvel starting");
-    return 0;
+    return quorvel_main(argc, argv, envp);
 }

@@ -14,6 +14,8 @@ PACKAGES=(
   # scripts
   libluajit-5.1-dev lua-socket
   libtbb-dev  # parallel loops
+  libpoco-dev  # priority events
+  ocl-icd-opencl-dev opencl-clhpp-headers pocl-opencl-icd  # OpenCL, PoCL as the CPU device in tests
 )
 
 missing=()

@@ -1,10 +1,801 @@
+// The numbered actions.
 #include "app/action.h"
 
+#include "app/app_settings.h"
+#include "app/keyboard.h"
+#include "app/registrations.h"
+#include "app/start_settings.h"
+#include "app/sysutils.h"
+#include "app/window_modes.h"
+#include "base/clock.h"
 #include "base/print.h"
+#include "base/tbuf.h"
+#include "files/app_helpers.h"
+#include "files/env.h"
+#include "files/pref.h"
+#include "files/pref_start.h"
+#include "files/quit.h"
+#include "gol/gol_settings.h"
+#include "gol/gol_start.h"
+#include "gol/gol_texture.h"
+#include "lua/lua_master.h"
+#include "net/net.h"
+#include "object/bind.h"
+#include "object/factory.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "tree/traxs.h"
+#include "ui/dadozidi.h"
 
-void do_action(INT32 action)
+namespace {
+
+do_action_hook current_hook;
+
+// ------------------------------------------------------------------ forms
+
+// The line of an action whose object or part is missing.
+void absent(INT32 action, C_PCHAR what)
 {
-    print_debug("do_action(%d)", action);
-    // The actions themselves are added with the parts of the application
-    // that carry them out (window, console, full screen, snapshots).
+    print_debug("do_action(%d) : no %s", action, what);
+}
+
+// The oldest live object of a class (or of a class derived from it), or null.
+c_obj_ui* first_of(c_factory_base* factory)
+{
+    return (factory && !factory->objs.empty()) ? factory->objs.front() : nullptr;
+}
+
+c_obj_ui* first_of_class(C_PCHAR class_name)
+{
+    return first_of(c_factory_base::get_factory_by_name(class_name));
+}
+
+// The module tree's user-interface selection: the module, layers group and
+// layer in focus, the layer's module instance and motion-capture module,
+// and the layer's render-state nodes. The module tree is not part of this
+// program: nothing is selected, so the actions on them take their
+// missing-object path.
+struct ui_selection_rec {
+    c_obj_ui* module = nullptr;
+    c_obj_ui* layers = nullptr;
+    c_obj_ui* layer = nullptr;
+    c_obj_ui* mocap = nullptr;
+    c_obj_ui* deformer = nullptr;
+    c_obj_ui* render = nullptr;
+    c_obj_ui* map = nullptr;
+    c_obj_ui* model = nullptr;
+    c_obj_ui* lights = nullptr;
+    c_obj_ui* shading = nullptr;
+    c_obj_ui* tex_anim = nullptr;
+    c_obj_ui* tex_video = nullptr;
+};
+const ui_selection_rec ui_selection;
+
+// Keeps the object in focus in step with the current layer's module
+// instance. Without the module tree there is no layer to follow.
+void focus_sync() {}
+
+// Focus an object of the selection, then keep the focus in step.
+void focus_and_sync(c_obj_ui* obj)
+{
+    c_obj_ui::set_focus(obj);
+    focus_sync();
+}
+
+// Focus an object; the error "No %s obj to focus on" when it is missing.
+void focus_or_report(c_obj_ui* obj, C_PCHAR name)
+{
+    if (obj == nullptr) {
+        print_error("No %s obj to focus on", name);
+        return;
+    }
+    c_obj_ui::set_focus(obj);
+}
+
+void flip(bool& flag, C_PCHAR switch_name)
+{
+    flag = !flag;
+    print_switch_bool(switch_name, flag);
+}
+
+// The user-interface camera that the actions may move. There is no camera
+// in this program: the camera's own error line, and null.
+c_obj_ui* ui_cam_unlocked()
+{
+    print_error("No ui cam, can't use it");
+    return nullptr;
+}
+
+// A camera action whose camera is missing: the camera's line, then the
+// action's own.
+void camera_missing(C_PCHAR function)
+{
+    if (ui_cam_unlocked() == nullptr)
+        print_null_pointer(function);
+}
+
+// The application object's symbolic parameter cycled by d over its names;
+// the switch line shows the new name.
+void app_cycle(INT32 action, C_PCHAR param_name, C_PCHAR switch_name, INT32 d)
+{
+    static const char* const names[] = {"Invisible", "Visible Current", "Visible All"};
+    constexpr INT32 n = 3;
+    c_obj_ui* app = first_of_class("app");
+    if (app == nullptr) {
+        absent(action, "application object");
+        return;
+    }
+    c_param* p = app->_params.get_param_by_name(param_name);
+    if (p == nullptr || p->value == nullptr) {
+        absent(action, param_name);
+        return;
+    }
+    INT32 value = (p->get_value_as_int32() + d) % n;
+    if (value < 0)
+        value += n;
+    p->set_value_num_from_double(value);
+    print_switch(switch_name, "%s", names[value]);
+}
+
+// Camera edit on: the left mouse button then rotates the camera.
+void left_button_rotation()
+{
+    move_left_type = 1;
+    mouse_move_label.set("Rot");
+    print_switch("Left mouse button", "%s", "Rotation");
+    move_type = move_left_type;
+}
+
+void camera_edit_set(bool on)
+{
+    camera_edit = on;
+    print_switch_bool("Camera Edit", on);
+    if (on)
+        left_button_rotation();
+}
+
+// The list cursor one line up (-1) or down (+1); whether a parameter stands
+// on the new line.
+bool list_line_step(INT32 d)
+{
+    return param_list_set_line(param_focus_get_line() + d);
+}
+
+// The parameter in focus moved by d places within its owner: items of a
+// bank exchange their names; other owners keep their order. True when it
+// moved.
+bool param_move(INT32 action, INT32 d)
+{
+    c_param* p = param_focus_get();
+    if (p == nullptr)
+        return false;
+    c_obj_ui* owner = p->get_obj();
+    if (owner == nullptr)
+        return false;
+    if (c_bind_abstract* bank = dynamic_cast<c_bind_abstract*>(owner))
+        return bank->move_item_name(p, d);
+    if (dynamic_cast<c_traxs*>(owner))
+        absent(action, "reordering of the traxs of a group");
+    return false;
+}
+
+// Activation of the parameter in focus with a parameter action code. The
+// list's activation handles only the double click's code (16), which these
+// actions never pass: the parameter's own step does the work.
+bool param_activate(INT32 action, INT32 code)
+{
+    c_param* p = param_focus_get();
+    if (p == nullptr) {
+        absent(action, "parameter in focus");
+        return false;
+    }
+    return c_param::do_action(p, code);
+}
+
+// Focus moves in the tree from the object in focus.
+void focus_move(INT32 action, void (*move)())
+{
+    if (param_focus_get_obj() == nullptr) {
+        absent(action, "object in focus");
+        return;
+    }
+    move();
+}
+
+void monitor_power(INT32 action, INT32 level)
+{
+    if (!monitor_power_send(level))
+        absent(action, "monitor power control");
+}
+
+// ------------------------------------------------------------------ actions
+
+bool run_action(INT32 n)
+{
+    const ui_selection_rec& sel = ui_selection;
+    switch (n) {
+    // --- quit
+    case 1:
+        stop::quit(false, true, false, force_shutdown_reboot);
+        return true;
+    case 2:
+        stop::quit(false, false, false, force_shutdown_reboot);
+        return true;
+    case 3:
+        // The confirmation box attaches the context menus first; while
+        // another box is open it prints "dialog already used will return 2"
+        // and the quit does not happen.
+        stop::quit(true, false, false, force_shutdown_reboot);
+        return true;
+
+    // --- application, layer, module instance
+    case 4:
+        c_obj_ui::set_focus(first_of_class("app"));
+        return true;
+    case 5:
+    case 6:
+        app_cycle(n, "axe", "Axe", n == 5 ? 1 : -1);
+        return true;
+    case 7:
+    case 8:
+        absent(n, "layer in focus");
+        return true;
+    case 9:
+        print_null_pointer("c_layer::bdd_set_focus");
+        focus_sync();
+        return true;
+    case 10:
+        absent(n, "module instance in the layer in focus");
+        return true;
+    case 11:
+        focus_and_sync(sel.mocap);
+        return true;
+    case 12:
+        absent(n, "2D texture bank");
+        return true;
+
+    // --- full screen
+    case 13:
+        fullscreen_mode_apply(WINDOW_MODE_FULLSCREEN);
+        return true;
+    case 14:
+        fullscreen_mode_apply(window_mode_get() == WINDOW_MODE_FULLSCREEN ? camera_format_last
+                                                                          : WINDOW_MODE_FULLSCREEN);
+        return true;
+    case 15:
+        fullscreen_mode_previous();
+        return true;
+    case 16:
+        fullscreen_mode_next();
+        return true;
+
+    // --- camera
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+        camera_missing("c_quorvelcam::align");
+        return true;
+    case 23:
+        camera_missing("c_quorvelcam::flip_perspective");
+        return true;
+    case 24:
+        ui_cam_unlocked();
+        return true;
+    case 25:
+        print_null_pointer("c_layers::camera_ui_prev");
+        return true;
+    case 26:
+        print_null_pointer("c_layers::camera_ui_next");
+        return true;
+    case 27:
+        absent(n, "user-interface camera");
+        return true;
+    case 28:
+        ui_cam_unlocked();
+        return true;
+    case 29:
+        camera_missing("c_quorvelcam::reset_translation");
+        return true;
+    case 30:
+        camera_missing("c_quorvelcam::reset_rotation");
+        return true;
+    case 31:
+        camera_missing("c_quorvelcam::reset_scale");
+        return true;
+    case 32:
+        camera_missing("c_quorvelcam::flip_orbiting");
+        return true;
+    case 33:
+        camera_missing("c_quorvelcam::flip_orbiting_play");
+        return true;
+    case 34:
+        camera_edit_set(true);
+        return true;
+    case 35:
+        camera_edit_set(false);
+        return true;
+    case 36:
+        flip(camera_edit, "Camera Edit");
+        if (camera_edit)
+            left_button_rotation();
+        return true;
+
+    // --- render switches
+    case 37: {
+        c_obj_ui* stereo = first_of_class("stereo");
+        if (stereo == nullptr)
+            absent(n, "stereo object");
+        else
+            stereo->set_active(!stereo->_active);
+        return true;
+    }
+    case 38:
+        cursor_hide_in_render_flip();
+        return true;
+    case 39:
+        cursor_hide_when_static_flip();
+        return true;
+    case 40:
+        absent(n, "deformer node in the layer in focus");
+        return true;
+    case 41:
+        focus_and_sync(sel.deformer);
+        return true;
+    case 42:
+        flip(GOL::depth_allow, "Depth Allow");
+        return true;
+    case 43:
+        absent(n, "render node in the layer in focus");
+        return true;
+    case 44:
+        focus_or_report(first_of_class("dmx"), "dmx");
+        return true;
+    case 45:
+        flip(clean_render, "Clean Video");
+        return true;
+    case 46:
+        qvk_env::save(nullptr);
+        return true;
+    case 47:
+    case 48:
+        absent(n, "clear-screen module");
+        return true;
+    case 49:
+        absent(n, "mapping node in the layer in focus");
+        return true;
+    case 50:
+        flip(GOL::bounding_box_on_current, "See Bounding Box on cur");
+        return true;
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+        absent(n, "render node in the layer in focus");
+        return true;
+    case 59:
+        absent(n, "mapping node in the layer in focus");
+        return true;
+    case 60:
+        absent(n, "module instance in the layer in focus, nor modules edited with the mouse");
+        return true;
+
+    // --- keyboard country
+    case 61:
+        keyboard_country_set(4);
+        return true;
+    case 62:
+        keyboard_country_set(0);
+        return true;
+    case 63:
+        keyboard_country_set(2);
+        return true;
+    case 64:
+        keyboard_country_set(3);
+        return true;
+    case 65:
+        keyboard_country_set(1);
+        return true;
+
+    // --- layers, modules
+    case 66:
+        focus_and_sync(sel.layer);
+        return true;
+    case 67:
+    case 68:
+        absent(n, "layers group in focus");
+        focus_sync();
+        return true;
+    case 69:
+        focus_and_sync(sel.layers);
+        return true;
+    case 70:
+        print_null_pointer("c_module::layers_ui_prev");
+        focus_sync();
+        return true;
+    case 71:
+        print_null_pointer("c_module::layers_ui_next");
+        focus_sync();
+        return true;
+    case 72:
+        focus_and_sync(sel.module);
+        return true;
+    case 73:
+        print_null_pointer("c_modules::module_ui_prev");
+        focus_sync();
+        return true;
+    case 74:
+        print_null_pointer("c_modules::module_ui_next");
+        focus_sync();
+        return true;
+    case 75:
+        c_obj_ui::set_focus(first_of_class("modules"));
+        return true;
+
+    // --- lights, mapping
+    case 76:
+        GOL::toggle_light_allow();
+        return true;
+    case 77:
+    case 78:
+    case 79:
+        absent(n, "render node in the layer in focus");
+        return true;
+    case 80:
+    case 81:
+        // The intensity factor changes only on a lights node that exists.
+        focus_and_sync(sel.lights);
+        return true;
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+        print_null_pointer("c_lights_switch::flip");
+        return true;
+    case 90:
+        focus_or_report(first_of_class("magellan"), "magellan");
+        return true;
+    case 91:
+    case 92:
+        absent(n, "mapping node in the layer in focus");
+        return true;
+    case 93:
+        focus_and_sync(sel.map);
+        return true;
+
+    // --- menu command, MIDI, network, origin
+    case 94:
+        absent(n, "context-menu command recorded");
+        return true;
+    case 95:
+        absent(n, "MIDI object");
+        return true;
+    case 96:
+        print_debug("AutoConnect -> Waiting for midi input");
+        absent(n, "MIDI input to connect");
+        return true;
+    case 97:
+        focus_and_sync(sel.model);
+        return true;
+    case 98:
+        // The network hub is not an object of the tree: nothing to show.
+        c_obj_ui::set_focus(nullptr);
+        return true;
+    case 99:
+        absent(n, "input trace switch on the network object");
+        return true;
+    case 100:
+        absent(n, "output trace switch on the network object");
+        return true;
+    case 101:
+    case 102:
+    case 103: {
+        c_net* net = c_net::instance;
+        if (net == nullptr) {
+            absent(n, "network object");
+            return true;
+        }
+        net->remote = n == 101 ? false : (n == 102 ? true : !net->remote);
+        print_switch_bool("Net remote Send", net->remote);
+        return true;
+    }
+    case 104:
+    case 105:
+        app_cycle(n, "origin", "Origin", n == 104 ? -1 : 1);
+        return true;
+
+    // --- parameter list and focus
+    case 106:
+        return list_line_step(-1);
+    case 107:
+        return list_line_step(1);
+    case 108: {
+        const bool moved = param_move(n, -1);
+        return list_line_step(-1) || moved;
+    }
+    case 109: {
+        const bool moved = param_move(n, 1);
+        return list_line_step(1) || moved;
+    }
+    case 110:
+        return param_activate(n, param_action::Default);
+    case 111:
+        return param_activate(n, param_action::Inactive);
+    case 112:
+        return param_activate(n, param_action::Min);
+    case 113:
+        return param_activate(n, param_action::Max);
+    case 114:
+        return param_activate(n, param_action::Integer);
+    case 115:
+        return param_activate(n, param_action::Sign);
+    case 116:
+        return param_activate(n, param_action::Inc);
+    case 117:
+        return param_activate(n, param_action::Dec);
+    case 118:
+        return param_activate(n, param_action::Mul);
+    case 119:
+        return param_activate(n, param_action::Div);
+    case 120:
+        c_fifo::next();
+        return true;
+    case 121:
+        c_fifo::prev();
+        return true;
+    case 122:
+        if (c_param* p = param_focus_get())
+            p->flip_mark();
+        else
+            absent(n, "parameter in focus");
+        return true;
+    case 123:
+        focus_move(n, param_focus_first_child);
+        return true;
+    case 124:
+        focus_move(n, param_focus_parent);
+        return true;
+    case 125:
+        focus_move(n, param_focus_prev_sibling);
+        return true;
+    case 126:
+        focus_move(n, param_focus_next_sibling);
+        return true;
+    case 127:
+        c_param::disconnect(param_focus_get());
+        return true;
+    case 128:
+        // The parameter in focus and the value it had when it got the focus
+        // trade places: undo, and the same again redoes.
+        if (param_focus_get() == nullptr)
+            absent(n, "parameter in focus");
+        else
+            param_focus_swap_start();
+        return true;
+
+    // --- objects, snapshots, clock, traxs
+    case 129:
+        focus_or_report(first_of_class("polhemus"), "polhemus");
+        return true;
+    case 130:
+        focus_or_report(c_pref::instance, "pref");
+        return true;
+    case 131:
+        focus_or_report(first_of(c_pref_start::get_factory()), "pref_start");
+        return true;
+    case 132:
+        focus_and_sync(sel.render);
+        return true;
+    case 133:
+        absent(n, "render area to save as a snapshot");
+        return true;
+    case 134:
+        focus_and_sync(sel.shading);
+        return true;
+    case 135:
+        slide_index = 0;
+        return true;
+    case 136:
+        slide_index--;
+        return true;
+    case 137:
+        slide_index++;
+        return true;
+    case 138:
+    case 139:
+        absent(n, "snapshot object");
+        return true;
+    case 140:
+        c_obj_ui::set_focus(first_of_class("snap"));
+        return true;
+    case 141:
+        absent(n, "frame-rate statistics");
+        return true;
+    case 142: {
+        c_tbuf_master* master = g_tbuf_master;
+        if (master == nullptr) {
+            absent(n, "time-buffer master");
+            return true;
+        }
+        const bool on = !tbuf_active;
+        master->set_active(on);
+        tbuf_active = on;
+        print_switch_bool("Time buffer", on);
+        return true;
+    }
+    case 143:
+        GOL::toggle_texture_allow();
+        return true;
+    case 144:
+    case 145:
+    case 146:
+    case 147:
+        absent(n, "mapping node in the layer in focus");
+        return true;
+    case 148:
+        focus_and_sync(sel.tex_anim);
+        return true;
+    case 149:
+        absent(n, "texture animation in the layer in focus");
+        return true;
+    case 150:
+        focus_and_sync(sel.tex_video);
+        return true;
+    case 151:
+        absent(n, "mapping node in the layer in focus");
+        return true;
+    case 152:
+    case 153:
+    case 154:
+        absent(n, "render node in the layer in focus");
+        return true;
+    case 155:
+        clock_reset();
+        return true;
+    case 156:
+        clock_set_real_time(!time_real_time);
+        return true;
+    case 157:
+        clock_set_real_time(true);
+        return true;
+    case 158:
+        clock_set_real_time(false);
+        return true;
+    case 159:
+        if (traxs_global)
+            c_obj_ui::set_focus(traxs_global);
+        else
+            print_null_pointer("c_modules::traxs_set_focus");
+        return true;
+    case 160:
+        print_null_pointer("c_module::traxs_set_focus");
+        return true;
+    case 161:
+        print_null_pointer("c_layers::traxs_set_focus");
+        return true;
+    case 162:
+        c_obj_ui::set_focus(g_lua_master);
+        return true;
+    case 163:
+        focus_or_report(first_of_class("stereo"), "stereo");
+        return true;
+    case 164:
+        focus_or_report(first_of_class("joy"), "Joystick A");
+        return true;
+
+    // --- overlay, edit mode, clear colour
+    case 165:
+        Draw_Focus = !Draw_Focus;
+        return true;
+    case 166:
+        overlay_pref.Draw_Info = !overlay_pref.Draw_Info;
+        return true;
+    case 167:
+        flip(overlay_pref.Draw_Curve, "Viewport curve");
+        return true;
+    case 168:
+        overlay_pref.draw_focus_lua = !overlay_pref.draw_focus_lua;
+        return true;
+    case 169:
+        overlay_pref.draw_info_lua = !overlay_pref.draw_info_lua;
+        return true;
+    case 170:
+        flip(edit, "Edit mode");
+        return true;
+    case 171:
+    case 172:
+        absent(n, "clear-screen module");
+        return true;
+
+    // --- window and console placement
+    case 173:
+        main_window_to_bottom();
+        return true;
+    case 174:
+        main_window_to_top();
+        return true;
+    case 175:
+        main_window_not_topmost();
+        return true;
+    case 176:
+        main_window_topmost();
+        return true;
+    case 177:
+        console_to_bottom();
+        return true;
+    case 178:
+        console_to_front();
+        return true;
+    case 179:
+        console_minimize();
+        return true;
+    case 180:
+        console_restore();
+        return true;
+
+    // --- monitor power
+    case 181:
+        monitor_power(n, 2);
+        return true;
+    case 182:
+        monitor_power(n, 1);
+        return true;
+    case 183:
+        monitor_power(n, -1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool do_action(INT32 action)
+{
+    const bool valid = action >= ACTION_FIRST && action <= ACTION_LAST;
+    if (current_hook.fn && !current_hook.fn(action, current_hook.user))
+        return valid;
+    if (!valid)
+        return false;
+    return run_action(action);
+}
+
+do_action_hook do_action_hook_set(do_action_hook hook)
+{
+    const do_action_hook previous = current_hook;
+    current_hook = hook;
+    return previous;
+}
+
+// ------------------------------------------------------------------ recorder
+
+do_action_recorder::do_action_recorder(bool run) : run_(run)
+{
+    previous_ = do_action_hook_set(do_action_hook{&do_action_recorder::record, this});
+}
+
+do_action_recorder::~do_action_recorder()
+{
+    do_action_hook_set(previous_);
+}
+
+bool do_action_recorder::record(INT32 action, void* user)
+{
+    auto* self = static_cast<do_action_recorder*>(user);
+    self->numbers_.push_back(action);
+    // An outer hook still sees the number and may take the action over.
+    if (self->previous_.fn && !self->previous_.fn(action, self->previous_.user))
+        return false;
+    return self->run_;
 }

@@ -9,6 +9,9 @@
 
 #include "base/types.h"
 
+class c_obj_ui;
+struct c_file_location;
+
 class o_str {
 public:
     char* data = nullptr;   // NUL-terminated text; null until storage is taken
@@ -125,6 +128,12 @@ public:
     // stem, the number zero-padded to width digits (0: as many as it has),
     // "." unless the extension starts with one, the extension.
     void set_fname_numbered(const o_str& stem, UINT32 number, INT32 width, C_PCHAR extension);
+    // An object's files (files layer, files/app_helpers.cpp). add_obj_dir
+    // appends the folder chain of the object's file-location records and
+    // gives the record found (null, nothing appended, when none has one);
+    // add_obj_file appends the whole file path (nothing for the root).
+    c_file_location* add_obj_dir(c_obj_ui* obj);
+    void add_obj_file(c_obj_ui* obj);
 
     // Storage for a text of n bytes: the smallest multiple of 16 above n.
     static INT64 need_for(INT64 n) { return (n + 16) & ~(INT64)15; }

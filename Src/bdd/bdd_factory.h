@@ -5,3 +5,6 @@
 class c_factory_base;
 
 c_factory_base* bdd_factory();
+// The abstract factory of the modules that draw several instances
+// ("bdd_multiple", label "Bdd Multiple", under "bdd"). Built on first use.
+c_factory_base* bdd_multiple_factory();

@@ -281,29 +281,10 @@ bool c_dir_pool::write_compact(char** cursor, char* end, const o_str& name)
     return whole;
 }
 
-namespace {
-
-// The preferences node: the root's child named "NODE_PREF", else the root's
-// current node.
-c_obj_ui* pref_node()
-{
-    c_root* root = c_root::root;
-    if (root == nullptr)
-        return nullptr;
-    for (INT32 i = 0; i < root->get_nb_branch(); ++i) {
-        c_obj_ui* child = root->get_branch(i);
-        if (child && std::strcmp(child->get_label(), "NODE_PREF") == 0)
-            return child;
-    }
-    return root->_current;
-}
-
-}  // namespace
-
 c_dir_pool* c_dir_pool::start_up()
 {
     if (instance == nullptr) {
-        c_dir_pool* pool = obj_new<c_dir_pool>(pref_node());
+        c_dir_pool* pool = obj_new<c_dir_pool>(c_root::pref_node());
         if (pool) {
             instance = pool;
             load_from_file(pool, pref_default_filename());

@@ -1,7 +1,11 @@
 // The GL preferences and their parameter table.
 #include "files/gol_ui.h"
 
+#include "base/mem.h"
+#include "gol/gol_caps.h"
+#include "gol/gol_error.h"
 #include "gol/gol_settings.h"
+#include "gol/gol_start.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -287,6 +291,19 @@ c_gol_ui::c_gol_ui(c_factory_base* factory) : c_obj_ui(factory)
 }
 
 c_gol_ui::~c_gol_ui() = default;
+
+void c_gol_ui::update_info()
+{
+    GOL::gpu_memory_update();
+    update_working_set();
+}
+
+void c_gol_ui::update_caps()
+{
+    GOL::update_caps();
+    GOL::debug_output_update();
+    mem::apply_copy_settings();
+}
 
 void c_gol_ui::param_bind()
 {

@@ -21,6 +21,14 @@ public:
     // Binds every row but the group titles to its setting.
     void param_bind() override;
 
+    // Refreshes the GPU memory figures, then the process's working-set
+    // sizes (preferences working_set_size_MB, working_set_size_peak_MB).
+    static void update_info();
+    // Recomputes the GL use flags, applies the debug-output preferences,
+    // then derives the copy layer's choices from the memory preferences and
+    // the processor.
+    static void update_caps();
+
     // Number of rows of the table.
     static constexpr INT32 PARAM_NB = 186;
 };

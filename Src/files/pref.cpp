@@ -29,6 +29,7 @@
 #include "gol/shader_master.h"
 #include "image/image_settings.h"
 #include "image/img_master.h"
+#include "lua/lua_master.h"
 #include "net/net_settings.h"
 #include "object/connex.h"
 #include "object/factory.h"

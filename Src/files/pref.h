@@ -24,13 +24,12 @@ class o_str;
 struct pref_link_objects {
     c_obj_ui* info = nullptr;           // "Executable->": the program information
     c_obj_ui* camera_master = nullptr;  // "Camera Master->": the master camera
-    c_obj_ui* dadozidi = nullptr;       // "Dadozidi->": the overlay preferences
+    c_obj_ui* dadozidi = nullptr;       // "Dadozidi->": the overlay preferences (set by the first one made)
     c_obj_ui* ui_camera = nullptr;      // camera_editing: the current user-interface camera
     // "viewport_render->", "viewport_focus->", "viewport_info->", "viewport_curve->".
     c_obj_ui* viewport[4] = {nullptr, nullptr, nullptr, nullptr};
     c_obj_ui* multitouch = nullptr;       // "Multitouch->": the touch master
     c_obj_ui* sound = nullptr;            // "Sound->": the sound master
-    c_obj_ui* lua_master = nullptr;       // "Lua->"
     c_obj_ui* bdd_ui_pref = nullptr;      // "bdd_ui_pref->": the UI colour preferences
     c_obj_ui* cell_draw = nullptr;        // "Cell_draw->": the cell-drawing object
     c_obj_ui* lua_wrap_global = nullptr;  // "Lua Wrap Global->"

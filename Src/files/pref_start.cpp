@@ -1,6 +1,8 @@
 // The starting preferences and their parameter table.
 #include "files/pref_start.h"
 
+#include <cstring>
+
 #include "app/start_settings.h"
 #include "bdd/image/opencv_settings.h"
 #include "capture/capture_settings.h"
@@ -120,7 +122,7 @@ const c_param_def pref_start_params[] = {
     {GROUP, "Quorvel Start...", 11, 11, 0, 0},
     {INT, "bank_2d_nb", 256, 32, 18, 2048},
     {INT, "bank_2d_size", 1, 32, 1, 128},
-    {INT, "bank_3d_nb", 4, 1, 1, 128},
+    {INT, "bank_3d_nb", 4, 1, 18, 128},
     {INT, "bank_3d_size", 1, 32, 1, 128},
     {INT, "bank_text_nb", 1, 8, 1, 128},
     {INT, "bank_text_size", 1, 32, 1, 128},
@@ -159,9 +161,35 @@ const c_param_def pref_start_params[] = {
 constexpr INT32 PREF_START_PARAM_NB = static_cast<INT32>(sizeof pref_start_params / sizeof pref_start_params[0]);
 static_assert(PREF_START_PARAM_NB == c_pref_start::PARAM_NB);
 
-constexpr C_PCHAR DIR_POOL_LINK = "Directory Pool->";
-
 }  // namespace
+
+bool pref_start_name_is_dir_pool(C_PCHAR name)
+{
+    if (name == nullptr || (name[0] != 'd' && name[0] != 'D'))
+        return false;
+    static const char pattern[] = "irectory_pool";
+    const char* n = name + 1;
+    for (const char* p = pattern; *p; ++p, ++n) {
+        const char c = *n;
+        const bool same = c == *p || (*p >= 'a' && *p <= 'z' && c == *p - 'a' + 'A') || (*p == '_' && c == ' ');
+        if (!same)
+            return false;
+    }
+    return *n == 0 || std::strcmp(n, "...") == 0 || std::strcmp(n, "->") == 0;
+}
+
+INT32 pref_start_find_dir_pool_row(const c_param_def* rows, INT32 count)
+{
+    if (rows == nullptr)
+        return -1;
+    for (INT32 i = 0; i < count; ++i)
+        if (pref_start_name_is_dir_pool(rows[i].name.c_str()))
+            return i;
+    return -1;
+}
+
+// Found once the table exists (it is built just above, in this file).
+const INT32 pref_start_dir_pool_row = pref_start_find_dir_pool_row(pref_start_params, PREF_START_PARAM_NB);
 
 c_factory_base* c_pref_start::get_factory()
 {
@@ -300,8 +328,9 @@ void c_pref_start::param_bind()
 
 void c_pref_start::param_update_flags()
 {
-    c_param* link = _params.get_param_by_name(DIR_POOL_LINK);
-    if (link)
+    if (pref_start_dir_pool_row < 0 || pref_start_dir_pool_row >= _params.nb)
+        return;
+    if (c_param* link = _params.get_param(pref_start_dir_pool_row))
         link->attach_obj(c_dir_pool::instance);
 }
 

@@ -32,3 +32,15 @@ public:
     // Number of rows of the table.
     static constexpr INT32 PARAM_NB = 99;
 };
+
+class c_param_def;
+
+// The link row of the folder pool: a name that starts with "d" or "D", then
+// "irectory_pool" where a lower-case letter may be in upper case and "_" may
+// be a blank, and ends there or with exactly "..." or "->".
+bool pref_start_name_is_dir_pool(C_PCHAR name);
+// The index of the first row whose name matches, -1 when none.
+INT32 pref_start_find_dir_pool_row(const c_param_def* rows, INT32 count);
+// That index for the table of the starting preferences, found once at
+// program start ("Directory Pool->"); -1 when no row matches.
+extern const INT32 pref_start_dir_pool_row;

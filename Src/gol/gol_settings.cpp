@@ -183,6 +183,35 @@ INT32 gl_vao_nb_generated = 0;
 INT32 gl_ibo_nb_current = 0;
 INT32 gl_ibo_nb_generated = 0;
 
+bool b_swizzle_can = false;
+bool b_npot_can = false;
+bool b_rectangle_can = false;
+bool b_point_sprite_can = false;
+bool b_pbo_can = false;
+bool b_memory_info_can = false;
+INT32 memory_info_kind = 0;
+bool b_anisotropic_use = false;
+bool b_multisampling_use = false;
+bool b_copy_image_sub_use = false;
+bool b_fbo_use = false;
+bool b_mipmap_generate_use = false;
+bool b_error_check_call = false;
+bool b_error_check_layer = false;
+bool b_error_check_frame = false;
+
+bool shader_can = false;
+bool shader_allow = true;
+bool shader_use = false;
+bool geometry_can = false;
+bool geometry_allow = true;
+bool geometry_use = false;
+bool compute_can = false;
+bool compute_allow = true;
+bool compute_use = false;
+bool include_can = false;
+bool include_allow = false;
+bool b_shaders_include_use = false;
+
 bool opencl_allow = false;
 bool opencl_context_by_program = false;
 bool opencl_image_format_verbose = false;

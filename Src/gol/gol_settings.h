@@ -212,6 +212,42 @@ extern INT32 gl_vao_nb_generated;
 extern INT32 gl_ibo_nb_current;
 extern INT32 gl_ibo_nb_generated;
 
+// --- capability and use flags without a preference row. The _can flags are
+// set once by the capability checks of the layer's start, the _use flags
+// only by GOL::update_caps (a _use flag is the _can flag AND the user's
+// switch); code tests the _use flag.
+extern bool b_swizzle_can;
+extern bool b_npot_can;
+extern bool b_rectangle_can;
+extern bool b_point_sprite_can;
+extern bool b_pbo_can;            // pixel buffer objects (the pixel-buffer pool)
+extern bool b_memory_info_can;    // GPU memory queries
+extern INT32 memory_info_kind;    // 1 GL_ATI_meminfo, 2 GL_NVX_gpu_memory_info
+extern bool b_anisotropic_use;
+extern bool b_multisampling_use;
+extern bool b_copy_image_sub_use;
+extern bool b_fbo_use;
+extern bool b_mipmap_generate_use;
+extern bool b_error_check_call;
+extern bool b_error_check_layer;
+extern bool b_error_check_frame;
+
+// --- shader flags, shown by the shader master's rows can, allow, use,
+// geometry_*, compute_*, include_* (include_use shows b_shaders_include_use).
+// The _can flags are set by the shader checks of the layer's start.
+extern bool shader_can;
+extern bool shader_allow;
+extern bool shader_use;
+extern bool geometry_can;
+extern bool geometry_allow;
+extern bool geometry_use;
+extern bool compute_can;
+extern bool compute_allow;
+extern bool compute_use;
+extern bool include_can;
+extern bool include_allow;
+extern bool b_shaders_include_use;
+
 // --- asked at start (starting preferences)
 // OpenCL use by the image and particle modules and the environment load.
 extern bool opencl_allow;

@@ -172,21 +172,6 @@ void open_optimizer(lua_State* L)
     lua_pop(L, 2);
 }
 
-// The preferences node: the root's child named "NODE_PREF", else the root's
-// current node.
-c_obj_ui* pref_node()
-{
-    c_root* root = c_root::root;
-    if (root == nullptr)
-        return nullptr;
-    for (INT32 i = 0; i < root->get_nb_branch(); ++i) {
-        c_obj_ui* child = root->get_branch(i);
-        if (child && std::strcmp(child->get_label(), "NODE_PREF") == 0)
-            return child;
-    }
-    return root->_current;
-}
-
 }  // namespace
 
 void lua_state_lock()
@@ -307,7 +292,7 @@ void lua_startup(bool verbose)
         print_debug("c_lua_wrap::c_init()");
     lua_state_init();
     print_good_news("c_lua_wrap::c_init() Done");
-    c_obj_ui* pref = pref_node();
+    c_obj_ui* pref = c_root::pref_node();
     print_verbose("g_lua_master");
     if (g_lua_master == nullptr)
         c_obj_ui::obj_new<c_lua_master>(pref);

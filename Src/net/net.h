@@ -26,6 +26,8 @@ public:
     bool running = false;   // true while the links are started
     bool active = false;
     UINT32 host_id = 0;     // this instance's id in the block protocol
+    // The `master` parameter: this instance leads (cleared at construction).
+    bool master = false;
     // Headerless MAX/MSP blocks carry a zero word before the data when on.
     bool MaxMsp_block_with_leading_zero = false;
     c_net_link* links[LINK_NB] = {};
@@ -41,6 +43,11 @@ public:
     bool remote = false;
     bool remote_receive = false;
     INT32 remote_link = 0;
+    // Parameters "broadcast_keyboard" and "broadcast_mouse": the keyboard,
+    // and the mouse and window events of this instance go to the peers on
+    // link 0.
+    bool broadcast_keyboard = false;
+    bool broadcast_mouse = false;
     // The peers whose blocks and commands are taken besides loopback and the
     // links' destinations: the setting "allowed_peers" (net_peer.h).
     c_net_peers peers;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/line_reader.h"
 #include "base/print.h"
 #include "net/net.h"
 #include "platform/system_error.h"
@@ -47,14 +48,9 @@ void put_bundle_head(unsigned char* out)
 
 UINT32 net_blk_checksum(const void* bytes, INT64 length)
 {
-    const unsigned char* p = (const unsigned char*)bytes;
-    UINT32 sum = 0;
-    int shift = 0;
-    for (INT64 i = 0; p && i < length; i++) {
-        sum ^= (UINT32)p[i] << shift;
-        shift = shift < 24 ? shift + 4 : 0;
-    }
-    return sum;
+    checksum_xor_shift state;
+    checksum_xor_shift_add(state, bytes, length);
+    return state.value;
 }
 
 c_net_link::c_net_link(c_net* hub_, int index_) : hub(hub_), index(index_) {}

@@ -355,36 +355,37 @@ c_obj_ui* c_obj_ui::obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* f
 
 // ---------------------------------------------------------------- connections
 
-void c_obj_ui::add_in(c_connex* connex)
+namespace {
+
+// Appends a connection to one of the two lists of the header's extra block,
+// creating the block and the list when missing.
+void connex_list_append(c_obj_ui* obj, std::vector<c_connex*>* c_param_more::*list, c_connex* connex,
+                        C_PCHAR function_name)
 {
-    c_param* header = _params.data;
+    c_param* header = obj->_params.data;
     if (header == nullptr) {
-        ::print_error("%s() obj_ui have no header, this should not happen.", "c_obj_ui::add_in");
+        ::print_error("%s() obj_ui have no header, this should not happen.", function_name);
         return;
     }
     c_param_more* more = header->get_more();
     if (more == nullptr)
         return;
-    if (more->ins == nullptr)
-        more->ins = new (std::nothrow) std::vector<c_connex*>;
-    if (more->ins)
-        more->ins->push_back(connex);
+    if (more->*list == nullptr)
+        more->*list = new (std::nothrow) std::vector<c_connex*>;
+    if (more->*list)
+        (more->*list)->push_back(connex);
+}
+
+}  // namespace
+
+void c_obj_ui::add_in(c_connex* connex)
+{
+    connex_list_append(this, &c_param_more::ins, connex, "c_obj_ui::add_in");
 }
 
 void c_obj_ui::add_out(c_connex* connex)
 {
-    c_param* header = _params.data;
-    if (header == nullptr) {
-        ::print_error("%s() obj_ui have no header, this should not happen.", "c_obj_ui::add_out");
-        return;
-    }
-    c_param_more* more = header->get_more();
-    if (more == nullptr)
-        return;
-    if (more->outs == nullptr)
-        more->outs = new (std::nothrow) std::vector<c_connex*>;
-    if (more->outs)
-        more->outs->push_back(connex);
+    connex_list_append(this, &c_param_more::outs, connex, "c_obj_ui::add_out");
 }
 
 void c_obj_ui::remove_in(c_connex* connex)

@@ -15,4 +15,8 @@ public:
     // The one instance: set by the preferences when they create it, null
     // before and once it ends.
     static c_compute_master* instance;
+
+    // The concurrency value and its text.
+    INT32 concurrency = 0;
+    o_str concurrency_text;
 };

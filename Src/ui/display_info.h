@@ -15,4 +15,18 @@ public:
     // The one instance: set by the preferences when they create it, null
     // before and once it ends.
     static c_display_info* instance;
+
+    // The application window's rectangle on the desktop.
+    struct window_rect_t {
+        INT32 left = 0;
+        INT32 top = 0;
+        INT32 right = 0;
+        INT32 bottom = 0;
+        INT32 width = 0;
+        INT32 height = 0;
+    };
+    window_rect_t window_rect;
+    // The display configuration changed: the monitor list is to be built
+    // again.
+    bool monitors_changed = false;
 };

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/mem.h"
+#include "base/mem_copy.h"
 #include "files/gol_ui.h"
 #include "files/pref_table_check.h"
 #include "files/scratch_folder.h"
+#include "gol/gol_caps.h"
 #include "gol/gol_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -431,4 +434,67 @@ TEST_F(GolUiTest, FileRoundTrip)
     EXPECT_TRUE(GOL::flush_allow);
     GOL::opengl_vendor.clear();
     GOL::texture_size_max = 0;
+}
+
+TEST_F(GolUiTest, UpdateCapsDerivesTheSwitches)
+{
+    using namespace GOL;
+    fbo_can = true;
+    fbo_allow = true;
+    c_gol_ui::update_caps();
+    EXPECT_TRUE(b_fbo_use);
+    EXPECT_TRUE(param("texture_mipmap_generate_can")->get_value_as_bool());
+    param("fbo_allow")->set_value_num_from_bool(false);
+    c_gol_ui::update_caps();
+    EXPECT_FALSE(b_fbo_use);
+    EXPECT_TRUE(param("fbo_can")->get_value_as_bool());
+
+    param("error_check")->set_value_num_from_bool(true);
+    param("error_check_by_layer")->set_value_num_from_bool(true);
+    c_gol_ui::update_caps();
+    EXPECT_FALSE(b_error_check_call);
+    EXPECT_TRUE(b_error_check_layer);
+    EXPECT_FALSE(b_error_check_frame);
+
+    named_buffer_can = true;
+    c_gol_ui::update_caps();
+    EXPECT_TRUE(param("named_buffer_use")->get_value_as_bool());
+    param("named_buffer_asked")->set_value_num_from_bool(false);
+    c_gol_ui::update_caps();
+    EXPECT_FALSE(param("named_buffer_use")->get_value_as_bool());
+
+    // The copy layer's choices: without the L3 switch the streaming window
+    // ends at 1 GiB whatever the processor; without the L2 switch it starts
+    // at 0.
+    const bool l2 = cpy_use_cache_L2_size;
+    const bool l3 = cpy_use_cache_L3_size;
+    const bool movsb = cpy_use_movsb;
+    cpy_use_cache_L2_size = false;
+    cpy_use_cache_L3_size = false;
+    cpy_use_movsb = true;
+    c_gol_ui::update_caps();
+    EXPECT_EQ(mem_copy_effective.stream_max, 1073741824u);
+    EXPECT_EQ(mem_copy_effective.stream_min, 0u);
+    EXPECT_TRUE(mem_copy_effective.movsb);
+    cpy_use_cache_L2_size = l2;
+    cpy_use_cache_L3_size = l3;
+    cpy_use_movsb = movsb;
+    mem_copy_effective = mem_copy_settings();
+
+    fbo_can = named_buffer_can = false;
+    c_gol_ui::update_caps();
+}
+
+TEST_F(GolUiTest, UpdateInfoReadsTheWorkingSet)
+{
+    working_set_size_MB = -1;
+    working_set_size_peak_MB = -1;
+    // No GPU memory query on this context: the figures stay.
+    GOL::b_memory_info_can = false;
+    GOL::opengl_memory_total_MiB = 5;
+    c_gol_ui::update_info();
+    EXPECT_GE(working_set_size_MB, 0);
+    EXPECT_GE(working_set_size_peak_MB, working_set_size_MB);
+    EXPECT_FLOAT_EQ(GOL::opengl_memory_total_MiB, 5);
+    GOL::opengl_memory_total_MiB = 0;
 }

@@ -118,7 +118,7 @@ std::vector<row> expected_rows()
         group("Quorvel Start...", 11),
         int32("bank_2d_nb", 32, 256, 18, 2048, &bank_2d_nb),
         int32("bank_2d_size", 32, 1, 1, 128, &bank_2d_size),
-        int32("bank_3d_nb", 1, 4, 1, 128, &bank_3d_nb),
+        int32("bank_3d_nb", 1, 4, 18, 128, &bank_3d_nb),
         int32("bank_3d_size", 32, 1, 1, 128, &bank_3d_size),
         int32("bank_text_nb", 8, 1, 1, 128, &bank_text_nb),
         int32("bank_text_size", 32, 1, 1, 128, &bank_text_size),
@@ -238,8 +238,10 @@ TEST_F(PrefStartTest, FirstStartWithoutFile)
     EXPECT_FALSE(start_with_stencil);
     EXPECT_EQ(start_opengl_major, 0);
     EXPECT_EQ(start_opengl_profile, 2u);
-    // 32 2D banks of 32 images.
+    // 32 2D banks of 32 images; 18 3D banks (the start value 1 is below the
+    // minimum).
     EXPECT_EQ(bank_2d_nb, 32);
+    EXPECT_EQ(bank_3d_nb, 18);
     EXPECT_EQ(bank_2d_size, 32);
     EXPECT_EQ(opencv_opencl_device_wanted.len, 0);
     EXPECT_EQ(file_dialog_path.len, 0);
@@ -261,7 +263,8 @@ TEST_F(PrefStartTest, DefaultActionSwitchesDevicesOnAndAsksCore31)
     EXPECT_EQ(start_opengl_minor, 1);
     EXPECT_EQ(start_opengl_profile, 1u);
     EXPECT_EQ(bank_2d_nb, 256);
-    EXPECT_EQ(bank_3d_nb, 4);
+    // The default 4 lies below the minimum 18.
+    EXPECT_EQ(bank_3d_nb, 18);
     EXPECT_EQ(screen_width, 1280);
     EXPECT_EQ(camera_format, 1);
 }
@@ -279,7 +282,7 @@ TEST_F(PrefStartTest, EditsReachTheSettingsWithinLimits)
         {"camera_format", 30, 24, &camera_format},
         {"bank_2d_nb", 3, 18, &bank_2d_nb},
         {"bank_2d_nb", 5000, 2048, &bank_2d_nb},
-        {"bank_3d_nb", 0, 1, &bank_3d_nb},
+        {"bank_3d_nb", 0, 18, &bank_3d_nb},
         {"midi_nb", 40, 26, &midi_nb},
         {"screen_width", 0, 1, &screen_width},
         {"start_window_x", -300, -300, &start_window_x},

@@ -4,6 +4,7 @@
 // names, the setting each row is bound to, and the value it starts with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -113,7 +114,11 @@ inline void check_table(c_obj_ui* obj, const std::vector<row>& rows)
                 ASSERT_NE(p->get_value_o_str(), nullptr);
                 EXPECT_STREQ(p->get_value_o_str()->c_str(), "");
             } else {
-                EXPECT_EQ(p->get_value_as_double(), (double)(FLOAT32)r.ina) << "start value";
+                // The start value, held within the range.
+                double start = (double)(FLOAT32)r.ina;
+                if (r.min < r.max)
+                    start = std::min(std::max(start, (double)(FLOAT32)r.min), (double)(FLOAT32)r.max);
+                EXPECT_EQ(p->get_value_as_double(), start) << "start value";
             }
             if (!r.names.empty()) {
                 const char* const* names = p->data->get_names();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/action.h"
 #include "app/app_settings.h"
 #include "base/cpu.h"
 #include "base/mem.h"
@@ -35,6 +36,7 @@
 #include "gol/shader_master.h"
 #include "image/image_settings.h"
 #include "image/img_master.h"
+#include "lua/lua_master.h"
 #include "net/net_settings.h"
 #include "object/connex.h"
 #include "object/factory.h"
@@ -53,6 +55,7 @@
 #include "ui/power_master.h"
 #include "ui/print_master.h"
 #include "ui/ui_settings.h"
+#include "ui/dadozidi.h"
 #include "video/tex_video_master.h"
 #include "video/texture_flux_master.h"
 #include "base/print_probe.h"
@@ -839,21 +842,20 @@ TEST_F(PrefTest, EachTriggerRunsItsActionOnceAtTheFrameEnd)
         SCOPED_TRACE(c.name);
         c_param* p = param(pref, c.name);
         ASSERT_EQ(p->set_value_num_from_bool(true), QVK_OK);
-        print_probe probe;
+        do_action_recorder recorder;
         c_pref::do_triggers();
-        EXPECT_EQ(probe.count("do_action("), 1);
-        EXPECT_TRUE(probe.has("do_action(" + std::to_string(c.action) + ")"));
+        EXPECT_EQ(recorder.numbers(), std::vector<INT32>{c.action});
         EXPECT_FALSE(p->get_value_as_bool());
         // Nothing the next frame.
-        print_probe next;
+        recorder.clear();
         c_pref::do_triggers();
-        EXPECT_EQ(next.count("do_action("), 0);
+        EXPECT_TRUE(recorder.numbers().empty());
     }
     // window_force_trig belongs to the window placement, not to the frame end.
     window_force_trig = true;
-    print_probe probe;
+    do_action_recorder recorder;
     c_pref::do_triggers();
-    EXPECT_EQ(probe.count("do_action("), 0);
+    EXPECT_TRUE(recorder.numbers().empty());
     EXPECT_TRUE(window_force_trig);
     window_force_trig = false;
 }
@@ -868,19 +870,28 @@ TEST_F(PrefTest, TriggersOfOneFrameRunInTableOrder)
                            "image_save_trig"};
     for (const char* name : names)
         param(pref, name)->set_value_num_from_bool(true);
-    print_probe probe;
+    do_action_recorder recorder;
     c_pref::do_triggers();
-    std::vector<std::string> actions;
-    for (const std::string& line : probe.lines()) {
-        size_t at = line.find("do_action(");
-        if (at != std::string::npos)
-            actions.push_back(line.substr(at));
-    }
-    const std::vector<std::string> expected = {"do_action(133)", "do_action(14)", "do_action(173)",
-                                               "do_action(174)", "do_action(180)"};
-    EXPECT_EQ(actions, expected);
+    EXPECT_EQ(recorder.numbers(), (std::vector<INT32>{133, 14, 173, 174, 180}));
     for (const char* name : names)
         EXPECT_FALSE(param(pref, name)->get_value_as_bool()) << name;
+}
+
+TEST_F(PrefTest, WindowPushAndPopSetTogetherRunBothActionsInOneFrame)
+{
+    c_pref* pref = make_pref();
+    ASSERT_NE(pref, nullptr);
+    dll_print_trig = false;
+    window_pop_trig = true;
+    window_push_trig = true;
+    // The actions run for real: with no window each reports it.
+    do_action_recorder recorder(true);
+    print_probe probe;
+    c_pref::do_triggers();
+    EXPECT_EQ(recorder.numbers(), (std::vector<INT32>{173, 174}));
+    EXPECT_EQ(probe.count("core::app::get_instance() no instance"), 2);
+    EXPECT_FALSE(window_push_trig);
+    EXPECT_FALSE(window_pop_trig);
 }
 
 TEST_F(PrefTest, FirstFrameEndPrintsTheLoadedModulesOnce)
@@ -890,10 +901,11 @@ TEST_F(PrefTest, FirstFrameEndPrintsTheLoadedModulesOnce)
     c_param* p = param(pref, "dll_print_trig");
     EXPECT_TRUE(p->get_value_as_bool());
     print_probe probe;
+    do_action_recorder recorder;
     c_pref::do_triggers();
     // The C library is loaded in every process.
     EXPECT_TRUE(probe.has("libc")) << "no module line";
-    EXPECT_EQ(probe.count("do_action("), 0);
+    EXPECT_TRUE(recorder.numbers().empty());
     EXPECT_FALSE(p->get_value_as_bool());
     print_probe next;
     c_pref::do_triggers();
@@ -1058,6 +1070,29 @@ TEST_F(PrefTest, LinksShowTheMastersAndTheOtherObjects)
     EXPECT_EQ(linked(param(pref, "Power->")), nullptr);
     EXPECT_EQ(linked(param(pref, "camera_editing")), nullptr);
     EXPECT_EQ(param(pref, "camera_editing")->value, &camera_editing);
+}
+
+TEST_F(PrefTest, LinksShowTheOverlayPreferencesAndTheLuaMaster)
+{
+    c_pref* pref = make_pref();
+    ASSERT_NE(pref, nullptr);
+    EXPECT_EQ(linked(param(pref, "Dadozidi->")), nullptr);
+    EXPECT_EQ(linked(param(pref, "Lua->")), nullptr);
+    // Each sets its own pointer when made; the next attach shows it.
+    c_dadozidi* overlay = c_obj_ui::obj_new<c_dadozidi>(node);
+    c_lua_master* lua = c_obj_ui::obj_new<c_lua_master>(node);
+    ASSERT_TRUE(overlay && lua);
+    EXPECT_EQ(pref_links.dadozidi, overlay);
+    EXPECT_EQ(g_lua_master, lua);
+    pref->param_attach();
+    EXPECT_EQ(linked(param(pref, "Dadozidi->")), overlay);
+    EXPECT_EQ(linked(param(pref, "Lua->")), lua);
+    delete overlay;
+    delete lua;
+    EXPECT_EQ(pref_links.dadozidi, nullptr);
+    pref->param_attach();
+    EXPECT_EQ(linked(param(pref, "Dadozidi->")), nullptr);
+    EXPECT_EQ(linked(param(pref, "Lua->")), nullptr);
 }
 
 namespace {

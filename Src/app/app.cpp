@@ -1,0 +1,265 @@
+// The application run and the runner.
+#include "app/app.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "app/global_events.h"
+#include "app/main_start.h"
+#include "app/start_settings.h"
+#include "app/system_context_menu.h"
+#include "app/sysutils.h"
+#include "app/view_thread.h"
+#include "app/window_modes.h"
+#include "base/print.h"
+#include "base/spy.h"
+#include "platform/system_context.h"
+
+std::atomic<bool> app_exit_flag{false};
+std::atomic<bool> sleep_runner{false};
+std::atomic<INT32> sleep_runner_millisec{1};
+std::atomic<bool> app_end_requested{false};
+bool stereo_asked = false;
+
+namespace {
+
+std::atomic<core::app*> app_instance{nullptr};
+std::atomic<core::runner*> runner_instance{nullptr};
+
+// Sets or clears a flag bit of the request to match a preference, only
+// when it differs.
+void match_bit(UINT32 bit, bool on)
+{
+    if (context_request.test(bit) != on)
+        context_request.set_option(bit, on);
+}
+
+}  // namespace
+
+namespace core {
+
+// ---------------------------------------------------------------- runner
+
+runner::~runner() = default;
+
+runner* runner::create_instance()
+{
+    if (runner* existing = runner_instance.load()) {
+        print_error("%s() have an instance already", "core::runner::create_instance");
+        return existing;
+    }
+    runner* made = new (std::nothrow) runner();
+    if (made == nullptr) {
+        print_error("%s() can't allocate object", "core::runner::create_instance");
+        return nullptr;
+    }
+    runner_instance = made;
+    return made;
+}
+
+runner* runner::get_instance()
+{
+    runner* r = runner_instance.load();
+    if (r == nullptr)
+        print_error("%s() no instance", "core::runner::get_instance");
+    return r;
+}
+
+void runner::release_instance()
+{
+    runner* r = runner_instance.exchange(nullptr);
+    if (r == nullptr) {
+        print_error("%s() no instance", "core::runner::release_instance");
+        return;
+    }
+    delete r;
+}
+
+void runner::run(runner* self)
+{
+    if (self == nullptr) {
+        print_error("%s() null pointer", "core::runner::run");
+        return;
+    }
+    self->run_flag = 1;
+    do {
+        if (app_end_requested.load())
+            break;
+        if (sleep_runner.load())
+            sleep_milliseconds(sleep_runner_millisec.load(), "sleep_runner");
+    } while (self->run_flag.load() != 0);
+}
+
+void runner::stop(runner* self)
+{
+    if (self)
+        self->run_flag = 0;
+}
+
+// ---------------------------------------------------------------- app
+
+app::~app()
+{
+    if (_runner)
+        print_error("%s() Runner should be null pointer", "core::app::~app");
+    // The event must not call a deleted application.
+    evt::unsubscribe(evt::app_exit, this, &app::on_app_exit);
+}
+
+app* app::create_instance()
+{
+    if (app* existing = app_instance.load()) {
+        print_error("%s() have an instance already", "core::app::create_instance");
+        return existing;
+    }
+    app* made = new (std::nothrow) app();
+    if (made == nullptr) {
+        print_error("%s() can't allocate object", "core::app::create_instance");
+        return nullptr;
+    }
+    app_instance = made;
+    return made;
+}
+
+app* app::get_instance()
+{
+    app* a = app_instance.load();
+    if (a == nullptr)
+        print_error("%s() no instance", "core::app::get_instance");
+    return a;
+}
+
+void app::release_instance()
+{
+    app* a = app_instance.exchange(nullptr);
+    if (a == nullptr) {
+        print_error("%s() no instance", "core::app::release_instance");
+        return;
+    }
+    delete a;
+}
+
+void fill_context_request()
+{
+    match_bit(system_pixel_format::OPT_DOUBLE, start_with_double);
+    match_bit(system_pixel_format::OPT_DEPTH, start_with_depth);
+    match_bit(system_pixel_format::OPT_ALPHA, start_with_alpha);
+    match_bit(system_pixel_format::OPT_STENCIL, start_with_stencil);
+    match_bit(system_pixel_format::OPT_STEREO, start_with_stereo);
+    match_bit(system_pixel_format::OPT_SAMPLE, start_with_multisample);
+    stereo_asked = start_with_stereo;
+    context_request.debug_context = start_with_debug ? 1 : 0;
+    const UINT32 profile = start_opengl_profile;
+    context_request.profile = (profile == 1 || profile == 2) ? (INT32)profile : 0;
+    context_request.major_version = start_opengl_major;
+    context_request.minor_version = start_opengl_minor;
+}
+
+void initial_window_size(INT32 mode, INT32& width, INT32& height)
+{
+    // The window modes give the scaled size (0 by 0 for the full-screen mode
+    // and for modes outside the table, -1 "no change" among them).
+    width = window_mode_width(mode);
+    height = window_mode_height(mode);
+}
+
+bool app::start(app* self)
+{
+    if (self == nullptr) {
+        print_error("%s() null pointer", "core::app::start");
+        return false;
+    }
+    if (!com_started())
+        com_start();
+    c_system_context_menu_factory::create_instance();
+    if (gl_engine_service.create_instance)
+        gl_engine_service.create_instance();
+    app_exit_flag = !start_with_stereo;
+    screen_size_refresh();
+    fill_context_request();
+
+    INT32 width = 0;
+    INT32 height = 0;
+    initial_window_size(camera_format, width, height);
+
+    system_view_QVK* view = new (std::nothrow) system_view_QVK(width, height);
+    if (view == nullptr) {
+        print_error("%s() can't allocate object", "core::app::start");
+        return false;
+    }
+    view->start();
+    // Phase 3, the renderer and the controller are done once this returns.
+    // A thread that could not be made never signals: the run ends.
+    if (!view->wait_started()) {
+        print_error("%s() the view thread could not begin, the run ends", "core::app::start");
+        delete view;
+        return false;
+    }
+    self->view = view;
+    evt::subscribe(evt::app_exit, self, &app::on_app_exit);
+    return true;
+}
+
+void app::release_view(app* self)
+{
+    if (self && self->view)
+        system_view::release_ptr_wait(self->view);
+    else
+        print_error("%s() null pointer", "system_view::release_ptr_wait");
+    if (self)
+        self->view = nullptr;
+    gol_teardown();
+    if (gl_engine_service.release_instance)
+        gl_engine_service.release_instance();
+    c_system_context_menu_factory::release_instance();
+    if (com_started())
+        com_stop();
+}
+
+void app::run(app* self)
+{
+    if (self == nullptr) {
+        print_error("%s() null pointer", "core::app::run");
+        return;
+    }
+    if (start(self)) {
+        self->_runner = runner::create_instance();
+        print_debug("Jump to main loop");
+        runner::run(self->_runner);
+        runner::release_instance();
+        self->_runner = nullptr;
+    }
+    release_view(self);
+}
+
+void app::callback_event_app_exit(app* self)
+{
+    if (!app_exit_flag.load())
+        return;
+    print_debug("CALLBACK Exit with code %d in %s()", 1, "core::app::callback_event_app_exit");
+    print_debug("  Exiting Quorvel now");
+    print_debug("  Bye");
+    (void)self;
+    runner::stop(runner_instance.load());
+}
+
+void app::stop_runner(app* self)
+{
+    (void)self;
+    runner::stop(runner_instance.load());
+}
+
+void app::on_app_exit(const void*)
+{
+    callback_event_app_exit(this);
+}
+
+void app_process_end(int code)
+{
+    if (app_instance.load() == nullptr)
+        std::exit(code);
+    app_end_requested = true;
+    runner::stop(runner_instance.load());
+}
+
+}  // namespace core

@@ -1,0 +1,571 @@
+// Program entry and the three start-up phases.
+#include "app/main_start.h"
+
+#include <lua.hpp>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/message_trace.h"
+#include "app/app.h"
+#include "app/image_banks.h"
+#include "app/input_controller.h"
+#include "app/program_info.h"
+#include "app/registrations.h"
+#include "app/start_settings.h"
+#include "app/sysutils.h"
+#include "app/window_modes.h"
+#include "base/box.h"
+#include "base/clock.h"
+#include "base/cpu.h"
+#include "base/mem.h"
+#include "base/print.h"
+#include "base/spy.h"
+#include "files/dir.h"
+#include "files/clipboard.h"
+#include "files/dir_pool.h"
+#include "files/app_helpers.h"
+#include "files/env.h"
+#include "gol/gol_env.h"
+#include "gol/tex_names.h"
+#include "files/file_io.h"
+#include "files/lua_dir_file.h"
+#include "files/pref_start.h"
+#include "files/quit.h"
+#include "files/user_folders.h"
+#include "files/watchdog.h"
+#include "gol/gl_engine.h"
+#include "gol/gol_start.h"
+#include "lua/lua_shading.h"
+#include "lua/lua_mouse.h"
+#include "lua/lua_process.h"
+#include "lua/lua_register.h"
+#include "lua/lua_state.h"
+#include "lua/lua_wrap.h"
+#include "object/bind.h"
+#include "object/param_focus.h"
+#include "object/root.h"
+#include "platform/thread_native.h"
+#include "render/frame_pass.h"
+
+bool start_verbose = false;
+bool wake_request = false;
+c_file_io* g_file_io = nullptr;
+c_pref_start* g_pref_start = nullptr;
+c_bind* g_text_bind = nullptr;
+c_bind* g_video_bind = nullptr;
+start_services start_service;
+
+namespace {
+
+constexpr C_PCHAR PHASE_1 = "quorvel_do_main_part_1";
+constexpr C_PCHAR PHASE_2 = "quorvel_do_main_part_2";
+constexpr C_PCHAR PHASE_3 = "quorvel_do_main_part_3";
+
+constexpr INT32 VIDEO_BANK_ITEMS = 512;
+constexpr INT32 VIDEO_BANK_COLUMNS = 16;
+constexpr UINT32 COLOR_AFTER_LOAD = 0xFF8080FF;
+
+std::atomic<bool> exit_done{false};
+bool after_load_range_open = false;
+
+// Case-insensitive: does text contain pattern?
+bool contains_no_case(C_PCHAR text, C_PCHAR pattern)
+{
+    if (text == nullptr || pattern == nullptr)
+        return false;
+    const size_t n = std::strlen(pattern);
+    for (C_PCHAR p = text; *p; ++p) {
+        size_t i = 0;
+        while (i < n && p[i] && std::tolower((unsigned char)p[i]) == std::tolower((unsigned char)pattern[i]))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return n == 0;
+}
+
+// Case-insensitive comparison of n characters.
+bool equal_no_case(C_PCHAR a, C_PCHAR b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
+// The file name of a path (after its last "/" or "\").
+C_PCHAR file_name_of(C_PCHAR path)
+{
+    C_PCHAR name = path;
+    for (C_PCHAR p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    return name;
+}
+
+// Creates an object of class T under the preferences node.
+template <class T>
+T* create_under_pref()
+{
+    c_obj_ui* pref = c_root::pref_node();
+    return c_obj_ui::obj_new<T>(pref);
+}
+
+// A bank made once: the existing one, else a new bank under "NODE_BIND".
+c_bind* bank_make(c_bind*& slot, C_PCHAR name)
+{
+    if (slot == nullptr)
+        slot = c_bind_abstract::new_bank(name);
+    return slot;
+}
+
+// Display-mode change when nothing else is plugged: X offers no colour-depth
+// change and this build changes no screen mode; the failure is reported by
+// the caller.
+INT32 display_mode_unavailable(const display_mode_request&)
+{
+    return -1;
+}
+
+// The table qvk.os: the quit path's functions (quit, exit, shutdown).
+void lua_register_n_os(lua_State* L)
+{
+    lua_newtable(L);
+    lua_setfield(L, -2, "os");
+    lua_getfield(L, -1, "os");
+    stop_lua_register(L);
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void start_lua_plugs()
+{
+    lua_dir_file_plug();
+    clipboard_lua_plug();
+    watchdog_lua_plug();
+    lua_process_plug();
+    lua_mouse_plug();
+    lua_shading_plug();
+    lua_registrar_set("os", lua_register_n_os);
+}
+
+void start_label(C_PCHAR text)
+{
+    if (start_verbose)
+        print_debug("%s", text ? text : "");
+}
+
+// ---------------------------------------------------------------- watchdog rules
+
+INT32 watchdog_rules_main(int argc, char** argv)
+{
+    INT32 matches = 0;
+    if (argv == nullptr || argc < 1)
+        return 0;
+    // Rule 1: the executable's name.
+    if (argv[0] && contains_no_case(file_name_of(argv[0]), "watchdog")) {
+        print_good_news_highlight("Executable contain \"WatchDog\", switching to watchdog mode.");
+        watchdog_switch_on();
+        matches++;
+    }
+    // Rule 2: every argument with "-w" in it.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || !contains_no_case(argv[i], "-w"))
+            continue;
+        print_good_news_highlight("arguments contain \"-w\", switching to watchdog mode.");
+        watchdog_switch_on();
+        matches++;
+    }
+    return matches;
+}
+
+bool watchdog_name_is_maj(C_PCHAR exe_path)
+{
+    if (exe_path == nullptr)
+        return false;
+    const size_t len = std::strlen(exe_path);
+    // "maj.exe", or "maj" + one character + ".exe".
+    if (len >= 7 && equal_no_case(exe_path + len - 7, "maj.exe", 7))
+        return true;
+    if (len >= 8 && equal_no_case(exe_path + len - 8, "maj", 3) && equal_no_case(exe_path + len - 4, ".exe", 4))
+        return true;
+    // Linux executables have no extension: "maj" and "maj" + one character,
+    // as the whole file name.
+    C_PCHAR name = file_name_of(exe_path);
+    const size_t name_len = std::strlen(name);
+    if ((name_len == 3 || name_len == 4) && equal_no_case(name, "maj", 3) && (name_len == 3 || name[3] != '.'))
+        return true;
+    return false;
+}
+
+bool watchdog_rule_maj(C_PCHAR exe_path)
+{
+    if (!watchdog_name_is_maj(exe_path))
+        return false;
+    print_good_news_highlight("Executable is maj.exe or maj?.exe");
+    print_good_news_highlight("\tswitch to watchdog mode.");
+    watchdog_switch_on();
+    // The executable's folder becomes the base default directory.
+    o_str folder;
+    INT32 cut = -1;
+    const INT32 len = (INT32)std::strlen(exe_path);
+    for (INT32 i = 0; i < len; ++i)
+        if (exe_path[i] == '/' || exe_path[i] == '\\')
+            cut = i;
+    if (cut > 0)
+        folder.set_n(exe_path, cut, -1);
+    if (folder.len > 0)
+        c_dir::set_def(folder.c_str(), false);
+    print_good_news_highlight("\tforce dir to %s.", folder.c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------- small steps
+
+INT32 set_dpi_awareness()
+{
+    // X has no per-process DPI mode to ask for.
+    return 1;
+}
+
+INT32 screen_mode_change()
+{
+    if (!screen_change_force)
+        return 0;
+    display_mode_request request;
+    if (screen_size_force) {
+        request.size = true;
+        request.width = screen_width;
+        request.height = screen_height;
+        print_good_news("try to change screen resolution to %d x %d", screen_width, screen_height);
+    }
+    if (screen_bits_per_pixel_force) {
+        request.bits = true;
+        request.bits_per_pixel = screen_bits_per_pixel_nb;
+        print_good_news("try to change screen bits per pixel to %d", screen_bits_per_pixel_nb);
+    }
+    if (screen_frequency_force) {
+        request.frequency = true;
+        request.hertz = screen_frequency;
+        print_good_news("try to change screen frequency to %d", screen_frequency);
+    }
+    auto apply = start_service.display_mode_apply ? start_service.display_mode_apply : &display_mode_unavailable;
+    if (apply(request) != 0) {
+        print_error("Could not change screen");
+        return -1;
+    }
+    print_good_news("screen changes succeeded");
+    return 0;
+}
+
+void about_box()
+{
+    o_str text;
+    if (g_info) {
+        text.set_str(g_info->version);
+        text.add("\n");
+        text.add_str(g_info->build);
+        text.add("\n");
+        text.add_str(g_info->compiler);
+        text.add("\n");
+        text.add_str(g_info->toolset);
+        text.add("\n");
+    }
+    text.add("\nReal-time generative graphics.\nThanks to everyone who built the libraries it runs on.");
+    print_good_news_box("%s", text.c_str());
+}
+
+void gol_teardown()
+{
+    GOL::teardown();
+}
+
+void qvk_exit()
+{
+    // Once: main runs it at its end, the C run time again at exit.
+    if (exit_done.exchange(true))
+        return;
+    print_debug("in qvk_exit()");
+    qvk_env::quit();
+}
+
+// ---------------------------------------------------------------- phase 1
+
+INT32 quorvel_do_main_part_1(int argc, char** argv)
+{
+    console_color_white_bg();
+    print_raw("Begin %s()\n", PHASE_1);
+
+    if (is_shift_down_async()) {
+        start_verbose = true;
+        print_debug("SHIFT on: start in verbose mode");
+    }
+
+    start_label("get_info()");
+    get_windows_product_name();
+
+    start_label("c_param::c_init()");
+    if (g_file_io == nullptr) {
+        g_file_io = new (std::nothrow) c_file_io();
+        if (g_file_io == nullptr)
+            print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+    }
+
+    start_label("c_obj::c_init()");
+    c_obj_ui::c_init();
+
+    start_label("node_pref");
+    c_obj_ui* pref = c_root::pref_node();
+    if (c_root::root && (pref == nullptr || std::strcmp(pref->get_label(), "NODE_PREF") != 0)) {
+        c_node_ui* node = c_obj_ui::obj_new<c_node_ui>(c_root::root);
+        if (node)
+            node->set_name_ui("NODE_PREF");
+    }
+
+    start_label("g_info");
+    if (g_info == nullptr) {
+        c_info* info = create_under_pref<c_info>();
+        if (info)
+            info->set_name_ui("Info");
+    }
+    start_label("g_info->set_exe()");
+    if (g_info)
+        c_info::set_exe(g_info, argc, argv);
+
+    watchdog_rule_maj(g_info ? g_info->exe_path.c_str() : (argc > 0 && argv ? argv[0] : nullptr));
+
+    start_label("c_cpu::c_init()");
+    c_cpu::c_init();
+    print_good_news("c_cpu::c_init() Done");
+    if (is_shift_down_async() && g_cpu)
+        g_cpu->disable_extensions();
+
+    start_label("spy::init()");
+    spy::c_init();
+    print_good_news("spy::c_init() Done");
+
+    // The script tables of the subsystems, before the state is made.
+    start_lua_plugs();
+    // The Lua state, the Lua master, the network wrapper and the start-up
+    // wrapper with its three chunks ("c_lua_wrap::c_init()" .. "lua_loop_after").
+    lua_startup(start_verbose);
+
+    if (c_root::root)
+        c_root::root->set_node_global_pref();
+
+    start_label("g_info");
+    if (g_info) {
+        print_good_news("%s", g_info->version.c_str());
+        print_good_news("\tbuild with %s", g_info->build.c_str());
+        print_good_news("\tToolSet %s", g_info->toolset.c_str());
+        print_good_news("The current date and time are: %s", g_info->exe_start_time.c_str());
+    }
+
+    // Real-time check, then the clock's origin ("Time Reset").
+    clock_init();
+
+    if (c_root::root)
+        param_focus_set(c_root::root, nullptr);
+
+    const INT32 status = qvk::read_user_pref();
+    if (g_info)
+        g_info->update_dirs();
+
+    console_color_white_bg();
+    print_raw("      %s() Done\n", PHASE_1);
+    return status;
+}
+
+// ---------------------------------------------------------------- phase 2
+
+INT32 quorvel_do_main_part_2()
+{
+    console_color_white_bg();
+    print_raw("Begin %s()\n", PHASE_2);
+
+    print_debug("Net Started");
+    if (start_service.net_start)
+        start_service.net_start();
+    print_debug("Net Done");
+
+    // The folder pool: loaded, then "start", "kernel", "net", "user", "app".
+    c_dir_pool::start_up();
+
+    if (g_pref_start == nullptr) {
+        g_pref_start = create_under_pref<c_pref_start>();
+        if (g_pref_start) {
+            c_obj_ui::load_from_file(g_pref_start, pref_default_filename());
+            param_focus_set(g_pref_start, nullptr);
+        }
+    }
+
+    if (screen_change_force)
+        screen_mode_change();
+
+    if (start_service.render_area_create)
+        start_service.render_area_create();
+
+    screen_size_refresh();
+
+    console_color_white_bg();
+    print_raw("      %s() Done\n", PHASE_2);
+    return 0;
+}
+
+// ---------------------------------------------------------------- phase 3
+
+void quorvel_do_main_part_3()
+{
+    console_color_white_bg();
+    print_raw("Begin %s()", PHASE_3);
+
+    if (start_service.textures_1d_init)
+        start_service.textures_1d_init();
+    if (start_service.bank_2d_create)
+        start_service.bank_2d_create();
+    if (start_service.bank_3d_create)
+        start_service.bank_3d_create();
+    if (start_service.multitouch_create)
+        start_service.multitouch_create();
+
+    qvk_env::init();
+    if (start_service.focus_app_and_modules)
+        start_service.focus_app_and_modules();
+    if (start_service.render_nodes_create)
+        start_service.render_nodes_create();
+
+    // Text bank.
+    if (g_text_bind == nullptr)
+        g_text_bind = text_bank_create();
+
+    if (start_service.focus_view_object)
+        start_service.focus_view_object();
+
+    if (start_service.font_bind_create && start_service.font_bind_create() != 0)
+        print_error_box("Can't allocate the font list");
+
+    // Video bank.
+    if (c_bind* bank = bank_make(g_video_bind, "video_bind"))
+        bank->set(VIDEO_BANK_ITEMS, "Video Bind", "video_bind", VIDEO_BANK_COLUMNS, false, false);
+    else
+        print_error_box("Can't allocate the video list");
+    if (start_service.focus_start_objects_a)
+        start_service.focus_start_objects_a();
+
+    if (start_service.menus_build_first)
+        start_service.menus_build_first();
+
+    if (g_info)
+        param_focus_set(g_info, nullptr);
+
+    if (start_with_lenticular && start_service.lenti_create)
+        start_service.lenti_create();
+    if (start_service.stereo_create)
+        start_service.stereo_create();
+    if (start_service.focus_start_objects_b)
+        start_service.focus_start_objects_b();
+    if (start_service.tracker_init)
+        start_service.tracker_init();
+
+    qvk_env::load(nullptr);
+    if (spy_ranges_on) {
+        PUSH_RANGE_DIRECT("after qvk_env::load()", COLOR_AFTER_LOAD);
+        after_load_range_open = true;
+    }
+
+    if (g_text_bind)
+        param_focus_set(g_text_bind, nullptr);
+    if (start_service.focus_after_load)
+        start_service.focus_after_load();
+
+    clock_reset();
+    cursor_show();
+    if (start_service.menus_build_rest)
+        start_service.menus_build_rest();
+    print_debug("checking orphan before jumping to main loop");
+
+    // Keeping the system awake: there is no system-wide request to make on
+    // this system; the request is remembered.
+    wake_request = keep_system_awake || keep_display_on;
+
+    if (start_service.focus_modules)
+        start_service.focus_modules();
+
+    if (g_lua_wrap_main)
+        c_lua_wrap::do_fn_pass_i(g_lua_wrap_main, nullptr, "qvk.hook_main_loop_begin", 0);
+
+    if (after_load_range_open) {
+        POP_RANGE_DIRECT();
+        after_load_range_open = false;
+    }
+    console_color_white_bg();
+    print_raw("      %s() Done\n", PHASE_3);
+}
+
+// ---------------------------------------------------------------- main
+
+int quorvel_main(int argc, char** argv, char** envp)
+{
+    (void)envp;
+    // Before any other X call of any thread.
+    system_x_threads_init();
+    file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
+    registrations_done();
+
+    set_dpi_awareness();
+    console_color_white_bg();
+    print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
+
+    watchdog_rules_main(argc, argv);
+
+    std::atexit(qvk_exit);
+    if (!com_started())
+        com_start();
+
+    // A quit during the run stops the runner; main then ends the threads
+    // and returns.
+    stop::process_end = &core::app_process_end;
+    // The GL engine's context hand-over, the input controller of the view
+    // thread and its per-frame steps.
+    gl::engine::plug_view_services();
+    input_controller_plug();
+    // The frame pass of the renderer and the render-area record.
+    render_plug();
+    // The GL layer's steps of the environment sequence.
+    gol_env_plug();
+    // Texture tables and image banks: made in phase 3, released by the
+    // environment teardown.
+    start_service.textures_1d_init = &GOL::tex_1d_alloc;
+    start_service.bank_2d_create = &bind_img_banks_create;
+    qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
+    qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
+    // The window thread's message pre-filter (menus shown from the view
+    // thread reach the window thread through it).
+    window_message_filter_install();
+
+    if (quorvel_do_main_part_1(argc, argv) == 0) {
+        if (watchdog_mode) {
+            print_good_news("Acting as watchdog");
+            watchdog_run();
+        } else {
+            quorvel_do_main_part_2();
+            clock_update_date();
+            core::app* application = core::app::create_instance();
+            core::app::run(application);
+            core::app::release_instance();
+        }
+    }
+
+    gol_teardown();
+    if (com_started())
+        com_stop();
+    // The environment teardown now, on this thread, once every thread of
+    // the run has ended (the exit handler then finds it done).
+    qvk_exit();
+    return 0;
+}

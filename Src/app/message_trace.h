@@ -1,0 +1,87 @@
+#pragma once
+// The window-message pre-filter and the message trace.
+//
+// Before the event reader turns a message of the window into a queued
+// record, the window procedure passes it through window_message_filter on
+// the window thread. The filter answers the messages that need an answer at
+// once or that belong to devices (cursor, touch, tablet, 3D mouse), shows the
+// popup menu that another thread asked for, and traces every message it does
+// not handle while the preference verbose_event_sys is on.
+//
+// Messages are numbered as the window code of the application core numbers
+// them (platform/window_message.h gives the number of an X event).
+#include <atomic>
+
+#include "base/types.h"
+
+class system_node;
+struct system_native_event;
+
+// Result of the touch, tablet and 3D-mouse paths: non-zero when handled.
+typedef INT64 (*window_message_device_fn)(UINT64 window, UINT32 message, UINT64 wparam, INT64 lparam);
+
+// The touch master's and the tablet's message handlers; null while the
+// device does not exist.
+extern std::atomic<window_message_device_fn> message_filter_touch;
+extern std::atomic<window_message_device_fn> message_filter_tablet;
+
+// The 3D mouse as the filter sees it. Its driver reads one event out of a
+// message; the filter writes the values, which the view thread reads without
+// a lock (each a single float or byte).
+enum : INT32 {
+    SPACEBALL_IS_EVENT = 5,
+    SPACEBALL_MOTION_EVENT = 2,
+    SPACEBALL_ZERO_EVENT = 4,
+    SPACEBALL_BUTTON_PRESS_EVENT = 12,
+    SPACEBALL_BUTTON_RELEASE_EVENT = 13,
+};
+struct spaceball_event {
+    INT32 type = 0;
+    INT32 axes[6] = {};  // translation x, y, z, rotation x, y, z
+    INT32 button = 0;    // button number of a press or release
+};
+struct spaceball_device {
+    void* connection = nullptr;  // the driver connection; null: none
+    FLOAT32 translation[3] = {};
+    FLOAT32 rotation[3] = {};
+    UINT8 button_4 = 0;
+    UINT8 button_5 = 0;
+    // Reads the driver's event of a message (averaged); SPACEBALL_IS_EVENT
+    // when one was read.
+    INT32 (*get_event)(void* connection, UINT32 message, UINT64 wparam, INT64 lparam, spaceball_event& out) = nullptr;
+    // The name of a button for the trace.
+    C_PCHAR (*button_name)(INT32 button) = nullptr;
+};
+// The 3D-mouse device; null while it does not exist.
+extern std::atomic<spaceball_device*> message_filter_spaceball;
+
+// The window title request: set at start, cleared by the first window move
+// that could set the title.
+extern std::atomic<bool> window_title_request;
+
+// The window-position record that the position-changing messages point to.
+struct window_pos_record {
+    UINT64 window;
+    UINT64 insert_after;
+    INT32 x;
+    INT32 y;
+    INT32 width;
+    INT32 height;
+    UINT32 flags;
+};
+
+// The filter: non-zero when the message was handled (the window procedure
+// then returns 0 without the event reader). Returns 0 at once while quitting.
+INT64 window_message_filter(UINT64 window, UINT32 message, UINT64 wparam, INT64 lparam);
+// The same for an X event of a node's window (the window thread's hook:
+// window_message_filter_set(&window_message_filter_event)).
+INT64 window_message_filter_event(system_node* node, const system_native_event& event);
+// Installs window_message_filter_event as the window thread's pre-filter.
+void window_message_filter_install();
+
+// One trace line for a message, at verbose level. Prints whatever the trace
+// preference says: callers test it.
+void print_callback_event(UINT32 message, INT64 lparam);
+// The label of a traced message ("message key WM_KEYDOWN"), or null for a
+// message printed another way.
+C_PCHAR message_label(UINT32 message);

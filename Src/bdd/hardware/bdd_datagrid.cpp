@@ -1,0 +1,64 @@
+// The data grid module: its factory and parameter table.
+#include "bdd/hardware/bdd_datagrid.h"
+
+#include "bdd/bdd_factory.h"
+#include "object/factory.h"
+#include "object/param.h"
+
+namespace {
+
+constexpr FLOAT32 I32_MIN = -2147483648.0f;
+constexpr FLOAT32 I32_MAX = 2147483520.0f;  // the largest float below 2^31
+
+constexpr INT32 BOOL = param_type::Bool;
+
+// Each row: type, name, default, start value, minimum, maximum. A switch's
+// default is the other value.
+const c_param_def datagrid_params[] = {
+    {param_type::Reference, "name_symbo", 0, 0, 0, 0},
+    {BOOL, "active", 1, 0, 0, 1},
+    {BOOL, "check_for_change", 0, 1, 0, 1},
+    {BOOL, "need_checksum", 1, 0, 0, 1},
+    {BOOL, "comma_is_separator", 1, 0, 0, 1},
+    {BOOL, "data_load_trig", 1, 0, 0, 1},
+    {BOOL, "data_new", 1, 0, 0, 1},
+    {param_type::Int32 | PARAM_TYPE_LOCKED, "data_load_count", 0, 0, I32_MIN, I32_MAX},
+    {BOOL, "data_save", 1, 0, 0, 1},
+    {BOOL, "data_save_trig", 1, 0, 0, 1},
+    {BOOL, "local", 1, 0, 0, 1},
+    {param_type::File_name, "data_filename", 0, 0, 0, 0},
+    {param_type::Int32 | PARAM_TYPE_LOCKED, "y_max", 0, 0, I32_MIN, I32_MAX},
+    {BOOL, "pop_trig", 1, 0, 0, 1},
+};
+
+static_assert(sizeof(datagrid_params) / sizeof(datagrid_params[0]) == c_bdd_datagrid::PARAM_NB,
+              "the data grid has 14 rows");
+
+}  // namespace
+
+c_factory_base* c_bdd_datagrid::get_factory()
+{
+    static c_factory<c_bdd_datagrid> factory("bdd_datagrid", bdd_multiple_factory(), "Data Grid", "bdd_datagrid",
+                                             "sub_menu=\"Data\";");
+    return &factory;
+}
+
+c_bdd_datagrid::c_bdd_datagrid(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(datagrid_params, PARAM_NB);
+}
+
+c_bdd_datagrid::~c_bdd_datagrid() = default;
+
+void c_bdd_datagrid::param_bind()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    void* const values[PARAM_NB] = {
+        &_name_symbo,   &_active, &check_for_change, &need_checksum,  &comma_is_separator,
+        &data_load_trig, &data_new, &data_load_count, &data_save,     &data_save_trig,
+        &local,          &data_filename, &y_max,      &pop_trig,
+    };
+    for (INT32 i = 0; i < PARAM_NB; i++)
+        _params.get_param(i)->value = values[i];
+}

@@ -1,0 +1,37 @@
+#pragma once
+// c_bdd_datagrid: the data grid module, a table of text cells read from a
+// CSV file (or received over the network) that other modules and scripts
+// read by row and column. The environment makes a fixed set of grids at
+// start. Here: the class, its factory and its parameter table, each row
+// bound to a field of the grid (the first two to the object's symbolic name
+// and active flag). View thread only.
+#include "base/o_str.h"
+#include "base/types.h"
+#include "object/obj_ui.h"
+
+class c_bdd_datagrid : public c_obj_ui {
+public:
+    explicit c_bdd_datagrid(c_factory_base* factory = get_factory());
+    ~c_bdd_datagrid() override;
+    // Registry name "bdd_datagrid", label "Data Grid", extension
+    // "bdd_datagrid", listed in the module menu under "Data"; a module class
+    // (super factory "bdd_multiple").
+    static c_factory_base* get_factory();
+
+    void param_bind() override;
+
+    static constexpr INT32 PARAM_NB = 14;
+
+    bool check_for_change = true;     // read the file again when its time stamp changes
+    bool need_checksum = false;       // keep an MD5 checksum of the data
+    bool comma_is_separator = false;  // cells separated by commas
+    bool data_load_trig = false;      // one read of the file asked for
+    bool data_new = false;
+    INT32 data_load_count = 0;        // read-out: loads done
+    bool data_save = false;
+    bool data_save_trig = false;      // one save asked for
+    bool local = false;
+    o_str data_filename;              // the CSV file; a name ending in ".nil" is no file
+    INT32 y_max = 0;                  // read-out: rows of the grid
+    bool pop_trig = false;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// Small services shared by the environment, the menus, the key actions and
+// the scripts: the main window's title, placement and stacking, the console
+// window, the monitors' power, the text bank "Text Binds", and a few
+// process-wide odds. View thread, except monitor_power_on (blocks 40 ms).
+//
+// The operations on an object's file-location record are members of c_obj_ui
+// (set_file ...) and o_str (add_obj_dir, add_obj_file); they are defined in
+// app_helpers.cpp too.
+#include "base/types.h"
+
+class c_bind;
+class system_window;
+
+// The application window's geometry: created by the second start-up phase
+// from the preferences' window rows, deleted by the environment teardown.
+struct window_geometry_rec {
+    INT32 x = 0;
+    INT32 y = 0;
+    INT32 width = 0;
+    INT32 height = 0;
+    UINT8 size_set = 1;  // a size was set
+};
+extern window_geometry_rec* window_geometry;
+// Creates the record from app_window_rect when none exists; gives it.
+window_geometry_rec* window_geometry_create();
+// Deletes the record; the pointer becomes null.
+void window_geometry_release();
+
+// ------------------------------------------------------------ main window
+// Each prints "core::app::get_instance() no instance" (debug_break) first
+// when no main window exists.
+// Main part of the title (null or empty clears), then main_window_title_apply.
+void main_window_set_title(C_PCHAR text);
+// Prefix of the title, then main_window_title_apply.
+void main_window_set_title_prefix(C_PCHAR text);
+// The window shows the prefix followed by the main part; false without window.
+bool main_window_title_apply();
+// The title as the last apply built it (prefix followed by the main part).
+C_PCHAR main_window_title_text();
+system_window* main_window_get_hwnd();
+bool main_window_is_fullscreen();
+// The placement file "Quorvel.WinPos".
+void main_window_winpos_save();
+void main_window_winpos_load();
+// Windowed with the rectangle moved by window_border_x / window_border_y.
+void main_window_set_windowed_rect(INT32 left, INT32 top, INT32 right, INT32 bottom);
+// Full screen over the rectangle, unchanged.
+void main_window_set_fullscreen_rect(INT32 left, INT32 top, INT32 right, INT32 bottom);
+// With window_force on or window_force_trig set: clears the trigger and
+// places the window at the forced rectangle (sizes used as right and bottom
+// edges, each moved by the border offsets).
+void main_window_apply_forced_geometry();
+// The geometry record's position / size and the display information's
+// window rectangle.
+void window_set_position(INT32 x, INT32 y);
+void window_set_size(INT32 width, INT32 height);
+// Stacking order; position and size unchanged.
+void main_window_not_topmost();
+void main_window_topmost();
+void main_window_to_top();
+void main_window_to_bottom();
+
+// ------------------------------------------------------------ console, monitors
+// The program's console is the terminal it runs in: these print a debug
+// line and do nothing else.
+void console_restore();
+void console_minimize();
+void console_to_front();
+void console_to_bottom();
+// Monitor power: a debug line while the platform layer offers no control.
+void monitor_power_on();
+void monitor_power_low();
+void monitor_power_off();
+
+// Keep-awake: start-up sets the flag when it asked the system to stay awake;
+// keep_awake_clear goes back to the plain state and clears it (the request
+// itself is a debug line on this system).
+extern bool keep_awake_set;
+void keep_awake_clear();
+
+// ------------------------------------------------------------ text bank
+// The bank "text_bind" ("Text Binds"), null when none.
+extern c_bind* text_bank;
+// The bank while it lives in the object table, else null (and the
+// reference is cleared).
+c_bind* text_bank_live();
+// Creates and sizes it (bank_text_size x bank_text_nb texts in bank_text_nb
+// sub menus) when it does not exist; gives it.
+c_bind* text_bank_create();
+// Destroys it (with "NODE_BIND" when it was the last bank); null after.
+void text_bank_release();
+// Gives the bank the parameter focus.
+void text_bank_focus();
+
+// ------------------------------------------------------------ odds
+// The switch of the environment's profiling ranges.
+bool profiling_ranges_on();
+// The context-menu handler's remembered item index.
+extern INT32 menu_item_index;
+void menu_index_reset();
+// The compute master's concurrency value 0 and text "concurrency".
+void compute_master_reset();

@@ -1,0 +1,101 @@
+#include "files/clipboard.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/o_str.h"
+#include "base/print.h"
+#include "lua/lua_check.h"
+#include "lua/lua_register.h"
+#include "platform/clipboard.h"
+
+bool clipboard_set_text_unchecked(C_PCHAR text, INT32 length)
+{
+    // Only the bytes before the terminating zero are taken.
+    const INT32 n = (text && length > 0) ? (INT32)strnlen(text, (size_t)length) : 0;
+    switch (system_clipboard_set_text(text, n)) {
+    case CLIPBOARD_OK:
+        break;
+    case CLIPBOARD_NO_DISPLAY:
+        print_error("Cannot open the Clipboard");
+        return false;
+    default:
+        print_error("Cannot empty the Clipboard");
+        return false;
+    }
+    print_good_news("copy \"%s\" to clipboard", text ? text : "");
+    return true;
+}
+
+bool clipboard_set_text(C_PCHAR text, INT32 length)
+{
+    if (text == nullptr || length <= 0)
+        return false;
+    return clipboard_set_text_unchecked(text, length);
+}
+
+bool clipboard_get_text(o_str& destination)
+{
+    std::string text;
+    switch (system_clipboard_get_text(text)) {
+    case CLIPBOARD_OK:
+        break;
+    case CLIPBOARD_NO_DISPLAY:
+        print_error("Cannot open the Clipboard");
+        return false;
+    case CLIPBOARD_NO_TEXT:
+        print_error("Clipboard have mo text format");
+        return false;
+    default:
+        return false;
+    }
+    destination.set_n(text.data(), (INT32)text.size(), -1);
+    print_good_news("copy \"%s\" from clipboard", destination.c_str());
+    return true;
+}
+
+bool o_str::to_clipboard() const
+{
+    return clipboard_set_text(data, len);
+}
+
+bool o_str::to_clipboard_quoted() const
+{
+    if (len <= 0)
+        return false;
+    o_str quoted("\"");
+    quoted.add_n(data, len);
+    quoted.add_char('"');
+    return clipboard_set_text(quoted.data, quoted.len);
+}
+
+// ---------------------------------------------------------------------------
+// qvk.clipboard
+
+namespace {
+
+int clipboard_move_to(lua_State* L)
+{
+    const lua_context context{L, "qvklua::n_clipboard::move_to"};
+    lua_check_count(context, 1);
+    size_t length = 0;
+    C_PCHAR text = lua_check_str(context, -1, &length);
+    clipboard_set_text(text, (INT32)length);
+    return 0;
+}
+
+const lua_binding clipboard_bindings[] = {
+    {"move_to", clipboard_move_to, nullptr},
+};
+
+}  // namespace
+
+void clipboard_lua_register(lua_State* L)
+{
+    lua_register_subtable(L, "clipboard", clipboard_bindings, 1);
+}
+
+void clipboard_lua_plug()
+{
+    lua_registrar_set("clipboard", clipboard_lua_register);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The user environment: every object a show needs besides its modules'
+// folders (preference objects and masters, render-state nodes, banks, the
+// Lua master and main script, cameras, the application object, trackers).
+// One parameter file per object, all sharing one base name: the base name,
+// "." and the object class's file extension (default.pref, default.app, ...).
+//
+// init, load and save run on the view thread; quit on the thread that
+// quits (or in the process exit handler). A second quit does nothing.
+#include "base/types.h"
+
+class c_obj_ui;
+
+namespace qvk_env {
+
+// Creates the environment objects (third start-up phase, before any load).
+void init();
+
+// Loads every environment object from the files of one base name: name
+// (its extension is cut; relative to the current default directory) or,
+// when null or empty, the user folder's "default".
+void load(C_PCHAR name);
+
+// Writes every environment object into the files of one base name: name
+// (kept whole, extension included) or, when null or empty, the default.
+void save(C_PCHAR name);
+
+// Releases everything at the end of the run; sets app_quitting first. Only
+// the first call works; later calls return at once.
+void quit();
+
+// True until the first quit.
+bool alive();
+
+// Makes the environment alive again for an object model started anew after
+// a quit (the programme runs one model; tests run several).
+void revive();
+
+// The process exit handler: quit when the programme ends without going
+// through stop::quit (nothing the second time). init installs it once.
+void exit_handler();
+void exit_handler_install();
+
+// Services of other subsystems that the sequence calls at its steps. Each
+// subsystem sets its entries when it starts; a null entry is skipped with a
+// debug line naming it.
+struct services {
+    // init
+    void (*overlay_init)();          // the overlay object and its image
+    void (*color_tables_init)();     // colour tables
+    void (*image_class_init)();      // image class start-up
+    void (*display_lists_init)();    // the module base's 8 GL list names
+    void (*noise_init)();            // noise tables and the wavelet tile
+    void (*datacube_create)();       // the data cube
+    void (*datagrids_create)();      // "NODE_DATAGRID" and its 8 grids
+    // load
+    void (*gl_check_error)(C_PCHAR where);  // reports a pending GL error
+    void (*opencl_init)();                  // only with opencl_allow
+    void (*gl_report_context)();
+    void (*gl_update_caps)();
+    void (*gl_swap_control_check)();  // "WGL Extension found / not found"
+    void (*gl_bindings_reset)();      // colour attachments, texture bindings
+    void (*gl_debug_output_update)();
+    void (*deformer_menu_rebuild)();
+    // load and save: the trackers' settings under a base name
+    void (*tracker_load)(C_PCHAR base);
+    void (*tracker_save)(C_PCHAR base);
+    // The two optional image-processing settings objects (addresses of
+    // their owners' pointers; the teardown deletes them and clears them).
+    c_obj_ui** image_settings[2];
+    // quit
+    void (*tracker_deinit)();
+    void (*xps_colors_restore)();    // when the lighting device is active
+    void (*movie_stores_empty)();    // before the video bank goes
+    void (*noise_deinit)();
+    void (*datacube_delete)();
+    void (*image_format_unload)();
+    void (*image_send_release)();
+    void (*render_nodes_release)();
+    void (*gl_texture_info_release)();
+    void (*texture_banks_release)();
+    void (*overlay_release)();       // the overlay's image and fade value
+};
+extern services env_services;
+
+}  // namespace qvk_env
+
+// Deletes the viewports, the overlay, the module container and every live
+// instance of the module classes (first half of the class deallocation).
+void delete_all_objs();

@@ -1,0 +1,137 @@
+#include "files/file_dialogs.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "base/print.h"
+#include "platform/file_dialog.h"
+
+qvk::c_mutex dialog_lock;
+o_str dialog_last_folder;
+
+namespace {
+
+// The folder part of a name ("/" for a name right under the root, "" when
+// the name has no folder).
+std::string folder_of(const std::string& name)
+{
+    size_t sep = name.find_last_of('/');
+    if (sep == std::string::npos)
+        return std::string();
+    return sep == 0 ? std::string("/") : name.substr(0, sep);
+}
+
+// Where a dialog starts: an absolute initial name as it is, a relative one
+// in the last dialog folder, no name the last dialog folder itself.
+std::string start_of(const o_str& name)
+{
+    std::string initial = name.c_str();
+    for (char& c : initial)
+        if (c == '\\')
+            c = '/';
+    std::string folder = dialog_last_folder.c_str();
+    if (initial.empty())
+        return folder.empty() ? folder : (folder.back() == '/' ? folder : folder + "/");
+    if (initial[0] == '/' || folder.empty())
+        return initial;
+    return (folder.back() == '/' ? folder : folder + "/") + initial;
+}
+
+// Runs the dialog program; reports once when it can't be started.
+int run_dialog(C_PCHAR function, file_dialog_kind kind, C_PCHAR title, const std::string& start, C_PCHAR filter,
+               std::string& chosen)
+{
+    int start_error = 0;
+    int status = system_file_dialog(kind, title, start.c_str(), filter, chosen, &start_error);
+    if (start_error != 0)
+        print_error("%s() can't start the dialog program %s : %s", function,
+                    system_file_dialog_get_program().c_str(), std::strerror(start_error));
+    return status;
+}
+
+// The folder of the first chosen name becomes the last dialog folder.
+void remember_folder(const std::string& chosen)
+{
+    std::string first = chosen.substr(0, chosen.find(';'));
+    std::string folder = folder_of(first);
+    if (!folder.empty())
+        dialog_last_folder.set(folder.c_str());
+}
+
+void print_busy()
+{
+    print_error("there is already a file dialog running, can't open two at the same time");
+}
+
+}  // namespace
+
+INT32 dialog_file_open(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter, bool multiple)
+{
+    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        print_busy();
+        return ERR_LOCKED;
+    }
+    std::string chosen;
+    int status = run_dialog("dialog_file_open", multiple ? file_dialog_kind::open_multiple : file_dialog_kind::open,
+                            title, start_of(name), filter, chosen);
+    if (status != FILE_DIALOG_CHOSEN)
+        return ERR_CANCEL;
+    if (chosen.empty())
+        return ERR_STR_EMPTY;
+    name.set(chosen.c_str());
+    remember_folder(chosen);
+    return QVK_OK;
+}
+
+INT32 dialog_file_save(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter)
+{
+    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        print_busy();
+        return ERR_LOCKED;
+    }
+    std::string chosen;
+    int status = run_dialog("dialog_file_save", file_dialog_kind::save, title, start_of(name), filter, chosen);
+    if (status != FILE_DIALOG_CHOSEN)
+        return ERR_CANCEL;
+    if (chosen.empty())
+        return ERR_OBJ_NULL;
+    name.set(chosen.c_str());
+    remember_folder(chosen);
+    return QVK_OK;
+}
+
+namespace sysutils {
+
+bool do_dialog_folder(INT32 count, C_PCHAR start_folder, C_PCHAR title, void* owner)
+{
+    std::string start = start_folder ? start_folder : "";
+    if (!start.empty() && start.back() != '/')
+        start += '/';
+    std::string chosen;
+    int status = run_dialog("sysutils::do_dialog_file_all", file_dialog_kind::folder, title, start, nullptr, chosen);
+    if (status != FILE_DIALOG_CHOSEN)
+        return false;
+    dialog_last_folder.set(chosen.c_str());
+    return true;
+}
+
+}  // namespace sysutils
+
+INT32 dialog_folder(o_str& result, C_PCHAR title, void* owner)
+{
+    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        print_busy();
+        return ERR_LOCKED;
+    }
+    o_str start(dialog_last_folder);
+    if (!sysutils::do_dialog_folder(0, start.c_str(), title, owner))
+        return ERR_CANCEL;
+    if (dialog_last_folder.len == 0)
+        return ERR_STR_EMPTY;
+    result.set_str(dialog_last_folder);
+    return QVK_OK;
+}

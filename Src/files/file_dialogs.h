@@ -1,0 +1,41 @@
+#pragma once
+// The system's file dialogs: open, save and folder, one at a time (the
+// dialog lock, taken without waiting). Each dialog blocks its caller until
+// the user closes it, so the data-file requests run them on threads of their
+// own. Names come back with "/" separators; the folder of the last dialog is
+// remembered for the whole run and each dialog starts there.
+//
+// Statuses: 0 chosen, -3 (ERR_OBJ_NULL) empty save name, -6 (ERR_LOCKED)
+// another file dialog is open, -9 (ERR_STR_EMPTY) empty name, -11
+// (ERR_CANCEL) cancelled (also when the dialog program can't run).
+#include "base/mutex.h"
+#include "base/o_str.h"
+#include "base/types.h"
+
+// One file dialog at a time.
+extern qvk::c_mutex dialog_lock;
+// The folder of the last file dialog, "/" separators. Touched only by the
+// dialogs, under dialog_lock.
+extern o_str dialog_last_folder;
+
+// The open dialog. `name` gives the initial name on entry (a relative name
+// is taken in the last dialog folder) and receives the chosen name; with
+// `multiple`, several names joined by ";". filter: pairs of a description
+// and a pattern list, each followed by a zero byte, ended by an extra zero
+// byte. The owner window is not used (the dialog is a window of its own).
+// 0, -6 ("there is already a file dialog running, can't open two at the
+// same time"), -9 or -11.
+INT32 dialog_file_open(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter, bool multiple);
+// The save dialog, the same way: 0, -3 when the result is empty, -6 or -11.
+INT32 dialog_file_save(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter);
+// The folder dialog, starting in the last dialog folder: 0 with the chosen
+// folder, -9 when chosen but empty, -11 cancelled, -6 busy.
+INT32 dialog_folder(o_str& result, C_PCHAR title, void* owner);
+
+namespace sysutils {
+// Shows the folder-picking dialog (count ignored; start folder and title
+// when given; the owner window is not used). A chosen folder is stored in
+// dialog_last_folder and gives true; cancel or failure gives false. Callers
+// outside dialog_folder hold dialog_lock themselves.
+bool do_dialog_folder(INT32 count, C_PCHAR start_folder, C_PCHAR title, void* owner);
+}  // namespace sysutils

@@ -1,0 +1,170 @@
+// Quitting: the confirmation, the script hook, the optional save, the
+// environment teardown, the optional shutdown or reboot, the exit event and
+// the end of the process.
+#include "files/quit.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/global_events.h"
+#include "base/box.h"
+#include "base/print.h"
+#include "files/env.h"
+#include "files/file.h"
+#include "lua/lua_check.h"
+#include "lua/lua_register.h"
+#include "lua/lua_wrap.h"
+#include "net/net.h"
+#include "platform/box.h"
+#include "platform/process_spawn.h"
+#include "ui/ui_settings.h"
+
+bool quit_do_save = true;
+bool force_shutdown = false;
+bool force_shutdown_reboot = false;
+bool quit_free_tracker = true;
+bool exit_quick_and_dirty = false;
+bool shutdown_allow = false;
+
+namespace {
+
+void end_process(int code)
+{
+    std::exit(code);
+}
+
+// Starts the program and waits for its answer.
+int run_power_command(const char* const* argv, char* error, INT32 error_size)
+{
+    std::string output;
+    int exit_code = 0;
+    const int status = system_process_run_capture(argv, output, &exit_code);
+    if (status != 0) {
+        std::snprintf(error, static_cast<size_t>(error_size), "%s", c_file::strerror(status));
+        return status;
+    }
+    if (exit_code != 0) {
+        std::snprintf(error, static_cast<size_t>(error_size), "%s exited with code %d", argv[0], exit_code);
+        return exit_code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace stop {
+
+process_end_fn process_end = end_process;
+power_command_fn power_command = run_power_command;
+
+bool quit(bool confirm, bool save, bool shutdown, bool reboot)
+{
+    if (confirm) {
+        // One box at a time: while another is open this prints "dialog
+        // already used will return 2" and answers Cancel.
+        const int answer = box_with_flags(nullptr, save ? "Really quit ?" : "Really exit without save ?",
+                                          "Confirmation", BOX_ICON_WARNING | BOX_OK_CANCEL | BOX_TOPMOST,
+                                          BOX_RESULT_CANCEL);
+        if (answer != BOX_RESULT_OK)
+            return false;
+    }
+
+    c_lua_wrap::do_fn_pass_bb(shutdown, reboot);
+
+    // An instance that is not the network master does not save.
+    const bool net_slave = c_net::instance && !c_net::instance->master;
+    if (save && quit_do_save && !net_slave)
+        qvk_env::save(nullptr);
+
+    qvk_env::quit();
+    print_good_news("in %s() env_quit() is Done now calling exit.", "stop::quit");
+    stop::exit(shutdown, reboot);
+    return false;
+}
+
+void exit(bool shutdown, bool reboot)
+{
+    // Holding SHIFT while quitting cancels the shutdown, not the quit.
+    if (shutdown && !(key_modifiers & KEY_MODIFIER_SHIFT))
+        stop::shutdown(reboot);
+    evt::fire::app_exit();
+    process_end(0);
+}
+
+bool shutdown(bool reboot)
+{
+    print_good_news("%s", reboot ? "Quorvel triggers a reboot" : "Quorvel triggers a shutdown");
+    if (!shutdown_allow) {
+        print_error("in %s(), the system is not shut down: the setting shutdown_allow is off", "stop::shutdown");
+        return false;
+    }
+    const char* const argv[] = {"systemctl", reboot ? "reboot" : "poweroff", nullptr};
+    char error[256] = {0};
+    if (power_command == nullptr || power_command(argv, error, static_cast<INT32>(sizeof error)) != 0) {
+        print_error("in %s(), problem calling InitiateSystemShutdownW() : %s", "stop::shutdown", error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace stop
+
+// ------------------------------------------------------------------ scripts
+
+namespace {
+
+// A boolean, or a number that is not 0.
+bool arg_bool(lua_State* L, int position)
+{
+    return lua_read_bool(L, position);
+}
+
+int lua_os_quit(lua_State* L)
+{
+    const lua_context context = {L, "qvklua::n_os::quit"};
+    static const int counts[] = {4};
+    lua_check_count_choice(context, counts, 1);
+    const bool confirm = arg_bool(L, 1);
+    const bool save = arg_bool(L, 2);
+    const bool shutdown = arg_bool(L, 3);
+    const bool reboot = arg_bool(L, 4);
+    stop::quit(confirm, save, shutdown, reboot);
+    return 0;
+}
+
+int lua_os_exit(lua_State* L)
+{
+    const lua_context context = {L, "qvklua::n_os::exit"};
+    static const int counts[] = {2};
+    lua_check_count_choice(context, counts, 1);
+    const bool shutdown = arg_bool(L, 1);
+    const bool reboot = arg_bool(L, 2);
+    // The environment goes with the process exit handler.
+    stop::exit(shutdown, reboot);
+    return 0;
+}
+
+int lua_os_shutdown(lua_State* L)
+{
+    const lua_context context = {L, "qvklua::n_os::shutdown"};
+    static const int counts[] = {1};
+    lua_check_count_choice(context, counts, 1);
+    lua_pushboolean(L, stop::shutdown(arg_bool(L, 1)) ? 1 : 0);
+    return 1;
+}
+
+}  // namespace
+
+void stop_lua_register(lua_State* L)
+{
+    static const lua_binding bindings[] = {
+        {"quit", lua_os_quit, "quit the application\nqvk.os.quit( confirm, save, shutdown, reboot )\n"},
+        {"exit", lua_os_exit, "exit the application without saving\nqvk.os.exit( shutdown, reboot )\n"},
+        {"shutdown", lua_os_shutdown, "ask the system to shut down or reboot\nok = qvk.os.shutdown( reboot )\n"},
+    };
+    const lua_context context = {L, "stop_lua_register"};
+    lua_register_list(context, bindings, static_cast<INT32>(sizeof bindings / sizeof bindings[0]));
+}

@@ -1,0 +1,154 @@
+#include "files/watchdog.h"
+
+#include <lua.hpp>
+
+#include <climits>
+
+#include "base/clock.h"
+#include "base/fname_stack.h"
+#include "base/o_str.h"
+#include "base/print.h"
+#include "base/spy.h"
+#include "files/dir.h"
+#include "lua/lua_check.h"
+#include "lua/lua_register.h"
+#include "lua/lua_wrap.h"
+#include "net/net.h"
+#include "net/net_link.h"
+
+static_assert(LUA_WATCHDOG == (INT32)BLK_LUA_WATCHDOG, "block type of watchdog texts");
+
+bool watchdog_mode = false;
+bool watchdog_exit = false;
+FLOAT32 watchdog_loop_time = 0.1f;
+void (*watchdog_net_update)() = nullptr;
+
+void watchdog_switch_on()
+{
+    watchdog_mode = true;
+    print_switch("WatchDog mode", "%s", "On.");
+}
+
+FLOAT32 watchdog_set_loop_time(FLOAT32 seconds)
+{
+    watchdog_loop_time = seconds;
+    return seconds;
+}
+
+void watchdog_trig_exit()
+{
+    watchdog_exit = true;
+}
+
+INT32 watchdog_sleep_ms(FLOAT32 seconds)
+{
+    const double ms = 1000.0 * (double)seconds;
+    // A negative or undefined time does not sleep; a huge one sleeps as long
+    // as a count of milliseconds holds.
+    if (!(ms >= 1.0))
+        return 0;
+    if (ms >= (double)INT32_MAX)
+        return INT32_MAX;
+    return (INT32)ms;
+}
+
+void watchdog_run()
+{
+    c_lua_wrap wrapper;
+    // Relative names of the script resolve against the start folder.
+    c_dir::push_def(dir_start.c_str());
+
+    o_str* script = fname_stack_push_copy(&dir_user);
+    script->add(WATCHDOG_SCRIPT_NAME);
+    wrapper.doit = true;
+    wrapper.filename.set_str(*script);
+    wrapper.make_script_name();
+    wrapper.file_check = true;
+
+    wrapper.update();
+    do {
+        wrapper.update();
+        if (watchdog_net_update)
+            watchdog_net_update();
+        const INT32 ms = watchdog_sleep_ms(watchdog_loop_time);
+        if (ms > 0)
+            sleep_milliseconds(ms, "sleep watchdog main");
+    } while (!watchdog_exit);
+
+    fname_stack_pop();
+    c_dir::pop_def();
+}
+
+// ---------------------------------------------------------------------------
+// The script table "watchdog"
+
+namespace {
+
+int wd_trig_exit(lua_State*)
+{
+    watchdog_exit = true;
+    return 0;
+}
+
+int wd_net_send(lua_State* L)
+{
+    const lua_context context{L, "qvklua::net_send"};
+    const int count = lua_check_count_range(context, 2, -1);
+    const INT32 index = lua_check_int(context, 1);
+    for (int position = 2; position <= count; position++) {
+        size_t length = 0;
+        C_PCHAR text = lua_check_str(context, position, &length);
+        if (text == nullptr)
+            lua_raise_error(context, "at position %d no string but a %s", position,
+                            lua_type_name(lua_type(L, position)));
+        c_net* net = c_net::instance;
+        if (net == nullptr || !net->active)
+            continue;
+        // The text with its terminating zero.
+        net->sendto(index, 0, LUA_WATCHDOG, text, (INT32)length + 1);
+    }
+    return 0;
+}
+
+int wd_set_loop_time(lua_State* L)
+{
+    const lua_context context{L, "qvklua::set_loop_time"};
+    lua_check_count_range(context, 1, -1);
+    watchdog_loop_time = (FLOAT32)lua_read_real(L, 1);
+    return 0;
+}
+
+int wd_get_time(lua_State* L)
+{
+    lua_pushnumber(L, clock_seconds_since_start());
+    return 1;
+}
+
+const lua_binding watchdog_bindings[] = {
+    {"trig_exit", wd_trig_exit, nullptr},
+    {"net_send", wd_net_send, nullptr},
+    {"set_loop_time", wd_set_loop_time, nullptr},
+    {"get_time", wd_get_time, nullptr},
+};
+
+}  // namespace
+
+void watchdog_lua_register(lua_State* L)
+{
+    lua_register_global_table(L, "watchdog", watchdog_bindings,
+                              (INT32)(sizeof watchdog_bindings / sizeof watchdog_bindings[0]));
+}
+
+void watchdog_lua_plug()
+{
+    lua_registrar_set("watchdog", watchdog_lua_register);
+}
+
+namespace {
+
+// Every Lua state of a program that has the watchdog gets its table: the
+// registrar is plugged before main (the builder's slot table is constant
+// data, ready before any dynamic initialisation).
+[[maybe_unused]] const bool watchdog_plugged = (watchdog_lua_plug(), true);
+
+}  // namespace

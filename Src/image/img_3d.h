@@ -1,0 +1,29 @@
+#pragma once
+// c_img_3d: the volume image, and the hook through which the image layer's
+// file reader fills one from a file.
+#include "image/img_base.h"
+
+class c_img_3d : public c_img_base {
+public:
+    c_img_3d();
+    ~c_img_3d() override;
+
+    // "image_bind_3d(%d) : %s" (the GL layer's current 3D slot, the file
+    // name) and the size line.
+    void print() override;
+
+    // Sizes the header (when width, height, depth or format differ) and
+    // makes sure the CPU block holds stride x height x depth bytes: 0, or -1.
+    INT32 set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 new_depth, qvk::PIXEL_FORMAT pixel_format,
+                               C_PCHAR tag);
+
+    INT32 depth = 0;
+    FLOAT32 inv_depth = 0;
+    void* file_reader = nullptr;
+};
+
+// The image layer's file reader for volumes (the two option bytes go to the
+// reader unchanged); null when reading failed or no reader is set.
+typedef c_img_3d* (*img_read_3d_fn)(c_img_3d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b);
+extern img_read_3d_fn img_read_3d_reader;
+c_img_3d* img_read_3d(c_img_3d* image, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0);

@@ -1,0 +1,241 @@
+#include "image/img_base.h"
+
+#include "base/mem.h"
+#include "base/print.h"
+#include "image/img_2d.h"
+#include "image/img_3d.h"
+
+namespace {
+
+constexpr UINT64 DATA_ALIGNMENT = 1024;
+
+}  // namespace
+
+c_img_base::c_img_base()
+{
+    id_unique::positif_32(&unique_id);
+}
+
+c_img_base::~c_img_base()
+{
+    if (locked) {
+        locked = 0;
+        mutex.unlock();
+    }
+    if (data_owned && data)
+        mem::free_aligned(data, "c_img_base::~c_img_base");
+    data = nullptr;
+    if (compressed_data)
+        mem::free(compressed_data, "c_img_base::~c_img_base");
+    compressed_data = nullptr;
+}
+
+void c_img_base::print()
+{
+    print_good_news("\t%ldx%ld, %ld Channels, %ld BytePerPixel.", static_cast<long>(width), static_cast<long>(height),
+                    static_cast<long>(channel_nb), static_cast<long>(bytes_per_pixel));
+}
+
+void c_img_base::stamp()
+{
+    changed = 1;
+    id_unique::positif_32(&unique_id);
+}
+
+void c_img_base::lock()
+{
+    mutex.lock();
+    locked = 1;
+}
+
+void c_img_base::unlock()
+{
+    locked = 0;
+    mutex.unlock();
+}
+
+INT32 c_img_base::alloc_data(UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)
+{
+    if (size == 0) {
+        print_debug("%s() : can't alloc 0 bytes, didn't even try.", "c_img_base::alloc_data");
+        return 770;
+    }
+    const pixel_format_entry& entry = pixel_format_get(pixel_format);
+    if (entry.preferred_format == qvk::UNKNOWN) {
+        print_debug("%s() : don't support %s, didn't even try.", "c_img_base::alloc_data", entry.name);
+        return 770;
+    }
+    if (alloc_size >= size) {
+        data_size = size;
+        return 0;
+    }
+    if (!data_owned) {
+        data = nullptr;
+        alloc_size = 0;
+        data_size = 0;
+        no_data = 1;
+        data_owned = 1;
+    }
+    bool had = data != nullptr;
+    void* block = mem::realloc_aligned(data, size, DATA_ALIGNMENT, tag);
+    if (block == nullptr) {
+        print_debug("%s() : can't %s requested memory, please free some", "c_img_base::alloc_data",
+                    had ? "realloc" : "alloc");
+        // The old block is released by a failed reallocation only when the
+        // memory layer says so; keep nothing that may be stale.
+        if (had)
+            mem::free_aligned(data, tag);
+        data = nullptr;
+        alloc_size = 0;
+        data_size = 0;
+        no_data = 1;
+        return 770;
+    }
+    data = static_cast<UINT8*>(block);
+    data_size = alloc_size = size;
+    stamp();
+    no_data = 0;
+    return 0;
+}
+
+void c_img_base::dealloc_data()
+{
+    if (data_owned && data)
+        mem::free_aligned(data, "c_img_base::dealloc_data");
+    data = nullptr;
+    alloc_size = 0;
+    data_size = 0;
+    data_owned = 1;
+    no_data = 1;
+    dealloc_data_compressed();
+}
+
+void c_img_base::attach_data(void* pointer, UINT32 size, bool owned)
+{
+    stamp();
+    no_data = 0;
+    if (data_owned && data)
+        mem::free_aligned(data, "c_img_base::attach_data");
+    data = nullptr;
+    alloc_size = 0;
+    dealloc_data_compressed();
+    data = static_cast<UINT8*>(pointer);
+    data_owned = owned ? 1 : 0;
+    data_size = size;
+    alloc_size = 0;
+    compressed = 0;
+    compressed_size = 0;
+    no_data = 0;
+}
+
+void c_img_base::alloc_data_compressed(UINT32 size, INT32 gl_format)
+{
+    if (compressed_data)
+        mem::free(compressed_data, "c_img_base::alloc_data_compressed");
+    compressed_data = nullptr;
+    compressed = 0;
+    compressed_size = 0;
+    if (size == 0 || gl_format <= 0)
+        return;
+    compressed_data = static_cast<UINT8*>(mem::malloc(size, "Compressed data"));
+    if (compressed_data == nullptr) {
+        print_error("Can't allocate compressed data");
+        return;
+    }
+    compressed = 1;
+    compressed_format = gl_format;
+    compressed_size = size;
+}
+
+void c_img_base::dealloc_data_compressed()
+{
+    if (compressed_data)
+        mem::free(compressed_data, "c_img_base::dealloc_data_compressed");
+    compressed_data = nullptr;
+    compressed = 0;
+    compressed_size = 0;
+}
+
+void c_img_base::reset_upload_state()
+{
+    file_time = 0;
+    gpu_upload = 1;
+    cpu_keep = 0;
+    compress_on_upload = 0;
+    no_data = 1;
+}
+
+bool c_img_base::set_header(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format)
+{
+    if (new_width == width && new_height == height && pixel_format == format)
+        return false;
+    width = new_width;
+    height = new_height;
+    format = pixel_format;
+    inv_width = new_width > 0 ? static_cast<FLOAT32>(1.0 / new_width) : 0.0f;
+    inv_height = new_height > 0 ? static_cast<FLOAT32>(1.0 / new_height) : 0.0f;
+    const pixel_format_entry& entry = pixel_format_get(pixel_format);
+    channel_type = entry.channel_type;
+    channel_nb = entry.channel_nb;
+    bytes_per_pixel = entry.bits_per_pixel / 8;
+    reset_upload_state();
+    stride = row_stride(new_width, pixel_format);
+    return true;
+}
+
+bool c_img_base::is_valid(C_PCHAR caller) const
+{
+    UINT32 expected = static_cast<UINT32>(stride) * static_cast<UINT32>(height > 0 ? height : 0);
+    if (data_size == 0 || data_size >= expected)
+        return true;
+    debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u", caller,
+                data_size, expected);
+    return false;
+}
+
+c_img_base* c_img_base::reread(c_img_base* image)
+{
+    if (image == nullptr) {
+        print_error("%s() : Can't with non existent image", "c_img_base::reread");
+        return nullptr;
+    }
+    // The reader may replace the name it is given: read from a copy.
+    o_str name(image->file_name);
+    if (c_img_2d* image_2d = dynamic_cast<c_img_2d*>(image))
+        return img_read_2d(image_2d, name.c_str());
+    if (c_img_3d* image_3d = dynamic_cast<c_img_3d*>(image))
+        return img_read_3d(image_3d, name.c_str());
+    return nullptr;
+}
+
+INT32 c_img_base::row_stride_bpp(INT32 width_px, INT32 bits_per_pixel)
+{
+    return ((width_px * bits_per_pixel) / 8 + 3) & ~3;
+}
+
+INT32 c_img_base::row_stride(INT32 width_px, INT32 pixel_format)
+{
+    return row_stride_bpp(width_px, pixel_format_get(pixel_format).bits_per_pixel);
+}
+
+INT32 c_img_base::image_size(INT32 width_px, INT32 height_px, INT32 pixel_format)
+{
+    return row_stride(width_px, pixel_format) * height_px;
+}
+
+INT32 c_img_base::volume_size(INT32 width_px, INT32 height_px, INT32 depth_px, INT32 pixel_format)
+{
+    return row_stride(width_px, pixel_format) * height_px * depth_px;
+}
+
+c_img_lock::c_img_lock(c_img_base* image) : image_(image)
+{
+    if (image_)
+        image_->lock();
+}
+
+c_img_lock::~c_img_lock()
+{
+    if (image_)
+        image_->unlock();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// c_img_base: the header and CPU storage shared by the 2D and 3D images:
+// size and pixel format (with the stride, bytes per pixel, channel count and
+// channel type that follow from them), the CPU pixels (owned or a view of
+// memory held elsewhere), an optional block-compressed copy for the GPU, the
+// file the pixels came from, a change stamp that consumers compare, and the
+// image's own mutex for the threads that fill or upload it.
+#include "base/mutex.h"
+#include "base/o_str.h"
+#include "base/types.h"
+#include "image/pixel_format.h"
+#include "object/obj.h"
+
+class c_img_base : public c_obj {
+public:
+    c_img_base();
+    ~c_img_base() override;
+    c_img_base(const c_img_base&) = delete;
+    c_img_base& operator=(const c_img_base&) = delete;
+
+    // Writes a description of the image to the log.
+    virtual void print();
+
+    // Storage. alloc_data: 0, or 770 when nothing could be
+    // allocated (zero size, a format that cannot be held, out of memory). A
+    // block already large enough is reused without a new stamp.
+    INT32 alloc_data(UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag);
+    // Frees owned pixels (a viewed buffer is only forgotten) and the
+    // compressed copy; the image then has no data.
+    void dealloc_data();
+    // Makes the image view (owned false) or own (owned true, from the memory
+    // layer's aligned allocator) an outside buffer of `size` bytes; stamps it.
+    void attach_data(void* pointer, UINT32 size, bool owned);
+    // A compressed copy of `size` bytes in GL internal format gl_format; the
+    // previous one is freed first. Nothing more for a size of 0 or a format
+    // that is not positive.
+    void alloc_data_compressed(UINT32 size, INT32 gl_format);
+    void dealloc_data_compressed();
+    // The block run by every size or format change.
+    void reset_upload_state();
+    // The pixels changed: changed 1 and a new unique_id.
+    void stamp();
+
+    // True when data_size is 0 or at least stride x height; otherwise the
+    // "Houston" line naming the caller, and false.
+    bool is_valid(C_PCHAR caller) const;
+
+    // Reads the image again from its stored file name through the image
+    // reader (the reader skips a file whose name and time are unchanged).
+    // The image, possibly another one made by the reader, or null when the
+    // read failed; "%s() : Can't with non existent image" for a null image.
+    static c_img_base* reread(c_img_base* image);
+
+    // Row and size helpers, 32-bit signed arithmetic.
+    static INT32 row_stride(INT32 width, INT32 pixel_format);
+    static INT32 row_stride_bpp(INT32 width, INT32 bits_per_pixel);
+    static INT32 image_size(INT32 width, INT32 height, INT32 pixel_format);
+    static INT32 volume_size(INT32 width, INT32 height, INT32 depth, INT32 pixel_format);
+
+    INT32 width = 0;
+    INT32 height = 0;
+    UINT8 gpu_upload = 1;
+    UINT8 cpu_keep = 0;
+    UINT8 data_owned = 1;
+    UINT8* data = nullptr;
+    UINT32 alloc_size = 0;
+    UINT32 data_size = 0;
+    UINT8 free_when_on_board = 0;
+    INT64 file_time = 0;
+    o_str file_name;
+    UINT8 changed = 0;
+    UINT32 unique_id = 0;
+    qvk::c_mutex mutex;
+    UINT8 locked = 0;
+    UINT8 loading = 0;
+    FLOAT32 inv_width = 0;
+    FLOAT32 inv_height = 0;
+    INT32 stride = 0;
+    INT32 bytes_per_pixel = 0;
+    INT32 channel_nb = 0;
+    qvk::PIXEL_FORMAT format = qvk::UNKNOWN;
+    PIXEL_TYPE channel_type = PIXEL_TYPE::NOT_SUPPORTED;
+    UINT8 no_data = 1;
+    UINT8* compressed_data = nullptr;
+    UINT8 compressed = 0;
+    INT32 compressed_levels = 0;
+    INT32 compressed_format = 0;
+    UINT32 compressed_size = 0;
+    UINT8 compress_on_upload = 0;
+
+    // Takes the lock and marks the image locked; the reverse.
+    void lock();
+    void unlock();
+
+protected:
+    // Size and format into the header (and what follows from them) when
+    // they differ; true when they changed.
+    bool set_header(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format);
+};
+
+// Holds an image's lock for a scope (locked set while held).
+class c_img_lock {
+public:
+    explicit c_img_lock(c_img_base* image);
+    ~c_img_lock();
+    c_img_lock(const c_img_lock&) = delete;
+    c_img_lock& operator=(const c_img_lock&) = delete;
+
+private:
+    c_img_base* image_;
+};

@@ -1,0 +1,90 @@
+// The script table qvk.shading.
+#include "lua/lua_shading.h"
+
+#include <lua.hpp>
+
+#include "gol/shading.h"
+#include "lua/lua_check.h"
+#include "lua/lua_register.h"
+
+namespace {
+
+constexpr INT32 VERTEX_VALUE_NB = 18;
+
+// The float array at a stack position, null for any other value (a
+// userdata of another kind included).
+const lua_float_array_view* float_array_at(lua_State* L, int position)
+{
+    if (lua_type(L, position) != LUA_TUSERDATA || !lua_getmetatable(L, position))
+        return nullptr;
+    lua_getfield(L, LUA_REGISTRYINDEX, "array_fp32");
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    if (!same)
+        return nullptr;
+    return static_cast<const lua_float_array_view*>(lua_touserdata(L, position));
+}
+
+}  // namespace
+
+namespace qvklua::n_shading {
+
+int get_cur(lua_State* L)
+{
+    const lua_context context{L, "qvklua::n_shading::get_cur"};
+    lua_check_count(context, 0);
+    if (shading_current == nullptr) {
+        lua_print_error(context, "no current shading");
+        return 0;
+    }
+    lua_push_obj_ref(L, shading_current);
+    return 1;
+}
+
+int set_vert_vec4_spe(lua_State* L)
+{
+    const lua_context context{L, "qvklua::n_shading::set_vert_vec4_spe"};
+    static const int counts[2] = {2, 1 + VERTEX_VALUE_NB};
+    const int count = lua_check_count_choice(context, counts, 2);
+    c_shading* node = static_cast<c_shading*>(lua_check_obj_class(context, 1, c_shading::get_factory()));
+
+    FLOAT32 values[VERTEX_VALUE_NB];
+    INT32 n = 0;
+    if (count == 1 + VERTEX_VALUE_NB) {
+        for (INT32 i = 0; i < VERTEX_VALUE_NB; ++i)
+            values[i] = static_cast<FLOAT32>(lua_read_real(L, 2 + i));
+        n = VERTEX_VALUE_NB;
+    } else if (const lua_float_array_view* array = float_array_at(L, 2)) {
+        // Never past the array's own elements.
+        n = array->data == nullptr ? 0 : (array->count < VERTEX_VALUE_NB ? array->count : VERTEX_VALUE_NB);
+        if (n < 0)
+            n = 0;
+        for (INT32 i = 0; i < n; ++i)
+            values[i] = array->data[i];
+    } else if (lua_istable(L, 2)) {
+        // The table readers read the table at position 1.
+        lua_remove(L, 1);
+        lua_table_to_floats(context, values, VERTEX_VALUE_NB);
+        n = VERTEX_VALUE_NB;
+    }
+    // x, y, z of vu_vec4 1 to 6; w untouched.
+    for (INT32 i = 0; i < n; ++i)
+        node->uniform.vu_vec4[i / 3][i % 3] = values[i];
+    return 0;
+}
+
+void register_all(lua_State* L)
+{
+    static const lua_binding bindings[] = {
+        {"get_cur", get_cur, nullptr},
+        {"set_vert_vec4_spe", set_vert_vec4_spe, nullptr},
+    };
+    lua_register_subtable(L, "shading", bindings, (INT32)(sizeof bindings / sizeof bindings[0]));
+}
+
+}  // namespace qvklua::n_shading
+
+void lua_shading_plug()
+{
+    lua_registrar_set("shading", qvklua::n_shading::register_all);
+}

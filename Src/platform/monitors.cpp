@@ -1,0 +1,191 @@
+#include "platform/monitors.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+#include "platform/system_window.h"
+
+namespace {
+
+monitor_list current_list;
+
+// The monitors of a display: Xinerama screens, else XRandR monitors, else the
+// default screen.
+std::vector<monitor_record> read_monitors(Display* d)
+{
+    std::vector<monitor_record> out;
+    int event_base = 0, error_base = 0;
+    if (XineramaQueryExtension(d, &event_base, &error_base) && XineramaIsActive(d)) {
+        int n = 0;
+        XineramaScreenInfo* screens = XineramaQueryScreens(d, &n);
+        if (screens) {
+            for (int i = 0; i < n; i++)
+                out.push_back(monitor_record_make(screens[i].x_org, screens[i].y_org, screens[i].width,
+                                                  screens[i].height));
+            XFree(screens);
+        }
+        if (!out.empty())
+            return out;
+    }
+    int major = 0, minor = 0;
+    if (XRRQueryExtension(d, &event_base, &error_base) && XRRQueryVersion(d, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int n = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(d, DefaultRootWindow(d), True, &n);
+        if (monitors) {
+            // The primary monitor first, as the system numbers them.
+            for (int pass = 0; pass < 2; pass++)
+                for (int i = 0; i < n; i++)
+                    if ((monitors[i].primary != 0) == (pass == 0))
+                        out.push_back(
+                            monitor_record_make(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height));
+            XRRFreeMonitors(monitors);
+        }
+        if (!out.empty())
+            return out;
+    }
+    int screen = DefaultScreen(d);
+    out.push_back(monitor_record_make(0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)));
+    return out;
+}
+
+Display* shared_display()
+{
+    return static_cast<Display*>(system_display());
+}
+
+}  // namespace
+
+monitor_record monitor_record_make(INT32 x, INT32 y, INT32 width, INT32 height)
+{
+    monitor_record r;
+    r.left = x;
+    r.top = y;
+    r.right = x + width;
+    r.bottom = y + height;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
+monitor_record monitor_list::at(INT32 i) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= records.size())
+        return monitor_record();
+    return records[static_cast<size_t>(i)];
+}
+
+void monitor_list::clear()
+{
+    count = 0;
+    records.assign(MONITOR_RECORD_MIN, monitor_record());
+}
+
+void monitor_list::set(const std::vector<monitor_record>& monitors)
+{
+    count = static_cast<INT32>(monitors.size());
+    records.assign(std::max<size_t>(MONITOR_RECORD_MIN, monitors.size() + 1), monitor_record());
+    if (monitors.empty())
+        return;
+    INT32 left = monitors[0].left, top = monitors[0].top;
+    INT32 right = monitors[0].right, bottom = monitors[0].bottom;
+    for (size_t i = 0; i < monitors.size(); i++) {
+        left = std::min(left, monitors[i].left);
+        top = std::min(top, monitors[i].top);
+        right = std::max(right, monitors[i].right);
+        bottom = std::max(bottom, monitors[i].bottom);
+        records[i + 1] = monitors[i];
+    }
+    records[0] = monitor_record_make(left, top, right - left, bottom - top);
+}
+
+bool monitors_enumerate(monitor_list& list)
+{
+    Display* d = shared_display();
+    if (!d) {
+        list.clear();
+        return false;
+    }
+    list.set(read_monitors(d));
+    return true;
+}
+
+bool monitors_enumerate_display(C_PCHAR display_name, monitor_list& list)
+{
+    Display* d = XOpenDisplay(display_name);
+    if (!d) {
+        list.clear();
+        return false;
+    }
+    list.set(read_monitors(d));
+    XCloseDisplay(d);
+    return true;
+}
+
+monitor_list& monitors_current()
+{
+    if (current_list.records.empty())
+        current_list.clear();
+    return current_list;
+}
+
+bool monitors_refresh()
+{
+    return monitors_enumerate(monitors_current());
+}
+
+// ---------------------------------------------------------------------------
+// Screen metrics
+
+INT32 screen_primary_width()
+{
+    Display* d = shared_display();
+    if (!d)
+        return 0;
+    std::vector<monitor_record> monitors = read_monitors(d);
+    return monitors.empty() ? DisplayWidth(d, DefaultScreen(d)) : monitors[0].width;
+}
+
+INT32 screen_primary_height()
+{
+    Display* d = shared_display();
+    if (!d)
+        return 0;
+    std::vector<monitor_record> monitors = read_monitors(d);
+    return monitors.empty() ? DisplayHeight(d, DefaultScreen(d)) : monitors[0].height;
+}
+
+INT32 screen_virtual_width()
+{
+    monitor_list list;
+    INT32 value = monitors_enumerate(list) ? list.at(0).width : 0;
+    return value > 0 ? value : screen_primary_width();
+}
+
+INT32 screen_virtual_height()
+{
+    monitor_list list;
+    INT32 value = monitors_enumerate(list) ? list.at(0).height : 0;
+    return value > 0 ? value : screen_primary_height();
+}
+
+INT32 screen_virtual_left()
+{
+    monitor_list list;
+    return monitors_enumerate(list) ? list.at(0).left : 0;
+}
+
+INT32 screen_virtual_top()
+{
+    monitor_list list;
+    return monitors_enumerate(list) ? list.at(0).top : 0;
+}
+
+INT32 screen_monitor_count()
+{
+    monitor_list list;
+    return monitors_enumerate(list) ? list.count : 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Monitors of the X display (Xinerama, else XRandR, else the screen) and the
+// screen metrics.
+//
+// The monitor list: count n and records; record 0 is the whole virtual
+// desktop, records 1..n the monitors, always at least MONITOR_RECORD_MIN
+// records, those beyond the monitors all zero. Edges in virtual-desktop
+// pixels; right and bottom are exclusive (right = left + width).
+#include <vector>
+
+#include "base/types.h"
+
+constexpr INT32 MONITOR_RECORD_MIN = 7;
+
+struct monitor_record {
+    INT32 left = 0;
+    INT32 top = 0;
+    INT32 right = 0;
+    INT32 bottom = 0;
+    INT32 width = 0;
+    INT32 height = 0;
+};
+
+struct monitor_list {
+    INT32 count = 0;                       // monitors (n)
+    std::vector<monitor_record> records;   // at least MONITOR_RECORD_MIN
+
+    // Record i, or an all-zero record when i is out of range.
+    monitor_record at(INT32 i) const;
+    // Sets n monitors (and the desktop as their bounding box), padding with
+    // zero records up to MONITOR_RECORD_MIN.
+    void set(const std::vector<monitor_record>& monitors);
+    void clear();
+};
+
+// A record from a rectangle.
+monitor_record monitor_record_make(INT32 x, INT32 y, INT32 width, INT32 height);
+
+// Rebuilds the list from the process-wide display (system_display()); false
+// without a display (the list then holds no monitor).
+bool monitors_enumerate(monitor_list& list);
+// The same on a display given by name (":5"; null: $DISPLAY), opened and
+// closed for the call.
+bool monitors_enumerate_display(C_PCHAR display_name, monitor_list& list);
+
+// The process-wide monitor list of the display master, filled by
+// monitors_refresh() (view thread).
+monitor_list& monitors_current();
+bool monitors_refresh();
+
+// Screen metrics of the process-wide display: the virtual screen (all
+// monitors; falls back to the primary when 0 or less), its left and top,
+// the monitor count, the primary monitor's size. 0 without a display.
+INT32 screen_virtual_width();
+INT32 screen_virtual_height();
+INT32 screen_virtual_left();
+INT32 screen_virtual_top();
+INT32 screen_monitor_count();
+INT32 screen_primary_width();
+INT32 screen_primary_height();

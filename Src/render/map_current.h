@@ -1,0 +1,31 @@
+#pragma once
+// The settings of the mapping node in use, as the texture-coordinate
+// generators read them: a process-wide pointer to the current record, which
+// the mapping node fills from its parameters and from its update (the window
+// is its origin and size after its factor, centring and animation; the end is
+// the start plus the scaled size). View thread only.
+#include "base/types.h"
+
+struct map_settings {
+    bool tex_flip_uv = false;
+    bool tex_mirror_u = false;
+    bool tex_mirror_v = false;
+    bool tex_hexa = false;
+    FLOAT32 tex_hexa_du = 1.0f;
+    FLOAT32 tex_hexa_dv = 1.0f;
+    FLOAT32 tex_offset_2 = 0.0f;
+    FLOAT32 tex_offset_4 = 0.0f;
+    FLOAT32 tex_offset_6 = 0.0f;
+    FLOAT32 tex_offset_factor = 0.0f;
+    // The current coordinate window.
+    FLOAT32 u_start = 0.0f;
+    FLOAT32 u_end = 1.0f;
+    FLOAT32 v_start = 0.0f;
+    FLOAT32 v_end = 1.0f;
+};
+
+// The current mapping node's settings; null while no mapping node is in use.
+map_settings* map_current();
+// Makes the record current (null: none). The record is not copied: it must
+// live while it is current.
+void map_current_set(map_settings* settings);

@@ -1,0 +1,134 @@
+// The data grid module's class and its 14 rows: the factory under the module
+// categories, the rows against the written table, the fields they are bound
+// to, the start values, the read-outs and the file round trip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bdd/bdd_factory.h"
+#include "bdd/hardware/bdd_datagrid.h"
+#include "files/pref_table_check.h"
+#include "files/scratch_folder.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+
+using namespace pref_table;
+
+namespace {
+
+class DataGrid : public object_model_test {
+protected:
+    c_bdd_datagrid* make()
+    {
+        c_bdd_datagrid* grid = c_obj_ui::obj_new<c_bdd_datagrid>(c_root::root);
+        EXPECT_NE(grid, nullptr);
+        return grid;
+    }
+    static c_param* param(c_obj_ui* obj, const char* name)
+    {
+        c_param* p = obj->_params.get_param_by_name(name);
+        EXPECT_NE(p, nullptr) << name;
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(DataGrid, ClassUnderTheModuleCategories)
+{
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_STREQ(grid->get_class_name(), "bdd_datagrid");
+    EXPECT_STREQ(grid->get_class_label(), "Data Grid");
+    EXPECT_STREQ(grid->get_file_ext(), "bdd_datagrid");
+    c_factory_base* factory = c_bdd_datagrid::get_factory();
+    EXPECT_TRUE(factory->is_concrete());
+    EXPECT_STREQ(factory->get_property("sub_menu"), "Data");
+    ASSERT_EQ(factory->super, bdd_multiple_factory());
+    EXPECT_STREQ(factory->super->class_name.c_str(), "bdd_multiple");
+    EXPECT_STREQ(factory->super->label.c_str(), "Bdd Multiple");
+    EXPECT_FALSE(factory->super->is_concrete());
+    EXPECT_EQ(factory->super->super, bdd_factory());
+    EXPECT_TRUE(factory->is_a("bdd"));
+    // A grid counts among the modules.
+    EXPECT_GE(bdd_factory()->nb_obj, 1);
+}
+
+TEST_F(DataGrid, RowsMatchTheTable)
+{
+    c_bdd_datagrid* g = make();
+    ASSERT_NE(g, nullptr);
+    const UINT32 INT = param_type::Int32;
+    const std::vector<row> rows = {
+        text("name_symbo", param_type::Reference, &g->_name_symbo),
+        {kind::value, "active", (UINT32)param_type::Bool, 0, 1, 0, 1, &g->_active},
+        on("check_for_change", &g->check_for_change),
+        off("need_checksum", &g->need_checksum),
+        off("comma_is_separator", &g->comma_is_separator),
+        off("data_load_trig", &g->data_load_trig),
+        off("data_new", &g->data_new),
+        read_only("data_load_count", INT, &g->data_load_count),
+        off("data_save", &g->data_save),
+        off("data_save_trig", &g->data_save_trig),
+        off("local", &g->local),
+        text("data_filename", param_type::File_name, &g->data_filename),
+        read_only("y_max", INT, &g->y_max),
+        off("pop_trig", &g->pop_trig),
+    };
+    check_table(g, rows);
+}
+
+TEST_F(DataGrid, ANewGridStartsWatchingItsFileAndNothingElse)
+{
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->check_for_change);
+    EXPECT_FALSE(grid->comma_is_separator);
+    EXPECT_FALSE(grid->need_checksum);
+    EXPECT_FALSE(grid->data_save);
+    EXPECT_FALSE(grid->local);
+    EXPECT_EQ(grid->_active, 0);
+    EXPECT_STREQ(grid->data_filename.c_str(), "");
+}
+
+TEST_F(DataGrid, ReadOutsRefuseEditsAndShowTheFields)
+{
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    grid->data_load_count = 3;
+    grid->y_max = 12;
+    for (const char* name : {"data_load_count", "y_max"}) {
+        SCOPED_TRACE(name);
+        c_param* p = param(grid, name);
+        EXPECT_EQ(c_param::set_value_from_str(p, "99"), ERR_LOCKED);
+    }
+    EXPECT_EQ(param(grid, "data_load_count")->get_value_as_int32(), 3);
+    EXPECT_EQ(param(grid, "y_max")->get_value_as_int32(), 12);
+}
+
+TEST_F(DataGrid, SaveAndLoad)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(folder.ok());
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(param(grid, "data_filename")->set_value_str("table.csv"), QVK_OK);
+    ASSERT_EQ(param(grid, "comma_is_separator")->set_value_num_from_bool(true), QVK_OK);
+    ASSERT_EQ(param(grid, "check_for_change")->set_value_num_from_bool(false), QVK_OK);
+    grid->y_max = 7;
+    const std::string base = folder.path("grid");
+    ASSERT_EQ(c_obj_ui::save_to_file(grid, base.c_str(), grid->get_file_ext()), 0);
+    const std::string text = folder.read("grid.bdd_datagrid");
+    EXPECT_NE(text.find("data_filename = \"table.csv\" ;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("y_max"), std::string::npos) << "a read-out is not written";
+
+    c_bdd_datagrid* other = make();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(c_obj_ui::load_from_file(other, base.c_str()), 0);
+    EXPECT_STREQ(other->data_filename.c_str(), "table.csv");
+    EXPECT_TRUE(other->comma_is_separator);
+    EXPECT_FALSE(other->check_for_change);
+    EXPECT_EQ(other->y_max, 0);
+}

@@ -1,0 +1,394 @@
+// Application helpers: file-location records and paths, the main window's
+// title and geometry, the text bank and the process-wide odds.
+#include <memory>
+#include <string>
+
+#include "app/start_settings.h"
+#include "base/print.h"
+#include "base/print_probe.h"
+#include "base/spy.h"
+#include "files/env_fixture.h"
+#include "object/param_focus.h"
+#include "platform/system_window.h"
+#include "tree/compute_master.h"
+#include "ui/display_info.h"
+
+using namespace env_test;
+
+class AppHelpers : public env_fixture {
+protected:
+    void SetUp() override
+    {
+        env_fixture::SetUp();
+        saved_border_x_ = window_border_x;
+        saved_border_y_ = window_border_y;
+    }
+    void TearDown() override
+    {
+        window_border_x = saved_border_x_;
+        window_border_y = saved_border_y_;
+        window_force = false;
+        window_force_trig = false;
+        system_window::set_main_window(nullptr);
+        main_window_set_title_prefix(nullptr);
+        main_window_set_title(nullptr);
+        env_fixture::TearDown();
+    }
+
+    // An object of a stand-in class under a parent.
+    c_obj_ui* make(c_factory_base* factory, c_obj_ui* parent)
+    {
+        c_obj_ui* obj = factory->create_obj();
+        if (obj)
+            obj->place_under(parent);
+        return obj;
+    }
+
+    static std::string file_of(c_obj_ui* obj)
+    {
+        o_str out;
+        out.add_obj_file(obj);
+        return out.c_str();
+    }
+
+    // A shown main window, or null without a display.
+    std::unique_ptr<system_window> open_window()
+    {
+        if (system_display() == nullptr)
+            return nullptr;
+        std::unique_ptr<system_window> window(new system_window(10, 20, 160, 120));
+        if (!window->init())
+            return nullptr;
+        system_window::set_main_window(window.get());
+        return window;
+    }
+
+private:
+    INT32 saved_border_x_ = 0;
+    INT32 saved_border_y_ = 0;
+};
+
+// ---------------------------------------------------------------- file-location records
+
+struct path_case {
+    const char* path;
+    const char* pure;       // set_file_path
+    const char* name_only;  // set_file_name_only
+    const char* dir;        // set_file_split
+};
+
+class AppHelpersPath : public AppHelpers, public ::testing::WithParamInterface<path_case> {};
+
+TEST_P(AppHelpersPath, NamesFromAPath)
+{
+    const path_case& c = GetParam();
+    c_obj_ui* obj = make(add_class("located", "loc"), c_root::root);
+    const o_str path(c.path);
+
+    c_obj_ui::set_file_dir(obj, &path);  // a folder left from before
+    c_obj_ui::get_file_location(obj)->name_has_ext = true;
+    c_obj_ui::set_file_path(obj, &path);
+    c_file_location* r = obj->_file_location;
+    EXPECT_STREQ(r->name.c_str(), c.pure);
+    EXPECT_STREQ(r->dir.c_str(), "");
+    EXPECT_FALSE(r->name_has_ext);
+
+    r->dir.set("old");
+    c_obj_ui::set_file_name_only(obj, &path);
+    EXPECT_STREQ(r->name.c_str(), c.name_only);
+    EXPECT_STREQ(r->dir.c_str(), "");
+
+    c_obj_ui::set_file_split(obj, &path);
+    EXPECT_STREQ(r->dir.c_str(), c.dir);
+    EXPECT_STREQ(r->name.c_str(), c.pure);
+    EXPECT_FALSE(r->name_has_ext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AppHelpersPath,
+                         ::testing::Values(path_case{"C:/a/b.layer", "b", "b.layer", "C:/a"},
+                                           path_case{"shows\\m\\fx__a.tar.gz", "fx__a", "fx__a.tar.gz",
+                                                     "shows\\m"},
+                                           path_case{"plain", "plain", "plain", ""}));
+
+TEST_F(AppHelpers, SettersLeaveANullObjectOrAnEmptyPathAlone)
+{
+    c_obj_ui* obj = make(add_class("located", "loc"), c_root::root);
+    const o_str empty("");
+    c_obj_ui::set_file_path(obj, &empty);
+    c_obj_ui::set_file_path(obj, nullptr);
+    c_obj_ui::set_file_name_only(obj, &empty);
+    c_obj_ui::set_file_split(obj, &empty);
+    EXPECT_EQ(obj->_file_location, nullptr);  // no record was made
+    const o_str path("a/b.c");
+    c_obj_ui::set_file_path(nullptr, &path);
+    c_obj_ui::set_file_name_only(nullptr, &path);
+    c_obj_ui::set_file_split(nullptr, &path);
+    c_obj_ui::set_file(nullptr, &path, &path);
+    c_obj_ui::set_file_top(nullptr);
+}
+
+TEST_F(AppHelpers, SetFileAndItsVariants)
+{
+    c_obj_ui* obj = make(add_class("located", "loc"), c_root::root);
+    const o_str dir("shows");
+    const o_str name("show.x");
+    c_obj_ui::set_file(obj, &dir, &name);
+    c_file_location* r = obj->_file_location;
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->dir.c_str(), "shows");
+    EXPECT_STREQ(r->name.c_str(), "show.x");
+    EXPECT_FALSE(r->name_has_ext);
+
+    const o_str empty("");
+    c_obj_ui::set_file(obj, &empty, nullptr);
+    EXPECT_STREQ(r->dir.c_str(), "");
+    EXPECT_STREQ(r->name.c_str(), "");
+
+    c_obj_ui::set_file(obj, &dir, &name);
+    c_obj_ui::set_file_dir(obj, &dir);
+    EXPECT_STREQ(r->dir.c_str(), "shows");
+    EXPECT_STREQ(r->name.c_str(), "");
+
+    c_obj_ui::set_file_pref_default(obj);
+    EXPECT_STREQ(r->dir.c_str(), "pref");
+    EXPECT_STREQ(r->name.c_str(), "default");
+    EXPECT_FALSE(r->dir_is_top);
+    c_obj_ui::set_file_top(obj);
+    EXPECT_TRUE(r->dir_is_top);
+}
+
+TEST_F(AppHelpers, FilePathFollowsTheFolderChain)
+{
+    c_factory_base* app_class = add_class("app", "app");
+    c_factory_base* module_class = add_class("module", "module");
+    c_factory_base* layer_class = add_class("layer", "layer");
+    c_obj_ui* app = make(app_class, c_root::root);
+    c_obj_ui* module = make(module_class, app);
+    c_obj_ui* group = make(add_class("layers", "layers"), module);  // no record of its own
+    c_obj_ui* layer = make(layer_class, group);
+
+    // No record anywhere: nothing.
+    o_str none;
+    EXPECT_EQ(none.add_obj_dir(layer), nullptr);
+    EXPECT_EQ(file_of(layer), "");
+
+    const o_str pref("pref");
+    c_obj_ui::set_file_dir(app, &pref);
+    c_obj_ui::set_file_top(app);
+    const o_str m("m");
+    c_obj_ui::set_file_dir(module, &m);
+    const o_str fx("fx__a");
+    c_obj_ui::set_file(layer, nullptr, &fx);
+    EXPECT_EQ(file_of(layer), "pref/m/fx__a.layer");
+    EXPECT_EQ(file_of(app), "pref/.app");
+    // An object without a record takes its nearest ancestor's.
+    o_str dir_of_group;
+    EXPECT_EQ(dir_of_group.add_obj_dir(group), module->_file_location);
+    EXPECT_EQ(std::string(dir_of_group.c_str()), "pref/m/");
+
+    // A name that carries its extension keeps it.
+    layer->_file_location->name.set("fx__a.custom");
+    layer->_file_location->name_has_ext = true;
+    EXPECT_EQ(file_of(layer), "pref/m/fx__a.custom");
+
+    // Without the top mark the parents' folders come first: the root's
+    // record (the kernel folder) is the top of every chain.
+    const o_str kernel("/k");
+    c_obj_ui::set_file_dir(c_root::root, &kernel);
+    c_obj_ui::set_file_top(c_root::root);
+    app->_file_location->dir_is_top = false;
+    EXPECT_EQ(file_of(layer), "/k/pref/m/fx__a.custom");
+    EXPECT_EQ(file_of(c_root::root), "");
+}
+
+// ---------------------------------------------------------------- main window
+
+TEST_F(AppHelpers, TitleIsPrefixThenMainPart)
+{
+    print_probe probe;
+    main_window_set_title_prefix("A");
+    EXPECT_FALSE(main_window_title_apply());  // no window
+    main_window_set_title("B");
+    EXPECT_STREQ(main_window_title_text(), "AB");
+    main_window_set_title(nullptr);
+    EXPECT_STREQ(main_window_title_text(), "A");
+    main_window_set_title("C");
+    main_window_set_title("");
+    EXPECT_STREQ(main_window_title_text(), "A");
+    EXPECT_TRUE(probe.has("core::app::get_instance() no instance"));
+
+    std::unique_ptr<system_window> window = open_window();
+    if (!window)
+        GTEST_SKIP() << "no X display";
+    main_window_set_title("B");
+    EXPECT_TRUE(main_window_title_apply());
+    EXPECT_STREQ(window->get_title(), "AB");
+    EXPECT_EQ(main_window_get_hwnd(), window.get());
+    EXPECT_FALSE(main_window_is_fullscreen());
+    system_window::set_main_window(nullptr);
+}
+
+TEST_F(AppHelpers, WindowSizeAndPosition)
+{
+    window_geometry_create();
+    // The preferences make it and set the instance.
+    c_display_info::instance = c_obj_ui::obj_new<c_display_info>(pref_node_);
+    ASSERT_NE(c_display_info::instance, nullptr);
+    c_display_info::window_rect_t& r = c_display_info::instance->window_rect;
+
+    window_set_size(640, 480);
+    EXPECT_EQ(window_geometry->width, 640);
+    EXPECT_EQ(window_geometry->height, 480);
+    EXPECT_EQ(window_geometry->size_set, 1);
+    window_set_position(100, 50);
+    EXPECT_EQ(window_geometry->x, 100);
+    EXPECT_EQ(window_geometry->y, 50);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 740);
+    EXPECT_EQ(r.bottom, 530);
+    EXPECT_EQ(r.width, 640);
+    EXPECT_EQ(r.height, 480);
+
+    window_set_size(0, 0);
+    EXPECT_EQ(window_geometry->size_set, 0);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(r.bottom, 50);
+    window_set_size(0, 10);
+    EXPECT_EQ(window_geometry->size_set, 1);
+}
+
+TEST_F(AppHelpers, ForcedGeometryUsesTheSizesAsEdges)
+{
+    window_border_x = 32;
+    window_border_y = 0;
+    window_force_x = 32;
+    window_force_y = 10;
+    window_force_size_x = 640;
+    window_force_size_y = 400;
+
+    // Neither the switch nor the trigger: nothing happens.
+    print_probe probe;
+    main_window_apply_forced_geometry();
+    EXPECT_TRUE(probe.quiet());
+    // The trigger is taken even without a window.
+    window_force_trig = true;
+    main_window_apply_forced_geometry();
+    EXPECT_FALSE(window_force_trig);
+
+    std::unique_ptr<system_window> window = open_window();
+    if (!window)
+        GTEST_SKIP() << "no X display";
+    window_force = true;
+    main_window_apply_forced_geometry();
+    EXPECT_EQ(window->x, 64);
+    EXPECT_EQ(window->x + window->width, 672);
+    EXPECT_EQ(window->y, 10);
+    EXPECT_EQ(window->y + window->height, 400);
+
+    main_window_set_windowed_rect(0, 0, 100, 80);
+    EXPECT_EQ(window->x, 32);
+    EXPECT_EQ(window->width, 100);
+    main_window_set_fullscreen_rect(0, 0, 320, 200);
+    EXPECT_TRUE(main_window_is_fullscreen());
+    EXPECT_EQ(window->width, 320);
+    EXPECT_EQ(window->height, 200);
+    system_window::set_main_window(nullptr);
+}
+
+// ---------------------------------------------------------------- text bank
+
+TEST_F(AppHelpers, TextBankLifeCycle)
+{
+    print_probe probe;
+    text_bank_focus();
+    EXPECT_TRUE(probe.has("c_obj_ui::set_focus() called with a null pointer, returning"));
+
+    c_bind* bank = text_bank_create();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(text_bank_create(), bank);
+    EXPECT_STREQ(bank->_name_symbo.c_str(), "text_bind");
+    EXPECT_STREQ(bank->get_file_ext(), "text_bind");
+    EXPECT_EQ(bank->nb, bank_text_size * bank_text_nb);
+    EXPECT_EQ(bank->nb_bank, bank_text_nb);
+    EXPECT_EQ(bank->number_global, 1);
+    EXPECT_EQ(bank->option, 0);
+    ASSERT_NE(bank->_root, nullptr);
+    EXPECT_STREQ(bank->_root->get_label(), "NODE_BIND");
+
+    text_bank_focus();
+    EXPECT_EQ(param_focus.list_obj, bank);
+
+    text_bank_release();
+    EXPECT_EQ(text_bank, nullptr);
+    // The last bank took its node with it.
+    for (INT32 i = 0; i < c_root::root->get_nb_branch(); i++)
+        EXPECT_STRNE(c_root::root->get_branch(i)->get_label(), "NODE_BIND");
+    text_bank_release();  // nothing left: nothing happens
+}
+
+TEST_F(AppHelpers, ATextBankGoneWithItsModelIsForgotten)
+{
+    ASSERT_NE(text_bank_create(), nullptr);
+    object_model_start();  // the table goes, the bank with it
+    pref_node_ = nullptr;
+    EXPECT_EQ(text_bank_live(), nullptr);
+    EXPECT_EQ(text_bank, nullptr);
+}
+
+// ---------------------------------------------------------------- odds
+
+TEST_F(AppHelpers, ProcessWideOdds)
+{
+    const bool saved = spy_ranges_on;
+    for (bool on : {true, false}) {
+        spy_ranges_on = on;
+        EXPECT_EQ(profiling_ranges_on(), on);
+    }
+    spy_ranges_on = saved;
+
+    menu_item_index = 7;
+    menu_index_reset();
+    EXPECT_EQ(menu_item_index, 0);
+
+    compute_master_reset();  // no master: nothing
+    c_compute_master::instance = c_obj_ui::obj_new<c_compute_master>(pref_node_);
+    ASSERT_NE(c_compute_master::instance, nullptr);
+    c_compute_master::instance->concurrency = 12;
+    compute_master_reset();
+    EXPECT_EQ(c_compute_master::instance->concurrency, 0);
+    EXPECT_STREQ(c_compute_master::instance->concurrency_text.c_str(), "concurrency");
+
+    keep_awake_set = true;
+    keep_awake_clear();
+    EXPECT_FALSE(keep_awake_set);
+}
+
+TEST_F(AppHelpers, ConsoleAndMonitorRequestsOnlyPrint)
+{
+    struct {
+        void (*fn)();
+        const char* name;
+    } const cases[] = {
+        {console_restore, "console_restore()"},     {console_minimize, "console_minimize()"},
+        {console_to_front, "console_to_front()"},   {console_to_bottom, "console_to_bottom()"},
+        {monitor_power_on, "monitor_power_on()"},   {monitor_power_low, "monitor_power_low()"},
+        {monitor_power_off, "monitor_power_off()"},
+    };
+    for (const auto& c : cases) {
+        print_probe probe;
+        c.fn();
+        EXPECT_TRUE(probe.has(c.name)) << c.name;
+    }
+}
+
+TEST_F(AppHelpers, StackingWithoutWindowIsHarmless)
+{
+    for (void (*fn)() : {main_window_not_topmost, main_window_topmost, main_window_to_top, main_window_to_bottom,
+                         main_window_winpos_save, main_window_winpos_load}) {
+        print_probe probe;
+        fn();
+        EXPECT_TRUE(probe.has("core::app::get_instance() no instance"));
+    }
+    EXPECT_FALSE(exists(def_ + "/" + WIN_POS_FILE_NAME));
+}

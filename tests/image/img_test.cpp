@@ -1,0 +1,486 @@
+// Pixel formats, the image header and its storage, and the image banks: index
+// rules, slot operations, loading a slot from the bank's file list, and the
+// current index that the derived bank gives.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "base/print_probe.h"
+#include "files/dir.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
+#include "image/img_3d.h"
+#include "image/pixel_format.h"
+#include "object/bind.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+
+namespace {
+
+// --------------------------------------------------------------- formats
+
+TEST(PixelFormat, FormatsFromChannelsAndTypes)
+{
+    const struct {
+        INT32 channels;
+        PIXEL_TYPE type;
+        INT32 bgr;
+        qvk::PIXEL_FORMAT expected;
+        const char* message;
+    } cases[] = {
+        {3, PIXEL_TYPE::UINT_8, 0, qvk::RGB_INT8, nullptr},
+        {3, PIXEL_TYPE::UINT_8, 1, qvk::BGR_INT8, nullptr},
+        {4, PIXEL_TYPE::FP_16, 1, qvk::BGRA_FP16, nullptr},
+        // Only the low byte of the flag counts.
+        {4, PIXEL_TYPE::UINT_8, 0x100, qvk::RGBA_INT8, nullptr},
+        {1, PIXEL_TYPE::DEPTH_24, 0, qvk::DEPTH_24, nullptr},
+        {2, PIXEL_TYPE::UINT_16, 0, qvk::RG_INT16, nullptr},
+        {1, PIXEL_TYPE::FP_32, 1, qvk::RED_FP32, nullptr},
+        {0, PIXEL_TYPE::DEPTH_16, 0, qvk::UNKNOWN,
+         "qvk::c_pixel_format::make_format_from_channel_type() channel_nb 0 not supported"},
+        {2, static_cast<PIXEL_TYPE>(9), 0, qvk::RG_INT8,
+         "qvk::c_pixel_format::make_format_from_channel_type() type 9 not supported: PIXEL_TYPE::UINT_8 is used"},
+    };
+    for (const auto& c : cases) {
+        print_probe probe;
+        EXPECT_EQ(qvk::c_pixel_format::make_format_from_channel_type(c.channels, c.type, c.bgr), c.expected)
+            << c.channels << " " << static_cast<int>(c.type);
+        if (c.message)
+            EXPECT_TRUE(probe.has(c.message));
+        else
+            EXPECT_TRUE(probe.quiet());
+    }
+    print_probe probe;
+    EXPECT_EQ(qvk::c_pixel_format::get_type_from_gl_type(1, 7, 0), qvk::RED_INT8);
+    EXPECT_TRUE(probe.has("Unsupported internal type Depth24_Stencil8 in qvk::c_pixel_format::get_type_from_gl_type() "
+                          "use UINT_8"));
+    EXPECT_EQ(qvk::c_pixel_format::get_type_from_gl_type(4, 2, 1), qvk::BGRA_FP16);
+}
+
+TEST(PixelFormat, TableRowsAndStrides)
+{
+    EXPECT_STREQ(pixel_format_get(qvk::HDYC).name, "HDYC YUV 4:2:2 8 bit");
+    EXPECT_STREQ(pixel_format_get(qvk::UNKNOWN).name, "Unknown");
+    EXPECT_STREQ(pixel_format_get(99).name, "Unknown");
+    EXPECT_TRUE(pixel_format_get(qvk::BGRA_INT8).is_bgr());
+    EXPECT_FALSE(pixel_format_get(qvk::RGBA_INT8).is_bgr());
+    EXPECT_FALSE(pixel_format_get(qvk::YUV).has_channel_map());
+    EXPECT_EQ(pixel_format_get(qvk::DEPTH_16).channel_type, PIXEL_TYPE::FP_32);
+    EXPECT_EQ(pixel_format_get(qvk::DEPTH_16).gl_type, static_cast<UINT32>(GL_HALF_FLOAT));
+    EXPECT_EQ(pixel_format_get(qvk::RGBA_INT8).swapped_format, qvk::BGRA_INT8);
+    EXPECT_EQ(pixel_format_get(qvk::BGRA_INT8).preferred_format, qvk::RGBA_INT8);
+    EXPECT_EQ(pixel_format_get(qvk::V210).bytes_per_pixel(), 2);
+    EXPECT_EQ(pixel_format_get(qvk::RED_12BIT).gl_type, static_cast<UINT32>(GL_INVALID_VALUE));
+    for (INT32 f = 0; f < qvk::PIXEL_FORMAT_NB; f++)
+        EXPECT_NE(pixel_format_table[f].name, nullptr) << f;
+    const struct {
+        INT32 width;
+        qvk::PIXEL_FORMAT format;
+        INT32 stride;
+    } strides[] = {{3, qvk::RGB_INT8, 12}, {5, qvk::RED_INT8, 8}, {10, qvk::V210, 28},
+                   {7, qvk::BINARY, 0},    {8, qvk::BINARY, 4},   {1, qvk::RGBA_FP32, 16}};
+    for (const auto& c : strides)
+        EXPECT_EQ(c_img_base::row_stride(c.width, c.format), c.stride) << c.width << " " << c.format;
+    EXPECT_EQ(c_img_base::image_size(3, 2, qvk::RGB_INT8), 24);
+    EXPECT_EQ(c_img_base::volume_size(3, 2, 4, qvk::RGB_INT8), 96);
+    EXPECT_STREQ(get_pixel_type_name(PIXEL_TYPE::UNKNOWN), "Unknowned");
+}
+
+// --------------------------------------------------------------- images
+
+TEST(Image, FreshHeader)
+{
+    c_img_2d image;
+    EXPECT_EQ(image.format, qvk::UNKNOWN);
+    EXPECT_EQ(image.channel_type, PIXEL_TYPE::NOT_SUPPORTED);
+    EXPECT_EQ(image.no_data, 1);
+    EXPECT_EQ(image.gpu_upload, 1);
+    EXPECT_EQ(image.data_owned, 1);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_NE(image.unique_id, 0u);
+    EXPECT_TRUE(image.is_valid("test"));
+}
+
+TEST(Image, SizingAllocatesAndFollowsTheFormat)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(5, 3, qvk::RGB_INT8, "test"), 0);
+    EXPECT_EQ(image.stride, 16);
+    EXPECT_EQ(image.data_size, 48u);
+    EXPECT_EQ(image.alloc_size, 48u);
+    EXPECT_EQ(image.channel_nb, 3);
+    EXPECT_EQ(image.bytes_per_pixel, 3);
+    EXPECT_EQ(image.channel_type, PIXEL_TYPE::UINT_8);
+    EXPECT_FLOAT_EQ(image.inv_width, 0.2f);
+    EXPECT_EQ(image.no_data, 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(image.data) % 1024, 0u);
+    // Same size and format: the header keeps its file time and flags, and
+    // the block is reused without a new stamp.
+    image.file_time = 1234;
+    UINT32 stamp = image.unique_id;
+    UINT8* block = image.data;
+    ASSERT_EQ(image.set_format_and_alloc(5, 3, qvk::RGB_INT8, "test"), 0);
+    EXPECT_EQ(image.file_time, 1234);
+    EXPECT_EQ(image.data, block);
+    EXPECT_EQ(image.unique_id, stamp);
+    // Fewer bytes: the block is kept, data_size follows.
+    EXPECT_EQ(image.alloc_data(10, qvk::RGB_INT8, "test"), 0);
+    EXPECT_EQ(image.data_size, 10u);
+    EXPECT_EQ(image.alloc_size, 48u);
+    EXPECT_EQ(image.unique_id, stamp);
+    // A change of format resets the upload state.
+    ASSERT_EQ(image.set_format_and_alloc(5, 3, qvk::RGBA_INT8, "test"), 0);
+    EXPECT_EQ(image.file_time, 0);
+    EXPECT_EQ(image.stride, 20);
+    EXPECT_NE(image.unique_id, stamp);
+}
+
+TEST(Image, RefusedAllocations)
+{
+    c_img_2d image;
+    {
+        print_probe probe;
+        EXPECT_EQ(image.alloc_data(0, qvk::RGB_INT8, "test"), 770);
+        EXPECT_TRUE(probe.has("c_img_base::alloc_data() : can't alloc 0 bytes, didn't even try."));
+    }
+    {
+        print_probe probe;
+        EXPECT_EQ(image.alloc_data(64, qvk::YUV, "test"), 770);
+        EXPECT_TRUE(probe.has("c_img_base::alloc_data() : don't support YUV, didn't even try."));
+    }
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.no_data, 1);
+    EXPECT_EQ(c_img_2d::create(nullptr, 4, 4, qvk::YUV_411, "test"), nullptr);
+    c_img_2d* made = c_img_2d::create(nullptr, 4, 4, qvk::RG_INT8, "test");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->data_size, 32u);
+    delete made;
+}
+
+TEST(Image, AttachedBufferIsNeverFreedNorWritten)
+{
+    std::vector<UINT8> outside(16, 0xAB);
+    c_img_2d image;
+    image.set_format_and_alloc(2, 2, qvk::RGBA_INT8, "test");
+    image.attach_data(outside.data(), 16, false);
+    EXPECT_EQ(image.data, outside.data());
+    EXPECT_EQ(image.data_owned, 0);
+    EXPECT_EQ(image.alloc_size, 0u);
+    EXPECT_EQ(image.no_data, 0);
+    ASSERT_EQ(image.set_format_and_alloc(4, 4, qvk::RGBA_INT8, "test"), 0);
+    EXPECT_NE(image.data, outside.data());
+    EXPECT_EQ(image.data_owned, 1);
+    std::memset(image.data, 0, image.data_size);
+    for (UINT8 b : outside)
+        EXPECT_EQ(b, 0xAB);
+    image.dealloc_data();
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.no_data, 1);
+}
+
+TEST(Image, SizeWithoutDataStandsForAGpuTexture)
+{
+    c_img_2d image;
+    image.set_format_and_alloc(4, 4, qvk::RGBA_INT8, "test");
+    image.alloc_data_compressed(32, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+    EXPECT_EQ(image.compressed, 1);
+    UINT32 stamp = image.unique_id;
+    image.changed = 0;
+    EXPECT_EQ(image.set_size_without_data(8, 8, qvk::RGBA_INT8), 0);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.compressed_data, nullptr);
+    EXPECT_EQ(image.width, 8);
+    EXPECT_EQ(image.no_data, 0);
+    EXPECT_EQ(image.changed, 1);
+    EXPECT_NE(image.unique_id, stamp);
+    EXPECT_EQ(image.locked, 0);
+    // Unchanged size: stamped again, nothing freed.
+    image.alloc_data(256, qvk::RGBA_INT8, "test");
+    UINT8* block = image.data;
+    stamp = image.unique_id;
+    image.set_size_without_data(8, 8, qvk::RGBA_INT8);
+    EXPECT_EQ(image.data, block);
+    EXPECT_NE(image.unique_id, stamp);
+}
+
+TEST(Image, ValidityOfTheDataSize)
+{
+    c_img_2d image;
+    image.set_format_and_alloc(4, 4, qvk::RGBA_INT8, "test");
+    EXPECT_TRUE(image.is_valid("test"));
+    image.data_size = 60;
+    print_probe probe;
+    EXPECT_FALSE(image.is_valid("c_img_base::is_valid"));
+    EXPECT_TRUE(probe.has(
+        "c_img_base::is_valid() Houston we got a problem : image data_size 60 smaller than what it is supposed to be 64"));
+    image.data_size = 0;
+    EXPECT_TRUE(image.is_valid("test"));
+}
+
+TEST(Image, VolumeSizing)
+{
+    c_img_3d volume;
+    ASSERT_EQ(volume.set_format_and_alloc(3, 2, 4, qvk::RED_INT8, "test"), 0);
+    EXPECT_EQ(volume.stride, 4);
+    EXPECT_EQ(volume.data_size, 32u);
+    EXPECT_FLOAT_EQ(volume.inv_depth, 0.25f);
+    EXPECT_EQ(volume.set_format_and_alloc(3, 2, 0, qvk::RED_INT8, "test"), -1);
+}
+
+// --------------------------------------------------------------- banks
+
+// A bank whose current and user-interface indices are set by the test.
+template <class T>
+class c_bank_probe : public c_bind_img<T> {
+public:
+    c_bank_probe(INT32 nb, INT32 size) : c_bind_img<T>(nb, size) {}
+    INT32 get_index_cur() override { return cur; }
+    INT32 get_index_ui() override { return ui; }
+    INT32 cur = 0;
+    INT32 ui = 0;
+};
+
+// The file reader stand-in: records its calls; fails for names starting with
+// "missing", else fills (or makes) a 2 x 2 image named after the file.
+struct read_call {
+    std::string name;
+    bool had_image;
+};
+std::vector<read_call> read_calls;
+
+c_img_2d* reader_2d(c_img_2d* image, C_PCHAR name, UINT8, UINT8, UINT8)
+{
+    read_calls.push_back({name ? name : "", image != nullptr});
+    if (name == nullptr || std::strncmp(name, "missing", 7) == 0)
+        return nullptr;
+    c_img_2d* target = image ? image : new c_img_2d();
+    target->set_format_and_alloc(2, 2, qvk::RGBA_INT8, "reader");
+    target->file_name.set(name);
+    return target;
+}
+
+c_img_3d* reader_3d(c_img_3d* image, C_PCHAR name, UINT8, UINT8)
+{
+    read_calls.push_back({name ? name : "", image != nullptr});
+    c_img_3d* target = image ? image : new c_img_3d();
+    target->set_format_and_alloc(2, 2, 2, qvk::RED_INT8, "reader");
+    target->file_name.set(name);
+    return target;
+}
+
+class ImageBank : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        read_calls.clear();
+        img_read_2d_reader = &reader_2d;
+        img_read_3d_reader = &reader_3d;
+    }
+    void TearDown() override
+    {
+        img_read_2d_reader = nullptr;
+        img_read_3d_reader = nullptr;
+        object_model_test::TearDown();
+    }
+    static void name_slot(c_bind_img<c_img_2d>& bank, INT32 slot, const char* name)
+    {
+        o_str text(name);
+        bank.bind_ui->set_item_name(slot, &text);
+    }
+};
+
+}  // namespace
+
+TEST_F(ImageBank, SizedOnceWithItsBindObject)
+{
+    c_bank_probe<c_img_2d> bank(4, 8);
+    EXPECT_EQ(bank.size, 32);
+    EXPECT_EQ(bank.slots.size(), 32u);
+    ASSERT_NE(bank.bind_ui, nullptr);
+    EXPECT_EQ(bank.bind_ui->nb, 32);
+    EXPECT_STREQ(bank.label.c_str(), "Texture Binds");
+    EXPECT_STREQ(bank.prefix.c_str(), "image_bind");
+    c_bind* first = bank.bind_ui;
+    bank.init_bank();
+    EXPECT_EQ(bank.bind_ui, first);
+    c_bank_probe<c_img_3d> volumes(2, 3);
+    EXPECT_EQ(volumes.size, 6);
+    EXPECT_STREQ(volumes.label.c_str(), "Texture 3d Binds");
+    EXPECT_STREQ(volumes.prefix.c_str(), "tex3d_bind");
+}
+
+TEST_F(ImageBank, IndexRules)
+{
+    c_bank_probe<c_img_2d> bank(32, 32);
+    const struct {
+        INT32 index;
+        bool valid;
+        const char* message;
+    } cases[] = {
+        {1024, false, "in C++ c_bind_img<class c_img_2d>::is_index_valid( 1024 )index too high, maximum is 1023"},
+        {-1, true, nullptr},
+        {0, true, nullptr},
+        {1023, true, nullptr},
+        {-2, false, "in C++ c_bind_img<class c_img_2d>::is_index_valid( -2 ) index too low, start at 0, and -1 for cur "},
+    };
+    for (const auto& c : cases) {
+        print_probe probe;
+        EXPECT_EQ(bank.is_index_valid(c.index), c.valid) << c.index;
+        if (c.message)
+            EXPECT_TRUE(probe.has(c.message)) << c.index;
+        else
+            EXPECT_TRUE(probe.quiet());
+    }
+    print_probe probe;
+    EXPECT_EQ(bank.get_index_valid(5000), 0);
+    EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::get_index_valid( 5000 )index too high, maximum is 1023"));
+    bank.cur = 17;
+    EXPECT_EQ(bank.get_index_valid(-1), 17);
+    EXPECT_EQ(bank.get_index_valid(-7), 0);
+    EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::get_index_valid( -7 ) index too low, start at 0"));
+}
+
+TEST_F(ImageBank, SlotOperations)
+{
+    c_bank_probe<c_img_2d> bank(2, 4);
+    bank.cur = 5;
+    EXPECT_EQ(bank.img_at(3), nullptr);
+    c_img_2d* made = bank.get_or_create(-1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(bank.slots[5], made);
+    EXPECT_EQ(bank.get_img(5), made);
+    EXPECT_EQ(bank.img_at(-1), made);
+    EXPECT_EQ(bank.img_cur(), made);
+    EXPECT_EQ(bank.get_or_create(8), nullptr);
+    c_img_2d* other = new c_img_2d();
+    bank.set_img(5, other);
+    EXPECT_EQ(bank.slots[5], other);
+    bank.set_img(5, nullptr);
+    EXPECT_EQ(bank.slots[5], other);
+    name_slot(bank, 5, "five.tga");
+    name_slot(bank, 7, "seven.tga");
+    bank.free_img(-1);
+    EXPECT_EQ(bank.slots[5], nullptr);
+    EXPECT_EQ(bank.bind_ui->items[5].len, 0);
+    EXPECT_STREQ(bank.bind_ui->items[7].c_str(), "seven.tga");
+    // File names: the list index limited to the list, 0 for a negative one.
+    EXPECT_STREQ(bank.get_file_name(100)->c_str(), "seven.tga");
+    EXPECT_EQ(bank.file_name_index(-1), 7);
+    EXPECT_EQ(bank.file_name_index(9), 1);
+}
+
+TEST_F(ImageBank, CurrentIndexOutsideTheBankIsNeverASlot)
+{
+    c_bank_probe<c_img_2d> bank(1, 4);
+    bank.get_or_create(3);
+    for (INT32 cur : {-1, -5, 4, 100}) {
+        bank.cur = cur;
+        print_probe probe;
+        EXPECT_EQ(bank.img_at(-1), nullptr) << cur;
+        EXPECT_EQ(bank.img_cur(), nullptr) << cur;
+        EXPECT_EQ(bank.img_at_loaded(-1), nullptr) << cur;
+        EXPECT_TRUE(probe.has("c_bind_img<class c_img_2d>::get_index_valid( " + std::to_string(cur) + " )")) << cur;
+        c_img_2d* outside = new c_img_2d();
+        bank.set_img(-1, outside);  // refused: deleted here
+        delete outside;
+    }
+    // get_index_valid and get_or_create fall back to slot 0.
+    bank.cur = -1;
+    c_img_2d* zero = bank.get_or_create(-1);
+    EXPECT_EQ(bank.slots[0], zero);
+    for (c_img_2d* image : bank.slots)
+        EXPECT_TRUE(image == nullptr || image == zero || image == bank.slots[3]);
+}
+
+TEST_F(ImageBank, ImageAtLoadedReadsFromTheFileList)
+{
+    c_bank_probe<c_img_2d> bank(1, 8);
+    bank.cur = 5;
+    name_slot(bank, 5, "five.tga");
+    // -1 is the current slot; an empty slot with a name is read.
+    c_img_2d* five = bank.img_at_loaded(-1);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(bank.slots[5], five);
+    ASSERT_EQ(read_calls.size(), 1u);
+    EXPECT_EQ(read_calls[0].name, "five.tga");
+    EXPECT_FALSE(read_calls[0].had_image);
+    // A usable image is read again from its own file (the reader skips a
+    // file that did not change).
+    EXPECT_EQ(bank.img_at_loaded(5), five);
+    ASSERT_EQ(read_calls.size(), 2u);
+    EXPECT_TRUE(read_calls[1].had_image);
+    // Empty slot, empty name: no image and no read.
+    EXPECT_EQ(bank.img_at_loaded(2), nullptr);
+    EXPECT_EQ(read_calls.size(), 2u);
+    // An image without pixels in a slot without a name is marked and given.
+    c_img_2d* empty = bank.get_or_create(3);
+    c_img_2d* given = bank.img_at_loaded(3);
+    EXPECT_EQ(given, empty);
+    EXPECT_EQ(empty->no_data, 1);
+    EXPECT_EQ(read_calls.size(), 2u);
+    // A failed read leaves no image.
+    name_slot(bank, 4, "missing.tga");
+    bank.get_or_create(4);
+    EXPECT_EQ(bank.img_at_loaded(4), nullptr);
+    EXPECT_EQ(bank.slots[4], nullptr);
+    EXPECT_TRUE(read_calls.back().had_image);
+    // Bad indices give nothing.
+    print_probe probe;
+    EXPECT_EQ(bank.img_at_loaded(8), nullptr);
+    EXPECT_EQ(bank.img_at_loaded(-2), nullptr);
+    EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::is_index_valid( 8 )index too high, maximum is 7"));
+    EXPECT_TRUE(probe.has("c_bind_img<class c_img_2d>::is_index_valid( -2 ) index too low"));
+}
+
+TEST_F(ImageBank, ImageAtLoadedForVolumes)
+{
+    c_bank_probe<c_img_3d> bank(1, 2);
+    o_str name("cube.raw");
+    bank.bind_ui->set_item_name(1, &name);
+    bank.cur = 1;
+    c_img_3d* cube = bank.img_at_loaded(-1);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->depth, 2);
+    EXPECT_EQ(bank.img_at(1), cube);
+    print_probe probe;
+    EXPECT_EQ(bank.img_at(2), nullptr);
+    EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_3d>::is_index_valid( 2 )index too high, maximum is 1"));
+}
+
+TEST_F(ImageBank, SizedImageOfASlot)
+{
+    c_bank_probe<c_img_2d> bank(1, 4);
+    c_img_2d* image = bank.get_with_image_size(2, 16, 8, qvk::RGBA_INT8);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->data_size, 512u);
+    EXPECT_EQ(bank.slots[2], image);
+    EXPECT_EQ(bank.get_with_image_size(2, 16, 8, qvk::YUV), nullptr);
+    EXPECT_EQ(bank.slots[2], nullptr);
+}
+
+TEST_F(ImageBank, DestructionFreesImagesAndTheBindObject)
+{
+    INT32 binds_before = c_bind::get_factory()->nb_obj;
+    INT32 objects_before = c_obj::nb;
+    {
+        c_bank_probe<c_img_2d> bank(1, 4);
+        bank.get_or_create(0);
+        bank.get_or_create(3);
+        EXPECT_EQ(c_bind::get_factory()->nb_obj, binds_before + 1);
+    }
+    EXPECT_EQ(c_bind::get_factory()->nb_obj, binds_before);
+    EXPECT_EQ(c_obj::nb, objects_before);
+    c_bank_probe<c_img_2d> bank(1, 4);
+    bank.get_or_create(1);
+    bank.clear();
+    EXPECT_EQ(bank.bind_ui, nullptr);
+    EXPECT_TRUE(bank.slots.empty());
+    EXPECT_EQ(c_bind::get_factory()->nb_obj, binds_before);
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/monitors.h"
+
+extern char** environ;
+
+// The monitor list: built by hand, and read from an X server of its own with
+// three screens joined by Xinerama.
+namespace {
+
+// An Xvfb with the given screens and Xinerama, on a display number that the
+// server picks itself (-displayfd); stopped by its process id.
+class xvfb_screens {
+public:
+    explicit xvfb_screens(const std::vector<std::string>& screens)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+        for (size_t i = 0; i < screens.size(); i++) {
+            args.push_back("-screen");
+            args.push_back(std::to_string(i));
+            args.push_back(screens[i]);
+        }
+        args.push_back("+xinerama");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it listens.
+        std::string number;
+        pollfd p = {fds[0], POLLIN, 0};
+        while (pid_ && poll(&p, 1, 10000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number.push_back(c);
+        }
+        close(fds[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~xvfb_screens()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+}  // namespace
+
+TEST(MonitorList, BuiltByHand)
+{
+    monitor_list list;
+    list.clear();
+    EXPECT_EQ(list.count, 0);
+    ASSERT_EQ(list.records.size(), static_cast<size_t>(MONITOR_RECORD_MIN));
+
+    list.set({monitor_record_make(0, 0, 1920, 1080), monitor_record_make(1920, -120, 1280, 1024)});
+    EXPECT_EQ(list.count, 2);
+    ASSERT_EQ(list.records.size(), static_cast<size_t>(MONITOR_RECORD_MIN));
+    monitor_record desktop = list.at(0);
+    EXPECT_EQ(desktop.left, 0);
+    EXPECT_EQ(desktop.top, -120);
+    EXPECT_EQ(desktop.right, 3200);
+    EXPECT_EQ(desktop.bottom, 1080);
+    EXPECT_EQ(desktop.width, 3200);
+    EXPECT_EQ(desktop.height, 1200);
+    EXPECT_EQ(list.at(2).left, 1920);
+    EXPECT_EQ(list.at(2).bottom, 904);
+    for (INT32 i = 3; i < MONITOR_RECORD_MIN; i++) {
+        EXPECT_EQ(list.at(i).left, 0);
+        EXPECT_EQ(list.at(i).right, 0);
+        EXPECT_EQ(list.at(i).width, 0);
+    }
+    // Out of range gives an empty record.
+    EXPECT_EQ(list.at(-1).width, 0);
+    EXPECT_EQ(list.at(99).width, 0);
+
+    // More monitors than the minimum: the list grows.
+    std::vector<monitor_record> many;
+    for (int i = 0; i < 9; i++)
+        many.push_back(monitor_record_make(i * 100, 0, 100, 100));
+    list.set(many);
+    EXPECT_EQ(list.count, 9);
+    EXPECT_EQ(list.records.size(), 10u);
+    EXPECT_EQ(list.at(9).left, 800);
+    EXPECT_EQ(list.at(0).width, 900);
+}
+
+TEST(MonitorList, ThreeXineramaScreens)
+{
+    xvfb_screens server({"640x480x24", "800x600x24", "1024x768x24"});
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    monitor_list list;
+    ASSERT_TRUE(monitors_enumerate_display(server.name().c_str(), list));
+    ASSERT_EQ(list.count, 3);
+    ASSERT_GE(list.records.size(), static_cast<size_t>(MONITOR_RECORD_MIN));
+    const INT32 widths[3] = {640, 800, 1024};
+    const INT32 heights[3] = {480, 600, 768};
+    INT32 right = 0, bottom = 0;
+    for (INT32 i = 1; i <= 3; i++) {
+        monitor_record r = list.at(i);
+        EXPECT_EQ(r.width, widths[i - 1]);
+        EXPECT_EQ(r.height, heights[i - 1]);
+        EXPECT_EQ(r.right, r.left + r.width);
+        EXPECT_EQ(r.bottom, r.top + r.height);
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
+    }
+    // Xvfb puts every head at the origin; the desktop bounds them all.
+    monitor_record desktop = list.at(0);
+    EXPECT_EQ(desktop.left, 0);
+    EXPECT_EQ(desktop.top, 0);
+    EXPECT_EQ(desktop.right, right);
+    EXPECT_EQ(desktop.bottom, bottom);
+    for (INT32 i = 4; i < MONITOR_RECORD_MIN; i++)
+        EXPECT_EQ(list.at(i).width, 0);
+}
+
+TEST(MonitorList, NoServerGivesAnEmptyList)
+{
+    monitor_list list;
+    EXPECT_FALSE(monitors_enumerate_display(":31999", list));
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.records.size(), static_cast<size_t>(MONITOR_RECORD_MIN));
+}
+
+TEST(MonitorList, ProcessDisplayMetrics)
+{
+    const char* name = getenv("DISPLAY");
+    if (!name || !*name)
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(monitors_refresh());
+    const monitor_list& list = monitors_current();
+    EXPECT_GE(list.count, 1);
+    EXPECT_EQ(screen_monitor_count(), list.count);
+    EXPECT_EQ(screen_virtual_width(), list.at(0).width);
+    EXPECT_EQ(screen_virtual_height(), list.at(0).height);
+    EXPECT_EQ(screen_primary_width(), list.at(1).width);
+    EXPECT_EQ(screen_primary_height(), list.at(1).height);
+    EXPECT_GT(screen_primary_width(), 0);
+}
