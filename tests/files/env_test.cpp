@@ -367,8 +367,9 @@ TEST_F(EnvSequence, AnEnvironmentSavedUnderANameLoadsUnderThatName)
     EXPECT_TRUE(exists(def_ + "/shows/b.app"));
     EXPECT_TRUE(exists(def_ + "/shows/b.ship"));
     EXPECT_TRUE(exists(def_ + "/shows/b.img_set_b"));
-    if (dynamic_cast<stand_in*>(first("bdd_datagrid")) != nullptr)
+    if (dynamic_cast<stand_in*>(first("bdd_datagrid")) != nullptr) {
         EXPECT_TRUE(exists(def_ + "/shows/b.03"));  // a real grid writes only what it stores
+    }
     EXPECT_FALSE(exists(def_ + "/shows/b.env.app"));
 
     clear_values();
