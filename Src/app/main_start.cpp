@@ -24,6 +24,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "draw/text_gl.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/dir_pool.h"
@@ -473,6 +474,8 @@ void quorvel_do_main_part_3()
         start_service.tracker_init();
 
     qvk_env::load(nullptr);
+    // The GL text: the font's display lists in the context that the load started.
+    text_gl_start();
     if (spy_ranges_on) {
         PUSH_RANGE_DIRECT("after qvk_env::load()", COLOR_AFTER_LOAD);
         after_load_range_open = true;

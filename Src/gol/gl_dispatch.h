@@ -30,6 +30,7 @@
   QVK_GL_ENTRY(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer)) \
   QVK_GL_ENTRY(void, glBindTexture, (GLenum target, GLuint texture), (target, texture)) \
   QVK_GL_ENTRY(void, glBindVertexArray, (GLuint array), (array)) \
+  QVK_GL_ENTRY(void, glBitmap, (GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove, const GLubyte *bitmap), (width, height, xorig, yorig, xmove, ymove, bitmap)) \
   QVK_GL_ENTRY(void, glBlendColor, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha), (red, green, blue, alpha)) \
   QVK_GL_ENTRY(void, glBlendEquation, (GLenum mode), (mode)) \
   QVK_GL_ENTRY(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha), (modeRGB, modeAlpha)) \

@@ -4,6 +4,8 @@
 // quit by a script once its window is up.
 #include <gtest/gtest.h>
 
+#include "common/xvfb_server.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -165,53 +167,6 @@ private:
     int status_ = 0;
 };
 
-// An Xvfb on a display number it picks itself, with GLX.
-class xvfb_server {
-public:
-    xvfb_server()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                         "-screen", "0", "1280x1024x24", "+extension", "GLX", "+render"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd p = {fds[0], POLLIN, 0};
-        while (pid_ && poll(&p, 1, 10000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~xvfb_server()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 // The top-level windows of a display, as xwininfo lists them.
 std::string window_tree(const std::string& display)

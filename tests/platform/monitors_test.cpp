@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/xvfb_server.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,61 +20,6 @@ extern char** environ;
 // three screens joined by Xinerama.
 namespace {
 
-// An Xvfb with the given screens and Xinerama, on a display number that the
-// server picks itself (-displayfd); stopped by its process id.
-class xvfb_screens {
-public:
-    explicit xvfb_screens(const std::vector<std::string>& screens)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
-        for (size_t i = 0; i < screens.size(); i++) {
-            args.push_back("-screen");
-            args.push_back(std::to_string(i));
-            args.push_back(screens[i]);
-        }
-        args.push_back("+xinerama");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        // The server writes its display number once it listens.
-        std::string number;
-        pollfd p = {fds[0], POLLIN, 0};
-        while (pid_ && poll(&p, 1, 10000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~xvfb_screens()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 }  // namespace
 
@@ -117,7 +64,7 @@ TEST(MonitorList, BuiltByHand)
 
 TEST(MonitorList, ThreeXineramaScreens)
 {
-    xvfb_screens server({"640x480x24", "800x600x24", "1024x768x24"});
+    xvfb_server server({"640x480x24", "800x600x24", "1024x768x24"}, true);
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     monitor_list list;

@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +66,13 @@ void write_text(const std::string& path, const std::string& text)
     out << text;
 }
 
+// The end of a log, for failure messages.
+std::string tail_of(const std::string& text)
+{
+    constexpr size_t KEEP = 4000;
+    return text.size() > KEEP ? text.substr(text.size() - KEEP) : text;
+}
+
 int count_of(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -95,6 +102,56 @@ private:
     std::string path_;
 };
 
+// Starts a program (PATH lookup) with its arguments and environment, in a
+// folder, with its standard input from /dev/null and its output and error
+// to a file; it is killed when the test process ends, however it ends. The
+// process id, or 0.
+pid_t start_child(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  const std::string& cwd, const std::string& output, int keep_fd = -1)
+{
+    std::vector<std::string> a = args;
+    std::vector<char*> argv;
+    for (std::string& s : a)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> e = env;
+    std::vector<char*> envp;
+    for (std::string& s : e)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? 0 : pid;
+    // The child: nothing but async-signal-safe calls until exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+        _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0)
+        _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    // Only the standard streams (and the one asked for) stay open.
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keep_fd)
+            close(fd);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+std::vector<std::string> our_environment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    return env;
+}
+
 // An Xvfb on a display number it picks itself.
 class xvfb {
 public:
@@ -103,19 +160,9 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                         "-screen", "0", "1280x1024x24", "+extension", "GLX", "+render"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        const std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                               "-screen", "0", "1280x1024x24", "+extension", "GLX", "+render"};
+        pid_ = start_child(args, our_environment(), "", "/dev/null", fds[1]);
         close(fds[1]);
         std::string number;
         pollfd p = {fds[0], POLLIN, 0};
@@ -149,31 +196,16 @@ public:
     program(const std::string& cwd, const std::string& log, const std::string& display)
     {
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
+        for (const std::string& entry : our_environment()) {
             if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QVK_BOX=", 0) == 0 ||
-                entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
+                entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0 || entry.rfind("XAUTHORITY=", 0) == 0)
                 continue;
             env.push_back(entry);
         }
         env.push_back("QVK_BOX=auto");
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         env.push_back("DISPLAY=" + display);
-        std::vector<char*> envp;
-        for (std::string& s : env)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string binary = BINARY;
-        char* argv[] = {binary.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = start_child({BINARY}, env, cwd, log);
     }
     ~program()
     {
@@ -211,10 +243,23 @@ private:
     int status_ = 0;
 };
 
+// X errors of the test's own requests (a window that went away while the
+// tree was walked, an image of a window not shown yet) are counted, not
+// fatal: the default handler would end the test process.
+int x_errors = 0;
+int count_x_error(Display*, XErrorEvent*)
+{
+    x_errors++;
+    return 0;
+}
+
 // A connection to the test's display.
 class display_connection {
 public:
-    explicit display_connection(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
+    explicit display_connection(const std::string& name) : display_(XOpenDisplay(name.c_str()))
+    {
+        XSetErrorHandler(count_x_error);
+    }
     ~display_connection()
     {
         if (display_)
@@ -336,18 +381,21 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
         if (window == 0)
             sleep_ms(50);
     }
-    ASSERT_NE(window, 0u) << read_text(log);
+    ASSERT_NE(window, 0u) << tail_of(read_text(log));
 
     // Frames keep coming while it runs, about three seconds.
     sleep_ms(1000);
     const int frames_1 = count_of(read_text(log), FRAME_LINE);
     sleep_ms(2000);
-    ASSERT_TRUE(quorvel.running()) << read_text(log);
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     const int frames_2 = count_of(read_text(log), FRAME_LINE);
     EXPECT_GT(frames_1, 0);
     EXPECT_GT(frames_2 - frames_1, 20) << "frames in two seconds";
 
-    // The window holds the black of the cleared frame.
+    // The window holds the black of the cleared frame (looked up again: the
+    // window is made anew when the GL context's visual is chosen).
+    window = x.find_program_window();
+    ASSERT_NE(window, 0u);
     int width = 0, height = 0;
     const std::vector<unsigned long> image = x.pixels(window, width, height);
     ASSERT_FALSE(image.empty());
@@ -363,7 +411,7 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     x.escape_at(200, 200);
     sleep_ms(200);
     x.escape_at(200, 200);
-    ASSERT_TRUE(quorvel.wait(10)) << "did not end after the quit";
+    ASSERT_TRUE(quorvel.wait(10)) << "did not end after the quit\n" << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0);
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1);
