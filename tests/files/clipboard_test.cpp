@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/o_str.h"
+#include "common/own_display.h"
 #include "base/print_probe.h"
 #include "files/clipboard.h"
 #include "lua/lua_fixture.h"
@@ -42,9 +43,14 @@ private:
 
 // An X server left without clients resets itself and refuses connections
 // for a moment: a few tries tell a missing display from a resetting one.
+void close_clipboard()
+{
+    system_clipboard_close();
+}
+
 bool display_present()
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!own_display_use(&close_clipboard))
         return false;
     for (int i = 0; i < 40; i++) {
         if (system_clipboard_open() == CLIPBOARD_OK)

@@ -21,6 +21,7 @@
 #include "base/o_str.h"
 #include "base/print_probe.h"
 #include "files/clipboard.h"
+#include "common/own_display.h"
 #include "platform/clipboard.h"
 
 // The X11 clipboard layer against another X client played by the test: it
@@ -247,10 +248,31 @@ Display* open_anchor()
     return nullptr;
 }
 
+Display*& anchor_slot()
+{
+    static Display* anchor = nullptr;
+    return anchor;
+}
+
+// At exit, before the test's own X server stops.
+void close_connections()
+{
+    system_clipboard_close();
+    if (anchor_slot()) {
+        XCloseDisplay(anchor_slot());
+        anchor_slot() = nullptr;
+    }
+}
+
 Display* anchor_display()
 {
-    static Display* anchor = open_anchor();
-    return anchor;
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        own_display_use(&close_connections);
+        anchor_slot() = open_anchor();
+    }
+    return anchor_slot();
 }
 
 class SystemClipboard : public ::testing::Test {
