@@ -602,7 +602,7 @@ TEST_F(TextureUsersTest, DefinitionTellsTheSlotUsersFirst)
     EXPECT_EQ(user->calls, 1);
     EXPECT_EQ(user->bind, 1);
     EXPECT_EQ(elsewhere->calls, 0);
-    // Replacing pixels is no re-specification.
+    // Replacing pixels does not define the texture again.
     c_tex2d::sub_image(2, 2, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, false);
     EXPECT_EQ(user->calls, 1);
     c_tex3d_base::alloc(1);
