@@ -2,6 +2,7 @@
 // the links' destinations, the hub setting "allowed_peers", and the
 // once-only log of a refused peer.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <memory>
 #include <string>
@@ -28,6 +29,17 @@ std::string refusal(const std::string& peer)
 }
 
 }  // namespace
+
+
+// Whether the system resolves the name "localhost".
+static bool localhost_resolves()
+{
+    addrinfo* found = nullptr;
+    const bool ok = getaddrinfo("localhost", nullptr, nullptr, &found) == 0;
+    if (found)
+        freeaddrinfo(found);
+    return ok;
+}
 
 TEST(NetPeer, AddressesCompareInTheirCanonicalForm)
 {
@@ -106,14 +118,18 @@ TEST(NetPeer, LinkDestinationsAndListedAddressesAreAllowed)
     EXPECT_FALSE(hub.links[6]->get_destination_host(text, sizeof text));
     EXPECT_STREQ(text, "");
 
-    EXPECT_EQ(hub.peers.set_allowed(" 198.51.100.4, 2001:DB8::1;203.0.113.9\tlocalhost ,,"), 4);
+    // A bare system root may have no hosts file: "localhost" then names nothing.
+    const bool localhost_known = localhost_resolves();
+    EXPECT_EQ(hub.peers.set_allowed(" 198.51.100.4, 2001:DB8::1;203.0.113.9\tlocalhost ,,"), localhost_known ? 4 : 3);
     EXPECT_EQ(hub.peers.get_allowed(), " 198.51.100.4, 2001:DB8::1;203.0.113.9\tlocalhost ,,");
     const std::vector<std::string> kept = hub.peers.get_allowed_addresses();
-    ASSERT_EQ(kept.size(), 4u);
+    ASSERT_EQ(kept.size(), localhost_known ? 4u : 3u);
     EXPECT_EQ(kept[0], "198.51.100.4");
     EXPECT_EQ(kept[1], "2001:db8::1");
     EXPECT_EQ(kept[2], "203.0.113.9");
-    EXPECT_TRUE(kept[3] == "127.0.0.1" || kept[3] == "::1") << "a name is resolved once: " << kept[3];
+    if (localhost_known) {
+        EXPECT_TRUE(kept[3] == "127.0.0.1" || kept[3] == "::1") << "a name is resolved once: " << kept[3];
+    }
 
     struct row {
         const char* sender;
