@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gol/gl_counting.h"
 #include "base/print_probe.h"
 #include "cl_test_support.h"
 #include "gl_test_context.h"
@@ -30,17 +31,6 @@ GLint gl_buffer_size(GLuint name)
     qgl::glBindBuffer(GL_ARRAY_BUFFER, 0);
     return size;
 }
-
-// Counts the GL calls of a scope.
-struct gl_count_scope {
-    gl_count_scope()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~gl_count_scope() { qgl::set_counting(false); }
-    std::uint64_t operator()(qgl::entry e) const { return qgl::call_count(e); }
-};
 
 const char* const WRITE_KERNEL =
     "__kernel void fill(int tag, __global float4* points)\n"
@@ -114,13 +104,13 @@ TEST(GolBuffer, DefineGivesStorageOnlyWhenTheSizeChanged)
         gol_buffer buffer("storage");
         {
             // Nothing to give before a size.
-            gl_count_scope count;
+            gl_counting_scope count;
             buffer.define();
             EXPECT_EQ(qgl::total_calls(), 0u);
         }
         ASSERT_EQ(buffer.set_count(100), 0);
         {
-            gl_count_scope count;
+            gl_counting_scope count;
             buffer.define();
             EXPECT_EQ(count(qgl::entry::glGenBuffers), 1u);
             EXPECT_EQ(count(qgl::entry::glBufferData), 1u);
@@ -136,7 +126,7 @@ TEST(GolBuffer, DefineGivesStorageOnlyWhenTheSizeChanged)
         EXPECT_EQ(buffer.set_count(100), 0);
         EXPECT_EQ(buffer.gl_size, 1600);
         {
-            gl_count_scope count;
+            gl_counting_scope count;
             buffer.define();
             EXPECT_EQ(qgl::total_calls(), 0u);
         }
@@ -145,7 +135,7 @@ TEST(GolBuffer, DefineGivesStorageOnlyWhenTheSizeChanged)
         ASSERT_EQ(buffer.set_count(50), 0);
         EXPECT_EQ(buffer.gl_size, 0);
         {
-            gl_count_scope count;
+            gl_counting_scope count;
             buffer.define();
             EXPECT_EQ(count(qgl::entry::glGenBuffers), 0u);
             EXPECT_EQ(count(qgl::entry::glBufferData), 1u);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "gol/gl_counting.h"
 #include "base/print_probe.h"
 #include "gl_test_context.h"
 #include "gol/gl_buffer.h"
@@ -20,20 +21,6 @@
 namespace {
 
 using qgl::entry;
-
-class counting_guard {
-public:
-    counting_guard()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~counting_guard()
-    {
-        qgl::set_counting(false);
-        qgl::reset_counts();
-    }
-};
 
 std::uint64_t calls(entry e)
 {
@@ -194,7 +181,7 @@ TEST_F(GlBufferTest, SetIndicesInPlaceOrRebuilt)
 
         // Smaller, same type: refreshed in place.
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             gl::ibo_desc smaller = desc;
             smaller.data = three;
             smaller.count = 3;
@@ -212,7 +199,7 @@ TEST_F(GlBufferTest, SetIndicesInPlaceOrRebuilt)
 
         // Larger: the name is deleted and a new one made.
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             gl::ibo_desc larger = desc;
             larger.data = nine;
             larger.count = 9;
@@ -225,7 +212,7 @@ TEST_F(GlBufferTest, SetIndicesInPlaceOrRebuilt)
 
         // Another type, even with fewer indices: made again.
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             gl::ibo_desc other;
             other.data = two;
             other.type = 2;
@@ -289,7 +276,7 @@ TEST_F(GlBufferTest, IndexBufferWithoutIndexTypeDrawsNothing)
         EXPECT_EQ(ib->gl_type, 0u);
         EXPECT_EQ(gl_buffer_param(GL_ELEMENT_ARRAY_BUFFER, ib->obj_id, GL_BUFFER_SIZE), 0);
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             print_probe draw_probe;
             ib->draw_triangles();
             EXPECT_EQ(calls(entry::glDrawElements), 0u);
@@ -327,7 +314,7 @@ TEST_F(GlBufferTest, DeleteTwiceReportsTheSecondTime)
         EXPECT_EQ(it->obj_id, 0u);
         EXPECT_FALSE(qgl::glIsBuffer(name));
         EXPECT_EQ(GOL::buffer_nb_current, buffers - 1);
-        counting_guard counting;
+        gl_counting_scope counting;
         print_probe probe;
         it->delete_ogl();
         EXPECT_EQ(probe.count("ask to delete a 0 buffer id"), 1);
@@ -346,7 +333,7 @@ TEST_F(GlBufferTest, DefineAgainKeepsTheNameAndRespecifies)
     std::uint32_t changed[4] = {40, 30, 20, 10};
     std::memcpy(ub->data, changed, sizeof(changed));
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         print_probe probe;
         ub->define_buffer();
         EXPECT_TRUE(probe.has("we already have a buffer in this object"));
@@ -450,7 +437,7 @@ TEST_F(GlBufferTest, StorageReadWritesExactlyFourBytes)
     std::uint8_t destination[16];
     std::memset(destination, 0xAB, sizeof(destination));
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         s->read(destination + 4);
         EXPECT_EQ(calls(entry::glGetBufferSubData), 1u);
     }
@@ -481,7 +468,7 @@ TEST_F(GlBufferTest, StorageWriteReachesTheGpuByEachPath)
         gl::ssbo* s = gl::ssbo::init(64, p.dynamic, start.data(), nullptr);
         const std::uint8_t head[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             s->write(head, 8);
             EXPECT_EQ(calls(entry::glMapNamedBuffer), p.named ? 1u : 0u);
             EXPECT_EQ(calls(entry::glMapBuffer), (p.dynamic && !p.named) ? 1u : 0u);
@@ -515,7 +502,7 @@ TEST_F(GlBufferTest, StorageWriteLongerThanTheBufferIsRefused)
     gl::ssbo* s = gl::ssbo::init(32, true, start.data(), nullptr);
     std::vector<std::uint8_t> big(33, 1);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         print_probe probe;
         s->write(big.data(), 33);
         EXPECT_TRUE(probe.has("gl::ssbo::write() length 33 is larger than the buffer size 32"));
@@ -532,7 +519,7 @@ TEST_F(GlBufferTest, StorageWriteLongerThanTheBufferIsRefused)
 TEST_F(GlBufferTest, StorageWithoutDataOrNameOnlyReports)
 {
     gl::ssbo s;  // no CPU copy, no GL buffer
-    counting_guard counting;
+    gl_counting_scope counting;
     struct row {
         const char* message;
         void (*run)(gl::ssbo&);
@@ -575,7 +562,7 @@ TEST_F(GlBufferTest, UniformBufferWithoutSourceHasStorageOnly)
         EXPECT_STREQ(ub->get_name(), "ubo 0");
         EXPECT_EQ(gl_buffer_param(GL_UNIFORM_BUFFER, ub->obj_id, GL_BUFFER_SIZE), 256);
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             print_probe probe;
             ub->update_ogl();
             EXPECT_TRUE(probe.has("gl::ubo::update_ogl() can't transfer null data to buffer"));
@@ -584,7 +571,7 @@ TEST_F(GlBufferTest, UniformBufferWithoutSourceHasStorageOnly)
         // bind_and_write uploads from the source it is given.
         float values[8] = {1.5f, 2.5f, 3.5f, 4.5f, -1.0f, -2.0f, 0.25f, 8.0f};
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             ub->bind_and_write(3, values, sizeof(values));
             EXPECT_EQ(calls(entry::glBindBufferBase), 1u);
             EXPECT_EQ(calls(entry::glMapNamedBufferRange), (p.dynamic && p.named) ? 1u : 0u);
@@ -617,7 +604,7 @@ TEST_F(GlBufferTest, UniformWriteAndWriteAllByEachPath)
 
         const std::uint32_t head[2] = {90, 91};
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             ub->write(head, sizeof(head));
             EXPECT_EQ(calls(entry::glMapNamedBufferRange), p.named ? 1u : 0u);
             EXPECT_EQ(calls(entry::glMapBufferRange), (p.dynamic && !p.named) ? 1u : 0u);
@@ -633,7 +620,7 @@ TEST_F(GlBufferTest, UniformWriteAndWriteAllByEachPath)
         // Longer than the buffer: refused, nothing changes.
         std::uint32_t big[9] = {};
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             print_probe probe;
             ub->write(big, sizeof(big));
             EXPECT_TRUE(probe.has("gl::ubo::write() length 36 is larger than the buffer size 32"));
@@ -658,7 +645,7 @@ TEST_F(GlBufferTest, UniformWriteAndWriteAllByEachPath)
 TEST_F(GlBufferTest, UniformRefusals)
 {
     gl::ubo bare;  // no copy, no GL buffer
-    counting_guard counting;
+    gl_counting_scope counting;
     const std::uint32_t v[2] = {1, 2};
     struct row {
         const char* message;

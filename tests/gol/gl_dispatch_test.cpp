@@ -4,24 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "gol/gl_counting.h"
 #include "base/print.h"
 #include "gl_test_context.h"
 #include "gol/gl_dispatch.h"
 
 namespace {
-
-struct counting_scope {
-    counting_scope()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~counting_scope()
-    {
-        qgl::set_counting(false);
-        qgl::reset_counts();
-    }
-};
 
 } // namespace
 
@@ -48,7 +36,7 @@ TEST(GlDispatch, NamesAndLookup)
 TEST(GlDispatch, StandInsBeforeLoad)
 {
     qgl::unload();
-    counting_scope scope;
+    gl_counting_scope scope;
     EXPECT_FALSE(qgl::is_loaded(qgl::entry::glGetError));
     EXPECT_EQ(qgl::glGetError(), 0u);
     EXPECT_EQ(qgl::glGetString(GL_VENDOR), nullptr);
@@ -89,7 +77,7 @@ TEST(GlDispatch, RealContextDrawAndReadBack)
     ASSERT_NE(version, nullptr);
     EXPECT_GT(std::strlen(version), 2u);
 
-    counting_scope scope;
+    gl_counting_scope scope;
     qgl::glViewport(0, 0, 32, 32);
     qgl::glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     qgl::glClear(GL_COLOR_BUFFER_BIT);

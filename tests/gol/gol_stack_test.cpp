@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gol/gl_counting.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/print_probe.h"
@@ -23,20 +24,6 @@
 namespace {
 
 using qgl::entry;
-
-class counting_guard {
-public:
-    counting_guard()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~counting_guard()
-    {
-        qgl::set_counting(false);
-        qgl::reset_counts();
-    }
-};
 
 // Keeps the layer state that these tests change, and leaves the attribute
 // stack empty.
@@ -253,7 +240,7 @@ TEST_F(GolStackTest, ViewportSkipsUnchangedCalls)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    counting_guard counting;
+    gl_counting_scope counting;
     GOL::set_viewport(1, 2, 30, 40);
     GOL::set_viewport(1, 2, 30, 40);
     EXPECT_EQ(qgl::call_count(entry::glViewport), 1u);
@@ -379,7 +366,7 @@ TEST_F(GolStackTest, LogicOperationFollowsItsRecord)
     bool saved_allow = GOL::logic_op_allow;
     qgl::glDisable(GL_COLOR_LOGIC_OP);
     GOL::state_cache.logic_op_on = false;
-    counting_guard counting;
+    gl_counting_scope counting;
     GOL::logic_op_allow = false;
     GOL::logic_op_enable();
     EXPECT_FALSE(gl_enabled(GL_COLOR_LOGIC_OP));
@@ -532,7 +519,7 @@ TEST_F(GolStackTest, UnchangedStateCostsNoGlCall)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     GOL::state_cache.lighting = false;
     sync_gl_to_shadows();
-    counting_guard counting;
+    gl_counting_scope counting;
     GOL::c_attrib_stack::push();
     GOL::c_attrib_stack::pop();
     EXPECT_EQ(qgl::call_count(entry::glLineWidth), 0u);
@@ -673,7 +660,7 @@ TEST_F(GolStackTest, ProgramOfTheLastPushIsRestored)
     GOL::program_cur = &b;
     GOL::c_attrib_stack::push();
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         GOL::c_attrib_stack::pop();
         // The program of the second push, with its sampler table sent once.
         EXPECT_EQ(GOL::program_cur, &b);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gol/gl_counting.h"
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy.h"
@@ -75,20 +76,6 @@ protected:
     GOL::texture_unit_state* saved_cur = nullptr;
     INT32 saved_sampler_max = 0, saved_unit_used = 0;
     bool saved_dim_set = true, saved_allow = true, saved_verbose = false, saved_copy = false;
-};
-
-class counting_guard {
-public:
-    counting_guard()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~counting_guard()
-    {
-        qgl::set_counting(false);
-        qgl::reset_counts();
-    }
 };
 
 }  // namespace
@@ -261,7 +248,7 @@ TEST_F(GolTextureTest, UnitSwitchesOnRealContext)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     GOL::texture_sampler_nb_max = 8;
     GOL::texture_unit_verbose = true;
-    counting_guard counting;
+    gl_counting_scope counting;
     {
         print_probe probe;
         GOL::set_texture_unit(3);
@@ -439,7 +426,7 @@ TEST_F(GolTextureTest, CoordinatesOnRealContext)
         GOL::texture_unit_states[u].gen_s = u == 1 ? 1 : 0;
     }
     EXPECT_TRUE(GOL::multitexcoord_select());
-    counting_guard counting;
+    gl_counting_scope counting;
     GOL::tex_coord_2f(0.25f, 0.75f);
     EXPECT_EQ(calls(entry::glMultiTexCoord2f), 1u);
     EXPECT_EQ(calls(entry::glTexCoord2f), 0u);
@@ -546,7 +533,7 @@ TEST_F(GolTextureTest, ImageCallsRoundTrip)
 
     // Without b_copy_image_sub_use nothing is copied.
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         GOL::b_copy_image_sub_use = false;
         print_probe probe;
         GOL::copy_texture_2d(4, 4, tex, copy);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gol/gl_counting.h"
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "gl_fake.h"
@@ -21,20 +22,6 @@
 namespace {
 
 using qgl::entry;
-
-class counting_guard {
-public:
-    counting_guard()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~counting_guard()
-    {
-        qgl::set_counting(false);
-        qgl::reset_counts();
-    }
-};
 
 class PboPoolTest : public ::testing::Test {
 protected:
@@ -205,7 +192,7 @@ TEST_F(PboPoolTest, SlotGrowsOnlyForLargerSizes)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     start_on(ctx);
     ASSERT_EQ(GOL::pbo_alloc_buf(3), 3);
-    counting_guard counting;
+    gl_counting_scope counting;
     {
         print_probe probe;
         EXPECT_EQ(GOL::pbo_alloc(1, 1000, true), 1);
@@ -250,7 +237,7 @@ TEST_F(PboPoolTest, GivenBackSlotsLoseTheirBuffersWhenAsked)
     GLuint old_name = GOL::pbo_slot_name(1);
     GOL::pbo_do_bind(1, true);
     INT32 current = GOL::buffer_nb_current;
-    counting_guard counting;
+    gl_counting_scope counting;
     GOL::pbo_dealloc(1);
     EXPECT_EQ(qgl::call_count(entry::glDeleteBuffers), 1u);
     EXPECT_EQ(GOL::pbo_slot_name(1), 0u);
@@ -279,7 +266,7 @@ TEST_F(PboPoolTest, SlotsOutsideThePoolAreRefused)
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     start_on(ctx);
-    counting_guard counting;
+    gl_counting_scope counting;
     // No pool yet: the shared slot does not exist either.
     GOL::pbo_use_several = false;
     {
@@ -410,7 +397,7 @@ TEST_F(PboPoolTest, ReleaseWithGl)
     ASSERT_EQ(GOL::pbo_alloc_buf(3), 3);
     std::vector<GLuint> names = {GOL::pbo_slot_name(0), GOL::pbo_slot_name(1), GOL::pbo_slot_name(2)};
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         GOL::pbo_deinit();
         EXPECT_EQ(qgl::call_count(entry::glDeleteBuffers), 1u);
     }
@@ -427,7 +414,7 @@ TEST_F(PboPoolTest, ReleaseWithGl)
     EXPECT_EQ(GOL::pbo_alloc(-1, 32, true), 1);
     GLuint used = GOL::pbo_slot_name(1);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         GOL::pbo_deinit();
         EXPECT_EQ(qgl::call_count(entry::glDeleteBuffers), 1u);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gol/gl_counting.h"
 #include "base/print_probe.h"
 #include "gl_test_context.h"
 #include "gol/gl_buffer.h"
@@ -20,20 +21,6 @@
 namespace {
 
 using qgl::entry;
-
-class counting_guard {
-public:
-    counting_guard()
-    {
-        qgl::reset_counts();
-        qgl::set_counting(true);
-    }
-    ~counting_guard()
-    {
-        qgl::set_counting(false);
-        qgl::reset_counts();
-    }
-};
 
 std::uint64_t calls(entry e)
 {
@@ -315,7 +302,7 @@ TEST_F(VaoTest, BindThroughTheRecordSkipsRedundantCalls)
     gl::c_vao* a = gl::c_vao::create(list, nullptr);
     gl::c_vao* b = gl::c_vao::create(list, nullptr);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         a->bind();
         a->bind();
         b->bind();
@@ -328,7 +315,7 @@ TEST_F(VaoTest, BindThroughTheRecordSkipsRedundantCalls)
     GOL::VAO_do = false;
     gl::c_vao::bind_name(b->obj_id);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         a->bind();
         EXPECT_EQ(GOL::state_cache.vertex_array_bound, 0u);
         a->bind();
@@ -337,7 +324,7 @@ TEST_F(VaoTest, BindThroughTheRecordSkipsRedundantCalls)
     // Not offered: nothing.
     GOL::VAO_can = false;
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         a->bind();
         EXPECT_EQ(qgl::total_calls(), 0u);
     }
@@ -369,7 +356,7 @@ TEST_F(VaoTest, UpdateSlotsInPlaceKeepsEveryName)
         gl::add_slot_desc(update, 1, pos2, 4, false);
         gl::add_slot_desc(update, 0, weights2, 6, true);
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             vao->update_slots(update);
             EXPECT_EQ(calls(entry::glGenBuffers), 0u);
             EXPECT_EQ(calls(entry::glDeleteBuffers), 0u);
@@ -392,7 +379,7 @@ TEST_F(VaoTest, UpdateSlotsInPlaceKeepsEveryName)
         weights2[0] = 99;
         vao->get_slot(1)->dirty = true;
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             vao->update_ogl();
             EXPECT_EQ(calls(entry::glBufferData), 0u);  // slot 0 is clean
             EXPECT_EQ(calls(entry::glMapNamedBufferRange) + calls(entry::glMapBufferRange), 1u);
@@ -420,7 +407,7 @@ TEST_F(VaoTest, OneLargerCountRebuildsTheWholeArray)
     update[2].data = weights_more;
     update[2].count = 5;
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         vao->update_slots(update);
         EXPECT_EQ(calls(entry::glDeleteVertexArrays), 1u);
         EXPECT_EQ(calls(entry::glGenVertexArrays), 1u);
@@ -439,7 +426,7 @@ TEST_F(VaoTest, OneLargerCountRebuildsTheWholeArray)
     // Another number of descriptors rebuilds too.
     gl::c_vao_slot_desc_list fewer(list.begin(), list.begin() + 1);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         vao->update_slots(fewer);
         EXPECT_EQ(calls(entry::glGenVertexArrays), 1u);
         EXPECT_EQ(calls(entry::glDeleteBuffers), 3u);
@@ -457,7 +444,7 @@ TEST_F(VaoTest, EmptyListOnAnEmptyArrayDoesNothing)
     EXPECT_EQ(vao->slot_nb, 0u);
     EXPECT_EQ(vao->slots, nullptr);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         vao->update_slots(empty);
         EXPECT_EQ(qgl::total_calls(), 0u);
     }
@@ -482,7 +469,7 @@ TEST_F(VaoTest, NullDataSlotHasNoStorageAndAnyCountRebuilds)
     update[1].data = weights;
     update[1].count = 1;
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         vao->update_slots(update);
         EXPECT_EQ(calls(entry::glGenVertexArrays), 1u);
         EXPECT_EQ(calls(entry::glGenBuffers), 2u);
@@ -499,7 +486,7 @@ TEST_F(VaoTest, CleanSlotUpdateMakesNoGlCall)
     gl::add_slot_desc(list, 0, weights, 3, true);
     gl::c_vao* vao = gl::c_vao::create(list, nullptr);
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         vao->get_slot(0)->update_ogl();
         vao->update_ogl();
         EXPECT_EQ(qgl::total_calls(), 0u);
@@ -520,7 +507,7 @@ TEST_F(VaoTest, WithoutVertexArraysTheBoundArrayGetsTheAttributes)
     gl::add_slot_desc(list, 1, pos, 3, false);
     gl::c_vao* vao = nullptr;
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         vao = gl::c_vao::create(list, nullptr);
         EXPECT_EQ(calls(entry::glGenVertexArrays), 0u);
         EXPECT_EQ(calls(entry::glBindVertexArray), 0u);
@@ -529,7 +516,7 @@ TEST_F(VaoTest, WithoutVertexArraysTheBoundArrayGetsTheAttributes)
     EXPECT_EQ(attrib(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
     EXPECT_EQ(attrib(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING), static_cast<GLint>(vao->get_slot(0)->obj_id));
     {
-        counting_guard counting;
+        gl_counting_scope counting;
         gl::c_vao::destroy(&vao);
         EXPECT_EQ(calls(entry::glDeleteVertexArrays), 0u);
         EXPECT_EQ(calls(entry::glDeleteBuffers), 1u);
@@ -558,7 +545,7 @@ TEST_F(VaoTest, UndefinedTypesKeepTheBufferWithoutAttributePointer)
         gl::c_vao* vao = nullptr;
         print_probe probe;
         {
-            counting_guard counting;
+            gl_counting_scope counting;
             vao = gl::c_vao::create(list, nullptr);
             EXPECT_EQ(calls(entry::glVertexAttribPointer), 1u);  // slot 0 only
             EXPECT_EQ(calls(entry::glVertexAttribIPointer), 0u);
