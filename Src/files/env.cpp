@@ -29,6 +29,7 @@
 #include "files/quit.h"
 #include "files/user_folders.h"
 #include "gol/gol_settings.h"
+#include "files/lua_dir_file.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
@@ -342,6 +343,8 @@ void free_all()
     delete_class(CLASS_DATAGRID);
     run_service(FN_QUIT, "data cube release", s.datacube_delete);
 
+    // The scripts' asynchronous readers go before the state that asked for them.
+    lua_file_async_readers_release();
     lua_state_release();
 
     delete_all_objs();

@@ -1,5 +1,6 @@
 #include "net/net.h"
 
+#include "base/clock.h"
 #include "base/print.h"
 #include "net/net_link.h"
 
@@ -7,8 +8,7 @@ c_net* c_net::instance = nullptr;
 
 double net_clock_seconds()
 {
-    // The program clock is not part of the build yet: blocks carry 0.0.
-    return 0.0;
+    return clock_time;
 }
 
 c_net::c_net()

@@ -6,8 +6,7 @@
 
 class c_net_link;
 
-// The program clock as the block header carries it, in seconds. Gives 0.0
-// until the program clock exists; the one place to change when it does.
+// The program clock as the block header carries it, in seconds.
 double net_clock_seconds();
 
 class c_net {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_link.h"
@@ -128,8 +129,11 @@ TEST(BlockChecksum, KnownValues)
 
 TEST_F(RemoteLog, PrintBlockOnTheWire)
 {
+    const FLOAT64 saved_time = clock_time;
+    clock_time = 1.5;  // 0x3FF8000000000000
     CaptureStdout();
     print_debug("hello %d", 7);
+    clock_time = saved_time;
     GetCapturedStdout();
     std::vector<unsigned char> d = peer.next();
     const std::string text = "hello 7";
@@ -137,8 +141,9 @@ TEST_F(RemoteLog, PrintBlockOnTheWire)
     EXPECT_EQ(be32(d, 0), 0u) << "channel word";
     EXPECT_EQ(be32(d, 4), 0x01020305u) << "sender id";
     EXPECT_EQ(be32(d, 8), 1u) << "first block of the link";
+    const unsigned char time_bytes[8] = {0x3F, 0xF8, 0, 0, 0, 0, 0, 0};
     for (int i = 12; i < 20; i++)
-        EXPECT_EQ(d[i], 0) << "time 0.0";
+        EXPECT_EQ(d[i], time_bytes[i - 12]) << "program clock 1.5, most significant byte first";
     EXPECT_EQ(be32(d, 20), 20u) << "type PRINT";
     EXPECT_EQ(be32(d, 24), text.size() + 5) << "data length";
     uint32_t stored;
