@@ -9,6 +9,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "gol/gl_dispatch.h"
+#include "gol/gol_caps.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -118,9 +119,9 @@ void system_node::init()
     if (!made)
         print_debug("%s() context initialisation failed due to OpenGL driver matter.", "system_node::init");
 
-    // 3. The GL entry points, with the new context current.
+    // 3. The GL layer's loader start, with the new context current.
     if (made)
-        qgl::load();
+        GOL::OS::init();
 
     // 4. Shown.
     if (window)

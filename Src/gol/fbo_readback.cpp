@@ -35,6 +35,7 @@ struct readback_job {
     INT32* pbo_last;
     bool* pbo_filled;
     bool depth;
+    INT32 position;  // the attachment's place in attach order (colour)
 };
 
 struct leave_state {
@@ -144,7 +145,7 @@ void read_back(leave_state& st, readback_job& job)
         else if (job.depth)
             print_error("non allocated pbo on depth attachment");
         else
-            print_error("could not allocate pbo for color attachment %d", (INT32)(job.read_buffer - GL_COLOR_ATTACHMENT0));
+            print_error("could not allocate pbo for color attachment %d", job.position);
     }
     if (direct)
         read_direct(st, job, image, format, type);
@@ -221,7 +222,7 @@ void leave()
             PUSH_RANGE_DIRECT("PBO Read Pixels", RANGE_COLOR);
             readback_job job{a.slot,      a.pixel_format_used, GL_COLOR_ATTACHMENT0 + (UINT32)index,
                              a.on_cpu_use_pbo, a.pbo,          &a.pbo_last,
-                             a.pbo_filled, false};
+                             a.pbo_filled, false, k};
             read_back(st, job);
             POP_RANGE_DIRECT();
         }
@@ -242,7 +243,8 @@ void leave()
                          m->depth_pbo,
                          &m->depth_pbo_last,
                          m->depth_pbo_filled,
-                         true};
+                         true,
+                         0};
         read_back(st, job);
         POP_RANGE_DIRECT();
     }

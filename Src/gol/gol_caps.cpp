@@ -22,6 +22,7 @@ namespace OS {
 
 bool init_pending = true;
 bool gl_version_3_0 = false;
+bool core_profile = false;
 
 namespace {
 
@@ -90,6 +91,12 @@ void init()
     get_integer(GL_MINOR_VERSION, &minor);
     if (major < 2 || (major == 2 && minor < 1))
         print_gl_error("fatal error, OpenGL version is %i . %i \n", major, minor);
+    // Known from here on, before the start-up phases send their first state.
+    if (major > 3 || (major == 3 && minor >= 2)) {
+        GLint mask = 0;
+        get_integer(GL_CONTEXT_PROFILE_MASK, &mask);
+        core_profile = (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    }
     init_pending = false;
 }
 
@@ -394,11 +401,12 @@ void check_point_sprite()
 
 void init_texture_caps()
 {
-    // Fixed-function units.
+    // Fixed-function units; a core context has none, its units are those
+    // the fragment stage samples from.
     INT32 units = 1;
     if (need_version_or_ext(1, 3, "GL_ARB_multitexture")) {
         GLint value = 0;
-        get_integer(GL_MAX_TEXTURE_UNITS, &value);
+        get_integer(is_core_profile() ? GL_MAX_TEXTURE_IMAGE_UNITS : GL_MAX_TEXTURE_UNITS, &value);
         units = value;
     }
     texture_unit_nb_max_possible = units;
@@ -504,6 +512,11 @@ void print_extensions()
         return;
     }
     print_word_list(gl_string(GL_EXTENSIONS));
+}
+
+bool is_core_profile()
+{
+    return OS::core_profile || std::strcmp(opengl_profile.c_str(), "Core") == 0;
 }
 
 INT32 get_version_major()

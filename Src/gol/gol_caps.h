@@ -21,6 +21,8 @@ void init();
 // lookup walks the indexed list. Set by init.
 extern bool gl_version_3_0;
 bool loader_gl_3_0();
+// The context is a core profile (read by init).
+extern bool core_profile;
 // The loader's version text.
 C_PCHAR loader_version();
 
@@ -86,6 +88,10 @@ C_PCHAR get_renderer();
 C_PCHAR get_version();
 C_PCHAR get_shading();
 C_PCHAR get_profile();
+// True when the context is a core profile: the fixed-function queries and
+// calls (light count, fixed texture units, bit planes of the window, matrix
+// stack depths, client arrays) do not exist there and are not sent.
+bool is_core_profile();
 
 
 }  // namespace GOL

@@ -74,6 +74,43 @@ void print_context()
     print_gl_info("################## Open GL Context ##################");
 }
 
+namespace {
+
+// The bit planes of the window's buffers in a core context, where the plane
+// queries are gone: the sizes of the default frame buffer's attachments
+// (0 for a buffer the window does not have).
+GLint default_buffer_bits(GLenum attachment, GLenum size_name)
+{
+    GLint type = GL_NONE;
+    qgl::glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                               &type);
+    if (type == GL_NONE)
+        return 0;
+    GLint bits = 0;
+    qgl::glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size_name, &bits);
+    return bits;
+}
+
+void read_bitplanes_core()
+{
+    GLint doubled = 0;
+    qgl::glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
+    const GLenum colour = doubled ? GL_BACK_LEFT : GL_FRONT_LEFT;
+    bit_nb_red = default_buffer_bits(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE);
+    bit_nb_green = default_buffer_bits(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE);
+    bit_nb_blue = default_buffer_bits(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE);
+    bit_nb_alpha = default_buffer_bits(colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+    bit_nb_depth = default_buffer_bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    bit_nb_stencil = default_buffer_bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    bit_nb_index = 0;
+    bit_nb_accumulation_red = 0;
+    bit_nb_accumulation_green = 0;
+    bit_nb_accumulation_blue = 0;
+    bit_nb_accumulation_alpha = 0;
+}
+
+}  // namespace
+
 void print_bitplanes()
 {
     const struct {
@@ -92,10 +129,14 @@ void print_bitplanes()
         {GL_ACCUM_BLUE_BITS, bit_nb_accumulation_blue},
         {GL_ACCUM_ALPHA_BITS, bit_nb_accumulation_alpha},
     };
-    for (const auto& plane : planes) {
-        GLint value = 0;
-        get_integer(plane.name, &value);
-        plane.value = value;
+    if (is_core_profile()) {
+        read_bitplanes_core();
+    } else {
+        for (const auto& plane : planes) {
+            GLint value = 0;
+            get_integer(plane.name, &value);
+            plane.value = value;
+        }
     }
     print_gl("Bitplanes numbers :");
     print_gl("REGULAR");
@@ -146,7 +187,8 @@ void print_texture_implementation()
     get_integer(GL_IMPLEMENTATION_COLOR_READ_TYPE, &value);
     print_gl("preferred pixel read type : %s", get_type_name((GLenum)value));
     value = 0;
-    get_integer(GL_MAX_TEXTURE_COORDS, &value);
+    if (!is_core_profile())
+        get_integer(GL_MAX_TEXTURE_COORDS, &value);
     print_gl("Texture Coords : %d", value);
     value = 0;
     get_integer(GL_MAX_3D_TEXTURE_SIZE, &value);
@@ -207,7 +249,8 @@ void print_buffers()
     C_PCHAR stereo = get_boolean_text(GL_STEREO);
     C_PCHAR doubled = get_boolean_text(GL_DOUBLEBUFFER);
     GLint aux = 0;
-    get_integer(GL_AUX_BUFFERS, &aux);
+    if (!is_core_profile())
+        get_integer(GL_AUX_BUFFERS, &aux);
     print_gl("Buffers : STEREO %s DOUBLE %s ACCUM %d", stereo, doubled, aux);
 }
 
@@ -231,26 +274,32 @@ void print_limits()
     print_gl("Line Smooth size range: %f to %f", range[0], range[1]);
     get_fp32(GL_LINE_WIDTH_GRANULARITY, &line_smooth_size_step);
     print_gl("Viewport max dimension : %dx%d", viewport_max_x, viewport_max_y);
+    // Rows a core context does not have are left out there; the colour
+    // matrix stack exists only with the imaging subset.
     const struct {
         C_PCHAR label;
         GLenum name;
+        bool fixed_function;
     } limits[] = {
-        {"Draw Buffers", GL_MAX_DRAW_BUFFERS},
-        {"Max Samples", GL_MAX_SAMPLES},
-        {"Evaluation Order", GL_MAX_EVAL_ORDER},
-        {"List Nesting", GL_MAX_LIST_NESTING},
-        {"Clip Planes", GL_MAX_CLIP_PLANES},
-        {"Pixel Map Table Planes", GL_MAX_PIXEL_MAP_TABLE},
-        {"Attrib Stack Depth", GL_MAX_ATTRIB_STACK_DEPTH},
-        {"Modelview Stack Depth", GL_MAX_MODELVIEW_STACK_DEPTH},
-        {"Name Stack Depth", GL_MAX_NAME_STACK_DEPTH},
-        {"Projection Stack Depth", GL_MAX_PROJECTION_STACK_DEPTH},
-        {"Texture Stack Depth", GL_MAX_TEXTURE_STACK_DEPTH},
-        {"Client Attrib Stack Depth", GL_MAX_CLIENT_ATTRIB_STACK_DEPTH},
-        {"Color Matrix Stack Depth", GL_MAX_COLOR_MATRIX_STACK_DEPTH},
+        {"Draw Buffers", GL_MAX_DRAW_BUFFERS, false},
+        {"Max Samples", GL_MAX_SAMPLES, false},
+        {"Evaluation Order", GL_MAX_EVAL_ORDER, true},
+        {"List Nesting", GL_MAX_LIST_NESTING, true},
+        {"Clip Planes", GL_MAX_CLIP_PLANES, false},
+        {"Pixel Map Table Planes", GL_MAX_PIXEL_MAP_TABLE, true},
+        {"Attrib Stack Depth", GL_MAX_ATTRIB_STACK_DEPTH, true},
+        {"Modelview Stack Depth", GL_MAX_MODELVIEW_STACK_DEPTH, true},
+        {"Name Stack Depth", GL_MAX_NAME_STACK_DEPTH, true},
+        {"Projection Stack Depth", GL_MAX_PROJECTION_STACK_DEPTH, true},
+        {"Texture Stack Depth", GL_MAX_TEXTURE_STACK_DEPTH, true},
+        {"Client Attrib Stack Depth", GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, true},
     };
+    const bool core = is_core_profile();
     for (const auto& limit : limits)
-        print_integer(limit.label, limit.name);
+        if (!(core && limit.fixed_function))
+            print_integer(limit.label, limit.name);
+    if (!core && is_extension_supported("GL_ARB_imaging"))
+        print_integer("Color Matrix Stack Depth", GL_MAX_COLOR_MATRIX_STACK_DEPTH);
 }
 
 void print_implementation()
@@ -323,7 +372,8 @@ void init()
     opengl_subpixel = value;
     print_gl("Subpixel : %d Bits", opengl_subpixel);
     value = 0;
-    get_integer(GL_MAX_LIGHTS, &value);
+    if (!is_core_profile())
+        get_integer(GL_MAX_LIGHTS, &value);
     opengl_light_nb = value;
     print_gl("Number of lights : %d", opengl_light_nb);
     if (opengl_light_nb < LIGHT_NB_DRIVEN)
@@ -346,14 +396,16 @@ void init()
     check_memory_info();
     check_point_sprite();
 
-    qgl::glDisableClientState(GL_VERTEX_ARRAY);
-    qgl::glEnableClientState(GL_VERTEX_ARRAY);
     state_cache.vertex_array = true;
-    qgl::glDisableClientState(GL_NORMAL_ARRAY);
     state_cache.normal_array = false;
-    qgl::glDisableClientState(GL_COLOR_ARRAY);
     state_cache.color_array = false;
     state_cache.list_base = -1;
+    if (is_core_profile())
+        return;
+    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    qgl::glDisableClientState(GL_NORMAL_ARRAY);
+    qgl::glDisableClientState(GL_COLOR_ARRAY);
     qgl::glDisable(GL_AUTO_NORMAL);
     qgl::glEnable(GL_NORMALIZE);
 }
@@ -482,9 +534,9 @@ void bind_framebuffer(INT32 name)
     }
     if (fbo_verbose) {
         if (name == 0)
-            print_gl("GOL unbind FBO");
+            print_gl_info("GOL unbind FBO");
         else
-            print_gl("GOL bind FBO %d", name);
+            print_gl_info("GOL bind FBO %d", name);
     }
     qgl::glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)name);
     state_cache.framebuffer_bound = name;

@@ -4,6 +4,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "gol/gl_dispatch.h"
+#include "gol/gol_caps.h"
 #include "gol/gol_error.h"
 #include "gol/gol_settings.h"
 
@@ -117,6 +118,8 @@ void enable_texture_3d()
 
 void reset_texture_units()
 {
+    // A core context has no fixed-function texture state to send.
+    const bool fixed = !is_core_profile();
     INT32 last = texture_sampler_nb_max < TEXTURE_UNIT_RECORD_NB ? texture_sampler_nb_max : TEXTURE_UNIT_RECORD_NB;
     for (INT32 unit = last - 1; unit >= 0; unit--) {
         activate_texture_unit(unit);
@@ -127,20 +130,20 @@ void reset_texture_units()
         // A fixed-function unit. Its GL state is touched only when the unit
         // could be made current.
         bool current = texture_unit_cur == &rec;
-        if (texture_unit_dim_set && current) {
+        if (texture_unit_dim_set && current && fixed) {
             qgl::glDisable(GL_TEXTURE_1D);
             qgl::glDisable(GL_TEXTURE_2D);
             qgl::glDisable(GL_TEXTURE_3D);
         }
         rec.enabled = TEXTURE_TARGET_UNDETERMINED;
-        if (current) {
+        if (current && fixed) {
             qgl::glDisable(GL_TEXTURE_GEN_S);
             qgl::glDisable(GL_TEXTURE_GEN_T);
             qgl::glDisable(GL_TEXTURE_GEN_R);
             qgl::glDisable(GL_TEXTURE_GEN_Q);
         }
         rec.gen_s = rec.gen_t = rec.gen_q = rec.gen_r = 0;
-        if (current)
+        if (current && fixed)
             qgl::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         rec.env_mode = GL_MODULATE;
     }

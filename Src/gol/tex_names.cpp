@@ -276,6 +276,9 @@ namespace GOL {
 void tex_1d_alloc()
 {
     c_tex1d_base::alloc(TEX_1D_COUNT);
+    // The units start from a known state; 1D tables wrap around.
+    reset_texture_units();
+    qgl::glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_REPEAT);
 }
 
 void tex_tables_release()

@@ -184,7 +184,8 @@ extern template class c_texnd_base<c_tex_info_3d, GOL::set_tex_3d_min_mag>;
 
 namespace GOL {
 
-// The 1D table: always 13 records (count 12).
+// The 1D table: always 13 records (count 12). Its start-up step also resets
+// the texture units and sets GL_TEXTURE_WRAP_S to GL_REPEAT on GL_TEXTURE_1D.
 constexpr INT32 TEX_1D_COUNT = 12;
 void tex_1d_alloc();
 // The three tables released, their pointers null and their counts 0.

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "app/image_banks.h"
+#include "base/clock.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/file.h"
@@ -30,6 +31,19 @@ c_tex_anim* c_tex_anim::current = nullptr;
 c_tex_anim* c_tex_anim::global_default = nullptr;
 
 namespace {
+
+// Uploads asked before the image layer plugged its entry: said once each.
+bool said_1d = false;
+bool said_2d = false;
+bool said_3d = false;
+
+void say_missing_once(bool& said, C_PCHAR what)
+{
+    if (said)
+        return;
+    said = true;
+    print_verbose("%s() no %s yet: the texture keeps its content", "texturing", what);
+}
 
 constexpr FLOAT32 I32_MIN = -2147483648.0f;
 constexpr FLOAT32 I32_MAX = 2147483520.0f;  // the largest float below 2^31
@@ -419,14 +433,20 @@ void c_texturing::draw()
         case 1:
             if (texturing_service.bind_colortable_1d != nullptr)
                 texturing_service.bind_colortable_1d(u->bind_1d);
+            else
+                say_missing_once(said_1d, "colour tables");
             break;
         case 2:
             if (texturing_service.load_and_upload_2d != nullptr)
                 texturing_service.load_and_upload_2d(u->bind_2d_out);
+            else
+                say_missing_once(said_2d, "2D image uploads");
             break;
         default:
             if (texturing_service.bind_tex_3d != nullptr)
                 texturing_service.bind_tex_3d(u->bind_3d);
+            else
+                say_missing_once(said_3d, "3D image uploads");
             break;
         }
         apply_tex_params(u->map, mode);
@@ -564,7 +584,7 @@ void c_tex_anim::compute()
 {
     compute_range();
     if (_active) {
-        const double now = texturing_service.frame_time ? texturing_service.frame_time() : 0.0;
+        const double now = clock_time;
         if (now != time_stored) {
             elapsed = now - time_stored;
             time_stored = now;
@@ -578,9 +598,7 @@ void c_tex_anim::compute()
             }
         } else {
             // The clock went back (or this is the first update).
-            const double previous =
-                texturing_service.frame_time_previous ? texturing_service.frame_time_previous() : 0.0;
-            elapsed = now - previous;
+            elapsed = now - time_last;
             if (elapsed < 0)
                 elapsed = 0;
             restart_trig = false;
@@ -589,6 +607,8 @@ void c_tex_anim::compute()
         const INT32 frame = frame_at(accumulator);
         if (texturing_service.load_and_upload_2d != nullptr)
             texturing_service.load_and_upload_2d(frame);
+        else
+            say_missing_once(said_2d, "2D image uploads");
         apply_tex_params(current_mapping(), 2);
     } else if (restart_trig) {
         accumulator = 0;

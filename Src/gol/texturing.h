@@ -12,7 +12,9 @@
 // Each class has a process-wide current node (the one in force for the layer
 // being drawn) and a global default. The mapping node and the image uploads
 // belong to the rendering and image layers: they are reached through
-// texturing_service. View thread only, with the GL context current.
+// texturing_service (an upload asked while its entry is empty is skipped,
+// said once at verbose level). The animation runs on the program clock
+// (base/clock.h). View thread only, with the GL context current.
 #include "base/o_str.h"
 #include "base/types.h"
 #include "object/obj_ui.h"
@@ -42,9 +44,6 @@ struct texturing_services {
     void (*load_and_upload_2d)(INT32 slot) = nullptr;
     // A 3D bank slot's texture bound (uploaded when needed).
     void (*bind_tex_3d)(INT32 slot) = nullptr;
-    // The frame clock: this frame's time and the previous frame's, seconds.
-    double (*frame_time)() = nullptr;
-    double (*frame_time_previous)() = nullptr;
 };
 extern texturing_services texturing_service;
 

@@ -31,13 +31,15 @@
 #include "gol/gol_stack.h"
 #include "gol/gol_start.h"
 #include "gol/gol_texture.h"
-#include "gol/pbo_pool.h"
+#include "gol/tex_names.h"
 #include "gol/shader_master.h"
 #include "lua/lua_master.h"
 #include "lua/lua_wrap.h"
 #include "object/connex.h"
+#include "render/render_nodes.h"
 #include "platform/system_context.h"
 #include "tree/layer_current.h"
+#include "video/texture_flux_master.h"
 #include "tree/update_settings.h"
 #include "ui/display_info.h"
 #include "ui/power_master.h"
@@ -54,7 +56,6 @@ bool multi_screen_on = true;
 bool traxs_update_allowed = true;
 FLOAT32 trax_time = 0.0f;
 bool texture_matrix_changed = false;
-texture_default_rec texture_defaults[3];
 
 render_area_geometry render_geometry;
 view_viewport_rec view_viewport;
@@ -80,8 +81,6 @@ constexpr UINT32 COLOR_AFTER = 0xFFFF8000u;
 constexpr UINT32 COLOR_POST_SWAP = 0xFFFF0080u;
 constexpr UINT32 COLOR_END = 0xFFFF0000u;
 
-// Whether the pixel-buffer pool was allocated for the texture streams.
-bool pbo_pool_allocated = false;
 // The client-area record the window events keep (render_area points here).
 render_area_rec render_area_record;
 // The field state used while no stereo node exists: one field, never active.
@@ -189,24 +188,6 @@ void update_lua()
     range.close();
 }
 
-void texture_defaults_refresh()
-{
-    struct row {
-        bool generate;
-        bool force_linear;
-        bool force_nearest;
-    };
-    const row rows[3] = {
-        {GOL::texture_1d_mipmap_generate, GOL::texture_1d_force_linear, GOL::texture_1d_force_nearest},
-        {GOL::texture_2d_mipmap_generate, GOL::texture_2d_force_linear, GOL::texture_2d_force_nearest},
-        {GOL::texture_3d_mipmap_generate, GOL::texture_3d_force_linear, GOL::texture_3d_force_nearest},
-    };
-    for (int i = 0; i < 3; ++i) {
-        texture_defaults[i].mipmap_generate_use = rows[i].generate && GOL::b_mipmap_generate_use;
-        texture_defaults[i].filter_force = rows[i].force_linear ? 1 : (rows[i].force_nearest ? -1 : 0);
-    }
-}
-
 bool file_dialog_open()
 {
     return data_request_load.dialog_running.load(std::memory_order_acquire) ||
@@ -225,14 +206,8 @@ void begin_sized()
     if (stereo_frame_state* stereo = stereo_node())
         stereo->quad_buffer_used = stereo->quad_buffer_asked && stereo->quad_buffer_have;
     call(render_service.devices_update);
-    if (!pbo_pool_allocated && render_service.pbo_pool_requested) {
-        const INT32 n = render_service.pbo_pool_requested();
-        if (n > 0) {
-            GOL::pbo_alloc_buf(n);
-            pbo_pool_allocated = true;
-        }
-    }
-    texture_defaults_refresh();
+    call(render_service.texture_flux_update);
+    GOL::tex_filter_state_refresh();
     call(render_service.opencv_update);
     if (!file_dialog_open())
         call(render_service.image_banks_step);
@@ -812,6 +787,9 @@ void render_plug()
     frame_service.render_after = render_after;
     start_service.render_area_create = render_area_create;
     ui_input_service.clear_screen = draw::clear_screen;
+    render_service.texture_flux_update = texture_flux_frame_update;
+    start_service.render_nodes_create = render_nodes_create;
+    qvk_env::env_services.render_nodes_release = render_nodes_release;
     connex_frame_current = connex_frame;
 }
 
@@ -828,8 +806,6 @@ void frame_pass_reset()
     traxs_update_allowed = true;
     trax_time = 0.0f;
     texture_matrix_changed = false;
-    for (texture_default_rec& t : texture_defaults)
-        t = texture_default_rec{};
     render_geometry = render_area_geometry{};
     view_viewport = view_viewport_rec{};
     sleep_render_before = false;
@@ -839,6 +815,5 @@ void frame_pass_reset()
     frame_time_in_sec = 0.0f;
     frame_per_sec = 0.0f;
     print_frame_rate_on = false;
-    pbo_pool_allocated = false;
     stereo_absent = stereo_frame_state{};
 }

@@ -60,14 +60,6 @@ constexpr INT32 VIEW_FRONT = 4;
 constexpr INT32 VIEW_TYPE_ONE = 0;
 constexpr INT32 VIEW_TYPE_FOUR = 1;
 
-// The per-dimension texture defaults (1D, 2D, 3D), refreshed at frame start:
-// mipmap generation in use, and the filter force (+1 linear, -1 nearest, 0
-// none).
-struct texture_default_rec {
-    bool mipmap_generate_use = false;
-    INT32 filter_force = 0;
-};
-extern texture_default_rec texture_defaults[3];
 
 // ---------------------------------------------------------------- render area
 
@@ -159,9 +151,9 @@ struct render_services {
     void (*net_frame_end)() = nullptr;
     // The devices' per-frame update.
     void (*devices_update)() = nullptr;
-    // The texture-stream master: pixel buffers asked for the pool (0 while
-    // its pbo_use is off). The pool is allocated once.
-    INT32 (*pbo_pool_requested)() = nullptr;
+    // The texture-stream master's frame update (allocates the pixel-buffer
+    // pool the first time its pbo_use is on).
+    void (*texture_flux_update)() = nullptr;
     void (*opencv_update)() = nullptr;
     // Background stepping of the 2D and 3D image banks.
     void (*image_banks_step)() = nullptr;

@@ -1,8 +1,69 @@
+// The texture-stream master: its parameter table, its frame update and its
+// release of the pixel-buffer pool. View thread.
 #include "video/texture_flux_master.h"
 
+#include "gol/fbo_readback.h"
+#include "gol/gol_settings.h"
+#include "gol/pbo_pool.h"
+#include "gol/pbo_users.h"
 #include "object/factory.h"
+#include "object/param.h"
 
 c_texture_flux_master* c_texture_flux_master::instance = nullptr;
+
+namespace {
+
+constexpr FLOAT32 FP32_SPAN = 3.4028235e38f;
+constexpr FLOAT32 INT32_LOW = -2147483648.0f;
+// The largest single-precision value below 2^31.
+constexpr FLOAT32 INT32_HIGH = 2147483520.0f;
+
+constexpr INT32 GROUP = param_type::Group_closed | PARAM_TYPE_NOT_SAVED;
+constexpr INT32 BOOL = param_type::Bool;
+constexpr INT32 BOOL_R = param_type::Bool | PARAM_TYPE_LOCKED;
+constexpr INT32 INT = param_type::Int32;
+constexpr INT32 INT_R = param_type::Int32 | PARAM_TYPE_LOCKED;
+constexpr INT32 DOUBLE_R = param_type::Double | PARAM_TYPE_LOCKED;
+constexpr INT32 SYM = param_type::Symbolic;
+
+const char* const bt_conv_names[] = {"None", "BT601", "BT709"};
+
+// Columns: type, name, default, initial value, minimum, maximum. A group
+// title's default is its member count.
+const c_param_def texture_flux_params[] = {
+    {BOOL, "verbose", 0, 1, 0, 1},
+    {GROUP, "Pixel Buffer Object...", 10, 0, 0, 0},
+    {BOOL_R, "pbo_can", 0, 0, 0, 1},
+    {BOOL, "pbo_use", 1, 0, 0, 1},
+    {BOOL, "pbo_use_several", 0, 1, 0, 1},
+    {BOOL, "pbo_use_double_buffer", 1, 0, 0, 1},
+    {BOOL, "pbo_use_buffer_range", 1, 0, 0, 1},
+    {INT, "pbo_requested_nb", 1, 16, 0, INT32_HIGH},
+    {INT_R, "pbo_free_nb", 0, 0, INT32_LOW, INT32_HIGH},
+    {BOOL, "pbo_unique_by_tex_video", 0, 1, 0, 1},
+    {BOOL, "pbo_free_dealloc", 1, 0, 0, 1},
+    {DOUBLE_R, "pbo_size_used", 0, 0, -FP32_SPAN, FP32_SPAN},
+    {GROUP, "Convert...", 7, 0, 0, 0},
+    {BOOL, "convert_to_rgb_fast", 0, 1, 0, 1},
+    {BOOL, "convert_use_SSE", 1, 0, 0, 1},
+    {BOOL, "convert_use_SSE2", 1, 0, 0, 1},
+    {BOOL, "convert_use_SSE3", 1, 0, 0, 1},
+    {BOOL, "convert_use_AVX2", 1, 0, 0, 1},
+    {SYM, "convert_yuv_bt_conv", 0, 2, 0, 2, nullptr, bt_conv_names},
+    {BOOL, "timing_print", 1, 0, 0, 1},
+    {GROUP, "move_to_gpu...", 2, 0, 0, 0},
+    {BOOL, "move_to_gpu_flip_bgr", 1, 0, 0, 1},
+    {BOOL, "move_to_gpu_force_32bits", 1, 0, 0, 1},
+    {GROUP, "move_from_gpu...", 2, 0, 0, 0},
+    {BOOL, "move_from_gpu_use_pbo", 1, 0, 0, 1},
+    {BOOL, "move_from_gpu_bgr", 0, 1, 0, 1},
+    {GROUP, "image_flux...", 2, 0, 0, 0},
+    {INT_R, "image_flux_lock_fail", 0, 0, INT32_LOW, INT32_HIGH},
+    {BOOL, "image_flux_lock_fail_verbose", 1, 0, 0, 1},
+};
+static_assert(std::size(texture_flux_params) == c_texture_flux_master::PARAM_NB);
+
+}  // namespace
 
 c_factory_base* c_texture_flux_master::get_factory()
 {
@@ -13,12 +74,79 @@ c_factory_base* c_texture_flux_master::get_factory()
 
 c_texture_flux_master::c_texture_flux_master(c_factory_base* factory) : c_obj_ui(factory)
 {
-    // The header parameter only, so that links can show the object.
-    param_init_with(nullptr, 0);
+    param_init_with(texture_flux_params, PARAM_NB);
 }
 
 c_texture_flux_master::~c_texture_flux_master()
 {
+    // The pool lives as long as its master: released with GL while the
+    // context is still there (pbo_deinit does nothing without pixel buffers).
+    GOL::pbo_deinit();
+    pool_ready = false;
     if (instance == this)
         instance = nullptr;
+}
+
+void c_texture_flux_master::param_bind()
+{
+    void* const values[] = {
+        &verbose,
+        // Pixel Buffer Object...
+        nullptr,
+        &GOL::b_pbo_can,
+        &pbo_use,
+        &GOL::pbo_use_several,
+        &GOL::pbo_use_double_buffer,
+        &GOL::pbo_use_buffer_range,
+        &pbo_requested_nb,
+        &GOL::pbo_free_nb,
+        &pbo_unique_by_tex_video,
+        &GOL::pbo_free_dealloc,
+        &GOL::pbo_size_used,
+        // Convert...
+        nullptr,
+        &convert_to_rgb_fast,
+        &convert_use_SSE,
+        &convert_use_SSE2,
+        &convert_use_SSE3,
+        &convert_use_AVX2,
+        &convert_yuv_bt_conv,
+        &timing_print,
+        // move_to_gpu...
+        nullptr,
+        &move_to_gpu_flip_bgr,
+        &move_to_gpu_force_32bits,
+        // move_from_gpu...
+        nullptr,
+        &move_from_gpu_use_pbo,
+        &move_from_gpu_bgr,
+        // image_flux...
+        nullptr,
+        &image_flux_lock_fail,
+        &image_flux_lock_fail_verbose,
+    };
+    static_assert(std::size(values) == PARAM_NB);
+    const INT32 n = _params.nb < PARAM_NB ? _params.nb : PARAM_NB;
+    for (INT32 i = 0; i < n; ++i)
+        _params.get_param(i)->value = values[i];
+}
+
+INT32 c_texture_flux_master::load_do_after(C_PCHAR fname)
+{
+    (void)fname;
+    return 0;
+}
+
+void c_texture_flux_master::update()
+{
+    if (pbo_use && !pool_ready) {
+        GOL::pbo_alloc_buf(pbo_requested_nb);
+        pool_ready = true;
+    }
+}
+
+void texture_flux_frame_update()
+{
+    if (c_texture_flux_master::instance != nullptr)
+        c_texture_flux_master::instance->update();
 }

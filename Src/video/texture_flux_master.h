@@ -1,8 +1,11 @@
 #pragma once
 // c_texture_flux_master: the texture-stream master: the single object that holds the settings of
-// the texture streams.
+// the texture streams: the pixel-buffer pool, the pixel-format conversions,
+// the read-back of frame buffers and the frame streams' traces.
 // It lives under the preference node and is saved and loaded with the user
-// environment. Its parameters come with the subsystem that reads them.
+// environment. Its frame update allocates the pixel-buffer pool once, the
+// first frame pbo_use is on. View thread, except the fields the frame
+// streams read (and image_flux_lock_fail, raised under each ring's mutex).
 #include "object/obj_ui.h"
 
 class c_texture_flux_master : public c_obj_ui {
@@ -12,7 +15,35 @@ public:
     // Registry name "texture_flux_master", label "Texture Flux Master", extension "tex_flux_master".
     static c_factory_base* get_factory();
 
+    // The frame update: the pool with pbo_requested_nb slots the first time
+    // pbo_use is on; later changes wait for the next run.
+    void update() override;
+    void param_bind() override;
+    INT32 load_do_after(C_PCHAR fname) override;
+
+    static constexpr INT32 PARAM_NB = 29;
+
+    bool convert_to_rgb_fast = false;     // conversions use their fast variants
+    bool convert_use_SSE = false;         // SSE variants allowed
+    bool convert_use_SSE2 = false;        // SSE2 variants allowed
+    bool convert_use_SSE3 = false;        // SSE3 variants allowed
+    bool convert_use_AVX2 = false;        // stored only
+    UINT32 convert_yuv_bt_conv = 0;       // 0 "None", 1 "BT601", 2 "BT709"
+    bool pool_ready = false;              // the pool was allocated (not a parameter)
+    bool pbo_use = false;                 // images reach textures through pixel buffers
+    INT32 pbo_requested_nb = 0;           // pool slots to allocate
+    bool pbo_unique_by_tex_video = false; // stored only
+    bool move_to_gpu_flip_bgr = false;    // stored only
+    bool move_to_gpu_force_32bits = false;  // stored only
+    bool verbose = false;                 // frame streams print their source-buffer lines
+    INT32 image_flux_lock_fail = 0;       // frames the image rings dropped
+    bool image_flux_lock_fail_verbose = false;  // each drop prints a line
+    bool timing_print = false;            // frame streams print each conversion's time
+
     // The one instance: set by the preferences when they create it, null
     // before and once it ends.
     static c_texture_flux_master* instance;
 };
+
+// The frame start's step: the instance's frame update (nothing without one).
+void texture_flux_frame_update();

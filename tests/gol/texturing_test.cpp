@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/image_banks.h"
+#include "base/clock.h"
 #include "base/print_probe.h"
 #include "files/file.h"
 #include "gl_fake.h"
@@ -58,8 +59,6 @@ struct service_log {
     std::vector<std::string> calls;
     c_obj_ui* current_map = nullptr;
     INT32 map_slot = -1;
-    double now = 0;
-    double previous = 0;
 };
 service_log log_;
 
@@ -83,8 +82,6 @@ void install_services()
     texturing_service.bind_colortable_1d = [](INT32 i) { log_.calls.push_back("1d " + std::to_string(i)); };
     texturing_service.load_and_upload_2d = [](INT32 i) { log_.calls.push_back("2d " + std::to_string(i)); };
     texturing_service.bind_tex_3d = [](INT32 i) { log_.calls.push_back("3d " + std::to_string(i)); };
-    texturing_service.frame_time = []() { return log_.now; };
-    texturing_service.frame_time_previous = []() { return log_.previous; };
 }
 
 // --- recorded GL calls
@@ -132,6 +129,7 @@ protected:
         GOL::texture_unit_cur = &GOL::texture_unit_states[0];
         GOL::fbo_outputs_reset();
         bind_img_2d = new c_bind_img_2d(4, 64);
+        saved_clock = {clock_time, time_last, time_real_time, time_step};
     }
     void TearDown() override
     {
@@ -148,8 +146,17 @@ protected:
         GOL::texture_allow = true;
         GOL::texture_unit_cur = &GOL::texture_unit_states[0];
         GOL::fbo_outputs_reset();
+        clock_time = saved_clock.time;
+        time_last = saved_clock.last;
+        time_real_time = saved_clock.real_time;
+        time_step = saved_clock.step;
         object_model_stop();
     }
+    struct {
+        double time, last;
+        bool real_time;
+        double step;
+    } saved_clock{};
     template <class T>
     T* make()
     {
@@ -272,6 +279,34 @@ TEST_F(TexturingTest, EveryPhaseStaysInsideTheRange)
         }
 }
 
+// The animation runs on the program clock: the frame start's tick in
+// fixed-step mode moves the phase by frequency x step each frame, and the
+// image index follows.
+TEST_F(TexturingTest, AnimationFollowsTheFrameClock)
+{
+    c_tex_anim* anim = make<c_tex_anim>();
+    anim->_active = 1;
+    anim->start = 0;
+    anim->stop = 9;
+    anim->frequency = 0.5f;
+    clock_set_real_time(false);
+    time_step = 0.1;
+    clock_reset();
+    clock_tick();
+    anim->update();  // the first update starts the cycle
+    const FLOAT32 first = anim->phase;
+    std::vector<INT32> frames;
+    for (int i = 1; i <= 4; i++) {
+        clock_tick();
+        anim->update();
+        EXPECT_NEAR(anim->phase - first, 0.05f * (FLOAT32)i, 1e-5) << "frame " << i;
+        frames.push_back(anim->image_index);
+    }
+    // 10 slots over a cycle: half a slot per frame.
+    EXPECT_EQ(frames, (std::vector<INT32>{0, 1, 1, 2}));
+    EXPECT_GT(clock_time, 0.0);
+}
+
 TEST_F(TexturingTest, AnimationClock)
 {
     c_tex_anim* anim = make<c_tex_anim>();
@@ -280,8 +315,8 @@ TEST_F(TexturingTest, AnimationClock)
     anim->start = 0;
     anim->stop = 99;
     anim->phase_offset = 0.5f;
-    log_.now = 10.0;
-    log_.previous = 9.96;
+    clock_time = 10.0;
+    time_last = 9.96;
     anim->restart_trig = true;
 
     // The first update restarts: the stored time is far ahead.
@@ -298,7 +333,7 @@ TEST_F(TexturingTest, AnimationClock)
 
     // 0.1 s later: 2.5 more.
     log_.calls.clear();
-    log_.now = 10.1;
+    clock_time = 10.1;
     anim->frequency = 25;
     anim->update();
     EXPECT_NEAR(anim->accumulator, 2.5f, 1e-4);
@@ -307,15 +342,15 @@ TEST_F(TexturingTest, AnimationClock)
 
     // The restart trigger, then the clock going back.
     anim->restart_trig = true;
-    log_.now = 10.2;
+    clock_time = 10.2;
     anim->update();
     EXPECT_EQ(anim->accumulator, 0.0f);
     EXPECT_FALSE(anim->restart_trig);
-    log_.now = 10.3;
+    clock_time = 10.3;
     anim->update();
     EXPECT_NEAR(anim->accumulator, 2.5f, 1e-3);
-    log_.now = 5.0;
-    log_.previous = 6.0;
+    clock_time = 5.0;
+    time_last = 6.0;
     anim->update();
     EXPECT_EQ(anim->accumulator, 0.0f);
     EXPECT_EQ(anim->elapsed, 0.0);

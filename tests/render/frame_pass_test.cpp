@@ -23,6 +23,7 @@
 #include "base/speed.h"
 #include "base/spy.h"
 #include "gol/gol_settings.h"
+#include "gol/tex_names.h"
 #include "gol/gol_stack.h"
 #include "gol/gol_start.h"
 #include "object/connex.h"
@@ -75,7 +76,7 @@ void plug_recording_hooks()
     s.net_update = [] { step("net_update"); };
     s.net_frame_end = [] { step("net_frame_end"); };
     s.devices_update = [] { step("devices"); };
-    s.pbo_pool_requested = [] { step("pbo_pool_requested"); return 0; };
+    s.texture_flux_update = [] { step("texture_flux"); };
     s.opencv_update = [] { step("opencv"); };
     s.image_banks_step = [] { step("image_banks"); };
     s.quandrel_update = [] { step("quandrel"); };
@@ -128,6 +129,12 @@ protected:
         keep.keep(GOL::texture_3d_force_linear);
         keep.keep(GOL::fbo_can);
         keep.keep(GOL::texture_mipmap_generate_allow);
+        keep.keep(c_tex1d_base::filter_force);
+        keep.keep(c_tex2d_base::filter_force);
+        keep.keep(c_tex3d_base::filter_force);
+        keep.keep(c_tex1d_base::mipmap_generate);
+        keep.keep(c_tex2d_base::mipmap_generate);
+        keep.keep(c_tex3d_base::mipmap_generate);
         keep.keep(clean_render);
         keep.keep(clean_focus);
         keep.keep(clean_render_from_right);
@@ -192,7 +199,7 @@ TEST_F(FramePass, OneFrameRunsItsStepsInOrder)
     const std::vector<std::string> expected = {
         // frame start
         "compute_task_begin", "nvidia", "lighting", "snap_update", "snap_active", "net_update", "devices",
-        "pbo_pool_requested", "opencv", "image_banks", "quandrel", "video_bind", "datagrid", "save_trig",
+        "texture_flux", "opencv", "image_banks", "quandrel", "video_bind", "datagrid", "save_trig",
         "quit_step", "clear_update", "color_mod",
         // the field: one eye, the main view, then picking
         "boids_swap", "edit_modules_clear", "clear_draw", "modules", "texturing_clear", "overlay_image",
@@ -794,24 +801,19 @@ TEST_F(FramePass, ShootingSnapshotDrivesTime)
     EXPECT_EQ(trax_time, static_cast<FLOAT32>(clock_time));
 }
 
-TEST_F(FramePass, PixelBufferPoolAskedUntilAllocated)
+TEST_F(FramePass, TextureStreamMasterUpdatedEveryFrame)
 {
-    static int asked = 0;
-    static INT32 answer = 0;
-    render_service.pbo_pool_requested = [] {
-        asked++;
-        return answer;
-    };
+    static int updates = 0;
+    updates = 0;
+    render_service.texture_flux_update = [] { updates++; };
     render_frame();
     render_frame();
-    EXPECT_EQ(asked, 2);
-    answer = 2;
-    render_frame();
-    render_frame();
-    EXPECT_EQ(asked, 3) << "allocated once";
+    EXPECT_EQ(updates, 2);
 }
 
-TEST_F(FramePass, TextureDefaults)
+// The frame start refreshes the filter state of the three texture tables
+// from the GL preferences.
+TEST_F(FramePass, TextureTablesFilterState)
 {
     GOL::fbo_can = true;
     GOL::texture_mipmap_generate_allow = true;
@@ -820,14 +822,14 @@ TEST_F(FramePass, TextureDefaults)
     GOL::texture_3d_force_nearest = true;
     GOL::texture_3d_force_linear = false;
     render_frame();
-    EXPECT_TRUE(texture_defaults[1].mipmap_generate_use);
-    EXPECT_EQ(texture_defaults[0].filter_force, 1);
-    EXPECT_EQ(texture_defaults[1].filter_force, 0);
-    EXPECT_EQ(texture_defaults[2].filter_force, -1);
+    EXPECT_TRUE(c_tex2d_base::mipmap_generate);
+    EXPECT_EQ(c_tex1d_base::filter_force, 1);
+    EXPECT_EQ(c_tex2d_base::filter_force, -1);
+    EXPECT_EQ(c_tex3d_base::filter_force, 0);
     // Without mipmap generation from the context, nothing generates.
     GOL::fbo_can = false;
     render_frame();
-    EXPECT_FALSE(texture_defaults[1].mipmap_generate_use);
+    EXPECT_FALSE(c_tex2d_base::mipmap_generate);
 }
 
 TEST_F(FramePass, FrameEndClearsTheKeyboardOutputs)

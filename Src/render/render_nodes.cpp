@@ -1,0 +1,15 @@
+// The global render nodes: creation at start-up and release at teardown.
+// View thread only.
+#include "render/render_nodes.h"
+
+#include "gol/glsl.h"
+
+void render_nodes_create()
+{
+    shader_binds_create();
+}
+
+void render_nodes_release()
+{
+    shader_binds_release();
+}
