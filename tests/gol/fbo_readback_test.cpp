@@ -5,11 +5,19 @@
 // leave while frame buffers are unusable; on Mesa's software renderer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/print_probe.h"
+#include "files/pref.h"
+#include "object/root.h"
+#include "video/texture_flux_master.h"
 #include "gl_fake.h"
 #include "gol/texture.h"
 #include "fbo_test_env.h"
@@ -208,6 +216,32 @@ TEST_F(FboReadbackTest, NoBufferToBeHadReadsDirectly)
     EXPECT_TRUE(all_pixels(bind_img_2d->img_at(2), {BLUE.r, BLUE.g, BLUE.b, BLUE.a}));
 }
 
+// The failure line names the attachment's place in attach order: the third
+// attachment, attached alone, is the first one read.
+TEST_F(FboReadbackTest, NoBufferLineNamesTheAttachOrder)
+{
+    FBO_GL_OR_SKIP();
+    move_from_gpu_use_pbo = true;
+    GOL::pbo_deinit();
+    c_fbo* m = new_module();
+    m->_active = 1;
+    m->size_asked_x = 16;
+    m->size_asked_y = 16;
+    m->channel_nb = 4;
+    for (fbo_attachment& a : m->attachments)
+        a.active = false;
+    m->attachments[2].active = true;
+    m->attachments[2].bind_2d_asked = 2;
+    m->attachments[2].on_cpu = true;
+    m->attachments[2].on_cpu_use_pbo = true;
+    render_colour(m, 0, 1, 0, 1);
+    print_probe probe;
+    leave_current();
+    EXPECT_TRUE(probe.has("could not allocate pbo for color attachment 0"));
+    EXPECT_FALSE(probe.has("could not allocate pbo for color attachment 2"));
+    EXPECT_TRUE(all_pixels(bind_img_2d->img_at(2), {GREEN.r, GREEN.g, GREEN.b, GREEN.a}));
+}
+
 TEST_F(FboReadbackTest, DepthReadBack)
 {
     FBO_GL_OR_SKIP();
@@ -354,4 +388,60 @@ TEST_F(FboReadbackTest, LeaveWhileUnusableDoesNothing)
         EXPECT_EQ(qgl::call_count(entry::glReadPixels), 0u);
     }
     EXPECT_EQ(GOL::state_cache.framebuffer_bound, 0);
+}
+
+// The pool as the running program makes it: the texture-stream master
+// created by the preferences' start, its rows loaded from its file, the
+// frame start's step allocating the pool once; a read-back through pixel
+// buffers then hands over the drawn pixels one leave behind.
+TEST_F(FboReadbackTest, PoolFromTheTextureStreamMasterRows)
+{
+    c_root::pref_node();
+    c_pref::init_masters();  // before the GL start, as in the program
+    c_texture_flux_master* master = c_texture_flux_master::instance;
+    ASSERT_NE(master, nullptr);
+    FBO_GL_OR_SKIP();
+    ASSERT_TRUE(GOL::b_pbo_can);
+    GOL::pbo_deinit();  // no pool until the master asks for one
+
+    char pattern[] = "/tmp/qvk_flux_rows_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string base = std::string(pattern) + "/rows";
+    {
+        std::ofstream out(base + ".tex_flux_master");
+        out << "texture_flux_master ( Version 0 )\n\t{\n\tpbo_use = ON ;\n\tpbo_requested_nb = 3 ;\n"
+               "\tpbo_use_several = ON ;\n\tmove_from_gpu_use_pbo = ON ;\n\tmove_from_gpu_bgr = OFF ;\n\t}\n";
+    }
+    ASSERT_EQ(c_obj_ui::load_from_file(master, base.c_str()), 0);
+    EXPECT_TRUE(master->pbo_use);
+    EXPECT_EQ(master->pbo_requested_nb, 3);
+    std::filesystem::remove_all(pattern);
+    EXPECT_TRUE(move_from_gpu_use_pbo);
+    EXPECT_FALSE(move_from_gpu_bgr);
+
+    texture_flux_frame_update();
+    EXPECT_EQ(GOL::pbo_slot_nb(), 3u);
+    master->pbo_requested_nb = 5;
+    texture_flux_frame_update();
+    EXPECT_EQ(GOL::pbo_slot_nb(), 3u) << "allocated once per run";
+
+    c_fbo* m = new_module();
+    m->_active = 1;
+    m->size_asked_x = 16;
+    m->size_asked_y = 8;
+    m->channel_nb = 4;
+    m->attachments[0].bind_2d_asked = 1;
+    m->attachments[0].on_cpu = true;
+    m->attachments[0].on_cpu_use_pbo = true;
+    render_colour(m, unit(ODD.r), unit(ODD.g), unit(ODD.b), unit(ODD.a));
+    leave_current();
+    render_colour(m, 0, 0, 0, 1);
+    {
+        gl_fake counting;
+        leave_current();
+        EXPECT_EQ(maps(), 1u);
+    }
+    EXPECT_TRUE(all_pixels(bind_img_2d->img_at(1), {ODD.r, ODD.g, ODD.b, ODD.a}));
+    EXPECT_GE(m->attachments[0].pbo[0], 0);
+    EXPECT_GE(m->attachments[0].pbo[1], 0);
 }
