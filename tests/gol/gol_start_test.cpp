@@ -436,3 +436,35 @@ TEST_F(GolStartTest, DrawAfterReset)
     EXPECT_EQ(upper_right[0], 0);
     EXPECT_EQ(upper_right[2], 255);
 }
+
+// The limit rows: the colour matrix stack depth only with the imaging
+// subset; a core context asks none of the fixed-function rows (their
+// queries would leave an error behind).
+TEST_F(GolStartTest, LimitRowsFollowTheContext)
+{
+    const struct {
+        bool core;
+        std::vector<std::string> extensions;
+        bool color_matrix;
+        bool fixed_rows;
+    } cases[] = {
+        {false, {"GL_ARB_imaging"}, true, true},
+        {false, {"GL_ARB_multitexture"}, false, true},
+        {true, {"GL_ARB_imaging"}, false, false},
+    };
+    for (const auto& c : cases) {
+        gl_fake gl;
+        GOL::OS::gl_version_3_0 = true;
+        GOL::OS::core_profile = c.core;
+        gl.extensions(c.extensions);
+        gl.integer(GL_MAX_COLOR_MATRIX_STACK_DEPTH, {10});
+        gl.integer(GL_MAX_MODELVIEW_STACK_DEPTH, {32});
+        gl.integer(GL_MAX_DRAW_BUFFERS, {8});
+        print_probe probe;
+        GOL::print_limits();
+        EXPECT_EQ(probe.has(PLAIN + "Color Matrix Stack Depth : 10"), c.color_matrix) << c.core;
+        EXPECT_EQ(probe.has(PLAIN + "Modelview Stack Depth : 32"), c.fixed_rows) << c.core;
+        EXPECT_TRUE(probe.has(PLAIN + "Draw Buffers : 8")) << c.core;
+    }
+    GOL::OS::core_profile = false;
+}
