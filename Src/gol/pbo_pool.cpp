@@ -179,7 +179,9 @@ void pbo_dealloc(INT32 slot)
 {
     if (!usable("GOL::pbo_dealloc"))
         return;
-    if (slot < 1)
+    // Slot 0 is the shared slot unless the pool hands out several: it is
+    // then taken like any other and given back like any other.
+    if (slot < (pbo_use_several ? 0 : 1))
         return;
     if (!in_pool(slot)) {
         print_gl_error("%s() slot %d outside the pool of %u slots", "GOL::pbo_dealloc", slot, slot_nb);

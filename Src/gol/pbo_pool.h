@@ -28,7 +28,8 @@ INT32 pbo_alloc_buf(INT32 n);
 // writing (unpack) or reading (pack); the slot, or -1 when none can be
 // given.
 INT32 pbo_alloc(INT32 slot, INT32 size, bool write);
-// Gives a slot back; slot 0 and free slots are ignored.
+// Gives a slot back; free slots, and slot 0 while pbo_use_several is off,
+// are ignored.
 void pbo_dealloc(INT32 slot);
 // Binds the slot's buffer to the unpack (write) or pack target; nothing
 // when that name is bound already. The unbind form binds name 0.

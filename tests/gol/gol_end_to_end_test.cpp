@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -152,6 +153,11 @@ struct context_case {
     const char* pref_start;  // the starting preferences' file, or null
     const char* profile;     // the context report's profile line
 };
+
+void PrintTo(const context_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class GolStartEndToEnd : public ::testing::TestWithParam<context_case> {};
 

@@ -164,9 +164,11 @@ TEST_F(PboPoolTest, SlotsHandedOutLowestFirst)
     GOL::pbo_dealloc(2);
     EXPECT_EQ(GOL::pbo_free_nb, 1);
     EXPECT_EQ(GOL::pbo_alloc(-1, 16, true), 2);
-    // Slot 0 is never given back.
+    // Handed out like the others, slot 0 goes back like them.
     GOL::pbo_dealloc(0);
-    EXPECT_FALSE(GOL::pbo_slot_free(0));
+    EXPECT_TRUE(GOL::pbo_slot_free(0));
+    EXPECT_EQ(GOL::pbo_free_nb, 1);
+    EXPECT_EQ(GOL::pbo_alloc(-1, 16, true), 0);
     EXPECT_EQ(GOL::pbo_free_nb, 0);
 }
 
@@ -407,17 +409,20 @@ TEST_F(PboPoolTest, ReleaseWithGl)
     for (GLuint name : names)
         EXPECT_FALSE(qgl::glIsBuffer(name));
 
-    // Giving back slot by slot: the used slots from 1 up lose their names.
+    // Giving back slot by slot: the used slots lose their names (slot 0
+    // too, handed out like the others while several are allowed).
     GOL::pbo_free_dealloc = true;
+    ASSERT_TRUE(GOL::pbo_use_several);
     ASSERT_EQ(GOL::pbo_alloc_buf(3), 3);
     EXPECT_EQ(GOL::pbo_alloc(-1, 32, true), 0);
     EXPECT_EQ(GOL::pbo_alloc(-1, 32, true), 1);
-    GLuint used = GOL::pbo_slot_name(1);
+    const GLuint used[2] = {GOL::pbo_slot_name(0), GOL::pbo_slot_name(1)};
     {
         gl_counting_scope counting;
         GOL::pbo_deinit();
-        EXPECT_EQ(qgl::call_count(entry::glDeleteBuffers), 1u);
+        EXPECT_EQ(qgl::call_count(entry::glDeleteBuffers), 2u);
     }
-    EXPECT_FALSE(qgl::glIsBuffer(used));
+    EXPECT_FALSE(qgl::glIsBuffer(used[0]));
+    EXPECT_FALSE(qgl::glIsBuffer(used[1]));
     EXPECT_EQ(GOL::pbo_slot_nb(), 0u);
 }
