@@ -112,7 +112,12 @@ INT32 pbo_alloc_buf(INT32 n)
     mem::zero(names, (UINT64)n * 4);
     mem::zero(free_flags, (UINT64)n);
     mem::zero(sizes, (UINT64)n * 4);
-    check_point("cleaning error before pbo gen buffer");
+    // Errors left by earlier calls are not this allocation's: they are
+    // reported by the checking point when error checking is on, and
+    // dropped otherwise, so that only glGenBuffers' own answer is judged.
+    if (!check_point("cleaning error before pbo gen buffer"))
+        for (int i = 0; i < 16 && qgl::glGetError() != GL_NO_ERROR; i++) {
+        }
 
     gen_buffers(n, names);
     GLenum error = qgl::glGetError();

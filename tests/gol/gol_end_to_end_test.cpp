@@ -4,10 +4,10 @@
 // with a core context (asked through the starting preferences' file), it
 // starts the loader on the window thread, finds the debug-output extension
 // through the indexed extension list and reports no GL error while it
-// starts. A run of a few frames with hand-written shader bank and
-// texture-stream master files allocates the pixel-buffer pool the master
-// asks for, and the environment save writes the four banks and the master's
-// rows back.
+// starts. A run of a few frames (in either context) with hand-written
+// shader bank and texture-stream master files allocates the pixel-buffer
+// pool the master asks for, and the environment save writes the four banks
+// and the master's rows back.
 #include <gtest/gtest.h>
 
 #include "common/xvfb_server.h"
@@ -197,26 +197,42 @@ TEST_P(GolStartEndToEnd, StartsTheLoaderAndReportsNoGlError)
     EXPECT_EQ(count_of(log, "quorvel_do_main_part_3() Done"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contexts, GolStartEndToEnd,
-    ::testing::Values(
-        context_case{"Compatibility", nullptr, "# OpenGL : Profile  : Compatibility"},
-        context_case{"Core",
-                     "pref_start ( Version 0 )\n\t{\n\tstart_opengl_major = 4 ;\n\tstart_opengl_minor = 5 ;\n"
-                     "\tstart_opengl_profile = Core ;\n\t}\n",
-                     "# OpenGL : Profile  : Core"}),
-    [](const ::testing::TestParamInfo<context_case>& info) { return std::string(info.param.name); });
+namespace {
+
+const context_case CONTEXT_CASES[] = {
+    {"Compatibility", nullptr, "# OpenGL : Profile  : Compatibility"},
+    {"Core",
+     "pref_start ( Version 0 )\n\t{\n\tstart_opengl_major = 4 ;\n\tstart_opengl_minor = 5 ;\n"
+     "\tstart_opengl_profile = Core ;\n\t}\n",
+     "# OpenGL : Profile  : Core"},
+};
+
+std::string case_name(const ::testing::TestParamInfo<context_case>& info)
+{
+    return info.param.name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Contexts, GolStartEndToEnd, ::testing::ValuesIn(CONTEXT_CASES), case_name);
 
 // Files written by hand in the user folder are loaded at start and written
 // back (in the writer's own layout) by the environment save of numbered
 // action 46; the pool the master's rows ask for is allocated once.
-TEST(GolEnvironmentEndToEnd, ShaderBanksAndPoolRowsSurviveASave)
+namespace {
+class GolEnvironmentEndToEnd : public ::testing::TestWithParam<context_case> {};
+}  // namespace
+
+TEST_P(GolEnvironmentEndToEnd, ShaderBanksAndPoolRowsSurviveASave)
 {
+    const context_case& c = GetParam();
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     start_copy folder;
     ASSERT_TRUE(folder.ok());
+    if (c.pref_start)
+        write_text(folder.user() + "/default.pref_start", c.pref_start);
     const char* const banks[] = {"vertex", "geometry", "fragment", "compute"};
     for (const char* bank : banks)
         write_text(folder.user() + "/default.shader_" + bank + "_bind",
@@ -231,6 +247,7 @@ TEST(GolEnvironmentEndToEnd, ShaderBanksAndPoolRowsSurviveASave)
                       "end\n");
     ASSERT_EQ(run_program(folder, server.name(), 60), 0) << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
+    EXPECT_EQ(count_of(log, c.profile), 1) << c.name;
     EXPECT_EQ(count_of(log, "OGL 3 PBO buffers allocated"), 1) << tail_of(log);
     EXPECT_EQ(count_of(log, "Environment saved"), 1) << tail_of(log);
 
@@ -242,3 +259,5 @@ TEST(GolEnvironmentEndToEnd, ShaderBanksAndPoolRowsSurviveASave)
               "texture_flux_master ( Version 0 )\n\t{\n\tpbo_use = ON ;\n\tpbo_requested_nb = 3 ;\n"
               "\tmove_from_gpu_use_pbo = ON ;\n\tmove_from_gpu_bgr = OFF ;\n\t}\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, GolEnvironmentEndToEnd, ::testing::ValuesIn(CONTEXT_CASES), case_name);

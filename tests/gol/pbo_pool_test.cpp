@@ -300,7 +300,8 @@ TEST_F(PboPoolTest, GlRefusingTheNames)
 {
     gl_fake gl;
     GOL::b_pbo_can = true;
-    gl.errors({GL_OUT_OF_MEMORY});
+    // Nothing pending before the names are asked; glGenBuffers then fails.
+    gl.errors({GL_NO_ERROR, GL_OUT_OF_MEMORY});
     print_probe probe;
     EXPECT_EQ(GOL::pbo_alloc_buf(2), 0);
     EXPECT_TRUE(probe.has("GL Error in"));
@@ -311,6 +312,25 @@ TEST_F(PboPoolTest, GlRefusingTheNames)
     EXPECT_TRUE(GOL::b_pbo_can);
     EXPECT_EQ(GOL::pbo_alloc(-1, 16, true), -1);
     EXPECT_TRUE(probe.has("PBO no more, can't alloc()"));
+}
+
+// An error left by earlier GL calls is not blamed on the names: it is
+// dropped (error checking off) or reported at the cleaning point (on), and
+// the pool is made.
+TEST_F(PboPoolTest, EarlierErrorIsNotTheAllocations)
+{
+    for (bool checking : {false, true}) {
+        gl_fake gl;
+        GOL::b_pbo_can = true;
+        GOL::error_check = checking;
+        gl.errors({GL_INVALID_OPERATION});
+        print_probe probe;
+        EXPECT_EQ(GOL::pbo_alloc_buf(2), 2) << checking;
+        EXPECT_FALSE(probe.has("OGL Can't allocate the PBO buffers")) << checking;
+        EXPECT_EQ(probe.has("cleaning error before pbo gen buffer : GL_INVALID_OPERATION"), checking);
+        GOL::pbo_free_arrays();
+    }
+    GOL::error_check = false;
 }
 
 TEST_F(PboPoolTest, NoSlotsAskedSwitchesThePoolOff)
