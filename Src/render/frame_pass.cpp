@@ -31,19 +31,19 @@
 #include "gol/gol_stack.h"
 #include "gol/gol_start.h"
 #include "gol/gol_texture.h"
-#include "gol/tex_names.h"
 #include "gol/shader_master.h"
+#include "gol/tex_names.h"
 #include "lua/lua_master.h"
 #include "lua/lua_wrap.h"
 #include "object/connex.h"
-#include "render/render_nodes.h"
 #include "platform/system_context.h"
+#include "render/render_nodes.h"
 #include "tree/layer_current.h"
-#include "video/texture_flux_master.h"
 #include "tree/update_settings.h"
 #include "ui/display_info.h"
 #include "ui/power_master.h"
 #include "ui/ui_settings.h"
+#include "video/texture_flux_master.h"
 
 bool in_frame = false;
 bool swap_this_frame = false;
