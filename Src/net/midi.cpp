@@ -565,14 +565,16 @@ void c_midi::update()
 
 void midi_frame_update()
 {
-    if (midi_objects[0] == nullptr) {
-        midi_apply_interpolation(0.0f);
-    } else {
-        for (c_midi* midi : midi_objects) {
-            if (midi == nullptr)
-                break;
-            midi->update();
-        }
+    // Without an active MIDI object nothing crossfades: the output store
+    // then follows the live store, as with no MIDI object at all.
+    bool crossfaded = false;
+    for (c_midi* midi : midi_objects) {
+        if (midi == nullptr)
+            break;
+        midi->update();
+        crossfaded = crossfaded || midi->_active;
     }
+    if (!crossfaded)
+        midi_apply_interpolation(0.0f);
     midi_auto_connect_service();
 }

@@ -138,6 +138,7 @@ private:
 constexpr INT32 MIDI_OBJECT_NB = 26;
 extern c_midi* midi_objects[MIDI_OBJECT_NB];
 // The per-frame step of the MIDI state: the update of every MIDI object
-// from entry 0 to the first empty one, or the crossfade with factor 0 when
-// there is none, then a pending auto connect. View thread.
+// from entry 0 to the first empty one, the crossfade with factor 0 when
+// none of them is active (or there is none), then a pending auto connect.
+// View thread.
 void midi_frame_update();
