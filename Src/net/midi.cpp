@@ -312,11 +312,10 @@ void c_midi::out_groups_bind()
     }
 }
 
-INT32 c_midi::load_do_before(C_PCHAR fname)
+INT32 c_midi::load_from_existing_file(C_PCHAR fname)
 {
-    (void)fname;
     param_set_to_ina();
-    return 0;
+    return c_obj_ui::load_from_existing_file(fname);
 }
 
 void c_midi::print(C_PCHAR format, ...)

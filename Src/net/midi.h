@@ -63,8 +63,8 @@ public:
     void param_bind() override;
     void update() override;
     // Every parameter that is neither locked nor kept out of the reset goes
-    // back to its initial value before a file is read.
-    INT32 load_do_before(C_PCHAR fname) override;
+    // back to its initial value before an existing file is read.
+    INT32 load_from_existing_file(C_PCHAR fname) override;
     // "# " + the object's name + " " + the line.
     void print(C_PCHAR format, ...) override QVK_PRINTF(2, 3);
 
