@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/action.h"
 #include "app/main_start.h"
 #include "device/device_settings.h"
 #include "device/tracker.h"
@@ -76,6 +77,15 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
     }
     EXPECT_EQ(trackers_node->get_nb_branch(), 3);
     EXPECT_EQ(param_focus_get_obj(), midi_objects[2]) << "the last one made has the focus";
+    // Actions: 95 focuses each MIDI object in turn, 96 arms auto connect.
+    param_focus_set(nullptr, nullptr);
+    do_action(95);
+    EXPECT_EQ(param_focus_get_obj(), midi_objects[2]);
+    testing::internal::CaptureStdout();
+    do_action(96);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("# MIDI AutoConnect -> Waiting for midi input"),
+              std::string::npos);
+    EXPECT_TRUE(g_midi.auto_connect_armed);
 
     testing::internal::CaptureStdout();
     tracker_deinit();
