@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "base/print.h"
 #include "net/midi_store.h"
@@ -45,6 +46,16 @@ void midi_print_event(INT32 channel, INT32 date)
     print_prefixed_magenta("# MIDI ", "%s-> %s", prefix, midi_text);
 }
 
+void midi_log_event(INT32 channel, INT32 date, C_PCHAR format, ...)
+{
+    std::lock_guard<std::recursive_mutex> lock(midi_data_mutex());
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(midi_text, sizeof midi_text, format, args);
+    va_end(args);
+    midi_print_event(channel, date);
+}
+
 void midi_set_velocity(INT32 channel, INT32 note, INT32 velocity, INT32 date, bool send)
 {
     if (channel < 1 || channel > MIDI_CHANNEL_NB) {
@@ -59,8 +70,7 @@ void midi_set_velocity(INT32 channel, INT32 note, INT32 velocity, INT32 date, bo
     note_table[channel - 1][note - 1] = static_cast<FLOAT32>(byte) * (1.0f / 127.0f);
     const midi_verbose_switches& v = g_midi.verbose;
     if (v.master && v.velocity_master && v.velocity) {
-        std::snprintf(midi_text, sizeof midi_text, "NOTE    %2d VELOCITY %3d", note, velocity);
-        midi_print_event(channel, date);
+        midi_log_event(channel, date, "NOTE    %2d VELOCITY %3d", note, velocity);
     }
     if (send && midi_send_to_net)
         midi_net_send(MIDI_WHAT_NOTE, channel, note, static_cast<FLOAT32>(byte), date);
@@ -73,8 +83,7 @@ void midi_note_on(INT32 channel, INT32 note, INT32 velocity, INT32 date)
         if (channel != MIDI_CHANNEL_NB) {
             const FLOAT32 value = static_cast<FLOAT32>(velocity);
             if (midi_set_control(channel, note, value, date, true, true) && v.master && v.control_change) {
-                std::snprintf(midi_text, sizeof midi_text, "CONTROL %2d --> %f", note, value);
-                midi_print_event(channel, date);
+                midi_log_event(channel, date, "CONTROL %2d --> %f", note, value);
             }
             return;
         }
@@ -90,8 +99,7 @@ void midi_note_on(INT32 channel, INT32 note, INT32 velocity, INT32 date)
     }
     midi_set_velocity(channel, note, velocity, date, true);
     if (v.master && v.velocity_master && v.noteon) {
-        std::snprintf(midi_text, sizeof midi_text, "NOTEON  %2d VELOCITY %3d", note, velocity);
-        midi_print_event(channel, date);
+        midi_log_event(channel, date, "NOTEON  %2d VELOCITY %3d", note, velocity);
     }
 }
 
@@ -104,8 +112,7 @@ void midi_note_off(INT32 channel, INT32 note, INT32 date)
     midi_set_velocity(channel, note, 0, date, true);
     const midi_verbose_switches& v = g_midi.verbose;
     if (v.master && v.velocity_master && v.noteoff) {
-        std::snprintf(midi_text, sizeof midi_text, "NOTEOFF %2d", note);
-        midi_print_event(channel, date);
+        midi_log_event(channel, date, "NOTEOFF %2d", note);
     }
 }
 
@@ -113,8 +120,7 @@ void midi_print_program_change(INT32 channel, INT32 program, INT32 date)
 {
     const midi_verbose_switches& v = g_midi.verbose;
     if (v.master && v.program_change) {
-        std::snprintf(midi_text, sizeof midi_text, "PROGRAM CHANGE %d", program);
-        midi_print_event(channel, date);
+        midi_log_event(channel, date, "PROGRAM CHANGE %d", program);
     }
 }
 

@@ -14,6 +14,9 @@ extern char midi_text[MIDI_TEXT_SIZE];
 void midi_print(C_PCHAR format, ...) QVK_PRINTF(1, 2);
 // Prints midi_text as "-> %s" with the prefixes the verbose switches ask.
 void midi_print_event(INT32 channel, INT32 date);
+// Formats a log line into midi_text and prints it with midi_print_event,
+// under the MIDI data lock (the MIDI input and the view thread both log).
+void midi_log_event(INT32 channel, INT32 date, C_PCHAR format, ...) QVK_PRINTF(3, 4);
 
 // Table entry (channel, note) = (velocity & 0xFF) / 127, its log line, and
 // the network echo when send. A channel outside 1..16 or a note outside

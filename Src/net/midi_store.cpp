@@ -168,8 +168,7 @@ bool midi_set_control_logged(INT32 channel, INT32 control, FLOAT32 value, INT32 
     if (!midi_set_control(channel, control, value, date, record, send))
         return false;
     if (g_midi.verbose.master && g_midi.verbose.control_change) {
-        std::snprintf(midi_text, sizeof midi_text, "CONTROL %2d --> %f", control, value);
-        midi_print_event(channel, date);
+        midi_log_event(channel, date, "CONTROL %2d --> %f", control, value);
     }
     return true;
 }
