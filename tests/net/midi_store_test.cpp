@@ -3,8 +3,10 @@
 // per-frame crossfade.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "net/midi_fixture.h"
@@ -226,4 +228,29 @@ TEST_F(MidiStore, BankSendHandsEightChannelsToTheHub)
     net.midi_out_buffer.clear();
     midi_set_control(3, 7, 1.0f, 1234, true, true);
     EXPECT_TRUE(net.midi_out_buffer.empty()) << "an inactive hub takes nothing";
+}
+
+// The MIDI input thread and the view thread write at once: the patch lists
+// change under the writes and the crossfade runs; every write lands and the
+// lists end as the view thread left them.
+TEST_F(MidiStore, InputAndViewThreadsWriteTogether)
+{
+    std::atomic<bool> go{true};
+    std::thread input([&] {
+        for (INT32 i = 0; go.load(); i++)
+            midi_set_control(1 + i % 15, 1 + i % 512, static_cast<FLOAT32>(i % 100) * 0.01f, i, true, false);
+    });
+    g_midi.bank_current = 1;
+    midi_banks[1].set_recording(true);
+    for (INT32 round = 0; round < 300; round++) {
+        midi_patch_add(midi_store_live.patch_list, 1, 1 + round % 512, 2, 1 + round % 512);
+        midi_apply_interpolation(round % 2 ? 0.5f : 0.0f);
+        midi_patch_remove_all(midi_store_live.patch_list, 2, 1 + round % 512);
+    }
+    go = false;
+    input.join();
+    EXPECT_TRUE(midi_store_live.patch_list.patches.empty());
+    EXPECT_GT(midi_banks[1].record_nb, 0u);
+    midi_set_control(7, 7, 0.5f, 0, false, false);
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 7, 7), 0.5f);
 }

@@ -369,3 +369,21 @@ TEST_F(Midi, RecorderThroughTheUpdate)
     midi->update();
     EXPECT_EQ(midi->status, 3u);
 }
+
+// The frame step: the objects of the table are updated; while none is
+// active the output store follows the live one.
+TEST_F(Midi, FrameStepOfTheMidiObjects)
+{
+    c_midi* midi = make();
+    midi_objects[0] = midi;
+    midi->_active = 0;
+    *midi_value_address(&midi_store_live, 3, 3) = 0.5f;
+    midi_frame_update();
+    EXPECT_EQ(midi_get_control(3, 3), 0.5f);
+    midi->_active = 1;
+    g_midi.bank_cur = 11;
+    midi_frame_update();
+    EXPECT_EQ(g_midi.bank_current, 11);
+    delete midi;
+    EXPECT_EQ(midi_objects[0], nullptr) << "a deleted object leaves the table";
+}
