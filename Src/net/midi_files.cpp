@@ -335,7 +335,8 @@ void midi_control_patch_read(c_midi_patcher_in& table, C_PCHAR base)
         return;
     INT32 bad = 0;
     for (INT32 i = 0; i < c_midi_patcher_in::INT_NB; i += 2) {
-        const bool ok = read[i] >= 1 && read[i] <= MIDI_CHANNEL_NB && read[i + 1] >= 1 && read[i + 1] <= MIDI_CONTROL_NB;
+        const bool ok =
+            read[i] >= 1 && read[i] <= MIDI_CHANNEL_NB && read[i + 1] >= 1 && read[i + 1] <= MIDI_CONTROL_NB;
         if (ok) {
             table.table[i] = read[i];
             table.table[i + 1] = read[i + 1];

@@ -113,7 +113,8 @@ TEST_F(MidiFiles, NamesKeepQuotesAndBackslashes)
 TEST_F(MidiFiles, ReaderErrorsAndLimits)
 {
     // A trailing blank after "};" and a stray line are errors; reading goes on.
-    std::string text = "bank_add( 3 );\ndata =\n{\n1,\n" + empty_lines(15) + "};  \nhello\nbank_add( 4 );\ndata =\n{\n2,\n" +
+    std::string text = "bank_add( 3 );\ndata =\n{\n1,\n" + empty_lines(15) +
+                       "};  \nhello\nbank_add( 4 );\ndata =\n{\n2,\n" +
                        empty_lines(15) + "};\n";
     std::string out = printed([&] { EXPECT_EQ(load_text(text), 2u * (1u + 15u * 512u)); });
     EXPECT_EQ(count_of(out, "Error parsing Midi bank"), 2) << out;
@@ -247,7 +248,8 @@ TEST_F(MidiFiles, ControlPatchFile)
     }
 
     // An entry outside channels 1..16 or controllers 1..512 stays neutral.
-    for (const auto& bad : {std::make_pair(17, 5), std::make_pair(0, 5), std::make_pair(4, 513), std::make_pair(4, 0)}) {
+    const std::pair<int, int> bad_entries[] = {{17, 5}, {0, 5}, {4, 513}, {4, 0}};
+    for (const auto& bad : bad_entries) {
         write_lines(128, bad.first, bad.second);
         const std::string out = printed([&] { midi_control_patch_read(midi_patcher_in, base.c_str()); });
         EXPECT_EQ(count_of(out, "1 entries of"), 1) << out;
