@@ -19,6 +19,8 @@
 #include "gol/gol_start.h"
 #include "gol/gol_texture.h"
 #include "lua/lua_master.h"
+#include "net/midi.h"
+#include "net/midi_patch.h"
 #include "net/net.h"
 #include "object/bind.h"
 #include "object/factory.h"
@@ -479,11 +481,17 @@ bool run_action(INT32 n)
         absent(n, "context-menu command recorded");
         return true;
     case 95:
-        absent(n, "MIDI object");
+        // Each MIDI object in turn; the last one keeps the focus.
+        if (midi_objects[0] == nullptr)
+            absent(n, "MIDI object");
+        for (c_midi* midi : midi_objects) {
+            if (midi == nullptr)
+                break;
+            c_obj_ui::set_focus(midi);
+        }
         return true;
     case 96:
-        print_debug("AutoConnect -> Waiting for midi input");
-        absent(n, "MIDI input to connect");
+        midi_auto_connect_arm();
         return true;
     case 97:
         focus_and_sync(sel.model);

@@ -24,6 +24,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "device/tracker.h"
 #include "draw/text_gl.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
@@ -547,6 +548,9 @@ int quorvel_main(int argc, char** argv, char** envp)
     start_service.bank_2d_create = &bind_img_banks_create;
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
+    // The devices: made in phase 3, stepped each frame, loaded and saved
+    // with the environment, released by its teardown.
+    tracker_plug();
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();

@@ -1,6 +1,9 @@
 #pragma once
 // The network hub: one process-wide instance holding up to 17 links.
 // Only what the rest of the base services use is here for now.
+#include <mutex>
+#include <vector>
+
 #include "base/types.h"
 #include "net/net_peer.h"
 
@@ -57,6 +60,20 @@ public:
     // Makes the link of that index (0..16), replacing any link there.
     // Null for an index out of range.
     c_net_link* link_create(int link_index);
+
+    // Data limit of buffered sends (the `blk_size_max` parameter).
+    INT32 blk_size_max = 1440;
+    // The MIDI output buffer: 20-byte records waiting for their block, and
+    // the lock of the threads that append (MIDI input, view thread).
+    std::vector<UINT8> midi_out_buffer;
+    std::mutex midi_out_mutex;
+
+    // Appends a MIDI record (what 256 controller, 260 note; channel, number,
+    // value x 65536 truncated, a fifth word) as five big-endian words; once
+    // the buffer passes blk_size_max - 64 bytes it goes as one MIDI block
+    // (MAX/MSP with midi_hack_send_as_maxmsp) on the link midi_net_dst and is
+    // emptied. Nothing while the hub is inactive. Any thread.
+    void midi_out_add(INT32 what, INT32 channel, INT32 number, FLOAT32 value, INT32 extra);
 
     // Sends one block on the link of that index. Returns the bytes sent,
     // 0 when nothing was sent, a negative error code on failure.

@@ -277,7 +277,7 @@ TEST(Registrations, MadeBeforeMain)
 {
     EXPECT_TRUE(registrations_done());
     const char* expected[] = {"node_ui",    "root",     "bdd_datagrid", "info",
-                              "mediapipe",  "gol_ui",   "pref_start",   "dadozidi",
+                              "mediapipe",  "midi",     "gol_ui",       "pref_start",   "dadozidi",
                               "values",     "pref",     "bind_abstract", "bind"};
     ASSERT_EQ(registration_class_count(), (INT32)(sizeof expected / sizeof expected[0]));
     for (INT32 i = 0; i < registration_class_count(); i++) {

@@ -1,0 +1,169 @@
+// The device start-up, frame step, settings files and teardown as far as
+// the MIDI objects and the MIDI state go.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/action.h"
+#include "app/main_start.h"
+#include "device/device_settings.h"
+#include "device/tracker.h"
+#include "files/env.h"
+#include "net/midi.h"
+#include "net/midi_patch.h"
+#include "net/midi_store.h"
+#include "object/object_model_fixture.h"
+#include "object/param_focus.h"
+#include "render/frame_pass.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Tracker : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        midi_store_reset();
+        char pattern[] = "/tmp/qvk_tracker_XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+        fs::create_directories(folder + "/tracker");
+        base = folder + "/tracker/default";
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStdout();
+        tracker_deinit();
+        testing::internal::GetCapturedStdout();
+        midi_nb = 0;
+        midi_store_reset();
+        object_model_test::TearDown();
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    std::string folder;
+    std::string base;
+};
+
+}  // namespace
+
+TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
+{
+    midi_nb = 3;
+    tracker_init();
+    ASSERT_NE(trackers_node, nullptr);
+    EXPECT_STREQ(trackers_node->get_label(), "NODE_TRACKERS");
+    for (INT32 i = 0; i < MIDI_OBJECT_NB; i++) {
+        if (i < 3) {
+            ASSERT_NE(midi_objects[i], nullptr) << i;
+            EXPECT_EQ(midi_objects[i]->_root, trackers_node);
+        } else {
+            EXPECT_EQ(midi_objects[i], nullptr) << i;
+        }
+    }
+    EXPECT_EQ(trackers_node->get_nb_branch(), 3);
+    EXPECT_EQ(param_focus_get_obj(), midi_objects[2]) << "the last one made has the focus";
+    // Actions: 95 focuses each MIDI object in turn, 96 arms auto connect.
+    param_focus_set(nullptr, nullptr);
+    do_action(95);
+    EXPECT_EQ(param_focus_get_obj(), midi_objects[2]);
+    testing::internal::CaptureStdout();
+    do_action(96);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("# MIDI AutoConnect -> Waiting for midi input"),
+              std::string::npos);
+    EXPECT_TRUE(g_midi.auto_connect_armed);
+
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()done\n"), std::string::npos) << text;
+    for (c_midi* midi : midi_objects)
+        EXPECT_EQ(midi, nullptr);
+    EXPECT_EQ(trackers_node->get_nb_branch(), 0);
+}
+
+TEST_F(Tracker, NoMidiObjectAtTheInitialPreferences)
+{
+    midi_nb = 0;
+    tracker_init();
+    for (c_midi* midi : midi_objects)
+        EXPECT_EQ(midi, nullptr);
+    // The frame step then keeps the output store on the live one.
+    *midi_value_address(&midi_store_live, 2, 2) = 0.5f;
+    tracker_update();
+    EXPECT_EQ(midi_get_control(2, 2), 0.5f);
+}
+
+TEST_F(Tracker, SettingsFilesOfTheMidiState)
+{
+    midi_nb = 2;
+    tracker_init();
+    // What the files hold before the load.
+    {
+        std::ofstream(base + "_a.midipref") << "midi ( Version 0 )\n\t{\n\tactive = ON ;\n\tbank_cur = 4 ;\n\t"
+                                               "bank_direct = ON ;\n\t}\n";
+        std::string bank = "bank_add( 4 );\nset_name( \"four\" );\ndata =\n{\n0.5,\n";
+        for (int i = 0; i < 15; i++)
+            bank += "\n";
+        bank += "};\n";
+        std::ofstream(base + "_a.midi_bank") << bank;
+        std::string patch;
+        for (int n = 1; n <= 128; n++)
+            for (int c = 1; c <= 16; c++)
+                patch += (n == 1 && c == 1 ? std::string("2,5") : std::to_string(c) + "," + std::to_string(n)) +
+                         (c < 16 ? "," : "\n");
+        std::ofstream(base + ".midi_control_patch.csv") << patch;
+    }
+    testing::internal::CaptureStdout();
+    tracker_settings_load(base.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(midi_objects[0]->_active);
+    EXPECT_EQ(g_midi.bank_cur, 4);
+    EXPECT_STREQ(midi_banks[4].name.c_str(), "four");
+    INT32 channel = 1, control = 1;
+    midi_patcher_in.map(channel, control);
+    EXPECT_EQ(channel, 2);
+    EXPECT_EQ(control, 5);
+
+    // A frame selects bank 4 and loads it (bank_direct).
+    testing::internal::CaptureStdout();
+    tracker_update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_midi.bank_current, 4);
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 1), 0.5f);
+    EXPECT_EQ(midi_get_control(1, 1), 0.5f);
+
+    testing::internal::CaptureStdout();
+    tracker_settings_save(base.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(base + "_a.midipref"));
+    EXPECT_TRUE(fs::exists(base + "_b.midipref"));
+    const std::string banks = read_text(base + "_a.midi_bank");
+    EXPECT_EQ(banks.rfind("bank_add( -1 );\ndata =\n{\n0.5,\n", 0), 0u) << banks;
+    EXPECT_NE(banks.find("bank_add( 4 );\nset_name( \"four\" );\n"), std::string::npos) << banks;
+    EXPECT_FALSE(fs::exists(base + "_b.midi_bank"));
+}
+
+TEST_F(Tracker, PluggedIntoStartFrameAndEnvironment)
+{
+    tracker_plug();
+    EXPECT_EQ(start_service.tracker_init, &tracker_init);
+    EXPECT_EQ(render_service.devices_update, &tracker_update);
+    EXPECT_EQ(qvk_env::env_services.tracker_load, &tracker_settings_load);
+    EXPECT_EQ(qvk_env::env_services.tracker_save, &tracker_settings_save);
+    EXPECT_EQ(qvk_env::env_services.tracker_deinit, &tracker_deinit);
+}
