@@ -286,6 +286,7 @@ c_app::c_app(c_factory_base* factory) : c_obj_ui(factory)
     cur = this;
     traxs_app_object = this;
     children_create();
+    param_attach();
 }
 
 c_app::~c_app()

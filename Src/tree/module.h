@@ -58,6 +58,9 @@ public:
     // when it is not one of them.
     INT32 slot_of_param(const c_param* p) const;
     void name_map_rebuild();
+    // Loads the module's parameters, its layers bank and each bound group's
+    // parameters from its folder (module_files.cpp); marks it loaded.
+    void load_contents();
     // The group name of a bank name: the folder part's last component, cut
     // at its first ".".
     static void group_name_of(o_str& out, C_PCHAR bank_name);

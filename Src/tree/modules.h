@@ -35,6 +35,9 @@ public:
     void param_attach() override;
     void param_update_flags() override { param_update_ui(); }
     void param_update_ui();
+    // After the list's own file: the module bank (B.bind) and, for each
+    // bound slot, its module with its contents (module_files.cpp).
+    INT32 load_do_after(C_PCHAR fname) override;
 
     // ------------------------------------------------ slots
     c_module* module_get_from_index(INT32 i) const;
