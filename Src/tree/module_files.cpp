@@ -4,8 +4,6 @@
 // N.bind (its groups' bank), a group's files P.layers_param and
 // P.lua_wrap. Holds
 // c_modules::load_do_after and c_module::load_contents. View thread only.
-#include <string>
-
 #include "base/print.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
@@ -16,25 +14,30 @@
 
 namespace {
 
-// The folder part of a path ("" without one).
-std::string folder_of(const std::string& path)
+// folder + "/" + name, or name alone without a folder.
+void join(o_str& out, C_PCHAR folder, C_PCHAR name)
 {
-    const size_t at = path.find_last_of("/\\");
-    return at == std::string::npos ? std::string() : path.substr(0, at);
+    out.set(folder);
+    if (out.len > 0)
+        out.add("/");
+    out.add(name);
 }
 
-std::string joined(const std::string& folder, const std::string& name)
+// The name without its last extension (a separator after the last "."
+// keeps it whole).
+void cut_ext(o_str& name)
 {
-    return folder.empty() ? name : folder + "/" + name;
-}
-
-std::string without_ext(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t sep = path.find_last_of("/\\");
-    if (dot == std::string::npos || (sep != std::string::npos && sep > dot))
-        return path;
-    return path.substr(0, dot);
+    for (INT32 i = name.len - 1; i >= 0; i--) {
+        const char c = name.data[i];
+        if (c == '/' || c == '\\')
+            return;
+        if (c == '.') {
+            name.data[i] = 0;
+            name.len = i;
+            name.line_count = -1;
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -43,10 +46,12 @@ INT32 c_modules::load_do_after(C_PCHAR fname)
 {
     c_modules* saved = cur;
     cur = this;
-    const std::string base = without_ext(fname ? fname : "");
+    o_str base(fname ? fname : "");
+    cut_ext(base);
     if (bank)
         c_obj_ui::load_from_file(bank, base.c_str());
-    const std::string folder = folder_of(base);
+    o_str folder;
+    folder.set_dir_of(base);
     for (INT32 i = 0; bank && i < SLOT_NB && i < static_cast<INT32>(bank->items.size()); i++) {
         const o_str& item = bank->items[static_cast<size_t>(i)];
         if (item.len == 0)
@@ -54,8 +59,9 @@ INT32 c_modules::load_do_after(C_PCHAR fname)
         c_module* module = module_get_always_from_index(i);
         if (module == nullptr)
             continue;
-        const std::string path = joined(folder, item.c_str());
-        module->folder.set(folder_of(path).c_str());
+        o_str path;
+        join(path, folder.c_str(), item.c_str());
+        module->folder.set_dir_of(path);
         module->set_fname(item.c_str());
         module->load_contents();
         module_param_update(i);
@@ -73,7 +79,8 @@ void c_module::load_contents()
     module_current = this;
     o_str pure;
     pure.set_fname_pure_cstr(_filename.c_str());
-    const std::string base = joined(folder.c_str(), pure.c_str());
+    o_str base;
+    join(base, folder.c_str(), pure.c_str());
     c_obj_ui::load_from_file(this, base.c_str());
     if (bank)
         c_obj_ui::load_from_file(bank, base.c_str());
@@ -87,7 +94,8 @@ void c_module::load_contents()
             continue;
         layers_being_loaded = group;
         c_layers::cur = group;
-        const std::string group_base = joined(folder.c_str(), item_name.c_str());
+        o_str group_base;
+        join(group_base, folder.c_str(), item_name.c_str());
         c_obj_ui::load_from_file(group, group_base.c_str());
         // The group's script: P.lua_wrap next to its parameters.
         c_obj_ui* wrap = group->lua_wrap;

@@ -59,6 +59,13 @@ c_traxs* traxs_of_module(c_obj_ui* obj)
     return module ? module->get_traxs() : nullptr;
 }
 
+// A module bound to a file that was not read yet reads it now.
+void module_deferred_load(c_module* module)
+{
+    if (module && !module->loaded && module->_filename.len > 0)
+        module->load_contents();
+}
+
 void fbo_viewport_current(const fbo_viewport_rec& record)
 {
     if (viewport_fbo)
@@ -85,4 +92,5 @@ void tree_plug()
     layers_get_traxs = &traxs_of_layers;
     module_get_traxs = &traxs_of_module;
     c_fbo::viewport_make_current = &fbo_viewport_current;
+    module_load_from_dir = &module_deferred_load;
 }

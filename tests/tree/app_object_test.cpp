@@ -188,3 +188,22 @@ TEST_F(App, EnvironmentLoadReadsTheShowModules)
     EXPECT_EQ(module->name_map.find("grpA"), group);
     EXPECT_STREQ(module->_params.get_param(30)->get_name(), "g1 grpA");
 }
+
+TEST_F(App, ABoundModuleReadsItsFolderWhenItFirstUpdates)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(def_ + "/shows/show2/grpB");
+    files_test::write_bytes(def_ + "/shows/show2/default.bind",
+                            "bind ( Version 0 )\n\t{\n\tBind_03 = \"grpB/fx\" ;\n\t}\n");
+    c_module* module = list_->module_set_name((def_ + "/shows/show2/default").c_str(), 1);
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(module->loaded);
+    module->update();
+    EXPECT_FALSE(module->loaded) << "an inactive module waits";
+    module->set_active(true);
+    module->update();
+    EXPECT_TRUE(module->loaded);
+    ASSERT_NE(module->slots[3], nullptr);
+    EXPECT_EQ(module->name_map.find("grpB"), module->slots[3]);
+    EXPECT_EQ(module->slots[3]->layers_id_local, 4);
+}
