@@ -325,6 +325,12 @@ void c_app::modules_free()
     delete list;
 }
 
+void c_app::draw_traxs()
+{
+    if (modules)
+        modules->traxs_draw_all();
+}
+
 void c_app::param_bind()
 {
     const std::vector<app_row>& rows = app_rows();

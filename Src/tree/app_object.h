@@ -29,6 +29,8 @@ public:
     // pointers set, save_trig cleared.
     void children_create();
     void modules_free();
+    // The trax curves of the module list (the overlay draws them).
+    void draw_traxs();
 
     // Values modulo 3 (negative wrapped), with the switch line "Origin" /
     // "Axe" and the option's name.

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "app/action.h"
+#include "base/box.h"
 #include "base/print.h"
+#include "files/data_dialogs.h"
+#include "object/connex.h"
 #include "base/tbuf.h"
 #include "gol/gol_settings.h"
 #include "gol/gol_start.h"
@@ -709,4 +712,111 @@ void param_focus_follow_ui()
         do_action(160);
     else if (std::strcmp(label, "Global Traxs") == 0)
         do_action(159);
+}
+
+// ---------------------------------------------------------------- new groups and traxs
+
+c_layers* c_module::layers_new(INT32 i)
+{
+    c_layers* group = layers_get_always_from_index(i);
+    if (group == nullptr)
+        return nullptr;
+    if (group->_filename.len > 0) {
+        box_error("The current Layers already exist");
+        return group;
+    }
+    layers_slot_to_bind = i;
+    if (data_request_save.dialog_running || data_request_save.result_pending)
+        print_warning_box("There is still a save going on !\nFind the dialog.");
+    else
+        dialog_save_by_value_begin(DATA_TYPE_LAYERS, this);
+    return group;
+}
+
+c_layers* c_module::layers_set_name(C_PCHAR path)
+{
+    if (layers_slot_to_bind < 0)
+        return nullptr;
+    o_str bank_name;
+    bank_name.set_fname_relative_no_ext(path ? path : "", folder);
+    bank_name.replace_char('\\', '/');
+    c_layers* group = layers_bind(layers_slot_to_bind, bank_name.c_str());
+    layers_slot_to_bind = -1;
+    return group;
+}
+
+namespace {
+
+bool place_holder(c_traxs* traxs, c_param* p)
+{
+    const UINT32 type = p ? p->get_type() : static_cast<UINT32>(param_type::None);
+    if (type == param_type::None || type == param_type::Group || type == param_type::Group_closed) {
+        traxs->box_error("This is a place holder, not a real param.\nCan't plug in or out here, there is no data.");
+        return true;
+    }
+    return false;
+}
+
+void draw_traxs_of(c_traxs* traxs)
+{
+    if (traxs == nullptr)
+        return;
+    for (INT32 i = 0; i < traxs->get_nb(); i++)
+        if (c_trax* trax = traxs->find(i))
+            trax->draw();
+}
+
+}  // namespace
+
+c_obj_ui* c_module::traxs_plug_in(c_module* module, INT32 i, c_obj_ui* obj, c_param* p)
+{
+    if (module == nullptr) {
+        print_null_pointer("c_module::traxs_plug_in");
+        return nullptr;
+    }
+    c_traxs* traxs = module->get_traxs();
+    if (traxs == nullptr || place_holder(traxs, p))
+        return nullptr;
+    c_trax* trax = traxs->get(i);
+    if (trax == nullptr)
+        return nullptr;
+    c_connex::connect(trax, nullptr, obj, p);
+    return trax;
+}
+
+c_obj_ui* c_module::traxs_plug_out(c_module* module, INT32 i, c_obj_ui* obj, c_param* p)
+{
+    if (module == nullptr) {
+        print_null_pointer("c_module::traxs_plug_out");
+        return nullptr;
+    }
+    c_traxs* traxs = module->get_traxs();
+    if (traxs == nullptr || place_holder(traxs, p))
+        return nullptr;
+    if (p->is_locked()) {
+        traxs->box_error("Param %.128s is locked so a trax can't change it, Quorvel will not plug Out a trax here.",
+                         p->get_name());
+        return nullptr;
+    }
+    c_trax* trax = traxs->get(i);
+    if (trax == nullptr)
+        return nullptr;
+    c_connex::connect(obj, p, trax, nullptr);
+    return trax;
+}
+
+void c_module::traxs_draw()
+{
+    if (module_traxs)
+        draw_traxs_of(get_traxs());
+    for (INT32 i = 0; i <= layers_index_end && i < LAYERS_NB; i++) {
+        c_layers* group = slots[i];
+        if (group && group->_active && group->traxs_on)
+            draw_traxs_of(group->traxs);
+    }
+}
+
+void modules_draw_traxs_of(c_traxs* traxs)
+{
+    draw_traxs_of(traxs);
 }

@@ -49,6 +49,16 @@ public:
     // Binds slot i to a group path (relative to the module's folder, without
     // extension): the group is made, named, entered in the name map.
     c_layers* layers_bind(INT32 i, C_PCHAR path);
+    // The user's "New" on a group slot: the group (made when empty), then the
+    // save dialog for its folder (its answer comes back as layers_set_name).
+    // A group that already has a file name: "The current Layers already
+    // exist". Null for a bad slot.
+    c_layers* layers_new(INT32 i);
+    c_layers* layers_new_cur() { return layers_new(layers_index_cur); }
+    // Binds the slot recorded by layers_new to a path (made relative to the
+    // module's folder); nothing without a recorded slot.
+    c_layers* layers_set_name(C_PCHAR path);
+    INT32 layers_slot_to_bind = -1;
     // Empties slot i (modulo 96): bank item, group and name-map entries.
     void layers_forget(INT32 i);
     void layers_param_update(INT32 i);
@@ -68,6 +78,13 @@ public:
     // ------------------------------------------------ traxs
     c_traxs* get_traxs();
     void traxs_update();
+    // Connects a parameter to trax i of the module traxs (made when missing):
+    // In, the parameter feeds the trax; Out, the trax drives the parameter.
+    // Null (with its box) for a place holder row or, Out, a locked one.
+    static c_obj_ui* traxs_plug_in(c_module* module, INT32 i, c_obj_ui* obj, c_param* p);
+    static c_obj_ui* traxs_plug_out(c_module* module, INT32 i, c_obj_ui* obj, c_param* p);
+    // Draws the module traxs and those of its active groups.
+    void traxs_draw();
 
     // ------------------------------------------------ drawing
     void update_and_draw();
@@ -136,6 +153,8 @@ private:
     void cell_walk();
 };
 
+// Draws every trax of a group that exists.
+void modules_draw_traxs_of(c_traxs* traxs);
 // The module of an object, null when it is not a module.
 c_module* module_of(c_obj_ui* obj);
 // The parameter focus follows the user-interface module, group or layer.

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/box.h"
 #include "base/print.h"
+#include "files/data_dialogs.h"
 #include "gol/fbo_module.h"
 #include "gol/fbo_readback.h"
 #include "gol/gl_dispatch.h"
@@ -473,4 +475,49 @@ void c_modules::draw_end()
     c_fbo::previous = nullptr;
     GOL::reset_state();
     c_viewport::set_to_window();
+}
+
+// ---------------------------------------------------------------- new modules and traxs
+
+c_module* c_modules::module_new(INT32 i)
+{
+    c_module* module = module_get_always_from_index(i);
+    if (module == nullptr)
+        return nullptr;
+    if (module->_filename.len > 0) {
+        box_error("The current Module already exist");
+        return module;
+    }
+    module_set_cur(i);
+    module->loaded = true;
+    if (data_request_save.dialog_running || data_request_save.result_pending)
+        print_warning_box("There is still a save going on !\nFind the dialog.");
+    else
+        dialog_save_by_value_begin(DATA_TYPE_MODULE, this);
+    return module;
+}
+
+c_module* c_modules::module_load(INT32 i, C_PCHAR path)
+{
+    if (path == nullptr || path[0] == 0)
+        return nullptr;
+    c_module* module = module_get_always_from_index(i);
+    if (module == nullptr)
+        return nullptr;
+    o_str full(path);
+    module->folder.set_dir_of(full);
+    o_str name;
+    name.set_fname_pure(full);
+    module->set_fname(name.c_str());
+    module->load_contents();
+    return module;
+}
+
+void c_modules::traxs_draw_all()
+{
+    if (Traxs_Global)
+        modules_draw_traxs_of(traxs);
+    for (INT32 i = 0; i <= module_index_end && i < SLOT_NB; i++)
+        if (slots[i])
+            slots[i]->traxs_draw();
 }

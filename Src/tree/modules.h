@@ -49,6 +49,20 @@ public:
     // forward slashes), file name, name map, slot parameter; the module
     // becomes the user-interface module. No file is written.
     c_module* module_set_name(C_PCHAR path, INT32 i);
+    // The user's "New" on a slot: the slot's module (made when empty) becomes
+    // the selection and is marked loaded, then the save dialog asks for its
+    // folder (its answer comes back as module_set_name with slot -1). A
+    // module that already has a file name: "The current Module already
+    // exist". Null for a bad slot.
+    c_module* module_new(INT32 i);
+    c_module* module_new_cur() { return module_new(module_index_cur); }
+    // Takes or makes the module of slot i and reads it from the path's
+    // folder (folder part and file name); nothing for an empty path.
+    c_module* module_load(INT32 i, C_PCHAR path);
+    c_module* module_load_cur(C_PCHAR path) { return module_load(module_index_cur, path); }
+    // Draws the traxs of the list, of each module up to module_index_end and
+    // of their groups (each trax's draw).
+    void traxs_draw_all();
     // Empties slot i (modulo 192): bank name, module and name-map entries.
     void module_forget(INT32 i);
     void module_param_update(INT32 i);

@@ -4,6 +4,8 @@
 #include "tree/tree_plug.h"
 
 #include "app/main_start.h"
+#include "files/data_dialogs.h"
+#include "files/data_types.h"
 #include "files/env.h"
 #include "gol/fbo_module.h"
 #include "object/param_focus.h"
@@ -66,6 +68,19 @@ void module_deferred_load(c_module* module)
         module->load_contents();
 }
 
+// The save dialog's folder for a new module or group, on the view thread.
+void save_module_folder(INT32, const o_str& name, c_obj_ui* obj, void*)
+{
+    if (obj && obj->_factory == c_modules::get_factory())
+        static_cast<c_modules*>(obj)->module_set_name(name.c_str(), -1);
+}
+
+void save_layers_folder(INT32, const o_str& name, c_obj_ui* obj, void*)
+{
+    if (c_module* module = module_of(obj))
+        module->layers_set_name(name.c_str());
+}
+
 void fbo_viewport_current(const fbo_viewport_rec& record)
 {
     if (viewport_fbo)
@@ -93,4 +108,6 @@ void tree_plug()
     module_get_traxs = &traxs_of_module;
     c_fbo::viewport_make_current = &fbo_viewport_current;
     module_load_from_dir = &module_deferred_load;
+    data_type_set_save(DATA_TYPE_MODULE, &save_module_folder);
+    data_type_set_save(DATA_TYPE_LAYERS, &save_layers_folder);
 }

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/print_probe.h"
+#include "files/data_dialogs.h"
+#include "files/data_types.h"
 #include "object/bind.h"
+#include "tree/traxs.h"
 #include "object/param.h"
 #include "tree/tree_fixture.h"
 #include "tree/tree_state.h"
@@ -187,4 +191,50 @@ TEST_F(Modules, RenderMultipleRunsUpdateAndDrawOncePerCell)
     EXPECT_EQ(cells_selected, 6);
     EXPECT_EQ(layer->updates, 6);
     EXPECT_EQ(layer->draws, 6);
+}
+
+TEST_F(Modules, NewOnABoundSlotRefusesAndTheDialogsAnswerBindsTheSlot)
+{
+    c_module* module = list_->module_set_name((def_ + "/shows/show1/default").c_str(), 6);
+    print_probe probe;
+    EXPECT_EQ(list_->module_new(6), module);
+    EXPECT_TRUE(probe.has("The current Module already exist"));
+
+    // The save dialog's answer for a new module comes back through the data
+    // type's save action, for the current slot.
+    data_save_fn save = data_type_get_save(DATA_TYPE_MODULE);
+    ASSERT_NE(save, nullptr);
+    list_->module_index_cur = 9;
+    save(DATA_TYPE_MODULE, o_str((def_ + "/shows/new_one/default").c_str()), list_, nullptr);
+    ASSERT_NE(list_->slots[9], nullptr);
+    EXPECT_EQ(list_->name_map.find("new_one"), list_->slots[9]);
+
+    // A group's answer binds the slot its module recorded.
+    c_module* owner = list_->slots[9];
+    owner->layers_slot_to_bind = 7;
+    data_save_fn save_group = data_type_get_save(DATA_TYPE_LAYERS);
+    ASSERT_NE(save_group, nullptr);
+    save_group(DATA_TYPE_LAYERS, o_str((def_ + "/shows/new_one/grpC/fx").c_str()), owner, nullptr);
+    ASSERT_NE(owner->slots[7], nullptr);
+    EXPECT_STREQ(owner->bank->items[7].c_str(), "grpC/fx");
+    EXPECT_EQ(owner->layers_slot_to_bind, -1);
+    EXPECT_STREQ(owner->_params.get_param(30 + 7)->get_name(), "g8 grpC");
+}
+
+TEST_F(Modules, TraxsPlugRefusesPlaceHoldersAndLockedRows)
+{
+    c_module* module = list_->module_get_always_from_index(0);
+    print_probe probe;
+    EXPECT_EQ(c_module::traxs_plug_out(module, 0, module, module->_params.get_param(27)), nullptr)
+        << "module_id_local is an output";
+    EXPECT_TRUE(probe.has("Param module_id_local is locked so a trax can't change it"));
+    EXPECT_EQ(c_module::traxs_plug_in(module, 0, module, module->_params.get_param(1)), nullptr);
+    EXPECT_TRUE(probe.has("This is a place holder, not a real param."));
+    c_param* row = module->_params.get_param_by_name("time_buffer_value");
+    c_obj_ui* trax = c_module::traxs_plug_out(module, 2, module, row);
+    ASSERT_NE(trax, nullptr);
+    EXPECT_EQ(trax, module->get_traxs()->find(2));
+    ASSERT_NE(row->more, nullptr);
+    EXPECT_FALSE(row->more->outs == nullptr && row->more->ins == nullptr) << "the row holds the connection";
+    EXPECT_EQ(c_module::traxs_plug_in(nullptr, 0, module, row), nullptr);
 }
