@@ -8,10 +8,13 @@
 
 #include "gol/fbo_module.h"
 #include "object/obj_ref.h"
+#include "render/frame_pass.h"
+#include "tree/tree_state.h"
 #include "object/param.h"
 #include "tree/cameras.h"
 #include "tree/tree_fixture.h"
 // After the tree headers: the X headers define None and Bool.
+#include "gol/gl_counting.h"
 #include "gol/gl_test_context.h"
 #undef Bool
 #undef None
@@ -207,4 +210,172 @@ TEST_F(Layers, ScriptDrawsNestSixteenDeep)
     EXPECT_FALSE(module_results.front());
     EXPECT_TRUE(module_results.back());
     EXPECT_EQ(module->lua_depth, 0);
+}
+
+namespace {
+
+// A view camera service of the test: the current camera, the updates and
+// the switches back.
+struct camera_probe {
+    static inline c_obj_ui* current = nullptr;
+    static inline std::vector<c_obj_ui*> updated;
+    static inline std::vector<c_obj_ui*> switched;
+    static inline bool axe_visible = true;
+    static void install()
+    {
+        current = nullptr;
+        updated.clear();
+        switched.clear();
+        axe_visible = true;
+        camera_service.current = [] { return current; };
+        camera_service.set_current = [](c_obj_ui* c) { current = c; };
+        camera_service.update = [](c_obj_ui* c, INT32) {
+            updated.push_back(c);
+            current = c;
+        };
+        camera_service.switch_to = [](c_obj_ui* c) {
+            switched.push_back(c);
+            current = c;
+        };
+        camera_service.axe_visible = [](c_obj_ui*) { return axe_visible; };
+    }
+};
+
+// Screens of the test: two cells, the one drawn set by the test.
+INT32 screen_index = 0;
+c_obj_ui* screen_object = nullptr;
+
+}  // namespace
+
+class LayersCameras : public Layers {
+protected:
+    void SetUp() override
+    {
+        Layers::SetUp();
+        saved_ = camera_service;
+        camera_probe::install();
+    }
+    void TearDown() override
+    {
+        camera_service = saved_;
+        Layers::TearDown();
+    }
+    camera_services saved_;
+};
+
+TEST_F(LayersCameras, OnceRestoresTheCameraAndOwnerKeepsItsOwn)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layers* group = active_group(0);
+    active_layer(group, 0);
+    c_obj_ui* before = list_->slots[0]->camera;
+    ASSERT_NE(before, nullptr);
+    camera_probe::current = before;
+
+    group->use_camera = 1;  // Once
+    group->camera_index_ui = 4;
+    group->draw();
+    c_obj_ui* local = group->cameras->find(4);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(camera_probe::updated, std::vector<c_obj_ui*>{local});
+    EXPECT_EQ(camera_probe::switched, std::vector<c_obj_ui*>{before});
+    EXPECT_EQ(camera_probe::current, before) << "Once gives the camera back";
+    EXPECT_EQ(c_layers::cam_last, group);
+    EXPECT_EQ(group->camera_last, local);
+
+    group->use_camera = 2;  // Owner, the view index when not locked to the interface's
+    group->camera_lock_view_to_ui = false;
+    group->camera_index_view = 6;
+    group->draw();
+    EXPECT_EQ(camera_probe::current, group->cameras->find(6)) << "Owner leaves its camera current";
+    const size_t updates = camera_probe::updated.size();
+    group->draw();
+    EXPECT_EQ(camera_probe::updated.size(), updates) << "already current: no update";
+
+    group->use_camera = 3;  // main: the camera of the module being drawn
+    c_module::cur = list_->slots[0];
+    group->draw();
+    EXPECT_EQ(camera_probe::current, before);
+}
+
+TEST_F(LayersCameras, TheGridFollowsTheApplicationsAxe)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layers* group = active_group(0);
+    group->use_camera = 2;
+    struct axe_case {
+        INT32 axe;
+        bool cam_ui;
+        bool visible;
+        bool grid;
+    };
+    const axe_case cases[] = {{0, true, true, false}, {1, false, true, false}, {1, true, true, true},
+                              {2, false, true, true}, {2, true, false, false}};
+    for (const axe_case& c : cases) {
+        camera_probe::current = nullptr;
+        camera_probe::axe_visible = c.visible;
+        app_->axe = c.axe;
+        app_->grid_size = 2;
+        c_layers::cam_ui = c.cam_ui ? group : nullptr;
+        gl_counting_scope counting;
+        group->draw();
+        EXPECT_EQ(qgl::call_count(qgl::entry::glScalef) == 1, c.grid)
+            << "axe " << c.axe << " cam_ui " << c.cam_ui << " visible " << c.visible;
+    }
+}
+
+TEST_F(Layers, ScreenAndStereoPasses)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layers* group = active_group(0);
+    counting_layer* layer = active_layer(group, 0);
+    const multi_screen_services saved_screens = multi_screen_service;
+    screen_object = list_->slots[0];
+    multi_screen_service.current = [] { return screen_object; };
+    multi_screen_service.cells = [](c_obj_ui*, INT32& columns, INT32& rows) {
+        columns = 2;
+        rows = 1;
+        return true;
+    };
+    multi_screen_service.cell_index = [](c_obj_ui*) { return screen_index; };
+    struct screen_case {
+        INT32 viewport;
+        INT32 screen;
+        bool drawn;
+        bool primary;
+    };
+    const screen_case cases[] = {{3, 0, false, false}, {3, 1, true, true},  {1, 0, true, true},
+                                 {1, 1, false, true},  {0, 1, true, false}, {2, 0, true, true}};
+    for (const screen_case& c : cases) {
+        group->viewport = c.viewport;
+        screen_index = c.screen;
+        draw_primary_pass = !c.primary;
+        const INT32 before = layer->draws;
+        group->draw();
+        EXPECT_EQ(layer->draws - before, c.drawn ? 1 : 0) << "viewport " << c.viewport << " screen " << c.screen;
+        if (c.drawn) {
+            EXPECT_EQ(draw_primary_pass, c.primary) << "viewport " << c.viewport << " screen " << c.screen;
+        }
+    }
+    multi_screen_service = saved_screens;
+
+    // Stereo: field_not_update draws only outside the update pass.
+    static stereo_frame_state stereo;
+    const auto saved_stereo = render_service.stereo;
+    render_service.stereo = [] { return &stereo; };
+    group->stereo = 2;
+    stereo.field_for_update = true;
+    INT32 before = layer->draws;
+    group->draw();
+    EXPECT_EQ(layer->draws, before);
+    stereo.field_for_update = false;
+    group->draw();
+    EXPECT_EQ(layer->draws, before + 1);
+    group->stereo = 0;
+    group->draw();
+    EXPECT_EQ(layer->draws, before + 1) << "field_update outside the update pass";
+    render_service.stereo = saved_stereo;
 }
