@@ -16,6 +16,7 @@
 #include "object/obj_value.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "render/frame_pass.h"
 #include "tree/cameras.h"
 #include "tree/layer_factories.h"
 #include "tree/module.h"
@@ -222,6 +223,15 @@ c_layers::~c_layers()
     if (meter_ui)
         meter_ui->speed = nullptr;
     tree_delete(meter_ui);
+}
+
+void c_layers::set_active(bool value)
+{
+    const bool silent = c_obj_ui::switch_print_silent;
+    if (is_in_frame())
+        c_obj_ui::switch_print_silent = true;
+    c_obj_ui::set_active(value);
+    c_obj_ui::switch_print_silent = silent;
 }
 
 void c_layers::set_id_local(INT32 n)

@@ -28,6 +28,8 @@ public:
     static c_factory_base* get_factory();
 
     c_obj_ui* get_sub_obj(INT32 index) override { return layer_get_from_index(index); }
+    // As the base, without the switch line while a frame is drawn.
+    void set_active(bool value) override;
     void draw() override;
     bool update_then_draw_by_lua() override { return draw_by_lua(); }
     void param_bind() override;

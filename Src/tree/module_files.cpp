@@ -59,10 +59,13 @@ INT32 c_modules::load_do_after(C_PCHAR fname)
         c_module* module = module_get_always_from_index(i);
         if (module == nullptr)
             continue;
+        // A show written on Windows may use "\\" between its folders.
+        o_str item_name(item.c_str());
+        item_name.replace_char('\\', '/');
         o_str path;
-        join(path, folder.c_str(), item.c_str());
+        join(path, folder.c_str(), item_name.c_str());
         module->folder.set_dir_of(path);
-        module->set_fname(item.c_str());
+        module->set_fname(item_name.c_str());
         module->load_contents();
         module_param_update(i);
     }
@@ -88,7 +91,8 @@ void c_module::load_contents()
         const o_str& item = bank->items[static_cast<size_t>(i)];
         if (item.len == 0)
             continue;
-        const o_str item_name(item.c_str());
+        o_str item_name(item.c_str());
+        item_name.replace_char('\\', '/');
         c_layers* group = layers_bind(i, item_name.c_str());
         if (group == nullptr)
             continue;

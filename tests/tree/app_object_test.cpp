@@ -10,6 +10,7 @@
 #include "base/print_probe.h"
 #include "files/quit.h"
 #include "lua/lua_wrap.h"
+#include "object/bind.h"
 #include "object/param.h"
 #include "platform/box.h"
 #include "render/frame_pass.h"
@@ -206,4 +207,19 @@ TEST_F(App, ABoundModuleReadsItsFolderWhenItFirstUpdates)
     ASSERT_NE(module->slots[3], nullptr);
     EXPECT_EQ(module->name_map.find("grpB"), module->slots[3]);
     EXPECT_EQ(module->slots[3]->layers_id_local, 4);
+}
+
+TEST_F(App, BankNamesWrittenOnWindowsUseForwardSlashes)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(user_ + "/shows/show3/grpD");
+    files_test::write_bytes(user_ + "/shows/show3/default.layerss_param",
+                            "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    o_str item("shows\\show3\\default");
+    list_->bank->set_item_name(0, &item);
+    list_->load_do_after((user_ + "/default.modules").c_str());
+    c_module* module = list_->slots[0];
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->_active) << "its parameter file was found";
+    EXPECT_EQ(list_->name_map.find("show3"), module);
 }
