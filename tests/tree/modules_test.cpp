@@ -238,3 +238,37 @@ TEST_F(Modules, TraxsPlugRefusesPlaceHoldersAndLockedRows)
     EXPECT_FALSE(row->more->outs == nullptr && row->more->ins == nullptr) << "the row holds the connection";
     EXPECT_EQ(c_module::traxs_plug_in(nullptr, 0, module, row), nullptr);
 }
+
+TEST_F(Modules, ModuleRowsFlagsAndListedGroups)
+{
+    c_module* module = list_->module_get_always_from_index(11);
+    ASSERT_EQ(module->_params.nb, c_module::ROW_NB);
+    EXPECT_FALSE(module->_active) << "a new module starts inactive";
+    EXPECT_EQ(module->module_id_local, 12);
+    EXPECT_STREQ(module->get_label(), "Module_12");
+    EXPECT_STREQ(module->_params.get_param(30)->get_name(), "g1");
+    EXPECT_STREQ(module->_params.get_param(30 + 95)->get_name(), "g96");
+    struct flags_case {
+        bool multiple_only, traxs, materials, lights;
+        const char* want;
+    };
+    const flags_case cases[] = {{false, false, false, false, ""},
+                                {true, true, false, false, "MO TRAX "},
+                                {false, true, true, true, "TRAX MATS LIGHTS "}};
+    for (const flags_case& c : cases) {
+        module->multiple_only = c.multiple_only;
+        module->module_traxs = c.traxs;
+        module->module_materials = c.materials;
+        module->module_lights = c.lights;
+        o_str text;
+        module->flags_text(text);
+        EXPECT_STREQ(text.c_str(), c.want);
+    }
+    module->layers_index_end = 0;
+    module->param_update_ui();
+    EXPECT_EQ(module->_params.nb_used, 31);
+    module->layers_index_end = 95;
+    module->param_update_ui();
+    EXPECT_EQ(module->_params.nb_used, 126);
+    EXPECT_EQ(module->layers_get_always_from_index(96), nullptr);
+}
