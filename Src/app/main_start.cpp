@@ -18,6 +18,7 @@
 #include "app/start_settings.h"
 #include "app/sysutils.h"
 #include "app/window_modes.h"
+#include "tree/tree_plug.h"
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/cpu.h"
@@ -542,6 +543,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     render_plug();
     // The GL layer's steps of the environment sequence.
     gol_env_plug();
+    // The module tree: its classes, and the frame's and phases' hooks.
+    tree_plug();
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &GOL::tex_1d_alloc;

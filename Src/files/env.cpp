@@ -395,6 +395,8 @@ void qvk_env::init()
         id = viewport ? viewport->_id : 0;
     }
     pref_links.viewport[0] = obj_of_id(viewport_ids[0]);
+    if (s.viewports_made)
+        s.viewports_made(obj_of_id(viewport_ids[0]), obj_of_id(viewport_ids[1]), obj_of_id(viewport_ids[2]));
 
     c_pref::init_masters();
 

@@ -53,6 +53,8 @@ struct services {
     void (*noise_init)();            // noise tables and the wavelet tile
     void (*datacube_create)();       // the data cube
     void (*datagrids_create)();      // "NODE_DATAGRID" and its 8 grids
+    // Told the render, window and frame-buffer viewports once init made them.
+    void (*viewports_made)(c_obj_ui* render, c_obj_ui* window, c_obj_ui* fbo);
     // load
     void (*gl_check_error)(C_PCHAR where);  // reports a pending GL error
     void (*opencl_init)();                  // only with opencl_allow

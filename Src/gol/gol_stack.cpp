@@ -39,7 +39,8 @@ FLOAT32 matrix_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 FLOAT32 matrix_texture[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 INT32 matrix_mode_cur = MATRIX_MODE_MODELVIEW;
 FLOAT32* matrix_cur = matrix_modelview;
-INT32 viewport_shadow[4] = {0, 0, 0, 0};
+// -1 at start: the first viewport given always reaches GL.
+INT32 viewport_shadow[4] = {-1, -1, -1, -1};
 FLOAT32 work_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 FLOAT32 color_shadow[4] = {1, 1, 1, 1};
 

@@ -54,7 +54,8 @@ void set_ortho_2d(FLOAT32 width, FLOAT32 height, FLOAT32 margin_x, FLOAT32 margi
 void set_ortho_2d(FLOAT32 width, FLOAT32 height);
 void set_ortho_2d();
 
-// glViewport unless all four equal the shadow.
+// glViewport unless all four equal the shadow (the rectangle given last;
+// -1 for all four at start).
 extern INT32 viewport_shadow[4];
 void set_viewport(INT32 x, INT32 y, INT32 width, INT32 height);
 

@@ -1,0 +1,169 @@
+#pragma once
+// c_layers: a layers group ("Group(Layers)"): up to 26 layers (Layer_A to
+// Layer_Z) drawn together under one set-up: screen and stereo pass, a Lua
+// script, its Local Traxs, its 16 Local Cameras, an optional frame buffer
+// object and TRS transform, values and a meter. A module holds up to 96
+// groups. The layers are objects of the class "layer" (made through its
+// factory when it is registered). Drawing is in layers_draw.cpp. View
+// thread only.
+#include "base/speed.h"
+#include "object/obj_ui.h"
+
+class c_cameras;
+class c_fbo;
+class c_lua_wrap;
+class c_obj_value;
+class c_traxs;
+
+class c_layers : public c_obj_ui {
+public:
+    static constexpr INT32 LAYER_NB = 26;
+    static constexpr INT32 CAMERA_NB = 16;
+    static constexpr INT32 LUA_DEPTH_MAX = 16;
+    static constexpr INT32 CONTEXT_NB = 8;
+
+    explicit c_layers(c_factory_base* factory = get_factory());
+    ~c_layers() override;
+    // Registry name "layers", label "Group(Layers)", extension "layers_param".
+    static c_factory_base* get_factory();
+
+    c_obj_ui* get_sub_obj(INT32 index) override { return layer_get_from_index(index); }
+    // As the base, without the switch line while a frame is drawn.
+    void set_active(bool value) override;
+    void draw() override;
+    bool update_then_draw_by_lua() override { return draw_by_lua(); }
+    void param_bind() override;
+    void param_attach() override;
+    void param_update_flags() override { param_update_ui(); }
+    void become_ui() override;
+
+    // ------------------------------------------------ identity
+    // layers_id_local = n, label "Group_" n, header renamed.
+    void set_id_local(INT32 n);
+    const o_str& get_comment() const { return comment; }
+
+    // ------------------------------------------------ layers
+    // The layer of a slot, null for an empty slot or outside 0 .. 25.
+    c_obj_ui* layer_get_from_index(INT32 i) const;
+    // The layer of a slot, made when empty (null when the layer class is not
+    // registered); the caller keeps i within 0 .. 25.
+    c_obj_ui* layer_get_always_from_index(INT32 i);
+    // A new layer in an empty slot; a taken slot: "The current layer already
+    // exist" and null.
+    c_obj_ui* new_layer(INT32 i);
+    void delete_layer(INT32 i);
+    // Moves the layer of a Layer row by step slots; false when either slot
+    // lies outside 0 .. 25.
+    bool layer_move(c_param* row, INT32 step);
+    INT32 layer_index_of_param(const c_param* row) const;
+
+    // ------------------------------------------------ user interface
+    static void layer_ui_set(c_layers* group, INT32 n);
+    static void become_ui(c_layers* group);
+    static c_obj_ui* set_camera_ui(c_layers* group, INT32 n);
+    static c_obj_ui* camera_ui_next(c_layers* group);
+    static c_obj_ui* camera_ui_prev(c_layers* group);
+    static void traxs_set_focus(c_layers* group);
+    // The Local Traxs, made on first call ("can't allocate traxs for
+    // c_layers" when they can't be made).
+    c_traxs* get_traxs();
+    // The status text (a process-wide string) and its base part.
+    C_PCHAR make_status_text();
+    C_PCHAR status_base() const { return status_base_.c_str(); }
+    void param_update_ui();
+
+    // ------------------------------------------------ drawing (layers_draw.cpp)
+    void draw_single_low(C_PCHAR label);
+    // True when it drew or the group is inactive; false at the 16th nesting
+    // with "layers recursion max allowed is 16" as the reference error.
+    bool draw_by_lua();
+    void draw_in_multiple();
+    bool draw_prepare();
+    void draw_fbo_and_cam();
+    void draw_layers();
+    void draw_end();
+
+    // ------------------------------------------------ fields
+    INT32 viewport = 1;
+    INT32 stereo = 1;
+    bool multiple_only = false;
+    INT32 layers_id_local = 0;
+    INT32 index_cur = 0;
+    INT32 index_end = 0;
+    bool layer_on[LAYER_NB] = {};
+    c_obj_ui* layers[LAYER_NB] = {};
+    INT32 lowest = LAYER_NB + 1;
+    INT32 highest = 0;
+    c_obj_ui* camera_saved = nullptr;
+    bool camera_saved_set = false;
+    INT32 use_camera = 0;
+    INT32 camera_index_view = 0;
+    INT32 camera_index_ui = 0;
+    bool camera_lock_view_to_ui = true;
+    c_obj_value* values = nullptr;
+    bool lua = false;
+    INT32 lua_depth = 0;
+    c_lua_wrap* lua_wrap = nullptr;
+    c_traxs* traxs = nullptr;
+    INT32 traxs_channel_offset = 0;
+    INT32 traxs_control_offset = 0;
+    bool traxs_on = false;
+    bool off_at_load = false;
+    bool on_at_load = false;
+    bool used_for_picking = true;
+    bool time_buffer_use = true;
+    FLOAT32 time_buffer_value = 1;
+    bool do_gl_finish_at_end = false;
+    bool profile = false;
+    c_obj_ui* camera_last = nullptr;
+    c_cameras* cameras = nullptr;
+    bool transfo = false;
+    bool matrix_pushed = false;
+    c_obj_ui* trs = nullptr;
+    bool skip_draw = false;
+    bool skip_trig = false;
+    INT32 fbo_mode = 1;
+    c_fbo* fbo = nullptr;
+    bool fbo_mark = false;
+    o_str comment;
+    c_speed meter;
+    c_speed_ui* meter_ui = nullptr;
+
+    // ------------------------------------------------ process-wide
+    static c_layers* cur;
+    static c_layers* ui;
+    static c_layers* cam_ui;
+    static c_layers* cam_last;
+    // The layer selected in the user interface (null for an empty slot).
+    static c_obj_ui* layer_ui;
+    // Row indexes found by name in the table (-1 when absent).
+    struct rows {
+        INT32 layer_a, lua, values, traxs, fbo, use_camera, camera, transfo, camera_index_view, camera_index_ui,
+            timing_layers, base, group_more;
+    };
+    static const rows& row();
+    // Finds a row by the matching rule of the table names (first letter any
+    // case; a lower-case letter also matches its upper case; "_" matches a
+    // blank; the table name may go on with "..." or "->").
+    static INT32 find_row(C_PCHAR name);
+    static INT32 live_count;
+
+    // The group-context stack: push saves cur, the current camera and
+    // draw_primary_pass; false when full ("LayerS attribute stack full, too
+    // much multiple with layer").
+    static bool context_push();
+    static bool context_pop();
+
+private:
+    void used_range_recompute();
+    c_obj_ui* camera_at(INT32 index);
+    o_str status_base_;
+};
+
+// The layers group's part of the Local Traxs update (Local Traxs with the
+// two offsets); a later trax update may replace it. Null: the group's traxs
+// run their own update().
+extern void (*layers_traxs_update)(c_traxs* traxs, INT32 channel_offset, INT32 control_offset);
+// Gives every user-interface render-state pointer the value of its current
+// counterpart; set by the layer class (null: nothing).
+extern void (*layer_ui_snapshot)();

@@ -1,0 +1,323 @@
+// Drawing of a layers group (layers.h, section "drawing"): screen and stereo
+// tests, script, Local Traxs, frame buffer object and camera, transform, the
+// layers in slot order, and the restore of what the draw changed. View
+// thread, GL context current.
+#include <algorithm>
+
+#include "base/print.h"
+#include "base/spy.h"
+#include "base/tbuf.h"
+#include "gol/fbo_module.h"
+#include "gol/fbo_readback.h"
+#include "gol/gl_dispatch.h"
+#include "gol/gol_settings.h"
+#include "gol/gol_stack.h"
+#include "gol/gol_start.h"
+#include "lua/lua_wrap.h"
+#include "object/obj_ref.h"
+#include "render/frame_pass.h"
+#include "tree/app_object.h"
+#include "tree/cameras.h"
+#include "tree/layers.h"
+#include "tree/module.h"
+#include "tree/traxs.h"
+#include "tree/tree_settings.h"
+#include "tree/tree_state.h"
+#include "tree/update_settings.h"
+#include "tree/viewport.h"
+
+namespace {
+
+constexpr UINT32 RANGE_COLOR_LAYERS = 0xFF008040;
+
+bool stereo_update_pass()
+{
+    stereo_frame_state* stereo = render_service.stereo ? render_service.stereo() : nullptr;
+    return stereo == nullptr || stereo->field_for_update;
+}
+
+// The stereo test: field_all always; field_update only in the update pass;
+// field_not_update only in the others.
+bool stereo_pass_ok(INT32 stereo)
+{
+    if (stereo == 1)
+        return true;
+    return (stereo == 0) == stereo_update_pass();
+}
+
+c_obj_ui* current_camera()
+{
+    return camera_service.current ? camera_service.current() : nullptr;
+}
+
+void unbind_current_fbo()
+{
+    if (c_fbo::current == nullptr)
+        return;
+    fbo::leave();
+    c_fbo::previous = c_fbo::current;
+    c_fbo::current = nullptr;
+    GOL::bind_framebuffer(0);
+}
+
+// The Lua step: the wrapper made when missing, run; its skip_rest asks to
+// skip the draw.
+void run_script(c_layers* group)
+{
+    if (!group->lua)
+        return;
+    if (group->lua_wrap == nullptr)
+        group->lua_wrap = c_obj_ui::obj_new<c_lua_wrap>(group);
+    if (group->lua_wrap == nullptr)
+        return;
+    group->lua_wrap->update();
+    if (group->lua_wrap->skip_rest)
+        group->skip_draw = true;
+}
+
+// Steps 6 to 8 of the draw: script, the layers unless skipped, the finish.
+void draw_body(c_layers* group)
+{
+    run_script(group);
+    if (group->skip_draw) {
+        group->skip_draw = false;
+    } else {
+        if (group->draw_prepare())
+            group->draw_layers();
+        group->draw_end();
+    }
+    if (group->do_gl_finish_at_end && GOL::finish_allow)
+        GOL::finish();
+}
+
+}  // namespace
+
+void c_layers::draw()
+{
+    if (!_active || multiple_only)
+        return;
+    draw_single_low("layers");
+}
+
+void c_layers::draw_single_low(C_PCHAR label)
+{
+    meter.start();
+    const bool mark = time_buffer_use && tbuf_active;
+    if (mark)
+        tbuf_add_value(6, time_buffer_value, label, this);
+
+    bool drawn = true;
+    c_obj_ui* screen = multi_screen_service.current ? multi_screen_service.current() : nullptr;
+    INT32 columns = 1;
+    INT32 rows_nb = 1;
+    if (screen == nullptr) {
+        // Reported once; the groups then draw as on one screen.
+        static INT32 no_screen_count = 0;
+        if (no_screen_count++ == 0)
+            this->print_debug("%s() No c_multi_screen::cur", "c_layers::draw_single_low");
+        draw_primary_pass = true;
+    } else if (!multi_screen_service.cells || !multi_screen_service.cells(screen, columns, rows_nb) ||
+               columns * rows_nb <= 1) {
+        draw_primary_pass = true;
+    } else {
+        const INT32 index = multi_screen_service.cell_index ? multi_screen_service.cell_index(screen) : 0;
+        switch (viewport) {
+        case 0:
+        case 2: draw_primary_pass = index == 0; break;
+        case 1:
+            drawn = index == 0;
+            draw_primary_pass = true;
+            break;
+        case 3:
+            drawn = index == 1;
+            draw_primary_pass = true;
+            break;
+        default: drawn = false; break;
+        }
+    }
+
+    if (drawn && stereo_pass_ok(stereo)) {
+        cur = this;
+        PUSH_RANGE_DIRECT("layers::draw", RANGE_COLOR_LAYERS);
+        PUSH_RANGE_DIRECT(_name.c_str(), RANGE_COLOR_LAYERS);
+        draw_body(this);
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+    }
+    if (mark)
+        tbuf_add_value(6, 0, nullptr, this);
+    meter.stop();
+}
+
+bool c_layers::draw_by_lua()
+{
+    if (!_active)
+        return true;
+    if (lua_depth >= LUA_DEPTH_MAX) {
+        lua_ref_error_set("layers recursion max allowed is 16");
+        return false;
+    }
+    lua_depth++;
+    draw_single_low("layers by lua");
+    lua_depth--;
+    return true;
+}
+
+void c_layers::draw_in_multiple()
+{
+    if (!stereo_pass_ok(stereo))
+        return;
+    cur = this;
+    PUSH_RANGE_DIRECT("layers::draw", RANGE_COLOR_LAYERS);
+    draw_body(this);
+    POP_RANGE_DIRECT();
+}
+
+bool c_layers::draw_prepare()
+{
+    fbo_mark = false;
+    if (traxs_on && traxs && traxs_layers_update && traxs_update_allowed) {
+        if (layers_traxs_update)
+            layers_traxs_update(traxs, traxs_channel_offset, traxs_control_offset);
+        else
+            traxs->update();
+    }
+    if (skip_trig) {
+        skip_trig = false;
+        return false;
+    }
+    draw_fbo_and_cam();
+    if (ui == this)
+        cam_ui = cam_last;
+    if (c_viewport::cur && !c_viewport::cur->valid)
+        return false;
+    if (c_viewport::camera_cur && c_viewport::camera_cur != viewport_render && c_viewport::camera_cur != viewport_fbo) {
+        c_obj_ui* screen = multi_screen_service.current ? multi_screen_service.current() : nullptr;
+        if (screen && multi_screen_service.cell_index && multi_screen_service.cell_index(screen) != 0)
+            return false;
+    }
+    if (!transfo)
+        return true;
+    if (trs == nullptr)
+        trs = tree_obj_new("transfo_trs", this);
+    if (trs == nullptr)
+        return true;
+    trs->update();
+    if (trs->_active) {
+        qgl::glPushMatrix();
+        GOL::push_matrix();
+        trs->draw();
+        matrix_pushed = true;
+    }
+    return true;
+}
+
+void c_layers::draw_fbo_and_cam()
+{
+    bool force_camera = false;
+    if (fbo::usable()) {
+        c_fbo* target = nullptr;
+        switch (fbo_mode) {
+        case 0: target = c_fbo::current; break;
+        case 1: break;
+        case 2:
+        case 3:
+            if (fbo == nullptr)
+                fbo = c_obj_ui::obj_new<c_fbo>(this);
+            target = fbo && fbo->_active ? fbo : nullptr;
+            break;
+        default: ::print_error("%s() fbo type unknown : %d", "c_layers::draw_fbo_and_cam", fbo_mode); break;
+        }
+        if (target == nullptr) {
+            unbind_current_fbo();
+        } else {
+            if (time_buffer_use && tbuf_active) {
+                tbuf_add_value(21, 1, "FBO", this);
+                fbo_mark = true;
+            }
+            if (target != c_fbo::current) {
+                fbo::update(target);
+                if (target->drawable) {
+                    target->draw();
+                    force_camera = true;
+                    if (target->_active && target->clear_screen) {
+                        target->clear_screen->update();
+                        target->clear_screen->draw();
+                    }
+                }
+            }
+        }
+    }
+
+    c_obj_ui* camera = nullptr;
+    c_module* module = c_module::cur;
+    switch (use_camera) {
+    case 0:
+        camera = current_camera();
+        if (camera == nullptr && module)
+            camera = module->camera;
+        break;
+    case 1:
+        camera_saved = current_camera();
+        camera_saved_set = true;
+        [[fallthrough]];
+    case 2:
+        if (cameras)
+            camera = cameras->get(camera_lock_view_to_ui ? camera_index_ui : camera_index_view);
+        break;
+    case 3: camera = module ? module->camera : nullptr; break;
+    default: break;
+    }
+    if (camera && (force_camera || camera != current_camera())) {
+        cam_last = this;
+        if (camera_service.update)
+            camera_service.update(camera, view_type_cur);
+        const bool axe_visible = camera_service.axe_visible && camera_service.axe_visible(camera);
+        const INT32 axe = c_app::cur ? c_app::cur->axe : 0;
+        if (axe_visible && (axe == 2 || (axe == 1 && cam_ui == this)))
+            draw_app_grid();
+    }
+    camera_last = camera;
+}
+
+void c_layers::draw_layers()
+{
+    const INT32 last = std::min(index_end, highest);
+    for (INT32 i = std::max(lowest, 0); i <= last; i++) {
+        if (!layer_on[i])
+            continue;
+        c_obj_ui* layer = layers[i];
+        if (layer && layer->_active) {
+            layer->update();
+            layer->draw();
+        } else if (layer == layer_ui && picking_current == nullptr && layer_ui_snapshot) {
+            layer_ui_snapshot();
+        }
+    }
+}
+
+void c_layers::draw_end()
+{
+    if (matrix_pushed) {
+        qgl::glPopMatrix();
+        GOL::pop_matrix();
+        matrix_pushed = false;
+    }
+    if (camera_saved_set) {
+        if (camera_saved && camera_service.switch_to)
+            camera_service.switch_to(camera_saved);
+        camera_saved = nullptr;
+        camera_saved_set = false;
+    }
+    if (fbo::usable() && fbo_mode == 3 && c_fbo::current != c_fbo::previous) {
+        if (c_fbo::current)
+            fbo::leave();
+        std::swap(c_fbo::current, c_fbo::previous);
+        if (c_fbo::current == nullptr)
+            GOL::bind_framebuffer(0);
+    }
+    if (fbo_mark) {
+        tbuf_add_value(21, 0, nullptr, this);
+        fbo_mark = false;
+    }
+}

@@ -1,0 +1,113 @@
+// The module tree's plugs into the frame, the start-up, the environment and
+// the neighbours (tree_plug.h). Main thread at start; the hooks run on the
+// view thread.
+#include "tree/tree_plug.h"
+
+#include "app/main_start.h"
+#include "files/data_dialogs.h"
+#include "files/data_types.h"
+#include "files/env.h"
+#include "gol/fbo_module.h"
+#include "object/param_focus.h"
+#include "render/frame_pass.h"
+#include "tree/app_object.h"
+#include "tree/cameras.h"
+#include "tree/layers.h"
+#include "tree/module.h"
+#include "tree/modules.h"
+#include "tree/traxs.h"
+#include "tree/viewport.h"
+
+namespace {
+
+bool* app_save_trig()
+{
+    return c_app::cur ? &c_app::cur->save_trig : nullptr;
+}
+
+void modules_update_and_draw()
+{
+    if (c_modules* list = c_modules::main) {
+        list->update();
+        list->draw();
+    }
+}
+
+void focus_app_and_modules()
+{
+    if (c_app::cur) {
+        param_focus_set(c_app::cur, nullptr);
+        if (c_app::cur->modules)
+            param_focus_set(c_app::cur->modules, nullptr);
+    }
+}
+
+void focus_modules()
+{
+    if (c_modules::main)
+        param_focus_set(c_modules::main, nullptr);
+}
+
+c_traxs* traxs_of_layers(c_obj_ui* obj)
+{
+    if (obj == nullptr || obj->_factory != c_layers::get_factory())
+        return nullptr;
+    return static_cast<c_layers*>(obj)->get_traxs();
+}
+
+c_traxs* traxs_of_module(c_obj_ui* obj)
+{
+    c_module* module = module_of(obj);
+    return module ? module->get_traxs() : nullptr;
+}
+
+// A module bound to a file that was not read yet reads it now.
+void module_deferred_load(c_module* module)
+{
+    if (module && !module->loaded && module->_filename.len > 0)
+        module->load_contents();
+}
+
+// The save dialog's folder for a new module or group, on the view thread.
+void save_module_folder(INT32, const o_str& name, c_obj_ui* obj, void*)
+{
+    if (obj && obj->_factory == c_modules::get_factory())
+        static_cast<c_modules*>(obj)->module_set_name(name.c_str(), -1);
+}
+
+void save_layers_folder(INT32, const o_str& name, c_obj_ui* obj, void*)
+{
+    if (c_module* module = module_of(obj))
+        module->layers_set_name(name.c_str());
+}
+
+void fbo_viewport_current(const fbo_viewport_rec& record)
+{
+    if (viewport_fbo)
+        viewport_fbo->set_rect(record.x, record.y, record.width, record.height);
+}
+
+}  // namespace
+
+void tree_plug()
+{
+    c_viewport::get_factory();
+    c_cameras::get_factory();
+    c_layers::get_factory();
+    c_module::get_factory();
+    c_modules::get_factory();
+    c_app::get_factory();
+
+    qvk_env::env_services.viewports_made = &viewports_adopt;
+    render_service.app_save_trig = &app_save_trig;
+    render_service.quit_step = &c_app::quit_step;
+    render_service.modules_update_and_draw = &modules_update_and_draw;
+    start_service.focus_app_and_modules = &focus_app_and_modules;
+    start_service.focus_modules = &focus_modules;
+    layers_get_traxs = &traxs_of_layers;
+    module_get_traxs = &traxs_of_module;
+    c_fbo::viewport_make_current = &fbo_viewport_current;
+    module_load_from_dir = &module_deferred_load;
+    data_type_set_save(DATA_TYPE_MODULE, &save_module_folder);
+    data_type_set_save(DATA_TYPE_LAYERS, &save_layers_folder);
+}

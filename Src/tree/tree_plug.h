@@ -1,0 +1,7 @@
+#pragma once
+// Plugs the module tree into the program: registers its classes (so that
+// the environment makes the application and the viewports by name) and sets
+// the hooks through which the frame, the start-up phases, the environment,
+// the frame buffer objects and the parameter-file reader reach it. Called
+// once at program start, before phase 1; harmless when called again.
+void tree_plug();

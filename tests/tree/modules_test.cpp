@@ -1,0 +1,274 @@
+// The module list: slot rows, binding a slot to a module folder, the name
+// map, swapping and forgetting slots, the selection, and the per-frame update
+// and draw of its modules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/print_probe.h"
+#include "files/data_dialogs.h"
+#include "files/data_types.h"
+#include "object/bind.h"
+#include "tree/traxs.h"
+#include "object/param.h"
+#include "tree/tree_fixture.h"
+#include "tree/tree_state.h"
+// After the tree headers: the X headers define None and Bool.
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
+
+using namespace tree_test;
+
+class Modules : public tree_fixture {};
+
+TEST_F(Modules, ANewListHasItsFixedRowsAndEmptySlotRows)
+{
+    ASSERT_EQ(list_->_params.nb, c_modules::ROW_NB);
+    EXPECT_STREQ(list_->_params.get_param(0)->get_name(), "active");
+    EXPECT_STREQ(list_->_params.get_param(12)->get_name(), "module_index_end");
+    list_->param_update_ui();
+    EXPECT_EQ(list_->_params.nb_used, 13 + 192);
+    for (INT32 i = 0; i < c_modules::SLOT_NB; i++) {
+        char want[8];
+        std::snprintf(want, sizeof want, "m%03d", i + 1);
+        const c_param* p = list_->_params.get_param(13 + i);
+        EXPECT_STREQ(p->get_name(), want);
+        EXPECT_EQ(p->get_type(), static_cast<UINT32>(param_type::None)) << want;
+        EXPECT_FALSE(p->is_saved()) << want;
+    }
+    // Only the slots up to module_index_end are listed.
+    list_->module_index_end = 4;
+    list_->param_update_ui();
+    EXPECT_EQ(list_->_params.nb_used, 13 + 5);
+}
+
+TEST_F(Modules, SetNameBindsTheSlotToTheModuleFolder)
+{
+    c_module* module = list_->module_set_name((def_ + "/shows/show1/default").c_str(), 0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(list_->slots[0], module);
+    EXPECT_EQ(module->module_id_local, 1);
+    const c_param* slot = list_->_params.get_param(13);
+    EXPECT_STREQ(slot->get_name(), "show1");
+    EXPECT_EQ(slot->get_type(), static_cast<UINT32>(param_type::Bool));
+    EXPECT_FALSE(slot->is_saved());
+    EXPECT_EQ(list_->name_map.find("show1"), module);
+    EXPECT_EQ(list_->name_map.find("Show1"), nullptr);
+    EXPECT_STREQ(list_->bank->items[0].c_str(), "shows/show1/default");
+    EXPECT_EQ(c_module::ui, module);
+    // Switching the slot parameter switches the module.
+    c_param* p = list_->_params.get_param(13);
+    p->set_value_num_from_bool(true);
+    EXPECT_TRUE(module->_active);
+
+    list_->module_param_prefix_always = true;
+    list_->module_param_update(0);
+    EXPECT_STREQ(list_->_params.get_param(13)->get_name(), "m001 show1");
+}
+
+TEST_F(Modules, SwapMovesTheModuleAndItsBankName)
+{
+    c_module* module = list_->module_set_name((def_ + "/a/b/default").c_str(), 3);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->module_id_local, 4);
+    EXPECT_TRUE(list_->module_swap(list_->_params.get_param(13 + 3), 1));
+    EXPECT_EQ(list_->slots[3], nullptr);
+    EXPECT_EQ(list_->slots[4], module);
+    EXPECT_EQ(module->module_id_local, 5);
+    EXPECT_STREQ(module->get_label(), "Module_5");
+    EXPECT_STREQ(list_->bank->items[4].c_str(), "a/b/default");
+    EXPECT_EQ(list_->bank->items[3].len, 0);
+    EXPECT_STREQ(list_->_params.get_param(13 + 4)->get_name(), "b");
+    EXPECT_STREQ(list_->_params.get_param(13 + 3)->get_name(), "m004");
+
+    struct swap_case {
+        INT32 slot;
+        INT32 n;
+    };
+    for (const swap_case& c : {swap_case{191, 1}, swap_case{0, -1}, swap_case{4, 188}})
+        EXPECT_FALSE(list_->module_swap(list_->_params.get_param(13 + c.slot), c.n)) << c.slot << " by " << c.n;
+    EXPECT_FALSE(list_->module_swap(list_->_params.get_param(0), 1)) << "a fixed row";
+}
+
+TEST_F(Modules, ForgottenAndReplacedModulesLeaveTheNameMap)
+{
+    c_module* module = list_->module_set_name((def_ + "/shows/show1/default").c_str(), 2);
+    ASSERT_EQ(list_->name_map.find("show1"), module);
+    // Bound again under another name: the old name goes.
+    list_->module_set_name((def_ + "/shows/show2/default").c_str(), 2);
+    EXPECT_EQ(list_->name_map.find("show1"), nullptr);
+    EXPECT_EQ(list_->name_map.find("show2"), module);
+    list_->module_forget(2);
+    EXPECT_EQ(list_->slots[2], nullptr);
+    EXPECT_EQ(list_->name_map.find("show2"), nullptr);
+    EXPECT_STREQ(list_->_params.get_param(13 + 2)->get_name(), "m003");
+    EXPECT_EQ(list_->_params.get_param(13 + 2)->get_type(), static_cast<UINT32>(param_type::None));
+}
+
+TEST_F(Modules, SelectionWrapsOverAllSlots)
+{
+    list_->module_index_end = 4;
+    list_->module_set_cur(191);
+    c_modules::module_ui_next(list_);
+    EXPECT_EQ(list_->module_index_cur, 0);
+    c_modules::module_ui_prev(list_);
+    EXPECT_EQ(list_->module_index_cur, 191);
+    EXPECT_EQ(list_->module_get_always_from_index(192), nullptr);
+    EXPECT_EQ(list_->module_get_always_from_index(-1), nullptr);
+}
+
+TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    counting_layer* a = active_layer(active_group(0), 0);
+    counting_layer* b = active_layer(active_group(5), 0);
+    c_module* inactive = list_->module_get_always_from_index(2);
+    c_layers* hidden = inactive->layers_get_always_from_index(0);
+    hidden->set_active(true);
+    counting_layer* c = active_layer(hidden, 0);
+    list_->module_index_end = 4;
+    list_->update();
+    list_->draw();
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(a->draws, 1);
+    EXPECT_EQ(b->draws, 0) << "slot above module_index_end";
+    EXPECT_EQ(c->draws, 0) << "inactive module";
+    // An inactive list draws nothing but still restores the state.
+    list_->set_active(false);
+    list_->draw();
+    EXPECT_EQ(a->draws, 1);
+}
+
+TEST_F(Modules, LayersFindLooksThroughTheModules)
+{
+    c_module* module = list_->module_get_always_from_index(1);
+    c_layers* group = module->layers_bind(4, "grpA/fx");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(list_->layers_find("grpA"), group);
+    EXPECT_EQ(list_->layers_find("grpB"), nullptr);
+    EXPECT_STREQ(module->_params.get_param(30 + 4)->get_name(), "g5 grpA");
+    module->layers_forget(4);
+    EXPECT_EQ(list_->layers_find("grpA"), nullptr);
+    EXPECT_STREQ(module->_params.get_param(30 + 4)->get_name(), "g5");
+    EXPECT_STREQ(module->_params.get_param(30 + 95)->get_name(), "g96");
+}
+
+// A multi-screen object of 2 columns and 3 rows for module_render_multiple.
+namespace {
+INT32 cells_selected = 0;
+bool two_by_three(c_obj_ui*, INT32& columns, INT32& rows)
+{
+    columns = 2;
+    rows = 3;
+    return true;
+}
+void count_cell(c_obj_ui*, INT32 index, INT32, INT32)
+{
+    if (index >= 0)
+        cells_selected++;
+}
+}  // namespace
+
+TEST_F(Modules, RenderMultipleRunsUpdateAndDrawOncePerCell)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    add_class("multi_screen", "multi_screen");
+    const multi_screen_services saved = multi_screen_service;
+    multi_screen_service.cells = two_by_three;
+    multi_screen_service.cell_set = count_cell;
+    cells_selected = 0;
+    c_layers* group = active_group(0);
+    counting_layer* layer = active_layer(group, 0);
+    c_module* module = list_->slots[0];
+    module->module_render_multiple = true;
+    list_->draw();
+    multi_screen_service = saved;
+    EXPECT_NE(module->multi_screen, nullptr);
+    EXPECT_EQ(cells_selected, 6);
+    EXPECT_EQ(layer->updates, 6);
+    EXPECT_EQ(layer->draws, 6);
+}
+
+TEST_F(Modules, NewOnABoundSlotRefusesAndTheDialogsAnswerBindsTheSlot)
+{
+    c_module* module = list_->module_set_name((def_ + "/shows/show1/default").c_str(), 6);
+    print_probe probe;
+    EXPECT_EQ(list_->module_new(6), module);
+    EXPECT_TRUE(probe.has("The current Module already exist"));
+
+    // The save dialog's answer for a new module comes back through the data
+    // type's save action, for the current slot.
+    data_save_fn save = data_type_get_save(DATA_TYPE_MODULE);
+    ASSERT_NE(save, nullptr);
+    list_->module_index_cur = 9;
+    save(DATA_TYPE_MODULE, o_str((def_ + "/shows/new_one/default").c_str()), list_, nullptr);
+    ASSERT_NE(list_->slots[9], nullptr);
+    EXPECT_EQ(list_->name_map.find("new_one"), list_->slots[9]);
+
+    // A group's answer binds the slot its module recorded.
+    c_module* owner = list_->slots[9];
+    owner->layers_slot_to_bind = 7;
+    data_save_fn save_group = data_type_get_save(DATA_TYPE_LAYERS);
+    ASSERT_NE(save_group, nullptr);
+    save_group(DATA_TYPE_LAYERS, o_str((def_ + "/shows/new_one/grpC/fx").c_str()), owner, nullptr);
+    ASSERT_NE(owner->slots[7], nullptr);
+    EXPECT_STREQ(owner->bank->items[7].c_str(), "grpC/fx");
+    EXPECT_EQ(owner->layers_slot_to_bind, -1);
+    EXPECT_STREQ(owner->_params.get_param(30 + 7)->get_name(), "g8 grpC");
+}
+
+TEST_F(Modules, TraxsPlugRefusesPlaceHoldersAndLockedRows)
+{
+    c_module* module = list_->module_get_always_from_index(0);
+    print_probe probe;
+    EXPECT_EQ(c_module::traxs_plug_out(module, 0, module, module->_params.get_param(27)), nullptr)
+        << "module_id_local is an output";
+    EXPECT_TRUE(probe.has("Param module_id_local is locked so a trax can't change it"));
+    EXPECT_EQ(c_module::traxs_plug_in(module, 0, module, module->_params.get_param(1)), nullptr);
+    EXPECT_TRUE(probe.has("This is a place holder, not a real param."));
+    c_param* row = module->_params.get_param_by_name("time_buffer_value");
+    c_obj_ui* trax = c_module::traxs_plug_out(module, 2, module, row);
+    ASSERT_NE(trax, nullptr);
+    EXPECT_EQ(trax, module->get_traxs()->find(2));
+    ASSERT_NE(row->more, nullptr);
+    EXPECT_FALSE(row->more->outs == nullptr && row->more->ins == nullptr) << "the row holds the connection";
+    EXPECT_EQ(c_module::traxs_plug_in(nullptr, 0, module, row), nullptr);
+}
+
+TEST_F(Modules, ModuleRowsFlagsAndListedGroups)
+{
+    c_module* module = list_->module_get_always_from_index(11);
+    ASSERT_EQ(module->_params.nb, c_module::ROW_NB);
+    EXPECT_FALSE(module->_active) << "a new module starts inactive";
+    EXPECT_EQ(module->module_id_local, 12);
+    EXPECT_STREQ(module->get_label(), "Module_12");
+    EXPECT_STREQ(module->_params.get_param(30)->get_name(), "g1");
+    EXPECT_STREQ(module->_params.get_param(30 + 95)->get_name(), "g96");
+    struct flags_case {
+        bool multiple_only, traxs, materials, lights;
+        const char* want;
+    };
+    const flags_case cases[] = {{false, false, false, false, ""},
+                                {true, true, false, false, "MO TRAX "},
+                                {false, true, true, true, "TRAX MATS LIGHTS "}};
+    for (const flags_case& c : cases) {
+        module->multiple_only = c.multiple_only;
+        module->module_traxs = c.traxs;
+        module->module_materials = c.materials;
+        module->module_lights = c.lights;
+        o_str text;
+        module->flags_text(text);
+        EXPECT_STREQ(text.c_str(), c.want);
+    }
+    module->layers_index_end = 0;
+    module->param_update_ui();
+    EXPECT_EQ(module->_params.nb_used, 31);
+    module->layers_index_end = 95;
+    module->param_update_ui();
+    EXPECT_EQ(module->_params.nb_used, 126);
+    EXPECT_EQ(module->layers_get_always_from_index(96), nullptr);
+}
