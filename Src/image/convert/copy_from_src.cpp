@@ -125,27 +125,36 @@ bool c_img_2d::copy_from_src(const void* source, INT32 source_stride, qvk::PIXEL
     img_range range("c_img_2d::copy_from_src");
     img_range format_range(pixel_format_get(format).name);
     bool done;
-    switch (format) {
+    // A blue-first destination is served by the routine of its red-first
+    // twin with red and blue exchanged; the image keeps the label of the
+    // order its bytes are in.
+    const PIXEL_FORMAT own = format;
+    const PIXEL_FORMAT twin = pixel_format_get(own).swapped_format;
+    auto as_twin = [&](auto&& routine) {
+        request.swap_rb = !request.swap_rb;
+        format = twin;
+        const bool result = routine();
+        format = own;
+        return result;
+    };
+    switch (own) {
     case RED_INT8: done = copy_src_to_r8(s, source_stride, source_format, request, caller); break;
     case RED_INT16: done = copy_src_to_r16(s, source_stride, source_format, request, caller); break;
     case RG_INT8: done = copy_src_to_rg8(s, source_stride, source_format, request, caller); break;
     case RG_INT16: done = copy_src_to_rg16(s, source_stride, source_format, request, caller); break;
     case RGB_INT8: done = copy_src_to_rgb8(s, source_stride, source_format, request, caller); break;
     case BGR_INT8:
-        request.swap_rb = !request.swap_rb;
-        done = copy_src_to_rgb8(s, source_stride, source_format, request, caller);
+        done = as_twin([&] { return copy_src_to_rgb8(s, source_stride, source_format, request, caller); });
         break;
     case RGB_INT16: done = copy_src_to_rgb16(s, source_stride, source_format, request, caller); break;
     case BGR_INT16:
-        request.swap_rb = !request.swap_rb;
-        done = copy_src_to_rgb16(s, source_stride, source_format, request, caller);
+        done = as_twin([&] { return copy_src_to_rgb16(s, source_stride, source_format, request, caller); });
         break;
     case RGBA_INT8: done = copy_src_to_rgba8(s, source_stride, source_format, request, caller); break;
     case BGRA_INT8: done = copy_src_to_bgra8(s, source_stride, source_format, request, caller); break;
     case RGBA_INT16: done = copy_src_to_rgba16(s, source_stride, source_format, request, caller); break;
     case BGRA_INT16:
-        request.swap_rb = !request.swap_rb;
-        done = copy_src_to_rgba16(s, source_stride, source_format, request, caller);
+        done = as_twin([&] { return copy_src_to_rgba16(s, source_stride, source_format, request, caller); });
         break;
     case RED_FP16:
     case DEPTH_16: done = copy_src_to_fp(RED_FP16, s, source_stride, source_format, request, caller); break;
@@ -156,17 +165,15 @@ bool c_img_2d::copy_from_src(const void* source, INT32 source_stride, qvk::PIXEL
     case RGB_FP16:
     case RGB_FP32:
     case RGBA_FP16:
-    case RGBA_FP32: done = copy_src_to_fp(format, s, source_stride, source_format, request, caller); break;
+    case RGBA_FP32: done = copy_src_to_fp(own, s, source_stride, source_format, request, caller); break;
     case BGR_FP16:
     case BGR_FP32:
     case BGRA_FP16:
     case BGRA_FP32:
-        request.swap_rb = !request.swap_rb;
-        done = copy_src_to_fp(pixel_format_get(format).swapped_format, s, source_stride, source_format, request,
-                              caller);
+        done = as_twin([&] { return copy_src_to_fp(twin, s, source_stride, source_format, request, caller); });
         break;
     default:
-        debug_break("%s(): copy to %s not supported", "c_img_2d::copy_from_src", pixel_format_get(format).name);
+        debug_break("%s(): copy to %s not supported", "c_img_2d::copy_from_src", pixel_format_get(own).name);
         return false;
     }
     if (done) {
