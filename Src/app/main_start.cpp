@@ -40,6 +40,7 @@
 #include "files/watchdog.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
+#include "image/img_2d.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
@@ -547,6 +548,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     start_service.bank_2d_create = &bind_img_banks_create;
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
+    qvk_env::env_services.image_class_init = &c_img_2d::c_init;
+    qvk_env::env_services.image_send_release = &c_img_2d::c_deinit_send;
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();

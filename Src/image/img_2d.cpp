@@ -6,6 +6,7 @@
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 
+#include "base/mem.h"
 #include "base/print.h"
 #include "gol/gol_texture.h"
 #include "image/convert/img_conv.h"
@@ -54,6 +55,22 @@ c_img_2d* c_img_2d::create(c_img_2d* image, INT32 new_width, INT32 new_height, q
         return nullptr;
     }
     return image;
+}
+
+UINT8* c_img_2d::compress_histogram = nullptr;
+
+void c_img_2d::c_init()
+{
+    print_debug("%s() Begin", "c_img_2d::c_init");
+    if (compress_histogram == nullptr)
+        compress_histogram = static_cast<UINT8*>(mem::malloc_aligned(1024, 32, "MALLOC_ALIGNED"));
+    print_debug("%s() Done", "c_img_2d::c_init");
+}
+
+void c_img_2d::c_deinit_send()
+{
+    mem::free_aligned(compress_histogram, "c_img_2d::c_deinit_send");
+    compress_histogram = nullptr;
 }
 
 c_img_2d* c_img_2d::new_like() const

@@ -46,6 +46,14 @@ public:
     static c_img_2d* create(c_img_2d* image, INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format,
                             C_PCHAR tag);
 
+    // Class start-up, run once by the environment start on the view thread:
+    // the 1024-byte run-value histogram of the image compressor. Teardown:
+    // the histogram freed.
+    static void c_init();
+    static void c_deinit_send();
+    // The histogram (null outside c_init .. c_deinit_send).
+    static UINT8* compress_histogram;
+
     // A new image of this image's size and format (null when that fails).
     c_img_2d* new_like() const;
 

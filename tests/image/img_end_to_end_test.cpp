@@ -203,6 +203,8 @@ TEST(ImageEndToEnd, MasterRowsLoadAndSaveWithTheEnvironment)
     EXPECT_EQ(xdotool(server.name(), "key Escape"), 0);
     ASSERT_TRUE(program.wait(20)) << "the program did not end\n" << read_text(log);
     EXPECT_EQ(program.exit_code(), 0);
+    // The image class started with the environment.
+    EXPECT_NE(read_text(log).find("c_img_2d::c_init() Done"), std::string::npos);
 
     // The loaded rows kept, in table order; the others at their initial
     // values are not written.
