@@ -20,6 +20,8 @@
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "image/img_master.h"
+#include "object/object_model_fixture.h"
 
 #include "gol/gl_test_context.h"
 #include "gol/tex_fixture.h"
@@ -371,6 +373,57 @@ TEST_F(ImageGpu, CompressedUploadAndVolume)
     std::vector<UINT8> texels(4 * 4 * 2 * 4, 0);
     qgl::glGetTexImage(GL_TEXTURE_3D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(0, std::memcmp(texels.data() + texels.size() - 4, "\x00\xff\x00\xff", 4));
+}
+
+// Compression at upload: the driver's compressed level 0 is written as the
+// image's QVKTC file, which reads back and uploads as compressed data.
+TEST_F(ImageGpu, CompressAtUploadWritesTheCompressedFile)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    if (!GOL::texture_compression_can && gl_int(GL_NUM_COMPRESSED_TEXTURE_FORMATS) <= 0)
+        GTEST_SKIP() << "no texture compression";
+    object_model_start();
+    c_img_master::instance = c_obj_ui::obj_new<c_img_master>(nullptr);
+    ASSERT_NE(c_img_master::instance, nullptr);
+    c_img_master::instance->compress_write = true;
+    GOL::texture_compression = true;
+    GOL::texture_compression_can = true;
+    temp_dir dir;
+    c_tex2d_base::alloc(2);
+    c_tex2d::bind_slot(0);
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(8, 8, qvk::RGBA_INT8, "test"), 0);
+    const FLOAT32 colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    c_img_2d::fill_rgba(&image, colour);
+    image.file_name.set((dir.path() + "/red.tga").c_str());
+    image.compress_on_upload = 1;
+    image.move_to_gpu("test");
+    EXPECT_EQ(image.changed, 0);
+    EXPECT_EQ(image.compressed_data, nullptr);
+    const std::string path = dir.path() + "/red.tga.qvktc";
+    const std::vector<UINT8> bytes = read_bytes(path);
+    if (bytes.empty()) {
+        delete c_img_master::instance;
+        object_model_stop();
+        GTEST_SKIP() << "the driver kept the texture uncompressed";
+    }
+    ASSERT_GT(bytes.size(), 64u);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), "QVKTC\0\0\0\x01\0\0\0\x08\0\0\0\x08\0\0\0", 20));
+
+    c_img_2d back;
+    ASSERT_EQ(read_with(path, [&](FILE* f) { return back.read_qvktc(f, "red"); }), 0);
+    EXPECT_EQ(back.compressed_size, bytes.size() - 64);
+    c_tex2d::bind_slot(1);
+    back.stamp();
+    back.move_to_gpu("test");
+    EXPECT_EQ(back.changed, 0);
+    std::vector<UINT8> texels(8 * 8 * 4, 0);
+    qgl::glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_GT(texels[0], 200);
+    EXPECT_LT(texels[1], 40);
+    delete c_img_master::instance;
+    object_model_stop();
 }
 
 TEST_F(ImageGpu, FrameBufferReadIntoTheImage)
