@@ -10,12 +10,17 @@
 #include "base/print.h"
 #include "gol/gol_texture.h"
 #include "image/convert/img_conv.h"
+#include "lua/lua_img_cur.h"
 
 img_read_2d_fn img_read_2d_reader = nullptr;
 
 c_img_2d::c_img_2d() = default;
 
-c_img_2d::~c_img_2d() = default;
+c_img_2d::~c_img_2d()
+{
+    if (script_img_2d_cur == this)
+        script_img_2d_cur = nullptr;
+}
 
 void c_img_2d::print()
 {
@@ -71,6 +76,24 @@ void c_img_2d::c_deinit_send()
 {
     mem::free_aligned(compress_histogram, "c_img_2d::c_deinit_send");
     compress_histogram = nullptr;
+}
+
+c_img_2d* c_img_2d::create_builtin()
+{
+    static UINT8 picture[128 * 128 * 4];
+    static const bool made = [] {
+        for (INT32 y = 0; y < 128; y++)
+            for (INT32 x = 0; x < 128; x++) {
+                UINT8* p = picture + (y * 128 + x) * 4;
+                p[0] = p[1] = p[2] = (((x >> 4) ^ (y >> 4)) & 1) ? 192 : 64;
+                p[3] = 255;
+            }
+        return true;
+    }();
+    (void)made;
+    c_img_2d* image = new c_img_2d();
+    image->init_from_mem(128, 128, qvk::RGBA_INT8, picture);
+    return image;
 }
 
 c_img_2d* c_img_2d::new_like() const

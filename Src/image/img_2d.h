@@ -54,6 +54,11 @@ public:
     // The histogram (null outside c_init .. c_deinit_send).
     static UINT8* compress_histogram;
 
+    // A new image viewing the built-in 128 x 128 "RGBA Int8" picture (a
+    // checker of 16-pixel squares, light and dark grey) held in the
+    // program's data: attached, not owned.
+    static c_img_2d* create_builtin();
+
     // A new image of this image's size and format (null when that fails).
     c_img_2d* new_like() const;
 

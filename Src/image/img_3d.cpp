@@ -2,12 +2,17 @@
 
 #include "base/print.h"
 #include "gol/gol_texture.h"
+#include "lua/lua_img_cur.h"
 
 img_read_3d_fn img_read_3d_reader = nullptr;
 
 c_img_3d::c_img_3d() = default;
 
-c_img_3d::~c_img_3d() = default;
+c_img_3d::~c_img_3d()
+{
+    if (script_img_3d_cur == this)
+        script_img_3d_cur = nullptr;
+}
 
 void c_img_3d::print()
 {

@@ -21,6 +21,7 @@
 #include "image/img_3d.h"
 #include "image/img_master.h"
 #include "image/img_tables.h"
+#include "lua/lua_img_cur.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "tree/compute_master.h"
@@ -121,12 +122,40 @@ TEST(ImageCopy, InitFromMemoryViewsTheBuffer)
     EXPECT_NE(image.data, memory.data());
     EXPECT_EQ(memory[0], 9);
 
+    // The built-in picture is viewed, never freed by its images.
+    c_img_2d* builtin = c_img_2d::create_builtin();
+    EXPECT_EQ(builtin->width, 128);
+    EXPECT_EQ(builtin->format, qvk::RGBA_INT8);
+    EXPECT_EQ(builtin->data_owned, 0);
+    EXPECT_EQ(builtin->data_size, 128u * 128u * 4u);
+    const UINT8* shared = builtin->data;
+    delete builtin;
+    c_img_2d* again = c_img_2d::create_builtin();
+    EXPECT_EQ(again->data, shared);
+    EXPECT_EQ(again->data[3], 255);
+    delete again;
+
     c_img_3d volume;
     std::vector<UINT8> voxels(5 * 2 * 2, 1);
     volume.init_from_mem(5, 2, 2, voxels.data(), 0);
     EXPECT_EQ(volume.format, qvk::RED_INT8);
     EXPECT_EQ(volume.stride, 8);
     EXPECT_EQ(volume.data_size, 20u);
+}
+
+TEST(ImageLifecycle, DeletingTheScriptsCurrentImageClearsIt)
+{
+    auto* image = new c_img_2d();
+    auto* other = new c_img_2d();
+    script_img_2d_cur = image;
+    delete other;
+    EXPECT_EQ(script_img_2d_cur, image);
+    delete image;
+    EXPECT_EQ(script_img_2d_cur, nullptr);
+    auto* volume = new c_img_3d();
+    script_img_3d_cur = volume;
+    delete volume;
+    EXPECT_EQ(script_img_3d_cur, nullptr);
 }
 
 TEST(ImageLock, DestructorLeavesAnotherThreadsLock)
