@@ -329,6 +329,15 @@ TEST_F(ImageGpu, FreeWhenOnBoardUnlessKept)
     kept.move_to_gpu("test");
     EXPECT_NE(kept.data, nullptr);
 
+    // An in-place update (same size and format in the slot) never frees.
+    c_tex2d::bind_slot(0);
+    c_img_2d in_place;
+    ASSERT_EQ(in_place.set_format_and_alloc(4, 4, qvk::RGBA_INT8, "test"), 0);
+    fill_pattern(in_place);
+    in_place.move_to_gpu("test");
+    EXPECT_NE(in_place.data, nullptr);
+    EXPECT_EQ(in_place.changed, 0);
+
     // A format without GL type is refused and stays changed.
     c_img_2d yuv;
     std::vector<UINT8> memory(64, 1);
