@@ -16,6 +16,7 @@ PACKAGES=(
   libtbb-dev  # parallel loops
   libpoco-dev  # priority events
   ocl-icd-opencl-dev opencl-clhpp-headers pocl-opencl-icd  # OpenCL, PoCL as the CPU device in tests
+  libopencv-imgproc-dev  # image resampling (OpenCV core and imgproc)
 )
 
 missing=()

@@ -42,6 +42,7 @@
 #include "files/watchdog.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
+#include "image/img_2d.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
@@ -554,6 +555,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
+    qvk_env::env_services.image_class_init = &c_img_2d::c_init;
+    qvk_env::env_services.image_send_release = &c_img_2d::c_deinit_send;
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "draw/sin_table.h"
 
 namespace {
 
@@ -45,17 +46,11 @@ struct text_state {
 
 text_state state;
 
-// The periodic table of the focus pulse: one period of a sine.
-const std::vector<FLOAT32>& focus_table()
+// The periodic table of the focus pulse: one period of a sine (the shared
+// sine table).
+const FLOAT32* focus_table()
 {
-    static std::vector<FLOAT32> table;
-    if (table.empty()) {
-        table.resize(TEXT_FOCUS_TABLE_SIZE);
-        const double k = 2.0 * 3.14159265358979323846 / TEXT_FOCUS_TABLE_SIZE;
-        for (INT32 i = 0; i < TEXT_FOCUS_TABLE_SIZE; i++)
-            table[static_cast<size_t>(i)] = static_cast<FLOAT32>(std::sin(k * i));
-    }
-    return table;
+    return sin_table;
 }
 
 // The table entry at a phase (its fractional part).
@@ -67,7 +62,7 @@ FLOAT32 focus_at(double phase)
     INT32 i = static_cast<INT32>(f * TEXT_FOCUS_TABLE_SIZE);
     if (i >= TEXT_FOCUS_TABLE_SIZE)
         i = TEXT_FOCUS_TABLE_SIZE - 1;
-    return focus_table()[static_cast<size_t>(i)];
+    return focus_table()[i];
 }
 
 // Draws characters without line feed.
@@ -180,7 +175,7 @@ FLOAT32 text_focus_table(INT32 i)
     INT32 k = i % TEXT_FOCUS_TABLE_SIZE;
     if (k < 0)
         k += TEXT_FOCUS_TABLE_SIZE;
-    return focus_table()[static_cast<size_t>(k)];
+    return focus_table()[k];
 }
 
 // ---------------------------------------------------------------- font

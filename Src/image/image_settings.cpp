@@ -18,3 +18,10 @@ image_bank_refresh image_refresh_3d = {false, 0, 0, 1.0f};
 o_str gflsdk_version;
 o_str gflsdk_libformat;
 o_str freeimage_version;
+
+bool img_free_when_on_board = false;
+INT32 img_lib_used = 0;
+bool img_lib_print_format_trig = false;
+
+image_bank_loader image_loader_2d = {2, 1, 0, 0};
+image_bank_loader image_loader_3d = {2, 1, 0, 0};

@@ -37,3 +37,19 @@ extern image_bank_refresh image_refresh_3d;  // "Texture 3d Binds"
 extern o_str gflsdk_version;
 extern o_str gflsdk_libformat;
 extern o_str freeimage_version;
+
+// --- settings of the image master (image/img_master.h) bound to process-wide
+// values; each starts at its initial value.
+extern bool img_free_when_on_board;     // free CPU pixels once on the GPU
+extern INT32 img_lib_used;              // 0 "GflSDK", 1 "FreeImage"
+extern bool img_lib_print_format_trig;  // one print of the library's formats
+
+// --- the loader threads of a global image bank and their counters.
+struct image_bank_loader {
+    INT32 thread_nb;     // loader threads, 1 .. 64
+    INT32 thread_sleep;  // sleep of a loader between reads (ms), -1 .. 2000
+    INT32 waiting_nb;    // images waiting to be read (filled by the bank)
+    INT32 reading_nb;    // images being read (filled by the bank)
+};
+extern image_bank_loader image_loader_2d;  // "Texture Binds"
+extern image_bank_loader image_loader_3d;  // "Texture 3d Binds"

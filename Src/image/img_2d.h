@@ -1,7 +1,28 @@
 #pragma once
 // c_img_2d: the 2D image, and the hook through which the image layer's file
 // reader fills one from a file.
+#include <cstdio>
+
 #include "image/img_base.h"
+
+struct st_img_conv;
+
+// Components that the sampling operations read from a pixel.
+enum img_component : INT32 {
+    COMPO_RED = 0,
+    COMPO_GREEN = 1,
+    COMPO_BLUE = 2,
+    COMPO_ALPHA = 3,
+    COMPO_LUMINANCE = 4,
+    COMPO_MAX = 5,
+    COMPO_MIN = 6,
+    COMPO_RED_MINUS_GREEN = 7,
+    COMPO_RED_MINUS_BLUE = 8,
+    COMPO_GREEN_MINUS_RED = 9,
+    COMPO_GREEN_MINUS_BLUE = 10,
+    COMPO_BLUE_MINUS_RED = 11,
+    COMPO_BLUE_MINUS_GREEN = 12,
+};
 
 class c_img_2d : public c_img_base {
 public:
@@ -25,9 +46,147 @@ public:
     static c_img_2d* create(c_img_2d* image, INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format,
                             C_PCHAR tag);
 
+    // Class start-up, run once by the environment start on the view thread:
+    // the 1024-byte run-value histogram of the image compressor. Teardown:
+    // the histogram freed.
+    static void c_init();
+    static void c_deinit_send();
+    // The histogram (null outside c_init .. c_deinit_send).
+    static UINT8* compress_histogram;
+
+    // A new image viewing the built-in 128 x 128 "RGBA Int8" picture (a
+    // checker of 16-pixel squares, light and dark grey) held in the
+    // program's data: attached, not owned.
+    static c_img_2d* create_builtin();
+
+    // A new image of this image's size and format (null when that fails).
+    c_img_2d* new_like() const;
+
+    // --- filling
+    // The header for that size and format, unconditionally; with memory the
+    // image views it (stride x height bytes, not owned); without, only the
+    // size check. The last argument has no effect.
+    void init_from_mem(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format, void* memory,
+                       INT32 flag = 0);
+    // Sized to width x height in `pixel_format`, then converted from a buffer
+    // of source_format; false for a null source or a failed sizing or
+    // conversion.
+    bool init_from_buffer(const void* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                          qvk::PIXEL_FORMAT pixel_format, INT32 new_width, INT32 new_height, bool flip);
+    // This image takes the source's size and format and its pixels; with
+    // swap_red_blue the red and blue are exchanged (the source is described
+    // to the conversion by its swapped twin). False for a null, invalid or
+    // empty source, or a failed sizing or conversion.
+    bool copy_from_img(c_img_2d* source, bool flip, bool swap_red_blue);
+    // Resampled (Lanczos, 8 x 8) by factor: 0, or -1 for an unsupported
+    // format or a failed copy back; 1.0 does nothing.
+    INT32 rescale(FLOAT32 factor);
+    // A column of 32-bit pixels at column x from the top, count rows at most.
+    void set_colum(const UINT32* pixels, INT32 x, INT32 count);
+    // glDrawPixels at the current raster position (3- and 4-channel images).
+    void draw();
+
+    // --- conversion entry: source pixels of any supported format into this
+    // image's own format (image/convert). True when the image now holds them.
+    bool copy_from_src(const void* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format, st_img_conv& request,
+                       C_PCHAR caller);
+
+    // --- GPU (view thread, GL context current)
+    // Into the current 2D texture when the image changed (or the GL
+    // preferences force reloads); messages name the caller.
+    void move_to_gpu(C_PCHAR caller);
+    // Level 0 of the current 2D texture into this image (its size and format).
+    void move_from_gpu();
+    // A rectangle of the frame buffer into this image's existing buffer.
+    void read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height, UINT32 read_buffer);
+    // The own compressed texture file: "<file_name>.qvktc". 0 or 773.
+    INT32 write_qvktc(C_PCHAR name, const void* bytes, INT32 gl_format, INT32 length);
+    // From an open file: 0, 771 (read error, too short) or 772 (content).
+    INT32 read_qvktc(FILE* file, C_PCHAR name);
+    INT32 read_dds(FILE* file, C_PCHAR name);
+
+    // --- pixel access (CPU copy; no lock)
+    FLOAT32 get_valid_value_from_xy(INT32 x, INT32 y, img_component c);
+    FLOAT32 get_valid_value_from_uv(FLOAT32 u, FLOAT32 v, bool clamp, img_component c, bool linear);
+    void get_color4r_from_xy_low(FLOAT32 out[4], INT32 x, INT32 y);
+    void get_color3r_from_xy_low(FLOAT32 out[3], INT32 x, INT32 y);
+    void get_color4r_from_xy(FLOAT32 out[4], INT32 x, INT32 y);
+    void get_color3r_from_xy(FLOAT32 out[3], INT32 x, INT32 y);
+    void set_xy_color4r_low(INT32 x, INT32 y, const FLOAT32 c[4]);
+    void set_xy_color3r_low(INT32 x, INT32 y, const FLOAT32 c[3]);
+    void set_xy_color3r(INT32 x, INT32 y, const FLOAT32 c[3]);
+    void get_valid_color4r_from_uv_nearest(FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp);
+    void get_valid_color3r_from_uv_nearest(FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp);
+    static void get_color4r_from_uv_nearest(c_img_2d* image, FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp);
+    static void get_color3r_from_uv_nearest(c_img_2d* image, FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp);
+    void get_valid_color4r_from_uv_linear(FLOAT32 out[4], FLOAT32 u, FLOAT32 v);
+    void get_valid_color3r_from_uv_linear(FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp);
+    void get_color4r_from_uv_linear(FLOAT32 out[4], FLOAT32 u, FLOAT32 v);
+    void get_color3r_from_uv_linear(FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp);
+    void get_gradient_from_uv_linear(FLOAT32 out[2], FLOAT32 u, FLOAT32 v, bool clamp, img_component c);
+    void get_gradient_from_uv_nearest(FLOAT32 out[2], FLOAT32 u, FLOAT32 v, bool clamp, img_component c);
+    FLOAT32 get_mean_value_on_ellipse(FLOAT32 u, FLOAT32 v, FLOAT32 ru, FLOAT32 rv, INT32 count, bool clamp,
+                                      img_component c, bool linear);
+    void get_mean_color3r_on_ellipse(FLOAT32 out[3], FLOAT32 u, FLOAT32 v, FLOAT32 ru, FLOAT32 rv, INT32 count,
+                                     bool clamp, bool linear);
+    void get_mean_gradient_on_ellipse(FLOAT32 out[2], FLOAT32 u, FLOAT32 v, FLOAT32 ru, FLOAT32 rv, INT32 count,
+                                      bool clamp, img_component c, bool linear);
+    static bool find_rect_with_value(c_img_2d* image, FLOAT32 out[4], FLOAT32 low, FLOAT32 high, bool outside,
+                                     img_component c);
+    static FLOAT32 get_value_max_from_rect(c_img_2d* image, INT32 x0, INT32 x1, INT32 y0, INT32 y1,
+                                           img_component c);
+    UINT8 get_value_max_from_line_low(INT32 y, INT32 x0, INT32 x1, img_component c) const;
+    void mul_valid_and_set_color4v_from_uv(const FLOAT32 colour[4], FLOAT32 u, FLOAT32 v, bool clamp);
+    static UINT8* get_color4ubv_from_uv(c_img_2d* image, FLOAT32 u, FLOAT32 v);
+
+    // --- fills, channel and alpha operations (stamp the image)
+    static void fill_rgba(c_img_2d* image, const FLOAT32 colour[4]);
+    void fill_alpha(FLOAT32 alpha);
+    void fill_compo(INT32 position, FLOAT32 value);
+    static void compo_inverse(c_img_2d* image, INT32 channel);
+    static void inverse(c_img_2d* image);
+    static void premultiply_alpha(c_img_2d* image);
+    static void fill_alpha_from_rgb(c_img_2d* image);
+    static void move_compo_to_alpha(c_img_2d* image);
+    static void merge_channel_to_rgba(c_img_2d* image);
+    // Test patterns (no stamp).
+    static void fill_with_colorbar(c_img_2d* image);
+    static void fill_with_colorbar_grey(c_img_2d* image, INT32 steps);
+    static void fill_with_2x2(c_img_2d* image, INT32 flags, const FLOAT32 colour_a[4], const FLOAT32 colour_b[4]);
+
     void* pixfc = nullptr;
     INT32 pixfc_flags = 0;
+
+private:
+    // The destination routines of copy_from_src, one per destination family.
+    bool copy_src_to_r8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                        st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_r16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                         st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_rg8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                         st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_rg16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                          st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_rgb8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                          st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_rgb16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                           st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_rgba8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                           st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_bgra8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                           st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_rgba16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                            st_img_conv& request, C_PCHAR caller);
+    bool copy_src_to_fp(qvk::PIXEL_FORMAT destination_format, const UINT8* source, INT32 source_stride,
+                        qvk::PIXEL_FORMAT source_format, st_img_conv& request, C_PCHAR caller);
 };
+
+// The 16-byte fast path of fill_rgba for 4-byte pixels.
+void fill_rgba_simd(c_img_2d* image, const UINT8 bytes[4]);
+// Writes plot_target_colour into plot_target_image at (x, y) when inside.
+void img_plot_point(void* ignored, INT32 x, INT32 y);
+extern c_img_2d* plot_target_image;
+extern FLOAT32 plot_target_colour[4];
 
 // The image layer's file reader for 2D images: reads the file into `image`
 // (or into a new image when null; the file is skipped when its name and time

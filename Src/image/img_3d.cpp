@@ -2,12 +2,17 @@
 
 #include "base/print.h"
 #include "gol/gol_texture.h"
+#include "lua/lua_img_cur.h"
 
 img_read_3d_fn img_read_3d_reader = nullptr;
 
 c_img_3d::c_img_3d() = default;
 
-c_img_3d::~c_img_3d() = default;
+c_img_3d::~c_img_3d()
+{
+    if (script_img_3d_cur == this)
+        script_img_3d_cur = nullptr;
+}
 
 void c_img_3d::print()
 {
@@ -31,6 +36,33 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
     if (bytes <= 0 || bytes > 0xFFFFFFFFll)
         return -1;
     return alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0 ? 0 : -1;
+}
+
+void c_img_3d::init_from_mem(INT32 new_width, INT32 new_height, INT32 new_depth, void* memory, UINT32 size)
+{
+    width = new_width;
+    height = new_height;
+    depth = new_depth;
+    format = qvk::RED_INT8;
+    channel_nb = 1;
+    bytes_per_pixel = 1;
+    channel_type = PIXEL_TYPE::UINT_8;
+    stride = (new_width + 3) & ~3;
+    inv_width = new_width > 0 ? static_cast<FLOAT32>(1.0 / new_width) : 0.0f;
+    inv_height = new_height > 0 ? static_cast<FLOAT32>(1.0 / new_height) : 0.0f;
+    inv_depth = new_depth > 0 ? static_cast<FLOAT32>(1.0 / new_depth) : 0.0f;
+    reset_upload_state();
+    const UINT32 expected = static_cast<UINT32>(stride) * static_cast<UINT32>(new_height > 0 ? new_height : 0) *
+                            static_cast<UINT32>(new_depth > 0 ? new_depth : 0);
+    if (memory) {
+        UINT32 bytes = size;
+        if (bytes == 0)
+            bytes = static_cast<UINT32>(new_width) * static_cast<UINT32>(new_height) * static_cast<UINT32>(new_depth);
+        attach_data(memory, bytes, false);
+    } else if (data_size != 0 && data_size < expected) {
+        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u",
+                    "c_img_3d::init_from_mem", data_size, expected);
+    }
 }
 
 c_img_3d* img_read_3d(c_img_3d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b)

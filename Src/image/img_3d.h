@@ -17,6 +17,16 @@ public:
     INT32 set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 new_depth, qvk::PIXEL_FORMAT pixel_format,
                                C_PCHAR tag);
 
+    // An 8-bit single-channel volume ("Red Int8") of that size; with memory
+    // the image views it (size bytes, or width x height x depth when 0), not
+    // owned; without, only the size check.
+    void init_from_mem(INT32 new_width, INT32 new_height, INT32 new_depth, void* memory, UINT32 size);
+    // Into the current 3D texture when the volume changed (or the GL
+    // preferences force reloads). View thread, GL context current.
+    void move_to_gpu();
+    // Every voxel gets the colour (the rules of the 2D fill).
+    static void fill_rgba(c_img_3d* image, const FLOAT32 colour[4]);
+
     INT32 depth = 0;
     FLOAT32 inv_depth = 0;
     void* file_reader = nullptr;

@@ -4,6 +4,7 @@
 #include "base/print.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "image/img_master.h"
 
 namespace {
 
@@ -19,8 +20,18 @@ c_img_base::c_img_base()
 c_img_base::~c_img_base()
 {
     if (locked) {
-        locked = 0;
-        mutex.unlock();
+        if (lock_owner == std::this_thread::get_id()) {
+            locked = 0;
+            mutex.unlock();
+        } else {
+            // Another thread works on the pixels: wait for it to let go
+            // rather than free them, or release its lock, under it.
+            print_error("%s() image %s is locked by another thread: waiting for it", "c_img_base::~c_img_base",
+                        file_name.c_str());
+            mutex.lock();
+            locked = 0;
+            mutex.unlock();
+        }
     }
     if (data_owned && data)
         mem::free_aligned(data, "c_img_base::~c_img_base");
@@ -45,13 +56,60 @@ void c_img_base::stamp()
 void c_img_base::lock()
 {
     mutex.lock();
+    lock_owner = std::this_thread::get_id();
     locked = 1;
+}
+
+bool c_img_base::try_lock()
+{
+    if (!mutex.try_lock())
+        return false;
+    lock_owner = std::this_thread::get_id();
+    locked = 1;
+    return true;
 }
 
 void c_img_base::unlock()
 {
     locked = 0;
+    lock_owner = std::thread::id();
     mutex.unlock();
+}
+
+void c_img_base::report_channel_nb(C_PCHAR caller, INT32 nb)
+{
+    if (!img_unimplemented_verbose())
+        return;
+    debug_break_if(img_unimplemented_break(), "%s() not implemented with this channel nb %d", caller, nb);
+    print();
+}
+
+void c_img_base::report_type(C_PCHAR caller)
+{
+    if (!img_unimplemented_verbose())
+        return;
+    debug_break_if(img_unimplemented_break(), "%s() not implemented with this type %s", caller,
+                   get_pixel_type_name(pixel_format_get(format).channel_type));
+    print();
+}
+
+void c_img_base::report_format(C_PCHAR caller)
+{
+    if (!img_unimplemented_verbose())
+        return;
+    debug_break_if(img_unimplemented_break(), "%s() not implemented with this format %s", caller,
+                   pixel_format_get(format).name);
+    print();
+}
+
+void c_img_base::report_no_data(C_PCHAR caller, C_PCHAR what)
+{
+    if (!img_unimplemented_verbose())
+        return;
+    debug_break_if(img_unimplemented_break(),
+                   "%s() No %s image data, wrong format (see below) or check image_free_when_on_board eventually",
+                   caller, what);
+    print();
 }
 
 INT32 c_img_base::alloc_data(UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)

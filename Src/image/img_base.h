@@ -5,6 +5,8 @@
 // memory held elsewhere), an optional block-compressed copy for the GPU, the
 // file the pixels came from, a change stamp that consumers compare, and the
 // image's own mutex for the threads that fill or upload it.
+#include <thread>
+
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/types.h"
@@ -44,6 +46,15 @@ public:
     // True when data_size is 0 or at least stride x height; otherwise the
     // "Houston" line naming the caller, and false.
     bool is_valid(C_PCHAR caller) const;
+
+    // Reports of cases an operation does not implement, printed only while
+    // the image master's unimplemented_verbose is on (with its
+    // unimplemented_break handed to the print), each followed by the image's
+    // own description. Each takes the operation's name.
+    void report_channel_nb(C_PCHAR caller, INT32 nb);
+    void report_type(C_PCHAR caller);
+    void report_format(C_PCHAR caller);
+    void report_no_data(C_PCHAR caller, C_PCHAR what);
 
     // Reads the image again from its stored file name through the image
     // reader (the reader skips a file whose name and time are unchanged).
@@ -91,8 +102,14 @@ public:
     // Takes the lock and marks the image locked; the reverse.
     void lock();
     void unlock();
+    // The lock without waiting: true (and locked set) when it was free.
+    bool try_lock();
 
 protected:
+    // The thread that holds the lock (set with locked), so that the
+    // destructor releases only a lock its own thread holds.
+    std::thread::id lock_owner;
+
     // Size and format into the header (and what follows from them) when
     // they differ; true when they changed.
     bool set_header(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format);

@@ -20,3 +20,9 @@ public:
     INT32 concurrency = 0;
     o_str concurrency_text;
 };
+
+// The compute master's process-wide parallel switch: when on, the row loops
+// of the image operations and of the pixel-format converters run as a
+// parallel-for over the rows. Off at start (its initial value); read without
+// a lock at every call.
+extern bool use_parallel;

@@ -11,6 +11,14 @@
 
 c_texture_flux_master* c_texture_flux_master::instance = nullptr;
 
+bool convert_to_rgb_fast = true;
+bool convert_use_SSE = false;
+bool convert_use_SSE2 = false;
+bool convert_use_SSE3 = false;
+bool convert_use_AVX2 = false;
+UINT32 convert_yuv_bt_conv = 2;
+bool convert_timing_print = false;
+
 namespace {
 
 constexpr FLOAT32 FP32_SPAN = 3.4028235e38f;
@@ -111,7 +119,7 @@ void c_texture_flux_master::param_bind()
         &convert_use_SSE3,
         &convert_use_AVX2,
         &convert_yuv_bt_conv,
-        &timing_print,
+        &convert_timing_print,
         // move_to_gpu...
         nullptr,
         &move_to_gpu_flip_bgr,

@@ -8,6 +8,16 @@
 // streams read (and image_flux_lock_fail, raised under each ring's mutex).
 #include "object/obj_ui.h"
 
+// Switches of the pixel-format conversions (group "Convert..."), read
+// without a lock at every conversion; each starts at its initial value.
+extern bool convert_to_rgb_fast;    // word-wise fast variants (on at start)
+extern bool convert_use_SSE;        // allow the SSE variants (with the CPU's flag)
+extern bool convert_use_SSE2;
+extern bool convert_use_SSE3;
+extern bool convert_use_AVX2;       // stored only
+extern UINT32 convert_yuv_bt_conv;  // 0 "None", 1 "BT601", 2 "BT709"
+extern bool convert_timing_print;   // frame streams print each conversion's time
+
 class c_texture_flux_master : public c_obj_ui {
 public:
     explicit c_texture_flux_master(c_factory_base* factory = get_factory());
@@ -23,12 +33,6 @@ public:
 
     static constexpr INT32 PARAM_NB = 29;
 
-    bool convert_to_rgb_fast = false;     // conversions use their fast variants
-    bool convert_use_SSE = false;         // SSE variants allowed
-    bool convert_use_SSE2 = false;        // SSE2 variants allowed
-    bool convert_use_SSE3 = false;        // SSE3 variants allowed
-    bool convert_use_AVX2 = false;        // stored only
-    UINT32 convert_yuv_bt_conv = 0;       // 0 "None", 1 "BT601", 2 "BT709"
     bool pool_ready = false;              // the pool was allocated (not a parameter)
     bool pbo_use = false;                 // images reach textures through pixel buffers
     INT32 pbo_requested_nb = 0;           // pool slots to allocate
@@ -38,7 +42,6 @@ public:
     bool verbose = false;                 // frame streams print their source-buffer lines
     INT32 image_flux_lock_fail = 0;       // frames the image rings dropped
     bool image_flux_lock_fail_verbose = false;  // each drop prints a line
-    bool timing_print = false;            // frame streams print each conversion's time
 
     // The one instance: set by the preferences when they create it, null
     // before and once it ends.

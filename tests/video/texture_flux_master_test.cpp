@@ -77,10 +77,10 @@ TEST_F(TextureFluxMaster, NewMasterTakesItsInitialValues)
     EXPECT_TRUE(master->verbose);
     EXPECT_FALSE(master->pbo_use);
     EXPECT_EQ(master->pbo_requested_nb, 16);
-    EXPECT_TRUE(master->convert_to_rgb_fast);
-    EXPECT_FALSE(master->convert_use_SSE);
-    EXPECT_EQ(master->convert_yuv_bt_conv, 2u);
-    EXPECT_FALSE(master->timing_print);
+    EXPECT_TRUE(convert_to_rgb_fast);
+    EXPECT_FALSE(convert_use_SSE);
+    EXPECT_EQ(convert_yuv_bt_conv, 2u);
+    EXPECT_FALSE(convert_timing_print);
     EXPECT_EQ(master->image_flux_lock_fail, 0);
     EXPECT_FALSE(master->pool_ready);
     // Rows bound to the GL layer's own switches.
@@ -120,7 +120,7 @@ TEST_F(TextureFluxMaster, FileWrittenByHandIsReadAndWrittenBack)
     EXPECT_TRUE(GOL::pbo_use_double_buffer);
     EXPECT_EQ(master->pbo_requested_nb, 4);
     EXPECT_TRUE(GOL::pbo_free_dealloc);
-    EXPECT_EQ(master->convert_yuv_bt_conv, 1u);
+    EXPECT_EQ(convert_yuv_bt_conv, 1u);
     EXPECT_TRUE(move_from_gpu_use_pbo);
     EXPECT_FALSE(move_from_gpu_bgr);
     EXPECT_FALSE(GOL::b_pbo_can) << "a read-out is not taken from a file";

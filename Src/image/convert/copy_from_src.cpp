@@ -1,0 +1,485 @@
+// The conversion entry of 2D images: the dispatch by destination format and
+// the destination routines with their choice of converter per source format.
+#include "base/mem.h"
+#include "base/print.h"
+#include "image/convert/bitcon.h"
+#include "image/convert/half.h"
+#include "image/convert/imgcon.h"
+#include "image/convert/img_conv.h"
+#include "image/img_2d.h"
+#include "image/img_rows.h"
+#include "image/img_tables.h"
+
+namespace {
+
+using namespace qvk;
+
+// What a converter pick gives back.
+enum pick_result : INT32 {
+    PICK_UNSUPPORTED = -1,
+    PICK_ALPHA_NOT_WRITTEN = 0,
+    PICK_ALPHA_WRITTEN = 1,
+};
+
+// Rows and pointers of one destination routine.
+struct rows_ctx {
+    const UINT8* source;
+    INT32 source_stride;
+    UINT8* destination;
+    INT32 destination_stride;
+    INT32 rows;
+};
+
+inline INT32 written(bool alpha)
+{
+    return alpha ? PICK_ALPHA_WRITTEN : PICK_ALPHA_NOT_WRITTEN;
+}
+
+// Per-value conversions over n values a pixel.
+template <class S, class D, class F>
+void values_rows(const rows_ctx& c, INT32 values_per_row, const F& convert)
+{
+    img_rows_for(c.rows, [&](INT32 r) {
+        const S* s = reinterpret_cast<const S*>(c.source + static_cast<INT64>(r) * c.source_stride);
+        D* d = reinterpret_cast<D*>(c.destination + static_cast<INT64>(r) * c.destination_stride);
+        for (INT32 i = 0; i < values_per_row; i++)
+            d[i] = convert(s[i]);
+    });
+}
+
+void uint8_to_fp16(const rows_ctx& c, INT32 n)
+{
+    values_rows<UINT8, UINT16>(c, n, [](UINT8 v) { return u8_to_half[v]; });
+}
+
+void uint8_to_fp32(const rows_ctx& c, INT32 n)
+{
+    values_rows<UINT8, FLOAT32>(c, n, [](UINT8 v) { return u8_to_unit[v]; });
+}
+
+void fp32_to_fp16(const rows_ctx& c, INT32 n)
+{
+    values_rows<FLOAT32, UINT16>(c, n, [](FLOAT32 v) { return half_conv::float_to_half(v); });
+}
+
+void fp16_to_fp32(const rows_ctx& c, INT32 n)
+{
+    values_rows<UINT16, FLOAT32>(c, n, [](UINT16 v) { return half_conv::half_to_float(v); });
+}
+
+// The part that every destination routine shares: resize to the request,
+// row pointers with field and flip, the pick, the stamp and the alpha fill.
+template <class PICK>
+bool run_routine(c_img_2d& image, C_PCHAR name, PIXEL_FORMAT own_format, const UINT8* source, INT32 source_stride,
+                 st_img_conv& request, C_PCHAR caller, bool alpha_fill, bool int16, const PICK& pick)
+{
+    if (image.width != request.width || image.height != request.height || image.format != own_format) {
+        if (image.set_format_and_alloc(request.width, request.height, own_format, caller) != 0) {
+            print_error("Error redefining image to %d x %d (%s) in method %s()", request.width, request.height,
+                        pixel_format_get(own_format).name, caller);
+            return false;
+        }
+    }
+    img_range range(name);
+    rows_ctx c{source, source_stride, image.data, image.stride, image.height};
+    if (request.one_field) {
+        if (request.odd_field)
+            c.source += source_stride;
+        c.source_stride = source_stride * 2;
+    }
+    if (request.flip) {
+        c.destination += static_cast<INT64>(c.destination_stride) * (c.rows - 1);
+        c.destination_stride = -c.destination_stride;
+    }
+    const INT32 result = pick(c);
+    if (result == PICK_UNSUPPORTED) {
+        if (int16)
+            debug_break("Unsupported source format in %s", name);
+        image.report_format(name);
+        return false;
+    }
+    image.stamp();
+    image.no_data = 0;
+    if (alpha_fill && request.force_alpha && result == PICK_ALPHA_NOT_WRITTEN)
+        image.fill_alpha(request.alpha_value);
+    return true;
+}
+
+// A request's lookup table ignored, with its notice.
+void lut_notice(const st_img_conv& request, C_PCHAR name, C_PCHAR what)
+{
+    if (request.lut)
+        print_error("%s(): Quorvel don't know yet how to move frame from src to %s with lut, doing with no Lut", name,
+                    what);
+}
+
+}  // namespace
+
+bool c_img_2d::copy_from_src(const void* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                             st_img_conv& request, C_PCHAR caller)
+{
+    const UINT8* s = static_cast<const UINT8*>(source);
+    s += static_cast<INT64>(request.y) * source_stride;
+    if (request.x != 0)
+        s += static_cast<INT64>(request.x) * ((pixel_format_get(source_format).bits_per_pixel + 7) / 8);
+    img_range range("c_img_2d::copy_from_src");
+    img_range format_range(pixel_format_get(format).name);
+    bool done;
+    // A blue-first destination is served by the routine of its red-first
+    // twin with red and blue exchanged; the image keeps the label of the
+    // order its bytes are in.
+    const PIXEL_FORMAT own = format;
+    const PIXEL_FORMAT twin = pixel_format_get(own).swapped_format;
+    auto as_twin = [&](auto&& routine) {
+        request.swap_rb = !request.swap_rb;
+        format = twin;
+        const bool result = routine();
+        format = own;
+        return result;
+    };
+    switch (own) {
+    case RED_INT8: done = copy_src_to_r8(s, source_stride, source_format, request, caller); break;
+    case RED_INT16: done = copy_src_to_r16(s, source_stride, source_format, request, caller); break;
+    case RG_INT8: done = copy_src_to_rg8(s, source_stride, source_format, request, caller); break;
+    case RG_INT16: done = copy_src_to_rg16(s, source_stride, source_format, request, caller); break;
+    case RGB_INT8: done = copy_src_to_rgb8(s, source_stride, source_format, request, caller); break;
+    case BGR_INT8:
+        done = as_twin([&] { return copy_src_to_rgb8(s, source_stride, source_format, request, caller); });
+        break;
+    case RGB_INT16: done = copy_src_to_rgb16(s, source_stride, source_format, request, caller); break;
+    case BGR_INT16:
+        done = as_twin([&] { return copy_src_to_rgb16(s, source_stride, source_format, request, caller); });
+        break;
+    case RGBA_INT8: done = copy_src_to_rgba8(s, source_stride, source_format, request, caller); break;
+    case BGRA_INT8: done = copy_src_to_bgra8(s, source_stride, source_format, request, caller); break;
+    case RGBA_INT16: done = copy_src_to_rgba16(s, source_stride, source_format, request, caller); break;
+    case BGRA_INT16:
+        done = as_twin([&] { return copy_src_to_rgba16(s, source_stride, source_format, request, caller); });
+        break;
+    case RED_FP16:
+    case DEPTH_16: done = copy_src_to_fp(RED_FP16, s, source_stride, source_format, request, caller); break;
+    case RED_FP32:
+    case DEPTH_32: done = copy_src_to_fp(RED_FP32, s, source_stride, source_format, request, caller); break;
+    case RG_FP16:
+    case RG_FP32:
+    case RGB_FP16:
+    case RGB_FP32:
+    case RGBA_FP16:
+    case RGBA_FP32: done = copy_src_to_fp(own, s, source_stride, source_format, request, caller); break;
+    case BGR_FP16:
+    case BGR_FP32:
+    case BGRA_FP16:
+    case BGRA_FP32:
+        done = as_twin([&] { return copy_src_to_fp(twin, s, source_stride, source_format, request, caller); });
+        break;
+    default:
+        debug_break("%s(): copy to %s not supported", "c_img_2d::copy_from_src", pixel_format_get(own).name);
+        return false;
+    }
+    if (done) {
+        stamp();
+        no_data = 0;
+    }
+    return done;
+}
+
+bool c_img_2d::copy_src_to_r8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                              st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_r8";
+    return run_routine(*this, name, RED_INT8, source, source_stride, request, caller, false, false,
+                       [&](const rows_ctx& c) -> INT32 {
+        switch (source_format) {
+        case RED_INT8:
+            if (request.lut) {
+                const UINT8* lut = request.lut;
+                const INT32 w = request.width;
+                img_rows_for(c.rows, [&](INT32 r) {
+                    bitcon::r8_to_r8_lut(c.source + static_cast<INT64>(r) * c.source_stride,
+                                         c.destination + static_cast<INT64>(r) * c.destination_stride, w, lut);
+                });
+            } else {
+                imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+            }
+            return PICK_ALPHA_NOT_WRITTEN;
+        case RGB_INT8:
+        case BGR_INT8: {
+            if (img_conv_switch::fast()) {
+                if (source_format == BGR_INT8)
+                    request.swap_rb = !request.swap_rb;
+                imgcon::rgba8_to_r8_fast(c.source, c.source_stride, c.destination, c.destination_stride, 3,
+                                         request);
+                return PICK_ALPHA_NOT_WRITTEN;
+            }
+            const bool bgr = source_format == BGR_INT8;
+            const INT32 w = request.width;
+            img_range grey_range(name);
+            img_rows_for(c.rows, [&](INT32 r) {
+                const UINT8* s = c.source + static_cast<INT64>(r) * c.source_stride;
+                UINT8* d = c.destination + static_cast<INT64>(r) * c.destination_stride;
+                for (INT32 i = 0; i < w; i++) {
+                    const UINT32 red = bgr ? s[3 * i + 2] : s[3 * i];
+                    const UINT32 blue = bgr ? s[3 * i] : s[3 * i + 2];
+                    d[i] = static_cast<UINT8>((54 * red + 183 * s[3 * i + 1] + 19 * blue) >> 8);
+                }
+            });
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        case RGBA_INT8:
+        case BGRA_INT8:
+            if (source_format == BGRA_INT8)
+                request.swap_rb = !request.swap_rb;
+            imgcon::rgba8_to_r8(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        case YUV_422:
+        case YVYU:
+        case HDYC: {
+            const INT32 offset = source_format == HDYC ? 1 : 0;
+            const INT32 w = request.width;
+            img_range luma_range(name);
+            img_rows_for(c.rows, [&](INT32 r) {
+                const UINT8* s = c.source + static_cast<INT64>(r) * c.source_stride;
+                UINT8* d = c.destination + static_cast<INT64>(r) * c.destination_stride;
+                for (INT32 i = 0; i < w; i++)
+                    d[i] = s[2 * i + offset];
+            });
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        case I420: {
+            // The luma plane: one byte a pixel.
+            const INT32 luma_stride = c.source_stride * 2 / 3;
+            imgcon::memcpy_image(c.source, luma_stride > 0 ? luma_stride : request.width, c.destination,
+                                 c.destination_stride, c.rows);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        case BINARY:
+            imgcon::binary_to_r8(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        default: return PICK_UNSUPPORTED;
+        }
+    });
+}
+
+bool c_img_2d::copy_src_to_r16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                               st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_r16";
+    lut_notice(request, name, "Red 16");
+    return run_routine(*this, name, RED_INT16, source, source_stride, request, caller, false, true,
+                       [&](const rows_ctx& c) -> INT32 {
+        if (source_format != RED_INT16)
+            return PICK_UNSUPPORTED;
+        imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+        return PICK_ALPHA_NOT_WRITTEN;
+    });
+}
+
+bool c_img_2d::copy_src_to_rg8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                               st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_rg8";
+    lut_notice(request, name, "Red Green 8");
+    return run_routine(*this, name, RG_INT8, source, source_stride, request, caller, false, false,
+                       [&](const rows_ctx& c) -> INT32 {
+        if (source_format != RG_INT8)
+            return PICK_UNSUPPORTED;
+        imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+        return PICK_ALPHA_NOT_WRITTEN;
+    });
+}
+
+bool c_img_2d::copy_src_to_rg16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                                st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_rg16";
+    lut_notice(request, name, "red Green 16");
+    return run_routine(*this, name, RG_INT16, source, source_stride, request, caller, false, true,
+                       [&](const rows_ctx& c) -> INT32 {
+        if (source_format != RG_INT16)
+            return PICK_UNSUPPORTED;
+        imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+        return PICK_ALPHA_NOT_WRITTEN;
+    });
+}
+
+bool c_img_2d::copy_src_to_rgb8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                                st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_rgb8";
+    return run_routine(*this, name, RGB_INT8, source, source_stride, request, caller, false, false,
+                       [&](const rows_ctx& c) -> INT32 {
+        switch (source_format) {
+        case RED_INT8:
+            if (img_conv_switch::sse3())
+                imgcon::r8_to_rgb8_sse3(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            else
+                imgcon::r8_to_rgb8(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        case RGB_INT8:
+        case BGR_INT8:
+            if (source_format == BGR_INT8)
+                request.swap_rb = !request.swap_rb;
+            if (!request.swap_rb)
+                imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+            else if (img_conv_switch::sse3())
+                imgcon::bgr8_to_rgb8_sse3(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            else if (img_conv_switch::fast())
+                imgcon::bgr8_to_rgb8_fast(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            else
+                imgcon::bgr8_to_rgb8(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        case RGBA_INT8:
+        case BGRA_INT8:
+            if (source_format == BGRA_INT8)
+                request.swap_rb = !request.swap_rb;
+            imgcon::rgba8_to_rgb8(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        default: return PICK_UNSUPPORTED;
+        }
+    });
+}
+
+bool c_img_2d::copy_src_to_rgb16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                                 st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_rgb16";
+    return run_routine(*this, name, RGB_INT16, source, source_stride, request, caller, false, true,
+                       [&](const rows_ctx& c) -> INT32 {
+        if (source_format != RGB_INT16 && source_format != BGR_INT16)
+            return PICK_UNSUPPORTED;
+        if (source_format == BGR_INT16)
+            print_error("%s(): Quorvel don't know yet how to flip red and blue, skipping it", name);
+        imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+        return PICK_ALPHA_NOT_WRITTEN;
+    });
+}
+
+// RGBA and BGRA 8-bit destinations: the same choices, the source order
+// compared with the destination's.
+namespace {
+
+INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_format, st_img_conv& request,
+                     bool bgra, C_PCHAR name)
+{
+    // A source whose red/blue order differs from the destination's is
+    // exchanged.
+    auto order_differs = [&](PIXEL_FORMAT rgb_order, PIXEL_FORMAT bgr_order) {
+        return bgra ? source_format == rgb_order : source_format == bgr_order;
+    };
+    switch (source_format) {
+    case RED_INT8:
+        return written(imgcon::r8_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case RED_INT16:
+        return written(imgcon::r16_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case RGB_INT8:
+    case BGR_INT8:
+        if (order_differs(RGB_INT8, BGR_INT8))
+            request.swap_rb = !request.swap_rb;
+        return written(imgcon::rgb8_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case RGBA_INT8:
+    case BGRA_INT8:
+        if (order_differs(RGBA_INT8, BGRA_INT8))
+            request.swap_rb = !request.swap_rb;
+        return written(
+            imgcon::bgra8_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case DISPARITY_16:
+        return written(
+            imgcon::disp16_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    default: return PICK_UNSUPPORTED;
+    }
+    (void)image;
+    (void)name;
+}
+
+}  // namespace
+
+bool c_img_2d::copy_src_to_rgba8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                                 st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_rgba8";
+    return run_routine(*this, name, RGBA_INT8, source, source_stride, request, caller, true, false,
+                       [&](const rows_ctx& c) -> INT32 {
+                           return pick_four_byte(*this, c, source_format, request, false, name);
+                       });
+}
+
+bool c_img_2d::copy_src_to_bgra8(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                                 st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_bgra8";
+    return run_routine(*this, name, BGRA_INT8, source, source_stride, request, caller, true, false,
+                       [&](const rows_ctx& c) -> INT32 {
+                           return pick_four_byte(*this, c, source_format, request, true, name);
+                       });
+}
+
+bool c_img_2d::copy_src_to_rgba16(const UINT8* source, INT32 source_stride, qvk::PIXEL_FORMAT source_format,
+                                  st_img_conv& request, C_PCHAR caller)
+{
+    static const C_PCHAR name = "c_img_2d::copy_src_to_rgba16";
+    lut_notice(request, name, "rgba 16");
+    return run_routine(*this, name, RGBA_INT16, source, source_stride, request, caller, false, true,
+                       [&](const rows_ctx& c) -> INT32 {
+        if (source_format != RGBA_INT16 && source_format != BGRA_INT16)
+            return PICK_UNSUPPORTED;
+        if (source_format == BGRA_INT16)
+            print_error("%s(): Quorvel don't know yet how to flip red and blue, skipping it", name);
+        imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+        return PICK_ALPHA_NOT_WRITTEN;
+    });
+}
+
+// Half and float destinations: same-format copies and the value
+// conversions between 8-bit, half and float channels in the same order.
+bool c_img_2d::copy_src_to_fp(qvk::PIXEL_FORMAT destination_format, const UINT8* source, INT32 source_stride,
+                              qvk::PIXEL_FORMAT source_format, st_img_conv& request, C_PCHAR caller)
+{
+    C_PCHAR name = "c_img_2d::copy_src_to_rgba32fp";
+    PIXEL_FORMAT from_u8 = UNKNOWN, from_fp16 = UNKNOWN, from_fp32 = UNKNOWN;
+    switch (destination_format) {
+    case RED_FP16: name = "c_img_2d::copy_src_to_r16fp"; break;
+    case RED_FP32: name = "c_img_2d::copy_src_to_r32fp"; break;
+    case RG_FP16: name = "c_img_2d::copy_src_to_rg16fp"; break;
+    case RG_FP32: name = "c_img_2d::copy_src_to_rg32fp"; break;
+    case RGB_FP16: name = "c_img_2d::copy_src_to_rgb16fp"; break;
+    case RGB_FP32: name = "c_img_2d::copy_src_to_rgb32fp"; break;
+    case RGBA_FP16: name = "c_img_2d::copy_src_to_rgba16fp"; break;
+    default: break;
+    }
+    const INT32 n = pixel_format_get(destination_format).channel_nb;
+    const bool half = pixel_format_get(destination_format).channel_type == PIXEL_TYPE::FP_16;
+    from_u8 = c_pixel_format::make_format_from_channel_type(n, PIXEL_TYPE::UINT_8, 0);
+    from_fp16 = c_pixel_format::make_format_from_channel_type(n, PIXEL_TYPE::FP_16, 0);
+    from_fp32 = c_pixel_format::make_format_from_channel_type(n, PIXEL_TYPE::FP_32, 0);
+    const bool one = n == 1;
+    const bool four = n == 4;
+    return run_routine(*this, name, destination_format, source, source_stride, request, caller, four, false,
+                       [&](const rows_ctx& c) -> INT32 {
+        const INT32 values = request.width * n;
+        PIXEL_FORMAT src = source_format;
+        if (one && src == DEPTH_16)
+            src = RED_FP16;
+        if (one && src == DEPTH_32)
+            src = RED_FP32;
+        if (src == destination_format) {
+            imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        if (src == from_u8) {
+            if (half)
+                uint8_to_fp16(c, values);
+            else
+                uint8_to_fp32(c, values);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        if (src == from_fp32 && half) {
+            fp32_to_fp16(c, values);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        if (src == from_fp16 && !half) {
+            fp16_to_fp32(c, values);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        return PICK_UNSUPPORTED;
+    });
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The conversion request handed to every pixel-format conversion, the
+// threshold record of keyed conversions, the keying-levels record of a video
+// texture with its table builder, and the variant switches as the converters
+// read them (at every call, without a lock).
+#include "base/types.h"
+
+// Threshold of the keyed packed-YUV and I420 row converters.
+struct st_img_threshold {
+    FLOAT32 level;
+    FLOAT32 gain;
+    FLOAT32 offset;
+};
+
+// A conversion request: region size and origin, flip, interlaced field,
+// red/blue exchange, forced alpha, the grey and disparity windows of 16-bit
+// sources, an optional 256-byte lookup table and an optional threshold. A
+// conversion may change swap_rb: build a fresh request for every call.
+struct st_img_conv {
+    INT32 width = 0;
+    INT32 height = 0;
+    UINT8 user_flag = 0;
+    UINT8 flip = 0;
+    UINT8 one_field = 0;
+    const st_img_threshold* threshold = nullptr;
+    UINT8 swap_rb = 0;
+    UINT8 odd_field = 0;
+    UINT8 force_alpha = 0;
+    UINT8 alpha = 255;
+    FLOAT32 alpha_value = 1.0f;
+    FLOAT32 grey_low = 0.0f;
+    FLOAT32 grey_high = 1.0f;
+    FLOAT32 disp_low = 0.0f;
+    FLOAT32 disp_high = 1.0f;
+    const UINT8* lut = nullptr;
+    INT32 x = 0;
+    INT32 y = 0;
+
+    st_img_conv() = default;
+    // A request with nothing special: that size and flip, the rest default.
+    st_img_conv(INT32 w, INT32 h, bool flip_rows) : width(w), height(h), flip(flip_rows ? 1 : 0) {}
+};
+
+// Keying levels of a video texture and the 256-entry keying table built from
+// them (the table is passed to conversions as the request's lut).
+struct incrust_levels {
+    FLOAT32 low = 0.0f;
+    FLOAT32 high = 1.0f;
+    FLOAT32 gain = 0.5f;
+    FLOAT32 bias = 0.5f;
+    UINT8 enabled = 0;
+    UINT8 invert = 0;
+    // Inputs of the last build; NaN so that the first call always builds.
+    FLOAT32 cache_low = __builtin_nanf("");
+    FLOAT32 cache_high = __builtin_nanf("");
+    FLOAT32 cache_gain = __builtin_nanf("");
+    FLOAT32 cache_bias = __builtin_nanf("");
+    UINT8 cache_invert = 0;
+    UINT8 table[256] = {};
+
+    // Rebuilds the table when an input changed since the last build.
+    void update_lut();
+};
+
+// The variant switches (texture flux master AND the CPU's usable flags; the
+// fast switch has no CPU condition).
+namespace img_conv_switch {
+bool fast();
+bool sse();
+bool sse2();
+bool sse3();
+}  // namespace img_conv_switch

@@ -1,0 +1,407 @@
+// Whole-image converters to 8-bit destinations.
+#include "image/convert/imgcon.h"
+
+#include <cstring>
+
+#include "base/mem.h"
+#include "base/print.h"
+#include "image/convert/bitcon.h"
+#include "image/img_rows.h"
+
+namespace {
+
+inline const UINT8* row_of(const UINT8* base, INT32 stride, INT32 r)
+{
+    return base + static_cast<INT64>(r) * stride;
+}
+
+inline UINT8* row_of(UINT8* base, INT32 stride, INT32 r)
+{
+    return base + static_cast<INT64>(r) * stride;
+}
+
+inline void put32(UINT8* p, UINT32 v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+inline UINT32 get32(const UINT8* p)
+{
+    UINT32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Runs one row body over the request's rows.
+template <class F>
+void each_row(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride, INT32 rows,
+              const F& body)
+{
+    img_rows_for(rows, [&](INT32 r) {
+        body(row_of(source, source_stride, r), row_of(destination, destination_stride, r));
+    });
+}
+
+// RGB to RGBA, one pixel at a time (the bytes of every path).
+void rgb_row_plain(const UINT8* s, UINT8* d, INT32 width, bool swap, UINT8 alpha)
+{
+    if (swap)
+        bitcon::bgr8_to_rgba8_alpha(s, d, width, alpha);
+    else
+        bitcon::rgb8_to_rgba8_alpha(s, d, width, alpha);
+}
+
+void bgr_row_bytes(const UINT8* s, UINT8* d, INT32 first, INT32 width)
+{
+    for (INT32 i = first; i < width; i++) {
+        const UINT8 b0 = s[3 * i];
+        const UINT8 b1 = s[3 * i + 1];
+        const UINT8 b2 = s[3 * i + 2];
+        d[3 * i] = b2;
+        d[3 * i + 1] = b1;
+        d[3 * i + 2] = b0;
+    }
+}
+
+void r8_to_rgb8_rows(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request)
+{
+    const UINT8* lut = request.lut;
+    const INT32 width = request.width;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        for (INT32 i = 0; i < width; i++) {
+            const UINT8 t = lut ? lut[s[i]] : s[i];
+            d[3 * i] = d[3 * i + 1] = d[3 * i + 2] = t;
+        }
+    });
+}
+
+}  // namespace
+
+namespace imgcon {
+
+void memcpy_image(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                  INT32 rows)
+{
+    if (rows <= 0)
+        return;
+    if (destination_stride > 0 && destination_stride == source_stride) {
+        mem::memcpy(destination, source, static_cast<UINT64>(destination_stride) * static_cast<UINT64>(rows));
+        return;
+    }
+    img_range range("imgcon::memcpy_image");
+    const INT32 dst_abs = destination_stride < 0 ? -destination_stride : destination_stride;
+    const INT32 length = source_stride < dst_abs ? source_stride : dst_abs;
+    if (length <= 0)
+        return;
+    each_row(source, source_stride, destination, destination_stride, rows,
+             [&](const UINT8* s, UINT8* d) { mem::memcpy(d, s, static_cast<UINT64>(length)); });
+}
+
+bool rgb8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   st_img_conv& request)
+{
+    img_range range("imgcon::rgb8_to_rgba8");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    const UINT8 alpha = request.alpha;
+    if (request.lut) {
+        const UINT8* lut = request.lut;
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) {
+                     if (swap)
+                         bitcon::bgr8_to_rgba8_luma_alpha(s, d, width, lut);
+                     else
+                         bitcon::rgb8_to_rgba8_luma_alpha(s, d, width, lut);
+                 });
+    } else if (img_conv_switch::sse3()) {
+        if (img_conv_switch::fast())
+            rgb8_to_rgba8_ssse3_fast(source, source_stride, destination, destination_stride, request);
+        else
+            rgb8_to_rgba8_sse3(source, source_stride, destination, destination_stride, request);
+    } else if (swap) {
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::bgr8_to_rgba8_alpha(s, d, width, alpha); });
+    } else if (img_conv_switch::fast()) {
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::rgba8_set_alpha(s, d, width, alpha); });
+    } else {
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::rgb8_to_rgba8_alpha(s, d, width, alpha); });
+    }
+    return true;
+}
+
+// The block variants work on 16 (32) pixels a step and finish the row one
+// pixel at a time; the bytes are those of the plain path.
+void rgb8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                        const st_img_conv& request)
+{
+    img_range range("imgcon::rgb8_to_rgba8_sse3");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    const UINT8 alpha = request.alpha;
+    const INT32 blocks = (3 * width) / 48;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        rgb_row_plain(s, d, 16 * blocks, swap, alpha);
+        rgb_row_plain(s + 48 * blocks, d + 64 * blocks, width - 16 * blocks, swap, alpha);
+    });
+}
+
+void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
+                              INT32 destination_stride, const st_img_conv& request)
+{
+    img_range range("imgcon::rgb8_to_rgba8_ssse3_fast");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    const UINT8 alpha = request.alpha;
+    const INT32 blocks = (3 * width) / 96;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        rgb_row_plain(s, d, 32 * blocks, swap, alpha);
+        rgb_row_plain(s + 96 * blocks, d + 128 * blocks, width - 32 * blocks, swap, alpha);
+    });
+}
+
+void bgr8_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                  const st_img_conv& request)
+{
+    img_range range("imgcon::bgr8_to_rgb8");
+    const INT32 width = request.width;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { bgr_row_bytes(s, d, 0, width); });
+}
+
+void bgr8_to_rgb8_fast(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                       const st_img_conv& request)
+{
+    img_range range("imgcon::bgr8_to_rgb8_fast");
+    const INT32 width = request.width;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        if (width <= 0)
+            return;
+        const UINT32 bytes = 3u * static_cast<UINT32>(width);
+        INT32 done = 0;
+        if (bytes >= 4) {
+            // Each word move writes one byte of the next pixel, which the
+            // next move writes again; the last pixel goes byte by byte, so no
+            // word passes the end of the row.
+            const INT32 n = static_cast<INT32>((bytes - 4) / 3 + 1);
+            for (INT32 i = 0; i < n; i++) {
+                const UINT32 w = get32(s + 3 * i);
+                put32(d + 3 * i, ((w << 16) & 0xFFFFFF) | ((w >> 16) & 0xFF) | (w & 0xFF00FF00u));
+            }
+            done = n;
+        }
+        bgr_row_bytes(s, d, done, width);
+    });
+}
+
+void bgr8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                       const st_img_conv& request)
+{
+    img_range range("imgcon::bgr8_to_rgb8_sse3");
+    const INT32 width = request.width;
+    const INT32 blocks = width / 16;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        bgr_row_bytes(s, d, 0, 16 * blocks);
+        bgr_row_bytes(s, d, 16 * blocks, width);
+    });
+}
+
+bool r16_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                  const st_img_conv& request)
+{
+    img_range range("imgcon::r16_to_rgba8");
+    const INT32 width = request.width;
+    const FLOAT32 low = request.grey_low;
+    const FLOAT32 high = request.grey_high;
+    const UINT8 alpha = request.alpha;
+    if (img_conv_switch::fast()) {
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::r16_to_rgba8_fast(s, d, width, low, high, alpha); });
+        return true;
+    }
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        const UINT32 low_t = static_cast<UINT32>(static_cast<INT64>(low * 65279.0f));
+        const UINT32 high_t = static_cast<UINT32>(static_cast<INT64>(high * 65279.0f));
+        const FLOAT32 diff = high - low;
+        const UINT32 scale = (low == high || diff != diff)
+                                 ? 0
+                                 : static_cast<UINT32>(static_cast<INT64>(65536.0 / static_cast<double>(diff)));
+        const UINT32 a = static_cast<UINT32>(alpha) << 24;
+        for (INT32 i = 0; i < width; i++) {
+            UINT16 v;
+            std::memcpy(&v, s + 2 * i, 2);
+            UINT32 pixel;
+            if (v >= 0xFF00)
+                pixel = 0;
+            else if (v <= low_t)
+                pixel = 0x7F0000FFu;
+            else if (v >= high_t)
+                pixel = 0x7F00FF00u;
+            else
+                pixel = a | ((((static_cast<UINT32>(v) - low_t) * scale) >> 24) * 0x010101u);
+            put32(d + 4 * i, pixel);
+        }
+    });
+    return true;
+}
+
+bool disp16_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request)
+{
+    img_range range("imgcon::disp16_to_rgba8");
+    const INT32 width = request.width;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        bitcon::r16_to_r8_range(s, d, width, request.disp_low, request.disp_high, request.alpha);
+    });
+    return true;
+}
+
+bool r8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                 const st_img_conv& request)
+{
+    img_range range("imgcon::r8_to_rgba8");
+    const INT32 width = request.width;
+    const UINT8 alpha = request.alpha;
+    if (request.lut) {
+        const UINT8* lut = request.lut;
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::r8_to_rgba8_lut(s, d, width, lut); });
+    } else if (img_conv_switch::fast()) {
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::r8_to_rgba8_fast(s, d, width, alpha); });
+    } else {
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { bitcon::r8_to_rgba8_slow(s, d, width, alpha); });
+    }
+    return true;
+}
+
+void r8_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                const st_img_conv& request)
+{
+    img_range range("imgcon::r8_to_rgb8");
+    r8_to_rgb8_rows(source, source_stride, destination, destination_stride, request);
+}
+
+void r8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request)
+{
+    img_range range("imgcon::r8_to_rgb8_sse3");
+    r8_to_rgb8_rows(source, source_stride, destination, destination_stride, request);
+}
+
+void binary_to_r8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                  const st_img_conv& request)
+{
+    img_range range("imgcon::binary_to_r8");
+    const INT32 width = request.width;
+    const INT32 full = width / 8;
+    const INT32 rest = width % 8;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        for (INT32 b = 0; b < full; b++)
+            for (INT32 k = 0; k < 8; k++)
+                d[8 * b + k] = (s[b] & (0x80 >> k)) ? 0xFF : 0x00;
+        for (INT32 k = 0; k < rest; k++)
+            d[8 * full + k] = (s[full] & (0x80 >> k)) ? 0xFF : 0x00;
+    });
+}
+
+bool bgra8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                    st_img_conv& request)
+{
+    img_range range("imgcon::bgra8_to_rgba8");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    if (request.lut) {
+        const UINT8* lut = request.lut;
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) {
+                     for (INT32 i = 0; i < width; i++) {
+                         const UINT8* p = s + 4 * i;
+                         UINT8* q = d + 4 * i;
+                         const UINT8 p0 = p[0], p1 = p[1], p2 = p[2];
+                         q[0] = swap ? p2 : p0;
+                         q[1] = p1;
+                         q[2] = swap ? p0 : p2;
+                         q[3] = lut[p1];
+                     }
+                 });
+        return true;
+    }
+    if (!swap && !request.force_alpha) {
+        memcpy_image(source, source_stride, destination, destination_stride, request.height);
+        return false;
+    }
+    if (request.force_alpha) {
+        // Exchange as asked and the request's alpha in every pixel.
+        const UINT32 a = static_cast<UINT32>(request.alpha) << 24;
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) {
+                     for (INT32 i = 0; i < width; i++) {
+                         UINT32 p = get32(s + 4 * i);
+                         if (swap)
+                             p = (p & 0x0000FF00u) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
+                         else
+                             p &= 0x00FFFFFFu;
+                         put32(d + 4 * i, p | a);
+                     }
+                 });
+        return true;
+    }
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { bitcon::rgba8_swap_rb(s, d, width); });
+    return false;
+}
+
+void rgba8_to_r8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                 const st_img_conv& request)
+{
+    if (img_conv_switch::fast()) {
+        rgba8_to_r8_fast(source, source_stride, destination, destination_stride, 4, request);
+        return;
+    }
+    img_range range("imgcon::rgba8_to_r8");
+    const INT32 width = request.width;
+    const UINT32 w0 = request.swap_rb ? 19 : 54;
+    const UINT32 w2 = request.swap_rb ? 54 : 19;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        for (INT32 i = 0; i < width; i++)
+            d[i] = static_cast<UINT8>((w0 * s[4 * i] + 183 * s[4 * i + 1] + w2 * s[4 * i + 2]) >> 8);
+    });
+}
+
+void rgba8_to_r8_fast(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      UINT32 bytes_per_pixel, const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_r8_fast");
+    const INT32 width = request.width;
+    const UINT32 w0 = request.swap_rb ? 3735 : 9797;
+    const UINT32 w2 = request.swap_rb ? 9797 : 3735;
+    const UINT32 step = bytes_per_pixel;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        for (INT32 i = 0; i < width; i++) {
+            const UINT8* p = s + step * static_cast<UINT32>(i);
+            const UINT32 g = (w0 * p[0] + 19234 * p[1] + w2 * p[2] + 16384) >> 15;
+            d[i] = static_cast<UINT8>(g > 255 ? 255 : g);
+        }
+    });
+}
+
+void rgba8_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_rgb8");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        for (INT32 i = 0; i < width; i++) {
+            d[3 * i] = swap ? s[4 * i + 2] : s[4 * i];
+            d[3 * i + 1] = s[4 * i + 1];
+            d[3 * i + 2] = swap ? s[4 * i] : s[4 * i + 2];
+        }
+    });
+}
+
+}  // namespace imgcon
