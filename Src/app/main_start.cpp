@@ -11,6 +11,7 @@
 
 #include "app/message_trace.h"
 #include "app/app.h"
+#include "app/app_services.h"
 #include "app/image_banks.h"
 #include "app/input_controller.h"
 #include "app/program_info.h"
@@ -389,6 +390,9 @@ INT32 quorvel_do_main_part_2()
     console_color_white_bg();
     print_raw("Begin %s()\n", PHASE_2);
 
+    // The window's geometry record: its placement is saved at quit.
+    window_geometry_create();
+
     print_debug("Net Started");
     if (start_service.net_start)
         start_service.net_start();
@@ -412,6 +416,8 @@ INT32 quorvel_do_main_part_2()
         start_service.render_area_create();
 
     screen_size_refresh();
+    // Monitor changes reach the window as display-change records.
+    display_changes_watch();
 
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_2);
@@ -492,9 +498,9 @@ void quorvel_do_main_part_3()
         start_service.menus_build_rest();
     print_debug("checking orphan before jumping to main loop");
 
-    // Keeping the system awake: there is no system-wide request to make on
-    // this system; the request is remembered.
-    wake_request = keep_system_awake || keep_display_on;
+    // Keeping the system awake: the screen saver (and DPMS with
+    // keep_display_on) held off until the environment teardown.
+    wake_request = keep_awake_request(keep_system_awake, keep_display_on);
 
     if (start_service.focus_modules)
         start_service.focus_modules();
@@ -550,6 +556,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();
+    // The services of the application helpers (screen modes, data types, ...).
+    app_services_plug();
 
     if (quorvel_do_main_part_1(argc, argv) == 0) {
         if (watchdog_mode) {
