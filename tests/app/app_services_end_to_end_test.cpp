@@ -164,3 +164,50 @@ TEST(AppServicesEndToEnd, MonitorChangeReachesTheProgram)
     ASSERT_TRUE(program.wait(20)) << read_text(run.log);
     EXPECT_EQ(program.exit_code(), 0);
 }
+
+// Edit mode on (CTRL+E), then Escape twice: the master instance saves the
+// environment into the user folder; with `master` off in "pref.net" it
+// quits without saving; a malformed "pref.net" is reported and the hub keeps
+// its initial settings (not master: no save).
+TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
+{
+    struct save_case {
+        const char* label;
+        const char* pref_net;  // null: the shipped file
+        bool saved;
+        bool reported;
+    } cases[] = {
+        {"shipped settings: master", nullptr, true, false},
+        {"not master", "net ( Version 0 )\n\t{\n\tmaster = OFF ;\n\t}\n", false, false},
+        {"malformed", "master = ON ;\n", false, true},
+    };
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        xvfb_server server;
+        if (server.name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        const std::string& display = server.name();
+        program_run run;
+        ASSERT_TRUE(run.prepare());
+        const std::string net_file = run.start + "/QVKKernel/Dev/QVKUser/net/pref.net";
+        if (c.pref_net)
+            write_text(net_file, c.pref_net);
+        const std::string user = user_folder_of(run.start);
+        ASSERT_FALSE(fs::exists(user + "/default.pref"));
+
+        child_process program({binary()}, run.start, run.log, display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+        run_x_tool(display, {"xdotool", "mousemove", "200", "200"});
+        run_x_tool(display, {"xdotool", "key", "ctrl+e"});
+        ASSERT_TRUE(log_shows(program, run.log, "Edit mode", 10)) << read_text(run.log);
+        double_escape(display);
+        ASSERT_TRUE(program.wait(30)) << read_text(run.log);
+        EXPECT_EQ(program.exit_code(), 0);
+        const std::string text = read_text(run.log);
+        EXPECT_EQ(count_of(text, "Environment saved"), c.saved ? 1 : 0) << text;
+        EXPECT_EQ(fs::exists(user + "/default.pref"), c.saved);
+        // The box prints its text (and the scripted box echoes it).
+        EXPECT_EQ(count_of(text, "Can't read \"pref.net\"") > 0, c.reported);
+    }
+}
