@@ -3,13 +3,23 @@
 // actions run on the view thread (frame start).
 #include "app/app_services.h"
 
+#include <cmath>
+
 #include "app/main_start.h"
+#include "app/mouse.h"
+#include "app/registrations.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
+#include "gol/tex_helpers.h"
+#include "lua/lua_mouse.h"
+#include "object/connex.h"
+#include "object/obj_value.h"
+#include "object/param_list.h"
 #include "platform/display_power.h"
+#include "render/frame_pass.h"
 
 namespace {
 
@@ -24,6 +34,66 @@ void environment_load(INT32, const o_str& name, c_obj_ui*)
 void environment_save(INT32, const o_str& name, c_obj_ui*, void*)
 {
     qvk_env::save(name.c_str());
+}
+
+// A connection between two object cells: one line, destination then source.
+void connex_line_draw(const FLOAT32 line[6])
+{
+    GOL::draw_line_strip(line, 2);
+}
+
+// The view as the rendering laid it out this frame, with the window height.
+view_placement view_placement_from_render()
+{
+    view_placement v;
+    v.left = render_geometry.x;
+    v.bottom = render_geometry.y;
+    v.width = render_geometry.w;
+    v.height = render_geometry.h;
+    v.window_height = window_client_height();
+    return v;
+}
+
+// The render area for the script's pixel conversion: the main view's
+// origin (the centre of the four-view layout when view_type is set).
+bool render_area_of_view(bool view_type_set, FLOAT64& left, FLOAT64& bottom, FLOAT64& width, FLOAT64& height)
+{
+    const render_area_geometry& g = render_geometry;
+    if (g.w <= 0 || g.h <= 0)
+        return false;
+    left = view_type_set ? g.cx : g.x;
+    bottom = view_type_set ? g.cy : g.y;
+    width = g.w;
+    height = g.h;
+    return true;
+}
+
+// The parameter list's rectangle as the overlay placed it (x from the left,
+// y from the bottom of the window).
+bool list_contains_point(INT32 x, INT32 y)
+{
+    const ui_overlay_rec& o = ui_overlay;
+    if (o.list_width <= 0 || o.list_height <= 0)
+        return false;
+    const double from_bottom = static_cast<double>(window_client_height()) - y;
+    return x >= o.list_x && x <= o.list_x + o.list_width && from_bottom >= o.list_y &&
+           from_bottom <= o.list_y + o.list_height;
+}
+
+// The list line under a point: -1 the status header, 0 the button line,
+// 1 and more the parameters (scrolled); -1 outside the list.
+INT32 list_line_at_point(INT32 x, INT32 y)
+{
+    if (!list_contains_point(x, y))
+        return -1;
+    const ui_overlay_rec& o = ui_overlay;
+    const double ch = overlay_char_height;
+    if (ch <= 0)
+        return -1;
+    const double top = o.list_y + o.list_height;
+    const double from_bottom = static_cast<double>(window_client_height()) - y;
+    const INT32 row = static_cast<INT32>(std::floor((top - from_bottom - ch) / ch + param_list.scroll_line)) - 1;
+    return row < -1 ? -1 : row;
 }
 
 }  // namespace
@@ -66,4 +136,9 @@ void app_services_plug()
     data_type_set_load(DATA_TYPE_ENVIRONMENT, &environment_load);
     data_type_set_save(DATA_TYPE_ENVIRONMENT, &environment_save);
     data_dialogs_init();
+    connex_draw_line = &connex_line_draw;
+    view_placement_current = &view_placement_from_render;
+    lua_mouse_set_render_area(&render_area_of_view);
+    ui_input_service.list_contains = &list_contains_point;
+    ui_input_service.list_line_at = &list_line_at_point;
 }
