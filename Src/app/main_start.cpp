@@ -518,24 +518,8 @@ void quorvel_do_main_part_3()
 
 // ---------------------------------------------------------------- main
 
-int quorvel_main(int argc, char** argv, char** envp)
+void main_services_plug()
 {
-    (void)envp;
-    // Before any other X call of any thread.
-    system_x_threads_init();
-    file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
-    registrations_done();
-
-    set_dpi_awareness();
-    console_color_white_bg();
-    print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
-
-    watchdog_rules_main(argc, argv);
-
-    std::atexit(qvk_exit);
-    if (!com_started())
-        com_start();
-
     // A quit during the run stops the runner; main then ends the threads
     // and returns.
     stop::process_end = &core::app_process_end;
@@ -558,6 +542,27 @@ int quorvel_main(int argc, char** argv, char** envp)
     window_message_filter_install();
     // The services of the application helpers (screen modes, data types, ...).
     app_services_plug();
+}
+
+int quorvel_main(int argc, char** argv, char** envp)
+{
+    (void)envp;
+    // Before any other X call of any thread.
+    system_x_threads_init();
+    file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
+    registrations_done();
+
+    set_dpi_awareness();
+    console_color_white_bg();
+    print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
+
+    watchdog_rules_main(argc, argv);
+
+    std::atexit(qvk_exit);
+    if (!com_started())
+        com_start();
+
+    main_services_plug();
 
     if (quorvel_do_main_part_1(argc, argv) == 0) {
         if (watchdog_mode) {
