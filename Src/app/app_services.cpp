@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/image_banks.h"
 #include "app/main_start.h"
 #include "app/mouse.h"
 #include "app/registrations.h"
@@ -15,6 +16,7 @@
 #include "files/env.h"
 #include "gol/tex_helpers.h"
 #include "lua/lua_mouse.h"
+#include "object/bind.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "object/param_list.h"
@@ -23,6 +25,7 @@
 
 namespace {
 
+constexpr INT32 DATA_TYPE_BIND_LIST = 10;
 constexpr INT32 DATA_TYPE_ENVIRONMENT = 15;
 
 // Type 15: the environment, loaded or saved under the chosen name.
@@ -34,6 +37,24 @@ void environment_load(INT32, const o_str& name, c_obj_ui*)
 void environment_save(INT32, const o_str& name, c_obj_ui*, void*)
 {
     qvk_env::save(name.c_str());
+}
+
+// Type 10: the 2D texture bank's bank object (its list of file names).
+c_obj_ui* bank_2d_object()
+{
+    return bind_img_2d ? static_cast<c_obj_ui*>(bind_img_2d->bind_ui) : nullptr;
+}
+
+void bind_list_load(INT32, const o_str& name, c_obj_ui*)
+{
+    if (c_obj_ui* bank = bank_2d_object())
+        bank->load(name.c_str());
+}
+
+void bind_list_save(INT32, const o_str& name, c_obj_ui*, void*)
+{
+    if (c_obj_ui* bank = bank_2d_object())
+        bank->save(name.c_str());
 }
 
 // A connection between two object cells: one line, destination then source.
@@ -135,6 +156,8 @@ void app_services_plug()
     start_service.display_mode_apply = &display_mode_apply_system;
     data_type_set_load(DATA_TYPE_ENVIRONMENT, &environment_load);
     data_type_set_save(DATA_TYPE_ENVIRONMENT, &environment_save);
+    data_type_set_load(DATA_TYPE_BIND_LIST, &bind_list_load);
+    data_type_set_save(DATA_TYPE_BIND_LIST, &bind_list_save);
     data_dialogs_init();
     connex_draw_line = &connex_line_draw;
     view_placement_current = &view_placement_from_render;

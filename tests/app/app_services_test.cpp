@@ -72,6 +72,8 @@ void clear_all_hooks()
     lua_load_dialog_begin = nullptr;
     data_type_set_load(15, nullptr);
     data_type_set_save(15, nullptr);
+    data_type_set_load(10, nullptr);
+    data_type_set_save(10, nullptr);
 }
 
 struct hook_row {
@@ -126,6 +128,8 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
         {"lua_load_dialog_begin", lua_load_dialog_begin != nullptr},
         {"data type 15 load (Environment)", data_type_get_load(15) != nullptr},
         {"data type 15 save (Environment)", data_type_get_save(15) != nullptr},
+        {"data type 10 load (Bind List)", data_type_get_load(10) != nullptr},
+        {"data type 10 save (Bind List)", data_type_get_save(10) != nullptr},
     };
     for (const hook_row& row : rows)
         EXPECT_TRUE(row.plugged) << row.name << " is empty after main_services_plug()";
