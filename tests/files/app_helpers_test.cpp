@@ -7,6 +7,7 @@
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy.h"
+#include "common/xvfb_server.h"
 #include "files/env_fixture.h"
 #include "object/param_focus.h"
 #include "platform/console.h"
@@ -391,6 +392,10 @@ TEST_F(AppHelpers, ConsoleRequestsNeedATerminal)
 // the monitors moves the pointer and puts it back where it was.
 TEST_F(AppHelpers, MonitorPowerAndThePointerNudge)
 {
+    // A display of its own: no other test moves this pointer.
+    xvfb_server server;
+    if (!server.name().empty())
+        setenv("DISPLAY", server.name().c_str(), 1);
     if (system_display() == nullptr)
         GTEST_SKIP() << "no X display";
     INT32 x0 = 0, y0 = 0;
