@@ -12,6 +12,9 @@
 #include "app/mouse.h"
 #include "app/view_thread.h"
 #include "app/window_thread.h"
+#include "app/event.h"
+#include "lua/lua_mouse.h"
+#include "render/frame_pass.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "files/quit.h"
@@ -162,4 +165,64 @@ TEST(MainServices, ScreenModeChangeThroughTheDisplayServer)
 
     display_mode_request nothing;
     EXPECT_EQ(display_mode_apply_system(nothing), 0);
+}
+
+// The view placement and the scripts' pixel conversion follow the render
+// area that the frame laid out: its bottom-left pixel is (0, 0), its
+// top-right (1, 1); with view_type set the four-view centre is the origin.
+TEST(MainServices, PlacementAndPixelConversionFollowTheRenderArea)
+{
+    const hook_state saved;
+    main_services_plug();
+    const render_area_geometry saved_geometry = render_geometry;
+    render_area_rec area;
+    area.width = 640;
+    area.height = 480;
+    render_area_rec* saved_area = render_area;
+    render_area = &area;
+    render_geometry = {};
+    render_geometry.x = 40;
+    render_geometry.y = 30;
+    render_geometry.w = 400;
+    render_geometry.h = 300;
+    render_geometry.cx = 240;
+    render_geometry.cy = 180;
+
+    ASSERT_NE(view_placement_current, nullptr);
+    const view_placement v = view_placement_current();
+    EXPECT_EQ(v.left, 40.0f);
+    EXPECT_EQ(v.bottom, 30.0f);
+    EXPECT_EQ(v.width, 400.0f);
+    EXPECT_EQ(v.height, 300.0f);
+    EXPECT_EQ(v.window_height, 480);
+
+    struct pixel_case {
+        INT32 x, y;
+        bool four_view;
+        double u, v;
+    } const cases[] = {
+        {40, 450, false, 0.0, 0.0},     // bottom-left of the area (y from the top)
+        {440, 150, false, 1.0, 1.0},    // top-right
+        {240, 300, false, 0.5, 0.5},
+        {240, 300, true, 0.0, 0.0},     // the four-view centre
+    };
+    static INT32 view_type = 0;
+    ui_input_service.view_type = [] { return &view_type; };
+    for (const pixel_case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " four " << c.four_view);
+        view_type = c.four_view ? 1 : 0;
+        double u = -1, w = -1;
+        lua_mouse_pixel_to_render(c.x, c.y, u, w);
+        EXPECT_NEAR(u, c.u, 1e-9);
+        EXPECT_NEAR(w, c.v, 1e-9);
+        double px = -1, py = -1;
+        pointer_in_view(c.x, c.y, px, py);
+        if (!c.four_view) {
+            EXPECT_NEAR(px, c.u, 1e-9);
+            EXPECT_NEAR(py, c.v, 1e-9);
+        }
+    }
+    render_geometry = saved_geometry;
+    render_area = saved_area;
+    saved.put_back();
 }
