@@ -3,12 +3,9 @@
 // actions run on the view thread (frame start).
 #include "app/app_services.h"
 
-#include <cmath>
-
 #include "app/image_banks.h"
 #include "app/main_start.h"
 #include "app/mouse.h"
-#include "app/registrations.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/data_dialogs.h"
@@ -19,7 +16,6 @@
 #include "object/bind.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
-#include "object/param_list.h"
 #include "platform/display_power.h"
 #include "render/frame_pass.h"
 
@@ -89,34 +85,6 @@ bool render_area_of_view(bool view_type_set, FLOAT64& left, FLOAT64& bottom, FLO
     return true;
 }
 
-// The parameter list's rectangle as the overlay placed it (x from the left,
-// y from the bottom of the window).
-bool list_contains_point(INT32 x, INT32 y)
-{
-    const ui_overlay_rec& o = ui_overlay;
-    if (o.list_width <= 0 || o.list_height <= 0)
-        return false;
-    const double from_bottom = static_cast<double>(window_client_height()) - y;
-    return x >= o.list_x && x <= o.list_x + o.list_width && from_bottom >= o.list_y &&
-           from_bottom <= o.list_y + o.list_height;
-}
-
-// The list line under a point: -1 the status header, 0 the button line,
-// 1 and more the parameters (scrolled); -1 outside the list.
-INT32 list_line_at_point(INT32 x, INT32 y)
-{
-    if (!list_contains_point(x, y))
-        return -1;
-    const ui_overlay_rec& o = ui_overlay;
-    const double ch = overlay_char_height;
-    if (ch <= 0)
-        return -1;
-    const double top = o.list_y + o.list_height;
-    const double from_bottom = static_cast<double>(window_client_height()) - y;
-    const INT32 row = static_cast<INT32>(std::floor((top - from_bottom - ch) / ch + param_list.scroll_line)) - 1;
-    return row < -1 ? -1 : row;
-}
-
 }  // namespace
 
 INT32 display_mode_apply_system(const display_mode_request& request)
@@ -162,6 +130,4 @@ void app_services_plug()
     connex_draw_line = &connex_line_draw;
     view_placement_current = &view_placement_from_render;
     lua_mouse_set_render_area(&render_area_of_view);
-    ui_input_service.list_contains = &list_contains_point;
-    ui_input_service.list_line_at = &list_line_at_point;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The application services that main plugs before the start-up phases: the
 // screen mode change, the load and save actions of the data types whose
-// objects exist in this program, the script's load dialog, and the watch on
-// monitor changes. Main thread, before phase 1 (the watch: phase 2).
+// objects exist in this program, the script's load dialog, the drawing of
+// connections, the view placement and the scripts' render area, and the
+// watch on monitor changes. Main thread, before phase 1 (the watch: phase 2).
 #include "base/types.h"
 
 struct display_mode_request;

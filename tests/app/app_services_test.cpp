@@ -113,8 +113,6 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
         {"start_service.textures_1d_init", start_service.textures_1d_init != nullptr},
         {"start_service.bank_2d_create", start_service.bank_2d_create != nullptr},
         {"ui_input_service.clear_screen", ui_input_service.clear_screen != nullptr},
-        {"ui_input_service.list_line_at", ui_input_service.list_line_at != nullptr},
-        {"ui_input_service.list_contains", ui_input_service.list_contains != nullptr},
         {"connex_frame_current", connex_frame_current != nullptr},
         {"connex_draw_line", connex_draw_line != nullptr},
         {"view_placement_current", view_placement_current != nullptr},
