@@ -176,10 +176,14 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         const char* pref_net;  // null: the shipped file
         bool saved;
         bool reported;
+        const char* line;  // a line the settings print, or null
     } cases[] = {
-        {"shipped settings: master", nullptr, true, false},
-        {"not master", "net ( Version 0 )\n\t{\n\tmaster = OFF ;\n\t}\n", false, false},
-        {"malformed", "master = ON ;\n", false, true},
+        {"shipped settings: master", nullptr, true, false, nullptr},
+        {"not master", "net ( Version 0 )\n\t{\n\tmaster = OFF ;\n\t}\n", false, false, nullptr},
+        {"master by host id",
+         "net ( Version 0 )\n\t{\n\thost_id = 5 ;\n\thost_id_set_master = 5 ;\n\t}\n",
+         true, false, "host_id set_master -> Master"},
+        {"malformed", "master = ON ;\n", false, true, nullptr},
     };
     for (const save_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -209,5 +213,8 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         EXPECT_EQ(fs::exists(user + "/default.pref"), c.saved);
         // The box prints its text (and the scripted box echoes it).
         EXPECT_EQ(count_of(text, "Can't read \"pref.net\"") > 0, c.reported);
+        if (c.line) {
+            EXPECT_EQ(count_of(text, c.line), 1) << c.line;
+        }
     }
 }
