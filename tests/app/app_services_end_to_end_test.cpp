@@ -218,3 +218,43 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         }
     }
 }
+
+// The screen mode asked by the starting preferences, through XRandR: the
+// screen's own size and rate are set; a colour depth other than the
+// screen's can't be, and the start says so and goes on.
+TEST(AppServicesEndToEnd, ScreenModeAskedAtStart)
+{
+    struct mode_case {
+        const char* label;
+        const char* rows;
+        const char* line;
+    } cases[] = {
+        {"size of the screen",
+         "screen_change_force = ON ;\n\tscreen_size_force = ON ;\n\tscreen_width = 1280 ;\n\tscreen_height = 1024 ;\n\t",
+         "screen changes succeeded"},
+        {"a size the screen has no mode for",
+         "screen_change_force = ON ;\n\tscreen_size_force = ON ;\n\tscreen_width = 1000 ;\n\tscreen_height = 700 ;\n\t",
+         "Could not change screen"},
+        {"colour depth",
+         "screen_change_force = ON ;\n\tscreen_bits_per_pixel_force = ON ;\n\tscreen_bits_per_pixel_nb = 16 ;\n\t",
+         "Could not change screen"},
+    };
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        xvfb_server server;
+        if (server.name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        const std::string& display = server.name();
+        program_run run;
+        ASSERT_TRUE(run.prepare());
+        write_text(user_folder_of(run.start) + "/default.pref_start",
+                   std::string("pref_start ( Version 0 )\n\t{\n\t") + c.rows + "}\n");
+        child_process program({binary()}, run.start, run.log, display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+        double_escape(display);
+        ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+        EXPECT_EQ(program.exit_code(), 0);
+        EXPECT_EQ(count_of(read_text(run.log), c.line), 1) << read_text(run.log);
+    }
+}
