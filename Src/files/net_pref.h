@@ -1,10 +1,12 @@
 #pragma once
 // c_net_pref: the network hub's settings file "pref.net" in the net folder.
 // Its parameters are the hub's settings that this program acts on (active,
-// master and the master choice by host id, time following, the text command
+// the sleep after loading, master and the master choice by host id, time
+// following, the host id taken from the host's address, the text command
 // switches, the broadcasts, the MAX/MSP block form, the allowed peers) plus
-// the computer and workgroup names; each is bound to the hub's own field, so
-// loading the file sets the hub. Made by the user-folder reading at start,
+// the host's addresses and the computer and workgroup names; the hub's
+// settings are bound to the hub's own fields, so loading the file sets the
+// hub. Made by the user-folder reading at start,
 // under the root. View thread (main thread during start-up).
 #include "base/o_str.h"
 #include "object/obj_ui.h"
@@ -24,9 +26,12 @@ public:
     // Binds the rows to the hub's fields (to the object's own copies while
     // no hub exists).
     void param_bind() override;
-    // After the file: the allowed peers go to the hub; with
-    // host_id_set_master at 0 or more, the hub is master when its host id
-    // equals it ("host_id set_master -> Master" / "Slave").
+    // After the file: the allowed peers go to the hub; the sleep ("Net
+    // sleeping for %.2f s"); the host's addresses into host_field_* and
+    // host_ip_*, and with use_ip_as_host_id the host id from the first
+    // address's last byte ("host_id from ip : %d"); with host_id_set_master
+    // at 0 or more, the hub is master when its host id equals it
+    // ("host_id set_master -> Master" / "Slave").
     INT32 load_do_after(C_PCHAR fname) override;
 
     // The computer and workgroup names (host name and NIS domain; empty when
@@ -34,11 +39,15 @@ public:
     void get_host();
 
     INT32 host_id_set_master = -1;  // -1: the file's `master` holds
+    FLOAT32 start_sleep_time = 0;   // seconds slept after the load
+    bool use_ip_as_host_id = true;  // host_id from the host's first address
+    INT32 host_field[4] = {};       // the bytes of the host's first address
+    o_str host_ip[4];               // the host's addresses as dotted texts
     o_str allowed_peers;            // the hub's "allowed_peers" setting
     o_str machine;                  // computer name, read by get_host
     o_str langroup;                 // workgroup name, read by get_host
 
-    static constexpr INT32 PARAM_NB = 15;
+    static constexpr INT32 PARAM_NB = 25;
 
 private:
     // Stand-ins while no hub exists.

@@ -181,7 +181,7 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         {"shipped settings: master", nullptr, true, false, nullptr},
         {"not master", "net ( Version 0 )\n\t{\n\tmaster = OFF ;\n\t}\n", false, false, nullptr},
         {"master by host id",
-         "net ( Version 0 )\n\t{\n\thost_id = 5 ;\n\thost_id_set_master = 5 ;\n\t}\n",
+         "net ( Version 0 )\n\t{\n\tuse_ip_as_host_id = OFF ;\n\thost_id = 5 ;\n\thost_id_set_master = 5 ;\n\t}\n",
          true, false, "host_id set_master -> Master"},
         {"malformed", "master = ON ;\n", false, true, nullptr},
     };

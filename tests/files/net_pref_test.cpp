@@ -3,13 +3,16 @@
 // read, which are reported and leave the hub at its initial settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "base/print_probe.h"
 #include "files/net_pref.h"
 #include "files/temp_folder.h"
 #include "net/net.h"
 #include "object/object_model_fixture.h"
+#include "platform/host_addresses.h"
 #include "platform/box.h"
 
 namespace {
@@ -57,7 +60,8 @@ std::string file_of(const std::string& rows)
 
 TEST_F(NetPrefTest, HandWrittenFileSetsTheHub)
 {
-    ASSERT_EQ(load_text(file_of("active = ON ;\n\tmaster = ON ;\n\thost_id = 7 ;\n\ttime_slave = ON ;\n\t"
+    ASSERT_EQ(load_text(file_of("active = ON ;\n\tmaster = ON ;\n\tuse_ip_as_host_id = OFF ;\n\t"
+                                "host_id = 7 ;\n\ttime_slave = ON ;\n\t"
                                 "remote = ON ;\n\tremote_link = 3 ;\n\tbroadcast_mouse = ON ;\n\t"
                                 "allowed_peers = \"192.0.2.7 198.51.100.1\" ;\n\t")),
               0);
@@ -96,10 +100,30 @@ TEST_F(NetPrefTest, MasterChosenByHostId)
     for (const master_case& c : cases) {
         SCOPED_TRACE(c.rows);
         net->master = false;
-        ASSERT_EQ(load_text(file_of(c.rows)), 0);
+        // The host id as written, not taken from the host's address.
+        ASSERT_EQ(load_text(file_of(std::string("use_ip_as_host_id = OFF ;\n\t") + c.rows)), 0);
         EXPECT_EQ(net->master, c.master);
         EXPECT_EQ(net->host_id, 4u);
     }
+}
+
+// By default the host id is the last byte of the host's first address, and
+// the addresses are shown in host_field_* and host_ip_*.
+TEST_F(NetPrefTest, HostIdFromTheHostAddress)
+{
+    std::vector<host_address_v4> addresses;
+    if (!system_host_addresses(addresses) || addresses.empty())
+        GTEST_SKIP() << "no interface address";
+    ASSERT_EQ(load_text(file_of("host_id = 9 ;\n\t")), 0);
+    EXPECT_EQ(net->host_id, addresses[0].bytes[3]);
+    c_net_pref* pref = c_net_pref::instance;
+    ASSERT_NE(pref, nullptr);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(pref->host_field[i], addresses[0].bytes[i]) << i;
+    const UINT8* b = addresses[0].bytes;
+    const std::string first = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+                              std::to_string(b[3]);
+    EXPECT_STREQ(pref->host_ip[0].c_str(), first.c_str());
 }
 
 // A file that exists but is not a settings file: its error box, a non-zero
@@ -110,7 +134,9 @@ TEST_F(NetPrefTest, MalformedFileIsReportedAndKeepsTheDefaults)
     const char* bodies[] = {"", "host_id = 9 ;\n", "net ( Version 0 )\n"};
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
-        ASSERT_EQ(load_text(file_of("host_id = 9 ;\n\tmaster = ON ;\n\tallowed_peers = \"192.0.2.9\" ;\n\t")), 0);
+        ASSERT_EQ(load_text(file_of("use_ip_as_host_id = OFF ;\n\thost_id = 9 ;\n\tmaster = ON ;\n\t"
+                                    "allowed_peers = \"192.0.2.9\" ;\n\t")),
+                  0);
         ASSERT_EQ(net->host_id, 9u);
         boxes.clear();
         EXPECT_NE(load_text(body), 0);
@@ -125,12 +151,21 @@ TEST_F(NetPrefTest, MalformedFileIsReportedAndKeepsTheDefaults)
 // parameter file, and says where the file ended.
 TEST_F(NetPrefTest, FileCutShortIsReported)
 {
-    EXPECT_EQ(load_text("net ( Version 0 )\n\t{\n\thost_id = 9 ;\n\tmaster = "), 0);
+    EXPECT_EQ(load_text("net ( Version 0 )\n\t{\n\tuse_ip_as_host_id = OFF ;\n\thost_id = 9 ;\n\tmaster = "), 0);
     EXPECT_EQ(net->host_id, 9u);
     bool said = false;
     for (const std::string& b : boxes)
         said = said || b.find("unexpected end of file.") != std::string::npos;
     EXPECT_TRUE(said);
+}
+
+TEST_F(NetPrefTest, SleepAfterLoading)
+{
+    print_probe probe;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(load_text(file_of("start_sleep_time = 0.05 ;\n\t")), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(49));
+    EXPECT_TRUE(probe.has("Net sleeping for 0.05 s"));
 }
 
 TEST_F(NetPrefTest, MissingFileOrHub)
