@@ -7,9 +7,9 @@ PACKAGES=(
   # tool chain
   build-essential g++ cmake ninja-build ccache pkg-config git ca-certificates
   # tests
-  libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick
+  libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   # window, GL
-  libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxi-dev
+  libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxi-dev libxss-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libglew-dev mesa-utils
   # scripts
   libluajit-5.1-dev lua-socket

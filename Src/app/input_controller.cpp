@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "files/files_async.h"
+#include "platform/monitors.h"
 #include "ui/display_info.h"
 
 FLOAT64 last_left_release_time = 0;
@@ -254,6 +255,13 @@ void QVK_controller::display_change()
     trace("CALLBACK display change Started");
     if (c_display_info* display = c_display_info::instance)
         display->monitors_changed = true;
+    // The monitor list as the server has it now.
+    if (monitors_refresh()) {
+        const monitor_list& list = monitors_current();
+        const monitor_record desktop = list.at(0);
+        print_good_news("Monitors changed: %d monitor(s), desktop %d x %d", list.count, desktop.width,
+                        desktop.height);
+    }
     trace("CALLBACK display change Done");
 }
 

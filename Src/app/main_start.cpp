@@ -11,6 +11,7 @@
 
 #include "app/message_trace.h"
 #include "app/app.h"
+#include "app/app_services.h"
 #include "app/image_banks.h"
 #include "app/input_controller.h"
 #include "app/program_info.h"
@@ -392,6 +393,9 @@ INT32 quorvel_do_main_part_2()
     console_color_white_bg();
     print_raw("Begin %s()\n", PHASE_2);
 
+    // The window's geometry record: its placement is saved at quit.
+    window_geometry_create();
+
     print_debug("Net Started");
     if (start_service.net_start)
         start_service.net_start();
@@ -415,6 +419,8 @@ INT32 quorvel_do_main_part_2()
         start_service.render_area_create();
 
     screen_size_refresh();
+    // Monitor changes reach the window as display-change records.
+    display_changes_watch();
 
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_2);
@@ -495,9 +501,9 @@ void quorvel_do_main_part_3()
         start_service.menus_build_rest();
     print_debug("checking orphan before jumping to main loop");
 
-    // Keeping the system awake: there is no system-wide request to make on
-    // this system; the request is remembered.
-    wake_request = keep_system_awake || keep_display_on;
+    // Keeping the system awake: the screen saver (and DPMS with
+    // keep_display_on) held off until the environment teardown.
+    wake_request = keep_awake_request(keep_system_awake, keep_display_on);
 
     if (start_service.focus_modules)
         start_service.focus_modules();
@@ -515,24 +521,8 @@ void quorvel_do_main_part_3()
 
 // ---------------------------------------------------------------- main
 
-int quorvel_main(int argc, char** argv, char** envp)
+void main_services_plug()
 {
-    (void)envp;
-    // Before any other X call of any thread.
-    system_x_threads_init();
-    file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
-    registrations_done();
-
-    set_dpi_awareness();
-    console_color_white_bg();
-    print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
-
-    watchdog_rules_main(argc, argv);
-
-    std::atexit(qvk_exit);
-    if (!com_started())
-        com_start();
-
     // A quit during the run stops the runner; main then ends the threads
     // and returns.
     stop::process_end = &core::app_process_end;
@@ -560,6 +550,29 @@ int quorvel_main(int argc, char** argv, char** envp)
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();
+    // The services of the application helpers (screen modes, data types, ...).
+    app_services_plug();
+}
+
+int quorvel_main(int argc, char** argv, char** envp)
+{
+    (void)envp;
+    // Before any other X call of any thread.
+    system_x_threads_init();
+    file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
+    registrations_done();
+
+    set_dpi_awareness();
+    console_color_white_bg();
+    print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
+
+    watchdog_rules_main(argc, argv);
+
+    std::atexit(qvk_exit);
+    if (!com_started())
+        com_start();
+
+    main_services_plug();
 
     if (quorvel_do_main_part_1(argc, argv) == 0) {
         if (watchdog_mode) {

@@ -73,6 +73,12 @@ struct start_services {
 };
 extern start_services start_service;
 
+// Every service hook that main plugs before phase 1 (the quit's process
+// end, the GL engine's view services, the input controller, the frame pass,
+// the GL steps of the environment, the texture tables and banks, the window
+// message filter, the application services). Main thread.
+void main_services_plug();
+
 // The whole program: returns 0 in every case.
 int quorvel_main(int argc, char** argv, char** envp);
 

@@ -145,10 +145,20 @@ void list_scroll_set(double position)
     param_list.scroll_line = static_cast<INT32>(p);
 }
 
-// The object that a parameter of the list designates: its owner.
+// The object that a parameter of the list designates: the object a link
+// parameter names (through the object table), else the object of its first
+// connection; a plain parameter designates its owner.
 c_obj_ui* designated_object(c_param* p)
 {
-    return p ? p->get_obj() : nullptr;
+    if (p == nullptr)
+        return nullptr;
+    if (p->more) {
+        if (c_obj_ui* linked = p->more->get_attached_obj())
+            return linked;
+        if (c_obj_ui* connected = p->more->get_obj())
+            return connected;
+    }
+    return p->get_obj();
 }
 
 void left_press(INT32 x, INT32 y, bool twice, INT32 m)

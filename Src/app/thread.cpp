@@ -5,6 +5,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "files/files_async.h"
 #include "platform/thread_id.h"
 
 c_thread::c_thread(C_PCHAR thread_name)
@@ -71,6 +72,58 @@ bool c_thread::start(bool resume_at_once)
     return true;
 }
 
+bool c_thread::begin(void* object)
+{
+    runnable = object;
+    return start(true);
+}
+
+void c_thread::suspend()
+{
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    if (!suspended)
+        suspended = 1;
+}
+
+bool c_thread::wait_while_suspended()
+{
+    std::unique_lock<qvk::c_mutex> hold(mutex);
+    if (!suspended || app_quitting.load())
+        return false;
+    _resumed.wait(hold, [this] { return suspended == 0 || app_quitting.load(); });
+    return true;
+}
+
+void c_thread::set_pause_request(UINT8 value)
+{
+    pause_request.store(value);
+}
+
+bool c_thread::is_pause_requested() const
+{
+    return !app_quitting.load() && pause_request.load() != 0;
+}
+
+void c_thread::wake()
+{
+    if (app_quitting.load() || pause_request.load() == 0)
+        return;
+    pause_request.store(0);
+    bool was_suspended = false;
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        was_suspended = suspended != 0;
+    }
+    if (was_suspended)
+        resume();
+}
+
+void c_thread::sleep(INT64 milliseconds) const
+{
+    if (milliseconds >= 0)
+        sleep_milliseconds(milliseconds, name.c_str());
+}
+
 void c_thread::resume()
 {
     {
@@ -88,9 +141,11 @@ bool c_thread::join()
         print_error("c_thread::join() thread %s can't wait for itself", name.c_str());
         return false;
     }
+    print_debug("Joining thread: %s", name.c_str());
     wait_for_object(&_ended, WAIT_INFINITE_QVK, "c_thread::join()");
     if (handle->joinable())
         handle->join();
+    print_debug("Successfully joined thread: %s", name.c_str());
     delete handle;
     handle = nullptr;
     return true;

@@ -24,8 +24,10 @@ public:
     std::thread* handle = nullptr;   // the system thread, null until started
     std::atomic<UINT32> thread_id{0};  // the system's id, set when the thread begins
     std::atomic<INT8> running{0};    // cleared at construction; the run loop's switch
-    INT8 suspended = 1;              // set at construction, cleared by resume (under mutex)
+    INT8 suspended = 1;              // set at construction and by suspend, cleared by resume (under mutex)
     qvk::c_mutex mutex;
+    void* runnable = nullptr;        // what the derived run works on (set by begin)
+    std::atomic<UINT8> pause_request{0};  // set by the owner: pause at the next check
 
     // An empty or null name gives an empty name.
     explicit c_thread(C_PCHAR thread_name);
@@ -44,12 +46,33 @@ public:
     // the start protocol (resume when flagged suspended) unless told not to.
     // True when started. A thread already started is left alone (true).
     bool start(bool resume_at_once = true);
+    // Stores the object that run() works on, then start(). True when started.
+    bool begin(void* object);
     // Clears the suspended flag under the mutex and lets the thread run.
     void resume();
+    // Sets the suspended flag under the mutex: the thread stops at its next
+    // wait_while_suspended() until resume (nothing stops a thread from
+    // outside on this system, so a thread is never stopped holding a lock).
+    // Nothing when already suspended.
+    void suspend();
+    // On the thread: waits while it is suspended (not once the program is
+    // quitting). True when it waited.
+    bool wait_while_suspended();
+    // The pause request, written by the owner, read by the thread.
+    void set_pause_request(UINT8 value);
+    // False while the program quits, else the request.
+    bool is_pause_requested() const;
+    // Unless quitting, and only with a pause requested: clears the request
+    // and resumes a suspended thread.
+    void wake();
+    // Sleeps that many milliseconds (profiled under the thread's name);
+    // nothing for a negative value.
+    void sleep(INT64 milliseconds) const;
     // Waits without time limit for the thread to end (a profiled wait
-    // "c_thread::join()") and releases the system thread. True when the
-    // thread was joined or was never started; false when called from the
-    // thread itself.
+    // "c_thread::join()"; debug lines "Joining thread: %s" then
+    // "Successfully joined thread: %s") and releases the system thread.
+    // True when the thread was joined or was never started (nothing
+    // printed); false when called from the thread itself.
     bool join();
     // True once run() has returned (or the thread was never started).
     bool is_ended() const;

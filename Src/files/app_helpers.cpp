@@ -2,7 +2,10 @@
 // placement, console and monitors, the text bank and a few odds.
 #include "files/app_helpers.h"
 
+#include <chrono>
+#include <cstdio>
 #include <new>
+#include <thread>
 #include <string>
 
 #include "app/app_settings.h"
@@ -14,6 +17,8 @@
 #include "object/obj_ui.h"
 #include "object/param_focus.h"
 #include "object/root.h"
+#include "platform/console.h"
+#include "platform/display_power.h"
 #include "platform/system_window.h"
 #include "tree/compute_master.h"
 #include "ui/display_info.h"
@@ -337,45 +342,93 @@ void main_window_to_bottom()
 
 // ------------------------------------------------------------------ console, monitors, keep-awake
 
+namespace {
+
+// Terminal window operations (xterm's CSI n t): 1 de-iconify, 2 iconify,
+// 5 raise, 6 lower. Only when the console is a terminal; terminals that
+// don't know them ignore them.
+void console_window_op(C_PCHAR caller, INT32 op)
+{
+    if (!platform_console_is_terminal()) {
+        print_debug("%s() the console is not a terminal: nothing to do", caller);
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "\x1b[%dt", op);
+    platform_console_write(text);
+}
+
+// DPMS level -1 on, 1 low power, 2 off; one debug line when the display
+// has no DPMS.
+void monitor_power(C_PCHAR caller, INT32 level)
+{
+    static bool missing_printed = false;
+    if (!system_monitor_power(level) && !missing_printed) {
+        missing_printed = true;
+        print_debug("%s() the display has no DPMS: no monitor power control", caller);
+    }
+}
+
+}  // namespace
+
 void console_restore()
 {
-    print_debug("%s() the console is the terminal: nothing to do", "console_restore");
+    console_window_op("console_restore", 1);
 }
 
 void console_minimize()
 {
-    print_debug("%s() the console is the terminal: nothing to do", "console_minimize");
+    console_window_op("console_minimize", 2);
 }
 
 void console_to_front()
 {
-    print_debug("%s() the console is the terminal: nothing to do", "console_to_front");
+    console_window_op("console_to_front", 5);
 }
 
 void console_to_bottom()
 {
-    print_debug("%s() the console is the terminal: nothing to do", "console_to_bottom");
+    console_window_op("console_to_bottom", 6);
 }
 
 void monitor_power_on()
 {
-    print_debug("%s() no monitor power control", "monitor_power_on");
+    monitor_power("monitor_power_on", -1);
+    // A small pointer move wakes the monitors as a user would.
+    if (system_pointer_move_relative(0, 1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        system_pointer_move_relative(0, -1);
+    }
 }
 
 void monitor_power_low()
 {
-    print_debug("%s() no monitor power control", "monitor_power_low");
+    monitor_power("monitor_power_low", 1);
 }
 
 void monitor_power_off()
 {
-    print_debug("%s() no monitor power control", "monitor_power_off");
+    monitor_power("monitor_power_off", 2);
+}
+
+bool keep_awake_request(bool system, bool display)
+{
+    if (!system && !display)
+        return false;
+    if (!system_keep_awake_begin(display)) {
+        print_error("%s() can't keep the display awake: no display", "keep_awake_request");
+        return false;
+    }
+    keep_awake_set = true;
+    return true;
 }
 
 void keep_awake_clear()
 {
     if (!keep_awake_set)
         return;
+    if (!system_keep_awake_end())
+        print_error("%s() can't give back the screen saver settings: no display", "keep_awake_clear");
     print_debug("%s() back to the plain state", "keep_awake_clear");
     keep_awake_set = false;
 }

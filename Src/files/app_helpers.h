@@ -62,21 +62,25 @@ void main_window_to_top();
 void main_window_to_bottom();
 
 // ------------------------------------------------------------ console, monitors
-// The program's console is the terminal it runs in: these print a debug
-// line and do nothing else.
+// The program's console is the terminal it runs in: these ask it through
+// its window operations (xterm's); without a terminal, a debug line.
 void console_restore();
 void console_minimize();
 void console_to_front();
 void console_to_bottom();
-// Monitor power: a debug line while the platform layer offers no control.
+// Monitor power through DPMS (one debug line when the display has none).
+// monitor_power_on also moves the pointer one pixel down and back after
+// 40 ms.
 void monitor_power_on();
 void monitor_power_low();
 void monitor_power_off();
 
-// Keep-awake: start-up sets the flag when it asked the system to stay awake;
-// keep_awake_clear goes back to the plain state and clears it (the request
-// itself is a debug line on this system).
+// Keep-awake: keep_awake_request holds the screen saver off (and with
+// `display` DPMS off) and sets the flag; false when nothing was asked or no
+// display answers (printed). keep_awake_clear gives the display server back
+// its settings and clears the flag.
 extern bool keep_awake_set;
+bool keep_awake_request(bool system, bool display);
 void keep_awake_clear();
 
 // ------------------------------------------------------------ text bank

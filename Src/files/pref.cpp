@@ -25,6 +25,7 @@
 #include "draw/font_settings.h"
 #include "files/dir.h"
 #include "files/file_master.h"
+#include "files/quit.h"
 #include "files/gol_ui.h"
 #include "gol/shader_master.h"
 #include "image/image_settings.h"
@@ -158,7 +159,7 @@ const c_param_def pref_params[] = {
 #undef PREF_GROUP
 #undef PREF_LINK
 
-static_assert(sizeof(pref_params) / sizeof(pref_params[0]) == c_pref::PARAM_NB, "the preferences have 273 rows");
+static_assert(sizeof(pref_params) / sizeof(pref_params[0]) == c_pref::PARAM_NB, "the preferences have 274 rows");
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/folders.h"
+#include "files/net_pref.h"
 #include "files/vfile.h"
 #include "net/net.h"
 #include "object/obj_ui.h"
@@ -29,19 +30,6 @@ constexpr C_PCHAR NET_PREF_EXT = "net";
 bool path_exists(const o_str& path)
 {
     return c_file::is_exist(path.c_str());
-}
-
-// The network hub's settings file: 0 when it was read. The hub keeps its
-// defaults otherwise.
-INT32 net_load_settings(c_net* net, const o_str& fname)
-{
-    if (net == nullptr)
-        return ERR_OBJ_NULL;
-    if (!path_exists(fname))
-        return ERR_RMDIR;
-    // The hub has no settings of its own to read yet: an existing file is
-    // taken as read.
-    return QVK_OK;
 }
 
 // The text before the last "/" or "\" of the path ("" when there is none).
@@ -228,7 +216,7 @@ INT32 read_user_pref()
                         net_file.add(".");
                         net_file.add(NET_PREF_EXT);
                         print_good_news("Net file is \"%s\"", net_file.c_str());
-                        if (net_load_settings(c_net::instance, net_file) != QVK_OK)
+                        if (net_pref_load(c_net::instance, net_file.c_str()) != QVK_OK)
                             print_error_box("Can't read \"%s\"", net_file.c_str());
                     }
                     c_dir::pop_def();

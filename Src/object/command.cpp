@@ -245,6 +245,27 @@ bool osc_message_read(const void* data, INT32 length, osc_message_view& out)
     return true;
 }
 
+bool (*osc_packet_take)(C_PCHAR address, o_str& packet) = nullptr;
+
+void c_obj_ui::osc_receive_buffer(c_obj_ui* obj, const o_str& buffer)
+{
+    osc_receive(obj, buffer.data, buffer.len);
+}
+
+INT32 c_obj_ui::osc_receive_all(c_obj_ui* obj, C_PCHAR address)
+{
+    if (obj == nullptr || address == nullptr || osc_packet_take == nullptr)
+        return 0;
+    INT32 count = 0;
+    o_str packet;
+    while (osc_packet_take(address, packet)) {
+        osc_receive(obj, packet.data, packet.len);
+        packet.clear();
+        count++;
+    }
+    return count;
+}
+
 void c_obj_ui::osc_receive(c_obj_ui* obj, const void* data, INT32 length)
 {
     if (obj == nullptr || data == nullptr || length <= 0)

@@ -20,6 +20,7 @@
 #include "base/types.h"
 
 class c_obj_ui;
+class o_str;
 
 // Room of a command line that obj_command_send writes (with its zero).
 constexpr INT32 OBJ_COMMAND_LINE_SIZE = 2048;
@@ -61,6 +62,13 @@ struct osc_message_view {
 // Reads the address and type tags of a message of length bytes. False when
 // the bytes don't hold a zero-terminated address (or type tags).
 bool osc_message_read(const void* data, INT32 length, osc_message_view& out);
+
+// The network hub's OSC packets for c_obj_ui::osc_receive_all: takes the
+// first waiting packet whose address begins with the text (without regard
+// to case) out of the hub's list, copies its bytes into `packet` and gives
+// the hub's block back; false when none waits. Set by the network hub when
+// it keeps received OSC packets; while null no packet is routed.
+extern bool (*osc_packet_take)(C_PCHAR address, o_str& packet);
 
 // Bundles nested deeper than this are dropped with a message.
 constexpr INT32 OSC_BUNDLE_DEPTH_MAX = 32;

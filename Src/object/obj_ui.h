@@ -351,6 +351,13 @@ public:
     // Routes one OSC packet (a message, or a bundle, nested bundles depth
     // first) to the object's osc_process_message.
     static void osc_receive(c_obj_ui* obj, const void* data, INT32 length);
+    // The same for a packet held in a buffer (its bytes and length).
+    static void osc_receive_buffer(c_obj_ui* obj, const o_str& buffer);
+    // Routes every packet waiting at the network hub for an address (the
+    // packets whose address begins with it, without regard to case) to the
+    // object, each released once routed; the number of packets. 0 for a
+    // null object or address, or while the hub offers no OSC packets.
+    static INT32 osc_receive_all(c_obj_ui* obj, C_PCHAR address);
 
 private:
     static void obj_new_failed();

@@ -1,4 +1,5 @@
 #include "platform/system_window.h"
+#include "platform/display_power.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -914,6 +915,8 @@ bool system_window::next_event(system_native_event& event)
     if (!d)
         return false;
     XNextEvent(d, reinterpret_cast<XEvent*>(event.data));
+    // Screen changes arrive on the root window: they go to the main window.
+    system_display_change_route(event.data);
     return true;
 }
 

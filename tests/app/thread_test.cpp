@@ -8,6 +8,7 @@
 
 #include "app/thread.h"
 #include "base/print_probe.h"
+#include "files/files_async.h"
 #include "platform/thread_id.h"
 
 namespace {
@@ -120,6 +121,96 @@ TEST(Thread, DestroyingAThreadNeverResumedEndsWithoutRunning)
     ASSERT_TRUE(thread->start(false));
     delete thread;  // must neither hang nor call the run operation
     EXPECT_EQ(calls.load(), 0);
+}
+
+// A worker that pauses itself at its check while suspended, as a worker
+// loop does.
+class pausing_thread : public c_thread {
+public:
+    pausing_thread() : c_thread("t_pause") {}
+    void run() override
+    {
+        while (!stop.load()) {
+            if (wait_while_suspended())
+                waits++;
+            passes++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> waits{0};
+    std::atomic<int> passes{0};
+};
+
+TEST(Thread, SuspendHoldsTheWorkerAtItsCheckUntilResume)
+{
+    pausing_thread thread;
+    int object = 0;
+    ASSERT_TRUE(thread.begin(&object));
+    EXPECT_EQ(thread.runnable, &object);
+    for (int i = 0; i < 200 && thread.passes.load() == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    thread.suspend();
+    EXPECT_EQ(thread.suspended, 1);
+    for (int i = 0; i < 200 && thread.waits.load() == 0 && thread.passes.load() < 1000000; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int held_at = thread.passes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_LE(thread.passes.load(), held_at + 1) << "a suspended worker does not go on";
+    thread.resume();
+    for (int i = 0; i < 200 && thread.waits.load() == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(thread.waits.load(), 1);
+    thread.stop = true;
+    print_probe probe;
+    ASSERT_TRUE(thread.join());
+    EXPECT_TRUE(probe.has("Joining thread: t_pause"));
+    EXPECT_TRUE(probe.has("Successfully joined thread: t_pause"));
+}
+
+// The pause request: set by the owner, read by the worker, cleared by wake,
+// which also resumes a suspended thread; nothing of it while quitting.
+TEST(Thread, PauseRequestAndWake)
+{
+    struct row {
+        bool quitting;
+        UINT8 request;
+        bool suspended;
+        bool seen;          // is_pause_requested
+        UINT8 after_wake;   // the request after wake
+        INT8 suspended_after;
+    };
+    const row rows[] = {
+        {false, 1, true, true, 0, 0},
+        {false, 1, false, true, 0, 0},
+        {false, 0, true, false, 0, 1},
+        {true, 1, true, false, 1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "quitting " << r.quitting << " request " << int(r.request)
+                                          << " suspended " << r.suspended);
+        recording_thread thread("t_wake");
+        thread.suspended = r.suspended ? 1 : 0;
+        thread.set_pause_request(r.request);
+        app_quitting = r.quitting;
+        EXPECT_EQ(thread.is_pause_requested(), r.seen);
+        thread.wake();
+        EXPECT_EQ(thread.pause_request.load(), r.after_wake);
+        EXPECT_EQ(thread.suspended, r.suspended_after);
+        app_quitting = false;
+    }
+}
+
+TEST(Thread, JoiningANeverStartedThreadPrintsNothing)
+{
+    recording_thread thread("t_idle");
+    print_probe probe;
+    EXPECT_TRUE(thread.join());
+    EXPECT_FALSE(probe.has("Joining thread: t_idle"));
+    const auto t0 = std::chrono::steady_clock::now();
+    thread.sleep(-5);
+    thread.sleep(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(19));
 }
 
 }  // namespace

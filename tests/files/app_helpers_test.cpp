@@ -7,8 +7,10 @@
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy.h"
+#include "common/xvfb_server.h"
 #include "files/env_fixture.h"
 #include "object/param_focus.h"
+#include "platform/console.h"
 #include "platform/system_window.h"
 #include "tree/compute_master.h"
 #include "ui/display_info.h"
@@ -364,22 +366,50 @@ TEST_F(AppHelpers, ProcessWideOdds)
     EXPECT_FALSE(keep_awake_set);
 }
 
-TEST_F(AppHelpers, ConsoleAndMonitorRequestsOnlyPrint)
+// The console is the terminal the program runs in: without one, each
+// request says so and does nothing.
+TEST_F(AppHelpers, ConsoleRequestsNeedATerminal)
 {
     struct {
         void (*fn)();
-        const char* name;
+        const char* line;
     } const cases[] = {
-        {console_restore, "console_restore()"},     {console_minimize, "console_minimize()"},
-        {console_to_front, "console_to_front()"},   {console_to_bottom, "console_to_bottom()"},
-        {monitor_power_on, "monitor_power_on()"},   {monitor_power_low, "monitor_power_low()"},
-        {monitor_power_off, "monitor_power_off()"},
+        {console_restore, "console_restore() the console is not a terminal: nothing to do"},
+        {console_minimize, "console_minimize() the console is not a terminal: nothing to do"},
+        {console_to_front, "console_to_front() the console is not a terminal: nothing to do"},
+        {console_to_bottom, "console_to_bottom() the console is not a terminal: nothing to do"},
     };
+    platform_console_set_terminal_override(0);
     for (const auto& c : cases) {
         print_probe probe;
         c.fn();
-        EXPECT_TRUE(probe.has(c.name)) << c.name;
+        EXPECT_TRUE(probe.has(c.line)) << c.line;
     }
+    platform_console_set_terminal_override(-1);
+}
+
+// Monitor power through DPMS: a display without it is said once; waking
+// the monitors moves the pointer and puts it back where it was.
+TEST_F(AppHelpers, MonitorPowerAndThePointerNudge)
+{
+    // A display of its own: no other test moves this pointer.
+    xvfb_server server;
+    if (!server.name().empty())
+        setenv("DISPLAY", server.name().c_str(), 1);
+    if (system_display() == nullptr)
+        GTEST_SKIP() << "no X display";
+    INT32 x0 = 0, y0 = 0;
+    ASSERT_TRUE(system_pointer_set(300, 200));
+    ASSERT_TRUE(system_pointer_position(x0, y0));
+    print_probe probe;
+    monitor_power_off();
+    monitor_power_low();
+    monitor_power_on();
+    INT32 x1 = 0, y1 = 0;
+    ASSERT_TRUE(system_pointer_position(x1, y1));
+    EXPECT_EQ(x1, x0);
+    EXPECT_EQ(y1, y0);
+    EXPECT_LE(probe.count("the display has no DPMS: no monitor power control"), 1);
 }
 
 TEST_F(AppHelpers, StackingWithoutWindowIsHarmless)

@@ -32,6 +32,7 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/file_master.h"
+#include "files/quit.h"
 #include "files/pref.h"
 #include "gol/shader_master.h"
 #include "image/image_settings.h"
@@ -393,12 +394,14 @@ std::vector<row> expected_rows()
         UR("o_str_nb", &o_str_nb),
         UR("o_str_nb_created", &o_str_nb_created),
         // Misc
-        G("Misc...", 5),
+        G("Misc...", 6),
         B("dlib_wux_optimization", 1, &dlib_wux_optimization),
         {kind::Symbolic, "vector_lib", false, 1, 0, 0, 1, &vector_lib, {"None", "XNA Math"}},
         {kind::Symbolic, "web_lib", false, 1, 1, 1, 2, &web_lib, {"Global", "WKE", "Awesomium"}},
         I("font_sdf_bind_2d_begin", 216, 216, 0, I32_MAX, &font_sdf_bind_2d_begin),
         I("font_sdf_bind_2d_end", 223, 223, 0, I32_MAX, &font_sdf_bind_2d_end),
+        // The only gate of machine power: off unless the user turns it on.
+        B("shutdown_allow", 0, &shutdown_allow),
         // Masters and other objects
         GO("MASTER...", 17),
         L("Multitouch->"),
@@ -553,13 +556,13 @@ TEST_F(PrefTest, ClassAndFactory)
 TEST_F(PrefTest, RowsMatchTheTable)
 {
     const std::vector<row> rows = expected_rows();
-    ASSERT_EQ(rows.size(), 273u);
+    ASSERT_EQ(rows.size(), 274u);
     check_group_nesting(rows);
 
     c_pref* pref = make_pref();
     ASSERT_NE(pref, nullptr);
-    ASSERT_EQ(pref->_params.nb, 273);
-    for (INT32 i = 0; i < 273; i++) {
+    ASSERT_EQ(pref->_params.nb, 274);
+    for (INT32 i = 0; i < 274; i++) {
         const row& r = rows[(size_t)i];
         const c_param* p = pref->_params.get_param(i);
         SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + r.name);

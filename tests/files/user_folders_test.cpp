@@ -72,7 +72,7 @@ protected:
         make("QVKUser/alice");
         make("QVKUser/studio");
         make("QVKUser/apps");
-        write("QVKUser/studio/pref.net", "");
+        write("QVKUser/studio/pref.net", "net ( Version 0 )\n\t{\n\t}\n");
     }
     // Runs the search from the start folder.
     INT32 run()

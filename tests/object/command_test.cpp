@@ -2,6 +2,7 @@
 // parameter setter by name, the lines sent to the peers (checked on a real
 // UDP socket) and the routing of OSC packets to an object.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -640,6 +641,59 @@ TEST_F(command_test, osc_lengths_are_checked_before_use)
     c_obj_ui::osc_receive(obj, packet.data(), 0);
     c_obj_ui::osc_receive(nullptr, packet.data(), static_cast<INT32>(packet.size()));
     EXPECT_TRUE(quiet.quiet());
+}
+
+// Packets waiting at the hub, as the hub's OSC list would give them: the
+// first whose address begins with the text, any case.
+std::vector<std::vector<unsigned char>> waiting_packets;
+int packets_taken = 0;
+bool take_waiting_packet(C_PCHAR address, o_str& packet)
+{
+    const std::string start = address;
+    for (auto it = waiting_packets.begin(); it != waiting_packets.end(); ++it) {
+        const unsigned char* bytes = it->data();
+        // A bundle is taken by the address of its first message.
+        const char* text = reinterpret_cast<const char*>(bytes[0] == '#' ? bytes + 20 : bytes);
+        if (strncasecmp(text, start.c_str(), start.size()) != 0)
+            continue;
+        packet.set_n(reinterpret_cast<const char*>(bytes), static_cast<INT32>(it->size()), -1);
+        waiting_packets.erase(it);
+        packets_taken++;
+        return true;
+    }
+    return false;
+}
+
+TEST_F(command_test, osc_receive_all_routes_the_waiting_packets_of_an_address)
+{
+    waiting_packets = {osc_message("/tuio/2Dcur", "i", 1), osc_message("/other", "i", 2),
+                       osc_bundle({osc_message("/TUIO/2Dobj", "i", 3), osc_message("/tuio/x", "i", 4)})};
+    packets_taken = 0;
+    // No hub list yet: nothing is routed.
+    osc_packet_take = nullptr;
+    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, "/tuio"), 0);
+    osc_packet_take = &take_waiting_packet;
+    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, "/tuio"), 2);
+    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/tuio/2Dcur", "/TUIO/2Dobj", "/tuio/x"}));
+    ASSERT_EQ(waiting_packets.size(), 1u) << "the other address still waits";
+    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, "/tuio"), 0);
+    EXPECT_EQ(c_obj_ui::osc_receive_all(nullptr, "/other"), 0);
+    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, nullptr), 0);
+    EXPECT_EQ(packets_taken, 2);
+    osc_packet_take = nullptr;
+    waiting_packets.clear();
+}
+
+TEST_F(command_test, osc_receive_buffer_routes_the_buffer_bytes)
+{
+    const auto packet = osc_bundle({osc_message("/a", "i", 1), osc_message("/b", "i", 2)});
+    o_str buffer;
+    buffer.set_n(reinterpret_cast<const char*>(packet.data()), static_cast<INT32>(packet.size()), -1);
+    c_obj_ui::osc_receive_buffer(obj, buffer);
+    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/a", "/b"}));
+    o_str empty;
+    c_obj_ui::osc_receive_buffer(obj, empty);
+    EXPECT_EQ(obj->messages.size(), 2u);
 }
 
 TEST(osc_message_read_test, address_tags_and_arguments)

@@ -1,0 +1,260 @@
+// The application services as a user meets them in the real program, each
+// run under an Xvfb of its own: the window placement kept from one run to
+// the next, keep-awake while the program runs, and monitor changes reaching
+// the program as display-change records.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <regex>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// A program run from a fresh copy of the shipped start folder.
+struct program_run {
+    temp_folder folder;
+    std::string start;
+    std::string log;
+
+    program_run()
+    {
+        start = folder.path() + "/start";
+        log = folder.path() + "/log.txt";
+    }
+    bool prepare() { return !folder.path().empty() && copy_start_folder(start); }
+};
+
+// A number that xwininfo prints after a label ("  Width: 400").
+int xwininfo_value(const std::string& info, const std::string& label)
+{
+    const std::size_t at = info.find(label);
+    if (at == std::string::npos)
+        return INT32_MIN;
+    return std::atoi(info.c_str() + at + label.size());
+}
+
+std::string find_file(const std::string& folder, const std::string& name)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (error)
+            break;
+        if (it->path().filename() == name)
+            return it->path().string();
+    }
+    return "";
+}
+
+}  // namespace
+
+// Move and size the window as a user would, quit with Escape twice: the
+// placement file is written (44 bytes, starting with its length 44) and the
+// next run puts the window back there.
+TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string& display = server.name();
+    program_run run;
+    ASSERT_TRUE(run.prepare());
+    // A windowed start (window mode 11): a full-screen window keeps no placement.
+    write_text(user_folder_of(run.start) + "/default.pref_start",
+               "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\t}\n");
+    {
+        child_process program({binary()}, run.start, run.log, display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+        ASSERT_EQ(run_x_tool(display, {"xdotool", "search", "--classname", "^quorvel$", "windowmove", "--sync", "130",
+                                       "90", "windowsize", "--sync", "420", "310"}),
+                  0);
+        sleep_ms(500);
+        double_escape(display, 250, 200);
+        ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+        EXPECT_EQ(program.exit_code(), 0);
+    }
+    const std::string placement = find_file(run.start, "Quorvel.WinPos");
+    ASSERT_FALSE(placement.empty()) << read_text(run.log);
+    const std::string bytes = read_text(placement);
+    ASSERT_EQ(bytes.size(), 44u);
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);
+    EXPECT_EQ(length, 44u);
+
+    // The next run: the window comes up where it was left.
+    child_process program({binary()}, run.start, run.log, display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+    ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+    sleep_ms(300);
+    std::string id;
+    ASSERT_EQ(run_x_tool(display, {"xdotool", "search", "--classname", "^quorvel$"}, &id), 0);
+    std::string info;
+    ASSERT_EQ(run_x_tool(display, {"xwininfo", "-id", id.substr(0, id.find('\n'))}, &info), 0);
+    EXPECT_EQ(xwininfo_value(info, "Absolute upper-left X:"), 130) << info;
+    EXPECT_EQ(xwininfo_value(info, "Absolute upper-left Y:"), 90) << info;
+    EXPECT_EQ(xwininfo_value(info, "Width:"), 420) << info;
+    EXPECT_EQ(xwininfo_value(info, "Height:"), 310) << info;
+    double_escape(display, 250, 200);
+    ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+    EXPECT_EQ(program.exit_code(), 0);
+}
+
+// With keep_system_awake and keep_display_on in the starting preferences,
+// the screen saver is off while the program runs (xset q shows a zero
+// time-out) and back as it was after the quit. Xvfb has no DPMS: the DPMS
+// line stays "does not have".
+TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string& display = server.name();
+    program_run run;
+    ASSERT_TRUE(run.prepare());
+    write_text(user_folder_of(run.start) + "/default.pref_start",
+               "pref_start ( Version 0 )\n\t{\n\tkeep_system_awake = ON ;\n\tkeep_display_on = ON ;\n\t}\n");
+    const std::regex timeout_re("timeout:\\s+(\\d+)");
+    auto saver_timeout = [&]() {
+        std::string q;
+        run_x_tool(display, {"xset", "q"}, &q);
+        std::smatch m;
+        return std::regex_search(q, m, timeout_re) ? std::atoi(m[1].str().c_str()) : -1;
+    };
+    const int before = saver_timeout();
+    ASSERT_GT(before, 0);
+
+    child_process program({binary()}, run.start, run.log, display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+    ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+    EXPECT_EQ(saver_timeout(), 0);
+    double_escape(display);
+    ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+    EXPECT_EQ(program.exit_code(), 0);
+    EXPECT_EQ(saver_timeout(), before);
+    EXPECT_EQ(count_of(read_text(run.log), "keep_awake_clear() back to the plain state"), 1);
+}
+
+// A monitor change on the running program's display becomes a
+// display-change record and the program reads the monitors again. This
+// Xvfb offers one size only, so the change is the output switched off and
+// on again (a resize to the same size is no change and sends nothing).
+TEST(AppServicesEndToEnd, MonitorChangeReachesTheProgram)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string& display = server.name();
+    program_run run;
+    ASSERT_TRUE(run.prepare());
+    child_process program({binary()}, run.start, run.log, display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+    ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+    EXPECT_EQ(count_of(read_text(run.log), "Monitors changed"), 0);
+    run_x_tool(display, {"xrandr", "--output", "screen", "--off"});
+    ASSERT_EQ(run_x_tool(display, {"xrandr", "--output", "screen", "--auto"}), 0);
+    EXPECT_TRUE(log_shows(program, run.log, "Monitors changed: 1 monitor(s), desktop 1280 x 1024", 10))
+        << read_text(run.log);
+    double_escape(display);
+    ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+    EXPECT_EQ(program.exit_code(), 0);
+}
+
+// Edit mode on (CTRL+E), then Escape twice: the master instance saves the
+// environment into the user folder; with `master` off in "pref.net" it
+// quits without saving; a malformed "pref.net" is reported and the hub keeps
+// its initial settings (not master: no save).
+TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
+{
+    struct save_case {
+        const char* label;
+        const char* pref_net;  // null: the shipped file
+        bool saved;
+        bool reported;
+        const char* line;  // a line the settings print, or null
+    } cases[] = {
+        {"shipped settings: master", nullptr, true, false, nullptr},
+        {"not master", "net ( Version 0 )\n\t{\n\tmaster = OFF ;\n\t}\n", false, false, nullptr},
+        {"master by host id",
+         "net ( Version 0 )\n\t{\n\tuse_ip_as_host_id = OFF ;\n\thost_id = 5 ;\n\thost_id_set_master = 5 ;\n\t}\n",
+         true, false, "host_id set_master -> Master"},
+        {"malformed", "master = ON ;\n", false, true, nullptr},
+    };
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        xvfb_server server;
+        if (server.name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        const std::string& display = server.name();
+        program_run run;
+        ASSERT_TRUE(run.prepare());
+        const std::string net_file = run.start + "/QVKKernel/Dev/QVKUser/net/pref.net";
+        if (c.pref_net)
+            write_text(net_file, c.pref_net);
+        const std::string user = user_folder_of(run.start);
+        ASSERT_FALSE(fs::exists(user + "/default.pref"));
+
+        child_process program({binary()}, run.start, run.log, display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+        run_x_tool(display, {"xdotool", "mousemove", "200", "200"});
+        run_x_tool(display, {"xdotool", "key", "ctrl+e"});
+        ASSERT_TRUE(log_shows(program, run.log, "Edit mode", 10)) << read_text(run.log);
+        double_escape(display);
+        ASSERT_TRUE(program.wait(30)) << read_text(run.log);
+        EXPECT_EQ(program.exit_code(), 0);
+        const std::string text = read_text(run.log);
+        EXPECT_EQ(count_of(text, "Environment saved"), c.saved ? 1 : 0) << text;
+        EXPECT_EQ(fs::exists(user + "/default.pref"), c.saved);
+        // The box prints its text (and the scripted box echoes it).
+        EXPECT_EQ(count_of(text, "Can't read \"pref.net\"") > 0, c.reported);
+        if (c.line) {
+            EXPECT_EQ(count_of(text, c.line), 1) << c.line;
+        }
+    }
+}
+
+// The screen mode asked by the starting preferences, through XRandR: the
+// screen's own size and rate are set; a colour depth other than the
+// screen's can't be, and the start says so and goes on.
+TEST(AppServicesEndToEnd, ScreenModeAskedAtStart)
+{
+    struct mode_case {
+        const char* label;
+        const char* rows;
+        const char* line;
+    } cases[] = {
+        {"size of the screen",
+         "screen_change_force = ON ;\n\tscreen_size_force = ON ;\n\tscreen_width = 1280 ;\n\tscreen_height = 1024 ;\n\t",
+         "screen changes succeeded"},
+        {"a size the screen has no mode for",
+         "screen_change_force = ON ;\n\tscreen_size_force = ON ;\n\tscreen_width = 1000 ;\n\tscreen_height = 700 ;\n\t",
+         "Could not change screen"},
+        {"colour depth",
+         "screen_change_force = ON ;\n\tscreen_bits_per_pixel_force = ON ;\n\tscreen_bits_per_pixel_nb = 16 ;\n\t",
+         "Could not change screen"},
+    };
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        xvfb_server server;
+        if (server.name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        const std::string& display = server.name();
+        program_run run;
+        ASSERT_TRUE(run.prepare());
+        write_text(user_folder_of(run.start) + "/default.pref_start",
+                   std::string("pref_start ( Version 0 )\n\t{\n\t") + c.rows + "}\n");
+        child_process program({binary()}, run.start, run.log, display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
+        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+        double_escape(display);
+        ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+        EXPECT_EQ(program.exit_code(), 0);
+        EXPECT_EQ(count_of(read_text(run.log), c.line), 1) << read_text(run.log);
+    }
+}

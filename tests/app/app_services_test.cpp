@@ -1,0 +1,226 @@
+// What main plugs before the start-up phases: every service hook is set by
+// main_services_plug (a table of the hooks, each named in the failure), and
+// the screen mode change through the display server.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_services.h"
+#include "app/frame_display.h"
+#include "app/main_start.h"
+#include "app/mouse.h"
+#include "app/view_thread.h"
+#include "app/window_thread.h"
+#include "app/event.h"
+#include "lua/lua_mouse.h"
+#include "render/frame_pass.h"
+#include "files/data_types.h"
+#include "files/env.h"
+#include "files/quit.h"
+#include "lua/lua_wrap.h"
+#include "object/connex.h"
+#include "object/obj_value.h"
+#include "platform/display_power.h"
+#include "platform/monitors.h"
+#include "platform/system_window.h"
+
+namespace {
+
+// Every hook as main leaves it; saved and given back around the test.
+struct hook_state {
+    start_services start = start_service;
+    frame_services frame = frame_service;
+    gl_engine_services engine = gl_engine_service;
+    view_controller_services controller = view_controller_service;
+    ui_input_services input = ui_input_service;
+    qvk_env::services env = qvk_env::env_services;
+    stop::process_end_fn process_end = stop::process_end;
+    window_message_filter_fn filter = window_message_filter_get();
+    INT32 (*frame_current)() = connex_frame_current;
+    void (*draw_line)(const FLOAT32*) = connex_draw_line;
+    view_placement (*placement)() = view_placement_current;
+    void (*load_dialog)(INT32, c_obj_ui*) = lua_load_dialog_begin;
+
+    void put_back() const
+    {
+        start_service = start;
+        frame_service = frame;
+        gl_engine_service = engine;
+        view_controller_service = controller;
+        ui_input_service = input;
+        qvk_env::env_services = env;
+        stop::process_end = process_end;
+        window_message_filter_set(filter);
+        connex_frame_current = frame_current;
+        connex_draw_line = draw_line;
+        view_placement_current = placement;
+        lua_load_dialog_begin = load_dialog;
+    }
+};
+
+void clear_all_hooks()
+{
+    start_service = {};
+    frame_service = {};
+    gl_engine_service = {};
+    view_controller_service = {};
+    ui_input_service = {};
+    qvk_env::env_services = {};
+    stop::process_end = nullptr;
+    window_message_filter_set(nullptr);
+    connex_frame_current = nullptr;
+    connex_draw_line = nullptr;
+    view_placement_current = nullptr;
+    lua_load_dialog_begin = nullptr;
+    data_type_set_load(15, nullptr);
+    data_type_set_save(15, nullptr);
+    data_type_set_load(10, nullptr);
+    data_type_set_save(10, nullptr);
+}
+
+struct hook_row {
+    const char* name;
+    bool plugged;
+};
+
+}  // namespace
+
+TEST(MainServices, EveryHookThatMainPlugsIsSet)
+{
+    const hook_state saved;
+    clear_all_hooks();
+    main_services_plug();
+    const qvk_env::services& env = qvk_env::env_services;
+    const hook_row rows[] = {
+        {"stop::process_end", stop::process_end != nullptr},
+        {"gl_engine_service.create_instance", gl_engine_service.create_instance != nullptr},
+        {"gl_engine_service.release_instance", gl_engine_service.release_instance != nullptr},
+        {"gl_engine_service.active_context", gl_engine_service.active_context != nullptr},
+        {"gl_engine_service.release_context", gl_engine_service.release_context != nullptr},
+        {"gl_engine_service.process_queues", gl_engine_service.process_queues != nullptr},
+        {"gl_engine_service.process_destroy_queue", gl_engine_service.process_destroy_queue != nullptr},
+        {"view_controller_service.create", view_controller_service.create != nullptr},
+        {"view_controller_service.release", view_controller_service.release != nullptr},
+        {"frame_service.window_event", frame_service.window_event != nullptr},
+        {"frame_service.mouse_frame_update", frame_service.mouse_frame_update != nullptr},
+        {"frame_service.key_modifiers_update", frame_service.key_modifiers_update != nullptr},
+        {"frame_service.render_begin", frame_service.render_begin != nullptr},
+        {"frame_service.render_field", frame_service.render_field != nullptr},
+        {"frame_service.render_after", frame_service.render_after != nullptr},
+        {"start_service.render_area_create", start_service.render_area_create != nullptr},
+        {"start_service.display_mode_apply", start_service.display_mode_apply != nullptr},
+        {"start_service.textures_1d_init", start_service.textures_1d_init != nullptr},
+        {"start_service.bank_2d_create", start_service.bank_2d_create != nullptr},
+        {"ui_input_service.clear_screen", ui_input_service.clear_screen != nullptr},
+        {"connex_frame_current", connex_frame_current != nullptr},
+        {"connex_draw_line", connex_draw_line != nullptr},
+        {"view_placement_current", view_placement_current != nullptr},
+        {"env_services.gl_check_error", env.gl_check_error != nullptr},
+        {"env_services.opencl_init", env.opencl_init != nullptr},
+        {"env_services.gl_report_context", env.gl_report_context != nullptr},
+        {"env_services.gl_update_caps", env.gl_update_caps != nullptr},
+        {"env_services.gl_swap_control_check", env.gl_swap_control_check != nullptr},
+        {"env_services.gl_debug_output_update", env.gl_debug_output_update != nullptr},
+        {"env_services.gl_bindings_reset", env.gl_bindings_reset != nullptr},
+        {"env_services.texture_banks_release", env.texture_banks_release != nullptr},
+        {"env_services.gl_texture_info_release", env.gl_texture_info_release != nullptr},
+        {"window message filter", window_message_filter_get() != nullptr},
+        {"lua_load_dialog_begin", lua_load_dialog_begin != nullptr},
+        {"data type 15 load (Environment)", data_type_get_load(15) != nullptr},
+        {"data type 15 save (Environment)", data_type_get_save(15) != nullptr},
+        {"data type 10 load (Bind List)", data_type_get_load(10) != nullptr},
+        {"data type 10 save (Bind List)", data_type_get_save(10) != nullptr},
+    };
+    for (const hook_row& row : rows)
+        EXPECT_TRUE(row.plugged) << row.name << " is empty after main_services_plug()";
+    saved.put_back();
+}
+
+// The screen mode change of phase 2 through XRandR: the current mode is
+// accepted, a size that no mode has and a colour depth other than the
+// screen's are refused (phase 2 then prints "Could not change screen").
+TEST(MainServices, ScreenModeChangeThroughTheDisplayServer)
+{
+    if (system_display() == nullptr)
+        GTEST_SKIP() << "no X display";
+    display_mode_request same;
+    same.size = true;
+    same.width = screen_primary_width();
+    same.height = screen_primary_height();
+    EXPECT_EQ(display_mode_apply_system(same), 0);
+
+    display_mode_request odd_size;
+    odd_size.size = true;
+    odd_size.width = 1234;
+    odd_size.height = 567;
+    EXPECT_EQ(display_mode_apply_system(odd_size), -3);
+
+    display_mode_request depth;
+    depth.bits = true;
+    depth.bits_per_pixel = system_display_depth() == 16 ? 24 : 16;
+    EXPECT_EQ(display_mode_apply_system(depth), -2);
+
+    display_mode_request nothing;
+    EXPECT_EQ(display_mode_apply_system(nothing), 0);
+}
+
+// The view placement and the scripts' pixel conversion follow the render
+// area that the frame laid out: its bottom-left pixel is (0, 0), its
+// top-right (1, 1); with view_type set the four-view centre is the origin.
+TEST(MainServices, PlacementAndPixelConversionFollowTheRenderArea)
+{
+    const hook_state saved;
+    main_services_plug();
+    const render_area_geometry saved_geometry = render_geometry;
+    render_area_rec area;
+    area.width = 640;
+    area.height = 480;
+    render_area_rec* saved_area = render_area;
+    render_area = &area;
+    render_geometry = {};
+    render_geometry.x = 40;
+    render_geometry.y = 30;
+    render_geometry.w = 400;
+    render_geometry.h = 300;
+    render_geometry.cx = 240;
+    render_geometry.cy = 180;
+
+    ASSERT_NE(view_placement_current, nullptr);
+    const view_placement v = view_placement_current();
+    EXPECT_EQ(v.left, 40.0f);
+    EXPECT_EQ(v.bottom, 30.0f);
+    EXPECT_EQ(v.width, 400.0f);
+    EXPECT_EQ(v.height, 300.0f);
+    EXPECT_EQ(v.window_height, 480);
+
+    struct pixel_case {
+        INT32 x, y;
+        bool four_view;
+        double u, v;
+    } const cases[] = {
+        {40, 450, false, 0.0, 0.0},     // bottom-left of the area (y from the top)
+        {440, 150, false, 1.0, 1.0},    // top-right
+        {240, 300, false, 0.5, 0.5},
+        {240, 300, true, 0.0, 0.0},     // the four-view centre
+    };
+    static INT32 view_type = 0;
+    ui_input_service.view_type = [] { return &view_type; };
+    for (const pixel_case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " four " << c.four_view);
+        view_type = c.four_view ? 1 : 0;
+        double u = -1, w = -1;
+        lua_mouse_pixel_to_render(c.x, c.y, u, w);
+        EXPECT_NEAR(u, c.u, 1e-9);
+        EXPECT_NEAR(w, c.v, 1e-9);
+        double px = -1, py = -1;
+        pointer_in_view(c.x, c.y, px, py);
+        if (!c.four_view) {
+            EXPECT_NEAR(px, c.u, 1e-9);
+            EXPECT_NEAR(py, c.v, 1e-9);
+        }
+    }
+    render_geometry = saved_geometry;
+    render_area = saved_area;
+    saved.put_back();
+}

@@ -1,0 +1,63 @@
+// The environment picked in a file dialog (data type 15), as the program
+// plugs it: a save by type writes the environment under the chosen name,
+// a load by type reads it back, at the next frame start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app_services.h"
+#include "base/print_probe.h"
+#include "files/data_dialogs.h"
+#include "files/data_types.h"
+#include "files/env_fixture.h"
+
+namespace {
+
+class DataTypeEnvironment : public env_test::env_fixture {
+protected:
+    void TearDown() override
+    {
+        data_type_set_load(15, nullptr);
+        data_type_set_save(15, nullptr);
+        env_test::env_fixture::TearDown();
+    }
+    // A dialog result as the dialog thread leaves it.
+    static void pending(data_dialog_request& request, const std::string& name)
+    {
+        request.type = 15;
+        request.name.set(name.c_str());
+        request.obj_id = 0;
+        request.result_pending = true;
+    }
+};
+
+}  // namespace
+
+TEST_F(DataTypeEnvironment, SaveThenLoadThroughTheDialogRequests)
+{
+    app_services_plug();
+    qvk_env::init();
+    const std::string show = user_ + "/show_a";
+
+    shutdown_allow = true;
+    pending(data_request_save, show);
+    {
+        print_probe probe;
+        data_dialogs_apply();
+        EXPECT_TRUE(probe.has("Environment saved"));
+    }
+    EXPECT_FALSE(data_request_save.result_pending.load());
+    EXPECT_TRUE(std::filesystem::exists(show + ".pref"));
+    EXPECT_TRUE(std::filesystem::exists(show + ".pref_start"));
+
+    shutdown_allow = false;
+    pending(data_request_load, show);
+    {
+        print_probe probe;
+        data_dialogs_apply();
+        EXPECT_TRUE(probe.has("LOAD Environment DONE"));
+        EXPECT_FALSE(probe.has("I don't deal with loading data type 15"));
+    }
+    EXPECT_FALSE(data_request_load.result_pending.load());
+    EXPECT_TRUE(shutdown_allow) << "the saved preference came back with the environment";
+}
