@@ -236,9 +236,12 @@ TEST_F(MidiStore, BankSendHandsEightChannelsToTheHub)
 TEST_F(MidiStore, InputAndViewThreadsWriteTogether)
 {
     std::atomic<bool> go{true};
+    std::atomic<INT32> writes{0};
     std::thread input([&] {
-        for (INT32 i = 0; go.load(); i++)
+        for (INT32 i = 0; go.load(); i++) {
             midi_set_control(1 + i % 15, 1 + i % 512, static_cast<FLOAT32>(i % 100) * 0.01f, i, true, false);
+            writes.fetch_add(1);
+        }
     });
     g_midi.bank_current = 1;
     midi_banks[1].set_recording(true);
@@ -247,6 +250,10 @@ TEST_F(MidiStore, InputAndViewThreadsWriteTogether)
         midi_apply_interpolation(round % 2 ? 0.5f : 0.0f);
         midi_patch_remove_all(midi_store_live.patch_list, 2, 1 + round % 512);
     }
+    // On a loaded machine the input thread may not have run yet: let it
+    // write while the recording is on before stopping it.
+    while (writes.load() < 1000)
+        std::this_thread::yield();
     go = false;
     input.join();
     EXPECT_TRUE(midi_store_live.patch_list.patches.empty());
