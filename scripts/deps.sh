@@ -16,6 +16,8 @@ PACKAGES=(
   libtbb-dev  # parallel loops
   libpoco-dev  # priority events
   ocl-icd-opencl-dev opencl-clhpp-headers pocl-opencl-icd  # OpenCL, PoCL as the CPU device in tests
+  clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
+  libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
 )
 
 missing=()

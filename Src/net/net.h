@@ -1,13 +1,22 @@
 #pragma once
 // The network hub: one process-wide instance holding up to 17 links.
 // Only what the rest of the base services use is here for now.
+#include <atomic>
+#include <deque>
+
+#include "base/mutex.h"
 #include "base/types.h"
 #include "net/net_peer.h"
 
+class c_net_blk;
 class c_net_link;
 
 // The program clock as the block header carries it, in seconds.
 double net_clock_seconds();
+// The hub's first update at start (main thread): makes link 0 when the hub
+// has none, then activates the hub, which starts its links. Nothing without
+// a hub.
+void net_first_update();
 
 class c_net {
 public:
@@ -51,6 +60,46 @@ public:
     // links' destinations: the setting "allowed_peers" (net_peer.h).
     c_net_peers peers;
 
+    // Reception (the block reader's switches): logging of received blocks
+    // and OSC packets; blocks on channels other than 0 from our own host_id
+    // taken too; the accepted channel interval (either bound may be the
+    // lower); the lost-block count and its lines; every header block refused.
+    bool verbose_in = false;
+    bool verbose_osc_received = false;
+    bool loop_reception_channel_non_0 = false;
+    INT32 channel_receive_begin = 1;
+    INT32 channel_receive_end = 128;
+    bool blk_test_lost = false;
+    bool blk_test_lost_verbose = false;
+    bool blk_received_always_invalid = false;
+    // Most received blocks that exist at once.
+    INT32 nb_blk_max = 1000;
+    // Counters, raised by the links' receive threads.
+    std::atomic<INT32> blk_nb_received{0};
+    std::atomic<INT32> blk_nb_received_self{0};
+    std::atomic<INT32> blk_test_lost_nb{0};
+    std::atomic<INT32> blk_test_lost_received{0};
+    std::atomic<INT32> blk_nb_allocated{0};
+    std::atomic<INT32> blk_nb_recycled_by_forced{0};
+    std::atomic<INT32> blk_nb_dropped{0};
+
+    // Received blocks: taken free by a link's thread, filled by the reader,
+    // then stored for the view thread (OSC kinds in the OSC list). Each list
+    // has its own mutex; never two held at once.
+    c_net_blk* take_free_block();
+    void give_back_block(c_net_blk* blk);
+    void store_block(c_net_blk* blk);
+    // The oldest stored block (OSC list apart), removed; null when none.
+    c_net_blk* take_received_block();
+    // The oldest OSC block, removed; null when none.
+    c_net_blk* take_osc_block();
+
+    // Starts the socket layer and the links that exist and are enabled, then
+    // sends HELLO on link 0; the hub is then active.
+    void activate();
+    // The text of the HELLO block.
+    char mess_hello[256] = "";
+
     // The low byte of host_id, as the remote log sends it.
     UINT8 sender_id() const { return (UINT8)(host_id & 0xFF); }
 
@@ -61,4 +110,12 @@ public:
     // Sends one block on the link of that index. Returns the bytes sent,
     // 0 when nothing was sent, a negative error code on failure.
     INT32 sendto(int link_index, UINT32 channel_word, UINT32 type, const void* data, INT32 len);
+
+private:
+    qvk::c_mutex free_mutex_;
+    qvk::c_mutex received_mutex_;
+    qvk::c_mutex osc_mutex_;
+    std::deque<c_net_blk*> free_blocks_;
+    std::deque<c_net_blk*> received_blocks_;
+    std::deque<c_net_blk*> osc_blocks_;
 };

@@ -1,12 +1,15 @@
 #include "net/net_link.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/line_reader.h"
 #include "base/print.h"
 #include "net/net.h"
+#include "net/net_blk.h"
+#include "net/sock.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -57,7 +60,146 @@ c_net_link::c_net_link(c_net* hub_, int index_) : hub(hub_), index(index_) {}
 
 c_net_link::~c_net_link()
 {
+    stop();
     close();
+}
+
+void c_net_link::print_v(C_PCHAR format, va_list args) const
+{
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "# NET(%d) ", index);
+    print_prefixed_magenta_v(prefix, format, args);
+}
+
+void c_net_link::print_error_v(C_PCHAR format, va_list args) const
+{
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "NET(%d) ", index);
+    ::print_error_v(prefix, format, args);
+}
+
+void c_net_link::print(C_PCHAR format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    print_v(format, args);
+    va_end(args);
+}
+
+void c_net_link::print_error(C_PCHAR format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    print_error_v(format, args);
+    va_end(args);
+}
+
+void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender)
+{
+    if (!hub || !hub->active)
+        return;
+    hub->blk_nb_received++;
+    blk_received_nb++;
+    if (len < 1) {
+        print_error("received block with negative or null len_, Skipping it.");
+        return;
+    }
+    c_net_blk* blk = hub->take_free_block();
+    if (!blk) {
+        hub->blk_nb_dropped++;
+        return;
+    }
+    blk->read(index, data, len, sender);
+    if (!blk->valid) {
+        hub->give_back_block(blk);
+        return;
+    }
+    if (hub->verbose_in)
+        blk->print();
+    if (blk->from_header) {
+        hub->time_master_last = blk->time;
+        hub->time_master_new = true;
+    }
+    if (blk->type == BLK_PING || blk->type == BLK_HELLO || blk->type == BLK_BYE) {
+        blk->do_process(hub->verbose_in);
+        if (hub->verbose_in)
+            print("BLK processed");
+        hub->give_back_block(blk);
+        return;
+    }
+    hub->store_block(blk);
+    if (hub->verbose_in)
+        print("BLK stored");
+}
+
+INT32 c_net_link::start()
+{
+    if (running)
+        return 0;
+    if (!enabled)
+        return ERR_ANY;
+    if (tcp) {
+        // TCP links are started by the links' own start-up, not here yet.
+        print_error("Can't start.");
+        return ERR_ANY;
+    }
+    print("UDP try to create socket on port %d", (INT32)(UINT16)port_nb);
+    c_sock* sock = new c_sock();
+    if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0) {
+        delete sock;
+        print_error("Can't start.");
+        return ERR_ANY;
+    }
+    // A time-out now and then lets the thread see a stop even without a wake.
+    sock->set_receive_timeout(1000);
+    receive_socket_ = sock;
+    running = true;
+    if (udp_send_only)
+        return QVK_OK;
+    print("UDP socket created on port %d", (INT32)sock->port());
+    print("Receive Broadcast thread will begin.");
+    print_good_news("THREAD %s will begin", "Net receive_broadcast");
+    receive_thread_ = std::thread([this] { loop_receive_broadcast(); });
+    print_good_news("THREAD %s started", "Net receive_broadcast");
+    print("Receive Broadcast thread should have Started.");
+    return QVK_OK;
+}
+
+void c_net_link::stop()
+{
+    running = false;
+    if (receive_socket_)
+        receive_socket_->set_closing();
+    if (receive_thread_.joinable())
+        receive_thread_.join();
+    delete receive_socket_;
+    receive_socket_ = nullptr;
+}
+
+UINT16 c_net_link::receive_port() const
+{
+    return receive_socket_ ? receive_socket_->port() : 0;
+}
+
+void c_net_link::loop_receive_broadcast()
+{
+    print("Looping on broadcast net reception.");
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE + 12);
+    c_sock* sock = receive_socket_;
+    while (running && !sock->is_closing()) {
+        sock_address from;
+        INT32 n = sock->recv_broadcast(buffer.data(), &from);
+        if (n < 0)
+            break;
+        if (n == 0)
+            continue;
+        char sender[SOCK_IP_TEXT_SIZE];
+        const unsigned char* b = (const unsigned char*)&from.ip;
+        snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+        receive(buffer.data(), n, sender);
+    }
+    running = false;
+    print("Exit on broadcast net reception.");
 }
 
 bool c_net_link::has_socket() const
@@ -70,7 +212,7 @@ INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port)
 {
     udp_address address{};
     if (!udp_address_resolve(host, port, &address)) {
-        print_error("%s() can't resolve address %s", "c_net_link::set_destination", host ? host : "(null)");
+        ::print_error("%s() can't resolve address %s", "c_net_link::set_destination", host ? host : "(null)");
         return ERR_ANY;
     }
     std::unique_lock<std::mutex> lock(socket_mutex);
@@ -80,7 +222,7 @@ INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port)
         int err_id = errno;
         lock.unlock();
         errno = err_id;
-        print_error("%s() can't open a socket : %s", "c_net_link::set_destination", get_last_error_string());
+        ::print_error("%s() can't open a socket : %s", "c_net_link::set_destination", get_last_error_string());
         return ERR_ANY;
     }
     destination = address;
@@ -99,7 +241,7 @@ INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT
     if (!active || !enabled || !has_socket() || !data || len == 0)
         return 0;
     if (len < 0) {
-        print_error("%s() Huh?  Problem on len of block to send.", "c_net_link::sendto");
+        ::print_error("%s() Huh?  Problem on len of block to send.", "c_net_link::sendto");
         return ERR_ANY;
     }
     bool leading_zero = type == BLK_MAXMSP && hub && hub->MaxMsp_block_with_leading_zero;
@@ -112,7 +254,7 @@ INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT
     default: total = (INT64)len + NET_BLK_HEADER_SIZE; break;
     }
     if (total > NET_DATAGRAM_SIZE_MAX) {
-        print_error("%s() block of %lld bytes is larger than %d bytes, not sent", "c_net_link::sendto",
+        ::print_error("%s() block of %lld bytes is larger than %d bytes, not sent", "c_net_link::sendto",
                     (long long)total, NET_DATAGRAM_SIZE_MAX);
         return ERR_OUT_OF_BOUND;
     }
@@ -162,7 +304,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     if (!data || len <= 0)
         return 0;
     if (len > NET_DATAGRAM_SIZE_MAX) {
-        print_error("%s() datagram of %d bytes is larger than %d bytes, not sent", "c_net_link::send_raw_no_check",
+        ::print_error("%s() datagram of %d bytes is larger than %d bytes, not sent", "c_net_link::send_raw_no_check",
                     len, NET_DATAGRAM_SIZE_MAX);
         return ERR_ANY;
     }
@@ -175,7 +317,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     if (sent < 0) {
         errno = err_id;
         send_error_nb++;
-        print_error("%s() link %d send failed : %s", "c_net_link::send_raw_no_check", index,
+        ::print_error("%s() link %d send failed : %s", "c_net_link::send_raw_no_check", index,
                     get_last_error_string());
         return ERR_ANY;
     }
