@@ -43,8 +43,8 @@ public:
     // last time received from the master (seconds) and the new-time flag,
     // set when such a time arrives and cleared by clock_tick once used.
     bool time_slave = false;
-    double time_master_last = 0.0;
-    bool time_master_new = false;
+    std::atomic<double> time_master_last{0.0};
+    std::atomic<bool> time_master_new{false};
     // Parameters "remote" (send parameter changes and commands to the
     // peers), "remote_receive" (accept them) and "remote_link" (0..16: the
     // link that carries commands).

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/line_reader.h"
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_blk.h"
+#include "net/net_framing.h"
 #include "net/sock.h"
 #include "platform/system_error.h"
 
@@ -132,24 +134,50 @@ void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender)
         print("BLK stored");
 }
 
+INT32 c_net_link::start_failed(c_sock* sock)
+{
+    delete sock;
+    print_error("Can't start.");
+    return ERR_ANY;
+}
+
 INT32 c_net_link::start()
 {
     if (running)
         return 0;
     if (!enabled)
         return ERR_ANY;
-    if (tcp) {
-        // TCP links are started by the links' own start-up, not here yet.
-        print_error("Can't start.");
-        return ERR_ANY;
-    }
-    print("UDP try to create socket on port %d", (INT32)(UINT16)port_nb);
     c_sock* sock = new c_sock();
-    if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0) {
-        delete sock;
-        print_error("Can't start.");
-        return ERR_ANY;
+    const INT32 port = (INT32)(UINT16)port_nb;
+    if (tcp && call) {
+        print("TCP try to call on port %d", port);
+        if (sock->call(dst_ip.c_str(), port_nb) != 0)
+            return start_failed(sock);
+        print("TCP call succeeded on port %d", port);
+        receive_socket_ = sock;
+        running = true;
+        print_good_news("THREAD %s will begin", "Net receive_tcp");
+        receive_thread_ = std::thread([this, sock] { loop_receive_tcp(sock); });
+        print_good_news("THREAD %s started", "Net receive_tcp");
+        return QVK_OK;
     }
+    if (tcp) {
+        print("TCP try to establish socket on port %d", port);
+        if (sock->listen(port_nb) != 0)
+            return start_failed(sock);
+        print("TCP socket established on port %d", (INT32)sock->port());
+        receive_socket_ = sock;
+        running = true;
+        print("TCP Listen thread begin.");
+        print_good_news("THREAD %s will begin", "Net listen");
+        receive_thread_ = std::thread([this] { loop_listen(); });
+        print_good_news("THREAD %s started", "Net listen");
+        print("TCP Listen thread Started.");
+        return QVK_OK;
+    }
+    print("UDP try to create socket on port %d", port);
+    if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0)
+        return start_failed(sock);
     // A time-out now and then lets the thread see a stop even without a wake.
     sock->set_receive_timeout(1000);
     receive_socket_ = sock;
@@ -172,8 +200,96 @@ void c_net_link::stop()
         receive_socket_->set_closing();
     if (receive_thread_.joinable())
         receive_thread_.join();
+    // No connection is added once the listening thread has ended.
+    std::list<connection> ended;
+    {
+        std::lock_guard<std::mutex> lock(connections_mutex_);
+        ended.swap(connections_);
+    }
+    for (connection& c : ended) {
+        c.sock->set_closing();
+        if (c.thread.joinable())
+            c.thread.join();
+        delete c.sock;
+    }
     delete receive_socket_;
     receive_socket_ = nullptr;
+}
+
+void c_net_link::loop_listen()
+{
+    c_sock* listener = receive_socket_;
+    print("Port %d TCP Looping on accepting connection.", (INT32)listener->port());
+    while (running && !listener->is_closing()) {
+        c_sock* accepted = listener->accept();
+        if (!running || listener->is_closing()) {
+            delete accepted;
+            break;
+        }
+        if (!accepted) {
+            ::print_error("%s() TCP Error accepting connection.", "c_net_link::loop_listen");
+            continue;
+        }
+        print("TCP connection just accepted.");
+        print("TCP Receive thread begin.");
+        std::lock_guard<std::mutex> lock(connections_mutex_);
+        // Connections that ended are let go here.
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (it->sock->is_closing() && it->thread.joinable()) {
+                it->thread.join();
+                delete it->sock;
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        connections_.emplace_back();
+        connection& c = connections_.back();
+        c.sock = accepted;
+        print_good_news("THREAD %s will begin", "Net receive_tcp");
+        c.thread = std::thread([this, accepted] { loop_receive_tcp(accepted); });
+        print_good_news("THREAD %s started", "Net receive_tcp");
+        print("TCP Receive thread Started.");
+    }
+    print("TCP Listen thread ended.");
+}
+
+void c_net_link::loop_receive_tcp(c_sock* sock)
+{
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+    char sender[SOCK_IP_TEXT_SIZE];
+    const unsigned char* b = (const unsigned char*)&sock->address.ip;
+    snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    // The framing's state lasts across receives.
+    std::unique_ptr<c_net_framing> framing;
+    if (!tcp_no_marker)
+        framing = std::make_unique<c_net_framing>(this, sender);
+    print("Socket %d port %d : Looping on TCP net reception.", (int)sock->descriptor, (INT32)sock->port());
+    while (running && !sock->is_closing()) {
+        INT32 n = sock->recv(buffer.data());
+        if (n < 0)
+            break;
+        if (n == 0) {
+            print_error("%s() Pb: Exiting reception loop.", "c_net_link::loop_receive_tcp");
+            break;
+        }
+        buffer[(size_t)n] = 0;
+        if (framing) {
+            framing->feed(buffer.data(), n);
+        } else {
+            if (hub && hub->verbose_in && verbose)
+                print("TCP received %d bytes", n);
+            receive(buffer.data(), n, sender);
+        }
+    }
+    // Shut down here, released by the listening thread or the stop: the
+    // descriptor stays ours until then.
+    sock->set_closing();
+    print("TCP Receive thread ended.");
+    if (sock == receive_socket_ && tcp && call) {
+        running = false;
+        print("This was a calling link so it will stop.");
+    }
 }
 
 UINT16 c_net_link::receive_port() const

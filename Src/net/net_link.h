@@ -3,6 +3,7 @@
 // UDP datagrams to its destination address.
 #include <atomic>
 #include <cstdarg>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,6 +71,11 @@ public:
     bool udp_send_only = false;
     bool tcp = false;
     bool tcp_no_marker = true;
+    bool call = false;
+    // With the hub's verbose_in: raw TCP chunks are echoed.
+    bool verbose = false;
+    // The peer a TCP link calls (name or dotted address).
+    std::string dst_ip;
     UINT32 port_nb = 1600;
     UINT32 port_nb_udp_dst = 0;
     INT32 broadcast_time_to_leave = 1;
@@ -116,8 +122,10 @@ public:
     // Hands one received datagram or framed body from that sender (its
     // numeric address) to the block reader and the hub. Any thread.
     void receive(const void* data, INT32 len, C_PCHAR sender);
-    // Opens the receiving socket of a UDP link on port_nb and starts its
-    // thread "Net receive_broadcast". 0, or -1 with "Can't start.".
+    // Opens the link's receiving socket and starts its thread: UDP on
+    // port_nb ("Net receive_broadcast"), TCP listening on port_nb ("Net
+    // listen", then "Net receive_tcp" per connection) or TCP calling dst_ip
+    // on port_nb ("Net receive_tcp"). 0, or -1 with "Can't start.".
     INT32 start();
     // Asks the receiving thread to close its socket, and waits for its end.
     void stop();
@@ -132,9 +140,20 @@ public:
 
 private:
     void loop_receive_broadcast();
+    void loop_listen();
+    void loop_receive_tcp(c_sock* sock);
+    INT32 start_failed(c_sock* sock);
+
+    // One accepted connection and its receive thread.
+    struct connection {
+        c_sock* sock = nullptr;
+        std::thread thread;
+    };
 
     c_sock* receive_socket_ = nullptr;  // made by start, deleted by stop
     std::thread receive_thread_;
+    std::mutex connections_mutex_;       // guards connections_
+    std::list<connection> connections_;
     mutable std::mutex socket_mutex;  // guards the socket and destination
     int socket_handle = -1;
     udp_address destination = {};

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -433,4 +434,65 @@ TEST_F(NetBlk, LinkReceivesAndStoresBlocks)
     EXPECT_EQ(link->blk_received_nb.load(), 2);
     link->stop();
     EXPECT_FALSE(link->running.load());
+}
+
+// TCP links: a listening link takes framed blocks from each connection; a
+// calling link reads raw chunks from the peer it called.
+TEST_F(NetBlk, TcpLinksReceiveBlocks)
+{
+    link->tcp = true;
+    link->tcp_no_marker = false;
+    link->port_nb = 0;
+    ASSERT_EQ(link->start(), 0);
+    const UINT16 port = link->receive_port();
+    ASSERT_NE(port, 0);
+    print_probe probe;
+    const bytes hello = header_block(0, 7, 1, 0, BLK_HELLO, std::string("over tcp", 9));
+    std::string framed = "<pub_begin0 size=" + std::to_string(hello.size()) + ">";
+    framed.append((const char*)hello.data(), hello.size());
+    framed += "<pub_end0>";
+    c_sock first, second;
+    ASSERT_EQ(first.call("127.0.0.1", port), 0);
+    ASSERT_EQ(second.call("127.0.0.1", port), 0);
+    // In two pieces on the first connection, whole on the second.
+    ASSERT_EQ(first.sendto(0, framed.data(), 10), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(first.sendto(0, framed.data() + 10, (INT32)framed.size() - 10), 0);
+    ASSERT_EQ(second.sendto(0, framed.data(), (INT32)framed.size()), 0);
+    for (int i = 0; i < 200 && probe.count("BLK Hello from sender_id 7 : over tcp") < 2; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(probe.count("BLK Hello from sender_id 7 : over tcp"), 2);
+    link->stop();
+    EXPECT_TRUE(probe.has("TCP Listen thread ended."));
+    EXPECT_EQ(probe.count("TCP Receive thread ended."), 2);
+
+    // A calling link, without the framing.
+    c_sock server;
+    ASSERT_EQ(server.listen(0), 0);
+    c_net_link* caller = hub.link_create(1);
+    caller->tcp = true;
+    caller->call = true;
+    caller->dst_ip = "127.0.0.1";
+    caller->port_nb = server.port();
+    ASSERT_EQ(caller->start(), 0);
+    std::unique_ptr<c_sock> peer(server.accept());
+    ASSERT_NE(peer, nullptr);
+    const bytes data = header_block(3, 7, 1, 0, BLK_DATA, "raw");
+    ASSERT_EQ(peer->sendto(0, data.data(), (INT32)data.size()), 0);
+    c_net_blk* stored = nullptr;
+    for (int i = 0; i < 200 && !stored; i++) {
+        stored = hub.take_received_block();
+        if (!stored)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->link_index, 1);
+    EXPECT_STREQ(stored->data, "raw");
+    hub.give_back_block(stored);
+    // The peer hangs up: the calling link stops.
+    peer->close();
+    for (int i = 0; i < 200 && caller->running; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(caller->running.load());
+    EXPECT_TRUE(probe.has("This was a calling link so it will stop."));
 }
