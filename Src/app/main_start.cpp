@@ -42,6 +42,7 @@
 #include "gol/gol_start.h"
 #include "lua/lua_shading.h"
 #include "net/net.h"
+#include "net/net_blk.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
 #include "lua/lua_register.h"
@@ -545,8 +546,10 @@ int quorvel_main(int argc, char** argv, char** envp)
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &GOL::tex_1d_alloc;
-    // The network hub's first update: its links start receiving.
+    // The network hub's first update: its links start receiving; the block
+    // reader follows the watchdog mode.
     start_service.net_start = &net_first_update;
+    net_watchdog_mode = &watchdog_mode;
     start_service.bank_2d_create = &bind_img_banks_create;
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;

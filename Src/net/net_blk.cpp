@@ -12,9 +12,10 @@
 #include "base/line_reader.h"
 #include "base/mem.h"
 #include "base/print.h"
-#include "files/watchdog.h"
 #include "net/net.h"
 #include "net/net_link.h"
+
+const bool* net_watchdog_mode = nullptr;
 
 namespace {
 
@@ -316,7 +317,7 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     time = be_double(p + 12);
     const UINT32 wire_type = be32(p + 20);
     type = (INT32)std::min<UINT32>(wire_type, 0x7fffffff);
-    if (watchdog_mode) {
+    if (net_watchdog_mode && *net_watchdog_mode) {
         if (wire_type != BLK_LUA_WATCHDOG)
             return;
         type = BLK_LUA;

@@ -60,5 +60,9 @@ private:
     void read_header(const unsigned char* bytes, INT32 length);
 };
 
+// The program's watchdog-mode flag, plugged at start (null: not in watchdog
+// mode). In watchdog mode the reader takes only LUA_WATCHDOG blocks.
+extern const bool* net_watchdog_mode;
+
 // Resets the process-wide lost-block table (tests, and a new session).
 void net_blk_lost_table_reset();

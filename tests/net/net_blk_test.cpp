@@ -13,7 +13,6 @@
 #include "base/clock.h"
 #include "base/line_reader.h"
 #include "base/print_probe.h"
-#include "files/watchdog.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -335,12 +334,15 @@ TEST_F(NetBlk, LostBlocksAreCountedPerSenderAndLink)
 
 TEST_F(NetBlk, WatchdogModeTakesOnlyWatchdogScripts)
 {
-    watchdog_mode = true;
+    bool watchdog = true;
+    net_watchdog_mode = &watchdog;
     EXPECT_FALSE(read(header_block(0, 7, 1, 0, BLK_LUA, std::string("x", 2))).valid);
     c_net_blk& r = read(header_block(0, 7, 1, 0, BLK_LUA_WATCHDOG, std::string("x", 2)));
-    watchdog_mode = false;
+    watchdog = false;
     ASSERT_TRUE(r.valid);
     EXPECT_EQ(r.type, (INT32)BLK_LUA);
+    EXPECT_TRUE(read(header_block(0, 7, 1, 0, BLK_LUA, std::string("x", 2))).valid);
+    net_watchdog_mode = nullptr;
     EXPECT_TRUE(read(header_block(0, 7, 1, 0, BLK_LUA, std::string("x", 2))).valid);
 }
 
