@@ -44,6 +44,8 @@ c_net::~c_net()
             delete blk;
         list->clear();
     }
+    if (active)
+        net_cleanup();
 }
 
 c_net_blk* c_net::take_free_block()

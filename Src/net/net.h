@@ -32,7 +32,7 @@ public:
     c_net& operator=(const c_net&) = delete;
 
     bool running = false;   // true while the links are started
-    bool active = false;
+    std::atomic<bool> active{false};  // read by the links' receive threads
     UINT32 host_id = 0;     // this instance's id in the block protocol
     // The `master` parameter: this instance leads (cleared at construction).
     bool master = false;
@@ -40,8 +40,9 @@ public:
     bool MaxMsp_block_with_leading_zero = false;
     c_net_link* links[LINK_NB] = {};
     // Following the master instance's time: the `time_slave` parameter, the
-    // last time received from the master (seconds) and the new-time flag,
-    // set when such a time arrives and cleared by clock_tick once used.
+    // time of the last header block received (seconds) and the new-time
+    // flag, both set by the links' receive threads; the flag is cleared by
+    // clock_tick once used.
     bool time_slave = false;
     std::atomic<double> time_master_last{0.0};
     std::atomic<bool> time_master_new{false};

@@ -178,8 +178,6 @@ INT32 c_net_link::start()
     print("UDP try to create socket on port %d", port);
     if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0)
         return start_failed(sock);
-    // A time-out now and then lets the thread see a stop even without a wake.
-    sock->set_receive_timeout(1000);
     receive_socket_ = sock;
     running = true;
     if (udp_send_only)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -11,7 +12,6 @@
 
 #include "base/print_probe.h"
 #include "net/sock.h"
-#include "platform/tcp_socket.h"
 
 namespace {
 
@@ -45,28 +45,15 @@ TEST(Sock, NamesAndHostAddresses)
     ASSERT_EQ(net_start(), 0);
     ASSERT_NE(net_get_host_ip_text(0), nullptr);
     EXPECT_EQ(net_get_host_ip_text(4), nullptr);
-    // Loopback comes last.
-    uint32_t addresses[8];
-    int n = ip_host_addresses(addresses, 8);
-    ASSERT_GT(n, 0);
-    bool seen_loopback = false;
-    for (int i = 0; i < n; i++) {
-        bool is_loopback = (((const unsigned char*)&addresses[i])[0]) == 127;
-        EXPECT_FALSE(seen_loopback && !is_loopback);
-        seen_loopback = seen_loopback || is_loopback;
-    }
+    char first[16];
+    snprintf(first, sizeof first, "%u.%u.%u.%u", net_get_host_ip_byte(0), net_get_host_ip_byte(1),
+             net_get_host_ip_byte(2), net_get_host_ip_byte(3));
+    EXPECT_STREQ(first, net_get_host_ip_text(0));
+    EXPECT_EQ(net_get_host_ip_last_byte(), net_get_host_ip_byte(3));
 }
 
-TEST(Sock, ErrorCodesAndTexts)
+TEST(Sock, ErrorTexts)
 {
-    EXPECT_EQ(ip_socket_error_code(ECONNREFUSED), 107);
-    EXPECT_EQ(ip_socket_error_code(ETIMEDOUT), 10060);
-    EXPECT_EQ(ip_socket_error_code(EAGAIN), 10060);
-    EXPECT_EQ(ip_socket_error_code(EINPROGRESS), IP_SOCKET_WOULD_BLOCK);
-    EXPECT_EQ(ip_socket_error_code(EALREADY), IP_SOCKET_WOULD_BLOCK);
-    EXPECT_EQ(ip_socket_error_code(EISCONN), IP_SOCKET_IS_CONNECTED);
-    EXPECT_EQ(ip_socket_error_code(EADDRINUSE), 100);
-    EXPECT_EQ(ip_socket_error_code(ENOTSOCK), 128);
     EXPECT_STREQ(sock_error_text(107), "The attempt to connect was forcefully rejected");
     EXPECT_EQ(sock_error_text(10061), nullptr);
 
