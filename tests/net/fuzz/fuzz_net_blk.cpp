@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     link->discard_osc_blk = switches & 32;
     link->blk_checksum_skip = switches & 64;
     hub->channel_receive_end = (switches & 128) ? 1 : 128;
+    // The loss table keeps one entry per sender: start each input afresh.
+    net_blk_lost_table_reset();
     blk.read(0, data + 1, (int32_t)(size - 1), "127.0.0.1");
     if (blk.valid) {
         blk.print();
