@@ -41,13 +41,13 @@
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
 #include "lua/lua_shading.h"
-#include "net/net.h"
-#include "net/net_blk.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
+#include "net/net.h"
+#include "net/net_blk.h"
 #include "object/bind.h"
 #include "object/param_focus.h"
 #include "object/root.h"
@@ -546,13 +546,13 @@ int quorvel_main(int argc, char** argv, char** envp)
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &GOL::tex_1d_alloc;
+    start_service.bank_2d_create = &bind_img_banks_create;
+    qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
+    qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
     // The network hub's first update: its links start receiving; the block
     // reader follows the watchdog mode.
     start_service.net_start = &net_first_update;
     net_watchdog_mode = &watchdog_mode;
-    start_service.bank_2d_create = &bind_img_banks_create;
-    qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
-    qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();
