@@ -17,6 +17,8 @@ PACKAGES=(
   libpoco-dev  # priority events
   ocl-icd-opencl-dev opencl-clhpp-headers pocl-opencl-icd  # OpenCL, PoCL as the CPU device in tests
   libopencv-imgproc-dev  # image resampling (OpenCV core and imgproc)
+  clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
+  libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
 )
 
 missing=()

@@ -50,6 +50,8 @@
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
+#include "net/net.h"
+#include "net/net_blk.h"
 #include "object/bind.h"
 #include "object/param_focus.h"
 #include "object/root.h"
@@ -547,6 +549,10 @@ void main_services_plug()
     tracker_plug();
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
     qvk_env::env_services.image_send_release = &c_img_2d::c_deinit_send;
+    // The network hub's first update: its links start receiving; the block
+    // reader follows the watchdog mode.
+    start_service.net_start = &net_first_update;
+    net_watchdog_mode = &watchdog_mode;
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();

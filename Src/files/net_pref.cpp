@@ -85,7 +85,9 @@ void c_net_pref::param_bind()
 {
     c_net* net = c_net::instance;
     void* const values[] = {
-        net ? &net->active : &own_active,
+        // The hub's flag is an atomic of one byte that the links' receive
+        // threads read; the row writes it on the view thread.
+        net ? static_cast<void*>(&net->active) : &own_active,
         &start_sleep_time,
         net ? &net->master : &own_master,
         &host_id_set_master,
@@ -179,6 +181,9 @@ INT32 net_pref_load(c_net* net, C_PCHAR fname)
         pref = c_obj_ui::obj_new<c_net_pref>(c_root::root);
     if (pref == nullptr)
         return ERR_OBJ_NULL;
+    // The rows point into the hub they were bound to: a hub made since (a
+    // new run of the user-folder reading) takes them over before the file.
+    pref->param_bind();
     const INT32 status = pref->load(fname);
     if (status != 0) {
         // Nothing of a file that could not be read is kept.

@@ -1,15 +1,29 @@
 #include "net/net.h"
 
+#include <cstring>
+
 #include "base/clock.h"
 #include "base/print.h"
+#include "net/net_blk.h"
 #include "net/net_link.h"
 #include "net/net_settings.h"
+#include "net/sock.h"
 
 c_net* c_net::instance = nullptr;
 
 double net_clock_seconds()
 {
     return clock_time;
+}
+
+void net_first_update()
+{
+    c_net* hub = c_net::instance;
+    if (!hub)
+        return;
+    if (!hub->links[0])
+        hub->link_create(0);
+    hub->activate();
 }
 
 c_net::c_net()
@@ -26,6 +40,92 @@ c_net::~c_net()
         delete link;
         link = nullptr;
     }
+    for (std::deque<c_net_blk*>* list : {&free_blocks_, &received_blocks_, &osc_blocks_}) {
+        for (c_net_blk* blk : *list)
+            delete blk;
+        list->clear();
+    }
+    if (active)
+        net_cleanup();
+}
+
+c_net_blk* c_net::take_free_block()
+{
+    {
+        std::lock_guard<qvk::c_mutex> lock(free_mutex_);
+        if (!free_blocks_.empty()) {
+            c_net_blk* blk = free_blocks_.front();
+            free_blocks_.pop_front();
+            return blk;
+        }
+    }
+    if (blk_nb_allocated < nb_blk_max) {
+        blk_nb_allocated++;
+        return new c_net_blk(this);
+    }
+    std::lock_guard<qvk::c_mutex> lock(received_mutex_);
+    if (received_blocks_.empty())
+        return nullptr;
+    c_net_blk* blk = received_blocks_.front();
+    received_blocks_.pop_front();
+    blk_nb_recycled_by_forced++;
+    return blk;
+}
+
+void c_net::give_back_block(c_net_blk* blk)
+{
+    if (!blk)
+        return;
+    std::lock_guard<qvk::c_mutex> lock(free_mutex_);
+    free_blocks_.push_back(blk);
+}
+
+void c_net::store_block(c_net_blk* blk)
+{
+    if (!blk)
+        return;
+    if (blk->type == BLK_OSC || blk->type == BLK_BUNDLE_OSC) {
+        std::lock_guard<qvk::c_mutex> lock(osc_mutex_);
+        osc_blocks_.push_back(blk);
+    } else {
+        std::lock_guard<qvk::c_mutex> lock(received_mutex_);
+        received_blocks_.push_back(blk);
+    }
+}
+
+c_net_blk* c_net::take_received_block()
+{
+    std::lock_guard<qvk::c_mutex> lock(received_mutex_);
+    if (received_blocks_.empty())
+        return nullptr;
+    c_net_blk* blk = received_blocks_.front();
+    received_blocks_.pop_front();
+    return blk;
+}
+
+c_net_blk* c_net::take_osc_block()
+{
+    std::lock_guard<qvk::c_mutex> lock(osc_mutex_);
+    if (osc_blocks_.empty())
+        return nullptr;
+    c_net_blk* blk = osc_blocks_.front();
+    osc_blocks_.pop_front();
+    return blk;
+}
+
+void c_net::activate()
+{
+    if (net_start() == 0) {
+        for (int i = 0; i < LINK_NB; i++) {
+            if (!links[i])
+                continue;
+            links[i]->start();
+            if (i == 0 && links[0]->has_socket())
+                links[0]->sendto(0, BLK_HELLO, mess_hello, (INT32)strlen(mess_hello) + 1);
+        }
+    }
+    active = true;
+    print_switch("Net", "On.");
 }
 
 c_net_link* c_net::link_create(int link_index)

@@ -1,12 +1,17 @@
 #include "net/net_link.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/line_reader.h"
 #include "base/print.h"
 #include "net/net.h"
+#include "net/net_blk.h"
+#include "net/net_framing.h"
+#include "net/sock.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -57,7 +62,258 @@ c_net_link::c_net_link(c_net* hub_, int index_) : hub(hub_), index(index_) {}
 
 c_net_link::~c_net_link()
 {
+    stop();
     close();
+}
+
+void c_net_link::print_v(C_PCHAR format, va_list args) const
+{
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "# NET(%d) ", index);
+    print_prefixed_magenta_v(prefix, format, args);
+}
+
+void c_net_link::print_error_v(C_PCHAR format, va_list args) const
+{
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "NET(%d) ", index);
+    ::print_error_v(prefix, format, args);
+}
+
+void c_net_link::print(C_PCHAR format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    print_v(format, args);
+    va_end(args);
+}
+
+void c_net_link::print_error(C_PCHAR format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    print_error_v(format, args);
+    va_end(args);
+}
+
+void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender)
+{
+    if (!hub || !hub->active)
+        return;
+    hub->blk_nb_received++;
+    blk_received_nb++;
+    if (len < 1) {
+        print_error("received block with negative or null len_, Skipping it.");
+        return;
+    }
+    c_net_blk* blk = hub->take_free_block();
+    if (!blk) {
+        hub->blk_nb_dropped++;
+        return;
+    }
+    blk->read(index, data, len, sender);
+    if (!blk->valid) {
+        hub->give_back_block(blk);
+        return;
+    }
+    if (hub->verbose_in)
+        blk->print();
+    if (blk->from_header) {
+        hub->time_master_last = blk->time;
+        hub->time_master_new = true;
+    }
+    if (blk->type == BLK_PING || blk->type == BLK_HELLO || blk->type == BLK_BYE) {
+        blk->do_process(hub->verbose_in);
+        if (hub->verbose_in)
+            print("BLK processed");
+        hub->give_back_block(blk);
+        return;
+    }
+    hub->store_block(blk);
+    if (hub->verbose_in)
+        print("BLK stored");
+}
+
+INT32 c_net_link::start_failed(c_sock* sock)
+{
+    delete sock;
+    print_error("Can't start.");
+    return ERR_ANY;
+}
+
+INT32 c_net_link::start()
+{
+    if (running)
+        return 0;
+    if (!enabled)
+        return ERR_ANY;
+    c_sock* sock = new c_sock();
+    const INT32 port = (INT32)(UINT16)port_nb;
+    if (tcp && call) {
+        print("TCP try to call on port %d", port);
+        if (sock->call(dst_ip.c_str(), port_nb) != 0)
+            return start_failed(sock);
+        print("TCP call succeeded on port %d", port);
+        receive_socket_ = sock;
+        running = true;
+        print_good_news("THREAD %s will begin", "Net receive_tcp");
+        receive_thread_ = std::thread([this, sock] { loop_receive_tcp(sock); });
+        print_good_news("THREAD %s started", "Net receive_tcp");
+        return QVK_OK;
+    }
+    if (tcp) {
+        print("TCP try to establish socket on port %d", port);
+        if (sock->listen(port_nb) != 0)
+            return start_failed(sock);
+        print("TCP socket established on port %d", (INT32)sock->port());
+        receive_socket_ = sock;
+        running = true;
+        print("TCP Listen thread begin.");
+        print_good_news("THREAD %s will begin", "Net listen");
+        receive_thread_ = std::thread([this] { loop_listen(); });
+        print_good_news("THREAD %s started", "Net listen");
+        print("TCP Listen thread Started.");
+        return QVK_OK;
+    }
+    print("UDP try to create socket on port %d", port);
+    if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0)
+        return start_failed(sock);
+    receive_socket_ = sock;
+    running = true;
+    if (udp_send_only)
+        return QVK_OK;
+    print("UDP socket created on port %d", (INT32)sock->port());
+    print("Receive Broadcast thread will begin.");
+    print_good_news("THREAD %s will begin", "Net receive_broadcast");
+    receive_thread_ = std::thread([this] { loop_receive_broadcast(); });
+    print_good_news("THREAD %s started", "Net receive_broadcast");
+    print("Receive Broadcast thread should have Started.");
+    return QVK_OK;
+}
+
+void c_net_link::stop()
+{
+    running = false;
+    if (receive_socket_)
+        receive_socket_->set_closing();
+    if (receive_thread_.joinable())
+        receive_thread_.join();
+    // No connection is added once the listening thread has ended.
+    std::list<connection> ended;
+    {
+        std::lock_guard<std::mutex> lock(connections_mutex_);
+        ended.swap(connections_);
+    }
+    for (connection& c : ended) {
+        c.sock->set_closing();
+        if (c.thread.joinable())
+            c.thread.join();
+        delete c.sock;
+    }
+    delete receive_socket_;
+    receive_socket_ = nullptr;
+}
+
+void c_net_link::loop_listen()
+{
+    c_sock* listener = receive_socket_;
+    print("Port %d TCP Looping on accepting connection.", (INT32)listener->port());
+    while (running && !listener->is_closing()) {
+        c_sock* accepted = listener->accept();
+        if (!running || listener->is_closing()) {
+            delete accepted;
+            break;
+        }
+        if (!accepted) {
+            ::print_error("%s() TCP Error accepting connection.", "c_net_link::loop_listen");
+            continue;
+        }
+        print("TCP connection just accepted.");
+        print("TCP Receive thread begin.");
+        std::lock_guard<std::mutex> lock(connections_mutex_);
+        // Connections that ended are let go here.
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (it->sock->is_closing() && it->thread.joinable()) {
+                it->thread.join();
+                delete it->sock;
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        connections_.emplace_back();
+        connection& c = connections_.back();
+        c.sock = accepted;
+        print_good_news("THREAD %s will begin", "Net receive_tcp");
+        c.thread = std::thread([this, accepted] { loop_receive_tcp(accepted); });
+        print_good_news("THREAD %s started", "Net receive_tcp");
+        print("TCP Receive thread Started.");
+    }
+    print("TCP Listen thread ended.");
+}
+
+void c_net_link::loop_receive_tcp(c_sock* sock)
+{
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+    char sender[SOCK_IP_TEXT_SIZE];
+    const unsigned char* b = (const unsigned char*)&sock->address.ip;
+    snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    // The framing's state lasts across receives.
+    std::unique_ptr<c_net_framing> framing;
+    if (!tcp_no_marker)
+        framing = std::make_unique<c_net_framing>(this, sender);
+    print("Socket %d port %d : Looping on TCP net reception.", (int)sock->descriptor, (INT32)sock->port());
+    while (running && !sock->is_closing()) {
+        INT32 n = sock->recv(buffer.data());
+        if (n < 0)
+            break;
+        if (n == 0) {
+            print_error("%s() Pb: Exiting reception loop.", "c_net_link::loop_receive_tcp");
+            break;
+        }
+        buffer[(size_t)n] = 0;
+        if (framing) {
+            framing->feed(buffer.data(), n);
+        } else {
+            if (hub && hub->verbose_in && verbose)
+                print("TCP received %d bytes", n);
+            receive(buffer.data(), n, sender);
+        }
+    }
+    // Shut down here, released by the listening thread or the stop: the
+    // descriptor stays ours until then.
+    sock->set_closing();
+    print("TCP Receive thread ended.");
+    if (sock == receive_socket_ && tcp && call) {
+        running = false;
+        print("This was a calling link so it will stop.");
+    }
+}
+
+UINT16 c_net_link::receive_port() const
+{
+    return receive_socket_ ? receive_socket_->port() : 0;
+}
+
+void c_net_link::loop_receive_broadcast()
+{
+    print("Looping on broadcast net reception.");
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE + 12);
+    c_sock* sock = receive_socket_;
+    while (running && !sock->is_closing()) {
+        sock_address from;
+        INT32 n = sock->recv_broadcast(buffer.data(), &from);
+        if (n < 0)
+            break;
+        if (n == 0)
+            continue;
+        char sender[SOCK_IP_TEXT_SIZE];
+        const unsigned char* b = (const unsigned char*)&from.ip;
+        snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+        receive(buffer.data(), n, sender);
+    }
+    running = false;
+    print("Exit on broadcast net reception.");
 }
 
 bool c_net_link::has_socket() const
@@ -70,7 +326,7 @@ INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port)
 {
     udp_address address{};
     if (!udp_address_resolve(host, port, &address)) {
-        print_error("%s() can't resolve address %s", "c_net_link::set_destination", host ? host : "(null)");
+        ::print_error("%s() can't resolve address %s", "c_net_link::set_destination", host ? host : "(null)");
         return ERR_ANY;
     }
     std::unique_lock<std::mutex> lock(socket_mutex);
@@ -80,7 +336,7 @@ INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port)
         int err_id = errno;
         lock.unlock();
         errno = err_id;
-        print_error("%s() can't open a socket : %s", "c_net_link::set_destination", get_last_error_string());
+        ::print_error("%s() can't open a socket : %s", "c_net_link::set_destination", get_last_error_string());
         return ERR_ANY;
     }
     destination = address;
@@ -99,7 +355,7 @@ INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT
     if (!active || !enabled || !has_socket() || !data || len == 0)
         return 0;
     if (len < 0) {
-        print_error("%s() Huh?  Problem on len of block to send.", "c_net_link::sendto");
+        ::print_error("%s() Huh?  Problem on len of block to send.", "c_net_link::sendto");
         return ERR_ANY;
     }
     bool leading_zero = type == BLK_MAXMSP && hub && hub->MaxMsp_block_with_leading_zero;
@@ -112,7 +368,7 @@ INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT
     default: total = (INT64)len + NET_BLK_HEADER_SIZE; break;
     }
     if (total > NET_DATAGRAM_SIZE_MAX) {
-        print_error("%s() block of %lld bytes is larger than %d bytes, not sent", "c_net_link::sendto",
+        ::print_error("%s() block of %lld bytes is larger than %d bytes, not sent", "c_net_link::sendto",
                     (long long)total, NET_DATAGRAM_SIZE_MAX);
         return ERR_OUT_OF_BOUND;
     }
@@ -162,7 +418,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     if (!data || len <= 0)
         return 0;
     if (len > NET_DATAGRAM_SIZE_MAX) {
-        print_error("%s() datagram of %d bytes is larger than %d bytes, not sent", "c_net_link::send_raw_no_check",
+        ::print_error("%s() datagram of %d bytes is larger than %d bytes, not sent", "c_net_link::send_raw_no_check",
                     len, NET_DATAGRAM_SIZE_MAX);
         return ERR_ANY;
     }
@@ -175,7 +431,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     if (sent < 0) {
         errno = err_id;
         send_error_nb++;
-        print_error("%s() link %d send failed : %s", "c_net_link::send_raw_no_check", index,
+        ::print_error("%s() link %d send failed : %s", "c_net_link::send_raw_no_check", index,
                     get_last_error_string());
         return ERR_ANY;
     }

@@ -2,11 +2,17 @@
 // One network link: writes blocks of the block protocol and sends them as
 // UDP datagrams to its destination address.
 #include <atomic>
+#include <cstdarg>
+#include <list>
 #include <mutex>
+#include <string>
+#include <thread>
+
 #include "base/types.h"
 #include "platform/udp_socket.h"
 
 class c_net;
+class c_sock;
 
 // Block types of the block protocol.
 enum : UINT32 {
@@ -56,6 +62,31 @@ public:
     bool enabled = true;
     bool blk_checksum_skip = false;
 
+    // Reception: raw mode (every packet kept as a LINK block), OSC packets
+    // dropped; the kind of link and its local port (UDP, or TCP with or
+    // without the text framing), the UDP destination port (0: port_nb) and
+    // the time-to-live of its packets.
+    bool blk_always_valid = false;
+    bool discard_osc_blk = false;
+    bool udp_send_only = false;
+    bool tcp = false;
+    bool tcp_no_marker = true;
+    bool call = false;
+    // With the hub's verbose_in: raw TCP chunks are echoed.
+    bool verbose = false;
+    // The peer a TCP link calls (name or dotted address).
+    std::string dst_ip;
+    UINT32 port_nb = 1600;
+    UINT32 port_nb_udp_dst = 0;
+    INT32 broadcast_time_to_leave = 1;
+    // Started: the receiving socket and its thread run.
+    std::atomic<bool> running{false};
+    // Counters of the receive side.
+    std::atomic<INT32> blk_received_nb{0};
+    std::atomic<INT32> blk_received_self_nb{0};
+    std::atomic<INT32> blk_test_lost_received{0};
+    std::atomic<INT32> blk_test_lost_err_nb{0};
+
     // Per-link block counter: the last blk_id written (0 before the first).
     std::atomic<UINT32> blk_id{0};
     std::atomic<INT64> sent_nb{0};
@@ -81,6 +112,26 @@ public:
         return udp_address_host_text(destination, out, size);
     }
 
+    // Lines with the link's prefix: "# NET(index) " in magenta, and the
+    // error line with "NET(index) " before the message.
+    void print(C_PCHAR format, ...) const QVK_PRINTF(2, 3);
+    void print_error(C_PCHAR format, ...) const QVK_PRINTF(2, 3);
+    void print_v(C_PCHAR format, va_list args) const QVK_PRINTF(2, 0);
+    void print_error_v(C_PCHAR format, va_list args) const QVK_PRINTF(2, 0);
+
+    // Hands one received datagram or framed body from that sender (its
+    // numeric address) to the block reader and the hub. Any thread.
+    void receive(const void* data, INT32 len, C_PCHAR sender);
+    // Opens the link's receiving socket and starts its thread: UDP on
+    // port_nb ("Net receive_broadcast"), TCP listening on port_nb ("Net
+    // listen", then "Net receive_tcp" per connection) or TCP calling dst_ip
+    // on port_nb ("Net receive_tcp"). 0, or -1 with "Can't start.".
+    INT32 start();
+    // Asks the receiving thread to close its socket, and waits for its end.
+    void stop();
+    // The port the receiving socket is bound to (0 when none).
+    UINT16 receive_port() const;
+
     // Builds one block (header block or headerless form, by type) and sends it.
     INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);
     // Sends a datagram as it is. Returns the bytes sent, 0 without socket,
@@ -88,6 +139,21 @@ public:
     INT32 send_raw_no_check(const void* data, INT32 len);
 
 private:
+    void loop_receive_broadcast();
+    void loop_listen();
+    void loop_receive_tcp(c_sock* sock);
+    INT32 start_failed(c_sock* sock);
+
+    // One accepted connection and its receive thread.
+    struct connection {
+        c_sock* sock = nullptr;
+        std::thread thread;
+    };
+
+    c_sock* receive_socket_ = nullptr;  // made by start, deleted by stop
+    std::thread receive_thread_;
+    std::mutex connections_mutex_;       // guards connections_
+    std::list<connection> connections_;
     mutable std::mutex socket_mutex;  // guards the socket and destination
     int socket_handle = -1;
     udp_address destination = {};

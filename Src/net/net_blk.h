@@ -1,0 +1,68 @@
+#pragma once
+// One received block: the reader that recognises and checks every packet a
+// link receives (headerless forms first, then the 32-byte header), and the
+// names of the 23 block types. Blocks belong to the hub (net.h), which hands
+// them to the links' receive threads and recycles them; each block is used by
+// one thread at a time.
+#include <string>
+
+#include "base/mutex.h"
+#include "base/types.h"
+
+class c_net;
+
+constexpr INT32 NET_BLK_TYPE_NB = 23;
+// The type's name as the logs print it ("?" out of range).
+C_PCHAR net_blk_type_name(INT32 type);
+
+class c_net_blk {
+public:
+    explicit c_net_blk(c_net* hub);
+    ~c_net_blk();
+    c_net_blk(const c_net_blk&) = delete;
+    c_net_blk& operator=(const c_net_blk&) = delete;
+
+    // Fills the block from one packet received on that link from that sender
+    // (a numeric address, or NET_PEER_LOCAL for a local loop-back). A sender
+    // that is not allowed is refused first. `valid` tells whether the block
+    // is to be kept.
+    void read(INT32 link_index, const void* bytes, INT32 length, C_PCHAR sender);
+    // The two lines of a filled block (verbose_in).
+    void print() const;
+    // Runs the actions of the types handled at once on the receiving thread
+    // (PING, HELLO, BYE); true when the type was handled.
+    bool do_process(bool verbose);
+
+    c_net* hub;
+    const char* payload = nullptr;  // OSC and MAX/MSP kinds: where the contents start
+    INT32 link_index = -1;
+    INT32 channel = -1;
+    INT32 channel_high = -1;
+    INT32 sender_id = -1;
+    INT32 type = 0;
+    UINT32 blk_id = (UINT32)-1;
+    double time = 0.0;          // the header's time (the sender's clock)
+    double receive_time = 0.0;  // program clock when an OSC or MAX/MSP block was read
+    char* data = nullptr;       // contents, always followed by a zero byte
+    INT32 len = 0;
+    bool valid = false;
+    bool from_header = false;   // a header block (not a headerless form)
+    INT32 capacity = 0;
+    std::string sender;         // the address the packet came from
+    qvk::c_mutex lock;          // held while the block is dispatched
+
+private:
+    // Copies the contents and marks the block valid; false when memory fails.
+    bool fill(const void* bytes, INT32 length);
+    // The same for `length` bytes of which only `available` are in the
+    // packet: the rest are zeros.
+    bool fill(const void* bytes, INT32 available, INT32 length);
+    void read_header(const unsigned char* bytes, INT32 length);
+};
+
+// The program's watchdog-mode flag, plugged at start (null: not in watchdog
+// mode). In watchdog mode the reader takes only LUA_WATCHDOG blocks.
+extern const bool* net_watchdog_mode;
+
+// Resets the process-wide lost-block table (tests, and a new session).
+void net_blk_lost_table_reset();

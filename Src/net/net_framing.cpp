@@ -1,0 +1,201 @@
+// The TCP text framing parser: a small state machine over the received bytes
+// (idle, tag, sized body, expect-end, unsized body). Malformed input never
+// stops it: it prints, drops what it cannot place and waits for the next '<'.
+// One parser per TCP receive thread.
+#include "net/net_framing.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "base/print.h"
+#include "net/net.h"
+#include "net/net_link.h"
+
+namespace {
+
+constexpr char BEGIN_TAG[] = "<pub_begin0";
+constexpr char SIZE_PART[] = " size=";
+constexpr char END_TAG[] = "<pub_end0>";
+
+bool starts_with_nocase(const char* text, INT32 length, const char* prefix)
+{
+    const INT32 n = (INT32)strlen(prefix);
+    return length >= n && strncasecmp(text, prefix, (size_t)n) == 0;
+}
+
+bool equals_nocase(const char* text, INT32 length, const char* word)
+{
+    return length == (INT32)strlen(word) && strncasecmp(text, word, (size_t)length) == 0;
+}
+
+} // namespace
+
+c_net_framing::c_net_framing(c_net_link* link, C_PCHAR sender) : link_(link)
+{
+    if (sender)
+        snprintf(sender_, sizeof sender_, "%s", sender);
+}
+
+void c_net_framing::set_output(deliver_fn deliver, void* context)
+{
+    deliver_ = deliver;
+    context_ = context;
+}
+
+bool c_net_framing::verbose_in() const
+{
+    if (link_ && link_->hub)
+        return link_->hub->verbose_in;
+    return verbose_in_;
+}
+
+void c_net_framing::print(C_PCHAR format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    if (link_)
+        link_->print_v(format, args);
+    else
+        print_prefixed_magenta_v("", format, args);
+    va_end(args);
+}
+
+void c_net_framing::print_error(C_PCHAR format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    if (link_)
+        link_->print_error_v(format, args);
+    else
+        print_error_v("", format, args);
+    va_end(args);
+}
+
+void c_net_framing::feed(const void* bytes, INT32 count)
+{
+    const char* p = static_cast<const char*>(bytes);
+    for (INT32 i = 0; p && i < count; i++)
+        on_byte(p[i]);
+}
+
+void c_net_framing::start_tag(char b)
+{
+    tag_[0] = b;
+    tag_len_ = 1;
+    state_ = state::tag;
+}
+
+void c_net_framing::abandon()
+{
+    message_open_ = false;
+    body_len_ = 0;
+    state_ = state::idle;
+}
+
+void c_net_framing::add_to_body(char b)
+{
+    if (body_len_ >= NET_FRAMING_BODY_MAX) {
+        print("IN TCP. body longer than %d bytes, message dropped.", NET_FRAMING_BODY_MAX);
+        abandon();
+        return;
+    }
+    body_[body_len_++] = b;
+}
+
+void c_net_framing::deliver()
+{
+    body_[body_len_] = 0;
+    if (deliver_)
+        deliver_(context_, body_, body_len_ + 1);
+    else if (link_)
+        link_->receive(body_, body_len_ + 1, sender_);
+}
+
+void c_net_framing::on_byte(char b)
+{
+    switch (state_) {
+    case state::idle:
+        if (b == '<')
+            start_tag(b);
+        break;
+    case state::tag:
+        if (b == '<') {
+            start_tag(b);
+            break;
+        }
+        if (tag_len_ >= NET_FRAMING_TAG_SIZE) {
+            print("IN TCP. tag longer than %d bytes, message dropped.", NET_FRAMING_TAG_SIZE);
+            abandon();
+            break;
+        }
+        tag_[tag_len_++] = b;
+        if (b == '>')
+            judge_tag();
+        break;
+    case state::sized_body:
+        body_[body_len_++] = b;
+        if (--remaining_ <= 0)
+            state_ = state::expect_end;
+        break;
+    case state::expect_end:
+        if (b == '<') {
+            start_tag(b);
+        } else {
+            if (verbose_in())
+                print("IN TCP. can't find end marker where expected.");
+            abandon();
+        }
+        break;
+    case state::unsized_body:
+        if (b == '<')
+            start_tag(b);
+        else
+            add_to_body(b);
+        break;
+    }
+}
+
+void c_net_framing::judge_tag()
+{
+    state_ = state::idle;
+    if (equals_nocase(tag_, tag_len_, END_TAG)) {
+        if (!message_open_) {
+            print("IN TCP. end marker not expected.");
+            return;
+        }
+        if (body_len_ > 0)
+            deliver();
+        abandon();
+        return;
+    }
+    if (!starts_with_nocase(tag_, tag_len_, BEGIN_TAG))
+        return;  // another tag: an open message stays open
+    if (message_open_) {
+        print("IN TCP. begin marker when end marker expected.");
+        abandon();
+    }
+    const INT32 after = (INT32)strlen(BEGIN_TAG);
+    if (starts_with_nocase(tag_ + after, tag_len_ - after, SIZE_PART)) {
+        INT64 size = 0;
+        for (INT32 i = after + (INT32)strlen(SIZE_PART); i < tag_len_ && tag_[i] >= '0' && tag_[i] <= '9'; i++)
+            size = size * 10 + (tag_[i] - '0') > 0x7fffffff ? 0x7fffffff : size * 10 + (tag_[i] - '0');
+        if (size == 0)
+            return;
+        if (size > NET_FRAMING_BODY_MAX) {
+            print_error("IN TCP. body size more %d than the %d maximum.", (INT32)size, NET_FRAMING_BODY_MAX);
+            return;
+        }
+        message_open_ = true;
+        body_len_ = 0;
+        remaining_ = (INT32)size;
+        state_ = state::sized_body;
+        return;
+    }
+    if (tag_len_ == after + 1) {  // exactly "<pub_begin0>"
+        message_open_ = true;
+        body_len_ = 0;
+        state_ = state::unsized_body;
+    }
+}
