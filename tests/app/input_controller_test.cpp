@@ -138,7 +138,7 @@ TEST_F(InputController, APassiveMotionLongAfterALeftReleaseMakesALeftPress)
         bool generate;
         std::vector<std::string> events;
     } cases[] = {
-        {0.2, true, {"mouse,move,50,60,1,0,0"}},
+        {0.0, true, {"mouse,move,50,60,1,0,0"}},  // just released: a stall of the test machine stays under 0.4 s
         {0.4, true, {"mouse,move,50,60,1,0,0", "mouse,button,50,60,2,2,0"}},
         {0.4, false, {"mouse,move,50,60,1,0,0"}},
     };
