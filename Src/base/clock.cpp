@@ -1,3 +1,5 @@
+// The program clock, the calendar and the running-time line (base/clock.h).
+// Written by the view thread; other threads read without a lock.
 #include "base/clock.h"
 
 #include <time.h>
@@ -8,7 +10,6 @@
 
 #include "base/box.h"
 #include "base/print.h"
-#include "net/net.h"
 #include "platform/event.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr UINT64 COUNTER_FREQUENCY = 1000000000ULL;
 
 UINT64 clock_frequency = 0;
 bool clock_real_time_possible = false;
+bool (*clock_master_time)(FLOAT64* master) = nullptr;
 
 bool time_real_time = true;
 bool time_absolute = true;
@@ -176,11 +178,9 @@ void clock_tick()
     }
     clock_last_value = b;
 
-    c_net* net = c_net::instance;
-    if (net && net->time_slave && net->time_master_new) {
-        clock_sync_offset += 0.1 * (net->time_master_last - b - clock_sync_offset);
-        net->time_master_new = false;
-    }
+    FLOAT64 master = 0;
+    if (clock_master_time && clock_master_time(&master))
+        clock_sync_offset += 0.1 * (master - b - clock_sync_offset);
 
     clock_raw_now = b + clock_sync_offset;
     time_last = c + time_origin;

@@ -40,6 +40,12 @@ extern FLOAT64 clock_last_value;
 extern FLOAT64 clock_sync_offset;
 extern FLOAT64 clock_last_report;
 
+// The master's time for an instance that follows another one: gives true and
+// the master's last time when a new one arrived since the last call (taking
+// it). The network hub plugs it when it is made; while null, the clock
+// follows no master. Called by the view thread at the tick.
+extern bool (*clock_master_time)(FLOAT64* master);
+
 // Calendar (parameters year, month, ... of the application object).
 extern INT32 date_year;
 extern INT32 date_month;        // 1-12

@@ -1,3 +1,6 @@
+// The print and log layer: levelled prints, the console history, colours and
+// the remote copy of log lines (base/print.h). Any thread: one recursive lock
+// covers the buffers, the history and the current colour.
 #include "base/print.h"
 
 #include <atomic>
@@ -7,16 +10,14 @@
 #include <mutex>
 #include <string>
 
-#include "net/net.h"
-#include "net/net_link.h"
 #include "platform/console.h"
 #include "platform/system_error.h"
-#include "tree/layer_current.h"
 
 bool print_send_to_net = false;
 INT32 print_net_dst = 0;
 bool print_receive_from_net = false;
 bool print_to_console = true;
+print_remote_services print_remote;
 
 namespace {
 
@@ -52,6 +53,7 @@ history_rec history;
 console_color_rec color_current = {0.f, 0.f, 0.f, false};
 bool console_handle_fetched = false;
 std::atomic<const char*> print_where{"Starting"};
+std::atomic<const char*> print_where_layer{nullptr};
 
 // Set while this thread sends a log line: prints made by the network layer
 // meanwhile are shown locally only.
@@ -720,7 +722,7 @@ const char* print_history_text(int n)
 
 C_PCHAR get_print_where()
 {
-    const char* name = layer_current_name();
+    const char* name = print_where_layer.load();
     if (name)
         return name;
     const char* where = print_where.load();
@@ -733,6 +735,11 @@ C_PCHAR get_print_where()
 void set_print_where(C_PCHAR text)
 {
     print_where.store(text);
+}
+
+void set_print_where_layer(C_PCHAR name)
+{
+    print_where_layer.store(name);
 }
 
 C_PCHAR get_err_name(INT32 code)
@@ -761,18 +768,18 @@ void print_send_remote(int level)
     print_guard guard;
     if (remote_sending)
         return;
-    c_net* net = c_net::instance;
-    if (!net || !net->running)
+    UINT8 sender = 0;
+    if (!print_remote.sender_id || !print_remote.send || !print_remote.sender_id(&sender))
         return;
     size_t text_length = strnlen(message_buffer, PRINT_BUFFER_SIZE - 1);
     remote_buffer[0] = 0;
-    remote_buffer[1] = net->sender_id();
+    remote_buffer[1] = sender;
     remote_buffer[2] = (unsigned char)level;
     remote_buffer[3] = 0;
     memcpy(remote_buffer + 4, message_buffer, text_length);
     remote_buffer[4 + text_length] = 0;
     remote_sending = true;
-    net->sendto(print_net_dst, 0, BLK_PRINT, remote_buffer, (INT32)(text_length + 5));
+    print_remote.send(print_net_dst, remote_buffer, (INT32)(text_length + 5));
     remote_sending = false;
     // The network layer's own messages went through the message buffer:
     // give the caller its message back.

@@ -101,12 +101,25 @@ int print_history_count();
 console_color_rec print_history_color(int n);
 const char* print_history_text(int n);
 
-// Place and codes.
+// Place and codes. The place is the current layer's name while a layer is
+// processed, the text of set_print_where otherwise.
 C_PCHAR get_print_where();
 void set_print_where(C_PCHAR text);
+// The current layer's name ("" for a layer without one), null outside layer
+// processing; the module tree sets it. The text is not copied.
+void set_print_where_layer(C_PCHAR name);
 C_PCHAR get_err_name(INT32 code);
 
-// Remote log.
+// Remote log. The network hub plugs its side when it is made and unplugs it
+// when it goes; while unplugged, or while the hub does not run, nothing is
+// sent. Any thread (called under the print lock).
+struct print_remote_services {
+    // The sender id of the running hub; false when no hub runs.
+    bool (*sender_id)(UINT8* id) = nullptr;
+    // Sends one log block to the hub's link dst.
+    void (*send)(INT32 dst, const unsigned char* block, INT32 length) = nullptr;
+};
+extern print_remote_services print_remote;
 void print_send_remote(int level);
 void print_from_net(int level, int sender_id, C_PCHAR text);
 

@@ -11,6 +11,36 @@
 
 c_net* c_net::instance = nullptr;
 
+namespace {
+
+// The hub's side of the remote log and of the clock (plugged by the first hub).
+bool hub_sender_id(UINT8* id)
+{
+    c_net* net = c_net::instance;
+    if (!net || !net->running)
+        return false;
+    *id = net->sender_id();
+    return true;
+}
+
+void hub_send_log(INT32 dst, const unsigned char* block, INT32 length)
+{
+    if (c_net* net = c_net::instance)
+        net->sendto(dst, 0, BLK_PRINT, block, length);
+}
+
+bool hub_master_time(FLOAT64* master)
+{
+    c_net* net = c_net::instance;
+    if (!net || !net->time_slave || !net->time_master_new)
+        return false;
+    *master = net->time_master_last;
+    net->time_master_new = false;
+    return true;
+}
+
+}  // namespace
+
 double net_clock_seconds()
 {
     return clock_time;
@@ -30,6 +60,9 @@ c_net::c_net()
 {
     if (!instance)
         instance = this;
+    print_remote.sender_id = &hub_sender_id;
+    print_remote.send = &hub_send_log;
+    clock_master_time = &hub_master_time;
 }
 
 c_net::~c_net()

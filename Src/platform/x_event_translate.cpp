@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/event_record.h"
+#include "platform/window_event.h"
 #include "base/print.h"
 
 namespace {
@@ -90,7 +90,7 @@ UINT8 held_bit_of_x_button(UINT32 x_button)
     }
 }
 
-void post(system_event_listener* listener, const event_record& record)
+void post(system_event_sink* listener, const event_record& record)
 {
     if (listener == nullptr) {
         debug_break("%s() null listener, record %d lost", "system_event_reader::post", record.type);
@@ -182,7 +182,7 @@ void system_event_reader::set_randr_event_base(INT32 base)
     randr_event_base.store(base, std::memory_order_release);
 }
 
-event_read_result system_event_reader::read(system_event_listener* listener, const void* x_event)
+event_read_result system_event_reader::read(system_event_sink* listener, const void* x_event)
 {
     if (listener == nullptr || x_event == nullptr) {
         debug_break("%s() null listener or event", "system_event_reader::read");
@@ -291,7 +291,7 @@ event_read_result system_event_reader::read(system_event_listener* listener, con
     return NOT_HANDLED;
 }
 
-event_read_result system_event_reader::read_key(system_event_listener* listener, const void* x_event, bool press)
+event_read_result system_event_reader::read_key(system_event_sink* listener, const void* x_event, bool press)
 {
     const XKeyEvent& k = static_cast<const XEvent*>(x_event)->xkey;
     UINT32 keycode = k.keycode & 0xFF;
@@ -316,7 +316,7 @@ event_read_result system_event_reader::read_key(system_event_listener* listener,
     return key(listener, press, code, special, x_state_modifiers(k.state), press && was_down);
 }
 
-event_read_result system_event_reader::read_configure(system_event_listener* listener, const void* x_event)
+event_read_result system_event_reader::read_configure(system_event_sink* listener, const void* x_event)
 {
     const XConfigureEvent& c = static_cast<const XEvent*>(x_event)->xconfigure;
     if (c.window != c.event)
@@ -357,7 +357,7 @@ event_read_result system_event_reader::enter_size_loop()
     return HANDLED_1;
 }
 
-event_read_result system_event_reader::exit_size_loop(system_event_listener* listener, INT32 screen_x,
+event_read_result system_event_reader::exit_size_loop(system_event_sink* listener, INT32 screen_x,
                                                       INT32 screen_y)
 {
     event_record r = event_record::make(EVENT_POSITION);
@@ -368,7 +368,7 @@ event_read_result system_event_reader::exit_size_loop(system_event_listener* lis
     return HANDLED_1;
 }
 
-event_read_result system_event_reader::move(system_event_listener* listener, INT32 screen_x, INT32 screen_y)
+event_read_result system_event_reader::move(system_event_sink* listener, INT32 screen_x, INT32 screen_y)
 {
     event_record r = event_record::make(EVENT_POSITION);
     r.point.x = screen_x;
@@ -377,7 +377,7 @@ event_read_result system_event_reader::move(system_event_listener* listener, INT
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::size(system_event_listener* listener, INT32 width, INT32 height,
+event_read_result system_event_reader::size(system_event_sink* listener, INT32 width, INT32 height,
                                             INT32 screen_x, INT32 screen_y)
 {
     event_record r = event_record::make(EVENT_SIZE);
@@ -387,7 +387,7 @@ event_read_result system_event_reader::size(system_event_listener* listener, INT
     return move(listener, screen_x, screen_y);
 }
 
-event_read_result system_event_reader::paint(system_event_listener* listener, INT32 left, INT32 top, INT32 width,
+event_read_result system_event_reader::paint(system_event_sink* listener, INT32 left, INT32 top, INT32 width,
                                              INT32 height)
 {
     if (_sizing)
@@ -401,7 +401,7 @@ event_read_result system_event_reader::paint(system_event_listener* listener, IN
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::key(system_event_listener* listener, bool down, INT32 code, bool special,
+event_read_result system_event_reader::key(system_event_sink* listener, bool down, INT32 code, bool special,
                                            UINT8 modifiers, bool repeat)
 {
     if (code == 0)
@@ -415,7 +415,7 @@ event_read_result system_event_reader::key(system_event_listener* listener, bool
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::button_down(system_event_listener* listener, INT32 button_code, INT32 x,
+event_read_result system_event_reader::button_down(system_event_sink* listener, INT32 button_code, INT32 x,
                                                    INT32 y, UINT8 buttons)
 {
     // A wheel step holds no button: it leaves the drag state alone, so the
@@ -434,7 +434,7 @@ event_read_result system_event_reader::button_down(system_event_listener* listen
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::button_up(system_event_listener* listener, INT32 button_code, INT32 x,
+event_read_result system_event_reader::button_up(system_event_sink* listener, INT32 button_code, INT32 x,
                                                  INT32 y, UINT8 buttons)
 {
     _button_held = 0;
@@ -447,7 +447,7 @@ event_read_result system_event_reader::button_up(system_event_listener* listener
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::mouse_move(system_event_listener* listener, INT32 x, INT32 y,
+event_read_result system_event_reader::mouse_move(system_event_sink* listener, INT32 x, INT32 y,
                                                   UINT8 buttons, UINT8 modifiers)
 {
     if (!_inside) {
@@ -467,7 +467,7 @@ event_read_result system_event_reader::mouse_move(system_event_listener* listene
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::focus(system_event_listener* listener, bool got)
+event_read_result system_event_reader::focus(system_event_sink* listener, bool got)
 {
     if (!got)
         _button_held = 0;
@@ -475,7 +475,7 @@ event_read_result system_event_reader::focus(system_event_listener* listener, bo
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::mouse_leave(system_event_listener* listener)
+event_read_result system_event_reader::mouse_leave(system_event_sink* listener)
 {
     _inside = 0;
     _button_held = 0;
@@ -487,13 +487,13 @@ event_read_result system_event_reader::mouse_leave(system_event_listener* listen
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::close(system_event_listener* listener)
+event_read_result system_event_reader::close(system_event_sink* listener)
 {
     post(listener, event_record::make(EVENT_CLOSE));
     return HANDLED_1;
 }
 
-event_read_result system_event_reader::menu(system_event_listener* listener, INT32 sub_kind, INT32 menu_id,
+event_read_result system_event_reader::menu(system_event_sink* listener, INT32 sub_kind, INT32 menu_id,
                                             INT32 item_id)
 {
     event_record r = event_record::make(EVENT_MENU);
@@ -517,7 +517,7 @@ event_read_result system_event_reader::menu(system_event_listener* listener, INT
     return HANDLED_0;
 }
 
-event_read_result system_event_reader::display_change(system_event_listener* listener)
+event_read_result system_event_reader::display_change(system_event_sink* listener)
 {
     post(listener, event_record::make(EVENT_DISPLAY_CHANGE));
     return HANDLED_0;

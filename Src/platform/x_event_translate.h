@@ -32,7 +32,7 @@
 #include "base/types.h"
 #include "object/obj.h"
 
-class system_event_listener;
+class system_event_sink;
 
 // The reader's answer: the result value and whether the event was handled.
 // When not handled, the caller gives the event its default treatment.
@@ -57,43 +57,43 @@ public:
 
     // The dispatcher: one X event (XEvent*) of the window; records go to the
     // listener. A null listener or event is reported and not handled.
-    virtual event_read_result read(system_event_listener* listener, const void* x_event);
+    virtual event_read_result read(system_event_sink* listener, const void* x_event);
 
     // Move or size loop: entering sets sizing; leaving posts record 12 with
     // the client area's corner in screen coordinates and clears sizing.
     virtual event_read_result enter_size_loop();
-    virtual event_read_result exit_size_loop(system_event_listener* listener, INT32 screen_x, INT32 screen_y);
+    virtual event_read_result exit_size_loop(system_event_sink* listener, INT32 screen_x, INT32 screen_y);
     // Window moved: record 12.
-    virtual event_read_result move(system_event_listener* listener, INT32 screen_x, INT32 screen_y);
+    virtual event_read_result move(system_event_sink* listener, INT32 screen_x, INT32 screen_y);
     // Window resized: record 13 (clamped to 0..65535), then record 12.
-    virtual event_read_result size(system_event_listener* listener, INT32 width, INT32 height, INT32 screen_x,
+    virtual event_read_result size(system_event_sink* listener, INT32 width, INT32 height, INT32 screen_x,
                                    INT32 screen_y);
     // Update rectangle: record 7 unless sizing.
-    virtual event_read_result paint(system_event_listener* listener, INT32 left, INT32 top, INT32 width,
+    virtual event_read_result paint(system_event_sink* listener, INT32 left, INT32 top, INT32 width,
                                     INT32 height);
     // Key down or up, already translated (code 0 posts nothing).
-    virtual event_read_result key(system_event_listener* listener, bool down, INT32 code, bool special,
+    virtual event_read_result key(system_event_sink* listener, bool down, INT32 code, bool special,
                                   UINT8 modifiers, bool repeat);
     // Button down: sets button-held; the popup hook may take it, else record 3.
-    virtual event_read_result button_down(system_event_listener* listener, INT32 button_code, INT32 x, INT32 y,
+    virtual event_read_result button_down(system_event_sink* listener, INT32 button_code, INT32 x, INT32 y,
                                           UINT8 buttons);
     // Button up: clears button-held, record 4.
-    virtual event_read_result button_up(system_event_listener* listener, INT32 button_code, INT32 x, INT32 y,
+    virtual event_read_result button_up(system_event_sink* listener, INT32 button_code, INT32 x, INT32 y,
                                         UINT8 buttons);
     // Pointer motion: record 10 when the pointer was not inside, then 8 or 9.
-    virtual event_read_result mouse_move(system_event_listener* listener, INT32 x, INT32 y, UINT8 buttons,
+    virtual event_read_result mouse_move(system_event_sink* listener, INT32 x, INT32 y, UINT8 buttons,
                                          UINT8 modifiers);
     // Focus got (15) or lost (16, which clears button-held).
-    virtual event_read_result focus(system_event_listener* listener, bool got);
+    virtual event_read_result focus(system_event_sink* listener, bool got);
     // Pointer left the window.
-    virtual event_read_result mouse_leave(system_event_listener* listener);
+    virtual event_read_result mouse_leave(system_event_sink* listener);
     // The window was asked to close: record 14 (the window stays). Result 1.
-    virtual event_read_result close(system_event_listener* listener);
+    virtual event_read_result close(system_event_sink* listener);
     // Menu: item chosen (sub-kind 0, prints the menu debug line), loop entered
     // (1) or left (2).
-    virtual event_read_result menu(system_event_listener* listener, INT32 sub_kind, INT32 menu_id, INT32 item_id);
+    virtual event_read_result menu(system_event_sink* listener, INT32 sub_kind, INT32 menu_id, INT32 item_id);
     // Display configuration changed: record 20.
-    virtual event_read_result display_change(system_event_listener* listener);
+    virtual event_read_result display_change(system_event_sink* listener);
 
     static void set_popup_hook(popup_hook_fn hook);
     static popup_hook_fn get_popup_hook();
@@ -111,8 +111,8 @@ private:
     // Keys held, by X key code.
     UINT8 _keys_down[256] = {};
 
-    event_read_result read_key(system_event_listener* listener, const void* x_event, bool press);
-    event_read_result read_configure(system_event_listener* listener, const void* x_event);
+    event_read_result read_key(system_event_sink* listener, const void* x_event, bool press);
+    event_read_result read_configure(system_event_sink* listener, const void* x_event);
 };
 
 // Translates an X key event (XKeyEvent*) into a key code: the character from
