@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -181,7 +182,83 @@ void joined(int level, console_color_fn color, const char* first, const char* se
         console_color_default();
 }
 
-} // namespace
+// The levelled kinds: the level a remote copy is sent with (0: none), the
+// colour of the line (null: the current one) and the prefix.
+enum print_kind {
+    PRINT_DEBUG, PRINT_VERBOSE, PRINT_VERBOSE_V, PRINT_VERBOSE_HIGHLIGHT, PRINT_GOOD_NEWS,
+    PRINT_GOOD_NEWS_HIGHLIGHT, PRINT_BAD_NEWS, PRINT_UI, PRINT_NO_MEDIA, PRINT_TIMING,
+    PRINT_LUA, PRINT_LUA_INVERSE, PRINT_LUA_DEBUG, PRINT_LUA_ERROR, PRINT_KIND_NB
+};
+struct print_kind_rec {
+    int level;
+    console_color_fn color;
+    const char* prefix;
+};
+const print_kind_rec print_kinds[] = {
+    {4, console_color_cyan, PREFIX_DEBUG},            // print_debug
+    {0, nullptr, PREFIX_VERBOSE},                     // print_verbose
+    {4, nullptr, PREFIX_VERBOSE},                     // print_verbose_v
+    {0, console_color_green_bg, PREFIX_VERBOSE},      // print_verbose_highlight
+    {1, nullptr, PREFIX_GOOD_NEWS},                   // print_good_news
+    {2, console_color_green_bg, PREFIX_GOOD_NEWS},    // print_good_news_highlight
+    {0, console_color_cyan, PREFIX_BAD_NEWS},         // print_bad_news
+    {5, console_color_cyan, PREFIX_UI},               // print_ui
+    {8, console_color_yellow, PREFIX_NO_MEDIA},       // print_no_media
+    {0, console_color_cyan, PREFIX_TIMING},           // print_timing
+    {9, console_color_yellow, PREFIX_LUA},            // print_lua
+    {10, console_color_yellow_bg, PREFIX_LUA},        // print_lua_inverse
+    {11, console_color_cyan, PREFIX_LUA},             // print_lua_debug
+    {12, console_color_red, PREFIX_LUA},              // print_lua_error
+};
+static_assert(std::size(print_kinds) == PRINT_KIND_NB);
+
+void print_kind_v(print_kind kind, C_PCHAR format, va_list args)
+{
+    const print_kind_rec& k = print_kinds[kind];
+    leveled(k.level, k.color, k.prefix, format, args);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- levelled kinds
+
+#define PRINT_KIND_FUNCTIONS(name, kind)           \
+    void name(C_PCHAR format, ...)                 \
+    {                                              \
+        va_list args;                              \
+        va_start(args, format);                    \
+        print_kind_v(kind, format, args);          \
+        va_end(args);                              \
+    }
+PRINT_KIND_FUNCTIONS(print_debug, PRINT_DEBUG)
+PRINT_KIND_FUNCTIONS(print_verbose, PRINT_VERBOSE)
+PRINT_KIND_FUNCTIONS(print_verbose_highlight, PRINT_VERBOSE_HIGHLIGHT)
+PRINT_KIND_FUNCTIONS(print_good_news, PRINT_GOOD_NEWS)
+PRINT_KIND_FUNCTIONS(print_good_news_highlight, PRINT_GOOD_NEWS_HIGHLIGHT)
+PRINT_KIND_FUNCTIONS(print_bad_news, PRINT_BAD_NEWS)
+PRINT_KIND_FUNCTIONS(print_ui, PRINT_UI)
+PRINT_KIND_FUNCTIONS(print_no_media, PRINT_NO_MEDIA)
+PRINT_KIND_FUNCTIONS(print_timing, PRINT_TIMING)
+PRINT_KIND_FUNCTIONS(print_lua, PRINT_LUA)
+PRINT_KIND_FUNCTIONS(print_lua_inverse, PRINT_LUA_INVERSE)
+PRINT_KIND_FUNCTIONS(print_lua_debug, PRINT_LUA_DEBUG)
+PRINT_KIND_FUNCTIONS(print_lua_error, PRINT_LUA_ERROR)
+#undef PRINT_KIND_FUNCTIONS
+
+void print_debug_v(C_PCHAR format, va_list args)
+{
+    print_kind_v(PRINT_DEBUG, format, args);
+}
+
+void print_verbose_v(C_PCHAR format, va_list args)
+{
+    print_kind_v(PRINT_VERBOSE_V, format, args);
+}
+
+void print_ui_v(C_PCHAR format, va_list args)
+{
+    print_kind_v(PRINT_UI, format, args);
+}
 
 // ---------------------------------------------------------------- lock
 
@@ -197,20 +274,30 @@ void print_unlock()
 
 // ---------------------------------------------------------------- levelled prints
 
+namespace {
+
+// The error line of debug_break and debug_break_if, never sent to a peer.
+void debug_break_v(C_PCHAR format, va_list args)
+{
+    print_guard guard;
+    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    console_color_red();
+    line_prefixed_text(PREFIX_ERROR, message_buffer);
+    console_color_default();
+}
+
+}  // namespace
+
 void debug_break(C_PCHAR format, ...)
 {
     if (!format) {
         print_error("!!! debug_break() Try to print empty string.");
         return;
     }
-    print_guard guard;
     va_list args;
     va_start(args, format);
-    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    debug_break_v(format, args);
     va_end(args);
-    console_color_red();
-    line_prefixed_text(PREFIX_ERROR, message_buffer);
-    console_color_default();
 }
 
 void debug_break_if(bool, C_PCHAR format, ...)
@@ -219,14 +306,10 @@ void debug_break_if(bool, C_PCHAR format, ...)
         print_error("!!! debug_break_if() Try to print empty string.");
         return;
     }
-    print_guard guard;
     va_list args;
     va_start(args, format);
-    format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    debug_break_v(format, args);
     va_end(args);
-    console_color_red();
-    line_prefixed_text(PREFIX_ERROR, message_buffer);
-    console_color_default();
 }
 
 void print_error_v(C_PCHAR extra, C_PCHAR format, va_list args)
@@ -260,32 +343,6 @@ void print_error_where(C_PCHAR format, ...)
     va_end(args);
 }
 
-void print_debug_v(C_PCHAR format, va_list args)
-{
-    leveled(4, console_color_cyan, PREFIX_DEBUG, format, args);
-}
-
-void print_debug(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    print_debug_v(format, args);
-    va_end(args);
-}
-
-void print_verbose(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(0, nullptr, PREFIX_VERBOSE, format, args);
-    va_end(args);
-}
-
-void print_verbose_v(C_PCHAR format, va_list args)
-{
-    leveled(4, nullptr, PREFIX_VERBOSE, format, args);
-}
-
 void print_verbose_where(C_PCHAR format, ...)
 {
     print_guard guard;
@@ -296,102 +353,9 @@ void print_verbose_where(C_PCHAR format, ...)
     va_end(args);
 }
 
-void print_verbose_highlight(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(0, console_color_green_bg, PREFIX_VERBOSE, format, args);
-    va_end(args);
-}
-
-void print_good_news(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(1, nullptr, PREFIX_GOOD_NEWS, format, args);
-    va_end(args);
-}
-
-void print_good_news_highlight(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(2, console_color_green_bg, PREFIX_GOOD_NEWS, format, args);
-    va_end(args);
-}
-
-void print_bad_news(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(0, console_color_cyan, PREFIX_BAD_NEWS, format, args);
-    va_end(args);
-}
-
-void print_ui_v(C_PCHAR format, va_list args)
-{
-    leveled(5, console_color_cyan, PREFIX_UI, format, args);
-}
-
-void print_ui(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    print_ui_v(format, args);
-    va_end(args);
-}
-
-void print_no_media(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(8, console_color_yellow, PREFIX_NO_MEDIA, format, args);
-    va_end(args);
-}
-
-void print_timing(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(0, console_color_cyan, PREFIX_TIMING, format, args);
-    va_end(args);
-}
-
 void print_gl_v(int, C_PCHAR format, va_list args)
 {
     joined(0, console_color_cyan, PREFIX_BAD_NEWS, "# OpenGL : ", format, args);
-}
-
-void print_lua(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(9, console_color_yellow, PREFIX_LUA, format, args);
-    va_end(args);
-}
-
-void print_lua_inverse(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(10, console_color_yellow_bg, PREFIX_LUA, format, args);
-    va_end(args);
-}
-
-void print_lua_debug(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(11, console_color_cyan, PREFIX_LUA, format, args);
-    va_end(args);
-}
-
-void print_lua_error(C_PCHAR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    leveled(12, console_color_red, PREFIX_LUA, format, args);
-    va_end(args);
 }
 
 void print_prefixed_magenta_v(C_PCHAR prefix, C_PCHAR format, va_list args)
@@ -615,69 +579,54 @@ void console_color_set(float red, float green, float blue, bool inverse, int att
     color_apply({red, green, blue, inverse}, attribute);
 }
 
-void console_color_default()
+namespace {
+
+// The console colours: the colour kept in the history, then the console
+// attribute that shows it.
+struct color_kind_rec {
+    console_color_rec color;
+    int attribute;
+};
+enum color_kind {
+    COLOR_DEFAULT, COLOR_RED, COLOR_CYAN, COLOR_YELLOW, COLOR_MAGENTA, COLOR_WHITE,
+    COLOR_GREEN_BG, COLOR_CYAN_BG, COLOR_YELLOW_BG, COLOR_RED_BG, COLOR_WHITE_BG, COLOR_KIND_NB
+};
+constexpr int FG_I = CONSOLE_FOREGROUND_INTENSITY;
+constexpr int BG_I = CONSOLE_BACKGROUND_INTENSITY;
+const color_kind_rec color_kinds[] = {
+    {{0, 1, 0, false}, CONSOLE_FOREGROUND_GREEN | FG_I},                                                // default
+    {{1, 0, 0, false}, CONSOLE_FOREGROUND_RED | FG_I},                                                  // red
+    {{0, 1, 1, false}, CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_BLUE | FG_I},                      // cyan
+    {{1, 1, 0, false}, CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_GREEN | FG_I},                       // yellow
+    {{1, 0, 1, false}, CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_BLUE | FG_I},                        // magenta
+    {{1, 1, 1, false}, CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_BLUE | FG_I},  // white
+    {{0, 1, 0, true}, CONSOLE_BACKGROUND_GREEN | BG_I},                                                 // green_bg
+    {{0, 1, 1, true}, CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_BLUE | BG_I},                       // cyan_bg
+    {{1, 1, 0, true}, CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_GREEN | BG_I},                        // yellow_bg
+    {{1, 0, 0, true}, CONSOLE_BACKGROUND_RED | BG_I},                                                   // red_bg
+    {{1, 1, 1, true}, CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_BLUE | BG_I},  // white_bg
+};
+static_assert(std::size(color_kinds) == COLOR_KIND_NB);
+
+void color_set(color_kind kind)
 {
-    console_color_set(0, 1, 0, false, CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_INTENSITY);
+    const color_kind_rec& k = color_kinds[kind];
+    console_color_set(k.color.red, k.color.green, k.color.blue, k.color.inverse, k.attribute);
 }
 
-void console_color_red()
-{
-    console_color_set(1, 0, 0, false, CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_INTENSITY);
-}
+}  // namespace
 
-void console_color_cyan()
-{
-    console_color_set(0, 1, 1, false,
-                      CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_BLUE | CONSOLE_FOREGROUND_INTENSITY);
-}
-
-void console_color_yellow()
-{
-    console_color_set(1, 1, 0, false,
-                      CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_INTENSITY);
-}
-
-void console_color_magenta()
-{
-    console_color_set(1, 0, 1, false,
-                      CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_BLUE | CONSOLE_FOREGROUND_INTENSITY);
-}
-
-void console_color_white()
-{
-    console_color_set(1, 1, 1, false,
-                      CONSOLE_FOREGROUND_RED | CONSOLE_FOREGROUND_GREEN | CONSOLE_FOREGROUND_BLUE |
-                          CONSOLE_FOREGROUND_INTENSITY);
-}
-
-void console_color_green_bg()
-{
-    console_color_set(0, 1, 0, true, CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_INTENSITY);
-}
-
-void console_color_cyan_bg()
-{
-    console_color_set(0, 1, 1, true,
-                      CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_BLUE | CONSOLE_BACKGROUND_INTENSITY);
-}
-
-void console_color_yellow_bg()
-{
-    console_color_set(1, 1, 0, true,
-                      CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_INTENSITY);
-}
-
-void console_color_red_bg()
-{
-    console_color_set(1, 0, 0, true, CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_INTENSITY);
-}
-
-void console_color_white_bg()
-{
-    console_color_set(1, 1, 1, true,
-                      CONSOLE_BACKGROUND_RED | CONSOLE_BACKGROUND_GREEN | CONSOLE_BACKGROUND_BLUE |
-                          CONSOLE_BACKGROUND_INTENSITY);
-}
+void console_color_default() { color_set(COLOR_DEFAULT); }
+void console_color_red() { color_set(COLOR_RED); }
+void console_color_cyan() { color_set(COLOR_CYAN); }
+void console_color_yellow() { color_set(COLOR_YELLOW); }
+void console_color_magenta() { color_set(COLOR_MAGENTA); }
+void console_color_white() { color_set(COLOR_WHITE); }
+void console_color_green_bg() { color_set(COLOR_GREEN_BG); }
+void console_color_cyan_bg() { color_set(COLOR_CYAN_BG); }
+void console_color_yellow_bg() { color_set(COLOR_YELLOW_BG); }
+void console_color_red_bg() { color_set(COLOR_RED_BG); }
+void console_color_white_bg() { color_set(COLOR_WHITE_BG); }
 
 console_color_rec console_color_get()
 {
