@@ -11,7 +11,7 @@
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
-#include "gol/tex_helpers.h"
+#include "gol/tex/tex_helpers.h"
 #include "lua/lua_mouse.h"
 #include "object/bind.h"
 #include "object/connex.h"

@@ -5,7 +5,7 @@
 #include "app/app_settings.h"
 #include "base/print.h"
 #include "base/vec.h"
-#include "gol/gl_buffer.h"
+#include "gol/buffer/gl_buffer.h"
 #include "object/factory.h"
 
 namespace {

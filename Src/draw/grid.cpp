@@ -1,7 +1,7 @@
 // The reference grid and the origin axes (grid.h). View thread.
 #include "draw/grid.h"
 
-#include "gol/gl_dispatch.h"
+#include "gol/core/gl_dispatch.h"
 
 grid_settings_rec grid_settings;
 

@@ -8,10 +8,10 @@
 
 #include "base/print.h"
 #include "draw/text.h"
-#include "gol/gl_dispatch.h"
-#include "gol/gol_stack.h"
-#include "gol/gol_start.h"
-#include "gol/tex_helpers.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
+#include "gol/core/gol_start.h"
+#include "gol/tex/tex_helpers.h"
 #include "object/param_list.h"
 #include "platform/gl_font.h"
 

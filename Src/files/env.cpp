@@ -29,7 +29,7 @@
 #include "files/pref_start.h"
 #include "files/quit.h"
 #include "files/user_folders.h"
-#include "gol/gol_settings.h"
+#include "gol/core/gol_settings.h"
 #include "files/lua_dir_file.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"

@@ -1,12 +1,12 @@
 // The GL preferences: their parameter table and the settings bound to it,
-// both made from gol/gol_settings_rows.h. View thread only.
+// both made from gol/core/gol_settings_rows.h. View thread only.
 #include "files/gol_ui.h"
 
 #include "base/mem.h"
-#include "gol/gol_caps.h"
-#include "gol/gol_error.h"
-#include "gol/gol_settings.h"
-#include "gol/gol_start.h"
+#include "gol/core/gol_caps.h"
+#include "gol/core/gol_error.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_start.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -51,7 +51,7 @@ const c_param_def gol_ui_params[] = {
 #define GOL_SHOWN(name, type, def, row_initial, min, max, options, storage) \
     {type, #name, def, row_initial, min, max, nullptr, options},
 #define GOL_PLAIN(ctype, name, initial)
-#include "gol/gol_settings_rows.h"
+#include "gol/core/gol_settings_rows.h"
 };
 
 constexpr INT32 GOL_UI_PARAM_NB = static_cast<INT32>(sizeof gol_ui_params / sizeof gol_ui_params[0]);
@@ -100,7 +100,7 @@ void c_gol_ui::param_bind()
 #define GOL_SETTING(ctype, name, initial, type, def, row_initial, min, max, options) &name,
 #define GOL_SHOWN(name, type, def, row_initial, min, max, options, storage) &storage,
 #define GOL_PLAIN(ctype, name, initial)
-#include "gol/gol_settings_rows.h"
+#include "gol/core/gol_settings_rows.h"
     };
     static_assert(sizeof values / sizeof values[0] == GOL_UI_PARAM_NB);
     const INT32 n = _params.nb < GOL_UI_PARAM_NB ? _params.nb : GOL_UI_PARAM_NB;

@@ -5,7 +5,7 @@
 // filters, global enables, vertex paths, buffer and state-access styles,
 // frame buffers, textures and their filtering, memory figures). It owns
 // none of them: each parameter is bound to the GL layer's process-wide
-// setting (gol/gol_settings.h), so editing a row changes the setting at once
+// setting (gol/core/gol_settings.h), so editing a row changes the setting at once
 // and the file (base name "default", extension "gol_ui", in the user folder)
 // keeps them across runs. Read-only rows show what the GL layer writes.
 // View thread only.

@@ -27,7 +27,7 @@
 #include "files/file_master.h"
 #include "files/quit.h"
 #include "files/gol_ui.h"
-#include "gol/shader_master.h"
+#include "gol/shader/shader_master.h"
 #include "image/image_settings.h"
 #include "image/img_master.h"
 #include "lua/lua_master.h"

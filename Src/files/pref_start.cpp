@@ -8,7 +8,7 @@
 #include "capture/capture_settings.h"
 #include "device/device_settings.h"
 #include "files/dir_pool.h"
-#include "gol/gol_settings.h"
+#include "gol/core/gol_settings.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
 #include "object/param.h"

@@ -8,7 +8,7 @@
 
 #include "base/mem.h"
 #include "base/print.h"
-#include "gol/gol_texture.h"
+#include "gol/tex/gol_texture.h"
 #include "image/convert/img_conv.h"
 #include "lua/lua_img_cur.h"
 

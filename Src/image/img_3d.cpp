@@ -1,7 +1,7 @@
 #include "image/img_3d.h"
 
 #include "base/print.h"
-#include "gol/gol_texture.h"
+#include "gol/tex/gol_texture.h"
 #include "lua/lua_img_cur.h"
 
 img_read_3d_fn img_read_3d_reader = nullptr;

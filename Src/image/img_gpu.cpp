@@ -8,9 +8,9 @@
 
 #include "base/print.h"
 #include "files/file.h"
-#include "gol/gol_settings.h"
-#include "gol/gol_texture.h"
-#include "gol/texture.h"
+#include "gol/core/gol_settings.h"
+#include "gol/tex/gol_texture.h"
+#include "gol/tex/texture.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"

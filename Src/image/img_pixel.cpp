@@ -7,7 +7,7 @@
 
 #include "base/print.h"
 #include "draw/sin_table.h"
-#include "gol/color_cache.h"
+#include "gol/core/color_cache.h"
 #include "image/convert/half.h"
 #include "image/img_tables.h"
 

@@ -3,7 +3,7 @@
 
 #include <lua.hpp>
 
-#include "gol/shading.h"
+#include "gol/shader/shading.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 

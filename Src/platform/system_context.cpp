@@ -16,8 +16,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-// The GL layer's dispatch loader (gol/gl_dispatch.h) and its checked
-// integer query (gol/gol_error.h): their headers include gl.h, which can't
+// The GL layer's dispatch loader (gol/core/gl_dispatch.h) and its checked
+// integer query (gol/core/gol_error.h): their headers include gl.h, which can't
 // follow glew.h (GLEW also takes APIENTRY away at its end).
 namespace qgl {
 int load();

@@ -2,7 +2,7 @@
 // View thread only.
 #include "render/render_nodes.h"
 
-#include "gol/glsl.h"
+#include "gol/shader/glsl.h"
 
 void render_nodes_create()
 {

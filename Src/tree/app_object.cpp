@@ -20,7 +20,7 @@
 #include "draw/grid.h"
 #include "files/env.h"
 #include "files/quit.h"
-#include "gol/fbo_module.h"
+#include "gol/fbo/fbo_module.h"
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/param.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/print.h"
-#include "gol/fbo_module.h"
+#include "gol/fbo/fbo_module.h"
 #include "lua/lua_wrap.h"
 #include "object/factory.h"
 #include "object/obj_value.h"

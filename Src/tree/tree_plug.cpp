@@ -7,7 +7,7 @@
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
-#include "gol/fbo_module.h"
+#include "gol/fbo/fbo_module.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"

@@ -6,8 +6,8 @@
 
 #include "base/print.h"
 #include "draw/grid.h"
-#include "gol/gl_dispatch.h"
-#include "gol/gol_stack.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "render/frame_pass.h"

@@ -2,10 +2,10 @@
 // release of the pixel-buffer pool. View thread.
 #include "video/texture_flux_master.h"
 
-#include "gol/fbo_readback.h"
-#include "gol/gol_settings.h"
-#include "gol/pbo_pool.h"
-#include "gol/pbo_users.h"
+#include "gol/fbo/fbo_readback.h"
+#include "gol/core/gol_settings.h"
+#include "gol/buffer/pbo_pool.h"
+#include "gol/tex/pbo_users.h"
 #include "object/factory.h"
 #include "object/param.h"
 

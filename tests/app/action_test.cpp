@@ -26,7 +26,7 @@
 #include "files/env_fixture.h"
 #include "files/pref.h"
 #include "files/pref_start.h"
-#include "gol/gol_settings.h"
+#include "gol/core/gol_settings.h"
 #include "net/net.h"
 #include "object/bind.h"
 #include "object/factory.h"

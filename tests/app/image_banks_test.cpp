@@ -8,7 +8,7 @@
 #include "app/image_banks.h"
 #include "base/print_probe.h"
 #include "gol/gl_fake.h"
-#include "gol/tex_names.h"
+#include "gol/tex/tex_names.h"
 #include "image/bank_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"

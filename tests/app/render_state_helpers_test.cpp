@@ -12,9 +12,9 @@
 #include "app/render_state_helpers.h"
 #include "base/print_probe.h"
 #include "base/vec.h"
-#include "gol/gl_buffer.h"
+#include "gol/buffer/gl_buffer.h"
 #include "gol/gl_fake.h"
-#include "gol/gol_settings.h"
+#include "gol/core/gol_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 

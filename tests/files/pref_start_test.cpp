@@ -16,7 +16,7 @@
 #include "files/pref_start.h"
 #include "files/scratch_folder.h"
 #include "files/temp_folder.h"
-#include "gol/gol_settings.h"
+#include "gol/core/gol_settings.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"

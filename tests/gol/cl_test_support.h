@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/print_probe.h"
-#include "gol/cl_platform.h"
+#include "gol/cl/cl_platform.h"
 
 namespace cl_test {
 

@@ -4,7 +4,7 @@
 // its end.
 #include <cstdint>
 
-#include "gol/gl_dispatch.h"
+#include "gol/core/gl_dispatch.h"
 
 class gl_counting_scope {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gol/gl_dispatch.h"
+#include "gol/core/gl_dispatch.h"
 
 class gl_fake {
 public:

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gol/gl_dispatch.h"
+#include "gol/core/gl_dispatch.h"
 
 class gl_test_context {
 public:

@@ -4,10 +4,10 @@
 // helpers that read the bound texture's state back.
 #include <gtest/gtest.h>
 
-#include "gol/gl_dispatch.h"
-#include "gol/gol_settings.h"
-#include "gol/gol_texture.h"
-#include "gol/tex_names.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/tex/gol_texture.h"
+#include "gol/tex/tex_names.h"
 
 struct tex_settings_saved {
     bool mono_is_alpha = GOL::texture_mono_is_alpha;

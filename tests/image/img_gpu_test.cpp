@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "gol/gl_dispatch.h"
-#include "gol/gol_settings.h"
-#include "gol/texture.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/tex/texture.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"

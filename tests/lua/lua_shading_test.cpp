@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../base/print_probe.h"
-#include "gol/shading.h"
+#include "gol/shader/shading.h"
 #include "lua/lua_register.h"
 #include "lua/lua_shading.h"
 #include "lua_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gol/fbo_module.h"
+#include "gol/fbo/fbo_module.h"
 #include "object/obj_ref.h"
 #include "render/frame_pass.h"
 #include "tree/tree_state.h"

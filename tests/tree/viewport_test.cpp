@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gol/gl_counting.h"
-#include "gol/gol_stack.h"
+#include "gol/core/gol_stack.h"
 #include "object/object_model_fixture.h"
 #include "render/frame_pass.h"
 #include "tree/viewport.h"

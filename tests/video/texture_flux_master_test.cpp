@@ -13,10 +13,10 @@
 #include <string>
 
 #include "files/pref.h"
-#include "gol/fbo_readback.h"
-#include "gol/gol_settings.h"
-#include "gol/pbo_pool.h"
-#include "gol/pbo_users.h"
+#include "gol/fbo/fbo_readback.h"
+#include "gol/core/gol_settings.h"
+#include "gol/buffer/pbo_pool.h"
+#include "gol/tex/pbo_users.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"
 #include "video/texture_flux_master.h"
