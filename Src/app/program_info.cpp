@@ -21,27 +21,33 @@ constexpr INT32 STR_R = param_type::String | PARAM_TYPE_LOCKED;
 constexpr INT32 BOOL_R = param_type::Bool | PARAM_TYPE_LOCKED;
 
 // Columns: type, name, default, initial value, minimum, maximum.
+// Each row starts with the storage its value is bound to (null: none).
+#define INFO_PARAMS_ROWS(ROW) \
+    ROW(&exe_path, STR_R, "exe_path", 0, 0, 0, 0) \
+    ROW(&exe_arguments, STR_R, "exe_arguments", 0, 0, 0, 0) \
+    ROW(&exe_start_time, STR_R, "exe_start_time", 0, 0, 0, 0) \
+    ROW(&version, STR_R, "version", 0, 0, 0, 0) \
+    ROW(&version_short, STR_R, "version_short", 0, 0, 0, 0) \
+    ROW(&build, STR_R, "build", 0, 0, 0, 0) \
+    ROW(&compiler, STR_R, "compiler", 0, 0, 0, 0) \
+    ROW(&toolset, STR_R, "toolset", 0, 0, 0, 0) \
+    ROW(&x64, BOOL_R, "x64", 0, 0, 0, 1) \
+    ROW(&debug, BOOL_R, "debug", 0, 0, 0, 1) \
+    ROW(&windows_sdk_version, STR_R, "windows_sdk_version", 0, 0, 0, 0) \
+    ROW(&kernel32_dll_version, STR_R, "kernel32_dll_version", 0, 0, 0, 0) \
+    ROW(&glut_used, BOOL_R, "glut_used", 0, 0, 0, 1) \
+    ROW(&start_dir, STR_R, "start_dir", 0, 0, 0, 0) \
+    ROW(&kernel_dir, STR_R, "kernel_dir", 0, 0, 0, 0) \
+    ROW(&net_name_text, STR_R, "net_name", 0, 0, 0, 0) \
+    ROW(&net_dir, STR_R, "net_dir", 0, 0, 0, 0) \
+    ROW(&user_name_text, STR_R, "user_name", 0, 0, 0, 0) \
+    ROW(&user_dir, STR_R, "user_dir", 0, 0, 0, 0) \
+    ROW(&app_dir, STR_R, "app_dir", 0, 0, 0, 0)
+
 const c_param_def info_params[] = {
-    {STR_R, "exe_path", 0, 0, 0, 0},
-    {STR_R, "exe_arguments", 0, 0, 0, 0},
-    {STR_R, "exe_start_time", 0, 0, 0, 0},
-    {STR_R, "version", 0, 0, 0, 0},
-    {STR_R, "version_short", 0, 0, 0, 0},
-    {STR_R, "build", 0, 0, 0, 0},
-    {STR_R, "compiler", 0, 0, 0, 0},
-    {STR_R, "toolset", 0, 0, 0, 0},
-    {BOOL_R, "x64", 0, 0, 0, 1},
-    {BOOL_R, "debug", 0, 0, 0, 1},
-    {STR_R, "windows_sdk_version", 0, 0, 0, 0},
-    {STR_R, "kernel32_dll_version", 0, 0, 0, 0},
-    {BOOL_R, "glut_used", 0, 0, 0, 1},
-    {STR_R, "start_dir", 0, 0, 0, 0},
-    {STR_R, "kernel_dir", 0, 0, 0, 0},
-    {STR_R, "net_name", 0, 0, 0, 0},
-    {STR_R, "net_dir", 0, 0, 0, 0},
-    {STR_R, "user_name", 0, 0, 0, 0},
-    {STR_R, "user_dir", 0, 0, 0, 0},
-    {STR_R, "app_dir", 0, 0, 0, 0},
+#define INFO_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    INFO_PARAMS_ROWS(INFO_PARAMS_DEF)
+#undef INFO_PARAMS_DEF
 };
 constexpr INT32 INFO_PARAM_NB = static_cast<INT32>(sizeof info_params / sizeof info_params[0]);
 static_assert(INFO_PARAM_NB == c_info::PARAM_NB);
@@ -155,10 +161,9 @@ c_info::~c_info()
 void c_info::param_bind()
 {
     void* const values[] = {
-        &exe_path,           &exe_arguments,        &exe_start_time, &version,   &version_short,
-        &build,              &compiler,             &toolset,        &x64,       &debug,
-        &windows_sdk_version, &kernel32_dll_version, &glut_used,     &start_dir, &kernel_dir,
-        &net_name_text,      &net_dir,              &user_name_text, &user_dir,  &app_dir,
+#define INFO_PARAMS_VALUE(storage, ...) storage,
+        INFO_PARAMS_ROWS(INFO_PARAMS_VALUE)
+#undef INFO_PARAMS_VALUE
     };
     static_assert(sizeof values / sizeof values[0] == INFO_PARAM_NB);
     const INT32 n = _params.nb < INFO_PARAM_NB ? _params.nb : INFO_PARAM_NB;

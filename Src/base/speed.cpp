@@ -208,25 +208,41 @@ bool render_meter_toggle_report()
 
 namespace {
 constexpr INT32 LOCKED_FP32 = param_type::Fp32 | PARAM_TYPE_LOCKED;
+// The rows, one per parameter: the storage its value is bound to (null: none),
+// then type, name, default, initial value, minimum, maximum and the rest of
+// the description.
+#define SPEED_UI_PARAMS_ROWS(ROW) \
+    ROW(&interval, LOCKED_FP32, "interval", 0, 0, -FP32_SPAN, FP32_SPAN) \
+    ROW(&interval_avg, LOCKED_FP32, "interval_avg", 0, 0, -FP32_SPAN, FP32_SPAN) \
+    ROW(&fps, LOCKED_FP32, "fps", 0, 0, -FP32_SPAN, FP32_SPAN) \
+    ROW(&fps_avg, LOCKED_FP32, "fps_avg", 0, 0, -FP32_SPAN, FP32_SPAN)
+
 const c_param_def speed_ui_params[] = {
-    {LOCKED_FP32, "interval", 0, 0, -FP32_SPAN, FP32_SPAN},
-    {LOCKED_FP32, "interval_avg", 0, 0, -FP32_SPAN, FP32_SPAN},
-    {LOCKED_FP32, "fps", 0, 0, -FP32_SPAN, FP32_SPAN},
-    {LOCKED_FP32, "fps_avg", 0, 0, -FP32_SPAN, FP32_SPAN},
+#define SPEED_UI_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    SPEED_UI_PARAMS_ROWS(SPEED_UI_PARAMS_DEF)
+#undef SPEED_UI_PARAMS_DEF
 };
 constexpr INT32 SPEED_UI_PARAM_NB = static_cast<INT32>(sizeof(speed_ui_params) / sizeof(speed_ui_params[0]));
 
+// The rows, one per parameter: the storage its value is bound to (null: none),
+// then type, name, default, initial value, minimum, maximum and the rest of
+// the description.
+#define SPEED_MASTER_PARAMS_ROWS(ROW) \
+    ROW(&_active, param_type::Bool, "active", 0, 0, 0, 1) \
+    ROW(&run, param_type::Bool, "run", 0, 0, 0, 1) \
+    ROW(&run_trig, param_type::Bool, "run_trig", 0, 0, 0, 1) \
+    ROW(&print_trig, param_type::Bool, "print_trig", 0, 0, 0, 1) \
+    ROW(&print_run, param_type::Bool, "print_run", 0, 0, 0, 1) \
+    ROW(&print_limit, param_type::Fp32, "print_limit", 0, 0, 0, FP32_SPAN) \
+    ROW(&print_module, param_type::Bool, "print_module", 0, 0, 0, 1) \
+    ROW(&print_group, param_type::Bool, "print_group", 0, 0, 0, 1) \
+    ROW(&print_layer, param_type::Bool, "print_layer", 0, 0, 0, 1) \
+    ROW(&print_bdd, param_type::Bool, "print_bdd", 0, 0, 0, 1)
+
 const c_param_def speed_master_params[] = {
-    {param_type::Bool, "active", 0, 0, 0, 1},
-    {param_type::Bool, "run", 0, 0, 0, 1},
-    {param_type::Bool, "run_trig", 0, 0, 0, 1},
-    {param_type::Bool, "print_trig", 0, 0, 0, 1},
-    {param_type::Bool, "print_run", 0, 0, 0, 1},
-    {param_type::Fp32, "print_limit", 0, 0, 0, FP32_SPAN},
-    {param_type::Bool, "print_module", 0, 0, 0, 1},
-    {param_type::Bool, "print_group", 0, 0, 0, 1},
-    {param_type::Bool, "print_layer", 0, 0, 0, 1},
-    {param_type::Bool, "print_bdd", 0, 0, 0, 1},
+#define SPEED_MASTER_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    SPEED_MASTER_PARAMS_ROWS(SPEED_MASTER_PARAMS_DEF)
+#undef SPEED_MASTER_PARAMS_DEF
 };
 constexpr INT32 SPEED_MASTER_PARAM_NB =
     static_cast<INT32>(sizeof(speed_master_params) / sizeof(speed_master_params[0]));
@@ -267,7 +283,11 @@ void c_speed_ui::update()
 
 void c_speed_ui::param_bind()
 {
-    void* const values[SPEED_UI_PARAM_NB] = {&interval, &interval_avg, &fps, &fps_avg};
+    void* const values[] = {
+#define SPEED_UI_PARAMS_VALUE(storage, ...) storage,
+        SPEED_UI_PARAMS_ROWS(SPEED_UI_PARAMS_VALUE)
+#undef SPEED_UI_PARAMS_VALUE
+    };
     bind_values(_params, values, SPEED_UI_PARAM_NB);
 }
 
@@ -314,9 +334,10 @@ void c_speed_master::update()
 
 void c_speed_master::param_bind()
 {
-    void* const values[SPEED_MASTER_PARAM_NB] = {
-        &_active,     &run,          &run_trig,    &print_trig,  &print_run,
-        &print_limit, &print_module, &print_group, &print_layer, &print_bdd,
+    void* const values[] = {
+#define SPEED_MASTER_PARAMS_VALUE(storage, ...) storage,
+        SPEED_MASTER_PARAMS_ROWS(SPEED_MASTER_PARAMS_VALUE)
+#undef SPEED_MASTER_PARAMS_VALUE
     };
     bind_values(_params, values, SPEED_MASTER_PARAM_NB);
 }

@@ -33,23 +33,31 @@ constexpr FLOAT32 INT32_LOW = -2147483648.0f;
 constexpr FLOAT32 INT32_HIGH = 2147483647.0f;
 constexpr INT32 GROUP_NOT_SAVED = param_type::Group | PARAM_TYPE_NOT_SAVED;
 
+// The rows, one per parameter: the storage its value is bound to (null: none),
+// then type, name, default, initial value, minimum, maximum and the rest of
+// the description.
+#define TBUF_MASTER_PARAMS_ROWS(ROW) \
+    ROW(nullptr, GROUP_NOT_SAVED, "Spy...", 7, 7, 0, 0) \
+    ROW(&nsight_started, param_type::Bool | PARAM_TYPE_LOCKED, "nsight_started", 0, 0, 0, 1) \
+    ROW(&nsight_active, param_type::Bool, "nsight_active", 0, 0, 0, 1) \
+    ROW(&nsight_active_event, param_type::Bool, "nsight_active_event", 0, 0, 0, 1) \
+    ROW(&spy_stack_check, param_type::Int32 | PARAM_TYPE_NOT_SAVED, "spy_stack_check", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&spy_stack_check_use_atomic, param_type::Bool, "spy_stack_check_use_atomic", 0, 0, 0, 1) \
+    ROW(&spy_print_frame_trig, param_type::Bool, "spy_print_frame_trig", 0, 0, 0, 1) \
+    ROW(&spy_print, param_type::Bool, "spy_print", 0, 0, 0, 1) \
+    ROW(nullptr, GROUP_NOT_SAVED, "TBuf...", 7, 7, 0, 0) \
+    ROW(&tbuf_active, param_type::Bool, "active", 0, 0, 0, 1) \
+    ROW(&buffer_time_len, param_type::Fp32, "buffer_time_len", 32, 32, 0, FP32_SPAN) \
+    ROW(&draw_time_len, param_type::Fp32, "draw_time_len", 1, 1, 0, FP32_SPAN) \
+    ROW(&text_size, param_type::Fp32, "text_size", 1, 1, -FP32_SPAN, FP32_SPAN) \
+    ROW(&text_always, param_type::Bool, "text_always", 0, 0, 0, 1) \
+    ROW(&nb_elt, param_type::Int32 | PARAM_TYPE_LOCKED, "nb_elt", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&nb_elt_free, param_type::Int32 | PARAM_TYPE_LOCKED, "nb_elt_free", 0, 0, INT32_LOW, INT32_HIGH)
+
 const c_param_def tbuf_master_params[] = {
-    {GROUP_NOT_SAVED, "Spy...", 7, 7, 0, 0},
-    {param_type::Bool | PARAM_TYPE_LOCKED, "nsight_started", 0, 0, 0, 1},
-    {param_type::Bool, "nsight_active", 0, 0, 0, 1},
-    {param_type::Bool, "nsight_active_event", 0, 0, 0, 1},
-    {param_type::Int32 | PARAM_TYPE_NOT_SAVED, "spy_stack_check", 0, 0, INT32_LOW, INT32_HIGH},
-    {param_type::Bool, "spy_stack_check_use_atomic", 0, 0, 0, 1},
-    {param_type::Bool, "spy_print_frame_trig", 0, 0, 0, 1},
-    {param_type::Bool, "spy_print", 0, 0, 0, 1},
-    {GROUP_NOT_SAVED, "TBuf...", 7, 7, 0, 0},
-    {param_type::Bool, "active", 0, 0, 0, 1},
-    {param_type::Fp32, "buffer_time_len", 32, 32, 0, FP32_SPAN},
-    {param_type::Fp32, "draw_time_len", 1, 1, 0, FP32_SPAN},
-    {param_type::Fp32, "text_size", 1, 1, -FP32_SPAN, FP32_SPAN},
-    {param_type::Bool, "text_always", 0, 0, 0, 1},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "nb_elt", 0, 0, INT32_LOW, INT32_HIGH},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "nb_elt_free", 0, 0, INT32_LOW, INT32_HIGH},
+#define TBUF_MASTER_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    TBUF_MASTER_PARAMS_ROWS(TBUF_MASTER_PARAMS_DEF)
+#undef TBUF_MASTER_PARAMS_DEF
 };
 constexpr INT32 TBUF_MASTER_PARAM_NB = static_cast<INT32>(sizeof(tbuf_master_params) / sizeof(tbuf_master_params[0]));
 
@@ -287,23 +295,10 @@ void c_tbuf_master::update()
 
 void c_tbuf_master::param_bind()
 {
-    void* const values[TBUF_MASTER_PARAM_NB] = {
-        nullptr,
-        &nsight_started,
-        &nsight_active,
-        &nsight_active_event,
-        &spy_stack_check,
-        &spy_stack_check_use_atomic,
-        &spy_print_frame_trig,
-        &spy_print,
-        nullptr,
-        &tbuf_active,
-        &buffer_time_len,
-        &draw_time_len,
-        &text_size,
-        &text_always,
-        &nb_elt,
-        &nb_elt_free,
+    void* const values[] = {
+#define TBUF_MASTER_PARAMS_VALUE(storage, ...) storage,
+        TBUF_MASTER_PARAMS_ROWS(TBUF_MASTER_PARAMS_VALUE)
+#undef TBUF_MASTER_PARAMS_VALUE
     };
     const INT32 n = _params.nb < TBUF_MASTER_PARAM_NB ? _params.nb : TBUF_MASTER_PARAM_NB;
     for (INT32 i = 0; i < n; ++i)

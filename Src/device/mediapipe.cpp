@@ -21,11 +21,17 @@ c_mediapipe_library::~c_mediapipe_library()
 namespace {
 
 // Each row: type, name, default, start value, minimum, maximum.
+// Each row starts with the storage its value is bound to (null: none).
+#define MEDIAPIPE_PARAMS_ROWS(ROW) \
+    ROW(&_active, param_type::Bool, "active", 1, 0, 0, 1) \
+    ROW(&mediapipe_dll_loaded, param_type::Bool | PARAM_TYPE_LOCKED, "dll_loaded", 0, 0, 0, 1) \
+    ROW(&mediapipe_holistic_model_loaded, param_type::Bool | PARAM_TYPE_LOCKED, "holistic_model_loaded", 0, 0, 0, 1) \
+    ROW(&mediapipe_verbose, param_type::Bool, "verbose", 1, 0, 0, 1)
+
 const c_param_def mediapipe_params[] = {
-    {param_type::Bool, "active", 1, 0, 0, 1},
-    {param_type::Bool | PARAM_TYPE_LOCKED, "dll_loaded", 0, 0, 0, 1},
-    {param_type::Bool | PARAM_TYPE_LOCKED, "holistic_model_loaded", 0, 0, 0, 1},
-    {param_type::Bool, "verbose", 1, 0, 0, 1},
+#define MEDIAPIPE_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    MEDIAPIPE_PARAMS_ROWS(MEDIAPIPE_PARAMS_DEF)
+#undef MEDIAPIPE_PARAMS_DEF
 };
 
 static_assert(sizeof(mediapipe_params) / sizeof(mediapipe_params[0]) == c_mediapipe::PARAM_NB,
@@ -50,8 +56,11 @@ void c_mediapipe::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    void* const values[PARAM_NB] = {&_active, &mediapipe_dll_loaded, &mediapipe_holistic_model_loaded,
-                                    &mediapipe_verbose};
+    void* const values[] = {
+#define MEDIAPIPE_PARAMS_VALUE(storage, ...) storage,
+        MEDIAPIPE_PARAMS_ROWS(MEDIAPIPE_PARAMS_VALUE)
+#undef MEDIAPIPE_PARAMS_VALUE
+    };
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
 }

@@ -7,9 +7,17 @@
 
 namespace {
 
+// The rows, one per parameter: the storage its value is bound to (null: none),
+// then type, name, default, initial value, minimum, maximum and the rest of
+// the description.
+#define FILE_MASTER_PARAMS_ROWS(ROW) \
+    ROW(&use_filesystem, param_type::Bool, "use_filesystem", 1, 0, 0, 1) \
+    ROW(&file_fast, param_type::Bool, "file_fast", 1, 0, 0, 1)
+
 const c_param_def file_master_params[] = {
-    {param_type::Bool, "use_filesystem", 1, 0, 0, 1},
-    {param_type::Bool, "file_fast", 1, 0, 0, 1},
+#define FILE_MASTER_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    FILE_MASTER_PARAMS_ROWS(FILE_MASTER_PARAMS_DEF)
+#undef FILE_MASTER_PARAMS_DEF
 };
 constexpr INT32 FILE_MASTER_PARAM_NB =
     static_cast<INT32>(sizeof(file_master_params) / sizeof(file_master_params[0]));
@@ -38,7 +46,11 @@ c_file_master::~c_file_master()
 
 void c_file_master::param_bind()
 {
-    void* const values[FILE_MASTER_PARAM_NB] = {&use_filesystem, &file_fast};
+    void* const values[] = {
+#define FILE_MASTER_PARAMS_VALUE(storage, ...) storage,
+        FILE_MASTER_PARAMS_ROWS(FILE_MASTER_PARAMS_VALUE)
+#undef FILE_MASTER_PARAMS_VALUE
+    };
     INT32 n = _params.nb < FILE_MASTER_PARAM_NB ? _params.nb : FILE_MASTER_PARAM_NB;
     for (INT32 i = 0; i < n; i++)
         _params.get_param(i)->value = values[i];

@@ -38,36 +38,42 @@ const char* const bt_conv_names[] = {"None", "BT601", "BT709"};
 
 // Columns: type, name, default, initial value, minimum, maximum. A group
 // title's default is its member count.
+// Each row starts with the storage its value is bound to (null: none).
+#define TEXTURE_FLUX_PARAMS_ROWS(ROW) \
+    ROW(&verbose, BOOL, "verbose", 0, 1, 0, 1) \
+    ROW(nullptr, GROUP, "Pixel Buffer Object...", 10, 0, 0, 0) \
+    ROW(&GOL::b_pbo_can, BOOL_R, "pbo_can", 0, 0, 0, 1) \
+    ROW(&pbo_use, BOOL, "pbo_use", 1, 0, 0, 1) \
+    ROW(&GOL::pbo_use_several, BOOL, "pbo_use_several", 0, 1, 0, 1) \
+    ROW(&GOL::pbo_use_double_buffer, BOOL, "pbo_use_double_buffer", 1, 0, 0, 1) \
+    ROW(&GOL::pbo_use_buffer_range, BOOL, "pbo_use_buffer_range", 1, 0, 0, 1) \
+    ROW(&pbo_requested_nb, INT, "pbo_requested_nb", 1, 16, 0, INT32_HIGH) \
+    ROW(&GOL::pbo_free_nb, INT_R, "pbo_free_nb", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&pbo_unique_by_tex_video, BOOL, "pbo_unique_by_tex_video", 0, 1, 0, 1) \
+    ROW(&GOL::pbo_free_dealloc, BOOL, "pbo_free_dealloc", 1, 0, 0, 1) \
+    ROW(&GOL::pbo_size_used, DOUBLE_R, "pbo_size_used", 0, 0, -FP32_SPAN, FP32_SPAN) \
+    ROW(nullptr, GROUP, "Convert...", 7, 0, 0, 0) \
+    ROW(&convert_to_rgb_fast, BOOL, "convert_to_rgb_fast", 0, 1, 0, 1) \
+    ROW(&convert_use_SSE, BOOL, "convert_use_SSE", 1, 0, 0, 1) \
+    ROW(&convert_use_SSE2, BOOL, "convert_use_SSE2", 1, 0, 0, 1) \
+    ROW(&convert_use_SSE3, BOOL, "convert_use_SSE3", 1, 0, 0, 1) \
+    ROW(&convert_use_AVX2, BOOL, "convert_use_AVX2", 1, 0, 0, 1) \
+    ROW(&convert_yuv_bt_conv, SYM, "convert_yuv_bt_conv", 0, 2, 0, 2, nullptr, bt_conv_names) \
+    ROW(&convert_timing_print, BOOL, "timing_print", 1, 0, 0, 1) \
+    ROW(nullptr, GROUP, "move_to_gpu...", 2, 0, 0, 0) \
+    ROW(&move_to_gpu_flip_bgr, BOOL, "move_to_gpu_flip_bgr", 1, 0, 0, 1) \
+    ROW(&move_to_gpu_force_32bits, BOOL, "move_to_gpu_force_32bits", 1, 0, 0, 1) \
+    ROW(nullptr, GROUP, "move_from_gpu...", 2, 0, 0, 0) \
+    ROW(&move_from_gpu_use_pbo, BOOL, "move_from_gpu_use_pbo", 1, 0, 0, 1) \
+    ROW(&move_from_gpu_bgr, BOOL, "move_from_gpu_bgr", 0, 1, 0, 1) \
+    ROW(nullptr, GROUP, "image_flux...", 2, 0, 0, 0) \
+    ROW(&image_flux_lock_fail, INT_R, "image_flux_lock_fail", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&image_flux_lock_fail_verbose, BOOL, "image_flux_lock_fail_verbose", 1, 0, 0, 1)
+
 const c_param_def texture_flux_params[] = {
-    {BOOL, "verbose", 0, 1, 0, 1},
-    {GROUP, "Pixel Buffer Object...", 10, 0, 0, 0},
-    {BOOL_R, "pbo_can", 0, 0, 0, 1},
-    {BOOL, "pbo_use", 1, 0, 0, 1},
-    {BOOL, "pbo_use_several", 0, 1, 0, 1},
-    {BOOL, "pbo_use_double_buffer", 1, 0, 0, 1},
-    {BOOL, "pbo_use_buffer_range", 1, 0, 0, 1},
-    {INT, "pbo_requested_nb", 1, 16, 0, INT32_HIGH},
-    {INT_R, "pbo_free_nb", 0, 0, INT32_LOW, INT32_HIGH},
-    {BOOL, "pbo_unique_by_tex_video", 0, 1, 0, 1},
-    {BOOL, "pbo_free_dealloc", 1, 0, 0, 1},
-    {DOUBLE_R, "pbo_size_used", 0, 0, -FP32_SPAN, FP32_SPAN},
-    {GROUP, "Convert...", 7, 0, 0, 0},
-    {BOOL, "convert_to_rgb_fast", 0, 1, 0, 1},
-    {BOOL, "convert_use_SSE", 1, 0, 0, 1},
-    {BOOL, "convert_use_SSE2", 1, 0, 0, 1},
-    {BOOL, "convert_use_SSE3", 1, 0, 0, 1},
-    {BOOL, "convert_use_AVX2", 1, 0, 0, 1},
-    {SYM, "convert_yuv_bt_conv", 0, 2, 0, 2, nullptr, bt_conv_names},
-    {BOOL, "timing_print", 1, 0, 0, 1},
-    {GROUP, "move_to_gpu...", 2, 0, 0, 0},
-    {BOOL, "move_to_gpu_flip_bgr", 1, 0, 0, 1},
-    {BOOL, "move_to_gpu_force_32bits", 1, 0, 0, 1},
-    {GROUP, "move_from_gpu...", 2, 0, 0, 0},
-    {BOOL, "move_from_gpu_use_pbo", 1, 0, 0, 1},
-    {BOOL, "move_from_gpu_bgr", 0, 1, 0, 1},
-    {GROUP, "image_flux...", 2, 0, 0, 0},
-    {INT_R, "image_flux_lock_fail", 0, 0, INT32_LOW, INT32_HIGH},
-    {BOOL, "image_flux_lock_fail_verbose", 1, 0, 0, 1},
+#define TEXTURE_FLUX_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    TEXTURE_FLUX_PARAMS_ROWS(TEXTURE_FLUX_PARAMS_DEF)
+#undef TEXTURE_FLUX_PARAMS_DEF
 };
 static_assert(std::size(texture_flux_params) == c_texture_flux_master::PARAM_NB);
 
@@ -98,40 +104,9 @@ c_texture_flux_master::~c_texture_flux_master()
 void c_texture_flux_master::param_bind()
 {
     void* const values[] = {
-        &verbose,
-        // Pixel Buffer Object...
-        nullptr,
-        &GOL::b_pbo_can,
-        &pbo_use,
-        &GOL::pbo_use_several,
-        &GOL::pbo_use_double_buffer,
-        &GOL::pbo_use_buffer_range,
-        &pbo_requested_nb,
-        &GOL::pbo_free_nb,
-        &pbo_unique_by_tex_video,
-        &GOL::pbo_free_dealloc,
-        &GOL::pbo_size_used,
-        // Convert...
-        nullptr,
-        &convert_to_rgb_fast,
-        &convert_use_SSE,
-        &convert_use_SSE2,
-        &convert_use_SSE3,
-        &convert_use_AVX2,
-        &convert_yuv_bt_conv,
-        &convert_timing_print,
-        // move_to_gpu...
-        nullptr,
-        &move_to_gpu_flip_bgr,
-        &move_to_gpu_force_32bits,
-        // move_from_gpu...
-        nullptr,
-        &move_from_gpu_use_pbo,
-        &move_from_gpu_bgr,
-        // image_flux...
-        nullptr,
-        &image_flux_lock_fail,
-        &image_flux_lock_fail_verbose,
+#define TEXTURE_FLUX_PARAMS_VALUE(storage, ...) storage,
+        TEXTURE_FLUX_PARAMS_ROWS(TEXTURE_FLUX_PARAMS_VALUE)
+#undef TEXTURE_FLUX_PARAMS_VALUE
     };
     static_assert(std::size(values) == PARAM_NB);
     const INT32 n = _params.nb < PARAM_NB ? _params.nb : PARAM_NB;

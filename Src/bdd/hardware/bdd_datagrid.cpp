@@ -14,21 +14,27 @@ constexpr INT32 BOOL = param_type::Bool;
 
 // Each row: type, name, default, start value, minimum, maximum. A switch's
 // default is the other value.
+// Each row starts with the storage its value is bound to (null: none).
+#define DATAGRID_PARAMS_ROWS(ROW) \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0) \
+    ROW(&_active, BOOL, "active", 1, 0, 0, 1) \
+    ROW(&check_for_change, BOOL, "check_for_change", 0, 1, 0, 1) \
+    ROW(&need_checksum, BOOL, "need_checksum", 1, 0, 0, 1) \
+    ROW(&comma_is_separator, BOOL, "comma_is_separator", 1, 0, 0, 1) \
+    ROW(&data_load_trig, BOOL, "data_load_trig", 1, 0, 0, 1) \
+    ROW(&data_new, BOOL, "data_new", 1, 0, 0, 1) \
+    ROW(&data_load_count, param_type::Int32 | PARAM_TYPE_LOCKED, "data_load_count", 0, 0, I32_MIN, I32_MAX) \
+    ROW(&data_save, BOOL, "data_save", 1, 0, 0, 1) \
+    ROW(&data_save_trig, BOOL, "data_save_trig", 1, 0, 0, 1) \
+    ROW(&local, BOOL, "local", 1, 0, 0, 1) \
+    ROW(&data_filename, param_type::File_name, "data_filename", 0, 0, 0, 0) \
+    ROW(&y_max, param_type::Int32 | PARAM_TYPE_LOCKED, "y_max", 0, 0, I32_MIN, I32_MAX) \
+    ROW(&pop_trig, BOOL, "pop_trig", 1, 0, 0, 1)
+
 const c_param_def datagrid_params[] = {
-    {param_type::Reference, "name_symbo", 0, 0, 0, 0},
-    {BOOL, "active", 1, 0, 0, 1},
-    {BOOL, "check_for_change", 0, 1, 0, 1},
-    {BOOL, "need_checksum", 1, 0, 0, 1},
-    {BOOL, "comma_is_separator", 1, 0, 0, 1},
-    {BOOL, "data_load_trig", 1, 0, 0, 1},
-    {BOOL, "data_new", 1, 0, 0, 1},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "data_load_count", 0, 0, I32_MIN, I32_MAX},
-    {BOOL, "data_save", 1, 0, 0, 1},
-    {BOOL, "data_save_trig", 1, 0, 0, 1},
-    {BOOL, "local", 1, 0, 0, 1},
-    {param_type::File_name, "data_filename", 0, 0, 0, 0},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "y_max", 0, 0, I32_MIN, I32_MAX},
-    {BOOL, "pop_trig", 1, 0, 0, 1},
+#define DATAGRID_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    DATAGRID_PARAMS_ROWS(DATAGRID_PARAMS_DEF)
+#undef DATAGRID_PARAMS_DEF
 };
 
 static_assert(sizeof(datagrid_params) / sizeof(datagrid_params[0]) == c_bdd_datagrid::PARAM_NB,
@@ -54,10 +60,10 @@ void c_bdd_datagrid::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    void* const values[PARAM_NB] = {
-        &_name_symbo,   &_active, &check_for_change, &need_checksum,  &comma_is_separator,
-        &data_load_trig, &data_new, &data_load_count, &data_save,     &data_save_trig,
-        &local,          &data_filename, &y_max,      &pop_trig,
+    void* const values[] = {
+#define DATAGRID_PARAMS_VALUE(storage, ...) storage,
+        DATAGRID_PARAMS_ROWS(DATAGRID_PARAMS_VALUE)
+#undef DATAGRID_PARAMS_VALUE
     };
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];

@@ -69,15 +69,23 @@ void delete_child(c_obj_ui*& child, UINT32 id)
 
 // --- texture unit
 
+// The rows, one per parameter: the storage its value is bound to (null: none),
+// then type, name, default, initial value, minimum, maximum and the rest of
+// the description.
+#define TEXTURE_UNIT_PARAMS_ROWS(ROW) \
+    ROW(&_active, BOOL, "active", 1, 0, 0, 1) \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0) \
+    ROW(&bind_1d, INT, "bind_1d", 1, 0, 0, 12) \
+    ROW(&bank_2d, INT, "bank_2d", 1, 0, 0, I32_MAX) \
+    ROW(&bind_2d, INT, "bind_2d", 1, 0, 0, I32_MAX) \
+    ROW(&bind_2d_out, INT | PARAM_TYPE_LOCKED, "bind_2d_out", 0, 0, I32_MIN, I32_MAX) \
+    ROW(&bind_3d, INT, "bind_3d", 1, 0, 0, I32_MAX) \
+    ROW(&mapping, BOOL, "mapping", 0, 1, 0, 1)
+
 const c_param_def texture_unit_params[] = {
-    {BOOL, "active", 1, 0, 0, 1},
-    {param_type::Reference, "name_symbo", 0, 0, 0, 0},
-    {INT, "bind_1d", 1, 0, 0, 12},
-    {INT, "bank_2d", 1, 0, 0, I32_MAX},
-    {INT, "bind_2d", 1, 0, 0, I32_MAX},
-    {INT | PARAM_TYPE_LOCKED, "bind_2d_out", 0, 0, I32_MIN, I32_MAX},
-    {INT, "bind_3d", 1, 0, 0, I32_MAX},
-    {BOOL, "mapping", 0, 1, 0, 1},
+#define TEXTURE_UNIT_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    TEXTURE_UNIT_PARAMS_ROWS(TEXTURE_UNIT_PARAMS_DEF)
+#undef TEXTURE_UNIT_PARAMS_DEF
 };
 static_assert(sizeof(texture_unit_params) / sizeof(texture_unit_params[0]) == c_texture_unit::PARAM_NB,
               "the texture unit has 8 rows");
@@ -130,21 +138,29 @@ void on_force_stop(c_param* p)
         anim->stop = slot_of_current_mapping();
 }
 
+// The rows, one per parameter: the storage its value is bound to (null: none),
+// then type, name, default, initial value, minimum, maximum and the rest of
+// the description.
+#define TEX_ANIM_PARAMS_ROWS(ROW) \
+    ROW(&_active, BOOL, "time_active", 1, 0, 0, 1) \
+    ROW(&pingpong, BOOL, "pingpong", 1, 0, 0, 1) \
+    ROW(&start, INT, "start", 1, 0, 0, I32_MAX) \
+    ROW(&stop, INT, "stop", 1, 0, 0, I32_MAX) \
+    ROW(&frequency, FP, "frequency", 1, 25, -F_MAX, F_MAX) \
+    ROW(&phase_offset, FP, "phase_offset", 1, 0, -F_MAX, F_MAX) \
+    ROW(&restart_trig, BOOL, "restart_trig", 1, 0, 0, 1) \
+    ROW(&several_active, BOOL, "several_active", 1, 0, 0, 1) \
+    ROW(&several_step, FP, "several_step", 0, 1, -F_MAX, F_MAX) \
+    ROW(&start, INT, "force_start", 1, 0, 0, I32_MAX, &on_force_start) \
+    ROW(&stop, INT, "force_stop", 1, 0, 0, I32_MAX, &on_force_stop) \
+    ROW(nullptr, param_type::Group | PARAM_TYPE_NOT_SAVED, "Out...", 2, 0, 0, 0) \
+    ROW(&phase, FP | PARAM_TYPE_LOCKED, "phase", 0, 0, -F_MAX, F_MAX) \
+    ROW(&image_index, INT | PARAM_TYPE_LOCKED, "image_index", 0, 0, I32_MIN, I32_MAX)
+
 const c_param_def tex_anim_params[] = {
-    {BOOL, "time_active", 1, 0, 0, 1},
-    {BOOL, "pingpong", 1, 0, 0, 1},
-    {INT, "start", 1, 0, 0, I32_MAX},
-    {INT, "stop", 1, 0, 0, I32_MAX},
-    {FP, "frequency", 1, 25, -F_MAX, F_MAX},
-    {FP, "phase_offset", 1, 0, -F_MAX, F_MAX},
-    {BOOL, "restart_trig", 1, 0, 0, 1},
-    {BOOL, "several_active", 1, 0, 0, 1},
-    {FP, "several_step", 0, 1, -F_MAX, F_MAX},
-    {INT, "force_start", 1, 0, 0, I32_MAX, &on_force_start},
-    {INT, "force_stop", 1, 0, 0, I32_MAX, &on_force_stop},
-    {param_type::Group | PARAM_TYPE_NOT_SAVED, "Out...", 2, 0, 0, 0},
-    {FP | PARAM_TYPE_LOCKED, "phase", 0, 0, -F_MAX, F_MAX},
-    {INT | PARAM_TYPE_LOCKED, "image_index", 0, 0, I32_MIN, I32_MAX},
+#define TEX_ANIM_PARAMS_DEF(storage, ...) {__VA_ARGS__},
+    TEX_ANIM_PARAMS_ROWS(TEX_ANIM_PARAMS_DEF)
+#undef TEX_ANIM_PARAMS_DEF
 };
 static_assert(sizeof(tex_anim_params) / sizeof(tex_anim_params[0]) == c_tex_anim::PARAM_NB,
               "the texture animation has 14 rows");
@@ -227,8 +243,11 @@ void c_texture_unit::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    void* const values[PARAM_NB] = {&_active, &_name_symbo, &bind_1d, &bank_2d, &bind_2d, &bind_2d_out, &bind_3d,
-                                     &mapping};
+    void* const values[] = {
+#define TEXTURE_UNIT_PARAMS_VALUE(storage, ...) storage,
+        TEXTURE_UNIT_PARAMS_ROWS(TEXTURE_UNIT_PARAMS_VALUE)
+#undef TEXTURE_UNIT_PARAMS_VALUE
+    };
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
 }
@@ -532,9 +551,10 @@ void c_tex_anim::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    void* const values[PARAM_NB] = {
-        &_active,        &pingpong, &start, &stop,  &frequency, &phase_offset, &restart_trig,
-        &several_active, &several_step, &start, &stop, nullptr,  &phase,        &image_index,
+    void* const values[] = {
+#define TEX_ANIM_PARAMS_VALUE(storage, ...) storage,
+        TEX_ANIM_PARAMS_ROWS(TEX_ANIM_PARAMS_VALUE)
+#undef TEX_ANIM_PARAMS_VALUE
     };
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
