@@ -215,7 +215,7 @@ void left_press(INT32 x, INT32 y, bool twice, INT32 m)
             mouse_left_confirm();
             c_obj_ui* obj = designated_object(p);
             if (twice) {
-                if (!c_param::on_activate(p, param_action::Open))
+                if (!param_activate(p, param_action::Open))
                     param_focus_set(obj, p);
             } else if (obj) {
                 obj->become_ui();

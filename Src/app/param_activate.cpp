@@ -102,7 +102,7 @@ INT32 param_file_kind(const c_param* param)
     return static_cast<INT32>(std::floor(param->data->def));
 }
 
-bool c_param::on_activate(c_param* p, INT32 code)
+bool param_activate(c_param* p, INT32 code)
 {
     if (code != param_action::Open || p == nullptr)
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Two small decisions of the user interface that the mouse and the numbered
 // actions share:
-// - c_param::on_activate (object/param.h): what activating a parameter of
+// - param_activate: what activating a parameter of
 //   the list does (a double click on its line, code param_action::Open);
 //   any other code is left to the parameter's own action;
 // - mouse_menu_update: once per frame, which context menu a right click
@@ -28,6 +28,11 @@ struct menu_choice_rec {
     INT32 choice = 0;            // the last frame's choice (0: none)
 };
 extern menu_choice_rec menu_choice;
+
+// Activation of a parameter of the list (a double click on its line: code
+// param_action::Open): what the user interface does with it; true when
+// handled, false for a null parameter or another code.
+bool param_activate(c_param* p, INT32 code);
 
 // The mouse lies over the parameter list (set each frame).
 extern bool param_list_menu_on;

@@ -60,9 +60,9 @@ bool is_empty(const o_str* text)
 
 // ------------------------------------------------------------------ file-location records
 
-void c_obj_ui::set_file(c_obj_ui* obj, const o_str* dir, const o_str* name)
+void obj_set_file(c_obj_ui* obj, const o_str* dir, const o_str* name)
 {
-    c_file_location* location = get_file_location(obj);
+    c_file_location* location = c_obj_ui::get_file_location(obj);
     if (location == nullptr)
         return;
     if (is_empty(dir))
@@ -76,9 +76,9 @@ void c_obj_ui::set_file(c_obj_ui* obj, const o_str* dir, const o_str* name)
     location->name_has_ext = false;
 }
 
-void c_obj_ui::set_file_dir(c_obj_ui* obj, const o_str* dir)
+void obj_set_file_dir(c_obj_ui* obj, const o_str* dir)
 {
-    c_file_location* location = get_file_location(obj);
+    c_file_location* location = c_obj_ui::get_file_location(obj);
     if (location == nullptr)
         return;
     if (is_empty(dir))
@@ -89,11 +89,11 @@ void c_obj_ui::set_file_dir(c_obj_ui* obj, const o_str* dir)
     location->name_has_ext = false;
 }
 
-void c_obj_ui::set_file_path(c_obj_ui* obj, const o_str* path)
+void obj_set_file_path(c_obj_ui* obj, const o_str* path)
 {
     if (obj == nullptr || is_empty(path))
         return;
-    c_file_location* location = get_file_location(obj);
+    c_file_location* location = c_obj_ui::get_file_location(obj);
     if (location == nullptr)
         return;
     location->dir.clear();
@@ -101,11 +101,11 @@ void c_obj_ui::set_file_path(c_obj_ui* obj, const o_str* path)
     location->name_has_ext = false;
 }
 
-void c_obj_ui::set_file_name_only(c_obj_ui* obj, const o_str* path)
+void obj_set_file_name_only(c_obj_ui* obj, const o_str* path)
 {
     if (obj == nullptr || is_empty(path))
         return;
-    c_file_location* location = get_file_location(obj);
+    c_file_location* location = c_obj_ui::get_file_location(obj);
     if (location == nullptr)
         return;
     location->dir.clear();
@@ -118,7 +118,7 @@ void c_obj_ui::set_file_name_only(c_obj_ui* obj, const o_str* path)
     location->name_has_ext = false;
 }
 
-void c_obj_ui::set_file_split(c_obj_ui* obj, const o_str* path)
+void obj_set_file_split(c_obj_ui* obj, const o_str* path)
 {
     if (obj == nullptr || is_empty(path)) {
         debug_break("%s", "");
@@ -128,12 +128,12 @@ void c_obj_ui::set_file_split(c_obj_ui* obj, const o_str* path)
     o_str name;
     dir.set_dir_of(path);
     name.set_fname_pure(path);
-    set_file(obj, &dir, &name);
+    obj_set_file(obj, &dir, &name);
 }
 
-void c_obj_ui::set_file_pref_default(c_obj_ui* obj)
+void obj_set_file_pref_default(c_obj_ui* obj)
 {
-    c_file_location* location = get_file_location(obj);
+    c_file_location* location = c_obj_ui::get_file_location(obj);
     if (location == nullptr)
         return;
     location->dir.set("pref");
@@ -141,9 +141,9 @@ void c_obj_ui::set_file_pref_default(c_obj_ui* obj)
     location->name_has_ext = false;
 }
 
-void c_obj_ui::set_file_top(c_obj_ui* obj)
+void obj_set_file_top(c_obj_ui* obj)
 {
-    if (c_file_location* location = get_file_location(obj))
+    if (c_file_location* location = c_obj_ui::get_file_location(obj))
         location->dir_is_top = true;
 }
 

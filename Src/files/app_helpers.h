@@ -4,12 +4,13 @@
 // window, the monitors' power, the text bank "Text Binds", and a few
 // process-wide odds. View thread, except monitor_power_on (blocks 40 ms).
 //
-// The operations on an object's file-location record are members of c_obj_ui
-// (set_file ...) and o_str (add_obj_dir, add_obj_file); they are defined in
-// app_helpers.cpp too.
+// The setters of an object's file-location record (obj_set_file ...) are
+// here too, and the o_str members add_obj_dir and add_obj_file.
 #include "base/types.h"
 
 class c_bind;
+class c_obj_ui;
+class o_str;
 class system_window;
 
 // The application window's geometry: created by the second start-up phase
@@ -23,6 +24,22 @@ struct window_geometry_rec {
 };
 extern window_geometry_rec* window_geometry;
 // Creates the record from app_window_rect when none exists; gives it.
+// The setters of an object's file-location record, which each creates when
+// missing (a null object is reported): obj_set_file: folder and base name
+// (null or empty clears); obj_set_file_dir: the folder, no base name;
+// obj_set_file_path: no folder, the path's name without extension;
+// obj_set_file_name_only: no folder, the path's name with its extension;
+// obj_set_file_split: the path's folder and pure name;
+// obj_set_file_pref_default: "pref" and "default"; obj_set_file_top: the
+// folder chain stops here.
+void obj_set_file(c_obj_ui* obj, const o_str* dir, const o_str* name);
+void obj_set_file_dir(c_obj_ui* obj, const o_str* dir);
+void obj_set_file_path(c_obj_ui* obj, const o_str* path);
+void obj_set_file_name_only(c_obj_ui* obj, const o_str* path);
+void obj_set_file_split(c_obj_ui* obj, const o_str* path);
+void obj_set_file_pref_default(c_obj_ui* obj);
+void obj_set_file_top(c_obj_ui* obj);
+
 window_geometry_rec* window_geometry_create();
 // Deletes the record; the pointer becomes null.
 void window_geometry_release();

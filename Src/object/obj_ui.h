@@ -234,20 +234,7 @@ public:
 
     // The file-location record, created when missing; null for a null object.
     static c_file_location* get_file_location(c_obj_ui* obj);
-    // Setters of the record (files/app_helpers.cpp); each creates it when
-    // missing. set_file: folder and base name (null or empty clears);
-    // set_file_dir: the folder, no base name; set_file_path: no folder, the
-    // path's name without extension; set_file_name_only: no folder, the
-    // path's name with its extension; set_file_split: the path's folder and
-    // pure name; set_file_pref_default: "pref" and "default"; set_file_top:
-    // the folder chain stops here.
-    static void set_file(c_obj_ui* obj, const o_str* dir, const o_str* name);
-    static void set_file_dir(c_obj_ui* obj, const o_str* dir);
-    static void set_file_path(c_obj_ui* obj, const o_str* path);
-    static void set_file_name_only(c_obj_ui* obj, const o_str* path);
-    static void set_file_split(c_obj_ui* obj, const o_str* path);
-    static void set_file_pref_default(c_obj_ui* obj);
-    static void set_file_top(c_obj_ui* obj);
+    // Its setters are the files layer's obj_set_file* (files/app_helpers.h).
 
     // ------------------------------------------------ files (object/obj_file.cpp)
     // True when a load or save may go on: refuses a null object or an empty

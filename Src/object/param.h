@@ -395,10 +395,6 @@ public:
     // --- user edits ------------------------------------------------------------
     static bool do_action(c_param* p, INT32 code);
     bool do_action(INT32 code) { return do_action(this, code); }
-    // Activation of a parameter of the list (a double click on its line:
-    // code param_action::Open): what the user interface does with it; true
-    // when handled. Defined by the application core (app/param_activate.cpp).
-    static bool on_activate(c_param* p, INT32 code);
     double update_start_value() const;
     static void change_value_for_ui(c_param* p, double x);
     void send_change();

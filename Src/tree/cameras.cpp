@@ -3,6 +3,7 @@
 
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "files/app_helpers.h"
 #include "files/file.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -180,7 +181,7 @@ INT32 c_cameras::load_do_after(C_PCHAR fname)
                 o_str pure;
                 pure.set_fname_pure(name);
                 o_str empty;
-                c_obj_ui::set_file(slot, &empty, &pure);
+                obj_set_file(slot, &empty, &pure);
             }
         } else if (slot) {
             slot->param_set_to_ina();

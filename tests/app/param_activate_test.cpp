@@ -166,17 +166,17 @@ TEST_F(ParamActivate, OnlyTheOpenCodeActivates)
     for (INT32 code = 0; code < param_action::COUNT; code++) {
         if (code == param_action::Open)
             continue;
-        EXPECT_FALSE(c_param::on_activate(obj->p(ON), code)) << code;
+        EXPECT_FALSE(param_activate(obj->p(ON), code)) << code;
     }
     EXPECT_FALSE(obj->on);
-    EXPECT_FALSE(c_param::on_activate(nullptr, param_action::Open));
+    EXPECT_FALSE(param_activate(nullptr, param_action::Open));
 }
 
 TEST_F(ParamActivate, TheHeaderFocusesItsObjectAndOpensNothing)
 {
     edit = false;
     c_param* header = obj->get_param_header();
-    EXPECT_TRUE(c_param::on_activate(header, param_action::Open));
+    EXPECT_TRUE(param_activate(header, param_action::Open));
     EXPECT_EQ(param_focus.list_obj, obj);
     EXPECT_TRUE(edit_dialogs().empty());
 }
@@ -197,7 +197,7 @@ TEST_F(ParamActivate, ByType)
         mouse_drag.in_progress = true;
         move_type = MOVE_PARAM_CONFIRM;
         c_param* p = obj->p(c.row);
-        EXPECT_EQ(c_param::on_activate(p, param_action::Open), c.result) << p->get_name();
+        EXPECT_EQ(param_activate(p, param_action::Open), c.result) << p->get_name();
         EXPECT_EQ(edit_dialogs().size(), c.dialog ? 1u : 0u) << p->get_name();
         if (c.dialog) {
             EXPECT_EQ(edit_dialogs()[0], p);
@@ -210,22 +210,22 @@ TEST_F(ParamActivate, ByType)
     mouse_drag.in_progress = false;
     move_type = 0;
     // A Bool flips.
-    EXPECT_TRUE(c_param::on_activate(obj->p(ON), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(ON), param_action::Open));
     EXPECT_TRUE(obj->on);
-    EXPECT_TRUE(c_param::on_activate(obj->p(ON), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(ON), param_action::Open));
     EXPECT_FALSE(obj->on);
 }
 
 TEST_F(ParamActivate, NothingOutsideEditModeOnLockedRowsOrWhenTheObjectActs)
 {
     edit = false;
-    EXPECT_FALSE(c_param::on_activate(obj->p(ON), param_action::Open));
+    EXPECT_FALSE(param_activate(obj->p(ON), param_action::Open));
     EXPECT_FALSE(obj->on);
     edit = true;
-    EXPECT_FALSE(c_param::on_activate(obj->p(FIXED), param_action::Open));
+    EXPECT_FALSE(param_activate(obj->p(FIXED), param_action::Open));
     EXPECT_TRUE(edit_dialogs().empty());
     obj->asked.clear();
-    EXPECT_FALSE(c_param::on_activate(obj->p(OWNED), param_action::Open));
+    EXPECT_FALSE(param_activate(obj->p(OWNED), param_action::Open));
     EXPECT_FALSE(obj->owned);
     EXPECT_EQ(obj->asked, std::vector<INT32>{param_action::Open});
 }
@@ -237,12 +237,12 @@ TEST_F(ParamActivate, FileNames)
 
     // Empty names: the edit dialog, and false, so the click also focuses.
     mouse_drag.in_progress = true;
-    EXPECT_FALSE(c_param::on_activate(obj->p(IMAGE), param_action::Open));
+    EXPECT_FALSE(param_activate(obj->p(IMAGE), param_action::Open));
     EXPECT_EQ(edit_dialogs(), std::vector<c_param*>{obj->p(IMAGE)});
     EXPECT_FALSE(mouse_drag.in_progress);
     // An empty name to write with SHIFT: the save dialog.
     key_modifiers = KEY_MODIFIER_SHIFT;
-    EXPECT_FALSE(c_param::on_activate(obj->p(OUTPUT), param_action::Open));
+    EXPECT_FALSE(param_activate(obj->p(OUTPUT), param_action::Open));
     data_dialogs_release();
     EXPECT_EQ(data_request_param.param, obj->p(OUTPUT));
     EXPECT_EQ(edit_dialogs().size(), 1u);
@@ -250,23 +250,23 @@ TEST_F(ParamActivate, FileNames)
     // A name to read: the load dialog of its kind for the object.
     key_modifiers = 0;
     obj->image.set("picture.png");
-    EXPECT_TRUE(c_param::on_activate(obj->p(IMAGE), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(IMAGE), param_action::Open));
     data_dialogs_release();
     EXPECT_EQ(data_request_load.type, 7);
     EXPECT_EQ(data_request_load.obj_id, obj->_id);
     obj->folder.set("here");
-    EXPECT_TRUE(c_param::on_activate(obj->p(FOLDER), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(FOLDER), param_action::Open));
     data_dialogs_release();
     EXPECT_EQ(data_request_load.type, 3);
 
     // A name to write: the edit dialog, or the save dialog with SHIFT.
     obj->output.set("out.txt");
     data_request_param.param = nullptr;
-    EXPECT_TRUE(c_param::on_activate(obj->p(OUTPUT), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(OUTPUT), param_action::Open));
     EXPECT_EQ(edit_dialogs().back(), obj->p(OUTPUT));
     EXPECT_EQ(data_request_param.param, nullptr);
     key_modifiers = KEY_MODIFIER_SHIFT;
-    EXPECT_TRUE(c_param::on_activate(obj->p(OUTPUT), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(OUTPUT), param_action::Open));
     data_dialogs_release();
     EXPECT_EQ(data_request_param.param, obj->p(OUTPUT));
 }
@@ -274,7 +274,7 @@ TEST_F(ParamActivate, FileNames)
 TEST_F(ParamActivate, WithoutAnEditDialogNothingOpens)
 {
     param_edit_dialog_open = nullptr;
-    EXPECT_TRUE(c_param::on_activate(obj->p(COUNT), param_action::Open));
+    EXPECT_TRUE(param_activate(obj->p(COUNT), param_action::Open));
 }
 
 // ---------------------------------------------------------------- menu choice

@@ -8,6 +8,7 @@
 #include "base/print_probe.h"
 #include "base/spy.h"
 #include "common/xvfb_server.h"
+#include "files/app_helpers.h"
 #include "files/env_fixture.h"
 #include "object/param_focus.h"
 #include "platform/console.h"
@@ -87,20 +88,20 @@ TEST_P(AppHelpersPath, NamesFromAPath)
     c_obj_ui* obj = make(add_class("located", "loc"), c_root::root);
     const o_str path(c.path);
 
-    c_obj_ui::set_file_dir(obj, &path);  // a folder left from before
+    obj_set_file_dir(obj, &path);  // a folder left from before
     c_obj_ui::get_file_location(obj)->name_has_ext = true;
-    c_obj_ui::set_file_path(obj, &path);
+    obj_set_file_path(obj, &path);
     c_file_location* r = obj->_file_location;
     EXPECT_STREQ(r->name.c_str(), c.pure);
     EXPECT_STREQ(r->dir.c_str(), "");
     EXPECT_FALSE(r->name_has_ext);
 
     r->dir.set("old");
-    c_obj_ui::set_file_name_only(obj, &path);
+    obj_set_file_name_only(obj, &path);
     EXPECT_STREQ(r->name.c_str(), c.name_only);
     EXPECT_STREQ(r->dir.c_str(), "");
 
-    c_obj_ui::set_file_split(obj, &path);
+    obj_set_file_split(obj, &path);
     EXPECT_STREQ(r->dir.c_str(), c.dir);
     EXPECT_STREQ(r->name.c_str(), c.pure);
     EXPECT_FALSE(r->name_has_ext);
@@ -116,17 +117,17 @@ TEST_F(AppHelpers, SettersLeaveANullObjectOrAnEmptyPathAlone)
 {
     c_obj_ui* obj = make(add_class("located", "loc"), c_root::root);
     const o_str empty("");
-    c_obj_ui::set_file_path(obj, &empty);
-    c_obj_ui::set_file_path(obj, nullptr);
-    c_obj_ui::set_file_name_only(obj, &empty);
-    c_obj_ui::set_file_split(obj, &empty);
+    obj_set_file_path(obj, &empty);
+    obj_set_file_path(obj, nullptr);
+    obj_set_file_name_only(obj, &empty);
+    obj_set_file_split(obj, &empty);
     EXPECT_EQ(obj->_file_location, nullptr);  // no record was made
     const o_str path("a/b.c");
-    c_obj_ui::set_file_path(nullptr, &path);
-    c_obj_ui::set_file_name_only(nullptr, &path);
-    c_obj_ui::set_file_split(nullptr, &path);
-    c_obj_ui::set_file(nullptr, &path, &path);
-    c_obj_ui::set_file_top(nullptr);
+    obj_set_file_path(nullptr, &path);
+    obj_set_file_name_only(nullptr, &path);
+    obj_set_file_split(nullptr, &path);
+    obj_set_file(nullptr, &path, &path);
+    obj_set_file_top(nullptr);
 }
 
 TEST_F(AppHelpers, SetFileAndItsVariants)
@@ -134,7 +135,7 @@ TEST_F(AppHelpers, SetFileAndItsVariants)
     c_obj_ui* obj = make(add_class("located", "loc"), c_root::root);
     const o_str dir("shows");
     const o_str name("show.x");
-    c_obj_ui::set_file(obj, &dir, &name);
+    obj_set_file(obj, &dir, &name);
     c_file_location* r = obj->_file_location;
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->dir.c_str(), "shows");
@@ -142,20 +143,20 @@ TEST_F(AppHelpers, SetFileAndItsVariants)
     EXPECT_FALSE(r->name_has_ext);
 
     const o_str empty("");
-    c_obj_ui::set_file(obj, &empty, nullptr);
+    obj_set_file(obj, &empty, nullptr);
     EXPECT_STREQ(r->dir.c_str(), "");
     EXPECT_STREQ(r->name.c_str(), "");
 
-    c_obj_ui::set_file(obj, &dir, &name);
-    c_obj_ui::set_file_dir(obj, &dir);
+    obj_set_file(obj, &dir, &name);
+    obj_set_file_dir(obj, &dir);
     EXPECT_STREQ(r->dir.c_str(), "shows");
     EXPECT_STREQ(r->name.c_str(), "");
 
-    c_obj_ui::set_file_pref_default(obj);
+    obj_set_file_pref_default(obj);
     EXPECT_STREQ(r->dir.c_str(), "pref");
     EXPECT_STREQ(r->name.c_str(), "default");
     EXPECT_FALSE(r->dir_is_top);
-    c_obj_ui::set_file_top(obj);
+    obj_set_file_top(obj);
     EXPECT_TRUE(r->dir_is_top);
 }
 
@@ -175,12 +176,12 @@ TEST_F(AppHelpers, FilePathFollowsTheFolderChain)
     EXPECT_EQ(file_of(layer), "");
 
     const o_str pref("pref");
-    c_obj_ui::set_file_dir(app, &pref);
-    c_obj_ui::set_file_top(app);
+    obj_set_file_dir(app, &pref);
+    obj_set_file_top(app);
     const o_str m("m");
-    c_obj_ui::set_file_dir(module, &m);
+    obj_set_file_dir(module, &m);
     const o_str fx("fx__a");
-    c_obj_ui::set_file(layer, nullptr, &fx);
+    obj_set_file(layer, nullptr, &fx);
     EXPECT_EQ(file_of(layer), "pref/m/fx__a.layer");
     EXPECT_EQ(file_of(app), "pref/.app");
     // An object without a record takes its nearest ancestor's.
@@ -196,8 +197,8 @@ TEST_F(AppHelpers, FilePathFollowsTheFolderChain)
     // Without the top mark the parents' folders come first: the root's
     // record (the kernel folder) is the top of every chain.
     const o_str kernel("/k");
-    c_obj_ui::set_file_dir(c_root::root, &kernel);
-    c_obj_ui::set_file_top(c_root::root);
+    obj_set_file_dir(c_root::root, &kernel);
+    obj_set_file_top(c_root::root);
     app->_file_location->dir_is_top = false;
     EXPECT_EQ(file_of(layer), "/k/pref/m/fx__a.custom");
     EXPECT_EQ(file_of(c_root::root), "");
