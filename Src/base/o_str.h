@@ -9,9 +9,6 @@
 
 #include "base/types.h"
 
-class c_obj_ui;
-struct c_file_location;
-
 class o_str {
 public:
     char* data = nullptr;   // NUL-terminated text; null until storage is taken
@@ -111,29 +108,9 @@ public:
     void cut_ext();
     void cut_fname();
 
-    // Whole text files (files layer, files/o_str_file.cpp). read_file: 0,
-    // ERR_RMDIR (1029) when the file does not exist, -1 when it cannot be
-    // opened; write_file: 0 when every byte was written, else -1.
-    INT32 read_file(C_PCHAR path);
-    INT32 write_file(C_PCHAR path) const;
-    // Reads the text file this string names and splits it into its non-empty
-    // lines (files/user_folders.cpp): 0, ERR_RMDIR (1029) when missing,
-    // ERR_FOPEN (1026) when it can't be opened, or the read's error.
-    INT32 read_lines(std::vector<o_str>& lines) const;
-    // The clipboard (files layer, files/clipboard.cpp): clipboard_set_text
-    // of the text; the quoted form puts it between two double quotes and
-    // gives false for an empty string.
-    bool to_clipboard() const;
-    bool to_clipboard_quoted() const;
     // stem, the number zero-padded to width digits (0: as many as it has),
     // "." unless the extension starts with one, the extension.
     void set_fname_numbered(const o_str& stem, UINT32 number, INT32 width, C_PCHAR extension);
-    // An object's files (files layer, files/app_helpers.cpp). add_obj_dir
-    // appends the folder chain of the object's file-location records and
-    // gives the record found (null, nothing appended, when none has one);
-    // add_obj_file appends the whole file path (nothing for the root).
-    c_file_location* add_obj_dir(c_obj_ui* obj);
-    void add_obj_file(c_obj_ui* obj);
 
     // Storage for a text of n bytes: the smallest multiple of 16 above n.
     static INT64 need_for(INT64 n) { return (n + 16) & ~(INT64)15; }

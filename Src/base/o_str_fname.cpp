@@ -350,3 +350,23 @@ void o_str::cut_fname()
         data[len] = 0;
     }
 }
+
+void o_str::set_fname_numbered(const o_str& stem, UINT32 number, INT32 width, C_PCHAR extension)
+{
+    if (!extension)
+        extension = "";
+    char digits[48];
+    if (width > 32)
+        width = 32;
+    if (width > 0)
+        snprintf(digits, sizeof(digits), "%0*u", (int)width, number);
+    else
+        snprintf(digits, sizeof(digits), "%u", number);
+    // The stem may be this string: build apart.
+    std::string name(stem.c_str(), (size_t)(stem.len > 0 ? stem.len : 0));
+    name += digits;
+    if (extension[0] != '.')
+        name += '.';
+    name += extension;
+    set(name.c_str());
+}

@@ -147,7 +147,7 @@ void obj_set_file_top(c_obj_ui* obj)
         location->dir_is_top = true;
 }
 
-c_file_location* o_str::add_obj_dir(c_obj_ui* obj)
+c_file_location* str_add_obj_dir(o_str& out, c_obj_ui* obj)
 {
     c_obj_ui* holder = obj;
     while (holder && holder->_file_location == nullptr)
@@ -156,24 +156,24 @@ c_file_location* o_str::add_obj_dir(c_obj_ui* obj)
         return nullptr;
     c_file_location* location = holder->_file_location;
     if (!location->dir_is_top && holder->_root)
-        add_obj_dir(holder->_root);
+        str_add_obj_dir(out, holder->_root);
     if (location->dir.len > 0) {
-        add(location->dir.c_str());
-        add("/");
+        out.add(location->dir.c_str());
+        out.add("/");
     }
     return location;
 }
 
-void o_str::add_obj_file(c_obj_ui* obj)
+void str_add_obj_file(o_str& out, c_obj_ui* obj)
 {
     if (obj == nullptr || obj == c_root::root)
         return;
-    c_file_location* location = add_obj_dir(obj);
+    c_file_location* location = str_add_obj_dir(out, obj);
     if (location == nullptr)
         return;
-    add(location->name.c_str());
+    out.add(location->name.c_str());
     if (!location->name_has_ext)
-        add_ext(obj->get_file_ext());
+        out.add_ext(obj->get_file_ext());
 }
 
 // ------------------------------------------------------------------ window geometry

@@ -4,11 +4,12 @@
 // window, the monitors' power, the text bank "Text Binds", and a few
 // process-wide odds. View thread, except monitor_power_on (blocks 40 ms).
 //
-// The setters of an object's file-location record (obj_set_file ...) are
-// here too, and the o_str members add_obj_dir and add_obj_file.
+// The setters of an object's file-location record (obj_set_file ...) and the
+// paths made from it (str_add_obj_dir ...) are here too.
 #include "base/types.h"
 
 class c_bind;
+struct c_file_location;
 class c_obj_ui;
 class o_str;
 class system_window;
@@ -39,6 +40,12 @@ void obj_set_file_name_only(c_obj_ui* obj, const o_str* path);
 void obj_set_file_split(c_obj_ui* obj, const o_str* path);
 void obj_set_file_pref_default(c_obj_ui* obj);
 void obj_set_file_top(c_obj_ui* obj);
+// An object's files: str_add_obj_dir appends the folder chain of the
+// object's file-location records to out and gives the record found (null,
+// nothing appended, when none has one); str_add_obj_file appends the whole
+// file path (nothing for the root).
+c_file_location* str_add_obj_dir(o_str& out, c_obj_ui* obj);
+void str_add_obj_file(o_str& out, c_obj_ui* obj);
 
 window_geometry_rec* window_geometry_create();
 // Deletes the record; the pointer becomes null.

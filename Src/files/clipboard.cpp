@@ -54,17 +54,17 @@ bool clipboard_get_text(o_str& destination)
     return true;
 }
 
-bool o_str::to_clipboard() const
+bool clipboard_set_str(const o_str& text)
 {
-    return clipboard_set_text(data, len);
+    return clipboard_set_text(text.data, text.len);
 }
 
-bool o_str::to_clipboard_quoted() const
+bool clipboard_set_str_quoted(const o_str& text)
 {
-    if (len <= 0)
+    if (text.len <= 0)
         return false;
     o_str quoted("\"");
-    quoted.add_n(data, len);
+    quoted.add_n(text.data, text.len);
     quoted.add_char('"');
     return clipboard_set_text(quoted.data, quoted.len);
 }

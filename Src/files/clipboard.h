@@ -21,6 +21,10 @@ bool clipboard_set_text_unchecked(C_PCHAR text, INT32 length);
 // display; false with no message when the owner doesn't hand the text over.
 // On success prints "copy \"%s\" from clipboard".
 bool clipboard_get_text(o_str& destination);
+// clipboard_set_text of the string; the quoted form puts it between two
+// double quotes and gives false for an empty string.
+bool clipboard_set_str(const o_str& text);
+bool clipboard_set_str_quoted(const o_str& text);
 
 // The script table "clipboard" inside "qvk" (function move_to): the
 // registrar of its slot, and the call that plugs it into the script-table

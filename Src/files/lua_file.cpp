@@ -29,6 +29,7 @@
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "platform/system_error.h"
+#include "files/o_str_file.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ int read_text(lua_State* L)
     const lua_context context{L, "qvklua::n_file::read_text"};
     lua_check_count(context, 1);
     C_PCHAR name = name_argument(context, -1, NOT_A_FILE_NAME);
-    if (name == nullptr || thread_scratch_name.read_file(name) != QVK_OK) {
+    if (name == nullptr || file_read_text(thread_scratch_name, name) != QVK_OK) {
         lua_pushnil(L);
         return 1;
     }

@@ -1,10 +1,11 @@
-// o_str: whole text files read into a string and written out of one, through
-// the file layer (existence, the virtual-file bundle, the current folder).
-// Carriage returns are dropped when a text is read.
+// Whole text files read into a string and written out of one
+// (files/o_str_file.h). Any thread.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "files/o_str_file.h"
 
 #include "base/o_str.h"
 #include "base/print.h"
@@ -83,7 +84,7 @@ void set_from_file_bytes(o_str& text, const char* bytes, size_t n, INT64 size, C
 
 }  // namespace
 
-INT32 o_str::read_file(C_PCHAR path)
+INT32 file_read_text(o_str& out, C_PCHAR path)
 {
     if (!path)
         path = "";
@@ -91,21 +92,21 @@ INT32 o_str::read_file(C_PCHAR path)
         const vfile_entry* entry = c_file::vfile_find(path);
         if (!entry->data) {
             c_file::print_not_found("o_str::read_file", path);
-            clear();
+            out.clear();
             return ERR_RMDIR;
         }
-        set_from_file_bytes(*this, entry->data, entry->size, entry->size, path);
+        set_from_file_bytes(out, entry->data, entry->size, entry->size, path);
         return QVK_OK;
     }
     if (!c_file::is_exist_low(path) || fname::is_ext_nil(path)) {
         c_file::print_not_found("o_str::read_file", path);
-        clear();
+        out.clear();
         return ERR_RMDIR;
     }
     FILE* stream = c_file::fopen_by_name(path, "rt");
     if (!stream) {
         print_error("%s() \"%s\" exist but can't open.", "o_str::read_file", path);
-        clear();
+        out.clear();
         return ERR_ANY;
     }
     INT64 size = c_file::get_size(stream);
@@ -134,11 +135,11 @@ INT32 o_str::read_file(C_PCHAR path)
         }
     }
     c_file::FCLOSE(stream);
-    set_from_file_bytes(*this, bytes.data(), total, size, path);
+    set_from_file_bytes(out, bytes.data(), total, size, path);
     return QVK_OK;
 }
 
-INT32 o_str::write_file(C_PCHAR path) const
+INT32 file_write_text(const o_str& text, C_PCHAR path)
 {
     if (!path)
         path = "";
@@ -151,32 +152,12 @@ INT32 o_str::write_file(C_PCHAR path) const
     // reached the file; the bundle keeps its buffer.
     if (!vfile_on)
         ::setvbuf(stream, nullptr, _IONBF, 0);
-    size_t written = len > 0 && data ? ::fwrite(data, 1, (size_t)len, stream) : 0;
+    size_t written = text.len > 0 && text.data ? ::fwrite(text.data, 1, (size_t)text.len, stream) : 0;
     c_file::FCLOSE(stream);
-    if ((INT64)written < (INT64)len) {
+    if ((INT64)written < (INT64)text.len) {
         print_error("%s() \"%s\" wrote only %zd character instead of %d.", "o_str::write_file", path,
-                    (ssize_t)written, len);
+                    (ssize_t)written, text.len);
         return ERR_ANY;
     }
     return QVK_OK;
-}
-
-void o_str::set_fname_numbered(const o_str& stem, UINT32 number, INT32 width, C_PCHAR extension)
-{
-    if (!extension)
-        extension = "";
-    char digits[48];
-    if (width > 32)
-        width = 32;
-    if (width > 0)
-        snprintf(digits, sizeof(digits), "%0*u", (int)width, number);
-    else
-        snprintf(digits, sizeof(digits), "%u", number);
-    // The stem may be this string: build apart.
-    std::string name(stem.c_str(), (size_t)(stem.len > 0 ? stem.len : 0));
-    name += digits;
-    if (extension[0] != '.')
-        name += '.';
-    name += extension;
-    set(name.c_str());
 }

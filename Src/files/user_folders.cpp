@@ -16,6 +16,7 @@
 #include "net/net.h"
 #include "object/obj_ui.h"
 #include "object/root.h"
+#include "files/o_str_file.h"
 
 o_str user_name;
 o_str net_name;
@@ -81,7 +82,7 @@ INT32 read_text_lines(const o_str& name, std::vector<o_str>& lines)
         }
     }
     o_str text;
-    const INT32 status = text.read_file(name.c_str());
+    const INT32 status = file_read_text(text, name.c_str());
     if (stream)
         c_file::FCLOSE(stream);
     if (status != QVK_OK) {
@@ -94,9 +95,9 @@ INT32 read_text_lines(const o_str& name, std::vector<o_str>& lines)
 
 }  // namespace
 
-INT32 o_str::read_lines(std::vector<o_str>& lines) const
+INT32 file_read_lines(const o_str& name, std::vector<o_str>& lines)
 {
-    return read_text_lines(*this, lines);
+    return read_text_lines(name, lines);
 }
 
 C_PCHAR pref_default_filename()

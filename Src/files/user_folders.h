@@ -22,6 +22,11 @@ constexpr C_PCHAR KERNEL_DIR_NAME = "QVKKernel";
 constexpr C_PCHAR USER_DIR_NAME = "QVKUser";
 constexpr C_PCHAR WHO_FILE_NAME = "QVKWho.txt";
 
+// Reads the text file the name names and splits it into its non-empty lines:
+// 0, ERR_RMDIR (1029) when missing, ERR_FOPEN (1026) when it can't be opened,
+// or the read's error.
+INT32 file_read_lines(const o_str& name, std::vector<o_str>& lines);
+
 namespace qvk {
 
 // Fills the folder texts (dir_start, dir_kernel, dir_user, dir_net,

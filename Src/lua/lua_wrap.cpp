@@ -17,6 +17,7 @@
 #include "net/net_peer.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "files/o_str_file.h"
 
 void (*lua_load_dialog_begin)(INT32 data_id, c_obj_ui* obj) = nullptr;
 
@@ -198,7 +199,7 @@ INT32 c_lua_wrap::save_do_after(C_PCHAR)
     // The script always lands in a file of its own, even while a bundle is
     // being written.
     c_file::vfile_push_off();
-    text.write_file(script_path.c_str());
+    file_write_text(text, script_path.c_str());
     c_file::vfile_pop();
     return QVK_OK;
 }
@@ -259,7 +260,7 @@ void c_lua_wrap::update()
                         return;
                     }
                 }
-                if (text.read_file(script_path.c_str()) != 0)
+                if (file_read_text(text, script_path.c_str()) != 0)
                     file_time = LUA_WRAP_FILE_UNREAD;
                 compiled = false;
             }

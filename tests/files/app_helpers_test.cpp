@@ -50,7 +50,7 @@ protected:
     static std::string file_of(c_obj_ui* obj)
     {
         o_str out;
-        out.add_obj_file(obj);
+        str_add_obj_file(out, obj);
         return out.c_str();
     }
 
@@ -172,7 +172,7 @@ TEST_F(AppHelpers, FilePathFollowsTheFolderChain)
 
     // No record anywhere: nothing.
     o_str none;
-    EXPECT_EQ(none.add_obj_dir(layer), nullptr);
+    EXPECT_EQ(str_add_obj_dir(none, layer), nullptr);
     EXPECT_EQ(file_of(layer), "");
 
     const o_str pref("pref");
@@ -186,7 +186,7 @@ TEST_F(AppHelpers, FilePathFollowsTheFolderChain)
     EXPECT_EQ(file_of(app), "pref/.app");
     // An object without a record takes its nearest ancestor's.
     o_str dir_of_group;
-    EXPECT_EQ(dir_of_group.add_obj_dir(group), module->_file_location);
+    EXPECT_EQ(str_add_obj_dir(dir_of_group, group), module->_file_location);
     EXPECT_EQ(std::string(dir_of_group.c_str()), "pref/m/");
 
     // A name that carries its extension keeps it.

@@ -86,8 +86,8 @@ TEST(Clipboard, EmptyOrNullTextLeavesTheClipboardAlone)
         EXPECT_EQ(clipboard_now(), "keep");
     }
     o_str empty;
-    EXPECT_FALSE(empty.to_clipboard());
-    EXPECT_FALSE(empty.to_clipboard_quoted());
+    EXPECT_FALSE(clipboard_set_str(empty));
+    EXPECT_FALSE(clipboard_set_str_quoted(empty));
     EXPECT_EQ(clipboard_now(), "keep");
 }
 
@@ -97,10 +97,10 @@ TEST(Clipboard, StringsGoOutPlainOrQuoted)
     if (!display_present())
         GTEST_SKIP() << "no X display";
     o_str name("layer 1");
-    EXPECT_TRUE(name.to_clipboard());
+    EXPECT_TRUE(clipboard_set_str(name));
     EXPECT_EQ(clipboard_now(), "layer 1");
     print_probe probe;
-    EXPECT_TRUE(name.to_clipboard_quoted());
+    EXPECT_TRUE(clipboard_set_str_quoted(name));
     EXPECT_EQ(clipboard_now(), "\"layer 1\"");
     EXPECT_TRUE(probe.has("copy \"\"layer 1\"\" to clipboard"));
 

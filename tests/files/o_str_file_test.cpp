@@ -14,6 +14,7 @@
 #include "files/file.h"
 #include "files/vfile.h"
 #include "temp_folder.h"
+#include "files/o_str_file.h"
 
 namespace fs = std::filesystem;
 using files_test::read_bytes;
@@ -29,16 +30,16 @@ class OStrFileTest : public temp_folder_test {};
 TEST_F(OStrFileTest, WriteThenReadBack)
 {
     o_str text("first line\n  second\nno final newline");
-    EXPECT_EQ(text.write_file("out/text.txt"), QVK_OK);
+    EXPECT_EQ(file_write_text(text, "out/text.txt"), QVK_OK);
     EXPECT_EQ(read_bytes("out/text.txt"), "first line\n  second\nno final newline");
     o_str back("junk");
-    EXPECT_EQ(back.read_file("out/text.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(back, "out/text.txt"), QVK_OK);
     EXPECT_STREQ(back.c_str(), text.c_str());
     EXPECT_EQ(back.len, text.len);
     EXPECT_EQ(back.line_count, -1);
     EXPECT_EQ(back.get_line_count(), 3);
     // Backslashes separate folders when reading too.
-    EXPECT_EQ(back.read_file("out\\text.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(back, "out\\text.txt"), QVK_OK);
     EXPECT_EQ(back.len, text.len);
 }
 
@@ -46,11 +47,11 @@ TEST_F(OStrFileTest, EmptyString)
 {
     o_str empty;
     print_probe probe;
-    EXPECT_EQ(empty.write_file("empty.txt"), QVK_OK);
+    EXPECT_EQ(file_write_text(empty, "empty.txt"), QVK_OK);
     EXPECT_TRUE(fs::exists("empty.txt"));
     EXPECT_EQ(fs::file_size("empty.txt"), 0u);
     o_str back("junk");
-    EXPECT_EQ(back.read_file("empty.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(back, "empty.txt"), QVK_OK);
     EXPECT_EQ(back.len, 0);
     EXPECT_STREQ(back.c_str(), "");
     EXPECT_TRUE(probe.quiet());
@@ -66,14 +67,14 @@ TEST_F(OStrFileTest, MissingAndNilFiles)
     for (const char* name : {"missing.txt", "f.nil", "f.NIL", "f.Nil", "folder"}) {
         o_str text("junk");
         print_probe probe;
-        EXPECT_EQ(text.read_file(name), ERR_RMDIR) << name;
+        EXPECT_EQ(file_read_text(text, name), ERR_RMDIR) << name;
         EXPECT_EQ(text.len, 0) << name;
         EXPECT_TRUE(probe.has("in o_str::read_file()")) << name;
         EXPECT_TRUE(probe.has(root_ + " is the cur dir")) << name;
         EXPECT_TRUE(probe.has("\"" + std::string(name) + "\" : don't exist")) << name;
     }
     o_str text("junk");
-    EXPECT_EQ(text.read_file(nullptr), ERR_RMDIR);
+    EXPECT_EQ(file_read_text(text, nullptr), ERR_RMDIR);
     EXPECT_EQ(text.len, 0);
 }
 
@@ -90,7 +91,7 @@ TEST_F(OStrFileTest, ExistingFileThatCannotBeOpened)
     use_filesystem = true;
     o_str text("junk");
     print_probe probe;
-    EXPECT_EQ(text.read_file("sock"), ERR_ANY);
+    EXPECT_EQ(file_read_text(text, "sock"), ERR_ANY);
     EXPECT_TRUE(probe.has("o_str::read_file() \"sock\" exist but can't open."));
     EXPECT_EQ(text.len, 0);
     close(fd);
@@ -116,7 +117,7 @@ TEST_F(OStrFileTest, ByteOrderMarks)
     for (auto& one : cases) {
         write_bytes(one.name, one.bytes);
         o_str text("junk");
-        EXPECT_EQ(text.read_file(one.name), QVK_OK) << one.name;
+        EXPECT_EQ(file_read_text(text, one.name), QVK_OK) << one.name;
         EXPECT_EQ(std::string(text.c_str(), (size_t)text.len), one.text) << one.name;
     }
 }
@@ -138,7 +139,7 @@ TEST_F(OStrFileTest, CarriageReturnsAreDropped)
         write_bytes(one.name, one.bytes);
         o_str text;
         print_probe probe;
-        EXPECT_EQ(text.read_file(one.name), QVK_OK) << one.name;
+        EXPECT_EQ(file_read_text(text, one.name), QVK_OK) << one.name;
         EXPECT_STREQ(text.c_str(), one.text) << one.name;
         EXPECT_EQ(probe.has("o_str::read_file() read less in \"" + std::string(one.name) + "\" linefeed."),
                   one.read_less)
@@ -159,12 +160,12 @@ TEST_F(OStrFileTest, ReadingFromTheBundle)
     c_file::open_vfile_load(o_str("set.vfile"));
     ASSERT_TRUE(vfile_on);
     o_str text;
-    EXPECT_EQ(text.read_file("a.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(text, "a.txt"), QVK_OK);
     EXPECT_STREQ(text.c_str(), "x = 1\ny\n");
-    EXPECT_EQ(text.read_file("b.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(text, "b.txt"), QVK_OK);
     EXPECT_STREQ(text.c_str(), "\n  kept as is");
     print_probe probe;
-    EXPECT_EQ(text.read_file("outside.txt"), ERR_RMDIR);
+    EXPECT_EQ(file_read_text(text, "outside.txt"), ERR_RMDIR);
     EXPECT_EQ(text.len, 0);
     EXPECT_TRUE(probe.has("\"outside.txt\" : don't exist"));
 }
@@ -173,9 +174,9 @@ TEST_F(OStrFileTest, WritingIntoTheBundle)
 {
     c_file::open_vfile_save(o_str("w.vfile"));
     ASSERT_TRUE(vfile_on);
-    EXPECT_EQ(o_str("one\n").write_file("one.txt"), QVK_OK);
-    EXPECT_EQ(o_str().write_file("empty.txt"), QVK_OK);
-    EXPECT_EQ(o_str("three").write_file("three.txt"), QVK_OK);
+    EXPECT_EQ(file_write_text(o_str("one\n"), "one.txt"), QVK_OK);
+    EXPECT_EQ(file_write_text(o_str(), "empty.txt"), QVK_OK);
+    EXPECT_EQ(file_write_text(o_str("three"), "three.txt"), QVK_OK);
     c_file::close_vfile();
     EXPECT_FALSE(fs::exists("one.txt"));
     EXPECT_EQ(read_bytes("w.vfile"),
@@ -186,11 +187,11 @@ TEST_F(OStrFileTest, WritingIntoTheBundle)
     // And back, file by file.
     c_file::open_vfile_load(o_str("w.vfile"));
     o_str text("junk");
-    EXPECT_EQ(text.read_file("one.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(text, "one.txt"), QVK_OK);
     EXPECT_STREQ(text.c_str(), "one\n");
-    EXPECT_EQ(text.read_file("empty.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(text, "empty.txt"), QVK_OK);
     EXPECT_EQ(text.len, 0);
-    EXPECT_EQ(text.read_file("three.txt"), QVK_OK);
+    EXPECT_EQ(file_read_text(text, "three.txt"), QVK_OK);
     EXPECT_STREQ(text.c_str(), "three");
 }
 
@@ -199,13 +200,13 @@ TEST_F(OStrFileTest, WriteFailures)
     fs::create_symlink("/dev/full", "full.txt");
     {
         print_probe probe;
-        EXPECT_EQ(o_str("hello").write_file("full.txt"), ERR_ANY);
+        EXPECT_EQ(file_write_text(o_str("hello"), "full.txt"), ERR_ANY);
         EXPECT_TRUE(probe.has("o_str::write_file() \"full.txt\" wrote only 0 character instead of 5."));
     }
     write_bytes("plain", "x");
     {
         print_probe probe;
-        EXPECT_EQ(o_str("hello").write_file("plain/x.txt"), ERR_ANY);
+        EXPECT_EQ(file_write_text(o_str("hello"), "plain/x.txt"), ERR_ANY);
         EXPECT_TRUE(probe.has("o_str::write_file() \"plain/x.txt\" can't open."));
     }
 }

@@ -316,20 +316,20 @@ TEST_F(UserFoldersTest, ReadLines)
     write("lines.txt", "one\r\n\r\ntwo words\r\nthree\r\n");
     std::vector<o_str> lines;
     o_str name(at("lines.txt").c_str());
-    ASSERT_EQ(name.read_lines(lines), 0);
+    ASSERT_EQ(file_read_lines(name, lines), 0);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_STREQ(lines[0].c_str(), "one");
     EXPECT_STREQ(lines[1].c_str(), "two words");
     EXPECT_STREQ(lines[2].c_str(), "three");
 
     o_str missing(at("missing.txt").c_str());
-    EXPECT_EQ(missing.read_lines(lines), ERR_RMDIR);
+    EXPECT_EQ(file_read_lines(missing, lines), ERR_RMDIR);
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(box_has("No file \"" + at("missing.txt") + "\"."));
 
     o_str nil(at("lines.nil").c_str());
     write("lines.nil", "x\n");
-    EXPECT_EQ(nil.read_lines(lines), ERR_RMDIR);
+    EXPECT_EQ(file_read_lines(nil, lines), ERR_RMDIR);
 }
 
 TEST_F(UserFoldersTest, ReadLinesFromTheBundle)
@@ -338,10 +338,10 @@ TEST_F(UserFoldersTest, ReadLinesFromTheBundle)
     c_file::open_vfile_load(o_str(at("bundle.txt").c_str()));
     ASSERT_TRUE(vfile_on);
     std::vector<o_str> lines;
-    ASSERT_EQ(o_str(at("who.txt").c_str()).read_lines(lines), 0);
+    ASSERT_EQ(file_read_lines(o_str(at("who.txt").c_str()), lines), 0);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_STREQ(lines[0].c_str(), "ann");
     EXPECT_STREQ(lines[2].c_str(), "apps");
-    EXPECT_EQ(o_str(at("other.txt").c_str()).read_lines(lines), ERR_RMDIR);
+    EXPECT_EQ(file_read_lines(o_str(at("other.txt").c_str()), lines), ERR_RMDIR);
     c_file::close_vfile();
 }

@@ -434,7 +434,7 @@ TEST_F(SystemClipboard, FilesLayerCopiesAndReadsWithItsMessages)
 
     // Quoted copy.
     o_str name("abc");
-    EXPECT_TRUE(name.to_clipboard_quoted());
+    EXPECT_TRUE(clipboard_set_str_quoted(name));
     selection_data read = peer->read(peer->utf8);
     EXPECT_EQ(read.bytes, "\"abc\"");
 

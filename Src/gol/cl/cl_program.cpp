@@ -8,6 +8,7 @@
 #include "base/spy.h"
 #include "files/dir.h"
 #include "files/file.h"
+#include "files/o_str_file.h"
 
 namespace QVK_OPENCL {
 
@@ -34,7 +35,7 @@ bool c_opencl::program_load(const o_str& file_name, const o_str& prefix_source)
     if (context() == nullptr)
         return false;
     o_str main_text;
-    if (main_text.read_file(file_name.c_str()) != 0) {
+    if (file_read_text(main_text, file_name.c_str()) != 0) {
         print_error("OpenCL : could not read \"%s\"", file_name.c_str());
         return false;
     }
@@ -50,7 +51,7 @@ bool c_opencl::program_load(const o_str& file_name, const o_str& prefix_source)
         if (!c_file::is_exist(path.c_str()))
             continue;
         o_str text;
-        if (text.read_file(path.c_str()) == 0)
+        if (file_read_text(text, path.c_str()) == 0)
             sources.push_back(text);
     }
     // The program's own source always goes to the compiler, after the

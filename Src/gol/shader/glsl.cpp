@@ -13,6 +13,7 @@
 #include "gol/shader/uniforms.h"
 #include "object/bind.h"
 #include "object/obj_ui.h"
+#include "files/o_str_file.h"
 
 o_str prepend_texts[SHADER_PREPEND_NB];
 
@@ -103,7 +104,7 @@ void c_shader_glsl::load()
         if (name == nullptr || name[0] == 0)
             break;
         o_str& text = prepend_texts[piece_nb];
-        if (text.read_file(name) != 0) {
+        if (file_read_text(text, name) != 0) {
             print_error("%s() could not read and so prepend \"%s\"", "c_shader_glsl::load", name);
             continue;
         }
@@ -117,7 +118,7 @@ void c_shader_glsl::load()
 
     // 6. The file's own text.
     o_str& source = prepend_texts[piece_nb];
-    if (source.read_file(fname.c_str()) != 0) {
+    if (file_read_text(source, fname.c_str()) != 0) {
         print_error("GLSL_shader::load, could not read \"%s\"", display->c_str());
         // The shader made for this load will never be compiled.
         GOL::delete_shader(gl_shader);

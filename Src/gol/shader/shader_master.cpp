@@ -13,6 +13,7 @@
 #include "object/param.h"
 #include "object/params.h"
 #include "render/frame_pass.h"
+#include "files/o_str_file.h"
 
 INT32& render_frame_counter = frame_render_index;
 bool includes_pending = true;
@@ -327,7 +328,7 @@ void c_shader_master::register_include_dir(C_PCHAR folder)
     while (parser.next_file()) {
         C_PCHAR file = parser.get_name();
         print_good_news("\t%.128s", file);
-        if (text.read_file(file) != 0)
+        if (file_read_text(text, file) != 0)
             continue;
         name.set("/");
         name.add(file);
