@@ -2,7 +2,7 @@
 // through the tables param, qvk.obj and qvk.array on live objects: it
 // creates a layers group, finds it by name, reads and writes parameters by
 // name and by reference with clamping, meets the binding errors, saves the
-// group's tree into the user folder, fills typed arrays, deletes the group
+// group's tree and a module into the user folder, fills typed arrays, deletes the group
 // and quits; the log, the saved file and the exit status tell the result.
 #include <gtest/gtest.h>
 
@@ -206,6 +206,11 @@ qvk.hook_main_loop_begin = function(i)
 
   -- the group's tree saved into the user folder
   check("tree save", qvk.obj.save_tree_to_file(g, "@USER@/e2e_saved.layers_param") == nil)
+  -- a module is saved from its file's folder; the folder before comes back
+  local m = qvk.obj.create_by_cid("module")
+  param.set(m, "comment", "saved by e2e")
+  check("module tree save", qvk.obj.save_tree_to_file(m, "@USER@/msave/e2e_mod.module") == nil)
+  check("relative save after", qvk.obj.save(g, "e2e_after.layers_param") == nil)
 
   -- typed arrays
   local a8 = qvk.array.new_int8(2)
@@ -245,14 +250,22 @@ TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     std::string script = SCRIPT;
-    script.replace(script.find("@USER@"), 6, folder.user());
+    for (size_t at = script.find("@USER@"); at != std::string::npos; at = script.find("@USER@"))
+        script.replace(at, 6, folder.user());
+    fs::create_directories(folder.user() + "/msave");
     folder.set_script(script);
     ASSERT_EQ(run_program(folder, server.name(), 90), 0) << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
     EXPECT_EQ(count_of(log, "E2E FAIL"), 0) << tail_of(log);
-    EXPECT_EQ(count_of(log, "E2E ok "), 32) << tail_of(log);
+    EXPECT_EQ(count_of(log, "E2E ok "), 34) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E done 0 failures"), 1) << tail_of(log);
     // The saved group holds the value the script left in it.
     const std::string saved = read_text(folder.user() + "/e2e_saved.layers_param");
     EXPECT_NE(saved.find("traxs_channel_offset = -3"), std::string::npos) << saved;
+    // The module went into its own folder, and the next relative save into
+    // the folder that was current before.
+    EXPECT_NE(read_text(folder.user() + "/msave/e2e_mod.module").find("comment = \"saved by e2e\""),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.start() + "/QVKKernel/e2e_after.layers_param"));
+    EXPECT_FALSE(fs::exists(folder.user() + "/msave/e2e_after.layers_param"));
 }
