@@ -2,6 +2,8 @@
 // the operations on one object (names, focus, update and draw, commands,
 // parameter copies, tree moves, deletion, creation, saving and loading).
 // View thread (the thread that runs Lua).
+// Sections: searches, lookups, names, focus/update/draw, parameters, tree,
+// files, userdata, registration.
 #include "lua/lua_obj.h"
 
 #include <lua.hpp>

@@ -2,6 +2,8 @@
 // and name), references, type queries, value reads and writes, limits,
 // default, initial value, save flag and comment.
 // View thread (the thread that runs Lua).
+// Sections: addressing, references, types, objects, values, description,
+// registration.
 #include "lua/lua_param.h"
 
 #include <lua.hpp>

@@ -212,3 +212,33 @@ TEST_F(lua_obj_test, SavingAndTreeSaving)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(lua_obj_test, FocusSearchAndCommands)
+{
+    EXPECT_EQ(error_of("qvk.obj.set_focus(C)"), "");
+    EXPECT_EQ(eval("qvk.obj.is_focus(C)"), "true");
+    EXPECT_EQ(eval("qvk.obj.is_focus(A)"), "false");
+    // Commands of a class that has none.
+    EXPECT_EQ(eval("qvk.obj.do_command(A, 'go')"), "false");
+    EXPECT_EQ(eval("qvk.obj.do_command(A, true)"), "nil");
+    EXPECT_EQ(eval("qvk.obj.enum_command(A)"), "nil");
+    // An inactive object is neither updated nor drawn, and nothing raises.
+    a->_active = 0;
+    EXPECT_EQ(error_of("qvk.obj.update_then_draw(A)"), "");
+    // Registry keys are signed in only while the switch is on.
+    EXPECT_EQ(error_of("qvk.obj.set_searchable_by_filename(false) qvk.obj.set_filename(C, 'hidden.lua_probe')"), "");
+    EXPECT_EQ(eval("qvk.obj.get_no_error(qvk.obj.get_name(C))"), "nil");
+    EXPECT_EQ(eval("qvk.obj.get_by_name_symbo('child_a') == C"), "true");
+    EXPECT_EQ(error_of("qvk.obj.set_searchable_by_filename(1) qvk.obj.set_filename(G, 'shown.lua_probe')"), "");
+    EXPECT_EQ(eval("qvk.obj.get(qvk.obj.get_name(G)) == G"), "true");
+    EXPECT_EQ(eval("qvk.obj.get_filename(G)"), "shown.lua_probe");
+    c_obj_ui::set_searchable_by_filename(true);
+    // A parameter reference given as the first index is refused.
+    print_probe probe;
+    EXPECT_EQ(error_of("qvk.obj.set_param_from(A, B, param.get_ref(A, 'count'))"), "");
+    EXPECT_TRUE(probe.has("is a ref not an index"));
+}
+
+}  // namespace
