@@ -44,6 +44,9 @@
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
 #include "image/img_2d.h"
+#include "lua/lua_array.h"
+#include "lua/lua_obj.h"
+#include "lua/lua_param.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
@@ -158,6 +161,9 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_param_plug();
+    lua_obj_plug();
+    lua_array_plug();
     lua_registrar_set("os", lua_register_n_os);
 }
 
