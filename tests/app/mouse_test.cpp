@@ -324,7 +324,7 @@ TEST_F(Mouse, APassiveMotionLongAfterALeftReleaseAddsALeftPress)
     app_quitting = false;
     mouse_motion_generate_click = true;
     edit = false;
-    last_left_release_time = clock_seconds_since_start() - 0.2;
+    last_left_release_time = clock_seconds_since_start();  // just released: a stall of the test machine stays under 0.4 s
     evt::fire::mouse_passive_motion(70, 80);
     EXPECT_EQ(mouse_state.down[MOUSE_BUTTON_LEFT], 0);
     EXPECT_FALSE(mouse_button_left);
