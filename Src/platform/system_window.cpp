@@ -1,6 +1,11 @@
 #include "platform/system_window.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +16,7 @@
 #include "base/mutex.h"
 #include "base/print.h"
 #include "files/file.h"
+#include "platform/event.h"
 
 // After the system's own headers: X defines short macro names.
 #include <X11/Xatom.h>
@@ -54,6 +60,26 @@ int on_x_error(Display* d, XErrorEvent* event)
     return previous_handler ? previous_handler(d, event) : 0;
 }
 
+// The X connection's loss: one report, then the process ends at once.
+std::atomic<system_window::display_lost_fn> display_lost_handler{nullptr};
+
+int on_x_io_error(Display* d)
+{
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+        char reason[256];
+        const char* name = d ? DisplayString(d) : "";
+        std::snprintf(reason, sizeof reason, "the connection to the X display \"%s\" is lost (%s)",
+                      name ? name : "", errno ? std::strerror(errno) : "closed by the server");
+        if (system_window::display_lost_fn report = display_lost_handler.load())
+            report(reason);
+        else
+            std::fprintf(stderr, "%s\n", reason);
+    }
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 Display* get_display()
 {
     std::lock_guard<std::mutex> hold(display_lock);
@@ -71,7 +97,10 @@ Display* get_display()
         return nullptr;
     }
     static std::once_flag handler_once;
-    std::call_once(handler_once, [] { previous_handler = XSetErrorHandler(on_x_error); });
+    std::call_once(handler_once, [] {
+        previous_handler = XSetErrorHandler(on_x_error);
+        XSetIOErrorHandler(on_x_io_error);
+    });
     return display;
 }
 
@@ -906,6 +935,40 @@ INT32 system_window::pending()
 {
     Display* d = get_display();
     return d ? XPending(d) : 0;
+}
+
+bool system_window::wait_event(INT32 timeout_ms)
+{
+    Display* d = get_display();
+    if (timeout_ms < 0)
+        timeout_ms = 0;
+    if (!d) {
+        system_sleep_until_ns(system_monotonic_ns() + static_cast<INT64>(timeout_ms) * 1000000);
+        return false;
+    }
+    if (XPending(d) > 0)
+        return true;
+    // Another thread's round trip may read our events into the queue while
+    // this waits on the socket: the time-out bounds that delay.
+    pollfd p = {ConnectionNumber(d), POLLIN, 0};
+    const int ready = poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno != EINTR)
+        return false;
+    return XPending(d) > 0;
+}
+
+bool system_window::is_escape_press(const system_native_event& event)
+{
+    const XEvent* e = reinterpret_cast<const XEvent*>(event.data);
+    if (e->type != KeyPress)
+        return false;
+    XKeyEvent key = e->xkey;
+    return XLookupKeysym(&key, 0) == XK_Escape;
+}
+
+void system_window::set_display_lost_handler(display_lost_fn handler)
+{
+    display_lost_handler.store(handler);
 }
 
 bool system_window::next_event(system_native_event& event)

@@ -179,6 +179,18 @@ public:
     // Takes the next event, waiting for one (XNextEvent); false without a
     // display.
     static bool next_event(system_native_event& event);
+    // Waits until an event is waiting or timeout_ms has passed (a poll on
+    // the X connection); true when one is waiting. Without a display it
+    // sleeps the time-out and gives false.
+    static bool wait_event(INT32 timeout_ms);
+    // True for a key press of Escape.
+    static bool is_escape_press(const system_native_event& event);
+    // The X connection's loss (the server went away): the handler gets the
+    // reason; the process then ends at once with status 1, without its exit
+    // handlers (the other threads may be inside X calls). Null: the reason
+    // goes to stderr.
+    typedef void (*display_lost_fn)(C_PCHAR reason);
+    static void set_display_lost_handler(display_lost_fn handler);
     // The system_window an event is for, or null.
     static system_window* from_event(const system_native_event& event);
     // The X event type of a native event.

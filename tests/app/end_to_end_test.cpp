@@ -205,7 +205,7 @@ TEST(EndToEnd, ShippedStartFolderNamesItsFolders)
     EXPECT_TRUE(fs::exists(RUN_FOLDER + "/QVKKernel/lua/begin/strict.lua"));
 }
 
-// No user folder: main returns 0, no window, no watchdog loop.
+// No user folder: the start fails, status 1, no window, no watchdog loop.
 TEST(EndToEnd, NoUserFolder)
 {
     ASSERT_TRUE(fs::exists(BINARY)) << BINARY;
@@ -215,7 +215,7 @@ TEST(EndToEnd, NoUserFolder)
     child_process program({BINARY}, folder.path(), log, "");
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.wait(60));
-    EXPECT_EQ(program.exit_code(), 0);
+    EXPECT_EQ(program.exit_code(), 1);
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "Begin Main "), 1);
     EXPECT_EQ(count_of(text, "Begin quorvel_do_main_part_1()"), 1);
@@ -233,7 +233,7 @@ TEST(EndToEnd, WatchdogArguments)
     const std::string log = folder.path() + "/log.txt";
     child_process program({BINARY, "x-wy", "plain", "--W"}, folder.path(), log, "");
     ASSERT_TRUE(program.wait(60));
-    EXPECT_EQ(program.exit_code(), 0);
+    EXPECT_EQ(program.exit_code(), 1) << "no user folder: a failed start";
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "arguments contain \"-w\", switching to watchdog mode."), 2);
     EXPECT_EQ(count_of(text, "Acting as watchdog"), 0);
@@ -257,7 +257,7 @@ TEST(EndToEnd, WatchdogExecutableNames)
         const std::string log = folder.path() + "/log_" + c.name + ".txt";
         child_process program({link}, folder.path(), log, "");
         ASSERT_TRUE(program.wait(60));
-        EXPECT_EQ(program.exit_code(), 0);
+        EXPECT_EQ(program.exit_code(), 1) << "no user folder: a failed start";
         const std::string text = read_text(log);
         EXPECT_EQ(count_of(text, "Executable is maj.exe or maj?.exe"), c.selects ? 1 : 0);
         EXPECT_EQ(count_of(text, "force dir to " + folder.path() + "."), c.selects ? 1 : 0);

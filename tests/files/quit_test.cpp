@@ -165,7 +165,7 @@ struct save_case {
     const char* name;
     bool save;
     bool do_save;
-    int net;  // 0 no network object, 1 master, 2 not master
+    int net;  // 0 no network object, 1 master, 2 not master, 3 inactive hub, not master
     bool saved;
 };
 
@@ -178,6 +178,7 @@ TEST_P(QuitSave, SavesOnlyWhenAskedAndAllowed)
     if (c.net) {
         c_net* net = new c_net();
         net->master = c.net == 1;
+        net->active = c.net != 3;
     }
     stop::quit(false, c.save, false, false);
     EXPECT_EQ(saved(), c.saved);
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuitSave,
                                            save_case{"not_asked", false, true, 0, false},
                                            save_case{"quit_do_save_off", true, false, 0, false},
                                            save_case{"network_master", true, true, 1, true},
-                                           save_case{"network_not_master", true, true, 2, false}),
+                                           save_case{"network_not_master", true, true, 2, false},
+                                           save_case{"network_inactive", true, true, 3, true}),
                          [](const ::testing::TestParamInfo<save_case>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- script hook
