@@ -40,7 +40,7 @@ extern std::atomic<UINT64> view_loop_passes;
 // window's close) unanswered before the window thread ends the process (ms).
 constexpr INT64 VIEW_ANSWER_LIMIT_MS = 5000;
 // The message loop's longest wait on the X connection (ms).
-constexpr INT32 MESSAGE_WAIT_MS = 10;
+constexpr INT32 MESSAGE_WAIT_MS = 20;
 
 // The watch for a stuck view thread: fed by the message loop with each quit
 // gesture and called once per pass; ends the process with status 1 (and a

@@ -954,6 +954,13 @@ bool system_window::wait_event(INT32 timeout_ms)
     const int ready = poll(&p, 1, timeout_ms);
     if (ready < 0 && errno != EINTR)
         return false;
+    if (XPending(d) > 0)
+        return true;
+    // The bytes that woke the poll were another thread's replies (a GL
+    // swap, a query): a short pause, so that their traffic does not keep
+    // this thread busy.
+    if (ready > 0)
+        system_sleep_until_ns(system_monotonic_ns() + static_cast<INT64>(timeout_ms) * 1000000);
     return XPending(d) > 0;
 }
 
