@@ -563,6 +563,9 @@ void quorvel_do_main_part_3()
 int quorvel_main(int argc, char** argv, char** envp)
 {
     (void)envp;
+    // A log that goes to a file or a pipe gets every line as it is printed,
+    // the scripts' own print among them.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Before any other X call of any thread.
     system_x_threads_init();
     // Before any other thread: the quit signals go to one thread of ours.

@@ -256,6 +256,9 @@ void system_node::release()
     context = nullptr;
     if (window && system_window::get_main_window() == window)
         system_window::set_main_window(nullptr);
+    // The stop request's message, when the loop ended before reading it.
+    if (window)
+        window->drop_posts();
     delete window;
     window = nullptr;
     sharing = nullptr;

@@ -1031,6 +1031,18 @@ bool system_window::post(INT32 message, INT64 param1, INT64 param2)
     return sent != 0;
 }
 
+void system_window::drop_posts()
+{
+    Display* d = get_display();
+    Window w = static_cast<Window>(native_window());
+    if (!d || !w)
+        return;
+    XSync(d, False);
+    XEvent e;
+    while (XCheckTypedWindowEvent(d, w, ClientMessage, &e)) {
+    }
+}
+
 bool system_window::read_post(const system_native_event& event, INT32& message, INT64& param1, INT64& param2)
 {
     const XEvent* e = reinterpret_cast<const XEvent*>(event.data);

@@ -201,6 +201,10 @@ public:
     // --- cross-thread requests: a client message to this window
     // message and two 64-bit parameters; false when it could not be sent.
     bool post(INT32 message, INT64 param1, INT64 param2);
+    // Drops the client messages to this window still on their way (after a
+    // round trip, so that every post made before is in): a window going away
+    // leaves none in the process-wide queue for another reader.
+    void drop_posts();
     // When the event is a request made by post(), its parts and true.
     static bool read_post(const system_native_event& event, INT32& message, INT64& param1, INT64& param2);
 
