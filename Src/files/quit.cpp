@@ -104,7 +104,7 @@ bool quit_pending_run()
     quit(taken.confirm, taken.save, taken.shutdown, taken.reboot);
     // Declined: later quits are recorded again.
     quit_at_loop_top = deferring;
-    return !app_quitting.load();
+    return app_quitting.load();
 }
 
 bool quit(bool confirm, bool save, bool shutdown, bool reboot)
