@@ -380,6 +380,11 @@ void lua_traceback_clear()
 // ---------------------------------------------------------------------------
 // Reports
 
+void lua_error_flood_reset()
+{
+    error_flood = {};
+}
+
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed)
 {
     const INT64 now = system_monotonic_ns();
