@@ -69,8 +69,7 @@ int on_x_io_error(Display* d)
     if (!reported.exchange(true)) {
         char reason[256];
         const char* name = d ? DisplayString(d) : "";
-        std::snprintf(reason, sizeof reason, "the connection to the X display \"%s\" is lost (%s)",
-                      name ? name : "", errno ? std::strerror(errno) : "closed by the server");
+        std::snprintf(reason, sizeof reason, "the connection to the X display \"%s\" is lost", name ? name : "");
         if (system_window::display_lost_fn report = display_lost_handler.load())
             report(reason);
         else

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -701,4 +702,28 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
     EXPECT_EQ(count_of(text, "SIGINT received: the program quits without saving"), 1);
     EXPECT_EQ(count_of(text, "Environment saved"), 0);
     EXPECT_EQ(count_of(text, "qvk_env::quit() free begin"), 1);
+}
+
+// The X server goes away during the run: one line, status 1, at once.
+TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
+{
+    auto server = std::make_unique<xvfb_server>();
+    if (server->name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string display = server->name();
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({BINARY}, start, log, display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.reset();
+    const auto t0 = clock_type::now();
+    ASSERT_TRUE(program.wait(10)) << read_text(log);
+    EXPECT_LT(seconds_since(t0), 1.5);
+    EXPECT_EQ(program.exit_code(), 1);
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "the connection to the X display \"" + display + "\" is lost: the program ends"), 1)
+        << text;
 }
