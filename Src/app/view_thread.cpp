@@ -60,6 +60,8 @@ system_view::~system_view()
 
 void system_view::init_base()
 {
+    // From here on a quit waits for the loop's top: phase 3 runs scripts.
+    stop::quit_at_loop_top = true;
     // 1. The window thread, waited for.
     node = new (std::nothrow) system_node(width, height, x, y, sharing);
     if (node == nullptr) {
@@ -104,7 +106,6 @@ void system_view::run()
         node->init_multitouch();
     // A quit asked during a pass (by a script, a key, a signal) runs here,
     // at the top of the next one, once its caller has returned.
-    stop::quit_at_loop_top = true;
     while (keep_running("system_view::run")) {
         view_loop_passes.fetch_add(1, std::memory_order_relaxed);
         if (stop::quit_pending() && stop::quit_pending_run()) {
@@ -153,6 +154,7 @@ void system_view::release_base()
     sharing = nullptr;
     listener = nullptr;
     node_ready = false;
+    stop::quit_at_loop_top = false;
 }
 
 void system_view::release()

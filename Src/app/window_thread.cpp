@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/event_record.h"
+#include "base/box.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "gol/gl_dispatch.h"
@@ -207,6 +208,9 @@ void system_node::run()
 {
     view_answer_watch watch;
     while (keep_running("system_node::run")) {
+        // A modal box waits for its user, not a stuck view thread.
+        if (dialog_open_count.load() > 0)
+            watch = {};
         if (watch.stuck(view_loop_passes.load(std::memory_order_relaxed), system_monotonic_ns()))
             view_stuck_end();
         if (system_window::pending() > 0) {
