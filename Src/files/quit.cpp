@@ -125,11 +125,13 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
 
     c_lua_wrap::do_fn_pass_bb(shutdown, reboot);
 
-    // An instance on an active network that is not its master does not
-    // save; a hub that is not active leads nothing.
-    const bool net_slave = c_net::instance && c_net::instance->active && !c_net::instance->master;
+    // An instance that is not the network master does not save; it says so
+    // rather than leave the user to find the files unchanged.
+    const bool net_slave = c_net::instance && !c_net::instance->master;
     if (save && quit_do_save && !net_slave)
         qvk_env::save(nullptr);
+    else if (save && quit_do_save)
+        print_debug("%s() this instance is not the network master: the environment is not saved", "stop::quit");
 
     qvk_env::quit();
     print_good_news("in %s() env_quit() is Done now calling exit.", "stop::quit");

@@ -165,7 +165,7 @@ struct save_case {
     const char* name;
     bool save;
     bool do_save;
-    int net;  // 0 no network object, 1 master, 2 not master, 3 inactive hub, not master
+    int net;  // 0 no network object, 1 master, 2 not master
     bool saved;
 };
 
@@ -178,10 +178,12 @@ TEST_P(QuitSave, SavesOnlyWhenAskedAndAllowed)
     if (c.net) {
         c_net* net = new c_net();
         net->master = c.net == 1;
-        net->active = c.net != 3;
     }
+    print_probe probe;
     stop::quit(false, c.save, false, false);
     EXPECT_EQ(saved(), c.saved);
+    EXPECT_EQ(probe.has("stop::quit() this instance is not the network master: the environment is not saved"),
+              c.net == 2);
     EXPECT_FALSE(qvk_env::alive());
     EXPECT_EQ(ends(), std::vector<int>{0});
     EXPECT_TRUE(box_texts().empty());
@@ -192,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuitSave,
                                            save_case{"not_asked", false, true, 0, false},
                                            save_case{"quit_do_save_off", true, false, 0, false},
                                            save_case{"network_master", true, true, 1, true},
-                                           save_case{"network_not_master", true, true, 2, false},
-                                           save_case{"network_inactive", true, true, 3, true}),
+                                           save_case{"network_not_master", true, true, 2, false}),
                          [](const ::testing::TestParamInfo<save_case>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- script hook
