@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "files/file.h"
 #include "platform/event.h"
+#include "platform/monitors.h"
 
 // After the system's own headers: X defines short macro names.
 #include <X11/Xatom.h>
@@ -775,6 +776,27 @@ bool system_window::placement_set(const window_placement_t& record)
     return system_x_trap_end(trap) == 0;
 }
 
+C_PCHAR window_placement_refusal(const window_placement_t& record, const monitor_list& monitors)
+{
+    if (record.show_cmd == WINDOW_SHOW_HIDE)
+        return "it would hide the window (show command 0)";
+    if (record.show_cmd == WINDOW_SHOW_MINIMIZED)
+        return "it would minimise the window";
+    if (monitors.count < 1)
+        return nullptr;
+    const INT64 left = record.normal_left;
+    const INT64 top = record.normal_top;
+    const INT64 right = record.normal_right;
+    const INT64 bottom = record.normal_bottom;
+    for (INT32 i = 1; i <= monitors.count; i++) {
+        const monitor_record m = monitors.at(i);
+        if (std::max<INT64>(left, m.left) < std::min<INT64>(right, m.right) &&
+            std::max<INT64>(top, m.top) < std::min<INT64>(bottom, m.bottom))
+            return nullptr;
+    }
+    return "its rectangle lies off every monitor";
+}
+
 void system_window::winpos_load()
 {
     // A missing file is no error: nothing to restore yet.
@@ -784,7 +806,17 @@ void system_window::winpos_load()
     memset(&record, 0, sizeof record);
     if (c_file::load_win_pos(&record) != QVK_OK)
         return;
-    placement_set(record);
+    monitor_list monitors;
+    monitors_enumerate(monitors);
+    if (C_PCHAR refusal = window_placement_refusal(record, monitors)) {
+        print_bad_news("%s() the saved window placement (%d %d %d %d, show command %u) is not applied: %s; the "
+                       "window keeps its place",
+                       "system_window::winpos_load", record.normal_left, record.normal_top, record.normal_right,
+                       record.normal_bottom, record.show_cmd, refusal);
+    } else {
+        placement_set(record);
+    }
+    // Saved again from the window as it is.
     _placement_lock.store(false, std::memory_order_release);
 }
 

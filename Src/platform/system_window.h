@@ -52,6 +52,13 @@ enum : UINT32 {
     WINDOW_SHOW_MAXIMIZED = 3,
 };
 
+struct monitor_list;
+// Why a placement record would leave the window out of sight (hidden,
+// minimised, or its normal rectangle on none of the monitors of the list),
+// as a text for a warning; null when it may be applied. A list without
+// monitors checks no rectangle.
+C_PCHAR window_placement_refusal(const window_placement_t& record, const monitor_list& monitors);
+
 // One native event as the pump gives it (an XEvent inside); the event
 // translation of the platform layer reads it. Opaque elsewhere.
 struct system_native_event {
@@ -143,8 +150,9 @@ public:
 
     // The placement file "Quorvel.WinPos" (relative to the default folder).
     // Load applies a whole 44-byte record and clears the placement lock; a
-    // missing or short file changes nothing. Save writes nothing while the
-    // placement lock is set.
+    // missing or short file changes nothing; a record that would leave the
+    // window out of sight is not applied (a warning says why). Save writes
+    // nothing while the placement lock is set.
     void winpos_load();
     void winpos_save();
     // The placement record of the window now / applying one (false when the
