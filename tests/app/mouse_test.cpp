@@ -324,11 +324,12 @@ TEST_F(Mouse, APassiveMotionLongAfterALeftReleaseAddsALeftPress)
     app_quitting = false;
     mouse_motion_generate_click = true;
     edit = false;
-    last_left_release_time = clock_seconds_since_start() - 0.2;
+    // Released just now, then long ago (far from the 0.3 s on either side).
+    last_left_release_time = clock_seconds_since_start();
     evt::fire::mouse_passive_motion(70, 80);
     EXPECT_EQ(mouse_state.down[MOUSE_BUTTON_LEFT], 0);
     EXPECT_FALSE(mouse_button_left);
-    last_left_release_time = clock_seconds_since_start() - 0.4;
+    last_left_release_time = clock_seconds_since_start() - 1.0;
     evt::fire::mouse_passive_motion(71, 80);
     EXPECT_EQ(mouse_state.down[MOUSE_BUTTON_LEFT], 1);
     EXPECT_TRUE(mouse_button_left);
