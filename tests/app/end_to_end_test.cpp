@@ -641,12 +641,13 @@ TEST(EndToEnd, ARunawayScriptIsEndedByEscapeTwice)
         GTEST_SKIP() << "Xvfb could not be started";
     temp_folder folder;
     const std::string start = start_folder_with_script(
-        folder, "frames = (frames or 0) + 1\nif frames == 10 then\n  qvk.print(\"looping now\")\n"
+        folder, "frames = (frames or 0) + 1\nif frames == 10 then\n  print(\"looping now\")\n"
                 "  while true do end\nend\n");
     ASSERT_FALSE(start.empty());
     const std::string log = folder.path() + "/log.txt";
     child_process program({BINARY}, start, log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
+    // The script's own print reaches the log file at once.
     const auto seen = clock_type::now();
     while (count_of(read_text(log), "looping now") == 0 && seconds_since(seen) < 30)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -732,4 +733,25 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "the connection to the X display \"" + display + "\" is lost: the program ends"), 1)
         << text;
+}
+
+// Watchdog mode: SIGTERM ends the watchdog loop; the teardown runs, status 0.
+TEST(EndToEnd, SigtermEndsTheWatchdogLoop)
+{
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    write_text(user_folder_of(start) + "/qvk_watchdog.lua", "if not said then qvk.print(\"watchdog pass\") said = true end\n");
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({BINARY, "-w"}, start, log, "");
+    const auto t0 = clock_type::now();
+    while (count_of(read_text(log), "watchdog pass") == 0 && seconds_since(t0) < 30 && program.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(count_of(read_text(log), "watchdog pass"), 1) << read_text(log);
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(10)) << read_text(log);
+    EXPECT_EQ(program.exit_code(), 0);
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "SIGTERM received: the program quits without saving"), 1);
+    EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
 }
