@@ -741,7 +741,8 @@ TEST(EndToEnd, SigtermEndsTheWatchdogLoop)
     temp_folder folder;
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
-    write_text(user_folder_of(start) + "/qvk_watchdog.lua", "if not said then qvk.print(\"watchdog pass\") said = true end\n");
+    write_text(user_folder_of(start) + "/qvk_watchdog.lua",
+               "if not said then qvk.print(\"watchdog pass\") said = true end\n");
     const std::string log = folder.path() + "/log.txt";
     child_process program({BINARY, "-w"}, start, log, "");
     const auto t0 = clock_type::now();
