@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "app/message_trace.h"
 #include "app/app.h"
@@ -58,6 +60,8 @@
 #include "object/bind.h"
 #include "object/param_focus.h"
 #include "object/root.h"
+#include "platform/process_signals.h"
+#include "platform/system_window.h"
 #include "platform/thread_native.h"
 #include "render/frame_pass.h"
 
@@ -139,6 +143,50 @@ c_bind* bank_make(c_bind*& slot, C_PCHAR name)
 INT32 display_mode_unavailable(const display_mode_request&)
 {
     return -1;
+}
+
+// The signal thread: the first SIGINT or SIGTERM asks for the quit path
+// without saving (run at the view loop's top, or ending the watchdog loop);
+// a second one, while the first has not ended the run, ends the process at
+// once.
+void signal_thread_body()
+{
+    system_thread_set_name("qvk_signals");
+    bool asked = false;
+    for (;;) {
+        const INT32 number = system_signal_wait();
+        if (number == 0)
+            return;
+        if (!asked) {
+            asked = true;
+            print_error("%s() %s received: the program quits without saving", "quorvel_main",
+                        system_signal_name(number));
+            stop::quit_request(false, false, false, false);
+            continue;
+        }
+        print_error("%s() %s received again: the program ends at once", "quorvel_main", system_signal_name(number));
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+void signal_thread_start()
+{
+    if (!system_signals_hold()) {
+        print_error("%s() the quit signals could not be set up", "quorvel_main");
+        return;
+    }
+    try {
+        std::thread(signal_thread_body).detach();
+    } catch (const std::exception& error) {
+        print_error("%s() the signal thread could not begin : %s.", "quorvel_main", error.what());
+    }
+}
+
+// The X connection is gone: one line; the platform then ends the process.
+void display_lost(C_PCHAR reason)
+{
+    print_error("%s() %s: the program ends", "system_window", reason ? reason : "");
 }
 
 // The table qvk.os: the quit path's functions (quit, exit, shutdown).
@@ -569,8 +617,14 @@ void main_services_plug()
 int quorvel_main(int argc, char** argv, char** envp)
 {
     (void)envp;
+    // A log that goes to a file or a pipe gets every line as it is printed,
+    // the scripts' own print among them.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Before any other X call of any thread.
     system_x_threads_init();
+    // Before any other thread: the quit signals go to one thread of ours.
+    signal_thread_start();
+    system_window::set_display_lost_handler(&display_lost);
     file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
     registrations_done();
 
@@ -586,6 +640,9 @@ int quorvel_main(int argc, char** argv, char** envp)
 
     main_services_plug();
 
+    // A start that fails (no user folder, no who file, no kernel folder, no
+    // window) ends the process with status 1.
+    int status = 0;
     if (quorvel_do_main_part_1(argc, argv) == 0) {
         if (watchdog_mode) {
             print_good_news("Acting as watchdog");
@@ -596,7 +653,12 @@ int quorvel_main(int argc, char** argv, char** envp)
             core::app* application = core::app::create_instance();
             core::app::run(application);
             core::app::release_instance();
+            if (app_run_failed.load())
+                status = 1;
         }
+    } else {
+        print_error("%s() the start failed: the program ends", "quorvel_main");
+        status = 1;
     }
 
     gol_teardown();
@@ -605,5 +667,5 @@ int quorvel_main(int argc, char** argv, char** envp)
     // The environment teardown now, on this thread, once every thread of
     // the run has ended (the exit handler then finds it done).
     qvk_exit();
-    return 0;
+    return status;
 }

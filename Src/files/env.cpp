@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/cpu.h"
 #include "base/dll_linker.h"
@@ -142,10 +143,28 @@ void load_obj(c_obj_ui* obj, const o_str& base)
         c_obj_ui::load_from_file(obj, base.c_str());
 }
 
+// The files of the save under way that could not be written: their count
+// and the first one's name (reset by each save).
+struct save_failures_record {
+    INT32 count = 0;
+    std::string first;
+};
+save_failures_record save_failures;
+
 void save_obj(c_obj_ui* obj, const o_str& base)
 {
-    if (obj)
-        c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext());
+    if (obj == nullptr)
+        return;
+    if (c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext()) != QVK_OK) {
+        if (save_failures.count++ == 0) {
+            save_failures.first = base.c_str();
+            C_PCHAR ext = obj->get_file_ext();
+            if (ext && ext[0]) {
+                save_failures.first += ".";
+                save_failures.first += ext;
+            }
+        }
+    }
 }
 
 // Load / save of the first instance of a class.
@@ -553,6 +572,7 @@ void qvk_env::save(C_PCHAR name)
     // again under that name.
     o_str* base_ptr = take_base(name);
     o_str& base = *base_ptr;
+    save_failures = {};
 
     c_lua_wrap::do_fn_pass_s("qvk.hook_env_save_before", base.c_str());
 
@@ -610,7 +630,13 @@ void qvk_env::save(C_PCHAR name)
 
     c_lua_wrap::do_fn_pass_s("qvk.hook_env_save_after", base.c_str());
     fname_stack_pop();
-    print_good_news("Environment saved");
+    // Saved only when every file was written; otherwise one line says so.
+    if (save_failures.count == 0)
+        print_good_news("Environment saved");
+    else
+        print_error("%s() the environment is not saved whole: %d file(s) could not be written, the first "
+                    "\"%s\"",
+                    FN_SAVE, save_failures.count, save_failures.first.c_str());
     POP_RANGE_DIRECT();
 }
 

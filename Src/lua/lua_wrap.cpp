@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/file.h"
@@ -289,7 +290,13 @@ void c_lua_wrap::compile()
     // The wrapper stays on the stack through its report, so that the report
     // knows the script it is about.
     lua_wrap_stack_entry entry(this);
-    const int status = lua_load_chunk(context, text.c_str(), static_cast<size_t>(text.len), name_relative.c_str());
+    // A script read from a file is named after its file ("@" + path: Lua
+    // then keeps the path's end, the file name, in its messages); a text
+    // given by the program keeps its own name.
+    o_str* chunk_name = fname_stack_push(text_born ? "" : "@");
+    chunk_name->add_str(name_relative.len > 0 || text_born ? name_relative : script_path);
+    const int status = lua_load_chunk(context, text.c_str(), static_cast<size_t>(text.len), chunk_name->c_str());
+    fname_stack_pop();
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
     if (status != 0) {

@@ -746,3 +746,58 @@ TEST_F(ParamFile, BundleModeWritesAndReadsParameterFiles)
 }
 
 }  // namespace
+
+// Values a file gives that are out of the row's range or not of its kind:
+// clamped (or read) as before, and each reported once, naming the row, the
+// text read and the value used. Values the writer wrote load silently.
+TEST_F(ParamFile, OutOfRangeOrWrongKindValuesAreReported)
+{
+    struct row {
+        C_PCHAR body;
+        C_PCHAR warning;  // null: no warning
+    };
+    const row rows[] = {
+        {"count = 5000 ;\n\t", "row \"count\" of "},
+        {"count = 12abc ;\n\t", "read \"12abc\", used 12"},
+        {"count = -1000 ;\n\t", nullptr},
+        {"big = -1 ;\n\t", "row \"big\" of "},
+        {"on = maybe ;\n\t", "read \"maybe\", used Off"},
+        {"on = OFF ;\n\t", nullptr},
+        {"value_40 = 1e31 ;\n\t", "used 1e+30"},
+        {"value_40 = 2.5 ;\n\t", nullptr},
+        {"scale = many ;\n\t", "read \"many\", used 0"},
+        {"flags = 0xFF ;\n\t", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.body);
+        all_types_obj* o = make();
+        print_probe probe;
+        EXPECT_EQ(load_body(o, r.body), 0);
+        const int warnings = probe.count("c_param::set_value_from_str() row ");
+        if (r.warning) {
+            EXPECT_EQ(warnings, 1);
+            EXPECT_EQ(probe.count(r.warning), 1);
+        } else {
+            EXPECT_EQ(warnings, 0);
+        }
+        delete o;
+    }
+    EXPECT_EQ(make()->count, 0);
+
+    // What the writer writes loads without a word.
+    all_types_obj* o = make();
+    o->count = -7;
+    o->big = 4000000000u;
+    o->on = true;
+    o->value_40 = 0.1f;
+    o->scale = 1.0 / 3.0;
+    o->when = 62.5f;
+    o->flags = 0xF0F0u;
+    ASSERT_EQ(save(o, at("round.ftypes").c_str()), 0);
+    all_types_obj* back = make();
+    print_probe probe;
+    ASSERT_EQ(load(back, at("round.ftypes").c_str()), 0);
+    EXPECT_EQ(probe.count("c_param::set_value_from_str() row "), 0);
+    EXPECT_EQ(back->count, -7);
+    EXPECT_EQ(back->value_40, 0.1f);
+}
