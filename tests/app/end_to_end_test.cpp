@@ -517,12 +517,11 @@ TEST(EndToEnd, ScriptQuitSavesAndEndsCleanly)
         EXPECT_EQ(count_of(text, "after the quit call"), 1) << "the script ran to its end";
         EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1);
         EXPECT_EQ(count_of(text, "qvk_env::quit() free begin"), 1);
-        // Saved, unless the network settings did not make this instance the
-        // master (then the quit says so and writes nothing).
-        const bool not_master =
-            count_of(text, "this instance is not the network master: the environment is not saved") == 1;
-        EXPECT_EQ(count_of(text, "Environment saved"), not_master ? 0 : 1) << text;
-        EXPECT_EQ(fs::exists(saved), !not_master);
+        // The network settings make this instance the master: it saves.
+        EXPECT_EQ(count_of(text, "this instance is not the network master: the environment is not saved"), 0)
+            << text;
+        EXPECT_EQ(count_of(text, "Environment saved"), 1) << text;
+        EXPECT_TRUE(fs::exists(saved));
         EXPECT_EQ(count_of(text, "did not stop within"), 0);
     }
 }
