@@ -3,13 +3,16 @@
 #include "render/render_nodes.h"
 
 #include "gol/glsl.h"
+#include "render/color.h"
 
 void render_nodes_create()
 {
     shader_binds_create();
+    c_color_mod::create_instance();
 }
 
 void render_nodes_release()
 {
+    c_color_mod::release_instance();
     shader_binds_release();
 }

@@ -4,6 +4,7 @@
 #include "tree/tree_plug.h"
 
 #include "app/main_start.h"
+#include "bdd/bdd.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
@@ -12,6 +13,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -94,6 +96,8 @@ void tree_plug()
     c_viewport::get_factory();
     c_cameras::get_factory();
     c_layers::get_factory();
+    c_layer::get_factory();
+    c_bdd_empty::get_factory();
     c_module::get_factory();
     c_modules::get_factory();
     c_app::get_factory();
