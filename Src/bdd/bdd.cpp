@@ -13,9 +13,9 @@
 #include "object/factory.h"
 #include "object/param.h"
 
-c_bdd* c_bdd::cur = nullptr;
-c_bdd* c_bdd::ui = nullptr;
-c_bdd* c_bdd::multiple_src = nullptr;
+c_obj_ui* c_bdd::cur = nullptr;
+c_obj_ui* c_bdd::ui = nullptr;
+c_obj_ui* c_bdd::multiple_src = nullptr;
 c_bdd* c_bdd::empty = nullptr;
 
 namespace {
@@ -80,9 +80,11 @@ c_bdd::c_bdd(c_factory_base* factory) : c_obj_ui(factory)
 
 c_bdd::~c_bdd()
 {
-    for (c_bdd** p : {&cur, &ui, &multiple_src, &empty})
+    for (c_obj_ui** p : {&cur, &ui, &multiple_src})
         if (*p == this)
             *p = nullptr;
+    if (empty == this)
+        empty = nullptr;
 }
 
 void c_bdd::ensure_base()

@@ -15,11 +15,12 @@ public:
 
     // The module whose update or draw is in effect for the layer being
     // processed; null before the first layer.
-    static c_bdd* cur;
+    // (Any object of a class under "bdd".)
+    static c_obj_ui* cur;
     // The module of the user-interface layer at its last snapshot.
-    static c_bdd* ui;
+    static c_obj_ui* ui;
     // The module that made the last layer attribute push.
-    static c_bdd* multiple_src;
+    static c_obj_ui* multiple_src;
     // The module that stands for no module; made with the class branch by
     // ensure_base (null when it can't be made).
     static c_bdd* empty;

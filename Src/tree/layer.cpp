@@ -183,9 +183,13 @@ c_layer::~c_layer()
     delete clip;
     clip = nullptr;
     for (auto& [name, module] : bdd_by_class) {
-        if (c_bdd::cur == module)
-            c_bdd::cur = nullptr;
-        delete module;
+        if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
+            module.obj->_id != module.id)
+            continue;
+        for (c_obj_ui** p : {&c_bdd::cur, &c_bdd::ui, &c_bdd::multiple_src})
+            if (*p == module.obj)
+                *p = nullptr;
+        delete module.obj;
     }
     bdd_by_class.clear();
     if (--live == 0)
@@ -204,8 +208,7 @@ c_layer* c_layer::cur()
 
 c_layer* c_layer::ui()
 {
-    c_obj_ui* l = c_layers::layer_ui;
-    return (l && l->_factory == get_factory()) ? static_cast<c_layer*>(l) : nullptr;
+    return dynamic_cast<c_layer*>(c_layers::layer_ui);
 }
 
 INT32 c_layer::find_row(C_PCHAR name)
@@ -240,31 +243,29 @@ void c_layer::set_layer_id(INT32 p)
         make_param_header_name();
 }
 
-c_bdd* c_layer::get_sub_obj_of(c_factory_base* factory)
+c_obj_ui* c_layer::get_sub_obj_of(c_factory_base* factory)
 {
     if (factory == nullptr)
         return nullptr;
     auto found = bdd_by_class.find(factory->class_name.c_str());
     if (found != bdd_by_class.end())
-        return found->second;
+        return found->second.obj;
     c_obj_ui* obj = factory->create();
     if (obj == nullptr)
         print_error("%s() can't allocate object", "c_obj_ui::obj_get");
-    c_bdd* module = static_cast<c_bdd*>(obj);
-    bdd_by_class[factory->class_name.c_str()] = module;
-    return module;
+    else
+        obj->place_under(this);
+    bdd_by_class[factory->class_name.c_str()] = {obj, obj ? obj->_id : 0};
+    return obj;
 }
 
 namespace {
 
 template <class T>
-T* own_node(T*& slot)
+T* own_node(T*& slot, c_obj_ui* layer)
 {
-    if (slot == nullptr) {
-        slot = new (std::nothrow) T();
-        if (slot == nullptr)
-            print_error("%s() can't allocate object", "c_obj_ui::obj_new");
-    }
+    if (slot == nullptr)
+        slot = c_obj_ui::obj_new<T>(layer);
     return slot;
 }
 
@@ -272,17 +273,17 @@ T* own_node(T*& slot)
 
 c_color* c_layer::get_color()
 {
-    return own_node(color);
+    return own_node(color, this);
 }
 
 c_fog* c_layer::get_fog()
 {
-    return own_node(fog);
+    return own_node(fog, this);
 }
 
 c_clip* c_layer::get_clip()
 {
-    return own_node(clip);
+    return own_node(clip, this);
 }
 
 void c_layer::set_bdd_index(INT32 i)
@@ -295,7 +296,7 @@ void c_layer::shift_bdd_index(INT32 step)
     bdd = wrap(bdd_index_cur + step, c_bdd::class_count());
 }
 
-void c_layer::set_bdd(c_bdd* module)
+void c_layer::set_bdd(c_obj_ui* module)
 {
     bdd_index_cur = 0;
     bdd_sel = module;

@@ -38,7 +38,7 @@ public:
     // layer_id_local = p and the label "Layer_A" .. "Layer_Z".
     void set_layer_id(INT32 p);
     // The module instance of that class, made on first use.
-    c_bdd* get_sub_obj_of(c_factory_base* factory);
+    c_obj_ui* get_sub_obj_of(c_factory_base* factory);
     // The own nodes, made on first use (null when they can't be made).
     c_color* get_color();
     c_fog* get_fog();
@@ -47,7 +47,7 @@ public:
     // bdd_index_cur.
     void set_bdd_index(INT32 i);
     void shift_bdd_index(INT32 step);
-    void set_bdd(c_bdd* module);
+    void set_bdd(c_obj_ui* module);
     void reset_bdd();
     // Resolves the bind rows against the CURRENT values (bind_1d_res,
     // bind_2d_out, bind_3d_res).
@@ -88,9 +88,15 @@ public:
 
     // ------------------------------------------------ state
     INT32 bdd_index_cur = -1;
-    c_bdd* bdd_sel = nullptr;
-    std::map<std::string, c_bdd*> bdd_by_class;
-    c_bdd* bdd_prev = nullptr;
+    c_obj_ui* bdd_sel = nullptr;
+    // By class name: the instance and its object id (an instance that its
+    // class deleted meanwhile is not deleted again).
+    struct owned_module {
+        c_obj_ui* obj;
+        UINT32 id;
+    };
+    std::map<std::string, owned_module> bdd_by_class;
+    c_obj_ui* bdd_prev = nullptr;
     c_color* color = nullptr;
     c_fog* fog = nullptr;
     c_clip* clip = nullptr;

@@ -310,7 +310,7 @@ void layer_attrib_save(layer_render_state& rec)
 
 void layer_attrib_restore(const layer_render_state& rec)
 {
-    c_bdd::cur = static_cast<c_bdd*>(rec.ptr[S_BDD]);
+    c_bdd::cur = rec.ptr[S_BDD];
     render_node_ptrs(render_node_kind::color).current = rec.ptr[S_COLOR];
     render_node_ptrs(render_node_kind::fog).current = rec.ptr[S_FOG];
     c_layer* layer = static_cast<c_layer*>(rec.ptr[S_LAYER]);

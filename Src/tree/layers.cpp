@@ -330,8 +330,8 @@ c_obj_ui* c_layers::layer_get_always_from_index(INT32 i)
             return nullptr;
         }
         layer->place_under(this);
-        if (layer->_factory == c_layer::get_factory())
-            static_cast<c_layer*>(layer)->set_layer_id(i + 1);
+        if (c_layer* own = dynamic_cast<c_layer*>(layer))
+            own->set_layer_id(i + 1);
         layers[i] = layer;
         if (i < lowest)
             lowest = i;
