@@ -9,7 +9,9 @@
 
 #include "app/image_banks.h"
 #include "bdd/bdd.h"
+#include "base/fname_stack.h"
 #include "base/print.h"
+#include "files/file.h"
 #include "gol/fbo.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
@@ -358,4 +360,99 @@ void c_layer::set_bind_2d_from_index(INT32 x)
     bank_2d = bank_2d_size > 0 ? d / bank_2d_size : 0;
     bind_2d = d - bank_2d * bank_2d_size;
     bind_2d_out = flat_2d_index(bank_2d, bind_2d) + bind_2d_offset;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+// The name without its last extension.
+void cut_ext(o_str& name)
+{
+    for (INT32 i = name.len - 1; i >= 0; i--) {
+        const char c = name.data[i];
+        if (c == '/' || c == '\\')
+            return;
+        if (c == '.') {
+            name.data[i] = 0;
+            name.len = i;
+            name.line_count = -1;
+            return;
+        }
+    }
+}
+
+template <class T>
+void load_node(c_layer* layer, T*& slot, C_PCHAR base)
+{
+    c_obj_ui* obj = slot;
+    layer->load_sub_obj(&obj, T::get_factory(), base);
+    slot = static_cast<T*>(obj);
+}
+
+}  // namespace
+
+INT32 c_layer::load_from_existing_file(C_PCHAR fname)
+{
+    c_obj_ui::load_from_existing_file(fname);
+    o_str* base = fname_stack_push(fname);
+    cut_ext(*base);
+    if (bdd < 0) {
+        box_error("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
+        bdd = 0;
+    }
+    for (INT32 i = 0; i < c_bdd::class_count(); ++i) {
+        c_factory_base* f = c_bdd::class_at(i);
+        if (f == nullptr || f == c_bdd_empty::get_factory())
+            continue;
+        c_obj_ui* obj = nullptr;
+        load_sub_obj(&obj, f, base->c_str());
+        if (obj)
+            bdd_by_class[f->class_name.c_str()] = {obj, obj->_id};
+    }
+    bdd = wrap(bdd, c_bdd::class_count());
+    if (use_bdd >= 2 && bdd != bdd_index_cur) {
+        bdd_index_cur = bdd;
+        c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
+        bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
+    }
+    load_node(this, color, base->c_str());
+    load_node(this, fog, base->c_str());
+    load_node(this, clip, base->c_str());
+    if (use_color && color == nullptr)
+        get_color();
+    if (fname_stack_depth() <= 0) {
+        ::print_error("stack of filename underflowed");
+        return 0;
+    }
+    fname_stack_pop();
+    return 0;
+}
+
+void layers_load_layer_files(c_layers* group, C_PCHAR group_base)
+{
+    if (group == nullptr || group_base == nullptr)
+        return;
+    o_str folder;
+    const o_str base(group_base);
+    folder.set_dir_of(base);
+    for (INT32 i = 0; i < c_layers::LAYER_NB; ++i) {
+        o_str path(folder.c_str());
+        if (path.len > 0)
+            path.add("/");
+        char name[16];
+        std::snprintf(name, sizeof name, "fx_%c.layer", static_cast<char>('a' + i));
+        path.add(name);
+        if (!c_file::is_exist(path.c_str()))
+            continue;
+        c_obj_ui* layer = group->layer_get_always_from_index(i);
+        if (layer == nullptr)
+            continue;
+        c_layer* saved = layer_current();
+        C_PCHAR saved_name = layer_current_name();
+        c_layers::layer_ui = nullptr;
+        c_obj_ui::set_file_path(layer, &path);
+        layer->load(path.c_str());
+        layer_current_set(saved, saved_name);
+    }
 }

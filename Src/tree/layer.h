@@ -27,6 +27,10 @@ public:
     void draw() override;
     void update_then_draw() override { update_and_draw(); }
     void param_bind() override;
+    // The layer's own file, then its module instances and nodes from the
+    // files next to it that share its base name (B.<class extension>);
+    // always 0.
+    INT32 load_from_existing_file(C_PCHAR fname) override;
     const o_str& get_comment() const { return comment; }
 
     // Update then draw, or the shader path when shader_bdd_only is on.
@@ -124,6 +128,13 @@ public:
     // Row count of the table.
     static constexpr INT32 ROW_NB = 56;
 };
+
+class c_layers;
+// A group's layer files: for each slot, D/fx_<letter>.layer next to the
+// group's base name, when it exists, is loaded into that slot (the layer
+// made when missing). The current layer is kept and the user-interface
+// layer cleared around each load.
+void layers_load_layer_files(c_layers* group, C_PCHAR group_base);
 
 // The layer attribute stack: the current render-state pointers saved around
 // nested layer drawing. At most seven levels; a push past them prints "Layer

@@ -18,6 +18,7 @@
 #include "render/fog.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
+#include "tree/update_settings.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ bool picking_running();
 
 void c_layer::update()
 {
+    if (verbose_layer)
+        print_debug("update layer %s", file_name_of(this));
     layer_current_set(this, _filename.c_str());
     resolve_binds();
 
@@ -211,8 +214,13 @@ void c_layer::draw()
     if (use_color && color)
         color->draw();
 
-    if (drawing && c_bdd::cur)
+    if (drawing && c_bdd::cur) {
+        if (verbose_layer)
+            print_debug("\tbdd_draw %s", c_bdd::cur->_filename.len ? c_bdd::cur->_filename.c_str() : "no filename");
         c_bdd::cur->draw();
+        if (verbose_layer)
+            print_debug("\tdraw() done");
+    }
 
     if (do_pop) {
         qgl::glPopMatrix();
