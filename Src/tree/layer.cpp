@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/image_banks.h"
+#include "app/render_state_helpers.h"
 #include "bdd/bdd.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
@@ -19,7 +20,10 @@
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
 #include "render/node_rows.h"
+#include "tree/app_object.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
 
@@ -120,16 +124,34 @@ INT32 wrap(INT32 n, INT32 m)
 // The bank of the previous frame buffer's textures.
 constexpr INT32 BANK_PREV_FBO = 6;
 
-// The default colour node, made with the first layer.
+// The default nodes, made with the first layer: each is the default,
+// current and user-interface node of its kind.
+c_model* model_def = nullptr;
+c_multiple* multiple_def = nullptr;
+
+template <class T>
+T* make_default()
+{
+    T* node = new (std::nothrow) T();
+    if (node == nullptr)
+        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+    return node;
+}
+
 void defaults_create()
 {
     c_bdd::ensure_base();
-    c_color::def = new (std::nothrow) c_color();
-    if (c_color::def == nullptr) {
-        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
-        return;
-    }
-    c_color::def->update();
+    if ((c_render::def = make_default<c_render>()))
+        c_render::def->apply();
+    c_render::ui = c_render::def;
+    multiple_def = make_default<c_multiple>();
+    render_node_ptrs(render_node_kind::multiple).current = multiple_def;
+    render_node_ptrs(render_node_kind::multiple).focused = multiple_def;
+    if ((model_def = make_default<c_model>()))
+        model_def->update();
+    render_node_ptrs(render_node_kind::model).focused = model_def;
+    if ((c_color::def = make_default<c_color>()))
+        c_color::def->update();
     c_color::set_cur(c_color::def);
     c_color::set_ui(c_color::def);
 }
@@ -138,6 +160,12 @@ void defaults_delete()
 {
     delete c_color::def;
     c_color::def = nullptr;
+    delete model_def;
+    model_def = nullptr;
+    delete multiple_def;
+    multiple_def = nullptr;
+    delete c_render::def;
+    c_render::def = nullptr;
 }
 
 }  // namespace
@@ -180,6 +208,15 @@ c_layer::~c_layer()
     if (color != c_color::def)
         delete color;
     color = nullptr;
+    if (render != c_render::def)
+        delete render;
+    render = nullptr;
+    if (multiple != multiple_def)
+        delete multiple;
+    multiple = nullptr;
+    if (model != model_def)
+        delete model;
+    model = nullptr;
     delete fog;
     fog = nullptr;
     delete clip;
@@ -286,6 +323,21 @@ c_fog* c_layer::get_fog()
 c_clip* c_layer::get_clip()
 {
     return own_node(clip, this);
+}
+
+c_model* c_layer::get_model()
+{
+    return own_node(model, this);
+}
+
+c_render* c_layer::get_render()
+{
+    return own_node(render, this);
+}
+
+c_multiple* c_layer::get_multiple()
+{
+    return own_node(multiple, this);
 }
 
 void c_layer::set_bdd_index(INT32 i)
@@ -416,11 +468,18 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }
+    load_node(this, multiple, base->c_str());
+    load_node(this, render, base->c_str());
+    load_node(this, model, base->c_str());
     load_node(this, color, base->c_str());
     load_node(this, fog, base->c_str());
     load_node(this, clip, base->c_str());
+    if (use_model && model == nullptr)
+        get_model();
     if (use_color && color == nullptr)
         get_color();
+    if (use_rendering && render == nullptr)
+        get_render();
     if (fname_stack_depth() <= 0) {
         ::print_error("stack of filename underflowed");
         return 0;
@@ -455,4 +514,44 @@ void layers_load_layer_files(c_layers* group, C_PCHAR group_base)
         layer->load(path.c_str());
         layer_current_set(saved, saved_name);
     }
+}
+
+// ---------------------------------------------------------------- plugging
+
+namespace {
+
+INT32 slot_2d_of(const c_layer* layer)
+{
+    return layer ? layer->bind_2d_out : 0;
+}
+
+INT32 slot_3d_of(const c_layer* layer)
+{
+    return layer ? layer->bind_3d_res : 0;
+}
+
+c_multiple* multiple_of_ui()
+{
+    c_layer* layer = c_layer::ui();
+    return layer ? layer->get_multiple() : nullptr;
+}
+
+}  // namespace
+
+void layer_plug()
+{
+    c_layer::get_factory();
+    c_bdd_empty::get_factory();
+    c_color::get_factory();
+    c_fog::get_factory();
+    c_clip::get_factory();
+    c_model::get_factory();
+    c_multiple::get_factory();
+    c_render::get_factory();
+    layer_ui_snapshot = &layer_ui_snapshot_run;
+    bind_img_layers.layer_ui = &c_layer::ui;
+    bind_img_layers.slot_2d = &slot_2d_of;
+    bind_img_layers.slot_3d = &slot_3d_of;
+    c_render::multiple_of_ui_layer = &multiple_of_ui;
+    app_global_size_factor = [] { return c_app::cur ? c_app::cur->global_size_factor : 1.f; };
 }

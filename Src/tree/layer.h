@@ -15,6 +15,9 @@ class c_bdd;
 class c_clip;
 class c_color;
 class c_fog;
+class c_model;
+class c_multiple;
+class c_render;
 
 class c_layer : public c_obj_ui {
 public:
@@ -47,6 +50,9 @@ public:
     c_color* get_color();
     c_fog* get_fog();
     c_clip* get_clip();
+    c_model* get_model();
+    c_render* get_render();
+    c_multiple* get_multiple();
     // bdd = i modulo the class count (0 without classes); shift from
     // bdd_index_cur.
     void set_bdd_index(INT32 i);
@@ -104,6 +110,9 @@ public:
     c_color* color = nullptr;
     c_fog* fog = nullptr;
     c_clip* clip = nullptr;
+    c_model* model = nullptr;
+    c_render* render = nullptr;
+    c_multiple* multiple = nullptr;
     INT32 bind_1d_res = 0, bind_3d_res = 0;
     INT32 material_front_res = 0, material_back_res = 0;
     c_obj_ui* model_in_effect = nullptr;
@@ -151,3 +160,6 @@ bool layer_attrib_pop();
 INT32 layer_attrib_depth();
 // The user-interface pointers from the current ones.
 void layer_ui_snapshot_run();
+// Plugs what the layers give the rest of the program: the snapshot of the
+// groups, the image banks' layer slots, the render node's multiple link.
+void layer_plug();

@@ -16,6 +16,9 @@
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/frame_pass.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/update_settings.h"
@@ -140,9 +143,16 @@ void c_layer::update()
         multiple_suspended = multiple_cur();
         multiple_cur() = nullptr;
         multiple_in_effect = nullptr;
+    } else if (use_multiple == SW_OWNER) {
+        if (c_multiple* m = get_multiple())
+            m->update();
+        multiple_in_effect = multiple_cur();
     } else {
         multiple_in_effect = multiple_cur();
     }
+    if (use_rendering)
+        if (c_render* r = get_render())
+            r->apply();
     if (use_texturing == SW_NONE)
         c_texturing::current = nullptr;
     if (use_shading == SW_NONE)
@@ -155,14 +165,19 @@ void c_layer::update()
         c_tex_anim::current = c_tex_anim::global_default;
     }
     fog_step(this);
+    if (use_model)
+        if (c_model* m = get_model())
+            m->update();
     logic_op_step(this);
     clip_step(this);
 
     model_in_effect = render_node_ptrs(render_node_kind::model).current;
     color_in_effect = c_color::cur();
     module_step(this);
-    need_normal_light = false;
-    need_normal = false;
+    const c_render* r = c_render::cur;
+    need_normal_light = r && (r->light || r->draw_using_normal);
+    const c_multiple* m = c_multiple::cur();
+    need_normal = need_normal_light || (r && r->normal_pass) || (m && m->prepared);
     if (bdd_update && c_bdd::cur)
         c_bdd::cur->update();
 
@@ -283,6 +298,7 @@ enum : INT32 {
     S_TEX_ANIM,
     S_MULTIPLE,
     S_LIGHTS,
+    S_RENDER,
     S_COUNT
 };
 static_assert(S_COUNT <= 16);
@@ -293,7 +309,7 @@ INT32 depth = 0;
 
 bool picking_running()
 {
-    return false;
+    return picking_current != nullptr;
 }
 
 }  // namespace
@@ -314,6 +330,7 @@ void layer_attrib_save(layer_render_state& rec)
     rec.ptr[S_TEX_ANIM] = c_tex_anim::current;
     rec.ptr[S_MULTIPLE] = render_node_ptrs(render_node_kind::multiple).current;
     rec.ptr[S_LIGHTS] = render_node_ptrs(render_node_kind::lights).current;
+    rec.ptr[S_RENDER] = c_render::cur;
 }
 
 void layer_attrib_restore(const layer_render_state& rec)
@@ -332,6 +349,7 @@ void layer_attrib_restore(const layer_render_state& rec)
     c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
     render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
     render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
+    c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
 }
 
 bool layer_attrib_push()
@@ -371,6 +389,7 @@ INT32 layer_attrib_depth()
 void layer_ui_snapshot_run()
 {
     c_bdd::ui = c_bdd::cur;
+    c_render::ui = c_render::cur;
     for (render_node_kind k : {render_node_kind::color, render_node_kind::fog, render_node_kind::model,
                                render_node_kind::multiple, render_node_kind::map, render_node_kind::lights,
                                render_node_kind::lights_switch})

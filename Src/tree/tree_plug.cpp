@@ -4,7 +4,6 @@
 #include "tree/tree_plug.h"
 
 #include "app/main_start.h"
-#include "bdd/bdd.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
@@ -96,8 +95,7 @@ void tree_plug()
     c_viewport::get_factory();
     c_cameras::get_factory();
     c_layers::get_factory();
-    c_layer::get_factory();
-    c_bdd_empty::get_factory();
+    layer_plug();
     c_module::get_factory();
     c_modules::get_factory();
     c_app::get_factory();

@@ -26,6 +26,7 @@
 #include "object/param.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/node_render.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
@@ -370,6 +371,17 @@ TEST_F(Layer, AttributeStackHoldsSevenLevelsAndRestores)
     for (int i = 0; i < 6; i++)
         EXPECT_TRUE(layer_attrib_pop());
     EXPECT_EQ(layer_attrib_depth(), 0);
+    // A push, a layer with its own render node, a pop: the render node
+    // current before the push is current again.
+    c_render* render_before = c_render::cur;
+    ASSERT_NE(render_before, nullptr);
+    ASSERT_TRUE(layer_attrib_push());
+    c_layer owner;
+    owner.use_rendering = true;
+    owner.update();
+    EXPECT_EQ(c_render::cur, owner.render);
+    ASSERT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(c_render::cur, render_before);
     // A pop with no push restores nothing.
     b.update();
     EXPECT_FALSE(layer_attrib_pop());
