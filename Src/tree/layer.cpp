@@ -10,6 +10,10 @@
 #include "app/image_banks.h"
 #include "app/render_state_helpers.h"
 #include "bdd/bdd.h"
+#include "bdd/curve/bdd_curve_edit.h"
+#include "bdd/object/bdd_mocap.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/hardware/bdd_layer_selector.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/file.h"
@@ -208,6 +212,8 @@ c_layer::~c_layer()
     if (color != c_color::def)
         delete color;
     color = nullptr;
+    delete def_node;
+    def_node = nullptr;
     if (render != c_render::def)
         delete render;
     render = nullptr;
@@ -468,6 +474,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }
+    load_node(this, def_node, base->c_str());
     load_node(this, multiple, base->c_str());
     load_node(this, render, base->c_str());
     load_node(this, model, base->c_str());
@@ -542,6 +549,10 @@ void layer_plug()
 {
     c_layer::get_factory();
     c_bdd_empty::get_factory();
+    c_bdd_mocap::get_factory();
+    c_bdd_curve_edit::get_factory();
+    c_bdd_layer_selector::get_factory();
+    c_def_node::get_factory();
     c_color::get_factory();
     c_fog::get_factory();
     c_clip::get_factory();
@@ -553,5 +564,9 @@ void layer_plug()
     bind_img_layers.slot_2d = &slot_2d_of;
     bind_img_layers.slot_3d = &slot_3d_of;
     c_render::multiple_of_ui_layer = &multiple_of_ui;
+    c_bdd_layer_selector::run_layer = [](c_obj_ui* obj) {
+        if (c_layer* layer = dynamic_cast<c_layer*>(obj))
+            layer->update_and_draw();
+    };
     app_global_size_factor = [] { return c_app::cur ? c_app::cur->global_size_factor : 1.f; };
 }

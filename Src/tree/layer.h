@@ -13,6 +13,8 @@
 
 class c_bdd;
 class c_clip;
+class c_def_node;
+class c_bdd_mocap;
 class c_color;
 class c_fog;
 class c_model;
@@ -50,6 +52,8 @@ public:
     c_color* get_color();
     c_fog* get_fog();
     c_clip* get_clip();
+    // The own deformer node, without making it.
+    c_def_node* get_def_node() const { return def_node; }
     c_model* get_model();
     c_render* get_render();
     c_multiple* get_multiple();
@@ -110,6 +114,11 @@ public:
     c_color* color = nullptr;
     c_fog* fog = nullptr;
     c_clip* clip = nullptr;
+    c_def_node* def_node = nullptr;
+    // The current deformer node a use_deformer CURRENT layer claimed.
+    c_def_node* def_link = nullptr;
+    // The motion-capture module of mocap_channel this frame, or null.
+    c_bdd_mocap* mocap = nullptr;
     c_model* model = nullptr;
     c_render* render = nullptr;
     c_multiple* multiple = nullptr;
@@ -150,7 +159,7 @@ void layers_load_layer_files(c_layers* group, C_PCHAR group_base);
 // attribute stack full, too much multiple with layer" and saves nothing; a
 // pop restores only a level a push filled.
 struct layer_render_state {
-    c_obj_ui* ptr[16] = {};
+    c_obj_ui* ptr[21] = {};
 };
 void layer_attrib_save(layer_render_state& rec);
 void layer_attrib_restore(const layer_render_state& rec);

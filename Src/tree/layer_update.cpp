@@ -6,6 +6,9 @@
 #include "app/render_state_helpers.h"
 #include "base/print.h"
 #include "bdd/bdd.h"
+#include "bdd/curve/bdd_curve_edit.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_mocap.h"
 #include "gol/gl_dispatch.h"
 #include "gol/gol_settings.h"
 #include "gol/gol_shader.h"
@@ -171,6 +174,19 @@ void c_layer::update()
     logic_op_step(this);
     clip_step(this);
 
+    def_link = nullptr;
+    if (use_deformer == SW_CURRENT) {
+        if (c_def_node::cur && c_def_node::cur->in_effect) {
+            def_link = c_def_node::cur;
+            def_link->in_effect = false;
+        }
+    } else if (use_deformer == SW_OWNER) {
+        if (def_node == nullptr)
+            def_node = c_obj_ui::obj_new<c_def_node>(this);
+        if (def_node)
+            def_node->update();
+    }
+
     model_in_effect = render_node_ptrs(render_node_kind::model).current;
     color_in_effect = c_color::cur();
     module_step(this);
@@ -182,8 +198,11 @@ void c_layer::update()
         c_bdd::cur->update();
 
     transfo_active = camera_linked;
-    if (mocap_node != 0 && mocap_channel != 0)
+    mocap = nullptr;
+    if (mocap_node != 0 && mocap_channel != 0) {
+        mocap = c_bdd_mocap::get_channel(mocap_channel);
         transfo_active = true;
+    }
     if (!transfo_active && push == pop) {
         do_push = do_pop = false;
     } else {
@@ -241,6 +260,8 @@ void c_layer::draw()
         qgl::glPopMatrix();
         GOL::pop_matrix();
     }
+    if (def_link)
+        def_link->in_effect = true;
     if (use_tex_anim == SW_NONE)
         c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev) : c_tex_anim::global_default;
     if (multiple_suspended)
@@ -299,9 +320,12 @@ enum : INT32 {
     S_MULTIPLE,
     S_LIGHTS,
     S_RENDER,
+    S_DEF_NODE,
+    S_MOCAP,
+    S_CURVE_EDIT,
     S_COUNT
 };
-static_assert(S_COUNT <= 16);
+static_assert(S_COUNT <= 21);
 
 constexpr INT32 LEVEL_NB = 8;
 layer_render_state levels[LEVEL_NB];
@@ -331,6 +355,9 @@ void layer_attrib_save(layer_render_state& rec)
     rec.ptr[S_MULTIPLE] = render_node_ptrs(render_node_kind::multiple).current;
     rec.ptr[S_LIGHTS] = render_node_ptrs(render_node_kind::lights).current;
     rec.ptr[S_RENDER] = c_render::cur;
+    rec.ptr[S_DEF_NODE] = c_def_node::cur;
+    rec.ptr[S_MOCAP] = c_bdd_mocap::cur;
+    rec.ptr[S_CURVE_EDIT] = c_bdd_curve_edit::cur;
 }
 
 void layer_attrib_restore(const layer_render_state& rec)
@@ -350,6 +377,9 @@ void layer_attrib_restore(const layer_render_state& rec)
     render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
     render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
     c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
+    c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE]);
+    c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP]);
+    c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT]);
 }
 
 bool layer_attrib_push()
@@ -377,6 +407,7 @@ bool layer_attrib_pop()
     }
     const layer_render_state& rec = levels[depth];
     --depth;
+    c_def_node::prev = c_def_node::cur;
     layer_attrib_restore(rec);
     return true;
 }

@@ -15,6 +15,8 @@
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_factory.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/hardware/bdd_layer_selector.h"
 #include "gol/fbo.h"
 #include "gol/gl_counting.h"
 #include "gol/gol_settings.h"
@@ -471,4 +473,65 @@ TEST_F(Layer, DrawsItsModuleWithItsColourAndFogInPixels)
     qgl::glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_NEAR(pixel[0], 255, 2);
     EXPECT_NEAR(pixel[2], 0, 2);
+}
+
+TEST_F(Layer, DeformerMotionCaptureAndMatrixDecisions)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // A CURRENT layer claims an in-effect deformer node for its draw.
+    c_def_node node;
+    node.update();
+    node.in_effect = true;
+    c_layer layer;
+    layer.use_deformer = 0;
+    layer.update();
+    EXPECT_EQ(layer.def_link, &node);
+    EXPECT_FALSE(node.in_effect);
+    layer.draw();
+    EXPECT_TRUE(node.in_effect);
+    // Owner: its own node becomes current.
+    layer.use_deformer = 2;
+    layer.update();
+    ASSERT_NE(layer.get_def_node(), nullptr);
+    EXPECT_EQ(c_def_node::cur, layer.get_def_node());
+    EXPECT_EQ(c_def_node::prev, &node);
+
+    const struct {
+        bool push, pop;
+        INT32 channel, node;
+        bool do_push, do_pop;
+    } cases[] = {
+        {true, true, 0, 0, false, false},  // no transform: neither
+        {true, false, 0, 0, true, false},  // a push left for a later layer
+        {false, true, 0, 0, false, true},
+        {true, true, 5, 3, true, true},    // a motion-capture element asked: moved
+    };
+    for (const auto& k : cases) {
+        layer.push = k.push;
+        layer.pop = k.pop;
+        layer.mocap_channel = k.channel;
+        layer.mocap_node = k.node;
+        layer.update();
+        EXPECT_EQ(layer.do_push, k.do_push);
+        EXPECT_EQ(layer.do_pop, k.do_pop);
+        EXPECT_EQ(layer.mocap, nullptr);
+    }
+}
+
+TEST_F(Layer, LayerSelectorRunsTheLayersItSelects)
+{
+    layer_plug();
+    c_bdd_layer_selector selector;
+    c_layer layer;
+    layer.bdd = quad_index();
+    layer.use_bdd = 3;  // update only: no GL needed
+    selector.draw();
+    EXPECT_EQ(layer_current(), nullptr);
+    selector.selected.push_back(&layer);
+    selector.draw();
+    EXPECT_EQ(layer_current(), &layer);
+    auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->updates, 1);
 }
