@@ -18,6 +18,8 @@
 #include "base/print.h"
 #include "files/file.h"
 #include "gol/fbo.h"
+#include "gol/shading.h"
+#include "gol/texturing.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -214,6 +216,12 @@ c_layer::~c_layer()
     color = nullptr;
     delete def_node;
     def_node = nullptr;
+    delete shading;
+    shading = nullptr;
+    delete texturing;
+    texturing = nullptr;
+    delete tex_anim;
+    tex_anim = nullptr;
     if (render != c_render::def)
         delete render;
     render = nullptr;
@@ -475,8 +483,11 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }
     load_node(this, def_node, base->c_str());
+    load_node(this, tex_anim, base->c_str());
     load_node(this, multiple, base->c_str());
     load_node(this, render, base->c_str());
+    load_node(this, texturing, base->c_str());
+    load_node(this, shading, base->c_str());
     load_node(this, model, base->c_str());
     load_node(this, color, base->c_str());
     load_node(this, fog, base->c_str());

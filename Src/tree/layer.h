@@ -20,6 +20,9 @@ class c_fog;
 class c_model;
 class c_multiple;
 class c_render;
+class c_shading;
+class c_tex_anim;
+class c_texturing;
 
 class c_layer : public c_obj_ui {
 public:
@@ -122,6 +125,9 @@ public:
     c_model* model = nullptr;
     c_render* render = nullptr;
     c_multiple* multiple = nullptr;
+    c_shading* shading = nullptr;
+    c_texturing* texturing = nullptr;
+    c_tex_anim* tex_anim = nullptr;
     INT32 bind_1d_res = 0, bind_3d_res = 0;
     INT32 material_front_res = 0, material_back_res = 0;
     c_obj_ui* model_in_effect = nullptr;

@@ -10,6 +10,7 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_mocap.h"
 #include "gol/gl_dispatch.h"
+#include "gol/glsl.h"
 #include "gol/gol_settings.h"
 #include "gol/gol_shader.h"
 #include "gol/gol_stack.h"
@@ -128,6 +129,27 @@ void shading_none()
     shading_current = nullptr;
 }
 
+// use_shading Owner: the own shading made on first use; updated and its
+// program made current unless it is current already. Gives the shading whose
+// uniforms the layer refreshes (null when it was current already or its
+// program is not valid).
+c_shading* shading_owner(c_layer* l)
+{
+    if (l->shading == nullptr)
+        l->shading = c_obj_ui::obj_new<c_shading>(l);
+    c_shading* s = l->shading;
+    if (s == nullptr || s == shading_current)
+        return nullptr;
+    s->update();
+    if (s->valid && s->render_program) {
+        s->render_program->use();
+        shading_current = s;
+        return s;
+    }
+    shading_none();
+    return nullptr;
+}
+
 bool picking_running();
 
 }  // namespace
@@ -156,16 +178,35 @@ void c_layer::update()
     if (use_rendering)
         if (c_render* r = get_render())
             r->apply();
-    if (use_texturing == SW_NONE)
+    if (use_texturing == SW_NONE) {
         c_texturing::current = nullptr;
+    } else if (use_texturing == SW_OWNER) {
+        if (texturing == nullptr)
+            texturing = c_obj_ui::obj_new<c_texturing>(this);
+        if (texturing) {
+            texturing->update();
+            c_texturing::current = texturing;
+        }
+    }
     if (use_shading == SW_NONE)
         shading_none();
+    else if (use_shading == SW_OWNER)
+        shading_owner(this);
     if (use_color)
         if (c_color* c = get_color())
             c->update();
     if (use_tex_anim == SW_NONE) {
         tex_anim_prev = c_tex_anim::current;
+        if (c_tex_anim::global_default)
+            c_tex_anim::global_default->update();
         c_tex_anim::current = c_tex_anim::global_default;
+    } else if (use_tex_anim == SW_OWNER) {
+        if (tex_anim == nullptr)
+            tex_anim = c_obj_ui::obj_new<c_tex_anim>(this);
+        if (tex_anim) {
+            tex_anim->update();
+            c_tex_anim::current = tex_anim;
+        }
     }
     fog_step(this);
     if (use_model)
@@ -233,6 +274,8 @@ void c_layer::draw()
     }
     if (use_texturing == SW_NONE)
         c_texturing::current = nullptr;
+    else if (use_texturing == SW_OWNER && texturing)
+        texturing->draw();
 
     // No materials node exists to apply: colour material off, said once
     // until the layer meets materials again.
@@ -247,6 +290,9 @@ void c_layer::draw()
 
     if (use_color && color)
         color->draw();
+
+    if (shader_uniform_update && shading_current)
+        shading_current->update_uniform_render();
 
     if (drawing && c_bdd::cur) {
         if (verbose_layer)
@@ -282,8 +328,13 @@ void c_layer::update_draw_shader_bdd()
 {
     layer_current_set(this, _filename.c_str());
     resolve_binds();
-    if (use_shading == SW_NONE)
+    c_shading* refreshed = shading_current;
+    if (use_shading == SW_NONE) {
         shading_none();
+        refreshed = nullptr;
+    } else if (use_shading == SW_OWNER) {
+        refreshed = shading_owner(this);
+    }
     model_in_effect = render_node_ptrs(render_node_kind::model).current;
     color_in_effect = c_color::cur();
     module_step(this);
@@ -296,6 +347,8 @@ void c_layer::update_draw_shader_bdd()
         print_error("CURRENT bdd is doing multiple with itself : skipping draw in %s", file_name_of(this));
         drawing = false;
     }
+    if (shader_uniform_update && refreshed)
+        refreshed->update_uniform_render();
     if (drawing && c_bdd::cur)
         c_bdd::cur->draw();
 }

@@ -21,6 +21,8 @@
 #include "gol/gl_counting.h"
 #include "gol/gol_settings.h"
 #include "gol/gol_stack.h"
+#include "gol/shading.h"
+#include "gol/texturing.h"
 #include "gol/gol_start.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
@@ -28,6 +30,7 @@
 #include "object/param.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/node_model.h"
 #include "render/node_render.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
@@ -534,4 +537,69 @@ TEST_F(Layer, LayerSelectorRunsTheLayersItSelects)
     auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->updates, 1);
+}
+
+TEST_F(Layer, ShaderPathTouchesOnlyShadingAndModule)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // A previous layer leaves fog on and its colour current.
+    c_layer before;
+    before.use_fog = 2;
+    before.get_fog()->_active = 1;
+    before.use_color = true;
+    before.update();
+    ASSERT_TRUE(qgl::glIsEnabled(GL_FOG));
+
+    c_layer shader;
+    shader.shader_bdd_only = true;
+    shader.use_fog = 1;
+    shader.use_color = true;
+    shader.use_shading = 2;  // its own shading, with no shader to build
+    shader.bdd = quad_index();
+    shader.use_bdd = 2;
+    {
+        gl_counting_scope count;
+        shader.update_and_draw();
+        EXPECT_EQ(count(entry::glDisable), 0u);
+        EXPECT_EQ(count(entry::glPushMatrix), 0u);
+        EXPECT_EQ(count(entry::glColor4fv), 0u);
+    }
+    EXPECT_TRUE(qgl::glIsEnabled(GL_FOG));
+    EXPECT_EQ(shader.color, nullptr);
+    EXPECT_EQ(c_color::cur(), before.color);
+    EXPECT_NE(shader.shading, nullptr);
+    EXPECT_EQ(shading_current, nullptr);
+    auto* m = dynamic_cast<quad_module*>(shader.bdd_sel);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->updates, 1);
+    EXPECT_EQ(m->draws, 1);
+    EXPECT_EQ(layer_current(), &shader);
+}
+
+TEST_F(Layer, SuspendedNodesComeBackAfterTheDraw)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer owner;
+    owner.use_tex_anim = 2;
+    owner.use_multiple = 2;
+    owner.update();
+    ASSERT_NE(owner.tex_anim, nullptr);
+    EXPECT_EQ(c_tex_anim::current, owner.tex_anim);
+    ASSERT_NE(owner.multiple, nullptr);
+    EXPECT_EQ(c_multiple::cur(), owner.multiple);
+    owner.draw();
+
+    // none: suspended from the update to the end of the draw.
+    c_layer none;
+    none.use_tex_anim = 1;
+    none.use_multiple = 1;
+    none.update();
+    EXPECT_EQ(c_tex_anim::current, c_tex_anim::global_default);
+    EXPECT_EQ(c_multiple::cur(), nullptr);
+    EXPECT_EQ(none.multiple_in_effect, nullptr);
+    none.draw();
+    EXPECT_EQ(c_tex_anim::current, owner.tex_anim);
+    EXPECT_EQ(c_multiple::cur(), owner.multiple);
 }
