@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "app/image_banks.h"
 #include "app/render_state_helpers.h"
@@ -220,6 +221,10 @@ c_layer::~c_layer()
     shading = nullptr;
     delete texturing;
     texturing = nullptr;
+    for (c_obj_ui** p : {&map, &lights_switch, &stencil, &tex_video}) {
+        delete *p;
+        *p = nullptr;
+    }
     delete tex_anim;
     tex_anim = nullptr;
     if (render != c_render::def)
@@ -352,6 +357,19 @@ c_render* c_layer::get_render()
 c_multiple* c_layer::get_multiple()
 {
     return own_node(multiple, this);
+}
+
+c_obj_ui* c_layer::get_named_node(c_obj_ui*& slot, C_PCHAR class_name)
+{
+    if (slot)
+        return slot;
+    c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
+    if (factory == nullptr || !factory->is_concrete())
+        return nullptr;
+    slot = factory->create_obj();
+    if (slot)
+        slot->place_under(this);
+    return slot;
 }
 
 void c_layer::set_bdd_index(INT32 i)
@@ -489,6 +507,11 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     load_node(this, texturing, base->c_str());
     load_node(this, shading, base->c_str());
     load_node(this, model, base->c_str());
+    for (auto [slot, name] : {std::pair<c_obj_ui**, C_PCHAR>{&map, "mapping"}, {&lights_switch, "lights_switch"},
+                              {&stencil, "stencil"}, {&tex_video, "tex_video"}})
+        if (c_factory_base* f = c_factory_base::get_factory_by_name(name))
+            if (f->is_concrete())
+                load_sub_obj(slot, f, base->c_str());
     load_node(this, color, base->c_str());
     load_node(this, fog, base->c_str());
     load_node(this, clip, base->c_str());

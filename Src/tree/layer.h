@@ -60,6 +60,9 @@ public:
     c_model* get_model();
     c_render* get_render();
     c_multiple* get_multiple();
+    // The own node of a class registered by name, made on first use under
+    // the layer; null while the class is not registered or can't be made.
+    c_obj_ui* get_named_node(c_obj_ui*& slot, C_PCHAR class_name);
     // bdd = i modulo the class count (0 without classes); shift from
     // bdd_index_cur.
     void set_bdd_index(INT32 i);
@@ -127,6 +130,13 @@ public:
     c_multiple* multiple = nullptr;
     c_shading* shading = nullptr;
     c_texturing* texturing = nullptr;
+    // The own nodes of the classes registered by name ("mapping",
+    // "lights_switch", "stencil", "tex_video"), made on first use when their
+    // class exists; their update makes them current.
+    c_obj_ui* map = nullptr;
+    c_obj_ui* lights_switch = nullptr;
+    c_obj_ui* stencil = nullptr;
+    c_obj_ui* tex_video = nullptr;
     c_tex_anim* tex_anim = nullptr;
     INT32 bind_1d_res = 0, bind_3d_res = 0;
     INT32 material_front_res = 0, material_back_res = 0;

@@ -178,6 +178,12 @@ void c_layer::update()
     if (use_rendering)
         if (c_render* r = get_render())
             r->apply();
+    if (use_tex_video)
+        if (c_obj_ui* v = get_named_node(tex_video, "tex_video"))
+            v->update();
+    if (use_mapping)
+        if (c_obj_ui* m = get_named_node(map, "mapping"))
+            m->update();
     if (use_texturing == SW_NONE) {
         c_texturing::current = nullptr;
     } else if (use_texturing == SW_OWNER) {
@@ -195,6 +201,9 @@ void c_layer::update()
     if (use_color)
         if (c_color* c = get_color())
             c->update();
+    if (use_lights_switch)
+        if (c_obj_ui* s = get_named_node(lights_switch, "lights_switch"))
+            s->update();
     if (use_tex_anim == SW_NONE) {
         tex_anim_prev = c_tex_anim::current;
         if (c_tex_anim::global_default)
@@ -212,6 +221,9 @@ void c_layer::update()
     if (use_model)
         if (c_model* m = get_model())
             m->update();
+    if (use_stencil == SW_OWNER && GOL::stencil_allow)
+        if (c_obj_ui* s = get_named_node(stencil, "stencil"))
+            s->update();
     logic_op_step(this);
     clip_step(this);
 

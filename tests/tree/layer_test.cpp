@@ -603,3 +603,36 @@ TEST_F(Layer, SuspendedNodesComeBackAfterTheDraw)
     EXPECT_EQ(c_tex_anim::current, owner.tex_anim);
     EXPECT_EQ(c_multiple::cur(), owner.multiple);
 }
+
+namespace {
+
+// A node of a class the layer knows only by name.
+class named_node : public c_obj_ui {
+public:
+    named_node() : c_obj_ui(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<named_node> factory("lights_switch", c_obj_ui::get_factory(), "Lights Switch",
+                                             "lights_switch", nullptr);
+        return &factory;
+    }
+    void update() override { updates++; }
+    INT32 updates = 0;
+};
+
+}  // namespace
+
+TEST_F(Layer, NodesOfClassesKnownByNameAreMadeOnceRegistered)
+{
+    c_layer layer;
+    layer.use_lights_switch = true;
+    layer.update();
+    EXPECT_EQ(layer.lights_switch, nullptr);  // no such class yet
+    named_node::get_factory();
+    layer.update();
+    layer.update();
+    auto* node = dynamic_cast<named_node*>(layer.lights_switch);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_EQ(node->_root, &layer);
+}
