@@ -636,3 +636,19 @@ TEST_F(Layer, NodesOfClassesKnownByNameAreMadeOnceRegistered)
     EXPECT_EQ(node->updates, 2);
     EXPECT_EQ(node->_root, &layer);
 }
+
+TEST_F(Layer, UserInterfaceLayerTakesTheSnapshot)
+{
+    c_layer ui_layer, other;
+    ui_layer.use_color = true;
+    c_layers::layer_ui = &ui_layer;
+    EXPECT_EQ(c_layer::ui(), &ui_layer);
+    ui_layer.update();
+    EXPECT_EQ(c_color::ui(), ui_layer.color);
+    // Another layer's own colour does not reach the user-interface pointer.
+    other.use_color = true;
+    other.update();
+    EXPECT_EQ(c_color::cur(), other.color);
+    EXPECT_EQ(c_color::ui(), ui_layer.color);
+    c_layers::layer_ui = nullptr;
+}
