@@ -7,6 +7,7 @@
 #include "base/print.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -105,6 +106,7 @@ void c_module::load_contents()
         c_obj_ui* wrap = group->lua_wrap;
         group->load_sub_obj(&wrap, c_lua_wrap::get_factory(), group_base.c_str());
         group->lua_wrap = static_cast<c_lua_wrap*>(wrap);
+        layers_load_layer_files(group, group_base.c_str());
         c_layers::cur = nullptr;
         layers_being_loaded = nullptr;
         layers_param_update(i);

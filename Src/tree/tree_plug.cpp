@@ -12,6 +12,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -94,6 +95,7 @@ void tree_plug()
     c_viewport::get_factory();
     c_cameras::get_factory();
     c_layers::get_factory();
+    layer_plug();
     c_module::get_factory();
     c_modules::get_factory();
     c_app::get_factory();
