@@ -20,6 +20,7 @@ c_img_2d::~c_img_2d()
 {
     if (script_img_2d_cur == this)
         script_img_2d_cur = nullptr;
+    release_pixfc();
 }
 
 void c_img_2d::print()

@@ -334,7 +334,20 @@ bool bgra8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination
         memcpy_image(source, source_stride, destination, destination_stride, request.height);
         return false;
     }
+    if (img_conv_switch::sse3()) {
+        if (img_conv_switch::fast())
+            rgba8_to_rgba8_sse3_fast(source, source_stride, destination, destination_stride, request);
+        else
+            rgba8_to_rgba8_sse3(source, source_stride, destination, destination_stride, request);
+        return true;
+    }
+    if (swap && !request.force_alpha && img_conv_switch::sse2()) {
+        bgra8_to_rgba8_sse2(source, source_stride, destination, destination_stride, request);
+        return false;
+    }
     if (request.force_alpha) {
+        // Without the shuffle variant the pixels are still copied (never a
+        // stale frame), exchanged as asked, with the request's alpha.
         // Exchange as asked and the request's alpha in every pixel.
         const UINT32 a = static_cast<UINT32>(request.alpha) << 24;
         each_row(source, source_stride, destination, destination_stride, request.height,
@@ -358,6 +371,17 @@ bool bgra8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination
 void rgba8_to_r8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                  const st_img_conv& request)
 {
+    if (img_conv_switch::sse3()) {
+        if (img_conv_switch::fast())
+            rgba8_to_r8_sse3_fast(source, source_stride, destination, destination_stride, request);
+        else
+            rgba8_to_r8_sse3(source, source_stride, destination, destination_stride, request);
+        return;
+    }
+    if (img_conv_switch::sse2()) {
+        rgba8_to_r8_sse2(source, source_stride, destination, destination_stride, request);
+        return;
+    }
     if (img_conv_switch::fast()) {
         rgba8_to_r8_fast(source, source_stride, destination, destination_stride, 4, request);
         return;
