@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/color.h"
+
 namespace {
 
 // Colour matrix in 8.8 fixed point: y scale and offset, chroma terms.
@@ -69,6 +71,16 @@ inline UINT8 clamp(INT32 s)
 
 inline void pixel(UINT8* d, INT32 y, INT32 u, INT32 v, const matrix& m)
 {
+    if (&m == &BT601) {
+        // Studio-range BT.601 through the program's own YUV tables.
+        using namespace qvk::color;
+        const INT32 ys = tab_yuv_y[y];
+        d[0] = clamp(ys + tab_yuv_u_b[u]);
+        d[1] = clamp(ys + tab_yuv_u_g[u] + tab_yuv_v_g[v]);
+        d[2] = clamp(ys + tab_yuv_v_r[v]);
+        d[3] = 255;
+        return;
+    }
     const INT32 ys = (y - m.y_offset) * m.y_scale + 128;
     const INT32 du = u - 128, dv = v - 128;
     d[0] = clamp(ys + m.u_b * du);
