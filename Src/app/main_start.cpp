@@ -43,6 +43,7 @@
 #include "files/watchdog.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
+#include "image/color.h"
 #include "image/img_2d.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
@@ -158,6 +159,7 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    color_lua_plug();
     lua_registrar_set("os", lua_register_n_os);
 }
 
