@@ -1,6 +1,8 @@
 // Row converters of YUV sources (packed 4:2:2, I420, v210) and the alpha and
 // grey helpers of 8-bit rows. Pure functions of their arguments and the
 // read-only colour tables: any thread, disjoint destination rows.
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "base/print.h"
@@ -112,6 +114,38 @@ inline UINT32 i420_pixel(INT32 y, INT32 u, INT32 v, UINT32 a)
            clamp_byte(y + u - 128);
 }
 
+// 16 I420 pixels a step: B = Y + U - 128, G = Y, R = Y + V - 128, clamped.
+INT32 i420_blocks_sse2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d, INT32 n, UINT8 alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i a = _mm_set1_epi8(static_cast<char>(alpha));
+    INT32 i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i yy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+        UINT64 u8, v8;
+        std::memcpy(&u8, u + i / 2, 8);
+        std::memcpy(&v8, v + i / 2, 8);
+        const __m128i uu = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<INT64>(u8)), zero);
+        const __m128i vv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<INT64>(v8)), zero);
+        // Each chroma sample serves two pixels.
+        const __m128i ud = _mm_sub_epi16(uu, bias), vd = _mm_sub_epi16(vv, bias);
+        const __m128i u_lo = _mm_unpacklo_epi16(ud, ud), u_hi = _mm_unpackhi_epi16(ud, ud);
+        const __m128i v_lo = _mm_unpacklo_epi16(vd, vd), v_hi = _mm_unpackhi_epi16(vd, vd);
+        const __m128i y_lo = _mm_unpacklo_epi8(yy, zero), y_hi = _mm_unpackhi_epi8(yy, zero);
+        const __m128i b = _mm_packus_epi16(_mm_add_epi16(y_lo, u_lo), _mm_add_epi16(y_hi, u_hi));
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(y_lo, v_lo), _mm_add_epi16(y_hi, v_hi));
+        const __m128i bg_lo = _mm_unpacklo_epi8(b, yy), bg_hi = _mm_unpackhi_epi8(b, yy);
+        const __m128i ra_lo = _mm_unpacklo_epi8(r, a), ra_hi = _mm_unpackhi_epi8(r, a);
+        __m128i* out = reinterpret_cast<__m128i*>(d + 4 * i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(bg_lo, ra_lo));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg_lo, ra_lo));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
+    }
+    return i;
+}
+
 }  // namespace
 
 namespace bitcon {
@@ -158,7 +192,7 @@ void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
     const UINT32 a = static_cast<UINT32>(alpha) << 24;
-    for (INT32 i = 0; i < n; i++)
+    for (INT32 i = i420_blocks_sse2(luma, u, v, destination, n, alpha); i < n; i++)
         put32(destination + 4 * i, i420_pixel(luma[i], u[i >> 1], v[i >> 1], a));
 }
 

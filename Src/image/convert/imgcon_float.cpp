@@ -46,6 +46,27 @@ struct to_dest<UINT16> {
     static UINT16 alpha(FLOAT32 a) { return half_conv::float_to_half(a); }
 };
 
+// Half to float, 8 values a step. The instruction quiets signalling NaNs, so
+// a block holding one (or an infinity) goes through the exact table instead.
+__attribute__((target("f16c,avx"))) INT64 halves_f16c(const UINT16* s, FLOAT32* d, INT64 count)
+{
+    const __m128i exponent_and_quiet = _mm_set1_epi16(0x7E00);
+    const __m128i all_ones_exponent = _mm_set1_epi16(0x7C00);
+    INT64 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, exponent_and_quiet), all_ones_exponent))) {
+            for (INT64 k = i; k < i + 8; k++)
+                d[k] = half_conv::half_to_float(s[k]);
+            continue;
+        }
+        _mm256_storeu_ps(d + i, _mm256_cvtph_ps(v));
+    }
+    return i;
+}
+
+const bool has_f16c = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+
 template <class S, class D>
 bool four(C_PCHAR name, const S* source, INT32 source_stride, D* destination, INT32 destination_stride,
           const st_img_conv& request)
@@ -218,7 +239,15 @@ bool rgba8_to_rgba32fp(const UINT8* s, INT32 ss, FLOAT32* d, INT32 ds, const st_
 }
 bool rgba16fp_to_rgba32fp(const UINT16* s, INT32 ss, FLOAT32* d, INT32 ds, const st_img_conv& r)
 {
-    return four("imgcon::rgba16fp_to_rgba32fp", s, ss, d, ds, r);
+    if (!has_f16c || r.swap_rb || r.force_alpha)
+        return four("imgcon::rgba16fp_to_rgba32fp", s, ss, d, ds, r);
+    img_range range("imgcon::rgba16fp_to_rgba32fp");
+    const INT64 count = 4 * static_cast<INT64>(r.width);
+    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) {
+        for (INT64 i = halves_f16c(p, q, count); i < count; i++)
+            q[i] = half_conv::half_to_float(p[i]);
+    });
+    return true;
 }
 bool rgba32fp_to_rgba16fp(const FLOAT32* s, INT32 ss, UINT16* d, INT32 ds, const st_img_conv& r)
 {
@@ -254,7 +283,16 @@ void uint8_to_fp16(const UINT8* s, INT32 ss, UINT16* d, INT32 ds, UINT32 n, cons
 }
 void fp16_to_fp32(const UINT16* s, INT32 ss, FLOAT32* d, INT32 ds, UINT32 n, const st_img_conv& r)
 {
-    flat("imgcon::fp16_to_fp32", s, ss, d, ds, n, r);
+    if (!has_f16c) {
+        flat("imgcon::fp16_to_fp32", s, ss, d, ds, n, r);
+        return;
+    }
+    img_range range("imgcon::fp16_to_fp32");
+    const INT64 count = static_cast<INT64>(n) * r.width;
+    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) {
+        for (INT64 i = halves_f16c(p, q, count); i < count; i++)
+            q[i] = half_conv::half_to_float(p[i]);
+    });
 }
 void fp32_to_fp16(const FLOAT32* s, INT32 ss, UINT16* d, INT32 ds, UINT32 n, const st_img_conv& r)
 {

@@ -143,6 +143,24 @@ void swap_row_sse2(const UINT8* s, UINT8* d, INT32 width)
     bitcon::rgba8_swap_rb(s + 16 * blocks, d + 16 * blocks, width - 4 * blocks);
 }
 
+// 16 four-byte pixels to 48 RGB bytes by byte shuffles.
+__attribute__((target("ssse3"))) void pack_rgb_blocks(const UINT8* s, UINT8* d, INT32 blocks, bool swap)
+{
+    const char z = static_cast<char>(0x80);
+    const __m128i m = swap ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, z, z, z, z)
+                           : _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
+    for (INT32 b = 0; b < blocks; b++, s += 64, d += 48) {
+        const __m128i q0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), m);
+        const __m128i q1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), m);
+        const __m128i q2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), m);
+        const __m128i q3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48)), m);
+        // 12 useful bytes each: q0 | q1 << 12, q1 >> 4 | q2 << 8, q2 >> 8 | q3 << 4.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+    }
+}
+
 }  // namespace
 
 namespace imgcon {
@@ -216,8 +234,10 @@ void rgba8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destina
     img_range range("imgcon::rgba8_to_rgb8_sse3");
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
+    const INT32 blocks = width / 16;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        for (INT32 i = 0; i < width; i++) {
+        pack_rgb_blocks(s, d, blocks, swap);
+        for (INT32 i = 16 * blocks; i < width; i++) {
             const UINT8 p0 = s[4 * i], p1 = s[4 * i + 1], p2 = s[4 * i + 2];
             d[3 * i] = swap ? p2 : p0;
             d[3 * i + 1] = p1;

@@ -45,6 +45,12 @@ void setup_switches(bool all_threads)
 {
     if (!g_cpu)
         new c_cpu();
+    // Every extension the processor has, as a user allowing them all.
+    g_cpu->SSE_use = g_cpu->SSE_has;
+    g_cpu->SSE2_use = g_cpu->SSE2_has;
+    g_cpu->SSE3_use = g_cpu->SSE3_has;
+    g_cpu->SSSE3_use = g_cpu->SSSE3_has;
+    g_cpu->AVX2_use = g_cpu->AVX2_has;
     convert_to_rgb_fast = true;
     convert_use_SSE = false;  // the program's own row converters, not the kit
     convert_use_SSE2 = true;

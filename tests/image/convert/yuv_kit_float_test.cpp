@@ -181,11 +181,11 @@ TEST(PlanarYuv, I420GreyAndOddWidth)
         }
     }
     // Fast and slow forms agree where both convert.
-    const std::vector<UINT8> y = random_bytes(16, 3), u = random_bytes(8, 4), v = random_bytes(8, 5);
-    UINT8 a[64], b[64];
-    bitcon::I420_to_bgra8_fast(y.data(), u.data(), v.data(), a, 16, 9);
-    bitcon::I420_to_bgra8_slow(y.data(), u.data(), v.data(), b, 16, 9);
-    EXPECT_EQ(std::memcmp(a, b, 64), 0);
+    const std::vector<UINT8> y = random_bytes(56, 3), u = random_bytes(28, 4), v = random_bytes(28, 5);
+    UINT8 a[224], b[224];
+    bitcon::I420_to_bgra8_fast(y.data(), u.data(), v.data(), a, 56, 9);
+    bitcon::I420_to_bgra8_slow(y.data(), u.data(), v.data(), b, 56, 9);
+    EXPECT_EQ(std::memcmp(a, b, 224), 0);
 
     variant_scope slow(false, false, false, false);
     std::vector<UINT8> odd(3 * 2 + 2, 100), dst(3 * 4 * 2, 0xEE);
@@ -397,6 +397,23 @@ TEST(HalfAndFloat, TruncationAndTheEightBitRules)
     EXPECT_EQ(image.data[0], 255);
     EXPECT_EQ(image.data[1], 128);
     EXPECT_EQ(image.data[2], 0);
+}
+
+TEST(HalfAndFloat, EveryHalfToFloatExactly)
+{
+    std::vector<UINT16> halves(65536);
+    for (UINT32 i = 0; i < 65536; i++)
+        halves[i] = static_cast<UINT16>(i);
+    std::vector<FLOAT32> flat(65536), four(65536);
+    st_img_conv r(1024, 64, false);
+    imgcon::fp16_to_fp32(halves.data(), 2048, flat.data(), 4096, 1, r);
+    st_img_conv r4(256, 64, false);
+    imgcon::rgba16fp_to_rgba32fp(halves.data(), 2048, four.data(), 4096, r4);
+    for (UINT32 i = 0; i < 65536; i++) {
+        const FLOAT32 f = half_conv::half_to_float(static_cast<UINT16>(i));
+        ASSERT_EQ(std::memcmp(&flat[i], &f, 4), 0) << i;
+        ASSERT_EQ(std::memcmp(&four[i], &f, 4), 0) << i;
+    }
 }
 
 TEST(HalfAndFloat, Fp32ToBytesWithAndWithoutAvx2)
