@@ -75,9 +75,91 @@ inline void pair_pixel(UINT8* d, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 al
     put32(d, BGRA ? (a | (r << 16) | (g << 8) | b) : (a | (b << 16) | (g << 8) | r));
 }
 
+// The YUV tables at integer level (every entry is a multiple of 256, so the
+// 8.8 sums shifted right by 8 are the sums of these): luma, and the blue and
+// green terms of U and the red and green terms of V packed as two int16.
+struct int_tables {
+    INT32 y[256];
+    INT32 u_bg[256];
+    INT32 v_rg[256];
+    int_tables()
+    {
+        for (INT32 i = 0; i < 256; i++) {
+            y[i] = tab_yuv_y[i] >> 8;
+            u_bg[i] = static_cast<INT32>((static_cast<UINT32>(tab_yuv_u_b[i] >> 8) & 0xFFFF) |
+                                         (static_cast<UINT32>(tab_yuv_u_g[i] >> 8) << 16));
+            v_rg[i] = static_cast<INT32>((static_cast<UINT32>(tab_yuv_v_r[i] >> 8) & 0xFFFF) |
+                                         (static_cast<UINT32>(tab_yuv_v_g[i] >> 8) << 16));
+        }
+    }
+};
+
+const int_tables& yuv_int()
+{
+    static const int_tables t;
+    return t;
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
+// 8 pixels (4 groups, 16 source bytes) a step with table gathers; the bytes
+// of the fast form. Gives the number of groups done.
+template <bool BGRA>
+__attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
+                                                         UINT8 alpha)
+{
+    const int_tables& t = yuv_int();
+    const __m128i pick_y = _mm_setr_epi8(static_cast<char>(o.y0), static_cast<char>(o.y1),
+                                         static_cast<char>(4 + o.y0), static_cast<char>(4 + o.y1),
+                                         static_cast<char>(8 + o.y0), static_cast<char>(8 + o.y1),
+                                         static_cast<char>(12 + o.y0), static_cast<char>(12 + o.y1), 0, 0, 0, 0,
+                                         0, 0, 0, 0);
+    const __m128i pick_u = _mm_setr_epi8(static_cast<char>(o.u), static_cast<char>(o.u), static_cast<char>(4 + o.u),
+                                         static_cast<char>(4 + o.u), static_cast<char>(8 + o.u),
+                                         static_cast<char>(8 + o.u), static_cast<char>(12 + o.u),
+                                         static_cast<char>(12 + o.u), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i pick_v = _mm_setr_epi8(static_cast<char>(o.v), static_cast<char>(o.v), static_cast<char>(4 + o.v),
+                                         static_cast<char>(4 + o.v), static_cast<char>(8 + o.v),
+                                         static_cast<char>(8 + o.v), static_cast<char>(12 + o.v),
+                                         static_cast<char>(12 + o.v), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(255);
+    const __m256i a = _mm256_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24));
+    INT32 g = 0;
+    for (; g + 4 <= groups; g += 4, s += 16, d += 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m256i yi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_y));
+        const __m256i ui = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_u));
+        const __m256i vi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_v));
+        const __m256i yy = _mm256_i32gather_epi32(t.y, yi, 4);
+        const __m256i ubg = _mm256_i32gather_epi32(t.u_bg, ui, 4);
+        const __m256i vrg = _mm256_i32gather_epi32(t.v_rg, vi, 4);
+        const __m256i ub = _mm256_srai_epi32(_mm256_slli_epi32(ubg, 16), 16);
+        const __m256i ug = _mm256_srai_epi32(ubg, 16);
+        const __m256i vr = _mm256_srai_epi32(_mm256_slli_epi32(vrg, 16), 16);
+        const __m256i vg = _mm256_srai_epi32(vrg, 16);
+        const __m256i b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, ub), zero), top);
+        const __m256i gg =
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, _mm256_add_epi32(ug, vg)), zero), top);
+        const __m256i r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, vr), zero), top);
+        const __m256i low = BGRA ? b : r;
+        const __m256i high = BGRA ? r : b;
+        const __m256i px = _mm256_or_si256(_mm256_or_si256(low, _mm256_slli_epi32(gg, 8)),
+                                           _mm256_or_si256(_mm256_slli_epi32(high, 16), a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), px);
+    }
+    return g;
+}
+
 template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
+    if (has_avx2) {
+        const INT32 done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha);
+        s += 4 * done;
+        d += 8 * done;
+        groups -= done;
+    }
     for (INT32 g = 0; g < groups; g++, s += 4, d += 8) {
         const INT32 cb = tab_yuv_u_b[s[o.u]];
         const INT32 cg = tab_yuv_u_g[s[o.u]] + tab_yuv_v_g[s[o.v]];

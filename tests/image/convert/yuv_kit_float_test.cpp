@@ -141,6 +141,36 @@ TEST(PackedYuv, KnownPixelsAndFastEqualsSlowForEveryGroup)
     EXPECT_EQ(mismatches, 0u);
 }
 
+TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
+{
+    // Rows of 1027 groups (the block part and a tail) walking the group
+    // values as above.
+    const INT32 groups = 1027;
+    std::vector<UINT8> row(4 * groups);
+    std::vector<UINT8> a(8 * groups), b(8 * groups);
+    typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
+    const fn pairs[][2] = {
+        {bitcon::uyvy_to_bgra8_slow, bitcon::uyvy_to_bgra8_fast},
+        {bitcon::uyvy_to_rgba8_slow, bitcon::uyvy_to_rgba8_fast},
+        {bitcon::yuyv_to_bgra8_slow, bitcon::yuyv_to_bgra8_fast},
+        {bitcon::yuyv_to_rgba8_slow, bitcon::yuyv_to_rgba8_fast},
+    };
+    UINT64 n = 0;
+    INT32 rows_with_difference = 0;
+    while (n < (1ull << 32)) {
+        for (INT32 g = 0; g < groups; g++, n += 4099) {
+            const UINT32 value = static_cast<UINT32>(n);
+            std::memcpy(&row[4 * g], &value, 4);
+        }
+        for (const auto& p : pairs) {
+            p[0](row.data(), a.data(), 2 * groups, 31);
+            p[1](row.data(), b.data(), 2 * groups, 31);
+            rows_with_difference += a != b;
+        }
+    }
+    EXPECT_EQ(rows_with_difference, 0);
+}
+
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
 {
     const st_img_threshold t{0.5f, 1.0f, 0.0f};
