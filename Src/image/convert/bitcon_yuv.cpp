@@ -75,40 +75,44 @@ inline void pair_pixel(UINT8* d, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 al
     put32(d, BGRA ? (a | (r << 16) | (g << 8) | b) : (a | (b << 16) | (g << 8) | r));
 }
 
-// The YUV tables at integer level (every entry is a multiple of 256, so the
-// 8.8 sums shifted right by 8 are the sums of these): luma, and the blue and
-// green terms of U and the red and green terms of V packed as two int16.
-struct int_tables {
-    INT32 y[256];
-    INT32 u_bg[256];
-    INT32 v_rg[256];
-    int_tables()
-    {
-        for (INT32 i = 0; i < 256; i++) {
-            y[i] = tab_yuv_y[i] >> 8;
-            u_bg[i] = static_cast<INT32>((static_cast<UINT32>(tab_yuv_u_b[i] >> 8) & 0xFFFF) |
-                                         (static_cast<UINT32>(tab_yuv_u_g[i] >> 8) << 16));
-            v_rg[i] = static_cast<INT32>((static_cast<UINT32>(tab_yuv_v_r[i] >> 8) & 0xFFFF) |
-                                         (static_cast<UINT32>(tab_yuv_v_g[i] >> 8) << 16));
-        }
-    }
-};
-
-const int_tables& yuv_int()
-{
-    static const int_tables t;
-    return t;
-}
-
 const bool has_avx2 = __builtin_cpu_supports("avx2");
 
-// 8 pixels (4 groups, 16 source bytes) a step with table gathers; the bytes
-// of the fast form. Gives the number of groups done.
+// One YUV table entry shifted right by 8, by arithmetic: every entry of the
+// five tables is (a (v - offset) + b) >> s, with b taking one value where
+// the table's product plus 0.5 is at least 0 and another where it is below
+// (the truncation toward zero), for all 256 values of v.
+struct table_fit {
+    INT32 offset, a, b_main, b_other, s, bound;
+    bool other_below;  // the other b applies for v < bound (else v > bound)
+};
+constexpr table_fit FIT_Y{16, 149, 63, 191, 7, 16, true};
+constexpr table_fit FIT_V_R{128, 3269, 983, 3078, 11, 128, true};
+constexpr table_fit FIT_V_G{128, -52, 32, 92, 6, 128, false};
+constexpr table_fit FIT_U_G{128, -25, 33, 94, 6, 129, false};
+constexpr table_fit FIT_U_B{128, 1033, 268, 755, 9, 128, true};
+
+template <INT32 S>
+__attribute__((target("avx2"))) inline __m256i fitted(__m256i v, const table_fit& f)
+{
+    // Pairs (v - offset, 1) times (a, b_main), plus the other b's difference.
+    const __m256i pair = _mm256_or_si256(
+        _mm256_and_si256(_mm256_sub_epi32(v, _mm256_set1_epi32(f.offset)), _mm256_set1_epi32(0xFFFF)),
+        _mm256_set1_epi32(0x10000));
+    const __m256i ab = _mm256_set1_epi32(static_cast<INT32>((static_cast<UINT32>(f.a) & 0xFFFF) |
+                                                            (static_cast<UINT32>(f.b_main) << 16)));
+    const __m256i bound = _mm256_set1_epi32(f.bound);
+    const __m256i other = f.other_below ? _mm256_cmpgt_epi32(bound, v) : _mm256_cmpgt_epi32(v, bound);
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pair, ab),
+                                         _mm256_and_si256(other, _mm256_set1_epi32(f.b_other - f.b_main)));
+    return _mm256_srai_epi32(sum, S);
+}
+
+// 8 pixels (4 groups, 16 source bytes) a step; the bytes of the table form.
+// Gives the number of groups done.
 template <bool BGRA>
 __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
                                                          UINT8 alpha)
 {
-    const int_tables& t = yuv_int();
     const __m128i pick_y = _mm_setr_epi8(static_cast<char>(o.y0), static_cast<char>(o.y1),
                                          static_cast<char>(4 + o.y0), static_cast<char>(4 + o.y1),
                                          static_cast<char>(8 + o.y0), static_cast<char>(8 + o.y1),
@@ -131,13 +135,11 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
         const __m256i yi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_y));
         const __m256i ui = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_u));
         const __m256i vi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_v));
-        const __m256i yy = _mm256_i32gather_epi32(t.y, yi, 4);
-        const __m256i ubg = _mm256_i32gather_epi32(t.u_bg, ui, 4);
-        const __m256i vrg = _mm256_i32gather_epi32(t.v_rg, vi, 4);
-        const __m256i ub = _mm256_srai_epi32(_mm256_slli_epi32(ubg, 16), 16);
-        const __m256i ug = _mm256_srai_epi32(ubg, 16);
-        const __m256i vr = _mm256_srai_epi32(_mm256_slli_epi32(vrg, 16), 16);
-        const __m256i vg = _mm256_srai_epi32(vrg, 16);
+        const __m256i yy = fitted<7>(yi, FIT_Y);
+        const __m256i ub = fitted<9>(ui, FIT_U_B);
+        const __m256i ug = fitted<6>(ui, FIT_U_G);
+        const __m256i vr = fitted<11>(vi, FIT_V_R);
+        const __m256i vg = fitted<6>(vi, FIT_V_G);
         const __m256i b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, ub), zero), top);
         const __m256i gg =
             _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, _mm256_add_epi32(ug, vg)), zero), top);

@@ -169,6 +169,25 @@ TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
         }
     }
     EXPECT_EQ(rows_with_difference, 0);
+
+    // Every U, V pair with every luma in a row of 128 groups: all 2^24
+    // colours through the block path.
+    std::vector<UINT8> uv_row(4 * 128);
+    std::vector<UINT8> c(8 * 128), d(8 * 128);
+    INT32 differences = 0;
+    for (INT32 u = 0; u < 256; u++)
+        for (INT32 v = 0; v < 256; v++) {
+            for (INT32 g = 0; g < 128; g++) {
+                uv_row[4 * g] = static_cast<UINT8>(u);
+                uv_row[4 * g + 1] = static_cast<UINT8>(2 * g);
+                uv_row[4 * g + 2] = static_cast<UINT8>(v);
+                uv_row[4 * g + 3] = static_cast<UINT8>(2 * g + 1);
+            }
+            bitcon::uyvy_to_bgra8_slow(uv_row.data(), c.data(), 256, 255);
+            bitcon::uyvy_to_bgra8_fast(uv_row.data(), d.data(), 256, 255);
+            differences += c != d;
+        }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
