@@ -571,6 +571,58 @@ TEST(PixelKit, FlagsAndTheEntryPath)
     EXPECT_EQ(wide.pixfc, nullptr);
 }
 
+TEST(PixelKit, InitForAFormatWithoutConverting)
+{
+    variant_scope v(true, true, true, false);
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(32, 1, qvk::BGRA_INT8, "test"), 0);
+    EXPECT_TRUE(image.init_pixfc(qvk::V210, 48, 128));
+    ASSERT_NE(image.pixfc, nullptr);
+    EXPECT_STREQ(pixfc_name(static_cast<pixfc_conv*>(image.pixfc)), "v210_to_bgra_full_avg_sse2");
+    print_probe probe;
+    EXPECT_FALSE(image.init_pixfc(qvk::I420, 32, 48));
+    EXPECT_TRUE(probe.has(std::string("c_img_2d::init_pixfc() not implemented with this format ") +
+                          pixel_format_get(qvk::BGRA_INT8).name));
+    EXPECT_NE(image.pixfc, nullptr);  // the held converter stays
+    EXPECT_FALSE(image.init_pixfc(qvk::UYVY, 1366, 2732));
+    EXPECT_TRUE(probe.has("Error (-4) creating struct pixfc for conversion 1366x1"));
+    EXPECT_EQ(image.pixfc, nullptr);
+}
+
+TEST(RowHelpers, KeyedI420WindowColoursAndAlphaFromLuma)
+{
+    // Keyed I420: luma above trunc(level x 255) converts, the rest is 0.
+    const st_img_threshold t{0.5f, 1.0f, 0.0f};
+    const UINT8 y[8] = {127, 128, 0, 255, 127, 128, 200, 10};
+    const UINT8 uv[4] = {128, 128, 128, 128};
+    UINT8 out[32];
+    bitcon::I420_to_bgra8_fast_threshold(y, uv, uv, out, 8, t, 255);
+    for (INT32 i = 0; i < 8; i++) {
+        UINT32 px;
+        std::memcpy(&px, out + 4 * i, 4);
+        EXPECT_EQ(px, y[i] > 127 ? (0xFF000000u | y[i] * 0x010101u) : 0u) << i;
+    }
+    // The colour-coded 16-bit window: red below, green above, 0 at the top.
+    const UINT16 values[4] = {0, 65000, 0xFF00, 32768};
+    UINT32 px[4];
+    bitcon::r16_to_rgba8_window(reinterpret_cast<const UINT8*>(values), reinterpret_cast<UINT8*>(px), 4, 0.1f,
+                                0.9f, 200);
+    EXPECT_EQ(px[0], 0x7F0000FFu);
+    EXPECT_EQ(px[1], 0x7F00FF00u);
+    EXPECT_EQ(px[2], 0u);
+    EXPECT_EQ(px[3] >> 24, 200u);
+    // Alpha from luma: white reaches the table's last entry.
+    UINT8 lut[256];
+    for (INT32 i = 0; i < 256; i++)
+        lut[i] = static_cast<UINT8>(255 - i);
+    EXPECT_EQ(bitcon::bgra8_pixel_from_rgb_luma_alpha(255, 255, 255, lut), 0x00FFFFFFu);
+    EXPECT_EQ(bitcon::bgra8_pixel_from_rgb_luma_alpha(255, 0, 0, lut), (static_cast<UINT32>(255 - 53) << 24) | 0xFF0000u);
+    const UINT8 yuyv[8] = {1, 9, 2, 9, 3, 9, 4, 9};
+    UINT8 luma[4];
+    bitcon::r8_from_even_bytes(yuyv, luma, 4);
+    EXPECT_EQ(luma[3], 4);
+}
+
 TEST(Parallel, RowsOverWorkersGiveTheBytesOfOneThread)
 {
     const INT32 w = 640, h = 480;
