@@ -36,8 +36,9 @@ class variant_scope {
 public:
     variant_scope(bool fast, bool sse, bool sse2, bool sse3, bool parallel = false)
         : saved_{convert_to_rgb_fast, convert_use_SSE, convert_use_SSE2, convert_use_SSE3, use_parallel},
-          cpu_{cpu().SSE_use, cpu().SSE2_use, cpu().SSE3_use}
+          cpu_{cpu().SSE_use, cpu().SSE2_use, cpu().SSE3_use}, bt_(convert_yuv_bt_conv)
     {
+        convert_yuv_bt_conv = 0;
         convert_to_rgb_fast = fast;
         convert_use_SSE = convert_use_SSE2 = convert_use_SSE3 = true;
         cpu().SSE_use = sse;
@@ -55,11 +56,13 @@ public:
         cpu().SSE_use = cpu_[0];
         cpu().SSE2_use = cpu_[1];
         cpu().SSE3_use = cpu_[2];
+        convert_yuv_bt_conv = bt_;
     }
 
 private:
     bool saved_[5];
     bool cpu_[3];
+    UINT32 bt_;
 };
 
 std::vector<UINT8> random_bytes(size_t n, UINT32 seed)
@@ -523,14 +526,12 @@ TEST(PixelKit, FlagsAndTheEntryPath)
 {
     {
         variant_scope v(false, true, true, true);
-        convert_yuv_bt_conv = 0;
         EXPECT_EQ(c_img_2d::pixfc_flags_from_settings(), 4 | 0x4000);
     }
     {
         variant_scope v(true, true, true, true);
         convert_yuv_bt_conv = 2;
         EXPECT_EQ(c_img_2d::pixfc_flags_from_settings(), 4 | 0x100);
-        convert_yuv_bt_conv = 0;
     }
     {
         variant_scope v(false, true, false, false);
