@@ -45,6 +45,7 @@
 #include "files/watchdog.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
+#include "image/color.h"
 #include "image/img_2d.h"
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
@@ -212,6 +213,7 @@ void start_lua_plugs()
     lua_param_plug();
     lua_obj_plug();
     lua_array_plug();
+    color_lua_plug();
     lua_registrar_set("os", lua_register_n_os);
 }
 
