@@ -374,17 +374,3 @@ void c_net_blk::print() const
     }
 }
 
-bool c_net_blk::do_process(bool verbose)
-{
-    (void)verbose;
-    char text[256];
-    printable(data ? data : "", len, text, sizeof text);
-    switch (type) {
-    case BLK_PING: print_good_news("BLK Ping from sender_id %d", sender_id); return true;
-    case BLK_HELLO: print_good_news("BLK Hello from sender_id %d : %s", sender_id, text); return true;
-    case BLK_BYE: print_good_news("BLK Bye from sender_id %d : %s", sender_id, text); return true;
-    default:
-        // The other types wait in the hub for its update on the view thread.
-        return false;
-    }
-}
