@@ -212,7 +212,9 @@ INT32 c_net_link::start()
             return start_failed(nullptr);
         }
         print("Socket reused");
-        const UINT16 base_port = (UINT16)(base->port_nb_udp_dst ? base->port_nb_udp_dst : base->port_nb);
+        UINT16 base_port = (UINT16)(base->port_nb_udp_dst ? base->port_nb_udp_dst : base->port_nb);
+        if (base_port == 0)
+            base_port = base->receive_port();
         if (set_destination(dotted, base_port) != 0)
             return start_failed(nullptr);
         shares_base_socket_ = true;
