@@ -414,6 +414,8 @@ void c_net_link::loop_receive_broadcast()
 
 bool c_net_link::has_socket() const
 {
+    if (tcp && call && running && receive_socket_)
+        return true;
     std::lock_guard<std::mutex> lock(socket_mutex);
     return socket_handle >= 0;
 }
@@ -518,12 +520,18 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
                     len, NET_DATAGRAM_SIZE_MAX);
         return ERR_ANY;
     }
-    std::unique_lock<std::mutex> lock(socket_mutex);
-    if (socket_handle < 0)
-        return 0;
-    long sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
-    int err_id = errno;
-    lock.unlock();
+    long sent;
+    int err_id = 0;
+    if (tcp && call && running && receive_socket_) {
+        // A calling TCP link sends on its connection.
+        sent = receive_socket_->sendto(0, data, len) == 0 ? len : -1;
+    } else {
+        std::unique_lock<std::mutex> lock(socket_mutex);
+        if (socket_handle < 0)
+            return 0;
+        sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
+        err_id = errno;
+    }
     INT32 result = (INT32)sent;
     if (sent < 0) {
         errno = err_id;

@@ -59,12 +59,15 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     const std::string up = "UDP socket created on port " + std::to_string(port);
     ASSERT_TRUE(log_shows(quorvel, log, up, 60)) << read_text(log);
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << read_text(log);
+    // Nothing else ends it.
+    sleep_ms(500);
+    ASSERT_TRUE(quorvel.running()) << read_text(log);
 
     // Sent until the program ends (a datagram may come before the first frame).
     const auto t0 = clock_type::now();
     while (quorvel.running() && seconds_since(t0) < 20) {
         std::vector<std::string> args = {"/usr/bin/oscsend", "127.0.0.1", std::to_string(port), "/qvk/lua", "s",
-                                         "qvk.os.exit(false, false)"};
+                                         "print('bye from ' .. 'osc') qvk.os.exit(false, false)"};
         ASSERT_EQ(run_x_tool(server.name(), args), 0);
         quorvel.wait(1.0);
     }
@@ -73,6 +76,8 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     EXPECT_EQ(quorvel.exit_code(), 0) << read_text(log);
     const std::string text = read_text(log);
     EXPECT_EQ(text.find("OSC received message : Wrong Argument"), std::string::npos);
+    // The script ran (the text is only made by running it).
+    EXPECT_NE(text.find("bye from osc"), std::string::npos) << text;
     // The teardown stopped the link's receive thread.
     EXPECT_NE(text.find("Exit on broadcast net reception."), std::string::npos) << text;
 }

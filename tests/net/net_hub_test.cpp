@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,6 +311,20 @@ TEST_F(NetHub, LoopbackLinksAndStop)
     EXPECT_STREQ(back->data, "zero");
     hub->give_back_block(back);
     EXPECT_EQ(hub->take_link_block(3), nullptr);
+
+    // A calling TCP link sends its blocks on its connection.
+    c_sock server;
+    ASSERT_EQ(server.listen(0), 0);
+    c_net_link* caller = ready_link(5);
+    caller->tcp = caller->call = true;
+    caller->port_nb = server.port();
+    ASSERT_EQ(caller->start(), 0);
+    std::unique_ptr<c_sock> peer(server.accept());
+    ASSERT_NE(peer, nullptr);
+    ASSERT_EQ(caller->sendto(0, BLK_HELLO, "hi", 3), 35);
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+    ASSERT_EQ(peer->recv(buffer.data()), 35);
+    EXPECT_STREQ(buffer.data() + 32, "hi");
 
     const auto t0 = std::chrono::steady_clock::now();
     hub->deactivate();
