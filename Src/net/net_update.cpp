@@ -16,6 +16,7 @@
 #include "net/net_osc_out.h"
 #include "net/net_settings.h"
 #include "net/osc.h"
+#include "net/osc_print.h"
 
 net_targets g_net_targets;
 
@@ -84,16 +85,12 @@ bool kept_for_takers(INT32 type)
     return type == BLK_DATA || type == BLK_ASCII || type == BLK_LINK;
 }
 
-// The OSC address of a block: its own, or its first element's for a bundle.
+// The OSC address of a block: its own, or its first element's for a bundle
+// (where the reader set the payload).
 const char* osc_block_address(const c_net_blk* blk)
 {
     const char* p = blk->payload ? blk->payload : blk->data;
-    if (!p)
-        return "";
-    const INT32 size = blk->len - (INT32)(p - blk->data);
-    if (size >= 20 && p[0] == '#')
-        return p + 20;  // "#bundle\0", time tag, first element's size
-    return p;
+    return p ? p : "";
 }
 
 void osc_to_hub(const osc_message_view& message, void* context)
@@ -123,10 +120,9 @@ void c_net::process_received()
         give_back_block(blk);
     }
     while (c_net_blk* blk = osc_take_by_start("/qvk/lua")) {
-        const char* p = blk->payload ? blk->payload : blk->data;
-        const INT32 size = blk->len - (INT32)(p - blk->data);
         osc_sender_ = blk->sender;
-        osc_walk_packet(p, size, osc_to_hub, this);
+        // A bundle is walked whole, every message reaching the hook.
+        osc_walk_packet(blk->data, blk->len, osc_to_hub, this);
         osc_sender_.clear();
         give_back_block(blk);
     }
@@ -190,8 +186,10 @@ void c_net::osc_process_message(const osc_message_view* message)
 {
     if (!message || !message->valid)
         return;
-    if (verbose_osc_processed)
-        ::print_verbose("OSC Process : %s", message->address);
+    if (verbose_osc_processed) {
+        osc_print_detailed = verbose_osc_detailed;
+        osc_print_arguments("OSC Process :", *message);
+    }
     for (osc_arg_iterator it = osc_arg_begin(*message); !osc_arg_at_end(it, *message); osc_arg_iterator_next(it)) {
         C_PCHAR text = "";
         if (*it.type_tag == 's')

@@ -24,6 +24,7 @@
 #include "net/net_osc_out.h"
 #include "net/net_settings.h"
 #include "net/osc.h"
+#include "net/osc_print.h"
 #include "net/sock.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -557,4 +558,60 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
     }
     remove(out.c_str());
     EXPECT_NE(text.find("/ s \"hi\""), std::string::npos) << text;
+}
+
+TEST_F(NetHub, ReceivedOscIsPrintedCompactOrDetailed)
+{
+    char buffer[8192];
+    OutboundPacketStream s(buffer, sizeof buffer);
+    s.BeginBundle(OSC_TIME_TAG_IMMEDIATE);
+    s.BeginMessage("/a").AddInt32(1).AddFloat(2.5f).AddString("txt").AddBool(true).EndMessage();
+    s.BeginBundle(OSC_TIME_TAG_IMMEDIATE).BeginMessage("/b").AddNil().EndMessage().EndBundle();
+    s.EndBundle();
+    {
+        print_probe probe;
+        osc_print_detailed = false;
+        osc_print_received(buffer, (INT32)s.Size());
+        EXPECT_TRUE(probe.has("### VERBOSE-> OSC Received /a 1 2.500000 txt TRUE"));
+        EXPECT_TRUE(probe.has("OSC Received /b nil"));
+    }
+    {
+        print_probe probe;
+        osc_print_detailed = true;
+        osc_print_received(buffer, (INT32)s.Size());
+        osc_print_detailed = false;
+        for (const char* line : {"OSC Received /a", "OSC Received INT32 1", "OSC Received FLOAT 2.500000",
+                                 "OSC Received STRING txt", "OSC Received bool\ttrue", "OSC Received nil"})
+            EXPECT_TRUE(probe.has(line)) << line;
+    }
+    // The compact line stops adding arguments past 3584 bytes.
+    OutboundPacketStream many(buffer, sizeof buffer);
+    many.BeginMessage("/m");
+    const std::string word(400, 'w');
+    for (int i = 0; i < 12; i++)
+        many.AddString(word.c_str());
+    many.EndMessage();
+    print_probe probe;
+    osc_print_received(buffer, (INT32)many.Size());
+    const std::string line = probe.lines().back();
+    EXPECT_EQ(probe.count(word), 1);
+    EXPECT_LT(line.size(), 3584u + 600u);
+    EXPECT_GT(line.size(), 3584u);
+}
+
+TEST_F(NetHub, EveryMessageOfALuaBundleReachesTheHook)
+{
+    char buffer[512];
+    OutboundPacketStream s(buffer, sizeof buffer);
+    s.BeginBundle(OSC_TIME_TAG_IMMEDIATE);
+    s.BeginMessage("/qvk/lua").AddString("a = 1").EndMessage();
+    s.BeginMessage("/qvk/lua/more").AddString("b = 2").EndMessage();
+    s.EndBundle();
+    hub->update();
+    arrive(0, bytes(buffer, buffer + s.Size()));
+    hub->update();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].first, "a = 1");
+    EXPECT_EQ(scripts[1].first, "b = 2");
+    EXPECT_EQ(hub->osc_blk_nb, 0);
 }
