@@ -202,7 +202,7 @@ INT32 c_net_link::start()
     in_addr address{};
     address.s_addr = ip;
     inet_ntop(AF_INET, &address, dotted, sizeof dotted);
-    const UINT16 port_dst = (UINT16)(port_nb_udp_dst ? port_nb_udp_dst : port_nb);
+    UINT16 port_dst = (UINT16)(port_nb_udp_dst ? port_nb_udp_dst : port_nb);
     // Link 0 is the base: it has no other socket to share, and port 0 lets
     // the system choose its port.
     if (port_nb == 0 && index != 0) {
@@ -252,7 +252,10 @@ INT32 c_net_link::start()
     print("UDP try to create socket on port %d", port);
     if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0)
         return start_failed(sock);
-    // Sends leave through the link's sending socket, to the destination.
+    // Sends leave through the link's sending socket, to the destination
+    // (on the port the system chose when the link has none).
+    if (port_dst == 0)
+        port_dst = sock->port();
     if (set_destination(dotted, port_dst) != 0)
         return start_failed(sock);
     receive_socket_ = sock;

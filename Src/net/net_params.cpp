@@ -11,6 +11,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "net/net.h"
 #include "net/net_link.h"
@@ -131,10 +132,15 @@ o_str c_net::link_file_name(C_PCHAR hub_file, INT32 link_index)
 
 INT32 c_net::load_do_after(C_PCHAR fname)
 {
+    // The folder the file was read in (the default folder while loading,
+    // or the file's own folder when its name gives one).
     {
         const std::string path = fname ? fname : "";
-        const size_t slash = path.find_last_of("/\\");
-        net_folder.set(slash == std::string::npos ? "" : path.substr(0, slash).c_str());
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos && path[0] == '/')
+            net_folder.set(path.substr(0, slash).c_str());
+        else
+            net_folder.set_str(c_dir::get_def());
     }
     peers.set_allowed(allowed_peers.c_str());
     for (int i = 0; i < LINK_NB; i++) {

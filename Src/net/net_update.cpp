@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "files/dir.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -41,12 +42,16 @@ void c_net::update()
 {
     if (save_trig) {
         save_trig = false;
-        // Under the net folder when the file name has none.
-        std::string path = _filename.c_str();
-        if (net_folder.len > 0 && path.find('/') == std::string::npos)
-            path = std::string(net_folder.c_str()) + "/" + path;
-        if (!path.empty())
-            save(path.c_str());
+        // Saved from the net folder, the default folder restored after.
+        const bool moved = net_folder.len > 0;
+        if (moved)
+            c_dir::push_def(net_folder.c_str());
+        // A copy: the save sets the object's file name again.
+        const std::string name = _filename.c_str();
+        if (!name.empty())
+            save(name.c_str());
+        if (moved)
+            c_dir::pop_def();
     }
     if (active && !running)
         activate();

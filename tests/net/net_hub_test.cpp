@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "files/dir.h"
 #include "net/midi_store.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -614,4 +616,49 @@ TEST_F(NetHub, EveryMessageOfALuaBundleReachesTheHook)
     EXPECT_EQ(scripts[0].first, "a = 1");
     EXPECT_EQ(scripts[1].first, "b = 2");
     EXPECT_EQ(hub->osc_blk_nb, 0);
+}
+
+TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
+{
+    c_net_link* link = hub->links[7];
+    EXPECT_STREQ(link->status_text(), "off UDP:1600");
+    link->active = true;
+    EXPECT_STREQ(link->status_text(), " Disabled UDP:1600");
+    link->enabled = true;
+    link->dst_ip = "localhost";
+    link->udp_send_only = true;
+    link->port_nb = 0;
+    EXPECT_STREQ(link->status_text(), " Stopped UDP localhost");
+    // link 0 runs: link 7 shares its socket.
+    c_net_link* base = ready_link(0);
+    base->port_nb = 0;
+    ASSERT_EQ(base->start(), 0);
+    link->start_trig = true;
+    hub->update();
+    EXPECT_FALSE(link->start_trig);
+    EXPECT_TRUE(link->running);
+    link->sendto(0, BLK_PING, "p", 2);
+    EXPECT_STREQ(link->status_text(), " UDP localhost 0 | 1");
+    link->stop_trig = true;
+    hub->update();
+    EXPECT_FALSE(link->running);
+
+    // save_trig writes the hub's file under the net folder, and the links'.
+    char folder[] = "/tmp/qvk_hub_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/pref.net";
+    ASSERT_EQ(hub->save(file.c_str()), 0);
+    // Read as the user folders read it: from the net folder.
+    ASSERT_EQ(c_dir::push_def(folder), 0);
+    EXPECT_EQ(hub->load_settings("pref.net"), 0);
+    c_dir::pop_def();
+    EXPECT_STREQ(hub->net_folder.c_str(), folder);
+    remove(file.c_str());
+    hub->running = true;
+    hub->save_trig = true;
+    hub->update();
+    EXPECT_FALSE(hub->save_trig);
+    EXPECT_EQ(access(file.c_str(), R_OK), 0);
+    EXPECT_EQ(access((std::string(folder) + "/pref_7.net_link").c_str(), R_OK), 0);
+    std::filesystem::remove_all(folder);
 }
