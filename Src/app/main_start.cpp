@@ -42,6 +42,7 @@
 #include "files/pref_start.h"
 #include "files/quit.h"
 #include "files/user_folders.h"
+#include "app/event.h"
 #include "files/watchdog.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
@@ -609,6 +610,16 @@ void main_services_plug()
     // reader follows the watchdog mode.
     start_service.net_start = &net_first_update;
     net_watchdog_mode = &watchdog_mode;
+    // The hub's update each frame and watchdog turn, its frame-end output,
+    // and where received scripts, texts and events go.
+    render_service.net_update = &net_frame_update;
+    render_service.net_frame_end = &net_frame_end;
+    watchdog_net_update = &net_frame_update;
+    g_net_targets.lua_set_script_from = [](C_PCHAR text, C_PCHAR name, C_PCHAR sender) {
+        return g_lua_wrap_net != nullptr && g_lua_wrap_net->set_script_from(text, name, sender);
+    };
+    g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
+    g_net_targets.event_from_blk = &c_event::new_from_blk;
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();

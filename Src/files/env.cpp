@@ -23,7 +23,6 @@
 #include "files/dir.h"
 #include "files/dir_pool.h"
 #include "files/file.h"
-#include "files/net_pref.h"
 #include "files/files_async.h"
 #include "files/gol_ui.h"
 #include "files/pref.h"
@@ -342,12 +341,7 @@ void free_all()
     if (s.xps_colors_restore)
         s.xps_colors_restore();
 
-    if (c_net::instance) {
-        delete c_net::instance;
-        // The settings object no longer points into the hub.
-        if (c_net_pref::instance)
-            c_net_pref::instance->param_bind();
-    }
+    delete c_net::instance;
 
     if (c_obj_ui* video = bank_of(BANK_VIDEO)) {
         run_service(FN_QUIT, "movie stores", s.movie_stores_empty);

@@ -11,7 +11,6 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/folders.h"
-#include "files/net_pref.h"
 #include "files/vfile.h"
 #include "net/net.h"
 #include "object/obj_ui.h"
@@ -223,7 +222,7 @@ INT32 read_user_pref()
                         net_file.add(".");
                         net_file.add(NET_PREF_EXT);
                         print_good_news("Net file is \"%s\"", net_file.c_str());
-                        if (net_pref_load(c_net::instance, net_file.c_str()) != QVK_OK)
+                        if (c_net::instance->load_settings(net_file.c_str()) != QVK_OK)
                             print_error_box("Can't read \"%s\"", net_file.c_str());
                     }
                     c_dir::pop_def();
