@@ -67,7 +67,7 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     const auto t0 = clock_type::now();
     while (quorvel.running() && seconds_since(t0) < 20) {
         std::vector<std::string> args = {"/usr/bin/oscsend", "127.0.0.1", std::to_string(port), "/qvk/lua", "s",
-                                         "print('bye from ' .. 'osc') qvk.os.exit(false, false)"};
+                                         "print('bye from ' .. 'osc') qvk.os.quit(false, false, false, false)"};
         ASSERT_EQ(run_x_tool(server.name(), args), 0);
         quorvel.wait(1.0);
     }
