@@ -161,7 +161,7 @@ void c_trax::compute_fn_1d()
         history->set_filter_factor_low(Filter);
 
     c_param* in0 = get_input(0);
-    const double x0 = in0 ? in0->get_value_as_double() : 0;
+    const double x0 = in0 && !is_text(in0) ? in0->get_value_as_double() : 0;
     auto advance = [&](bool input_or_time) {
         if (input_or_time && in0) {
             phase_acc = x0 * Freq;
