@@ -371,8 +371,16 @@ c_factory_base* c_traxs::get_factory()
 c_traxs::c_traxs(C_PCHAR name, INT32 count, c_factory_base* factory) : c_obj_ui(factory)
 {
     set_name_ui(name ? name : "");
-    param_init_with(nullptr, 0);
     _trax_ids.assign(static_cast<size_t>(count > 0 ? count : 0), 0);
+    // One row per slot, "T01" ..., of no type, neither saved nor reset.
+    static std::vector<c_param_def> rows;
+    while (static_cast<INT32>(rows.size()) < count) {
+        o_str row_name;
+        row_name.set("T");
+        row_name.add_digits(static_cast<INT32>(rows.size()) + 1, 2);
+        rows.emplace_back(static_cast<INT32>(param_type::None | PARAM_TYPE_NOT_SAVED), row_name.c_str(), 0, 0, 0, 0);
+    }
+    param_init_with(count > 0 ? rows.data() : nullptr, count > 0 ? count : 0);
 }
 
 c_traxs::~c_traxs()
