@@ -40,6 +40,7 @@
 #include "files/quit.h"
 #include "files/user_folders.h"
 #include "files/watchdog.h"
+#include "net/trax_net.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
 #include "image/img_2d.h"
@@ -546,6 +547,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     gol_env_plug();
     // The module tree: its classes, and the frame's and phases' hooks.
     tree_plug();
+    // The traxs' MIDI reads and output.
+    trax_net_plug();
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &GOL::tex_1d_alloc;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <numbers>
 
@@ -19,9 +20,15 @@
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
 
+FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
+void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;
+
 namespace {
 
 constexpr double LARGEST = 3.4028234663852886e38;
+
+// The "mm:ss" text of TIME, overwritten by the next trax that uses it.
+char time_text[16];
 
 // Generators used by the traxs only, from state 8.
 c_rand_lin trax_rand_lin;
@@ -353,6 +360,36 @@ void c_trax::compute_fn_1d()
             break;
         }
         case 62: v = x0 != raw_last[0] ? 1 : 0; break;
+        case 92:
+        case 93: {
+            const INT32 ch = Channel + (Fn == 92 ? traxs_midi_channel_offset : 0);
+            const INT32 ctl = Control_id + (Fn == 92 ? traxs_midi_control_offset : 0);
+            v = trax_midi_control_read ? trax_midi_control_read(ch, ctl) : 0;
+            break;
+        }
+        case 120: {
+            const double p = advance(false);
+            v = p;
+            if (std::strncmp(Format.c_str(), "mm:ss", 5) == 0) {
+                const INT32 minutes = static_cast<INT32>(std::trunc(p / 60));
+                double sec = p - minutes * 60.0;
+                if (sec < 0)
+                    sec += 60;
+                std::snprintf(time_text, sizeof time_text, "%02d:%02d", minutes % 100 < 0 ? 0 : minutes % 100,
+                              static_cast<INT32>(sec) % 100);
+                text_result = time_text;
+            }
+            break;
+        }
+        case 121: case 122: case 123: case 124: case 125: case 126: case 127: case 128: {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            const INT32 fields[8] = {local.tm_sec, local.tm_min, local.tm_hour, local.tm_mday,
+                                     local.tm_mon + 1, local.tm_year + 1900, local.tm_wday, local.tm_yday};
+            v = fields[Fn - 121] + Phase;
+            break;
+        }
         default:
             if ((Fn >= 44 && Fn <= 55) || (Fn >= 161 && Fn <= 172)) {
                 const INT32 t = Fn <= 55 ? Fn - 44 : Fn - 161;
@@ -373,6 +410,10 @@ void c_trax::compute_fn_1d()
             out = 0;
         }
         out_fn_value = out;
+        if (text_result) {
+            write_text_result(header);
+            return;
+        }
         if (Output == 0 && recording) {
             if (events_alloc() && out != raw_last[0]) {
                 if (events_nb >= EVENTS_NB)
@@ -403,6 +444,8 @@ void c_trax::compute_fn_1d()
     out = Min + out * (Max - Min) + Offset;
     out = trax_limit(Limit, out, Limit_min, Limit_max);
     history->put(out, this);
+    if (max_out == 1 && trax_midi_send)
+        trax_midi_send(max_channel_id, max_control_id, out);
 
     const FLOAT32 w = Fn == 0 ? history->last_raw() : history->value(0);
     out_0 = w;
@@ -422,5 +465,30 @@ void c_trax::compute_fn_1d()
         } else {
             c->param->set_value_num_from_double(w);
         }
+    }
+}
+
+void c_trax::write_text_result(c_param* header)
+{
+    out_0 = 0;
+    const std::vector<c_connex*>* targets = header->more ? header->more->ins : nullptr;
+    if (targets == nullptr)
+        return;
+    for (c_connex* c : *targets) {
+        if (c == nullptr || c->to_param != 1 || c->trax != this || c->param == nullptr)
+            continue;
+        c_param* p = c->param;
+        if (!is_text(p)) {
+            p->set_value_num_from_double(0);
+            continue;
+        }
+        if (p->is_locked() || p->value == nullptr) {
+            print_error("%s() param is locked", "c_param::set_value_str");
+            continue;
+        }
+        o_str* current = p->get_value_o_str();
+        if (current && std::strcmp(current->c_str(), text_result ? text_result : "") == 0)
+            continue;
+        p->set_value_str(text_result ? text_result : "");
     }
 }

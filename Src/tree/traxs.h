@@ -49,6 +49,8 @@ public:
 
     // The per-frame computation (run by update while active).
     void compute_fn_1d();
+    // Writes text_result to the text targets (0 to the others).
+    void write_text_result(c_param* header);
     // Slot index and the two digits of the header name.
     void set_slot(INT32 slot, C_PCHAR prefix);
     // Rebuilds the header name's counts from the connections.
@@ -188,3 +190,11 @@ extern INT32 traxs_midi_control_offset;
 // bias curves (0.5 = no change).
 FLOAT32 trax_limit(INT32 mode, FLOAT32 v, FLOAT32 a, FLOAT32 b);
 FLOAT32 trax_gain_bias(FLOAT32 v, FLOAT32 g, FLOAT32 b);
+
+// Sources and outputs of other subsystems, set at start by the subsystems
+// that own them (null while they are absent: the MIDI types then read 0 and
+// nothing is sent).
+// The MIDI controller value of (channel, control) as the traxs read it.
+extern FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control);
+// Sends a trax's value as a MIDI controller (channel and control 1-based).
+extern void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value);

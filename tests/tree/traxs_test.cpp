@@ -396,4 +396,52 @@ TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(Traxs, TimeTextAndMidiInputTypes)
+{
+    // TIME with "mm:ss" at phase 125 writes the text 02:05.
+    c_connex::connect(other_, row(other_, "Comment"), trax_, nullptr);
+    drive("Offset");
+    trax_->Fn = 120;
+    trax_->Format.set("mm:ss");
+    trax_->Freq = 0;
+    trax_->Phase = 125;
+    trax_->compute_fn_1d();
+    EXPECT_STREQ(other_->Comment.c_str(), "02:05");
+    EXPECT_EQ(other_->Offset, 0);
+    EXPECT_EQ(trax_->out_0, 0);
+    // MIDI controller reads, with and without the group's offsets; no
+    // source gives 0.
+    trax_->Format.set("%.2f");
+    trax_midi_control_read = [](INT32 channel, INT32 control) { return channel * 0.01f + control * 0.0001f; };
+    trax_->Fn = 92;
+    trax_->Channel = 2;
+    trax_->Control_id = 5;
+    traxs_midi_channel_offset = 1;
+    traxs_midi_control_offset = 10;
+    EXPECT_NEAR(run(), 0.03f + 0.0015f, 1e-6);
+    trax_->Fn = 93;
+    EXPECT_NEAR(run(), 0.02f + 0.0005f, 1e-6);
+    trax_midi_control_read = nullptr;
+    EXPECT_EQ(run(), 0);
+    traxs_midi_channel_offset = traxs_midi_control_offset = 0;
+    // The MIDI output gets the channel, control and output value.
+    static INT32 sent[3];
+    trax_midi_send = [](INT32 channel, INT32 control, FLOAT32 value) {
+        sent[0] = channel;
+        sent[1] = control;
+        sent[2] = static_cast<INT32>(value * 100);
+    };
+    trax_->Fn = 18;
+    trax_->max_out = 1;
+    trax_->max_channel_id = 3;
+    trax_->max_control_id = 9;
+    feed("Threshold");
+    other_->Threshold = 0.5f;
+    run();
+    trax_midi_send = nullptr;
+    EXPECT_EQ(sent[0], 3);
+    EXPECT_EQ(sent[1], 9);
+    EXPECT_EQ(sent[2], 50);
+}
+
 }  // namespace
