@@ -164,8 +164,20 @@ void c_trax::compute_fn_1d()
         box_error("Trax can't allocate flux filter and averager.");
         return;
     }
+    if (flux == nullptr)
+        flux = new (std::nothrow) trax_flux;
+    if (flux == nullptr) {
+        box_error("Trax can't allocate flux filter and averager.");
+        return;
+    }
+    if (Filter != flux->k && !std::isnan(Filter))
+        flux->set_factor(Filter);
     if (Filter != history->factor && !std::isnan(Filter))
         history->set_filter_factor_low(Filter);
+    if (dimension == 3) {
+        compute_fn_3d(header);
+        return;
+    }
 
     c_param* in0 = get_input(0);
     const double x0 = in0 && !is_text(in0) ? in0->get_value_as_double() : 0;
@@ -490,5 +502,271 @@ void c_trax::write_text_result(c_param* header)
         if (current && std::strcmp(current->c_str(), text_result ? text_result : "") == 0)
             continue;
         p->set_value_str(text_result ? text_result : "");
+    }
+}
+
+// ---------------------------------------------------------------- three components
+
+void trax_flux::set_factor(double f)
+{
+    const double e = f / (1 - f);
+    for (int c = 0; c < 3; c++)
+        state[c] = k != 0 ? state[c] * (1 - k) / k * e : out[c] * e;
+    k = f;
+}
+
+void trax_flux::put(const FLOAT32 v[3])
+{
+    if (out[0] == v[0] && out[1] == v[1] && out[2] == v[2])
+        return;
+    for (int c = 0; c < 3; c++) {
+        if (std::isnan(state[c]))
+            state[c] = 0;
+        const double u = v[c] + state[c];
+        state[c] = u * k;
+        out[c] = u * (1 - k);
+    }
+}
+
+namespace {
+
+// The parameter i places after p in its object's array when it is a
+// writable (or, for reads, any) Fp32 parameter; else null.
+c_param* point_member(c_param* p, INT32 i, bool write)
+{
+    c_obj_ui* obj = p ? p->get_obj() : nullptr;
+    if (obj == nullptr)
+        return i == 0 ? p : nullptr;
+    const INT32 at = obj->_params.get_index(p);
+    if (at < 0 || at + i >= obj->_params.nb)
+        return nullptr;
+    c_param* q = obj->_params.get_param(at + i);
+    if (q == nullptr || q->get_type() != param_type::Fp32 || q->value == nullptr)
+        return nullptr;
+    if (write && q->is_locked())
+        return nullptr;
+    return q;
+}
+
+// A parameter read as a point: itself and the two Fp32 rows after it.
+void read_point(c_param* p, FLOAT32 out[3])
+{
+    out[0] = p ? p->get_value_as_real() : 0;
+    for (int c = 1; c < 3; c++) {
+        c_param* q = point_member(p, c, false);
+        out[c] = q ? *static_cast<FLOAT32*>(q->value) : 0;
+    }
+}
+
+}  // namespace
+
+void c_trax::compute_fn_3d(c_param* header)
+{
+    FLOAT32 v[3] = {0, 0, 0};
+    FLOAT32 a[3], b[3];
+    const INT32 n_in = get_input_nb();
+    auto phase = [&](bool input_or_time) {
+        c_param* in0 = get_input(0);
+        if (input_or_time && in0) {
+            phase_acc = in0->get_value_as_double() * Freq;
+        } else if (draw_primary_pass) {
+            clock_step = clock_time != clock_last ? clock_time - clock_last : 0;
+            clock_last = clock_time;
+            const FLOAT32 step = static_cast<FLOAT32>(clock_step);
+            if (step < 0 || std::isnan(step) || Restart_trig) {
+                phase_acc = 0;
+                Restart_trig = false;
+                random_phase_next = -1.0;
+            } else {
+                phase_acc += Freq * step;
+            }
+        }
+        phase_internal = phase_acc + Phase;
+        return phase_internal;
+    };
+    if (Output >= 6 && Output <= 9) {
+        const FLOAT32 k = Output == 6 ? 0.f : Output == 7 ? 0.5f : 1.f;
+        v[0] = v[1] = v[2] = k;
+        if (Output == 9) {
+            c_connex* first = header->more->ins && !header->more->ins->empty() ? header->more->ins->front() : nullptr;
+            v[0] = first && first->param ? first->param->get_value_as_real() : 0;
+            v[1] = v[2] = 0;
+        }
+    } else {
+        switch (Fn) {
+        case 185:
+        case 186: {
+            const double p = phase(true);
+            if (p - random_phase_next >= 1) {
+                for (FLOAT32& c : v)
+                    c = static_cast<FLOAT32>((Fn == 185 ? trax_rand_lin.next() : trax_rand_gauss.next()) *
+                                             (1.0 / 4294967296.0));
+                random_phase_next = std::floor(p);
+            } else {
+                for (int c = 0; c < 3; c++)
+                    v[c] = raw_last[c];
+            }
+            break;
+        }
+        case 187:
+        case 194:
+            if (n_in > 0)
+                read_point(get_input(0), v);
+            break;
+        case 188:
+        case 189:
+            for (INT32 k = 0; k < n_in; k++) {
+                read_point(get_input(k), a);
+                for (int c = 0; c < 3; c++)
+                    v[c] += a[c];
+            }
+            if (Fn == 189 && n_in > 1)
+                for (FLOAT32& c : v)
+                    c /= static_cast<FLOAT32>(n_in);
+            break;
+        case 190:
+            if (n_in >= 2) {
+                read_point(get_input(0), a);
+                read_point(get_input(1), b);
+                for (int c = 0; c < 3; c++)
+                    v[c] = a[c] + (b[c] - a[c]) * static_cast<FLOAT32>(Freq);
+            }
+            break;
+        case 191:
+        case 192: {
+            FLOAT32 t[3] = {0, 0, 0};
+            if (n_in > 0)
+                read_point(get_input(0), t);
+            if (t[0] != change[3] || t[1] != change[4] || t[2] != change[5]) {
+                for (int c = 0; c < 3; c++) {
+                    change[c] = change[6 + c];
+                    change[3 + c] = t[c];
+                }
+                Restart_trig = true;
+            }
+            const double p = phase(false);
+            for (int c = 0; c < 3; c++) {
+                if (p <= 0) {
+                    v[c] = static_cast<FLOAT32>(change[c]);
+                } else if (p >= 1) {
+                    v[c] = t[c];
+                    change[c] = change[3 + c];
+                } else {
+                    const FLOAT32 r = trax_gain_bias(static_cast<FLOAT32>(Fn == 191 ? p : ease(p)), Gain, Bias);
+                    v[c] = static_cast<FLOAT32>(change[c] + r * (t[c] - change[c]));
+                }
+                change[6 + c] = v[c];
+            }
+            break;
+        }
+        case 210: {
+            if (n_in > 0)
+                read_point(get_input(0), a);
+            else
+                a[0] = a[1] = a[2] = 0;
+            const FLOAT32 M = std::max(a[0], std::max(a[1], a[2])), m = std::min(a[0], std::min(a[1], a[2]));
+            const FLOAT32 d = M - m;
+            FLOAT32 h = 0, sat = 0;
+            if (d != 0) {
+                sat = d / M;
+                if (a[0] == M) {
+                    h = (a[1] - a[2]) / (6 * d);
+                    if (h < 0)
+                        h += 1;
+                } else if (a[1] == M) {
+                    h = (a[2] - a[0]) / (6 * d) + 1.f / 3;
+                } else {
+                    h = (a[0] - a[1]) / (6 * d) + 2.f / 3;
+                }
+            }
+            v[0] = h;
+            v[1] = sat;
+            v[2] = M;
+            break;
+        }
+        case 211: {
+            if (n_in > 0)
+                read_point(get_input(0), a);
+            else
+                a[0] = a[1] = a[2] = 0;
+            FLOAT32 h = a[0];
+            const FLOAT32 sat = a[1], val = a[2];
+            if (sat == 0) {
+                v[0] = v[1] = v[2] = val;
+                break;
+            }
+            if (h < 0 || h >= 1)
+                h = static_cast<FLOAT32>(frac(h));
+            const INT32 i = static_cast<INT32>(std::trunc(6 * h));
+            const FLOAT32 f = 6 * h - static_cast<FLOAT32>(i);
+            const FLOAT32 p = val * (1 - sat), q = val * (1 - sat * f), t = val * (1 - sat * (1 - f));
+            const FLOAT32 rows[6][3] = {{val, t, p}, {q, val, p}, {p, val, t}, {p, q, val}, {t, p, val}, {val, p, q}};
+            for (int c = 0; c < 3; c++)
+                v[c] = rows[i < 0 ? 0 : (i > 5 ? 5 : i)][c];
+            break;
+        }
+        case 228:
+            if (n_in >= 2) {
+                read_point(get_input(0), a);
+                read_point(get_input(1), b);
+                const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+                const double two_pi = 2 * std::numbers::pi;
+                v[0] = static_cast<FLOAT32>(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) / two_pi);
+                v[1] = static_cast<FLOAT32>(std::atan2(dx, dz) / two_pi + 0.5);
+            }
+            break;
+        default:
+            // The sources of the other types (motion capture, curve editors,
+            // data grids, images, 3D objects, values) are absent: (0, 0, 0).
+            if (Fn < DIM3_FIRST || Fn >= TRAX_TYPE_NB)
+                print_error("This trax type unimplemented : %s", trax_type_name(Fn));
+            break;
+        }
+        for (int c = 0; c < 3; c++)
+            raw_last[c] = v[c];
+        for (int c = 0; c < 3; c++) {
+            if (Fn != 191 && Fn != 192)
+                v[c] = trax_gain_bias(v[c], Gain, Bias);
+            if (Round != 0)
+                v[c] = std::floor(v[c] * (1 / Round)) * Round;
+            const bool n = v[c] >= Threshold;
+            if (Output == 1) {
+                v[c] = n ? 1.f : 0.f;
+            } else if (Output >= 2 && Output <= 4) {
+                const bool st = trig_state[c];
+                const bool fire = Output == 2 ? n != st : Output == 3 ? (!n && n != st) : (n && n != st);
+                v[c] = fire ? 1.f : 0.f;
+                trig_state[c] = n;
+            }
+        }
+    }
+    for (int c = 0; c < 3; c++)
+        v[c] = trax_limit(Limit, Min + v[c] * (Max - Min), Limit_min, Limit_max);
+    flux->put(v);
+    const FLOAT32 final_point[3] = {static_cast<FLOAT32>(flux->out[0]), static_cast<FLOAT32>(flux->out[1]),
+                                    static_cast<FLOAT32>(flux->out[2])};
+    FLOAT32* outs[3] = {&out_0, &out_1, &out_2};
+    bool any = false;
+    for (int k = 0; k < 3; k++) {
+        const INT32 sel = out_selector[k];
+        if (sel <= 0 || sel > 6)
+            continue;
+        any = true;
+        const FLOAT32 comp = final_point[(sel - 1) % 3];
+        *outs[k] = sel > 3 ? -comp : comp;
+    }
+    const std::vector<c_connex*>* targets = header->more->ins;
+    if (!any || targets == nullptr)
+        return;
+    for (c_connex* con : *targets) {
+        if (con == nullptr || con->to_param != 1 || con->trax != this || con->param == nullptr)
+            continue;
+        for (int k = 0; k < 3; k++) {
+            if (out_selector[k] <= 0 || out_selector[k] > 6)
+                continue;
+            // Only unlocked Fp32 rows of the target's object take a component.
+            if (c_param* q = point_member(con->param, k, true))
+                *static_cast<FLOAT32*>(q->value) = *outs[k];
+        }
     }
 }

@@ -91,7 +91,8 @@ c_trax::~c_trax()
     delete flux;
     delete history;
     events = nullptr;
-    flux = history = nullptr;
+    flux = nullptr;
+    history = nullptr;
 }
 
 void c_trax::param_bind()
@@ -116,7 +117,8 @@ void c_trax::param_init_done()
     recording = false;
     delete history;
     delete flux;
-    history = flux = nullptr;
+    history = nullptr;
+    flux = nullptr;
     raw_last[0] = raw_last[1] = raw_last[2] = 0;
     type_cached = -1;
 }

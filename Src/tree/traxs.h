@@ -21,6 +21,16 @@
 
 class c_averager;
 class c_connex;
+
+// The low-pass filter of a three-component trax: out = k x previous out +
+// (1 - k) x value, per component; a change of k keeps the outputs.
+struct trax_flux {
+    double state[3] = {0, 0, 0};
+    double out[3] = {0, 0, 0};
+    double k = 0;
+    void set_factor(double f);
+    void put(const FLOAT32 v[3]);
+};
 class c_param;
 
 // One recorded pair of the event buffer: trax clock, raw value.
@@ -51,6 +61,8 @@ public:
     void compute_fn_1d();
     // Writes text_result to the text targets (0 to the others).
     void write_text_result(c_param* header);
+    // The three-component computation (types 185 to 229).
+    void compute_fn_3d(c_param* header);
     // Slot index and the two digits of the header name.
     void set_slot(INT32 slot, C_PCHAR prefix);
     // Rebuilds the header name's counts from the connections.
@@ -108,7 +120,7 @@ public:
     FLOAT32 draw_factor = 1;
     INT32 dimension = 1;
     c_averager* history = nullptr;
-    c_averager* flux = nullptr;  // three-component low-pass filter (x, y, z rings)
+    trax_flux* flux = nullptr;
     trax_event* events = nullptr;
     INT32 events_cursor = 0;  // play and record position
     INT32 events_nb = 0;

@@ -396,6 +396,82 @@ TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
     std::filesystem::remove_all(dir);
 }
 
+struct point_case {
+    INT32 fn;
+    FLOAT32 a[3], b[3];
+    FLOAT32 want[3];
+};
+const point_case point_cases[] = {
+    {187, {0.1f, 0.2f, 0.3f}, {9, 9, 9}, {0.1f, 0.2f, 0.3f}},
+    {188, {0.1f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.5f}, {0.6f, 0.7f, 0.8f}},
+    {189, {0.1f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.5f}, {0.3f, 0.35f, 0.4f}},
+    {210, {1, 0, 0}, {0, 0, 0}, {0, 1, 1}},
+    {210, {0, 1, 0}, {0, 0, 0}, {1.f / 3, 1, 1}},
+    {211, {2.f / 3, 1, 1}, {0, 0, 0}, {0, 0, 1}},
+    {211, {0.3f, 0, 0.4f}, {0, 0, 0}, {0.4f, 0.4f, 0.4f}},
+    {228, {0, 0, 0}, {0, 0, 1}, {0, 0.5f, 0}},
+    {228, {0, 0, 0}, {0, 1, 0}, {0.25f, 0.5f, 0}},
+    {203, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}},  // no motion capture: nothing read
+};
+
+TEST_F(Traxs, ThreeComponentTypesWritePoints)
+{
+    // Target point: other_'s Min, Max, Offset; inputs: its draw colour and
+    // its Gain, Bias, Round.
+    c_connex::connect(other_, row(other_, "Min"), trax_, nullptr);
+    feed("draw_red");
+    feed("Gain");
+    for (const point_case& c : point_cases) {
+        trax_->Fn = c.fn;
+        other_->draw_red = c.a[0];
+        other_->draw_green = c.a[1];
+        other_->draw_blue = c.a[2];
+        other_->Gain = c.b[0];
+        other_->Bias = c.b[1];
+        other_->Round = c.b[2];
+        trax_->compute_fn_1d();
+        EXPECT_EQ(trax_->dimension, 3);
+        EXPECT_NEAR(other_->Min, c.want[0], 1e-5) << "type " << c.fn;
+        EXPECT_NEAR(other_->Max, c.want[1], 1e-5) << "type " << c.fn;
+        EXPECT_NEAR(other_->Offset, c.want[2], 1e-5) << "type " << c.fn;
+    }
+    // Selector "-Z" on y; "No" leaves a component alone; Offset is unused.
+    trax_->Fn = 187;
+    trax_->Offset = 5;
+    trax_->out_selector[1] = 6;
+    trax_->out_selector[2] = 0;
+    other_->draw_red = 0.1f;
+    other_->draw_green = 0.2f;
+    other_->draw_blue = 0.3f;
+    other_->Offset = 7;
+    trax_->compute_fn_1d();
+    EXPECT_NEAR(other_->Min, 0.1f, 1e-6);
+    EXPECT_NEAR(other_->Max, -0.3f, 1e-6);
+    EXPECT_EQ(other_->Offset, 7);
+}
+
+TEST_F(Traxs, ThreeComponentWritesRespectTypeAndLock)
+{
+    // out_0 .. out_2 of other_ are locked outputs; out_selector_0 after them
+    // is not a float: nothing is written there.
+    c_connex::connect(other_, row(other_, "out_2"), trax_, nullptr);
+    c_connex::connect(other_, row(other_, "Limit_max"), trax_, nullptr);
+    feed("draw_red");
+    trax_->Fn = 187;
+    other_->draw_red = 0.5f;
+    other_->draw_green = 0.25f;
+    other_->draw_blue = 0.125f;
+    other_->out_2 = 3;
+    other_->out_selector[0] = 1;
+    trax_->compute_fn_1d();
+    EXPECT_EQ(other_->out_2, 3);
+    EXPECT_EQ(other_->out_selector[0], 1);
+    // Limit_max, then Filter (float), then Format (text): x and y only.
+    EXPECT_FLOAT_EQ(other_->Limit_max, 0.5f);
+    EXPECT_FLOAT_EQ(other_->Filter, 0.25f);
+    EXPECT_STREQ(other_->Format.c_str(), "%.2f");
+}
+
 TEST_F(Traxs, TimeTextAndMidiInputTypes)
 {
     // TIME with "mm:ss" at phase 125 writes the text 02:05.
