@@ -14,7 +14,6 @@
 #include "math/rand.h"
 #include "object/connex.h"
 #include "object/param.h"
-#include "render/frame_pass.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
@@ -24,6 +23,11 @@ FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
 void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;
 
 namespace {
+
+FLOAT32 trax_clock()
+{
+    return trax_time_ref ? *trax_time_ref : 0.f;
+}
 
 constexpr double LARGEST = 3.4028234663852886e38;
 
@@ -215,7 +219,7 @@ void c_trax::compute_fn_1d()
         case 0:
         case 1:
             if (events && events_nb > 0) {
-                const FLOAT32 t = trax_time;
+                const FLOAT32 t = trax_clock();
                 while (events_cursor + 1 < events_nb && t > events[events_cursor + 1].time)
                     events_cursor++;
                 const trax_event& e0 = events[events_cursor];
@@ -431,7 +435,7 @@ void c_trax::compute_fn_1d()
                 if (events_nb >= EVENTS_NB)
                     box_error("Too many events in this trax");
                 else
-                    events[events_nb++] = {trax_time, out};
+                    events[events_nb++] = {trax_clock(), out};
             } else if (events == nullptr) {
                 box_error("No events buffer allocated in this trax");
             }

@@ -13,7 +13,6 @@
 #include "object/connex.h"
 #include "object/factory.h"
 #include "object/param.h"
-#include "render/frame_pass.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
 
@@ -24,6 +23,8 @@ c_obj_ui* module_being_loaded = nullptr;
 c_traxs* (*layers_get_traxs)(c_obj_ui* layers) = nullptr;
 c_traxs* (*module_get_traxs)(c_obj_ui* module) = nullptr;
 c_obj_ui* module_current = nullptr;
+const bool* traxs_update_allowed_ref = nullptr;
+const FLOAT32* trax_time_ref = nullptr;
 INT32 traxs_midi_channel_offset = 0;
 INT32 traxs_midi_control_offset = 0;
 
@@ -453,7 +454,7 @@ void c_traxs::unplug_all()
 
 void c_traxs::update(INT32 channel_offset, INT32 control_offset)
 {
-    if (!traxs_update_allowed)
+    if (traxs_update_allowed_ref && !*traxs_update_allowed_ref)
         return;
     midi_channel_offset = channel_offset;
     midi_control_offset = control_offset;

@@ -203,6 +203,12 @@ extern INT32 traxs_midi_control_offset;
 FLOAT32 trax_limit(INT32 mode, FLOAT32 v, FLOAT32 a, FLOAT32 b);
 FLOAT32 trax_gain_bias(FLOAT32 v, FLOAT32 g, FLOAT32 b);
 
+// The frame's switches as the render pass keeps them, set by tree_plug
+// (null: the traxs update and their clock reads 0): traxs_update_allowed
+// and trax_time of render/frame_pass.h.
+extern const bool* traxs_update_allowed_ref;
+extern const FLOAT32* trax_time_ref;
+
 // Sources and outputs of other subsystems, set at start by the subsystems
 // that own them (null while they are absent: the MIDI types then read 0 and
 // nothing is sent).
