@@ -105,6 +105,9 @@ FLOAT32 ramp(FLOAT32 x, FLOAT32 lo, FLOAT32 hi, FLOAT32 before, FLOAT32 after, b
 
 }  // namespace
 
+// A parameter read as a point (defined with the three-component types).
+void read_point_of(c_param* p, FLOAT32 out[3]);
+
 // The Limit step: 0 No, 1 clamp, 2 wrap, 3 bounce, 4 absolute, 5-7 absolute then 1-3.
 FLOAT32 trax_limit(INT32 mode, FLOAT32 v, FLOAT32 a, FLOAT32 b)
 {
@@ -383,6 +386,33 @@ void c_trax::compute_fn_1d()
             v = trax_midi_control_read ? trax_midi_control_read(ch, ctl) : 0;
             break;
         }
+        case 91: {
+            c_trax* other = group ? group->find(Control_id - 1) : nullptr;
+            v = other && other->history ? other->history->value(0) : 0;
+            break;
+        }
+        case 94: {
+            const INT32 ch = Channel + traxs_midi_channel_offset, ctl = Control_id + traxs_midi_control_offset;
+            const double m = trax_midi_control_read ? trax_midi_control_read(ch, ctl) : 0;
+            const double d = std::fabs(m - 0.5);
+            const double speed = d < 0.02 ? 0 : (m < 0.5 ? 0.02 - d : d - 0.02) * 2.0408163 * Freq;
+            const double freq = Freq;
+            Freq = speed;
+            v = advance(true);
+            Freq = freq;
+            break;
+        }
+        case 182: {
+            FLOAT32 a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+            if (n_in >= 1) {
+                read_point_of(get_input(0), a);
+                if (n_in >= 2)
+                    read_point_of(get_input(1), b);
+                v = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                              (a[2] - b[2]) * (a[2] - b[2]));
+            }
+            break;
+        }
         case 120: {
             const double p = advance(false);
             v = p;
@@ -563,6 +593,11 @@ void read_point(c_param* p, FLOAT32 out[3])
 }
 
 }  // namespace
+
+void read_point_of(c_param* p, FLOAT32 out[3])
+{
+    read_point(p, out);
+}
 
 void c_trax::compute_fn_3d(c_param* header)
 {

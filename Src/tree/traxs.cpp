@@ -4,6 +4,8 @@
 #include "tree/traxs.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <new>
 
 #include "base/fname_stack.h"
@@ -433,6 +435,7 @@ c_trax* c_traxs::get(INT32 i)
     if (trax == nullptr)
         return nullptr;
     _trax_ids[static_cast<size_t>(i)] = trax->_id;
+    trax->group = this;
     o_str name;
     make_trax_name(name, i);
     name.len = name.len > 3 ? 3 : name.len;
@@ -548,4 +551,101 @@ INT32 c_traxs::save_do_after(C_PCHAR fname)
             std::remove(name.c_str());
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- plugging
+
+namespace {
+
+bool refuse_place_holder(c_traxs* group, c_param* p)
+{
+    const UINT32 type = p ? p->get_type() : static_cast<UINT32>(param_type::None);
+    if (type == param_type::None || type == param_type::Group || type == param_type::Group_closed) {
+        group->box_error("This is a place holder, not a real param.\nCan't plug in or out here, there is no data.");
+        return true;
+    }
+    return false;
+}
+
+bool refuse_locked(c_traxs* group, c_param* p)
+{
+    if (!p->is_locked())
+        return false;
+    group->box_error("Param %.128s is locked so a trax can't change it, Quorvel will not plug Out a trax here.",
+                     p->get_name());
+    return true;
+}
+
+}  // namespace
+
+c_trax* c_traxs::plug_out_free(c_obj_ui* owner, c_param* p)
+{
+    INT32 slot = -1;
+    for (INT32 s = 0; s < get_nb() && slot < 0; s++)
+        if (obj_of_id(_trax_ids[static_cast<size_t>(s)]) == nullptr)
+            slot = s;
+    if (slot < 0) {
+        box_error("can't find a free trax.");
+        return nullptr;
+    }
+    return plug_out(slot, owner, p);
+}
+
+c_trax* c_traxs::plug_out(INT32 i, c_obj_ui* owner, c_param* p)
+{
+    if (refuse_place_holder(this, p) || refuse_locked(this, p))
+        return nullptr;
+    c_trax* trax = get(i);
+    if (trax)
+        c_connex::connect(owner, p, trax, nullptr);
+    return trax;
+}
+
+c_trax* c_traxs::plug_in(INT32 i, c_obj_ui* owner, c_param* p)
+{
+    if (refuse_place_holder(this, p))
+        return nullptr;
+    c_trax* trax = get(i);
+    if (trax)
+        c_connex::connect(trax, nullptr, owner, p);
+    return trax;
+}
+
+bool c_traxs::swap(INT32 a, INT32 b)
+{
+    if (a < 1 || b < 1 || a > get_nb() || b > get_nb())
+        return false;
+    std::swap(_trax_ids[static_cast<size_t>(a - 1)], _trax_ids[static_cast<size_t>(b - 1)]);
+    if (_params.nb >= get_nb())
+        _params.swap_param(a - 1, b - 1);
+    o_str prefix;
+    make_trax_name(prefix, 0);
+    prefix.len = prefix.len > 3 ? 3 : prefix.len;
+    prefix.data[prefix.len] = 0;
+    for (INT32 s : {a - 1, b - 1}) {
+        c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(s)]));
+        if (trax == nullptr)
+            continue;
+        trax->index = s;
+        // Only the two digits of the header name change.
+        c_param* header = trax->get_param_header();
+        if (header && std::strlen(header->get_name()) >= 6) {
+            o_str name(header->get_name());
+            name.data[4] = static_cast<char>('0' + (s + 1) / 10 % 10);
+            name.data[5] = static_cast<char>('0' + (s + 1) % 10);
+            header->set_name(name.c_str());
+        }
+    }
+    return true;
+}
+
+INT32 c_traxs::delete_all()
+{
+    unplug_all();
+    for (UINT32& id : _trax_ids) {
+        c_obj_ui* trax = obj_of_id(id);
+        id = 0;
+        delete trax;
+    }
+    return get_nb() + 1;
 }

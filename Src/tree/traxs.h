@@ -21,6 +21,7 @@
 
 class c_averager;
 class c_connex;
+class c_traxs;
 
 // The low-pass filter of a three-component trax: out = k x previous out +
 // (1 - k) x value, per component; a change of k keeps the outputs.
@@ -127,7 +128,7 @@ public:
     c_connex* first_driven = nullptr;
     double change[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     char letter[2] = {0, 0};
-    FLOAT32 midi_value_sent = 0;  // last value given to the MIDI output
+    c_traxs* group = nullptr;  // the group holding the trax (set by the group)
 };
 
 class c_traxs : public c_obj_ui {
@@ -151,6 +152,19 @@ public:
     c_trax* find(INT32 i) const;
     // Unplugs every connection of the group's traxs.
     void unplug_all();
+    // Plugging: the first empty slot's trax drives the parameter / the trax
+    // of slot i drives it / the parameter feeds the trax of slot i. A place
+    // holder (None, Group) and, for driving, a locked parameter are refused
+    // with a message in the group's error box; null then, or when no slot
+    // is free ("can't find a free trax.").
+    c_trax* plug_out_free(c_obj_ui* owner, c_param* p);
+    c_trax* plug_out(INT32 i, c_obj_ui* owner, c_param* p);
+    c_trax* plug_in(INT32 i, c_obj_ui* owner, c_param* p);
+    // Exchanges the traxs of the 1-based slots a and b and renumbers them;
+    // false when either is outside 1 .. count.
+    bool swap(INT32 a, INT32 b);
+    // Unplugs and deletes every trax; gives count + 1.
+    INT32 delete_all();
     // Once a frame: nothing while traxs_update_allowed is off; otherwise
     // stores the MIDI offsets and updates every trax.
     void update(INT32 channel_offset, INT32 control_offset);

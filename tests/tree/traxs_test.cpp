@@ -472,6 +472,73 @@ TEST_F(Traxs, ThreeComponentWritesRespectTypeAndLock)
     EXPECT_STREQ(other_->Format.c_str(), "%.2f");
 }
 
+TEST_F(Traxs, PluggingRefusalsSwapAndDeleteAll)
+{
+    c_traxs* g = new c_traxs("Local Traxs", 2);
+    c_param* locked = row(other_, "out_fn_value");
+    EXPECT_EQ(g->plug_out_free(other_, locked), nullptr);
+    EXPECT_EQ(g->find(0), nullptr) << "a refused plug makes no trax";
+    EXPECT_EQ(g->plug_out(0, other_, row(other_, "In...")), nullptr);
+    EXPECT_NE(g->plug_in(0, other_, locked), nullptr) << "a locked parameter may feed a trax";
+    c_trax* second = g->plug_out_free(other_, row(other_, "Offset"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, g->find(1));
+    EXPECT_EQ(g->plug_out_free(other_, row(other_, "Min")), nullptr) << "no free slot";
+    c_trax* first = g->find(0);
+    EXPECT_FALSE(g->swap(0, 1));
+    EXPECT_FALSE(g->swap(1, 3));
+    ASSERT_TRUE(g->swap(1, 2));
+    EXPECT_EQ(g->find(0), second);
+    EXPECT_EQ(g->find(1), first);
+    EXPECT_EQ(second->index, 0);
+    EXPECT_STREQ(std::string(second->get_param_header()->get_name()).substr(0, 6).c_str(), "LocT01");
+    EXPECT_STREQ(std::string(first->get_param_header()->get_name()).substr(0, 6).c_str(), "LocT02");
+    EXPECT_EQ(g->delete_all(), 3);
+    EXPECT_EQ(g->find(0), nullptr);
+    EXPECT_EQ(g->find(1), nullptr);
+    delete g;
+}
+
+TEST_F(Traxs, TraxDistanceAndRelativeMidiTypes)
+{
+    drive("Offset");
+    // TRAX: the latest filtered value of slot Control_id - 1; empty slot 0.
+    c_trax* third = group_->get(2);
+    c_connex::connect(other_, row(other_, "Limit_min"), third, nullptr);
+    third->_active = 1;
+    third->Output = 8;  // MAX: a constant 1, scaled to 7
+    third->Min = 0;
+    third->Max = 7;
+    third->compute_fn_1d();
+    trax_->Fn = 91;
+    trax_->Control_id = 3;
+    EXPECT_FLOAT_EQ(run(), 7);
+    trax_->Control_id = 10;
+    EXPECT_EQ(run(), 0);
+    // 3D_DISTANCE between two points; one point: its length.
+    trax_->Fn = 182;
+    feed("draw_red");
+    other_->draw_red = 3;
+    other_->draw_green = 4;
+    other_->draw_blue = 0;
+    EXPECT_FLOAT_EQ(run(), 5);
+    // MIDI CONTROLLER RELATIVE stays still near 0.5 and moves otherwise.
+    static FLOAT32 midi_value = 0.51f;
+    trax_midi_control_read = [](INT32, INT32) { return midi_value; };
+    trax_->Fn = 94;
+    trax_->Freq = 1;
+    c_connex::remove(trax_->get_param_header()->more->outs->front());
+    clock_time = 10;
+    const FLOAT32 start = run();
+    clock_time = 11;
+    EXPECT_FLOAT_EQ(run(), start);
+    midi_value = 1;
+    clock_time = 12;
+    EXPECT_NEAR(run(), start + 0.48 * 2.0408163, 1e-5);
+    EXPECT_EQ(trax_->Freq, 1);
+    trax_midi_control_read = nullptr;
+}
+
 TEST_F(Traxs, TimeTextAndMidiInputTypes)
 {
     // TIME with "mm:ss" at phase 125 writes the text 02:05.
