@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <new>
 
@@ -192,9 +193,91 @@ void c_trax::update_param_header()
     } else {
         name.add("   ");
     }
-    name.add_char(' ');
-    name.add(trax_type_name(Fn));
+    name.add_char(current[0] && std::strlen(current) > 13 ? current[13] : ' ');
+    o_str description;
+    make_description(description);
+    name.add(description.c_str());
     header->set_name(name.c_str());
+}
+
+void c_trax::param_update_flags()
+{
+    update_param_header();
+}
+
+void c_trax::make_description(o_str& out) const
+{
+    static const char* const net_labels[] = {"", "S ", "R ", "MS "};
+    static const char* const output_labels[] = {"RECORDER ", "THRESHOLD ", "TRIG_UP_DOWN ", "TRIG_DOWN ", "TRIG_UP ",
+                                                "",          "MIN ",       "MIDDLE ",       "MAX ",       "IN "};
+    out.clear();
+    if (net_out >= 1 && net_out <= 3)
+        out.add(net_labels[net_out]);
+    if (Output > 9)
+        out.add("Bad output_type ask Wux ");
+    else if (Output >= 0)
+        out.add(output_labels[Output]);
+    C_PCHAR n = trax_type_name(Fn);
+    const INT32 f = Fn;
+    auto in = [f](std::initializer_list<INT32> list) {
+        for (INT32 x : list)
+            if (x == f)
+                return true;
+        return false;
+    };
+    auto range = [f](INT32 a, INT32 b) { return f >= a && f <= b; };
+    char text[512];
+    if (f == 21 || range(48, 53) || in({58, 59}) || range(149, 154) || range(165, 170))
+        std::snprintf(text, sizeof text, "%s(%g)", n, Freq);
+    else if (range(54, 57) || range(129, 133) || range(137, 141) || in({171, 172}))
+        std::snprintf(text, sizeof text, "%s(%g,%g)", n, Freq, Phase);
+    else if (in({41, 76, 77, 78, 107, 144, 145, 146, 197, 199, 225, 226}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Control_id);
+    else if (in({212, 213}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Control_id - 1);
+    else if (in({79, 80, 81, 116}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Channel);
+    else if (in({91, 97}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Channel - 1);
+    else if (range(82, 84))
+        std::snprintf(text, sizeof text, "%s(%d,%d)", n, Control_id, Control_id_bis);
+    else if (range(85, 90))
+        std::snprintf(text, sizeof text, "%s(%d,%d,%g)", n, Control_id, Control_id_bis, Freq);
+    else if (in({63, 64, 117, 118, 193, 194}))
+        std::snprintf(text, sizeof text, "%s(%d,%d,%d)", n, Channel, Control_id, Control_id_bis);
+    else if (f == 119)
+        std::snprintf(text, sizeof text, "%s(%d,%d,%d,%g)", n, Channel, Control_id, Control_id_bis, Freq);
+    else if (f == 183)
+        std::snprintf(text, sizeof text, "%s(%d,%d,%d,%d)", n, Channel, Control_id, Channel_bis, Control_id_bis);
+    else if (in({67, 93, 96, 147, 195, 196}) || range(69, 75) || range(200, 209) || range(216, 222))
+        std::snprintf(text, sizeof text, "%s( mocap=%d, node=%d )", n, Channel, Control_id);
+    else if (f == 68)
+        std::snprintf(text, sizeof text, "%s( %d, %.256s )", n, Channel, Name.c_str());
+    else if (in({65, 66, 180}))
+        std::snprintf(text, sizeof text, "%s \"%.256s\"", n, Name.c_str());
+    else if (in({157, 158}))
+        std::snprintf(text, sizeof text, "%s(%.256s)", n, Name.c_str());
+    else if (f == 105)
+        std::snprintf(text, sizeof text, "%s(%c)", n, static_cast<char>(Control_id + 64));
+    else if (in({103, 104}))
+        std::snprintf(text, sizeof text, "%s(%c-%c)", n, static_cast<char>(Control_id + 64),
+                      static_cast<char>(Control_id_bis + 64));
+    else if (in({92, 94, 95})) {
+        char a[32], b[32];
+        const INT32 co = group ? group->midi_channel_offset : 0, ko = group ? group->midi_control_offset : 0;
+        if (co)
+            std::snprintf(a, sizeof a, "%d+%d", co, Channel);
+        else
+            std::snprintf(a, sizeof a, "%d", Channel);
+        if (ko)
+            std::snprintf(b, sizeof b, "%d+%d", ko, Control_id);
+        else
+            std::snprintf(b, sizeof b, "%d", Control_id);
+        std::snprintf(text, sizeof text, "%s(%s,%s)", n, a, b);
+    } else {
+        std::snprintf(text, sizeof text, "%s", n);
+    }
+    out.add(text);
 }
 
 c_param* c_trax::get_input(INT32 k) const

@@ -66,8 +66,13 @@ public:
     void compute_fn_3d(c_param* header);
     // Slot index and the two digits of the header name.
     void set_slot(INT32 slot, C_PCHAR prefix);
-    // Rebuilds the header name's counts from the connections.
+    // Rebuilds the header name: kind, number, the counts of inputs ("i")
+    // and driven parameters ("o"), and the description.
     void update_param_header();
+    void param_update_flags() override;
+    // The trax description: network and output labels, the type and its
+    // arguments.
+    void make_description(o_str& out) const;
 
     // Event buffer and recording; the data file is the parameter file's
     // name + ".data". 0, or -1 on failure.

@@ -539,6 +539,30 @@ TEST_F(Traxs, TraxDistanceAndRelativeMidiTypes)
     trax_midi_control_read = nullptr;
 }
 
+TEST_F(Traxs, HeaderNameCountsAndDescription)
+{
+    drive("Offset");
+    feed("Threshold");
+    trax_->update_param_header();
+    EXPECT_STREQ(trax_->get_param_header()->get_name(), "LocT01 i01o01 SINUS");
+    const struct {
+        INT32 fn, output, net;
+        C_PCHAR want;
+    } rows[] = {
+        {21, 5, 0, "INTERPOLATE(0)"},        {56, 5, 0, "INSIDE_FREQ_PHASE_LINEAR(0,0)"},
+        {76, 1, 0, "THRESHOLD VALUE(1)"},    {92, 5, 1, "S MIDI CONTROLLER(1,1)"},
+        {105, 7, 3, "MS MIDDLE ALPHABET_ONE(A)"}, {65, 5, 0, "NAME_REAL_SET \"\""},
+    };
+    for (const auto& r : rows) {
+        trax_->Fn = r.fn;
+        trax_->Output = r.output;
+        trax_->net_out = r.net;
+        o_str d;
+        trax_->make_description(d);
+        EXPECT_STREQ(d.c_str(), r.want) << r.fn;
+    }
+}
+
 TEST_F(Traxs, TimeTextAndMidiInputTypes)
 {
     // TIME with "mm:ss" at phase 125 writes the text 02:05.
