@@ -18,6 +18,7 @@
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
+#include "ui/ui_settings.h"
 
 FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
 void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;
@@ -413,6 +414,9 @@ void c_trax::compute_fn_1d()
             }
             break;
         }
+        case 113: v = (key_modifiers & KEY_MODIFIER_SHIFT) ? 1 : 0; break;
+        case 114: v = (key_modifiers & KEY_MODIFIER_ALT) ? 1 : 0; break;
+        case 115: v = (key_modifiers & KEY_MODIFIER_CTRL) ? 1 : 0; break;
         case 120: {
             const double p = advance(false);
             v = p;

@@ -17,6 +17,7 @@
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree_fixture.h"
+#include "ui/ui_settings.h"
 
 namespace {
 
@@ -561,6 +562,22 @@ TEST_F(Traxs, HeaderNameCountsAndDescription)
         trax_->make_description(d);
         EXPECT_STREQ(d.c_str(), r.want) << r.fn;
     }
+}
+
+TEST_F(Traxs, KeyboardModifierTypes)
+{
+    drive("Offset");
+    const struct {
+        INT32 fn;
+        UINT32 keys;
+        FLOAT32 want;
+    } rows[] = {{113, 2, 1}, {113, 5, 0}, {114, 4, 1}, {114, 3, 0}, {115, 1, 1}, {115, 6, 0}};
+    for (const auto& r : rows) {
+        key_modifiers = r.keys;
+        trax_->Fn = r.fn;
+        EXPECT_EQ(run(), r.want) << r.fn << " keys " << r.keys;
+    }
+    key_modifiers = 0;
 }
 
 TEST_F(Traxs, TimeTextAndMidiInputTypes)
