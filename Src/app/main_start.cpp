@@ -44,6 +44,7 @@
 #include "files/user_folders.h"
 #include "app/event.h"
 #include "files/watchdog.h"
+#include "net/trax_net.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
 #include "image/color.h"
@@ -595,6 +596,8 @@ void main_services_plug()
     gol_env_plug();
     // The module tree: its classes, and the frame's and phases' hooks.
     tree_plug();
+    // The traxs' MIDI reads and output.
+    trax_net_plug();
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &GOL::tex_1d_alloc;

@@ -100,6 +100,8 @@ void tree_plug()
     c_modules::get_factory();
     c_app::get_factory();
 
+    traxs_update_allowed_ref = &traxs_update_allowed;
+    trax_time_ref = &trax_time;
     qvk_env::env_services.viewports_made = &viewports_adopt;
     render_service.app_save_trig = &app_save_trig;
     render_service.quit_step = &c_app::quit_step;
