@@ -5,7 +5,9 @@ bool cursor_hide_when_static = false;
 FLOAT32 cursor_hide_delay = 30.0f;
 bool cursor_locked = false;
 bool cursur_force_update_always = false;
-bool cursor_visible = false;
+std::atomic<bool> cursor_visible{false};
+static_assert(sizeof(std::atomic<bool>) == sizeof(bool) && std::atomic<bool>::is_always_lock_free,
+              "the preference row reads the cursor read-out as a byte");
 
 bool menu_allow = true;
 bool edit = false;

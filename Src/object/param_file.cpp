@@ -860,6 +860,7 @@ bool c_param::save_fprint(char** cursor, const char* end) const
 {
     if (cursor == nullptr || *cursor == nullptr)
         return false;
+    c_locale_scope c_numbers;
     text_out out{*cursor, end};
     out.put(get_name());
     out.put(" = ");
@@ -1057,6 +1058,27 @@ void param_list_filename(o_str& out, c_obj_ui* child)
 
 // ---------------------------------------------------------------- reading
 
+namespace {
+
+// Reads a parameter file whole into r, at most one byte past the limit; a
+// longer file is refused with its message. 0, or the read's code, or -1.
+INT32 read_param_file(c_file_io& r, const o_str& fname)
+{
+    const INT32 status = r.read_file(fname, PARAM_FILE_SIZE_MAX + 1);
+    if (status != 0)
+        return status;
+    if (r.length > PARAM_FILE_SIZE_MAX) {
+        print_error("%s() %s is larger than %lld bytes, not read", "param_list_load", fname.c_str(),
+                    (long long)PARAM_FILE_SIZE_MAX);
+        // Nothing of the file is left for a parser to find.
+        r.set_data(nullptr, 0);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 INT32 param_list_load(const o_str& fname, c_obj_ui* obj)
 {
     if (obj == nullptr) {
@@ -1066,7 +1088,7 @@ INT32 param_list_load(const o_str& fname, c_obj_ui* obj)
     c_file_io* r = reader_get();
     if (r == nullptr)
         return -1;
-    const INT32 status = r->read_file(fname);
+    const INT32 status = read_param_file(*r, fname);
     if (status != 0) {
         if (param_list_load_verbose)
             print_error("%s don't exist", fname.c_str());
@@ -1096,7 +1118,7 @@ INT32 read_header(C_PCHAR path, std::string& title, bool& title_whole, INT32& ve
 {
     o_str name(path ? path : "");
     c_file_io* r = reader_get();
-    if (r == nullptr || r->read_file(name) != 0) {
+    if (r == nullptr || read_param_file(*r, name) != 0) {
         if (param_list_load_verbose)
             print_error("%s don't exist", name.c_str());
         print_error_box("Could not read the file %s.", name.c_str());

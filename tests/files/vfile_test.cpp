@@ -291,10 +291,13 @@ TEST_F(VfileTest, ReadsAndClosesWhileSaving)
         EXPECT_EQ(c_file::fopen_by_name("real.txt", "rt"), vfile_stream);
         EXPECT_TRUE(probe.has("try to read directly non existing real.txt in group mode"));
     }
-    // The bundle stays open across its files' closes.
+    // The bundle stays open across its files' closes; a file of it is a
+    // stream of its own until it is closed.
     FILE* stream = c_file::fopen_by_name("a", "wt");
-    ASSERT_EQ(stream, vfile_stream);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_NE(stream, vfile_stream);
     EXPECT_EQ(c_file::FCLOSE(stream), QVK_OK);
+    EXPECT_NE(vfile_stream, nullptr);
     save_file("b", "B");
     // A stream of a real file is closed.
     EXPECT_EQ(c_file::FCLOSE(real), QVK_OK);
