@@ -84,13 +84,16 @@ struct pending_entry {
 // which must not move.
 std::list<pending_entry> vfile_pending;
 
-// True when the content reads back as one whole file: no marker inside it,
-// and none formed with the marker line that follows it.
-bool content_stands_alone(const char* content, size_t size)
+// Why the content would not read back as one whole file, or null: a marker
+// inside it would split it, a "/" at its end would hide the marker line that
+// follows (the search takes "///QVK::" for no marker).
+C_PCHAR content_fault(char* content, size_t size)
 {
-    std::string text(content, size);
-    text += VFILE_MARKER;
-    return find_marker(text.data(), text.data() + text.size()) == text.data() + size;
+    if (size > 0 && find_marker(content, content + size) != nullptr)
+        return "holds the bundle marker \"//QVK::\"";
+    if (size > 0 && content[size - 1] == '/')
+        return "ends with \"/\", which would hide the next marker";
+    return nullptr;
 }
 
 // Closes a pending file and adds it to the bundle; false when refused.
@@ -98,10 +101,11 @@ bool entry_finish(pending_entry& entry)
 {
     const bool closed = ::fclose(entry.stream) == 0;
     bool ok = closed && vfile_stream != nullptr;
-    if (ok && !content_stands_alone(entry.buffer, entry.size)) {
-        print_error("%s() %s holds the bundle marker \"%s\", not written to the bundle", "c_file::vfile_entry_close",
-                    entry.name.c_str(), VFILE_MARKER);
-        ok = false;
+    if (ok) {
+        if (C_PCHAR fault = content_fault(entry.buffer, entry.size)) {
+            print_error("%s() %s %s, not written to the bundle", "c_file::FCLOSE", entry.name.c_str(), fault);
+            ok = false;
+        }
     }
     if (ok) {
         fprintf(vfile_stream, "%s%s\n", VFILE_MARKER_FILENAME, entry.name.c_str());
