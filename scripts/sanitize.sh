@@ -42,13 +42,25 @@ run_ctest() {
     ctest -j "$JOBS" --output-on-failure "$@")
 }
 
+# Test executables (labels) and runs that draw through Mesa's GL.
+MESA_LABELS='^(gol|render|draw)$'
+MESA_RUNS='^(EndToEnd)\.'
+
 run_asan() {
   configure_and_build build-asan address,undefined
-  # Leaks are looked for; the libraries' own are listed in lsan.supp.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  # A refused allocation gives null, as the memory layer expects (its tests
+  # ask for more than the sanitizer's limit).
+  local options="allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  run_ctest build-asan
+  local status=0
+  # Leaks are looked for everywhere but where Mesa draws: its DRI driver is
+  # unloaded before the leak check, so its blocks come back with no module
+  # and no stack to tell them from ours, and no suppression can name them.
+  ASAN_OPTIONS="detect_leaks=1:$options" run_ctest build-asan -LE "$MESA_LABELS" -E "$MESA_RUNS" || status=1
+  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -L "$MESA_LABELS" || status=1
+  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -R "$MESA_RUNS" || status=1
+  return $status
 }
 
 run_tsan() {

@@ -40,15 +40,18 @@ namespace {
 
 // ---------------------------------------------------------------- process-wide state
 
+// The lists live as long as the process (never destroyed), so the readers
+// and buffers they hold stay theirs until readers_free_all and
+// save_buffers_free_all, even in a program that never calls them.
 c_file_io* reader = nullptr;
-std::vector<c_file_io*> reader_stack;
-std::vector<c_file_io*> reader_pool;
+std::vector<c_file_io*>& reader_stack = *new std::vector<c_file_io*>;
+std::vector<c_file_io*>& reader_pool = *new std::vector<c_file_io*>;
 
 c_obj_ui* builder = nullptr;
 std::vector<c_obj_ui*> builder_stack;
 
 // Buffers by depth; a deque keeps the outer levels in place while it grows.
-std::deque<param_save_buffer> save_buffers;
+std::deque<param_save_buffer>& save_buffers = *new std::deque<param_save_buffer>;
 INT32 save_depth = 0;
 
 // Token limits of the reader.
