@@ -98,7 +98,7 @@ bool window_force_trig = false;
 app_window_rect_t app_window_rect = {0, 0, 0, 0};
 bool app_window_fullscreen = false;
 
-bool verbose_event_sys = false;
+std::atomic<bool> verbose_event_sys{false};
 bool verbose_event = false;
 bool verbose_keyboard = false;
 bool verbose_mouse = false;

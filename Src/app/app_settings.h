@@ -132,7 +132,8 @@ extern app_window_rect_t app_window_rect;
 extern bool app_window_fullscreen;
 
 // --- traces
-extern bool verbose_event_sys;
+// Read by the window thread's message trace.
+extern std::atomic<bool> verbose_event_sys;
 extern bool verbose_event;
 extern bool verbose_keyboard;
 extern bool verbose_mouse;

@@ -300,6 +300,19 @@ int run_tool(const std::vector<std::string>& args)
     return code;
 }
 
+// Waits until the program's log holds a text (a slow start, under a
+// sanitizer, takes seconds).
+bool log_shows(child_process& program, const std::string& log, const std::string& what, double seconds)
+{
+    const auto t0 = clock_type::now();
+    while (seconds_since(t0) < seconds && program.running()) {
+        if (read_text(log).find(what) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return read_text(log).find(what) != std::string::npos;
+}
+
 // Waits for the program's window on the display.
 bool window_seen(child_process& program, const std::string& display, double seconds)
 {
@@ -329,6 +342,7 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsOnDoubleEscape)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     // It runs until asked to quit.
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(program.running());
     EXPECT_EQ(count_of(read_text(log), "Jump to main loop"), 1);
@@ -342,7 +356,7 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsOnDoubleEscape)
     const auto t1 = clock_type::now();
     ASSERT_TRUE(program.wait(10)) << "did not end after the quit\n" << read_text(log);
     EXPECT_LT(seconds_since(t1), 10.0);
-    EXPECT_EQ(program.exit_code(), 0);
+    EXPECT_EQ(program.exit_code(), 0) << read_text(log);
 
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "THREAD NativeT::Thread::start started"), 2);
@@ -439,6 +453,7 @@ TEST(EndToEnd, ScriptLocaleLeavesParameterFilesInTheCLocale)
     child_process program({BINARY}, start, log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string display = server.name();
     EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "mousemove", "200", "200"}), 0);
@@ -453,7 +468,7 @@ TEST(EndToEnd, ScriptLocaleLeavesParameterFilesInTheCLocale)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
     ASSERT_TRUE(program.wait(30)) << "did not end after the quit\n" << read_text(log);
-    EXPECT_EQ(program.exit_code(), 0);
+    EXPECT_EQ(program.exit_code(), 0) << read_text(log);
 
     const std::string text = read_text(log);
     // The locale was really set before the preferences were loaded.
