@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "app/global_events.h"
@@ -26,6 +27,15 @@ namespace {
 
 std::atomic<core::app*> app_instance{nullptr};
 std::atomic<core::runner*> runner_instance{nullptr};
+// Held by whoever stops the runner from another thread and by its release,
+// so a stop never writes into a runner that the main thread has deleted.
+std::mutex runner_lifetime;
+
+void stop_runner_instance()
+{
+    std::lock_guard<std::mutex> hold(runner_lifetime);
+    core::runner::stop(runner_instance.load());
+}
 
 // The runner's longest wait between two looks at the end request (ms).
 constexpr UINT32 RUNNER_WAIT_MS = 500;
@@ -71,7 +81,11 @@ runner* runner::get_instance()
 
 void runner::release_instance()
 {
-    runner* r = runner_instance.exchange(nullptr);
+    runner* r = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(runner_lifetime);
+        r = runner_instance.exchange(nullptr);
+    }
     if (r == nullptr) {
         print_error("%s() no instance", "core::runner::release_instance");
         return;
@@ -255,13 +269,13 @@ void app::callback_event_app_exit(app* self)
     print_debug("  Exiting Quorvel now");
     print_debug("  Bye");
     (void)self;
-    runner::stop(runner_instance.load());
+    stop_runner_instance();
 }
 
 void app::stop_runner(app* self)
 {
     (void)self;
-    runner::stop(runner_instance.load());
+    stop_runner_instance();
 }
 
 void app::on_app_exit(const void*)
@@ -274,7 +288,7 @@ void app_process_end(int code)
     if (app_instance.load() == nullptr)
         std::exit(code);
     app_end_requested = true;
-    runner::stop(runner_instance.load());
+    stop_runner_instance();
 }
 
 }  // namespace core

@@ -391,11 +391,13 @@ void c_lua_wrap::run()
 
 bool c_lua_wrap::set_script(C_PCHAR text_in, C_PCHAR name)
 {
+    // The switch is read under the lock it changes under (set_script_from), so
+    // a script of another thread never slips in while it is lifted.
+    lua_lock hold;
     if (origin_required) {
         ::print_error("%s() script \"%.64s\" without origin refused", "c_lua_wrap::set_script", name ? name : "");
         return false;
     }
-    lua_lock hold;
     script_path.set(name);
     name_relative.set(name);
     text.set(text_in);

@@ -15,6 +15,7 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/strnum.h"
+#include "files/number_text.h"
 #include "object/param.h"
 #include "object/obj_ui.h"
 #include "object/param_focus.h"
@@ -435,6 +436,8 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
         return ERR_OBJ_NULL;
     if (refuse_locked(p, "c_param::set_value_from_str"))
         return ERR_LOCKED;
+    // "1.5" is one and a half whatever locale a script set.
+    c_locale_scope c_numbers;
     c_param_data* d = p->data;
     UINT32 type = p->get_type();
     UINT32 kind = p->get_kind();
@@ -581,7 +584,10 @@ void c_param::set_value_str_num(C_PCHAR format, double x)
         return;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buffer, sizeof buffer, format, x);
+    {
+        c_locale_scope c_numbers;
+        std::snprintf(buffer, sizeof buffer, format, x);
+    }
 #pragma GCC diagnostic pop
     put_value_str(buffer);
 }
@@ -791,6 +797,8 @@ void c_param::send_change()
     thread_local char text[64];
     thread_local char command[4096];
     text[0] = 0;
+    // The command is Lua text: a decimal comma would split the number.
+    c_locale_scope c_numbers;
     if (value && data) {
         switch (get_kind()) {
         case param_kind::Bool: put_text(text, (INT32)sizeof text, 1, *(const UINT8*)value ? "1" : "0"); break;

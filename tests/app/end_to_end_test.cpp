@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -304,6 +305,19 @@ int run_tool(const std::vector<std::string>& args)
     return code;
 }
 
+// Waits until the program's log holds a text (a slow start, under a
+// sanitizer, takes seconds).
+bool log_shows(child_process& program, const std::string& log, const std::string& what, double seconds)
+{
+    const auto t0 = clock_type::now();
+    while (seconds_since(t0) < seconds && program.running()) {
+        if (read_text(log).find(what) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return read_text(log).find(what) != std::string::npos;
+}
+
 // Waits for the program's window on the display.
 bool window_seen(child_process& program, const std::string& display, double seconds)
 {
@@ -333,6 +347,7 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsOnDoubleEscape)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     // It runs until asked to quit.
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(program.running());
     EXPECT_EQ(count_of(read_text(log), "Jump to main loop"), 1);
@@ -346,7 +361,7 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsOnDoubleEscape)
     const auto t1 = clock_type::now();
     ASSERT_TRUE(program.wait(10)) << "did not end after the quit\n" << read_text(log);
     EXPECT_LT(seconds_since(t1), 10.0);
-    EXPECT_EQ(program.exit_code(), 0);
+    EXPECT_EQ(program.exit_code(), 0) << read_text(log);
 
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "THREAD NativeT::Thread::start started"), 2);
@@ -754,4 +769,64 @@ TEST(EndToEnd, SigtermEndsTheWatchdogLoop)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "SIGTERM received: the program quits without saving"), 1);
     EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
+}
+
+// A user script that sets a decimal-comma locale for the whole process
+// (os.setlocale) before the environment is loaded: the parameter files are
+// still read and written with a decimal point. The user saves with Ctrl+S,
+// then quits with Escape twice.
+TEST(EndToEnd, ScriptLocaleLeavesParameterFilesInTheCLocale)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string user = user_folder_of(start);
+    write_text(user + "/locale.lua", "local set = os.setlocale(\"de_DE.UTF-8\")\n"
+                                     "qvk.print(\"locale set to \" .. tostring(set))\n");
+    write_text(user + "/default.lua_master.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/locale.lua\" ;\n\t}\n");
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tcursor_hide_delay = 2.5 ;\n\t}\n");
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({BINARY}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string display = server.name();
+    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "mousemove", "200", "200"}), 0);
+    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "ctrl+s"}), 0);
+    // The save is done on the view thread at its next frame.
+    const std::string saved = user + "/default.pref";
+    const auto t0 = clock_type::now();
+    while (read_text(saved).find("dll_print_trig") == std::string::npos && seconds_since(t0) < 20 &&
+           program.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(program.wait(30)) << "did not end after the quit\n" << read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << read_text(log);
+
+    const std::string text = read_text(log);
+    // The locale was really set before the preferences were loaded.
+    const size_t set_at = text.find("locale set to de_DE.UTF-8");
+    ASSERT_NE(set_at, std::string::npos) << "the test needs the locale de_DE.UTF-8 (scripts/deps.sh)\n" << text;
+    const size_t load_at = text.find("c_pref::load_masters() Begin");
+    ASSERT_NE(load_at, std::string::npos);
+    EXPECT_LT(set_at, load_at);
+    // The value read under the locale is whole, and written back with a point.
+    const std::string pref = read_text(saved);
+    EXPECT_NE(pref.find("\tcursor_hide_delay = 2.5 ;\n"), std::string::npos) << pref;
+    EXPECT_NE(pref.find("\tdll_print_trig = OFF ;\n"), std::string::npos) << pref;
+    for (const auto& entry : fs::directory_iterator(user)) {
+        const std::string content = read_text(entry.path().string());
+        for (size_t i = 1; i + 1 < content.size(); i++)
+            EXPECT_FALSE(content[i] == ',' && std::isdigit((unsigned char)content[i - 1]) &&
+                         std::isdigit((unsigned char)content[i + 1]))
+                << entry.path() << "\n" << content;
+    }
 }
