@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/render_state_helpers.h"
+#include "base/clock.h"
 #include "base/print_probe.h"
+#include "base/speed.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"
@@ -24,12 +26,14 @@
 #include "gol/shading.h"
 #include "gol/texturing.h"
 #include "gol/gol_start.h"
+#include "gol/gol_texture.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/frame_pass.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "tree/layer.h"
@@ -651,4 +655,441 @@ TEST_F(Layer, UserInterfaceLayerTakesTheSnapshot)
     EXPECT_EQ(c_color::cur(), other.color);
     EXPECT_EQ(c_color::ui(), ui_layer.color);
     c_layers::layer_ui = nullptr;
+}
+
+// ---------------------------------------------------------------- draw steps
+
+namespace {
+
+// A module that counts what the layer asks of it besides update and draw,
+// and keeps the colour in force when its bounding box is drawn.
+class pass_module : public c_bdd {
+public:
+    pass_module() : c_bdd(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<pass_module> factory("test_passes", bdd_factory(), "Test Passes", "test_passes", nullptr);
+        return &factory;
+    }
+    void draw() override
+    {
+        draws++;
+        qgl::glBegin(GL_QUADS);
+        qgl::glVertex3f(-1, -1, -0.5f);
+        qgl::glVertex3f(1, -1, -0.5f);
+        qgl::glVertex3f(1, 1, -0.5f);
+        qgl::glVertex3f(-1, 1, -0.5f);
+        qgl::glEnd();
+    }
+    void draw_before() override { befores++; }
+    void draw_bbox() override
+    {
+        bboxes++;
+        for (int i = 0; i < 4; i++)
+            bbox_color[i] = GOL::color_shadow[i];
+        bbox_front_mode = GOL::state_cache.polygon_mode_front;
+    }
+    void draw_normals_point(FLOAT32 length) override { point_length = length; }
+    void draw_normals_face(FLOAT32 length) override { face_length = length; }
+    INT32 draws = 0, befores = 0, bboxes = 0;
+    FLOAT32 point_length = 0, face_length = 0;
+    FLOAT32 bbox_color[4] = {};
+    GLenum bbox_front_mode = 0;
+};
+
+INT32 class_index(c_factory_base* factory)
+{
+    for (INT32 i = 0; i < c_bdd::class_count(); i++)
+        if (c_bdd::class_at(i) == factory)
+            return i;
+    return -1;
+}
+
+// A layer drawing a pass_module.
+void pass_layer(c_layer& layer)
+{
+    pass_module::get_factory();
+    layer.bdd = class_index(pass_module::get_factory());
+    layer.use_bdd = 2;
+}
+
+}  // namespace
+
+TEST_F(Layer, UseTexturingNoneClearsTheUnitsAboveUnitZero)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const INT32 saved_max = GOL::texture_sampler_nb_max;
+    GOL::texture_sampler_nb_max = 4;
+    GOL::texture_units_number();
+    for (INT32 u = 0; u < 4; u++)
+        GOL::texture_unit_states[u].enabled = GOL::TEXTURE_TARGET_2D;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[2];
+    c_texturing stand_in;
+    c_texturing::current = &stand_in;
+    c_layer layer;
+    layer.use_texturing = 1;  // none
+    {
+        gl_counting_scope count;
+        layer.update();
+        // Units 3, 2 and 1 made active and switched off, then unit 0.
+        EXPECT_EQ(count(entry::glDisable), 3u);
+        EXPECT_EQ(count(entry::glActiveTexture), 4u);
+    }
+    for (INT32 u = 1; u < 4; u++)
+        EXPECT_EQ(GOL::texture_unit_states[u].enabled, GOL::TEXTURE_TARGET_NONE) << u;
+    // Unit 0's texture is left to the mapping step of the draw.
+    EXPECT_EQ(GOL::texture_unit_states[0].enabled, GOL::TEXTURE_TARGET_2D);
+    EXPECT_EQ(GOL::texture_unit_cur, &GOL::texture_unit_states[0]);
+    EXPECT_EQ(c_texturing::current, nullptr);
+
+    // With fewer than two units no unit is made active: the message instead.
+    GOL::texture_sampler_nb_max = 1;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[1];
+    print_probe probe;
+    layer.update();
+    EXPECT_EQ(probe.count("texture unit 0 don't exist only 1 texture units"), 1);
+    GOL::texture_sampler_nb_max = saved_max;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[0];
+    for (INT32 u = 0; u < 4; u++)
+        GOL::texture_unit_states[u].enabled = GOL::TEXTURE_TARGET_NONE;
+}
+
+TEST_F(Layer, ModuleDrawFollowsTheBoundingBoxAndRenderPasses)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const UINT32 saved_force = GOL::bounding_box_force;
+    const bool saved_current = GOL::bounding_box_on_current;
+    const struct {
+        const char* what;
+        UINT32 force;
+        bool top_line, top_point, normal;
+        FLOAT32 normal_point, normal_face;
+        bool before;
+        INT32 draws, bboxes, befores;
+        FLOAT32 point_length, face_length;
+    } cases[] = {
+        {"plain", 0, false, false, false, 0, 0, false, 1, 0, 0, 0, 0},
+        {"radius by layer: the box only", 1, true, false, false, 0, 0, true, 0, 1, 0, 0, 0},
+        {"draw_before asked", 0, false, false, false, 0, 0, true, 1, 0, 1, 0, 0},
+        {"Top lines", 0, true, false, false, 0, 0, false, 2, 0, 0, 0, 0},
+        {"Top lines and points", 0, true, true, false, 0, 0, false, 3, 0, 0, 0, 0},
+        {"point normals only", 0, false, false, true, 0.1f, 0, false, 1, 0, 0, 0.1f, 0},
+        {"both normals", 0, false, false, true, 0.2f, 0.3f, false, 1, 0, 0, 0.2f, 0.3f},
+        {"normals off", 0, false, false, false, 0.2f, 0.3f, false, 1, 0, 0, 0, 0},
+    };
+    GOL::bounding_box_on_current = false;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        GOL::bounding_box_force = k.force;
+        c_layer layer;
+        pass_layer(layer);
+        layer.use_rendering = true;
+        c_render* r = layer.get_render();
+        r->top_line = k.top_line;
+        r->top_point = k.top_point;
+        r->normal = k.normal;
+        r->normal_point = k.normal_point;
+        r->normal_face = k.normal_face;
+        r->random_on_color = 5;
+        layer.update();
+        auto* m = dynamic_cast<pass_module*>(layer.bdd_sel);
+        ASSERT_NE(m, nullptr);
+        m->draw_before_on = k.before;
+        const INT32 level = GOL::c_attrib_stack::get_level_index();
+        layer.draw();
+        EXPECT_EQ(m->draws, k.draws);
+        EXPECT_EQ(m->bboxes, k.bboxes);
+        EXPECT_EQ(m->befores, k.befores);
+        EXPECT_FLOAT_EQ(m->point_length, k.point_length);
+        EXPECT_FLOAT_EQ(m->face_length, k.face_length);
+        // Every level the passes opened is closed, the Top pass's random
+        // colour mode and polygon modes come back.
+        EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level);
+        EXPECT_EQ(r->random_on_color, 5);
+        EXPECT_EQ(GOL::state_cache.polygon_mode_front, static_cast<GLenum>(GL_FILL));
+    }
+    GOL::bounding_box_force = saved_force;
+
+    // The user-interface layer's outline: lines, then the module; the
+    // colour cycles (0,1,0,1) at even seconds and (1,0,1,1) at odd ones and
+    // is given back afterwards.
+    GOL::bounding_box_on_current = true;
+    const FLOAT64 saved_time = clock_time;
+    const struct {
+        FLOAT64 time;
+        FLOAT32 red, green;
+    } times[] = {{4.0, 0, 1}, {7.0, 1, 0}, {0.5, 0.5f, 0.5f}};
+    for (const auto& k : times) {
+        c_layer ui_layer;
+        pass_layer(ui_layer);
+        c_layers::layer_ui = &ui_layer;
+        GOL::set_color(0.25f, 0.25f, 0.25f, 1);
+        clock_time = k.time;
+        ui_layer.update();
+        ui_layer.draw();
+        auto* m = dynamic_cast<pass_module*>(ui_layer.bdd_sel);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->bboxes, 1);
+        EXPECT_EQ(m->draws, 1);
+        EXPECT_FLOAT_EQ(m->bbox_color[0], k.red) << k.time;
+        EXPECT_FLOAT_EQ(m->bbox_color[1], k.green) << k.time;
+        EXPECT_FLOAT_EQ(m->bbox_color[2], k.red) << k.time;
+        EXPECT_EQ(m->bbox_front_mode, static_cast<GLenum>(GL_LINE));
+        EXPECT_EQ(GOL::state_cache.polygon_mode_front, static_cast<GLenum>(GL_FILL));
+        EXPECT_FLOAT_EQ(GOL::color_shadow[0], 0.25f);
+        c_layers::layer_ui = nullptr;
+    }
+    clock_time = saved_time;
+    GOL::bounding_box_on_current = saved_current;
+}
+
+TEST_F(Layer, PickingPassLoadsTheLayersName)
+{
+    gl_test_context ctx(32, 32);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    qgl::glViewport(0, 0, 32, 32);
+    qgl::glMatrixMode(GL_PROJECTION);
+    qgl::glLoadIdentity();
+    qgl::glMatrixMode(GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    c_picking picking;
+    const struct {
+        bool by_id;
+        UINT32 ref;
+        bool id_expected;
+        UINT32 expected;  // the name of the hit (0: the pass's own)
+    } cases[] = {{true, 9, true, 0}, {false, 9, false, 9}, {false, 0, false, 0}};
+    for (const auto& k : cases) {
+        c_layer layer;
+        pass_layer(layer);
+        layer.picking_ref = k.ref;
+        picking.by_id = k.by_id;
+        picking_current = &picking;
+        GLuint hits[64] = {};
+        qgl::glSelectBuffer(64, hits);
+        qgl::glRenderMode(GL_SELECT);
+        qgl::glInitNames();
+        qgl::glPushName(0);
+        layer.update();
+        layer.draw();
+        const GLint n = qgl::glRenderMode(GL_RENDER);
+        picking_current = nullptr;
+        ASSERT_EQ(n, 1);
+        // Record: name count, depth min, depth max, names.
+        ASSERT_EQ(hits[0], 1u);
+        const UINT32 expected = k.id_expected ? (layer._id & 0xFFFFFu) : k.expected;
+        EXPECT_EQ(hits[3], expected) << k.by_id << "/" << k.ref;
+    }
+}
+
+TEST_F(Layer, DisplayListPathCompilesOnceAndIsDroppedWithTheModule)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer layer;
+    pass_layer(layer);
+    layer.list_in_use = true;
+    layer.update();
+    auto* m = dynamic_cast<pass_module*>(layer.bdd_sel);
+    ASSERT_NE(m, nullptr);
+    {
+        gl_counting_scope count;
+        layer.draw();
+        EXPECT_EQ(count(entry::glGenLists), 1u);
+        EXPECT_EQ(count(entry::glNewList), 1u);
+    }
+    EXPECT_NE(layer.list_id, 0u);
+    EXPECT_EQ(m->draws, 1);
+    {
+        gl_counting_scope count;
+        layer.update();
+        layer.draw();
+        EXPECT_EQ(count(entry::glCallList), 1u);
+        EXPECT_EQ(count(entry::glNewList), 0u);
+    }
+    EXPECT_EQ(m->draws, 1);
+    // Another module class: the list goes.
+    layer.bdd = quad_index();
+    layer.update();
+    EXPECT_EQ(layer.list_id, 0u);
+    layer.reset_bdd();
+    EXPECT_FALSE(layer.list_in_use);
+}
+
+TEST_F(Layer, MetersTimeUpdateDrawAndTheWhole)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer layer;
+    pass_layer(layer);
+    layer.meter_layer = new c_speed();
+    layer.meter_update = new c_speed();
+    layer.meter_draw = new c_speed();
+    layer.update_and_draw();
+    layer.update_and_draw();
+    EXPECT_EQ(layer.meter_layer->count, 2u);
+    EXPECT_EQ(layer.meter_update->count, 2u);
+    EXPECT_EQ(layer.meter_draw->count, 2u);
+    // The layer deletes its meters.
+}
+
+namespace {
+
+// A materials node and a transform as their later classes would plug them.
+struct fake_materials : c_obj_ui {
+    fake_materials() : c_obj_ui(c_obj_ui::get_factory()) {}
+    INT32 applied_front = 4, applied_back = 5;
+    INT32 applies = 0;
+    INT32 count = 10;
+    c_obj_ui* entries[10] = {};
+};
+fake_materials* materials_now = nullptr;
+
+class fake_transfo : public c_obj_ui {
+public:
+    fake_transfo() : c_obj_ui(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<fake_transfo> factory("transfo_trs", c_obj_ui::get_factory(), "Transfo TRS", "transfo_trs",
+                                               nullptr);
+        return &factory;
+    }
+    bool in_effect = false;
+    INT32 updates = 0, applies = 0;
+};
+
+void plug_fakes()
+{
+    layer_service.materials_cur = [] { return static_cast<c_obj_ui*>(materials_now); };
+    layer_service.materials_ui = layer_service.materials_cur;
+    layer_service.materials_applied = [](c_obj_ui* m, bool back) {
+        auto* f = static_cast<fake_materials*>(m);
+        return back ? f->applied_back : f->applied_front;
+    };
+    layer_service.materials_apply = [](c_obj_ui* m, INT32 front, INT32 back) {
+        auto* f = static_cast<fake_materials*>(m);
+        f->applies++;
+        f->applied_front = front;
+        f->applied_back = back;
+    };
+    layer_service.materials_count = [](c_obj_ui* m) { return static_cast<fake_materials*>(m)->count; };
+    layer_service.material_at = [](c_obj_ui* m, INT32 i) { return static_cast<fake_materials*>(m)->entries[i]; };
+    layer_service.transfo_update = [](c_obj_ui* t) {
+        auto* f = static_cast<fake_transfo*>(t);
+        f->updates++;
+        f->in_effect = f->_active != 0;
+    };
+    layer_service.transfo_in_effect = [](c_obj_ui* t) { return static_cast<fake_transfo*>(t)->in_effect; };
+    layer_service.transfo_apply = [](c_obj_ui* t) { static_cast<fake_transfo*>(t)->applies++; };
+}
+
+}  // namespace
+
+TEST_F(Layer, MaterialsAreAppliedThroughTheMaterialsNode)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    plug_fakes();
+    fake_materials materials;
+    materials_now = &materials;
+    const struct {
+        INT32 front, back;
+        INT32 applies, front_res, back_res;
+    } cases[] = {
+        {3, -1, 1, 3, 5},   // front 3, the node's own back
+        {-1, -1, 0, 4, 5},  // both CURRENT: nothing applied, the indices copied
+        {-1, 7, 1, 4, 7},
+    };
+    for (const auto& k : cases) {
+        materials.applied_front = 4;
+        materials.applied_back = 5;
+        materials.applies = 0;
+        c_layer layer;
+        layer.material_front = k.front;
+        layer.material_back = k.back;
+        layer.material_use_color = true;
+        layer.update();
+        layer.draw();
+        EXPECT_EQ(materials.applies, k.applies) << k.front << "/" << k.back;
+        EXPECT_EQ(layer.material_front_res, k.front_res);
+        EXPECT_EQ(layer.material_back_res, k.back_res);
+        // FRONT_AND_BACK, ambient and diffuse: the Inactive choices.
+        EXPECT_TRUE(GOL::state_cache.color_material_on);
+        EXPECT_EQ(GOL::state_cache.color_material_face, GL_FRONT_AND_BACK);
+        EXPECT_EQ(GOL::state_cache.color_material_mode, GL_AMBIENT_AND_DIFFUSE);
+    }
+    // The user-interface materials' entries.
+    c_layer layer;
+    c_obj_ui* entry3 = &materials;
+    materials.entries[3] = entry3;
+    layer.material_front_res = 3;
+    layer.material_back_res = 12;
+    EXPECT_EQ(layer.get_material_front(), entry3);
+    print_probe probe;
+    EXPECT_EQ(layer.get_material_back(), nullptr);
+    EXPECT_EQ(probe.count("Index out of range, can't get material 12"), 1);
+    // Without materials: colour material off.
+    materials_now = nullptr;
+    layer.update();
+    layer.draw();
+    EXPECT_FALSE(GOL::state_cache.color_material_on);
+    EXPECT_EQ(layer.get_material_front(), nullptr);
+    layer_service = {};
+}
+
+TEST_F(Layer, OwnTransformsMoveTheMatrixOnceTheirClassExists)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    plug_fakes();
+    auto owner = std::make_unique<c_layer>();
+    c_layer& layer = *owner;
+    layer.trs_1 = 2;  // Owner
+    layer.update();
+    if (c_factory_base::get_factory_by_name("transfo_trs") == nullptr) {
+        // No class yet: nothing to move, no push.
+        EXPECT_EQ(layer.transfo_trs_1, nullptr);
+        EXPECT_FALSE(layer.do_push);
+    }
+    fake_transfo::get_factory();
+    layer.update();
+    auto* t = dynamic_cast<fake_transfo*>(layer.transfo_trs_1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(layer_service.trs_cur_1, t);
+    t->_active = 0;
+    layer.update();
+    EXPECT_FALSE(layer.transfo_active);  // inactive: no effect
+    EXPECT_FALSE(layer.do_push);
+    t->_active = 1;
+    layer.update();
+    EXPECT_TRUE(layer.transfo_active);
+    EXPECT_TRUE(layer.do_push);
+    EXPECT_TRUE(layer.do_pop);
+    {
+        gl_counting_scope count;
+        layer.draw();
+        EXPECT_EQ(count(entry::glPushMatrix), 1u);
+        EXPECT_EQ(count(entry::glPopMatrix), 1u);
+    }
+    EXPECT_EQ(t->applies, 1);
+    // A CURRENT layer that follows takes the current transform's effect; a
+    // none layer does not apply it.
+    c_layer follower;
+    follower.trs_1 = 0;
+    follower.update();
+    EXPECT_TRUE(follower.transfo_active);
+    follower.draw();
+    EXPECT_EQ(t->applies, 2);
+    c_layer none;
+    none.trs_1 = 1;
+    none.update();
+    EXPECT_FALSE(none.transfo_active);
+    none.draw();
+    EXPECT_EQ(t->applies, 2);
+    // Deleting the owner clears the current pointer.
+    owner.reset();
+    EXPECT_EQ(layer_service.trs_cur_1, nullptr);
+    layer_service = {};
 }
