@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1092,4 +1095,73 @@ TEST_F(Layer, OwnTransformsMoveTheMatrixOnceTheirClassExists)
     owner.reset();
     EXPECT_EQ(layer_service.trs_cur_1, nullptr);
     layer_service = {};
+}
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool file_exists(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+}  // namespace
+
+TEST_F(Layer, SavesItsSetOfFilesAndLoadsThemBack)
+{
+    char pattern[] = "/tmp/qvk_layer_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string base = std::string(pattern) + "/fx_a";
+    {
+        c_layer layer;
+        layer.bdd = quad_index();
+        layer.use_bdd = 3;
+        layer.use_color = true;
+        layer.get_color()->red = 0.25f;
+        layer.use_fog = 2;
+        layer.get_fog()->end = 7;
+        layer.comment.set("kept");
+        layer.update();
+        ASSERT_NE(dynamic_cast<quad_module*>(layer.bdd_sel), nullptr);
+        EXPECT_EQ(c_obj_ui::save_to_file(&layer, base.c_str(), "layer"), 0);
+    }
+    // One file per object that exists, named by its class extension; a
+    // module without parameters has nothing to write.
+    for (const char* ext : {".layer", ".colt", ".fog"})
+        EXPECT_TRUE(file_exists(base + ext)) << ext;
+    for (const char* ext : {".ren", ".model", ".multiple", ".clip", ".bdd_empty", ".test_quad"})
+        EXPECT_FALSE(file_exists(base + ext)) << ext;
+    const std::string text = read_file(base + ".layer");
+    EXPECT_NE(text.find("use_color"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept"), std::string::npos) << text;
+
+    c_layer again;
+    again.load((base + ".layer").c_str());
+    EXPECT_TRUE(again.use_color);
+    EXPECT_EQ(again.use_fog, 2);
+    EXPECT_EQ(again.bdd, quad_index());
+    EXPECT_STREQ(again.get_comment().c_str(), "kept");
+    ASSERT_NE(again.color, nullptr);
+    EXPECT_FLOAT_EQ(again.color->red, 0.25f);
+    ASSERT_NE(again.fog, nullptr);
+    EXPECT_FLOAT_EQ(again.fog->end, 7);
+    EXPECT_EQ(again.bdd_by_class.count("test_quad"), 1u);
+    for (const char* ext : {".layer", ".colt", ".fog"})
+        std::remove((base + ext).c_str());
+    rmdir(pattern);
 }
