@@ -39,6 +39,8 @@
 #include "render/frame_pass.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
+#include "tree/app_object.h"
+#include "tree/cameras.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
@@ -1164,4 +1166,85 @@ TEST_F(Layer, SavesItsSetOfFilesAndLoadsThemBack)
     for (const char* ext : {".layer", ".colt", ".fog"})
         std::remove((base + ext).c_str());
     rmdir(pattern);
+}
+
+TEST_F(Layer, OriginMarkFollowsTheApplicationsOriginRow)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_app app;
+    ASSERT_EQ(c_app::cur, &app);
+    const struct {
+        INT32 origin;  // 0 Invisible, 1 Visible Current, 2 Visible All
+        bool ui, origin_draw, drawn;
+    } cases[] = {
+        {0, true, true, false},   {1, true, false, true},  {1, false, true, false},
+        {2, false, true, true},   {2, false, false, false}, {2, true, false, true},
+    };
+    for (const auto& k : cases) {
+        c_layer layer;  // no module: the origin's lines are the only figure
+        layer.origin_draw = k.origin_draw;
+        app.origin = k.origin;
+        c_layers::layer_ui = k.ui ? &layer : nullptr;
+        layer.update();
+        gl_counting_scope count;
+        layer.draw();
+        EXPECT_EQ(count(entry::glBegin) > 0, k.drawn) << k.origin << k.ui << k.origin_draw;
+        c_layers::layer_ui = nullptr;
+    }
+}
+
+namespace {
+
+struct fake_camera : c_obj_ui {
+    fake_camera() : c_obj_ui(c_obj_ui::get_factory()) {}
+    bool matrix_changed = false;
+    INT32 takes = 0;
+};
+fake_camera* camera_now = nullptr;
+
+}  // namespace
+
+TEST_F(Layer, CameraTakesTheMatrixWhenALayerMovedIt)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const camera_services saved = camera_service;
+    fake_camera camera;
+    camera_service.current = [] { return static_cast<c_obj_ui*>(camera_now); };
+    layer_service.camera_matrix_changed = [](c_obj_ui* c) { return &static_cast<fake_camera*>(c)->matrix_changed; };
+    layer_service.camera_after_transfo = [](c_obj_ui* c) {
+        auto* f = static_cast<fake_camera*>(c);
+        f->takes++;
+        f->matrix_changed = false;
+    };
+    // No camera: the debug line, nothing else.
+    camera_now = nullptr;
+    c_layer still;
+    still.update();
+    {
+        print_probe probe;
+        still.draw();
+        EXPECT_EQ(probe.count("c_quorvelcam::after_transfo() called with a null pointer, returning"), 1);
+    }
+    camera_now = &camera;
+    // A layer that does not move the matrix: the camera keeps it.
+    still.update();
+    still.draw();
+    EXPECT_EQ(camera.takes, 0);
+    // camera_linked moves it: taken, and after the pop marked changed for
+    // the next layer.
+    c_layer linked;
+    linked.camera_linked = true;
+    linked.update();
+    linked.draw();
+    EXPECT_EQ(camera.takes, 1);
+    EXPECT_TRUE(camera.matrix_changed);
+    still.update();
+    still.draw();
+    EXPECT_EQ(camera.takes, 2);
+    EXPECT_FALSE(camera.matrix_changed);
+    camera_now = nullptr;
+    camera_service = saved;
+    layer_service = {};
 }
