@@ -137,6 +137,11 @@ constexpr INT32 BANK_PREV_FBO = 6;
 // current and user-interface node of its kind.
 c_model* model_def = nullptr;
 c_multiple* multiple_def = nullptr;
+// The defaults of the classes whose default slot lives with the class; made
+// here only when the slot is empty, and then deleted with the last layer.
+c_texturing* texturing_def = nullptr;
+c_tex_anim* tex_anim_def = nullptr;
+c_bdd_mocap* mocap_def = nullptr;
 
 template <class T>
 T* make_default()
@@ -163,10 +168,22 @@ void defaults_create()
         c_color::def->update();
     c_color::set_cur(c_color::def);
     c_color::set_ui(c_color::def);
+    if (c_texturing::global_default == nullptr && (texturing_def = make_default<c_texturing>()))
+        c_texturing::global_default = c_texturing::current = texturing_def;
+    if (c_tex_anim::global_default == nullptr && (tex_anim_def = make_default<c_tex_anim>()))
+        c_tex_anim::global_default = c_tex_anim::current = tex_anim_def;
+    if ((mocap_def = make_default<c_bdd_mocap>()))
+        c_bdd_mocap::cur = mocap_def;
 }
 
 void defaults_delete()
 {
+    delete mocap_def;
+    mocap_def = nullptr;
+    delete tex_anim_def;
+    tex_anim_def = nullptr;
+    delete texturing_def;
+    texturing_def = nullptr;
     delete c_color::def;
     c_color::def = nullptr;
     delete model_def;

@@ -5,7 +5,7 @@
 // its own node (Owner), which it creates on first use; the order of layers
 // is thus a chain of render state. Construction, table and small operations
 // in layer.cpp; update and draw in layer_update.cpp; the shader path and the
-// attribute stack in layer_stack.cpp. View thread only.
+// attribute stack in layer_update.cpp. View thread only.
 #include <map>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/speed.h"
+#include "base/spy.h"
 #include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/deformer/def_node.h"
@@ -162,6 +163,31 @@ c_shading* shading_owner(c_layer* l)
 
 bool picking_running();
 
+// While profiling is on: a range for the step and one named after the
+// layer's file, closed at the end of the scope.
+class layer_ranges {
+public:
+    layer_ranges(C_PCHAR step, const c_layer* l) : on_(spy_ranges_on)
+    {
+        if (!on_)
+            return;
+        spy_range_push(step, 0xFF0080FFu);
+        spy_range_push(file_name_of(l), 0xFF0080FFu);
+    }
+    ~layer_ranges()
+    {
+        if (!on_)
+            return;
+        spy_range_pop();
+        spy_range_pop();
+    }
+    layer_ranges(const layer_ranges&) = delete;
+    layer_ranges& operator=(const layer_ranges&) = delete;
+
+private:
+    bool on_;
+};
+
 GLenum texture_target_of(INT32 enabled)
 {
     switch (enabled) {
@@ -228,6 +254,7 @@ layer_services layer_service;
 
 void c_layer::update()
 {
+    const layer_ranges ranges("layer::update", this);
     if (meter_update)
         meter_update->start();
     if (verbose_layer)
@@ -548,6 +575,7 @@ void c_layer::delete_list()
 
 void c_layer::draw()
 {
+    const layer_ranges ranges("layer::draw", this);
     if (meter_draw)
         meter_draw->start();
     bool drawing = bdd_draw;

@@ -22,6 +22,7 @@
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "bdd/object/bdd_mocap.h"
 #include "gol/fbo.h"
 #include "gol/gl_counting.h"
 #include "gol/gol_settings.h"
@@ -92,6 +93,9 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        // The module classes the program registers at start (layer_plug),
+        // so that class indices stay put when the first layer is built.
+        c_bdd_mocap::get_factory();
         for (INT32 k = 0; k < static_cast<INT32>(render_node_kind::count); k++)
             render_node_ptrs(static_cast<render_node_kind>(k)) = {};
         c_bdd::cur = c_bdd::ui = c_bdd::multiple_src = nullptr;
@@ -408,6 +412,11 @@ TEST_F(Layer, DefaultsLiveFromTheFirstLayerToTheLastAndNoPointerOutlivesThem)
         c_layer one;
         ASSERT_NE(c_color::def, nullptr);
         EXPECT_EQ(c_color::cur(), c_color::def);
+        ASSERT_NE(c_texturing::global_default, nullptr);
+        EXPECT_EQ(c_texturing::current, c_texturing::global_default);
+        ASSERT_NE(c_tex_anim::global_default, nullptr);
+        EXPECT_EQ(c_tex_anim::current, c_tex_anim::global_default);
+        EXPECT_NE(c_bdd_mocap::cur, nullptr);
         EXPECT_EQ(c_color::ui(), c_color::def);
         // Destroying a layer that never made its own colour keeps the default.
         { c_layer two; }
@@ -416,6 +425,10 @@ TEST_F(Layer, DefaultsLiveFromTheFirstLayerToTheLastAndNoPointerOutlivesThem)
     EXPECT_EQ(c_color::def, nullptr);
     EXPECT_EQ(c_color::cur(), nullptr);
     EXPECT_EQ(c_color::ui(), nullptr);
+    EXPECT_EQ(c_texturing::global_default, nullptr);
+    EXPECT_EQ(c_texturing::current, nullptr);
+    EXPECT_EQ(c_tex_anim::global_default, nullptr);
+    EXPECT_EQ(c_bdd_mocap::cur, nullptr);
     c_layer again;
     EXPECT_NE(c_color::def, nullptr);
     EXPECT_EQ(c_color::cur(), c_color::def);
