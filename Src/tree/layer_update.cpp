@@ -322,9 +322,13 @@ void c_layer::update()
     if (use_model)
         if (c_model* m = get_model())
             m->update();
-    if (use_stencil == SW_OWNER && GOL::stencil_allow)
+    if (use_stencil == SW_OWNER && GOL::stencil_allow) {
         if (c_obj_ui* s = get_named_node(stencil, "stencil"))
             s->update();
+    } else if (use_stencil == SW_NONE && GOL::stencil_allow && GOL::state_cache.stencil_test) {
+        qgl::glDisable(GL_STENCIL_TEST);
+        GOL::state_cache.stencil_test = false;
+    }
     logic_op_step(this);
     clip_step(this);
 
@@ -468,11 +472,17 @@ void materials_step(c_layer* l)
 // The view camera takes the transformed matrix when it changed.
 void camera_step(const c_layer* l)
 {
+    // Without a camera the hand-over is skipped; said once until a camera
+    // comes, not for every layer of every frame.
+    static bool no_camera_told = false;
     c_obj_ui* camera = camera_service.current ? camera_service.current() : nullptr;
     if (camera == nullptr) {
-        print_debug("%s() called with a null pointer, returning", "c_quorvelcam::after_transfo");
+        if (!no_camera_told)
+            print_debug("%s() called with a null pointer, returning", "c_quorvelcam::after_transfo");
+        no_camera_told = true;
         return;
     }
+    no_camera_told = false;
     bool* changed = layer_service.camera_matrix_changed ? layer_service.camera_matrix_changed(camera) : nullptr;
     if (changed == nullptr)
         return;

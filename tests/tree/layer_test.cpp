@@ -1231,13 +1231,16 @@ TEST_F(Layer, CameraTakesTheMatrixWhenALayerMovedIt)
         f->takes++;
         f->matrix_changed = false;
     };
-    // No camera: the debug line, nothing else.
-    camera_now = nullptr;
+    // No camera: the debug line once, nothing else.
+    camera_now = &camera;
     c_layer still;
     still.update();
+    still.draw();
+    camera_now = nullptr;
     {
         print_probe probe;
-        still.draw();
+        for (int i = 0; i < 3; i++)
+            still.draw();
         EXPECT_EQ(probe.count("c_quorvelcam::after_transfo() called with a null pointer, returning"), 1);
     }
     camera_now = &camera;
@@ -1260,4 +1263,26 @@ TEST_F(Layer, CameraTakesTheMatrixWhenALayerMovedIt)
     camera_now = nullptr;
     camera_service = saved;
     layer_service = {};
+}
+
+TEST_F(Layer, UseStencilNoneSwitchesTheTestOffOnce)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_allow = GOL::stencil_allow;
+    GOL::stencil_allow = true;
+    qgl::glEnable(GL_STENCIL_TEST);
+    GOL::state_cache.stencil_test = true;
+    c_layer first, second;
+    first.use_stencil = 1;
+    second.use_stencil = 1;
+    {
+        gl_counting_scope count;
+        first.update();
+        second.update();
+        EXPECT_EQ(count(entry::glDisable), 1u);
+    }
+    EXPECT_FALSE(qgl::glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(GOL::state_cache.stencil_test);
+    GOL::stencil_allow = saved_allow;
 }
