@@ -35,6 +35,16 @@ public:
     // outside 0 .. count - 1).
     static INT32 class_count();
     static c_factory_base* class_at(INT32 i);
+
+    // What a layer draws of its module besides update and draw: draw_before
+    // first when draw_before_on is set, the bounding box alone or as the
+    // outline of the user-interface layer, and the point and face normals
+    // at a length. The base has no geometry, so it draws none of them.
+    bool draw_before_on = false;
+    virtual void draw_before() {}
+    virtual void draw_bbox() {}
+    virtual void draw_normals_point(FLOAT32 length) { (void)length; }
+    virtual void draw_normals_face(FLOAT32 length) { (void)length; }
 };
 
 // "bdd_empty" ("Bdd empty", sub menu "Internal"): a module that draws nothing.

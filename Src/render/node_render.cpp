@@ -2,6 +2,10 @@
 // extra-pass decision and the current pointers. View thread only.
 #include "render/node_render.h"
 
+#include "gol/gl_dispatch.h"
+#include "gol/gol_settings.h"
+#include "gol/gol_stack.h"
+#include "gol/gol_start.h"
 #include "object/factory.h"
 #include "render/frame_pass.h"
 #include "render/node_model.h"
@@ -191,4 +195,124 @@ void c_picking::update()
 {
     if (allow && _active)
         picking_current = this;
+}
+
+// ---------------------------------------------------------------- extra passes
+
+namespace {
+
+// Restore of the polygon modes and culling recorded by the Top pass.
+void restore_faces(INT32)
+{
+    const GLenum front = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    const GLenum back = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    const bool cull = GOL::c_attrib_stack::take_arg_int() != 0;
+    const GLenum cull_mode = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    if (front == back) {
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, front);
+    } else {
+        qgl::glPolygonMode(GL_FRONT, front);
+        qgl::glPolygonMode(GL_BACK, back);
+    }
+    GOL::state_cache.polygon_mode_front = front;
+    GOL::state_cache.polygon_mode_back = back;
+    if (cull != GOL::state_cache.cull_face) {
+        if (cull)
+            qgl::glEnable(GL_CULL_FACE);
+        else
+            qgl::glDisable(GL_CULL_FACE);
+        GOL::state_cache.cull_face = cull;
+    }
+    if (cull_mode != GOL::state_cache.cull_face_mode) {
+        qgl::glCullFace(cull_mode);
+        GOL::state_cache.cull_face_mode = cull_mode;
+    }
+}
+
+void set_cull(bool on, GLenum face)
+{
+    if (on != GOL::state_cache.cull_face) {
+        if (on)
+            qgl::glEnable(GL_CULL_FACE);
+        else
+            qgl::glDisable(GL_CULL_FACE);
+        GOL::state_cache.cull_face = on;
+    }
+    if (on && face != GOL::state_cache.cull_face_mode) {
+        qgl::glCullFace(face);
+        GOL::state_cache.cull_face_mode = face;
+    }
+}
+
+// Lines or points on the faces chosen by a cull row (0 BACK,
+// 1 FRONT_AND_BACK, 2 FRONT).
+void set_face_mode(INT32 cull_row, GLenum mode)
+{
+    if (GOL::line_force)
+        mode = GL_LINE;
+    switch (cull_row) {
+    case 0:
+        qgl::glPolygonMode(GL_BACK, mode);
+        GOL::state_cache.polygon_mode_back = mode;
+        set_cull(true, GL_FRONT);
+        break;
+    case 1:
+        if (GOL::state_cache.polygon_mode_front != mode || GOL::state_cache.polygon_mode_back != mode) {
+            qgl::glPolygonMode(GL_FRONT_AND_BACK, mode);
+            GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = mode;
+        }
+        set_cull(false, GL_BACK);
+        break;
+    default:
+        if (GOL::state_cache.polygon_mode_front != mode) {
+            qgl::glPolygonMode(GL_FRONT, mode);
+            GOL::state_cache.polygon_mode_front = mode;
+        }
+        set_cull(true, GL_BACK);
+        break;
+    }
+}
+
+}  // namespace
+
+void c_render::push_top_state()
+{
+    // The level records the texturing, lighting and colour it changes and
+    // sets the program aside.
+    GOL::c_attrib_stack::push();
+    GOL::disable_lighting();
+    GOL::set_color(top_grey * top_red, top_grey * top_green, top_grey * top_blue, top_alpha);
+    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.cull_face_mode));
+    GOL::c_attrib_stack::add_arg_int(GOL::state_cache.cull_face ? 1 : 0);
+    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_back));
+    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_front));
+    GOL::c_attrib_stack::add_action(&restore_faces);
+    qgl::glPolygonOffset(top_offset_factor, top_offset_units);
+    saved_random_on_color = random_on_color;
+    random_on_color = 0;
+}
+
+void c_render::set_top_line_mode()
+{
+    qgl::glEnable(GL_POLYGON_OFFSET_LINE);
+    set_face_mode(top_line_cull, GL_LINE);
+}
+
+void c_render::set_top_point_mode()
+{
+    qgl::glEnable(GL_POLYGON_OFFSET_POINT);
+    set_face_mode(top_point_cull, GL_POINT);
+}
+
+void c_render::pop_top_state()
+{
+    random_on_color = saved_random_on_color;
+    GOL::c_attrib_stack::pop();
+}
+
+void c_render::push_normal_state()
+{
+    GOL::c_attrib_stack::push();
+    GOL::disable_lighting();
+    GOL::set_color(normal_grey * normal_red, normal_grey * normal_green, normal_grey * normal_blue, normal_alpha);
 }

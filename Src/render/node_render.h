@@ -20,6 +20,20 @@ public:
     // Decides the extra passes and becomes the current render node.
     void apply();
 
+    // The Top pass, drawn over the module after its draw: one GL attribute
+    // level with lighting and texturing off, the top colour, the polygon
+    // modes and culling recorded for restore, the polygon offset, no random
+    // colours; then lines or points by face; closed by pop_top_state.
+    void push_top_state();
+    void set_top_line_mode();
+    void set_top_point_mode();
+    void pop_top_state();
+    // The normals pass: one attribute level with lighting off, texturing off
+    // unless normal_textured, the normal colour; the caller pops the level.
+    void push_normal_state();
+    // random_on_color as it was before the Top pass.
+    INT32 saved_random_on_color = 0;
+
     bool clockwise = false;
     INT32 cull = 1, front_mode = 0, back_mode = 0;
     bool line_smooth = false;

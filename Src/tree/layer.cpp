@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 #include <utility>
 
 #include "app/image_banks.h"
@@ -17,6 +18,7 @@
 #include "bdd/hardware/bdd_layer_selector.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "base/speed.h"
 #include "files/file.h"
 #include "gol/fbo.h"
 #include "gol/shading.h"
@@ -135,6 +137,11 @@ constexpr INT32 BANK_PREV_FBO = 6;
 // current and user-interface node of its kind.
 c_model* model_def = nullptr;
 c_multiple* multiple_def = nullptr;
+// The defaults of the classes whose default slot lives with the class; made
+// here only when the slot is empty, and then deleted with the last layer.
+c_texturing* texturing_def = nullptr;
+c_tex_anim* tex_anim_def = nullptr;
+c_bdd_mocap* mocap_def = nullptr;
 
 template <class T>
 T* make_default()
@@ -161,10 +168,22 @@ void defaults_create()
         c_color::def->update();
     c_color::set_cur(c_color::def);
     c_color::set_ui(c_color::def);
+    if (c_texturing::global_default == nullptr && (texturing_def = make_default<c_texturing>()))
+        c_texturing::global_default = c_texturing::current = texturing_def;
+    if (c_tex_anim::global_default == nullptr && (tex_anim_def = make_default<c_tex_anim>()))
+        c_tex_anim::global_default = c_tex_anim::current = tex_anim_def;
+    if ((mocap_def = make_default<c_bdd_mocap>()))
+        c_bdd_mocap::cur = mocap_def;
 }
 
 void defaults_delete()
 {
+    delete mocap_def;
+    mocap_def = nullptr;
+    delete tex_anim_def;
+    tex_anim_def = nullptr;
+    delete texturing_def;
+    texturing_def = nullptr;
     delete c_color::def;
     c_color::def = nullptr;
     delete model_def;
@@ -240,6 +259,15 @@ c_layer::~c_layer()
     fog = nullptr;
     delete clip;
     clip = nullptr;
+    for (c_obj_ui** slot : {&transfo_three_node, &transfo_trs_1, &transfo_trs_2}) {
+        if (*slot == nullptr)
+            continue;
+        for (c_obj_ui** p : {&layer_service.three_cur, &layer_service.trs_cur_1, &layer_service.trs_cur_2})
+            if (*p == *slot)
+                *p = nullptr;
+        delete *slot;
+        *slot = nullptr;
+    }
     for (auto& [name, module] : bdd_by_class) {
         if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
             module.obj->_id != module.id)
@@ -250,6 +278,12 @@ c_layer::~c_layer()
         delete module.obj;
     }
     bdd_by_class.clear();
+    delete meter_layer;
+    delete meter_update;
+    delete meter_draw;
+    meter_layer = meter_update = meter_draw = nullptr;
+    if (list_id != 0)
+        delete_list();
     if (--live == 0)
         defaults_delete();
 }
@@ -385,12 +419,15 @@ void c_layer::shift_bdd_index(INT32 step)
 void c_layer::set_bdd(c_obj_ui* module)
 {
     bdd_index_cur = 0;
+    delete_list();
     bdd_sel = module;
 }
 
 void c_layer::reset_bdd()
 {
     bdd_sel = c_bdd::empty;
+    list_in_use = false;
+    delete_list();
     bdd_index_cur = -1;
     material_front_res = material_back_res = 0;
     model_in_effect = nullptr;
@@ -399,6 +436,34 @@ void c_layer::reset_bdd()
     bdd_prev = nullptr;
     layer_id_local = 0;
     need_normal_light = need_normal = false;
+}
+
+namespace {
+
+c_obj_ui* material_of(INT32 index)
+{
+    const layer_services& s = layer_service;
+    c_obj_ui* materials = s.materials_ui ? s.materials_ui() : nullptr;
+    if (materials == nullptr)
+        return nullptr;
+    const INT32 count = s.materials_count ? s.materials_count(materials) : 0;
+    if (index < 0 || index >= count) {
+        print_error("Index out of range, can't get material %d", index);
+        return nullptr;
+    }
+    return s.material_at ? s.material_at(materials, index) : nullptr;
+}
+
+}  // namespace
+
+c_obj_ui* c_layer::get_material_front()
+{
+    return material_of(material_front_res);
+}
+
+c_obj_ui* c_layer::get_material_back()
+{
+    return material_of(material_back_res);
 }
 
 INT32 c_layer::flat_2d_index(INT32 bank, INT32 slot)
@@ -515,6 +580,17 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     load_node(this, color, base->c_str());
     load_node(this, fog, base->c_str());
     load_node(this, clip, base->c_str());
+    for (auto [slot, suffix, name] :
+         {std::tuple<c_obj_ui**, C_PCHAR, C_PCHAR>{&transfo_trs_1, ".transfo_trs1", "transfo_trs"},
+          {&transfo_three_node, ".transfo_three", "transfo_three"},
+          {&transfo_trs_2, ".transfo_trs2", "transfo_trs"}}) {
+        c_factory_base* f = c_factory_base::get_factory_by_name(name);
+        if (f == nullptr || !f->is_concrete())
+            continue;
+        o_str path(base->c_str());
+        path.add(suffix);
+        load_sub_obj_from(slot, f, path.c_str());
+    }
     if (use_model && model == nullptr)
         get_model();
     if (use_color && color == nullptr)
@@ -527,6 +603,40 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     }
     fname_stack_pop();
     return 0;
+}
+
+INT32 c_layer::save_to_this_file(C_PCHAR fname)
+{
+    if (fname == nullptr || fname[0] == 0)
+        return c_obj_ui::save_to_this_file(fname);
+    o_str* base = fname_stack_push(fname);
+    cut_ext(*base);
+    const o_str b(base->c_str());
+    for (auto& [name, module] : bdd_by_class) {
+        if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
+            module.obj->_id != module.id || module.obj == c_bdd::empty)
+            continue;
+        save_to_class_file(module.obj, b.c_str());
+    }
+    for (c_obj_ui* node : {static_cast<c_obj_ui*>(def_node), static_cast<c_obj_ui*>(tex_anim),
+                           static_cast<c_obj_ui*>(render), static_cast<c_obj_ui*>(multiple), map,
+                           static_cast<c_obj_ui*>(texturing), static_cast<c_obj_ui*>(shading), stencil,
+                           static_cast<c_obj_ui*>(model), static_cast<c_obj_ui*>(color), lights_switch,
+                           static_cast<c_obj_ui*>(fog), static_cast<c_obj_ui*>(clip), tex_video})
+        if (node)
+            save_to_class_file(node, b.c_str());
+    for (auto [node, ext] : {std::pair<c_obj_ui*, C_PCHAR>{transfo_trs_1, "transfo_trs1"},
+                             {transfo_three_node, "transfo_three"},
+                             {transfo_trs_2, "transfo_trs2"}})
+        if (node)
+            save_to_file(node, b.c_str(), ext);
+    const INT32 r = c_obj_ui::save_to_this_file(fname);
+    if (fname_stack_depth() <= 0) {
+        ::print_error("stack of filename underflowed");
+        return r;
+    }
+    fname_stack_pop();
+    return r;
 }
 
 void layers_load_layer_files(c_layers* group, C_PCHAR group_base)

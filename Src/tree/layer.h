@@ -5,7 +5,7 @@
 // its own node (Owner), which it creates on first use; the order of layers
 // is thus a chain of render state. Construction, table and small operations
 // in layer.cpp; update and draw in layer_update.cpp; the shader path and the
-// attribute stack in layer_stack.cpp. View thread only.
+// attribute stack in layer_update.cpp. View thread only.
 #include <map>
 #include <string>
 
@@ -13,6 +13,7 @@
 
 class c_bdd;
 class c_clip;
+class c_speed;
 class c_def_node;
 class c_bdd_mocap;
 class c_color;
@@ -39,6 +40,11 @@ public:
     // files next to it that share its base name (B.<class extension>);
     // always 0.
     INT32 load_from_existing_file(C_PCHAR fname) override;
+    // The layer's set of files: its module instances and nodes to
+    // B.<class extension> (the transforms to B.transfo_trs1, B.transfo_three,
+    // B.transfo_trs2), then its own parameters to the name given; B is that
+    // name without its extension. 0 when its own file was written.
+    INT32 save_to_this_file(C_PCHAR fname) override;
     const o_str& get_comment() const { return comment; }
 
     // Update then draw, or the shader path when shader_bdd_only is on.
@@ -69,6 +75,13 @@ public:
     void shift_bdd_index(INT32 step);
     void set_bdd(c_obj_ui* module);
     void reset_bdd();
+    // Deletes the display list of the module's draw, when there is one.
+    void delete_list();
+    // The material at material_front_res (material_back_res) of the
+    // user-interface materials node; null without that node, and after
+    // "Index out of range, can't get material %d" for an index outside it.
+    c_obj_ui* get_material_front();
+    c_obj_ui* get_material_back();
     // Resolves the bind rows against the CURRENT values (bind_1d_res,
     // bind_2d_out, bind_3d_res).
     void resolve_binds();
@@ -138,6 +151,11 @@ public:
     c_obj_ui* stencil = nullptr;
     c_obj_ui* tex_video = nullptr;
     c_tex_anim* tex_anim = nullptr;
+    // The own transforms of the classes registered by name ("transfo_trs"
+    // twice, "transfo_three"), made on first use when their class exists.
+    c_obj_ui* transfo_trs_1 = nullptr;
+    c_obj_ui* transfo_three_node = nullptr;
+    c_obj_ui* transfo_trs_2 = nullptr;
     INT32 bind_1d_res = 0, bind_3d_res = 0;
     INT32 material_front_res = 0, material_back_res = 0;
     c_obj_ui* model_in_effect = nullptr;
@@ -149,6 +167,17 @@ public:
     bool need_normal_light = false, need_normal = false;
     // The module in effect decided by update: whether to update and draw it.
     bool bdd_update = false, bdd_draw = false;
+    // The units with texture coordinates to send, taken each draw.
+    UINT8 multitexcoord = 0;
+    // The display list of the module's draw and the switch of the list path
+    // (nothing sets it on: the module draws directly).
+    UINT32 list_id = 0;
+    bool list_in_use = false;
+    // Optional meters around update-and-draw, update and draw (the layer
+    // owns them; nothing makes them by default).
+    c_speed* meter_layer = nullptr;
+    c_speed* meter_update = nullptr;
+    c_speed* meter_draw = nullptr;
     // "No Materials" was reported and not yet followed by materials.
     bool no_materials_told = false;
 
@@ -162,6 +191,37 @@ public:
     // Row count of the table.
     static constexpr INT32 ROW_NB = 56;
 };
+
+// What the layer asks of classes that come later (transforms, materials,
+// the view camera's matrix hand-over, a motion-capture element's matrix);
+// each class fills its entries when it exists. While an entry is null the
+// layer takes its path for a missing object.
+struct layer_services {
+    // Transforms: the update (computes when active, else clears its
+    // in-effect flag), the in-effect flag, and the product with the GL
+    // matrix and its copy.
+    void (*transfo_update)(c_obj_ui* transfo) = nullptr;
+    bool (*transfo_in_effect)(c_obj_ui* transfo) = nullptr;
+    void (*transfo_apply)(c_obj_ui* transfo) = nullptr;
+    // The current transforms: the two translate-rotate-scale ones and the
+    // motion-capture one (their class clears them when it deletes one).
+    c_obj_ui* trs_cur_1 = nullptr;
+    c_obj_ui* trs_cur_2 = nullptr;
+    c_obj_ui* three_cur = nullptr;
+    // Materials: the current and user-interface nodes, a node's applied
+    // index of a side, its apply of two indices, its count and an entry.
+    c_obj_ui* (*materials_cur)() = nullptr;
+    c_obj_ui* (*materials_ui)() = nullptr;
+    INT32 (*materials_applied)(c_obj_ui* materials, bool back) = nullptr;
+    void (*materials_apply)(c_obj_ui* materials, INT32 front, INT32 back) = nullptr;
+    INT32 (*materials_count)(c_obj_ui* materials) = nullptr;
+    c_obj_ui* (*material_at)(c_obj_ui* materials, INT32 index) = nullptr;
+    // The view camera: its matrix-changed flag, and its taking of the
+    // current model-view matrix (which clears the flag).
+    bool* (*camera_matrix_changed)(c_obj_ui* camera) = nullptr;
+    void (*camera_after_transfo)(c_obj_ui* camera) = nullptr;
+};
+extern layer_services layer_service;
 
 class c_layers;
 // A group's layer files: for each slot, D/fx_<letter>.layer next to the
