@@ -44,7 +44,8 @@ run_ctest() {
 
 # Test executables (labels) and runs that draw through Mesa's GL.
 MESA_LABELS='^(gol|render|draw)$'
-MESA_RUNS='^(EndToEnd)\.'
+# Every end-to-end run starts the real program, which draws through Mesa.
+MESA_RUNS='EndToEnd'
 
 run_asan() {
   configure_and_build build-asan address,undefined
@@ -59,7 +60,7 @@ run_asan() {
   # and no stack to tell them from ours, and no suppression can name them.
   ASAN_OPTIONS="detect_leaks=1:$options" run_ctest build-asan -LE "$MESA_LABELS" -E "$MESA_RUNS" || status=1
   ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -L "$MESA_LABELS" || status=1
-  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -R "$MESA_RUNS" || status=1
+  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -LE "$MESA_LABELS" -R "$MESA_RUNS" || status=1
   return $status
 }
 
