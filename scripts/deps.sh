@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build ccache pkg-config git ca-certificates
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+  locales  # a decimal-comma locale for the tests that numbers stay in the C locale
   # window, GL
   libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxi-dev libxss-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libglew-dev mesa-utils
@@ -28,15 +29,26 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ "${#missing[@]}" -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-echo "deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The decimal-comma locale of the tests (generated once).
+TEST_LOCALE="de_DE.UTF-8"
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "deps: generating the locale $TEST_LOCALE"
+  if [ -f /etc/locale.gen ] && grep -qE "^# *$TEST_LOCALE UTF-8" /etc/locale.gen; then
+    $SUDO sed -i -E "s/^# *($TEST_LOCALE UTF-8)/\1/" /etc/locale.gen
+  elif ! grep -qs "^$TEST_LOCALE UTF-8" /etc/locale.gen; then
+    echo "$TEST_LOCALE UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
+fi

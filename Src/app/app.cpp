@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "app/global_events.h"
@@ -19,12 +20,25 @@ std::atomic<bool> app_exit_flag{false};
 std::atomic<bool> sleep_runner{false};
 std::atomic<INT32> sleep_runner_millisec{1};
 std::atomic<bool> app_end_requested{false};
+std::atomic<bool> app_run_failed{false};
 bool stereo_asked = false;
 
 namespace {
 
 std::atomic<core::app*> app_instance{nullptr};
 std::atomic<core::runner*> runner_instance{nullptr};
+// Held by whoever stops the runner from another thread and by its release,
+// so a stop never writes into a runner that the main thread has deleted.
+std::mutex runner_lifetime;
+
+void stop_runner_instance()
+{
+    std::lock_guard<std::mutex> hold(runner_lifetime);
+    core::runner::stop(runner_instance.load());
+}
+
+// The runner's longest wait between two looks at the end request (ms).
+constexpr UINT32 RUNNER_WAIT_MS = 500;
 
 // Sets or clears a flag bit of the request to match a preference, only
 // when it differs.
@@ -67,7 +81,11 @@ runner* runner::get_instance()
 
 void runner::release_instance()
 {
-    runner* r = runner_instance.exchange(nullptr);
+    runner* r = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(runner_lifetime);
+        r = runner_instance.exchange(nullptr);
+    }
     if (r == nullptr) {
         print_error("%s() no instance", "core::runner::release_instance");
         return;
@@ -87,13 +105,17 @@ void runner::run(runner* self)
             break;
         if (sleep_runner.load())
             sleep_milliseconds(sleep_runner_millisec.load(), "sleep_runner");
+        else
+            self->wake.wait(RUNNER_WAIT_MS);
     } while (self->run_flag.load() != 0);
 }
 
 void runner::stop(runner* self)
 {
-    if (self)
+    if (self) {
         self->run_flag = 0;
+        self->wake.set();
+    }
 }
 
 // ---------------------------------------------------------------- app
@@ -195,6 +217,11 @@ bool app::start(app* self)
         delete view;
         return false;
     }
+    if (view->start_failed.load()) {
+        // Its reason is printed; the thread ends and the run with it.
+        system_view::release_ptr_wait(view);
+        return false;
+    }
     self->view = view;
     evt::subscribe(evt::app_exit, self, &app::on_app_exit);
     return true;
@@ -204,7 +231,7 @@ void app::release_view(app* self)
 {
     if (self && self->view)
         system_view::release_ptr_wait(self->view);
-    else
+    else if (!app_run_failed.load())
         print_error("%s() null pointer", "system_view::release_ptr_wait");
     if (self)
         self->view = nullptr;
@@ -228,6 +255,8 @@ void app::run(app* self)
         runner::run(self->_runner);
         runner::release_instance();
         self->_runner = nullptr;
+    } else {
+        app_run_failed = true;
     }
     release_view(self);
 }
@@ -240,13 +269,13 @@ void app::callback_event_app_exit(app* self)
     print_debug("  Exiting Quorvel now");
     print_debug("  Bye");
     (void)self;
-    runner::stop(runner_instance.load());
+    stop_runner_instance();
 }
 
 void app::stop_runner(app* self)
 {
     (void)self;
-    runner::stop(runner_instance.load());
+    stop_runner_instance();
 }
 
 void app::on_app_exit(const void*)
@@ -259,7 +288,7 @@ void app_process_end(int code)
     if (app_instance.load() == nullptr)
         std::exit(code);
     app_end_requested = true;
-    runner::stop(runner_instance.load());
+    stop_runner_instance();
 }
 
 }  // namespace core

@@ -12,6 +12,7 @@
 
 #include "base/types.h"
 #include "object/obj.h"
+#include "platform/event.h"
 
 class system_view_QVK;
 
@@ -27,12 +28,16 @@ extern bool stereo_asked;
 // Set when the quit path asked the process to end during the run: a runner
 // running or made afterwards returns at once.
 extern std::atomic<bool> app_end_requested;
+// Set when the run could not start (no window, no view thread): main then
+// ends with status 1.
+extern std::atomic<bool> app_run_failed;
 
 namespace core {
 
 class runner : public c_obj {
 public:
     std::atomic<UINT8> run_flag{0};
+    c_event_manual wake;  // set by stop: ends the runner's wait
 
     runner() = default;
     ~runner() override;
@@ -46,7 +51,8 @@ public:
 
     // Sets the run flag, then loops until it reads 0: one sleep of
     // sleep_runner_millisec per pass while sleep_runner is on (range
-    // "sleep_runner"), no pause otherwise.
+    // "sleep_runner"); otherwise it waits for stop (the exit event), with
+    // nothing to do in between.
     static void run(runner* self);
     // Clears the run flag.
     static void stop(runner* self);

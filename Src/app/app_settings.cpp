@@ -5,7 +5,9 @@ bool cursor_hide_when_static = false;
 FLOAT32 cursor_hide_delay = 30.0f;
 bool cursor_locked = false;
 bool cursur_force_update_always = false;
-bool cursor_visible = false;
+std::atomic<bool> cursor_visible{false};
+static_assert(sizeof(std::atomic<bool>) == sizeof(bool) && std::atomic<bool>::is_always_lock_free,
+              "the preference row reads the cursor read-out as a byte");
 
 bool menu_allow = true;
 bool edit = false;
@@ -96,7 +98,7 @@ bool window_force_trig = false;
 app_window_rect_t app_window_rect = {0, 0, 0, 0};
 bool app_window_fullscreen = false;
 
-bool verbose_event_sys = false;
+std::atomic<bool> verbose_event_sys{false};
 bool verbose_event = false;
 bool verbose_keyboard = false;
 bool verbose_mouse = false;

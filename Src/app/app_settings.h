@@ -7,6 +7,7 @@
 // the start value of its row, so the core behaves the same before the
 // preferences exist. Written on the view thread; other threads read single
 // bytes and words without locks.
+#include <atomic>
 #include "base/types.h"
 
 // --- cursor
@@ -15,7 +16,9 @@ extern bool cursor_hide_when_static;
 extern FLOAT32 cursor_hide_delay;  // seconds without a mouse move
 extern bool cursor_locked;
 extern bool cursur_force_update_always;  // the name is spelled so
-extern bool cursor_visible;              // read-out of the cursor code
+// Read-out of the cursor code, written by the window thread. The preference
+// row reads it through its address as a byte.
+extern std::atomic<bool> cursor_visible;
 
 // --- user interface
 extern bool menu_allow;
@@ -129,7 +132,8 @@ extern app_window_rect_t app_window_rect;
 extern bool app_window_fullscreen;
 
 // --- traces
-extern bool verbose_event_sys;
+// Read by the window thread's message trace.
+extern std::atomic<bool> verbose_event_sys;
 extern bool verbose_event;
 extern bool verbose_keyboard;
 extern bool verbose_mouse;

@@ -6,14 +6,17 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "app/message_trace.h"
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
 #include "app/input_controller.h"
+#include "app/param_activate.h"
 #include "app/program_info.h"
 #include "app/registrations.h"
 #include "app/start_settings.h"
@@ -40,10 +43,16 @@
 #include "files/pref_start.h"
 #include "files/quit.h"
 #include "files/user_folders.h"
+#include "app/event.h"
 #include "files/watchdog.h"
+#include "net/trax_net.h"
 #include "gol/core/gl_engine.h"
 #include "gol/core/gol_start.h"
+#include "image/color.h"
 #include "image/img_2d.h"
+#include "lua/lua_array.h"
+#include "lua/lua_obj.h"
+#include "lua/lua_param.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
@@ -53,8 +62,11 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "object/bind.h"
+#include "object/param.h"
 #include "object/param_focus.h"
 #include "object/root.h"
+#include "platform/process_signals.h"
+#include "platform/system_window.h"
 #include "platform/thread_native.h"
 #include "render/frame_pass.h"
 
@@ -138,6 +150,50 @@ INT32 display_mode_unavailable(const display_mode_request&)
     return -1;
 }
 
+// The signal thread: the first SIGINT or SIGTERM asks for the quit path
+// without saving (run at the view loop's top, or ending the watchdog loop);
+// a second one, while the first has not ended the run, ends the process at
+// once.
+void signal_thread_body()
+{
+    system_thread_set_name("qvk_signals");
+    bool asked = false;
+    for (;;) {
+        const INT32 number = system_signal_wait();
+        if (number == 0)
+            return;
+        if (!asked) {
+            asked = true;
+            print_error("%s() %s received: the program quits without saving", "quorvel_main",
+                        system_signal_name(number));
+            stop::quit_request(false, false, false, false);
+            continue;
+        }
+        print_error("%s() %s received again: the program ends at once", "quorvel_main", system_signal_name(number));
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+void signal_thread_start()
+{
+    if (!system_signals_hold()) {
+        print_error("%s() the quit signals could not be set up", "quorvel_main");
+        return;
+    }
+    try {
+        std::thread(signal_thread_body).detach();
+    } catch (const std::exception& error) {
+        print_error("%s() the signal thread could not begin : %s.", "quorvel_main", error.what());
+    }
+}
+
+// The X connection is gone: one line; the platform then ends the process.
+void display_lost(C_PCHAR reason)
+{
+    print_error("%s() %s: the program ends", "system_window", reason ? reason : "");
+}
+
 // The table qvk.os: the quit path's functions (quit, exit, shutdown).
 void lua_register_n_os(lua_State* L)
 {
@@ -158,6 +214,10 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_param_plug();
+    lua_obj_plug();
+    lua_array_plug();
+    color_lua_plug();
     lua_registrar_set("os", lua_register_n_os);
 }
 
@@ -538,6 +598,8 @@ void main_services_plug()
     gol_env_plug();
     // The module tree: its classes, and the frame's and phases' hooks.
     tree_plug();
+    // The traxs' MIDI reads and output.
+    trax_net_plug();
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &GOL::tex_1d_alloc;
@@ -553,18 +615,36 @@ void main_services_plug()
     // reader follows the watchdog mode.
     start_service.net_start = &net_first_update;
     net_watchdog_mode = &watchdog_mode;
+    // The hub's update each frame and watchdog turn, its frame-end output,
+    // and where received scripts, texts and events go.
+    render_service.net_update = &net_frame_update;
+    render_service.net_frame_end = &net_frame_end;
+    watchdog_net_update = &net_frame_update;
+    g_net_targets.lua_set_script_from = [](C_PCHAR text, C_PCHAR name, C_PCHAR sender) {
+        return g_lua_wrap_net != nullptr && g_lua_wrap_net->set_script_from(text, name, sender);
+    };
+    g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
+    g_net_targets.event_from_blk = &c_event::new_from_blk;
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();
     // The services of the application helpers (screen modes, data types, ...).
     app_services_plug();
+    // Activating a parameter of the list, for the scripts.
+    param_activate_service = &param_activate;
 }
 
 int quorvel_main(int argc, char** argv, char** envp)
 {
     (void)envp;
+    // A log that goes to a file or a pipe gets every line as it is printed,
+    // the scripts' own print among them.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Before any other X call of any thread.
     system_x_threads_init();
+    // Before any other thread: the quit signals go to one thread of ours.
+    signal_thread_start();
+    system_window::set_display_lost_handler(&display_lost);
     file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
     registrations_done();
 
@@ -580,6 +660,9 @@ int quorvel_main(int argc, char** argv, char** envp)
 
     main_services_plug();
 
+    // A start that fails (no user folder, no who file, no kernel folder, no
+    // window) ends the process with status 1.
+    int status = 0;
     if (quorvel_do_main_part_1(argc, argv) == 0) {
         if (watchdog_mode) {
             print_good_news("Acting as watchdog");
@@ -590,7 +673,12 @@ int quorvel_main(int argc, char** argv, char** envp)
             core::app* application = core::app::create_instance();
             core::app::run(application);
             core::app::release_instance();
+            if (app_run_failed.load())
+                status = 1;
         }
+    } else {
+        print_error("%s() the start failed: the program ends", "quorvel_main");
+        status = 1;
     }
 
     gol_teardown();
@@ -599,5 +687,5 @@ int quorvel_main(int argc, char** argv, char** envp)
     // The environment teardown now, on this thread, once every thread of
     // the run has ended (the exit handler then finds it done).
     qvk_exit();
-    return 0;
+    return status;
 }

@@ -79,7 +79,8 @@ extern start_services start_service;
 // message filter, the application services). Main thread.
 void main_services_plug();
 
-// The whole program: returns 0 in every case.
+// The whole program: 0 when it ended through its quit path (or the
+// watchdog loop), 1 when it could not start.
 int quorvel_main(int argc, char** argv, char** envp);
 
 // The watchdog rules of main: rule 1 on argv[0] (its file name contains

@@ -181,17 +181,28 @@ C_PCHAR message_label(UINT32 message)
     return nullptr;
 }
 
+void print_callback_event_pos(UINT32 message, const window_pos_record* pos)
+{
+    const window_pos_record none = {};
+    if (!pos)
+        pos = &none;
+    print_verbose(message == WM_WINDOWPOSCHANGING_
+                      ? "%s() WM_WINDOWPOSCHANGING window pos is now %d %d with size %d x %d."
+                      : "%s() WM_WINDOWPOSCHANGED window pos is now %d %d with size %d x %d.",
+                  "print_callback_event", pos->x, pos->y, pos->width, pos->height);
+}
+
 void print_callback_event(UINT32 message, INT64 lparam)
 {
+    (void)lparam;
     if (message == WM_WINDOWPOSCHANGING_ || message == WM_WINDOWPOSCHANGED_) {
-        const window_pos_record* pos = reinterpret_cast<const window_pos_record*>(lparam);
-        const window_pos_record none = {};
-        if (!pos)
-            pos = &none;
-        print_verbose(message == WM_WINDOWPOSCHANGING_
-                          ? "%s() WM_WINDOWPOSCHANGING window pos is now %d %d with size %d x %d."
-                          : "%s() WM_WINDOWPOSCHANGED window pos is now %d %d with size %d x %d.",
-                      "print_callback_event", pos->x, pos->y, pos->width, pos->height);
+        // Any X client can send this message with any value: the rectangle
+        // comes from the server, never through the value.
+        window_pos_record pos = {};
+        if (system_window* main_window = system_window::get_main_window())
+            if (!main_window->get_rect(pos.x, pos.y, pos.width, pos.height))
+                pos = {};
+        print_callback_event_pos(message, &pos);
         return;
     }
     if (listed(identified_messages, message)) {

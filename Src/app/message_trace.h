@@ -80,8 +80,12 @@ INT64 window_message_filter_event(system_node* node, const system_native_event& 
 void window_message_filter_install();
 
 // One trace line for a message, at verbose level. Prints whatever the trace
-// preference says: callers test it.
+// preference says: callers test it. lParam is never read as an address: a
+// message may come from any X client. The position messages print the main
+// window's rectangle as the server has it (zeros without one).
 void print_callback_event(UINT32 message, INT64 lparam);
+// The position messages' line for a record the caller holds (null: zeros).
+void print_callback_event_pos(UINT32 message, const window_pos_record* pos);
 // The label of a traced message ("message key WM_KEYDOWN"), or null for a
 // message printed another way.
 C_PCHAR message_label(UINT32 message);

@@ -159,6 +159,12 @@ UINT32 process_get_id_by_name(C_PCHAR name)
 
 INT32 process_kill_by_name(C_PCHAR name)
 {
+    // Every process whose name can't be read is "<unknown>": the name picks
+    // none of them in particular, so none is killed by it.
+    if (name && std::strcmp(name, UNKNOWN_NAME) == 0) {
+        print_error("%s() refused for %s: it names no process", "process_kill_by_name", UNKNOWN_NAME);
+        return -1;
+    }
     const UINT32 pid = process_get_id_by_name(name);
     if (pid == 0) {
         print_error("can't find and kill process %s", safe_name(name));

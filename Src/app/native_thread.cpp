@@ -230,8 +230,10 @@ bool Thread::start()
     // deletes its own object could otherwise end before).
     _start_cv.wait(gate, [this] { return _id_published; });
     _start_done = true;
-    gate.unlock();
+    // Told under the lock: once it is released the thread may delete its
+    // object, and the condition with it.
     _start_cv.notify_all();
+    gate.unlock();
     print_good_news("THREAD %s started", where);
     return true;
 }

@@ -25,10 +25,10 @@ INT32 cursor_type_requested = 7;
 std::atomic<UINT64> cursor_pending{0};
 std::atomic<UINT64> cursor_applied{0};
 std::atomic<system_window*> cursor_applied_window{nullptr};
-INT32 cursor_screen_x = 0;
-INT32 cursor_screen_y = 0;
-INT32 cursor_client_x = 0;
-INT32 cursor_client_y = 0;
+std::atomic<INT32> cursor_screen_x{0};
+std::atomic<INT32> cursor_screen_y{0};
+std::atomic<INT32> cursor_client_x{0};
+std::atomic<INT32> cursor_client_y{0};
 FLOAT64 mouse_move_last_time = 0.0;
 std::atomic<INT32> cursor_post_nb{0};
 
@@ -490,8 +490,9 @@ INT32 cursor_choose_type()
     if (cursor_hide_when_static && program_seconds_since_start() - mouse_move_last_time > cursor_hide_delay)
         return CURSOR_TYPE_HIDDEN;
     if (cursor_hide_in_render) {
-        bool over = probe_over_overlay ? probe_over_overlay(cursor_client_x, cursor_client_y) : false;
-        bool inside = probe_in_render ? probe_in_render(cursor_client_x, cursor_client_y) : true;
+        const INT32 x = cursor_client_x.load(), y = cursor_client_y.load();
+        bool over = probe_over_overlay ? probe_over_overlay(x, y) : false;
+        bool inside = probe_in_render ? probe_in_render(x, y) : true;
         if (!over && inside)
             return CURSOR_TYPE_HIDDEN;
     }

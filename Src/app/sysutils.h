@@ -106,10 +106,12 @@ extern INT32 cursor_type_requested;
 extern std::atomic<UINT64> cursor_pending;
 extern std::atomic<UINT64> cursor_applied;
 extern std::atomic<system_window*> cursor_applied_window;
-extern INT32 cursor_screen_x;
-extern INT32 cursor_screen_y;
-extern INT32 cursor_client_x;
-extern INT32 cursor_client_y;
+// Last cursor position, on the screen and in the main window; written by
+// the view and window threads, read by the menus and the mouse handling.
+extern std::atomic<INT32> cursor_screen_x;
+extern std::atomic<INT32> cursor_screen_y;
+extern std::atomic<INT32> cursor_client_x;
+extern std::atomic<INT32> cursor_client_y;
 // Time of the last mouse movement (seconds since program start), written by
 // the mouse events.
 extern FLOAT64 mouse_move_last_time;

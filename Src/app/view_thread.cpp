@@ -11,7 +11,9 @@
 #include "app/window_thread.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "files/quit.h"
 #include "platform/system_context.h"
+#include "platform/system_window.h"
 
 std::atomic<bool> menu_loop_open{false};
 gl_engine_services gl_engine_service;
@@ -58,15 +60,25 @@ system_view::~system_view()
 
 void system_view::init_base()
 {
+    // From here on a quit waits for the loop's top: phase 3 runs scripts.
+    stop::quit_at_loop_top = true;
     // 1. The window thread, waited for.
     node = new (std::nothrow) system_node(width, height, x, y, sharing);
     if (node == nullptr) {
         print_error("%s() can't allocate object", "system_view::init");
+        start_failed = true;
         return;
     }
     node->start();
     if (!node->wait_started()) {
         print_error("%s() the window thread could not begin", "system_view::init");
+        start_failed = true;
+        return;
+    }
+    // No window (no display, or the server refused it): nothing can run.
+    if (node->window == nullptr || node->window->native_window() == 0) {
+        print_error("%s() no window could be made, the run ends", "system_view::init");
+        start_failed = true;
         return;
     }
     // 2. Its queue.
@@ -88,9 +100,20 @@ void system_view::init()
 
 void system_view::run()
 {
+    if (start_failed)
+        return;
     if (node)
         node->init_multitouch();
+    // A quit asked during a pass (by a script, a key, a signal) runs here,
+    // at the top of the next one, once its caller has returned.
     while (keep_running("system_view::run")) {
+        view_loop_passes.fetch_add(1, std::memory_order_relaxed);
+        if (stop::quit_pending() && stop::quit_pending_run()) {
+            // The environment is gone: no more frames, only the stop.
+            stop::quit_at_loop_top = false;
+            wait_for_object(&stop_event, WAIT_INFINITE_QVK, "system_view::run");
+            break;
+        }
         PUSH_RANGE_DIRECT("Events", COLOR_EVENTS);
         if (listener) {
             listener->swap_queues();
@@ -105,6 +128,7 @@ void system_view::run()
         POP_RANGE_DIRECT();
         display();
     }
+    stop::quit_at_loop_top = false;
 }
 
 void system_view::release_base()
@@ -113,8 +137,8 @@ void system_view::release_base()
     for (core::renderer* r : renderers)
         core::renderer::release_ptr(r);
     renderers.clear();
-    // 3. The last GL pass.
-    if (node && view_active_context(node)) {
+    // 3. The last GL pass (none when the window never came).
+    if (node && !start_failed && view_active_context(node)) {
         if (gl_engine_service.process_queues)
             gl_engine_service.process_queues();
         if (gl_engine_service.process_destroy_queue)
@@ -130,6 +154,7 @@ void system_view::release_base()
     sharing = nullptr;
     listener = nullptr;
     node_ready = false;
+    stop::quit_at_loop_top = false;
 }
 
 void system_view::release()
@@ -301,6 +326,8 @@ system_view_QVK::~system_view_QVK()
 void system_view_QVK::init()
 {
     init_base();
+    if (start_failed)
+        return;
     core::renderer_QVK* r = core::renderer_QVK::create();
     if (r == nullptr)
         print_error("%s() can't allocate object", "system_view_QVK::init");
@@ -313,7 +340,7 @@ void system_view_QVK::init()
 void system_view_QVK::release()
 {
     if (controller == nullptr) {
-        if (view_controller_service.create)
+        if (view_controller_service.create && !start_failed)
             print_error("%s() null ptr", "core::Controller::release_ptr");
     } else if (view_controller_service.release) {
         view_controller_service.release(controller);

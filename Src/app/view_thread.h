@@ -116,6 +116,9 @@ public:
     std::atomic<INT64> record_count{0};
     // True once the window thread was started and waited for.
     std::atomic<bool> node_ready{false};
+    // Set by init when the window thread or its window could not be made:
+    // the run cannot go on (the application ends it with status 1).
+    std::atomic<bool> start_failed{false};
 
 protected:
     // Steps shared by the program's view: window thread, GL context, phase 3.

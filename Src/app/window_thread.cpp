@@ -1,15 +1,19 @@
 // The window thread, its message loop and the routing of window events.
 #include "app/window_thread.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_map>
 
 #include "app/event_record.h"
+#include "base/box.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
+#include "platform/event.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -17,8 +21,20 @@
 
 std::atomic<bool> sleep_message{false};
 std::atomic<INT32> sleep_message_millisec{1};
+std::atomic<UINT64> view_loop_passes{0};
 
 namespace {
+
+// A stuck view thread holds the state that a save or a teardown would
+// read: nothing is saved, the process ends at once.
+void view_stuck_exit()
+{
+    print_error("%s() the view thread has not answered for %d s (a script that never returns?): the program "
+                "ends without saving",
+                "system_node::run", static_cast<int>(VIEW_ANSWER_LIMIT_MS / 1000));
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 // The window procedures, by X window.
 std::mutex proc_mutex;
@@ -35,6 +51,35 @@ std::unordered_map<UINT64, system_event_handler*>* handler_map = nullptr;
 std::atomic<window_message_filter_fn> message_filter{nullptr};
 
 }  // namespace
+
+void (*view_stuck_end)() = &view_stuck_exit;
+
+// ---------------------------------------------------------------- stuck view
+
+void view_answer_watch::gesture(bool escape, UINT64 passes, INT64 now_ns)
+{
+    if (first_ns == 0 || passes != passes_seen) {
+        *this = {};
+        passes_seen = passes;
+        first_ns = now_ns;
+    }
+    if (escape)
+        escapes++;
+    else
+        close = true;
+}
+
+bool view_answer_watch::stuck(UINT64 passes, INT64 now_ns)
+{
+    if (first_ns == 0)
+        return false;
+    if (passes != passes_seen) {
+        // The view thread moved on: it got the gestures itself.
+        *this = {};
+        return false;
+    }
+    return (escapes >= 2 || close) && now_ns - first_ns >= VIEW_ANSWER_LIMIT_MS * 1000000;
+}
 
 // ---------------------------------------------------------------- procedures
 
@@ -107,6 +152,14 @@ void system_node::init()
             system_window::set_main_window(window);
     }
 
+    // Without a window (no display) there is nothing to draw on or to read
+    // events from: the view thread sees it and ends the run.
+    if (window == nullptr || window->native_window() == 0) {
+        listener = new (std::nothrow) system_event_listener();
+        reader = new (std::nothrow) system_event_reader();
+        return;
+    }
+
     // 2. The GL context, as the context request asks (choose_context copies
     // it into the context's format).
     context = new (std::nothrow) system_context(window);
@@ -154,13 +207,22 @@ void system_node::init()
 
 void system_node::run()
 {
+    view_answer_watch watch;
     while (keep_running("system_node::run")) {
+        // A modal box waits for its user, not a stuck view thread.
+        if (dialog_open_count.load() > 0)
+            watch = {};
+        if (watch.stuck(view_loop_passes.load(std::memory_order_relaxed), system_monotonic_ns()))
+            view_stuck_end();
         if (system_window::pending() > 0) {
             system_native_event event;
             PUSH_RANGE_EVENT("Mess Peek", 0xFF808080);
             const bool taken = system_window::next_event(event);
             POP_RANGE_EVENT();
             if (taken && system_window::event_type(event) != 0) {
+                const bool escape = system_window::is_escape_press(event);
+                if (escape || system_window::is_close_request(event))
+                    watch.gesture(escape, view_loop_passes.load(std::memory_order_relaxed), system_monotonic_ns());
                 PUSH_RANGE_EVENT("Mess Dispach", 0xFF808080);
                 system_window_dispatch(event);
                 POP_RANGE_EVENT();
@@ -168,8 +230,13 @@ void system_node::run()
             continue;
         }
         empty_polls++;
+        // Nothing to do: wait on the X connection (the stop request posts
+        // a message to the window, which ends the wait), or sleep as the
+        // settings ask.
         if (sleep_message.load())
             sleep_milliseconds(sleep_message_millisec.load(), "sleep_message");
+        else
+            system_window::wait_event(MESSAGE_WAIT_MS);
     }
 }
 
@@ -194,6 +261,9 @@ void system_node::release()
     context = nullptr;
     if (window && system_window::get_main_window() == window)
         system_window::set_main_window(nullptr);
+    // The stop request's message, when the loop ended before reading it.
+    if (window)
+        window->drop_posts();
     delete window;
     window = nullptr;
     sharing = nullptr;

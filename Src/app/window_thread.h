@@ -32,6 +32,34 @@ struct system_native_event;
 extern std::atomic<bool> sleep_message;
 extern std::atomic<INT32> sleep_message_millisec;
 
+// The view thread's loop passes, counted at the top of each; the window
+// thread's watch for a stuck view thread reads them.
+extern std::atomic<UINT64> view_loop_passes;
+
+// How long the view thread may leave the quit gestures (Escape twice, the
+// window's close) unanswered before the window thread ends the process (ms).
+constexpr INT64 VIEW_ANSWER_LIMIT_MS = 5000;
+// The message loop's longest wait on the X connection (ms).
+constexpr INT32 MESSAGE_WAIT_MS = 20;
+
+// The watch for a stuck view thread: fed by the message loop with each quit
+// gesture and called once per pass; ends the process with status 1 (and a
+// line saying why) when the view thread has not moved for
+// VIEW_ANSWER_LIMIT_MS since the first unanswered gesture and the gestures
+// ask for the quit (Escape twice or a close). Window thread only.
+struct view_answer_watch {
+    UINT64 passes_seen = 0;  // view_loop_passes when the first gesture came
+    INT64 first_ns = 0;      // when it came (steady clock); 0: nothing waits
+    INT32 escapes = 0;       // Escape presses since then
+    bool close = false;      // a close request since then
+    // A gesture: escape (true) or the window's close (false).
+    void gesture(bool escape, UINT64 passes, INT64 now_ns);
+    // True when the process must end now.
+    bool stuck(UINT64 passes, INT64 now_ns);
+};
+// The end of the process for a stuck view thread (tests replace it).
+extern void (*view_stuck_end)();
+
 // A window procedure: (window, event) -> result.
 typedef INT64 (*system_window_proc)(UINT64 window, const system_native_event& event);
 

@@ -7,16 +7,16 @@
 #include "platform/event.h"
 #include "platform/library.h"
 
-bool nsight_started = false;
-bool nsight_active = false;
-bool nsight_active_event = false;
-bool spy_ranges_on = false;
-bool spy_event_ranges_on = false;
-INT32 spy_stack_check = 0;
-bool spy_stack_check_use_atomic = false;
+std::atomic<bool> nsight_started{false};
+std::atomic<bool> nsight_active{false};
+std::atomic<bool> nsight_active_event{false};
+std::atomic<bool> spy_ranges_on{false};
+std::atomic<bool> spy_event_ranges_on{false};
+std::atomic<INT32> spy_stack_check{0};
+std::atomic<bool> spy_stack_check_use_atomic{false};
 std::atomic<INT32> spy_stack_atomic{0};
-bool spy_print_frame_trig = false;
-bool spy_print = false;
+std::atomic<bool> spy_print_frame_trig{false};
+std::atomic<bool> spy_print{false};
 
 void* hLibNSight = nullptr;
 nvtxRangePushEx_Pfn nvtxRangePushEx_dyn = nullptr;
@@ -54,8 +54,7 @@ INT32 depth_change(INT32 delta)
         spy_stack_check = depth;
         return depth;
     }
-    spy_stack_check += delta;
-    return spy_stack_check;
+    return spy_stack_check.fetch_add(delta) + delta;
 }
 
 // Hands the tool a record of its own, built from the shared template, so

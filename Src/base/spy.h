@@ -6,17 +6,22 @@
 #include "base/text_helpers.h"
 #include "base/types.h"
 
-// Switches (parameters of the time-buffer master).
-extern bool nsight_started;         // the tools library and its four entry points were found
-extern bool nsight_active;          // user switch for ordinary ranges
-extern bool nsight_active_event;    // user switch for event ranges (waits, sleeps, message loop)
-extern bool spy_ranges_on;          // nsight_active && nsight_started
-extern bool spy_event_ranges_on;    // nsight_active_event && nsight_started
-extern INT32 spy_stack_check;       // nesting depth of open ranges
-extern bool spy_stack_check_use_atomic;
+// Switches (parameters of the time-buffer master). Written by the view thread
+// and by parameter edits, read by every thread that opens a range: atomics,
+// which the parameters reach through their address as plain bytes and words.
+extern std::atomic<bool> nsight_started;       // the tools library and its four entry points were found
+extern std::atomic<bool> nsight_active;        // user switch for ordinary ranges
+extern std::atomic<bool> nsight_active_event;  // user switch for event ranges (waits, sleeps, message loop)
+extern std::atomic<bool> spy_ranges_on;        // nsight_active && nsight_started
+extern std::atomic<bool> spy_event_ranges_on;  // nsight_active_event && nsight_started
+extern std::atomic<INT32> spy_stack_check;     // nesting depth of open ranges
+extern std::atomic<bool> spy_stack_check_use_atomic;
 extern std::atomic<INT32> spy_stack_atomic;
-extern bool spy_print_frame_trig;   // one-shot: print the ranges of the next whole frame
-extern bool spy_print;              // print every push and pop as a debug line
+extern std::atomic<bool> spy_print_frame_trig; // one-shot: print the ranges of the next whole frame
+extern std::atomic<bool> spy_print;            // print every push and pop as a debug line
+static_assert(sizeof(std::atomic<bool>) == sizeof(bool) && sizeof(std::atomic<INT32>) == sizeof(INT32) &&
+                  std::atomic<bool>::is_always_lock_free && std::atomic<INT32>::is_always_lock_free,
+              "the switches are parameters read and written as plain bytes and words");
 
 // Event-attribute record of the tools library (48 bytes).
 struct nvtx_event_attributes {
@@ -58,25 +63,25 @@ void spy_range_pop();
 void spy_event_range_push(C_PCHAR name, UINT32 color);
 void spy_event_range_pop();
 
-#define PUSH_RANGE_DIRECT(name, color)         \
-    do {                                       \
-        if (spy_ranges_on)                     \
-            spy_range_push((name), (color));   \
+#define PUSH_RANGE_DIRECT(name, color)                              \
+    do {                                                            \
+        if (spy_ranges_on.load(std::memory_order_relaxed))          \
+            spy_range_push((name), (color));                        \
     } while (0)
-#define POP_RANGE_DIRECT()                     \
-    do {                                       \
-        if (spy_ranges_on)                     \
-            spy_range_pop();                   \
+#define POP_RANGE_DIRECT()                                          \
+    do {                                                            \
+        if (spy_ranges_on.load(std::memory_order_relaxed))          \
+            spy_range_pop();                                        \
     } while (0)
-#define PUSH_RANGE_EVENT(name, color)               \
-    do {                                            \
-        if (spy_event_ranges_on)                    \
-            spy_event_range_push((name), (color));  \
+#define PUSH_RANGE_EVENT(name, color)                               \
+    do {                                                            \
+        if (spy_event_ranges_on.load(std::memory_order_relaxed))    \
+            spy_event_range_push((name), (color));                  \
     } while (0)
-#define POP_RANGE_EVENT()                           \
-    do {                                            \
-        if (spy_event_ranges_on)                    \
-            spy_event_range_pop();                  \
+#define POP_RANGE_EVENT()                                           \
+    do {                                                            \
+        if (spy_event_ranges_on.load(std::memory_order_relaxed))    \
+            spy_event_range_pop();                                  \
     } while (0)
 
 bool spy_ranges_enabled();

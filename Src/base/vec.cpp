@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define QVK_VEC_SSE 1
@@ -12,13 +13,15 @@ INT32 vector_lib = VECTOR_LIB_NONE;
 namespace {
 
 #ifdef QVK_VEC_SSE
-// Four lanes from a three-float vector: 16 bytes when the address is a
-// multiple of 16, else 8 bytes (x, y) and 4 bytes (z).
+// Four lanes from a three-float vector: 8 bytes (x, y) and 4 bytes (z), so
+// nothing past the vector is read, whatever its address.
 inline __m128 load3(const FLOAT32* p)
 {
-    if ((reinterpret_cast<std::uintptr_t>(p) & 15u) == 0)
-        return _mm_load_ps(p);
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    // x and y as one 8-byte value, copied: the floats need not be aligned
+    // as a double.
+    double xy_bits;
+    std::memcpy(&xy_bits, p, sizeof xy_bits);
+    const __m128 xy = _mm_castpd_ps(_mm_set_sd(xy_bits));
     const __m128 z = _mm_load_ss(p + 2);
     return _mm_movelh_ps(xy, z);
 }

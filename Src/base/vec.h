@@ -11,9 +11,7 @@ constexpr INT32 VECTOR_LIB_NONE = 0;
 constexpr INT32 VECTOR_LIB_SIMD = 1;
 
 // A three-float vector is three consecutive floats x, y, z, with no alignment
-// requirement. On the SIMD path an operand whose address is a multiple of 16
-// is read as 16 bytes (its fourth float is read and ignored), so it must have
-// 16 readable bytes; the fourth float after a destination is never written.
+// requirement. Nothing past the third float is read or written.
 void vec3_add(FLOAT32* destination, const FLOAT32* a, const FLOAT32* b);
 void vec3_sub(FLOAT32* destination, const FLOAT32* a, const FLOAT32* b);
 void vec3_mul(FLOAT32* destination, const FLOAT32* a, const FLOAT32* b);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/number_text.h"
+#include "base/number_text.h"
 
 bool c_asc_parser::seek_word()
 {

@@ -46,6 +46,9 @@ bool clipboard_get_text(o_str& destination)
     case CLIPBOARD_NO_TEXT:
         print_error("Clipboard have mo text format");
         return false;
+    case CLIPBOARD_TOO_LARGE:
+        print_error("%s() clipboard text larger than %d bytes refused", "clipboard_get_text", CLIPBOARD_TEXT_MAX);
+        return false;
     default:
         return false;
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/cpu.h"
 #include "base/dll_linker.h"
@@ -22,7 +23,6 @@
 #include "files/dir.h"
 #include "files/dir_pool.h"
 #include "files/file.h"
-#include "files/net_pref.h"
 #include "files/files_async.h"
 #include "files/gol_ui.h"
 #include "files/pref.h"
@@ -142,10 +142,28 @@ void load_obj(c_obj_ui* obj, const o_str& base)
         c_obj_ui::load_from_file(obj, base.c_str());
 }
 
+// The files of the save under way that could not be written: their count
+// and the first one's name (reset by each save).
+struct save_failures_record {
+    INT32 count = 0;
+    std::string first;
+};
+save_failures_record save_failures;
+
 void save_obj(c_obj_ui* obj, const o_str& base)
 {
-    if (obj)
-        c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext());
+    if (obj == nullptr)
+        return;
+    if (c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext()) != QVK_OK) {
+        if (save_failures.count++ == 0) {
+            save_failures.first = base.c_str();
+            C_PCHAR ext = obj->get_file_ext();
+            if (ext && ext[0]) {
+                save_failures.first += ".";
+                save_failures.first += ext;
+            }
+        }
+    }
 }
 
 // Load / save of the first instance of a class.
@@ -323,12 +341,7 @@ void free_all()
     if (s.xps_colors_restore)
         s.xps_colors_restore();
 
-    if (c_net::instance) {
-        delete c_net::instance;
-        // The settings object no longer points into the hub.
-        if (c_net_pref::instance)
-            c_net_pref::instance->param_bind();
-    }
+    delete c_net::instance;
 
     if (c_obj_ui* video = bank_of(BANK_VIDEO)) {
         run_service(FN_QUIT, "movie stores", s.movie_stores_empty);
@@ -553,6 +566,7 @@ void qvk_env::save(C_PCHAR name)
     // again under that name.
     o_str* base_ptr = take_base(name);
     o_str& base = *base_ptr;
+    save_failures = {};
 
     c_lua_wrap::do_fn_pass_s("qvk.hook_env_save_before", base.c_str());
 
@@ -610,7 +624,13 @@ void qvk_env::save(C_PCHAR name)
 
     c_lua_wrap::do_fn_pass_s("qvk.hook_env_save_after", base.c_str());
     fname_stack_pop();
-    print_good_news("Environment saved");
+    // Saved only when every file was written; otherwise one line says so.
+    if (save_failures.count == 0)
+        print_good_news("Environment saved");
+    else
+        print_error("%s() the environment is not saved whole: %d file(s) could not be written, the first "
+                    "\"%s\"",
+                    FN_SAVE, save_failures.count, save_failures.first.c_str());
     POP_RANGE_DIRECT();
 }
 

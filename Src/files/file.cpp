@@ -111,9 +111,9 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode)
         o_str* relative = fname_stack_push_empty();
         relative->set_fname_relative(name.c_str(), vfile_dir);
         relative->backslash_to_slash();
-        fprintf(vfile_stream, "//QVK::filename %s\n", relative->c_str());
+        FILE* stream = vfile_entry_open(*relative);
         fname_stack_pop();
-        return vfile_stream;
+        return stream;
     }
 
     std::string sys = sys_path(name.c_str());
@@ -152,9 +152,12 @@ INT32 FCLOSE(FILE* stream)
 {
     if (!stream)
         return vfile_on ? QVK_OK : ERR_ANY;
-    // The bundle stays open until close_vfile; any other stream is closed.
+    // The bundle stays open until close_vfile; a file of it goes into it now.
     if (vfile_on && stream == vfile_stream)
         return QVK_OK;
+    INT32 result = QVK_OK;
+    if (vfile_entry_close(stream, result))
+        return result;
     return ::fclose(stream) == 0 ? QVK_OK : ERR_ANY;
 }
 

@@ -6,7 +6,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/file.h"
-#include "files/number_text.h"
+#include "base/number_text.h"
 #include "files/vfile.h"
 
 namespace {

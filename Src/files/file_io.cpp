@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/file.h"
-#include "files/number_text.h"
+#include "base/number_text.h"
 #include "files/vfile.h"
 #include "platform/file_block.h"
 #include "platform/system_error.h"
@@ -75,11 +76,31 @@ bool c_file_io::reserve(INT64 n, C_PCHAR tag)
     return true;
 }
 
+INT32 c_file_io::read_copy(const o_str& file_name, const char* bytes, INT64 n)
+{
+    if (n < 0 || (n > 0 && bytes == nullptr) || !reserve(n, "c_file_io::read_copy")) {
+        print_error("%s() can't read %s", "c_file_io::read_file", file_name.c_str());
+        return -1;
+    }
+    if (n > 0)
+        std::memcpy(data, bytes, (size_t)n);
+    data[n] = 0;
+    length = n;
+    end = data + n;
+    cursor = data;
+    name.set_str(file_name);
+    return 0;
+}
+
 INT32 c_file_io::read_file(const o_str& file_name, INT64 maximum)
 {
     if (vfile_on) {
         const vfile_entry* entry = c_file::vfile_find(file_name.c_str());
         if (entry && entry->data) {
+            // A part of the entry is copied, so that a zero ends it where
+            // the bundle's text goes on.
+            if (maximum >= 0 && maximum < (INT64)entry->size)
+                return read_copy(file_name, entry->data, maximum);
             release();
             data = entry->data;
             cursor = data;

@@ -42,6 +42,10 @@ public:
     // The stdio read of an open stream from its current position to its
     // length (or `maximum` bytes): bytes read or -1. Adds no zero.
     INT64 read_stream(FILE* stream, INT64 maximum);
+    // Loads a copy of n bytes into the reader's own buffer, as a read of
+    // file_name: cursor = data, a zero at end, name set. 0, or -1 when the
+    // buffer cannot grow.
+    INT32 read_copy(const o_str& file_name, const char* bytes, INT64 n);
     // Reads from the caller's memory (not owned): frees an owned buffer,
     // data = cursor = the pointer, end = pointer + size. Returns end.
     char* set_data(char* external, INT64 size);

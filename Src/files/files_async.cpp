@@ -1,9 +1,13 @@
 #include "files/files_async.h"
 
+#include <climits>
 #include <mutex>
+
+#include <unistd.h>
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "files/vfile.h"
 
 std::atomic<bool> app_quitting{false};
 
@@ -45,7 +49,22 @@ INT32 c_files_async::add(INT32 value, C_PCHAR file_name)
 {
     file_request* request = new file_request;
     request->value = value;
-    request->name.set(file_name ? file_name : "");
+    const char* text = file_name ? file_name : "";
+    if (vfile_on) {
+        // The reader serves bundle files by their names as given.
+        request->name.set(text);
+        const vfile_entry* entry = c_file::vfile_find(text);
+        if (entry->data) {
+            request->in_bundle = true;
+            request->bundle_content.assign(entry->data, entry->size);
+        }
+    } else if (text[0] != 0) {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder))
+            request->name.set_fname_absolute(text, folder);
+        else
+            request->name.set(text);
+    }
     std::lock_guard<qvk::c_mutex> hold(mutex);
     requests.push_back(request);
     if (thread == nullptr)
@@ -63,6 +82,8 @@ void c_files_async::step()
 {
     o_str file_name;
     INT32 value = 0;
+    bool in_bundle = false;
+    std::string content;
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
         if (requests.empty())
@@ -71,10 +92,14 @@ void c_files_async::step()
         requests.pop_front();
         file_name.set_str(request->name);
         value = request->value;
+        in_bundle = request->in_bundle;
+        content.swap(request->bundle_content);
         delete request;
     }
     PUSH_RANGE_DIRECT("files_async::read", COLOR_ASYNC_READ);
-    INT32 status = reader.read_file(file_name, -1);
+    // A bundle file was copied when queued.
+    INT32 status = in_bundle ? reader.read_copy(file_name, content.data(), (INT64)content.size())
+                             : reader.read_file(file_name, -1);
     POP_RANGE_DIRECT();
     if (on_read)
         on_read(value, reader, status);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <list>
+#include <string>
 
 #include "app/thread.h"
 #include "base/mutex.h"
@@ -22,6 +23,10 @@ struct file_request {
     INT32 value = 0;
     INT32 reserved = 0;
     o_str name;
+    // A file of the loaded bundle is copied when queued, so the worker never
+    // reads the bundle's table, which the caller's thread may replace.
+    bool in_bundle = false;
+    std::string bundle_content;
 };
 
 class c_files_async;
@@ -57,7 +62,9 @@ public:
     c_files_async(const c_files_async&) = delete;
     c_files_async& operator=(const c_files_async&) = delete;
 
-    // Queues a read and starts the worker when there is none. 0.
+    // Queues a read and starts the worker when there is none. 0. A relative
+    // name is made absolute from the current directory now, so a later
+    // change of folder does not change the file read.
     virtual INT32 add(INT32 value, C_PCHAR file_name);
     // Serves one request (worker side).
     virtual void step();

@@ -1,6 +1,7 @@
 // The preferences object, its table, the masters and the trigger rows.
 #include "files/pref.h"
 
+#include <atomic>
 #include <type_traits>
 
 #include "app/action.h"
@@ -99,11 +100,25 @@ c_obj_ui* first_obj_of(c_factory_base* factory)
     return factory && !factory->objs.empty() ? factory->objs.front() : nullptr;
 }
 
+// The storage of a setting: an atomic read-out (shared with other threads)
+// is stored as its plain value.
+template <class V>
+struct setting_storage {
+    using type = V;
+};
+template <class V>
+struct setting_storage<std::atomic<V>> {
+    static_assert(sizeof(std::atomic<V>) == sizeof(V) && std::atomic<V>::is_always_lock_free,
+                  "an atomic setting is stored as its plain value");
+    using type = V;
+};
+
 // A setting's address as a value pointer, checked against the storage of the
 // row's type when the program is built.
-template <UINT32 TYPE, class V>
-void* checked_value(V* value)
+template <UINT32 TYPE, class W>
+void* checked_value(W* value)
 {
+    using V = typename setting_storage<W>::type;
     constexpr UINT32 type = TYPE & PARAM_TYPE_MASK;
     if constexpr (type == param_type::Bool)
         static_assert(std::is_integral_v<V> && sizeof(V) == 1, "a Bool row takes a byte");

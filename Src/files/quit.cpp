@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "app/global_events.h"
@@ -14,6 +15,7 @@
 #include "base/print.h"
 #include "files/env.h"
 #include "files/file.h"
+#include "files/files_async.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
@@ -53,15 +55,64 @@ int run_power_command(const char* const* argv, char* error, INT32 error_size)
     return 0;
 }
 
+// A quit recorded for the loop's top: the first request stands until it
+// has run.
+struct quit_record {
+    bool asked = false;
+    bool confirm = false;
+    bool save = false;
+    bool shutdown = false;
+    bool reboot = false;
+};
+std::mutex pending_lock;
+quit_record pending;
+
 }  // namespace
 
 namespace stop {
 
 process_end_fn process_end = end_process;
 power_command_fn power_command = run_power_command;
+std::atomic<bool> quit_at_loop_top{false};
+
+void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
+{
+    std::lock_guard<std::mutex> hold(pending_lock);
+    if (pending.asked)
+        return;
+    pending = {true, confirm, save, shutdown, reboot};
+}
+
+bool quit_pending()
+{
+    std::lock_guard<std::mutex> hold(pending_lock);
+    return pending.asked;
+}
+
+bool quit_pending_run()
+{
+    quit_record taken;
+    {
+        std::lock_guard<std::mutex> hold(pending_lock);
+        taken = pending;
+        pending = {};
+    }
+    if (!taken.asked)
+        return false;
+    // The loop's top: the request runs now, whatever the loop's flag says.
+    const bool deferring = quit_at_loop_top.exchange(false);
+    quit(taken.confirm, taken.save, taken.shutdown, taken.reboot);
+    // Declined: later quits are recorded again.
+    quit_at_loop_top = deferring;
+    return app_quitting.load();
+}
 
 bool quit(bool confirm, bool save, bool shutdown, bool reboot)
 {
+    if (quit_at_loop_top.load()) {
+        quit_request(confirm, save, shutdown, reboot);
+        return false;
+    }
     if (confirm) {
         // One box at a time: while another is open this prints "dialog
         // already used will return 2" and answers Cancel.
@@ -74,10 +125,13 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
 
     c_lua_wrap::do_fn_pass_bb(shutdown, reboot);
 
-    // An instance that is not the network master does not save.
+    // An instance that is not the network master does not save; it says so
+    // rather than leave the user to find the files unchanged.
     const bool net_slave = c_net::instance && !c_net::instance->master;
     if (save && quit_do_save && !net_slave)
         qvk_env::save(nullptr);
+    else if (save && quit_do_save)
+        print_debug("%s() this instance is not the network master: the environment is not saved", "stop::quit");
 
     qvk_env::quit();
     print_good_news("in %s() env_quit() is Done now calling exit.", "stop::quit");

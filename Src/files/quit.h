@@ -4,6 +4,8 @@
 // "hook_quit", an optional environment save, the environment teardown, an
 // optional shutdown or reboot of the computer, the application's exit event
 // and the end of the process with code 0.
+#include <atomic>
+
 #include "base/types.h"
 
 struct lua_State;
@@ -24,7 +26,27 @@ namespace stop {
 // Runs the whole path. Returns only when it does not quit: the confirmation
 // was declined, or another box was open (then "dialog already used will
 // return 2" is printed). Callers ignore the result: false.
+// While a loop runs quits at its top (quit_at_loop_top is on), the request
+// is only recorded and this returns at once: nothing is torn down under
+// the running caller (a script, an event handler); the loop then runs it
+// through quit_pending_run. Any thread.
 bool quit(bool confirm, bool save, bool shutdown, bool reboot);
+
+// Set by the loop that carries out recorded quits (the view thread's loop
+// while it runs).
+extern std::atomic<bool> quit_at_loop_top;
+
+// Records a quit for the loop's top whatever the caller (the quit asked by
+// a signal). The first request stands until it has run. Any thread.
+void quit_request(bool confirm, bool save, bool shutdown, bool reboot);
+
+// True while a recorded quit waits for its loop. Any thread.
+bool quit_pending();
+
+// Run by the loop at its top: carries out a recorded quit (the whole path
+// of quit); false when none was recorded, or when the recorded one did not
+// quit (declined confirmation).
+bool quit_pending_run();
 
 // The last steps: the shutdown or reboot request (skipped while SHIFT was
 // held at the last reading of the modifier keys), the exit event, the end of

@@ -11,7 +11,6 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/folders.h"
-#include "files/net_pref.h"
 #include "files/vfile.h"
 #include "net/net.h"
 #include "object/obj_ui.h"
@@ -163,6 +162,12 @@ INT32 read_user_pref()
         if (!find_who_file(who_path)) {
             print_error_box("No \"%s/%s\" file in the starting directory or up one level.", USER_DIR_NAME,
                             WHO_FILE_NAME);
+            // Every place looked at, as full paths.
+            o_str up;
+            cut_at_last_separator(dir_start, up);
+            print_error("%s() looked for \"%s/%s/%s\" and \"%s/%s/Dev/%s/%s\"", "qvk::read_user_pref", up.c_str(),
+                        USER_DIR_NAME, WHO_FILE_NAME, dir_start.c_str(), KERNEL_DIR_NAME, USER_DIR_NAME,
+                        WHO_FILE_NAME);
             status = ERR_RMDIR;
         } else {
             print_good_news("\"%s\" found and will be used", who_path.c_str());
@@ -194,6 +199,7 @@ INT32 read_user_pref()
             // User folder.
             if (c_dir::push_def(user_name, false) != QVK_OK) {
                 print_error_box("No \"%s\" folder in the QVKUser directory.", user_name.c_str());
+                print_error("%s() looked for \"%s/%s\"", "qvk::read_user_pref", c_dir::getcwd(), user_name.c_str());
                 status = ERR_ANY;
             } else {
                 c_dir::set_dir_user_from_cwd();
@@ -217,7 +223,7 @@ INT32 read_user_pref()
                         net_file.add(".");
                         net_file.add(NET_PREF_EXT);
                         print_good_news("Net file is \"%s\"", net_file.c_str());
-                        if (net_pref_load(c_net::instance, net_file.c_str()) != QVK_OK)
+                        if (c_net::instance->load_settings(net_file.c_str()) != QVK_OK)
                             print_error_box("Can't read \"%s\"", net_file.c_str());
                     }
                     c_dir::pop_def();

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <list>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -69,9 +72,57 @@ inline bool is_blank_or_control(char c)
     return (unsigned char)c >= 1 && (unsigned char)c <= 32;
 }
 
+// Files of the bundle being written whose streams are still open, in the
+// order they were opened.
+struct pending_entry {
+    FILE* stream;
+    char* buffer;
+    size_t size;
+    std::string name;
+};
+// A list: the memory streams write their buffer and size into the entries,
+// which must not move.
+std::list<pending_entry> vfile_pending;
+
+// Why the content would not read back as one whole file, or null: a marker
+// inside it would split it, a "/" at its end would hide the marker line that
+// follows (the search takes "///QVK::" for no marker).
+C_PCHAR content_fault(char* content, size_t size)
+{
+    if (size > 0 && find_marker(content, content + size) != nullptr)
+        return "holds the bundle marker \"//QVK::\"";
+    if (size > 0 && content[size - 1] == '/')
+        return "ends with \"/\", which would hide the next marker";
+    return nullptr;
+}
+
+// Closes a pending file and adds it to the bundle; false when refused.
+bool entry_finish(pending_entry& entry)
+{
+    const bool closed = ::fclose(entry.stream) == 0;
+    bool ok = closed && vfile_stream != nullptr;
+    if (ok) {
+        if (C_PCHAR fault = content_fault(entry.buffer, entry.size)) {
+            print_error("%s() %s %s, not written to the bundle", "c_file::FCLOSE", entry.name.c_str(), fault);
+            ok = false;
+        }
+    }
+    if (ok) {
+        fprintf(vfile_stream, "%s%s\n", VFILE_MARKER_FILENAME, entry.name.c_str());
+        ok = ::fwrite(entry.buffer, 1, entry.size, vfile_stream) == entry.size;
+    }
+    ::free(entry.buffer);
+    entry.buffer = nullptr;
+    return ok;
+}
+
 // Closes a bundle that is still being written.
 void finish_save()
 {
+    // Files left open go in as they are.
+    for (pending_entry& entry : vfile_pending)
+        entry_finish(entry);
+    vfile_pending.clear();
     if (!vfile_stream)
         return;
     if (::fclose(vfile_stream) != 0)
@@ -229,6 +280,33 @@ void close_vfile()
         return;
     finish_save();
     vfile_on = false;
+}
+
+FILE* vfile_entry_open(const o_str& relative_name)
+{
+    if (!vfile_stream)
+        return nullptr;
+    pending_entry& entry = vfile_pending.emplace_back(pending_entry{nullptr, nullptr, 0, relative_name.c_str()});
+    entry.stream = ::open_memstream(&entry.buffer, &entry.size);
+    if (!entry.stream) {
+        print_error("%s() can't hold %s : %s", "c_file::vfile_entry_open", relative_name.c_str(),
+                    c_file::strerror(errno));
+        vfile_pending.pop_back();
+        return nullptr;
+    }
+    return entry.stream;
+}
+
+bool vfile_entry_close(FILE* stream, INT32& result)
+{
+    for (auto it = vfile_pending.begin(); it != vfile_pending.end(); ++it) {
+        if (it->stream != stream)
+            continue;
+        result = entry_finish(*it) ? QVK_OK : ERR_ANY;
+        vfile_pending.erase(it);
+        return true;
+    }
+    return false;
 }
 
 const vfile_entry* vfile_find(C_PCHAR path)

@@ -50,6 +50,14 @@ void open_vfile_load(const o_str& name);
 void open_vfile_save(const o_str& name);
 // Ends the bundle being written, if any, and switches the mode off.
 void close_vfile();
+// A file of the bundle being written: its stream holds the content apart
+// until c_file::FCLOSE (or the end of the bundle) adds it after its marker
+// line. Null when no bundle is being written.
+FILE* vfile_entry_open(const o_str& relative_name);
+// Ends a stream of vfile_entry_open: true when it was one, with result
+// QVK_OK when the file went into the bundle, ERR_ANY when it was refused
+// (its content holds the marker and would be split when read back).
+bool vfile_entry_close(FILE* stream, INT32& result);
 // The entry of a name, or &vfile_not_found.
 const vfile_entry* vfile_find(C_PCHAR path);
 // Number of files in the loaded bundle.

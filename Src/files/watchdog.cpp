@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/dir.h"
+#include "files/quit.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
@@ -73,7 +74,8 @@ void watchdog_run()
         const INT32 ms = watchdog_sleep_ms(watchdog_loop_time);
         if (ms > 0)
             sleep_milliseconds(ms, "sleep watchdog main");
-    } while (!watchdog_exit);
+        // A quit asked meanwhile (a signal) ends the loop too.
+    } while (!watchdog_exit && !stop::quit_pending());
 
     fname_stack_pop();
     c_dir::pop_def();

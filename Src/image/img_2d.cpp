@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "gol/tex/gol_texture.h"
 #include "image/convert/img_conv.h"
+#include "image/color.h"
 #include "lua/lua_img_cur.h"
 
 img_read_2d_fn img_read_2d_reader = nullptr;
@@ -20,6 +21,7 @@ c_img_2d::~c_img_2d()
 {
     if (script_img_2d_cur == this)
         script_img_2d_cur = nullptr;
+    release_pixfc();
 }
 
 void c_img_2d::print()
@@ -66,6 +68,7 @@ UINT8* c_img_2d::compress_histogram = nullptr;
 
 void c_img_2d::c_init()
 {
+    qvk::color::c_init();
     print_debug("%s() Begin", "c_img_2d::c_init");
     if (compress_histogram == nullptr)
         compress_histogram = static_cast<UINT8*>(mem::malloc_aligned(1024, 32, "MALLOC_ALIGNED"));

@@ -156,6 +156,14 @@ public:
 
     void* pixfc = nullptr;
     INT32 pixfc_flags = 0;
+    // The kit's flag word from the Convert switches (level 4 / 2 / 1 / 0 by
+    // SSE3, SSE2, SSE; nearest chroma when fast is off; the BT matrix).
+    static INT32 pixfc_flags_from_settings();
+    // Prepares the kit converter for a source format (UYVY, YUV_422, V210)
+    // without converting; false with its message otherwise.
+    bool init_pixfc(qvk::PIXEL_FORMAT source_format, INT32 row_width, INT32 row_bytes);
+    // Destroys the held kit converter.
+    void release_pixfc();
 
 private:
     // The destination routines of copy_from_src, one per destination family.

@@ -5,12 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
+#include "platform/event.h"
 #include "lua/lua_master.h"
 #include "lua/lua_wrap.h"
 
@@ -48,6 +50,39 @@ INT32 collect_length = 0;
 char report_title[512] = "";
 
 std::vector<c_obj_ui*> wrap_stack;
+
+// The same error again and again (a script failing every frame): the first
+// is printed in full, the repeats are counted and "(repeated %d times)" is
+// printed at most once a second; another error, or the same one after a
+// quiet while, is printed in full again. Under the Lua locks, as the
+// reports.
+struct error_flood_state {
+    std::string last_report;   // the report last printed: its text and message
+    std::string last_message;  // the message of the last failed call
+    INT32 repeats = 0;         // repeats not yet told
+    INT64 last_note_ns = 0;    // when the report or the count was last printed
+    INT64 last_seen_ns = 0;    // when the last report came
+};
+error_flood_state error_flood;
+
+constexpr INT64 FLOOD_NOTE_NS = 1000000000;    // one count line a second at most
+constexpr INT64 FLOOD_QUIET_NS = 10000000000;  // after 10 s without it, in full again
+
+void flood_note(C_PCHAR prefix)
+{
+    if (error_flood.repeats > 0)
+        print_line_prefixed(prefix, "(repeated %d times)", error_flood.repeats);
+    error_flood.repeats = 0;
+}
+
+// The message on top of the stack ("" when none).
+std::string top_message(lua_State* L)
+{
+    if (lua_gettop(L) == 0 || lua_isnil(L, -1))
+        return std::string();
+    const char* message = lua_tostring(L, -1);
+    return message ? std::string(message) : std::string();
+}
 
 void copy_text(char* destination, size_t size, const char* source)
 {
@@ -232,7 +267,13 @@ int lua_pcall_report(const lua_context& context, int nargs, int nresults)
         status = lua_pcall(L, nargs, nresults, 0);
     }
     if (status != 0) {
-        print_debug("Lua pcall Failed : we trigger lua_gc() to clean");
+        // Said once for a failure that repeats (its report is counted).
+        std::string message = top_message(L);
+        const bool repeat = !message.empty() && message == error_flood.last_message &&
+                            system_monotonic_ns() - error_flood.last_seen_ns < FLOOD_QUIET_NS;
+        if (!repeat)
+            print_debug("Lua pcall Failed : we trigger lua_gc() to clean");
+        error_flood.last_message = std::move(message);
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
     return status;
@@ -305,9 +346,10 @@ C_PCHAR lua_traceback_text()
                 append_format(traceback_text, sizeof traceback_text, length, "%.512s\n\tline %d", r.short_src,
                               r.currentline);
             }
-            if (error_line == 0 && r.source[0] != '@' && !r.source_has_line_feed) {
+            if (error_line == 0 && !r.source_has_line_feed) {
+                // A script read from a file is named "@" + its path.
                 error_line = r.currentline;
-                copy_text(error_file, sizeof error_file, r.source);
+                copy_text(error_file, sizeof error_file, r.source[0] == '@' ? r.source + 1 : r.source);
             }
         }
         append_format(traceback_text, sizeof traceback_text, length, "\n");
@@ -338,9 +380,36 @@ void lua_traceback_clear()
 // ---------------------------------------------------------------------------
 // Reports
 
+void lua_error_flood_reset()
+{
+    error_flood = {};
+}
+
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed)
 {
+    const INT64 now = system_monotonic_ns();
+    std::string report = text ? text : "";
+    report += '\n';
+    report += top_message(context.L);
+    if (report == error_flood.last_report && now - error_flood.last_seen_ns < FLOOD_QUIET_NS) {
+        // The same again: counted, not printed, no dialog.
+        error_flood.last_seen_ns = now;
+        error_flood.repeats++;
+        if (now - error_flood.last_note_ns >= FLOOD_NOTE_NS) {
+            flood_note(lua_print_prefix_next());
+            error_flood.last_note_ns = now;
+        }
+        if (lua_gettop(context.L) > 0 && !lua_isnil(context.L, -1))
+            lua_pop(context.L, 1);
+        record_count = 0;
+        lua_master_count_error();
+        return;
+    }
     C_PCHAR prefix = lua_print_prefix_next();
+    flood_note(prefix);
+    error_flood.last_report = std::move(report);
+    error_flood.last_seen_ns = now;
+    error_flood.last_note_ns = now;
     print_line_prefixed(prefix, "%s", text ? text : "");
     const bool taken = print_message_lines(context.L, prefix);
     c_lua_master* master = g_lua_master;

@@ -66,8 +66,13 @@ void lua_traceback_clear();
 // Reports
 
 // Prints (and, when enabled, shows) the report of the error value on top of
-// the stack, pops it, and counts the error.
+// the stack, pops it, and counts the error. The same report again (same
+// text, same message, within 10 s of the last) is only counted: the
+// repeats are told as "(repeated %d times)" at most once a second, and
+// before the next different report.
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed);
+// Forgets the last report and its repeats (a new Lua state, tests).
+void lua_error_flood_reset();
 // "ERROR ..." report of a failed call or compilation. detail, function and
 // field may be null.
 void lua_report_call_error(const lua_context& context, C_PCHAR kind, C_PCHAR detail, C_PCHAR function,

@@ -4,26 +4,13 @@
 #include <lua.hpp>
 
 #include "gol/shader/shading.h"
+#include "lua/lua_array.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 
 namespace {
 
 constexpr INT32 VERTEX_VALUE_NB = 18;
-
-// The float array at a stack position, null for any other value (a
-// userdata of another kind included).
-const lua_float_array_view* float_array_at(lua_State* L, int position)
-{
-    if (lua_type(L, position) != LUA_TUSERDATA || !lua_getmetatable(L, position))
-        return nullptr;
-    lua_getfield(L, LUA_REGISTRYINDEX, "array_fp32");
-    const bool same = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    if (!same)
-        return nullptr;
-    return static_cast<const lua_float_array_view*>(lua_touserdata(L, position));
-}
 
 }  // namespace
 
@@ -54,13 +41,13 @@ int set_vert_vec4_spe(lua_State* L)
         for (INT32 i = 0; i < VERTEX_VALUE_NB; ++i)
             values[i] = static_cast<FLOAT32>(lua_read_real(L, 2 + i));
         n = VERTEX_VALUE_NB;
-    } else if (const lua_float_array_view* array = float_array_at(L, 2)) {
+    } else if (const lua_array* array = lua_array_fp32_at(L, 2)) {
         // Never past the array's own elements.
         n = array->data == nullptr ? 0 : (array->count < VERTEX_VALUE_NB ? array->count : VERTEX_VALUE_NB);
         if (n < 0)
             n = 0;
         for (INT32 i = 0; i < n; ++i)
-            values[i] = array->data[i];
+            values[i] = static_cast<const FLOAT32*>(array->data)[i];
     } else if (lua_istable(L, 2)) {
         // The table readers read the table at position 1.
         lua_remove(L, 1);

@@ -17,14 +17,5 @@ int set_vert_vec4_spe(lua_State* L);
 void register_all(lua_State* L);
 }  // namespace qvklua::n_shading
 
-// The 32-bit float array of qvk.array (registry metatable "array_fp32"): its
-// userdata starts with these fields.
-struct lua_float_array_view {
-    FLOAT32* data;
-    INT32 capacity;
-    INT32 count;
-    UINT32 element_type;
-};
-
 // Plugs the table into the Lua builder (slot "shading").
 void lua_shading_plug();

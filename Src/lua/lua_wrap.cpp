@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/file.h"
@@ -290,7 +291,13 @@ void c_lua_wrap::compile()
     // The wrapper stays on the stack through its report, so that the report
     // knows the script it is about.
     lua_wrap_stack_entry entry(this);
-    const int status = lua_load_chunk(context, text.c_str(), static_cast<size_t>(text.len), name_relative.c_str());
+    // A script read from a file is named after its file ("@" + path: Lua
+    // then keeps the path's end, the file name, in its messages); a text
+    // given by the program keeps its own name.
+    o_str* chunk_name = fname_stack_push(text_born ? "" : "@");
+    chunk_name->add_str(name_relative.len > 0 || text_born ? name_relative : script_path);
+    const int status = lua_load_chunk(context, text.c_str(), static_cast<size_t>(text.len), chunk_name->c_str());
+    fname_stack_pop();
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
     if (status != 0) {
@@ -385,11 +392,13 @@ void c_lua_wrap::run()
 
 bool c_lua_wrap::set_script(C_PCHAR text_in, C_PCHAR name)
 {
+    // The switch is read under the lock it changes under (set_script_from), so
+    // a script of another thread never slips in while it is lifted.
+    lua_lock hold;
     if (origin_required) {
         ::print_error("%s() script \"%.64s\" without origin refused", "c_lua_wrap::set_script", name ? name : "");
         return false;
     }
-    lua_lock hold;
     script_path.set(name);
     name_relative.set(name);
     text.set(text_in);

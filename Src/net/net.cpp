@@ -1,3 +1,6 @@
+// The hub's block store and its activation. The store is used by the links'
+// receive threads (take_free_block, store_block) and the view thread; each
+// list has its own mutex and no path holds two.
 #include "net/net.h"
 
 #include <cstring>
@@ -5,6 +8,8 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "net/net_blk.h"
+#include "net/net_osc_out.h"
+#include "object/param.h"
 #include "net/net_link.h"
 #include "net/net_settings.h"
 #include "net/sock.h"
@@ -41,6 +46,13 @@ bool hub_master_time(FLOAT64* master)
 
 }  // namespace
 
+void net_plug_lower_services()
+{
+    print_remote.sender_id = &hub_sender_id;
+    print_remote.send = &hub_send_log;
+    clock_master_time = &hub_master_time;
+}
+
 double net_clock_seconds()
 {
     return clock_time;
@@ -48,37 +60,28 @@ double net_clock_seconds()
 
 void net_first_update()
 {
-    c_net* hub = c_net::instance;
-    if (!hub)
-        return;
-    if (!hub->links[0])
-        hub->link_create(0);
-    hub->activate();
-}
-
-c_net::c_net()
-{
-    if (!instance)
-        instance = this;
-    print_remote.sender_id = &hub_sender_id;
-    print_remote.send = &hub_send_log;
-    clock_master_time = &hub_master_time;
+    if (c_net::instance)
+        c_net::instance->update();
 }
 
 c_net::~c_net()
 {
+    if (running && links[0])
+        links[0]->sendto(0, BLK_BYE, mess_bye.c_str(), (INT32)mess_bye.len + 1);
     if (instance == this)
         instance = nullptr;
     for (c_net_link*& link : links) {
         delete link;
         link = nullptr;
     }
+    delete[] osc_dst_;
+    osc_dst_ = nullptr;
     for (std::deque<c_net_blk*>* list : {&free_blocks_, &received_blocks_, &osc_blocks_}) {
         for (c_net_blk* blk : *list)
             delete blk;
         list->clear();
     }
-    if (active)
+    if (running)
         net_cleanup();
 }
 
@@ -148,34 +151,61 @@ c_net_blk* c_net::take_osc_block()
 
 void c_net::activate()
 {
+    // The links' receive threads take blocks from now on.
+    active = true;
     if (net_start() == 0) {
         for (int i = 0; i < LINK_NB; i++) {
             if (!links[i])
                 continue;
             links[i]->start();
-            if (i == 0 && links[0]->has_socket())
-                links[0]->sendto(0, BLK_HELLO, mess_hello, (INT32)strlen(mess_hello) + 1);
+            if (i == 0 && links[0]->running)
+                links[0]->sendto(0, BLK_HELLO, mess_hello.c_str(), (INT32)mess_hello.len + 1);
         }
     }
-    active = true;
+    running = true;
     print_switch("Net", "On.");
+}
+
+void c_net::deactivate()
+{
+    running = false;
+    print_switch("Net", "Off.");
+    for (int i = LINK_NB - 1; i >= 0; i--)
+        if (links[i])
+            links[i]->stop();
 }
 
 c_net_link* c_net::link_create(int link_index)
 {
     if (link_index < 0 || link_index >= LINK_NB) {
-        print_error("%s() link_index %d is out of range", "c_net::link_create", link_index);
+        ::print_error("%s() link_index %d is out of range", "c_net::link_create", link_index);
         return nullptr;
     }
+    if (links[link_index] && _params.data && _params.nb >= PARAM_NB)
+        _params.get_param(68 + link_index)->value = nullptr;
     delete links[link_index];
-    links[link_index] = new c_net_link(this, link_index);
-    return links[link_index];
+    c_net_link* link = new c_net_link(this, link_index);
+    link->set_root(this);
+    link->active = true;
+    link->enabled = true;
+    links[link_index] = link;
+    param_bind();
+    return link;
+}
+
+void c_net::link_delete(int link_index)
+{
+    if (link_index < 0 || link_index >= LINK_NB)
+        return;
+    delete links[link_index];
+    links[link_index] = nullptr;
+    param_bind();
 }
 
 INT32 c_net::sendto(int link_index, UINT32 channel_word, UINT32 type, const void* data, INT32 len)
 {
     if (link_index < 0 || link_index >= LINK_NB || !links[link_index]) {
-        print_error("%s() link_index %d is out of range or net_link is null", "c_net::sendto", link_index);
+        ::print_error("%s() link_index %d is out of range or net_link is null", "c_net::sendto", link_index);
         return ERR_OUT_OF_BOUND;
     }
     return links[link_index]->sendto(channel_word, type, data, len);

@@ -14,6 +14,7 @@
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "net/osc_print.h"
 
 const bool* net_watchdog_mode = nullptr;
 
@@ -158,8 +159,11 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
         if (length > 20 && p[20] == '/' && looks_like_osc_message(p + 20, length - 20)) {
             if (link->discard_osc_blk)
                 return;
-            if (hub->verbose_osc_received)
+            if (hub->verbose_osc_received) {
                 link->print("OSC IN bundle of %d bytes", length);
+                osc_print_detailed = hub->verbose_osc_detailed;
+                osc_print_received(p, length);
+            }
             type = BLK_BUNDLE_OSC;
             if (fill(p, length)) {
                 payload = data + 20;
@@ -192,8 +196,11 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
     if (p[0] == '/' && looks_like_osc_message(p, length)) {
         if (link->discard_osc_blk)
             return;
-        if (hub->verbose_osc_received)
+        if (hub->verbose_osc_received) {
             link->print("OSC IN message of %d bytes", length);
+            osc_print_detailed = hub->verbose_osc_detailed;
+            osc_print_received(p, length);
+        }
         type = BLK_OSC;
         if (fill(p, length)) {
             payload = data;
@@ -374,17 +381,3 @@ void c_net_blk::print() const
     }
 }
 
-bool c_net_blk::do_process(bool verbose)
-{
-    (void)verbose;
-    char text[256];
-    printable(data ? data : "", len, text, sizeof text);
-    switch (type) {
-    case BLK_PING: print_good_news("BLK Ping from sender_id %d", sender_id); return true;
-    case BLK_HELLO: print_good_news("BLK Hello from sender_id %d : %s", sender_id, text); return true;
-    case BLK_BYE: print_good_news("BLK Bye from sender_id %d : %s", sender_id, text); return true;
-    default:
-        // The other types wait in the hub for its update on the view thread.
-        return false;
-    }
-}

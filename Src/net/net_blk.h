@@ -29,9 +29,13 @@ public:
     void read(INT32 link_index, const void* bytes, INT32 length, C_PCHAR sender);
     // The two lines of a filled block (verbose_in).
     void print() const;
-    // Runs the actions of the types handled at once on the receiving thread
-    // (PING, HELLO, BYE); true when the type was handled.
+    // The dispatcher: what the block does by its type (PING, HELLO and BYE
+    // on the receiving thread, the others on the view thread). True when the
+    // type is handled here (or the block has no data), false for NONE, DATA,
+    // ASCII, LUA_WATCHDOG, LINK, RAW and unknown types.
     bool do_process(bool verbose);
+    // The 20-byte MIDI records (only with midi_receive_from_net).
+    void process_midi(const char* bytes, INT32 length, bool verbose);
 
     c_net* hub;
     const char* payload = nullptr;  // OSC and MAX/MSP kinds: where the contents start

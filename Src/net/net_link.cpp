@@ -1,5 +1,12 @@
+// The network link: its prints, start and stop, the receive threads, the
+// block writer and the sends. Start, stop and settings on the view thread;
+// the loops on their own threads; sends on the calling thread.
 #include "net/net_link.h"
 
+#include <arpa/inet.h>
+#include <strings.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,8 +65,6 @@ UINT32 net_blk_checksum(const void* bytes, INT64 length)
     return state.value;
 }
 
-c_net_link::c_net_link(c_net* hub_, int index_) : hub(hub_), index(index_) {}
-
 c_net_link::~c_net_link()
 {
     stop();
@@ -80,7 +85,7 @@ void c_net_link::print_error_v(C_PCHAR format, va_list args) const
     ::print_error_v(prefix, format, args);
 }
 
-void c_net_link::print(C_PCHAR format, ...) const
+void c_net_link::print(C_PCHAR format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -88,7 +93,7 @@ void c_net_link::print(C_PCHAR format, ...) const
     va_end(args);
 }
 
-void c_net_link::print_error(C_PCHAR format, ...) const
+void c_net_link::print_error(C_PCHAR format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -138,20 +143,89 @@ INT32 c_net_link::start_failed(c_sock* sock)
 {
     delete sock;
     print_error("Can't start.");
+    if (disable_when_connection_failed) {
+        print_error("So link is now disabled (param disable_when_connection_failed control this).");
+        enabled = false;
+    }
     return ERR_ANY;
+}
+
+UINT32 c_net_link::destination_address()
+{
+    // 1 to 3 digits complete the host's first three address bytes.
+    const char* text = dst_ip.c_str();
+    const size_t n = strlen(text);
+    bool digits = n >= 1 && n <= 3;
+    for (size_t i = 0; digits && i < n; i++)
+        digits = isdigit((unsigned char)text[i]) != 0;
+    if (digits && hub) {
+        char full[32];
+        snprintf(full, sizeof full, "%d.%d.%d.%s", hub->host_field[0], hub->host_field[1], hub->host_field[2], text);
+        destination_text = full;
+    } else {
+        destination_text = text;
+    }
+    std::string key = destination_text;
+    for (char& c : key)
+        c = c == '_' ? ' ' : (char)tolower((unsigned char)c);
+    if (key == "localhost" || key == "local")
+        return htonl(INADDR_LOOPBACK);
+    if (key == "broadcast" || key == "any" || key == "all")
+        return htonl(INADDR_BROADCAST);
+    // The dotted form only: inet_aton would take "1234" as 0.0.4.210.
+    in_addr address{};
+    if (inet_pton(AF_INET, destination_text.c_str(), &address) != 1 || address.s_addr == 0) {
+        print_error("%s is not a valid ip address", destination_text.c_str());
+        return 0;
+    }
+    return address.s_addr;
 }
 
 INT32 c_net_link::start()
 {
+    if (!active)
+        return ERR_ANY;
+    if (net_watchdog_mode && *net_watchdog_mode && !watchdog_enable) {
+        print_debug("This link is disabled in watchdog mode.");
+        if (running)
+            stop();
+        return ERR_ANY;
+    }
     if (running)
         return 0;
     if (!enabled)
         return ERR_ANY;
+    const UINT32 ip = destination_address();
+    if (ip == 0)
+        return -7;
+    char dotted[INET_ADDRSTRLEN] = "";
+    in_addr address{};
+    address.s_addr = ip;
+    inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+    UINT16 port_dst = (UINT16)(port_nb_udp_dst ? port_nb_udp_dst : port_nb);
+    // Link 0 is the base: it has no other socket to share, and port 0 lets
+    // the system choose its port.
+    if (port_nb == 0 && index != 0) {
+        c_net_link* base = hub ? hub->links[0] : nullptr;
+        if (!base || base == this || !base->running) {
+            ::print_error("%s() can't reuse NULL base channel", "c_net_link::start");
+            return start_failed(nullptr);
+        }
+        print("Socket reused");
+        UINT16 base_port = (UINT16)(base->port_nb_udp_dst ? base->port_nb_udp_dst : base->port_nb);
+        if (base_port == 0)
+            base_port = base->receive_port();
+        if (set_destination(dotted, base_port) != 0)
+            return start_failed(nullptr);
+        shares_base_socket_ = true;
+        running = true;
+        return QVK_OK;
+    }
     c_sock* sock = new c_sock();
     const INT32 port = (INT32)(UINT16)port_nb;
     if (tcp && call) {
         print("TCP try to call on port %d", port);
-        if (sock->call(dst_ip.c_str(), port_nb) != 0)
+        if (sock->call(destination_text.c_str(), port_nb) != 0)
             return start_failed(sock);
         print("TCP call succeeded on port %d", port);
         receive_socket_ = sock;
@@ -178,6 +252,12 @@ INT32 c_net_link::start()
     print("UDP try to create socket on port %d", port);
     if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0)
         return start_failed(sock);
+    // Sends leave through the link's sending socket, to the destination
+    // (on the port the system chose when the link has none).
+    if (port_dst == 0)
+        port_dst = sock->port();
+    if (set_destination(dotted, port_dst) != 0)
+        return start_failed(sock);
     receive_socket_ = sock;
     running = true;
     if (udp_send_only)
@@ -194,6 +274,12 @@ INT32 c_net_link::start()
 void c_net_link::stop()
 {
     running = false;
+    if (shares_base_socket_) {
+        // Link 0's socket stays open for link 0.
+        shares_base_socket_ = false;
+        close();
+        return;
+    }
     if (receive_socket_)
         receive_socket_->set_closing();
     if (receive_thread_.joinable())
@@ -212,6 +298,22 @@ void c_net_link::stop()
     }
     delete receive_socket_;
     receive_socket_ = nullptr;
+    // The sending socket closes too: a stopped link sends nothing.
+    close();
+    socket_id = 0;
+}
+
+void c_net_link::connections_reap()
+{
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if (it->sock->is_closing() && it->thread.joinable()) {
+            it->thread.join();
+            delete it->sock;
+            it = connections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void c_net_link::loop_listen()
@@ -232,14 +334,11 @@ void c_net_link::loop_listen()
         print("TCP Receive thread begin.");
         std::lock_guard<std::mutex> lock(connections_mutex_);
         // Connections that ended are let go here.
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if (it->sock->is_closing() && it->thread.joinable()) {
-                it->thread.join();
-                delete it->sock;
-                it = connections_.erase(it);
-            } else {
-                ++it;
-            }
+        connections_reap();
+        if ((INT32)connections_.size() >= CONNECTION_NB_MAX) {
+            print_error("TCP connection refused: %d connections already open.", CONNECTION_NB_MAX);
+            delete accepted;
+            continue;
         }
         connections_.emplace_back();
         connection& c = connections_.back();
@@ -318,6 +417,8 @@ void c_net_link::loop_receive_broadcast()
 
 bool c_net_link::has_socket() const
 {
+    if (tcp && call && running && receive_socket_)
+        return true;
     std::lock_guard<std::mutex> lock(socket_mutex);
     return socket_handle >= 0;
 }
@@ -422,20 +523,91 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
                     len, NET_DATAGRAM_SIZE_MAX);
         return ERR_ANY;
     }
-    std::unique_lock<std::mutex> lock(socket_mutex);
-    if (socket_handle < 0)
-        return 0;
-    long sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
-    int err_id = errno;
-    lock.unlock();
+    long sent;
+    int err_id = 0;
+    if (tcp && call && running && receive_socket_) {
+        // A calling TCP link sends on its connection.
+        sent = receive_socket_->sendto(0, data, len) == 0 ? len : -1;
+    } else {
+        std::unique_lock<std::mutex> lock(socket_mutex);
+        if (socket_handle < 0)
+            return 0;
+        sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
+        err_id = errno;
+    }
+    INT32 result = (INT32)sent;
     if (sent < 0) {
         errno = err_id;
         send_error_nb++;
+        blk_out_error_nb++;
+        if (hub)
+            hub->blk_nb_out_error++;
         ::print_error("%s() link %d send failed : %s", "c_net_link::send_raw_no_check", index,
                     get_last_error_string());
+        result = ERR_ANY;
+    } else {
+        sent_nb++;
+        sent_bytes += sent;
+        blk_sent_nb++;
+        if (hub)
+            hub->blk_nb_sent++;
+    }
+    if (do_receive_directly_when_sent)
+        receive(data, len, NET_PEER_LOCAL);
+    return result;
+}
+
+INT32 c_net_link::send_raw(const void* data, INT32 len)
+{
+    if (!active || !enabled || !has_socket() || !data || len == 0)
+        return 0;
+    const INT32 limit = hub ? hub->blk_size_max : NET_DATAGRAM_SIZE_MAX;
+    if (len > limit) {
+        print_error("%s() Block to send with data len %d bigger than max %d : Skipping.", "c_net_link::send_raw", len,
+                    limit);
         return ERR_ANY;
     }
-    sent_nb++;
-    sent_bytes += sent;
-    return (INT32)sent;
+    return send_raw_no_check(data, len);
+}
+
+void c_net_link::update()
+{
+    if (start_trig) {
+        start_trig = false;
+        start();
+    }
+    if (stop_trig) {
+        stop_trig = false;
+        stop();
+    }
+    socket_id = receive_socket_ ? (INT32)receive_socket_->descriptor : 0;
+}
+
+void c_net_link::restart()
+{
+    stop();
+    start_trig = false;
+    start();
+    update();
+}
+
+C_PCHAR c_net_link::status_text()
+{
+    status_.clear();
+    if (!active)
+        status_ = "off";
+    else if (!enabled)
+        status_ = " Disabled";
+    else if (!running)
+        status_ = " Stopped";
+    status_ += tcp ? " Tcp" : " UDP";
+    if (dst_ip.len > 0) {
+        status_ += " ";
+        status_ += dst_ip.c_str();
+    }
+    if (port_nb != 0)
+        status_ += ":" + std::to_string(port_nb);
+    if (blk_received_nb > 0 || blk_sent_nb > 0)
+        status_ += " " + std::to_string(blk_received_nb.load()) + " | " + std::to_string(blk_sent_nb.load());
+    return status_.c_str();
 }

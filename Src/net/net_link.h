@@ -1,6 +1,9 @@
 #pragma once
-// One network link: writes blocks of the block protocol and sends them as
-// UDP datagrams to its destination address.
+// One network link, the tree object "net_link" under the hub: a UDP socket
+// (unicast or broadcast), a TCP port it listens on or a TCP peer it calls;
+// writes blocks of the block protocol, sends them, and hands what its
+// threads receive to the hub. Settings are view thread; the receive threads
+// read the flags and counters.
 #include <atomic>
 #include <cstdarg>
 #include <list>
@@ -8,7 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "base/o_str.h"
 #include "base/types.h"
+#include "object/obj_ui.h"
 #include "platform/udp_socket.h"
 
 class c_net;
@@ -49,17 +54,40 @@ constexpr int NET_BLK_DATA_SIZE_MAX = NET_DATAGRAM_SIZE_MAX - NET_BLK_HEADER_SIZ
 // shifted left by 0, 4, 8, ... 24, then 0 again.
 UINT32 net_blk_checksum(const void* bytes, INT64 length);
 
-class c_net_link {
+class c_net_link : public c_obj_ui {
 public:
-    c_net_link(c_net* hub, int index);
-    ~c_net_link();
+    static constexpr INT32 PARAM_NB = 31;
+    // Most connections a listening link keeps at once.
+    static constexpr INT32 CONNECTION_NB_MAX = 16;
+
+    explicit c_net_link(c_net* hub = nullptr, int index = -1, c_factory_base* factory = get_factory());
+    ~c_net_link() override;
+    // Registry name "net_link", label "Net Link", extension "net_link".
+    static c_factory_base* get_factory();
+    void param_bind() override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    void param_attach() override;
+    // start_trig and stop_trig, then socket_id.
+    void update() override;
+    // Stop, then start.
+    void restart();
+    // "off", " Disabled", " Stopped", then " Tcp" or " UDP", dst_ip, port and
+    // the counts.
+    C_PCHAR status_text();
     c_net_link(const c_net_link&) = delete;
     c_net_link& operator=(const c_net_link&) = delete;
 
     c_net* hub;
     int index;
-    bool active = true;
-    bool enabled = true;
+    bool active = false;
+    bool enabled = false;
+    bool watchdog_enable = false;
+    bool start_trig = false;
+    bool stop_trig = false;
+    INT32 socket_id = 0;
+    bool disable_when_connection_failed = true;
+    // Every packet sent is also read back at once.
+    bool do_receive_directly_when_sent = false;
     bool blk_checksum_skip = false;
 
     // Reception: raw mode (every packet kept as a LINK block), OSC packets
@@ -75,7 +103,9 @@ public:
     // With the hub's verbose_in: raw TCP chunks are echoed.
     bool verbose = false;
     // The peer a TCP link calls (name or dotted address).
-    std::string dst_ip;
+    o_str dst_ip;
+    // The destination after completion ("12" -> host fields + ".12").
+    std::string destination_text;
     UINT32 port_nb = 1600;
     UINT32 port_nb_udp_dst = 0;
     INT32 broadcast_time_to_leave = 1;
@@ -86,6 +116,11 @@ public:
     std::atomic<INT32> blk_received_self_nb{0};
     std::atomic<INT32> blk_test_lost_received{0};
     std::atomic<INT32> blk_test_lost_err_nb{0};
+    std::atomic<INT32> blk_sent_nb{0};
+    std::atomic<INT32> blk_out_error_nb{0};
+    std::atomic<INT32> img_sent_nb{0};
+    std::atomic<INT32> img_received_nb{0};
+    std::atomic<INT32> img_err_nb{0};
 
     // Per-link block counter: the last blk_id written (0 before the first).
     std::atomic<UINT32> blk_id{0};
@@ -114,8 +149,8 @@ public:
 
     // Lines with the link's prefix: "# NET(index) " in magenta, and the
     // error line with "NET(index) " before the message.
-    void print(C_PCHAR format, ...) const QVK_PRINTF(2, 3);
-    void print_error(C_PCHAR format, ...) const QVK_PRINTF(2, 3);
+    void print(C_PCHAR format, ...) override QVK_PRINTF(2, 3);
+    void print_error(C_PCHAR format, ...) override QVK_PRINTF(2, 3);
     void print_v(C_PCHAR format, va_list args) const QVK_PRINTF(2, 0);
     void print_error_v(C_PCHAR format, va_list args) const QVK_PRINTF(2, 0);
 
@@ -125,8 +160,17 @@ public:
     // Opens the link's receiving socket and starts its thread: UDP on
     // port_nb ("Net receive_broadcast"), TCP listening on port_nb ("Net
     // listen", then "Net receive_tcp" per connection) or TCP calling dst_ip
-    // on port_nb ("Net receive_tcp"). 0, or -1 with "Can't start.".
+    // on port_nb ("Net receive_tcp"). port_nb 0 shares link 0's socket.
+    // 0 (or already running), -1 with "Can't start." (and with
+    // disable_when_connection_failed, enable cleared), -7 when the
+    // destination is unusable.
     INT32 start();
+    // The destination from dst_ip: 1 to 3 digits complete the hub's host
+    // fields; "localhost"/"local" give 127.0.0.1, "broadcast"/"any"/"all"
+    // 255.255.255.255 (case ignored, '_' counted as a space); otherwise a
+    // dotted address. 0 (and "%s is not a valid ip address") when unusable.
+    // Network order.
+    UINT32 destination_address();
     // Asks the receiving thread to close its socket, and waits for its end.
     void stop();
     // The port the receiving socket is bound to (0 when none).
@@ -135,8 +179,11 @@ public:
     // Builds one block (header block or headerless form, by type) and sends it.
     INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);
     // Sends a datagram as it is. Returns the bytes sent, 0 without socket,
-    // -1 on failure.
+    // -1 on failure; with do_receive_directly_when_sent the bytes are then
+    // received as if they had arrived.
     INT32 send_raw_no_check(const void* data, INT32 len);
+    // The same, refused above the hub's blk_size_max.
+    INT32 send_raw(const void* data, INT32 len);
 
 private:
     void loop_receive_broadcast();
@@ -150,6 +197,10 @@ private:
         std::thread thread;
     };
 
+    // Closes the connections that ended; the caller holds connections_mutex_.
+    void connections_reap();
+    std::string status_;
+    bool shares_base_socket_ = false;  // port_nb 0: sending through link 0
     c_sock* receive_socket_ = nullptr;  // made by start, deleted by stop
     std::thread receive_thread_;
     std::mutex connections_mutex_;       // guards connections_

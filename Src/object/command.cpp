@@ -6,7 +6,7 @@
 
 #include "base/print.h"
 #include "files/asc_parser.h"
-#include "files/number_text.h"
+#include "base/number_text.h"
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"

@@ -140,6 +140,15 @@ void c_factory_base::parse_options(C_PCHAR options)
 c_factory_base::~c_factory_base()
 {
     print_debug("destroying factory %.64s", class_name.c_str());
+    // Objects and classes that outlive this class (at process end, the
+    // environment's exit handler may delete objects after their class went)
+    // are handed to its super class, where they are also registered.
+    for (c_obj_ui* obj : objs)
+        if (obj && obj->_factory == this)
+            obj->_factory = super;
+    for (c_factory_base* d : derived)
+        if (d && d->super == this)
+            d->super = super;
     if (release_data) {
         print_debug("destroying factory data %.64s", class_name.c_str());
         derived.clear();

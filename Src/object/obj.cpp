@@ -4,8 +4,8 @@
 
 #include "base/print.h"
 
-INT32 c_obj::nb = 0;
-INT32 c_obj::nb_created = 0;
+std::atomic<INT32> c_obj::nb{0};
+std::atomic<INT32> c_obj::nb_created{0};
 
 c_obj::c_obj()
 {

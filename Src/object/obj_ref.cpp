@@ -457,6 +457,9 @@ bool c_obj_ui::make_script_filename(o_str& result, C_PCHAR fname, C_PCHAR ext, o
 {
     if (path_is_absolute(fname)) {
         result.set(fname);
+        // The script's name is its path: nothing to cut.
+        if (result_name)
+            result_name->set(fname);
         return true;
     }
     if (_name.len == 0 && _root)

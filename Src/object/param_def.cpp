@@ -116,6 +116,8 @@ c_param_class_branch* param_class_branch_modules = nullptr;
 // ---------------------------------------------------------------------------
 // c_param_def
 
+bool (*param_activate_service)(c_param* p, INT32 code) = nullptr;
+
 c_param_def::c_param_def(INT32 type_, C_PCHAR name_, FLOAT32 def_, FLOAT32 ina_, FLOAT32 min_,
                          FLOAT32 max_, param_on_change_fn on_change_, const void* options_)
 {

@@ -22,7 +22,7 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/file_io.h"
-#include "files/number_text.h"
+#include "base/number_text.h"
 #include "files/vfile.h"
 #include "object/connex.h"
 #include "object/factory.h"
@@ -40,15 +40,18 @@ namespace {
 
 // ---------------------------------------------------------------- process-wide state
 
+// The lists live as long as the process (never destroyed), so the readers
+// and buffers they hold stay theirs until readers_free_all and
+// save_buffers_free_all, even in a program that never calls them.
 c_file_io* reader = nullptr;
-std::vector<c_file_io*> reader_stack;
-std::vector<c_file_io*> reader_pool;
+std::vector<c_file_io*>& reader_stack = *new std::vector<c_file_io*>;
+std::vector<c_file_io*>& reader_pool = *new std::vector<c_file_io*>;
 
 c_obj_ui* builder = nullptr;
 std::vector<c_obj_ui*> builder_stack;
 
 // Buffers by depth; a deque keeps the outer levels in place while it grows.
-std::deque<param_save_buffer> save_buffers;
+std::deque<param_save_buffer>& save_buffers = *new std::deque<param_save_buffer>;
 INT32 save_depth = 0;
 
 // Token limits of the reader.
@@ -860,6 +863,7 @@ bool c_param::save_fprint(char** cursor, const char* end) const
 {
     if (cursor == nullptr || *cursor == nullptr)
         return false;
+    c_locale_scope c_numbers;
     text_out out{*cursor, end};
     out.put(get_name());
     out.put(" = ");
@@ -1057,6 +1061,27 @@ void param_list_filename(o_str& out, c_obj_ui* child)
 
 // ---------------------------------------------------------------- reading
 
+namespace {
+
+// Reads a parameter file whole into r, at most one byte past the limit; a
+// longer file is refused with its message. 0, or the read's code, or -1.
+INT32 read_param_file(c_file_io& r, const o_str& fname)
+{
+    const INT32 status = r.read_file(fname, PARAM_FILE_SIZE_MAX + 1);
+    if (status != 0)
+        return status;
+    if (r.length > PARAM_FILE_SIZE_MAX) {
+        print_error("%s() %s is larger than %lld bytes, not read", "param_list_load", fname.c_str(),
+                    (long long)PARAM_FILE_SIZE_MAX);
+        // Nothing of the file is left for a parser to find.
+        r.set_data(nullptr, 0);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 INT32 param_list_load(const o_str& fname, c_obj_ui* obj)
 {
     if (obj == nullptr) {
@@ -1066,7 +1091,7 @@ INT32 param_list_load(const o_str& fname, c_obj_ui* obj)
     c_file_io* r = reader_get();
     if (r == nullptr)
         return -1;
-    const INT32 status = r->read_file(fname);
+    const INT32 status = read_param_file(*r, fname);
     if (status != 0) {
         if (param_list_load_verbose)
             print_error("%s don't exist", fname.c_str());
@@ -1096,7 +1121,7 @@ INT32 read_header(C_PCHAR path, std::string& title, bool& title_whole, INT32& ve
 {
     o_str name(path ? path : "");
     c_file_io* r = reader_get();
-    if (r == nullptr || r->read_file(name) != 0) {
+    if (r == nullptr || read_param_file(*r, name) != 0) {
         if (param_list_load_verbose)
             print_error("%s don't exist", name.c_str());
         print_error_box("Could not read the file %s.", name.c_str());

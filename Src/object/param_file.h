@@ -35,6 +35,9 @@ class c_file_io;
 // written (the old file stays).
 constexpr INT64 PARAM_SAVE_BUFFER_SIZE = 1048576;
 constexpr INT64 PARAM_SAVE_BUFFER_LIMIT = 0xFFC00;  // 1047552
+// Largest parameter file read, eight times what the writer can produce: a
+// longer file is refused whole with a message, nothing of it applied.
+constexpr INT64 PARAM_FILE_SIZE_MAX = 8 * PARAM_SAVE_BUFFER_SIZE;
 // Room of the title given to param_list_read_header (a header token is at
 // most 255 bytes).
 constexpr INT32 PARAM_TITLE_SIZE = 256;
@@ -48,7 +51,8 @@ struct param_save_buffer {
 
 // Reads the object's parameters from the file: 0 on success (also when
 // statements end early with a message), -1 when the header is not found,
-// the reader's code when the file cannot be read. Sets obj->_file_version.
+// the reader's code when the file cannot be read, -1 for a file longer than
+// PARAM_FILE_SIZE_MAX. Sets obj->_file_version.
 INT32 param_list_load(const o_str& fname, c_obj_ui* obj);
 
 // Writes the file: header (class name, version), the statements of the n

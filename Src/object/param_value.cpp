@@ -15,6 +15,7 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/strnum.h"
+#include "base/number_text.h"
 #include "object/param.h"
 #include "object/obj_ui.h"
 #include "object/param_focus.h"
@@ -399,12 +400,44 @@ INT32 c_param_data::value_of_text(C_PCHAR s) const
     return text_to_i32(s);
 }
 
+namespace {
+
+// The whole text is one number (blanks around it allowed).
+bool text_is_number(C_PCHAR s, double& number)
+{
+    number = 0.0;
+    if (s == nullptr)
+        return false;
+    char* end = nullptr;
+    number = std::strtod(s, &end);
+    if (end == s)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        end++;
+    return *end == 0;
+}
+
+// A value read from a file that is not of the row's kind or that its range
+// changed: one warning naming the row, the text read and the value used.
+void report_file_value(const c_param* p, C_PCHAR s, C_PCHAR used)
+{
+    if (param_obj_loading == nullptr)
+        return;
+    const o_str& file = param_obj_loading->_filename;
+    print_bad_news("%s() row \"%s\" of %s: read \"%s\", used %s", "c_param::set_value_from_str", p->get_name(),
+                   file.len > 0 ? file.c_str() : param_obj_loading->get_label(), s ? s : "", used);
+}
+
+}  // namespace
+
 INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
 {
     if (!p)
         return ERR_OBJ_NULL;
     if (refuse_locked(p, "c_param::set_value_from_str"))
         return ERR_LOCKED;
+    // "1.5" is one and a half whatever locale a script set.
+    c_locale_scope c_numbers;
     c_param_data* d = p->data;
     UINT32 type = p->get_type();
     UINT32 kind = p->get_kind();
@@ -428,23 +461,49 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
     }
     default: break;
     }
+    double read = 0.0;
+    const bool number = text_is_number(s, read);
+    char used[64];
     switch (kind) {
-    case param_kind::Bool: *(bool*)p->value = s && param_text_equal_no_case(s, "on"); break;
-    case param_kind::Int32: store_int_limited(p, kind, text_to_i32(s)); break;
+    case param_kind::Bool:
+        *(bool*)p->value = s && param_text_equal_no_case(s, "on");
+        if (!s || (!param_text_equal_no_case(s, "on") && !param_text_equal_no_case(s, "off")))
+            report_file_value(p, s, "Off");
+        break;
+    case param_kind::Int32:
+        store_int_limited(p, kind, text_to_i32(s));
+        if (!number || read != (double)*(INT32*)p->value) {
+            std::snprintf(used, sizeof used, "%d", *(INT32*)p->value);
+            report_file_value(p, s, used);
+        }
+        break;
     case param_kind::UInt32: {
         UINT64 n;
-        if (type == param_type::Bit32 && s && s[0] == '0' && s[1] == 'x')
+        const bool hex = type == param_type::Bit32 && s && s[0] == '0' && s[1] == 'x';
+        if (hex)
             n = std::strtoull(s + 2, nullptr, 16);
         else
             n = s ? (UINT64)std::strtoll(s, nullptr, 10) : 0;
         store_int_limited(p, kind, (INT64)(UINT32)n);
+        if (!hex && (!number || read != (double)*(UINT32*)p->value)) {
+            std::snprintf(used, sizeof used, "%u", *(UINT32*)p->value);
+            report_file_value(p, s, used);
+        }
         break;
     }
     case param_kind::Fp32:
         *(FLOAT32*)p->value = (FLOAT32)param_clamp(s ? std::strtod(s, nullptr) : 0.0, d->min, d->max);
+        if (!number || (FLOAT32)read != *(FLOAT32*)p->value) {
+            std::snprintf(used, sizeof used, "%g", (double)*(FLOAT32*)p->value);
+            report_file_value(p, s, used);
+        }
         break;
     case param_kind::Double:
         *(double*)p->value = param_clamp(s ? std::strtod(s, nullptr) : 0.0, d->min, d->max);
+        if (!number || read != *(double*)p->value) {
+            std::snprintf(used, sizeof used, "%g", *(double*)p->value);
+            report_file_value(p, s, used);
+        }
         break;
     case param_kind::Str: p->put_value_str(s); break;
     default: p->report("c_param::set_value_from_str", UNIMPLEMENTED); break;
@@ -525,7 +584,10 @@ void c_param::set_value_str_num(C_PCHAR format, double x)
         return;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buffer, sizeof buffer, format, x);
+    {
+        c_locale_scope c_numbers;
+        std::snprintf(buffer, sizeof buffer, format, x);
+    }
 #pragma GCC diagnostic pop
     put_value_str(buffer);
 }
@@ -735,6 +797,8 @@ void c_param::send_change()
     thread_local char text[64];
     thread_local char command[4096];
     text[0] = 0;
+    // The command is Lua text: a decimal comma would split the number.
+    c_locale_scope c_numbers;
     if (value && data) {
         switch (get_kind()) {
         case param_kind::Bool: put_text(text, (INT32)sizeof text, 1, *(const UINT8*)value ? "1" : "0"); break;

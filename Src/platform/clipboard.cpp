@@ -434,6 +434,8 @@ int convert(clipboard_x& s, std::unique_lock<std::mutex>& lock, Atom target, pro
             break;
         type = piece.type;
         format = piece.format;
+        if (gathered.size() + piece.bytes.size() > (size_t)CLIPBOARD_TEXT_MAX)
+            return CLIPBOARD_TOO_LARGE;
         gathered += piece.bytes;
     }
     value.type = type;

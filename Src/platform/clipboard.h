@@ -17,7 +17,12 @@ enum : int {
     CLIPBOARD_NOT_OWNER = -2,   // the selection could not be taken
     CLIPBOARD_NO_TEXT = -3,     // nobody owns the selection, or it holds no text
     CLIPBOARD_FAILED = -4,      // the owner did not answer in time, or refused
+    CLIPBOARD_TOO_LARGE = -5,   // an answer in pieces ran past CLIPBOARD_TEXT_MAX
 };
+
+// Most bytes gathered from an answer sent in pieces (INCR); the owner could
+// otherwise send without end.
+constexpr int CLIPBOARD_TEXT_MAX = 16 * 1024 * 1024;
 
 // Longest wait for the owner's answer (each piece of a large answer).
 constexpr int CLIPBOARD_TIMEOUT_MS = 1000;
@@ -32,7 +37,8 @@ int system_clipboard_set_text(const char* bytes, int length);
 // CLIPBOARD_NO_DISPLAY, or CLIPBOARD_FAILED when the owner doesn't answer.
 int system_clipboard_has_text();
 // The selection's text in UTF-8 (cut at a zero byte): CLIPBOARD_OK,
-// CLIPBOARD_NO_DISPLAY, CLIPBOARD_NO_TEXT or CLIPBOARD_FAILED (out empty).
+// CLIPBOARD_NO_DISPLAY, CLIPBOARD_NO_TEXT, CLIPBOARD_FAILED or
+// CLIPBOARD_TOO_LARGE (out empty).
 int system_clipboard_get_text(std::string& out);
 // True while the system owns the selection.
 bool system_clipboard_is_owner();

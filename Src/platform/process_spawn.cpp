@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -18,6 +19,22 @@ void reap(pid_t pid)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+// A child begins with the default signal handling, whatever this process
+// holds back or ignores (its quit signals, SIGPIPE).
+void child_signals_default(posix_spawnattr_t& attributes, short& flags)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 }
 
 }  // namespace
@@ -39,9 +56,12 @@ int system_process_spawn_detached(const char* const* argv)
     // No inherited handles beyond the three standard streams.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
+    short flags = 0;
 #ifdef POSIX_SPAWN_SETSID
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    flags |= POSIX_SPAWN_SETSID;
 #endif
+    child_signals_default(attributes, flags);
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = 0;
     int result = posix_spawnp(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
@@ -82,9 +102,19 @@ int system_process_run_capture(const char* const* argv, std::string& output, int
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
+    posix_spawnattr_t attributes;
+    const bool have_attributes = posix_spawnattr_init(&attributes) == 0;
+    if (have_attributes) {
+        short flags = 0;
+        child_signals_default(attributes, flags);
+        posix_spawnattr_setflags(&attributes, flags);
+    }
 
     pid_t pid = 0;
-    int result = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    int result = posix_spawnp(&pid, argv[0], &actions, have_attributes ? &attributes : nullptr,
+                              const_cast<char* const*>(argv), environ);
+    if (have_attributes)
+        posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     if (result != 0) {

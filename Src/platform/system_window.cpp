@@ -1,7 +1,12 @@
 #include "platform/system_window.h"
 #include "platform/display_power.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,8 @@
 #include "base/mutex.h"
 #include "base/print.h"
 #include "files/file.h"
+#include "platform/event.h"
+#include "platform/monitors.h"
 
 // After the system's own headers: X defines short macro names.
 #include <X11/Xatom.h>
@@ -55,6 +62,25 @@ int on_x_error(Display* d, XErrorEvent* event)
     return previous_handler ? previous_handler(d, event) : 0;
 }
 
+// The X connection's loss: one report, then the process ends at once.
+std::atomic<system_window::display_lost_fn> display_lost_handler{nullptr};
+
+int on_x_io_error(Display* d)
+{
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+        char reason[256];
+        const char* name = d ? DisplayString(d) : "";
+        std::snprintf(reason, sizeof reason, "the connection to the X display \"%s\" is lost", name ? name : "");
+        if (system_window::display_lost_fn report = display_lost_handler.load())
+            report(reason);
+        else
+            std::fprintf(stderr, "%s\n", reason);
+    }
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 Display* get_display()
 {
     std::lock_guard<std::mutex> hold(display_lock);
@@ -72,7 +98,10 @@ Display* get_display()
         return nullptr;
     }
     static std::once_flag handler_once;
-    std::call_once(handler_once, [] { previous_handler = XSetErrorHandler(on_x_error); });
+    std::call_once(handler_once, [] {
+        previous_handler = XSetErrorHandler(on_x_error);
+        XSetIOErrorHandler(on_x_io_error);
+    });
     return display;
 }
 
@@ -748,6 +777,27 @@ bool system_window::placement_set(const window_placement_t& record)
     return system_x_trap_end(trap) == 0;
 }
 
+C_PCHAR window_placement_refusal(const window_placement_t& record, const monitor_list& monitors)
+{
+    if (record.show_cmd == WINDOW_SHOW_HIDE)
+        return "it would hide the window (show command 0)";
+    if (record.show_cmd == WINDOW_SHOW_MINIMIZED)
+        return "it would minimise the window";
+    if (monitors.count < 1)
+        return nullptr;
+    const INT64 left = record.normal_left;
+    const INT64 top = record.normal_top;
+    const INT64 right = record.normal_right;
+    const INT64 bottom = record.normal_bottom;
+    for (INT32 i = 1; i <= monitors.count; i++) {
+        const monitor_record m = monitors.at(i);
+        if (std::max<INT64>(left, m.left) < std::min<INT64>(right, m.right) &&
+            std::max<INT64>(top, m.top) < std::min<INT64>(bottom, m.bottom))
+            return nullptr;
+    }
+    return "its rectangle lies off every monitor";
+}
+
 void system_window::winpos_load()
 {
     // A missing file is no error: nothing to restore yet.
@@ -757,7 +807,17 @@ void system_window::winpos_load()
     memset(&record, 0, sizeof record);
     if (c_file::load_win_pos(&record) != QVK_OK)
         return;
-    placement_set(record);
+    monitor_list monitors;
+    monitors_enumerate(monitors);
+    if (C_PCHAR refusal = window_placement_refusal(record, monitors)) {
+        print_bad_news("%s() the saved window placement (%d %d %d %d, show command %u) is not applied: %s; the "
+                       "window keeps its place",
+                       "system_window::winpos_load", record.normal_left, record.normal_top, record.normal_right,
+                       record.normal_bottom, record.show_cmd, refusal);
+    } else {
+        placement_set(record);
+    }
+    // Saved again from the window as it is.
     _placement_lock.store(false, std::memory_order_release);
 }
 
@@ -909,6 +969,47 @@ INT32 system_window::pending()
     return d ? XPending(d) : 0;
 }
 
+bool system_window::wait_event(INT32 timeout_ms)
+{
+    Display* d = get_display();
+    if (timeout_ms < 0)
+        timeout_ms = 0;
+    if (!d) {
+        system_sleep_until_ns(system_monotonic_ns() + static_cast<INT64>(timeout_ms) * 1000000);
+        return false;
+    }
+    if (XPending(d) > 0)
+        return true;
+    // Another thread's round trip may read our events into the queue while
+    // this waits on the socket: the time-out bounds that delay.
+    pollfd p = {ConnectionNumber(d), POLLIN, 0};
+    const int ready = poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno != EINTR)
+        return false;
+    if (XPending(d) > 0)
+        return true;
+    // The bytes that woke the poll were another thread's replies (a GL
+    // swap, a query): a short pause, so that their traffic does not keep
+    // this thread busy.
+    if (ready > 0)
+        system_sleep_until_ns(system_monotonic_ns() + static_cast<INT64>(timeout_ms) * 1000000);
+    return XPending(d) > 0;
+}
+
+bool system_window::is_escape_press(const system_native_event& event)
+{
+    const XEvent* e = reinterpret_cast<const XEvent*>(event.data);
+    if (e->type != KeyPress)
+        return false;
+    XKeyEvent key = e->xkey;
+    return XLookupKeysym(&key, 0) == XK_Escape;
+}
+
+void system_window::set_display_lost_handler(display_lost_fn handler)
+{
+    display_lost_handler.store(handler);
+}
+
 bool system_window::next_event(system_native_event& event)
 {
     Display* d = get_display();
@@ -962,6 +1063,18 @@ bool system_window::post(INT32 message, INT64 param1, INT64 param2)
     Status sent = XSendEvent(d, w, False, NoEventMask, &e);
     XFlush(d);
     return sent != 0;
+}
+
+void system_window::drop_posts()
+{
+    Display* d = get_display();
+    Window w = static_cast<Window>(native_window());
+    if (!d || !w)
+        return;
+    XSync(d, False);
+    XEvent e;
+    while (XCheckTypedWindowEvent(d, w, ClientMessage, &e)) {
+    }
 }
 
 bool system_window::read_post(const system_native_event& event, INT32& message, INT64& param1, INT64& param2)

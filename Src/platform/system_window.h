@@ -52,6 +52,13 @@ enum : UINT32 {
     WINDOW_SHOW_MAXIMIZED = 3,
 };
 
+struct monitor_list;
+// Why a placement record would leave the window out of sight (hidden,
+// minimised, or its normal rectangle on none of the monitors of the list),
+// as a text for a warning; null when it may be applied. A list without
+// monitors checks no rectangle.
+C_PCHAR window_placement_refusal(const window_placement_t& record, const monitor_list& monitors);
+
 // One native event as the pump gives it (an XEvent inside); the event
 // translation of the platform layer reads it. Opaque elsewhere.
 struct system_native_event {
@@ -143,8 +150,9 @@ public:
 
     // The placement file "Quorvel.WinPos" (relative to the default folder).
     // Load applies a whole 44-byte record and clears the placement lock; a
-    // missing or short file changes nothing. Save writes nothing while the
-    // placement lock is set.
+    // missing or short file changes nothing; a record that would leave the
+    // window out of sight is not applied (a warning says why). Save writes
+    // nothing while the placement lock is set.
     void winpos_load();
     void winpos_save();
     // The placement record of the window now / applying one (false when the
@@ -179,6 +187,18 @@ public:
     // Takes the next event, waiting for one (XNextEvent); false without a
     // display.
     static bool next_event(system_native_event& event);
+    // Waits until an event is waiting or timeout_ms has passed (a poll on
+    // the X connection); true when one is waiting. Without a display it
+    // sleeps the time-out and gives false.
+    static bool wait_event(INT32 timeout_ms);
+    // True for a key press of Escape.
+    static bool is_escape_press(const system_native_event& event);
+    // The X connection's loss (the server went away): the handler gets the
+    // reason; the process then ends at once with status 1, without its exit
+    // handlers (the other threads may be inside X calls). Null: the reason
+    // goes to stderr.
+    typedef void (*display_lost_fn)(C_PCHAR reason);
+    static void set_display_lost_handler(display_lost_fn handler);
     // The system_window an event is for, or null.
     static system_window* from_event(const system_native_event& event);
     // The X event type of a native event.
@@ -189,6 +209,10 @@ public:
     // --- cross-thread requests: a client message to this window
     // message and two 64-bit parameters; false when it could not be sent.
     bool post(INT32 message, INT64 param1, INT64 param2);
+    // Drops the client messages to this window still on their way (after a
+    // round trip, so that every post made before is in): a window going away
+    // leaves none in the process-wide queue for another reader.
+    void drop_posts();
     // When the event is a request made by post(), its parts and true.
     static bool read_post(const system_native_event& event, INT32& message, INT64& param1, INT64& param2);
 

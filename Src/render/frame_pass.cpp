@@ -37,6 +37,7 @@
 #include "lua/lua_wrap.h"
 #include "object/connex.h"
 #include "platform/system_context.h"
+#include "render/color.h"
 #include "render/render_nodes.h"
 #include "tree/layer_current.h"
 #include "tree/update_settings.h"
@@ -372,6 +373,7 @@ void render_begin()
         c_shader_master::instance->update();
     if (c_display_info::instance)
         c_display_info::instance->update();
+    c_color_mod::frame_update();
     copy_keys_and_fullscreen();
     call(render_service.nvidia_control_panel_update);
     call(render_service.lighting_device_update);

@@ -3,13 +3,18 @@
 #include "render/render_nodes.h"
 
 #include "gol/shader/glsl.h"
+#include "render/color.h"
+#include "render/node_render.h"
 
 void render_nodes_create()
 {
     shader_binds_create();
+    c_color_mod::create_instance();
+    c_picking::get_factory();
 }
 
 void render_nodes_release()
 {
+    c_color_mod::release_instance();
     shader_binds_release();
 }

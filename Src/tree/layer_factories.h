@@ -7,3 +7,6 @@ class c_factory_base;
 
 c_factory_base* layers_factory();
 c_factory_base* layer_factory();
+// The class the groups make their layers of instead of "layer" (null: the
+// class registered as "layer"); a test sets it to a layer of its own.
+extern c_factory_base* layer_class_used;

@@ -18,6 +18,7 @@
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "tree/cameras.h"
+#include "tree/layer.h"
 #include "tree/layer_factories.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -329,6 +330,8 @@ c_obj_ui* c_layers::layer_get_always_from_index(INT32 i)
             return nullptr;
         }
         layer->place_under(this);
+        if (c_layer* own = dynamic_cast<c_layer*>(layer))
+            own->set_layer_id(i + 1);
         layers[i] = layer;
         if (i < lowest)
             lowest = i;

@@ -288,8 +288,8 @@ void c_layers::draw_layers()
             continue;
         c_obj_ui* layer = layers[i];
         if (layer && layer->_active) {
-            layer->update();
-            layer->draw();
+            // A layer's own sequence: update then draw, or its shader path.
+            layer->update_then_draw();
         } else if (layer == layer_ui && picking_current == nullptr && layer_ui_snapshot) {
             layer_ui_snapshot();
         }

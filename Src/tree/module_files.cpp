@@ -2,11 +2,13 @@
 // module list's bank (B.bind) names each slot's module file inside its
 // folder (shows/show1/default); a module's files are N.layerss_param and
 // N.bind (its groups' bank), a group's files P.layers_param and
-// P.lua_wrap. Holds
-// c_modules::load_do_after and c_module::load_contents. View thread only.
+// P.lua_wrap; the traxs groups B.traxs, N.traxs and P.traxs with their
+// slot files. Holds c_modules::load_do_after, c_modules::save_do_after and
+// c_module::load_contents. View thread only.
 #include "base/print.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -50,6 +52,8 @@ INT32 c_modules::load_do_after(C_PCHAR fname)
     cut_ext(base);
     if (bank)
         c_obj_ui::load_from_file(bank, base.c_str());
+    if (traxs)
+        c_obj_ui::load_from_file(traxs, base.c_str());
     o_str folder;
     folder.set_dir_of(base);
     for (INT32 i = 0; bank && i < SLOT_NB && i < static_cast<INT32>(bank->items.size()); i++) {
@@ -75,6 +79,15 @@ INT32 c_modules::load_do_after(C_PCHAR fname)
     return 0;
 }
 
+INT32 c_modules::save_do_after(C_PCHAR fname)
+{
+    o_str base(fname ? fname : "");
+    cut_ext(base);
+    if (traxs)
+        c_obj_ui::save_to_file(traxs, base.c_str(), traxs->get_file_ext());
+    return 0;
+}
+
 void c_module::load_contents()
 {
     cur = this;
@@ -85,6 +98,8 @@ void c_module::load_contents()
     o_str base;
     join(base, folder.c_str(), pure.c_str());
     c_obj_ui::load_from_file(this, base.c_str());
+    if (c_traxs* module_traxs_group = get_traxs())
+        c_obj_ui::load_from_file(module_traxs_group, base.c_str());
     if (bank)
         c_obj_ui::load_from_file(bank, base.c_str());
     for (INT32 i = 0; bank && i < LAYERS_NB && i < static_cast<INT32>(bank->items.size()); i++) {
@@ -100,11 +115,14 @@ void c_module::load_contents()
         c_layers::cur = group;
         o_str group_base;
         join(group_base, folder.c_str(), item_name.c_str());
+        if (c_traxs* local = group->get_traxs())
+            c_obj_ui::load_from_file(local, group_base.c_str());
         c_obj_ui::load_from_file(group, group_base.c_str());
         // The group's script: P.lua_wrap next to its parameters.
         c_obj_ui* wrap = group->lua_wrap;
         group->load_sub_obj(&wrap, c_lua_wrap::get_factory(), group_base.c_str());
         group->lua_wrap = static_cast<c_lua_wrap*>(wrap);
+        layers_load_layer_files(group, group_base.c_str());
         c_layers::cur = nullptr;
         layers_being_loaded = nullptr;
         layers_param_update(i);

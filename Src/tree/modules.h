@@ -38,6 +38,8 @@ public:
     // After the list's own file: the module bank (B.bind) and, for each
     // bound slot, its module with its contents (module_files.cpp).
     INT32 load_do_after(C_PCHAR fname) override;
+    // Writes the global traxs (B.traxs and their slot files).
+    INT32 save_do_after(C_PCHAR fname) override;
 
     // ------------------------------------------------ slots
     c_module* module_get_from_index(INT32 i) const;

@@ -1,10 +1,23 @@
+// Traxs: the trax's parameter table, binding, header, event buffer and data
+// file; the trax group's slots, update, drawing and slot files. The per-frame
+// computation is in tree/trax_compute.cpp. View thread only.
 #include "tree/traxs.h"
 
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <new>
 
+#include "base/fname_stack.h"
 #include "base/print.h"
+#include "files/file.h"
+#include "gol/core/gol_stack.h"
+#include "object/connex.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "tree/trax_averager.h"
+#include "tree/trax_types.h"
 
 c_obj_ui* traxs_app_object = nullptr;
 c_traxs* traxs_global = nullptr;
@@ -13,14 +26,36 @@ c_obj_ui* module_being_loaded = nullptr;
 c_traxs* (*layers_get_traxs)(c_obj_ui* layers) = nullptr;
 c_traxs* (*module_get_traxs)(c_obj_ui* module) = nullptr;
 c_obj_ui* module_current = nullptr;
+const bool* traxs_update_allowed_ref = nullptr;
+const FLOAT32* trax_time_ref = nullptr;
+INT32 traxs_midi_channel_offset = 0;
+INT32 traxs_midi_control_offset = 0;
 
 namespace {
 
+constexpr FLOAT32 L = 3.4028235e38f;
+const char* const trax_output_names[] = {"RECORDER_FN", "FN_THRESHOLD", "FN_TRIGGER_UP_AND_DOWN", "FN_TRIGGER_DOWN",
+                                         "FN_TRIGGER_UP", "FN", "MIN", "MIDDLE", "MAX", "IN"};
+const char* const trax_limit_names[] = {"No", "CLAMP", "WRAP", "BOUNCE", "ABSOLUTE", "ABSOLUTE_THEN_CLAMP",
+                                        "ABSOLUTE_THEN_WRAP", "ABSOLUTE_THEN_BOUNCE"};
+const char* const trax_selector_names[] = {"No", "X", "Y", "Z", "-X", "-Y", "-Z"};
+const char* const trax_net_out_names[] = {"No", "Send", "Receive", "Master send Slave receive"};
+const char* const trax_implicit_names[] = {"Implicit"};
+const char* const trax_max_out_names[] = {"No", "Send"};
+const char* const trax_draw_names[] = {"OFF", "FILTERED", "RAW", "ALL"};
+const char* const trax_format_texts[] = {"%.2f", "%.2f"};
+
+#define TRAX_ROW(type, name, inactive, def, min, max, options, field) \
+    {static_cast<INT32>(type), name, def, inactive, min, max, nullptr, options},
+#define TRAX_GROUP(name, member_count) \
+    {static_cast<INT32>(param_type::Group_closed | PARAM_TYPE_NOT_SAVED), name, member_count, 0, 0, 0},
 const c_param_def trax_defs[] = {
-    {param_type::Fp32, "output", 0, 0, -1e30f, 1e30f},
-    {param_type::Fp32, "input", 0, 0, -1e30f, 1e30f},
+#include "tree/trax_rows.h"
 };
-constexpr INT32 TRAX_DEFS_NB = 2;
+#undef TRAX_ROW
+#undef TRAX_GROUP
+constexpr INT32 TRAX_DEFS_NB = static_cast<INT32>(sizeof trax_defs / sizeof trax_defs[0]);
+static_assert(TRAX_DEFS_NB == 64);
 
 // The object of an id when it is still the live object of its table slot.
 c_obj_ui* obj_of_id(UINT32 id)
@@ -50,17 +85,367 @@ c_factory_base* c_trax::get_factory()
 
 c_trax::c_trax(c_factory_base* factory) : c_obj_ui(factory)
 {
+    _active = 0;
     param_init_with(trax_defs, TRAX_DEFS_NB);
 }
 
-c_trax::~c_trax() = default;
+c_trax::~c_trax()
+{
+    delete[] events;
+    delete flux;
+    delete history;
+    events = nullptr;
+    flux = nullptr;
+    history = nullptr;
+}
 
 void c_trax::param_bind()
 {
     if (_params.nb < TRAX_DEFS_NB)
         return;
-    _params.get_param(0)->value = &_output;
-    _params.get_param(1)->value = &_input;
+    INT32 k = 0;
+#define TRAX_ROW(type, name, inactive, def, min, max, options, field) _params.get_param(k++)->value = (field);
+#define TRAX_GROUP(name, member_count) _params.get_param(k++)->value = nullptr;
+#include "tree/trax_rows.h"
+#undef TRAX_ROW
+#undef TRAX_GROUP
+}
+
+void c_trax::param_attach()
+{
+    param_bind();
+}
+
+void c_trax::param_init_done()
+{
+    recording = false;
+    delete history;
+    delete flux;
+    history = nullptr;
+    flux = nullptr;
+    raw_last[0] = raw_last[1] = raw_last[2] = 0;
+    type_cached = -1;
+}
+
+void c_trax::update()
+{
+    if (_active)
+        compute_fn_1d();
+}
+
+void c_trax::draw()
+{
+    if (!_active || history == nullptr || draw_mode <= 0)
+        return;
+    history->fixed = draw_fixed;
+    GOL::set_line_width(draw_line_size);
+    const FLOAT32 scale = Max != Min ? draw_factor / (Max - Min) : 0.9999f;
+    const FLOAT32 colour[4] = {draw_red, draw_green, draw_blue, draw_alpha};
+    history->draw(scale, draw_mode, colour);
+}
+
+void c_trax::set_slot(INT32 slot, C_PCHAR prefix)
+{
+    index = slot;
+    c_param* header = get_param_header();
+    if (header == nullptr)
+        return;
+    o_str name;
+    name.clear();
+    for (int k = 0; k < 3 && prefix && prefix[k]; k++)
+        name.add_char(prefix[k]);
+    name.add_char('T');
+    name.add_digits(slot + 1, 2);
+    name.add("  None  ");
+    header->set_name(name.c_str());
+    o_str label;
+    label.set_n(name.c_str(), name.len < 6 ? name.len : 6, 1);
+    set_name_ui(label.c_str());
+}
+
+void c_trax::update_param_header()
+{
+    c_param* header = get_param_header();
+    if (header == nullptr) {
+        ::print_error("%s() get_param_header() return nullptr, should not happen", "c_trax::update_param_header");
+        return;
+    }
+    const std::vector<c_connex*>* drives = header->more ? header->more->ins : nullptr;
+    const std::vector<c_connex*>* feeds = header->more ? header->more->outs : nullptr;
+    const INT32 n_out = drives ? static_cast<INT32>(drives->size()) : 0;
+    const INT32 n_in = feeds ? static_cast<INT32>(feeds->size()) : 0;
+    C_PCHAR current = header->get_name();
+    o_str name;
+    name.clear();
+    for (int k = 0; k < 7 && current[k]; k++)
+        name.add_char(current[k]);
+    while (name.len < 7)
+        name.add_char(' ');
+    if (n_in) {
+        name.add_char('i');
+        name.add_digits(n_in % 100, 2);
+    } else {
+        name.add("   ");
+    }
+    if (n_out) {
+        name.add_char('o');
+        name.add_digits(n_out % 100, 2);
+    } else {
+        name.add("   ");
+    }
+    name.add_char(current[0] && std::strlen(current) > 13 ? current[13] : ' ');
+    o_str description;
+    make_description(description);
+    name.add(description.c_str());
+    header->set_name(name.c_str());
+}
+
+void c_trax::param_update_flags()
+{
+    update_param_header();
+}
+
+void c_trax::make_description(o_str& out) const
+{
+    static const char* const net_labels[] = {"", "S ", "R ", "MS "};
+    static const char* const output_labels[] = {"RECORDER ", "THRESHOLD ", "TRIG_UP_DOWN ", "TRIG_DOWN ", "TRIG_UP ",
+                                                "",          "MIN ",       "MIDDLE ",       "MAX ",       "IN "};
+    out.clear();
+    if (net_out >= 1 && net_out <= 3)
+        out.add(net_labels[net_out]);
+    if (Output > 9)
+        out.add("Bad output_type ask Wux ");
+    else if (Output >= 0)
+        out.add(output_labels[Output]);
+    C_PCHAR n = trax_type_name(Fn);
+    const INT32 f = Fn;
+    auto in = [f](std::initializer_list<INT32> list) {
+        for (INT32 x : list)
+            if (x == f)
+                return true;
+        return false;
+    };
+    auto range = [f](INT32 a, INT32 b) { return f >= a && f <= b; };
+    char text[512];
+    if (f == 21 || range(48, 53) || in({58, 59}) || range(149, 154) || range(165, 170))
+        std::snprintf(text, sizeof text, "%s(%g)", n, Freq);
+    else if (range(54, 57) || range(129, 133) || range(137, 141) || in({171, 172}))
+        std::snprintf(text, sizeof text, "%s(%g,%g)", n, Freq, Phase);
+    else if (in({41, 76, 77, 78, 107, 144, 145, 146, 197, 199, 225, 226}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Control_id);
+    else if (in({212, 213}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Control_id - 1);
+    else if (in({79, 80, 81, 116}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Channel);
+    else if (in({91, 97}))
+        std::snprintf(text, sizeof text, "%s(%d)", n, Channel - 1);
+    else if (range(82, 84))
+        std::snprintf(text, sizeof text, "%s(%d,%d)", n, Control_id, Control_id_bis);
+    else if (range(85, 90))
+        std::snprintf(text, sizeof text, "%s(%d,%d,%g)", n, Control_id, Control_id_bis, Freq);
+    else if (in({63, 64, 117, 118, 193, 194}))
+        std::snprintf(text, sizeof text, "%s(%d,%d,%d)", n, Channel, Control_id, Control_id_bis);
+    else if (f == 119)
+        std::snprintf(text, sizeof text, "%s(%d,%d,%d,%g)", n, Channel, Control_id, Control_id_bis, Freq);
+    else if (f == 183)
+        std::snprintf(text, sizeof text, "%s(%d,%d,%d,%d)", n, Channel, Control_id, Channel_bis, Control_id_bis);
+    else if (in({67, 93, 96, 147, 195, 196}) || range(69, 75) || range(200, 209) || range(216, 222))
+        std::snprintf(text, sizeof text, "%s( mocap=%d, node=%d )", n, Channel, Control_id);
+    else if (f == 68)
+        std::snprintf(text, sizeof text, "%s( %d, %.256s )", n, Channel, Name.c_str());
+    else if (in({65, 66, 180}))
+        std::snprintf(text, sizeof text, "%s \"%.256s\"", n, Name.c_str());
+    else if (in({157, 158}))
+        std::snprintf(text, sizeof text, "%s(%.256s)", n, Name.c_str());
+    else if (f == 105)
+        std::snprintf(text, sizeof text, "%s(%c)", n, static_cast<char>(Control_id + 64));
+    else if (in({103, 104}))
+        std::snprintf(text, sizeof text, "%s(%c-%c)", n, static_cast<char>(Control_id + 64),
+                      static_cast<char>(Control_id_bis + 64));
+    else if (in({92, 94, 95})) {
+        char a[32], b[32];
+        const INT32 co = group ? group->midi_channel_offset : 0, ko = group ? group->midi_control_offset : 0;
+        if (co)
+            std::snprintf(a, sizeof a, "%d+%d", co, Channel);
+        else
+            std::snprintf(a, sizeof a, "%d", Channel);
+        if (ko)
+            std::snprintf(b, sizeof b, "%d+%d", ko, Control_id);
+        else
+            std::snprintf(b, sizeof b, "%d", Control_id);
+        std::snprintf(text, sizeof text, "%s(%s,%s)", n, a, b);
+    } else {
+        std::snprintf(text, sizeof text, "%s", n);
+    }
+    out.add(text);
+}
+
+c_param* c_trax::get_input(INT32 k) const
+{
+    c_param* header = get_param_header();
+    const std::vector<c_connex*>* list = header && header->more ? header->more->outs : nullptr;
+    if (list == nullptr)
+        return nullptr;
+    INT32 entry = 0;
+    for (c_connex* c : *list) {
+        const bool takes_part = entry >= 8 || in_active[entry];
+        entry++;
+        if (!takes_part || c == nullptr)
+            continue;
+        c_param* p = nullptr;
+        if (c->to_param == 0 && c->trax == this)
+            p = c->param;
+        else if (c->to_param == 1 && c->param == header && c->trax)
+            p = c->trax->get_param_header();
+        if (p == nullptr)
+            continue;
+        if (k-- == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+INT32 c_trax::get_input_nb() const
+{
+    INT32 n = 0;
+    while (get_input(n))
+        n++;
+    return n;
+}
+
+void c_trax::make_midi_controller(INT32 channel, INT32 control)
+{
+    Fn = 92;
+    Channel = channel;
+    Control_id = control;
+    set_active(true);
+}
+
+void c_trax::make_net_receiver()
+{
+    if (net_out != 3)
+        return;
+    Fn = 98;
+    Min = 0;
+    Max = 1;
+    Output = 5;
+    if (net_channel_id >= 1) {
+        Channel = Control_id = net_channel_id;
+    } else {
+        Channel = 128;
+        Control_id = index + 1;
+    }
+}
+
+// ---------------------------------------------------------------- events and data file
+
+bool c_trax::events_alloc()
+{
+    if (events == nullptr) {
+        events = new (std::nothrow) trax_event[EVENTS_NB];
+        events_cursor = 0;
+        events_nb = 0;
+    }
+    return events != nullptr;
+}
+
+void c_trax::record_start()
+{
+    recording = true;
+    events_nb = 0;
+}
+
+void c_trax::rewind(bool start)
+{
+    if (Output != 0 && type_cached != 1)
+        return;
+    events_cursor = 0;
+    if (events && events_nb > 0)
+        out_0 = events[0].value;
+    if (start && Output == 0)
+        record_start();
+}
+
+void c_trax::record_end()
+{
+    if (Output == 0 && recording && events && events_nb > 0 && events_nb < EVENTS_NB) {
+        const trax_event last = events[events_nb - 1];
+        events[events_nb] = {last.time + 10000.f, last.value};
+        events_nb++;
+        Output = 5;
+        type_cached = 1;
+    }
+    recording = false;
+}
+
+void c_trax::record_stop()
+{
+    record_end();
+    events_cursor = 0;
+}
+
+INT32 c_trax::load_data(C_PCHAR fname)
+{
+    if (!events_alloc()) {
+        print_error("No data allocated to load from file %s", fname);
+        return -1;
+    }
+    o_str* name = fname_stack_push(fname);
+    name->add(".data");
+    INT32 result = 0;
+    FILE* file = c_file::is_exist(name->c_str()) ? fopen(name->c_str(), "r") : nullptr;
+    if (c_file::is_exist(name->c_str())) {
+        if (file == nullptr) {
+            print_error("Can't open file %s", name->c_str());
+            events_nb = 0;
+            result = -1;
+        } else {
+            events_nb = 0;
+            double t = 0, v = 0;
+            while (events_nb < EVENTS_NB && fscanf(file, "%lf %lf\n", &t, &v) == 2)
+                events[events_nb++] = {static_cast<FLOAT32>(t), static_cast<FLOAT32>(v)};
+            fclose(file);
+            events_cursor = 0;
+        }
+    }
+    fname_stack_pop();
+    return result;
+}
+
+INT32 c_trax::save_data(C_PCHAR fname)
+{
+    if (events == nullptr) {
+        print_error("No data allocated to save to file %s", fname);
+        return -1;
+    }
+    o_str* name = fname_stack_push(fname);
+    name->add(".data");
+    INT32 result = 0;
+    FILE* file = fopen(name->c_str(), "w");
+    if (file == nullptr) {
+        print_error("Can't open file %s", name->c_str());
+        result = -1;
+    } else {
+        for (INT32 i = 0; i < events_nb; i++)
+            fprintf(file, "%f %f\n", static_cast<double>(events[i].time), static_cast<double>(events[i].value));
+        fclose(file);
+    }
+    fname_stack_pop();
+    return result;
+}
+
+INT32 c_trax::load_do_after(C_PCHAR fname)
+{
+    if (Fn == 1)
+        return load_data(fname);
+    return 0;
+}
+
+INT32 c_trax::save_do_after(C_PCHAR fname)
+{
+    if (type_cached == 1 && events && events_nb > 0)
+        return save_data(fname);
+    return 0;
 }
 
 // ---------------------------------------------------------------- c_traxs
@@ -74,8 +459,16 @@ c_factory_base* c_traxs::get_factory()
 c_traxs::c_traxs(C_PCHAR name, INT32 count, c_factory_base* factory) : c_obj_ui(factory)
 {
     set_name_ui(name ? name : "");
-    param_init_with(nullptr, 0);
     _trax_ids.assign(static_cast<size_t>(count > 0 ? count : 0), 0);
+    // One row per slot, "T01" ..., of no type, neither saved nor reset.
+    static std::vector<c_param_def> rows;
+    while (static_cast<INT32>(rows.size()) < count) {
+        o_str row_name;
+        row_name.set("T");
+        row_name.add_digits(static_cast<INT32>(rows.size()) + 1, 2);
+        rows.emplace_back(static_cast<INT32>(param_type::None | PARAM_TYPE_NOT_SAVED), row_name.c_str(), 0, 0, 0, 0);
+    }
+    param_init_with(count > 0 ? rows.data() : nullptr, count > 0 ? count : 0);
 }
 
 c_traxs::~c_traxs()
@@ -105,8 +498,10 @@ void c_traxs::make_trax_name(o_str& out, INT32 i) const
 
 c_trax* c_traxs::find(INT32 i) const
 {
-    if (i < 0 || i >= get_nb())
+    if (i < 0 || i >= get_nb()) {
+        ::print_error("Index out of range, can't get trax %d", i);
         return nullptr;
+    }
     return static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(i)]));
 }
 
@@ -116,21 +511,19 @@ c_trax* c_traxs::get(INT32 i)
         box_error("Index out of range, can't get trax %d", i);
         return nullptr;
     }
-    c_trax* trax = find(i);
+    c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(i)]));
     if (trax)
         return trax;
     trax = obj_new<c_trax>(this);
     if (trax == nullptr)
         return nullptr;
     _trax_ids[static_cast<size_t>(i)] = trax->_id;
+    trax->group = this;
     o_str name;
     make_trax_name(name, i);
-    if (c_param* header = trax->get_param_header())
-        header->set_name(name.c_str());
-    // The display name is the name without its "  None  " tail.
-    o_str label;
-    label.set_n(name.c_str(), name.len < 6 ? name.len : 6, 1);
-    trax->set_name_ui(label.c_str());
+    name.len = name.len > 3 ? 3 : name.len;
+    name.data[name.len] = 0;
+    trax->set_slot(i, name.c_str());
     return trax;
 }
 
@@ -143,4 +536,199 @@ void c_traxs::unplug_all()
         trax->unplug_all_ins();
         trax->unplug_all_outs();
     }
+}
+
+void c_traxs::update(INT32 channel_offset, INT32 control_offset)
+{
+    if (traxs_update_allowed_ref && !*traxs_update_allowed_ref)
+        return;
+    midi_channel_offset = channel_offset;
+    midi_control_offset = control_offset;
+    traxs_midi_channel_offset = channel_offset;
+    traxs_midi_control_offset = control_offset;
+    for (UINT32 id : _trax_ids)
+        if (c_obj_ui* trax = obj_of_id(id))
+            trax->update();
+}
+
+void c_traxs::draw()
+{
+    for (UINT32 id : _trax_ids)
+        if (c_obj_ui* trax = obj_of_id(id))
+            trax->draw();
+}
+
+void c_traxs::make_slot_fname(o_str& out, C_PCHAR group_fname, INT32 s) const
+{
+    out.set(group_fname ? group_fname : "");
+    INT32 dot = -1;
+    for (INT32 i = out.len - 1; i > 0; i--) {
+        const char c = out.data[i];
+        if (c == '/' || c == '\\')
+            break;
+        if (c == '.') {
+            dot = i;
+            break;
+        }
+    }
+    if (dot > 0 && out.data[dot - 1] != '/' && out.data[dot - 1] != '\\') {
+        out.data[dot] = 0;
+        out.len = dot;
+        out.line_count = -1;
+    }
+    out.add_char('.');
+    out.add_digits(s + 1, 2);
+    out.add(".trax");
+}
+
+INT32 c_traxs::load_do_before(C_PCHAR)
+{
+    return 0;
+}
+
+INT32 c_traxs::save_do_before(C_PCHAR)
+{
+    return 0;
+}
+
+INT32 c_traxs::load_do_after(C_PCHAR fname)
+{
+    o_str name;
+    o_str prefix;
+    make_trax_name(prefix, 0);
+    prefix.len = prefix.len > 3 ? 3 : prefix.len;
+    prefix.data[prefix.len] = 0;
+    for (INT32 s = 0; s < get_nb(); s++) {
+        make_slot_fname(name, fname, s);
+        if (!c_file::is_exist(name.c_str()))
+            continue;
+        c_trax* trax = get(s);
+        if (trax == nullptr)
+            continue;
+        if (trax->load_from_existing_file(name.c_str()) < 0) {
+            ::print_error("Error loading %s, deleting object", name.c_str());
+            _trax_ids[static_cast<size_t>(s)] = 0;
+            delete trax;
+            continue;
+        }
+        trax->set_slot(s, prefix.c_str());
+    }
+    return 0;
+}
+
+INT32 c_traxs::save_do_after(C_PCHAR fname)
+{
+    INT32 lo = -1, hi = -1;
+    for (INT32 s = 0; s < get_nb(); s++)
+        if (obj_of_id(_trax_ids[static_cast<size_t>(s)])) {
+            if (lo < 0)
+                lo = s;
+            hi = s;
+        }
+    o_str name;
+    for (INT32 s = lo; s >= 0 && s <= hi; s++) {
+        make_slot_fname(name, fname, s);
+        if (c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(s)])))
+            trax->save_to_this_file(name.c_str());
+        else
+            std::remove(name.c_str());
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- plugging
+
+namespace {
+
+bool refuse_place_holder(c_traxs* group, c_param* p)
+{
+    const UINT32 type = p ? p->get_type() : static_cast<UINT32>(param_type::None);
+    if (type == param_type::None || type == param_type::Group || type == param_type::Group_closed) {
+        group->box_error("This is a place holder, not a real param.\nCan't plug in or out here, there is no data.");
+        return true;
+    }
+    return false;
+}
+
+bool refuse_locked(c_traxs* group, c_param* p)
+{
+    if (!p->is_locked())
+        return false;
+    group->box_error("Param %.128s is locked so a trax can't change it, Quorvel will not plug Out a trax here.",
+                     p->get_name());
+    return true;
+}
+
+}  // namespace
+
+c_trax* c_traxs::plug_out_free(c_obj_ui* owner, c_param* p)
+{
+    INT32 slot = -1;
+    for (INT32 s = 0; s < get_nb() && slot < 0; s++)
+        if (obj_of_id(_trax_ids[static_cast<size_t>(s)]) == nullptr)
+            slot = s;
+    if (slot < 0) {
+        box_error("can't find a free trax.");
+        return nullptr;
+    }
+    return plug_out(slot, owner, p);
+}
+
+c_trax* c_traxs::plug_out(INT32 i, c_obj_ui* owner, c_param* p)
+{
+    if (refuse_place_holder(this, p) || refuse_locked(this, p))
+        return nullptr;
+    c_trax* trax = get(i);
+    if (trax)
+        c_connex::connect(owner, p, trax, nullptr);
+    return trax;
+}
+
+c_trax* c_traxs::plug_in(INT32 i, c_obj_ui* owner, c_param* p)
+{
+    if (refuse_place_holder(this, p))
+        return nullptr;
+    c_trax* trax = get(i);
+    if (trax)
+        c_connex::connect(trax, nullptr, owner, p);
+    return trax;
+}
+
+bool c_traxs::swap(INT32 a, INT32 b)
+{
+    if (a < 1 || b < 1 || a > get_nb() || b > get_nb())
+        return false;
+    std::swap(_trax_ids[static_cast<size_t>(a - 1)], _trax_ids[static_cast<size_t>(b - 1)]);
+    if (_params.nb >= get_nb())
+        _params.swap_param(a - 1, b - 1);
+    o_str prefix;
+    make_trax_name(prefix, 0);
+    prefix.len = prefix.len > 3 ? 3 : prefix.len;
+    prefix.data[prefix.len] = 0;
+    for (INT32 s : {a - 1, b - 1}) {
+        c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(s)]));
+        if (trax == nullptr)
+            continue;
+        trax->index = s;
+        // Only the two digits of the header name change.
+        c_param* header = trax->get_param_header();
+        if (header && std::strlen(header->get_name()) >= 6) {
+            o_str name(header->get_name());
+            name.data[4] = static_cast<char>('0' + (s + 1) / 10 % 10);
+            name.data[5] = static_cast<char>('0' + (s + 1) % 10);
+            header->set_name(name.c_str());
+        }
+    }
+    return true;
+}
+
+INT32 c_traxs::delete_all()
+{
+    unplug_all();
+    for (UINT32& id : _trax_ids) {
+        c_obj_ui* trax = obj_of_id(id);
+        id = 0;
+        delete trax;
+    }
+    return get_nb() + 1;
 }

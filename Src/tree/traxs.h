@@ -15,7 +15,30 @@
 // loaded ("M"), and the current module. View thread only.
 #include <vector>
 
+#include "base/o_str.h"
+
 #include "object/obj_ui.h"
+
+class c_averager;
+class c_connex;
+class c_traxs;
+
+// The low-pass filter of a three-component trax: out = k x previous out +
+// (1 - k) x value, per component; a change of k keeps the outputs.
+struct trax_flux {
+    double state[3] = {0, 0, 0};
+    double out[3] = {0, 0, 0};
+    double k = 0;
+    void set_factor(double f);
+    void put(const FLOAT32 v[3]);
+};
+class c_param;
+
+// One recorded pair of the event buffer: trax clock, raw value.
+struct trax_event {
+    FLOAT32 time;
+    FLOAT32 value;
+};
 
 class c_trax : public c_obj_ui {
 public:
@@ -23,10 +46,94 @@ public:
     ~c_trax() override;
     // Registry name "trax", label "Trax", file extension "trax".
     static c_factory_base* get_factory();
+    void update() override;
+    void draw() override;
+    void param_init_done() override;
     void param_bind() override;
+    void param_attach() override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_after(C_PCHAR fname) override;
+    C_PCHAR get_comment() const { return Comment.c_str(); }
 
-    FLOAT32 _output = 0;  // the value the trax produces
-    FLOAT32 _input = 0;   // the value fed into it
+    static constexpr INT32 EVENTS_NB = 21000;
+    static constexpr INT32 DIM3_FIRST = 185;
+
+    // The per-frame computation (run by update while active).
+    void compute_fn_1d();
+    // Writes text_result to the text targets (0 to the others).
+    void write_text_result(c_param* header);
+    // The three-component computation (types 185 to 229).
+    void compute_fn_3d(c_param* header);
+    // Slot index and the two digits of the header name.
+    void set_slot(INT32 slot, C_PCHAR prefix);
+    // Rebuilds the header name: kind, number, the counts of inputs ("i")
+    // and driven parameters ("o"), and the description.
+    void update_param_header();
+    void param_update_flags() override;
+    // The trax description: network and output labels, the type and its
+    // arguments.
+    void make_description(o_str& out) const;
+
+    // Event buffer and recording; the data file is the parameter file's
+    // name + ".data". 0, or -1 on failure.
+    bool events_alloc();
+    INT32 load_data(C_PCHAR fname);
+    INT32 save_data(C_PCHAR fname);
+    void record_start();
+    void record_stop();
+    void record_end();
+    void rewind(bool start);
+
+    // The k-th input that takes part (0-based), null when none.
+    c_param* get_input(INT32 k) const;
+    INT32 get_input_nb() const;
+    void make_midi_controller(INT32 channel, INT32 control);
+    void make_net_receiver();
+
+    // ---- fields (a field holding a parameter's value carries its name)
+    INT32 type_cached = -1;
+    INT32 Fn = 2;
+    INT32 Output = 5;
+    FLOAT32 Threshold = 0.5f;
+    double Freq = 1;
+    double Phase = 0;
+    double phase_acc = 0;
+    double phase_internal = 0;
+    double random_phase_next = -1.0;
+    FLOAT32 Ease_before = 0;
+    double clock_last = 3.4028234663852886e38;
+    double clock_step = 0;
+    FLOAT32 Ease_after = 0;
+    bool trig_state[3] = {false, false, false};
+    bool Restart_trig = false;
+    bool recording = false;
+    bool in_active[8] = {true, true, true, true, true, true, true, true};
+    INT32 Channel = 1, Control_id = 1, Channel_bis = 1, Control_id_bis = 1;
+    FLOAT32 Min = 0, Max = 1, Offset = 0, Gain = 0.5f, Bias = 0.5f, Round = 0;
+    INT32 index = 0;
+    INT32 Limit = 0;
+    FLOAT32 Limit_min = 0, Limit_max = 1;
+    FLOAT32 out_fn_value = 0, out_0 = 0, out_1 = 0, out_2 = 0;
+    FLOAT32 raw_last[3] = {0, 0, 0};
+    INT32 out_selector[3] = {1, 2, 3};
+    FLOAT32 Filter = 0;
+    const char* text_result = nullptr;
+    o_str Format, Comment, Name;
+    INT32 net_out = 0, net_channel_id = 0, max_out = 0, max_channel_id = 1, max_control_id = 1;
+    INT32 draw_mode = 0;
+    FLOAT32 draw_red = 1, draw_green = 1, draw_blue = 1, draw_alpha = 1, draw_line_size = 1;
+    bool draw_fixed = false;
+    FLOAT32 draw_factor = 1;
+    INT32 dimension = 1;
+    c_averager* history = nullptr;
+    trax_flux* flux = nullptr;
+    trax_event* events = nullptr;
+    INT32 events_cursor = 0;  // play and record position
+    INT32 events_nb = 0;
+    c_connex* first_driven = nullptr;
+    double change[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    char letter[2] = {0, 0};
+    c_traxs* group = nullptr;  // the group holding the trax (set by the group)
 };
 
 class c_traxs : public c_obj_ui {
@@ -45,10 +152,38 @@ public:
     // the count: box_error "Index out of range, can't get trax %d" and null.
     c_trax* get(INT32 i);
     INT32 get_nb() const { return static_cast<INT32>(_trax_ids.size()); }
-    // The trax at index i when it was made, else null (no message).
+    // The trax at index i when it was made, else null; outside the range:
+    // "Index out of range, can't get trax %d" as an error line.
     c_trax* find(INT32 i) const;
     // Unplugs every connection of the group's traxs.
     void unplug_all();
+    // Plugging: the first empty slot's trax drives the parameter / the trax
+    // of slot i drives it / the parameter feeds the trax of slot i. A place
+    // holder (None, Group) and, for driving, a locked parameter are refused
+    // with a message in the group's error box; null then, or when no slot
+    // is free ("can't find a free trax.").
+    c_trax* plug_out_free(c_obj_ui* owner, c_param* p);
+    c_trax* plug_out(INT32 i, c_obj_ui* owner, c_param* p);
+    c_trax* plug_in(INT32 i, c_obj_ui* owner, c_param* p);
+    // Exchanges the traxs of the 1-based slots a and b and renumbers them;
+    // false when either is outside 1 .. count.
+    bool swap(INT32 a, INT32 b);
+    // Unplugs and deletes every trax; gives count + 1.
+    INT32 delete_all();
+    // Once a frame: nothing while traxs_update_allowed is off; otherwise
+    // stores the MIDI offsets and updates every trax.
+    void update(INT32 channel_offset, INT32 control_offset);
+    void update() override { update(0, 0); }
+    void draw() override;
+    INT32 load_do_before(C_PCHAR fname) override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_before(C_PCHAR fname) override;
+    INT32 save_do_after(C_PCHAR fname) override;
+    // The file of slot s: the group's file name without extension + ".NN.trax".
+    void make_slot_fname(o_str& out, C_PCHAR group_fname, INT32 s) const;
+
+    INT32 midi_channel_offset = 0;
+    INT32 midi_control_offset = 0;
 
     // Writes the name of trax i into out: group prefix, "T", number, "  None  ".
     void make_trax_name(o_str& out, INT32 i) const;
@@ -76,3 +211,27 @@ extern c_obj_ui* module_current;
 
 // True for a live object whose factory is the trax factory.
 bool is_trax(const c_obj_ui* obj);
+
+// The MIDI offsets of the group being updated (the MIDI types add them).
+extern INT32 traxs_midi_channel_offset;
+extern INT32 traxs_midi_control_offset;
+
+// The shaping steps of the trax pipeline (tree/trax_compute.cpp): the Limit
+// modes (0 No ... 7 absolute then bounce) between a and b, and the gain then
+// bias curves (0.5 = no change).
+FLOAT32 trax_limit(INT32 mode, FLOAT32 v, FLOAT32 a, FLOAT32 b);
+FLOAT32 trax_gain_bias(FLOAT32 v, FLOAT32 g, FLOAT32 b);
+
+// The frame's switches as the render pass keeps them, set by tree_plug
+// (null: the traxs update and their clock reads 0): traxs_update_allowed
+// and trax_time of render/frame_pass.h.
+extern const bool* traxs_update_allowed_ref;
+extern const FLOAT32* trax_time_ref;
+
+// Sources and outputs of other subsystems, set at start by the subsystems
+// that own them (null while they are absent: the MIDI types then read 0 and
+// nothing is sent).
+// The MIDI controller value of (channel, control) as the traxs read it.
+extern FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control);
+// Sends a trax's value as a MIDI controller (channel and control 1-based).
+extern void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value);

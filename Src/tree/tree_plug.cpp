@@ -12,6 +12,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -94,10 +95,13 @@ void tree_plug()
     c_viewport::get_factory();
     c_cameras::get_factory();
     c_layers::get_factory();
+    layer_plug();
     c_module::get_factory();
     c_modules::get_factory();
     c_app::get_factory();
 
+    traxs_update_allowed_ref = &traxs_update_allowed;
+    trax_time_ref = &trax_time;
     qvk_env::env_services.viewports_made = &viewports_adopt;
     render_service.app_save_trig = &app_save_trig;
     render_service.quit_step = &c_app::quit_step;

@@ -75,8 +75,7 @@ TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
                                        "90", "windowsize", "--sync", "420", "310"}),
                   0);
         sleep_ms(500);
-        double_escape(display, 250, 200);
-        ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+        ASSERT_TRUE(double_escape_until_end(program, display, 20, 250, 200)) << read_text(run.log);
         EXPECT_EQ(program.exit_code(), 0);
     }
     const std::string placement = find_file(run.start, "Quorvel.WinPos");
@@ -100,8 +99,7 @@ TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
     EXPECT_EQ(xwininfo_value(info, "Absolute upper-left Y:"), 90) << info;
     EXPECT_EQ(xwininfo_value(info, "Width:"), 420) << info;
     EXPECT_EQ(xwininfo_value(info, "Height:"), 310) << info;
-    double_escape(display, 250, 200);
-    ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+    ASSERT_TRUE(double_escape_until_end(program, display, 20, 250, 200)) << read_text(run.log);
     EXPECT_EQ(program.exit_code(), 0);
 }
 
@@ -133,8 +131,7 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
     ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
     EXPECT_EQ(saver_timeout(), 0);
-    double_escape(display);
-    ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+    ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log);
     EXPECT_EQ(program.exit_code(), 0);
     EXPECT_EQ(saver_timeout(), before);
     EXPECT_EQ(count_of(read_text(run.log), "keep_awake_clear() back to the plain state"), 1);
@@ -160,8 +157,7 @@ TEST(AppServicesEndToEnd, MonitorChangeReachesTheProgram)
     ASSERT_EQ(run_x_tool(display, {"xrandr", "--output", "screen", "--auto"}), 0);
     EXPECT_TRUE(log_shows(program, run.log, "Monitors changed: 1 monitor(s), desktop 1280 x 1024", 10))
         << read_text(run.log);
-    double_escape(display);
-    ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+    ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log);
     EXPECT_EQ(program.exit_code(), 0);
 }
 
@@ -205,8 +201,7 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         run_x_tool(display, {"xdotool", "mousemove", "200", "200"});
         run_x_tool(display, {"xdotool", "key", "ctrl+e"});
         ASSERT_TRUE(log_shows(program, run.log, "Edit mode", 10)) << read_text(run.log);
-        double_escape(display);
-        ASSERT_TRUE(program.wait(30)) << read_text(run.log);
+        ASSERT_TRUE(double_escape_until_end(program, display, 30)) << read_text(run.log);
         EXPECT_EQ(program.exit_code(), 0);
         const std::string text = read_text(run.log);
         EXPECT_EQ(count_of(text, "Environment saved"), c.saved ? 1 : 0) << text;
@@ -252,8 +247,7 @@ TEST(AppServicesEndToEnd, ScreenModeAskedAtStart)
         child_process program({binary()}, run.start, run.log, display);
         ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
         ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
-        double_escape(display);
-        ASSERT_TRUE(program.wait(20)) << read_text(run.log);
+        ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log);
         EXPECT_EQ(program.exit_code(), 0);
         EXPECT_EQ(count_of(read_text(run.log), c.line), 1) << read_text(run.log);
     }

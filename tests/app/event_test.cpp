@@ -137,6 +137,8 @@ protected:
         hub = new c_net();
         ASSERT_EQ(c_net::instance, hub);
         hub->running = true;
+        if (!with_link)
+            hub->link_delete(0);
         if (with_link) {
             c_net_link* link = hub->link_create(0);
             ASSERT_NE(link, nullptr);

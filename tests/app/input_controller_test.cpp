@@ -138,9 +138,11 @@ TEST_F(InputController, APassiveMotionLongAfterALeftReleaseMakesALeftPress)
         bool generate;
         std::vector<std::string> events;
     } cases[] = {
-        {0.0, true, {"mouse,move,50,60,1,0,0"}},  // just released: a stall of the test machine stays under 0.4 s
-        {0.4, true, {"mouse,move,50,60,1,0,0", "mouse,button,50,60,2,2,0"}},
-        {0.4, false, {"mouse,move,50,60,1,0,0"}},
+        // Released just now, and long ago (far from the 0.3 s on either
+        // side: a loaded machine may stall the call a while).
+        {0.0, true, {"mouse,move,50,60,1,0,0"}},
+        {1.0, true, {"mouse,move,50,60,1,0,0", "mouse,button,50,60,2,2,0"}},
+        {1.0, false, {"mouse,move,50,60,1,0,0"}},
     };
     for (const auto& c : cases) {
         mouse_motion_generate_click = c.generate;

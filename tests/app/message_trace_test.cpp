@@ -84,14 +84,21 @@ TEST(MessageTrace, LinesByMessage)
         print_callback_event(r.message, 0);
         EXPECT_EQ(last_line(), r.line);
     }
-    // The position record that lParam points to.
+    // A position record the caller holds.
     window_pos_record pos = {0, 0, 10, -20, 640, 480, 0};
-    print_callback_event(0x0046, (INT64)&pos);
+    print_callback_event_pos(0x0046, &pos);
     EXPECT_EQ(last_line(),
               "### VERBOSE-> print_callback_event() WM_WINDOWPOSCHANGING window pos is now 10 -20 with size 640 x 480.");
-    print_callback_event(0x0047, (INT64)&pos);
+    print_callback_event_pos(0x0047, &pos);
     EXPECT_EQ(last_line(),
               "### VERBOSE-> print_callback_event() WM_WINDOWPOSCHANGED window pos is now 10 -20 with size 640 x 480.");
+    // A value from a message is never an address: an invalid one (any X
+    // client may send it) prints the main window's rectangle, here none.
+    ASSERT_EQ(system_window::get_main_window(), nullptr);
+    for (INT64 bad : {INT64(1), INT64(-1), INT64(0x10), (INT64)&pos})
+        print_callback_event(0x0046, bad);
+    EXPECT_EQ(last_line(),
+              "### VERBOSE-> print_callback_event() WM_WINDOWPOSCHANGING window pos is now 0 0 with size 0 x 0.");
     testing::internal::GetCapturedStdout();
 }
 

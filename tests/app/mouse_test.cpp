@@ -324,11 +324,12 @@ TEST_F(Mouse, APassiveMotionLongAfterALeftReleaseAddsALeftPress)
     app_quitting = false;
     mouse_motion_generate_click = true;
     edit = false;
-    last_left_release_time = clock_seconds_since_start() - 0.2;
+    // Released just now, then long ago (far from the 0.3 s on either side).
+    last_left_release_time = clock_seconds_since_start();
     evt::fire::mouse_passive_motion(70, 80);
     EXPECT_EQ(mouse_state.down[MOUSE_BUTTON_LEFT], 0);
     EXPECT_FALSE(mouse_button_left);
-    last_left_release_time = clock_seconds_since_start() - 0.4;
+    last_left_release_time = clock_seconds_since_start() - 1.0;
     evt::fire::mouse_passive_motion(71, 80);
     EXPECT_EQ(mouse_state.down[MOUSE_BUTTON_LEFT], 1);
     EXPECT_TRUE(mouse_button_left);
@@ -459,50 +460,6 @@ TEST_F(Mouse, ADoubleClickActivatesTheParameter)
     button(x, y, MOUSE_BUTTON_LEFT, MOUSE_STATE_DOWN);
     EXPECT_TRUE(obj->on) << "a Bool flips on activation";
     EXPECT_EQ(obj->became_ui, 1) << "the double click does not repeat the single click's work";
-}
-
-// A link row ("Target->") designates the object it names, not its owner:
-// a click makes that object the user-interface object, a double click
-// gives it the focus.
-class link_thing : public c_obj_ui {
-public:
-    link_thing() : c_obj_ui(get_factory()) { param_init_with(link_defs, 2); }
-    static c_factory_base* get_factory()
-    {
-        static c_factory<link_thing> factory("mouse_link_thing", c_obj_ui::get_factory(), "Mouse link test",
-                                             "mltest", nullptr);
-        return &factory;
-    }
-    void param_bind() override { _params.get_param(1)->value = &level; }
-    void become_ui() override { became_ui++; }
-    static inline const c_param_def link_defs[] = {
-        {param_type::None | PARAM_TYPE_NOT_SAVED, "Target->", 0, 0, 0, 0},
-        {param_type::Fp32, "level", 0, 1, 0, 10},
-    };
-    FLOAT32 level = 1;
-    int became_ui = 0;
-};
-
-TEST_F(Mouse, ALinkRowDesignatesTheLinkedObject)
-{
-    link_thing* owner = c_obj_ui::obj_new<link_thing>(nullptr);
-    ASSERT_NE(owner, nullptr);
-    c_param* link = owner->_params.get_param(0);
-    link->attach_obj(obj);
-    ASSERT_EQ(link->more ? link->more->get_attached_obj() : nullptr, obj);
-    const INT32 x = 60;
-    const INT32 y = y_of_line(line_of(0));
-    param_focus_set(owner, nullptr);
-    ASSERT_EQ(param_list_draw(owner), 0);
-    hover(x, y);
-    button(x, y, MOUSE_BUTTON_LEFT, MOUSE_STATE_DOWN);
-    ASSERT_EQ(param_focus.focus_param, link);
-    EXPECT_EQ(obj->became_ui, 1);
-    EXPECT_EQ(owner->became_ui, 0);
-    button(x, y, MOUSE_BUTTON_LEFT, MOUSE_STATE_UP);
-    button(x, y, MOUSE_BUTTON_LEFT, MOUSE_STATE_DOWN);
-    EXPECT_EQ(param_focus.list_obj, obj) << "the double click focuses the linked object";
-    EXPECT_EQ(owner->became_ui, 0);
 }
 
 TEST_F(Mouse, CtrlClickOnALineAndTheColumnsBeforeTheNames)

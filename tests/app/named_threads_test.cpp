@@ -167,6 +167,16 @@ TEST(NamedProcesses, KillOfAnUnknownNamePrintsOneError)
     EXPECT_EQ(probe.lines(), std::vector<std::string>{"!!! ERR-> can't find and kill process " + name});
 }
 
+TEST(NamedProcesses, KillOfTheUnknownNameIsRefused)
+{
+    // "<unknown>" stands for every process whose name can't be read; it may
+    // be found, but it is never a process to kill.
+    print_probe probe;
+    EXPECT_EQ(process_kill_by_name("<unknown>"), -1);
+    EXPECT_EQ(probe.lines(), std::vector<std::string>{"!!! ERR-> process_kill_by_name() refused for <unknown>: it "
+                                                      "names no process"});
+}
+
 TEST(NamedProcesses, KillRefusesIdsThatNameGroups)
 {
     // 0 and ids past 2^31 would reach process groups or every process.

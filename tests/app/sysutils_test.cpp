@@ -456,8 +456,8 @@ TEST_F(CursorTest, MessagesAndApply)
 
     // The position in the window.
     cursor_position_update();
-    EXPECT_EQ(cursor_client_x, cursor_screen_x);
-    EXPECT_EQ(cursor_client_y, cursor_screen_y);
+    EXPECT_EQ(cursor_client_x.load(), cursor_screen_x.load());
+    EXPECT_EQ(cursor_client_y.load(), cursor_screen_y.load());
 
     cursor_apply(nullptr);
     EXPECT_EQ(cursor_applied_window.load(), nullptr);

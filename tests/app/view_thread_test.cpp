@@ -427,3 +427,41 @@ TEST(WindowThread, NodeRoutesItsWindowThroughTheFilter)
     EXPECT_EQ(system_window_proc_get(window), &system_event_handler::default_proc);
     EXPECT_EQ(system_event_handler::find(window), nullptr);
 }
+
+// The window thread's watch for a stuck view thread: the quit gestures
+// (Escape twice, or the window's close) left unanswered for the limit end
+// the process; a view thread that moves on answers them.
+TEST(WindowThread, StuckViewWatch)
+{
+    constexpr INT64 MS = 1000000;
+    const INT64 limit = VIEW_ANSWER_LIMIT_MS * MS;
+    struct watch_case {
+        const char* name;
+        std::vector<bool> gestures;  // true Escape, false close; all at time 0
+        INT64 at;                    // when the watch is asked
+        bool view_moves;             // the view thread's passes change before
+        bool stuck;
+    };
+    const watch_case cases[] = {
+        {"nothing asked", {}, 10 * limit, false, false},
+        {"one Escape", {true}, limit, false, false},
+        {"two Escapes, before the limit", {true, true}, limit - MS, false, false},
+        {"two Escapes, at the limit", {true, true}, limit, false, true},
+        {"a close, at the limit", {false}, limit, false, true},
+        {"two Escapes answered", {true, true}, 2 * limit, true, false},
+    };
+    for (const watch_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_answer_watch watch;
+        const UINT64 passes = 41;
+        for (bool escape : c.gestures)
+            watch.gesture(escape, passes, 1000 * MS);
+        EXPECT_EQ(watch.stuck(c.view_moves ? passes + 1 : passes, 1000 * MS + c.at), c.stuck);
+    }
+    // Gestures spread over a moving view thread never add up.
+    view_answer_watch watch;
+    watch.gesture(true, 1, 0);
+    watch.gesture(true, 2, 100 * MS);
+    EXPECT_FALSE(watch.stuck(2, 100 * MS + limit - MS));
+    EXPECT_FALSE(watch.stuck(2, 100 * MS + limit)) << "one Escape since the view last moved";
+}

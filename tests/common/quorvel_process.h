@@ -239,4 +239,18 @@ inline void double_escape(const std::string& display, int x = 200, int y = 200)
     run_x_tool(display, {"xdotool", "key", "Escape"});
 }
 
+// Escape twice until the program ends, within `seconds`: on a loaded
+// machine a key sent while the view thread is busy may come too late to
+// pair with the other, so the pair is sent again every few seconds.
+inline bool double_escape_until_end(child_process& program, const std::string& display, double seconds,
+                                    int x = 200, int y = 200)
+{
+    for (double waited = 0; waited < seconds; waited += 5) {
+        double_escape(display, x, y);
+        if (program.wait(5))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace qvk_e2e

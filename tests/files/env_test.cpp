@@ -592,3 +592,21 @@ TEST_F(EnvSequence, DeleteAllObjsNamesTheClassesWithoutInstances)
     // The application object stays for the teardown.
     EXPECT_NE(first("app"), nullptr);
 }
+
+// A file of the environment that can't be written (a folder stands in its
+// place): the save says so once, and never "Environment saved".
+TEST_F(EnvSequence, SaveReportsAFileThatCanNotBeWritten)
+{
+    start_full();
+    qvk_env::load(nullptr);
+    o_str pool_path(def_.c_str());
+    c_dir_pool::instance->set_entry("def", &pool_path, -1);
+    std::filesystem::create_directories(user_ + "/default.pref");
+    print_probe probe;
+    qvk_env::save(nullptr);
+    EXPECT_FALSE(probe.has("Environment saved"));
+    EXPECT_EQ(probe.count("qvk_env::save() the environment is not saved whole"), 1);
+    EXPECT_TRUE(probe.has("could not be written, the first \"" + user_ + "/default.pref\""));
+    // The other files were still written.
+    EXPECT_TRUE(std::filesystem::exists(user_ + "/default.pref_start"));
+}

@@ -188,6 +188,32 @@ TEST(FileIo, VirtualFileModeServesTheBundle)
     EXPECT_TRUE(reader.owns_buffer());
 }
 
+TEST(FileIo, BundleReadWithAMaximumEndsWithAZero)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(folder.ok());
+    folder.write("bundle.txt", "//QVK::set_filename_relative\n//QVK::filename n.txt\n12345 678\n");
+    c_file::open_vfile_load(o_str(folder.path("bundle.txt").c_str()));
+    ASSERT_TRUE(vfile_on);
+    const o_str name(folder.path("n.txt").c_str());
+    c_file_io reader;
+    ASSERT_EQ(reader.read_file(name, 2), 0);
+    // A copy of its own, so that a number stops at the limit.
+    EXPECT_TRUE(reader.owns_buffer());
+    EXPECT_EQ(reader.length, 2);
+    EXPECT_EQ(reader.data[2], 0);
+    EXPECT_EQ(reader.get_int(), 12);
+    EXPECT_STREQ(reader.name.c_str(), name.c_str());
+    // The bundle's text is left as it was.
+    const vfile_entry* entry = c_file::vfile_find(name.c_str());
+    EXPECT_EQ(std::string(entry->data, entry->size), "12345 678\n");
+    // Without a maximum below its size, the entry is served in place.
+    ASSERT_EQ(reader.read_file(name, 100), 0);
+    EXPECT_EQ(reader.data, entry->data);
+    EXPECT_EQ(reader.get_int(), 12345);
+    c_file::close_vfile();
+}
+
 TEST(FileIo, SetDataAndDealloc)
 {
     c_file_io reader;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "base/print_probe.h"
 #include "files/file.h"
 #include "files/files_async.h"
+#include "files/vfile.h"
 #include "files/scratch_folder.h"
 #include "platform/thread_id.h"
 
@@ -141,6 +143,90 @@ TEST_P(FilesAsync, MissingFileIsReportedAndTheWorkerGoesOn)
     EXPECT_EQ(got[1].status, 0);
     EXPECT_EQ(got[1].content, "after");
     EXPECT_TRUE(probe.has("c_file_io::read_file() can't read " + folder.path("missing.txt")));
+    reader.stop();
+}
+
+// Holds the worker in the hook of request 0 until opened, so that the test
+// changes things between a request and its read.
+class gated_reader {
+public:
+    explicit gated_reader(c_files_async& reader)
+    {
+        reader.on_read = [this](INT32 value, c_file_io& file, INT32 status) {
+            std::unique_lock<std::mutex> hold(lock_);
+            if (value == 0) {
+                cond_.wait(hold, [this] { return open_; });
+                return;
+            }
+            got_.push_back({value, status, file.name.c_str(),
+                            file.data ? std::string(file.data, static_cast<size_t>(file.length)) : std::string(),
+                            std::this_thread::get_id(), 0});
+            cond_.notify_all();
+        };
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        open_ = true;
+        cond_.notify_all();
+    }
+    bool wait_for(size_t n)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        return cond_.wait_for(hold, std::chrono::seconds(5), [&] { return got_.size() >= n; });
+    }
+    std::vector<delivery> got()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return got_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable cond_;
+    bool open_ = false;
+    std::vector<delivery> got_;
+};
+
+TEST_P(FilesAsync, RelativeNameIsTheCallersFolderAtTheRequest)
+{
+    folder.write("gate.txt", "gate");
+    folder.write("rel.txt", "relative");
+    c_files_async reader;
+    gated_reader gate(reader);
+    reader.add(0, folder.path("gate.txt").c_str());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    reader.add(1, "rel.txt");
+    std::filesystem::current_path(before);
+    gate.open();
+    ASSERT_TRUE(gate.wait_for(1));
+    std::vector<delivery> got = gate.got();
+    EXPECT_EQ(got[0].status, 0);
+    EXPECT_EQ(got[0].content, "relative");
+    // The name handed back is the absolute one.
+    EXPECT_EQ(std::filesystem::path(got[0].name), std::filesystem::canonical(folder.path("rel.txt")));
+    reader.stop();
+}
+
+TEST_P(FilesAsync, BundleFileIsCopiedAtTheRequest)
+{
+    folder.write("set.vfile", "//QVK::set_filename_relative\n//QVK::filename gate.txt\ngate\n"
+                              "//QVK::filename in.txt\nin the bundle\n");
+    c_file::open_vfile_load(o_str(folder.path("set.vfile").c_str()));
+    ASSERT_TRUE(vfile_on);
+    c_files_async reader;
+    gated_reader gate(reader);
+    reader.add(0, folder.path("gate.txt").c_str());
+    reader.add(1, folder.path("in.txt").c_str());
+    // The bundle is gone before the worker reads.
+    c_file::close_vfile();
+    gate.open();
+    ASSERT_TRUE(gate.wait_for(1));
+    std::vector<delivery> got = gate.got();
+    EXPECT_EQ(got[0].status, 0);
+    EXPECT_EQ(got[0].content, "in the bundle\n");
+    EXPECT_EQ(got[0].name, folder.path("in.txt"));
     reader.stop();
 }
 

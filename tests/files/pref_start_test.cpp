@@ -250,7 +250,9 @@ TEST_F(PrefStartTest, FirstStartWithoutFile)
 TEST_F(PrefStartTest, DefaultActionSwitchesDevicesOnAndAsksCore31)
 {
     pref->param_set_to_def();
-    for (const row* r : select(expected_rows(), kind::value)) {
+    // The rows live as long as the loop reads them.
+    const auto rows = expected_rows();
+    for (const row* r : select(rows, kind::value)) {
         if (r->type != param_type::Bool)
             continue;
         SCOPED_TRACE(r->name);

@@ -179,8 +179,11 @@ TEST_P(QuitSave, SavesOnlyWhenAskedAndAllowed)
         c_net* net = new c_net();
         net->master = c.net == 1;
     }
+    print_probe probe;
     stop::quit(false, c.save, false, false);
     EXPECT_EQ(saved(), c.saved);
+    EXPECT_EQ(probe.has("stop::quit() this instance is not the network master: the environment is not saved"),
+              c.net == 2);
     EXPECT_FALSE(qvk_env::alive());
     EXPECT_EQ(ends(), std::vector<int>{0});
     EXPECT_TRUE(box_texts().empty());
@@ -351,5 +354,67 @@ TEST_F(QuitScript, ExitEndsWithoutSaving)
     EXPECT_EQ(run_lua("os_test.exit(0, 0)"), "");
     EXPECT_FALSE(saved());
     EXPECT_EQ(exit_.count, 1);
+    EXPECT_EQ(ends(), std::vector<int>{0});
+}
+
+// ---------------------------------------------------------------- quits at a loop's top
+
+// While a loop carries out quits at its top, a quit asked from a script is
+// only recorded: the script goes on to its end with the environment alive;
+// the loop's top then runs the whole path once, with the first request's
+// arguments.
+TEST_F(QuitScript, AQuitFromAScriptRunsAfterTheScriptAtTheLoopTop)
+{
+    stop::quit_at_loop_top = true;
+    EXPECT_EQ(run_lua("os_test.quit(false, true, false, false)\n"
+                      "AFTER = tostring(qvk ~= nil)\n"
+                      "os_test.quit(false, false, false, false)"),
+              "");
+    EXPECT_EQ(lua_global_text("AFTER"), "true");
+    EXPECT_TRUE(qvk_env::alive());
+    EXPECT_TRUE(stop::quit_pending());
+    EXPECT_TRUE(ends().empty());
+    EXPECT_EQ(exit_.count, 0);
+
+    EXPECT_TRUE(stop::quit_pending_run());
+    EXPECT_FALSE(qvk_env::alive());
+    EXPECT_TRUE(saved()) << "the first request (save) stands";
+    EXPECT_EQ(ends(), std::vector<int>{0});
+    EXPECT_EQ(exit_.count, 1);
+    EXPECT_FALSE(stop::quit_pending());
+    EXPECT_FALSE(stop::quit_pending_run()) << "nothing left to run";
+    stop::quit_at_loop_top = false;
+}
+
+// A recorded quit whose confirmation is declined changes nothing, and the
+// loop goes on recording later requests.
+TEST_F(Quit, ADeclinedRecordedQuitLeavesTheLoopRecording)
+{
+    stop::quit_at_loop_top = true;
+    stop::quit(true, true, false, false);
+    ASSERT_TRUE(stop::quit_pending());
+    box_answer() = BOX_RESULT_CANCEL;
+    EXPECT_FALSE(stop::quit_pending_run());
+    box_answer() = 0;
+    EXPECT_TRUE(qvk_env::alive());
+    EXPECT_TRUE(ends().empty());
+    EXPECT_TRUE(stop::quit_at_loop_top.load());
+    stop::quit(false, false, false, false);
+    EXPECT_TRUE(stop::quit_pending());
+    EXPECT_TRUE(stop::quit_pending_run());
+    EXPECT_EQ(ends(), std::vector<int>{0});
+    stop::quit_at_loop_top = false;
+}
+
+// A request made from any thread (a signal) waits for the loop whatever the
+// loop's flag says.
+TEST_F(Quit, ARequestWaitsForTheLoop)
+{
+    stop::quit_request(false, false, false, false);
+    EXPECT_TRUE(stop::quit_pending());
+    EXPECT_TRUE(qvk_env::alive());
+    EXPECT_TRUE(stop::quit_pending_run());
+    EXPECT_FALSE(qvk_env::alive());
+    EXPECT_FALSE(saved());
     EXPECT_EQ(ends(), std::vector<int>{0});
 }

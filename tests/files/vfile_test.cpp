@@ -134,6 +134,60 @@ TEST_F(VfileTest, WholeSetOfFilesRoundTripsByteForByte)
     EXPECT_FALSE(c_file::is_exist("pack/x"));
 }
 
+TEST_F(VfileTest, FileThatWouldNotReadBackWholeIsRefused)
+{
+    const std::vector<std::pair<std::string, std::string>> kept = {
+        {"first.txt", "one\n"},
+        {"partial.txt", "//QVK: is cut here, /QVK::filename\n"},
+        {"slashes.txt", "a ///QVK::filename b\n"},
+        {"last.txt", "end"},
+    };
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"inside.txt", "text\n//QVK::filename evil.txt\nmore\n"},
+        {"keyword.txt", "//QVK::set_filename_relative\n"},
+        {"slash_end.txt", "path/"},
+    };
+    c_file::open_vfile_save(o_str("pack/set.vfile"));
+    ASSERT_TRUE(vfile_on);
+    std::string expected = "//QVK::set_filename_relative\n";
+    for (size_t i = 0; i < kept.size(); i++) {
+        save_file("pack/" + kept[i].first, kept[i].second);
+        expected += "//QVK::filename " + kept[i].first + "\n" + kept[i].second;
+        if (i < refused.size()) {
+            const auto& [name, content] = refused[i];
+            FILE* stream = c_file::fopen_by_name(("pack/" + name).c_str(), "wb");
+            ASSERT_NE(stream, nullptr);
+            ASSERT_EQ(c_file::FWRITE(content.data(), content.size(), stream), QVK_OK);
+            print_probe probe;
+            EXPECT_EQ(c_file::FCLOSE(stream), ERR_ANY) << name;
+            EXPECT_TRUE(probe.has("c_file::FCLOSE() " + name)) << name;
+            EXPECT_TRUE(probe.has("not written to the bundle")) << name;
+        }
+    }
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("pack/set.vfile"), expected);
+
+    c_file::open_vfile_load(o_str("pack/set.vfile"));
+    ASSERT_TRUE(vfile_on);
+    EXPECT_EQ(c_file::vfile_count(), (INT32)kept.size());
+    for (auto& [name, content] : kept)
+        EXPECT_EQ(held("pack/" + name), content) << name;
+    for (auto& [name, content] : refused)
+        EXPECT_EQ(held("pack/" + name), "<absent>") << name;
+    c_file::close_vfile();
+}
+
+TEST_F(VfileTest, FileLeftOpenGoesInWhenTheBundleEnds)
+{
+    c_file::open_vfile_save(o_str("open.vfile"));
+    FILE* stream = c_file::fopen_by_name("a", "wt");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(c_file::FWRITE("A", 1, stream), QVK_OK);
+    save_file("b", "B");
+    c_file::close_vfile();
+    EXPECT_EQ(read_bytes("open.vfile"), "//QVK::set_filename_relative\n//QVK::filename b\nB//QVK::filename a\nA");
+}
+
 TEST_F(VfileTest, HandWrittenBundle)
 {
     load("hand.vfile",
@@ -291,10 +345,13 @@ TEST_F(VfileTest, ReadsAndClosesWhileSaving)
         EXPECT_EQ(c_file::fopen_by_name("real.txt", "rt"), vfile_stream);
         EXPECT_TRUE(probe.has("try to read directly non existing real.txt in group mode"));
     }
-    // The bundle stays open across its files' closes.
+    // The bundle stays open across its files' closes; a file of it is a
+    // stream of its own until it is closed.
     FILE* stream = c_file::fopen_by_name("a", "wt");
-    ASSERT_EQ(stream, vfile_stream);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_NE(stream, vfile_stream);
     EXPECT_EQ(c_file::FCLOSE(stream), QVK_OK);
+    EXPECT_NE(vfile_stream, nullptr);
     save_file("b", "B");
     // A stream of a real file is closed.
     EXPECT_EQ(c_file::FCLOSE(real), QVK_OK);

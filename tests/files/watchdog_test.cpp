@@ -188,6 +188,7 @@ TEST_F(WatchdogTest, NetSendOutOfRangePrintsAndGoesOn)
         EXPECT_EQ(probe.count(expected), 2) << index;
     }
     // A link that does not exist gives the same line.
+    net->link_delete(4);
     print_probe probe;
     EXPECT_EQ(lua_run(L, "watchdog.net_send(4, 'x')"), "");
     EXPECT_TRUE(probe.has("c_net::sendto() link_index 4 is out of range or net_link is null"));

@@ -185,14 +185,21 @@ TEST(ImageEndToEnd, MasterRowsLoadAndSaveWithTheEnvironment)
     ASSERT_TRUE(window_up(server.name())) << read_text(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // CTRL+S over the window saves the environment.
-    EXPECT_EQ(xdotool(server.name(), "mousemove 200 200"), 0);
-    EXPECT_EQ(xdotool(server.name(), "key ctrl+s"), 0);
-    // The program writes the rows in the order of its table (ours had
-    // another order) and only those away from their initial values.
+    // CTRL+S over the window saves the environment. Keys sent before the
+    // view thread's loop runs may be lost on a loaded machine: the key is
+    // sent again until the file is written.
     std::string saved;
     const auto t1 = std::chrono::steady_clock::now();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count() < 20) {
+    double last_key = -10;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count() < 30) {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        if (now - last_key > 3) {
+            EXPECT_EQ(xdotool(server.name(), "mousemove 200 200"), 0);
+            EXPECT_EQ(xdotool(server.name(), "key ctrl+s"), 0);
+            last_key = now;
+        }
+        // The program writes the rows in the order of its table (ours had
+        // another order) and only those away from their initial values.
         saved = read_text(master_file);
         if (saved.find("\"FreeImage\"") != std::string::npos)
             break;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "base/print_probe.h"
@@ -248,4 +251,58 @@ TEST_F(LuaCall, WrapperStack)
         EXPECT_EQ(lua_wrap_stack_depth(), 1);
     }
     EXPECT_EQ(lua_wrap_stack_depth(), 0);
+}
+
+// The same error every frame: printed once in full, then counted; the count
+// is told at most once a second and before a different error, which is
+// printed in full. Every error still counts in the master.
+TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
+{
+    print_probe probe;
+    const auto t0 = std::chrono::steady_clock::now();
+    int calls = 0;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(2300)) {
+        ASSERT_EQ(call_chunk("error('every frame')", "flood.lua"), LUA_ERRRUN);
+        report("flood.lua");
+        calls++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(probe.count("every frame"), 1);
+    EXPECT_EQ(probe.count("ERROR flood.lua : runtime error"), 1);
+    EXPECT_EQ(probe.count("Lua pcall Failed"), 1);
+    const int notes = probe.count("(repeated ");
+    EXPECT_GE(notes, 1);
+    EXPECT_LE(notes, 3) << "at most once a second";
+    EXPECT_EQ(master->error_total, calls);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // Another error: the count so far, then the new one in full.
+    ASSERT_EQ(call_chunk("error('something else')", "flood.lua"), LUA_ERRRUN);
+    report("flood.lua");
+    EXPECT_EQ(probe.count("something else"), 1);
+    EXPECT_EQ(probe.count("Lua pcall Failed"), 2);
+    int counted = 0;
+    for (const std::string& line : probe.lines()) {
+        const size_t at = line.find("(repeated ");
+        if (at != std::string::npos)
+            counted += std::atoi(line.c_str() + at + 10);
+    }
+    EXPECT_EQ(counted, calls - 1) << "every repeat is told";
+    // The first error again is new again.
+    ASSERT_EQ(call_chunk("error('every frame')", "flood.lua"), LUA_ERRRUN);
+    report("flood.lua");
+    EXPECT_EQ(probe.count("every frame"), 2);
+}
+
+// A script read from a file is named after its file: its errors show the
+// path and the line.
+TEST_F(LuaCall, ScriptFileErrorsNameTheFile)
+{
+    print_probe probe;
+    ASSERT_EQ(call_chunk("\nerror('in a file')", "@/scripts/show/a.lua"), LUA_ERRRUN);
+    lua_traceback_text();
+    EXPECT_STREQ(lua_error_file(), "/scripts/show/a.lua");
+    EXPECT_EQ(lua_error_line(), 2);
+    report("PCALL");
+    EXPECT_TRUE(probe.has("/scripts/show/a.lua:2: in a file"));
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lua/lua_call.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "object/object_model_fixture.h"
@@ -106,6 +107,7 @@ protected:
     void SetUp() override
     {
         object_model_start();
+        lua_error_flood_reset();
         ASSERT_TRUE(lua_state_init());
         L = lua_state;
         master = new c_lua_master();

@@ -6,6 +6,7 @@
 
 #include "../base/print_probe.h"
 #include "gol/shader/shading.h"
+#include "lua/lua_array.h"
 #include "lua/lua_register.h"
 #include "lua/lua_shading.h"
 #include "lua_fixture.h"
@@ -57,7 +58,7 @@ protected:
     void push_float_array(INT32 count, FLOAT32 base)
     {
         struct holder {
-            lua_float_array_view view;
+            lua_array view;
             FLOAT32 values[32];
         };
         holder* array = static_cast<holder*>(lua_newuserdata(L, sizeof(holder)));

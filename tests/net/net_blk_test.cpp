@@ -67,7 +67,9 @@ protected:
     {
         hub.active = true;
         hub.host_id = 2;
+        hub.MaxMsp_block_with_leading_zero = false;
         link = hub.link_create(0);
+        link->dst_ip = "localhost";
         net_blk_lost_table_reset();
     }
 
@@ -268,7 +270,7 @@ TEST_F(NetBlk, OnlyAllowedPeersAreReadAndARefusalIsLoggedOnce)
     EXPECT_TRUE(read(b, "192.0.2.1").valid);
     EXPECT_EQ(blk.sender, "192.0.2.1");
     // No link at the index: nothing.
-    blk.read(5, b.data(), (INT32)b.size(), "127.0.0.1");
+    blk.read(c_net::LINK_NB, b.data(), (INT32)b.size(), "127.0.0.1");
     EXPECT_FALSE(blk.valid);
 }
 
@@ -472,6 +474,7 @@ TEST_F(NetBlk, TcpLinksReceiveBlocks)
     c_sock server;
     ASSERT_EQ(server.listen(0), 0);
     c_net_link* caller = hub.link_create(1);
+    caller->dst_ip = "localhost";
     caller->tcp = true;
     caller->call = true;
     caller->dst_ip = "127.0.0.1";

@@ -197,6 +197,7 @@ TEST_F(RemoteLog, LocalOnlyPrintsSendNothing)
 
 TEST_F(RemoteLog, MissingLinkIsReportedLocallyOnce)
 {
+    net->link_delete(5);
     print_net_dst = 5;   // no link there
     CaptureStdout();
     int count = print_history_count();
@@ -241,6 +242,7 @@ TEST_F(RemoteLog, LinkWithoutSocketSendsNothing)
 
 TEST_F(RemoteLog, HubSendtoChecksItsLinkIndex)
 {
+    net->link_delete(4);
     const int rows[] = {-1, 17, 4};
     CaptureStdout();
     for (int index : rows) {

@@ -479,6 +479,7 @@ TEST_F(command_test, a_missing_command_link_is_reported)
     hub_scope hub;
     hub->running = true;
     hub->remote = true;
+    hub->link_delete(4);
     struct row {
         INT32 link;
         std::string error;

@@ -605,15 +605,16 @@ TEST_F(obj_lookup, script_file_names)
         EXPECT_STREQ(result_name.c_str(), r.result_name) << r.key;
     }
 
-    // An absolute file name is the result, whatever the key.
+    // An absolute file name is the result and the script's name, whatever
+    // the key (the name is what its errors are reported under).
     for (const char* absolute : {"/srv/scripts/x.lua", "//server/share/x.lua", "C:/scripts/x.lua"}) {
         for (const char* key : {"shows/a.look", ""}) {
             obj->_name.set(key);
             o_str result;
-            o_str result_name("untouched");
+            o_str result_name("old");
             EXPECT_TRUE(obj->make_script_filename(result, absolute, "lua", &result_name));
             EXPECT_STREQ(result.c_str(), absolute);
-            EXPECT_STREQ(result_name.c_str(), "untouched");
+            EXPECT_STREQ(result_name.c_str(), absolute);
         }
     }
     EXPECT_EQ(fname_stack_depth(), 0) << "temporary names are released";

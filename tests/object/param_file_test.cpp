@@ -3,9 +3,11 @@
 // sub-object files, the bundle mode and the writer's size limit.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <locale.h>
 
 #include "base/print_probe.h"
 #include "file_test_fixture.h"
@@ -293,6 +295,65 @@ TEST_F(ParamFile, MissingFileGivesTheReadersCode)
     print_probe probe;
     EXPECT_EQ(load(o, "missing.ftypes"), -1);
     EXPECT_TRUE(probe.has("missing.ftypes don't exist"));
+}
+
+TEST_F(ParamFile, FileOverTheSizeLimitIsRefusedWhole)
+{
+    // The statements come first; a comment line pads the file to its size.
+    const std::string head = std::string(CLASS) + " ( Version 0 )\n\t{\n\tcount = 5 ;\n\t// ";
+    const std::string tail = "\n\tvalue_40 = 2.5 ;\n\t}\n";
+    for (INT64 size : {PARAM_FILE_SIZE_MAX, PARAM_FILE_SIZE_MAX + 1}) {
+        std::string text = head;
+        text.append((size_t)(size - (INT64)head.size() - (INT64)tail.size()), 'x');
+        text += tail;
+        ASSERT_EQ((INT64)text.size(), size);
+        write("big.ftypes", text);
+        all_types_obj* o = make();
+        print_probe probe;
+        if (size <= PARAM_FILE_SIZE_MAX) {
+            EXPECT_EQ(load(o, "big.ftypes"), 0);
+            EXPECT_EQ(o->count, 5);
+            EXPECT_EQ(o->value_40, 2.5f);
+            EXPECT_FALSE(probe.has("not read"));
+        } else {
+            EXPECT_EQ(load(o, "big.ftypes"), -1);
+            EXPECT_TRUE(probe.has("param_list_load() big.ftypes is larger than 8388608 bytes, not read"));
+            EXPECT_EQ(o->count, 0);
+            EXPECT_EQ(o->value_40, 0.0f);
+            // The header reader refuses it the same way.
+            INT32 version = -1;
+            EXPECT_EQ(param_list_read_header(at("big.ftypes").c_str(), nullptr, &version), -1);
+        }
+        delete o;
+    }
+}
+
+// A script may set a decimal-comma locale for the whole process (Lua's
+// os.setlocale): files keep the decimal point both ways.
+TEST_F(ParamFile, NumbersStayInTheCLocaleWhateverTheProcessLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    char probe_text[16];
+    std::snprintf(probe_text, sizeof probe_text, "%g", 2.5);
+    all_types_obj* o = make();
+    o->value_40 = 2.5f;
+    o->scale = -0.125;
+    const INT32 saved = save(o, "l.ftypes");
+    all_types_obj* back = make();
+    const INT32 loaded = load(back, "l.ftypes");
+    c_param* p = back->_params.get_param(3);  // value_40
+    const INT32 set = c_param::set_value_from_str(p, "1.75");
+    std::setlocale(LC_ALL, before.c_str());
+
+    EXPECT_STREQ(probe_text, "2,5");  // the locale is really in force
+    ASSERT_EQ(saved, 0);
+    EXPECT_EQ(read("l.ftypes"), "file_test_types ( Version 0 )\n\t{\n\tvalue_40 = 2.5 ;\n\tscale = -0.125 ;\n\t}\n");
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(back->scale, -0.125);
+    EXPECT_EQ(set, QVK_OK);
+    EXPECT_EQ(back->value_40, 1.75f);
 }
 
 TEST_F(ParamFile, ReaderIsLenient)
@@ -746,3 +807,58 @@ TEST_F(ParamFile, BundleModeWritesAndReadsParameterFiles)
 }
 
 }  // namespace
+
+// Values a file gives that are out of the row's range or not of its kind:
+// clamped (or read) as before, and each reported once, naming the row, the
+// text read and the value used. Values the writer wrote load silently.
+TEST_F(ParamFile, OutOfRangeOrWrongKindValuesAreReported)
+{
+    struct row {
+        C_PCHAR body;
+        C_PCHAR warning;  // null: no warning
+    };
+    const row rows[] = {
+        {"count = 5000 ;\n\t", "row \"count\" of "},
+        {"count = 12abc ;\n\t", "read \"12abc\", used 12"},
+        {"count = -1000 ;\n\t", nullptr},
+        {"big = -1 ;\n\t", "row \"big\" of "},
+        {"on = maybe ;\n\t", "read \"maybe\", used Off"},
+        {"on = OFF ;\n\t", nullptr},
+        {"value_40 = 1e31 ;\n\t", "used 1e+30"},
+        {"value_40 = 2.5 ;\n\t", nullptr},
+        {"scale = many ;\n\t", "read \"many\", used 0"},
+        {"flags = 0xFF ;\n\t", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.body);
+        all_types_obj* o = make();
+        print_probe probe;
+        EXPECT_EQ(load_body(o, r.body), 0);
+        const int warnings = probe.count("c_param::set_value_from_str() row ");
+        if (r.warning) {
+            EXPECT_EQ(warnings, 1);
+            EXPECT_EQ(probe.count(r.warning), 1);
+        } else {
+            EXPECT_EQ(warnings, 0);
+        }
+        delete o;
+    }
+    EXPECT_EQ(make()->count, 0);
+
+    // What the writer writes loads without a word.
+    all_types_obj* o = make();
+    o->count = -7;
+    o->big = 4000000000u;
+    o->on = true;
+    o->value_40 = 0.1f;
+    o->scale = 1.0 / 3.0;
+    o->when = 62.5f;
+    o->flags = 0xF0F0u;
+    ASSERT_EQ(save(o, at("round.ftypes").c_str()), 0);
+    all_types_obj* back = make();
+    print_probe probe;
+    ASSERT_EQ(load(back, at("round.ftypes").c_str()), 0);
+    EXPECT_EQ(probe.count("c_param::set_value_from_str() row "), 0);
+    EXPECT_EQ(back->count, -7);
+    EXPECT_EQ(back->value_40, 0.1f);
+}

@@ -698,19 +698,24 @@ TEST_F(ListDisplay, ConnectionSubLines)
     EXPECT_EQ(pick(obj, 5), obj->p(MOTION));
     EXPECT_EQ(param_focus.pick_obj, obj);
 
-    // Lines of a trax's parameters are drawn in class 8 (7 when inactive).
+    // Lines of a trax's parameters are drawn in class 8 (7 when inactive;
+    // a new trax is inactive).
+    EXPECT_EQ(rec(2).pieces[0].color_class, 7);
+    t1->_active = 1;
+    draw(obj);
     EXPECT_EQ(rec(2).pieces[0].color_class, 8);
     t1->_active = 0;
     draw(obj);
     EXPECT_EQ(rec(2).pieces[0].color_class, 7);
 
-    // Opened, a trax header shows its parameters.
+    // Opened, a trax header shows its parameters: three rows and its seven
+    // closed groups.
     t1->get_param_header()->flags |= PARAM_OPEN;
     draw(obj);
-    EXPECT_EQ(param_list.line_count, 13);
+    EXPECT_EQ(param_list.line_count, 21);
     EXPECT_EQ(glyph(line(2), 2), Header_open);
     EXPECT_EQ(glyph(line(2), 3), Opened);
-    EXPECT_NE(line(3).find("output"), std::string::npos);
+    EXPECT_NE(line(3).find("Active"), std::string::npos);
     EXPECT_EQ(pick(obj, 5), t1->_params.get_param(1));
     EXPECT_EQ(param_focus.pick_obj, t1);
 }
@@ -733,14 +738,15 @@ TEST_F(ListDisplay, TraxListStates)
     output->flags |= PARAM_SHOW_OUTS;
     t2->get_param_header()->flags &= ~PARAM_OPEN;
     draw(t1);
-    ASSERT_EQ(param_list.line_count, 4);
+    // The header, the ten lines of its rows and groups, and the sub-line.
+    ASSERT_EQ(param_list.line_count, 12);
     EXPECT_EQ(glyph(line(2), 3), Trax);
 
     // Driven by its own trax: the header that opened it is not shown again.
     c_connex::remove(output->more->outs->front());
     ASSERT_EQ(c_connex::connect(t1, output, t1, nullptr), 0);
     draw(t1);
-    EXPECT_EQ(param_list.line_count, 3);
+    EXPECT_EQ(param_list.line_count, 11);
     EXPECT_EQ(glyph(line(1), 1), Node_open) << "it still has something opened";
 }
 

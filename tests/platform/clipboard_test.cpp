@@ -398,6 +398,17 @@ TEST_F(SystemClipboard, LargeTextInPiecesIsGathered)
     EXPECT_TRUE(out == text);
 }
 
+TEST_F(SystemClipboard, TextInPiecesPastTheLimitIsRefused)
+{
+    // The owner could send pieces without end: one byte past the limit ends
+    // the transfer.
+    const std::string text((size_t)CLIPBOARD_TEXT_MAX + 1, 'x');
+    peer->own({peer->utf8}, text, false, true, 1 << 20);
+    std::string out = "before";
+    EXPECT_EQ(system_clipboard_get_text(out), CLIPBOARD_TOO_LARGE);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(SystemClipboard, NoTextNoOwnerAndSilentOwners)
 {
     // An owner that offers no text form.

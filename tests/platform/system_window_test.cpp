@@ -17,6 +17,7 @@
 
 #include "base/print_probe.h"
 #include "files/file.h"
+#include "platform/monitors.h"
 #include "platform/system_window.h"
 
 // The application window on the X display (xvfb-run): creation, the modes,
@@ -211,6 +212,62 @@ TEST_F(SystemWindow, PlacementFileIsTheRawRecord)
     std::filesystem::remove(file());
     window->winpos_load();
     expect_rect(60, 70, 100, 50);
+}
+
+// A record that would leave the window out of sight is not applied: the
+// window keeps its place and one warning says why.
+TEST_F(SystemWindow, PlacementOutOfSightIsNotApplied)
+{
+    window->set_windowed(20, 30, 220, 130);
+    struct row {
+        INT32 record[11];
+        C_PCHAR why;
+    };
+    const row rows[] = {
+        {{44, 0, 0, -1, -1, -1, -1, 60, 70, 160, 120}, "it would hide the window (show command 0)"},
+        {{44, 0, 2, -1, -1, -1, -1, 60, 70, 160, 120}, "it would minimise the window"},
+        {{44, 0, 1, -1, -1, -1, -1, 5000, 5000, 5100, 5050}, "its rectangle lies off every monitor"},
+        {{44, 0, 1, -1, -1, -1, -1, -400, -300, -100, -10}, "its rectangle lies off every monitor"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.why);
+        write_bytes(file(), record_bytes(r.record));
+        print_probe probe;
+        window->winpos_load();
+        expect_rect(20, 30, 200, 100);
+        EXPECT_TRUE(window->is_visible());
+        EXPECT_EQ(probe.count("system_window::winpos_load() the saved window placement"), 1);
+        EXPECT_EQ(probe.count(r.why), 1);
+    }
+    // Partly on a monitor is in sight.
+    const INT32 partly[11] = {44, 0, 1, -1, -1, -1, -1, -50, -40, 150, 100};
+    write_bytes(file(), record_bytes(partly));
+    window->winpos_load();
+    expect_rect(-50, -40, 200, 140);
+}
+
+TEST(WindowPlacement, RefusalRows)
+{
+    monitor_list two;
+    two.set({monitor_record_make(0, 0, 1280, 1024), monitor_record_make(1280, 0, 800, 600)});
+    monitor_list none;
+    struct row {
+        UINT32 show;
+        INT32 left, top, right, bottom;
+        const monitor_list* monitors;
+        bool refused;
+    };
+    const row rows[] = {
+        {1, 10, 10, 100, 100, &two, false},  {3, 10, 10, 100, 100, &two, false},
+        {0, 10, 10, 100, 100, &two, true},   {2, 10, 10, 100, 100, &two, true},
+        {1, 1300, 10, 1400, 100, &two, false}, {1, 1300, 700, 1400, 800, &two, true},
+        {1, 1280, 0, 1280, 100, &two, true},  {1, 5000, 5000, 5100, 5100, &none, false},
+    };
+    for (const row& r : rows) {
+        window_placement_t record = {44, 0, r.show, -1, -1, -1, -1, r.left, r.top, r.right, r.bottom};
+        EXPECT_EQ(window_placement_refusal(record, *r.monitors) != nullptr, r.refused)
+            << r.show << " " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
 }
 
 TEST_F(SystemWindow, NothingSavedInFullScreen)

@@ -233,3 +233,66 @@ TEST(TreeEndToEnd, ShowModuleAndGroupDrawEveryFrameAndQuitCleanly)
     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1);
     EXPECT_NE(read_text(user + "/default.modules").find("module_index_end = 9"), std::string::npos);
 }
+
+// A show whose group holds one layer read from grpA/fx_a.layer with its own
+// colour and fog files: with the user's verbose_layer preference on, the
+// real program updates and draws the layer every frame, tells once that no
+// materials exist, and quits cleanly.
+TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
+{
+    ASSERT_TRUE(fs::exists(BINARY)) << BINARY;
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    scratch folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    std::error_code error;
+    fs::copy(RUN_FOLDER, start, fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    const std::string user = start + "/QVKKernel/Dev/QVKUser/user";
+
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tverbose_layer = ON ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_color = ON ;\n\tuse_fog = Owner ;\n"
+               "\tcomment = \"the first layer\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.colt", "color ( Version 0 )\n\t{\n\tglobal_red = 0.5 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.fog",
+               "fog ( Version 0 )\n\t{\n\tactive = ON ;\n\tmode = GL_EXP2 ;\n\t}\n");
+
+    const std::string log = folder.path() + "/log.txt";
+    program quorvel(start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+
+    const std::string update_line = "update layer Dev/QVKUser/user/shows/show1/grpA/fx_a.layer";
+    const auto t0 = clock_type::now();
+    while (count_of(read_text(log), update_line) < 30 && seconds_since(t0) < 60 && quorvel.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string text = read_text(log);
+    ASSERT_GE(count_of(text, update_line), 30) << tail_of(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
+    text = read_text(log);
+    EXPECT_GT(count_of(text, update_line), 30);
+    EXPECT_EQ(count_of(text, "c_layer size"), 1);
+    // Told once, not every frame.
+    EXPECT_EQ(count_of(text, "c_layer::draw() No Materials"), 1);
+    // No view camera in this show: the skipped matrix hand-over is told once.
+    EXPECT_EQ(count_of(text, "c_quorvelcam::after_transfo() called with a null pointer"), 1);
+    // The files were read whole: no unknown value or class.
+    EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);
+
+    escape(server.name());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    escape(server.name());
+    ASSERT_TRUE(quorvel.wait(10)) << "did not end after the quit\n" << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    text = read_text(log);
+    EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1);
+}

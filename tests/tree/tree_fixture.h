@@ -10,6 +10,7 @@
 
 #include "files/env_fixture.h"
 #include "tree/app_object.h"
+#include "tree/layer_factories.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -40,8 +41,9 @@ protected:
         env_fixture::SetUp();
         tree_plug();
         counting_layer::on_draw = nullptr;
-        if (c_factory_base::get_factory_by_name("layer") == nullptr)
-            add_class<counting_layer>("layer", "layer");
+        if (c_factory_base::get_factory_by_name("layer_counting") == nullptr)
+            add_class<counting_layer>("layer_counting", "layer_counting");
+        layer_class_used = c_factory_base::get_factory_by_name("layer_counting");
         add_class("quorvelcam", "cam");
         add_later_subsystems();
         qvk_env::init();
@@ -54,6 +56,7 @@ protected:
     {
         counting_layer::on_draw = nullptr;
         env_fixture::TearDown();
+        layer_class_used = nullptr;
     }
 
     // An active module in slot i holding an active group in slot g.

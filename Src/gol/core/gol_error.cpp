@@ -2,12 +2,14 @@
 #include "gol/core/gol_error.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "app/start_settings.h"
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
+#include "platform/event.h"
 
 namespace {
 
@@ -125,6 +127,25 @@ void debug_group_update(GLenum type, bool wanted, bool& applied, const GLuint* i
     }
 }
 
+// The same GL error at the same check, frame after frame: printed once,
+// then counted; the count is printed at most once a second and before the
+// next different error; the same one after 10 s quiet is printed again.
+// View thread (the GL context's thread).
+struct error_flood_state {
+    std::string last;        // where, caller and error of the last printed one
+    INT32 repeats = 0;       // repeats not yet told
+    INT64 last_note_ns = 0;  // when it or its count was last printed
+    INT64 last_seen_ns = 0;  // when it last came
+};
+error_flood_state error_flood;
+
+void flood_note()
+{
+    if (error_flood.repeats > 0)
+        print_gl_error("(repeated %d times)", error_flood.repeats);
+    error_flood.repeats = 0;
+}
+
 }  // namespace
 
 C_PCHAR get_error_name(GLenum error)
@@ -179,13 +200,41 @@ INT32 get_byte_nb_from_type(GLenum type)
     }
 }
 
+void error_flood_reset()
+{
+    error_flood = {};
+}
+
 void check_error(GLenum first, C_PCHAR caller)
 {
     GLenum code = first;
     GLenum last = first;
     INT32 counter = 0;
+    const INT64 now = system_monotonic_ns();
+    C_PCHAR where = get_print_where();
+    std::string key = where ? where : "";
+    key += '|';
+    key += caller ? caller : "";
+    key += '|';
+    key += get_error_name(first);
+    if (key == error_flood.last && now - error_flood.last_seen_ns < 10000000000LL) {
+        // Counted; the GL error queue is still emptied.
+        error_flood.last_seen_ns = now;
+        error_flood.repeats++;
+        if (now - error_flood.last_note_ns >= 1000000000LL) {
+            flood_note();
+            error_flood.last_note_ns = now;
+        }
+        for (INT32 i = 0; i < 8 && qgl::glGetError() != GL_NO_ERROR; i++) {
+        }
+        return;
+    }
+    flood_note();
+    error_flood.last = std::move(key);
+    error_flood.last_seen_ns = now;
+    error_flood.last_note_ns = now;
     for (;;) {
-        print_gl_error("GL Error in %s : %s : %s", get_print_where(), caller ? caller : "", get_error_name(code));
+        print_gl_error("GL Error in %s : %s : %s", where, caller ? caller : "", get_error_name(code));
         code = qgl::glGetError();
         if (code != last) {
             last = code;

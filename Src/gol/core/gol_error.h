@@ -58,7 +58,12 @@ extern debug_applied_rec debug_applied;
 // Prints the error `first` and every further one that glGetError gives, with
 // the place (current layer or print place) and the caller text; stops on
 // GL_NO_ERROR or when one error keeps coming back.
+// The same error at the same place and caller again (within 10 s of the
+// last) is only counted: "(repeated %d times)" at most once a second and
+// before the next different error.
 void check_error(GLenum first, C_PCHAR caller);
+// Forgets the last error printed and its repeats (tests).
+void error_flood_reset();
 // A checking point: when error_check is on, drains glGetError into
 // check_error with the caller text. True when an error was found.
 bool check_point(C_PCHAR caller);

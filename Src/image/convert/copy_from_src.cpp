@@ -6,6 +6,8 @@
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
+#include "image/convert/pixfc.h"
+#include "image/img_master.h"
 #include "image/img_2d.h"
 #include "image/img_rows.h"
 #include "image/img_tables.h"
@@ -16,6 +18,7 @@ using namespace qvk;
 
 // What a converter pick gives back.
 enum pick_result : INT32 {
+    PICK_FAILED = -2,  // reported by the converter itself
     PICK_UNSUPPORTED = -1,
     PICK_ALPHA_NOT_WRITTEN = 0,
     PICK_ALPHA_WRITTEN = 1,
@@ -35,36 +38,30 @@ inline INT32 written(bool alpha)
     return alpha ? PICK_ALPHA_WRITTEN : PICK_ALPHA_NOT_WRITTEN;
 }
 
-// Per-value conversions over n values a pixel.
-template <class S, class D, class F>
-void values_rows(const rows_ctx& c, INT32 values_per_row, const F& convert)
-{
-    img_rows_for(c.rows, [&](INT32 r) {
-        const S* s = reinterpret_cast<const S*>(c.source + static_cast<INT64>(r) * c.source_stride);
-        D* d = reinterpret_cast<D*>(c.destination + static_cast<INT64>(r) * c.destination_stride);
-        for (INT32 i = 0; i < values_per_row; i++)
-            d[i] = convert(s[i]);
-    });
-}
-
 void uint8_to_fp16(const rows_ctx& c, INT32 n)
 {
-    values_rows<UINT8, UINT16>(c, n, [](UINT8 v) { return u8_to_half[v]; });
+    imgcon::uint8_to_fp16(c.source, c.source_stride, reinterpret_cast<UINT16*>(c.destination), c.destination_stride,
+                          1, st_img_conv(n, c.rows, false));
 }
 
 void uint8_to_fp32(const rows_ctx& c, INT32 n)
 {
-    values_rows<UINT8, FLOAT32>(c, n, [](UINT8 v) { return u8_to_unit[v]; });
+    imgcon::uint8_to_fp32(c.source, c.source_stride, reinterpret_cast<FLOAT32*>(c.destination),
+                          c.destination_stride, 1, st_img_conv(n, c.rows, false));
 }
 
 void fp32_to_fp16(const rows_ctx& c, INT32 n)
 {
-    values_rows<FLOAT32, UINT16>(c, n, [](FLOAT32 v) { return half_conv::float_to_half(v); });
+    imgcon::fp32_to_fp16(reinterpret_cast<const FLOAT32*>(c.source), c.source_stride,
+                         reinterpret_cast<UINT16*>(c.destination), c.destination_stride, 1,
+                         st_img_conv(n, c.rows, false));
 }
 
 void fp16_to_fp32(const rows_ctx& c, INT32 n)
 {
-    values_rows<UINT16, FLOAT32>(c, n, [](UINT16 v) { return half_conv::half_to_float(v); });
+    imgcon::fp16_to_fp32(reinterpret_cast<const UINT16*>(c.source), c.source_stride,
+                         reinterpret_cast<FLOAT32*>(c.destination), c.destination_stride, 1,
+                         st_img_conv(n, c.rows, false));
 }
 
 // The part that every destination routine shares: resize to the request,
@@ -92,6 +89,8 @@ bool run_routine(c_img_2d& image, C_PCHAR name, PIXEL_FORMAT own_format, const U
         c.destination_stride = -c.destination_stride;
     }
     const INT32 result = pick(c);
+    if (result == PICK_FAILED)
+        return false;
     if (result == PICK_UNSUPPORTED) {
         if (int16)
             debug_break("Unsupported source format in %s", name);
@@ -255,6 +254,14 @@ bool c_img_2d::copy_src_to_r8(const UINT8* source, INT32 source_stride, qvk::PIX
         case BINARY:
             imgcon::binary_to_r8(c.source, c.source_stride, c.destination, c.destination_stride, request);
             return PICK_ALPHA_NOT_WRITTEN;
+        case RED_FP32:
+        case DEPTH_32:
+            imgcon::fp32_to_uint8(c.source, c.source_stride, c.destination, c.destination_stride, 1, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        case RED_FP16:
+        case DEPTH_16:
+            imgcon::fp16_to_uint8(c.source, c.source_stride, c.destination, c.destination_stride, 1, request);
+            return PICK_ALPHA_NOT_WRITTEN;
         default: return PICK_UNSUPPORTED;
         }
     });
@@ -281,6 +288,14 @@ bool c_img_2d::copy_src_to_rg8(const UINT8* source, INT32 source_stride, qvk::PI
     lut_notice(request, name, "Red Green 8");
     return run_routine(*this, name, RG_INT8, source, source_stride, request, caller, false, false,
                        [&](const rows_ctx& c) -> INT32 {
+        if (source_format == RG_FP32) {
+            imgcon::fp32_to_uint8(c.source, c.source_stride, c.destination, c.destination_stride, 2, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
+        if (source_format == RG_FP16) {
+            imgcon::fp16_to_uint8(c.source, c.source_stride, c.destination, c.destination_stride, 2, request);
+            return PICK_ALPHA_NOT_WRITTEN;
+        }
         if (source_format != RG_INT8)
             return PICK_UNSUPPORTED;
         imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
@@ -332,10 +347,42 @@ bool c_img_2d::copy_src_to_rgb8(const UINT8* source, INT32 source_stride, qvk::P
         case BGRA_INT8:
             if (source_format == BGRA_INT8)
                 request.swap_rb = !request.swap_rb;
-            imgcon::rgba8_to_rgb8(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            if (img_conv_switch::sse3())
+                imgcon::rgba8_to_rgb8_sse3(c.source, c.source_stride, c.destination, c.destination_stride, request);
+            else
+                imgcon::rgba8_to_rgb8(c.source, c.source_stride, c.destination, c.destination_stride, request);
             return PICK_ALPHA_NOT_WRITTEN;
+        default: break;
+        }
+        typedef bool (*to_rgb8_fn)(const UINT8*, INT32, UINT8*, INT32, const st_img_conv&);
+        to_rgb8_fn fn = nullptr;
+        bool swapped = false;
+        switch (source_format) {
+        case RED_INT16: fn = imgcon::r16_to_rgb8; break;
+        case RED_FP16: fn = imgcon::rfp16_to_rgb8; break;
+        case RED_FP32: fn = imgcon::rfp32_to_rgb8; break;
+        case RG_INT8: fn = imgcon::rg8_to_rgb8; break;
+        case RG_INT16: fn = imgcon::rg16_to_rgb8; break;
+        case RG_FP16: fn = imgcon::rg16fp_to_rgb8; break;
+        case RG_FP32: fn = imgcon::rg32fp_to_rgb8; break;
+        case BGR_INT16: swapped = true; [[fallthrough]];
+        case RGB_INT16: fn = imgcon::rgb16_to_rgb8; break;
+        case BGR_FP16: swapped = true; [[fallthrough]];
+        case RGB_FP16: fn = imgcon::rgb16fp_to_rgb8; break;
+        case BGR_FP32: swapped = true; [[fallthrough]];
+        case RGB_FP32: fn = imgcon::rgb32fp_to_rgb8; break;
+        case BGRA_INT16: swapped = true; [[fallthrough]];
+        case RGBA_INT16: fn = imgcon::rgba16_to_rgb8; break;
+        case BGRA_FP16: swapped = true; [[fallthrough]];
+        case RGBA_FP16: fn = imgcon::rgba16fp_to_rgb8; break;
+        case BGRA_FP32: swapped = true; [[fallthrough]];
+        case RGBA_FP32: fn = imgcon::rgba32fp_to_rgb8; break;
         default: return PICK_UNSUPPORTED;
         }
+        if (swapped)
+            request.swap_rb = !request.swap_rb;
+        fn(c.source, c.source_stride, c.destination, c.destination_stride, request);
+        return PICK_ALPHA_NOT_WRITTEN;
     });
 }
 
@@ -357,6 +404,36 @@ bool c_img_2d::copy_src_to_rgb16(const UINT8* source, INT32 source_stride, qvk::
 // RGBA and BGRA 8-bit destinations: the same choices, the source order
 // compared with the destination's.
 namespace {
+
+// The kit path of packed 4:2:2 sources into BGRA: a fresh converter for the
+// frame's width (one row), run row by row on this thread. The kit writes
+// alpha 255; a failed creation is a failed conversion (nothing stamped).
+INT32 pick_kit(c_img_2d& image, const rows_ctx& c, bool u_first, const st_img_conv& request)
+{
+    const INT32 flags = c_img_2d::pixfc_flags_from_settings();
+    image.release_pixfc();
+    pixfc_conv* converter = nullptr;
+    const INT32 status = pixfc_create(&converter, u_first ? PIXFC_UYVY : PIXFC_YUYV, PIXFC_BGRA,
+                                      static_cast<UINT32>(request.width), 1, static_cast<UINT32>(c.source_stride),
+                                      flags);
+    if (status != PIXFC_OK) {
+        print_error("Error (%d) creating struct pixfc for conversion %ux%u\n", status,
+                    static_cast<UINT32>(request.width), 1u);
+        return PICK_FAILED;
+    }
+    image.pixfc = converter;
+    image.pixfc_flags = flags;
+    for (INT32 r = 0; r < c.rows; r++)
+        converter->convert(converter, c.source + static_cast<INT64>(r) * c.source_stride,
+                           c.destination + static_cast<INT64>(r) * c.destination_stride);
+    if (request.lut) {
+        for (INT32 r = 0; r < c.rows; r++)
+            bitcon::bgra8_luma_alpha_in_place(c.destination + static_cast<INT64>(r) * c.destination_stride,
+                                              request.width, request.lut);
+        return PICK_ALPHA_WRITTEN;
+    }
+    return PICK_ALPHA_NOT_WRITTEN;
+}
 
 INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_format, st_img_conv& request,
                      bool bgra, C_PCHAR name)
@@ -385,9 +462,39 @@ INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_for
     case DISPARITY_16:
         return written(
             imgcon::disp16_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case UYVY:
+    case YUV_422:
+    case HDYC:
+    case YVYU: {
+        const bool u_first = pixel_format_get(source_format).yuv_u_first != 0;
+        if (bgra && img_conv_switch::sse() && !(img_conv_switch::fast() && request.threshold))
+            return pick_kit(image, c, u_first, request);
+        imgcon::yuv422_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request, u_first,
+                                bgra);
+        return PICK_ALPHA_WRITTEN;
+    }
+    case I420:
+        if (!bgra)
+            return PICK_UNSUPPORTED;
+        return written(imgcon::I420_to_bgra8(c.source, c.destination, c.destination_stride, request));
+    case V210:
+        if (!bgra)
+            return PICK_UNSUPPORTED;
+        return written(imgcon::v210_to_bgra8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case RGBA_FP16:
+    case BGRA_FP16:
+        if (order_differs(RGBA_FP16, BGRA_FP16))
+            request.swap_rb = !request.swap_rb;
+        return written(
+            imgcon::rgba16fp_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    case RGBA_FP32:
+    case BGRA_FP32:
+        if (order_differs(RGBA_FP32, BGRA_FP32))
+            request.swap_rb = !request.swap_rb;
+        return written(
+            imgcon::rgba32fp_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
     default: return PICK_UNSUPPORTED;
     }
-    (void)image;
     (void)name;
 }
 
@@ -465,6 +572,44 @@ bool c_img_2d::copy_src_to_fp(qvk::PIXEL_FORMAT destination_format, const UINT8*
             imgcon::memcpy_image(c.source, c.source_stride, c.destination, c.destination_stride, c.rows);
             return PICK_ALPHA_NOT_WRITTEN;
         }
+        FLOAT32* d32 = reinterpret_cast<FLOAT32*>(c.destination);
+        UINT16* d16 = reinterpret_cast<UINT16*>(c.destination);
+        const INT32 ss = c.source_stride, ds = c.destination_stride;
+        if (four) {
+            const bool blue_first = src == BGRA_INT8 || src == BGRA_FP16 || src == BGRA_FP32;
+            if (blue_first)
+                request.swap_rb = !request.swap_rb;
+            if (!half && (src == RGBA_INT8 || src == BGRA_INT8))
+                return written(imgcon::rgba8_to_rgba32fp(c.source, ss, d32, ds, request));
+            if (!half && (src == RGBA_FP16 || src == BGRA_FP16))
+                return written(imgcon::rgba16fp_to_rgba32fp(reinterpret_cast<const UINT16*>(c.source), ss, d32, ds,
+                                                            request));
+            if (half && (src == RGBA_FP32 || src == BGRA_FP32))
+                return written(imgcon::rgba32fp_to_rgba16fp(reinterpret_cast<const FLOAT32*>(c.source), ss, d16, ds,
+                                                            request));
+            if (half && (src == RGBA_INT8 || src == BGRA_INT8))
+                return written(imgcon::rgba8_to_rgba16fp(c.source, ss, d16, ds, request));
+            if (blue_first)
+                request.swap_rb = !request.swap_rb;
+        }
+        if (n == 3) {
+            if (!half && src == BGR_INT8) {
+                imgcon::bgr8_to_rgb32fp(c.source, ss, d32, ds, request);
+                return PICK_ALPHA_NOT_WRITTEN;
+            }
+            if (!half && src == BGR_FP16) {
+                imgcon::bgr16fp_to_rgb32fp(reinterpret_cast<const UINT16*>(c.source), ss, d32, ds, request);
+                return PICK_ALPHA_NOT_WRITTEN;
+            }
+            if (half && src == BGR_FP32) {
+                imgcon::bgr32fp_to_rgb16fp(reinterpret_cast<const FLOAT32*>(c.source), ss, d16, ds, request);
+                return PICK_ALPHA_NOT_WRITTEN;
+            }
+            if (half && src == BGR_INT8) {
+                imgcon::bgr8_to_rgb16fp(c.source, ss, d16, ds, request);
+                return PICK_ALPHA_NOT_WRITTEN;
+            }
+        }
         if (src == from_u8) {
             if (half)
                 uint8_to_fp16(c, values);
@@ -482,4 +627,57 @@ bool c_img_2d::copy_src_to_fp(qvk::PIXEL_FORMAT destination_format, const UINT8*
         }
         return PICK_UNSUPPORTED;
     });
+}
+
+INT32 c_img_2d::pixfc_flags_from_settings()
+{
+    INT32 flags = img_conv_switch::sse3() ? PIXFC_SSE2_SSSE3_ONLY
+                  : img_conv_switch::sse2() ? PIXFC_SSE2_ONLY
+                  : img_conv_switch::sse()  ? PIXFC_NONSSE_ONLY
+                                            : 0;
+    if (!img_conv_switch::fast())
+        flags |= PIXFC_NNB_RESAMPLING;
+    if (img_conv_switch::yuv_bt_conv() == 1)
+        flags |= PIXFC_BT601;
+    else if (img_conv_switch::yuv_bt_conv() == 2)
+        flags |= PIXFC_BT709;
+    return flags;
+}
+
+void c_img_2d::release_pixfc()
+{
+    if (pixfc) {
+        pixfc_destroy(static_cast<pixfc_conv*>(pixfc));
+        pixfc = nullptr;
+    }
+}
+
+bool c_img_2d::init_pixfc(qvk::PIXEL_FORMAT source_format, INT32 row_width, INT32 row_bytes)
+{
+    INT32 code;
+    switch (source_format) {
+    case UYVY: code = PIXFC_UYVY; break;
+    case YUV_422: code = PIXFC_YUYV; break;
+    case V210: code = PIXFC_V210; break;
+    default:
+        if (img_unimplemented_verbose()) {
+            debug_break("%s() not implemented with this format %s", "c_img_2d::init_pixfc",
+                        pixel_format_get(format).name);
+            print();
+        }
+        return false;
+    }
+    release_pixfc();
+    const INT32 flags = pixfc_flags_from_settings();
+    pixfc_conv* converter = nullptr;
+    const INT32 status = pixfc_create(&converter, code, PIXFC_BGRA, static_cast<UINT32>(row_width), 1,
+                                      static_cast<UINT32>(row_bytes), flags);
+    if (status != PIXFC_OK) {
+        print_error("Error (%d) creating struct pixfc for conversion %ux%u\n", status, static_cast<UINT32>(row_width),
+                    1u);
+        return false;
+    }
+    pixfc = converter;
+    pixfc_flags = flags;
+    return true;
 }

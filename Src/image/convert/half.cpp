@@ -85,11 +85,9 @@ UINT16 float_to_half(FLOAT32 value)
     std::memcpy(&f, &value, sizeof(f));
     const half_tables& t = tables();
     const UINT32 index = (f >> 23) & 0x1FF;
-    UINT32 h = t.base[index] + ((f & 0x007FFFFF) >> t.shift[index]);
-    // A NaN keeps at least one mantissa bit.
-    if ((f & 0x7F800000) == 0x7F800000 && (f & 0x007FFFFF) != 0 && (h & 0x3FF) == 0)
-        h |= 0x200;
-    return static_cast<UINT16>(h);
+    // A NaN keeps its ten highest payload bits; one whose payload lies only
+    // in the low 13 bits becomes an infinity of the same sign.
+    return static_cast<UINT16>(t.base[index] + ((f & 0x007FFFFF) >> t.shift[index]));
 }
 
 FLOAT32 half_to_float(UINT16 value)

@@ -8,6 +8,14 @@
 // any thread.
 #include "base/types.h"
 
+namespace half_float {
+// A binary16 value as it sits in pixel memory: exactly its 16 bits.
+struct half {
+    UINT16 bits;
+};
+static_assert(sizeof(half) == 2);
+}  // namespace half_float
+
 namespace half_conv {
 
 // Float to half, rounding toward zero.

@@ -83,4 +83,9 @@ bool sse3()
     return convert_use_SSE3 && g_cpu && g_cpu->SSE3_use;
 }
 
+UINT32 yuv_bt_conv()
+{
+    return convert_yuv_bt_conv;
+}
+
 }  // namespace img_conv_switch

@@ -69,4 +69,6 @@ bool fast();
 bool sse();
 bool sse2();
 bool sse3();
+// The colour matrix asked of the kit: 0 none, 1 BT.601, 2 BT.709.
+UINT32 yuv_bt_conv();
 }  // namespace img_conv_switch

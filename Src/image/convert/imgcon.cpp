@@ -1,6 +1,8 @@
 // Whole-image converters to 8-bit destinations.
 #include "image/convert/imgcon.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "base/mem.h"
@@ -134,6 +136,37 @@ bool rgb8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination,
 
 // The block variants work on 16 (32) pixels a step and finish the row one
 // pixel at a time; the bytes are those of the plain path.
+}  // namespace imgcon
+
+namespace {
+
+// 16 RGB pixels (48 bytes) to 16 four-byte pixels by byte shuffles.
+__attribute__((target("ssse3"))) void rgb_blocks_ssse3(const UINT8* s, UINT8* d, INT32 blocks, bool swap,
+                                                      UINT8 alpha)
+{
+    const char z = static_cast<char>(0x80);
+    const __m128i a = _mm_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24));
+    const __m128i m = swap ? _mm_setr_epi8(2, 1, 0, z, 5, 4, 3, z, 8, 7, 6, z, 11, 10, 9, z)
+                           : _mm_setr_epi8(0, 1, 2, z, 3, 4, 5, z, 6, 7, 8, z, 9, 10, 11, z);
+    for (INT32 b = 0; b < blocks; b++, s += 48, d += 64) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i p0 = v0;
+        const __m128i p1 = _mm_alignr_epi8(v1, v0, 12);
+        const __m128i p2 = _mm_alignr_epi8(v2, v1, 8);
+        const __m128i p3 = _mm_srli_si128(v2, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_shuffle_epi8(p0, m), a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(_mm_shuffle_epi8(p1, m), a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_shuffle_epi8(p2, m), a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), _mm_or_si128(_mm_shuffle_epi8(p3, m), a));
+    }
+}
+
+}  // namespace
+
+namespace imgcon {
+
 void rgb8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                         const st_img_conv& request)
 {
@@ -143,7 +176,7 @@ void rgb8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destina
     const UINT8 alpha = request.alpha;
     const INT32 blocks = (3 * width) / 48;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        rgb_row_plain(s, d, 16 * blocks, swap, alpha);
+        rgb_blocks_ssse3(s, d, blocks, swap, alpha);
         rgb_row_plain(s + 48 * blocks, d + 64 * blocks, width - 16 * blocks, swap, alpha);
     });
 }
@@ -157,7 +190,7 @@ void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const UINT8 alpha = request.alpha;
     const INT32 blocks = (3 * width) / 96;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        rgb_row_plain(s, d, 32 * blocks, swap, alpha);
+        rgb_blocks_ssse3(s, d, 2 * blocks, swap, alpha);
         rgb_row_plain(s + 96 * blocks, d + 128 * blocks, width - 32 * blocks, swap, alpha);
     });
 }
@@ -334,7 +367,20 @@ bool bgra8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination
         memcpy_image(source, source_stride, destination, destination_stride, request.height);
         return false;
     }
+    if (img_conv_switch::sse3()) {
+        if (img_conv_switch::fast())
+            rgba8_to_rgba8_sse3_fast(source, source_stride, destination, destination_stride, request);
+        else
+            rgba8_to_rgba8_sse3(source, source_stride, destination, destination_stride, request);
+        return true;
+    }
+    if (swap && !request.force_alpha && img_conv_switch::sse2()) {
+        bgra8_to_rgba8_sse2(source, source_stride, destination, destination_stride, request);
+        return false;
+    }
     if (request.force_alpha) {
+        // Without the shuffle variant the pixels are still copied (never a
+        // stale frame), exchanged as asked, with the request's alpha.
         // Exchange as asked and the request's alpha in every pixel.
         const UINT32 a = static_cast<UINT32>(request.alpha) << 24;
         each_row(source, source_stride, destination, destination_stride, request.height,
@@ -358,6 +404,17 @@ bool bgra8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination
 void rgba8_to_r8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                  const st_img_conv& request)
 {
+    if (img_conv_switch::sse3()) {
+        if (img_conv_switch::fast())
+            rgba8_to_r8_sse3_fast(source, source_stride, destination, destination_stride, request);
+        else
+            rgba8_to_r8_sse3(source, source_stride, destination, destination_stride, request);
+        return;
+    }
+    if (img_conv_switch::sse2()) {
+        rgba8_to_r8_sse2(source, source_stride, destination, destination_stride, request);
+        return;
+    }
     if (img_conv_switch::fast()) {
         rgba8_to_r8_fast(source, source_stride, destination, destination_stride, 4, request);
         return;

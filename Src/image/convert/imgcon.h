@@ -66,4 +66,108 @@ void rgba8_to_r8_fast(const UINT8* source, INT32 source_stride, UINT8* destinati
 void rgba8_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                    const st_img_conv& request);
 
+// Grey variants (same bytes as the fast form, 4 pixels a step) and the SSE3
+// fast form with 7-bit weights 38, 75, 14 (white gives 253).
+void rgba8_to_r8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      const st_img_conv& request);
+void rgba8_to_r8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      const st_img_conv& request);
+void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
+                           INT32 destination_stride, const st_img_conv& request);
+// Four-byte copies with exchange and/or forced alpha (byte shuffles), and the
+// exchange only (alpha kept).
+void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                         const st_img_conv& request);
+void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
+                              INT32 destination_stride, const st_img_conv& request);
+void bgra8_to_rgba8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                         const st_img_conv& request);
+// RGBA to RGB, 16 pixels a step.
+void rgba8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                        const st_img_conv& request);
+// v210 rows to BGRA.
+bool v210_to_bgra8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   const st_img_conv& request);
+// Planar I420 in one buffer (luma, then Cb, then Cr planes) to BGRA; serial.
+bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_stride, const st_img_conv& request);
+// Packed 4:2:2 to BGRA / RGBA through the row converters (fast, keyed or
+// table form by the switches and the request's threshold).
+bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request, bool u_first, bool bgra);
+
+// Half-float and float destinations (halves as their 16 bits). Four-channel
+// routines: swap_rb exchanges channels 0 and 2, forced alpha writes
+// alpha_value; they always set alpha (true). Three-channel routines always
+// reverse the order. Flat routines convert n x width values a row.
+bool rgba8_to_rgba32fp(const UINT8* source, INT32 source_stride, FLOAT32* destination, INT32 destination_stride,
+                       const st_img_conv& request);
+bool rgba16fp_to_rgba32fp(const UINT16* source, INT32 source_stride, FLOAT32* destination,
+                          INT32 destination_stride, const st_img_conv& request);
+bool rgba32fp_to_rgba16fp(const FLOAT32* source, INT32 source_stride, UINT16* destination,
+                          INT32 destination_stride, const st_img_conv& request);
+bool rgba8_to_rgba16fp(const UINT8* source, INT32 source_stride, UINT16* destination, INT32 destination_stride,
+                       const st_img_conv& request);
+void bgr8_to_rgb32fp(const UINT8* source, INT32 source_stride, FLOAT32* destination, INT32 destination_stride,
+                     const st_img_conv& request);
+void bgr16fp_to_rgb32fp(const UINT16* source, INT32 source_stride, FLOAT32* destination, INT32 destination_stride,
+                        const st_img_conv& request);
+void bgr32fp_to_rgb16fp(const FLOAT32* source, INT32 source_stride, UINT16* destination, INT32 destination_stride,
+                        const st_img_conv& request);
+void bgr8_to_rgb16fp(const UINT8* source, INT32 source_stride, UINT16* destination, INT32 destination_stride,
+                     const st_img_conv& request);
+void uint8_to_fp32(const UINT8* source, INT32 source_stride, FLOAT32* destination, INT32 destination_stride,
+                   UINT32 n, const st_img_conv& request);
+void uint8_to_fp16(const UINT8* source, INT32 source_stride, UINT16* destination, INT32 destination_stride,
+                   UINT32 n, const st_img_conv& request);
+void fp16_to_fp32(const UINT16* source, INT32 source_stride, FLOAT32* destination, INT32 destination_stride,
+                  UINT32 n, const st_img_conv& request);
+void fp32_to_fp16(const FLOAT32* source, INT32 source_stride, UINT16* destination, INT32 destination_stride,
+                  UINT32 n, const st_img_conv& request);
+
+// 8-bit destinations from 16-bit, half and float sources: q16(v) = v / 257,
+// qf(x) = trunc(min(256 x, 255)) (0 for negative and NaN), qh = qf of the
+// half's value. Grey sources go through the request's table when given.
+// Source type by name: r16/rg16/rgb16/rgba16 unsigned 16-bit, *16fp half,
+// *32fp float.
+bool r16_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                 const st_img_conv& request);
+bool rfp16_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   const st_img_conv& request);
+bool rfp32_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   const st_img_conv& request);
+bool rg8_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                 const st_img_conv& request);
+bool rg16_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                  const st_img_conv& request);
+bool rg16fp_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                    const st_img_conv& request);
+bool rg32fp_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                    const st_img_conv& request);
+bool rgb16_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   const st_img_conv& request);
+bool rgb16fp_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request);
+bool rgb32fp_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request);
+bool rgba16_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                    const st_img_conv& request);
+bool rgba16fp_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      const st_img_conv& request);
+bool rgba32fp_to_rgb8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      const st_img_conv& request);
+bool rgba16fp_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                       const st_img_conv& request);
+bool rgba32fp_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                       const st_img_conv& request);
+// n x width values a row to bytes; the float one takes blocks of 32 values
+// with AVX2 when the CPU allows it (x 255, rounded to nearest even).
+void fp16_to_uint8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   UINT32 n, const st_img_conv& request);
+void fp32_to_uint8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   UINT32 n, const st_img_conv& request);
+// The per-value rules.
+UINT8 q16(UINT16 v);
+UINT8 qf(FLOAT32 x);
+UINT8 qh(UINT16 h);
+
 }  // namespace imgcon

@@ -194,11 +194,12 @@ TEST_F(GlEngineTest, NullItemsAreReportedAndNotQueued)
         {&gl::engine::add_queue_destroy, "gl::engine::add_queue_destroy() item null pointer",
          &gl::engine::get_queue_destroy_nb},
     };
+    gl::engine& e = *engine;
     for (const row& r : rows) {
         print_probe probe;
-        (engine->*r.append)(nullptr);
+        (e.*r.append)(nullptr);
         EXPECT_TRUE(probe.has(r.message)) << r.message;
-        EXPECT_EQ((engine->*r.size)(), 0) << r.message;
+        EXPECT_EQ((e.*r.size)(), 0) << r.message;
     }
     // The passes then run nothing (they do not test for null themselves).
     engine->process_queues();

@@ -2,7 +2,10 @@
 // the debug output (scripted GL, and Mesa's own debug messages).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/start_settings.h"
@@ -40,6 +43,7 @@ protected:
     {
         set_print_where("test place");
         GOL::error_check = false;
+        GOL::error_flood_reset();
     }
     void TearDown() override
     {
@@ -76,6 +80,7 @@ TEST_F(GolErrorTest, ReportDrainsAndStopsOnLoops)
         SCOPED_TRACE(c.what);
         gl_fake gl;
         gl.errors(c.queue, c.repeat);
+        GOL::error_flood_reset();
         print_probe probe;
         GOL::check_error(GL_INVALID_ENUM, "before glTest");
         std::vector<std::string> got = lines_with(probe, "GL Error in");
@@ -104,6 +109,7 @@ TEST_F(GolErrorTest, PlaceOfTheError)
     }
     {
         layer_current_set(layer, nullptr);
+        GOL::error_flood_reset();
         print_probe probe;
         GOL::check_error(GL_OUT_OF_MEMORY, "after draw");
         EXPECT_TRUE(probe.has(error_line("", "after draw", "GL_OUT_OF_MEMORY")));
@@ -111,6 +117,7 @@ TEST_F(GolErrorTest, PlaceOfTheError)
     layer_current_set(nullptr, nullptr);
     {
         set_print_where(nullptr);
+        GOL::error_flood_reset();
         print_probe probe;
         GOL::check_error(GL_STACK_OVERFLOW, "after push");
         std::vector<std::string> lines = probe.lines();
@@ -486,4 +493,34 @@ TEST_F(GolDebugTest, RealContextCallback)
     EXPECT_EQ(GOL::debug_callback_nb, 2);
     GOL::debug_output_disable();
     EXPECT_FALSE(GOL::b_debug_callback_on);
+}
+
+// The same error at the same check, frame after frame: printed once, then
+// counted at most once a second; each time the GL error queue is emptied.
+TEST_F(GolErrorTest, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
+{
+    gl_fake gl;
+    gl.errors({}, GL_NO_ERROR);
+    print_probe probe;
+    const auto t0 = std::chrono::steady_clock::now();
+    int calls = 0;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1300)) {
+        GOL::check_error(GL_INVALID_OPERATION, "after frame");
+        calls++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(probe.count("GL Error in test place : after frame : GL_INVALID_OPERATION"), 1);
+    const int notes = probe.count("(repeated ");
+    EXPECT_GE(notes, 1);
+    EXPECT_LE(notes, 2);
+    // Another error: the rest of the count, then the new one in full.
+    GOL::check_error(GL_INVALID_VALUE, "after frame");
+    EXPECT_EQ(probe.count("GL Error in test place : after frame : GL_INVALID_VALUE"), 1);
+    int counted = 0;
+    for (const std::string& line : probe.lines()) {
+        const size_t at = line.find("(repeated ");
+        if (at != std::string::npos)
+            counted += std::atoi(line.c_str() + at + 10);
+    }
+    EXPECT_EQ(counted, calls - 1);
 }

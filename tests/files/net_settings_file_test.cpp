@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/net_pref.h"
 #include "files/temp_folder.h"
 #include "net/net.h"
+#include "net/net_link.h"
 #include "object/object_model_fixture.h"
 #include "platform/host_addresses.h"
 #include "platform/box.h"
@@ -46,7 +46,7 @@ protected:
     INT32 load_text(const std::string& body)
     {
         files_test::write_bytes(at("pref.net"), body);
-        return net_pref_load(net, at("pref.net").c_str());
+        return net->load_settings(at("pref.net").c_str());
     }
     c_net* net = nullptr;
 };
@@ -79,9 +79,8 @@ TEST_F(NetPrefTest, HandWrittenFileSetsTheHub)
     EXPECT_TRUE(net->peers.is_listed("192.0.2.7"));
     EXPECT_TRUE(net->peers.is_listed("198.51.100.1"));
     EXPECT_FALSE(net->peers.is_listed("192.0.2.8"));
-    ASSERT_NE(c_net_pref::instance, nullptr);
     // The computer's name is read after a good load.
-    EXPECT_GT(c_net_pref::instance->machine.len, 0);
+    EXPECT_GT(net->machine.len, 0);
 }
 
 // host_id_set_master names the master instance by its host id; -1 leaves
@@ -116,8 +115,7 @@ TEST_F(NetPrefTest, HostIdFromTheHostAddress)
         GTEST_SKIP() << "no interface address";
     ASSERT_EQ(load_text(file_of("host_id = 9 ;\n\t")), 0);
     EXPECT_EQ(net->host_id, addresses[0].bytes[3]);
-    c_net_pref* pref = c_net_pref::instance;
-    ASSERT_NE(pref, nullptr);
+    c_net* pref = net;
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(pref->host_field[i], addresses[0].bytes[i]) << i;
     const UINT8* b = addresses[0].bytes;
@@ -168,10 +166,44 @@ TEST_F(NetPrefTest, SleepAfterLoading)
     EXPECT_TRUE(probe.has("Net sleeping for 0.05 s"));
 }
 
-TEST_F(NetPrefTest, MissingFileOrHub)
+TEST_F(NetPrefTest, MissingFile)
 {
-    EXPECT_EQ(net_pref_load(net, at("absent.net").c_str()), ERR_RMDIR);
+    EXPECT_EQ(net->load_settings(at("absent.net").c_str()), ERR_RMDIR);
     files_test::write_bytes(at("pref.net"), file_of(""));
-    EXPECT_EQ(net_pref_load(nullptr, at("pref.net").c_str()), ERR_OBJ_NULL);
-    EXPECT_EQ(net_pref_load(net, at("pref.net").c_str()), 0);
+    EXPECT_EQ(net->load_settings(at("pref.net").c_str()), 0);
+}
+
+// The links' files beside the hub's: link 3 of pref.net is pref_3.net_link,
+// read with the hub and written when the hub is saved.
+TEST_F(NetPrefTest, LinksHaveTheirOwnFiles)
+{
+    EXPECT_STREQ(c_net::link_file_name("pref.net", 3).c_str(), "pref_3.net_link");
+    EXPECT_STREQ(c_net::link_file_name("/a.b/net/pref.net", 16).c_str(), "/a.b/net/pref_16.net_link");
+    files_test::write_bytes(at("pref_3.net_link"),
+                            "net_link ( Version 0 )\n\t{\n\tport_nb = 1777 ;\n\tdst_ip = \"12\" ;\n\t"
+                            "port_nb_udp_dst = 9000 ;\n\ttcp = ON ;\n\t}\n");
+    ASSERT_EQ(load_text(file_of("use_ip_as_host_id = OFF ;\n\thost_id = 5 ;\n\t")), 0);
+    c_net_link* link = net->links[3];
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->port_nb, 1777u);
+    EXPECT_STREQ(link->dst_ip.c_str(), "12");
+    EXPECT_EQ(link->port_nb_udp_dst, 9000u);
+    EXPECT_TRUE(link->tcp);
+    EXPECT_EQ(net->links[4]->port_nb, 1600u);  // no file: as a new link
+
+    link->port_nb = 0;
+    net->links[5]->broadcast_time_to_leave = 9;
+    ASSERT_EQ(net->save(at("pref.net").c_str()), 0);
+    const std::string link3 = files_test::read_bytes(at("pref_3.net_link"));
+    EXPECT_NE(link3.find("port_nb = \"Use main port\""), std::string::npos) << link3;
+    const std::string link5 = files_test::read_bytes(at("pref_5.net_link"));
+    EXPECT_NE(link5.find("broadcast_time_to_leave = 9"), std::string::npos) << link5;
+    const std::string hub = files_test::read_bytes(at("pref.net"));
+    EXPECT_NE(hub.find("host_id = 5"), std::string::npos) << hub;
+
+    // Read back: the symbol gives 0 again.
+    link->port_nb = 1600;
+    ASSERT_EQ(net->load_settings(at("pref.net").c_str()), 0);
+    EXPECT_EQ(net->links[3]->port_nb, 0u);
+    EXPECT_EQ(net->links[5]->broadcast_time_to_leave, 9);
 }

@@ -1,0 +1,53 @@
+// The deformer node (def_node.h). View thread only.
+#include "bdd/deformer/def_node.h"
+
+#include "object/factory.h"
+
+c_def_node* c_def_node::cur = nullptr;
+c_def_node* c_def_node::prev = nullptr;
+bool c_def_node::on = false;
+
+c_factory_base* c_def_node::get_factory()
+{
+    static c_factory<c_def_node> factory("def_node", c_obj_ui::get_factory(), "Deformer Node", "dfl", nullptr);
+    return &factory;
+}
+
+c_def_node::c_def_node(c_factory_base* factory) : c_obj_ui(factory)
+{
+}
+
+c_def_node::~c_def_node()
+{
+    delete_deformers();
+    if (cur == this)
+        cur = nullptr;
+    if (prev == this)
+        prev = nullptr;
+}
+
+void c_def_node::update()
+{
+    in_effect = false;
+    for (const c_obj_ui* d : deformers)
+        if (d && d->_active)
+            in_effect = true;
+    if (cur != this) {
+        prev = cur;
+        cur = this;
+    }
+}
+
+void c_def_node::delete_deformers()
+{
+    while (!deformers.empty()) {
+        c_obj_ui* d = deformers.back();
+        deformers.pop_back();
+        delete d;
+    }
+}
+
+void c_def_node::apply_dst(FLOAT32*, INT32) const
+{
+    // No deformer kind moves points yet.
+}

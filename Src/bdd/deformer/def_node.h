@@ -1,0 +1,31 @@
+#pragma once
+// c_def_node: the deformer node of a layer: it gathers its deformers, is in
+// effect while any of them is active, and deforms points in place with them.
+// The deformer kinds come later; a node without deformers is never in effect
+// and leaves points as they are. View thread only.
+#include <vector>
+
+#include "object/obj_ui.h"
+
+class c_def_node : public c_obj_ui {
+public:
+    explicit c_def_node(c_factory_base* factory = get_factory());
+    ~c_def_node() override;
+    // Registry name "def_node", label "Deformer Node", extension "dfl".
+    static c_factory_base* get_factory();
+    // In effect when any deformer is active; becomes cur (the previous one
+    // becoming prev).
+    void update() override;
+    // Deletes every deformer, the last first.
+    void delete_deformers();
+    // Applies the active deformers to count xyz points in place.
+    void apply_dst(FLOAT32* points, INT32 count) const;
+
+    std::vector<c_obj_ui*> deformers;
+    bool in_effect = false;
+
+    static c_def_node* cur;
+    static c_def_node* prev;
+    // Set while the current node deforms what is drawn.
+    static bool on;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// c_bdd_mocap: the motion-capture modules and their 128 channels: entry
+// k - 1 of the channel table is the module registered on channel k, or null.
+// The module's frame data comes later; a module starts unloaded with no node.
+// View thread only.
+#include "bdd/bdd.h"
+
+class c_bdd_mocap : public c_bdd {
+public:
+    static constexpr INT32 CHANNEL_NB = 128;
+
+    explicit c_bdd_mocap(c_factory_base* factory = get_factory());
+    ~c_bdd_mocap() override;
+    // Registry name "bdd_mocap", label "Motion Capture", extension "mocap".
+    static c_factory_base* get_factory();
+
+    // Registers the module on channel 1 .. 128 (false outside); a channel
+    // holds one module, the last registered.
+    bool set_channel(INT32 channel);
+    // The module on channel 1 .. 128; null outside or when none is.
+    static c_bdd_mocap* get_channel(INT32 channel);
+    // The position of element n (1-based) into xyz; false when the module
+    // holds no such element.
+    bool get_point_cur(INT32 n, FLOAT32* xyz) const;
+
+    bool loaded = false;
+    INT32 node_nb = 0;
+    INT32 channel = 0;
+
+    static c_bdd_mocap* channels[CHANNEL_NB];
+    static c_bdd_mocap* cur;
+};

@@ -1,0 +1,436 @@
+// Row converters of YUV sources (packed 4:2:2, I420, v210) and the alpha and
+// grey helpers of 8-bit rows. Pure functions of their arguments and the
+// read-only colour tables: any thread, disjoint destination rows.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "base/print.h"
+#include "image/color.h"
+#include "image/convert/bitcon.h"
+#include "image/convert/img_conv.h"
+
+namespace {
+
+using namespace qvk::color;
+
+inline void put32(UINT8* p, UINT32 v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+inline UINT32 get32(const UINT8* p)
+{
+    UINT32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline UINT32 clamp8(INT32 s)
+{
+    const INT32 v = s >> 8;
+    return v <= 0 ? 0u : (v >= 255 ? 255u : static_cast<UINT32>(v));
+}
+
+inline UINT8 clamp_byte(INT32 v)
+{
+    return static_cast<UINT8>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Byte offsets of U, Y0, V, Y1 in a group.
+struct order {
+    INT32 u, y0, v, y1;
+};
+constexpr order UYVY{0, 1, 2, 3};
+constexpr order YUYV{1, 0, 3, 2};
+
+template <bool BGRA>
+void slow_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
+{
+    for (INT32 g = 0; g < groups; g++, s += 4, d += 8) {
+        const INT32 cb = tab_yuv_u_b[s[o.u]];
+        const INT32 cg = tab_yuv_u_g[s[o.u]] + tab_yuv_v_g[s[o.v]];
+        const INT32 cr = tab_yuv_v_r[s[o.v]];
+        const INT32 ys[2] = {tab_yuv_y[s[o.y0]], tab_yuv_y[s[o.y1]]};
+        for (INT32 k = 0; k < 2; k++) {
+            UINT8* p = d + 4 * k;
+            const UINT8 b = static_cast<UINT8>(clamp8(ys[k] + cb));
+            const UINT8 gg = static_cast<UINT8>(clamp8(ys[k] + cg));
+            const UINT8 r = static_cast<UINT8>(clamp8(ys[k] + cr));
+            p[0] = BGRA ? b : r;
+            p[1] = gg;
+            p[2] = BGRA ? r : b;
+            p[3] = alpha;
+        }
+    }
+}
+
+template <bool BGRA>
+inline void pair_pixel(UINT8* d, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha)
+{
+    const UINT32 b = clamp8(y + cb);
+    const UINT32 g = clamp8(y + cg);
+    const UINT32 r = clamp8(y + cr);
+    const UINT32 a = static_cast<UINT32>(alpha) << 24;
+    put32(d, BGRA ? (a | (r << 16) | (g << 8) | b) : (a | (b << 16) | (g << 8) | r));
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
+// One YUV table entry shifted right by 8, by arithmetic: every entry of the
+// five tables is (a (v - offset) + b) >> s, with b taking one value where
+// the table's product plus 0.5 is at least 0 and another where it is below
+// (the truncation toward zero), for all 256 values of v.
+struct table_fit {
+    INT32 offset, a, b_main, b_other, s, bound;
+    bool other_below;  // the other b applies for v < bound (else v > bound)
+};
+constexpr table_fit FIT_Y{16, 149, 63, 191, 7, 16, true};
+constexpr table_fit FIT_V_R{128, 3269, 983, 3078, 11, 128, true};
+constexpr table_fit FIT_V_G{128, -52, 32, 92, 6, 128, false};
+constexpr table_fit FIT_U_G{128, -25, 33, 94, 6, 129, false};
+constexpr table_fit FIT_U_B{128, 1033, 268, 755, 9, 128, true};
+
+template <INT32 S>
+__attribute__((target("avx2"))) inline __m256i fitted(__m256i v, const table_fit& f)
+{
+    // Pairs (v - offset, 1) times (a, b_main), plus the other b's difference.
+    const __m256i pair = _mm256_or_si256(
+        _mm256_and_si256(_mm256_sub_epi32(v, _mm256_set1_epi32(f.offset)), _mm256_set1_epi32(0xFFFF)),
+        _mm256_set1_epi32(0x10000));
+    const __m256i ab = _mm256_set1_epi32(static_cast<INT32>((static_cast<UINT32>(f.a) & 0xFFFF) |
+                                                            (static_cast<UINT32>(f.b_main) << 16)));
+    const __m256i bound = _mm256_set1_epi32(f.bound);
+    const __m256i other = f.other_below ? _mm256_cmpgt_epi32(bound, v) : _mm256_cmpgt_epi32(v, bound);
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pair, ab),
+                                         _mm256_and_si256(other, _mm256_set1_epi32(f.b_other - f.b_main)));
+    return _mm256_srai_epi32(sum, S);
+}
+
+// 8 pixels (4 groups, 16 source bytes) a step; the bytes of the table form.
+// Gives the number of groups done.
+template <bool BGRA>
+__attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
+                                                         UINT8 alpha)
+{
+    const __m128i pick_y = _mm_setr_epi8(static_cast<char>(o.y0), static_cast<char>(o.y1),
+                                         static_cast<char>(4 + o.y0), static_cast<char>(4 + o.y1),
+                                         static_cast<char>(8 + o.y0), static_cast<char>(8 + o.y1),
+                                         static_cast<char>(12 + o.y0), static_cast<char>(12 + o.y1), 0, 0, 0, 0,
+                                         0, 0, 0, 0);
+    const __m128i pick_u = _mm_setr_epi8(static_cast<char>(o.u), static_cast<char>(o.u), static_cast<char>(4 + o.u),
+                                         static_cast<char>(4 + o.u), static_cast<char>(8 + o.u),
+                                         static_cast<char>(8 + o.u), static_cast<char>(12 + o.u),
+                                         static_cast<char>(12 + o.u), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i pick_v = _mm_setr_epi8(static_cast<char>(o.v), static_cast<char>(o.v), static_cast<char>(4 + o.v),
+                                         static_cast<char>(4 + o.v), static_cast<char>(8 + o.v),
+                                         static_cast<char>(8 + o.v), static_cast<char>(12 + o.v),
+                                         static_cast<char>(12 + o.v), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(255);
+    const __m256i a = _mm256_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24));
+    INT32 g = 0;
+    for (; g + 4 <= groups; g += 4, s += 16, d += 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m256i yi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_y));
+        const __m256i ui = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_u));
+        const __m256i vi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_v));
+        const __m256i yy = fitted<7>(yi, FIT_Y);
+        const __m256i ub = fitted<9>(ui, FIT_U_B);
+        const __m256i ug = fitted<6>(ui, FIT_U_G);
+        const __m256i vr = fitted<11>(vi, FIT_V_R);
+        const __m256i vg = fitted<6>(vi, FIT_V_G);
+        const __m256i b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, ub), zero), top);
+        const __m256i gg =
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, _mm256_add_epi32(ug, vg)), zero), top);
+        const __m256i r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, vr), zero), top);
+        const __m256i low = BGRA ? b : r;
+        const __m256i high = BGRA ? r : b;
+        const __m256i px = _mm256_or_si256(_mm256_or_si256(low, _mm256_slli_epi32(gg, 8)),
+                                           _mm256_or_si256(_mm256_slli_epi32(high, 16), a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), px);
+    }
+    return g;
+}
+
+template <bool BGRA>
+void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
+{
+    if (has_avx2) {
+        const INT32 done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha);
+        s += 4 * done;
+        d += 8 * done;
+        groups -= done;
+    }
+    for (INT32 g = 0; g < groups; g++, s += 4, d += 8) {
+        const INT32 cb = tab_yuv_u_b[s[o.u]];
+        const INT32 cg = tab_yuv_u_g[s[o.u]] + tab_yuv_v_g[s[o.v]];
+        const INT32 cr = tab_yuv_v_r[s[o.v]];
+        pair_pixel<BGRA>(d, tab_yuv_y[s[o.y0]], cb, cg, cr, alpha);
+        pair_pixel<BGRA>(d + 4, tab_yuv_y[s[o.y1]], cb, cg, cr, alpha);
+    }
+}
+
+template <bool BGRA>
+void keyed_rows(const UINT8* s, UINT8* d, INT32 groups, order o, const st_img_threshold& t, UINT8 alpha)
+{
+    const INT32 level = static_cast<INT32>(t.level * 65025.0f);
+    const INT32 gain = static_cast<INT32>(t.gain * 298.0f);
+    const INT32 offset = static_cast<INT32>(255.0f * t.offset) - 16;
+    for (INT32 g = 0; g < groups; g++, s += 4, d += 8) {
+        const INT32 cb = tab_yuv_u_b[s[o.u]];
+        const INT32 cg = tab_yuv_u_g[s[o.u]] + tab_yuv_v_g[s[o.v]];
+        const INT32 cr = tab_yuv_v_r[s[o.v]];
+        const UINT8 lumas[2] = {s[o.y0], s[o.y1]};
+        for (INT32 k = 0; k < 2; k++) {
+            const INT32 l = static_cast<INT32>(static_cast<UINT32>(lumas[k] + offset) * static_cast<UINT32>(gain));
+            if (l > level)
+                pair_pixel<BGRA>(d + 4 * k, l, cb, cg, cr, alpha);
+            else
+                put32(d + 4 * k, 0);
+        }
+    }
+}
+
+inline UINT32 i420_pixel(INT32 y, INT32 u, INT32 v, UINT32 a)
+{
+    return a | (static_cast<UINT32>(clamp_byte(y + v - 128)) << 16) | (static_cast<UINT32>(y) << 8) |
+           clamp_byte(y + u - 128);
+}
+
+// 16 I420 pixels a step: B = Y + U - 128, G = Y, R = Y + V - 128, clamped.
+INT32 i420_blocks_sse2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d, INT32 n, UINT8 alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i a = _mm_set1_epi8(static_cast<char>(alpha));
+    INT32 i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i yy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+        UINT64 u8, v8;
+        std::memcpy(&u8, u + i / 2, 8);
+        std::memcpy(&v8, v + i / 2, 8);
+        const __m128i uu = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<INT64>(u8)), zero);
+        const __m128i vv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<INT64>(v8)), zero);
+        // Each chroma sample serves two pixels.
+        const __m128i ud = _mm_sub_epi16(uu, bias), vd = _mm_sub_epi16(vv, bias);
+        const __m128i u_lo = _mm_unpacklo_epi16(ud, ud), u_hi = _mm_unpackhi_epi16(ud, ud);
+        const __m128i v_lo = _mm_unpacklo_epi16(vd, vd), v_hi = _mm_unpackhi_epi16(vd, vd);
+        const __m128i y_lo = _mm_unpacklo_epi8(yy, zero), y_hi = _mm_unpackhi_epi8(yy, zero);
+        const __m128i b = _mm_packus_epi16(_mm_add_epi16(y_lo, u_lo), _mm_add_epi16(y_hi, u_hi));
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(y_lo, v_lo), _mm_add_epi16(y_hi, v_hi));
+        const __m128i bg_lo = _mm_unpacklo_epi8(b, yy), bg_hi = _mm_unpackhi_epi8(b, yy);
+        const __m128i ra_lo = _mm_unpacklo_epi8(r, a), ra_hi = _mm_unpackhi_epi8(r, a);
+        __m128i* out = reinterpret_cast<__m128i*>(d + 4 * i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(bg_lo, ra_lo));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg_lo, ra_lo));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
+    }
+    return i;
+}
+
+}  // namespace
+
+namespace bitcon {
+
+#define QVK_PACKED(NAME, BODY, ORDER, BGRA)                                                  \
+    void NAME(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha)             \
+    {                                                                                       \
+        BODY<BGRA>(source, destination, check_len("bitcon::" #NAME, len, 1), ORDER, alpha); \
+    }
+QVK_PACKED(uyvy_to_bgra8_slow, slow_rows, UYVY, true)
+QVK_PACKED(uyvy_to_rgba8_slow, slow_rows, UYVY, false)
+QVK_PACKED(yuyv_to_bgra8_slow, slow_rows, YUYV, true)
+QVK_PACKED(yuyv_to_rgba8_slow, slow_rows, YUYV, false)
+QVK_PACKED(uyvy_to_bgra8_fast, fast_rows, UYVY, true)
+QVK_PACKED(uyvy_to_rgba8_fast, fast_rows, UYVY, false)
+QVK_PACKED(yuyv_to_bgra8_fast, fast_rows, YUYV, true)
+QVK_PACKED(yuyv_to_rgba8_fast, fast_rows, YUYV, false)
+#undef QVK_PACKED
+
+#define QVK_KEYED(NAME, ORDER, BGRA)                                                                          \
+    void NAME(const UINT8* source, UINT8* destination, INT32 len, const st_img_threshold& threshold,          \
+              UINT8 alpha)                                                                                    \
+    {                                                                                                         \
+        keyed_rows<BGRA>(source, destination, check_len("bitcon::" #NAME, len, 1), ORDER, threshold, alpha); \
+    }
+QVK_KEYED(uyvy_to_bgra8_fast_threshold, UYVY, true)
+QVK_KEYED(uyvy_to_rgba8_fast_threshold, UYVY, false)
+QVK_KEYED(yuyv_to_bgra8_fast_threshold, YUYV, true)
+QVK_KEYED(yuyv_to_rgba8_fast_threshold, YUYV, false)
+#undef QVK_KEYED
+
+void yuv_pair_to_bgra8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha)
+{
+    pair_pixel<true>(destination, y, cb, cg, cr, alpha);
+}
+
+void yuv_pair_to_rgba8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha)
+{
+    pair_pixel<false>(destination, y, cb, cg, cr, alpha);
+}
+
+void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
+                        UINT8 alpha)
+{
+    const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
+    const UINT32 a = static_cast<UINT32>(alpha) << 24;
+    for (INT32 i = i420_blocks_sse2(luma, u, v, destination, n, alpha); i < n; i++)
+        put32(destination + 4 * i, i420_pixel(luma[i], u[i >> 1], v[i >> 1], a));
+}
+
+void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination,
+                                  INT32 len, const st_img_threshold& threshold, UINT8 alpha)
+{
+    const INT32 n = check_len("bitcon::I420_to_bgra8_fast_threshold", len, 3) * 8;
+    const INT32 c = static_cast<INT32>(threshold.level * 255.0f);
+    const UINT32 a = static_cast<UINT32>(alpha) << 24;
+    for (INT32 i = 0; i < n; i++)
+        put32(destination + 4 * i, luma[i] > c ? i420_pixel(luma[i], u[i >> 1], v[i >> 1], a) : 0u);
+}
+
+void I420_to_bgra8_slow(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
+                        UINT8 alpha)
+{
+    const INT32 n = check_len("bitcon::I420_to_bgra8_slow", len, 1) * 2;
+    for (INT32 i = 0; i < n; i++) {
+        UINT8* d = destination + 4 * i;
+        const INT32 y = luma[i];
+        d[0] = clamp_byte(y + u[i >> 1] - 128);
+        d[1] = static_cast<UINT8>(y);
+        d[2] = clamp_byte(y + v[i >> 1] - 128);
+        d[3] = alpha;
+    }
+}
+
+void v210_to_bgra8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha)
+{
+    if (len % 6 != 0) {
+        print_error("in %s() the len %d should be a multiple of 6,", "bitcon::v210_to_bgra8_slow", len);
+        print_error("\tskipping last pixels.");
+    }
+    const INT32 groups = len / 6;
+    for (INT32 g = 0; g < groups; g++, source += 16, destination += 24) {
+        UINT8 sample[12];
+        for (INT32 w = 0; w < 4; w++) {
+            const UINT32 word = get32(source + 4 * w);
+            for (INT32 k = 0; k < 3; k++)
+                sample[3 * w + k] = static_cast<UINT8>(((word >> (10 * k)) & 0x3FF) >> 2);
+        }
+        // Samples: U0 Y0 V0 Y1 U2 Y2 V2 Y3 U4 Y4 V4 Y5.
+        const UINT8 ys[6] = {sample[1], sample[3], sample[5], sample[7], sample[9], sample[11]};
+        for (INT32 p = 0; p < 6; p++) {
+            const INT32 pair = p / 2;
+            const UINT8 u = sample[4 * pair];
+            const UINT8 v = sample[4 * pair + 2];
+            pair_pixel<true>(destination + 4 * p, tab_yuv_y[ys[p]], tab_yuv_u_b[u], tab_yuv_u_g[u] + tab_yuv_v_g[v],
+                             tab_yuv_v_r[v], alpha);
+        }
+    }
+}
+
+void r16_to_rgba8_window(const UINT8* source, UINT8* destination, INT32 len, FLOAT32 low, FLOAT32 high,
+                         UINT8 alpha)
+{
+    const UINT32 lo = static_cast<UINT32>(static_cast<INT64>(low * 65279.0f));
+    const UINT32 hi = static_cast<UINT32>(static_cast<INT64>(high * 65279.0f));
+    const FLOAT32 diff = high - low;
+    const UINT32 k =
+        (low == high || diff != diff) ? 0 : static_cast<UINT32>(static_cast<INT64>(65536.0 / static_cast<double>(diff)));
+    const UINT32 a = static_cast<UINT32>(alpha) << 24;
+    for (INT32 i = 0; i < len; i++) {
+        UINT16 v;
+        std::memcpy(&v, source + 2 * i, 2);
+        UINT32 pixel;
+        if (v >= 65280)
+            pixel = 0;
+        else if (v <= lo)
+            pixel = 0x7F0000FFu;
+        else if (v >= hi)
+            pixel = 0x7F00FF00u;
+        else
+            pixel = a | ((((static_cast<UINT32>(v) - lo) * k) >> 24) * 0x010101u);
+        put32(destination + 4 * i, pixel);
+    }
+}
+
+void rgba8_alpha_from_green(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut)
+{
+    for (INT32 i = 0; i < len; i++) {
+        const UINT8* s = source + 4 * i;
+        UINT8* d = destination + 4 * i;
+        const UINT8 b0 = s[0], b1 = s[1], b2 = s[2];
+        d[0] = b0;
+        d[1] = b1;
+        d[2] = b2;
+        d[3] = lut[b1];
+    }
+}
+
+void rgba8_swap_rb_alpha_from_green(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut)
+{
+    for (INT32 i = 0; i < len; i++) {
+        const UINT8* s = source + 4 * i;
+        UINT8* d = destination + 4 * i;
+        const UINT8 b0 = s[0], b1 = s[1], b2 = s[2];
+        d[0] = b2;
+        d[1] = b1;
+        d[2] = b0;
+        d[3] = lut[b1];
+    }
+}
+
+void rgba8_luma_alpha_in_place(UINT8* pixels, INT32 len, const UINT8* lut)
+{
+    for (INT32 i = 0; i < len; i++) {
+        UINT8* p = pixels + 4 * i;
+        p[3] = lut[(54 * p[0] + 183 * p[1] + 19 * p[2]) >> 8];
+    }
+}
+
+void bgra8_luma_alpha_in_place(UINT8* pixels, INT32 len, const UINT8* lut)
+{
+    for (INT32 i = 0; i < len; i++) {
+        UINT8* p = pixels + 4 * i;
+        p[3] = lut[(19 * p[0] + 183 * p[1] + 54 * p[2]) >> 8];
+    }
+}
+
+UINT32 rgba8_pixel_luma_alpha(UINT32 pixel, const UINT8* lut)
+{
+    const UINT32 b0 = pixel & 0xFF, b1 = (pixel >> 8) & 0xFF, b2 = (pixel >> 16) & 0xFF;
+    return pixel | (static_cast<UINT32>(lut[(54 * b0 + 183 * b1 + 19 * b2) >> 8]) << 24);
+}
+
+UINT32 bgra8_pixel_from_rgb_luma_alpha(INT32 r, INT32 g, INT32 b, const UINT8* lut)
+{
+    const INT32 s = 54 * r + 183 * g + 19 * b;
+    const UINT32 a = s < 65281 ? lut[s >> 8] : lut[255];
+    return (a << 24) | (static_cast<UINT32>(r & 0xFF) << 16) | (static_cast<UINT32>(g & 0xFF) << 8) |
+           static_cast<UINT32>(b & 0xFF);
+}
+
+void rgb8_to_r8_row(const UINT8* source, UINT8* destination, INT32 len)
+{
+    for (INT32 i = 0; i < len; i++) {
+        const UINT8* p = source + 3 * i;
+        destination[i] = static_cast<UINT8>((tab_grey8_r[p[0]] + tab_grey8_g[p[1]] + tab_grey8_b[p[2]]) >> 8);
+    }
+}
+
+void rgba8_to_r8_row(const UINT8* source, UINT8* destination, INT32 len)
+{
+    for (INT32 i = 0; i < len; i++) {
+        const UINT8* p = source + 4 * i;
+        destination[i] = static_cast<UINT8>((tab_grey8_r[p[0]] + tab_grey8_g[p[1]] + tab_grey8_b[p[2]]) >> 8);
+    }
+}
+
+void r8_from_even_bytes(const UINT8* source, UINT8* destination, INT32 len)
+{
+    for (INT32 i = 0; i < len; i++)
+        destination[i] = source[2 * i];
+}
+
+}  // namespace bitcon

@@ -1,0 +1,311 @@
+// Whole-image converters of four-byte 8-bit sources (grey, copies with
+// exchange or forced alpha, RGB packing) and of the v210, I420 and packed
+// 4:2:2 YUV sources. Rows run through the image row loops; the request and
+// the switches are only read; each row body writes its own destination row.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "base/print.h"
+#include "image/convert/bitcon.h"
+#include "image/convert/imgcon.h"
+#include "image/img_rows.h"
+
+namespace {
+
+template <class F>
+void each_row(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride, INT32 rows,
+              const F& body)
+{
+    img_rows_for(rows, [&](INT32 r) {
+        body(source + static_cast<INT64>(r) * source_stride, destination + static_cast<INT64>(r) * destination_stride);
+    });
+}
+
+inline bool aligned16(const void* p)
+{
+    return (reinterpret_cast<UINT64>(p) & 15) == 0;
+}
+
+// The fast grey of one pixel (15-bit weights, rounding).
+inline UINT8 grey15(const UINT8* p, UINT32 w0, UINT32 w2)
+{
+    const UINT32 g = (w0 * p[0] + 19234 * p[1] + w2 * p[2] + 16384) >> 15;
+    return static_cast<UINT8>(g > 255 ? 255 : g);
+}
+
+inline UINT8 grey7(const UINT8* p, UINT32 w0, UINT32 w2)
+{
+    const UINT32 g = (w0 * p[0] + 75 * p[1] + w2 * p[2] + 64) >> 7;
+    return static_cast<UINT8>(g > 255 ? 255 : g);
+}
+
+// Four pixels to four grey bytes with 15-bit weights (SSE2).
+void grey15_row(const UINT8* s, UINT8* d, INT32 width, bool swap)
+{
+    const UINT32 w0 = swap ? 3735 : 9797;
+    const UINT32 w2 = swap ? 9797 : 3735;
+    const __m128i weights = _mm_set_epi16(0, static_cast<short>(w2), 19234, static_cast<short>(w0), 0,
+                                          static_cast<short>(w2), 19234, static_cast<short>(w0));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(16384);
+    const INT32 steps = (width * 4) / 16;
+    const bool stream = aligned16(s);
+    for (INT32 k = 0; k < steps; k++) {
+        const __m128i* src = reinterpret_cast<const __m128i*>(s + 16 * k);
+        const __m128i v = stream ? _mm_load_si128(src) : _mm_loadu_si128(src);
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights);
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights);
+        const __m128 even = _mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 odd = _mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(3, 1, 3, 1));
+        __m128i sum = _mm_add_epi32(_mm_castps_si128(even), _mm_castps_si128(odd));
+        sum = _mm_srli_epi32(_mm_add_epi32(sum, round), 15);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+        const INT32 four = _mm_cvtsi128_si32(packed);
+        std::memcpy(d + 4 * k, &four, 4);
+    }
+    for (INT32 i = 4 * steps; i < width; i++)
+        d[i] = grey15(s + 4 * i, w0, w2);
+}
+
+__attribute__((target("ssse3"))) void grey7_row(const UINT8* s, UINT8* d, INT32 width, bool swap)
+{
+    const UINT32 w0 = swap ? 14 : 38;
+    const UINT32 w2 = swap ? 38 : 14;
+    const __m128i weights = _mm_set1_epi32(static_cast<INT32>(w0 | (75u << 8) | (w2 << 16)));
+    const __m128i round = _mm_set1_epi16(64);
+    const __m128i zero = _mm_setzero_si128();
+    const INT32 steps = (width * 4) / 16;
+    for (INT32 k = 0; k < steps; k++) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        __m128i sum = _mm_hadd_epi16(_mm_maddubs_epi16(v, weights), zero);
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, round), 7);
+        const INT32 four = _mm_cvtsi128_si32(_mm_packus_epi16(sum, zero));
+        std::memcpy(d + 4 * k, &four, 4);
+    }
+    for (INT32 i = 4 * steps; i < width; i++)
+        d[i] = grey7(s + 4 * i, w0, w2);
+}
+
+// One pixel of the four-byte copies.
+inline void copy_pixel(const UINT8* p, UINT8* q, bool swap, bool force, UINT8 alpha)
+{
+    const UINT8 p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+    q[0] = swap ? p2 : p0;
+    q[1] = p1;
+    q[2] = swap ? p0 : p2;
+    q[3] = force ? alpha : p3;
+}
+
+// Byte shuffle of whole 16-byte blocks, then the rest one pixel at a time.
+__attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT32 width, bool swap, bool force,
+                                                  UINT8 alpha, INT32 unroll, bool stream_both)
+{
+    const char z = static_cast<char>(0x80);
+    const __m128i mask = swap ? (force ? _mm_setr_epi8(2, 1, 0, z, 6, 5, 4, z, 10, 9, 8, z, 14, 13, 12, z)
+                                       : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15))
+                              : _mm_setr_epi8(0, 1, 2, z, 4, 5, 6, z, 8, 9, 10, z, 12, 13, 14, z);
+    const __m128i alpha_bytes = force ? _mm_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24))
+                                      : _mm_setzero_si128();
+    const INT32 blocks = (width * 4) / 16;
+    const bool stream = stream_both && aligned16(s) && aligned16(d);
+    // unroll only groups the blocks; each block is the same shuffle.
+    for (INT32 k = 0; k < blocks; k++) {
+        const __m128i* src = reinterpret_cast<const __m128i*>(s + 16 * k);
+        __m128i* dst = reinterpret_cast<__m128i*>(d + 16 * k);
+        const __m128i v = _mm_or_si128(_mm_shuffle_epi8(stream ? _mm_load_si128(src) : _mm_loadu_si128(src), mask),
+                                       alpha_bytes);
+        if (stream)
+            _mm_stream_si128(dst, v);
+        else
+            _mm_storeu_si128(dst, v);
+    }
+    (void)unroll;
+    if (stream)
+        _mm_sfence();
+    for (INT32 i = 4 * blocks; i < width; i++)
+        copy_pixel(s + 4 * i, d + 4 * i, swap, force, alpha);
+}
+
+void swap_row_sse2(const UINT8* s, UINT8* d, INT32 width)
+{
+    const __m128i m0 = _mm_set1_epi32(0x000000FF);
+    const __m128i m2 = _mm_set1_epi32(0x00FF0000);
+    const __m128i m13 = _mm_set1_epi32(static_cast<INT32>(0xFF00FF00u));
+    const INT32 blocks = (width * 4) / 16;
+    for (INT32 k = 0; k < blocks; k++) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        const __m128i r = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(_mm_and_si128(v, m2), 16),
+                                                    _mm_slli_epi32(_mm_and_si128(v, m0), 16)),
+                                       _mm_and_si128(v, m13));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), r);
+    }
+    bitcon::rgba8_swap_rb(s + 16 * blocks, d + 16 * blocks, width - 4 * blocks);
+}
+
+// 16 four-byte pixels to 48 RGB bytes by byte shuffles.
+__attribute__((target("ssse3"))) void pack_rgb_blocks(const UINT8* s, UINT8* d, INT32 blocks, bool swap)
+{
+    const char z = static_cast<char>(0x80);
+    const __m128i m = swap ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, z, z, z, z)
+                           : _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
+    for (INT32 b = 0; b < blocks; b++, s += 64, d += 48) {
+        const __m128i q0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), m);
+        const __m128i q1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), m);
+        const __m128i q2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), m);
+        const __m128i q3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48)), m);
+        // 12 useful bytes each: q0 | q1 << 12, q1 >> 4 | q2 << 8, q2 >> 8 | q3 << 4.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+    }
+}
+
+}  // namespace
+
+namespace imgcon {
+
+void rgba8_to_r8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_r8_sse2");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { grey15_row(s, d, width, swap); });
+}
+
+void rgba8_to_r8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                      const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_r8_sse3");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { grey15_row(s, d, width, swap); });
+}
+
+void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
+                           INT32 destination_stride, const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_r8_sse3_fast");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap); });
+}
+
+void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                         const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_rgba8_sse3");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    const bool force = request.force_alpha != 0;
+    const UINT8 alpha = request.alpha;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true); });
+}
+
+void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
+                              INT32 destination_stride, const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_rgba8_sse3_fast");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    const bool force = request.force_alpha != 0;
+    const UINT8 alpha = request.alpha;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false); });
+}
+
+void bgra8_to_rgba8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                         const st_img_conv& request)
+{
+    img_range range("imgcon::bgra8_to_rgba8_sse2");
+    const INT32 width = request.width;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { swap_row_sse2(s, d, width); });
+}
+
+void rgba8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                        const st_img_conv& request)
+{
+    img_range range("imgcon::rgba8_to_rgb8_sse3");
+    const INT32 width = request.width;
+    const bool swap = request.swap_rb != 0;
+    const INT32 blocks = width / 16;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        pack_rgb_blocks(s, d, blocks, swap);
+        for (INT32 i = 16 * blocks; i < width; i++) {
+            const UINT8 p0 = s[4 * i], p1 = s[4 * i + 1], p2 = s[4 * i + 2];
+            d[3 * i] = swap ? p2 : p0;
+            d[3 * i + 1] = p1;
+            d[3 * i + 2] = swap ? p0 : p2;
+        }
+    });
+}
+
+bool v210_to_bgra8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                   const st_img_conv& request)
+{
+    img_range range("imgcon::v210_to_bgra8");
+    const INT32 width = request.width;
+    const UINT8 alpha = request.alpha;
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { bitcon::v210_to_bgra8_slow(s, d, width, alpha); });
+    return true;
+}
+
+bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_stride, const st_img_conv& request)
+{
+    const INT32 width = request.width;
+    const INT32 height = request.height;
+    const INT64 luma_size = static_cast<INT64>(width) * height;
+    const UINT8* cb = source + luma_size;
+    const UINT8* cr = cb + luma_size / 4;
+    const bool fast = img_conv_switch::fast();
+    for (INT32 r = 0; r < height; r++) {
+        const UINT8* y = source + static_cast<INT64>(r) * width;
+        const UINT8* u = cb + static_cast<INT64>(r / 2) * (width / 2);
+        const UINT8* v = cr + static_cast<INT64>(r / 2) * (width / 2);
+        UINT8* d = destination + static_cast<INT64>(r) * destination_stride;
+        if (fast && request.threshold)
+            bitcon::I420_to_bgra8_fast_threshold(y, u, v, d, width, *request.threshold, request.alpha);
+        else if (fast)
+            bitcon::I420_to_bgra8_fast(y, u, v, d, width, request.alpha);
+        else
+            bitcon::I420_to_bgra8_slow(y, u, v, d, width, request.alpha);
+    }
+    return true;
+}
+
+bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
+                     const st_img_conv& request, bool u_first, bool bgra)
+{
+    typedef void (*plain_fn)(const UINT8*, UINT8*, INT32, UINT8);
+    typedef void (*keyed_fn)(const UINT8*, UINT8*, INT32, const st_img_threshold&, UINT8);
+    const bool fast = img_conv_switch::fast();
+    const INT32 width = request.width;
+    const UINT8 alpha = request.alpha;
+    if (fast && request.threshold) {
+        const keyed_fn keyed = u_first ? (bgra ? bitcon::uyvy_to_bgra8_fast_threshold : bitcon::uyvy_to_rgba8_fast_threshold)
+                                       : (bgra ? bitcon::yuyv_to_bgra8_fast_threshold : bitcon::yuyv_to_rgba8_fast_threshold);
+        const st_img_threshold t = *request.threshold;
+        each_row(source, source_stride, destination, destination_stride, request.height,
+                 [&](const UINT8* s, UINT8* d) { keyed(s, d, width, t, alpha); });
+        return true;
+    }
+    plain_fn plain;
+    if (fast)
+        plain = u_first ? (bgra ? bitcon::uyvy_to_bgra8_fast : bitcon::uyvy_to_rgba8_fast)
+                        : (bgra ? bitcon::yuyv_to_bgra8_fast : bitcon::yuyv_to_rgba8_fast);
+    else
+        plain = u_first ? (bgra ? bitcon::uyvy_to_bgra8_slow : bitcon::uyvy_to_rgba8_slow)
+                        : (bgra ? bitcon::yuyv_to_bgra8_slow : bitcon::yuyv_to_rgba8_slow);
+    each_row(source, source_stride, destination, destination_stride, request.height,
+             [&](const UINT8* s, UINT8* d) { plain(s, d, width, alpha); });
+    return true;
+}
+
+}  // namespace imgcon

@@ -1,0 +1,18 @@
+#pragma once
+// The MIDI side of the traxs: the controller reads, the kind of an
+// auto-connected trax and the controller output. View thread.
+#include "base/types.h"
+
+// Sets the traxs' MIDI hooks (tree/traxs.h) and midi_trax_kind_set.
+void trax_net_plug();
+
+// Sends a trax value as a MIDI controller on the first MIDI object's output:
+// bytes 0xB0 | ((channel - 1) & 15), control - 1, the value truncated. Gives
+// the three bytes in `bytes` (when not null); false when no MIDI object
+// exists or its output is not open ("OUT asked but inactive " with MIDI
+// verbose output on).
+bool trax_midi_out(INT32 channel, INT32 control, FLOAT32 value, UINT8* bytes = nullptr);
+
+// The short-message sender of an open output (null until the MIDI ports
+// exist): 0 on success.
+extern INT32 (*midi_out_short_message)(UINT32 message);

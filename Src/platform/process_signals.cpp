@@ -1,0 +1,52 @@
+// The quit signals: held back from all threads, waited for by one.
+// Any thread may call system_signals_hold; only the signal thread waits.
+#include "platform/process_signals.h"
+
+#include <signal.h>
+
+#include <cerrno>
+
+namespace {
+
+bool quit_set(sigset_t& set)
+{
+    return sigemptyset(&set) == 0 && sigaddset(&set, SIGINT) == 0 && sigaddset(&set, SIGTERM) == 0;
+}
+
+}  // namespace
+
+bool system_signals_hold()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    const bool pipe_ok = sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    sigset_t set;
+    if (!quit_set(set))
+        return false;
+    return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0 && pipe_ok;
+}
+
+INT32 system_signal_wait()
+{
+    sigset_t set;
+    if (!quit_set(set))
+        return 0;
+    for (;;) {
+        int number = 0;
+        const int result = sigwait(&set, &number);
+        if (result == 0)
+            return number;
+        if (result != EINTR)
+            return 0;
+    }
+}
+
+C_PCHAR system_signal_name(INT32 signal_number)
+{
+    switch (signal_number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal";
+    }
+}

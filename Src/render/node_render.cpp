@@ -1,0 +1,318 @@
+// The render and picking nodes (node_render.h): their parameter rows, the
+// extra-pass decision and the current pointers. View thread only.
+#include "render/node_render.h"
+
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_stack.h"
+#include "gol/core/gol_start.h"
+#include "object/factory.h"
+#include "render/frame_pass.h"
+#include "render/node_model.h"
+#include "render/node_rows.h"
+
+c_render* c_render::cur = nullptr;
+c_render* c_render::def = nullptr;
+c_render* c_render::ui = nullptr;
+c_multiple* (*c_render::multiple_of_ui_layer)() = nullptr;
+bool c_picking::allow = true;
+
+namespace {
+
+constexpr FLOAT32 F = NODE_F_MAX;
+constexpr FLOAT32 IM = NODE_I_MIN;
+constexpr FLOAT32 IX = NODE_I_MAX;
+constexpr INT32 NS = PARAM_TYPE_NOT_SAVED;
+constexpr INT32 OUT = PARAM_TYPE_LOCKED;
+const char* const empty_texts[] = {"", ""};
+const char* const face_names[] = {"BACK", "FRONT_AND_BACK", "FRONT"};
+const char* const mode_names[] = {"FILL", "LINE", "POINT"};
+const char* const point_mode_names[] = {"POINT", "POINT_SPRITE"};
+const char* const origin_names[] = {"LOWER_LEFT", "UPPER_LEFT"};
+// The first names are written, the GL ones read as the same values.
+const char* const primitive_names[] = {
+    "POINTS",    "LINES",    "LINE_LOOP",    "LINE_STRIP",    "TRIANGLES",    "TRIANGLE_STRIP",    "TRIANGLE_FAN",
+    "QUADS",     "QUAD_STRIP",    "POLYGON",
+    "GL_POINTS", "GL_LINES", "GL_LINE_LOOP", "GL_LINE_STRIP", "GL_TRIANGLES", "GL_TRIANGLE_STRIP", "GL_TRIANGLE_FAN",
+    "GL_QUADS",  "GL_QUAD_STRIP", "GL_POLYGON"};
+const char* const depth_names[] = {"NEVER",           "ALWAYS", "GREATER", "GREATER_OR_EQUAL", "EQUAL",
+                                   "LESS_OR_EQUAL",   "LESS",   "NOT_EQUAL"};
+// 7 is a value without a name: it is shown and written as the number.
+const char* const random_names[] = {"No",           "RANDOM_WUX",          "RANDOM_WUX_ALPHA",
+                                    "RANDOM_DRAVIK", "RANDOM_DRAVIK_ALPHA", "RANDOM_OSTREL",
+                                    "COLOR_BAR_VIDEO", nullptr};
+const char* const hint_names[] = {"GL_DONT_CARE", "GL_FASTEST", "GL_NICEST"};
+
+#define RROW_B(name, ina, def, member) {param_type::Bool, name, ina, def, 0, 1, nullptr, NODE_AT(member)}
+#define RROW_F(name, ina, def, min, max, member) \
+    {param_type::Fp32, name, ina, def, min, max, nullptr, NODE_AT(member)}
+#define RROW_S(name, ina, def, max, names, member) \
+    {param_type::Symbolic, name, ina, def, 0, max, names, NODE_AT(member)}
+
+const node_row<c_render> render_rows[] = {
+    {param_type::Reference, "name_symbo", 0, 0, 0, 0, empty_texts, NODE_AT(_name_symbo)},
+    {param_type::Group | NS, "Main...", 0, 20, 0, 0, nullptr, nullptr},
+    RROW_B("clockwise", 0, 1, clockwise),
+    RROW_S("cull", 1, 0, 2, face_names, cull),
+    RROW_S("front_mode", 0, 1, 2, mode_names, front_mode),
+    RROW_S("back_mode", 0, 1, 2, mode_names, back_mode),
+    RROW_B("line_smooth", 0, 1, line_smooth),
+    RROW_F("line_size", 1, 0.1f, 0.001f, F, line_size),
+    RROW_B("point_smooth", 0, 1, point_smooth),
+    RROW_F("point_size", 1, 0.1f, 0.001f, F, point_size),
+    RROW_S("point_mode", 0, 1, 1, point_mode_names, point_mode),
+    RROW_B("point_sprite_tex", 0, 1, point_sprite_tex),
+    RROW_S("point_sprite_origin", 0, 1, 1, origin_names, point_sprite_origin),
+    RROW_B("light", 0, 1, light),
+    RROW_B("gouraud", 1, 0, gouraud),
+    RROW_B("draw_using_normal", 0, 1, draw_using_normal),
+    {param_type::Symbolic | PARAM_TYPE_TWO_NAMES, "primitive", 5, 8, 0, 9, primitive_names, NODE_AT(primitive)},
+    RROW_B("depth", 0, 1, depth),
+    RROW_S("depth_test", 6, 2, 7, depth_names, depth_test),
+    RROW_B("depth_write", 1, 0, depth_write),
+    RROW_S("random_on_color", 0, 1, 7, random_names, random_on_color),
+    RROW_B("multisample", 0, 1, multisample),
+    {param_type::Group_closed | NS, "Top...", 0, 11, 0, 0, nullptr, nullptr},
+    RROW_B("top_line", 0, 1, top_line),
+    RROW_S("top_line_cull", 0, 1, 2, face_names, top_line_cull),
+    RROW_B("top_point", 0, 1, top_point),
+    RROW_S("top_point_cull", 0, 1, 2, face_names, top_point_cull),
+    RROW_F("top_offset_factor", -1, 0, -F, F, top_offset_factor),
+    RROW_F("top_offset_units", 0, 1, -F, F, top_offset_units),
+    RROW_F("top_red", 1, 0, -F, F, top_red),
+    RROW_F("top_green", 1, 0, -F, F, top_green),
+    RROW_F("top_blue", 1, 0, -F, F, top_blue),
+    RROW_F("top_grey", 1, 0, -F, F, top_grey),
+    RROW_F("top_alpha", 1, 0, -F, F, top_alpha),
+    {param_type::Group_closed | NS, "Normal...", 0, 9, 0, 0, nullptr, nullptr},
+    RROW_B("normal", 0, 1, normal),
+    RROW_F("normal_point", 0, 1, -F, F, normal_point),
+    RROW_F("normal_face", 0, 1, -F, F, normal_face),
+    RROW_B("normal_textured", 0, 1, normal_textured),
+    RROW_F("normal_red", 1, 0, -F, F, normal_red),
+    RROW_F("normal_green", 1, 0, -F, F, normal_green),
+    RROW_F("normal_blue", 1, 0, -F, F, normal_blue),
+    RROW_F("normal_grey", 1, 0, -F, F, normal_grey),
+    RROW_F("normal_alpha", 1, 0, -F, F, normal_alpha),
+    {param_type::Group_closed | NS, "Misc...", 0, 1, 0, 0, nullptr, nullptr},
+    RROW_S("perspective_correction_hint", 0, 1, 2, hint_names, perspective_correction_hint),
+    {param_type::None | NS, "Multiple->", 0, 0, 0, 0, nullptr, nullptr},
+};
+static_assert(std::size(render_rows) == 47);
+
+const char* const show_names[] = {"No", "Zones", "Window"};
+const char* const choose_names[] = {"Min", "Max"};
+
+const node_row<c_picking> picking_rows[] = {
+    {param_type::Bool, "allow", 1, 0, 0, 1, nullptr, [](c_picking&) -> void* { return &c_picking::allow; }},
+    RROW_B("active", 0, 1, _active),
+    RROW_B("by_id", 0, 1, by_id),
+    RROW_B("stop_when_no_hit", 1, 0, stop_when_no_hit),
+    {param_type::Fp32 | OUT, "position_x", 0, 0, -F, F, nullptr, NODE_AT(position_x)},
+    {param_type::Fp32 | OUT, "position_y", 0, 0, -F, F, nullptr, NODE_AT(position_y)},
+    RROW_F("size_x_pixel", 1, 0, 0, F, size_x_pixel),
+    RROW_F("size_y_pixel", 1, 0, 0, F, size_y_pixel),
+    RROW_B("verbose", 0, 1, verbose),
+    RROW_B("verbose_name_set", 0, 1, verbose_name_set),
+    RROW_S("show", 0, 1, 2, show_names, show),
+    RROW_F("show_red", 1, 0, -F, F, show_red),
+    RROW_F("show_green", 1, 0, -F, F, show_green),
+    RROW_F("show_blue", 1, 0, -F, F, show_blue),
+    RROW_F("show_grey", 1, 0, -F, F, show_grey),
+    RROW_F("show_alpha", 1, 0, -F, F, show_alpha),
+    {param_type::Int32, "max", 16, 0, 0, IX, nullptr, NODE_AT(max)},
+    RROW_S("choose", 0, 1, 1, choose_names, choose),
+    {param_type::Int32 | OUT, "hits", 0, 0, IM, IX, nullptr, NODE_AT(hits)},
+    {param_type::UInt32 | OUT, "hit_min", 0, 0, 0, 4294967296.f, nullptr, NODE_AT(hit_min)},
+    {param_type::UInt32 | OUT, "hit_max", 0, 0, 0, 4294967296.f, nullptr, NODE_AT(hit_max)},
+};
+static_assert(std::size(picking_rows) == 21);
+
+}  // namespace
+
+// ---------------------------------------------------------------- c_render
+
+c_factory_base* c_render::get_factory()
+{
+    static c_factory<c_render> factory("rendering", c_obj_ui::get_factory(), "Rendering", "ren", nullptr);
+    return &factory;
+}
+
+c_render::c_render(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(node_defs(render_rows), static_cast<INT32>(std::size(render_rows)));
+}
+
+c_render::~c_render()
+{
+    for (c_render** p : {&cur, &def, &ui})
+        if (*p == this)
+            *p = nullptr;
+}
+
+void c_render::param_attach()
+{
+    node_bind(*this, render_rows);
+    if (_params.nb < static_cast<INT32>(std::size(render_rows)))
+        return;
+    c_multiple* multiple = multiple_of_ui_layer ? multiple_of_ui_layer() : nullptr;
+    if (multiple && multiple->_params.data)
+        _params.get_param(46)->attach_obj(multiple);
+}
+
+void c_render::apply()
+{
+    normal_pass = normal && (normal_point != 0 || normal_face != 0);
+    extra_pass = top_line || top_point || normal_pass;
+    cur = this;
+}
+
+// ---------------------------------------------------------------- c_picking
+
+c_factory_base* c_picking::get_factory()
+{
+    static c_factory<c_picking> factory("picking", c_obj_ui::get_factory(), "Picking", "picking", nullptr);
+    return &factory;
+}
+
+c_picking::c_picking(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(node_defs(picking_rows), static_cast<INT32>(std::size(picking_rows)));
+}
+
+c_picking::~c_picking()
+{
+    if (picking_current == this)
+        picking_current = nullptr;
+}
+
+void c_picking::param_attach()
+{
+    node_bind(*this, picking_rows);
+}
+
+void c_picking::update()
+{
+    if (allow && _active)
+        picking_current = this;
+}
+
+// ---------------------------------------------------------------- extra passes
+
+namespace {
+
+// Restore of the polygon modes and culling recorded by the Top pass.
+void restore_faces(INT32)
+{
+    const GLenum front = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    const GLenum back = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    const bool cull = GOL::c_attrib_stack::take_arg_int() != 0;
+    const GLenum cull_mode = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    if (front == back) {
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, front);
+    } else {
+        qgl::glPolygonMode(GL_FRONT, front);
+        qgl::glPolygonMode(GL_BACK, back);
+    }
+    GOL::state_cache.polygon_mode_front = front;
+    GOL::state_cache.polygon_mode_back = back;
+    if (cull != GOL::state_cache.cull_face) {
+        if (cull)
+            qgl::glEnable(GL_CULL_FACE);
+        else
+            qgl::glDisable(GL_CULL_FACE);
+        GOL::state_cache.cull_face = cull;
+    }
+    if (cull_mode != GOL::state_cache.cull_face_mode) {
+        qgl::glCullFace(cull_mode);
+        GOL::state_cache.cull_face_mode = cull_mode;
+    }
+}
+
+void set_cull(bool on, GLenum face)
+{
+    if (on != GOL::state_cache.cull_face) {
+        if (on)
+            qgl::glEnable(GL_CULL_FACE);
+        else
+            qgl::glDisable(GL_CULL_FACE);
+        GOL::state_cache.cull_face = on;
+    }
+    if (on && face != GOL::state_cache.cull_face_mode) {
+        qgl::glCullFace(face);
+        GOL::state_cache.cull_face_mode = face;
+    }
+}
+
+// Lines or points on the faces chosen by a cull row (0 BACK,
+// 1 FRONT_AND_BACK, 2 FRONT).
+void set_face_mode(INT32 cull_row, GLenum mode)
+{
+    if (GOL::line_force)
+        mode = GL_LINE;
+    switch (cull_row) {
+    case 0:
+        qgl::glPolygonMode(GL_BACK, mode);
+        GOL::state_cache.polygon_mode_back = mode;
+        set_cull(true, GL_FRONT);
+        break;
+    case 1:
+        if (GOL::state_cache.polygon_mode_front != mode || GOL::state_cache.polygon_mode_back != mode) {
+            qgl::glPolygonMode(GL_FRONT_AND_BACK, mode);
+            GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = mode;
+        }
+        set_cull(false, GL_BACK);
+        break;
+    default:
+        if (GOL::state_cache.polygon_mode_front != mode) {
+            qgl::glPolygonMode(GL_FRONT, mode);
+            GOL::state_cache.polygon_mode_front = mode;
+        }
+        set_cull(true, GL_BACK);
+        break;
+    }
+}
+
+}  // namespace
+
+void c_render::push_top_state()
+{
+    // The level records the texturing, lighting and colour it changes and
+    // sets the program aside.
+    GOL::c_attrib_stack::push();
+    GOL::disable_lighting();
+    GOL::set_color(top_grey * top_red, top_grey * top_green, top_grey * top_blue, top_alpha);
+    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.cull_face_mode));
+    GOL::c_attrib_stack::add_arg_int(GOL::state_cache.cull_face ? 1 : 0);
+    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_back));
+    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_front));
+    GOL::c_attrib_stack::add_action(&restore_faces);
+    qgl::glPolygonOffset(top_offset_factor, top_offset_units);
+    saved_random_on_color = random_on_color;
+    random_on_color = 0;
+}
+
+void c_render::set_top_line_mode()
+{
+    qgl::glEnable(GL_POLYGON_OFFSET_LINE);
+    set_face_mode(top_line_cull, GL_LINE);
+}
+
+void c_render::set_top_point_mode()
+{
+    qgl::glEnable(GL_POLYGON_OFFSET_POINT);
+    set_face_mode(top_point_cull, GL_POINT);
+}
+
+void c_render::pop_top_state()
+{
+    random_on_color = saved_random_on_color;
+    GOL::c_attrib_stack::pop();
+}
+
+void c_render::push_normal_state()
+{
+    GOL::c_attrib_stack::push();
+    GOL::disable_lighting();
+    GOL::set_color(normal_grey * normal_red, normal_grey * normal_green, normal_grey * normal_blue, normal_alpha);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// c_render: a layer's drawing state (culling, polygon modes, sizes, point
+// sprites, lighting, shading, depth, multisampling, the primitive modules
+// draw with, the random colour mode, and the Top and Normal passes), and
+// c_picking: the node that selects layers under the mouse. Their class
+// registrations, parameter tables and the values modules read. View thread
+// only.
+#include "object/obj_ui.h"
+
+class c_multiple;
+
+class c_render : public c_obj_ui {
+public:
+    explicit c_render(c_factory_base* factory = get_factory());
+    ~c_render() override;
+    // Registry name "rendering", label "Rendering", extension "ren".
+    static c_factory_base* get_factory();
+    void param_attach() override;
+    void update() override { apply(); }
+    // Decides the extra passes and becomes the current render node.
+    void apply();
+
+    // The Top pass, drawn over the module after its draw: one GL attribute
+    // level with lighting and texturing off, the top colour, the polygon
+    // modes and culling recorded for restore, the polygon offset, no random
+    // colours; then lines or points by face; closed by pop_top_state.
+    void push_top_state();
+    void set_top_line_mode();
+    void set_top_point_mode();
+    void pop_top_state();
+    // The normals pass: one attribute level with lighting off, texturing off
+    // unless normal_textured, the normal colour; the caller pops the level.
+    void push_normal_state();
+    // random_on_color as it was before the Top pass.
+    INT32 saved_random_on_color = 0;
+
+    bool clockwise = false;
+    INT32 cull = 1, front_mode = 0, back_mode = 0;
+    bool line_smooth = false;
+    FLOAT32 line_size = 1;
+    bool point_smooth = false;
+    FLOAT32 point_size = 1;
+    INT32 point_mode = 0;
+    bool point_sprite_tex = false;
+    INT32 point_sprite_origin = 0;
+    bool light = false, gouraud = true, draw_using_normal = false;
+    INT32 primitive = 5;
+    bool depth = false;
+    INT32 depth_test = 6;
+    bool depth_write = true;
+    INT32 random_on_color = 0;
+    bool multisample = false;
+    bool top_line = false;
+    INT32 top_line_cull = 0;
+    bool top_point = false;
+    INT32 top_point_cull = 0;
+    FLOAT32 top_offset_factor = -1, top_offset_units = 0;
+    FLOAT32 top_red = 1, top_green = 1, top_blue = 1, top_grey = 1, top_alpha = 1;
+    bool normal = false;
+    FLOAT32 normal_point = 0, normal_face = 0;
+    bool normal_textured = false;
+    FLOAT32 normal_red = 1, normal_green = 1, normal_blue = 1, normal_grey = 1, normal_alpha = 1;
+    INT32 perspective_correction_hint = 0;
+
+    // Set by apply.
+    bool normal_pass = false;
+    bool extra_pass = false;
+
+    static c_render* cur;
+    static c_render* def;
+    static c_render* ui;
+    // The multiple node the Multiple-> row shows (the focused layer's);
+    // made by the layer side when missing. Null: the row shows nothing.
+    static c_multiple* (*multiple_of_ui_layer)();
+};
+
+class c_picking : public c_obj_ui {
+public:
+    explicit c_picking(c_factory_base* factory = get_factory());
+    ~c_picking() override;
+    // Registry name "picking", label "Picking", extension "picking".
+    static c_factory_base* get_factory();
+    void param_attach() override;
+    // Becomes the current picking node (picking_current) when allow and
+    // active are both on.
+    void update() override;
+
+    // The switch shared by every picking node.
+    static bool allow;
+    bool by_id = false;
+    bool stop_when_no_hit = true;
+    FLOAT32 position_x = 0, position_y = 0, size_x_pixel = 1, size_y_pixel = 1;
+    bool verbose = false, verbose_name_set = false;
+    INT32 show = 0;
+    FLOAT32 show_red = 1, show_green = 1, show_blue = 1, show_grey = 1, show_alpha = 1;
+    INT32 max = 16;
+    INT32 choose = 0;
+    INT32 hits = 0;
+    UINT32 hit_min = 0, hit_max = 0;
+};

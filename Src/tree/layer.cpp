@@ -1,0 +1,717 @@
+// The layer (layer.h): its factory, parameter rows, construction and
+// destruction with the process-wide defaults, module selection, bind
+// resolution and the small operations. View thread only.
+#include "tree/layer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <tuple>
+#include <utility>
+
+#include "app/image_banks.h"
+#include "app/render_state_helpers.h"
+#include "bdd/bdd.h"
+#include "bdd/curve/bdd_curve_edit.h"
+#include "bdd/object/bdd_mocap.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/hardware/bdd_layer_selector.h"
+#include "base/fname_stack.h"
+#include "base/print.h"
+#include "base/speed.h"
+#include "files/app_helpers.h"
+#include "files/file.h"
+#include "gol/fbo/fbo.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
+#include "image/bank_settings.h"
+#include "object/factory.h"
+#include "object/param.h"
+#include "render/clip.h"
+#include "render/color.h"
+#include "render/fog.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
+#include "render/node_rows.h"
+#include "tree/app_object.h"
+#include "tree/layer_current.h"
+#include "tree/layers.h"
+
+INT32 c_layer::bind_1d_cur = 0;
+INT32 c_layer::bind_2d_cur = 0;
+INT32 c_layer::bank_2d_cur = 0;
+INT32 c_layer::bind_3d_cur = 0;
+INT32 c_layer::live = 0;
+
+namespace {
+
+constexpr INT32 NS = PARAM_TYPE_NOT_SAVED;
+constexpr INT32 OUT = PARAM_TYPE_LOCKED;
+constexpr FLOAT32 I_MIN = NODE_I_MIN;
+constexpr FLOAT32 I_MAX = NODE_I_MAX;
+constexpr FLOAT32 U_MAX = 4294967296.f;
+
+const char* const empty_texts[] = {"", ""};
+const char* const cur_owner[] = {"CURRENT", "Owner"};
+const char* const cur_none_owner[] = {"CURRENT", "none", "Owner"};
+const char* const use_bdd_names[] = {"CURRENT_draw", "none", "update_and_draw", "update", "draw"};
+const char* const current_name[] = {"CURRENT"};
+const char* const face_names[] = {"BACK", "FRONT_AND_BACK", "FRONT"};
+const char* const dst_names[] = {"Emission", "Ambient", "Ambient and diffuse", "Diffuse", "Specular"};
+const char* const logic_names[] = {"CLEAR", "AND",  "AND_REVERSE", "COPY",          "AND_INVERTED", "NOOP",
+                                   "XOR",   "OR",   "NOR",         "EQUIV",         "INVERT",       "OR_REVERSE",
+                                   "COPY_INVERTED", "OR_INVERTED", "NAND",          "SET"};
+
+// Type, name, Inactive, Default, Min, Max, options, member.
+const node_row<c_layer> layer_rows[] = {
+    {param_type::Bool, "active", 0, 1, 0, 1, nullptr, NODE_AT(_active)},
+    {param_type::Symbolic, "use_bdd", 1, 0, 0, 4, use_bdd_names, NODE_AT(use_bdd)},
+    {param_type::Class_branch, "bdd", 8, 0, 0, U_MAX, nullptr, NODE_AT(bdd)},
+    {param_type::Bool, "use_model", 0, 1, 0, 1, cur_owner, NODE_AT(use_model)},
+    {param_type::Symbolic, "use_deformer", 1, 0, 0, 2, cur_none_owner, NODE_AT(use_deformer)},
+    {param_type::Symbolic, "use_multiple", 1, 0, 0, 2, cur_none_owner, NODE_AT(use_multiple)},
+    {param_type::Bool, "use_rendering", 0, 1, 0, 1, cur_owner, NODE_AT(use_rendering)},
+    {param_type::Bool, "use_color", 0, 1, 0, 1, cur_owner, NODE_AT(use_color)},
+    {param_type::Symbolic, "use_shading", 1, 1, 0, 2, cur_none_owner, NODE_AT(use_shading)},
+    {param_type::Group | NS, "Texture...", 0, 10, 0, 0, nullptr, nullptr},
+    {param_type::Bool, "use_mapping", 0, 1, 0, 1, cur_owner, NODE_AT(use_mapping)},
+    {param_type::Symbolic, "use_texturing", 1, 0, 0, 2, cur_none_owner, NODE_AT(use_texturing)},
+    {param_type::Symbolic, "use_tex_anim", 1, 0, 0, 2, cur_none_owner, NODE_AT(use_tex_anim)},
+    {param_type::Symbolic_negative, "bind_1d", 0, 1, -1, 12, current_name, NODE_AT(bind_1d)},
+    {param_type::Symbolic_negative, "bank_2d", 0, 1, -1, I_MAX, current_name, NODE_AT(bank_2d)},
+    {param_type::Symbolic_negative, "bind_2d", 0, 1, -1, I_MAX, current_name, NODE_AT(bind_2d)},
+    {param_type::Int32, "bind_2d_offset", 0, 1, I_MIN, I_MAX, nullptr, NODE_AT(bind_2d_offset)},
+    {param_type::Int32 | OUT, "bind_2d_out", 0, 0, I_MIN, I_MAX, nullptr, NODE_AT(bind_2d_out)},
+    {param_type::Symbolic_negative, "bind_3d", 0, 1, -1, I_MAX, current_name, NODE_AT(bind_3d)},
+    {param_type::Bool, "use_tex_video", 0, 1, 0, 1, nullptr, NODE_AT(use_tex_video)},
+    {param_type::Group_closed | NS, "Lights...", 0, 6, 0, 0, nullptr, nullptr},
+    {param_type::Bool, "use_lights_switch", 0, 1, 0, 1, cur_owner, NODE_AT(use_lights_switch)},
+    {param_type::Bool, "material_use_color", 0, 1, 0, 1, nullptr, NODE_AT(material_use_color)},
+    {param_type::Symbolic, "material_use_color_face", 1, 0, 0, 2, face_names, NODE_AT(material_use_color_face)},
+    {param_type::Symbolic, "material_use_color_dst", 2, 1, 0, 4, dst_names, NODE_AT(material_use_color_dst)},
+    {param_type::Symbolic_negative, "material_front", -1, 8, -1, 127, current_name, NODE_AT(material_front)},
+    {param_type::Symbolic_negative, "material_back", -1, 8, -1, 127, current_name, NODE_AT(material_back)},
+    {param_type::Group_closed | NS, "Transfo...", 0, 8, 0, 0, nullptr, nullptr},
+    {param_type::Bool, "push", 1, 0, 0, 1, nullptr, NODE_AT(push)},
+    {param_type::Bool, "camera_linked", 0, 1, 0, 1, nullptr, NODE_AT(camera_linked)},
+    {param_type::Symbolic, "trs_1", 1, 0, 0, 2, cur_none_owner, NODE_AT(trs_1)},
+    {param_type::Symbolic, "transfo_three", 1, 0, 0, 2, cur_none_owner, NODE_AT(transfo_three)},
+    {param_type::Int32, "mocap_channel", 0, 1, 0, 128, nullptr, NODE_AT(mocap_channel)},
+    {param_type::Int32, "mocap_node", 0, 1, 0, 128, nullptr, NODE_AT(mocap_node)},
+    {param_type::Symbolic, "trs_2", 1, 0, 0, 2, cur_none_owner, NODE_AT(trs_2)},
+    {param_type::Bool, "pop", 1, 0, 0, 1, nullptr, NODE_AT(pop)},
+    {param_type::Group_closed | NS, "Misc...", 0, 5, 0, 0, nullptr, nullptr},
+    {param_type::Symbolic, "use_fog", 1, 0, 0, 2, cur_none_owner, NODE_AT(use_fog)},
+    {param_type::Bool, "use_logic_op", 0, 1, 0, 1, nullptr, NODE_AT(use_logic_op)},
+    {param_type::Symbolic, "logic_op", 3, 0, 0, 15, logic_names, NODE_AT(logic_op)},
+    {param_type::Symbolic, "clip_plane", 0, 1, 0, 2, cur_none_owner, NODE_AT(clip_plane)},
+    {param_type::Symbolic, "use_stencil", 1, 0, 0, 2, cur_none_owner, NODE_AT(use_stencil)},
+    {param_type::Group_closed | NS, "TEK...", 0, 13, 0, 0, nullptr, nullptr},
+    {param_type::Reference, "name_symbo", 0, 0, 0, 0, empty_texts, NODE_AT(_name_symbo)},
+    {param_type::String, "comment", 0, 0, 0, 0, empty_texts, NODE_AT(comment)},
+    {param_type::Group_closed | NS, "timing...", 0, 3, 0, 0, nullptr, nullptr},
+    {param_type::None | NS, "timing_layer->", 0, 0, 0, 0, nullptr, nullptr},
+    {param_type::None | NS, "timing_update->", 0, 0, 0, 0, nullptr, nullptr},
+    {param_type::None | NS, "timing_draw->", 0, 0, 0, 0, nullptr, nullptr},
+    {param_type::Bool, "shader_uniform_update", 1, 0, 0, 1, nullptr, NODE_AT(shader_uniform_update)},
+    {param_type::Bool, "shader_bdd_only", 0, 1, 0, 1, nullptr, NODE_AT(shader_bdd_only)},
+    {param_type::Bool, "origin_draw", 1, 0, 0, 1, nullptr, NODE_AT(origin_draw)},
+    {param_type::Bool, "use_list", 0, 1, 0, 1, nullptr, NODE_AT(use_list)},
+    {param_type::UInt32, "picking_ref", 0, 1, 0, U_MAX, nullptr, NODE_AT(picking_ref)},
+    {param_type::Bool, "debug_break", 0, 1, 0, 1, nullptr, NODE_AT(debug_break_on)},
+    {param_type::Int32 | OUT, "layer_id_local", 0, 0, I_MIN, I_MAX, nullptr, NODE_AT(layer_id_local)},
+};
+static_assert(std::size(layer_rows) == c_layer::ROW_NB);
+
+INT32 wrap(INT32 n, INT32 m)
+{
+    if (m <= 0)
+        return 0;
+    const INT32 r = n % m;
+    return r < 0 ? r + m : r;
+}
+
+// The bank of the previous frame buffer's textures.
+constexpr INT32 BANK_PREV_FBO = 6;
+
+// The default nodes, made with the first layer: each is the default,
+// current and user-interface node of its kind.
+c_model* model_def = nullptr;
+c_multiple* multiple_def = nullptr;
+// The defaults of the classes whose default slot lives with the class; made
+// here only when the slot is empty, and then deleted with the last layer.
+c_texturing* texturing_def = nullptr;
+c_tex_anim* tex_anim_def = nullptr;
+c_bdd_mocap* mocap_def = nullptr;
+
+template <class T>
+T* make_default()
+{
+    T* node = new (std::nothrow) T();
+    if (node == nullptr)
+        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+    return node;
+}
+
+void defaults_create()
+{
+    c_bdd::ensure_base();
+    if ((c_render::def = make_default<c_render>()))
+        c_render::def->apply();
+    c_render::ui = c_render::def;
+    multiple_def = make_default<c_multiple>();
+    render_node_ptrs(render_node_kind::multiple).current = multiple_def;
+    render_node_ptrs(render_node_kind::multiple).focused = multiple_def;
+    if ((model_def = make_default<c_model>()))
+        model_def->update();
+    render_node_ptrs(render_node_kind::model).focused = model_def;
+    if ((c_color::def = make_default<c_color>()))
+        c_color::def->update();
+    c_color::set_cur(c_color::def);
+    c_color::set_ui(c_color::def);
+    if (c_texturing::global_default == nullptr && (texturing_def = make_default<c_texturing>()))
+        c_texturing::global_default = c_texturing::current = texturing_def;
+    if (c_tex_anim::global_default == nullptr && (tex_anim_def = make_default<c_tex_anim>()))
+        c_tex_anim::global_default = c_tex_anim::current = tex_anim_def;
+    if ((mocap_def = make_default<c_bdd_mocap>()))
+        c_bdd_mocap::cur = mocap_def;
+}
+
+void defaults_delete()
+{
+    delete mocap_def;
+    mocap_def = nullptr;
+    delete tex_anim_def;
+    tex_anim_def = nullptr;
+    delete texturing_def;
+    texturing_def = nullptr;
+    delete c_color::def;
+    c_color::def = nullptr;
+    delete model_def;
+    model_def = nullptr;
+    delete multiple_def;
+    multiple_def = nullptr;
+    delete c_render::def;
+    c_render::def = nullptr;
+}
+
+}  // namespace
+
+c_factory_base* c_layer::get_factory()
+{
+    static c_factory<c_layer> factory("layer", c_obj_ui::get_factory(), "Layer", "layer", nullptr);
+    return &factory;
+}
+
+c_layer::c_layer(c_factory_base* factory) : c_obj_ui(factory)
+{
+    if (++live == 1) {
+        print_debug("c_layer size %d", static_cast<INT32>(sizeof(c_layer)));
+        defaults_create();
+    }
+    bdd_sel = c_bdd::empty;
+    param_init_with(node_defs(layer_rows), ROW_NB);
+    // The module row names the module classes, as many as there are.
+    if (_params.nb >= ROW_NB) {
+        c_param* row = _params.get_param(2);
+        if (row && row->data && param_class_branch_modules) {
+            row->data->options = param_class_branch_modules;
+            if (c_bdd::class_count() > 0)
+                row->data->max = static_cast<FLOAT32>(c_bdd::class_count() - 1);
+        }
+        if (bank_2d_nb > 0 && _params.get_param(14)->data)
+            _params.get_param(14)->data->max = static_cast<FLOAT32>(bank_2d_nb - 1);
+        if (bank_2d_size > 0 && _params.get_param(15)->data)
+            _params.get_param(15)->data->max = static_cast<FLOAT32>(bank_2d_size - 1);
+    }
+}
+
+c_layer::~c_layer()
+{
+    if (layer_current() == this)
+        layer_current_set(nullptr, nullptr);
+    if (c_layers::layer_ui == this)
+        c_layers::layer_ui = nullptr;
+    if (color != c_color::def)
+        delete color;
+    color = nullptr;
+    delete def_node;
+    def_node = nullptr;
+    delete shading;
+    shading = nullptr;
+    delete texturing;
+    texturing = nullptr;
+    for (c_obj_ui** p : {&map, &lights_switch, &stencil, &tex_video}) {
+        delete *p;
+        *p = nullptr;
+    }
+    delete tex_anim;
+    tex_anim = nullptr;
+    if (render != c_render::def)
+        delete render;
+    render = nullptr;
+    if (multiple != multiple_def)
+        delete multiple;
+    multiple = nullptr;
+    if (model != model_def)
+        delete model;
+    model = nullptr;
+    delete fog;
+    fog = nullptr;
+    delete clip;
+    clip = nullptr;
+    for (c_obj_ui** slot : {&transfo_three_node, &transfo_trs_1, &transfo_trs_2}) {
+        if (*slot == nullptr)
+            continue;
+        for (c_obj_ui** p : {&layer_service.three_cur, &layer_service.trs_cur_1, &layer_service.trs_cur_2})
+            if (*p == *slot)
+                *p = nullptr;
+        delete *slot;
+        *slot = nullptr;
+    }
+    for (auto& [name, module] : bdd_by_class) {
+        if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
+            module.obj->_id != module.id)
+            continue;
+        for (c_obj_ui** p : {&c_bdd::cur, &c_bdd::ui, &c_bdd::multiple_src})
+            if (*p == module.obj)
+                *p = nullptr;
+        delete module.obj;
+    }
+    bdd_by_class.clear();
+    delete meter_layer;
+    delete meter_update;
+    delete meter_draw;
+    meter_layer = meter_update = meter_draw = nullptr;
+    if (list_id != 0)
+        delete_list();
+    if (--live == 0)
+        defaults_delete();
+}
+
+void c_layer::param_bind()
+{
+    node_bind(*this, layer_rows);
+}
+
+c_layer* c_layer::cur()
+{
+    return layer_current();
+}
+
+c_layer* c_layer::ui()
+{
+    return dynamic_cast<c_layer*>(c_layers::layer_ui);
+}
+
+INT32 c_layer::find_row(C_PCHAR name)
+{
+    for (INT32 r = 0; r < ROW_NB; ++r) {
+        C_PCHAR t = layer_rows[r].name;
+        C_PCHAR s = name;
+        bool match = true;
+        size_t i = 0;
+        for (; s[i]; ++i) {
+            const char a = s[i], b = t[i];
+            bool same = a == b || (i == 0 && (a | 0x20) == (b | 0x20) && a >= 'A') ||
+                        (a >= 'a' && a <= 'z' && b == a - 32) || (a == '_' && b == ' ');
+            if (!same) {
+                match = false;
+                break;
+            }
+        }
+        if (match && (t[i] == 0 || std::strcmp(t + i, "...") == 0 || std::strcmp(t + i, "->") == 0))
+            return r;
+    }
+    return -1;
+}
+
+void c_layer::set_layer_id(INT32 p)
+{
+    layer_id_local = p;
+    char label[16];
+    std::snprintf(label, sizeof label, "Layer_%c", static_cast<char>(64 + p));
+    set_name_ui(label);
+    if (_params.data)
+        make_param_header_name();
+}
+
+c_obj_ui* c_layer::get_sub_obj_of(c_factory_base* factory)
+{
+    if (factory == nullptr)
+        return nullptr;
+    auto found = bdd_by_class.find(factory->class_name.c_str());
+    if (found != bdd_by_class.end())
+        return found->second.obj;
+    c_obj_ui* obj = factory->create();
+    if (obj == nullptr)
+        print_error("%s() can't allocate object", "c_obj_ui::obj_get");
+    else
+        obj->place_under(this);
+    bdd_by_class[factory->class_name.c_str()] = {obj, obj ? obj->_id : 0};
+    return obj;
+}
+
+namespace {
+
+template <class T>
+T* own_node(T*& slot, c_obj_ui* layer)
+{
+    if (slot == nullptr)
+        slot = c_obj_ui::obj_new<T>(layer);
+    return slot;
+}
+
+}  // namespace
+
+c_color* c_layer::get_color()
+{
+    return own_node(color, this);
+}
+
+c_fog* c_layer::get_fog()
+{
+    return own_node(fog, this);
+}
+
+c_clip* c_layer::get_clip()
+{
+    return own_node(clip, this);
+}
+
+c_model* c_layer::get_model()
+{
+    return own_node(model, this);
+}
+
+c_render* c_layer::get_render()
+{
+    return own_node(render, this);
+}
+
+c_multiple* c_layer::get_multiple()
+{
+    return own_node(multiple, this);
+}
+
+c_obj_ui* c_layer::get_named_node(c_obj_ui*& slot, C_PCHAR class_name)
+{
+    if (slot)
+        return slot;
+    c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
+    if (factory == nullptr || !factory->is_concrete())
+        return nullptr;
+    slot = factory->create_obj();
+    if (slot)
+        slot->place_under(this);
+    return slot;
+}
+
+void c_layer::set_bdd_index(INT32 i)
+{
+    bdd = wrap(i, c_bdd::class_count());
+}
+
+void c_layer::shift_bdd_index(INT32 step)
+{
+    bdd = wrap(bdd_index_cur + step, c_bdd::class_count());
+}
+
+void c_layer::set_bdd(c_obj_ui* module)
+{
+    bdd_index_cur = 0;
+    delete_list();
+    bdd_sel = module;
+}
+
+void c_layer::reset_bdd()
+{
+    bdd_sel = c_bdd::empty;
+    list_in_use = false;
+    delete_list();
+    bdd_index_cur = -1;
+    material_front_res = material_back_res = 0;
+    model_in_effect = nullptr;
+    color_in_effect = nullptr;
+    multiple_in_effect = nullptr;
+    bdd_prev = nullptr;
+    layer_id_local = 0;
+    need_normal_light = need_normal = false;
+}
+
+namespace {
+
+c_obj_ui* material_of(INT32 index)
+{
+    const layer_services& s = layer_service;
+    c_obj_ui* materials = s.materials_ui ? s.materials_ui() : nullptr;
+    if (materials == nullptr)
+        return nullptr;
+    const INT32 count = s.materials_count ? s.materials_count(materials) : 0;
+    if (index < 0 || index >= count) {
+        print_error("Index out of range, can't get material %d", index);
+        return nullptr;
+    }
+    return s.material_at ? s.material_at(materials, index) : nullptr;
+}
+
+}  // namespace
+
+c_obj_ui* c_layer::get_material_front()
+{
+    return material_of(material_front_res);
+}
+
+c_obj_ui* c_layer::get_material_back()
+{
+    return material_of(material_back_res);
+}
+
+INT32 c_layer::flat_2d_index(INT32 bank, INT32 slot)
+{
+    const INT32 plain = slot + bank * bank_2d_size;
+    if (bank != BANK_PREV_FBO)
+        return plain;
+    if ((slot >= 8 && slot <= 15) || slot >= 18)
+        return plain;
+    const INT32 entry = GOL::fbo_output_lookup(slot);
+    return entry < 0 ? plain : entry;
+}
+
+void c_layer::resolve_binds()
+{
+    auto take = [](INT32 value, INT32& cur) {
+        if (value < 0)
+            return cur;
+        cur = value;
+        return value;
+    };
+    bind_1d_res = take(bind_1d, bind_1d_cur);
+    const INT32 slot = take(bind_2d, bind_2d_cur);
+    const INT32 bank = take(bank_2d, bank_2d_cur);
+    bind_3d_res = take(bind_3d, bind_3d_cur);
+    bind_2d_out = flat_2d_index(bank, slot) + bind_2d_offset;
+}
+
+void c_layer::set_bind_2d_from_index(INT32 x)
+{
+    INT32 d = x - bind_2d_offset;
+    const INT32 total = bank_2d_nb * bank_2d_size;
+    if (d == -1 && bind_img_2d)
+        d = bind_img_2d->get_index_cur();
+    if (d >= total) {
+        print_error("in C++ %s( %d )index too high, maximum is %d", "c_bind_img<class c_img_2d>::get_index_valid", d,
+                    total - 1);
+        d = 0;
+    } else if (d < 0) {
+        print_error("in C++ %s( %d ) index too low, start at 0", "c_bind_img<class c_img_2d>::get_index_valid", d);
+        d = 0;
+    }
+    bank_2d = bank_2d_size > 0 ? d / bank_2d_size : 0;
+    bind_2d = d - bank_2d * bank_2d_size;
+    bind_2d_out = flat_2d_index(bank_2d, bind_2d) + bind_2d_offset;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+// The name without its last extension.
+void cut_ext(o_str& name)
+{
+    for (INT32 i = name.len - 1; i >= 0; i--) {
+        const char c = name.data[i];
+        if (c == '/' || c == '\\')
+            return;
+        if (c == '.') {
+            name.data[i] = 0;
+            name.len = i;
+            name.line_count = -1;
+            return;
+        }
+    }
+}
+
+template <class T>
+void load_node(c_layer* layer, T*& slot, C_PCHAR base)
+{
+    c_obj_ui* obj = slot;
+    layer->load_sub_obj(&obj, T::get_factory(), base);
+    slot = static_cast<T*>(obj);
+}
+
+}  // namespace
+
+INT32 c_layer::load_from_existing_file(C_PCHAR fname)
+{
+    c_obj_ui::load_from_existing_file(fname);
+    o_str* base = fname_stack_push(fname);
+    cut_ext(*base);
+    if (bdd < 0) {
+        box_error("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
+        bdd = 0;
+    }
+    for (INT32 i = 0; i < c_bdd::class_count(); ++i) {
+        c_factory_base* f = c_bdd::class_at(i);
+        if (f == nullptr || f == c_bdd_empty::get_factory())
+            continue;
+        c_obj_ui* obj = nullptr;
+        load_sub_obj(&obj, f, base->c_str());
+        if (obj)
+            bdd_by_class[f->class_name.c_str()] = {obj, obj->_id};
+    }
+    bdd = wrap(bdd, c_bdd::class_count());
+    if (use_bdd >= 2 && bdd != bdd_index_cur) {
+        bdd_index_cur = bdd;
+        c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
+        bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
+    }
+    load_node(this, def_node, base->c_str());
+    load_node(this, tex_anim, base->c_str());
+    load_node(this, multiple, base->c_str());
+    load_node(this, render, base->c_str());
+    load_node(this, texturing, base->c_str());
+    load_node(this, shading, base->c_str());
+    load_node(this, model, base->c_str());
+    for (auto [slot, name] : {std::pair<c_obj_ui**, C_PCHAR>{&map, "mapping"}, {&lights_switch, "lights_switch"},
+                              {&stencil, "stencil"}, {&tex_video, "tex_video"}})
+        if (c_factory_base* f = c_factory_base::get_factory_by_name(name))
+            if (f->is_concrete())
+                load_sub_obj(slot, f, base->c_str());
+    load_node(this, color, base->c_str());
+    load_node(this, fog, base->c_str());
+    load_node(this, clip, base->c_str());
+    for (auto [slot, suffix, name] :
+         {std::tuple<c_obj_ui**, C_PCHAR, C_PCHAR>{&transfo_trs_1, ".transfo_trs1", "transfo_trs"},
+          {&transfo_three_node, ".transfo_three", "transfo_three"},
+          {&transfo_trs_2, ".transfo_trs2", "transfo_trs"}}) {
+        c_factory_base* f = c_factory_base::get_factory_by_name(name);
+        if (f == nullptr || !f->is_concrete())
+            continue;
+        o_str path(base->c_str());
+        path.add(suffix);
+        load_sub_obj_from(slot, f, path.c_str());
+    }
+    if (use_model && model == nullptr)
+        get_model();
+    if (use_color && color == nullptr)
+        get_color();
+    if (use_rendering && render == nullptr)
+        get_render();
+    if (fname_stack_depth() <= 0) {
+        ::print_error("stack of filename underflowed");
+        return 0;
+    }
+    fname_stack_pop();
+    return 0;
+}
+
+INT32 c_layer::save_to_this_file(C_PCHAR fname)
+{
+    if (fname == nullptr || fname[0] == 0)
+        return c_obj_ui::save_to_this_file(fname);
+    o_str* base = fname_stack_push(fname);
+    cut_ext(*base);
+    const o_str b(base->c_str());
+    for (auto& [name, module] : bdd_by_class) {
+        if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
+            module.obj->_id != module.id || module.obj == c_bdd::empty)
+            continue;
+        save_to_class_file(module.obj, b.c_str());
+    }
+    for (c_obj_ui* node : {static_cast<c_obj_ui*>(def_node), static_cast<c_obj_ui*>(tex_anim),
+                           static_cast<c_obj_ui*>(render), static_cast<c_obj_ui*>(multiple), map,
+                           static_cast<c_obj_ui*>(texturing), static_cast<c_obj_ui*>(shading), stencil,
+                           static_cast<c_obj_ui*>(model), static_cast<c_obj_ui*>(color), lights_switch,
+                           static_cast<c_obj_ui*>(fog), static_cast<c_obj_ui*>(clip), tex_video})
+        if (node)
+            save_to_class_file(node, b.c_str());
+    for (auto [node, ext] : {std::pair<c_obj_ui*, C_PCHAR>{transfo_trs_1, "transfo_trs1"},
+                             {transfo_three_node, "transfo_three"},
+                             {transfo_trs_2, "transfo_trs2"}})
+        if (node)
+            save_to_file(node, b.c_str(), ext);
+    const INT32 r = c_obj_ui::save_to_this_file(fname);
+    if (fname_stack_depth() <= 0) {
+        ::print_error("stack of filename underflowed");
+        return r;
+    }
+    fname_stack_pop();
+    return r;
+}
+
+void layers_load_layer_files(c_layers* group, C_PCHAR group_base)
+{
+    if (group == nullptr || group_base == nullptr)
+        return;
+    o_str folder;
+    const o_str base(group_base);
+    folder.set_dir_of(base);
+    for (INT32 i = 0; i < c_layers::LAYER_NB; ++i) {
+        o_str path(folder.c_str());
+        if (path.len > 0)
+            path.add("/");
+        char name[16];
+        std::snprintf(name, sizeof name, "fx_%c.layer", static_cast<char>('a' + i));
+        path.add(name);
+        if (!c_file::is_exist(path.c_str()))
+            continue;
+        c_obj_ui* layer = group->layer_get_always_from_index(i);
+        if (layer == nullptr)
+            continue;
+        c_layer* saved = layer_current();
+        C_PCHAR saved_name = layer_current_name();
+        c_layers::layer_ui = nullptr;
+        obj_set_file_path(layer, &path);
+        layer->load(path.c_str());
+        layer_current_set(saved, saved_name);
+    }
+}
+
+// ---------------------------------------------------------------- plugging
+
+namespace {
+
+INT32 slot_2d_of(const c_layer* layer)
+{
+    return layer ? layer->bind_2d_out : 0;
+}
+
+INT32 slot_3d_of(const c_layer* layer)
+{
+    return layer ? layer->bind_3d_res : 0;
+}
+
+c_multiple* multiple_of_ui()
+{
+    c_layer* layer = c_layer::ui();
+    return layer ? layer->get_multiple() : nullptr;
+}
+
+}  // namespace
+
+void layer_plug()
+{
+    c_layer::get_factory();
+    c_bdd_empty::get_factory();
+    c_bdd_mocap::get_factory();
+    c_bdd_curve_edit::get_factory();
+    c_bdd_layer_selector::get_factory();
+    c_def_node::get_factory();
+    c_color::get_factory();
+    c_fog::get_factory();
+    c_clip::get_factory();
+    c_model::get_factory();
+    c_multiple::get_factory();
+    c_render::get_factory();
+    layer_ui_snapshot = &layer_ui_snapshot_run;
+    bind_img_layers.layer_ui = &c_layer::ui;
+    bind_img_layers.slot_2d = &slot_2d_of;
+    bind_img_layers.slot_3d = &slot_3d_of;
+    c_render::multiple_of_ui_layer = &multiple_of_ui;
+    c_bdd_layer_selector::run_layer = [](c_obj_ui* obj) {
+        if (c_layer* layer = dynamic_cast<c_layer*>(obj))
+            layer->update_and_draw();
+    };
+    app_global_size_factor = [] { return c_app::cur ? c_app::cur->global_size_factor : 1.f; };
+}

@@ -1,0 +1,250 @@
+#pragma once
+// c_layer: one drawing step of a layers group. It selects a module by class
+// (one instance kept per class used), and for each kind of render-state node
+// uses the node current when its turn comes (CURRENT), none of that kind, or
+// its own node (Owner), which it creates on first use; the order of layers
+// is thus a chain of render state. Construction, table and small operations
+// in layer.cpp; update and draw in layer_update.cpp; the shader path and the
+// attribute stack in layer_update.cpp. View thread only.
+#include <map>
+#include <string>
+
+#include "object/obj_ui.h"
+
+class c_bdd;
+class c_clip;
+class c_speed;
+class c_def_node;
+class c_bdd_mocap;
+class c_color;
+class c_fog;
+class c_model;
+class c_multiple;
+class c_render;
+class c_shading;
+class c_tex_anim;
+class c_texturing;
+
+class c_layer : public c_obj_ui {
+public:
+    explicit c_layer(c_factory_base* factory = get_factory());
+    ~c_layer() override;
+    // Registry name "layer", label "Layer", extension "layer".
+    static c_factory_base* get_factory();
+
+    void update() override;
+    void draw() override;
+    void update_then_draw() override { update_and_draw(); }
+    void param_bind() override;
+    // The layer's own file, then its module instances and nodes from the
+    // files next to it that share its base name (B.<class extension>);
+    // always 0.
+    INT32 load_from_existing_file(C_PCHAR fname) override;
+    // The layer's set of files: its module instances and nodes to
+    // B.<class extension> (the transforms to B.transfo_trs1, B.transfo_three,
+    // B.transfo_trs2), then its own parameters to the name given; B is that
+    // name without its extension. 0 when its own file was written.
+    INT32 save_to_this_file(C_PCHAR fname) override;
+    const o_str& get_comment() const { return comment; }
+
+    // Update then draw, or the shader path when shader_bdd_only is on.
+    void update_and_draw();
+    // The reduced update and draw for a module that draws through its own
+    // GLSL program: module and shading only.
+    void update_draw_shader_bdd();
+
+    // layer_id_local = p and the label "Layer_A" .. "Layer_Z".
+    void set_layer_id(INT32 p);
+    // The module instance of that class, made on first use.
+    c_obj_ui* get_sub_obj_of(c_factory_base* factory);
+    // The own nodes, made on first use (null when they can't be made).
+    c_color* get_color();
+    c_fog* get_fog();
+    c_clip* get_clip();
+    // The own deformer node, without making it.
+    c_def_node* get_def_node() const { return def_node; }
+    c_model* get_model();
+    c_render* get_render();
+    c_multiple* get_multiple();
+    // The own node of a class registered by name, made on first use under
+    // the layer; null while the class is not registered or can't be made.
+    c_obj_ui* get_named_node(c_obj_ui*& slot, C_PCHAR class_name);
+    // bdd = i modulo the class count (0 without classes); shift from
+    // bdd_index_cur.
+    void set_bdd_index(INT32 i);
+    void shift_bdd_index(INT32 step);
+    void set_bdd(c_obj_ui* module);
+    void reset_bdd();
+    // Deletes the display list of the module's draw, when there is one.
+    void delete_list();
+    // The material at material_front_res (material_back_res) of the
+    // user-interface materials node; null without that node, and after
+    // "Index out of range, can't get material %d" for an index outside it.
+    c_obj_ui* get_material_front();
+    c_obj_ui* get_material_back();
+    // Resolves the bind rows against the CURRENT values (bind_1d_res,
+    // bind_2d_out, bind_3d_res).
+    void resolve_binds();
+    // bank_2d, bind_2d and bind_2d_out from a flat 2D index.
+    void set_bind_2d_from_index(INT32 x);
+    // The flat 2D index of bank b, slot s (bank 6 reads the previous frame
+    // buffer's table).
+    static INT32 flat_2d_index(INT32 bank, INT32 slot);
+
+    // The first row of the table whose name matches (first letter any case,
+    // a lower-case letter also matches its upper case, "_" matches a blank,
+    // the row may go on with "..." or "->"); -1 when none.
+    static INT32 find_row(C_PCHAR name);
+
+    // ------------------------------------------------ parameters
+    INT32 use_bdd = 1;  // 0 CURRENT_draw, 1 none, 2 update_and_draw, 3 update, 4 draw
+    INT32 bdd = 8;
+    bool use_model = false, use_rendering = false, use_color = false;
+    INT32 use_deformer = 1, use_multiple = 1, use_shading = 1;
+    bool use_mapping = false;
+    INT32 use_texturing = 1, use_tex_anim = 1;
+    INT32 bind_1d = 0, bank_2d = 0, bind_2d = 0, bind_2d_offset = 0, bind_2d_out = 0, bind_3d = 0;
+    bool use_tex_video = false, use_lights_switch = false, material_use_color = false;
+    INT32 material_use_color_face = 1, material_use_color_dst = 2;
+    INT32 material_front = -1, material_back = -1;
+    bool push = true, camera_linked = false;
+    INT32 trs_1 = 1, transfo_three = 1, mocap_channel = 0, mocap_node = 0, trs_2 = 1;
+    bool pop = true;
+    INT32 use_fog = 1;
+    bool use_logic_op = false;
+    INT32 logic_op = 3, clip_plane = 0, use_stencil = 1;
+    o_str comment;
+    bool shader_uniform_update = true, shader_bdd_only = false, origin_draw = true, use_list = false;
+    UINT32 picking_ref = 0;
+    bool debug_break_on = false;
+    INT32 layer_id_local = 0;
+
+    // ------------------------------------------------ state
+    INT32 bdd_index_cur = -1;
+    c_obj_ui* bdd_sel = nullptr;
+    // By class name: the instance and its object id (an instance that its
+    // class deleted meanwhile is not deleted again).
+    struct owned_module {
+        c_obj_ui* obj;
+        UINT32 id;
+    };
+    std::map<std::string, owned_module> bdd_by_class;
+    c_obj_ui* bdd_prev = nullptr;
+    c_color* color = nullptr;
+    c_fog* fog = nullptr;
+    c_clip* clip = nullptr;
+    c_def_node* def_node = nullptr;
+    // The current deformer node a use_deformer CURRENT layer claimed.
+    c_def_node* def_link = nullptr;
+    // The motion-capture module of mocap_channel this frame, or null.
+    c_bdd_mocap* mocap = nullptr;
+    c_model* model = nullptr;
+    c_render* render = nullptr;
+    c_multiple* multiple = nullptr;
+    c_shading* shading = nullptr;
+    c_texturing* texturing = nullptr;
+    // The own nodes of the classes registered by name ("mapping",
+    // "lights_switch", "stencil", "tex_video"), made on first use when their
+    // class exists; their update makes them current.
+    c_obj_ui* map = nullptr;
+    c_obj_ui* lights_switch = nullptr;
+    c_obj_ui* stencil = nullptr;
+    c_obj_ui* tex_video = nullptr;
+    c_tex_anim* tex_anim = nullptr;
+    // The own transforms of the classes registered by name ("transfo_trs"
+    // twice, "transfo_three"), made on first use when their class exists.
+    c_obj_ui* transfo_trs_1 = nullptr;
+    c_obj_ui* transfo_three_node = nullptr;
+    c_obj_ui* transfo_trs_2 = nullptr;
+    INT32 bind_1d_res = 0, bind_3d_res = 0;
+    INT32 material_front_res = 0, material_back_res = 0;
+    c_obj_ui* model_in_effect = nullptr;
+    c_color* color_in_effect = nullptr;
+    c_obj_ui* multiple_in_effect = nullptr;
+    c_obj_ui* multiple_suspended = nullptr;
+    c_obj_ui* tex_anim_prev = nullptr;
+    bool transfo_active = false, do_push = false, do_pop = false;
+    bool need_normal_light = false, need_normal = false;
+    // The module in effect decided by update: whether to update and draw it.
+    bool bdd_update = false, bdd_draw = false;
+    // The units with texture coordinates to send, taken each draw.
+    UINT8 multitexcoord = 0;
+    // The display list of the module's draw and the switch of the list path
+    // (nothing sets it on: the module draws directly).
+    UINT32 list_id = 0;
+    bool list_in_use = false;
+    // Optional meters around update-and-draw, update and draw (the layer
+    // owns them; nothing makes them by default).
+    c_speed* meter_layer = nullptr;
+    c_speed* meter_update = nullptr;
+    c_speed* meter_draw = nullptr;
+    // "No Materials" was reported and not yet followed by materials.
+    bool no_materials_told = false;
+
+    // ------------------------------------------------ process-wide
+    // The layer being processed (layer_current()) and the user-interface
+    // layer (c_layers::layer_ui).
+    static c_layer* cur();
+    static c_layer* ui();
+    static INT32 bind_1d_cur, bind_2d_cur, bank_2d_cur, bind_3d_cur;
+    static INT32 live;
+    // Row count of the table.
+    static constexpr INT32 ROW_NB = 56;
+};
+
+// What the layer asks of classes that come later (transforms, materials,
+// the view camera's matrix hand-over, a motion-capture element's matrix);
+// each class fills its entries when it exists. While an entry is null the
+// layer takes its path for a missing object.
+struct layer_services {
+    // Transforms: the update (computes when active, else clears its
+    // in-effect flag), the in-effect flag, and the product with the GL
+    // matrix and its copy.
+    void (*transfo_update)(c_obj_ui* transfo) = nullptr;
+    bool (*transfo_in_effect)(c_obj_ui* transfo) = nullptr;
+    void (*transfo_apply)(c_obj_ui* transfo) = nullptr;
+    // The current transforms: the two translate-rotate-scale ones and the
+    // motion-capture one (their class clears them when it deletes one).
+    c_obj_ui* trs_cur_1 = nullptr;
+    c_obj_ui* trs_cur_2 = nullptr;
+    c_obj_ui* three_cur = nullptr;
+    // Materials: the current and user-interface nodes, a node's applied
+    // index of a side, its apply of two indices, its count and an entry.
+    c_obj_ui* (*materials_cur)() = nullptr;
+    c_obj_ui* (*materials_ui)() = nullptr;
+    INT32 (*materials_applied)(c_obj_ui* materials, bool back) = nullptr;
+    void (*materials_apply)(c_obj_ui* materials, INT32 front, INT32 back) = nullptr;
+    INT32 (*materials_count)(c_obj_ui* materials) = nullptr;
+    c_obj_ui* (*material_at)(c_obj_ui* materials, INT32 index) = nullptr;
+    // The view camera: its matrix-changed flag, and its taking of the
+    // current model-view matrix (which clears the flag).
+    bool* (*camera_matrix_changed)(c_obj_ui* camera) = nullptr;
+    void (*camera_after_transfo)(c_obj_ui* camera) = nullptr;
+};
+extern layer_services layer_service;
+
+class c_layers;
+// A group's layer files: for each slot, D/fx_<letter>.layer next to the
+// group's base name, when it exists, is loaded into that slot (the layer
+// made when missing). The current layer is kept and the user-interface
+// layer cleared around each load.
+void layers_load_layer_files(c_layers* group, C_PCHAR group_base);
+
+// The layer attribute stack: the current render-state pointers saved around
+// nested layer drawing. At most seven levels; a push past them prints "Layer
+// attribute stack full, too much multiple with layer" and saves nothing; a
+// pop restores only a level a push filled.
+struct layer_render_state {
+    c_obj_ui* ptr[21] = {};
+};
+void layer_attrib_save(layer_render_state& rec);
+void layer_attrib_restore(const layer_render_state& rec);
+// false when the stack is full (push) or holds no level (pop).
+bool layer_attrib_push();
+bool layer_attrib_pop();
+INT32 layer_attrib_depth();
+// The user-interface pointers from the current ones.
+void layer_ui_snapshot_run();
+// Plugs what the layers give the rest of the program: the snapshot of the
+// groups, the image banks' layer slots, the render node's multiple link.
+void layer_plug();

@@ -1,0 +1,847 @@
+// The layer's frame (layer.h): update, draw, the combined operation, the
+// shader path, the attribute stack and the user-interface snapshot. View
+// thread only, with the GL context current.
+#include <cmath>
+#include <cstring>
+
+#include "app/render_state_helpers.h"
+#include "base/clock.h"
+#include "base/print.h"
+#include "base/speed.h"
+#include "base/spy.h"
+#include "bdd/bdd.h"
+#include "bdd/curve/bdd_curve_edit.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_mocap.h"
+#include "draw/grid.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_caps.h"
+#include "gol/core/gol_error.h"
+#include "gol/shader/glsl.h"
+#include "gol/core/gol_settings.h"
+#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_stack.h"
+#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_start.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
+#include "render/clip.h"
+#include "render/color.h"
+#include "render/fog.h"
+#include "render/frame_pass.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
+#include "tree/app_object.h"
+#include "tree/cameras.h"
+#include "tree/layer.h"
+#include "tree/layer_current.h"
+#include "tree/update_settings.h"
+
+namespace {
+
+enum : INT32 { SW_CURRENT = 0, SW_NONE = 1, SW_OWNER = 2 };
+enum : INT32 { BDD_CURRENT_DRAW = 0, BDD_NONE = 1, BDD_UPDATE_AND_DRAW = 2, BDD_UPDATE = 3, BDD_DRAW = 4 };
+
+c_obj_ui*& multiple_cur()
+{
+    return render_node_ptrs(render_node_kind::multiple).current;
+}
+
+C_PCHAR file_name_of(const c_layer* layer)
+{
+    return layer->_filename.len ? layer->_filename.c_str() : "no filename";
+}
+
+// Module selection: bdd_sel for the class index bdd.
+void select_module(c_layer* l)
+{
+    if (l->bdd == l->bdd_index_cur)
+        return;
+    l->bdd_index_cur = l->bdd;
+    l->delete_list();
+    c_factory_base* f = l->bdd > 0 ? c_bdd::class_at(l->bdd) : nullptr;
+    l->bdd_sel = f ? l->get_sub_obj_of(f) : c_bdd::empty;
+}
+
+// The module step shared by update and the shader path: the module in
+// effect, and whether it is updated and drawn.
+void module_step(c_layer* l)
+{
+    select_module(l);
+    l->bdd_update = false;
+    l->bdd_draw = false;
+    switch (l->use_bdd) {
+    case BDD_UPDATE_AND_DRAW:
+    case BDD_UPDATE:
+    case BDD_DRAW:
+        if (l->bdd_sel != c_bdd::cur) {
+            l->bdd_prev = c_bdd::cur;
+            c_bdd::cur = l->bdd_sel;
+        }
+        l->bdd_update = l->use_bdd != BDD_DRAW;
+        l->bdd_draw = l->use_bdd != BDD_UPDATE;
+        break;
+    case BDD_CURRENT_DRAW:
+        if (c_bdd::cur && c_bdd::cur == c_bdd::multiple_src)
+            print_error("CURRENT bdd is doing multiple with itself: skipping update in %s", file_name_of(l));
+        else
+            l->bdd_draw = true;
+        break;
+    default: break;
+    }
+}
+
+void fog_step(c_layer* l)
+{
+    switch (l->use_fog) {
+    case SW_CURRENT: c_fog::enable_current(); break;
+    case SW_NONE: c_fog::disable_current(); break;
+    case SW_OWNER:
+        if (c_fog* f = l->get_fog())
+            f->update();
+        c_fog::enable_current();
+        break;
+    default: break;
+    }
+}
+
+void logic_op_step(c_layer* l)
+{
+    static const GLenum ops[16] = {GL_CLEAR,  GL_AND,   GL_AND_REVERSE,  GL_COPY,        GL_AND_INVERTED, GL_NOOP,
+                                   GL_XOR,    GL_OR,    GL_NOR,          GL_EQUIV,       GL_INVERT,       GL_OR_REVERSE,
+                                   GL_COPY_INVERTED, GL_OR_INVERTED, GL_NAND, GL_SET};
+    if (!l->use_logic_op) {
+        GOL::logic_op_disable();
+        return;
+    }
+    GOL::logic_op_enable();
+    const GLenum op = ops[(l->logic_op >= 0 && l->logic_op < 16) ? l->logic_op : 3];
+    if (GOL::logic_op_allow && GOL::state_cache.logic_op != op) {
+        qgl::glLogicOp(op);
+        GOL::state_cache.logic_op = op;
+    }
+}
+
+void clip_step(c_layer* l)
+{
+    if (l->clip_plane == SW_NONE) {
+        if (GOL::state_cache.clip_planes[0])
+            c_clip::disable_plane0();
+    } else if (l->clip_plane == SW_OWNER) {
+        if (c_clip* c = l->get_clip())
+            c->update();
+    }
+}
+
+void shading_none()
+{
+    if (GOL::program_bound != 0)
+        GOL::use_program(0);
+    shading_current = nullptr;
+}
+
+// use_shading Owner: the own shading made on first use; updated and its
+// program made current unless it is current already. Gives the shading whose
+// uniforms the layer refreshes (null when it was current already or its
+// program is not valid).
+c_shading* shading_owner(c_layer* l)
+{
+    if (l->shading == nullptr)
+        l->shading = c_obj_ui::obj_new<c_shading>(l);
+    c_shading* s = l->shading;
+    if (s == nullptr || s == shading_current)
+        return nullptr;
+    s->update();
+    if (s->valid && s->render_program) {
+        s->render_program->use();
+        shading_current = s;
+        return s;
+    }
+    shading_none();
+    return nullptr;
+}
+
+bool picking_running();
+
+// While profiling is on: a range for the step and one named after the
+// layer's file, closed at the end of the scope.
+class layer_ranges {
+public:
+    layer_ranges(C_PCHAR step, const c_layer* l) : on_(spy_ranges_on)
+    {
+        if (!on_)
+            return;
+        spy_range_push(step, 0xFF0080FFu);
+        spy_range_push(file_name_of(l), 0xFF0080FFu);
+    }
+    ~layer_ranges()
+    {
+        if (!on_)
+            return;
+        spy_range_pop();
+        spy_range_pop();
+    }
+    layer_ranges(const layer_ranges&) = delete;
+    layer_ranges& operator=(const layer_ranges&) = delete;
+
+private:
+    bool on_;
+};
+
+GLenum texture_target_of(INT32 enabled)
+{
+    switch (enabled) {
+    case GOL::TEXTURE_TARGET_1D: return GL_TEXTURE_1D;
+    case GOL::TEXTURE_TARGET_2D: return GL_TEXTURE_2D;
+    case GOL::TEXTURE_TARGET_3D: return GL_TEXTURE_3D;
+    default: return 0;
+    }
+}
+
+// use_texturing none: the units from the highest down to 1 have their
+// enabled target switched off and recorded as none, unit 0 becomes active,
+// and no texturing node is current.
+void texture_units_clear()
+{
+    const INT32 last = GOL::texture_sampler_nb_max < GOL::TEXTURE_UNIT_RECORD_NB ? GOL::texture_sampler_nb_max
+                                                                                 : GOL::TEXTURE_UNIT_RECORD_NB;
+    for (INT32 u = last - 1; u >= 1; u--) {
+        GOL::texture_unit_state& rec = GOL::texture_unit_states[u];
+        const GLenum target = texture_target_of(rec.enabled);
+        if (GOL::texture_unit_dim_set && target != 0) {
+            GOL::activate_texture_unit(u);
+            if (GOL::texture_unit_cur == &rec)
+                qgl::glDisable(target);
+        }
+        rec.enabled = GOL::TEXTURE_TARGET_NONE;
+    }
+    GOL::activate_texture_unit(0);
+    c_texturing::current = nullptr;
+}
+
+// A transform switch: CURRENT takes the current transform's in-effect
+// flag, Owner updates the own transform (made on first use when its class
+// exists) and makes it current; gives whether it transforms the matrix.
+bool transfo_step(c_layer* l, INT32 sw, c_obj_ui*& own, c_obj_ui*& current, C_PCHAR class_name)
+{
+    const layer_services& s = layer_service;
+    if (sw == SW_CURRENT)
+        return current && s.transfo_in_effect && s.transfo_in_effect(current);
+    if (sw != SW_OWNER)
+        return false;
+    c_obj_ui* t = l->get_named_node(own, class_name);
+    if (t == nullptr)
+        return false;
+    if (s.transfo_update)
+        s.transfo_update(t);
+    current = t;
+    return s.transfo_in_effect && s.transfo_in_effect(t);
+}
+
+// The draw's product of one transform switch with the GL matrix.
+void transfo_apply(INT32 sw, c_obj_ui* current)
+{
+    const layer_services& s = layer_service;
+    if (sw != SW_NONE && current && s.transfo_in_effect && s.transfo_apply && s.transfo_in_effect(current))
+        s.transfo_apply(current);
+}
+
+}  // namespace
+
+layer_services layer_service;
+
+// ---------------------------------------------------------------- update
+
+void c_layer::update()
+{
+    const layer_ranges ranges("layer::update", this);
+    if (meter_update)
+        meter_update->start();
+    if (verbose_layer)
+        print_debug("update layer %s", file_name_of(this));
+    layer_current_set(this, _filename.c_str());
+    resolve_binds();
+
+    multiple_suspended = nullptr;
+    if (use_multiple == SW_NONE) {
+        multiple_suspended = multiple_cur();
+        multiple_cur() = nullptr;
+        multiple_in_effect = nullptr;
+    } else if (use_multiple == SW_OWNER) {
+        if (c_multiple* m = get_multiple())
+            m->update();
+        multiple_in_effect = multiple_cur();
+    } else {
+        multiple_in_effect = multiple_cur();
+    }
+    if (use_rendering)
+        if (c_render* r = get_render())
+            r->apply();
+    if (use_tex_video)
+        if (c_obj_ui* v = get_named_node(tex_video, "tex_video"))
+            v->update();
+    if (use_mapping)
+        if (c_obj_ui* m = get_named_node(map, "mapping")) {
+            GOL::activate_texture_unit(0);
+            m->update();
+        }
+    if (use_texturing == SW_NONE) {
+        texture_units_clear();
+    } else if (use_texturing == SW_OWNER) {
+        if (texturing == nullptr)
+            texturing = c_obj_ui::obj_new<c_texturing>(this);
+        if (texturing) {
+            texturing->update();
+            c_texturing::current = texturing;
+        }
+    }
+    if (use_shading == SW_NONE)
+        shading_none();
+    else if (use_shading == SW_OWNER)
+        shading_owner(this);
+    if (use_color)
+        if (c_color* c = get_color())
+            c->update();
+    if (use_lights_switch)
+        if (c_obj_ui* s = get_named_node(lights_switch, "lights_switch"))
+            s->update();
+    if (use_tex_anim == SW_NONE) {
+        tex_anim_prev = c_tex_anim::current;
+        if (c_tex_anim::global_default)
+            c_tex_anim::global_default->update();
+        c_tex_anim::current = c_tex_anim::global_default;
+    } else if (use_tex_anim == SW_OWNER) {
+        if (tex_anim == nullptr)
+            tex_anim = c_obj_ui::obj_new<c_tex_anim>(this);
+        if (tex_anim) {
+            tex_anim->update();
+            c_tex_anim::current = tex_anim;
+        }
+    }
+    fog_step(this);
+    if (use_model)
+        if (c_model* m = get_model())
+            m->update();
+    if (use_stencil == SW_OWNER && GOL::stencil_allow) {
+        if (c_obj_ui* s = get_named_node(stencil, "stencil"))
+            s->update();
+    } else if (use_stencil == SW_NONE && GOL::stencil_allow && GOL::state_cache.stencil_test) {
+        qgl::glDisable(GL_STENCIL_TEST);
+        GOL::state_cache.stencil_test = false;
+    }
+    logic_op_step(this);
+    clip_step(this);
+
+    def_link = nullptr;
+    if (use_deformer == SW_CURRENT) {
+        if (c_def_node::cur && c_def_node::cur->in_effect) {
+            def_link = c_def_node::cur;
+            def_link->in_effect = false;
+        }
+    } else if (use_deformer == SW_OWNER) {
+        if (def_node == nullptr)
+            def_node = c_obj_ui::obj_new<c_def_node>(this);
+        if (def_node)
+            def_node->update();
+    }
+
+    model_in_effect = render_node_ptrs(render_node_kind::model).current;
+    color_in_effect = c_color::cur();
+    module_step(this);
+    const c_render* r = c_render::cur;
+    need_normal_light = r && (r->light || r->draw_using_normal);
+    const c_multiple* m = c_multiple::cur();
+    need_normal = need_normal_light || (r && r->normal_pass) || (m && m->prepared);
+    if (bdd_update && c_bdd::cur)
+        c_bdd::cur->update();
+
+    transfo_active = camera_linked;
+    transfo_active |= transfo_step(this, trs_1, transfo_trs_1, layer_service.trs_cur_1, "transfo_trs");
+    transfo_active |= transfo_step(this, transfo_three, transfo_three_node, layer_service.three_cur, "transfo_three");
+    transfo_active |= transfo_step(this, trs_2, transfo_trs_2, layer_service.trs_cur_2, "transfo_trs");
+    mocap = nullptr;
+    if (mocap_node != 0 && mocap_channel != 0) {
+        mocap = c_bdd_mocap::get_channel(mocap_channel);
+        transfo_active = true;
+    }
+    if (!transfo_active && push == pop) {
+        do_push = do_pop = false;
+    } else {
+        do_push = push;
+        do_pop = pop;
+    }
+    if (this == ui() && !picking_running())
+        layer_ui_snapshot_run();
+    if (meter_update)
+        meter_update->stop();
+}
+
+// ---------------------------------------------------------------- draw
+
+namespace {
+
+// The mapping node's texture on the active unit, by its texture mode.
+void map_texture_step(const c_layer* l)
+{
+    const texturing_services& t = texturing_service;
+    c_obj_ui* map = t.map_current ? t.map_current() : nullptr;
+    if (map == nullptr)
+        return;
+    switch (t.map_mode ? t.map_mode(map) : 0) {
+    case GOL::TEXTURE_TARGET_1D:
+        if (t.bind_colortable_1d)
+            t.bind_colortable_1d(l->bind_1d_res);
+        if (t.map_apply_tex_params)
+            t.map_apply_tex_params(map, 1);
+        break;
+    case GOL::TEXTURE_TARGET_2D:
+        // An active texture animation binds its own frames.
+        if ((l->use_tex_anim == SW_NONE || c_tex_anim::current == nullptr || !c_tex_anim::current->_active) &&
+            t.load_and_upload_2d)
+            t.load_and_upload_2d(l->bind_2d_out);
+        if (t.map_apply_tex_params)
+            t.map_apply_tex_params(map, 2);
+        break;
+    case GOL::TEXTURE_TARGET_3D:
+        if (t.bind_tex_3d)
+            t.bind_tex_3d(l->bind_3d_res);
+        if (t.map_apply_tex_params)
+            t.map_apply_tex_params(map, 3);
+        break;
+    default: {
+        GOL::texture_unit_state* unit = GOL::texture_unit_cur;
+        const GLenum target = texture_target_of(unit->enabled);
+        if (GOL::texture_unit_dim_set && target != 0)
+            qgl::glDisable(target);
+        unit->enabled = GOL::TEXTURE_TARGET_NONE;
+        break;
+    }
+    }
+}
+
+void color_material_off()
+{
+    if (GOL::state_cache.color_material_on) {
+        qgl::glDisable(GL_COLOR_MATERIAL);
+        GOL::state_cache.color_material_on = false;
+    }
+}
+
+// The materials of the current materials node, and colour material.
+void materials_step(c_layer* l)
+{
+    static const GLenum faces[3] = {GL_BACK, GL_FRONT_AND_BACK, GL_FRONT};
+    static const GLenum modes[5] = {GL_EMISSION, GL_AMBIENT, GL_AMBIENT_AND_DIFFUSE, GL_DIFFUSE, GL_SPECULAR};
+    const layer_services& s = layer_service;
+    c_obj_ui* materials = s.materials_cur ? s.materials_cur() : nullptr;
+    if (materials == nullptr) {
+        color_material_off();
+        // Said once until the layer meets materials again, not every frame.
+        if (!l->no_materials_told)
+            print_debug("%s() No Materials", "c_layer::draw");
+        l->no_materials_told = true;
+        return;
+    }
+    l->no_materials_told = false;
+    auto applied = [&](bool back) { return s.materials_applied ? s.materials_applied(materials, back) : 0; };
+    l->material_front_res = l->material_front >= 0 ? l->material_front : applied(false);
+    l->material_back_res = l->material_back >= 0 ? l->material_back : applied(true);
+    if ((l->material_front >= 0 || l->material_back >= 0) && s.materials_apply)
+        s.materials_apply(materials, l->material_front_res, l->material_back_res);
+    if (!l->material_use_color) {
+        color_material_off();
+        return;
+    }
+    const GLint face = static_cast<GLint>(faces[l->material_use_color_face >= 0 && l->material_use_color_face < 3
+                                                    ? l->material_use_color_face
+                                                    : 1]);
+    const GLint mode = static_cast<GLint>(modes[l->material_use_color_dst >= 0 && l->material_use_color_dst < 5
+                                                    ? l->material_use_color_dst
+                                                    : 2]);
+    if (GOL::state_cache.color_material_face != face || GOL::state_cache.color_material_mode != mode) {
+        qgl::glColorMaterial(static_cast<GLenum>(face), static_cast<GLenum>(mode));
+        GOL::state_cache.color_material_face = face;
+        GOL::state_cache.color_material_mode = mode;
+    }
+    if (!GOL::state_cache.color_material_on) {
+        qgl::glEnable(GL_COLOR_MATERIAL);
+        GOL::state_cache.color_material_on = true;
+    }
+}
+
+// The view camera takes the transformed matrix when it changed.
+void camera_step(const c_layer* l)
+{
+    // Without a camera the hand-over is skipped; said once until a camera
+    // comes, not for every layer of every frame.
+    static bool no_camera_told = false;
+    c_obj_ui* camera = camera_service.current ? camera_service.current() : nullptr;
+    if (camera == nullptr) {
+        if (!no_camera_told)
+            print_debug("%s() called with a null pointer, returning", "c_quorvelcam::after_transfo");
+        no_camera_told = true;
+        return;
+    }
+    no_camera_told = false;
+    bool* changed = layer_service.camera_matrix_changed ? layer_service.camera_matrix_changed(camera) : nullptr;
+    if (changed == nullptr)
+        return;
+    *changed = *changed || l->transfo_active;
+    if (*changed && layer_service.camera_after_transfo)
+        layer_service.camera_after_transfo(camera);
+}
+
+void restore_polygon_modes(INT32)
+{
+    const GLenum front = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    const GLenum back = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
+    if (front == back) {
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, front);
+    } else {
+        qgl::glPolygonMode(GL_FRONT, front);
+        qgl::glPolygonMode(GL_BACK, back);
+    }
+    GOL::state_cache.polygon_mode_front = front;
+    GOL::state_cache.polygon_mode_back = back;
+}
+
+// The user-interface layer's module outline: its bounding box in lines, in
+// a colour that cycles every two seconds.
+void draw_outline(c_bdd* module)
+{
+    // The level records and switches off lighting and the active unit's
+    // texture, and records the colour.
+    GOL::c_attrib_stack::push();
+    FLOAT64 t = std::fmod(clock_time, 2.0);
+    if (t < 0)
+        t += 2.0;
+    const FLOAT32 v = static_cast<FLOAT32>(t <= 1.0 ? t : 2.0 - t);
+    GOL::set_color(v, 1 - v, v, 1);
+    if (GOL::state_cache.polygon_mode_front != GL_LINE || GOL::state_cache.polygon_mode_back != GL_LINE) {
+        GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_back));
+        GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_front));
+        GOL::c_attrib_stack::add_action(&restore_polygon_modes);
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = GL_LINE;
+    }
+    module->draw_bbox();
+    GOL::c_attrib_stack::pop();
+}
+
+// The module's draw with the current render node's Top and Normal passes.
+void module_draw(c_layer* l, c_obj_ui* m)
+{
+    c_bdd* module = dynamic_cast<c_bdd*>(m);
+    if (GOL::bounding_box_force != 0) {
+        if (module)
+            module->draw_bbox();
+        return;
+    }
+    if (module && GOL::bounding_box_on_current && l == c_layer::ui())
+        draw_outline(module);
+    if (verbose_layer)
+        print_debug("\tbdd_draw %s", m->_filename.len ? m->_filename.c_str() : "no filename");
+    if (module && module->draw_before_on) {
+        module->draw_before();
+        if (verbose_layer)
+            print_debug("\tdraw_before() done");
+    }
+    m->draw();
+    if (verbose_layer)
+        print_debug("\tdraw() done");
+    c_render* r = c_render::cur;
+    if (r == nullptr || !r->extra_pass)
+        return;
+    if (r->top_line || r->top_point) {
+        r->push_top_state();
+        if (r->top_line) {
+            r->set_top_line_mode();
+            m->draw();
+        }
+        if (r->top_point) {
+            r->set_top_point_mode();
+            m->draw();
+        }
+        r->pop_top_state();
+    }
+    if (r->normal_pass) {
+        r->push_normal_state();
+        if (module && r->normal_point != 0)
+            module->draw_normals_point(r->normal_point);
+        if (module && r->normal_face != 0)
+            module->draw_normals_face(r->normal_face);
+        GOL::c_attrib_stack::pop();
+    }
+}
+
+}  // namespace
+
+void c_layer::delete_list()
+{
+    if (list_id != 0)
+        qgl::glDeleteLists(list_id, 1);
+    list_id = 0;
+}
+
+void c_layer::draw()
+{
+    const layer_ranges ranges("layer::draw", this);
+    if (meter_draw)
+        meter_draw->start();
+    bool drawing = bdd_draw;
+    if (use_bdd == BDD_CURRENT_DRAW && c_bdd::cur && c_bdd::cur == c_bdd::multiple_src) {
+        print_error("CURRENT bdd is doing multiple with itself : skipping draw in %s", file_name_of(this));
+        drawing = false;
+    }
+    if (do_push) {
+        qgl::glPushMatrix();
+        GOL::push_matrix();
+    }
+    if (transfo_active) {
+        if (camera_linked) {
+            qgl::glLoadIdentity();
+            static const FLOAT32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            std::memcpy(GOL::matrix_cur, identity, sizeof identity);
+        }
+        transfo_apply(trs_1, layer_service.trs_cur_1);
+        FLOAT32 xyz[3];
+        if (mocap && mocap->get_point_cur(mocap_node, xyz)) {
+            qgl::glTranslatef(xyz[0], xyz[1], xyz[2]);
+            FLOAT32* m = GOL::matrix_cur;
+            for (INT32 i = 0; i < 4; i++)
+                m[12 + i] += m[i] * xyz[0] + m[4 + i] * xyz[1] + m[8 + i] * xyz[2];
+        }
+        transfo_apply(transfo_three, layer_service.three_cur);
+        transfo_apply(trs_2, layer_service.trs_cur_2);
+    }
+    camera_step(this);
+    map_texture_step(this);
+    if (use_texturing == SW_NONE)
+        texture_units_clear();
+    else if (use_texturing == SW_OWNER && texturing)
+        texturing->draw();
+    multitexcoord = GOL::multitexcoord_select() ? 1 : 0;
+    materials_step(this);
+
+    if (use_color && color)
+        color->draw();
+
+    if (c_app* app = c_app::cur)
+        if (app->origin != 0 && (this == ui() || (app->origin == 2 && origin_draw)))
+            draw_origin_axes(app->origin_size);
+
+    if (shader_uniform_update && shading_current)
+        shading_current->update_uniform_render();
+
+    if (drawing && c_bdd::cur) {
+        if (c_picking* picking = dynamic_cast<c_picking*>(picking_current)) {
+            if (picking->by_id)
+                qgl::glLoadName(_id & 0xFFFFFu);
+            else if (picking_ref != 0)
+                qgl::glLoadName(picking_ref);
+        }
+        if (!list_in_use) {
+            module_draw(this, c_bdd::cur);
+        } else if (list_id != 0) {
+            qgl::glCallList(list_id);
+        } else {
+            list_id = qgl::glGenLists(1);
+            if (list_id == 0) {
+                print_error("glGenLists() didn't generate list");
+                module_draw(this, c_bdd::cur);
+            } else {
+                qgl::glNewList(list_id, GL_COMPILE_AND_EXECUTE);
+                module_draw(this, c_bdd::cur);
+                qgl::glEndList();
+            }
+        }
+    }
+
+    if (do_pop) {
+        qgl::glPopMatrix();
+        GOL::pop_matrix();
+        if (c_obj_ui* camera = camera_service.current ? camera_service.current() : nullptr)
+            if (bool* changed = layer_service.camera_matrix_changed ? layer_service.camera_matrix_changed(camera)
+                                                                    : nullptr)
+                *changed = true;
+    }
+    if (def_link)
+        def_link->in_effect = true;
+    if (use_tex_anim == SW_NONE)
+        c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev) : c_tex_anim::global_default;
+    if (multiple_suspended)
+        multiple_cur() = multiple_suspended;
+    GOL::check_point("check after c_layer::draw()");
+    if (meter_draw)
+        meter_draw->stop();
+}
+
+void c_layer::update_and_draw()
+{
+    if (meter_layer)
+        meter_layer->start();
+    if (shader_bdd_only) {
+        update_draw_shader_bdd();
+    } else {
+        update();
+        draw();
+    }
+    if (meter_layer)
+        meter_layer->stop();
+}
+
+void c_layer::update_draw_shader_bdd()
+{
+    layer_current_set(this, _filename.c_str());
+    resolve_binds();
+    c_shading* refreshed = shading_current;
+    if (use_shading == SW_NONE) {
+        shading_none();
+        refreshed = nullptr;
+    } else if (use_shading == SW_OWNER) {
+        refreshed = shading_owner(this);
+    }
+    model_in_effect = render_node_ptrs(render_node_kind::model).current;
+    color_in_effect = c_color::cur();
+    module_step(this);
+    if (bdd_update && c_bdd::cur)
+        c_bdd::cur->update();
+    if (this == ui() && !picking_running())
+        layer_ui_snapshot_run();
+    bool drawing = bdd_draw;
+    if (use_bdd == BDD_CURRENT_DRAW && c_bdd::cur && c_bdd::cur == c_bdd::multiple_src) {
+        print_error("CURRENT bdd is doing multiple with itself : skipping draw in %s", file_name_of(this));
+        drawing = false;
+    }
+    if (shader_uniform_update && refreshed)
+        refreshed->update_uniform_render();
+    if (drawing && c_bdd::cur)
+        c_bdd::cur->draw();
+}
+
+// ---------------------------------------------------------------- attribute stack
+
+namespace {
+
+// The saved pointers, in this order.
+enum : INT32 {
+    S_BDD,
+    S_COLOR,
+    S_FOG,
+    S_LAYER,
+    S_LIGHTS_SWITCH,
+    S_MAP,
+    S_TEXTURING,
+    S_SHADING,
+    S_CLIP,
+    S_MODEL,
+    S_TEX_ANIM,
+    S_MULTIPLE,
+    S_LIGHTS,
+    S_RENDER,
+    S_DEF_NODE,
+    S_MOCAP,
+    S_CURVE_EDIT,
+    S_COUNT
+};
+static_assert(S_COUNT <= 21);
+
+constexpr INT32 LEVEL_NB = 8;
+layer_render_state levels[LEVEL_NB];
+INT32 depth = 0;
+
+bool picking_running()
+{
+    return picking_current != nullptr;
+}
+
+}  // namespace
+
+void layer_attrib_save(layer_render_state& rec)
+{
+    rec = {};
+    rec.ptr[S_BDD] = c_bdd::cur;
+    rec.ptr[S_COLOR] = render_node_ptrs(render_node_kind::color).current;
+    rec.ptr[S_FOG] = render_node_ptrs(render_node_kind::fog).current;
+    rec.ptr[S_LAYER] = layer_current();
+    rec.ptr[S_LIGHTS_SWITCH] = render_node_ptrs(render_node_kind::lights_switch).current;
+    rec.ptr[S_MAP] = render_node_ptrs(render_node_kind::map).current;
+    rec.ptr[S_TEXTURING] = c_texturing::current;
+    rec.ptr[S_SHADING] = shading_current;
+    rec.ptr[S_CLIP] = render_node_ptrs(render_node_kind::clip).current;
+    rec.ptr[S_MODEL] = render_node_ptrs(render_node_kind::model).current;
+    rec.ptr[S_TEX_ANIM] = c_tex_anim::current;
+    rec.ptr[S_MULTIPLE] = render_node_ptrs(render_node_kind::multiple).current;
+    rec.ptr[S_LIGHTS] = render_node_ptrs(render_node_kind::lights).current;
+    rec.ptr[S_RENDER] = c_render::cur;
+    rec.ptr[S_DEF_NODE] = c_def_node::cur;
+    rec.ptr[S_MOCAP] = c_bdd_mocap::cur;
+    rec.ptr[S_CURVE_EDIT] = c_bdd_curve_edit::cur;
+}
+
+void layer_attrib_restore(const layer_render_state& rec)
+{
+    c_bdd::cur = rec.ptr[S_BDD];
+    render_node_ptrs(render_node_kind::color).current = rec.ptr[S_COLOR];
+    render_node_ptrs(render_node_kind::fog).current = rec.ptr[S_FOG];
+    c_layer* layer = static_cast<c_layer*>(rec.ptr[S_LAYER]);
+    layer_current_set(layer, layer ? layer->_filename.c_str() : nullptr);
+    render_node_ptrs(render_node_kind::lights_switch).current = rec.ptr[S_LIGHTS_SWITCH];
+    render_node_ptrs(render_node_kind::map).current = rec.ptr[S_MAP];
+    c_texturing::current = static_cast<c_texturing*>(rec.ptr[S_TEXTURING]);
+    shading_current = static_cast<c_shading*>(rec.ptr[S_SHADING]);
+    render_node_ptrs(render_node_kind::clip).current = rec.ptr[S_CLIP];
+    render_node_ptrs(render_node_kind::model).current = rec.ptr[S_MODEL];
+    c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
+    render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
+    render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
+    c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
+    c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE]);
+    c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP]);
+    c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT]);
+}
+
+bool layer_attrib_push()
+{
+    // A refused push still counts its level, so that its matching pop only
+    // counts down and the levels below stay paired with their pops.
+    ++depth;
+    if (depth >= LEVEL_NB) {
+        print_error("Layer attribute stack full, too much multiple with layer");
+        return false;
+    }
+    c_bdd::multiple_src = c_bdd::cur;
+    layer_attrib_save(levels[depth]);
+    return true;
+}
+
+bool layer_attrib_pop()
+{
+    // No level: nothing was filled, nothing is restored.
+    if (depth <= 0)
+        return false;
+    if (depth >= LEVEL_NB) {
+        --depth;
+        return false;
+    }
+    const layer_render_state& rec = levels[depth];
+    --depth;
+    c_def_node::prev = c_def_node::cur;
+    layer_attrib_restore(rec);
+    return true;
+}
+
+INT32 layer_attrib_depth()
+{
+    return depth;
+}
+
+void layer_ui_snapshot_run()
+{
+    c_bdd::ui = c_bdd::cur;
+    c_render::ui = c_render::cur;
+    for (render_node_kind k : {render_node_kind::color, render_node_kind::fog, render_node_kind::model,
+                               render_node_kind::multiple, render_node_kind::map, render_node_kind::lights,
+                               render_node_kind::lights_switch})
+        render_node_ptrs(k).focused = render_node_ptrs(k).current;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the tests with the sanitizers and runs them, each build in a folder
+# of its own:
+#   asan  build-asan: AddressSanitizer and UndefinedBehaviorSanitizer, the
+#         whole suite;
+#   tsan  build-tsan: ThreadSanitizer, the tests of the threaded parts (event
+#         queues, window and view threads, asynchronous reader, clipboard,
+#         named threads, the Lua state lock, the profiling switches) and the
+#         end-to-end runs of the program.
+# Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named).
+# Jobs: SANITIZE_JOBS (default 6) for the build and for ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+JOBS="${SANITIZE_JOBS:-6}"
+BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}" CCACHE_NOHASHDIR=1
+export QVK_BOX=auto LIBGL_ALWAYS_SOFTWARE=1
+
+# Threaded tests and end-to-end runs, by test name.
+TSAN_TESTS='^(AppEvent[A-Za-z]*|EventListener|Event|EventRecord|GlobalEvents|XEventReader|EventReaderOps'
+TSAN_TESTS+='|WindowThread|ViewThreadTest|SystemWindow|MessageFilter|FrameDisplay|InputController'
+TSAN_TESTS+='|BothPaths/FilesAsync|FilesAsyncLife'
+TSAN_TESTS+='|Clipboard|ClipboardLua|SystemClipboard|SystemClipboardNoDisplay'
+TSAN_TESTS+='|NamedThreads|NativeThread|Thread|NamedProcesses|Process|Mutex|MutexAll|DoLock/LuaThreads'
+TSAN_TESTS+='|Spy|CursorTest|SysUtils|RemoteLog'
+TSAN_TESTS+='|EndToEnd|Runs/FramePassEndToEnd|WatchdogRunTest|WatchdogExecutableTest)\.'
+
+configure_and_build() {
+  local folder="$1" sanitizers="$2"
+  if [ ! -f "$folder/build.ninja" ]; then
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DQVK_SANITIZE="$sanitizers"
+  fi
+  cmake --build "$folder" -j "$JOBS"
+}
+
+run_ctest() {
+  local folder="$1"
+  shift
+  (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render" \
+    ctest -j "$JOBS" --output-on-failure "$@")
+}
+
+# Test executables (labels) and runs that draw through Mesa's GL.
+MESA_LABELS='^(gol|render|draw)$'
+# Every end-to-end run starts the real program, which draws through Mesa.
+MESA_RUNS='EndToEnd'
+
+run_asan() {
+  configure_and_build build-asan address,undefined
+  # A refused allocation gives null, as the memory layer expects (its tests
+  # ask for more than the sanitizer's limit).
+  local options="allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  local status=0
+  # Leaks are looked for everywhere but where Mesa draws: its DRI driver is
+  # unloaded before the leak check, so its blocks come back with no module
+  # and no stack to tell them from ours, and no suppression can name them.
+  ASAN_OPTIONS="detect_leaks=1:$options" run_ctest build-asan -LE "$MESA_LABELS" -E "$MESA_RUNS" || status=1
+  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -L "$MESA_LABELS" || status=1
+  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -LE "$MESA_LABELS" -R "$MESA_RUNS" || status=1
+  return $status
+}
+
+run_tsan() {
+  configure_and_build build-tsan thread
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/scripts/sanitize/tsan.supp"
+  run_ctest build-tsan -R "$TSAN_TESTS"
+}
+
+targets=("$@")
+[ "${#targets[@]}" -eq 0 ] && targets=(asan tsan)
+for t in "${targets[@]}"; do
+  case "$t" in
+    asan) run_asan ;;
+    tsan) run_tsan ;;
+    *) echo "sanitize.sh: unknown run $t (asan or tsan)" >&2; exit 2 ;;
+  esac
+done

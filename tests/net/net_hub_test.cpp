@@ -1,0 +1,664 @@
+// The network hub and its links as tree objects: their tables, the link's
+// start (destination, shared socket, failure), loop-back and stop, the
+// block store, the dispatcher by type, the "/qvk/lua" OSC road and the OSC
+// output store, which a liblo oscdump receives at the frame end.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/print_probe.h"
+#include "files/dir.h"
+#include "net/midi_store.h"
+#include "net/net.h"
+#include "net/net_blk.h"
+#include "net/net_link.h"
+#include "net/net_osc_out.h"
+#include "net/net_settings.h"
+#include "net/osc.h"
+#include "net/osc_print.h"
+#include "net/sock.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+void put32(bytes& b, size_t at, UINT32 v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (unsigned char)(v >> (24 - 8 * i));
+}
+
+// A header block as a peer with that sender id writes it.
+bytes block(UINT32 channel, UINT32 sender, UINT32 type, const std::string& data)
+{
+    static UINT32 id = 0;
+    bytes b(32 + data.size(), 0);
+    put32(b, 0, channel);
+    put32(b, 4, sender);
+    put32(b, 8, ++id);
+    put32(b, 20, type);
+    put32(b, 24, (UINT32)data.size());
+    memcpy(b.data() + 32, data.data(), data.size());
+    UINT32 sum = net_blk_checksum(b.data(), (INT64)b.size());
+    memcpy(b.data() + 28, &sum, 4);
+    return b;
+}
+
+bytes osc_message(const char* address, const char* text, bool as_int = false)
+{
+    char buffer[512];
+    OutboundPacketStream s(buffer, sizeof buffer);
+    s.BeginMessage(address);
+    if (as_int)
+        s.AddInt32(7);
+    else
+        s.AddString(text);
+    s.EndMessage();
+    return bytes(buffer, buffer + s.Size());
+}
+
+// What the hub's scripts would have received.
+std::vector<std::pair<std::string, std::string>> scripts;
+bool record_script(C_PCHAR text, C_PCHAR name, C_PCHAR)
+{
+    scripts.emplace_back(text, name);
+    return true;
+}
+std::vector<std::string> grid_calls;
+bool grid_push(INT32 slot)
+{
+    grid_calls.push_back("push " + std::to_string(slot));
+    return true;
+}
+bool grid_set(INT32 slot, INT32 row, INT32 col, C_PCHAR text, bool is_text)
+{
+    if (slot == 6)
+        return false;  // an empty slot
+    grid_calls.push_back("set " + std::to_string(slot) + " " + std::to_string(row) + " " + std::to_string(col) + " " +
+                         text + (is_text ? " text" : ""));
+    return true;
+}
+
+class NetHub : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        object_model_start();
+        hub = new c_net();
+        hub->active = true;
+        hub->running = true;
+        hub->use_ip_as_host_id = false;
+        scripts.clear();
+        grid_calls.clear();
+        saved_targets = g_net_targets;
+        g_net_targets.lua_set_script_from = record_script;
+        g_net_targets.datagrid_push = grid_push;
+        g_net_targets.datagrid_set = grid_set;
+        net_blk_lost_table_reset();
+    }
+    void TearDown() override
+    {
+        g_net_targets = saved_targets;
+        delete hub;
+        object_model_stop();
+        clock_time = 0;
+    }
+    // Hands a packet to link i as if it had come from 127.0.0.1.
+    void arrive(int i, const bytes& b) { hub->links[i]->receive(b.data(), (INT32)b.size(), "127.0.0.1"); }
+    c_net_link* ready_link(int i, const char* dst = "localhost")
+    {
+        c_net_link* link = hub->links[i];
+        link->active = true;
+        link->enabled = true;
+        link->dst_ip = dst;
+        return link;
+    }
+    c_net* hub = nullptr;
+    net_targets saved_targets;
+};
+
+// A TCP port that nothing holds now.
+UINT32 free_tcp_port()
+{
+    c_sock s;
+    if (s.listen(0) != 0)
+        return 0;
+    const UINT32 port = s.port();
+    s.close();
+    return port;
+}
+
+}  // namespace
+
+TEST_F(NetHub, TablesOfANewHubAndLink)
+{
+    ASSERT_EQ(c_net::get_factory()->param_data.size(), 86u);  // 85 rows and allowed_peers
+    c_param* p = hub->get_param_header();
+    const struct {
+        int row;
+        const char* name;
+    } names[] = {{0, "active"}, {21, "host_id"}, {25, "Lan Host..."}, {49, "blk_size_max"}, {68, "link_base_0"},
+                 {84, "link_16"}, {85, "allowed_peers"}};
+    for (const auto& n : names)
+        EXPECT_STREQ(p[n.row + 1].data->name.c_str(), n.name) << n.row;
+    {
+        // The links are the hub's children and go with it.
+        print_probe probe;
+        delete new c_net();
+        EXPECT_FALSE(probe.has("destructing object with non empty _branch"));
+    }
+    c_net fresh;
+    EXPECT_EQ(fresh.host_id, 2u);
+    EXPECT_EQ(fresh.channel_receive_begin, 1);
+    EXPECT_EQ(fresh.channel_receive_end, 128);
+    EXPECT_TRUE(fresh.remote_receive);
+    EXPECT_EQ(fresh.nb_blk_max, 1000);
+    EXPECT_EQ(fresh.blk_size_max, 1440);
+    EXPECT_FALSE(fresh.active);
+    // Row 68 + k shows link k's active flag and carries the link.
+    EXPECT_EQ(fresh.get_param_header()[68 + 5 + 1].value, &fresh.links[5]->active);
+
+    ASSERT_EQ(c_net_link::get_factory()->param_data.size(), 31u);
+    c_net_link* link = fresh.links[3];
+    EXPECT_EQ(link->port_nb, 1600u);
+    EXPECT_EQ(link->port_nb_udp_dst, 0u);
+    EXPECT_EQ(link->broadcast_time_to_leave, 1);
+    EXPECT_TRUE(link->tcp_no_marker);
+    EXPECT_TRUE(link->disable_when_connection_failed);
+    EXPECT_FALSE(link->active);
+    EXPECT_FALSE(link->enabled);
+    char folder[] = "/tmp/qvk_link_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/l.net_link";
+    link->port_nb = 0;
+    ASSERT_EQ(link->save(file.c_str()), 0);
+    FILE* in = fopen(file.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char text[4096] = {};
+    fread(text, 1, sizeof text - 1, in);
+    fclose(in);
+    link->port_nb = 1600;
+    ASSERT_EQ(link->load(file.c_str()), 0);
+    EXPECT_EQ(link->port_nb, 0u);
+    remove(file.c_str());
+    rmdir(folder);
+    EXPECT_NE(std::string(text).find("port_nb = \"Use main port\""), std::string::npos) << text;
+    // The inactive value 0 ("NO") is not written.
+    EXPECT_EQ(std::string(text).find("port_nb_udp_dst"), std::string::npos) << text;
+}
+
+TEST_F(NetHub, DestinationOfALink)
+{
+    hub->host_field[0] = 192;
+    hub->host_field[1] = 168;
+    hub->host_field[2] = 1;
+    c_net_link* link = hub->links[2];
+    const struct {
+        const char* dst;
+        const char* address;  // null: unusable
+    } cases[] = {
+        {"12", "192.168.1.12"}, {"1234", nullptr},           {"BroadCast", "255.255.255.255"},
+        {"ALL", "255.255.255.255"}, {"any", "255.255.255.255"}, {"Local_Host", nullptr},
+        {"LOCAL", "127.0.0.1"},   {"10.1.2.3", "10.1.2.3"},  {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dst);
+        link->dst_ip = c.dst;
+        print_probe probe;
+        const UINT32 ip = link->destination_address();
+        if (!c.address) {
+            EXPECT_EQ(ip, 0u);
+            EXPECT_TRUE(probe.has(std::string(link->destination_text) + " is not a valid ip address"));
+            continue;
+        }
+        char out[INET_ADDRSTRLEN];
+        in_addr a{};
+        a.s_addr = ip;
+        EXPECT_STREQ(inet_ntop(AF_INET, &a, out, sizeof out), c.address);
+    }
+    link->active = link->enabled = true;
+    link->dst_ip = "1234";
+    EXPECT_EQ(link->start(), -7);
+    EXPECT_FALSE(link->running);
+}
+
+TEST_F(NetHub, StartSharedSocketAndFailure)
+{
+    c_net_link* base = ready_link(0);
+    base->port_nb = 0;  // the base link: a port of the system's choice
+    ASSERT_EQ(base->start(), 0);
+    c_net_link* shared = ready_link(4);
+    shared->port_nb = 0;
+    print_probe probe;
+    ASSERT_EQ(shared->start(), 0);
+    EXPECT_TRUE(probe.has("Socket reused"));
+    EXPECT_TRUE(shared->has_socket());
+    shared->stop();
+    EXPECT_TRUE(base->running);
+
+    // A TCP call nobody answers: disabled afterwards.
+    UINT32 port = 0;
+    {
+        c_sock closed;
+        ASSERT_EQ(closed.listen(0), 0);
+        port = closed.port();
+        closed.close();
+    }
+    c_net_link* caller = ready_link(6);
+    caller->tcp = caller->call = true;
+    caller->port_nb = port;
+    EXPECT_EQ(caller->start(), -1);
+    EXPECT_TRUE(probe.has("So link is now disabled (param disable_when_connection_failed control this)."));
+    EXPECT_FALSE(caller->enabled);
+    EXPECT_EQ(caller->start(), -1);  // disabled
+}
+
+// UDP and TCP (framing on and off) over loopback, the loop-back of sent
+// blocks, and the stop of every thread.
+TEST_F(NetHub, LoopbackLinksAndStop)
+{
+    c_net_link* udp = ready_link(0);
+    udp->port_nb = 0;
+    ASSERT_EQ(udp->start(), 0);
+    c_net_link* tcp_framed = ready_link(1);
+    tcp_framed->tcp = true;
+    tcp_framed->tcp_no_marker = false;
+    tcp_framed->port_nb = free_tcp_port();
+    ASSERT_EQ(tcp_framed->start(), 0);
+    c_net_link* tcp_raw = ready_link(2);
+    tcp_raw->tcp = true;
+    tcp_raw->port_nb = free_tcp_port();
+    ASSERT_EQ(tcp_raw->start(), 0);
+    const bytes hello = block(0, 7, BLK_HELLO, std::string("hi", 3));
+    print_probe probe;
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, udp->receive_port(), 1), 0);
+    ASSERT_EQ(sender.sendto(htonl(INADDR_LOOPBACK), hello.data(), (INT32)hello.size()), 0);
+    std::string framed = "<pub_begin0 size=" + std::to_string(hello.size()) + ">";
+    framed.append((const char*)hello.data(), hello.size());
+    framed += "<pub_end0>";
+    c_sock a, b;
+    ASSERT_EQ(a.call("127.0.0.1", tcp_framed->receive_port()), 0);
+    ASSERT_EQ(a.sendto(0, framed.data(), (INT32)framed.size()), 0);
+    ASSERT_EQ(b.call("127.0.0.1", tcp_raw->receive_port()), 0);
+    ASSERT_EQ(b.sendto(0, hello.data(), (INT32)hello.size()), 0);
+    for (int i = 0; i < 200 && probe.count("BLK Hello from sender_id 7 : hi") < 3; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(probe.count("BLK Hello from sender_id 7 : hi"), 3);
+
+    // Sent blocks read back: channel 0 is taken, channel 5 is our own.
+    c_net_link* loop = ready_link(3);
+    loop->port_nb = 0;  // through link 0's socket
+    loop->udp_send_only = true;
+    loop->do_receive_directly_when_sent = true;
+    ASSERT_EQ(loop->start(), 0);
+    ASSERT_GT(loop->sendto(0, BLK_DATA, "zero", 5), 0);
+    ASSERT_GT(loop->sendto(5, BLK_DATA, "five", 5), 0);
+    c_net_blk* back = hub->take_link_block(3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->channel, 0);
+    EXPECT_STREQ(back->data, "zero");
+    hub->give_back_block(back);
+    EXPECT_EQ(hub->take_link_block(3), nullptr);
+
+    // A calling TCP link sends its blocks on its connection.
+    c_sock server;
+    ASSERT_EQ(server.listen(0), 0);
+    c_net_link* caller = ready_link(5);
+    caller->tcp = caller->call = true;
+    caller->port_nb = server.port();
+    ASSERT_EQ(caller->start(), 0);
+    std::unique_ptr<c_sock> peer(server.accept());
+    ASSERT_NE(peer, nullptr);
+    ASSERT_EQ(caller->sendto(0, BLK_HELLO, "hi", 3), 35);
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+    ASSERT_EQ(peer->recv(buffer.data()), 35);
+    EXPECT_STREQ(buffer.data() + 32, "hi");
+
+    const auto t0 = std::chrono::steady_clock::now();
+    hub->deactivate();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    for (c_net_link* link : hub->links)
+        EXPECT_FALSE(link->running) << link->index;
+    EXPECT_FALSE(loop->has_socket());
+}
+
+TEST_F(NetHub, BlockStoreRecyclesAndOscBlocksExpire)
+{
+    hub->nb_blk_max = 10;
+    for (int i = 0; i < 12; i++)
+        arrive(0, block(4, 7, BLK_DATA, "d" + std::to_string(i)));
+    EXPECT_EQ(hub->blk_nb_recycled_by_forced.load(), 2);
+    EXPECT_EQ(hub->received_count(), 10);
+    c_net_blk* first = hub->take_data_block(4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->data, "d2");  // the two oldest went
+    hub->give_back_block(first);
+    EXPECT_EQ(hub->take_data_block(5), nullptr);
+
+    // DATA stays across updates; an untaken OSC block goes after its time.
+    hub->nb_blk_max = 1000;
+    clock_time = 10;
+    arrive(0, osc_message("/other", "x"));
+    hub->update();  // the first processing does nothing
+    hub->update();
+    EXPECT_EQ(hub->osc_blk_nb, 1);
+    EXPECT_EQ(hub->blk_nb, 9);
+    clock_time = 10.5;
+    hub->update();
+    EXPECT_EQ(hub->osc_blk_nb, 1);
+    clock_time = 11.5;
+    hub->update();
+    EXPECT_EQ(hub->osc_blk_nb, 0);
+    EXPECT_EQ(hub->blk_nb, 9);
+}
+
+TEST_F(NetHub, DispatchByType)
+{
+    auto dispatch = [&](const bytes& b) {
+        c_net_blk blk(hub);
+        blk.read(0, b.data(), (INT32)b.size(), "127.0.0.1");
+        ASSERT_TRUE(blk.valid);
+        blk.do_process(false);
+    };
+    // TRAX: a record on channel 129 is refused, the next one applies.
+    std::string trax(24, '\0');
+    const UINT32 bad[2] = {129, 3};
+    const FLOAT32 bad_value = 1;
+    const UINT32 good[2] = {2, 3};
+    const FLOAT32 good_value = 0.25f;
+    memcpy(&trax[0], bad, 8);
+    memcpy(&trax[8], &bad_value, 4);
+    memcpy(&trax[12], good, 8);
+    memcpy(&trax[20], &good_value, 4);
+    {
+        print_probe probe;
+        dispatch(block(1, 7, BLK_TRAX, trax));
+        EXPECT_TRUE(probe.has("Net_channel is 129 and should be between 1 and 128"));
+        EXPECT_EQ(hub->net_control_get(2, 3), 0.25f);
+        EXPECT_EQ(hub->net_control_get(0, 1), 0.0f);
+    }
+    // MIDI control 256 with 0x8000: 0.5, only with midi_receive_from_net.
+    midi_store_reset();
+    std::string midi(20, '\0');
+    bytes words(20, 0);
+    put32(words, 0, 256);
+    put32(words, 4, 1);
+    put32(words, 8, 7);
+    put32(words, 12, 0x8000);
+    memcpy(&midi[0], words.data(), 20);
+    midi_receive_from_net = false;
+    dispatch(block(1, 7, BLK_MIDI, midi));
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.0f);
+    midi_receive_from_net = true;
+    dispatch(block(1, 7, BLK_MIDI, midi));
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.5f);
+    // MAX/MSP whose first word is not zero: nothing.
+    midi_store_reset();
+    std::string maxmsp = std::string("\0\0\0\1", 4) + midi;
+    dispatch(block(1, 7, BLK_MAXMSP, maxmsp));
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.0f);
+    maxmsp[3] = 0;
+    dispatch(block(1, 7, BLK_MAXMSP, maxmsp));
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.5f);
+    // "CTRL" text.
+    midi_store_reset();
+    const std::string ctrl = std::string("CTRL1 7 0.5\n2 3 invalid\n", 25) + '\0';
+    dispatch(bytes(ctrl.begin(), ctrl.end()));
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.5f);
+    midi_receive_from_net = false;
+    midi_store_reset();
+    // "DGRI" text: slots, push, quoted texts, refusals.
+    {
+        print_probe probe;
+        const std::string dgri =
+            std::string("DGRI11 push\n0 1 2 3.5\n1 4 2 invalid\n7 1 1 9\n1 70000 1 2\n1 0 2 \"abc\"\n") + '\0';
+        dispatch(bytes(dgri.begin(), dgri.end()));
+        // A quoted last word leaves its line feed: the text ends there.
+        const std::string cut = std::string("DGRI1 5") + '\0';
+        dispatch(bytes(cut.begin(), cut.end()));
+        const std::vector<std::string> expected = {"push 2", "set 7 1 2 3.5", "set 0 0 2 abc text"};
+        EXPECT_EQ(grid_calls, expected);
+        EXPECT_TRUE(probe.has("BLK DGRI no data grid in slot 6 -> skipping"));
+        EXPECT_TRUE(probe.has("BLK DGRI row 70000 above 65535 -> skipping"));
+        EXPECT_TRUE(probe.has("BLK parsing col in DGRI block -> skipping"));
+    }
+    // LUA: the network script "net", with the sender's address.
+    dispatch(block(1, 7, BLK_LUA, std::string("x = 1", 6)));
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], std::make_pair(std::string("x = 1"), std::string("net")));
+}
+
+TEST_F(NetHub, OscToTheHubBecomesTheNetworkScript)
+{
+    hub->update();  // the first processing does nothing
+    arrive(0, osc_message("/QVK/LUA", "print(1)"));
+    arrive(0, osc_message("/qvk/lu", "left"));
+    print_probe probe;
+    hub->update();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], std::make_pair(std::string("print(1)"), std::string("osc")));
+    EXPECT_EQ(hub->osc_blk_nb, 1);
+    c_net_blk* left = hub->osc_take_by_start("/QVK/lu");
+    ASSERT_NE(left, nullptr);
+    hub->give_back_block(left);
+
+    arrive(0, osc_message("/qvk/lua", nullptr, true));
+    hub->update();
+    EXPECT_TRUE(probe.has("OSC received message : Wrong Argument"));
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[1].first, "");
+}
+
+TEST_F(NetHub, OscOutputStore)
+{
+    net_osc_destination* d = hub->osc_destination(0);
+    ASSERT_NE(d, nullptr);
+    hub->osc_out_add_text(0, "");
+    // The empty text: size 12, "/", ",s", four zero bytes.
+    const unsigned char empty[16] = {0, 0, 0, 12, '/', 0, 0, 0, ',', 's', 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(d->used[0], 16);
+    EXPECT_EQ(memcmp(d->packets[0], empty, 16), 0);
+    {
+        print_probe probe;
+        hub->osc_out_add_text(4, "x");
+        EXPECT_TRUE(probe.has("4 is not a valid OSC destination should be between 0 and 3."));
+    }
+    // 100-byte texts: 116-byte elements; the packet closes past 1216 bytes.
+    const std::string text(100, 'a');
+    int added = 0;
+    while (d->packet_count == 0) {
+        hub->osc_out_add_text(0, text.c_str());
+        added++;
+    }
+    EXPECT_EQ(added, 11);
+    EXPECT_EQ(d->used[0], 16 + 11 * 116);
+    EXPECT_GT(d->used[0], 1216);
+    // A long text that does not fit the rest of a packet starts the next.
+    hub->osc_flush(0);
+    const std::string long_text(1000, 'b');
+    hub->osc_out_add_text(0, text.c_str());
+    hub->osc_out_add_text(0, std::string(1360, 'b').c_str());
+    EXPECT_EQ(d->packet_count, 2);  // packet 1 took it, and passed 1216 bytes
+    EXPECT_EQ(d->used[0], 116);
+    EXPECT_EQ(d->used[1], 1376);
+    {
+        print_probe probe;
+        hub->osc_out_add_text(0, std::string(1500, 'c').c_str());
+        EXPECT_EQ(d->packet_count, 2);
+        EXPECT_TRUE(probe.has("c_net::osc_out_add_text() text of 1500 bytes can't fit an OSC packet of 1472 bytes"));
+    }
+    // 512 packets, then the overload line.
+    hub->osc_flush(0);
+    while (d->packet_count < OSC_OUT_PACKET_NB)
+        hub->osc_out_add_text(0, long_text.c_str());
+    {
+        print_probe probe;
+        hub->osc_out_add_text(0, "more");
+        EXPECT_TRUE(probe.has("NET(0) OSC_OUT(0) buffer overload"));
+    }
+    hub->osc_flush(0);
+    EXPECT_EQ(d->packet_count, 0);
+    EXPECT_EQ(d->used[0], 0);
+}
+
+TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
+{
+    if (access("/usr/bin/oscdump", X_OK) != 0)
+        GTEST_SKIP() << "oscdump is not installed";
+    // A port for oscdump.
+    UINT32 port = 0;
+    {
+        c_sock probe_sock;
+        ASSERT_EQ(probe_sock.open_broadcast(0, 0, 1), 0);
+        port = probe_sock.port();
+    }
+    const std::string out = "/tmp/qvk_oscdump_" + std::to_string(getpid());
+    const std::string command = "timeout 5 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
+    ASSERT_EQ(system(command.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    c_net_link* link = ready_link(0);
+    link->port_nb = 0;
+    link->port_nb_udp_dst = port;
+    link->udp_send_only = true;
+    ASSERT_EQ(link->start(), 0);
+    osc_net_dst[0] = 0;
+    c_net* saved = c_net::instance;
+    c_net::instance = hub;
+    // An empty flush sends nothing.
+    const INT64 before = link->sent_nb.load();
+    net_frame_end();
+    EXPECT_EQ(link->sent_nb.load(), before);
+    hub->osc_out_add_text(0, "hi");
+    net_frame_end();
+    c_net::instance = saved;
+    EXPECT_EQ(link->sent_nb.load(), before + 1);
+    std::string text;
+    for (int i = 0; i < 50 && text.find("hi") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FILE* in = fopen(out.c_str(), "r");
+        if (in) {
+            char buffer[1024] = {};
+            fread(buffer, 1, sizeof buffer - 1, in);
+            fclose(in);
+            text = buffer;
+        }
+    }
+    remove(out.c_str());
+    EXPECT_NE(text.find("/ s \"hi\""), std::string::npos) << text;
+}
+
+TEST_F(NetHub, ReceivedOscIsPrintedCompactOrDetailed)
+{
+    char buffer[8192];
+    OutboundPacketStream s(buffer, sizeof buffer);
+    s.BeginBundle(OSC_TIME_TAG_IMMEDIATE);
+    s.BeginMessage("/a").AddInt32(1).AddFloat(2.5f).AddString("txt").AddBool(true).EndMessage();
+    s.BeginBundle(OSC_TIME_TAG_IMMEDIATE).BeginMessage("/b").AddNil().EndMessage().EndBundle();
+    s.EndBundle();
+    {
+        print_probe probe;
+        osc_print_detailed = false;
+        osc_print_received(buffer, (INT32)s.Size());
+        EXPECT_TRUE(probe.has("### VERBOSE-> OSC Received /a 1 2.500000 txt TRUE"));
+        EXPECT_TRUE(probe.has("OSC Received /b nil"));
+    }
+    {
+        print_probe probe;
+        osc_print_detailed = true;
+        osc_print_received(buffer, (INT32)s.Size());
+        osc_print_detailed = false;
+        for (const char* line : {"OSC Received /a", "OSC Received INT32 1", "OSC Received FLOAT 2.500000",
+                                 "OSC Received STRING txt", "OSC Received bool\ttrue", "OSC Received nil"})
+            EXPECT_TRUE(probe.has(line)) << line;
+    }
+    // The compact line stops adding arguments past 3584 bytes.
+    OutboundPacketStream many(buffer, sizeof buffer);
+    many.BeginMessage("/m");
+    const std::string word(400, 'w');
+    for (int i = 0; i < 12; i++)
+        many.AddString(word.c_str());
+    many.EndMessage();
+    print_probe probe;
+    osc_print_received(buffer, (INT32)many.Size());
+    const std::string line = probe.lines().back();
+    EXPECT_EQ(probe.count(word), 1);
+    EXPECT_LT(line.size(), 3584u + 600u);
+    EXPECT_GT(line.size(), 3584u);
+}
+
+TEST_F(NetHub, EveryMessageOfALuaBundleReachesTheHook)
+{
+    char buffer[512];
+    OutboundPacketStream s(buffer, sizeof buffer);
+    s.BeginBundle(OSC_TIME_TAG_IMMEDIATE);
+    s.BeginMessage("/qvk/lua").AddString("a = 1").EndMessage();
+    s.BeginMessage("/qvk/lua/more").AddString("b = 2").EndMessage();
+    s.EndBundle();
+    hub->update();
+    arrive(0, bytes(buffer, buffer + s.Size()));
+    hub->update();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].first, "a = 1");
+    EXPECT_EQ(scripts[1].first, "b = 2");
+    EXPECT_EQ(hub->osc_blk_nb, 0);
+}
+
+TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
+{
+    c_net_link* link = hub->links[7];
+    EXPECT_STREQ(link->status_text(), "off UDP:1600");
+    link->active = true;
+    EXPECT_STREQ(link->status_text(), " Disabled UDP:1600");
+    link->enabled = true;
+    link->dst_ip = "localhost";
+    link->udp_send_only = true;
+    link->port_nb = 0;
+    EXPECT_STREQ(link->status_text(), " Stopped UDP localhost");
+    // link 0 runs: link 7 shares its socket.
+    c_net_link* base = ready_link(0);
+    base->port_nb = 0;
+    ASSERT_EQ(base->start(), 0);
+    link->start_trig = true;
+    hub->update();
+    EXPECT_FALSE(link->start_trig);
+    EXPECT_TRUE(link->running);
+    link->sendto(0, BLK_PING, "p", 2);
+    EXPECT_STREQ(link->status_text(), " UDP localhost 0 | 1");
+    link->stop_trig = true;
+    hub->update();
+    EXPECT_FALSE(link->running);
+
+    // save_trig writes the hub's file under the net folder, and the links'.
+    char folder[] = "/tmp/qvk_hub_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/pref.net";
+    ASSERT_EQ(hub->save(file.c_str()), 0);
+    // Read as the user folders read it: from the net folder.
+    ASSERT_EQ(c_dir::push_def(folder), 0);
+    EXPECT_EQ(hub->load_settings("pref.net"), 0);
+    c_dir::pop_def();
+    EXPECT_STREQ(hub->net_folder.c_str(), folder);
+    remove(file.c_str());
+    hub->running = true;
+    hub->save_trig = true;
+    hub->update();
+    EXPECT_FALSE(hub->save_trig);
+    EXPECT_EQ(access(file.c_str(), R_OK), 0);
+    EXPECT_EQ(access((std::string(folder) + "/pref_7.net_link").c_str(), R_OK), 0);
+    std::filesystem::remove_all(folder);
+}

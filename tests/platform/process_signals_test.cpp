@@ -1,0 +1,75 @@
+// The quit signals: held back from the threads and taken by one waiting
+// thread; SIGPIPE ignored; children start with the default handling.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/process_signals.h"
+#include "platform/process_spawn.h"
+
+// Each case runs in a child process of its own: holding the signals back
+// would change the test program itself.
+TEST(ProcessSignals, AHeldSignalIsTakenByTheWaitingThread)
+{
+    EXPECT_EXIT(
+        {
+            if (!system_signals_hold())
+                std::_Exit(2);
+            INT32 taken = 0;
+            std::thread waiter([&] { taken = system_signal_wait(); });
+            // Sent to the process: held back everywhere, so the waiter gets it.
+            kill(getpid(), SIGTERM);
+            waiter.join();
+            std::_Exit(taken == SIGTERM ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessSignals, APipeWithoutReaderGivesAnErrorNotTheEnd)
+{
+    EXPECT_EXIT(
+        {
+            system_signals_hold();
+            int fds[2];
+            if (pipe(fds) != 0)
+                std::_Exit(2);
+            close(fds[0]);
+            const ssize_t n = write(fds[1], "x", 1);
+            std::_Exit(n < 0 && errno == EPIPE ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The child ends itself with SIGTERM: held back here, not there.
+void child_ends_itself()
+{
+    system_signals_hold();
+    const char* argv[] = {"sh", "-c", "kill -TERM $$; sleep 5; echo survived", nullptr};
+    std::string out;
+    int code = 0;
+    if (system_process_run_capture(argv, out, &code) != 0)
+        std::_Exit(2);
+    std::_Exit(out.find("survived") == std::string::npos && code == -1 ? 0 : 3);
+}
+
+}  // namespace
+
+TEST(ProcessSignals, ChildrenStartWithTheDefaultHandling)
+{
+    EXPECT_EXIT(child_ends_itself(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessSignals, Names)
+{
+    EXPECT_STREQ(system_signal_name(SIGINT), "SIGINT");
+    EXPECT_STREQ(system_signal_name(SIGTERM), "SIGTERM");
+    EXPECT_STREQ(system_signal_name(SIGHUP), "signal");
+}

@@ -1,0 +1,1288 @@
+// Layers: the table and start values, the module class index, the bind
+// resolution with the previous frame buffer's table, the render-state chain
+// from one layer to the next with GL called only on a change, the module
+// decisions of use_bdd, the attribute stack, the row lookup, the defaults'
+// life, and a layer drawing a module's quad with its colour and fog, read
+// back in pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/render_state_helpers.h"
+#include "base/clock.h"
+#include "base/print_probe.h"
+#include "base/speed.h"
+#include "bdd/bdd.h"
+#include "bdd/bdd_factory.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/hardware/bdd_layer_selector.h"
+#include "bdd/object/bdd_mocap.h"
+#include "gol/fbo/fbo.h"
+#include "gol/gl_counting.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_stack.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
+#include "gol/core/gol_start.h"
+#include "gol/tex/gol_texture.h"
+#include "image/bank_settings.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+#include "render/color.h"
+#include "render/fog.h"
+#include "render/frame_pass.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
+#include "tree/app_object.h"
+#include "tree/cameras.h"
+#include "tree/layer.h"
+#include "tree/layer_current.h"
+#include "tree/layers.h"
+// After the tree headers: the X headers define None and Bool.
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
+
+using qgl::entry;
+
+namespace {
+
+// A module that counts its updates and draws and draws a quad over the
+// whole view at eye depth 0.5.
+class quad_module : public c_bdd {
+public:
+    quad_module() : c_bdd(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<quad_module> factory("test_quad", bdd_factory(), "Test Quad", "test_quad", nullptr);
+        return &factory;
+    }
+    void update() override { updates++; }
+    void draw() override
+    {
+        draws++;
+        qgl::glBegin(GL_QUADS);
+        qgl::glVertex3f(-1, -1, -0.5f);
+        qgl::glVertex3f(1, -1, -0.5f);
+        qgl::glVertex3f(1, 1, -0.5f);
+        qgl::glVertex3f(-1, 1, -0.5f);
+        qgl::glEnd();
+    }
+    INT32 updates = 0;
+    INT32 draws = 0;
+};
+
+INT32 quad_index()
+{
+    quad_module::get_factory();
+    for (INT32 i = 0; i < c_bdd::class_count(); i++)
+        if (c_bdd::class_at(i) == quad_module::get_factory())
+            return i;
+    return -1;
+}
+
+class Layer : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        // The module classes the program registers at start (layer_plug),
+        // so that class indices stay put when the first layer is built.
+        c_bdd_mocap::get_factory();
+        for (INT32 k = 0; k < static_cast<INT32>(render_node_kind::count); k++)
+            render_node_ptrs(static_cast<render_node_kind>(k)) = {};
+        c_bdd::cur = c_bdd::ui = c_bdd::multiple_src = nullptr;
+        layer_current_set(nullptr, nullptr);
+        c_layers::layer_ui = nullptr;
+        GOL::fbo_outputs_reset();
+        GOL::fog_allow = true;
+        GOL::state_cache.fog_on = false;
+    }
+    void TearDown() override
+    {
+        while (layer_attrib_depth() > 0)
+            layer_attrib_pop();
+        layer_current_set(nullptr, nullptr);
+        c_bdd::release_base();
+        object_model_test::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(Layer, TableRowsAndTheStartOfANewLayer)
+{
+    using namespace param_type;
+    constexpr float IM = -2147483648.f, IX = 2147483520.f, U = 4294967296.f;
+    const struct {
+        const char* name;
+        UINT32 type;
+        float ina, def, min, max;
+    } rows[] = {
+        {"active", Bool, 0, 1, 0, 1}, {"use_bdd", Symbolic, 1, 0, 0, 4}, {"bdd", Class_branch, 8, 0, 0, -1},
+        {"use_model", Bool, 0, 1, 0, 1}, {"use_deformer", Symbolic, 1, 0, 0, 2},
+        {"use_multiple", Symbolic, 1, 0, 0, 2}, {"use_rendering", Bool, 0, 1, 0, 1},
+        {"use_color", Bool, 0, 1, 0, 1}, {"use_shading", Symbolic, 1, 1, 0, 2}, {"Texture...", Group, 0, 10, 0, 0},
+        {"use_mapping", Bool, 0, 1, 0, 1}, {"use_texturing", Symbolic, 1, 0, 0, 2},
+        {"use_tex_anim", Symbolic, 1, 0, 0, 2}, {"bind_1d", Symbolic_negative, 0, 1, -1, 12},
+        {"bank_2d", Symbolic_negative, 0, 1, -1, -1}, {"bind_2d", Symbolic_negative, 0, 1, -1, -1},
+        {"bind_2d_offset", Int32, 0, 1, IM, IX}, {"bind_2d_out", Int32, 0, 0, IM, IX},
+        {"bind_3d", Symbolic_negative, 0, 1, -1, IX}, {"use_tex_video", Bool, 0, 1, 0, 1},
+        {"Lights...", Group_closed, 0, 6, 0, 0}, {"use_lights_switch", Bool, 0, 1, 0, 1},
+        {"material_use_color", Bool, 0, 1, 0, 1}, {"material_use_color_face", Symbolic, 1, 0, 0, 2},
+        {"material_use_color_dst", Symbolic, 2, 1, 0, 4}, {"material_front", Symbolic_negative, -1, 8, -1, 127},
+        {"material_back", Symbolic_negative, -1, 8, -1, 127}, {"Transfo...", Group_closed, 0, 8, 0, 0},
+        {"push", Bool, 1, 0, 0, 1}, {"camera_linked", Bool, 0, 1, 0, 1}, {"trs_1", Symbolic, 1, 0, 0, 2},
+        {"transfo_three", Symbolic, 1, 0, 0, 2}, {"mocap_channel", Int32, 0, 1, 0, 128},
+        {"mocap_node", Int32, 0, 1, 0, 128}, {"trs_2", Symbolic, 1, 0, 0, 2}, {"pop", Bool, 1, 0, 0, 1},
+        {"Misc...", Group_closed, 0, 5, 0, 0}, {"use_fog", Symbolic, 1, 0, 0, 2},
+        {"use_logic_op", Bool, 0, 1, 0, 1}, {"logic_op", Symbolic, 3, 0, 0, 15},
+        {"clip_plane", Symbolic, 0, 1, 0, 2}, {"use_stencil", Symbolic, 1, 0, 0, 2},
+        {"TEK...", Group_closed, 0, 13, 0, 0}, {"name_symbo", Reference, 0, 0, 0, 0},
+        {"comment", String, 0, 0, 0, 0}, {"timing...", Group_closed, 0, 3, 0, 0},
+        {"timing_layer->", None, 0, 0, 0, 0}, {"timing_update->", None, 0, 0, 0, 0},
+        {"timing_draw->", None, 0, 0, 0, 0}, {"shader_uniform_update", Bool, 1, 0, 0, 1},
+        {"shader_bdd_only", Bool, 0, 1, 0, 1}, {"origin_draw", Bool, 1, 0, 0, 1}, {"use_list", Bool, 0, 1, 0, 1},
+        {"picking_ref", UInt32, 0, 1, 0, U}, {"debug_break", Bool, 0, 1, 0, 1},
+        {"layer_id_local", Int32, 0, 0, IM, IX},
+    };
+    static_assert(std::size(rows) == 56);
+    c_layer layer;
+    ASSERT_EQ(layer._params.nb, 56);
+    for (int i = 0; i < 56; i++) {
+        const c_param* p = layer._params.get_param(i);
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_STREQ(p->get_name(), rows[i].name);
+        EXPECT_EQ(p->get_type(), rows[i].type);
+        EXPECT_FLOAT_EQ(p->data->ina, rows[i].ina);
+        EXPECT_FLOAT_EQ(p->data->def, rows[i].def);
+        EXPECT_FLOAT_EQ(p->data->min, rows[i].min);
+        if (rows[i].max >= 0) {
+            EXPECT_FLOAT_EQ(p->data->max, rows[i].max);
+        }
+    }
+    // The outputs are locked, the groups and links not saved.
+    EXPECT_TRUE(layer._params.get_param(17)->get_type_word() & PARAM_TYPE_LOCKED);
+    EXPECT_TRUE(layer._params.get_param(55)->get_type_word() & PARAM_TYPE_LOCKED);
+    EXPECT_TRUE(layer._params.get_param(46)->get_type_word() & PARAM_TYPE_NOT_SAVED);
+    // The maxima set by the first layer: class count - 1 and the bank sizes.
+    EXPECT_FLOAT_EQ(layer._params.get_param(2)->data->max, static_cast<float>(c_bdd::class_count() - 1));
+    EXPECT_FLOAT_EQ(layer._params.get_param(14)->data->max, static_cast<float>(bank_2d_nb - 1));
+    EXPECT_FLOAT_EQ(layer._params.get_param(15)->data->max, static_cast<float>(bank_2d_size - 1));
+
+    EXPECT_EQ(layer.use_bdd, 1);
+    EXPECT_EQ(layer.bdd, 8);
+    EXPECT_FALSE(layer._active);
+    EXPECT_TRUE(layer.push);
+    EXPECT_TRUE(layer.pop);
+    EXPECT_EQ(layer.bdd_index_cur, -1);
+    EXPECT_EQ(layer.bdd_sel, c_bdd::empty);
+    EXPECT_EQ(layer.material_front, -1);
+    EXPECT_STREQ(c_layer::get_factory()->class_name.c_str(), "layer");
+    EXPECT_STREQ(c_layer::get_factory()->short_name.c_str(), "layer");
+    layer.set_layer_id(26);
+    EXPECT_STREQ(layer.get_label(), "Layer_Z");
+    EXPECT_EQ(layer.layer_id_local, 26);
+}
+
+TEST_F(Layer, RowLookupFollowsTheNameRules)
+{
+    const struct {
+        const char* key;
+        const char* found;
+    } cases[] = {
+        {"Texture", "Texture..."}, {"timing", "timing..."},    {"bdd", "bdd"},
+        {"Use_fog", "use_fog"},    {"timing_draw", "timing_draw->"}, {"missing", nullptr},
+    };
+    c_layer layer;
+    for (const auto& k : cases) {
+        const INT32 r = c_layer::find_row(k.key);
+        if (k.found == nullptr) {
+            EXPECT_EQ(r, -1) << k.key;
+            continue;
+        }
+        ASSERT_GE(r, 0) << k.key;
+        EXPECT_STREQ(layer._params.get_param(r)->get_name(), k.found);
+    }
+}
+
+TEST_F(Layer, ModuleClassIndexWrapsOverTheClasses)
+{
+    c_layer layer;
+    // Twelve module classes in all.
+    static std::vector<std::unique_ptr<c_factory<c_bdd_empty>>> pads;
+    while (c_bdd::class_count() < 12) {
+        const std::string name = "test_pad_" + std::to_string(pads.size());
+        pads.push_back(std::make_unique<c_factory<c_bdd_empty>>(name.c_str(), bdd_factory(), name.c_str(),
+                                                                 name.c_str(), nullptr));
+    }
+    ASSERT_EQ(c_bdd::class_count(), 12);
+    EXPECT_EQ(c_bdd::class_at(0), c_bdd_empty::get_factory());
+    const struct {
+        INT32 in, out;
+    } cases[] = {{-1, 11}, {12, 0}, {25, 1}, {-13, 11}, {5, 5}};
+    for (const auto& k : cases) {
+        layer.set_bdd_index(k.in);
+        EXPECT_EQ(layer.bdd, k.out) << k.in;
+    }
+    layer.bdd_index_cur = 0;
+    layer.shift_bdd_index(-1);
+    EXPECT_EQ(layer.bdd, 11);
+}
+
+TEST_F(Layer, BindResolutionWithThePreviousFrameBufferTable)
+{
+    c_layer layer;
+    const INT32 slots = bank_2d_size;
+    ASSERT_GT(slots, 12);
+    const struct {
+        INT32 bank, slot, offset, entry3;
+        INT32 expected;
+    } cases[] = {
+        {6, 3, 0, GOL::FBO_OUTPUT_NONE, 3 + 6 * slots},  // unset entry: the plain index
+        {6, 3, 0, 40, 40},                                // set entry 3
+        {6, 3, 2, 40, 42},                                // plus the offset
+        {6, 12, 0, 40, 12 + 6 * slots},                   // slot with no entry
+        {2, 3, 0, 40, 3 + 2 * slots},                     // another bank
+    };
+    for (const auto& k : cases) {
+        GOL::fbo_outputs_reset();
+        if (k.entry3 >= 0)
+            GOL::fbo_output_set_color(3, k.entry3);
+        layer.bank_2d = k.bank;
+        layer.bind_2d = k.slot;
+        layer.bind_2d_offset = k.offset;
+        layer.resolve_binds();
+        EXPECT_EQ(layer.bind_2d_out, k.expected) << k.bank << "/" << k.slot;
+    }
+    // CURRENT (-1) takes the value the last explicit layer left.
+    c_layer other;
+    other.bank_2d = -1;
+    other.bind_2d = -1;
+    other.resolve_binds();
+    EXPECT_EQ(other.bind_2d_out, 3 + 2 * slots);
+}
+
+TEST_F(Layer, RenderStateIsAChainAndGlHearsOnlyChanges)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer first, second;
+    ASSERT_NE(c_color::def, nullptr);
+    EXPECT_EQ(c_color::cur(), c_color::def);
+    first.use_color = true;
+    first.get_color()->red = 0.25f;
+    second.use_color = false;  // CURRENT
+    {
+        gl_counting_scope count;
+        first.update();
+        first.draw();
+        second.update();
+        second.draw();
+        EXPECT_EQ(count(entry::glColor4fv), 1u);
+    }
+    EXPECT_EQ(c_color::cur(), first.color);
+    EXPECT_EQ(second.color_in_effect, first.color);
+    EXPECT_EQ(second.color, nullptr);
+    EXPECT_EQ(layer_current(), &second);
+
+    // Fog: an own active fog switches GL fog on; two layers with none in a
+    // row switch it off once.
+    first.use_fog = 2;
+    first.get_fog()->_active = 1;
+    second.use_fog = 1;
+    c_layer third;
+    third.use_fog = 1;
+    first.update();
+    EXPECT_TRUE(GOL::state_cache.fog_on);
+    EXPECT_TRUE(qgl::glIsEnabled(GL_FOG));
+    {
+        gl_counting_scope count;
+        second.update();
+        third.update();
+        EXPECT_EQ(count(entry::glDisable), 1u);
+    }
+    EXPECT_FALSE(qgl::glIsEnabled(GL_FOG));
+    // CURRENT turns it back on for the current fog.
+    third.use_fog = 0;
+    third.update();
+    EXPECT_TRUE(qgl::glIsEnabled(GL_FOG));
+}
+
+TEST_F(Layer, UseBddDecidesUpdateAndDraw)
+{
+    const INT32 q = quad_index();
+    ASSERT_GT(q, 0);
+    const struct {
+        INT32 use_bdd;
+        bool current, updated, drawn;
+    } cases[] = {
+        {1, false, false, false},  // none: selected only
+        {2, true, true, true},     // update_and_draw
+        {3, true, true, false},    // update
+        {4, true, false, true},    // draw
+    };
+    for (const auto& k : cases) {
+        c_bdd::cur = nullptr;
+        c_layer layer;
+        layer.bdd = q;
+        layer.use_bdd = k.use_bdd;
+        layer.update();
+        layer.draw();
+        auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+        ASSERT_NE(m, nullptr) << k.use_bdd;
+        EXPECT_EQ(c_bdd::cur == m, k.current) << k.use_bdd;
+        EXPECT_EQ(m->updates, k.updated ? 1 : 0) << k.use_bdd;
+        EXPECT_EQ(m->draws, k.drawn ? 1 : 0) << k.use_bdd;
+    }
+    // CURRENT_draw of the module that is doing multiple: neither.
+    c_layer owner, follower;
+    owner.bdd = q;
+    owner.use_bdd = 3;
+    owner.update();
+    c_bdd::multiple_src = c_bdd::cur;
+    follower.use_bdd = 0;
+    print_probe probe;
+    follower.update();
+    follower.draw();
+    EXPECT_EQ(dynamic_cast<quad_module*>(owner.bdd_sel)->draws, 0);
+    EXPECT_EQ(probe.count("CURRENT bdd is doing multiple with itself: skipping update in"), 1);
+    EXPECT_EQ(probe.count("CURRENT bdd is doing multiple with itself : skipping draw in"), 1);
+    c_bdd::multiple_src = nullptr;
+}
+
+TEST_F(Layer, AttributeStackHoldsSevenLevelsAndRestores)
+{
+    c_layer a, b;
+    a.use_color = true;
+    a.update();
+    c_color* before = c_color::cur();
+    ASSERT_EQ(before, a.color);
+    EXPECT_EQ(layer_current(), &a);
+
+    print_probe probe;
+    for (int i = 0; i < 7; i++)
+        EXPECT_TRUE(layer_attrib_push()) << i;
+    EXPECT_EQ(probe.count("Layer attribute stack full, too much multiple with layer"), 0);
+    EXPECT_FALSE(layer_attrib_push());
+    EXPECT_EQ(probe.count("Layer attribute stack full, too much multiple with layer"), 1);
+
+    // Nested drawing changes the chain.
+    b.use_color = true;
+    b.update();
+    EXPECT_EQ(c_color::cur(), b.color);
+    EXPECT_EQ(layer_current(), &b);
+
+    // The pop of the refused level restores nothing; the next one restores.
+    EXPECT_FALSE(layer_attrib_pop());
+    EXPECT_EQ(c_color::cur(), b.color);
+    EXPECT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(c_color::cur(), before);
+    EXPECT_EQ(layer_current(), &a);
+    for (int i = 0; i < 6; i++)
+        EXPECT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(layer_attrib_depth(), 0);
+    // A push, a layer with its own render node, a pop: the render node
+    // current before the push is current again.
+    c_render* render_before = c_render::cur;
+    ASSERT_NE(render_before, nullptr);
+    ASSERT_TRUE(layer_attrib_push());
+    c_layer owner;
+    owner.use_rendering = true;
+    owner.update();
+    EXPECT_EQ(c_render::cur, owner.render);
+    ASSERT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(c_render::cur, render_before);
+    // A pop with no push restores nothing.
+    b.update();
+    EXPECT_FALSE(layer_attrib_pop());
+    EXPECT_EQ(c_color::cur(), b.color);
+}
+
+TEST_F(Layer, DefaultsLiveFromTheFirstLayerToTheLastAndNoPointerOutlivesThem)
+{
+    {
+        c_layer one;
+        ASSERT_NE(c_color::def, nullptr);
+        EXPECT_EQ(c_color::cur(), c_color::def);
+        ASSERT_NE(c_texturing::global_default, nullptr);
+        EXPECT_EQ(c_texturing::current, c_texturing::global_default);
+        ASSERT_NE(c_tex_anim::global_default, nullptr);
+        EXPECT_EQ(c_tex_anim::current, c_tex_anim::global_default);
+        EXPECT_NE(c_bdd_mocap::cur, nullptr);
+        EXPECT_EQ(c_color::ui(), c_color::def);
+        // Destroying a layer that never made its own colour keeps the default.
+        { c_layer two; }
+        EXPECT_NE(c_color::def, nullptr);
+    }
+    EXPECT_EQ(c_color::def, nullptr);
+    EXPECT_EQ(c_color::cur(), nullptr);
+    EXPECT_EQ(c_color::ui(), nullptr);
+    EXPECT_EQ(c_texturing::global_default, nullptr);
+    EXPECT_EQ(c_texturing::current, nullptr);
+    EXPECT_EQ(c_tex_anim::global_default, nullptr);
+    EXPECT_EQ(c_bdd_mocap::cur, nullptr);
+    c_layer again;
+    EXPECT_NE(c_color::def, nullptr);
+    EXPECT_EQ(c_color::cur(), c_color::def);
+}
+
+TEST_F(Layer, NoMaterialsIsToldOnce)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer layer;
+    print_probe probe;
+    for (int i = 0; i < 5; i++) {
+        layer.update();
+        layer.draw();
+    }
+    EXPECT_EQ(probe.count("c_layer::draw() No Materials"), 1);
+}
+
+TEST_F(Layer, DrawsItsModuleWithItsColourAndFogInPixels)
+{
+    gl_test_context ctx(64, 64);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    qgl::glViewport(0, 0, 64, 64);
+    qgl::glMatrixMode(GL_PROJECTION);
+    qgl::glLoadIdentity();
+    qgl::glMatrixMode(GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    qgl::glDisable(GL_DEPTH_TEST);
+    qgl::glClearColor(0, 0, 0, 1);
+    qgl::glClear(GL_COLOR_BUFFER_BIT);
+
+    c_layer layer;
+    layer._active = 1;
+    layer.bdd = quad_index();
+    layer.use_bdd = 2;
+    layer.use_color = true;
+    c_color* color = layer.get_color();
+    color->red = 1;
+    color->green = 0;
+    color->blue = 0;
+    layer.use_fog = 2;
+    c_fog* fog = layer.get_fog();
+    fog->_active = 1;
+    fog->mode = 0;  // linear
+    fog->start = 0;
+    fog->end = 1;
+    fog->red = 0;
+    fog->green = 0;
+    fog->blue = 1;
+    layer.update_and_draw();
+    qgl::glFinish();
+
+    unsigned char pixel[4] = {};
+    qgl::glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    // Half way into the fog: half the layer's red, half the fog's blue.
+    EXPECT_NEAR(pixel[0], 128, 8);
+    EXPECT_NEAR(pixel[1], 0, 8);
+    EXPECT_NEAR(pixel[2], 128, 8);
+
+    // The next layer switches fog off: its CURRENT colour is pure red.
+    c_layer next;
+    next.bdd = quad_index();
+    next.use_bdd = 2;
+    next.use_fog = 1;
+    next.update_and_draw();
+    qgl::glFinish();
+    qgl::glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NEAR(pixel[0], 255, 2);
+    EXPECT_NEAR(pixel[2], 0, 2);
+}
+
+TEST_F(Layer, DeformerMotionCaptureAndMatrixDecisions)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // A CURRENT layer claims an in-effect deformer node for its draw.
+    c_def_node node;
+    node.update();
+    node.in_effect = true;
+    c_layer layer;
+    layer.use_deformer = 0;
+    layer.update();
+    EXPECT_EQ(layer.def_link, &node);
+    EXPECT_FALSE(node.in_effect);
+    layer.draw();
+    EXPECT_TRUE(node.in_effect);
+    // Owner: its own node becomes current.
+    layer.use_deformer = 2;
+    layer.update();
+    ASSERT_NE(layer.get_def_node(), nullptr);
+    EXPECT_EQ(c_def_node::cur, layer.get_def_node());
+    EXPECT_EQ(c_def_node::prev, &node);
+
+    const struct {
+        bool push, pop;
+        INT32 channel, node;
+        bool do_push, do_pop;
+    } cases[] = {
+        {true, true, 0, 0, false, false},  // no transform: neither
+        {true, false, 0, 0, true, false},  // a push left for a later layer
+        {false, true, 0, 0, false, true},
+        {true, true, 5, 3, true, true},    // a motion-capture element asked: moved
+    };
+    for (const auto& k : cases) {
+        layer.push = k.push;
+        layer.pop = k.pop;
+        layer.mocap_channel = k.channel;
+        layer.mocap_node = k.node;
+        layer.update();
+        EXPECT_EQ(layer.do_push, k.do_push);
+        EXPECT_EQ(layer.do_pop, k.do_pop);
+        EXPECT_EQ(layer.mocap, nullptr);
+    }
+}
+
+TEST_F(Layer, LayerSelectorRunsTheLayersItSelects)
+{
+    layer_plug();
+    c_bdd_layer_selector selector;
+    c_layer layer;
+    layer.bdd = quad_index();
+    layer.use_bdd = 3;  // update only: no GL needed
+    selector.draw();
+    EXPECT_EQ(layer_current(), nullptr);
+    selector.selected.push_back(&layer);
+    selector.draw();
+    EXPECT_EQ(layer_current(), &layer);
+    auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->updates, 1);
+}
+
+TEST_F(Layer, ShaderPathTouchesOnlyShadingAndModule)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // A previous layer leaves fog on and its colour current.
+    c_layer before;
+    before.use_fog = 2;
+    before.get_fog()->_active = 1;
+    before.use_color = true;
+    before.update();
+    ASSERT_TRUE(qgl::glIsEnabled(GL_FOG));
+
+    c_layer shader;
+    shader.shader_bdd_only = true;
+    shader.use_fog = 1;
+    shader.use_color = true;
+    shader.use_shading = 2;  // its own shading, with no shader to build
+    shader.bdd = quad_index();
+    shader.use_bdd = 2;
+    {
+        gl_counting_scope count;
+        shader.update_and_draw();
+        EXPECT_EQ(count(entry::glDisable), 0u);
+        EXPECT_EQ(count(entry::glPushMatrix), 0u);
+        EXPECT_EQ(count(entry::glColor4fv), 0u);
+    }
+    EXPECT_TRUE(qgl::glIsEnabled(GL_FOG));
+    EXPECT_EQ(shader.color, nullptr);
+    EXPECT_EQ(c_color::cur(), before.color);
+    EXPECT_NE(shader.shading, nullptr);
+    EXPECT_EQ(shading_current, nullptr);
+    auto* m = dynamic_cast<quad_module*>(shader.bdd_sel);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->updates, 1);
+    EXPECT_EQ(m->draws, 1);
+    EXPECT_EQ(layer_current(), &shader);
+}
+
+TEST_F(Layer, SuspendedNodesComeBackAfterTheDraw)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer owner;
+    owner.use_tex_anim = 2;
+    owner.use_multiple = 2;
+    owner.update();
+    ASSERT_NE(owner.tex_anim, nullptr);
+    EXPECT_EQ(c_tex_anim::current, owner.tex_anim);
+    ASSERT_NE(owner.multiple, nullptr);
+    EXPECT_EQ(c_multiple::cur(), owner.multiple);
+    owner.draw();
+
+    // none: suspended from the update to the end of the draw.
+    c_layer none;
+    none.use_tex_anim = 1;
+    none.use_multiple = 1;
+    none.update();
+    EXPECT_EQ(c_tex_anim::current, c_tex_anim::global_default);
+    EXPECT_EQ(c_multiple::cur(), nullptr);
+    EXPECT_EQ(none.multiple_in_effect, nullptr);
+    none.draw();
+    EXPECT_EQ(c_tex_anim::current, owner.tex_anim);
+    EXPECT_EQ(c_multiple::cur(), owner.multiple);
+}
+
+namespace {
+
+// A node of a class the layer knows only by name.
+class named_node : public c_obj_ui {
+public:
+    named_node() : c_obj_ui(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<named_node> factory("lights_switch", c_obj_ui::get_factory(), "Lights Switch",
+                                             "lights_switch", nullptr);
+        return &factory;
+    }
+    void update() override { updates++; }
+    INT32 updates = 0;
+};
+
+}  // namespace
+
+TEST_F(Layer, NodesOfClassesKnownByNameAreMadeOnceRegistered)
+{
+    c_layer layer;
+    layer.use_lights_switch = true;
+    layer.update();
+    EXPECT_EQ(layer.lights_switch, nullptr);  // no such class yet
+    named_node::get_factory();
+    layer.update();
+    layer.update();
+    auto* node = dynamic_cast<named_node*>(layer.lights_switch);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_EQ(node->_root, &layer);
+}
+
+TEST_F(Layer, UserInterfaceLayerTakesTheSnapshot)
+{
+    c_layer ui_layer, other;
+    ui_layer.use_color = true;
+    c_layers::layer_ui = &ui_layer;
+    EXPECT_EQ(c_layer::ui(), &ui_layer);
+    ui_layer.update();
+    EXPECT_EQ(c_color::ui(), ui_layer.color);
+    // Another layer's own colour does not reach the user-interface pointer.
+    other.use_color = true;
+    other.update();
+    EXPECT_EQ(c_color::cur(), other.color);
+    EXPECT_EQ(c_color::ui(), ui_layer.color);
+    c_layers::layer_ui = nullptr;
+}
+
+// ---------------------------------------------------------------- draw steps
+
+namespace {
+
+// A module that counts what the layer asks of it besides update and draw,
+// and keeps the colour in force when its bounding box is drawn.
+class pass_module : public c_bdd {
+public:
+    pass_module() : c_bdd(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<pass_module> factory("test_passes", bdd_factory(), "Test Passes", "test_passes", nullptr);
+        return &factory;
+    }
+    void draw() override
+    {
+        draws++;
+        qgl::glBegin(GL_QUADS);
+        qgl::glVertex3f(-1, -1, -0.5f);
+        qgl::glVertex3f(1, -1, -0.5f);
+        qgl::glVertex3f(1, 1, -0.5f);
+        qgl::glVertex3f(-1, 1, -0.5f);
+        qgl::glEnd();
+    }
+    void draw_before() override { befores++; }
+    void draw_bbox() override
+    {
+        bboxes++;
+        for (int i = 0; i < 4; i++)
+            bbox_color[i] = GOL::color_shadow[i];
+        bbox_front_mode = GOL::state_cache.polygon_mode_front;
+    }
+    void draw_normals_point(FLOAT32 length) override { point_length = length; }
+    void draw_normals_face(FLOAT32 length) override { face_length = length; }
+    INT32 draws = 0, befores = 0, bboxes = 0;
+    FLOAT32 point_length = 0, face_length = 0;
+    FLOAT32 bbox_color[4] = {};
+    GLenum bbox_front_mode = 0;
+};
+
+INT32 class_index(c_factory_base* factory)
+{
+    for (INT32 i = 0; i < c_bdd::class_count(); i++)
+        if (c_bdd::class_at(i) == factory)
+            return i;
+    return -1;
+}
+
+// A layer drawing a pass_module.
+void pass_layer(c_layer& layer)
+{
+    pass_module::get_factory();
+    layer.bdd = class_index(pass_module::get_factory());
+    layer.use_bdd = 2;
+}
+
+}  // namespace
+
+TEST_F(Layer, UseTexturingNoneClearsTheUnitsAboveUnitZero)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const INT32 saved_max = GOL::texture_sampler_nb_max;
+    GOL::texture_sampler_nb_max = 4;
+    GOL::texture_units_number();
+    for (INT32 u = 0; u < 4; u++)
+        GOL::texture_unit_states[u].enabled = GOL::TEXTURE_TARGET_2D;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[2];
+    c_texturing stand_in;
+    c_texturing::current = &stand_in;
+    c_layer layer;
+    layer.use_texturing = 1;  // none
+    {
+        gl_counting_scope count;
+        layer.update();
+        // Units 3, 2 and 1 made active and switched off, then unit 0.
+        EXPECT_EQ(count(entry::glDisable), 3u);
+        EXPECT_EQ(count(entry::glActiveTexture), 4u);
+    }
+    for (INT32 u = 1; u < 4; u++)
+        EXPECT_EQ(GOL::texture_unit_states[u].enabled, GOL::TEXTURE_TARGET_NONE) << u;
+    // Unit 0's texture is left to the mapping step of the draw.
+    EXPECT_EQ(GOL::texture_unit_states[0].enabled, GOL::TEXTURE_TARGET_2D);
+    EXPECT_EQ(GOL::texture_unit_cur, &GOL::texture_unit_states[0]);
+    EXPECT_EQ(c_texturing::current, nullptr);
+
+    // With fewer than two units no unit is made active: the message instead.
+    GOL::texture_sampler_nb_max = 1;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[1];
+    print_probe probe;
+    layer.update();
+    EXPECT_EQ(probe.count("texture unit 0 don't exist only 1 texture units"), 1);
+    GOL::texture_sampler_nb_max = saved_max;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[0];
+    for (INT32 u = 0; u < 4; u++)
+        GOL::texture_unit_states[u].enabled = GOL::TEXTURE_TARGET_NONE;
+}
+
+TEST_F(Layer, ModuleDrawFollowsTheBoundingBoxAndRenderPasses)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const UINT32 saved_force = GOL::bounding_box_force;
+    const bool saved_current = GOL::bounding_box_on_current;
+    const struct {
+        const char* what;
+        UINT32 force;
+        bool top_line, top_point, normal;
+        FLOAT32 normal_point, normal_face;
+        bool before;
+        INT32 draws, bboxes, befores;
+        FLOAT32 point_length, face_length;
+    } cases[] = {
+        {"plain", 0, false, false, false, 0, 0, false, 1, 0, 0, 0, 0},
+        {"radius by layer: the box only", 1, true, false, false, 0, 0, true, 0, 1, 0, 0, 0},
+        {"draw_before asked", 0, false, false, false, 0, 0, true, 1, 0, 1, 0, 0},
+        {"Top lines", 0, true, false, false, 0, 0, false, 2, 0, 0, 0, 0},
+        {"Top lines and points", 0, true, true, false, 0, 0, false, 3, 0, 0, 0, 0},
+        {"point normals only", 0, false, false, true, 0.1f, 0, false, 1, 0, 0, 0.1f, 0},
+        {"both normals", 0, false, false, true, 0.2f, 0.3f, false, 1, 0, 0, 0.2f, 0.3f},
+        {"normals off", 0, false, false, false, 0.2f, 0.3f, false, 1, 0, 0, 0, 0},
+    };
+    GOL::bounding_box_on_current = false;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        GOL::bounding_box_force = k.force;
+        c_layer layer;
+        pass_layer(layer);
+        layer.use_rendering = true;
+        c_render* r = layer.get_render();
+        r->top_line = k.top_line;
+        r->top_point = k.top_point;
+        r->normal = k.normal;
+        r->normal_point = k.normal_point;
+        r->normal_face = k.normal_face;
+        r->random_on_color = 5;
+        layer.update();
+        auto* m = dynamic_cast<pass_module*>(layer.bdd_sel);
+        ASSERT_NE(m, nullptr);
+        m->draw_before_on = k.before;
+        const INT32 level = GOL::c_attrib_stack::get_level_index();
+        layer.draw();
+        EXPECT_EQ(m->draws, k.draws);
+        EXPECT_EQ(m->bboxes, k.bboxes);
+        EXPECT_EQ(m->befores, k.befores);
+        EXPECT_FLOAT_EQ(m->point_length, k.point_length);
+        EXPECT_FLOAT_EQ(m->face_length, k.face_length);
+        // Every level the passes opened is closed, the Top pass's random
+        // colour mode and polygon modes come back.
+        EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level);
+        EXPECT_EQ(r->random_on_color, 5);
+        EXPECT_EQ(GOL::state_cache.polygon_mode_front, static_cast<GLenum>(GL_FILL));
+    }
+    GOL::bounding_box_force = saved_force;
+
+    // The user-interface layer's outline: lines, then the module; the
+    // colour cycles (0,1,0,1) at even seconds and (1,0,1,1) at odd ones and
+    // is given back afterwards.
+    GOL::bounding_box_on_current = true;
+    const FLOAT64 saved_time = clock_time;
+    const struct {
+        FLOAT64 time;
+        FLOAT32 red, green;
+    } times[] = {{4.0, 0, 1}, {7.0, 1, 0}, {0.5, 0.5f, 0.5f}};
+    for (const auto& k : times) {
+        c_layer ui_layer;
+        pass_layer(ui_layer);
+        c_layers::layer_ui = &ui_layer;
+        GOL::set_color(0.25f, 0.25f, 0.25f, 1);
+        clock_time = k.time;
+        ui_layer.update();
+        ui_layer.draw();
+        auto* m = dynamic_cast<pass_module*>(ui_layer.bdd_sel);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->bboxes, 1);
+        EXPECT_EQ(m->draws, 1);
+        EXPECT_FLOAT_EQ(m->bbox_color[0], k.red) << k.time;
+        EXPECT_FLOAT_EQ(m->bbox_color[1], k.green) << k.time;
+        EXPECT_FLOAT_EQ(m->bbox_color[2], k.red) << k.time;
+        EXPECT_EQ(m->bbox_front_mode, static_cast<GLenum>(GL_LINE));
+        EXPECT_EQ(GOL::state_cache.polygon_mode_front, static_cast<GLenum>(GL_FILL));
+        EXPECT_FLOAT_EQ(GOL::color_shadow[0], 0.25f);
+        c_layers::layer_ui = nullptr;
+    }
+    clock_time = saved_time;
+    GOL::bounding_box_on_current = saved_current;
+}
+
+TEST_F(Layer, PickingPassLoadsTheLayersName)
+{
+    gl_test_context ctx(32, 32);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    qgl::glViewport(0, 0, 32, 32);
+    qgl::glMatrixMode(GL_PROJECTION);
+    qgl::glLoadIdentity();
+    qgl::glMatrixMode(GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    c_picking picking;
+    const struct {
+        bool by_id;
+        UINT32 ref;
+        bool id_expected;
+        UINT32 expected;  // the name of the hit (0: the pass's own)
+    } cases[] = {{true, 9, true, 0}, {false, 9, false, 9}, {false, 0, false, 0}};
+    for (const auto& k : cases) {
+        c_layer layer;
+        pass_layer(layer);
+        layer.picking_ref = k.ref;
+        picking.by_id = k.by_id;
+        picking_current = &picking;
+        GLuint hits[64] = {};
+        qgl::glSelectBuffer(64, hits);
+        qgl::glRenderMode(GL_SELECT);
+        qgl::glInitNames();
+        qgl::glPushName(0);
+        layer.update();
+        layer.draw();
+        const GLint n = qgl::glRenderMode(GL_RENDER);
+        picking_current = nullptr;
+        ASSERT_EQ(n, 1);
+        // Record: name count, depth min, depth max, names.
+        ASSERT_EQ(hits[0], 1u);
+        const UINT32 expected = k.id_expected ? (layer._id & 0xFFFFFu) : k.expected;
+        EXPECT_EQ(hits[3], expected) << k.by_id << "/" << k.ref;
+    }
+}
+
+TEST_F(Layer, DisplayListPathCompilesOnceAndIsDroppedWithTheModule)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer layer;
+    pass_layer(layer);
+    layer.list_in_use = true;
+    layer.update();
+    auto* m = dynamic_cast<pass_module*>(layer.bdd_sel);
+    ASSERT_NE(m, nullptr);
+    {
+        gl_counting_scope count;
+        layer.draw();
+        EXPECT_EQ(count(entry::glGenLists), 1u);
+        EXPECT_EQ(count(entry::glNewList), 1u);
+    }
+    EXPECT_NE(layer.list_id, 0u);
+    EXPECT_EQ(m->draws, 1);
+    {
+        gl_counting_scope count;
+        layer.update();
+        layer.draw();
+        EXPECT_EQ(count(entry::glCallList), 1u);
+        EXPECT_EQ(count(entry::glNewList), 0u);
+    }
+    EXPECT_EQ(m->draws, 1);
+    // Another module class: the list goes.
+    layer.bdd = quad_index();
+    layer.update();
+    EXPECT_EQ(layer.list_id, 0u);
+    layer.reset_bdd();
+    EXPECT_FALSE(layer.list_in_use);
+}
+
+TEST_F(Layer, MetersTimeUpdateDrawAndTheWhole)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer layer;
+    pass_layer(layer);
+    layer.meter_layer = new c_speed();
+    layer.meter_update = new c_speed();
+    layer.meter_draw = new c_speed();
+    layer.update_and_draw();
+    layer.update_and_draw();
+    EXPECT_EQ(layer.meter_layer->count, 2u);
+    EXPECT_EQ(layer.meter_update->count, 2u);
+    EXPECT_EQ(layer.meter_draw->count, 2u);
+    // The layer deletes its meters.
+}
+
+namespace {
+
+// A materials node and a transform as their later classes would plug them.
+struct fake_materials : c_obj_ui {
+    fake_materials() : c_obj_ui(c_obj_ui::get_factory()) {}
+    INT32 applied_front = 4, applied_back = 5;
+    INT32 applies = 0;
+    INT32 count = 10;
+    c_obj_ui* entries[10] = {};
+};
+fake_materials* materials_now = nullptr;
+
+class fake_transfo : public c_obj_ui {
+public:
+    fake_transfo() : c_obj_ui(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<fake_transfo> factory("transfo_trs", c_obj_ui::get_factory(), "Transfo TRS", "transfo_trs",
+                                               nullptr);
+        return &factory;
+    }
+    bool in_effect = false;
+    INT32 updates = 0, applies = 0;
+};
+
+void plug_fakes()
+{
+    layer_service.materials_cur = [] { return static_cast<c_obj_ui*>(materials_now); };
+    layer_service.materials_ui = layer_service.materials_cur;
+    layer_service.materials_applied = [](c_obj_ui* m, bool back) {
+        auto* f = static_cast<fake_materials*>(m);
+        return back ? f->applied_back : f->applied_front;
+    };
+    layer_service.materials_apply = [](c_obj_ui* m, INT32 front, INT32 back) {
+        auto* f = static_cast<fake_materials*>(m);
+        f->applies++;
+        f->applied_front = front;
+        f->applied_back = back;
+    };
+    layer_service.materials_count = [](c_obj_ui* m) { return static_cast<fake_materials*>(m)->count; };
+    layer_service.material_at = [](c_obj_ui* m, INT32 i) { return static_cast<fake_materials*>(m)->entries[i]; };
+    layer_service.transfo_update = [](c_obj_ui* t) {
+        auto* f = static_cast<fake_transfo*>(t);
+        f->updates++;
+        f->in_effect = f->_active != 0;
+    };
+    layer_service.transfo_in_effect = [](c_obj_ui* t) { return static_cast<fake_transfo*>(t)->in_effect; };
+    layer_service.transfo_apply = [](c_obj_ui* t) { static_cast<fake_transfo*>(t)->applies++; };
+}
+
+}  // namespace
+
+TEST_F(Layer, MaterialsAreAppliedThroughTheMaterialsNode)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    plug_fakes();
+    fake_materials materials;
+    materials_now = &materials;
+    const struct {
+        INT32 front, back;
+        INT32 applies, front_res, back_res;
+    } cases[] = {
+        {3, -1, 1, 3, 5},   // front 3, the node's own back
+        {-1, -1, 0, 4, 5},  // both CURRENT: nothing applied, the indices copied
+        {-1, 7, 1, 4, 7},
+    };
+    for (const auto& k : cases) {
+        materials.applied_front = 4;
+        materials.applied_back = 5;
+        materials.applies = 0;
+        c_layer layer;
+        layer.material_front = k.front;
+        layer.material_back = k.back;
+        layer.material_use_color = true;
+        layer.update();
+        layer.draw();
+        EXPECT_EQ(materials.applies, k.applies) << k.front << "/" << k.back;
+        EXPECT_EQ(layer.material_front_res, k.front_res);
+        EXPECT_EQ(layer.material_back_res, k.back_res);
+        // FRONT_AND_BACK, ambient and diffuse: the Inactive choices.
+        EXPECT_TRUE(GOL::state_cache.color_material_on);
+        EXPECT_EQ(GOL::state_cache.color_material_face, GL_FRONT_AND_BACK);
+        EXPECT_EQ(GOL::state_cache.color_material_mode, GL_AMBIENT_AND_DIFFUSE);
+    }
+    // The user-interface materials' entries.
+    c_layer layer;
+    c_obj_ui* entry3 = &materials;
+    materials.entries[3] = entry3;
+    layer.material_front_res = 3;
+    layer.material_back_res = 12;
+    EXPECT_EQ(layer.get_material_front(), entry3);
+    print_probe probe;
+    EXPECT_EQ(layer.get_material_back(), nullptr);
+    EXPECT_EQ(probe.count("Index out of range, can't get material 12"), 1);
+    // Without materials: colour material off.
+    materials_now = nullptr;
+    layer.update();
+    layer.draw();
+    EXPECT_FALSE(GOL::state_cache.color_material_on);
+    EXPECT_EQ(layer.get_material_front(), nullptr);
+    layer_service = {};
+}
+
+TEST_F(Layer, OwnTransformsMoveTheMatrixOnceTheirClassExists)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    plug_fakes();
+    auto owner = std::make_unique<c_layer>();
+    c_layer& layer = *owner;
+    layer.trs_1 = 2;  // Owner
+    layer.update();
+    if (c_factory_base::get_factory_by_name("transfo_trs") == nullptr) {
+        // No class yet: nothing to move, no push.
+        EXPECT_EQ(layer.transfo_trs_1, nullptr);
+        EXPECT_FALSE(layer.do_push);
+    }
+    fake_transfo::get_factory();
+    layer.update();
+    auto* t = dynamic_cast<fake_transfo*>(layer.transfo_trs_1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(layer_service.trs_cur_1, t);
+    t->_active = 0;
+    layer.update();
+    EXPECT_FALSE(layer.transfo_active);  // inactive: no effect
+    EXPECT_FALSE(layer.do_push);
+    t->_active = 1;
+    layer.update();
+    EXPECT_TRUE(layer.transfo_active);
+    EXPECT_TRUE(layer.do_push);
+    EXPECT_TRUE(layer.do_pop);
+    {
+        gl_counting_scope count;
+        layer.draw();
+        EXPECT_EQ(count(entry::glPushMatrix), 1u);
+        EXPECT_EQ(count(entry::glPopMatrix), 1u);
+    }
+    EXPECT_EQ(t->applies, 1);
+    // A CURRENT layer that follows takes the current transform's effect; a
+    // none layer does not apply it.
+    c_layer follower;
+    follower.trs_1 = 0;
+    follower.update();
+    EXPECT_TRUE(follower.transfo_active);
+    follower.draw();
+    EXPECT_EQ(t->applies, 2);
+    c_layer none;
+    none.trs_1 = 1;
+    none.update();
+    EXPECT_FALSE(none.transfo_active);
+    none.draw();
+    EXPECT_EQ(t->applies, 2);
+    // Deleting the owner clears the current pointer.
+    owner.reset();
+    EXPECT_EQ(layer_service.trs_cur_1, nullptr);
+    layer_service = {};
+}
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool file_exists(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+}  // namespace
+
+TEST_F(Layer, SavesItsSetOfFilesAndLoadsThemBack)
+{
+    char pattern[] = "/tmp/qvk_layer_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string base = std::string(pattern) + "/fx_a";
+    {
+        c_layer layer;
+        layer.bdd = quad_index();
+        layer.use_bdd = 3;
+        layer.use_color = true;
+        layer.get_color()->red = 0.25f;
+        layer.use_fog = 2;
+        layer.get_fog()->end = 7;
+        layer.comment.set("kept");
+        layer.update();
+        ASSERT_NE(dynamic_cast<quad_module*>(layer.bdd_sel), nullptr);
+        EXPECT_EQ(c_obj_ui::save_to_file(&layer, base.c_str(), "layer"), 0);
+    }
+    // One file per object that exists, named by its class extension; a
+    // module without parameters has nothing to write.
+    for (const char* ext : {".layer", ".colt", ".fog"})
+        EXPECT_TRUE(file_exists(base + ext)) << ext;
+    for (const char* ext : {".ren", ".model", ".multiple", ".clip", ".bdd_empty", ".test_quad"})
+        EXPECT_FALSE(file_exists(base + ext)) << ext;
+    const std::string text = read_file(base + ".layer");
+    EXPECT_NE(text.find("use_color"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept"), std::string::npos) << text;
+
+    c_layer again;
+    again.load((base + ".layer").c_str());
+    EXPECT_TRUE(again.use_color);
+    EXPECT_EQ(again.use_fog, 2);
+    EXPECT_EQ(again.bdd, quad_index());
+    EXPECT_STREQ(again.get_comment().c_str(), "kept");
+    ASSERT_NE(again.color, nullptr);
+    EXPECT_FLOAT_EQ(again.color->red, 0.25f);
+    ASSERT_NE(again.fog, nullptr);
+    EXPECT_FLOAT_EQ(again.fog->end, 7);
+    EXPECT_EQ(again.bdd_by_class.count("test_quad"), 1u);
+    for (const char* ext : {".layer", ".colt", ".fog"})
+        std::remove((base + ext).c_str());
+    rmdir(pattern);
+}
+
+TEST_F(Layer, OriginMarkFollowsTheApplicationsOriginRow)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_app app;
+    ASSERT_EQ(c_app::cur, &app);
+    const struct {
+        INT32 origin;  // 0 Invisible, 1 Visible Current, 2 Visible All
+        bool ui, origin_draw, drawn;
+    } cases[] = {
+        {0, true, true, false},   {1, true, false, true},  {1, false, true, false},
+        {2, false, true, true},   {2, false, false, false}, {2, true, false, true},
+    };
+    for (const auto& k : cases) {
+        c_layer layer;  // no module: the origin's lines are the only figure
+        layer.origin_draw = k.origin_draw;
+        app.origin = k.origin;
+        c_layers::layer_ui = k.ui ? &layer : nullptr;
+        layer.update();
+        gl_counting_scope count;
+        layer.draw();
+        EXPECT_EQ(count(entry::glBegin) > 0, k.drawn) << k.origin << k.ui << k.origin_draw;
+        c_layers::layer_ui = nullptr;
+    }
+}
+
+namespace {
+
+struct fake_camera : c_obj_ui {
+    fake_camera() : c_obj_ui(c_obj_ui::get_factory()) {}
+    bool matrix_changed = false;
+    INT32 takes = 0;
+};
+fake_camera* camera_now = nullptr;
+
+}  // namespace
+
+TEST_F(Layer, CameraTakesTheMatrixWhenALayerMovedIt)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const camera_services saved = camera_service;
+    fake_camera camera;
+    camera_service.current = [] { return static_cast<c_obj_ui*>(camera_now); };
+    layer_service.camera_matrix_changed = [](c_obj_ui* c) { return &static_cast<fake_camera*>(c)->matrix_changed; };
+    layer_service.camera_after_transfo = [](c_obj_ui* c) {
+        auto* f = static_cast<fake_camera*>(c);
+        f->takes++;
+        f->matrix_changed = false;
+    };
+    // No camera: the debug line once, nothing else.
+    camera_now = &camera;
+    c_layer still;
+    still.update();
+    still.draw();
+    camera_now = nullptr;
+    {
+        print_probe probe;
+        for (int i = 0; i < 3; i++)
+            still.draw();
+        EXPECT_EQ(probe.count("c_quorvelcam::after_transfo() called with a null pointer, returning"), 1);
+    }
+    camera_now = &camera;
+    // A layer that does not move the matrix: the camera keeps it.
+    still.update();
+    still.draw();
+    EXPECT_EQ(camera.takes, 0);
+    // camera_linked moves it: taken, and after the pop marked changed for
+    // the next layer.
+    c_layer linked;
+    linked.camera_linked = true;
+    linked.update();
+    linked.draw();
+    EXPECT_EQ(camera.takes, 1);
+    EXPECT_TRUE(camera.matrix_changed);
+    still.update();
+    still.draw();
+    EXPECT_EQ(camera.takes, 2);
+    EXPECT_FALSE(camera.matrix_changed);
+    camera_now = nullptr;
+    camera_service = saved;
+    layer_service = {};
+}
+
+TEST_F(Layer, UseStencilNoneSwitchesTheTestOffOnce)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_allow = GOL::stencil_allow;
+    GOL::stencil_allow = true;
+    qgl::glEnable(GL_STENCIL_TEST);
+    GOL::state_cache.stencil_test = true;
+    c_layer first, second;
+    first.use_stencil = 1;
+    second.use_stencil = 1;
+    {
+        gl_counting_scope count;
+        first.update();
+        second.update();
+        EXPECT_EQ(count(entry::glDisable), 1u);
+    }
+    EXPECT_FALSE(qgl::glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(GOL::state_cache.stencil_test);
+    GOL::stencil_allow = saved_allow;
+}
