@@ -56,7 +56,6 @@ bool keyboard_special_for_trax = true;
 INT32 keyboard_special_out = 0;
 INT32 keyboard_double_alt = 0;
 
-bool multiple_draw_allow = true;
 FLOAT32 camera_format_factor = 1.0f;
 bool clean_focus = true;
 bool clean_render = false;

@@ -77,7 +77,6 @@ extern INT32 keyboard_special_out;
 extern INT32 keyboard_double_alt;
 
 // --- render area
-extern bool multiple_draw_allow;
 extern FLOAT32 camera_format_factor;
 extern bool clean_focus;
 extern bool clean_render;

@@ -41,6 +41,7 @@
 #include "object/param_file.h"
 #include "object/registry.h"
 #include "object/root.h"
+#include "render/render_state_helpers.h"
 #include "sound/sound_settings.h"
 #include "tree/compute_master.h"
 #include "tree/layer_factories.h"

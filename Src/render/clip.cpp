@@ -2,7 +2,7 @@
 // View thread only.
 #include "render/clip.h"
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_start.h"
 #include "object/factory.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"

@@ -2,7 +2,7 @@
 // GL and the GL_FOG switch of the current node. View thread only.
 #include "render/fog.h"
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "object/factory.h"
 #include "render/node_rows.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/image_banks.h"
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/speed.h"

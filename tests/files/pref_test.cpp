@@ -60,6 +60,7 @@
 #include "video/tex_video_master.h"
 #include "video/texture_flux_master.h"
 #include "base/print_probe.h"
+#include "render/render_state_helpers.h"
 
 namespace {
 

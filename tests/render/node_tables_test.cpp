@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <string>
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"

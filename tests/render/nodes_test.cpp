@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "gol/gl_counting.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "base/speed.h"

@@ -1,12 +1,13 @@
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 
 #include <immintrin.h>
 
-#include "app/app_settings.h"
 #include "base/print.h"
 #include "base/vec.h"
 #include "gol/buffer/gl_buffer.h"
 #include "object/factory.h"
+
+bool multiple_draw_allow = true;
 
 namespace {
 

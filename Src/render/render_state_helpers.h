@@ -132,6 +132,10 @@ void model_effective_sizes(FLOAT32 global_size_factor, FLOAT32 size_factor, cons
 constexpr INT32 MULTIPLE_RENDER_REGULAR = 0;
 constexpr INT32 MULTIPLE_TRANSLATION_NO = 1;
 
+// The preference "multiple_draw_allow": the multiple nodes may draw their
+// instances (start value on). View thread.
+extern bool multiple_draw_allow;
+
 // c_multiple::update's test: preparation runs when `render` is not
 // "Regular" and multiple_draw_allow is on.
 bool multiple_update_prepares(INT32 render);

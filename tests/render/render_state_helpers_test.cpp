@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
-#include "app/render_state_helpers.h"
+#include "render/render_state_helpers.h"
 #include "base/print_probe.h"
 #include "base/vec.h"
 #include "gol/buffer/gl_buffer.h"
