@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "base/mem.h"
@@ -27,51 +28,68 @@ constexpr INT32 STRING_LOCKED = param_type::String | PARAM_TYPE_LOCKED;
 constexpr INT32 BOOL_LOCKED = param_type::Bool | PARAM_TYPE_LOCKED;
 constexpr INT32 INT32_LOCKED = param_type::Int32 | PARAM_TYPE_LOCKED;
 
-#define CPU_EXT_PARAMS(name)                       \
-    {BOOL_LOCKED, name "_has", 0, 0, 0, 1},        \
-    {param_type::Bool, name "_allow", 1, 1, 0, 1}, \
-    {BOOL_LOCKED, name "_use", 0, 0, 0, 1}
+// The instruction-set extensions, in parameter order: the member stem, the
+// parameter name stem and the name in the start report. Each gives three
+// rows (name_has, name_allow, name_use) and the members of the same names.
+#define CPU_EXTENSIONS(EXT)        \
+    EXT(SSE, "SSE", "SSE")         \
+    EXT(SSE2, "SSE2", "SSE2")      \
+    EXT(SSE3, "SSE3", "SSE3")      \
+    EXT(SSSE3, "SSSE3", "SSSE3")   \
+    EXT(SSE4_a, "SSE4_a", "SSE4.a") \
+    EXT(SSE4_1, "SSE4_1", "SSE4.1") \
+    EXT(SSE4_2, "SSE4_2", "SSE4.2") \
+    EXT(AVX, "AVX", "AVX")         \
+    EXT(AVX2, "AVX2", "AVX2")      \
+    EXT(AVX512, "AVX512", "AVX512")
+
+// The rows before the extensions: the storage each is bound to, then the
+// description (type, name, default, initial value, minimum, maximum).
+#define CPU_INFO_ROWS(ROW)                                                                  \
+    ROW(&internal.vendor, STRING_LOCKED, "vendor", 0, 0, 0, 0)                              \
+    ROW(&internal.brand, STRING_LOCKED, "name", 0, 0, 0, 0)                                 \
+    ROW(&internal.is_64_bits, BOOL_LOCKED, "64_bits", 0, 0, 0, 1)                           \
+    ROW(&internal.processor_cores, INT32_LOCKED, "core_physical_nb", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&internal.logical_processors, INT32_LOCKED, "core_logical_nb", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&internal.cache_L2_line, INT32_LOCKED, "cache_L2_line", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&internal.cache_L2_size, INT32_LOCKED, "cache_L2_size", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&internal.cache_L3_line, INT32_LOCKED, "cache_L3_line", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&internal.cache_L3_size, INT32_LOCKED, "cache_L3_size", 0, 0, INT32_LOW, INT32_HIGH) \
+    ROW(&cacheline_size, INT32_LOCKED, "cacheline_size", 0, 0, INT32_LOW, INT32_HIGH)
 
 const c_param_def cpu_params[] = {
-    {STRING_LOCKED, "vendor", 0, 0, 0, 0},
-    {STRING_LOCKED, "name", 0, 0, 0, 0},
-    {BOOL_LOCKED, "64_bits", 0, 0, 0, 1},
-    {INT32_LOCKED, "core_physical_nb", 0, 0, INT32_LOW, INT32_HIGH},
-    {INT32_LOCKED, "core_logical_nb", 0, 0, INT32_LOW, INT32_HIGH},
-    {INT32_LOCKED, "cache_L2_line", 0, 0, INT32_LOW, INT32_HIGH},
-    {INT32_LOCKED, "cache_L2_size", 0, 0, INT32_LOW, INT32_HIGH},
-    {INT32_LOCKED, "cache_L3_line", 0, 0, INT32_LOW, INT32_HIGH},
-    {INT32_LOCKED, "cache_L3_size", 0, 0, INT32_LOW, INT32_HIGH},
-    {INT32_LOCKED, "cacheline_size", 0, 0, INT32_LOW, INT32_HIGH},
-    CPU_EXT_PARAMS("SSE"),
-    CPU_EXT_PARAMS("SSE2"),
-    CPU_EXT_PARAMS("SSE3"),
-    CPU_EXT_PARAMS("SSSE3"),
-    CPU_EXT_PARAMS("SSE4_a"),
-    CPU_EXT_PARAMS("SSE4_1"),
-    CPU_EXT_PARAMS("SSE4_2"),
-    CPU_EXT_PARAMS("AVX"),
-    CPU_EXT_PARAMS("AVX2"),
-    CPU_EXT_PARAMS("AVX512"),
+#define CPU_INFO_DEF(storage, ...) {__VA_ARGS__},
+    CPU_INFO_ROWS(CPU_INFO_DEF)
+#undef CPU_INFO_DEF
+#define CPU_EXT_DEF(member, name, report)              \
+    {BOOL_LOCKED, name "_has", 0, 0, 0, 1},            \
+    {param_type::Bool, name "_allow", 1, 1, 0, 1},     \
+    {BOOL_LOCKED, name "_use", 0, 0, 0, 1},
+    CPU_EXTENSIONS(CPU_EXT_DEF)
+#undef CPU_EXT_DEF
 };
-#undef CPU_EXT_PARAMS
 constexpr INT32 CPU_PARAM_NB = static_cast<INT32>(sizeof(cpu_params) / sizeof(cpu_params[0]));
 static_assert(CPU_PARAM_NB == 40, "the CPU object has 40 parameters");
+// The first extension row.
+constexpr INT32 CPU_EXT_FIRST_ROW = CPU_PARAM_NB - 3 * CPU_EXT_NB;
 
-constexpr C_PCHAR ext_param_names[CPU_EXT_NB] = {"SSE",    "SSE2",   "SSE3", "SSSE3", "SSE4_a",
-                                                 "SSE4_1", "SSE4_2", "AVX",  "AVX2",  "AVX512"};
-constexpr C_PCHAR ext_report_names[CPU_EXT_NB] = {"SSE",    "SSE2",   "SSE3", "SSSE3", "SSE4.a",
-                                                  "SSE4.1", "SSE4.2", "AVX",  "AVX2",  "AVX512"};
+#define CPU_EXT_PARAM_NAME(member, name, report) name,
+constexpr C_PCHAR ext_param_names[] = {CPU_EXTENSIONS(CPU_EXT_PARAM_NAME)};
+#undef CPU_EXT_PARAM_NAME
+static_assert(std::size(ext_param_names) == CPU_EXT_NB);
+#define CPU_EXT_REPORT_NAME(member, name, report) report,
+constexpr C_PCHAR ext_report_names[] = {CPU_EXTENSIONS(CPU_EXT_REPORT_NAME)};
+#undef CPU_EXT_REPORT_NAME
 
-bool c_cpu::* const ext_has_members[CPU_EXT_NB] = {
-    &c_cpu::SSE_has,    &c_cpu::SSE2_has,   &c_cpu::SSE3_has, &c_cpu::SSSE3_has, &c_cpu::SSE4_a_has,
-    &c_cpu::SSE4_1_has, &c_cpu::SSE4_2_has, &c_cpu::AVX_has,  &c_cpu::AVX2_has,  &c_cpu::AVX512_has};
-bool c_cpu::* const ext_allow_members[CPU_EXT_NB] = {
-    &c_cpu::SSE_allow,    &c_cpu::SSE2_allow,   &c_cpu::SSE3_allow, &c_cpu::SSSE3_allow, &c_cpu::SSE4_a_allow,
-    &c_cpu::SSE4_1_allow, &c_cpu::SSE4_2_allow, &c_cpu::AVX_allow,  &c_cpu::AVX2_allow,  &c_cpu::AVX512_allow};
-bool c_cpu::* const ext_use_members[CPU_EXT_NB] = {
-    &c_cpu::SSE_use,    &c_cpu::SSE2_use,   &c_cpu::SSE3_use, &c_cpu::SSSE3_use, &c_cpu::SSE4_a_use,
-    &c_cpu::SSE4_1_use, &c_cpu::SSE4_2_use, &c_cpu::AVX_use,  &c_cpu::AVX2_use,  &c_cpu::AVX512_use};
+#define CPU_EXT_MEMBER(member, name, report) &c_cpu::member##_has,
+bool c_cpu::* const ext_has_members[] = {CPU_EXTENSIONS(CPU_EXT_MEMBER)};
+#undef CPU_EXT_MEMBER
+#define CPU_EXT_MEMBER(member, name, report) &c_cpu::member##_allow,
+bool c_cpu::* const ext_allow_members[] = {CPU_EXTENSIONS(CPU_EXT_MEMBER)};
+#undef CPU_EXT_MEMBER
+#define CPU_EXT_MEMBER(member, name, report) &c_cpu::member##_use,
+bool c_cpu::* const ext_use_members[] = {CPU_EXTENSIONS(CPU_EXT_MEMBER)};
+#undef CPU_EXT_MEMBER
 
 constexpr UINT32 LEAF_EXTENDED = 0x80000000u;
 
@@ -372,21 +390,14 @@ void c_cpu::disable_extensions()
 void c_cpu::param_bind()
 {
     void* values[CPU_PARAM_NB] = {
-        &internal.vendor,
-        &internal.brand,
-        &internal.is_64_bits,
-        &internal.processor_cores,
-        &internal.logical_processors,
-        &internal.cache_L2_line,
-        &internal.cache_L2_size,
-        &internal.cache_L3_line,
-        &internal.cache_L3_size,
-        &cacheline_size,
+#define CPU_INFO_VALUE(storage, ...) storage,
+        CPU_INFO_ROWS(CPU_INFO_VALUE)
+#undef CPU_INFO_VALUE
     };
     for (INT32 i = 0; i < CPU_EXT_NB; i++) {
-        values[10 + 3 * i + 0] = ext_has(i);
-        values[10 + 3 * i + 1] = ext_allow(i);
-        values[10 + 3 * i + 2] = ext_use(i);
+        values[CPU_EXT_FIRST_ROW + 3 * i + 0] = ext_has(i);
+        values[CPU_EXT_FIRST_ROW + 3 * i + 1] = ext_allow(i);
+        values[CPU_EXT_FIRST_ROW + 3 * i + 2] = ext_use(i);
     }
     const INT32 n = _params.nb < CPU_PARAM_NB ? _params.nb : CPU_PARAM_NB;
     for (INT32 i = 0; i < n; ++i)
