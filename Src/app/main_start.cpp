@@ -21,6 +21,7 @@
 #include "app/registrations.h"
 #include "app/start_settings.h"
 #include "app/sysutils.h"
+#include "app/system_context_menu.h"
 #include "app/window_modes.h"
 #include "tree/tree_plug.h"
 #include "base/box.h"
@@ -632,6 +633,8 @@ void main_services_plug()
     app_services_plug();
     // Activating a parameter of the list, for the scripts.
     param_activate_service = &param_activate;
+    // Every box settles the pending context-menu attachments first.
+    context_menu_box_plug();
 }
 
 int quorvel_main(int argc, char** argv, char** envp)

@@ -6,9 +6,11 @@
 #include "app/event_record.h"
 #include "app/sysutils.h"
 #include "app/window_thread.h"
+#include "base/box.h"
 #include "base/print.h"
 #include "platform/system_window.h"
 #include "platform/x_event_translate.h"
+#include "ui/menu_attach.h"
 
 namespace {
 
@@ -679,4 +681,9 @@ void context_menu_show_request(system_node* node)
     }
     cursor_position_update();
     context_menu_run(node, entries, cursor_screen_x, cursor_screen_y);
+}
+
+void context_menu_box_plug()
+{
+    box_before_show = &menu_attach_all;
 }

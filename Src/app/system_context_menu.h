@@ -205,3 +205,7 @@ bool context_menu_run(system_node* node, const std::vector<menu_window_entry>& e
 bool context_menu_popup_hook(INT32 button_code);
 // Window thread: the request posted by show() (the pre-filter calls it).
 void context_menu_show_request(system_node* node);
+
+// Plugs the settling of pending menu attachments before every box
+// (base/box.h box_before_show). Main thread at start.
+void context_menu_box_plug();

@@ -5,7 +5,8 @@
 
 #include "base/print.h"
 #include "platform/box.h"
-#include "ui/menu_attach.h"
+
+void (*box_before_show)() = nullptr;
 
 std::atomic<INT32> dialog_open_count{0};
 std::atomic<bool> dialog_in_use{false};
@@ -34,7 +35,8 @@ int box_show_counted(void* owner, const char* text, const char* title, UINT32 st
         print_error("dialog already used will return %d", busy_answer);
         return busy_answer;
     }
-    menu_attach_all();
+    if (box_before_show)
+        box_before_show();
     int result = system_box_show(owner, text, title, style);
     dialog_open_leave();
     return result;

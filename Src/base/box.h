@@ -26,6 +26,10 @@ void print_error_box_v(C_PCHAR title, C_PCHAR format, va_list args) QVK_PRINTF(2
 void print_warning_box(C_PCHAR format, ...) QVK_PRINTF(1, 2);
 void print_good_news_box(C_PCHAR format, ...) QVK_PRINTF(1, 2);
 bool box_warning_ok_cancel(C_PCHAR title, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+// Run before each box is shown: the application core sets it at start to
+// settle the pending context-menu attachments; while null, nothing is done.
+extern void (*box_before_show)();
+
 // style: BOX_* flags of platform/box.h.
 int box_with_flags(void* owner, C_PCHAR text, C_PCHAR title, UINT32 style, int busy_answer);
 

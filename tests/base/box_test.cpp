@@ -278,6 +278,7 @@ TEST_F(BoxTest, InUseStaysSetWhileAnotherBoxIsUp)
 
 TEST_F(BoxTest, BoxesSettlePendingMenuAttachments)
 {
+    context_menu_box_plug();  // as the program's start does
     c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
     ASSERT_NE(factory, nullptr);
     int id = c_system_context_menu::create_ptr([](int) {});
