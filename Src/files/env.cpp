@@ -7,6 +7,8 @@
 // debug line; an instance that does not exist is skipped silently.
 #include "files/env.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -167,11 +169,15 @@ INT32 load_depth = 0;
 std::vector<std::string> saves_held;
 
 // An object that has never read nor written a file of its own holds only its
-// initial state: it does not replace an existing file (outside the bundle,
-// where nothing is read from the disk). The kept file counts as not written.
+// initial state: it does not replace a file that holds something (outside
+// the bundle, where nothing is read from the disk). An empty file has nothing
+// to lose. The kept file counts as not written.
 bool keeps_unread_file(c_obj_ui* obj, const std::string& file)
 {
-    if (obj->_filename.len > 0 || vfile_on || !c_file::is_exist_low(file.c_str()))
+    if (obj->_filename.len > 0 || vfile_on)
+        return false;
+    struct ::stat record {};
+    if (c_file::stat(file.c_str(), &record) != 0 || !S_ISREG(record.st_mode) || record.st_size == 0)
         return false;
     print_error("%s() %s was never loaded: \"%s\" is kept, not replaced", FN_SAVE, obj->get_label(), file.c_str());
     save_failed(file);

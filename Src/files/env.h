@@ -32,8 +32,9 @@ void save(C_PCHAR name);
 bool loading();
 // One object's file of the environment: the base name, "." and the object's
 // file extension. An object that has never read nor written a file of its
-// own keeps an existing file as it is (the file holds what the user saved,
-// the object only its initial state); that file counts as not written.
+// own keeps a file that holds something as it is (the file holds what the
+// user saved, the object only its initial state); that file counts as not
+// written.
 // QVK_OK, or what the object's save gave.
 INT32 save_obj_file(c_obj_ui* obj, const o_str& base);
 

@@ -634,7 +634,7 @@ int first_line_with(const print_probe& probe, const std::string& text)
 // An object that has never read nor written its file keeps the user's file
 // as it is, through the shared save and the masters' save alike, and the
 // environment is not reported saved; once loaded, the same saves write it.
-// A file that is not there yet is written.
+// A file that is not there yet, or is empty, is written.
 TEST_F(EnvSequence, AnObjectNeverLoadedKeepsTheUsersFile)
 {
     start_full();
@@ -653,12 +653,16 @@ TEST_F(EnvSequence, AnObjectNeverLoadedKeepsTheUsersFile)
         EXPECT_FALSE(probe.has("Environment saved"));
         EXPECT_TRUE(probe.has("the environment is not saved whole"));
     }
-    {
-        // Under a name with no file yet, the object's state is written.
-        flux->pbo_requested_nb = 2;
-        o_str other((user_ + "/other").c_str());
+    // Under a name with no file yet, or an empty file, the object's state is written.
+    flux->pbo_requested_nb = 2;
+    for (const char* name : {"other", "empty"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "empty")
+            files_test::write_bytes(user_ + "/empty.tex_flux_master", "");
+        o_str other((user_ + "/" + name).c_str());
         EXPECT_EQ(qvk_env::save_obj_file(flux, other), QVK_OK);
-        EXPECT_NE(read_text(user_ + "/other.tex_flux_master").find("pbo_requested_nb = 2 ;"), std::string::npos);
+        EXPECT_NE(read_text(user_ + "/" + name + ".tex_flux_master").find("pbo_requested_nb = 2 ;"),
+                  std::string::npos);
     }
     qvk_env::load(nullptr);
     EXPECT_TRUE(flux->pbo_use);
