@@ -283,11 +283,10 @@ void grids_file_op(const o_str& base, bool save)
         }
         o_str* path = fname_stack_push_copy(&base);
         path->add(number);
-        if (save) {
-            if (!keeps_unread_file(grids[i], path->c_str()))
-                grids[i]->save(path->c_str());
-        } else
+        if (!save)
             grids[i]->load(path->c_str());
+        else if (!keeps_unread_file(grids[i], path->c_str()))
+            grids[i]->save(path->c_str());
         fname_stack_pop();
     }
     fname_stack_pop();

@@ -14,7 +14,8 @@ namespace {
 
 // The texture-stream master's file and the preferences' file as the user's
 // last save wrote them.
-const std::string flux_file = "texture_flux_master ( Version 0 )\n\t{\n\tpbo_use = ON ;\n\tpbo_requested_nb = 4 ;\n\t}\n";
+const std::string flux_file =
+    "texture_flux_master ( Version 0 )\n\t{\n\tpbo_use = ON ;\n\tpbo_requested_nb = 4 ;\n\t}\n";
 const std::string pref_line = "cursor_hide_delay = 12 ;";
 
 // The main script: a save (action 46, CTRL+S) on its first run, which the
