@@ -546,7 +546,7 @@ void main_services_plug()
     tree_plug();
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
-    start_service.textures_1d_init = &GOL::tex_1d_alloc;
+    start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
