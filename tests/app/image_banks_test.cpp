@@ -205,3 +205,179 @@ TEST_F(ImageBanks, CreatedFromTheStartingPreferencesAndReleasedOnce)
     EXPECT_EQ(bind_img_2d, nullptr);
     EXPECT_TRUE(probe.quiet());
 }
+
+// ---------------------------------------------------------------- files, loader threads, binds
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "base/print_probe.h"
+#include "files/dir.h"
+#include "gol/gol_settings.h"
+#include "gol/texturing.h"
+#include "object/bind.h"
+
+namespace {
+
+class ImageBankFiles : public ImageBanks {
+protected:
+    void SetUp() override
+    {
+        ImageBanks::SetUp();
+        c_img_2d::c_init();
+        char name[] = "/tmp/qvk_banks_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
+        saved_npot = GOL::texture_npot_allow;
+    }
+    void TearDown() override
+    {
+        GOL::texture_npot_allow = saved_npot;
+        bank_unit_ui = nullptr;
+        c_dir::pop_def();
+        std::error_code e;
+        std::filesystem::remove_all(dir, e);
+        ImageBanks::TearDown();
+    }
+    // A w x 1 TGA picture whose pixels all have the grey value.
+    std::string picture(const char* name, INT32 w, UINT8 grey)
+    {
+        c_img_2d image;
+        image.set_format_and_alloc(w, 1, qvk::RGB_INT8, "test");
+        for (UINT32 i = 0; i < image.data_size; i++)
+            image.data[i] = grey;
+        const std::string base = dir + "/" + name;
+        image.write(o_str(base.c_str()), 0);
+        return base + ".tga";
+    }
+    std::string dir;
+    bool saved_npot = false;
+};
+
+}  // namespace
+
+TEST_F(ImageBankFiles, LoadTextureNamesTheSlotOrRefuses)
+{
+    c_bind_img_2d bank(2, 4);
+    c_img_2d* before = bank.get_or_create(3);
+    EXPECT_EQ(bank.load_texture(3, "", false), -9);
+    EXPECT_EQ(bank.img_at(3), before);
+    EXPECT_EQ(bank.load_texture(8, "x.tga", false), -4);
+    const std::string path = picture("one", 5, 40);
+    EXPECT_EQ(bank.load_texture(3, path.c_str(), false), 0);
+    ASSERT_NE(bank.img_at(3), nullptr);
+    EXPECT_EQ(bank.img_at(3)->width, 5);
+    EXPECT_STREQ(bank.get_file_name(3)->c_str(), "one.tga");
+    // A missing file empties the slot.
+    EXPECT_EQ(bank.load_texture(3, (dir + "/none.tga").c_str(), false), -1);
+    EXPECT_EQ(bank.img_at(3), nullptr);
+}
+
+TEST_F(ImageBankFiles, ListFileFillsOneSlotPerName)
+{
+    c_bind_img_2d bank(2, 4);
+    const std::string list = dir + "/list.txt";
+    std::ofstream(list) << "\n   \n  pic.tga\n";
+    EXPECT_EQ(bank.bank_load_list(2, list.c_str()), 0);
+    INT32 named = 0;
+    for (INT32 i = 0; i < bank.size; i++)
+        if (bank.get_file_name(i)->len > 0)
+            named++;
+    EXPECT_EQ(named, 1);
+    EXPECT_STREQ(bank.get_file_name(2)->c_str(), "pic.tga");
+    // Saved back: one line a slot.
+    const std::string saved = dir + "/saved.txt";
+    EXPECT_EQ(bank.bank_save(1, 3, saved.c_str()), 0);
+    std::ifstream in(saved);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "\npic.tga\n\n");
+    print_probe probe;
+    EXPECT_EQ(bank.bank_load_list(0, (dir + "/absent.txt").c_str()), -1);
+    EXPECT_TRUE(probe.has("don't exist"));
+    std::ofstream(dir + "/plain.txt") << "x";
+    print_probe refused;
+    EXPECT_EQ(bank.bank_save(0, 1, (dir + "/plain.txt/x").c_str()), -1);
+    EXPECT_TRUE(refused.has("c_bind_img<class c_img_2d>::bank_save() file list"));
+}
+
+TEST_F(ImageBankFiles, LoaderThreadsReadInTheBackgroundAndAreJoinedOnClear)
+{
+    c_bind_img_2d bank(2, 4);
+    for (INT32 i = 0; i < 6; i++) {
+        const std::string name = "async" + std::to_string(i);
+        bank.load_texture_async(i, picture(name.c_str(), i + 1, static_cast<UINT8>(10 * i)).c_str());
+    }
+    EXPECT_FALSE(bank.threads.empty());
+    for (int wait = 0; wait < 500 && bank.queue_length() > 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(bank.queue_length(), 0);
+    for (INT32 i = 0; i < 6; i++) {
+        c_img_2d* image = bank.img_at(i);
+        ASSERT_NE(image, nullptr) << i;
+        EXPECT_EQ(image->width, i + 1);
+        EXPECT_EQ(image->data[0], 10 * i);
+    }
+    print_probe probe;
+    bank.clear();
+    EXPECT_TRUE(bank.threads.empty());
+    EXPECT_TRUE(probe.has("Successfully joined thread: bind_img_load_loop"));
+}
+
+TEST_F(ImageBankFiles, BindForMapSetsTheUnitFromTheIndex)
+{
+    bank_2d_nb = 8;
+    bank_2d_size = 32;
+    bind_img_banks_create();
+    c_texture_unit unit;
+    bank_unit_ui = &unit;
+    bind_tex_for_map_dim(2, 70);
+    EXPECT_EQ(unit.bank_2d, 2);
+    EXPECT_EQ(unit.bind_2d, 6);
+    EXPECT_EQ(unit.bind_2d_out, 70);
+    bind_tex_for_map_dim(1, 25);
+    EXPECT_EQ(unit.bind_1d, 1);
+    bind_tex_for_map_dim(1, -1);
+    EXPECT_EQ(unit.bind_1d, 11);
+    // The tables: 13 is table 1, -1 table 11.
+    EXPECT_EQ(color_table_1d(13), color_table_1d(1));
+    EXPECT_EQ(color_table_1d(-1), color_table_1d(11));
+    const UINT8* ramp = color_table_1d(6);
+    EXPECT_EQ(ramp[4 * 2 + 3], 28);
+    EXPECT_EQ(ramp[4 * 16 + 3], 0xE0);
+    EXPECT_EQ(ramp[4 * 12 + 3], 0xFF);
+}
+
+TEST_F(ImageBankFiles, ShapedImagesAndSaves)
+{
+    GOL::texture_npot_allow = false;
+    c_bind_img_2d bank(2, 4);
+    c_img_2d* image = bank.get_img(1, qvk::RGBA_INT8, 640, 480, false, nullptr, "test");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 1024);
+    EXPECT_EQ(image->height, 512);
+    EXPECT_EQ(image->cpu_keep, 1);
+    EXPECT_EQ(bank.get_img(1, qvk::RGBA_INT8, 600, 400, false, nullptr, "test"), image);
+    c_img_2d* exact = bank.get_img(1, qvk::RGBA_INT8, 300, 300, true, nullptr, "test");
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->width, 512);
+    EXPECT_EQ(exact->height, 512);
+    // The red-blue twin matches for video frames.
+    EXPECT_EQ(bank.get_img_ignore_bgr(1, qvk::BGRA_INT8, 100, 100, false, nullptr), exact);
+    {
+        print_probe probe;
+        EXPECT_EQ(bank.save_img(5, "empty", 0), -3);
+        EXPECT_TRUE(probe.has("no image in bind 5 to save as empty"));
+    }
+    const FLOAT32 red[4] = {1, 0, 0, 1};
+    c_img_2d* small = bank.get_img(2, qvk::RGB_INT8, 4, 4, true, red, "test");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(bank.save_img(2, (dir + "/saved").c_str(), 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/saved.tga"));
+    // Swap exchanges images and names.
+    bank.swap(1, 2);
+    EXPECT_EQ(bank.img_at(1), small);
+    EXPECT_EQ(bank.img_at(2), exact);
+}
