@@ -1,6 +1,7 @@
 #include "app/image_banks.h"
 
 #include "base/print.h"
+#include "files/dir.h"
 #include "gol/fbo.h"
 #include "gol/gl_dispatch.h"
 #include "gol/gol_settings.h"
@@ -583,4 +584,28 @@ void bank_move_to_gpu_bank(INT32 n)
 void bank_move_to_gpu_ui()
 {
     bank_move_to_gpu_bank(bank_unit_ui ? bank_unit_ui->bank_2d : 0);
+}
+
+// ---------------------------------------------------------------- start
+
+void bind_img_banks_load_named()
+{
+    if (bind_img_2d == nullptr)
+        return;
+    c_bind_img_2d* bank = bind_img_2d;
+    const o_str& def = c_dir::get_def();
+    INT32 queued = 0;
+    for (INT32 i = 0; i < bank->size; i++) {
+        const o_str* name = bank->get_file_name(i);
+        if (name == nullptr || name->len == 0 || i >= static_cast<INT32>(bank->bind_ui->items.size()))
+            continue;
+        // The loader threads do not follow the view thread's folder: the
+        // name is given from the default folder.
+        o_str path;
+        path.set_fname_absolute(name->c_str(), def.c_str());
+        bank->load_texture_async(i, path.c_str());
+        queued++;
+    }
+    if (queued > 0)
+        print_debug("%s() %d images of the 2D bank queued", "bind_img_banks_load_named", queued);
 }

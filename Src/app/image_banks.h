@@ -115,6 +115,9 @@ extern c_bind_img_3d* bind_img_3d;
 // (bank_3d_nb x bank_3d_size), each sized and given its texture table.
 // Nothing for a bank that exists already.
 void bind_img_banks_create();
+// After the environment load: every named slot of the 2D bank is queued for
+// the loader threads (names relative to the default folder).
+void bind_img_banks_load_named();
 // Destroys the 2D bank, then the 3D bank; both pointers null. A second call
 // does nothing.
 void bind_img_banks_release();

@@ -491,6 +491,8 @@ void quorvel_do_main_part_3()
         start_service.tracker_init();
 
     qvk_env::load(nullptr);
+    // The images the 2D bank names are read in the background.
+    bind_img_banks_load_named();
     // The GL text: the font's display lists in the context that the load started.
     text_gl_start();
     if (spy_ranges_on) {

@@ -564,8 +564,17 @@ bool c_bind_img<T>::loader_turn()
     reading_nb = ++reading;
     loader_settings<T>().reading_nb = reading_nb;
     reading_fresh = true;
-    load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
+    const INT32 result =
+        load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
     reading_fresh = false;
+    if (result == 0) {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        const INT32 slot = request.index >= 0 && request.index < size ? request.index : -1;
+        const T* image = slot >= 0 ? slots[static_cast<size_t>(slot)] : nullptr;
+        if (image != nullptr)
+            print_debug("%s() slot %d : %s %dx%d", "bind_img_load_loop", slot, request.name.c_str(), image->width,
+                        image->height);
+    }
     reading_nb = --reading;
     loader_settings<T>().reading_nb = reading_nb;
     return true;
