@@ -233,7 +233,10 @@ const UINT8* color_table_1d(INT32 n)
 
 void load_color_table_1d(INT32 n)
 {
-    GOL::tex_image_1d(0, color_table_1d(n));
+    // Four 8-bit components, named by their sized form, which core
+    // profiles also accept.
+    img_range range("glTexImage1D");
+    qgl::glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, color_table_1d(n));
 }
 
 void init_color_tables_1d()
@@ -586,7 +589,12 @@ void bank_move_to_gpu_ui()
     bank_move_to_gpu_bank(bank_unit_ui ? bank_unit_ui->bank_2d : 0);
 }
 
-// ---------------------------------------------------------------- start
+// ---------------------------------------------------------------- list files and start
+
+INT32 bank_2d_load_at_bind(INT32 first, C_PCHAR list_file)
+{
+    return bind_img_2d ? bind_img_2d->bank_load_list(first, list_file) : -1;
+}
 
 void bind_img_banks_load_named()
 {

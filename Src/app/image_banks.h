@@ -115,6 +115,9 @@ extern c_bind_img_3d* bind_img_3d;
 // (bank_3d_nb x bank_3d_size), each sized and given its texture table.
 // Nothing for a bank that exists already.
 void bind_img_banks_create();
+// Reads a bank list file into the 2D bank's names from slot first on (the
+// images are read when the slots are bound): 0, or -1 when it does not open.
+INT32 bank_2d_load_at_bind(INT32 first, C_PCHAR list_file);
 // After the environment load: every named slot of the 2D bank is queued for
 // the loader threads (names relative to the default folder).
 void bind_img_banks_load_named();

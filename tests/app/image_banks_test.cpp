@@ -381,3 +381,49 @@ TEST_F(ImageBankFiles, ShapedImagesAndSaves)
     EXPECT_EQ(bank.img_at(1), small);
     EXPECT_EQ(bank.img_at(2), exact);
 }
+
+TEST_F(ImageBankFiles, ReplacedImagesWaitForTheViewThread)
+{
+    c_bind_img_2d bank(2, 4);
+    c_img_2d* held = bank.get_or_create(0);
+    held->set_format_and_alloc(2, 2, qvk::RGB_INT8, "test");
+    bank.load_texture_async(0, picture("later", 3, 9).c_str());
+    for (int wait = 0; wait < 500 && bank.queue_length() > 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(bank.img_at(0), held);
+    // The image the view thread may still hold is alive until it frees it.
+    ASSERT_EQ(bank.retired.size(), 1u);
+    EXPECT_EQ(bank.retired[0], held);
+    EXPECT_EQ(held->width, 2);
+    bank.free_retired();
+    EXPECT_TRUE(bank.retired.empty());
+    bank.clear();
+}
+
+TEST_F(ImageBankFiles, RefusedAllocationsAndCopiesAreReported)
+{
+    GOL::texture_npot_allow = true;
+    c_bind_img_2d bank(2, 4);
+    {
+        print_probe probe;
+        EXPECT_EQ(bank.get_img(1, qvk::RGBA_FP32, 1 << 20, 1 << 20, true, nullptr, "test"), nullptr);
+        EXPECT_TRUE(probe.has("can't allocate image 1"));
+    }
+    const bool can = GOL::copy_image_sub_can, allow = GOL::copy_image_sub_allow;
+    GOL::copy_image_sub_can = GOL::copy_image_sub_allow = false;
+    {
+        print_probe probe;
+        bank.copy_tex_to_tex(0, 1, false, false);
+        EXPECT_TRUE(probe.has("we can't use copy_image_sub_data_2d() : skip copy"));
+    }
+    GOL::copy_image_sub_can = GOL::copy_image_sub_allow = true;
+    GOL::tex_tables_release();
+    c_tex2d_base::alloc(bank.size);
+    {
+        print_probe probe;
+        bank.copy_tex_to_tex(3, 1, false, false);
+        EXPECT_TRUE(probe.has("texture source 3 have no format : skip copy"));
+    }
+    GOL::copy_image_sub_can = can;
+    GOL::copy_image_sub_allow = allow;
+}
