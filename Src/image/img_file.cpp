@@ -79,10 +79,85 @@ C_PCHAR img_file_extension(INT32 type)
     return (type >= 0 && type <= 10) ? extensions[type] : extensions[10];
 }
 
+namespace {
+
+// Rescale on load, before the read: the smaller copy's name, and whether
+// the read is to be rescaled (and the copy written).
+struct rescale_plan {
+    bool rescale = false;
+    INT32 type = 10;
+    std::string copy;  // the rescaled file's name, empty when not used
+};
+
+rescale_plan plan_rescale(const o_str& name, o_str& work)
+{
+    rescale_plan plan;
+    c_img_master* master = c_img_master::instance;
+    if (master == nullptr || !master->scale_on_load_active)
+        return plan;
+    C_PCHAR ext = extension_of(name.c_str());
+    plan.type = img_get_file_type(ext);
+    if (!(plan.type == 0 || plan.type == 1 || plan.type == 2 || plan.type == 4)) {
+        print_debug("Format with extension \".%s\" not supported for rescaling on load", ext ? ext : "");
+        return plan;
+    }
+    if (master->scale_on_load_path.len == 0)
+        return plan;
+    const std::string text(name.c_str());
+    const size_t cut = text.find_last_of("/\\");
+    std::string folder = (cut == std::string::npos || cut == 0) ? "" : text.substr(0, cut);
+    std::string base = cut == std::string::npos ? text : text.substr(cut + 1);
+    std::string sub(master->scale_on_load_path.c_str());
+    if (sub.empty() || sub.back() != '/')
+        sub += "/";
+    plan.copy = folder + "/" + sub + base;
+    const o_str copy(plan.copy.c_str());
+    if (exists(copy)) {
+        if (c_file::get_mdate(copy.c_str()) < c_file::get_mdate(name.c_str())) {
+            print_debug("IMG : Recreate rescaled image %s", name.c_str());
+            plan.rescale = true;
+        } else {
+            work = copy;
+            print_debug("IMG : Loading rescaled image %s", work.c_str());
+        }
+    } else {
+        plan.rescale = true;
+    }
+    return plan;
+}
+
+void apply_rescale(c_img_2d* image, const o_str& name, const rescale_plan& plan)
+{
+    c_img_master* master = c_img_master::instance;
+    if (master == nullptr || !plan.rescale)
+        return;
+    if (master->scale_on_load_size_min > image->width && master->scale_on_load_size_min > image->height)
+        return;
+    if (image->rescale(master->scale_on_load_factor) != 0) {
+        print_error("IMG : Failed to resize image on load %s", name.c_str());
+        return;
+    }
+    if (!master->scale_on_load_save)
+        return;
+    std::string copy = plan.copy;
+    const size_t sep = copy.find_last_of("/\\");
+    const size_t dot = copy.find_last_of('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep))
+        copy.resize(dot);
+    // The copy is written under its own name: the image keeps the requested one.
+    const o_str kept(image->file_name);
+    if (image->write(o_str(copy.c_str()), plan.type) == 0)
+        print_debug("IMG : Rescaled image saved for %s", name.c_str());
+    image->file_name = kept;
+}
+
+}  // namespace
+
 INT32 c_img_2d::read(const o_str& name)
 {
     o_str work(name);
     UINT8 compress_mark = 0;
+    const rescale_plan plan = plan_rescale(name, work);
     if (GOL::texture_compression && GOL::texture_compression_can && c_img_master::instance &&
         c_img_master::instance->compress_read) {
         o_str candidate(work);
@@ -116,6 +191,8 @@ INT32 c_img_2d::read(const o_str& name)
         }
     }
     compress_on_upload = compress_mark;
+    if (result == 0)
+        apply_rescale(this, name, plan);
     return result;
 }
 

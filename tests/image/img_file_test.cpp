@@ -252,3 +252,57 @@ TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)
     EXPECT_EQ(back->data[3], 200);
     delete back;
 }
+
+TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
+{
+    c_img_master master;
+    c_img_master::instance = &master;
+    struct reset {
+        ~reset() { c_img_master::instance = nullptr; }
+    } no_master_after;
+    master.tga_read_custom = true;
+    master.scale_on_load_active = true;
+    master.scale_on_load_factor = 0.5f;
+    master.scale_on_load_size_min = 512;
+    master.scale_on_load_save = true;
+    c_img_2d big;
+    ASSERT_EQ(big.set_format_and_alloc(600, 400, qvk::RGB_INT8, "test"), 0);
+    pattern(big);
+    ASSERT_EQ(big.write(o_str(file("big").c_str()), 0), 0);
+    c_img_2d small;
+    ASSERT_EQ(small.set_format_and_alloc(100, 100, qvk::RGB_INT8, "test"), 0);
+    pattern(small);
+    ASSERT_EQ(small.write(o_str(file("small").c_str()), 0), 0);
+
+    // Without a folder for the copies nothing changes.
+    c_img_2d* read = img_read_2d(nullptr, file("big.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, 600);
+    delete read;
+
+    master.scale_on_load_path.set("half");
+    read = img_read_2d(nullptr, file("big.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, 300);
+    EXPECT_EQ(read->height, 200);
+    // The image keeps the requested name, not the copy's.
+    const std::string kept = read->file_name.c_str();
+    EXPECT_EQ(kept.find("half"), std::string::npos) << kept;
+    EXPECT_EQ(kept.substr(kept.size() - 8), "/big.tga") << kept;
+    delete read;
+    EXPECT_TRUE(fs::exists(file("half/big.tga")));
+    {
+        print_probe probe;
+        read = img_read_2d(nullptr, file("big.tga").c_str());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->width, 300);
+        EXPECT_TRUE(probe.has("IMG : Loading rescaled image " + file("half/big.tga")));
+        delete read;
+    }
+    // Below the minimum size: read as it is, no copy.
+    read = img_read_2d(nullptr, file("small.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, 100);
+    delete read;
+    EXPECT_FALSE(fs::exists(file("half/small.tga")));
+}
