@@ -1,3 +1,7 @@
+// The application's image banks and their GPU side. Sections: the two banks
+// (current and shown slots), the process-wide banks, the 1D colour tables,
+// 2D slot textures (binds, uploads, shaped images, saves, GPU copies), 3D
+// slot textures, mapping binds, list files and start. View thread.
 #include "app/image_banks.h"
 
 #include "base/print.h"

@@ -2,6 +2,8 @@
 // threads and their queue, list files. Slot pointers change under `mutex`,
 // the queue under `queue_mutex` (never both held); the slots' GPU side is in
 // app/image_banks.cpp. View thread, except the loader threads' turns.
+// Sections: helpers and the loader thread class, construction and sizing,
+// index rules, slot operations, files and loader threads.
 #include "image/bind_img.h"
 
 #include <algorithm>
