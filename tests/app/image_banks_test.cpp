@@ -209,6 +209,7 @@ TEST_F(ImageBanks, CreatedFromTheStartingPreferencesAndReleasedOnce)
 // ---------------------------------------------------------------- files, loader threads, binds
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -426,4 +427,74 @@ TEST_F(ImageBankFiles, RefusedAllocationsAndCopiesAreReported)
     }
     GOL::copy_image_sub_can = can;
     GOL::copy_image_sub_allow = allow;
+}
+
+// ---------------------------------------------------------------- with a real GL context
+
+#include "gol/gl_test_context.h"
+#include "gol/tex_fixture.h"
+#include "gol/texture.h"
+
+namespace {
+
+class ImageBankGpu : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        tex_settings_plain();
+        c_img_2d::c_init();
+        char name[] = "/tmp/qvk_bank_gpu_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        c_dir::pop_def();
+        tex_tables_reset();
+        saved.restore();
+        std::error_code e;
+        std::filesystem::remove_all(dir, e);
+        object_model_test::TearDown();
+    }
+    tex_settings_saved saved;
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(ImageBankGpu, NamedSlotIsReadAndUploadedWhenBound)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bind_img_2d bank(2, 4);
+    bank.refresh();
+    c_img_2d source;
+    ASSERT_EQ(source.set_format_and_alloc(6, 4, qvk::RGBA_INT8, "test"), 0);
+    for (UINT32 i = 0; i < source.data_size; i++)
+        source.data[i] = static_cast<UINT8>(i * 7 + 3);
+    ASSERT_EQ(source.write(o_str((dir + "/pic").c_str()), 0), 0);
+    const std::string list = dir + "/list.txt";
+    std::ofstream(list) << (dir + "/pic.tga") << "\n";
+    ASSERT_EQ(bank.bank_load_list(5, list.c_str()), 0);
+    EXPECT_EQ(bank.img_at(5), nullptr);
+    bank.load_data_and_move_to_gpu(5);
+    ASSERT_NE(bank.img_at(5), nullptr);
+    EXPECT_EQ(c_tex2d_base::get_cur_index(), 5);
+    EXPECT_EQ(c_tex2d_base::table[5].width, 6);
+    c_img_2d back;
+    ASSERT_EQ(back.set_format_and_alloc(6, 4, qvk::RGBA_INT8, "test"), 0);
+    back.move_from_gpu();
+    EXPECT_EQ(0, std::memcmp(back.data, source.data, source.data_size));
+
+    // The colour tables: table 0 at start, 13 gives table 1.
+    init_color_tables_1d();
+    UINT8 texels[32 * 4] = {};
+    qgl::glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    EXPECT_EQ(0, std::memcmp(texels, color_table_1d(0), sizeof texels));
+    load_color_table_1d(13);
+    qgl::glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    EXPECT_EQ(0, std::memcmp(texels, color_table_1d(1), sizeof texels));
+    EXPECT_EQ(texels[8 * 4 + 0], 0x40);
+    EXPECT_EQ(texels[4 * 4 + 3], 0x00);
 }
