@@ -11,6 +11,7 @@
 #include "base/print.h"
 #include "files/dir.h"
 #include "files/file.h"
+#include "files/vfile.h"
 #include "gol/gol_settings.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
@@ -302,7 +303,9 @@ INT32 c_img_2d::write(const o_str& given_name, INT32 type)
     }
     stamp();
     no_data = 0;
+    c_file::vfile_push_off();
     file_time = c_file::get_mdate(path.c_str());
+    c_file::vfile_pop();
     return 0;
 }
 
@@ -314,7 +317,10 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
             image->no_data = 1;
         return image;
     }
+    // The date of the file on disk, also while a bundle is being read.
+    c_file::vfile_push_off();
     const INT64 time = c_file::get_mdate(name);
+    c_file::vfile_pop();
     if (time == 0) {
         if (verbose_image_missing)
             print_no_media("IMG : Can't find image : %s", name);
