@@ -86,9 +86,10 @@ public:
         running = 0;
         join();
     }
+    // The running flag is set before the thread starts, so that a stop
+    // asked before the thread first runs is never undone.
     void run() override
     {
-        running = 1;
         while (running && !app_quitting.load()) {
             bank->loader_turn();
             if (bank->reader_thread_sleep >= 0)
@@ -530,6 +531,7 @@ INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 op
         for (INT32 i = 0; i < n; i++) {
             auto* thread = new c_thread_bind_img_load<c_bind_img<T>>(this);
             threads.push_back(thread);
+            thread->running = 1;
             thread->start();
         }
     }
@@ -562,8 +564,10 @@ bool c_bind_img<T>::loader_turn()
         queue_size = static_cast<INT64>(queue.size());
         waiting_nb = queue_size;
         loader_settings<T>().waiting_nb = shown(waiting_nb);
+        // Counted before the lock goes: a request is always either waiting
+        // or being read.
+        reading_nb = ++reading;
     }
-    reading_nb = ++reading;
     loader_settings<T>().reading_nb = reading_nb;
     reading_fresh = true;
     const INT32 result =
