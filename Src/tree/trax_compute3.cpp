@@ -6,13 +6,11 @@
 #include "object/obj_ref.h"
 #include "object/obj_value.h"
 #include "object/param_focus.h"
-#include "tree/layers.h"
-#include "tree/module.h"
-#include "tree/modules.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 
 trax_point_sources g_trax_point_sources;
+const c_obj_value* (*trax_values_of)(INT32 kind) = nullptr;
 
 // A parameter read as a point (tree/trax_compute.cpp).
 void read_point_of(c_param* p, FLOAT32 out[3]);
@@ -74,21 +72,15 @@ void trax_point_of_type(c_trax& t, FLOAT32 v[3], const std::function<double(bool
         break;
     }
     case 197:
-        if (c_layers::cur == nullptr)
-            t.print_error("no current layers here");
-        else
-            read_values(c_layers::cur->values, t.Control_id, v);
-        break;
     case 198:
-        if (c_module::cur == nullptr)
-            t.print_error("no current module here");
-        else
-            read_values(c_module::cur->values, t.Control_id, v);
+    case 199: {
+        const c_obj_value* values = trax_values_of ? trax_values_of(t.Fn - 197) : nullptr;
+        if (values)
+            read_values(values, t.Control_id, v);
+        else if (t.Fn != 199)
+            t.print_error(t.Fn == 197 ? "no current layers here" : "no current module here");
         break;
-    case 199:
-        if (c_modules::main)
-            read_values(c_modules::main->values, t.Control_id, v);
-        break;
+    }
     case 200:
     case 202: {
         const double p = phase(true);

@@ -9,7 +9,13 @@
 #include "base/types.h"
 
 class c_obj_ui;
+class c_obj_value;
 class c_trax;
+
+// The free values of the current layers group (kind 0), of the current
+// module (1) and of the module list (2); null when there is none. Set by
+// the tree's plug (null before it: no values).
+extern const c_obj_value* (*trax_values_of)(INT32 kind);
 
 // Operations of other subsystems the three-component types read, each set
 // at start by the subsystem that owns the source; while one is null its
