@@ -19,6 +19,7 @@
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "tree/layer_current.h"
+#include "tree/trax_compute3.h"
 
 bind_img_layer_access bind_img_layers;
 
@@ -81,6 +82,20 @@ void c_bind_img_3d::refresh()
     c_tex3d_base::alloc(size);
 }
 
+// ---------------------------------------------------------------- trax colours
+
+bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3])
+{
+    if (bind_img_2d == nullptr)
+        return false;
+    c_img_2d* image = bind_img_2d->img_at_loaded(bind_img_2d->get_index_valid(index));
+    if (image == nullptr)
+        return false;
+    out[0] = out[1] = out[2] = 0;
+    c_img_2d::get_color3r_from_uv_nearest(image, out, u, v, clamp);
+    return true;
+}
+
 // ---------------------------------------------------------------- process-wide banks
 
 void bind_img_banks_create()
@@ -96,6 +111,7 @@ void bind_img_banks_create()
         if (bind_img_3d)
             bind_img_3d->load_data_and_move_to_gpu(slot);
     };
+    g_trax_point_sources.image_color = &bind_img_2d_color_nearest;
     if (bind_img_2d == nullptr) {
         c_bind_img_2d* bank = new c_bind_img_2d(bank_2d_nb, bank_2d_size);
         bank->refresh();
@@ -110,6 +126,7 @@ void bind_img_banks_create()
 
 void bind_img_banks_release()
 {
+    g_trax_point_sources.image_color = nullptr;
     if (bind_img_2d != nullptr) {
         delete bind_img_2d;
         bind_img_2d = nullptr;

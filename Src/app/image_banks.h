@@ -111,6 +111,13 @@ void bank_move_to_gpu_ui();
 extern c_bind_img_2d* bind_img_2d;
 extern c_bind_img_3d* bind_img_3d;
 
+// The colour of the nearest pixel at (u, v), wrapped or clamped, of image
+// `index` of the 2D bank (-1 its current image; an index outside the bank
+// is reported and reads slot 0), read from the bank's file list when not in
+// memory; (0, 0, 0) for an image without usable data. False without the
+// bank or the image. The three-component traxs read it (set by the create).
+bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3]);
+
 // Start-up phase 3: the 2D bank (bank_2d_nb x bank_2d_size) then the 3D bank
 // (bank_3d_nb x bank_3d_size), each sized and given its texture table.
 // Nothing for a bank that exists already.

@@ -15,6 +15,7 @@
 #include "object/connex.h"
 #include "object/param.h"
 #include "tree/trax_averager.h"
+#include "tree/trax_compute3.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
@@ -573,12 +574,10 @@ namespace {
 c_param* point_member(c_param* p, INT32 i, bool write)
 {
     c_obj_ui* obj = p ? p->get_obj() : nullptr;
-    if (obj == nullptr)
-        return i == 0 ? p : nullptr;
-    const INT32 at = obj->_params.get_index(p);
-    if (at < 0 || at + i >= obj->_params.nb)
+    const INT32 at = obj ? obj->_params.get_index(p) : 0;
+    if (obj ? (at < 0 || at + i >= obj->_params.nb) : i != 0)
         return nullptr;
-    c_param* q = obj->_params.get_param(at + i);
+    c_param* q = obj ? obj->_params.get_param(at + i) : p;
     if (q == nullptr || q->get_type() != param_type::Fp32 || q->value == nullptr)
         return nullptr;
     if (write && q->is_locked())
@@ -759,10 +758,7 @@ void c_trax::compute_fn_3d(c_param* header)
             }
             break;
         default:
-            // The sources of the other types (motion capture, curve editors,
-            // data grids, images, 3D objects, values) are absent: (0, 0, 0).
-            if (Fn < DIM3_FIRST || Fn >= TRAX_TYPE_NB)
-                print_error("This trax type unimplemented : %s", trax_type_name(Fn));
+            trax_point_of_type(*this, v, phase);
             break;
         }
         for (int c = 0; c < 3; c++)
@@ -788,6 +784,7 @@ void c_trax::compute_fn_3d(c_param* header)
     flux->put(v);
     const FLOAT32 final_point[3] = {static_cast<FLOAT32>(flux->out[0]), static_cast<FLOAT32>(flux->out[1]),
                                     static_cast<FLOAT32>(flux->out[2])};
+    trax_point_store(*this, final_point);
     FLOAT32* outs[3] = {&out_0, &out_1, &out_2};
     bool any = false;
     for (int k = 0; k < 3; k++) {

@@ -16,6 +16,7 @@
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
+#include "tree/trax_compute3.h"
 #include "tree/traxs.h"
 #include "tree/viewport.h"
 
@@ -47,6 +48,17 @@ void focus_modules()
 {
     if (c_modules::main)
         param_focus_set(c_modules::main, nullptr);
+}
+
+// The free values the three-component traxs read: the current layers
+// group's, the current module's, the module list's.
+const c_obj_value* trax_values(INT32 kind)
+{
+    if (kind == 0)
+        return c_layers::cur ? c_layers::cur->values : nullptr;
+    if (kind == 1)
+        return c_module::cur ? c_module::cur->values : nullptr;
+    return c_modules::main ? c_modules::main->values : nullptr;
 }
 
 c_traxs* traxs_of_layers(c_obj_ui* obj)
@@ -110,6 +122,7 @@ void tree_plug()
     start_service.focus_modules = &focus_modules;
     layers_get_traxs = &traxs_of_layers;
     module_get_traxs = &traxs_of_module;
+    trax_values_of = &trax_values;
     c_fbo::viewport_make_current = &fbo_viewport_current;
     module_load_from_dir = &module_deferred_load;
     data_type_set_save(DATA_TYPE_MODULE, &save_module_folder);

@@ -14,6 +14,7 @@
 #include "image/img_3d.h"
 #include "object/object_model_fixture.h"
 #include "tree/layer_current.h"
+#include "tree/trax_compute3.h"
 
 namespace {
 
@@ -497,4 +498,40 @@ TEST_F(ImageBankGpu, NamedSlotIsReadAndUploadedWhenBound)
     EXPECT_EQ(0, std::memcmp(texels, color_table_1d(1), sizeof texels));
     EXPECT_EQ(texels[8 * 4 + 0], 0x40);
     EXPECT_EQ(texels[4 * 4 + 3], 0x00);
+}
+
+TEST_F(ImageBanks, TraxColourReadsTheNearestPixelWhileTheBankExists)
+{
+    EXPECT_EQ(g_trax_point_sources.image_color, nullptr);
+    bank_2d_nb = 1;
+    bank_2d_size = 4;
+    bank_3d_nb = 1;
+    bank_3d_size = 1;
+    bind_img_banks_create();
+    ASSERT_NE(g_trax_point_sources.image_color, nullptr);
+    // Slot 2: red then blue.
+    c_img_2d* image = c_img_2d::create(nullptr, 2, 1, qvk::RGB_INT8, "test");
+    ASSERT_NE(image, nullptr);
+    const FLOAT32 red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
+    image->set_xy_color3r(0, 0, red);
+    image->set_xy_color3r(1, 0, blue);
+    bind_img_2d->set_img(2, image);
+    struct colour_case {
+        FLOAT32 u;
+        bool clamp;
+        const FLOAT32* want;
+    };
+    const colour_case cases[] = {{0.25f, false, red}, {0.75f, false, blue}, {1.25f, false, red}, {1.25f, true, blue},
+                                 {-0.25f, true, red}};
+    for (const colour_case& c : cases) {
+        FLOAT32 out[3] = {9, 9, 9};
+        ASSERT_TRUE(g_trax_point_sources.image_color(2, c.u, 0, c.clamp, out)) << "u " << c.u;
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(out[k], c.want[k], 1e-6) << "u " << c.u << " clamp " << c.clamp << " component " << k;
+    }
+    // An empty slot without a file name: no image.
+    FLOAT32 out[3] = {9, 9, 9};
+    EXPECT_FALSE(g_trax_point_sources.image_color(1, 0.5f, 0.5f, false, out));
+    bind_img_banks_release();
+    EXPECT_EQ(g_trax_point_sources.image_color, nullptr);
 }
