@@ -9,6 +9,7 @@
 #include "base/print.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/imgcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 
 namespace {
@@ -17,7 +18,7 @@ template <class F>
 void each_row(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride, INT32 rows,
               const F& body)
 {
-    img_rows_for(rows, [&](INT32 r) {
+    conv_rows_for(rows, conv_row_bytes(source_stride, destination_stride), [&](INT32 r) {
         body(source + static_cast<INT64>(r) * source_stride, destination + static_cast<INT64>(r) * destination_stride);
     });
 }
@@ -265,7 +266,7 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
     const UINT8* cb = source + luma_size;
     const UINT8* cr = cb + luma_size / 4;
     const bool fast = img_conv_switch::fast();
-    for (INT32 r = 0; r < height; r++) {
+    conv_rows_for(height, conv_row_bytes(width, destination_stride), [&](INT32 r) {
         const UINT8* y = source + static_cast<INT64>(r) * width;
         const UINT8* u = cb + static_cast<INT64>(r / 2) * (width / 2);
         const UINT8* v = cr + static_cast<INT64>(r / 2) * (width / 2);
@@ -276,7 +277,7 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
             bitcon::I420_to_bgra8_fast(y, u, v, d, width, request.alpha);
         else
             bitcon::I420_to_bgra8_slow(y, u, v, d, width, request.alpha);
-    }
+    });
     return true;
 }
 
