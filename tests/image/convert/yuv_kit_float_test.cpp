@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "base/cpu.h"
 #include "base/print_probe.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
@@ -639,20 +644,68 @@ TEST(Parallel, RowsOverWorkersGiveTheBytesOfOneThread)
         {qvk::BGRA_INT8, qvk::RGBA_INT8, &rgba, w * 4},
         {qvk::RGBA_INT8, qvk::RED_INT8, &rgba, w * 4},
         {qvk::RGBA_INT8, qvk::RGBA_FP16, &rgba, w * 4},
+        {qvk::UYVY, qvk::BGRA_INT8, &yuv, w * 2},
+        {qvk::I420, qvk::BGRA_INT8, &yuv, w * 3 / 2},
+        {qvk::RGB_INT8, qvk::RGBA_INT8, &rgba, w * 3},
+        {qvk::RED_FP32, qvk::RED_INT8, &rgba, w * 4},
     };
     for (const job& j : jobs) {
-        std::vector<UINT8> one, many;
-        for (bool parallel : {false, true}) {
-            // The CPU flags stay as detected for the SIMD rows.
-            variant_scope v(true, false, true, true, parallel);
-            c_img_2d image;
-            ASSERT_EQ(image.set_format_and_alloc(w, h, j.destination, "test"), 0);
-            st_img_conv r(w, h, false);
-            ASSERT_TRUE(image.copy_from_src(j.data->data(), j.stride, j.source, r, "test"));
-            std::vector<UINT8>& out = parallel ? many : one;
-            out.assign(image.data, image.data + static_cast<size_t>(image.stride) * h);
+        for (bool flip : {false, true}) {
+            std::vector<UINT8> one, many;
+            for (bool parallel : {false, true}) {
+                // The CPU flags stay as detected for the SIMD rows.
+                variant_scope v(true, false, true, true, parallel);
+                c_img_2d image;
+                ASSERT_EQ(image.set_format_and_alloc(w, h, j.destination, "test"), 0);
+                st_img_conv r(w, h, flip);
+                ASSERT_TRUE(image.copy_from_src(j.data->data(), j.stride, j.source, r, "test"));
+                std::vector<UINT8>& out = parallel ? many : one;
+                out.assign(image.data, image.data + static_cast<size_t>(image.stride) * h);
+            }
+            EXPECT_EQ(one, many) << static_cast<int>(j.source) << (flip ? " flipped" : "");
         }
-        EXPECT_EQ(one, many) << static_cast<int>(j.source);
+    }
+}
+
+TEST(Parallel, RowBlocksCoverEveryRowOnceInRunsOfConsecutiveRows)
+{
+    // Rows of 4 KiB: blocks of at most 32 rows; 1000 rows in parallel, one
+    // block's worth and none; a row wider than a block goes alone.
+    struct row_case {
+        INT32 rows;
+        INT64 row_bytes;
+        bool parallel;
+    } cases[] = {{1000, 4096, true}, {1000, -4096, true}, {1000, 4096, false}, {32, 4096, true},
+                 {0, 4096, true},    {7, 1 << 20, true},  {5, 0, true}};
+    const INT32 limit = conv_rows_grain(4096);
+    EXPECT_EQ(limit, 32);
+    EXPECT_EQ(conv_rows_grain(1 << 20), 1);
+    for (const row_case& c : cases) {
+        const bool saved = use_parallel;
+        use_parallel = c.parallel;
+        std::vector<std::atomic<INT32>> seen(static_cast<size_t>(c.rows));
+        std::mutex m;
+        std::map<std::thread::id, std::vector<INT32>> by_thread;
+        conv_rows_for(c.rows, c.row_bytes, [&](INT32 r) {
+            seen[static_cast<size_t>(r)]++;
+            std::lock_guard<std::mutex> lock(m);
+            by_thread[std::this_thread::get_id()].push_back(r);
+        });
+        use_parallel = saved;
+        for (INT32 r = 0; r < c.rows; r++)
+            ASSERT_EQ(seen[static_cast<size_t>(r)].load(), 1) << r;
+        // Each thread's rows come in runs of consecutive rows: a run breaks
+        // only at a block's end, so no thread holds more than rows / 16 + 1
+        // runs, where one task a row would give runs of one.
+        for (const auto& [id, rows] : by_thread) {
+            INT32 runs = 0;
+            for (size_t k = 0; k < rows.size(); k++)
+                runs += k == 0 || rows[k] != rows[k - 1] + 1;
+            EXPECT_LE(runs, c.rows / (c.row_bytes == (1 << 20) ? 1 : 16) + 1) << c.rows;
+        }
+        if (!c.parallel || c.rows <= limit) {
+            EXPECT_LE(by_thread.size(), 1u) << c.rows;
+        }
     }
 }
 
