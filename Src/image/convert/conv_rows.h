@@ -10,7 +10,7 @@
 
 #include "image/img_rows.h"
 
-constexpr INT64 conv_block_bytes = 128 * 1024;
+constexpr INT64 conv_block_bytes = 256 * 1024;
 
 // Rows a block for rows of that many bytes (at least 1).
 inline INT32 conv_rows_grain(INT64 row_bytes)
