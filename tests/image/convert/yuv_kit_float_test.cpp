@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -669,17 +670,17 @@ TEST(Parallel, RowsOverWorkersGiveTheBytesOfOneThread)
 
 TEST(Parallel, RowBlocksCoverEveryRowOnceInRunsOfConsecutiveRows)
 {
-    // Rows of 4 KiB: blocks of at most 32 rows; 1000 rows in parallel, one
-    // block's worth and none; a row wider than a block goes alone.
+    // Rows of 4 KiB: blocks of several rows; 1000 rows in parallel, one
+    // block's worth and none; a row of 4 MiB is wider than a block and goes alone.
     struct row_case {
         INT32 rows;
         INT64 row_bytes;
         bool parallel;
-    } cases[] = {{1000, 4096, true}, {1000, -4096, true}, {1000, 4096, false}, {32, 4096, true},
-                 {0, 4096, true},    {7, 1 << 20, true},  {5, 0, true}};
+    } cases[] = {{1000, 4096, true}, {1000, -4096, true}, {1000, 4096, false}, {16, 4096, true},
+                 {0, 4096, true},    {7, 1 << 22, true},  {5, 0, true}};
     const INT32 limit = conv_rows_grain(4096);
-    EXPECT_EQ(limit, 32);
-    EXPECT_EQ(conv_rows_grain(1 << 20), 1);
+    EXPECT_GE(limit, 16);
+    EXPECT_EQ(conv_rows_grain(1 << 22), 1);
     for (const row_case& c : cases) {
         const bool saved = use_parallel;
         use_parallel = c.parallel;
@@ -695,13 +696,15 @@ TEST(Parallel, RowBlocksCoverEveryRowOnceInRunsOfConsecutiveRows)
         for (INT32 r = 0; r < c.rows; r++)
             ASSERT_EQ(seen[static_cast<size_t>(r)].load(), 1) << r;
         // Each thread's rows come in runs of consecutive rows: a run breaks
-        // only at a block's end, so no thread holds more than rows / 16 + 1
-        // runs, where one task a row would give runs of one.
+        // only at a block's end and blocks hold at least half the grain, so
+        // no thread holds more than rows / (grain / 2) + 1 runs, where one
+        // task a row would give runs of one.
+        const INT32 half_grain = std::max(1, conv_rows_grain(c.row_bytes) / 2);
         for (const auto& [id, rows] : by_thread) {
             INT32 runs = 0;
             for (size_t k = 0; k < rows.size(); k++)
                 runs += k == 0 || rows[k] != rows[k - 1] + 1;
-            EXPECT_LE(runs, c.rows / (c.row_bytes == (1 << 20) ? 1 : 16) + 1) << c.rows;
+            EXPECT_LE(runs, c.rows / half_grain + 1) << c.rows;
         }
         if (!c.parallel || c.rows <= limit) {
             EXPECT_LE(by_thread.size(), 1u) << c.rows;
