@@ -347,9 +347,17 @@ TEST(Variants, FourByteCopiesMatchThePlainBytes)
                 r.alpha = 42;
                 std::vector<UINT8> a(src.size()), b(src.size());
                 imgcon::rgba8_to_rgba8_sse3(src.data(), w * 4, a.data(), w * 4, r);
-                imgcon::rgba8_to_rgba8_sse3_fast(src.data(), w * 4, b.data(), w * 4, r);
                 EXPECT_EQ(a, expect) << w;
-                EXPECT_EQ(b, expect) << w;
+                // The fast shuffle with 16-byte blocks only and with 32-byte
+                // blocks first.
+                const bool saved_avx2 = cpu().AVX2_use;
+                for (bool avx2 : {false, true}) {
+                    cpu().AVX2_use = avx2 && cpu().AVX2_has;
+                    std::fill(b.begin(), b.end(), 0);
+                    imgcon::rgba8_to_rgba8_sse3_fast(src.data(), w * 4, b.data(), w * 4, r);
+                    EXPECT_EQ(b, expect) << w << (avx2 ? " AVX2" : "");
+                }
+                cpu().AVX2_use = saved_avx2;
                 if (swap && !force) {
                     std::vector<UINT8> c(src.size());
                     imgcon::bgra8_to_rgba8_sse2(src.data(), w * 4, c.data(), w * 4, r);
