@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/cpu.h"
 #include "base/print.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
@@ -74,8 +75,6 @@ inline void pair_pixel(UINT8* d, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 al
     const UINT32 a = static_cast<UINT32>(alpha) << 24;
     put32(d, BGRA ? (a | (r << 16) | (g << 8) | b) : (a | (b << 16) | (g << 8) | r));
 }
-
-const bool has_avx2 = __builtin_cpu_supports("avx2");
 
 // One YUV table entry shifted right by 8, by arithmetic: every entry of the
 // five tables is (a (v - offset) + b) >> s, with b taking one value where
@@ -173,7 +172,7 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
 template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
-    if (has_avx2) {
+    if (g_cpu && g_cpu->AVX2_use) {
         const INT32 done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha);
         s += 4 * done;
         d += 8 * done;

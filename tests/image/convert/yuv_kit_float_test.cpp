@@ -152,51 +152,58 @@ TEST(PackedYuv, KnownPixelsAndFastEqualsSlowForEveryGroup)
 
 TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
 {
-    // Rows of 1027 groups (the block part and a tail) walking the group
-    // values as above.
-    const INT32 groups = 1027;
-    std::vector<UINT8> row(4 * groups);
-    std::vector<UINT8> a(8 * groups), b(8 * groups);
-    typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
-    const fn pairs[][2] = {
-        {bitcon::uyvy_to_bgra8_slow, bitcon::uyvy_to_bgra8_fast},
-        {bitcon::uyvy_to_rgba8_slow, bitcon::uyvy_to_rgba8_fast},
-        {bitcon::yuyv_to_bgra8_slow, bitcon::yuyv_to_bgra8_fast},
-        {bitcon::yuyv_to_rgba8_slow, bitcon::yuyv_to_rgba8_fast},
-    };
-    UINT64 n = 0;
-    INT32 rows_with_difference = 0;
-    while (n < (1ull << 32)) {
-        for (INT32 g = 0; g < groups; g++, n += 4099) {
-            const UINT32 value = static_cast<UINT32>(n);
-            std::memcpy(&row[4 * g], &value, 4);
-        }
-        for (const auto& p : pairs) {
-            p[0](row.data(), a.data(), 2 * groups, 31);
-            p[1](row.data(), b.data(), 2 * groups, 31);
-            rows_with_difference += a != b;
-        }
-    }
-    EXPECT_EQ(rows_with_difference, 0);
-
-    // Every U, V pair with every luma in a row of 128 groups: all 2^24
-    // colours through the block path.
-    std::vector<UINT8> uv_row(4 * 128);
-    std::vector<UINT8> c(8 * 128), d(8 * 128);
-    INT32 differences = 0;
-    for (INT32 u = 0; u < 256; u++)
-        for (INT32 v = 0; v < 256; v++) {
-            for (INT32 g = 0; g < 128; g++) {
-                uv_row[4 * g] = static_cast<UINT8>(u);
-                uv_row[4 * g + 1] = static_cast<UINT8>(2 * g);
-                uv_row[4 * g + 2] = static_cast<UINT8>(v);
-                uv_row[4 * g + 3] = static_cast<UINT8>(2 * g + 1);
+    // The AVX2 block path (when the processor has it) and the scalar rows.
+    const bool saved_avx2 = cpu().AVX2_use;
+    for (bool avx2 : {true, false}) {
+        cpu().AVX2_use = avx2 && cpu().AVX2_has;
+        SCOPED_TRACE(avx2 ? "AVX2" : "scalar");
+        // Rows of 1027 groups (the block part and a tail) walking the group
+        // values as above.
+        const INT32 groups = 1027;
+        std::vector<UINT8> row(4 * groups);
+        std::vector<UINT8> a(8 * groups), b(8 * groups);
+        typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
+        const fn pairs[][2] = {
+            {bitcon::uyvy_to_bgra8_slow, bitcon::uyvy_to_bgra8_fast},
+            {bitcon::uyvy_to_rgba8_slow, bitcon::uyvy_to_rgba8_fast},
+            {bitcon::yuyv_to_bgra8_slow, bitcon::yuyv_to_bgra8_fast},
+            {bitcon::yuyv_to_rgba8_slow, bitcon::yuyv_to_rgba8_fast},
+        };
+        UINT64 n = 0;
+        INT32 rows_with_difference = 0;
+        while (n < (1ull << 32)) {
+            for (INT32 g = 0; g < groups; g++, n += 4099) {
+                const UINT32 value = static_cast<UINT32>(n);
+                std::memcpy(&row[4 * g], &value, 4);
             }
-            bitcon::uyvy_to_bgra8_slow(uv_row.data(), c.data(), 256, 255);
-            bitcon::uyvy_to_bgra8_fast(uv_row.data(), d.data(), 256, 255);
-            differences += c != d;
+            for (const auto& p : pairs) {
+                p[0](row.data(), a.data(), 2 * groups, 31);
+                p[1](row.data(), b.data(), 2 * groups, 31);
+                rows_with_difference += a != b;
+            }
         }
-    EXPECT_EQ(differences, 0);
+        EXPECT_EQ(rows_with_difference, 0);
+
+        // Every U, V pair with every luma in a row of 128 groups: all 2^24
+        // colours through the block path.
+        std::vector<UINT8> uv_row(4 * 128);
+        std::vector<UINT8> c(8 * 128), d(8 * 128);
+        INT32 differences = 0;
+        for (INT32 u = 0; u < 256; u++)
+            for (INT32 v = 0; v < 256; v++) {
+                for (INT32 g = 0; g < 128; g++) {
+                    uv_row[4 * g] = static_cast<UINT8>(u);
+                    uv_row[4 * g + 1] = static_cast<UINT8>(2 * g);
+                    uv_row[4 * g + 2] = static_cast<UINT8>(v);
+                    uv_row[4 * g + 3] = static_cast<UINT8>(2 * g + 1);
+                }
+                bitcon::uyvy_to_bgra8_slow(uv_row.data(), c.data(), 256, 255);
+                bitcon::uyvy_to_bgra8_fast(uv_row.data(), d.data(), 256, 255);
+                differences += c != d;
+            }
+        EXPECT_EQ(differences, 0);
+    }
+    cpu().AVX2_use = saved_avx2;
 }
 
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
