@@ -11,10 +11,13 @@
 #include <numbers>
 
 #include "base/clock.h"
+#include "draw/sin_table.h"
 #include "math/rand.h"
 #include "object/connex.h"
 #include "object/param.h"
+#include "tree/layers.h"
 #include "tree/trax_averager.h"
+#include "tree/trax_sources.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
@@ -45,9 +48,19 @@ double frac(double x)
     return f < 0 ? f + 1 : f;
 }
 
+// sin(2 pi f) for f in [0, 1) from the shared table.
 double sin01(double f)
 {
-    return std::sin(2 * std::numbers::pi * f);
+    INT32 i = static_cast<INT32>(f * SIN_TABLE_SIZE);
+    i = i < 0 ? 0 : (i >= SIN_TABLE_SIZE ? SIN_TABLE_SIZE - 1 : i);
+    return sin_table[i];
+}
+
+// Sets the break flag of the layers group being drawn.
+void layers_break()
+{
+    if (c_layers::cur)
+        c_layers::cur->skip_trig = true;
 }
 
 double ease(double r)
@@ -347,6 +360,8 @@ void c_trax::compute_fn_1d()
                     e = get_input(k)->get_value_as_real() == a;
             }
             v = (Fn == 42 || Fn == 43) ? ((Fn == 42) == e ? 1 : 0) : 0;
+            if ((Fn == 159 && e) || (Fn == 160 && !e))
+                layers_break();
             break;
         }
         case 56:
@@ -448,6 +463,11 @@ void c_trax::compute_fn_1d()
                                         x0 == Freq,  x0 != Freq,  x0 > Freq,    x0 >= Freq,
                                         !(x0 >= Freq), !(x0 > Freq), lo <= x0 && x0 <= hi, !(lo <= x0 && x0 <= hi)};
                 v = tests[t] ? 1 : 0;
+                if (Fn >= 161 && tests[t])
+                    layers_break();
+            } else {
+                const bool phased = Fn == 69 || (Fn >= 73 && Fn <= 75);
+                trax_source_value(this, phased ? advance(true) : 0, v);
             }
             break;
         }
@@ -498,6 +518,9 @@ void c_trax::compute_fn_1d()
         trax_midi_send(max_channel_id, max_control_id, out);
 
     const FLOAT32 w = Fn == 0 ? history->last_raw() : history->value(0);
+    trax_source_store(this, w);
+    if (Fn == 179)
+        return;
     out_0 = w;
     const std::vector<c_connex*>* targets = header->more->ins;
     if (targets == nullptr)
