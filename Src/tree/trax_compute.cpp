@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "draw/sin_table.h"
+#include "math/noise.h"
 #include "math/rand.h"
 #include "object/connex.h"
 #include "object/param.h"
@@ -282,6 +283,20 @@ void c_trax::compute_fn_1d()
                 v = r * (1.0 / 4294967296.0);
                 random_phase_next = std::floor(p);
             }
+            break;
+        }
+        case 13:
+        case 14: {
+            const INT32 octaves = std::max(1, static_cast<INT32>(std::trunc(Ease_before)));
+            FLOAT32 point[3] = {0, 0, 0};
+            if (in0) {
+                read_point_of(in0, point);
+                for (FLOAT32& c : point)
+                    c = static_cast<FLOAT32>(c * Freq);
+            } else {
+                point[1] = static_cast<FLOAT32>(advance(false));
+            }
+            v = Fn == 13 ? get_turbulence(point, octaves) : 2 * get_fractalsum(point, octaves) - 1;
             break;
         }
         case 15:
