@@ -7,11 +7,14 @@
 #include <cstring>
 
 #include "app/app_settings.h"
+#include "app/system_context_menu.h"
 #include "math/noise.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "object/param.h"
+#include "object/param_focus.h"
 #include "tree/trax_sources.h"
+#include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree_fixture.h"
 
@@ -367,6 +370,49 @@ TEST_F(TraxSources, CopyBlockIsBoundedByTheStorage)
     other_->Offset = 0.1f;
     run();
     EXPECT_EQ(other_->Offset, 0.1f);
+}
+
+TEST_F(TraxSources, TypeMenuListsTheGroupsAndChoosingSetsTheType)
+{
+    if (c_system_context_menu_factory::peek_instance())
+        c_system_context_menu_factory::release_instance();
+    EXPECT_EQ(trax_type_menu_build(), 0);  // no factory
+    c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
+    ASSERT_NE(factory, nullptr);
+    const int root = trax_type_menu_build();
+    ASSERT_GT(root, 0);
+    const c_system_context_menu* menu = factory->menu(root);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->item_nb(), TRAX_GROUP_NB);
+    const struct {
+        INT32 group;
+        C_PCHAR name;
+        INT32 first_type;
+        C_PCHAR first_text;
+        INT32 count;
+    } rows[] = {
+        {0, "Player", 0, "PLAYER_RAW", 2},      {1, "Fn", 2, "SINUS", 13},
+        {3, "Multiple", 29, "MULTIPLE_INDEX", 13}, {20, "Break", 159, "BREAK_EQUAL", 14},
+        {35, "3D Experimental", -1, nullptr, 0},
+    };
+    for (const auto& r : rows) {
+        const auto& entry = menu->items()[static_cast<size_t>(r.group)];
+        EXPECT_EQ(entry.text, r.name);
+        const c_system_context_menu* sub = factory->menu(entry.sub_menu);
+        ASSERT_NE(sub, nullptr) << r.name;
+        EXPECT_EQ(sub->item_nb(), trax_groups[r.group].last - trax_groups[r.group].first + 1);
+        if (r.first_text) {
+            EXPECT_EQ(sub->item_nb(), r.count) << r.name;
+            EXPECT_EQ(sub->items()[0].text, r.first_text);
+            EXPECT_EQ(sub->items()[0].command, r.first_type);
+        }
+    }
+    // Choosing "COPY" on the trax in focus sets its type to 18.
+    param_focus_set(trax_, trax_->get_param_header());
+    trax_->Fn = 2;
+    factory->do_command(factory->menu(root)->items()[2].sub_menu, 18);
+    EXPECT_EQ(trax_->Fn, 18);
+    c_system_context_menu_factory::release_instance();
 }
 
 }  // namespace
