@@ -313,16 +313,15 @@ bool trax_source_value(c_trax* t, double phase, double& v)
     case 106: v = keyboard_ascii_out; return true;
     case 107: v = keyboard_ascii_out == t->Control_id ? 1 : 0; return true;
     case 108:
-    case 109:
-    case 110:
-    case 111:
-    case 112: {
-        FLOAT32 u = 0, w = 0;
-        bool buttons[3] = {false, false, false};
-        if (s.mouse_state && s.mouse_state(u, w, buttons))
-            v = fn == 108 ? u : fn == 109 ? w : (buttons[fn - 110] ? 1 : 0);
+    case 109: {
+        double u = 0, w = 0;
+        pointer_in_view(mouse_x, mouse_y, u, w);
+        v = fn == 108 ? u : w;
         return true;
     }
+    case 110: v = mouse_button_left ? 1 : 0; return true;
+    case 111: v = mouse_button_middle ? 1 : 0; return true;
+    case 112: v = mouse_button_right ? 1 : 0; return true;
     case 116: v = s.grid_is_changed && s.grid_is_changed(grid_of(t)) ? 1 : 0; return true;
     case 118: {
         bool number;

@@ -267,11 +267,39 @@ TEST_F(TraxSources, KeyboardGroupLettersCodesAndSlideIndex)
     EXPECT_EQ(slide_index, 0);
     EXPECT_TRUE(trax_->Restart_trig);
     keyboard_alphabet_out = keyboard_ascii_out = 0;
-    // No mouse source: 0.
-    for (INT32 fn = 108; fn <= 112; fn++) {
-        trax_->Fn = fn;
-        EXPECT_EQ(run(), 0) << fn;
+    // Mouse buttons; no view placement gives the position 0.
+    const struct {
+        INT32 fn;
+        bool left, middle, right;
+        FLOAT32 want;
+    } mouse[] = {{110, true, false, false, 1}, {110, false, true, true, 0}, {111, false, true, false, 1},
+                 {112, false, false, true, 1}, {112, true, true, false, 0}};
+    for (const auto& m : mouse) {
+        mouse_button_left = m.left;
+        mouse_button_middle = m.middle;
+        mouse_button_right = m.right;
+        trax_->Fn = m.fn;
+        EXPECT_EQ(run(), m.want) << m.fn;
     }
+    mouse_button_left = mouse_button_middle = mouse_button_right = false;
+    view_placement (*placement)() = view_placement_current;
+    view_placement_current = []() {
+        view_placement p;
+        p.left = 10;
+        p.bottom = 0;
+        p.width = 200;
+        p.height = 100;
+        p.window_height = 100;
+        return p;
+    };
+    mouse_x = 60;
+    mouse_y = 25;
+    trax_->Fn = 108;
+    EXPECT_NEAR(run(), 0.25f, 1e-6);
+    trax_->Fn = 109;
+    EXPECT_NEAR(run(), 0.75f, 1e-6);
+    view_placement_current = placement;
+    mouse_x = mouse_y = 0;
 }
 
 TEST_F(TraxSources, NoiseTypesFollowTheSums)
