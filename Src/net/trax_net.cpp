@@ -47,6 +47,11 @@ bool net_running()
     return c_net::instance && c_net::instance->running;
 }
 
+bool net_is_master()
+{
+    return c_net::instance && c_net::instance->master;
+}
+
 bool net_host_id(UINT32& out)
 {
     if (c_net::instance == nullptr)
@@ -118,6 +123,8 @@ void trax_net_plug()
     trax_midi_control_read = midi_get_control_trax;
     trax_midi_send = send;
     midi_trax_kind_set = set_kind;
+    trax_net_running = net_running;
+    trax_net_is_master = net_is_master;
     trax_source_services& s = trax_source_service;
     s.midi_velocity = velocity;
     s.neat_get_value = neat_get_value;

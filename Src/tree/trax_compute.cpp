@@ -26,6 +26,10 @@
 
 FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
 void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;
+bool (*trax_net_running)() = nullptr;
+bool (*trax_net_is_master)() = nullptr;
+void (*trax_net_send_value)(INT32 channel, INT32 id, FLOAT32 value) = nullptr;
+void (*trax_max_send)(INT32 channel, INT32 controller, FLOAT32 value) = nullptr;
 
 namespace {
 
@@ -529,6 +533,17 @@ void c_trax::compute_fn_1d()
     out = Min + out * (Max - Min) + Offset;
     out = trax_limit(Limit, out, Limit_min, Limit_max);
     history->put(out, this);
+    if (trax_net_running && trax_net_running()) {
+        const bool master = trax_net_is_master && trax_net_is_master();
+        if (trax_net_send_value && (net_out == 1 || (net_out == 3 && master))) {
+            if (net_channel_id >= 1)
+                trax_net_send_value(net_channel_id, net_channel_id, out);
+            else
+                trax_net_send_value(128, index + 1, out);
+        }
+        if (max_out == 1 && trax_max_send)
+            trax_max_send(max_channel_id, max_control_id, out);
+    }
     if (max_out == 1 && trax_midi_send)
         trax_midi_send(max_channel_id, max_control_id, out);
 

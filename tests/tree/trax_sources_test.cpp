@@ -443,4 +443,49 @@ TEST_F(TraxSources, TypeMenuListsTheGroupsAndChoosingSetsTheType)
     c_system_context_menu_factory::release_instance();
 }
 
+TEST_F(TraxSources, NetworkSendingFollowsTheModeAndTheMaster)
+{
+    static bool running, master;
+    static INT32 sent[3];
+    static INT32 sends;
+    trax_net_running = []() { return running; };
+    trax_net_is_master = []() { return master; };
+    trax_net_send_value = [](INT32 channel, INT32 id, FLOAT32 value) {
+        sent[0] = channel;
+        sent[1] = id;
+        sent[2] = static_cast<INT32>(value * 100);
+        sends++;
+    };
+    trax_->Fn = 2;
+    trax_->Output = 8;  // MAX: 1
+    trax_->Max = 0.5f;
+    const struct {
+        bool running, master;
+        INT32 net_out, channel_id;
+        INT32 sends, channel, id;
+    } rows[] = {
+        {true, false, 1, 0, 1, 128, 1},  {true, false, 1, 7, 1, 7, 7},   {true, false, 0, 0, 0, 0, 0},
+        {true, false, 2, 0, 0, 0, 0},    {true, false, 3, 0, 0, 0, 0},   {true, true, 3, 0, 1, 128, 1},
+        {false, true, 1, 0, 0, 0, 0},
+    };
+    for (const auto& r : rows) {
+        running = r.running;
+        master = r.master;
+        sends = 0;
+        sent[0] = sent[1] = sent[2] = 0;
+        trax_->net_out = r.net_out;
+        trax_->net_channel_id = r.channel_id;
+        run();
+        EXPECT_EQ(sends, r.sends) << r.net_out << " master " << r.master;
+        EXPECT_EQ(sent[0], r.channel);
+        EXPECT_EQ(sent[1], r.id);
+        if (r.sends) {
+            EXPECT_EQ(sent[2], 50);
+        }
+    }
+    trax_net_running = nullptr;
+    trax_net_is_master = nullptr;
+    trax_net_send_value = nullptr;
+}
+
 }  // namespace
