@@ -3,7 +3,8 @@
 // auto-connected trax and the controller output. View thread.
 #include "base/types.h"
 
-// Sets the traxs' MIDI hooks (tree/traxs.h) and midi_trax_kind_set.
+// Sets the traxs' MIDI and network hooks (tree/traxs.h), their sources of
+// this side (tree/trax_sources.h) and midi_trax_kind_set.
 void trax_net_plug();
 
 // The trax values received from the network (channel and number 1 .. 128;
