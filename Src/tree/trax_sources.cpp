@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/app_settings.h"
+#include "app/image_banks.h"
+#include "image/img_2d.h"
 #include "base/o_str.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
@@ -350,11 +352,20 @@ bool trax_source_value(c_trax* t, double phase, double& v)
         t->text_result = letter_text;
         return true;
     }
-    case 129: case 130: case 131: case 132: case 133: case 134: case 135: case 136:
-        if (s.image_value && !s.image_value(t->Control_id - 1, fn <= 133 ? fn - 129 : fn - 129,
-                                            static_cast<FLOAT32>(t->Freq), static_cast<FLOAT32>(t->Phase), v))
+    case 129: case 130: case 131: case 132: case 133: case 134: case 135: case 136: {
+        c_img_2d* img = bind_img_2d ? bind_img_2d->img_at_loaded(t->Control_id - 1) : nullptr;
+        if (img == nullptr || img->data == nullptr || !img->is_valid("c_img_base::is_valid"))
+            return true;
+        if (fn <= 133) {
+            v = img->get_valid_value_from_uv(static_cast<FLOAT32>(t->Freq), static_cast<FLOAT32>(t->Phase), false,
+                                             static_cast<img_component>(fn - 129), true);
+        } else if (fn <= 135) {
+            v = fn == 134 ? img->width : img->height;
+        } else if (s.image_value == nullptr || !s.image_value(t->Control_id - 1, 7, 0, 0, v)) {
             v = 0;
+        }
         return true;
+    }
     case 137: case 138: case 139: case 140: case 141: case 142: case 143:
         if (s.video_value && !s.video_value(t->Channel, fn - 137, static_cast<FLOAT32>(t->Freq),
                                             static_cast<FLOAT32>(t->Phase), v))

@@ -49,8 +49,8 @@ struct trax_source_services {
     // hi (result <= 0 is an error code), its beat level; false without input.
     bool (*sound_band)(INT32 channel, FLOAT32 lo, FLOAT32 hi, FLOAT32& level, INT32& result) = nullptr;
     bool (*sound_beat)(INT32 channel, FLOAT32& out) = nullptr;
-    // Image index of the 2D image bank (-1 current): what 0 .. 4 channel at
-    // (u, v), 5 width, 6 height, 7 width times ratio; false: no value (0).
+    // Image index of the 2D image bank (-1 current): what 7 is its width times
+    // its stored ratio factor; false: no value (0).
     bool (*image_value)(INT32 index, INT32 what, FLOAT32 u, FLOAT32 v, double& out) = nullptr;
     // The current video texture: what 0 .. 4 channel of its image number at
     // (u, v), 5 image index, 6 new image; false without video texture.
