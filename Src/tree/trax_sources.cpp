@@ -374,7 +374,7 @@ bool trax_source_value(c_trax* t, double phase, double& v)
     case 144:
     case 145:
     case 146: {
-        c_bind* bank = text_bank;
+        c_bind* bank = text_bank_live();
         const o_str* text = nullptr;
         if (bank && !bank->items.empty()) {
             const INT32 k = std::clamp(t->Control_id, 0, static_cast<INT32>(bank->items.size()) - 1);

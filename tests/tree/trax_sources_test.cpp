@@ -8,6 +8,8 @@
 
 #include "app/app_settings.h"
 #include "app/image_banks.h"
+#include "files/app_helpers.h"
+#include "object/bind.h"
 #include "image/img_2d.h"
 #include "app/system_context_menu.h"
 #include "math/noise.h"
@@ -519,6 +521,39 @@ TEST_F(TraxSources, ImageGroupSamplesAndSizesOfTheBanksImage)
     }
     delete bind_img_2d;
     bind_img_2d = saved_bank;
+}
+
+TEST_F(TraxSources, TextGroupReadsTheTextBank)
+{
+    c_bind* bank = text_bank_create();
+    ASSERT_NE(bank, nullptr);
+    ASSERT_GE(bank->items.size(), 3u);
+    const o_str lines("ab\ncd\nef");
+    bank->set_item_name(0, &lines);
+    bank->clear_item_name(1);
+    const o_str word("word");
+    bank->set_item_name(2, &word);
+    c_connex::connect(other_, other_->_params.get_param_by_name("Comment"), trax_, nullptr);
+    const struct {
+        INT32 fn, id;
+        FLOAT32 want;
+        C_PCHAR text;
+    } rows[] = {
+        {144, 0, 0, "ab\ncd\nef"}, {145, 0, 8, nullptr}, {146, 0, 3, nullptr},
+        {144, 2, 0, "word"},        {145, 2, 4, nullptr}, {146, 2, 1, nullptr},
+        {145, 1, 0, nullptr},       {144, -5, 0, "ab\ncd\nef"},  // limited to the bank
+    };
+    for (const auto& r : rows) {
+        trax_->Fn = r.fn;
+        trax_->Control_id = r.id;
+        EXPECT_NEAR(run(), r.want, 1e-5) << r.fn << " text " << r.id;
+        if (r.text) {
+            EXPECT_STREQ(other_->Comment.c_str(), r.text);
+        }
+    }
+    text_bank_release();
+    trax_->Fn = 145;
+    EXPECT_EQ(run(), 0);  // no bank
 }
 
 }  // namespace
