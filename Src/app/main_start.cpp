@@ -45,6 +45,7 @@
 #include "app/event.h"
 #include "files/watchdog.h"
 #include "net/trax_net.h"
+#include "math/noise.h"
 #include "gol/gl_engine.h"
 #include "gol/gol_start.h"
 #include "image/color.h"
@@ -600,6 +601,8 @@ void main_services_plug()
     tree_plug();
     // The traxs' MIDI reads and output.
     trax_net_plug();
+    // The noise tables, built by the environment start-up.
+    qvk_env::env_services.noise_init = &noise_init;
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &init_color_tables_1d;

@@ -10,7 +10,8 @@
 #include "tree/traxs.h"
 
 trax_point_sources g_trax_point_sources;
-const c_obj_value* (*trax_values_of)(INT32 kind) = nullptr;
+c_obj_value* (*trax_values_of)(INT32 kind) = nullptr;
+void (*trax_layers_break)() = nullptr;
 
 // A parameter read as a point (tree/trax_compute.cpp).
 void read_point_of(c_param* p, FLOAT32 out[3]);

@@ -15,7 +15,10 @@ class c_trax;
 // The free values of the current layers group (kind 0), of the current
 // module (1) and of the module list (2); null when there is none. Set by
 // the tree's plug (null before it: no values).
-extern const c_obj_value* (*trax_values_of)(INT32 kind);
+extern c_obj_value* (*trax_values_of)(INT32 kind);
+// Sets the break flag of the layers group being drawn (its one-frame skip);
+// set by the tree's start, nothing while null.
+extern void (*trax_layers_break)();
 
 // Operations of other subsystems the three-component types read, each set
 // at start by the subsystem that owns the source; while one is null its
