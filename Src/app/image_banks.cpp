@@ -1,10 +1,25 @@
+// The application's image banks and their GPU side. Sections: the two banks
+// (current and shown slots), the process-wide banks, the 1D colour tables,
+// 2D slot textures (binds, uploads, shaped images, saves, GPU copies), 3D
+// slot textures, mapping binds, list files and start. View thread.
 #include "app/image_banks.h"
 
+#include "base/print.h"
+#include "files/dir.h"
+#include "gol/fbo/fbo.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/tex/gol_texture.h"
 #include "gol/tex/tex_names.h"
+#include "gol/tex/texture.h"
+#include "gol/tex/texturing.h"
+#include "image/img_rows.h"
+#include "object/bind.h"
 #include "image/bank_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "tree/layer_current.h"
+#include "tree/trax_compute3.h"
 
 bind_img_layer_access bind_img_layers;
 
@@ -67,10 +82,36 @@ void c_bind_img_3d::refresh()
     c_tex3d_base::alloc(size);
 }
 
+// ---------------------------------------------------------------- trax colours
+
+bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3])
+{
+    if (bind_img_2d == nullptr)
+        return false;
+    c_img_2d* image = bind_img_2d->img_at_loaded(bind_img_2d->get_index_valid(index));
+    if (image == nullptr)
+        return false;
+    out[0] = out[1] = out[2] = 0;
+    c_img_2d::get_color3r_from_uv_nearest(image, out, u, v, clamp);
+    return true;
+}
+
 // ---------------------------------------------------------------- process-wide banks
 
 void bind_img_banks_create()
 {
+    // What the texture units ask of the banks.
+    texturing_service.tex_index_for_map = &tex_index_for_map;
+    texturing_service.bind_colortable_1d = &load_color_table_1d;
+    texturing_service.load_and_upload_2d = [](INT32 slot) {
+        if (bind_img_2d)
+            bind_img_2d->load_data_and_move_to_gpu(slot);
+    };
+    texturing_service.bind_tex_3d = [](INT32 slot) {
+        if (bind_img_3d)
+            bind_img_3d->load_data_and_move_to_gpu(slot);
+    };
+    g_trax_point_sources.image_color = &bind_img_2d_color_nearest;
     if (bind_img_2d == nullptr) {
         c_bind_img_2d* bank = new c_bind_img_2d(bank_2d_nb, bank_2d_size);
         bank->refresh();
@@ -85,6 +126,7 @@ void bind_img_banks_create()
 
 void bind_img_banks_release()
 {
+    g_trax_point_sources.image_color = nullptr;
     if (bind_img_2d != nullptr) {
         delete bind_img_2d;
         bind_img_2d = nullptr;
@@ -93,4 +135,506 @@ void bind_img_banks_release()
         delete bind_img_3d;
         bind_img_3d = nullptr;
     }
+}
+
+// ---------------------------------------------------------------- 1D colour tables
+
+namespace {
+
+struct texel_run {
+    INT32 first, last;
+    UINT32 rgba;
+};
+
+struct colour_tables {
+    UINT8 texels[12][32][4] = {};
+    void put(INT32 t, INT32 first, INT32 last, UINT32 rgba)
+    {
+        for (INT32 k = first; k <= last; k++) {
+            texels[t][k][0] = static_cast<UINT8>(rgba >> 24);
+            texels[t][k][1] = static_cast<UINT8>(rgba >> 16);
+            texels[t][k][2] = static_cast<UINT8>(rgba >> 8);
+            texels[t][k][3] = static_cast<UINT8>(rgba);
+        }
+    }
+    colour_tables()
+    {
+        // Tables 0 to 4: an end colour, three marks, the rest plain.
+        struct marks {
+            UINT32 end, fill, mark;
+        };
+        const marks m[5] = {{0xFF4040FF, 0xFFFFFFFF, 0x4040FFFF},
+                            {0xFF4040FF, 0xFFFFFF00, 0x4040FFFF},
+                            {0x4040FFFF, 0xFFFFFF00, 0xFF4040FF},
+                            {0xFFFF00FF, 0xFFFFFF00, 0xFF4040FF},
+                            {0xFFFF00FF, 0xFFFFFF00, 0xFF00FFFF}};
+        for (INT32 t = 0; t < 5; t++) {
+            put(t, 0, 2, m[t].end);
+            put(t, 3, 31, m[t].fill);
+            put(t, 8, 8, m[t].mark);
+            put(t, 16, 16, m[t].mark);
+            put(t, 24, 24, m[t].mark);
+            put(t, 30, 31, m[t].end);
+        }
+        put(5, 0, 31, 0xFFFFFF00);
+        put(5, 0, 3, 0xFF4040FF);
+        put(5, 8, 11, 0xFFFF00FF);
+        put(5, 16, 19, 0x40FF40FF);
+        for (INT32 t = 6; t <= 10; t++) {
+            put(t, 0, 31, 0xFFFFFF00);
+            for (INT32 k = 2; k <= 9; k++)
+                put(t, k, k, 0xFFFFFF00 | static_cast<UINT32>(28 * (k - 1)));
+            for (INT32 k = 16; k <= 23; k++)
+                put(t, k, k, 0xFFFFFF00 | static_cast<UINT32>(28 * (24 - k)));
+        }
+        put(6, 10, 15, 0xFFFFFFFF);
+        put(7, 10, 15, 0xFFFFFFFF);
+        put(8, 10, 15, 0xFF00FFFF);
+        put(9, 10, 15, 0xFFFF00FF);
+        put(10, 10, 11, 0xFF4040FF);
+        put(10, 12, 13, 0xFFFF00FF);
+        put(10, 14, 15, 0x40FF40FF);
+        put(11, 0, 7, 0xFF4040FF);
+        put(11, 8, 15, 0xFFFF00FF);
+        put(11, 16, 23, 0x40FF40FF);
+        put(11, 24, 31, 0xFFFFFF00);
+    }
+};
+
+const colour_tables& tables_1d()
+{
+    static const colour_tables tables;
+    return tables;
+}
+
+INT32 wrap12(INT32 n)
+{
+    INT32 t = n % 12;
+    return t < 0 ? t + 12 : t;
+}
+
+bool npot_usable()
+{
+    return GOL::texture_npot_allow && GOL::b_npot_can;
+}
+
+INT32 pot_up(INT32 n)
+{
+    INT32 p = n < 256 ? 1 : 256;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+UINT32 gl_pixel_format(const pixel_format_entry& entry)
+{
+    switch (entry.channel_nb) {
+    case 1:
+        return GL_RED;
+    case 2:
+        return GL_RG;
+    case 3:
+        return entry.is_bgr() ? GL_BGR : GL_RGB;
+    default:
+        return entry.is_bgr() ? GL_BGRA : GL_RGBA;
+    }
+}
+
+bool is_pot(INT32 n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+}  // namespace
+
+const UINT8* color_table_1d(INT32 n)
+{
+    return &tables_1d().texels[wrap12(n)][0][0];
+}
+
+void load_color_table_1d(INT32 n)
+{
+    // Four 8-bit components, named by their sized form, which core
+    // profiles also accept.
+    img_range range("glTexImage1D");
+    qgl::glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, color_table_1d(n));
+}
+
+void init_color_tables_1d()
+{
+    GOL::tex_1d_alloc();
+    load_color_table_1d(0);
+    qgl::glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+}
+
+// ---------------------------------------------------------------- 2D slot textures
+
+c_texture_unit* bank_unit_ui = nullptr;
+UINT8 ui_bank_mirror = 0;
+
+C_PCHAR c_bind_img_2d::special_name(INT32 bank, INT32 column)
+{
+    if (bank != c_texture_unit::BANK_FBO)
+        return nullptr;
+    return c_texture_unit::fbo_output_name(column);
+}
+
+INT32 c_bind_img_2d::special_index(INT32 bank, INT32 column)
+{
+    if (bank == c_texture_unit::BANK_FBO) {
+        const INT32 slot = GOL::fbo_output_lookup(column);
+        if (slot >= 0)
+            return slot;
+    }
+    return column + bank * bank_size;
+}
+
+INT32 c_bind_img_2d::bank_start(INT32 n)
+{
+    if (n == c_texture_unit::BANK_FBO) {
+        const INT32 slot = GOL::fbo_output_lookup(0);
+        if (slot >= 0)
+            return slot;
+    }
+    return n * bank_size;
+}
+
+void c_bind_img_2d::bind_tex(INT32 index)
+{
+    const INT32 slot = get_index_valid(index);
+    if (slot != c_tex2d_base::index_cur)
+        c_tex2d::bind_slot(slot);
+}
+
+void c_bind_img_2d::load_data_and_move_to_gpu(INT32 index)
+{
+    free_retired();
+    const INT32 slot = get_index_valid(index);
+    if (slot != c_tex2d_base::index_cur)
+        c_tex2d::bind_slot(slot);
+    c_img_2d* image = img_at_loaded(slot);
+    if (image == nullptr)
+        return;
+    image->move_to_gpu("c_bind_img<class c_img_2d>::load_data_and_move_to_gpu");
+}
+
+c_img_2d* c_bind_img_2d::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                 const FLOAT32* fill_colour, C_PCHAR caller)
+{
+    if (!is_index_valid(index))
+        return nullptr;
+    const bool npot = npot_usable();
+    const INT32 w = npot ? width : pot_up(width);
+    const INT32 h = npot ? height : pot_up(height);
+    c_img_2d* image = img_at_loaded(index);
+    const qvk::PIXEL_FORMAT asked = static_cast<qvk::PIXEL_FORMAT>(pixel_format);
+    if (image != nullptr && image->format == asked) {
+        const bool fits = exact ? (image->width == w && image->height == h)
+                                : (image->width >= w && image->height >= h &&
+                                   (npot || (is_pot(image->width) && is_pot(image->height))));
+        if (fits)
+            return image;
+    }
+    if (image != nullptr) {
+        print_debug("%s() recreate image2d %d : %d x %d with %s", caller, index, w, h,
+                    pixel_format_get(pixel_format).name);
+    } else {
+        print_debug("%s() create new image %d", "c_bind_img_2d::get_img", index);
+        image = new c_img_2d();
+        set_img(index, image);
+    }
+    if (image->set_format_and_alloc(w, h, asked, caller) != 0) {
+        print_error("%s() can't allocate image %d : %d x %d with %s", caller, index, w, h,
+                    pixel_format_get(pixel_format).name);
+        return nullptr;
+    }
+    image->cpu_keep = 1;
+    if (fill_colour != nullptr)
+        c_img_2d::fill_rgba(image, fill_colour);
+    return image;
+}
+
+c_img_2d* c_bind_img_2d::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                            const FLOAT32* fill_colour)
+{
+    if (!is_index_valid(index))
+        return nullptr;
+    c_img_2d* image = img_at_loaded(index);
+    const qvk::PIXEL_FORMAT twin = pixel_format_get(pixel_format).swapped_format;
+    if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin) {
+        const bool npot = npot_usable();
+        const INT32 w = npot ? width : pot_up(width);
+        const INT32 h = npot ? height : pot_up(height);
+        const bool fits = exact ? (image->width == w && image->height == h)
+                                : (image->width >= w && image->height >= h &&
+                                   (npot || (is_pot(image->width) && is_pot(image->height))));
+        if (fits)
+            return image;
+    }
+    return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux");
+}
+
+bool c_bind_img_2d::get_cur_size(INT32& width, INT32& height)
+{
+    width = height = 0;
+    const INT32 index = get_index_cur();
+    if (!is_index_valid(index))
+        return false;
+    c_img_2d* image = img_at(index);
+    if (image == nullptr)
+        return false;
+    width = image->width;
+    height = image->height;
+    return true;
+}
+
+INT32 c_bind_img_2d::save_img(INT32 index, C_PCHAR file_name, INT32 type)
+{
+    c_img_2d* image = is_index_valid(index) ? img_at_loaded(index) : nullptr;
+    if (image != nullptr && image->data != nullptr && image->data_size != 0 && image->is_valid("c_bind_img_2d::save_img")) {
+        o_str name(file_name && file_name[0] ? file_name : "snapshot");
+        const INT32 result = image->write(name, type);
+        if (result != 0)
+            print_error("Failed to save image in bind %d as %s", index, name.c_str());
+        else
+            print_good_news("Saved image of texture %d as %s", index, name.c_str());
+        return result;
+    }
+    print_error("no image in bind %d to save as %s", index, file_name ? file_name : "");
+    return -3;
+}
+
+void c_bind_img_2d::cur_img_changed(bool no_mipmap)
+{
+    c_img_2d* image = img_at(-1);
+    if (image == nullptr)
+        return;
+    image->file_name.clear();
+    image->stamp();
+    image->no_data = 0;
+    image->cpu_keep = 1;
+    c_tex2d_base::index_cur = -2;
+    const bool saved = GOL::texture_2d_mipmap_generate;
+    if (no_mipmap)
+        GOL::texture_2d_mipmap_generate = false;
+    load_data_and_move_to_gpu(-1);
+    GOL::texture_2d_mipmap_generate = saved;
+}
+
+void c_bind_img_2d::init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height, C_PCHAR caller)
+{
+    img_range range("c_bind_img_2d::init_img_from_tex");
+    const c_tex_info_2d* from = c_tex2d_base::get(source);
+    if (from == nullptr)
+        return;
+    const qvk::PIXEL_FORMAT format =
+        qvk::c_pixel_format::get_type_from_gl_type(from->channel_nb, from->internal_type, 0);
+    const pixel_format_entry& entry = pixel_format_get(format);
+    if (caller != nullptr) {
+        print_verbose("%s : redefine texture dst %d from src %d", caller, destination, source);
+        print_verbose("%s : %d x %d %.64s", caller, width, height, entry.name);
+    }
+    c_img_2d* image = get_or_create(destination);
+    if (image == nullptr)
+        return;
+    image->set_size_without_data(width, height, format);
+    image->gpu_upload = 0;
+    c_tex2d::bind_slot(destination);
+    c_tex2d::image_level(from->internal_type, from->channel_nb, width, height, gl_pixel_format(entry), entry.gl_type, nullptr,
+                         false, false);
+}
+
+void c_bind_img_2d::copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine)
+{
+    if (!(GOL::copy_image_sub_can && GOL::copy_image_sub_allow)) {
+        print_error_where("%s() we can't use copy_image_sub_data_2d() : skip copy", "c_bind_img_2d::copy_tex_to_tex");
+        return;
+    }
+    c_tex_info_2d* from = c_tex2d_base::get(source);
+    c_tex_info_2d* to = c_tex2d_base::get(destination);
+    if (from == nullptr || to == nullptr || from->internal_format == 0) {
+        print_error_where("%s() texture source %d have no format : skip copy", "c_bind_img_2d::copy_tex_to_tex",
+                          source);
+        return;
+    }
+    const bool differ =
+        to->internal_format != from->internal_format || to->width != from->width || to->height != from->height;
+    if (from->name == 0)
+        qgl::glGenTextures(1, &from->name);
+    if (to->name == 0)
+        qgl::glGenTextures(1, &to->name);
+    INT32 remembered = -100;
+    if (differ && redefine) {
+        remembered = c_tex2d_base::index_cur;
+        init_img_from_tex(destination, source, from->width, from->height, "c_bind_img_2d::copy_tex_to_tex()");
+    }
+    if (!qgl::is_loaded(qgl::entry::glCopyImageSubData)) {
+        debug_break("No glCopyImageSubData() prtesent or allowed, skipping texture copy");
+    } else {
+        img_range range("glCopyImageSubData");
+        qgl::glCopyImageSubData(from->name, GL_TEXTURE_2D, 0, 0, 0, 0, to->name, GL_TEXTURE_2D, 0, 0, 0, 0, from->width,
+                           from->height, 1);
+    }
+    if (mipmap && GOL::texture_mipmap_generate_allow) {
+        if (remembered == -100)
+            remembered = c_tex2d_base::index_cur;
+        c_tex2d::bind_slot(destination);
+        qgl::glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    if (remembered != -100 && remembered >= 0)
+        c_tex2d::bind_slot(remembered);
+}
+
+// ---------------------------------------------------------------- 3D slot textures
+
+void c_bind_img_3d::load_data_and_move_to_gpu(INT32 index)
+{
+    free_retired();
+    const INT32 slot = get_index_valid(index);
+    if (slot != c_tex3d_base::index_cur)
+        c_tex3d::bind_slot(slot);
+    c_img_3d* image = img_at_loaded(slot);
+    if (image == nullptr)
+        return;
+    image->move_to_gpu();
+}
+
+// ---------------------------------------------------------------- mapping binds
+
+void bind_tex_for_map_dim(INT32 dimension, INT32 index)
+{
+    c_texture_unit* unit = bank_unit_ui;
+    if (dimension == 1) {
+        if (unit)
+            unit->bind_1d = wrap12(index);
+        load_color_table_1d(unit ? unit->bind_1d : 0);
+    } else if (dimension == 2 && bind_img_2d != nullptr) {
+        c_bind_img_2d* bank = bind_img_2d;
+        INT32 slot = 0;
+        if (unit) {
+            const INT32 i = bank->get_index_valid(index);
+            const INT32 per = bank->bank_size > 0 ? bank->bank_size : 1;
+            unit->bank_2d = i / per;
+            unit->bind_2d = i - unit->bank_2d * per;
+            slot = unit->compute_slot();
+        }
+        if (ui_bank_mirror && bank->bind_ui)
+            bank->bind_ui->set_cur(slot);
+        bank->load_data_and_move_to_gpu(slot);
+    } else if (dimension == 3 && bind_img_3d != nullptr) {
+        c_bind_img_3d* bank = bind_img_3d;
+        INT32 slot = 0;
+        if (unit) {
+            unit->bind_3d = bank->get_index_valid(index);
+            slot = unit->bind_3d;
+        }
+        if (ui_bank_mirror && bank->bind_ui)
+            bank->bind_ui->set_cur(slot);
+        bank->load_data_and_move_to_gpu(slot);
+    }
+}
+
+namespace {
+
+INT32 map_dimension()
+{
+    if (texturing_service.map_current == nullptr || texturing_service.map_mode == nullptr)
+        return 0;
+    c_obj_ui* map = texturing_service.map_current();
+    return map ? texturing_service.map_mode(map) : 0;
+}
+
+}  // namespace
+
+void bind_tex_for_map(INT32 index)
+{
+    const INT32 dimension = map_dimension();
+    if (dimension != 0)
+        bind_tex_for_map_dim(dimension, index);
+}
+
+INT32 tex_index_for_map()
+{
+    c_texture_unit* unit = bank_unit_ui;
+    if (unit == nullptr)
+        return -1;
+    switch (map_dimension()) {
+    case 1:
+        return unit->bind_1d;
+    case 2:
+        return unit->bind_2d_out;
+    case 3:
+        return unit->bind_3d;
+    default:
+        return -1;
+    }
+}
+
+void bank_move_to_gpu_range(INT32 first, INT32 count)
+{
+    if (bind_img_2d == nullptr)
+        return;
+    if (count == 1) {
+        bind_img_2d->load_data_and_move_to_gpu(first);
+        return;
+    }
+    print_good_news("From bind 2d %d Loading %d textures on GPU :", first, count);
+    print_good_news_no_newline("");
+    for (INT32 i = first; i < first + count; i++) {
+        print_raw(".");
+        bind_img_2d->load_data_and_move_to_gpu(i);
+    }
+    print_raw("\n");
+}
+
+void bank_move_to_gpu_all()
+{
+    if (bind_img_2d == nullptr)
+        return;
+    print_debug("bank_move_to_gpu_all() Started");
+    if (bind_img_2d->size == 1)
+        bind_img_2d->load_data_and_move_to_gpu(0);
+    else
+        bank_move_to_gpu_range(0, bind_img_2d->size);
+    print_debug("bank_move_to_gpu_all() Done");
+}
+
+void bank_move_to_gpu_bank(INT32 n)
+{
+    if (bind_img_2d != nullptr)
+        bank_move_to_gpu_range(bind_img_2d->bank_start(n), bind_img_2d->bank_size);
+}
+
+void bank_move_to_gpu_ui()
+{
+    bank_move_to_gpu_bank(bank_unit_ui ? bank_unit_ui->bank_2d : 0);
+}
+
+// ---------------------------------------------------------------- list files and start
+
+INT32 bank_2d_load_at_bind(INT32 first, C_PCHAR list_file)
+{
+    return bind_img_2d ? bind_img_2d->bank_load_list(first, list_file) : -1;
+}
+
+void bind_img_banks_load_named()
+{
+    if (bind_img_2d == nullptr)
+        return;
+    c_bind_img_2d* bank = bind_img_2d;
+    const o_str& def = c_dir::get_def();
+    INT32 queued = 0;
+    for (INT32 i = 0; i < bank->size; i++) {
+        const o_str* name = bank->get_file_name(i);
+        if (name == nullptr || name->len == 0 || i >= static_cast<INT32>(bank->bind_ui->items.size()))
+            continue;
+        // The loader threads do not follow the view thread's folder: the
+        // name is given from the default folder.
+        o_str path;
+        path.set_fname_absolute(name->c_str(), def.c_str());
+        bank->load_texture_async(i, path.c_str());
+        queued++;
+    }
+    if (queued > 0)
+        print_debug("%s() %d images of the 2D bank queued", "bind_img_banks_load_named", queued);
 }

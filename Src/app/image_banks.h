@@ -10,6 +10,7 @@
 class c_layer;
 class c_img_2d;
 class c_img_3d;
+class c_texture_unit;
 
 class c_bind_img_2d : public c_bind_img<c_img_2d> {
 public:
@@ -20,6 +21,43 @@ public:
     INT32 get_index_ui() override;
     // Sizes the bank once and allocates the 2D texture table with its size.
     void refresh() override;
+
+    // --- slot textures (view thread, GL context current)
+    // Binds the slot's texture unless it is the bound one.
+    void bind_tex(INT32 index);
+    // Binds the slot's texture, reads the slot's file when it has no usable
+    // pixels, uploads the changed image.
+    void load_data_and_move_to_gpu(INT32 index);
+    // Bank 6 names ("Fbo Prev Color 0" .. 7, "Fbo Prev Depth", "Fbo Prev
+    // Stencil"); null for other banks and columns.
+    C_PCHAR special_name(INT32 bank, INT32 column);
+    // The slot of (bank, column): the frame-buffer output for bank 6 when it
+    // is set, else column + bank x bank_size.
+    INT32 special_index(INT32 bank, INT32 column);
+    // An image of at least (or, with exact, just) that size and format in
+    // the slot, made or reallocated when needed (power-of-two sizes unless
+    // non-power-of-two textures are allowed), cpu_keep set, filled when a
+    // colour is given. Null when the index is refused or the allocation
+    // fails (the failure is reported).
+    using c_bind_img<c_img_2d>::get_img;
+    c_img_2d* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                      const FLOAT32* fill_colour, C_PCHAR caller);
+    // The same, an image in the red-blue twin format matching too.
+    c_img_2d* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                 const FLOAT32* fill_colour);
+    // Size of the current slot's image; false (0 x 0) when none.
+    bool get_cur_size(INT32& width, INT32& height);
+    // Writes the slot's image ("snapshot" without a name): the writer's
+    // result, or -3 when there is nothing to save.
+    INT32 save_img(INT32 index, C_PCHAR file_name, INT32 type);
+    // The current layer's image declared computed and uploaded.
+    void cur_img_changed(bool no_mipmap);
+    // glCopyImageSubData from one slot's texture to another's.
+    void copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine);
+    // The destination slot becomes a GPU-only image of the source's format.
+    void init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height, C_PCHAR caller);
+    // The first slot of bank n (bank 6: its first special slot when set).
+    INT32 bank_start(INT32 n);
 };
 
 class c_bind_img_3d : public c_bind_img<c_img_3d> {
@@ -28,6 +66,7 @@ public:
     INT32 get_index_cur() override;
     INT32 get_index_ui() override;
     void refresh() override;
+    void load_data_and_move_to_gpu(INT32 index);
 };
 
 // What the banks read of the layer tree, filled by the module tree: the
@@ -41,14 +80,54 @@ struct bind_img_layer_access {
 };
 extern bind_img_layer_access bind_img_layers;
 
+// The texture unit of the layer selected in the user interface, whose bind
+// fields bind_tex_for_map sets; null when none (set by the user interface).
+extern c_texture_unit* bank_unit_ui;
+// Set by the user interface: bind_tex_for_map shows the slot it readies in
+// the bank's display.
+extern UINT8 ui_bank_mirror;
+
+// Built-in 1D colour table n modulo 12 (a negative n wraps): 32 RGBA texels.
+const UINT8* color_table_1d(INT32 n);
+// Allocates the 1D texture table, loads table 0, wrap S repeat.
+void init_color_tables_1d();
+// Uploads table n modulo 12 into the bound 1D texture.
+void load_color_table_1d(INT32 n);
+// Sets the selected unit's texture of that mapping dimension to index and
+// makes it ready; bind_tex_for_map reads the dimension from the current
+// mapping node (nothing without one).
+void bind_tex_for_map_dim(INT32 dimension, INT32 index);
+void bind_tex_for_map(INT32 index);
+// The selected unit's 1D table, 2D slot or 3D slot for the current mapping;
+// -1 without unit or mapping.
+INT32 tex_index_for_map();
+// Uploads a range of 2D slots with the progress dots.
+void bank_move_to_gpu_range(INT32 first, INT32 count);
+void bank_move_to_gpu_all();
+void bank_move_to_gpu_bank(INT32 n);
+void bank_move_to_gpu_ui();
+
 // The process-wide banks; null before start-up phase 3 and after the release.
 extern c_bind_img_2d* bind_img_2d;
 extern c_bind_img_3d* bind_img_3d;
+
+// The colour of the nearest pixel at (u, v), wrapped or clamped, of image
+// `index` of the 2D bank (-1 its current image; an index outside the bank
+// is reported and reads slot 0), read from the bank's file list when not in
+// memory; (0, 0, 0) for an image without usable data. False without the
+// bank or the image. The three-component traxs read it (set by the create).
+bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3]);
 
 // Start-up phase 3: the 2D bank (bank_2d_nb x bank_2d_size) then the 3D bank
 // (bank_3d_nb x bank_3d_size), each sized and given its texture table.
 // Nothing for a bank that exists already.
 void bind_img_banks_create();
+// Reads a bank list file into the 2D bank's names from slot first on (the
+// images are read when the slots are bound): 0, or -1 when it does not open.
+INT32 bank_2d_load_at_bind(INT32 first, C_PCHAR list_file);
+// After the environment load: every named slot of the 2D bank is queued for
+// the loader threads (names relative to the default folder).
+void bind_img_banks_load_named();
 // Destroys the 2D bank, then the 3D bank; both pointers null. A second call
 // does nothing.
 void bind_img_banks_release();

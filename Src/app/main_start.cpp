@@ -47,6 +47,7 @@
 #include "app/event.h"
 #include "files/watchdog.h"
 #include "net/trax_net.h"
+#include "math/noise.h"
 #include "gol/core/gl_engine.h"
 #include "gol/core/gol_start.h"
 #include "image/color.h"
@@ -546,6 +547,8 @@ void quorvel_do_main_part_3()
         start_service.tracker_init();
 
     qvk_env::load(nullptr);
+    // The images the 2D bank names are read in the background.
+    bind_img_banks_load_named();
     // The GL text: the font's display lists in the context that the load started.
     text_gl_start();
     if (spy_ranges_on) {
@@ -601,9 +604,11 @@ void main_services_plug()
     tree_plug();
     // The traxs' MIDI reads and output.
     trax_net_plug();
+    // The noise tables, built by the environment start-up.
+    qvk_env::env_services.noise_init = &noise_init;
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
-    start_service.textures_1d_init = &GOL::tex_1d_alloc;
+    start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;

@@ -7,10 +7,15 @@
 // debug line; an instance that does not exist is skipped silently.
 #include "files/env.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/cpu.h"
 #include "base/dll_linker.h"
@@ -23,6 +28,7 @@
 #include "files/dir.h"
 #include "files/dir_pool.h"
 #include "files/file.h"
+#include "files/vfile.h"
 #include "files/files_async.h"
 #include "files/gol_ui.h"
 #include "files/pref.h"
@@ -150,20 +156,36 @@ struct save_failures_record {
 };
 save_failures_record save_failures;
 
+void save_failed(const std::string& file)
+{
+    if (save_failures.count++ == 0)
+        save_failures.first = file;
+}
+
+// Loads under way (a load may run a script that loads again), and the saves
+// asked meanwhile, in order, each name once ("" for the default).
+INT32 load_depth = 0;
+std::vector<std::string> saves_held;
+
+// An object that has never read nor written a file of its own holds only its
+// initial state: it does not replace a file that holds something (outside
+// the bundle, where nothing is read from the disk). An empty file has nothing
+// to lose. The kept file counts as not written.
+bool keeps_unread_file(c_obj_ui* obj, const std::string& file)
+{
+    if (obj->_filename.len > 0 || vfile_on)
+        return false;
+    struct ::stat record {};
+    if (c_file::stat(file.c_str(), &record) != 0 || !S_ISREG(record.st_mode) || record.st_size == 0)
+        return false;
+    print_error("%s() %s was never loaded: \"%s\" is kept, not replaced", FN_SAVE, obj->get_label(), file.c_str());
+    save_failed(file);
+    return true;
+}
+
 void save_obj(c_obj_ui* obj, const o_str& base)
 {
-    if (obj == nullptr)
-        return;
-    if (c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext()) != QVK_OK) {
-        if (save_failures.count++ == 0) {
-            save_failures.first = base.c_str();
-            C_PCHAR ext = obj->get_file_ext();
-            if (ext && ext[0]) {
-                save_failures.first += ".";
-                save_failures.first += ext;
-            }
-        }
-    }
+    qvk_env::save_obj_file(obj, base);
 }
 
 // Load / save of the first instance of a class.
@@ -260,10 +282,10 @@ void grids_file_op(const o_str& base, bool save)
         }
         o_str* path = fname_stack_push_copy(&base);
         path->add(number);
-        if (save)
-            grids[i]->save(path->c_str());
-        else
+        if (!save)
             grids[i]->load(path->c_str());
+        else if (!keeps_unread_file(grids[i], path->c_str()))
+            grids[i]->save(path->c_str());
         fname_stack_pop();
     }
     fname_stack_pop();
@@ -458,6 +480,7 @@ void qvk_env::init()
 void qvk_env::load(C_PCHAR name)
 {
     const INT32 depth = fname_stack_depth();
+    load_depth++;
     services& s = env_services;
     o_str* base_ptr = take_base(name);
     o_str& base = *base_ptr;
@@ -554,12 +577,50 @@ void qvk_env::load(C_PCHAR name)
     const INT32 end_depth = fname_stack_depth();
     if (end_depth != depth)
         debug_break("%s() begin with o_str depth stack %d but end with %d", FN_LOAD, depth, end_depth);
+
+    // The saves asked during the load, now that every object holds what it read.
+    if (--load_depth == 0 && !saves_held.empty()) {
+        std::vector<std::string> held = std::move(saves_held);
+        saves_held.clear();
+        for (const std::string& held_name : held)
+            save(held_name.empty() ? nullptr : held_name.c_str());
+    }
+}
+
+bool qvk_env::loading()
+{
+    return load_depth > 0;
+}
+
+INT32 qvk_env::save_obj_file(c_obj_ui* obj, const o_str& base)
+{
+    if (obj == nullptr)
+        return QVK_OK;
+    C_PCHAR ext = obj->get_file_ext();
+    std::string file = base.c_str();
+    if (ext == nullptr || ext[0] != '.')
+        file += ".";
+    if (ext)
+        file += ext;
+    if (keeps_unread_file(obj, file))
+        return QVK_OK;
+    const INT32 r = c_obj_ui::save_to_file(obj, base.c_str(), ext);
+    if (r != QVK_OK)
+        save_failed(file);
+    return r;
 }
 
 // ------------------------------------------------------------------ save
 
 void qvk_env::save(C_PCHAR name)
 {
+    if (load_depth > 0) {
+        const std::string held = name ? name : "";
+        if (std::find(saves_held.begin(), saves_held.end(), held) == saves_held.end())
+            saves_held.push_back(held);
+        print_good_news("%s() the environment is being loaded: it is saved when the load is done", FN_SAVE);
+        return;
+    }
     PUSH_RANGE_DIRECT("qvk_env::save()", RANGE_COLOR);
     services& s = env_services;
     // The same base name as load takes: what is saved under a name loads
@@ -645,6 +706,10 @@ void qvk_env::quit()
     if (!env_alive)
         return;
     env_alive = false;
+    if (!saves_held.empty()) {
+        print_error("%s() the save asked during the load is not done: the files are kept as they were", FN_QUIT);
+        saves_held.clear();
+    }
 
     try {
         if (c_net* net = c_net::instance) {
@@ -678,6 +743,7 @@ bool qvk_env::alive()
 void qvk_env::revive()
 {
     env_alive = true;
+    saves_held.clear();
     app_quitting.store(false);
 }
 

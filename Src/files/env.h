@@ -10,6 +10,7 @@
 #include "base/types.h"
 
 class c_obj_ui;
+class o_str;
 
 namespace qvk_env {
 
@@ -23,7 +24,19 @@ void load(C_PCHAR name);
 
 // Writes every environment object into the files of one base name: name
 // (kept whole, extension included) or, when null or empty, the default.
+// Asked while a load runs (a script run by the load), the save waits for the
+// end of that load: objects not read yet would replace their files with
+// their initial state.
 void save(C_PCHAR name);
+// True while a load runs.
+bool loading();
+// One object's file of the environment: the base name, "." and the object's
+// file extension. An object that has never read nor written a file of its
+// own keeps a file that holds something as it is (the file holds what the
+// user saved, the object only its initial state); that file counts as not
+// written.
+// QVK_OK, or what the object's save gave.
+INT32 save_obj_file(c_obj_ui* obj, const o_str& base);
 
 // Releases everything at the end of the run; sets app_quitting first. Only
 // the first call works; later calls return at once.

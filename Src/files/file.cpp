@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -159,6 +160,69 @@ INT32 FCLOSE(FILE* stream)
     if (vfile_entry_close(stream, result))
         return result;
     return ::fclose(stream) == 0 ? QVK_OK : ERR_ANY;
+}
+
+FILE* replace_open(C_PCHAR name, C_PCHAR mode, replacement& r)
+{
+    r = replacement{};
+    if (vfile_on || name == nullptr || name[0] == 0) {
+        r.stream = fopen_by_name(name, mode);
+        return r.stream;
+    }
+    r.target = sys_path(name);
+    // A symbolic link stays a link: its target is what gets replaced.
+    std::error_code error;
+    const std::filesystem::path link(r.target);
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(link, error);
+        if (!error)
+            r.target = resolved.string();
+    }
+    static std::atomic<UINT32> serial{0};
+    r.temp = r.target + ".~" + std::to_string(::getpid()) + "_" + std::to_string(serial.fetch_add(1)) + ".tmp";
+    o_str* temp = fname_stack_push(r.temp.c_str());
+    FILE* saved_log = log_file_open;
+    log_file_open = nullptr;  // the log names the file, not its temporary copy
+    r.stream = FOPEN(*temp, mode);
+    log_file_open = saved_log;
+    fname_stack_pop();
+    if (r.stream == nullptr) {
+        r.temp.clear();
+        return nullptr;
+    }
+    if (log_file_open) {
+        o_str* logged = fname_stack_push(name);
+        log_opened(*logged);
+        fname_stack_pop();
+    }
+    return r.stream;
+}
+
+INT32 replace_close(replacement& r, bool ok)
+{
+    if (r.stream == nullptr)
+        return ERR_ANY;
+    if (r.temp.empty()) {
+        const INT32 closed = FCLOSE(r.stream);
+        r.stream = nullptr;
+        return ok && closed == QVK_OK ? QVK_OK : ERR_ANY;
+    }
+    ok = ok && ::fflush(r.stream) == 0 && ::ferror(r.stream) == 0;
+    // The file's permissions carry over to its new content.
+    struct ::stat old_record {};
+    if (ok && ::stat(r.target.c_str(), &old_record) == 0 && S_ISREG(old_record.st_mode))
+        ::fchmod(fileno(r.stream), old_record.st_mode & 07777);
+    ok = ok && ::fsync(fileno(r.stream)) == 0;
+    ok = (::fclose(r.stream) == 0) && ok;
+    r.stream = nullptr;
+    if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) {
+        print_error("%s() can't replace %s : %s", "c_file::replace_close", r.target.c_str(), c_file::strerror(errno));
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(r.temp.c_str());
+    r.temp.clear();
+    return ok ? QVK_OK : ERR_ANY;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // the bundle (files/vfile.h). Status codes are those of files/dir.h.
 #include <cstdio>
 
+#include <string>
+
 #include "base/types.h"
 #include "files/dir.h"
 
@@ -36,6 +38,22 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode);
 FILE* fopen_by_name(C_PCHAR name, C_PCHAR mode);
 // 0, or -1 when the close fails; in virtual-file mode nothing is closed.
 INT32 FCLOSE(FILE* stream);
+
+// A file written whole or not at all: the text goes to a temporary file
+// beside it (the folder is made when missing), which takes the file's place
+// (a symbolic link's target) with its permissions only once complete; until
+// then, and after any failure, the file stays as it was. In bundle mode the
+// bundle's stream is used as it is. Open: the stream, or null after
+// "can't fopen" names the file. Close: QVK_OK once the file is replaced;
+// otherwise (a write that failed, ok false) the temporary file is removed
+// and ERR_ANY given.
+struct replacement {
+    FILE* stream = nullptr;
+    std::string target;  // the file replaced, as the system names it
+    std::string temp;    // the temporary file; empty in bundle mode
+};
+FILE* replace_open(C_PCHAR name, C_PCHAR mode, replacement& r);
+INT32 replace_close(replacement& r, bool ok);
 
 // One block of `size` bytes: 0, or ERR_FREAD / ERR_FWRITE after a message.
 INT32 FREAD(void* buffer, UINT64 size, FILE* stream);

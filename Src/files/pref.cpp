@@ -25,6 +25,7 @@
 #include "device/xps.h"
 #include "draw/font_settings.h"
 #include "files/dir.h"
+#include "files/env.h"
 #include "files/file_master.h"
 #include "files/quit.h"
 #include "files/gol_ui.h"
@@ -252,10 +253,10 @@ void master_create(T*& slot, c_obj_ui* node)
         slot = c_obj_ui::obj_new<T>(node);
 }
 
+// The environment's own rule: a master that never read its file keeps it.
 void master_save(c_obj_ui* obj, const o_str& base)
 {
-    if (obj)
-        c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext());
+    qvk_env::save_obj_file(obj, base);
 }
 
 void master_load(c_obj_ui* obj, const o_str& base)

@@ -1,11 +1,24 @@
+// The image banks: slots and their index rules, file names, the loader
+// threads and their queue, list files. Slot pointers change under `mutex`,
+// the queue under `queue_mutex` (never both held); the slots' GPU side is in
+// app/image_banks.cpp. View thread, except the loader threads' turns.
+// Sections: helpers and the loader thread class, construction and sizing,
+// index rules, slot operations, files and loader threads.
 #include "image/bind_img.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <type_traits>
 
+#include "app/thread.h"
 #include "base/print.h"
 #include "files/dir.h"
+#include "files/file.h"
+#include "files/files_async.h"
+#include "gol/tex/tex_names.h"
+#include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "object/bind.h"
@@ -49,7 +62,42 @@ bool image_unusable(const c_img_base* image)
     return false;
 }
 
+template <class T>
+image_bank_loader& loader_settings()
+{
+    return std::is_same<T, c_img_2d>::value ? image_loader_2d : image_loader_3d;
+}
+
+// Clamps a 64-bit count into the settings' 32-bit display value.
+INT32 shown(INT64 n)
+{
+    return n > 2147483647 ? 2147483647 : static_cast<INT32>(n);
+}
+
 }  // namespace
+
+// A loader thread of a bank: reads queued files until told to stop.
+template <class B>
+class c_thread_bind_img_load : public c_thread {
+public:
+    explicit c_thread_bind_img_load(B* owner) : c_thread("bind_img_load_loop"), bank(owner) {}
+    ~c_thread_bind_img_load() override
+    {
+        running = 0;
+        join();
+    }
+    // The running flag is set before the thread starts, so that a stop
+    // asked before the thread first runs is never undone.
+    void run() override
+    {
+        while (running && !app_quitting.load()) {
+            bank->loader_turn();
+            if (bank->reader_thread_sleep >= 0)
+                sleep(bank->reader_thread_sleep);
+        }
+    }
+    B* bank;
+};
 
 template <>
 C_PCHAR c_bind_img<c_img_2d>::class_name()
@@ -66,6 +114,8 @@ C_PCHAR c_bind_img<c_img_3d>::class_name()
 template <class T>
 c_bind_img<T>::c_bind_img(INT32 nb, INT32 per_bank) : bank_nb(nb), bank_size(per_bank)
 {
+    reader_thread_nb = 3;
+    reader_thread_sleep = 1;
     bool is_2d = std::is_same<T, c_img_2d>::value;
     label.set(is_2d ? "Texture Binds" : "Texture 3d Binds");
     prefix.set(is_2d ? "image_bind" : "tex3d_bind");
@@ -75,6 +125,8 @@ c_bind_img<T>::c_bind_img(INT32 nb, INT32 per_bank) : bank_nb(nb), bank_size(per
 template <class T>
 c_bind_img<T>::~c_bind_img()
 {
+    stop_threads();
+    free_retired();
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
         for (T*& image : slots) {
@@ -97,6 +149,8 @@ void c_bind_img<T>::refresh()
 template <class T>
 void c_bind_img<T>::clear()
 {
+    stop_threads();
+    free_retired();
     if (bind_ui == nullptr)
         return;
     {
@@ -358,6 +412,291 @@ c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32, INT32, INT32, INT32)
 {
     debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::get_with_image_size");
     return nullptr;
+}
+
+// ---------------------------------------------------------------- files and loader threads
+
+template <class T>
+void c_bind_img<T>::retire(T* image)
+{
+    if (image != nullptr && std::find(retired.begin(), retired.end(), image) == retired.end())
+        retired.push_back(image);
+}
+
+template <class T>
+void c_bind_img<T>::free_retired()
+{
+    std::vector<T*> doomed;
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        doomed.swap(retired);
+    }
+    for (T* image : doomed) {
+        // Waits for an upload or a read still holding the image.
+        image->lock();
+        image->unlock();
+        delete image;
+    }
+}
+
+namespace {
+
+// Stores a read's result in a slot, the later finisher winning. image: what
+// the read was given (null for a fresh read); the reader destroyed it when
+// it answered another pointer.
+template <class T>
+void store_read(std::vector<T*>& slots, std::vector<T*>& retired, size_t slot, T* image, T* result)
+{
+    auto drop = [&](T* p) { retired.erase(std::remove(retired.begin(), retired.end(), p), retired.end()); };
+    if (image != nullptr && result != image)
+        drop(image);
+    if (result != nullptr)
+        drop(result);
+    T*& stored = slots[slot];
+    if (stored != result) {
+        if (stored != nullptr && stored != image &&
+            std::find(retired.begin(), retired.end(), stored) == retired.end())
+            retired.push_back(stored);
+        stored = result;
+    }
+}
+
+c_img_2d* read_with_options(c_img_2d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8 c)
+{
+    return img_read_2d(image, name, a, b, c);
+}
+
+c_img_3d* read_with_options(c_img_3d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8)
+{
+    return img_read_3d(image, name, a, b);
+}
+
+// The loader threads read into fresh images; the view thread into the slot's.
+thread_local bool reading_fresh = false;
+
+}  // namespace
+
+template <class T>
+INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UINT8 option_a, UINT8 option_b,
+                                  UINT8 option_c)
+{
+    if (file_name == nullptr || file_name[0] == 0)
+        return -9;
+    if (!is_index_valid(index))
+        return -4;
+    const INT32 slot = get_index_valid(index);
+    if (slot < 0 || slot >= size)
+        return -4;
+    T* image = nullptr;
+    if (!reading_fresh) {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        image = slots[static_cast<size_t>(slot)];
+    }
+    T* result = nullptr;
+    try {
+        result = read_with_options(image, file_name, option_a, option_b, option_c);
+    } catch (const std::exception& e) {
+        print_error("%s() Caught exception: %s", (std::string(class_name()) + "::load_texture").c_str(), e.what());
+        return -1;
+    }
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        store_read(slots, retired, static_cast<size_t>(slot), image, result);
+    }
+    if (result == nullptr)
+        return -1;
+    if (!no_ui) {
+        if (bind_alive(bind_ui, bind_ui_id)) {
+            INT32 i = file_name_index(slot);
+            if (i >= 0)
+                bind_ui->set_item_name(i, &result->file_name);
+        }
+        if (std::is_same<T, c_img_2d>::value)
+            c_tex2d_base::index_cur = -2;
+        else
+            c_tex3d_base::index_cur = -2;
+    }
+    return 0;
+}
+
+template <class T>
+INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 option_a, UINT8 option_b,
+                                        UINT8 option_c)
+{
+    std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+    if (threads.empty()) {
+        reader_thread_nb = loader_settings<T>().thread_nb;
+        reader_thread_sleep = loader_settings<T>().thread_sleep;
+        INT32 n = reader_thread_nb < 1 ? 1 : reader_thread_nb;
+        for (INT32 i = 0; i < n; i++) {
+            auto* thread = new c_thread_bind_img_load<c_bind_img<T>>(this);
+            threads.push_back(thread);
+            thread->running = 1;
+            thread->start();
+        }
+    }
+    bind_img_request request;
+    request.index = index;
+    request.name.set(file_name ? file_name : "");
+    request.option_a = option_a;
+    request.option_b = option_b;
+    request.option_c = option_c;
+    queue.push_back(request);
+    queue_size = static_cast<INT64>(queue.size());
+    waiting_nb = queue_size;
+    loader_settings<T>().waiting_nb = shown(waiting_nb);
+    return 0;
+}
+
+template <class T>
+bool c_bind_img<T>::loader_turn()
+{
+    bind_img_request request;
+    {
+        std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+        if (queue.empty()) {
+            waiting_nb = 0;
+            loader_settings<T>().waiting_nb = 0;
+            return false;
+        }
+        request = queue.front();
+        queue.pop_front();
+        queue_size = static_cast<INT64>(queue.size());
+        waiting_nb = queue_size;
+        loader_settings<T>().waiting_nb = shown(waiting_nb);
+        // Counted before the lock goes: a request is always either waiting
+        // or being read.
+        reading_nb = ++reading;
+    }
+    loader_settings<T>().reading_nb = reading_nb;
+    reading_fresh = true;
+    const INT32 result =
+        load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
+    reading_fresh = false;
+    if (result == 0) {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        const INT32 slot = request.index >= 0 && request.index < size ? request.index : -1;
+        const T* image = slot >= 0 ? slots[static_cast<size_t>(slot)] : nullptr;
+        if (image != nullptr)
+            print_debug("%s() slot %d : %s %dx%d", "bind_img_load_loop", slot, request.name.c_str(), image->width,
+                        image->height);
+    }
+    reading_nb = --reading;
+    loader_settings<T>().reading_nb = reading_nb;
+    return true;
+}
+
+template <class T>
+INT64 c_bind_img<T>::queue_length()
+{
+    std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+    return static_cast<INT64>(queue.size()) + reading.load();
+}
+
+template <class T>
+void c_bind_img<T>::stop_threads()
+{
+    std::vector<c_thread*> pool;
+    {
+        std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+        pool.swap(threads);
+    }
+    for (c_thread* thread : pool) {
+        if (!app_quitting.load()) {
+            thread->running = 0;
+            thread->resume();
+        }
+        thread->running = 0;
+        thread->join();
+        delete thread;
+    }
+}
+
+template <class T>
+void c_bind_img<T>::swap(INT32 a, INT32 b)
+{
+    a = get_index_valid(a);
+    b = get_index_valid(b);
+    if (a < 0 || a >= size || b < 0 || b >= size)
+        return;
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        T* first = slots[static_cast<size_t>(a)];
+        T* second = slots[static_cast<size_t>(b)];
+        for (T* image : {first, second})
+            if (image) {
+                image->stamp();
+                image->no_data = 0;
+            }
+        slots[static_cast<size_t>(a)] = second;
+        slots[static_cast<size_t>(b)] = first;
+    }
+    if (bind_alive(bind_ui, bind_ui_id))
+        bind_ui->swap_item_names(a, b);
+}
+
+template <class T>
+INT32 c_bind_img<T>::bank_save(INT32 first, INT32 count, C_PCHAR list_file)
+{
+    o_str name(list_file ? list_file : "");
+    FILE* file = name.len > 0 ? c_file::FOPEN(name, "wt") : nullptr;
+    if (file == nullptr) {
+        print_error("%s() file list %s can't open", (std::string(class_name()) + "::bank_save").c_str(), name.c_str());
+        return -1;
+    }
+    for (INT32 i = first; i < first + count; i++) {
+        const o_str* item = get_file_name(i);
+        if (item && item->len > 0)
+            std::fwrite(item->c_str(), 1, static_cast<size_t>(item->len), file);
+        std::fputc('\n', file);
+    }
+    c_file::FCLOSE(file);
+    return 0;
+}
+
+template <class T>
+INT32 c_bind_img<T>::bank_load_list(INT32 first, C_PCHAR list_file)
+{
+    o_str name(list_file ? list_file : "");
+    FILE* file = name.len > 0 ? c_file::FOPEN(name, "rt") : nullptr;
+    if (file == nullptr) {
+        print_error("in %s()", "bank_2d_load_at_bind");
+        print_error("%s is the cur dir", c_dir::getcwd());
+        print_error("\"%s\" : %s", name.c_str(), "don't exist");
+        return -1;
+    }
+    char line[520];
+    INT32 n = first;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '\n')
+            continue;
+        char* p = line;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!(*p >= '!' && static_cast<unsigned char>(*p) <= 127))
+            continue;
+        size_t len = std::strlen(p);
+        while (len > 0 && (p[len - 1] == '\n' || p[len - 1] == '\r'))
+            p[--len] = 0;
+        if (n == -2)
+            n = get_index_cur();
+        if (n >= size || n < 0) {
+            debug_break("in C++ %s( %d )index too high, maximum is %d",
+                        (std::string(class_name()) + "::get_index_valid").c_str(), n, size - 1);
+            n = 0;
+        }
+        free_img(n);
+        o_str relative;
+        relative.set_fname_relative_to_default(p);
+        if (bind_alive(bind_ui, bind_ui_id)) {
+            INT32 i = file_name_index(n);
+            if (i >= 0)
+                bind_ui->set_item_name(i, &relative);
+        }
+        n++;
+    }
+    c_file::FCLOSE(file);
+    return 0;
 }
 
 template class c_bind_img<c_img_2d>;

@@ -7,6 +7,8 @@
 // The derived classes say which slot -1 stands for (get_index_cur) and which
 // slot the user interface works on (get_index_ui). View thread; `mutex`
 // guards the slot table only.
+#include <atomic>
+#include <list>
 #include <vector>
 
 #include "base/mutex.h"
@@ -17,6 +19,17 @@
 class c_bind;
 class c_img_2d;
 class c_img_3d;
+class c_thread;
+
+// One load request of a bank's queue: the slot (unresolved, -1 allowed),
+// the file name and the reader's option bytes.
+struct bind_img_request {
+    INT32 index = 0;
+    o_str name;
+    UINT8 option_a = 0;
+    UINT8 option_b = 0;
+    UINT8 option_c = 0;
+};
 
 template <class T>
 class c_bind_img : public c_obj {
@@ -74,6 +87,36 @@ public:
     // non-negative; -1 when there is no list.
     INT32 file_name_index(INT32 index) const;
 
+    // --- files
+    // Reads the file into the slot: -9 for an empty name (the slot is not
+    // touched), -4 for an index is_index_valid refuses, -1 when the read
+    // failed (the slot is then empty), 0. Unless no_ui, the slot's file name
+    // becomes the image's and the bound-texture record asks for a rebind.
+    // Any thread: a loader thread reads into a fresh image, replaced images
+    // wait in `retired` until the view thread frees them.
+    INT32 load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UINT8 option_a = 0, UINT8 option_b = 0,
+                       UINT8 option_c = 0);
+    // Queues a request for the loader threads (started on the first one); 0.
+    INT32 load_texture_async(INT32 index, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0,
+                             UINT8 option_c = 0);
+    // Asks every loader thread to end, joins and deletes them; the next
+    // request starts a new pool.
+    void stop_threads();
+    // Exchanges two slots' images (both stamped) and file names.
+    void swap(INT32 a, INT32 b);
+    // One line a slot, first .. first + count - 1 (names past the list's end
+    // give the last one, negative indices the first): 0, or -1 when the file
+    // does not open.
+    INT32 bank_save(INT32 first, INT32 count, C_PCHAR list_file);
+    // Reads a list file into the slots' names from slot first on (the slots
+    // freed; the images are read when bound). 0, or -1 when it does not open.
+    INT32 bank_load_list(INT32 first, C_PCHAR list_file);
+    // View thread: deletes the images replaced while another thread could
+    // still hold them.
+    void free_retired();
+    // The requests waiting, and being read.
+    INT64 queue_length();
+
     // 2D only: the slot's image sized to width x height in that format
     // (created when missing); null, with the image deleted, when the
     // allocation fails.
@@ -92,7 +135,24 @@ public:
     o_str prefix;
     UINT32 bind_ui_id = 0;  // id of bind_ui, to know it still lives
 
+    INT32 reader_thread_nb = 3;     // loader threads started on first use
+    INT32 reader_thread_sleep = 1;  // ms a loader sleeps after each turn; < 0 none
+    INT64 waiting_nb = 0;           // requests waiting in queue
+    INT32 reading_nb = 0;           // copy of reading after each change
+    std::atomic<INT32> reading{0};  // requests being read now
+    std::list<bind_img_request> queue;  // first in, first out
+    INT64 queue_size = 0;
+    qvk::c_mutex queue_mutex;       // queue, queue_size, waiting_nb, threads start
+    std::vector<c_thread*> threads;
+    std::vector<T*> retired;        // replaced images, freed on the view thread (under mutex)
+
+    // One turn of a loader thread: takes the first request and reads it;
+    // false when the queue was empty.
+    bool loader_turn();
+
 private:
+    // Moves an image out of use: freed now on the view thread, else later.
+    void retire(T* image);
     // is_index_valid, then -1 replaced by get_index_cur, which must lie in
     // 0 .. size - 1 (else the get_index_valid line); false when refused.
     bool resolve(INT32 index, INT32* slot);

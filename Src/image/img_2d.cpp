@@ -1,4 +1,6 @@
 #include "image/img_2d.h"
+#include "image/img_file.h"
+#include "image/img_libs.h"
 
 #include <GL/gl.h>
 
@@ -72,11 +74,13 @@ void c_img_2d::c_init()
     print_debug("%s() Begin", "c_img_2d::c_init");
     if (compress_histogram == nullptr)
         compress_histogram = static_cast<UINT8*>(mem::malloc_aligned(1024, 32, "MALLOC_ALIGNED"));
+    img_libs_init();
     print_debug("%s() Done", "c_img_2d::c_init");
 }
 
 void c_img_2d::c_deinit_send()
 {
+    img_gflsdk_exit();
     mem::free_aligned(compress_histogram, "c_img_2d::c_deinit_send");
     compress_histogram = nullptr;
 }

@@ -154,6 +154,20 @@ public:
     static void fill_with_colorbar_grey(c_img_2d* image, INT32 steps);
     static void fill_with_2x2(c_img_2d* image, INT32 flags, const FLOAT32 colour_a[4], const FLOAT32 colour_b[4]);
 
+    // --- files (image/img_file.cpp, img_tga.cpp, img_libs.cpp): result codes
+    // 0, -1 (nothing read), 769, 771, 772, 773, 776, or a reader's own code.
+    // By extension, with rescale on load and the compressed-file substitution.
+    INT32 read(const o_str& name);
+    // Through the chosen image library (the other one when it is absent).
+    INT32 read_with_library(const o_str& name);
+    // name without extension; type an img_file_type (10: the default type).
+    INT32 write(const o_str& name, INT32 type);
+    INT32 write_with_library(C_PCHAR path, INT32 type, INT32 library);
+    // 0, 773 (file not created), 256 or -2 (pixels refused: header only).
+    INT32 write_tga(C_PCHAR name, bool rle, bool grey);
+    INT32 read_freeimage(C_PCHAR path);
+    INT32 read_gflsdk(C_PCHAR path);
+
     void* pixfc = nullptr;
     INT32 pixfc_flags = 0;
     // The kit's flag word from the Convert switches (level 4 / 2 / 1 / 0 by

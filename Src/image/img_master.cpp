@@ -3,6 +3,7 @@
 
 #include "bdd/image/opencv_settings.h"
 #include "image/image_settings.h"
+#include "image/img_file.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -103,6 +104,7 @@ c_img_master::~c_img_master()
 
 void c_img_master::update()
 {
+    image_library_report();
 }
 
 void c_img_master::param_bind()

@@ -5,7 +5,11 @@
 #include "base/print.h"
 #include "net/midi.h"
 #include "net/midi_patch.h"
+#include "net/midi_notes.h"
 #include "net/midi_store.h"
+#include "net/net.h"
+#include "net/net_settings.h"
+#include "tree/trax_sources.h"
 #include "tree/traxs.h"
 
 INT32 (*midi_out_short_message)(UINT32 message) = nullptr;
@@ -23,7 +27,71 @@ void send(INT32 channel, INT32 control, FLOAT32 value)
     trax_midi_out(channel, control, value);
 }
 
+FLOAT32 neat_get_value(INT32 channel, INT32 number)
+{
+    if (neat_done_with_midi && !midi_done_with_neat)
+        return midi_get_control(channel < 1 ? 1 : (channel > 16 ? 16 : channel),
+                                number < 1 ? 1 : (number > 512 ? 512 : number));
+    if ((channel != 1 && channel != 2) || midi_neat_value == nullptr)
+        return 0;
+    return midi_neat_value(channel - 1, number);
+}
+
+FLOAT32 velocity(INT32 channel, INT32 note)
+{
+    return midi_get_velocity(channel, note);
+}
+
+bool net_running()
+{
+    return c_net::instance && c_net::instance->running;
+}
+
+bool net_is_master()
+{
+    return c_net::instance && c_net::instance->master;
+}
+
+bool net_host_id(UINT32& out)
+{
+    if (c_net::instance == nullptr)
+        return false;
+    out = c_net::instance->host_id;
+    return true;
+}
+
+C_PCHAR net_machine()
+{
+    return c_net::instance ? c_net::instance->machine.c_str() : nullptr;
+}
+
+C_PCHAR net_group()
+{
+    return c_net::instance ? c_net::instance->langroup.c_str() : nullptr;
+}
+
+// The trax values received from the network, by channel and number.
+FLOAT32 received[128][128];
+
+FLOAT32 received_value(INT32 channel, INT32 number)
+{
+    return net_get_trax_value(channel, number);
+}
+
 }  // namespace
+
+FLOAT32 net_get_trax_value(INT32 channel, INT32 number)
+{
+    if (channel < 1 || channel > 128 || number < 1 || number > 128)
+        return 0;
+    return received[channel - 1][number - 1];
+}
+
+void net_set_trax_value(INT32 channel, INT32 number, FLOAT32 value)
+{
+    if (channel >= 1 && channel <= 128 && number >= 1 && number <= 128)
+        received[channel - 1][number - 1] = value;
+}
 
 bool trax_midi_out(INT32 channel, INT32 control, FLOAT32 value, UINT8* bytes)
 {
@@ -55,4 +123,14 @@ void trax_net_plug()
     trax_midi_control_read = midi_get_control_trax;
     trax_midi_send = send;
     midi_trax_kind_set = set_kind;
+    trax_net_running = net_running;
+    trax_net_is_master = net_is_master;
+    trax_source_services& s = trax_source_service;
+    s.midi_velocity = velocity;
+    s.neat_get_value = neat_get_value;
+    s.net_running = net_running;
+    s.net_trax_value = received_value;
+    s.net_host_id = net_host_id;
+    s.net_machine = net_machine;
+    s.net_group = net_group;
 }

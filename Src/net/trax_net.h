@@ -3,8 +3,14 @@
 // auto-connected trax and the controller output. View thread.
 #include "base/types.h"
 
-// Sets the traxs' MIDI hooks (tree/traxs.h) and midi_trax_kind_set.
+// Sets the traxs' MIDI and network hooks (tree/traxs.h), their sources of
+// this side (tree/trax_sources.h) and midi_trax_kind_set.
 void trax_net_plug();
+
+// The trax values received from the network (channel and number 1 .. 128;
+// 0 outside or before any is received), and storing one as received.
+FLOAT32 net_get_trax_value(INT32 channel, INT32 number);
+void net_set_trax_value(INT32 channel, INT32 number, FLOAT32 value);
 
 // Sends a trax value as a MIDI controller on the first MIDI object's output:
 // bytes 0xB0 | ((channel - 1) & 15), control - 1, the value truncated. Gives

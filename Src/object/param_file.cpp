@@ -389,7 +389,9 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
         }
         return 0;
     }
-    FILE* stream = c_file::fopen_by_name(fname, "wt");
+    // The file on disk is replaced only by a complete one.
+    c_file::replacement file;
+    FILE* stream = c_file::replace_open(fname, "wt", file);
     if (stream == nullptr) {
         print_error("Can't open file : %s", fname);
         print_error_box("Can't save %s!", fname);
@@ -398,11 +400,9 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
     std::fprintf(stream, "%s ( Version %d )\n\t{\n\t", class_name ? class_name : "", version);
     std::fwrite(b->data, 1, length, stream);
     std::fputs("}\n", stream);
-    bool ok = std::ferror(stream) == 0;
-    if (c_file::FCLOSE(stream) != QVK_OK)
-        ok = false;
-    if (!ok) {
-        // A short write is not a saved file.
+    const bool written = std::ferror(stream) == 0;
+    if (c_file::replace_close(file, written) != QVK_OK) {
+        // A short write is not a saved file; the old one stays.
         print_error_box("Can't save %s!", fname);
         return -1;
     }

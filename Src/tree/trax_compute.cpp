@@ -11,10 +11,14 @@
 #include <numbers>
 
 #include "base/clock.h"
+#include "draw/sin_table.h"
+#include "math/noise.h"
 #include "math/rand.h"
 #include "object/connex.h"
 #include "object/param.h"
 #include "tree/trax_averager.h"
+#include "tree/trax_compute3.h"
+#include "tree/trax_sources.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
@@ -22,6 +26,10 @@
 
 FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
 void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;
+bool (*trax_net_running)() = nullptr;
+bool (*trax_net_is_master)() = nullptr;
+void (*trax_net_send_value)(INT32 channel, INT32 id, FLOAT32 value) = nullptr;
+void (*trax_max_send)(INT32 channel, INT32 controller, FLOAT32 value) = nullptr;
 
 namespace {
 
@@ -45,9 +53,19 @@ double frac(double x)
     return f < 0 ? f + 1 : f;
 }
 
+// sin(2 pi f) for f in [0, 1) from the shared table.
 double sin01(double f)
 {
-    return std::sin(2 * std::numbers::pi * f);
+    INT32 i = static_cast<INT32>(f * SIN_TABLE_SIZE);
+    i = i < 0 ? 0 : (i >= SIN_TABLE_SIZE ? SIN_TABLE_SIZE - 1 : i);
+    return sin_table[i];
+}
+
+// Sets the break flag of the layers group being drawn.
+void layers_break()
+{
+    if (trax_layers_break)
+        trax_layers_break();
 }
 
 double ease(double r)
@@ -271,6 +289,20 @@ void c_trax::compute_fn_1d()
             }
             break;
         }
+        case 13:
+        case 14: {
+            const INT32 octaves = std::max(1, static_cast<INT32>(std::trunc(Ease_before)));
+            FLOAT32 point[3] = {0, 0, 0};
+            if (in0) {
+                read_point_of(in0, point);
+                for (FLOAT32& c : point)
+                    c = static_cast<FLOAT32>(c * Freq);
+            } else {
+                point[1] = static_cast<FLOAT32>(advance(false));
+            }
+            v = Fn == 13 ? get_turbulence(point, octaves) : 2 * get_fractalsum(point, octaves) - 1;
+            break;
+        }
         case 15:
         case 16:
         case 17: {
@@ -347,6 +379,8 @@ void c_trax::compute_fn_1d()
                     e = get_input(k)->get_value_as_real() == a;
             }
             v = (Fn == 42 || Fn == 43) ? ((Fn == 42) == e ? 1 : 0) : 0;
+            if ((Fn == 159 && e) || (Fn == 160 && !e))
+                layers_break();
             break;
         }
         case 56:
@@ -448,6 +482,11 @@ void c_trax::compute_fn_1d()
                                         x0 == Freq,  x0 != Freq,  x0 > Freq,    x0 >= Freq,
                                         !(x0 >= Freq), !(x0 > Freq), lo <= x0 && x0 <= hi, !(lo <= x0 && x0 <= hi)};
                 v = tests[t] ? 1 : 0;
+                if (Fn >= 161 && tests[t])
+                    layers_break();
+            } else {
+                const bool phased = Fn == 69 || (Fn >= 73 && Fn <= 75);
+                trax_source_value(this, phased ? advance(true) : 0, v);
             }
             break;
         }
@@ -494,10 +533,24 @@ void c_trax::compute_fn_1d()
     out = Min + out * (Max - Min) + Offset;
     out = trax_limit(Limit, out, Limit_min, Limit_max);
     history->put(out, this);
+    if (trax_net_running && trax_net_running()) {
+        const bool master = trax_net_is_master && trax_net_is_master();
+        if (trax_net_send_value && (net_out == 1 || (net_out == 3 && master))) {
+            if (net_channel_id >= 1)
+                trax_net_send_value(net_channel_id, net_channel_id, out);
+            else
+                trax_net_send_value(128, index + 1, out);
+        }
+        if (max_out == 1 && trax_max_send)
+            trax_max_send(max_channel_id, max_control_id, out);
+    }
     if (max_out == 1 && trax_midi_send)
         trax_midi_send(max_channel_id, max_control_id, out);
 
     const FLOAT32 w = Fn == 0 ? history->last_raw() : history->value(0);
+    trax_source_store(this, w);
+    if (Fn == 179)
+        return;
     out_0 = w;
     const std::vector<c_connex*>* targets = header->more->ins;
     if (targets == nullptr)
@@ -573,12 +626,10 @@ namespace {
 c_param* point_member(c_param* p, INT32 i, bool write)
 {
     c_obj_ui* obj = p ? p->get_obj() : nullptr;
-    if (obj == nullptr)
-        return i == 0 ? p : nullptr;
-    const INT32 at = obj->_params.get_index(p);
-    if (at < 0 || at + i >= obj->_params.nb)
+    const INT32 at = obj ? obj->_params.get_index(p) : 0;
+    if (obj ? (at < 0 || at + i >= obj->_params.nb) : i != 0)
         return nullptr;
-    c_param* q = obj->_params.get_param(at + i);
+    c_param* q = obj ? obj->_params.get_param(at + i) : p;
     if (q == nullptr || q->get_type() != param_type::Fp32 || q->value == nullptr)
         return nullptr;
     if (write && q->is_locked())
@@ -759,10 +810,7 @@ void c_trax::compute_fn_3d(c_param* header)
             }
             break;
         default:
-            // The sources of the other types (motion capture, curve editors,
-            // data grids, images, 3D objects, values) are absent: (0, 0, 0).
-            if (Fn < DIM3_FIRST || Fn >= TRAX_TYPE_NB)
-                print_error("This trax type unimplemented : %s", trax_type_name(Fn));
+            trax_point_of_type(*this, v, phase);
             break;
         }
         for (int c = 0; c < 3; c++)
@@ -788,6 +836,7 @@ void c_trax::compute_fn_3d(c_param* header)
     flux->put(v);
     const FLOAT32 final_point[3] = {static_cast<FLOAT32>(flux->out[0]), static_cast<FLOAT32>(flux->out[1]),
                                     static_cast<FLOAT32>(flux->out[2])};
+    trax_point_store(*this, final_point);
     FLOAT32* outs[3] = {&out_0, &out_1, &out_2};
     bool any = false;
     for (int k = 0; k < 3; k++) {

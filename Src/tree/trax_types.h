@@ -16,3 +16,9 @@ extern const char* const trax_type_names[TRAX_TYPE_NB];
 extern const trax_group_rec trax_groups[TRAX_GROUP_NB];
 // The name of a type; "" outside 0 .. 229.
 C_PCHAR trax_type_name(INT32 type);
+
+// The type menu through the context-menu factory: 36 group menus of type
+// items (command = type number) under one root menu whose id it gives (0
+// without a factory). The handler sets Fn of the trax in focus.
+INT32 trax_type_menu_build();
+void trax_type_menu_choose(int type);

@@ -235,3 +235,10 @@ extern const FLOAT32* trax_time_ref;
 extern FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control);
 // Sends a trax's value as a MIDI controller (channel and control 1-based).
 extern void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value);
+// The network's side (set by the network when it exists): whether it runs
+// and this machine is the master, queueing a trax value (channel, id) and a
+// MAX/MSP controller (channel, controller). Null: nothing is sent.
+extern bool (*trax_net_running)();
+extern bool (*trax_net_is_master)();
+extern void (*trax_net_send_value)(INT32 channel, INT32 id, FLOAT32 value);
+extern void (*trax_max_send)(INT32 channel, INT32 controller, FLOAT32 value);

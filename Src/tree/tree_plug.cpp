@@ -3,11 +3,16 @@
 // view thread.
 #include "tree/tree_plug.h"
 
+#include "app/image_banks.h"
 #include "app/main_start.h"
+#include "bdd/curve/bdd_curve_edit.h"
+#include "bdd/object/bdd_mocap.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "gol/fbo/fbo_module.h"
+#include "image/img_2d.h"
+#include "lua/lua_trax.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
@@ -16,6 +21,8 @@
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
+#include "tree/trax_compute3.h"
+#include "tree/trax_sources.h"
 #include "tree/traxs.h"
 #include "tree/viewport.h"
 
@@ -47,6 +54,17 @@ void focus_modules()
 {
     if (c_modules::main)
         param_focus_set(c_modules::main, nullptr);
+}
+
+// The free values the three-component traxs read: the current layers
+// group's, the current module's, the module list's.
+c_obj_value* trax_values(INT32 kind)
+{
+    if (kind == 0)
+        return c_layers::cur ? c_layers::cur->values : nullptr;
+    if (kind == 1)
+        return c_module::cur ? c_module::cur->values : nullptr;
+    return c_modules::main ? c_modules::main->values : nullptr;
 }
 
 c_traxs* traxs_of_layers(c_obj_ui* obj)
@@ -110,6 +128,28 @@ void tree_plug()
     start_service.focus_modules = &focus_modules;
     layers_get_traxs = &traxs_of_layers;
     module_get_traxs = &traxs_of_module;
+    trax_values_of = &trax_values;
+    // The image bank, the scripts, the curve editors and the motion-capture
+    // channels the traxs read.
+    trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
+        return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
+    };
+    trax_source_service.lua_trax = [](c_obj_ui* t, C_PCHAR name) { return lua::do_trax(t, name); };
+    trax_source_service.curve_editor_exists = [](INT32 n) {
+        return n >= 1 && n <= c_bdd_curve_edit::NUMBER_NB && c_bdd_curve_edit::get(n) != nullptr;
+    };
+    trax_source_service.curve_key_cur_value = [](INT32 n) { return c_bdd_curve_edit::get_key_cur_value(n); };
+    trax_source_service.mocap_channel_exists = [](INT32 channel) {
+        return c_bdd_mocap::get_channel(channel) != nullptr;
+    };
+    trax_source_service.mocap_point = [](INT32 channel, INT32 point, FLOAT32 xyz[3]) {
+        c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
+        return m != nullptr && m->loaded && m->get_point_cur(point, xyz);
+    };
+    trax_layers_break = [] {
+        if (c_layers::cur)
+            c_layers::cur->skip_trig = true;
+    };
     c_fbo::viewport_make_current = &fbo_viewport_current;
     module_load_from_dir = &module_deferred_load;
     data_type_set_save(DATA_TYPE_MODULE, &save_module_folder);

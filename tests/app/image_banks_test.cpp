@@ -14,6 +14,7 @@
 #include "image/img_3d.h"
 #include "object/object_model_fixture.h"
 #include "tree/layer_current.h"
+#include "tree/trax_compute3.h"
 
 namespace {
 
@@ -204,4 +205,333 @@ TEST_F(ImageBanks, CreatedFromTheStartingPreferencesAndReleasedOnce)
     bind_img_banks_release();
     EXPECT_EQ(bind_img_2d, nullptr);
     EXPECT_TRUE(probe.quiet());
+}
+
+// ---------------------------------------------------------------- files, loader threads, binds
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "base/print_probe.h"
+#include "files/dir.h"
+#include "gol/core/gol_settings.h"
+#include "gol/tex/texturing.h"
+#include "object/bind.h"
+
+namespace {
+
+class ImageBankFiles : public ImageBanks {
+protected:
+    void SetUp() override
+    {
+        ImageBanks::SetUp();
+        c_img_2d::c_init();
+        char name[] = "/tmp/qvk_banks_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
+        saved_npot = GOL::texture_npot_allow;
+    }
+    void TearDown() override
+    {
+        GOL::texture_npot_allow = saved_npot;
+        bank_unit_ui = nullptr;
+        c_dir::pop_def();
+        std::error_code e;
+        std::filesystem::remove_all(dir, e);
+        ImageBanks::TearDown();
+    }
+    // A w x 1 TGA picture whose pixels all have the grey value.
+    std::string picture(const char* name, INT32 w, UINT8 grey)
+    {
+        c_img_2d image;
+        image.set_format_and_alloc(w, 1, qvk::RGB_INT8, "test");
+        for (UINT32 i = 0; i < image.data_size; i++)
+            image.data[i] = grey;
+        const std::string base = dir + "/" + name;
+        image.write(o_str(base.c_str()), 0);
+        return base + ".tga";
+    }
+    std::string dir;
+    bool saved_npot = false;
+};
+
+}  // namespace
+
+TEST_F(ImageBankFiles, LoadTextureNamesTheSlotOrRefuses)
+{
+    c_bind_img_2d bank(2, 4);
+    c_img_2d* before = bank.get_or_create(3);
+    EXPECT_EQ(bank.load_texture(3, "", false), -9);
+    EXPECT_EQ(bank.img_at(3), before);
+    EXPECT_EQ(bank.load_texture(8, "x.tga", false), -4);
+    const std::string path = picture("one", 5, 40);
+    EXPECT_EQ(bank.load_texture(3, path.c_str(), false), 0);
+    ASSERT_NE(bank.img_at(3), nullptr);
+    EXPECT_EQ(bank.img_at(3)->width, 5);
+    EXPECT_STREQ(bank.get_file_name(3)->c_str(), "one.tga");
+    // A missing file empties the slot.
+    EXPECT_EQ(bank.load_texture(3, (dir + "/none.tga").c_str(), false), -1);
+    EXPECT_EQ(bank.img_at(3), nullptr);
+}
+
+TEST_F(ImageBankFiles, ListFileFillsOneSlotPerName)
+{
+    c_bind_img_2d bank(2, 4);
+    const std::string list = dir + "/list.txt";
+    std::ofstream(list) << "\n   \n  pic.tga\n";
+    EXPECT_EQ(bank.bank_load_list(2, list.c_str()), 0);
+    INT32 named = 0;
+    for (INT32 i = 0; i < bank.size; i++)
+        if (bank.get_file_name(i)->len > 0)
+            named++;
+    EXPECT_EQ(named, 1);
+    EXPECT_STREQ(bank.get_file_name(2)->c_str(), "pic.tga");
+    // Saved back: one line a slot.
+    const std::string saved = dir + "/saved.txt";
+    EXPECT_EQ(bank.bank_save(1, 3, saved.c_str()), 0);
+    std::ifstream in(saved);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "\npic.tga\n\n");
+    print_probe probe;
+    EXPECT_EQ(bank.bank_load_list(0, (dir + "/absent.txt").c_str()), -1);
+    EXPECT_TRUE(probe.has("don't exist"));
+    std::ofstream(dir + "/plain.txt") << "x";
+    print_probe refused;
+    EXPECT_EQ(bank.bank_save(0, 1, (dir + "/plain.txt/x").c_str()), -1);
+    EXPECT_TRUE(refused.has("c_bind_img<class c_img_2d>::bank_save() file list"));
+}
+
+TEST_F(ImageBankFiles, LoaderThreadsReadInTheBackgroundAndAreJoinedOnClear)
+{
+    c_bind_img_2d bank(2, 4);
+    for (INT32 i = 0; i < 6; i++) {
+        const std::string name = "async" + std::to_string(i);
+        bank.load_texture_async(i, picture(name.c_str(), i + 1, static_cast<UINT8>(10 * i)).c_str());
+    }
+    EXPECT_FALSE(bank.threads.empty());
+    for (int wait = 0; wait < 500 && bank.queue_length() > 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(bank.queue_length(), 0);
+    for (INT32 i = 0; i < 6; i++) {
+        c_img_2d* image = bank.img_at(i);
+        ASSERT_NE(image, nullptr) << i;
+        EXPECT_EQ(image->width, i + 1);
+        EXPECT_EQ(image->data[0], 10 * i);
+    }
+    print_probe probe;
+    bank.clear();
+    EXPECT_TRUE(bank.threads.empty());
+    EXPECT_TRUE(probe.has("Successfully joined thread: bind_img_load_loop"));
+}
+
+TEST_F(ImageBankFiles, BindForMapSetsTheUnitFromTheIndex)
+{
+    bank_2d_nb = 8;
+    bank_2d_size = 32;
+    bind_img_banks_create();
+    c_texture_unit unit;
+    bank_unit_ui = &unit;
+    bind_tex_for_map_dim(2, 70);
+    EXPECT_EQ(unit.bank_2d, 2);
+    EXPECT_EQ(unit.bind_2d, 6);
+    EXPECT_EQ(unit.bind_2d_out, 70);
+    bind_tex_for_map_dim(1, 25);
+    EXPECT_EQ(unit.bind_1d, 1);
+    bind_tex_for_map_dim(1, -1);
+    EXPECT_EQ(unit.bind_1d, 11);
+    // The tables: 13 is table 1, -1 table 11.
+    EXPECT_EQ(color_table_1d(13), color_table_1d(1));
+    EXPECT_EQ(color_table_1d(-1), color_table_1d(11));
+    const UINT8* ramp = color_table_1d(6);
+    EXPECT_EQ(ramp[4 * 2 + 3], 28);
+    EXPECT_EQ(ramp[4 * 16 + 3], 0xE0);
+    EXPECT_EQ(ramp[4 * 12 + 3], 0xFF);
+}
+
+TEST_F(ImageBankFiles, ShapedImagesAndSaves)
+{
+    GOL::texture_npot_allow = false;
+    c_bind_img_2d bank(2, 4);
+    c_img_2d* image = bank.get_img(1, qvk::RGBA_INT8, 640, 480, false, nullptr, "test");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 1024);
+    EXPECT_EQ(image->height, 512);
+    EXPECT_EQ(image->cpu_keep, 1);
+    EXPECT_EQ(bank.get_img(1, qvk::RGBA_INT8, 600, 400, false, nullptr, "test"), image);
+    c_img_2d* exact = bank.get_img(1, qvk::RGBA_INT8, 300, 300, true, nullptr, "test");
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->width, 512);
+    EXPECT_EQ(exact->height, 512);
+    // The red-blue twin matches for video frames.
+    EXPECT_EQ(bank.get_img_ignore_bgr(1, qvk::BGRA_INT8, 100, 100, false, nullptr), exact);
+    {
+        print_probe probe;
+        EXPECT_EQ(bank.save_img(5, "empty", 0), -3);
+        EXPECT_TRUE(probe.has("no image in bind 5 to save as empty"));
+    }
+    const FLOAT32 red[4] = {1, 0, 0, 1};
+    c_img_2d* small = bank.get_img(2, qvk::RGB_INT8, 4, 4, true, red, "test");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(bank.save_img(2, (dir + "/saved").c_str(), 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/saved.tga"));
+    // Swap exchanges images and names.
+    bank.swap(1, 2);
+    EXPECT_EQ(bank.img_at(1), small);
+    EXPECT_EQ(bank.img_at(2), exact);
+}
+
+TEST_F(ImageBankFiles, ReplacedImagesWaitForTheViewThread)
+{
+    c_bind_img_2d bank(2, 4);
+    c_img_2d* held = bank.get_or_create(0);
+    held->set_format_and_alloc(2, 2, qvk::RGB_INT8, "test");
+    bank.load_texture_async(0, picture("later", 3, 9).c_str());
+    for (int wait = 0; wait < 500 && bank.queue_length() > 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(bank.img_at(0), held);
+    // The image the view thread may still hold is alive until it frees it.
+    ASSERT_EQ(bank.retired.size(), 1u);
+    EXPECT_EQ(bank.retired[0], held);
+    EXPECT_EQ(held->width, 2);
+    bank.free_retired();
+    EXPECT_TRUE(bank.retired.empty());
+    bank.clear();
+}
+
+TEST_F(ImageBankFiles, RefusedAllocationsAndCopiesAreReported)
+{
+    GOL::texture_npot_allow = true;
+    c_bind_img_2d bank(2, 4);
+    {
+        print_probe probe;
+        EXPECT_EQ(bank.get_img(1, qvk::RGBA_FP32, 1 << 20, 1 << 20, true, nullptr, "test"), nullptr);
+        EXPECT_TRUE(probe.has("can't allocate image 1"));
+    }
+    const bool can = GOL::copy_image_sub_can, allow = GOL::copy_image_sub_allow;
+    GOL::copy_image_sub_can = GOL::copy_image_sub_allow = false;
+    {
+        print_probe probe;
+        bank.copy_tex_to_tex(0, 1, false, false);
+        EXPECT_TRUE(probe.has("we can't use copy_image_sub_data_2d() : skip copy"));
+    }
+    GOL::copy_image_sub_can = GOL::copy_image_sub_allow = true;
+    GOL::tex_tables_release();
+    c_tex2d_base::alloc(bank.size);
+    {
+        print_probe probe;
+        bank.copy_tex_to_tex(3, 1, false, false);
+        EXPECT_TRUE(probe.has("texture source 3 have no format : skip copy"));
+    }
+    GOL::copy_image_sub_can = can;
+    GOL::copy_image_sub_allow = allow;
+}
+
+// ---------------------------------------------------------------- with a real GL context
+
+#include "gol/gl_test_context.h"
+#include "gol/tex_fixture.h"
+#include "gol/tex/texture.h"
+
+namespace {
+
+class ImageBankGpu : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        tex_settings_plain();
+        c_img_2d::c_init();
+        char name[] = "/tmp/qvk_bank_gpu_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        c_dir::pop_def();
+        tex_tables_reset();
+        saved.restore();
+        std::error_code e;
+        std::filesystem::remove_all(dir, e);
+        object_model_test::TearDown();
+    }
+    tex_settings_saved saved;
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(ImageBankGpu, NamedSlotIsReadAndUploadedWhenBound)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bind_img_2d bank(2, 4);
+    bank.refresh();
+    c_img_2d source;
+    ASSERT_EQ(source.set_format_and_alloc(6, 4, qvk::RGBA_INT8, "test"), 0);
+    for (UINT32 i = 0; i < source.data_size; i++)
+        source.data[i] = static_cast<UINT8>(i * 7 + 3);
+    ASSERT_EQ(source.write(o_str((dir + "/pic").c_str()), 0), 0);
+    const std::string list = dir + "/list.txt";
+    std::ofstream(list) << (dir + "/pic.tga") << "\n";
+    ASSERT_EQ(bank.bank_load_list(5, list.c_str()), 0);
+    EXPECT_EQ(bank.img_at(5), nullptr);
+    bank.load_data_and_move_to_gpu(5);
+    ASSERT_NE(bank.img_at(5), nullptr);
+    EXPECT_EQ(c_tex2d_base::get_cur_index(), 5);
+    EXPECT_EQ(c_tex2d_base::table[5].width, 6);
+    c_img_2d back;
+    ASSERT_EQ(back.set_format_and_alloc(6, 4, qvk::RGBA_INT8, "test"), 0);
+    back.move_from_gpu();
+    EXPECT_EQ(0, std::memcmp(back.data, source.data, source.data_size));
+
+    // The colour tables: table 0 at start, 13 gives table 1.
+    init_color_tables_1d();
+    UINT8 texels[32 * 4] = {};
+    qgl::glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    EXPECT_EQ(0, std::memcmp(texels, color_table_1d(0), sizeof texels));
+    load_color_table_1d(13);
+    qgl::glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    EXPECT_EQ(0, std::memcmp(texels, color_table_1d(1), sizeof texels));
+    EXPECT_EQ(texels[8 * 4 + 0], 0x40);
+    EXPECT_EQ(texels[4 * 4 + 3], 0x00);
+}
+
+TEST_F(ImageBanks, TraxColourReadsTheNearestPixelWhileTheBankExists)
+{
+    EXPECT_EQ(g_trax_point_sources.image_color, nullptr);
+    bank_2d_nb = 1;
+    bank_2d_size = 4;
+    bank_3d_nb = 1;
+    bank_3d_size = 1;
+    bind_img_banks_create();
+    ASSERT_NE(g_trax_point_sources.image_color, nullptr);
+    // Slot 2: red then blue.
+    c_img_2d* image = c_img_2d::create(nullptr, 2, 1, qvk::RGB_INT8, "test");
+    ASSERT_NE(image, nullptr);
+    const FLOAT32 red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
+    image->set_xy_color3r(0, 0, red);
+    image->set_xy_color3r(1, 0, blue);
+    bind_img_2d->set_img(2, image);
+    struct colour_case {
+        FLOAT32 u;
+        bool clamp;
+        const FLOAT32* want;
+    };
+    const colour_case cases[] = {{0.25f, false, red}, {0.75f, false, blue}, {1.25f, false, red}, {1.25f, true, blue},
+                                 {-0.25f, true, red}};
+    for (const colour_case& c : cases) {
+        FLOAT32 out[3] = {9, 9, 9};
+        ASSERT_TRUE(g_trax_point_sources.image_color(2, c.u, 0, c.clamp, out)) << "u " << c.u;
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(out[k], c.want[k], 1e-6) << "u " << c.u << " clamp " << c.clamp << " component " << k;
+    }
+    // An empty slot without a file name: no image.
+    FLOAT32 out[3] = {9, 9, 9};
+    EXPECT_FALSE(g_trax_point_sources.image_color(1, 0.5f, 0.5f, false, out));
+    bind_img_banks_release();
+    EXPECT_EQ(g_trax_point_sources.image_color, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "files/gol_ui.h"
 #include "files/pref.h"
 #include "platform/system_window.h"
+#include "video/texture_flux_master.h"
 
 using namespace env_test;
 
@@ -609,4 +610,104 @@ TEST_F(EnvSequence, SaveReportsAFileThatCanNotBeWritten)
     EXPECT_TRUE(probe.has("could not be written, the first \"" + user_ + "/default.pref\""));
     // The other files were still written.
     EXPECT_TRUE(std::filesystem::exists(user_ + "/default.pref_start"));
+}
+
+// ---------------------------------------------------------------- the user's files are never lost
+
+namespace {
+
+// A texture-stream master's file as the user's last save wrote it.
+const std::string users_flux_file =
+    "texture_flux_master ( Version 0 )\n\t{\n\tpbo_use = ON ;\n\tpbo_requested_nb = 4 ;\n\t}\n";
+
+int first_line_with(const print_probe& probe, const std::string& text)
+{
+    const std::vector<std::string> lines = probe.lines();
+    for (size_t i = 0; i < lines.size(); i++)
+        if (lines[i].find(text) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+// An object that has never read nor written its file keeps the user's file
+// as it is, through the shared save and the masters' save alike, and the
+// environment is not reported saved; once loaded, the same saves write it.
+// A file that is not there yet, or is empty, is written.
+TEST_F(EnvSequence, AnObjectNeverLoadedKeepsTheUsersFile)
+{
+    start_full();
+    c_texture_flux_master* flux = c_texture_flux_master::instance;
+    ASSERT_NE(flux, nullptr);
+    const std::string file = user_ + "/default.tex_flux_master";
+    files_test::write_bytes(file, users_flux_file);
+    o_str base((user_ + "/default").c_str());
+    {
+        print_probe probe;
+        EXPECT_EQ(qvk_env::save_obj_file(flux, base), QVK_OK);
+        c_pref::save_masters(base);
+        qvk_env::save(nullptr);
+        EXPECT_EQ(read_text(file), users_flux_file);
+        EXPECT_EQ(probe.count("Texture Flux Master was never loaded: \"" + file + "\" is kept, not replaced"), 3);
+        EXPECT_FALSE(probe.has("Environment saved"));
+        EXPECT_TRUE(probe.has("the environment is not saved whole"));
+    }
+    // Under a name with no file yet, or an empty file, the object's state is written.
+    flux->pbo_requested_nb = 2;
+    for (const char* name : {"other", "empty"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "empty")
+            files_test::write_bytes(user_ + "/empty.tex_flux_master", "");
+        o_str other((user_ + "/" + name).c_str());
+        EXPECT_EQ(qvk_env::save_obj_file(flux, other), QVK_OK);
+        EXPECT_NE(read_text(user_ + "/" + name + ".tex_flux_master").find("pbo_requested_nb = 2 ;"),
+                  std::string::npos);
+    }
+    qvk_env::load(nullptr);
+    EXPECT_TRUE(flux->pbo_use);
+    EXPECT_EQ(flux->pbo_requested_nb, 4);
+    flux->pbo_requested_nb = 8;
+    print_probe probe;
+    qvk_env::save(nullptr);
+    EXPECT_FALSE(probe.has("was never loaded"));
+    EXPECT_TRUE(probe.has("Environment saved"));
+    const std::string saved = read_text(file);
+    EXPECT_NE(saved.find("pbo_use = ON ;"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("pbo_requested_nb = 8 ;"), std::string::npos) << saved;
+}
+
+// A save asked by a script that the load runs, before the masters and the
+// preferences are read, waits for the end of the load: the user's files are
+// read first, then written once with what they held.
+TEST_F(EnvSequence, ASaveAskedDuringALoadWaitsForItsEnd)
+{
+    start_full();
+    c_texture_flux_master* flux = c_texture_flux_master::instance;
+    ASSERT_NE(flux, nullptr);
+    const std::string file = user_ + "/default.tex_flux_master";
+    files_test::write_bytes(file, users_flux_file);
+    files_test::write_bytes(user_ + "/default.pref", "pref ( Version 0 )\n\t{\n\tcursor_hide_delay = 12 ;\n\t}\n");
+    lua_register(lua_state, "test_env_save", [](lua_State*) -> int {
+        qvk_env::save(nullptr);
+        qvk_env::save(nullptr);  // asked twice, done once
+        return 0;
+    });
+    ASSERT_EQ(run_lua("qvk.hook_env_load_before = function(s) test_env_save() end\n"), "");
+    print_probe probe;
+    qvk_env::load(nullptr);
+    EXPECT_FALSE(qvk_env::loading());
+    EXPECT_EQ(read_text(file), users_flux_file);
+    EXPECT_TRUE(flux->pbo_use);
+    EXPECT_EQ(flux->pbo_requested_nb, 4);
+    EXPECT_NE(read_text(user_ + "/default.pref").find("cursor_hide_delay = 12 ;"), std::string::npos);
+    const int held = first_line_with(probe, "qvk_env::save() the environment is being loaded: it is saved when "
+                                            "the load is done");
+    const int loaded = first_line_with(probe, "LOAD Environment DONE");
+    const int saved = first_line_with(probe, "Environment saved");
+    EXPECT_GE(held, 0);
+    EXPECT_LT(held, loaded);
+    EXPECT_LT(loaded, saved);
+    EXPECT_EQ(probe.count("Environment saved"), 1);
+    EXPECT_FALSE(probe.has("was never loaded"));
 }

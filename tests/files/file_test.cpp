@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -627,4 +628,83 @@ TEST(FileNameTest, PutNumberedNamesTogether)
     o_str self("shot_");
     self.set_fname_numbered(self, 9, 2, "jpg");
     EXPECT_STREQ(self.c_str(), "shot_09.jpg");
+}
+
+// ---------------------------------------------------------------------------
+// Files written whole or not at all
+
+namespace {
+
+// The folder's entries other than the given ones (temporary files left behind).
+std::vector<std::string> entries_besides(const std::string& folder, const std::vector<std::string>& known)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            left.push_back(name);
+    }
+    return left;
+}
+
+}  // namespace
+
+// A complete write replaces the file (its permissions kept, a link staying a
+// link to the new content); a failed one leaves the old content; neither
+// leaves a temporary file; a missing folder is made.
+TEST_F(FileTest, AReplacementTakesThePlaceOnlyWhenComplete)
+{
+    struct replace_case {
+        const char* name;
+        bool ok;
+        const char* expected;
+    };
+    const replace_case cases[] = {
+        {"kept.txt", false, "old"},
+        {"replaced.txt", true, "new"},
+        {"link.txt", true, "new"},
+        {"sub/made.txt", true, "new"},
+    };
+    write_bytes("kept.txt", "old");
+    write_bytes("replaced.txt", "old");
+    ASSERT_EQ(::chmod("replaced.txt", 0604), 0);
+    write_bytes("target.txt", "old");
+    fs::create_symlink("target.txt", "link.txt");
+    for (const replace_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_file::replacement r;
+        FILE* stream = c_file::replace_open(c.name, "wt", r);
+        ASSERT_NE(stream, nullptr);
+        std::fputs("new", stream);
+        std::fflush(stream);
+        // Until the close, the file holds what it held.
+        if (std::string(c.name) != "sub/made.txt") {
+            EXPECT_EQ(read_bytes(c.name), "old");
+        }
+        EXPECT_EQ(c_file::replace_close(r, c.ok), c.ok ? QVK_OK : ERR_ANY);
+        EXPECT_EQ(read_bytes(c.name), c.expected);
+    }
+    struct ::stat record {};
+    ASSERT_EQ(::stat("replaced.txt", &record), 0);
+    EXPECT_EQ(record.st_mode & 0777, 0604u);
+    EXPECT_TRUE(fs::is_symlink("link.txt"));
+    EXPECT_EQ(read_bytes("target.txt"), "new");
+    EXPECT_TRUE(entries_besides(root_, {"kept.txt", "replaced.txt", "target.txt", "link.txt", "sub"}).empty());
+    EXPECT_TRUE(entries_besides(root_ + "/sub", {"made.txt"}).empty());
+}
+
+// A file that can't be replaced (a folder stands in its place) stays, with
+// a line naming it; the temporary file goes.
+TEST_F(FileTest, AReplacementThatCanNotTakeThePlaceIsRemoved)
+{
+    fs::create_directory("folder.txt");
+    c_file::replacement r;
+    FILE* stream = c_file::replace_open("folder.txt", "wt", r);
+    ASSERT_NE(stream, nullptr);
+    std::fputs("new", stream);
+    print_probe probe;
+    EXPECT_EQ(c_file::replace_close(r, true), ERR_ANY);
+    EXPECT_TRUE(probe.has("c_file::replace_close() can't replace folder.txt"));
+    EXPECT_TRUE(fs::is_directory("folder.txt"));
+    EXPECT_TRUE(entries_besides(root_, {"folder.txt"}).empty());
 }

@@ -3,8 +3,11 @@
 // sub-object files, the bundle mode and the writer's size limit.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <clocale>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <locale.h>
@@ -243,6 +246,35 @@ TEST_F(ParamFile, SaveRefusesMoreThanTheBufferLimitAndKeepsTheOldFile)
     o->title.set(std::string(1000000, 'a').c_str());
     EXPECT_EQ(save(o, "big.ftypes"), 0);
     EXPECT_GT(read("big.ftypes").size(), 1000000u);
+}
+
+// A write that fails half way (the file-size limit of the process stands
+// for a full disk) leaves the old file as it was, and no temporary file.
+TEST_F(ParamFile, AFailedWriteKeepsTheOldFile)
+{
+    all_types_obj* o = make();
+    write("cut.ftypes", "old content");
+    o->title.set(std::string(4096, 'a').c_str());
+    struct rlimit old_limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const INT32 r = save(o, "cut.ftypes");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(read("cut.ftypes"), "old content");
+    EXPECT_TRUE(box_has("Can't save cut.ftypes!"));
+    int entries = 0;
+    const std::filesystem::path folder = std::filesystem::path(at("cut.ftypes")).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries += entry.path().filename().string().rfind("cut.ftypes", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+    // Without the limit the same save replaces it.
+    EXPECT_EQ(save(o, "cut.ftypes"), 0);
+    EXPECT_NE(read("cut.ftypes").find(std::string(4096, 'a')), std::string::npos);
 }
 
 TEST_F(ParamFile, SaveToBufferWritesTheStatementsAlone)

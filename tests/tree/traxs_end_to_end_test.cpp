@@ -223,3 +223,51 @@ TEST(TraxsEndToEnd, GlobalTraxFilesDriveRowsOverTimeAndTheSaveWritesTheSlots)
     ASSERT_TRUE(quorvel.wait(10)) << "did not end after the quit\n" << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// A source type in the running program: global trax 01 reads the number of
+// screens (one without a multi-screen split) and drives the module list's
+// "module_index_end" through Max 5; trax 04 triggers the save after two
+// seconds, which writes the driven value.
+TEST(TraxsEndToEnd, ScreenCountTraxDrivesARowThatTheSaveWrites)
+{
+    ASSERT_TRUE(fs::exists(BINARY)) << BINARY;
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    scratch folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    std::error_code error;
+    fs::copy(RUN_FOLDER, start, fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    const std::string user = start + "/QVKKernel/Dev/QVKUser/user";
+    const std::string log = folder.path() + "/log.txt";
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n");
+    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tsave_trig = OFF TraxGlo04Out ;\n\t}\n");
+    write_text(user + "/default.01.trax",
+               "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = SCREEN_NB ;\n\tMax = 5 ;\n\t}\n");
+    write_text(user + "/default.04.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = min_TO_MAX_LINEAR ;\n"
+                                          "\tOutput = FN_TRIGGER_UP ;\n\tPhase = -2 ;\n\t}\n");
+
+    program quorvel(start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    const auto t0 = clock_type::now();
+    std::string modules;
+    while (seconds_since(t0) < 60 && quorvel.running()) {
+        modules = read_text(user + "/default.modules");
+        if (modules.find("TraxGlo01Out") != std::string::npos && modules.find("module_index_end = 9") == std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
+    EXPECT_NE(modules.find("module_index_end = 5 TraxGlo01Out ;"), std::string::npos) << modules;
+    EXPECT_NE(read_text(user + "/default.01.trax").find("Fn = \"SCREEN_NB\" ;"), std::string::npos);
+    EXPECT_EQ(read_text(log).find("unimplemented"), std::string::npos);
+
+    escape(server.name());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    escape(server.name());
+    ASSERT_TRUE(quorvel.wait(10)) << "did not end after the quit\n" << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

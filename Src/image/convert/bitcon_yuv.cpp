@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/cpu.h"
 #include "base/print.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
@@ -75,8 +76,6 @@ inline void pair_pixel(UINT8* d, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 al
     put32(d, BGRA ? (a | (r << 16) | (g << 8) | b) : (a | (b << 16) | (g << 8) | r));
 }
 
-const bool has_avx2 = __builtin_cpu_supports("avx2");
-
 // One YUV table entry shifted right by 8, by arithmetic: every entry of the
 // five tables is (a (v - offset) + b) >> s, with b taking one value where
 // the table's product plus 0.5 is at least 0 and another where it is below
@@ -107,48 +106,65 @@ __attribute__((target("avx2"))) inline __m256i fitted(__m256i v, const table_fit
     return _mm256_srai_epi32(sum, S);
 }
 
-// 8 pixels (4 groups, 16 source bytes) a step; the bytes of the table form.
+// 16 pixels (8 groups, 32 source bytes) a step; the bytes of the table form.
+// Luma by its fit in 16-bit lanes ((149 y + 111 or 239) >> 7, less 19: the
+// fit lifted by 19 x 128 so that it never goes below 0), the four chroma
+// fits once a group in 32-bit lanes, then 16-bit sums saturated to bytes.
 // Gives the number of groups done.
 template <bool BGRA>
 __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
                                                          UINT8 alpha)
 {
-    const __m128i pick_y = _mm_setr_epi8(static_cast<char>(o.y0), static_cast<char>(o.y1),
-                                         static_cast<char>(4 + o.y0), static_cast<char>(4 + o.y1),
-                                         static_cast<char>(8 + o.y0), static_cast<char>(8 + o.y1),
-                                         static_cast<char>(12 + o.y0), static_cast<char>(12 + o.y1), 0, 0, 0, 0,
-                                         0, 0, 0, 0);
-    const __m128i pick_u = _mm_setr_epi8(static_cast<char>(o.u), static_cast<char>(o.u), static_cast<char>(4 + o.u),
-                                         static_cast<char>(4 + o.u), static_cast<char>(8 + o.u),
-                                         static_cast<char>(8 + o.u), static_cast<char>(12 + o.u),
-                                         static_cast<char>(12 + o.u), 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i pick_v = _mm_setr_epi8(static_cast<char>(o.v), static_cast<char>(o.v), static_cast<char>(4 + o.v),
-                                         static_cast<char>(4 + o.v), static_cast<char>(8 + o.v),
-                                         static_cast<char>(8 + o.v), static_cast<char>(12 + o.v),
-                                         static_cast<char>(12 + o.v), 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i top = _mm256_set1_epi32(255);
-    const __m256i a = _mm256_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24));
+    const char z = static_cast<char>(0x80);
+    auto c = [](INT32 v) { return static_cast<char>(v); };
+    const __m256i pick_y = _mm256_setr_epi8(
+        c(o.y0), z, c(o.y1), z, c(4 + o.y0), z, c(4 + o.y1), z, c(8 + o.y0), z, c(8 + o.y1), z, c(12 + o.y0), z,
+        c(12 + o.y1), z, c(o.y0), z, c(o.y1), z, c(4 + o.y0), z, c(4 + o.y1), z, c(8 + o.y0), z, c(8 + o.y1), z,
+        c(12 + o.y0), z, c(12 + o.y1), z);
+    const __m256i pick_u = _mm256_setr_epi8(c(o.u), z, z, z, c(4 + o.u), z, z, z, c(8 + o.u), z, z, z, c(12 + o.u), z,
+                                            z, z, c(o.u), z, z, z, c(4 + o.u), z, z, z, c(8 + o.u), z, z, z,
+                                            c(12 + o.u), z, z, z);
+    const __m256i pick_v = _mm256_setr_epi8(c(o.v), z, z, z, c(4 + o.v), z, z, z, c(8 + o.v), z, z, z, c(12 + o.v), z,
+                                            z, z, c(o.v), z, z, z, c(4 + o.v), z, z, z, c(8 + o.v), z, z, z,
+                                            c(12 + o.v), z, z, z);
+    // Each group's chroma word for its two pixels (low half / high half of a pack).
+    const __m256i twice_low =
+        _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7);
+    const __m256i twice_high = _mm256_setr_epi8(8, 9, 8, 9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15, 8, 9, 8,
+                                                9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15);
+    const __m256i y_scale = _mm256_set1_epi16(149);
+    const __m256i y_bias = _mm256_set1_epi16(111);
+    const __m256i y_below = _mm256_set1_epi16(128);
+    const __m256i y_bound = _mm256_set1_epi16(16);
+    const __m256i y_lift = _mm256_set1_epi16(19);
+    const __m256i a = _mm256_set1_epi16(alpha);
     INT32 g = 0;
-    for (; g + 4 <= groups; g += 4, s += 16, d += 32) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m256i yi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_y));
-        const __m256i ui = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_u));
-        const __m256i vi = _mm256_cvtepu8_epi32(_mm_shuffle_epi8(v, pick_v));
-        const __m256i yy = fitted<7>(yi, FIT_Y);
+    for (; g + 8 <= groups; g += 8, s += 32, d += 64) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i yi = _mm256_shuffle_epi8(v, pick_y);
+        const __m256i yb = _mm256_add_epi16(y_bias, _mm256_and_si256(_mm256_cmpgt_epi16(y_bound, yi), y_below));
+        const __m256i yy =
+            _mm256_sub_epi16(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(yi, y_scale), yb), 7), y_lift);
+        const __m256i ui = _mm256_shuffle_epi8(v, pick_u);
+        const __m256i vi = _mm256_shuffle_epi8(v, pick_v);
         const __m256i ub = fitted<9>(ui, FIT_U_B);
-        const __m256i ug = fitted<6>(ui, FIT_U_G);
+        const __m256i cg = _mm256_add_epi32(fitted<6>(ui, FIT_U_G), fitted<6>(vi, FIT_V_G));
         const __m256i vr = fitted<11>(vi, FIT_V_R);
-        const __m256i vg = fitted<6>(vi, FIT_V_G);
-        const __m256i b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, ub), zero), top);
-        const __m256i gg =
-            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, _mm256_add_epi32(ug, vg)), zero), top);
-        const __m256i r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yy, vr), zero), top);
-        const __m256i low = BGRA ? b : r;
-        const __m256i high = BGRA ? r : b;
-        const __m256i px = _mm256_or_si256(_mm256_or_si256(low, _mm256_slli_epi32(gg, 8)),
-                                           _mm256_or_si256(_mm256_slli_epi32(high, 16), a));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), px);
+        const __m256i ub_cg = _mm256_packs_epi32(ub, cg);
+        const __m256i vr_w = _mm256_packs_epi32(vr, vr);
+        const __m256i b = _mm256_add_epi16(yy, _mm256_shuffle_epi8(ub_cg, twice_low));
+        const __m256i gg = _mm256_add_epi16(yy, _mm256_shuffle_epi8(ub_cg, twice_high));
+        const __m256i r = _mm256_add_epi16(yy, _mm256_shuffle_epi8(vr_w, twice_low));
+        // Per 128-bit lane: (first, green) and (third, alpha) as bytes, then
+        // interleaved into four-byte pixels.
+        const __m256i first_g = _mm256_packus_epi16(BGRA ? b : r, gg);
+        const __m256i third_a = _mm256_packus_epi16(BGRA ? r : b, a);
+        const __m256i ft = _mm256_unpacklo_epi8(first_g, third_a);
+        const __m256i ga = _mm256_unpackhi_epi8(first_g, third_a);
+        const __m256i p0 = _mm256_unpacklo_epi8(ft, ga);
+        const __m256i p1 = _mm256_unpackhi_epi8(ft, ga);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(p0, p1, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(p0, p1, 0x31));
     }
     return g;
 }
@@ -156,7 +172,7 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
 template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
-    if (has_avx2) {
+    if (g_cpu && g_cpu->AVX2_use) {
         const INT32 done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha);
         s += 4 * done;
         d += 8 * done;

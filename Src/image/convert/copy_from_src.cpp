@@ -9,6 +9,7 @@
 #include "image/convert/pixfc.h"
 #include "image/img_master.h"
 #include "image/img_2d.h"
+#include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 #include "image/img_tables.h"
 
@@ -193,7 +194,7 @@ bool c_img_2d::copy_src_to_r8(const UINT8* source, INT32 source_stride, qvk::PIX
             if (request.lut) {
                 const UINT8* lut = request.lut;
                 const INT32 w = request.width;
-                img_rows_for(c.rows, [&](INT32 r) {
+                conv_rows_for(c.rows, conv_row_bytes(c.source_stride, c.destination_stride), [&](INT32 r) {
                     bitcon::r8_to_r8_lut(c.source + static_cast<INT64>(r) * c.source_stride,
                                          c.destination + static_cast<INT64>(r) * c.destination_stride, w, lut);
                 });
@@ -213,7 +214,7 @@ bool c_img_2d::copy_src_to_r8(const UINT8* source, INT32 source_stride, qvk::PIX
             const bool bgr = source_format == BGR_INT8;
             const INT32 w = request.width;
             img_range grey_range(name);
-            img_rows_for(c.rows, [&](INT32 r) {
+            conv_rows_for(c.rows, conv_row_bytes(c.source_stride, c.destination_stride), [&](INT32 r) {
                 const UINT8* s = c.source + static_cast<INT64>(r) * c.source_stride;
                 UINT8* d = c.destination + static_cast<INT64>(r) * c.destination_stride;
                 for (INT32 i = 0; i < w; i++) {
@@ -236,7 +237,7 @@ bool c_img_2d::copy_src_to_r8(const UINT8* source, INT32 source_stride, qvk::PIX
             const INT32 offset = source_format == HDYC ? 1 : 0;
             const INT32 w = request.width;
             img_range luma_range(name);
-            img_rows_for(c.rows, [&](INT32 r) {
+            conv_rows_for(c.rows, conv_row_bytes(c.source_stride, c.destination_stride), [&](INT32 r) {
                 const UINT8* s = c.source + static_cast<INT64>(r) * c.source_stride;
                 UINT8* d = c.destination + static_cast<INT64>(r) * c.destination_stride;
                 for (INT32 i = 0; i < w; i++)

@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "image/convert/bitcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 
 namespace {
@@ -39,7 +40,7 @@ template <class F>
 void each_row(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride, INT32 rows,
               const F& body)
 {
-    img_rows_for(rows, [&](INT32 r) {
+    conv_rows_for(rows, conv_row_bytes(source_stride, destination_stride), [&](INT32 r) {
         body(row_of(source, source_stride, r), row_of(destination, destination_stride, r));
     });
 }

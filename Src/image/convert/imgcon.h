@@ -74,8 +74,9 @@ void rgba8_to_r8_sse3(const UINT8* source, INT32 source_stride, UINT8* destinati
                       const st_img_conv& request);
 void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
                            INT32 destination_stride, const st_img_conv& request);
-// Four-byte copies with exchange and/or forced alpha (byte shuffles), and the
-// exchange only (alpha kept).
+// Four-byte copies with exchange and/or forced alpha (byte shuffles; the
+// fast form 32 bytes a step when the CPU flags allow AVX2), and the exchange
+// only (alpha kept).
 void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                          const st_img_conv& request);
 void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
@@ -88,7 +89,8 @@ void rgba8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destina
 // v210 rows to BGRA.
 bool v210_to_bgra8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                    const st_img_conv& request);
-// Planar I420 in one buffer (luma, then Cb, then Cr planes) to BGRA; serial.
+// Planar I420 in one buffer (luma, then Cb, then Cr planes) to BGRA; rows
+// in parallel blocks like the others.
 bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_stride, const st_img_conv& request);
 // Packed 4:2:2 to BGRA / RGBA through the row converters (fast, keyed or
 // table form by the switches and the request's threshold).

@@ -8,6 +8,7 @@
 #include "base/cpu.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 #include "image/img_tables.h"
 
@@ -19,7 +20,7 @@ void rows_of(const S* source, INT32 source_stride, D* destination, INT32 destina
 {
     const UINT8* s0 = reinterpret_cast<const UINT8*>(source);
     UINT8* d0 = reinterpret_cast<UINT8*>(destination);
-    img_rows_for(rows, [&](INT32 r) {
+    conv_rows_for(rows, conv_row_bytes(source_stride, destination_stride), [&](INT32 r) {
         body(reinterpret_cast<const S*>(s0 + static_cast<INT64>(r) * source_stride),
              reinterpret_cast<D*>(d0 + static_cast<INT64>(r) * destination_stride));
     });

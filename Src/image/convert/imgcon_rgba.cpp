@@ -6,9 +6,11 @@
 
 #include <cstring>
 
+#include "base/cpu.h"
 #include "base/print.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/imgcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 
 namespace {
@@ -17,7 +19,7 @@ template <class F>
 void each_row(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride, INT32 rows,
               const F& body)
 {
-    img_rows_for(rows, [&](INT32 r) {
+    conv_rows_for(rows, conv_row_bytes(source_stride, destination_stride), [&](INT32 r) {
         body(source + static_cast<INT64>(r) * source_stride, destination + static_cast<INT64>(r) * destination_stride);
     });
 }
@@ -97,9 +99,24 @@ inline void copy_pixel(const UINT8* p, UINT8* q, bool swap, bool force, UINT8 al
     q[3] = force ? alpha : p3;
 }
 
-// Byte shuffle of whole 16-byte blocks, then the rest one pixel at a time.
+// The same byte shuffle over whole 32-byte blocks; gives the bytes done.
+__attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8* d, INT32 bytes, __m128i mask,
+                                                          __m128i alpha_bytes)
+{
+    const __m256i m = _mm256_broadcastsi128_si256(mask);
+    const __m256i a = _mm256_broadcastsi128_si256(alpha_bytes);
+    INT32 k = 0;
+    for (; k + 32 <= bytes; k += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), _mm256_or_si256(_mm256_shuffle_epi8(v, m), a));
+    }
+    return k;
+}
+
+// Byte shuffle of whole 16-byte blocks (32-byte blocks first with AVX2 when
+// not streaming), then the rest one pixel at a time.
 __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT32 width, bool swap, bool force,
-                                                  UINT8 alpha, INT32 unroll, bool stream_both)
+                                                  UINT8 alpha, INT32 unroll, bool stream_both, bool avx2)
 {
     const char z = static_cast<char>(0x80);
     const __m128i mask = swap ? (force ? _mm_setr_epi8(2, 1, 0, z, 6, 5, 4, z, 10, 9, 8, z, 14, 13, 12, z)
@@ -110,7 +127,8 @@ __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT3
     const INT32 blocks = (width * 4) / 16;
     const bool stream = stream_both && aligned16(s) && aligned16(d);
     // unroll only groups the blocks; each block is the same shuffle.
-    for (INT32 k = 0; k < blocks; k++) {
+    const INT32 first = avx2 && !stream ? shuffle_blocks_avx2(s, d, 16 * blocks, mask, alpha_bytes) / 16 : 0;
+    for (INT32 k = first; k < blocks; k++) {
         const __m128i* src = reinterpret_cast<const __m128i*>(s + 16 * k);
         __m128i* dst = reinterpret_cast<__m128i*>(d + 16 * k);
         const __m128i v = _mm_or_si128(_mm_shuffle_epi8(stream ? _mm_load_si128(src) : _mm_loadu_si128(src), mask),
@@ -203,8 +221,9 @@ void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destin
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
+    const bool avx2 = g_cpu && g_cpu->AVX2_use;
     each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true); });
+             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true, avx2); });
 }
 
 void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
@@ -215,8 +234,10 @@ void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false); });
+    const bool avx2 = g_cpu && g_cpu->AVX2_use;
+    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, avx2);
+    });
 }
 
 void bgra8_to_rgba8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
@@ -265,7 +286,7 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
     const UINT8* cb = source + luma_size;
     const UINT8* cr = cb + luma_size / 4;
     const bool fast = img_conv_switch::fast();
-    for (INT32 r = 0; r < height; r++) {
+    conv_rows_for(height, conv_row_bytes(width, destination_stride), [&](INT32 r) {
         const UINT8* y = source + static_cast<INT64>(r) * width;
         const UINT8* u = cb + static_cast<INT64>(r / 2) * (width / 2);
         const UINT8* v = cr + static_cast<INT64>(r / 2) * (width / 2);
@@ -276,7 +297,7 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
             bitcon::I420_to_bgra8_fast(y, u, v, d, width, request.alpha);
         else
             bitcon::I420_to_bgra8_slow(y, u, v, d, width, request.alpha);
-    }
+    });
     return true;
 }
 

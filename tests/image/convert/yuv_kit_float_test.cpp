@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "base/cpu.h"
 #include "base/print_probe.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
@@ -146,51 +152,58 @@ TEST(PackedYuv, KnownPixelsAndFastEqualsSlowForEveryGroup)
 
 TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
 {
-    // Rows of 1027 groups (the block part and a tail) walking the group
-    // values as above.
-    const INT32 groups = 1027;
-    std::vector<UINT8> row(4 * groups);
-    std::vector<UINT8> a(8 * groups), b(8 * groups);
-    typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
-    const fn pairs[][2] = {
-        {bitcon::uyvy_to_bgra8_slow, bitcon::uyvy_to_bgra8_fast},
-        {bitcon::uyvy_to_rgba8_slow, bitcon::uyvy_to_rgba8_fast},
-        {bitcon::yuyv_to_bgra8_slow, bitcon::yuyv_to_bgra8_fast},
-        {bitcon::yuyv_to_rgba8_slow, bitcon::yuyv_to_rgba8_fast},
-    };
-    UINT64 n = 0;
-    INT32 rows_with_difference = 0;
-    while (n < (1ull << 32)) {
-        for (INT32 g = 0; g < groups; g++, n += 4099) {
-            const UINT32 value = static_cast<UINT32>(n);
-            std::memcpy(&row[4 * g], &value, 4);
-        }
-        for (const auto& p : pairs) {
-            p[0](row.data(), a.data(), 2 * groups, 31);
-            p[1](row.data(), b.data(), 2 * groups, 31);
-            rows_with_difference += a != b;
-        }
-    }
-    EXPECT_EQ(rows_with_difference, 0);
-
-    // Every U, V pair with every luma in a row of 128 groups: all 2^24
-    // colours through the block path.
-    std::vector<UINT8> uv_row(4 * 128);
-    std::vector<UINT8> c(8 * 128), d(8 * 128);
-    INT32 differences = 0;
-    for (INT32 u = 0; u < 256; u++)
-        for (INT32 v = 0; v < 256; v++) {
-            for (INT32 g = 0; g < 128; g++) {
-                uv_row[4 * g] = static_cast<UINT8>(u);
-                uv_row[4 * g + 1] = static_cast<UINT8>(2 * g);
-                uv_row[4 * g + 2] = static_cast<UINT8>(v);
-                uv_row[4 * g + 3] = static_cast<UINT8>(2 * g + 1);
+    // The AVX2 block path (when the processor has it) and the scalar rows.
+    const bool saved_avx2 = cpu().AVX2_use;
+    for (bool avx2 : {true, false}) {
+        cpu().AVX2_use = avx2 && cpu().AVX2_has;
+        SCOPED_TRACE(avx2 ? "AVX2" : "scalar");
+        // Rows of 1027 groups (the block part and a tail) walking the group
+        // values as above.
+        const INT32 groups = 1027;
+        std::vector<UINT8> row(4 * groups);
+        std::vector<UINT8> a(8 * groups), b(8 * groups);
+        typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
+        const fn pairs[][2] = {
+            {bitcon::uyvy_to_bgra8_slow, bitcon::uyvy_to_bgra8_fast},
+            {bitcon::uyvy_to_rgba8_slow, bitcon::uyvy_to_rgba8_fast},
+            {bitcon::yuyv_to_bgra8_slow, bitcon::yuyv_to_bgra8_fast},
+            {bitcon::yuyv_to_rgba8_slow, bitcon::yuyv_to_rgba8_fast},
+        };
+        UINT64 n = 0;
+        INT32 rows_with_difference = 0;
+        while (n < (1ull << 32)) {
+            for (INT32 g = 0; g < groups; g++, n += 4099) {
+                const UINT32 value = static_cast<UINT32>(n);
+                std::memcpy(&row[4 * g], &value, 4);
             }
-            bitcon::uyvy_to_bgra8_slow(uv_row.data(), c.data(), 256, 255);
-            bitcon::uyvy_to_bgra8_fast(uv_row.data(), d.data(), 256, 255);
-            differences += c != d;
+            for (const auto& p : pairs) {
+                p[0](row.data(), a.data(), 2 * groups, 31);
+                p[1](row.data(), b.data(), 2 * groups, 31);
+                rows_with_difference += a != b;
+            }
         }
-    EXPECT_EQ(differences, 0);
+        EXPECT_EQ(rows_with_difference, 0);
+
+        // Every U, V pair with every luma in a row of 128 groups: all 2^24
+        // colours through the block path.
+        std::vector<UINT8> uv_row(4 * 128);
+        std::vector<UINT8> c(8 * 128), d(8 * 128);
+        INT32 differences = 0;
+        for (INT32 u = 0; u < 256; u++)
+            for (INT32 v = 0; v < 256; v++) {
+                for (INT32 g = 0; g < 128; g++) {
+                    uv_row[4 * g] = static_cast<UINT8>(u);
+                    uv_row[4 * g + 1] = static_cast<UINT8>(2 * g);
+                    uv_row[4 * g + 2] = static_cast<UINT8>(v);
+                    uv_row[4 * g + 3] = static_cast<UINT8>(2 * g + 1);
+                }
+                bitcon::uyvy_to_bgra8_slow(uv_row.data(), c.data(), 256, 255);
+                bitcon::uyvy_to_bgra8_fast(uv_row.data(), d.data(), 256, 255);
+                differences += c != d;
+            }
+        EXPECT_EQ(differences, 0);
+    }
+    cpu().AVX2_use = saved_avx2;
 }
 
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
@@ -341,9 +354,17 @@ TEST(Variants, FourByteCopiesMatchThePlainBytes)
                 r.alpha = 42;
                 std::vector<UINT8> a(src.size()), b(src.size());
                 imgcon::rgba8_to_rgba8_sse3(src.data(), w * 4, a.data(), w * 4, r);
-                imgcon::rgba8_to_rgba8_sse3_fast(src.data(), w * 4, b.data(), w * 4, r);
                 EXPECT_EQ(a, expect) << w;
-                EXPECT_EQ(b, expect) << w;
+                // The fast shuffle with 16-byte blocks only and with 32-byte
+                // blocks first.
+                const bool saved_avx2 = cpu().AVX2_use;
+                for (bool avx2 : {false, true}) {
+                    cpu().AVX2_use = avx2 && cpu().AVX2_has;
+                    std::fill(b.begin(), b.end(), 0);
+                    imgcon::rgba8_to_rgba8_sse3_fast(src.data(), w * 4, b.data(), w * 4, r);
+                    EXPECT_EQ(b, expect) << w << (avx2 ? " AVX2" : "");
+                }
+                cpu().AVX2_use = saved_avx2;
                 if (swap && !force) {
                     std::vector<UINT8> c(src.size());
                     imgcon::bgra8_to_rgba8_sse2(src.data(), w * 4, c.data(), w * 4, r);
@@ -639,20 +660,70 @@ TEST(Parallel, RowsOverWorkersGiveTheBytesOfOneThread)
         {qvk::BGRA_INT8, qvk::RGBA_INT8, &rgba, w * 4},
         {qvk::RGBA_INT8, qvk::RED_INT8, &rgba, w * 4},
         {qvk::RGBA_INT8, qvk::RGBA_FP16, &rgba, w * 4},
+        {qvk::UYVY, qvk::BGRA_INT8, &yuv, w * 2},
+        {qvk::I420, qvk::BGRA_INT8, &yuv, w * 3 / 2},
+        {qvk::RGB_INT8, qvk::RGBA_INT8, &rgba, w * 3},
+        {qvk::RED_FP32, qvk::RED_INT8, &rgba, w * 4},
     };
     for (const job& j : jobs) {
-        std::vector<UINT8> one, many;
-        for (bool parallel : {false, true}) {
-            // The CPU flags stay as detected for the SIMD rows.
-            variant_scope v(true, false, true, true, parallel);
-            c_img_2d image;
-            ASSERT_EQ(image.set_format_and_alloc(w, h, j.destination, "test"), 0);
-            st_img_conv r(w, h, false);
-            ASSERT_TRUE(image.copy_from_src(j.data->data(), j.stride, j.source, r, "test"));
-            std::vector<UINT8>& out = parallel ? many : one;
-            out.assign(image.data, image.data + static_cast<size_t>(image.stride) * h);
+        for (bool flip : {false, true}) {
+            std::vector<UINT8> one, many;
+            for (bool parallel : {false, true}) {
+                // The CPU flags stay as detected for the SIMD rows.
+                variant_scope v(true, false, true, true, parallel);
+                c_img_2d image;
+                ASSERT_EQ(image.set_format_and_alloc(w, h, j.destination, "test"), 0);
+                st_img_conv r(w, h, flip);
+                ASSERT_TRUE(image.copy_from_src(j.data->data(), j.stride, j.source, r, "test"));
+                std::vector<UINT8>& out = parallel ? many : one;
+                out.assign(image.data, image.data + static_cast<size_t>(image.stride) * h);
+            }
+            EXPECT_EQ(one, many) << static_cast<int>(j.source) << (flip ? " flipped" : "");
         }
-        EXPECT_EQ(one, many) << static_cast<int>(j.source);
+    }
+}
+
+TEST(Parallel, RowBlocksCoverEveryRowOnceInRunsOfConsecutiveRows)
+{
+    // Rows of 4 KiB: blocks of several rows; 1000 rows in parallel, one
+    // block's worth and none; a row of 4 MiB is wider than a block and goes alone.
+    struct row_case {
+        INT32 rows;
+        INT64 row_bytes;
+        bool parallel;
+    } cases[] = {{1000, 4096, true}, {1000, -4096, true}, {1000, 4096, false}, {16, 4096, true},
+                 {0, 4096, true},    {7, 1 << 22, true},  {5, 0, true}};
+    const INT32 limit = conv_rows_grain(4096);
+    EXPECT_GE(limit, 16);
+    EXPECT_EQ(conv_rows_grain(1 << 22), 1);
+    for (const row_case& c : cases) {
+        const bool saved = use_parallel;
+        use_parallel = c.parallel;
+        std::vector<std::atomic<INT32>> seen(static_cast<size_t>(c.rows));
+        std::mutex m;
+        std::map<std::thread::id, std::vector<INT32>> by_thread;
+        conv_rows_for(c.rows, c.row_bytes, [&](INT32 r) {
+            seen[static_cast<size_t>(r)]++;
+            std::lock_guard<std::mutex> lock(m);
+            by_thread[std::this_thread::get_id()].push_back(r);
+        });
+        use_parallel = saved;
+        for (INT32 r = 0; r < c.rows; r++)
+            ASSERT_EQ(seen[static_cast<size_t>(r)].load(), 1) << r;
+        // Each thread's rows come in runs of consecutive rows: a run breaks
+        // only at a block's end and blocks hold at least half the grain, so
+        // no thread holds more than rows / (grain / 2) + 1 runs, where one
+        // task a row would give runs of one.
+        const INT32 half_grain = std::max(1, conv_rows_grain(c.row_bytes) / 2);
+        for (const auto& [id, rows] : by_thread) {
+            INT32 runs = 0;
+            for (size_t k = 0; k < rows.size(); k++)
+                runs += k == 0 || rows[k] != rows[k - 1] + 1;
+            EXPECT_LE(runs, c.rows / half_grain + 1) << c.rows;
+        }
+        if (!c.parallel || c.rows <= limit) {
+            EXPECT_LE(by_thread.size(), 1u) << c.rows;
+        }
     }
 }
 

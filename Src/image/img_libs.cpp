@@ -1,0 +1,342 @@
+// The image libraries: FreeImage bound through its linker object, read and
+// write through fipImage and the raw-bits entry points, the format listing;
+// the GflSDK loader, whose library is absent on this system.
+// Start-up and shut-down on the view thread; reads and writes on any thread.
+#include "image/img_libs.h"
+
+#include <FreeImagePlus.h>
+
+#include <atomic>
+
+#include "base/dll_linker.h"
+#include "base/print.h"
+#include "image/convert/img_conv.h"
+#include "image/image_settings.h"
+#include "image/img_2d.h"
+#include "image/img_master.h"
+
+namespace {
+
+// FreeImage's entry points, imported when the program loads.
+class c_dll_freeimage : public c_dll_linker {
+public:
+    bool resolve(bool load) override
+    {
+        struct entry {
+            C_PCHAR name;
+            const void* address;
+        };
+        const entry entries[] = {
+            {"FreeImage_GetFormatFromFIF", reinterpret_cast<const void*>(&FreeImage_GetFormatFromFIF)},
+            {"FreeImage_GetVersion", reinterpret_cast<const void*>(&FreeImage_GetVersion)},
+            {"FreeImage_ConvertFromRawBits", reinterpret_cast<const void*>(&FreeImage_ConvertFromRawBits)},
+            {"FreeImage_ConvertFromRawBitsEx", reinterpret_cast<const void*>(&FreeImage_ConvertFromRawBitsEx)},
+            {"FreeImage_ConvertTo24Bits", reinterpret_cast<const void*>(&FreeImage_ConvertTo24Bits)},
+            {"FreeImage_Save", reinterpret_cast<const void*>(&FreeImage_Save)},
+            {"FreeImage_Unload", reinterpret_cast<const void*>(&FreeImage_Unload)},
+            {"FreeImage_GetFIFCount", reinterpret_cast<const void*>(&FreeImage_GetFIFCount)},
+            {"FreeImage_GetFIFExtensionList", reinterpret_cast<const void*>(&FreeImage_GetFIFExtensionList)},
+            {"FreeImage_GetFIFDescription", reinterpret_cast<const void*>(&FreeImage_GetFIFDescription)},
+        };
+        INT32 count = 0;
+        for (const entry& e : entries) {
+            if (e.address != nullptr)
+                count++;
+            else
+                print_error("Could not found method %s", e.name);
+        }
+        print_good_news(load ? "DLL %.64s Found %d link(s) of %d" : "DLL %.64s Removed %d link(s) of %d", "FreeImage",
+                        count, 10);
+        return count == 10;
+    }
+};
+
+// The GflSDK's 23 entry points, looked up by name in "libgfl340".
+const char* const gfl_names[23] = {
+    "gflGetNumberOfFormat",  "gflGetFormatInformationByIndex", "gflLibraryInit",
+    "gflEnableLZW",          "gflGetVersion",                  "gflGetVersionOfLibformat",
+    "gflLibraryExit",        "gflGetDefaultLoadParams",        "gflLoadBitmap",
+    "gflFreeBitmap",         "gflGetFileInformation",          "gflFreeFileInformation",
+    "gflGetDefaultSaveParams", "gflAllockBitmap",              "gflAllockBitmapEx",
+    "gflBitmapSetComment",   "gflFlipVertical",                "gflSaveBitmap",
+    "gflGetFormatIndexByName", "gflFormatIsWritableByIndex",   "gflFormatIsReadableByIndex",
+    "gflGetErrorString",     "gflChangeColorDepth"};
+
+class c_dll_gfl : public c_dll_loader {
+public:
+    c_dll_gfl() : c_dll_loader("libgfl340") {}
+    bool resolve(bool load) override
+    {
+        INT32 count = 0;
+        for (INT32 i = 0; i < 23; i++) {
+            procs[i] = load ? get_proc(gfl_names[i]) : nullptr;
+            if (!load || procs[i] != nullptr)
+                count++;
+            else
+                print_error("Could not find method %s", gfl_names[i]);
+        }
+        print_good_news(load ? "DLL %.64s Found %d link(s) of %d" : "DLL %.64s Removed %d link(s) of %d", "libgfl340",
+                        count, 23);
+        return count == 23;
+    }
+    void* procs[23] = {};
+};
+
+c_dll_freeimage* freeimage_linker()
+{
+    static c_dll_freeimage linker;
+    return &linker;
+}
+
+c_dll_gfl* gfl_loader()
+{
+    static c_dll_gfl loader;
+    return &loader;
+}
+
+std::atomic<bool> freeimage_ok{false};
+std::atomic<bool> gfl_ok{false};
+std::atomic<bool> fallback_said{false};
+
+}  // namespace
+
+bool img_freeimage_usable()
+{
+    return freeimage_ok.load();
+}
+
+bool img_gflsdk_usable()
+{
+    return gfl_ok.load();
+}
+
+INT32 img_library_in_use()
+{
+    const INT32 chosen = img_lib_used;
+    const bool usable = chosen == 0 ? gfl_ok.load() : chosen == 1 ? freeimage_ok.load() : true;
+    if (usable)
+        return chosen;
+    const INT32 other = chosen == 0 ? 1 : 0;
+    const bool other_usable = other == 0 ? gfl_ok.load() : freeimage_ok.load();
+    if (!other_usable)
+        return chosen;
+    if (!fallback_said.exchange(true))
+        print_bad_news("IMG : image library %s is not available here, %s is used instead",
+                       chosen == 0 ? "GflSDK" : "FreeImage", other == 0 ? "GflSDK" : "FreeImage");
+    return other;
+}
+
+INT32 img_freeimage_init()
+{
+    c_dll_freeimage* linker = freeimage_linker();
+    if (!linker->linked)
+        linker->link();
+    if (!linker->linked) {
+        print_error("Could not load FreeImage dll");
+        return -1;
+    }
+    C_PCHAR version = FreeImage_GetVersion();
+    freeimage_version.set(version ? version : "");
+    print_good_news("FreeImage version : %s.", freeimage_version.c_str());
+    freeimage_ok = true;
+    return 0;
+}
+
+INT32 c_img_2d::read_freeimage(C_PCHAR path)
+{
+    fipImage picture(FIT_BITMAP, 0, 0, 0);
+    if (!picture.load(path, 0)) {
+        print_error("FreeImage can't read image %s", path);
+        return -1;
+    }
+    const INT32 w = static_cast<INT32>(picture.getWidth());
+    const INT32 h = static_cast<INT32>(picture.getHeight());
+    const INT32 bpp = static_cast<INT32>(picture.getBitsPerPixel());
+    const INT32 scan = static_cast<INT32>(picture.getScanWidth());
+    const INT32 B = (bpp > 8 ? bpp : 8) / 8;
+    qvk::PIXEL_FORMAT source = qvk::BGRA_INT8;
+    qvk::PIXEL_FORMAT destination = qvk::UNKNOWN;
+    switch (B) {
+    case 1:
+        source = bpp == 1 ? qvk::BINARY : qvk::RED_INT8;
+        destination = qvk::RED_INT8;
+        break;
+    case 2:
+        source = destination = qvk::RG_INT8;
+        break;
+    case 3:
+        source = qvk::BGR_INT8;
+        destination = qvk::RGB_INT8;
+        break;
+    case 4:
+        source = qvk::BGRA_INT8;
+        destination = qvk::RGBA_INT8;
+        break;
+    default:
+        break;
+    }
+    c_img_master* master = c_img_master::instance;
+    if (master && master->read_rgb_add_alpha && destination == qvk::RGB_INT8)
+        destination = qvk::RGBA_INT8;
+    if (master && master->read_bgr_keep)
+        destination = pixel_format_get(destination).swapped_format;
+    if (destination == qvk::UNKNOWN) {
+        debug_break("%s() dst is an unknown format", "convert_from_freeimage");
+        return -1;
+    }
+    BYTE* pixels = picture.accessPixels();
+    if (pixels == nullptr)
+        return -1;
+    init_from_buffer(pixels, scan, source, destination, w, h, false);
+    return 0;
+}
+
+bool img_freeimage_save_flags(INT32 type, double c, INT32* format, INT32* flags)
+{
+    switch (type) {
+    case 1:
+        *format = 13;
+        *flags = c < 0.1 ? 256 : c < 0.3 ? 1 : c < 0.8 ? 6 : 9;
+        return true;
+    case 2:
+        *format = 2;
+        *flags = static_cast<INT32>((1.0f - static_cast<FLOAT32>(c)) * 100.0f);
+        return true;
+    case 3:
+        *format = 18;
+        *flags = c < 0.1 ? 2048 : c < 0.8 ? 256 : 16384;
+        return true;
+    case 4:
+        *format = 29;
+        *flags = 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
+{
+    if (!freeimage_ok || image == nullptr)
+        return -1;
+    INT32 fif = 0;
+    INT32 flags = 0;
+    if (!img_freeimage_save_flags(type, static_cast<double>(image_save_compression), &fif, &flags)) {
+        print_error("%s() file %s we don't deal with this format with FreeImage yet.", "img_freeimage_write", path);
+        return -1;
+    }
+    FREE_IMAGE_TYPE fit = FIT_UNKNOWN;
+    bool exchange = false;
+    switch (image->format) {
+    case qvk::RED_INT8:
+        fit = FIT_BITMAP;
+        break;
+    case qvk::RGB_INT8:
+    case qvk::RGBA_INT8:
+        fit = FIT_BITMAP;
+        break;
+    case qvk::BGR_INT8:
+    case qvk::BGRA_INT8:
+        fit = FIT_BITMAP;
+        exchange = true;
+        break;
+    case qvk::RED_FP32:
+        fit = FIT_FLOAT;
+        break;
+    case qvk::RGB_FP32:
+        fit = FIT_RGBF;
+        break;
+    case qvk::RGBA_FP32:
+        fit = FIT_RGBAF;
+        break;
+    default:
+        return -1;
+    }
+    // FreeImage's 24- and 32-bit bitmaps hold blue first on this system:
+    // images in red-first order are handed over exchanged.
+    if (fit == FIT_BITMAP && image->channel_nb >= 3)
+        exchange = !exchange;
+    c_img_2d* temporary = nullptr;
+    c_img_2d* source = image;
+    if (exchange) {
+        temporary = new c_img_2d();
+        if (temporary->set_format_and_alloc(image->width, image->height, image->format, "FreeImage BGR") == 0 &&
+            temporary->copy_from_img(image, false, true))
+            source = temporary;
+    }
+    BYTE* bits = source->is_valid("img_freeimage_write") ? source->data : nullptr;
+    // Rows go bottom-up in FreeImage: the image's row 0 is its bottom row.
+    FIBITMAP* bitmap = bits ? FreeImage_ConvertFromRawBitsEx(FALSE, bits, fit, source->width, source->height,
+                                                             source->stride, source->bytes_per_pixel * 8, 0, 0, 0,
+                                                             FALSE)
+                            : nullptr;
+    if (bitmap == nullptr) {
+        print_error("FreeImage can't allocate bitmap for saving.");
+        delete temporary;
+        return -1;
+    }
+    BOOL saved = FALSE;
+    if (type == 2) {
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+        saved = rgb ? FreeImage_Save(FIF_JPEG, rgb, path, flags) : FALSE;
+        if (rgb)
+            FreeImage_Unload(rgb);
+    } else {
+        saved = FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(fif), bitmap, path, flags);
+    }
+    FreeImage_Unload(bitmap);
+    delete temporary;
+    if (!saved) {
+        print_error("FreeImage can't save image %s.", path);
+        return -1;
+    }
+    return 0;
+}
+
+void img_freeimage_list_formats()
+{
+    if (!freeimage_ok)
+        return;
+    const int count = FreeImage_GetFIFCount();
+    for (int i = 0; i < count; i++) {
+        const FREE_IMAGE_FORMAT f = static_cast<FREE_IMAGE_FORMAT>(i);
+        print_debug("FreeImage supports %s", FreeImage_GetFormatFromFIF(f));
+        print_debug("    extension list %s", FreeImage_GetFIFExtensionList(f));
+        print_debug("    description %s", FreeImage_GetFIFDescription(f));
+    }
+}
+
+INT32 img_gflsdk_init()
+{
+    const bool loaded = gfl_loader()->load();
+    if (!loaded) {
+        gfl_ok = false;
+        print_error("Could not not GFL dll");
+        return -1;
+    }
+    // The records the GflSDK exchanges are not described on this system:
+    // a library found here is still not used.
+    gfl_loader()->unload();
+    gfl_ok = false;
+    return -1;
+}
+
+INT32 c_img_2d::read_gflsdk(C_PCHAR)
+{
+    return -1;
+}
+
+INT32 img_gflsdk_write(c_img_2d*, C_PCHAR, INT32)
+{
+    return -1;
+}
+
+void img_gflsdk_list_formats()
+{
+}
+
+INT32 img_gflsdk_exit()
+{
+    gfl_ok = false;
+    return 0;
+}

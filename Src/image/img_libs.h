@@ -1,0 +1,30 @@
+#pragma once
+// The image libraries bound at run time: FreeImage (linked with the program)
+// and the GflSDK ("libgfl340", which has no build on this system: its start
+// fails and it stays unusable). Start-up and shut-down on the view thread;
+// reads and writes on any thread.
+#include "base/types.h"
+
+class c_img_2d;
+
+// 0, or -1 when FreeImage cannot be linked ("Could not load FreeImage dll").
+INT32 img_freeimage_init();
+// 0, -1 (unknown type, unusable library, wrap or save refused).
+INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type);
+void img_freeimage_list_formats();
+bool img_freeimage_usable();
+// The FreeImage save flags for a file type and a compression 0 .. 1; false
+// for a type FreeImage is not asked to write.
+bool img_freeimage_save_flags(INT32 type, double compression, INT32* format, INT32* flags);
+
+// 0, or -1 when the GflSDK cannot be loaded ("Could not not GFL dll").
+INT32 img_gflsdk_init();
+INT32 img_gflsdk_write(c_img_2d* image, C_PCHAR path, INT32 type);
+void img_gflsdk_list_formats();
+INT32 img_gflsdk_exit();
+bool img_gflsdk_usable();
+
+// The library that reads and writes: lib_used, except that a chosen library
+// that is not usable gives way to the other one (said once). The setting
+// keeps its value.
+INT32 img_library_in_use();

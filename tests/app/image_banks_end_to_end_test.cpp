@@ -1,0 +1,97 @@
+// The real program under its own X server with a user folder whose 2D bank
+// names image files (a PNG made by ImageMagick, a TGA written byte by byte,
+// a missing file): the loader threads read them at start, the log says what
+// was read and what is missing, the environment saved from the keyboard
+// keeps the bank's names, and the program ends cleanly with its loader
+// threads joined.
+#include <gtest/gtest.h>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+std::string value_of(const std::string& text, const std::string& name)
+{
+    const std::string key = "\t" + name + " = ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return "<missing>";
+    const size_t begin = at + key.size();
+    return text.substr(begin, text.find(" ;", begin) - begin);
+}
+
+}  // namespace
+
+TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string display = server.name();
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string user = user_folder_of(start);
+    const std::string log = folder.path() + "/log.txt";
+
+    // A 4 x 3 PNG from another program.
+    const std::string png = user + "/red.png";
+    std::vector<const char*> convert = {"convert", "-size", "4x3", "xc:red", png.c_str(), nullptr};
+    std::string out;
+    int code = -1;
+    if (system_process_run_capture(convert.data(), out, &code) != 0 || code != 0 || !fs::exists(png))
+        GTEST_SKIP() << "ImageMagick could not make the picture";
+    // A 5 x 2 24-bit TGA written by hand.
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 2, 0, 24, 0};
+    for (int i = 0; i < 10; i++)
+        tga += std::string{char(255), 0, 0};
+    write_text(user + "/blue.tga", tga);
+    // The bank: an absolute name, a name from the kernel folder (the default
+    // folder), and a file that is not there.
+    write_text(user + "/default.image_bind", "bind ( Version 0 )\n\t{\n"
+                                             "\tBind_00 = " + png + " ;\n"
+                                             "\tBind_01 = Dev/QVKUser/user/blue.tga ;\n"
+                                             "\tBind_02 = Dev/QVKUser/user/missing.png ;\n"
+                                             "\t}\n");
+
+    child_process program({binary()}, start, log, display);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(log);
+    EXPECT_TRUE(log_shows(program, log, "bind_img_load_loop() slot 1 : ", 30)) << read_text(log);
+    EXPECT_TRUE(log_shows(program, log, "IMG : Can't find image : ", 10)) << read_text(log);
+
+    // CTRL+S saves the environment: the bank's names are written back.
+    const std::string bind_file = user + "/default.image_bind";
+    std::remove(bind_file.c_str());
+    const auto t0 = clock_type::now();
+    double last_key = -10;
+    while (seconds_since(t0) < 30 && !fs::exists(bind_file)) {
+        if (seconds_since(t0) - last_key > 3) {
+            run_x_tool(display, {"xdotool", "mousemove", "200", "200"});
+            run_x_tool(display, {"xdotool", "key", "ctrl+s"});
+            last_key = seconds_since(t0);
+        }
+        sleep_ms(50);
+    }
+    sleep_ms(300);
+    const std::string saved = read_text(bind_file);
+    ASSERT_TRUE(double_escape_until_end(program, display, 30)) << read_text(log);
+    EXPECT_EQ(program.exit_code(), 0);
+
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("THREAD bind_img_load_loop started"), std::string::npos);
+    EXPECT_NE(text.find("bind_img_load_loop() slot 0 : " + png + " 4x3"), std::string::npos) << text;
+    EXPECT_NE(text.find("bind_img_load_loop() slot 1 : "), std::string::npos);
+    EXPECT_NE(text.find("blue.tga 5x2"), std::string::npos) << text;
+    EXPECT_NE(text.find("IMG : Can't find image : "), std::string::npos);
+    EXPECT_NE(text.find("missing.png"), std::string::npos);
+    EXPECT_EQ(text.find("IMG : Failed to read"), std::string::npos) << text;
+    // The chosen library is absent here: FreeImage reads, said once.
+    EXPECT_EQ(count_of(text, "is not available here"), 1) << text;
+    EXPECT_NE(text.find("Successfully joined thread: bind_img_load_loop"), std::string::npos);
+    EXPECT_NE(value_of(saved, "Bind_00").find("red.png"), std::string::npos) << saved;
+    EXPECT_NE(value_of(saved, "Bind_01").find("blue.tga"), std::string::npos) << saved;
+}

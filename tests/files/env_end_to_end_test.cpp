@@ -1,0 +1,78 @@
+// The real program saving its environment from a user script: a save asked
+// on the script's first run, while the environment is still being loaded,
+// keeps the user's files; a later save writes them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// The texture-stream master's file and the preferences' file as the user's
+// last save wrote them.
+const std::string flux_file =
+    "texture_flux_master ( Version 0 )\n\t{\n\tpbo_use = ON ;\n\tpbo_requested_nb = 4 ;\n\t}\n";
+const std::string pref_line = "cursor_hide_delay = 12 ;";
+
+// The main script: a save (action 46, CTRL+S) on its first run, which the
+// environment load runs before it reads the masters; on the next run it
+// compares the master's file with the user's and removes it; a second save;
+// then a quit without saving.
+std::string script(const std::string& user)
+{
+    return "frames = (frames or 0) + 1\n"
+           "local file = \"" + user + "/default.tex_flux_master\"\n"
+           "if frames == 1 then qvk.do_action(46) end\n"
+           "if frames == 2 then\n"
+           "  local f = io.open(file, \"rb\")\n"
+           "  local text = f and f:read(\"*a\") or \"<missing>\"\n"
+           "  if f then f:close() end\n"
+           "  if text == [==[" + flux_file + "]==] then qvk.print(\"early save: file unchanged\")\n"
+           "  else qvk.print(\"early save: file changed\") end\n"
+           "  os.remove(file)\n"
+           "end\n"
+           "if frames == 3 then qvk.do_action(46) end\n"
+           "if frames == 4 then qvk.os.quit(false, false, false, false) end\n";
+}
+
+}  // namespace
+
+TEST(EnvEndToEnd, AnEarlySaveKeepsTheUsersFilesAndALaterSaveWritesThem)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string user = user_folder_of(start);
+    write_text(user + "/main.lua", script(user));
+    write_text(user + "/default.lua_master.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/main.lua\" ;\n\t}\n");
+    write_text(user + "/default.tex_flux_master", flux_file);
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\t" + pref_line + "\n\t}\n");
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait(60)) << read_text(log);
+    const std::string text = read_text(log);
+    ASSERT_EQ(program.exit_code(), 0) << text;
+
+    // The first save waited for the load, then wrote what the files held.
+    EXPECT_EQ(count_of(text, "qvk_env::save() the environment is being loaded: it is saved when the load is done"),
+              1)
+        << text;
+    EXPECT_LT(text.find("LOAD Environment DONE"), text.find("Environment saved")) << text;
+    EXPECT_EQ(count_of(text, "early save: file unchanged"), 1) << text;
+    EXPECT_EQ(count_of(text, "early save: file changed"), 0) << text;
+    // The second save wrote the removed file again, the same.
+    EXPECT_EQ(count_of(text, "Environment saved"), 2) << text;
+    EXPECT_EQ(read_text(user + "/default.tex_flux_master"), flux_file);
+    EXPECT_NE(read_text(user + "/default.pref").find(pref_line), std::string::npos);
+    EXPECT_EQ(count_of(text, "was never loaded"), 0) << text;
+}

@@ -1,0 +1,308 @@
+// Image files by extension: file types, written names and refused types,
+// reading through the 2D reader (missing files, unchanged files), FreeImage
+// round trips and save flags, the library fallback, and saving with the
+// first channel as alpha.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/print_probe.h"
+#include "files/dir.h"
+#include "image/image_settings.h"
+#include "image/img_2d.h"
+#include "image/img_file.h"
+#include "image/img_libs.h"
+#include "image/img_master.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ImageFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/qvk_imgfile_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        c_img_2d::c_init();
+        saved_format = image_save_format;
+        saved_compression = image_save_compression;
+        saved_alpha = image_save_compo_in_alpha;
+        saved_lib = img_lib_used;
+    }
+    void TearDown() override
+    {
+        image_save_format = saved_format;
+        image_save_compression = saved_compression;
+        image_save_compo_in_alpha = saved_alpha;
+        img_lib_used = saved_lib;
+        std::error_code e;
+        fs::remove_all(dir, e);
+    }
+    std::string file(const char* name) const { return dir + "/" + name; }
+    static void pattern(c_img_2d& image)
+    {
+        for (INT32 y = 0; y < image.height; y++)
+            for (INT32 x = 0; x < image.width * image.channel_nb; x++)
+                image.data[y * image.stride + x] = static_cast<UINT8>(x * 9 + y * 31);
+    }
+    static bool same_pixels(const c_img_2d& a, const c_img_2d& b)
+    {
+        if (a.width != b.width || a.height != b.height || a.channel_nb != b.channel_nb)
+            return false;
+        for (INT32 y = 0; y < a.height; y++)
+            for (INT32 x = 0; x < a.width * a.channel_nb; x++)
+                if (a.data[y * a.stride + x] != b.data[y * b.stride + x])
+                    return false;
+        return true;
+    }
+    std::string dir;
+    UINT32 saved_format = 0;
+    FLOAT32 saved_compression = 0;
+    bool saved_alpha = false;
+    INT32 saved_lib = 0;
+};
+
+}  // namespace
+
+TEST(ImageFileType, Extensions)
+{
+    struct row {
+        const char* ext;
+        INT32 type;
+    };
+    const row rows[] = {{"TGA", 0}, {"Tga", 0}, {"tga", 0}, {"png", 1},  {"jpg", 2}, {"TIFF", 3}, {"tif", 3},
+                        {"exr", 4}, {"yuv", 5}, {"cpp", 6}, {"dds", 7},  {"qvktc", 8}, {"rgb", 9}, {"sgi", 9},
+                        {"jpeg", 10}, {"bmp", 10}, {"", 10}, {"tgaa", 10}, {"tg", 10}};
+    for (const row& r : rows)
+        EXPECT_EQ(img_get_file_type(r.ext), r.type) << r.ext;
+    EXPECT_EQ(img_get_file_type(nullptr), 10);
+}
+
+TEST_F(ImageFile, WrittenNamesAndRefusedTypes)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(4, 4, qvk::RGB_INT8, "test"), 0);
+    pattern(image);
+    const std::string shot = file("shot");
+    EXPECT_EQ(image.write(o_str(shot.c_str()), 0), 0);
+    EXPECT_TRUE(fs::exists(shot + ".tga"));
+    EXPECT_EQ(image.write(o_str((shot + ".tga").c_str()), 0), 0);
+    EXPECT_TRUE(fs::exists(shot + ".tga.tga"));
+    EXPECT_STREQ(image.file_name.c_str(), (shot + ".tga.tga").c_str());
+    for (INT32 type : {7, 8, 9}) {
+        const std::string name = file(("refused" + std::to_string(type)).c_str());
+        print_probe probe;
+        EXPECT_EQ(image.write(o_str(name.c_str()), type), 773) << type;
+        EXPECT_TRUE(probe.has("IMG : Can't save this type of file")) << type;
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().rfind("refused", 0), std::string::npos) << type;
+    }
+    // The default type follows image_save_format.
+    image_save_format = 1;
+    EXPECT_EQ(image.write(o_str(file("default").c_str()), 10), 0);
+    EXPECT_TRUE(fs::exists(file("default.png")));
+    // A half-float image asked as TGA goes to ".exr".
+    c_img_2d half;
+    ASSERT_EQ(half.set_format_and_alloc(2, 2, qvk::RGBA_FP16, "test"), 0);
+    half.write(o_str(file("half").c_str()), 0);
+    EXPECT_STREQ(half.file_name.c_str(), (file("half") + ".exr").c_str());
+    // No data: 769.
+    c_img_2d empty;
+    EXPECT_EQ(empty.write(o_str(file("empty").c_str()), 0), 769);
+}
+
+TEST_F(ImageFile, PngRoundTripThroughFreeImage)
+{
+    ASSERT_TRUE(img_freeimage_usable());
+    struct row {
+        qvk::PIXEL_FORMAT format;
+        INT32 type;
+        const char* ext;
+    };
+    for (const row& r : {row{qvk::RGB_INT8, 1, ".png"}, row{qvk::RGBA_INT8, 1, ".png"}, row{qvk::RED_INT8, 1, ".png"},
+                         row{qvk::RGB_INT8, 3, ".tif"}}) {
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(13, 7, r.format, "test"), 0);
+        pattern(image);
+        const std::string base = file("round");
+        ASSERT_EQ(image.write(o_str(base.c_str()), r.type), 0) << r.format;
+        c_img_2d* back = img_read_2d(nullptr, (base + r.ext).c_str());
+        ASSERT_NE(back, nullptr) << r.format;
+        EXPECT_EQ(back->format, r.format);
+        EXPECT_TRUE(same_pixels(image, *back)) << r.format << r.ext;
+        delete back;
+    }
+    // Blue-first images come back with the same colours.
+    c_img_2d bgr;
+    ASSERT_EQ(bgr.set_format_and_alloc(2, 1, qvk::BGR_INT8, "test"), 0);
+    const UINT8 px[6] = {10, 20, 30, 40, 50, 60};
+    std::copy(px, px + 6, bgr.data);
+    ASSERT_EQ(bgr.write(o_str(file("bgr").c_str()), 1), 0);
+    c_img_2d* back = img_read_2d(nullptr, file("bgr.png").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<UINT8>(back->data, back->data + 6), (std::vector<UINT8>{30, 20, 10, 60, 50, 40}));
+    delete back;
+}
+
+TEST_F(ImageFile, SaveFlagsFollowTheCompression)
+{
+    struct row {
+        INT32 type;
+        double c;
+        INT32 format, flags;
+    };
+    const row rows[] = {{2, 0.25, 2, 75}, {1, 0.25, 13, 1},  {3, 0.25, 18, 256},  {1, 0.8, 13, 9},
+                        {3, 0.8, 18, 16384}, {2, 0.0, 2, 100}, {1, 0.0, 13, 256}, {3, 0.0, 18, 2048},
+                        {1, static_cast<double>(0.1f), 13, 1}};
+    for (const row& r : rows) {
+        INT32 format = 0, flags = 0;
+        ASSERT_TRUE(img_freeimage_save_flags(r.type, r.c, &format, &flags));
+        EXPECT_EQ(format, r.format) << r.type << " " << r.c;
+        EXPECT_EQ(flags, r.flags) << r.type << " " << r.c;
+    }
+    INT32 format = 0, flags = 0;
+    EXPECT_FALSE(img_freeimage_save_flags(0, 0.5, &format, &flags));
+    // A JPEG at 0.25 is written and read back.
+    image_save_compression = 0.25f;
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(16, 16, qvk::RGB_INT8, "test"), 0);
+    pattern(image);
+    ASSERT_EQ(image.write(o_str(file("q").c_str()), 2), 0);
+    c_img_2d* back = img_read_2d(nullptr, file("q.jpg").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 16);
+    delete back;
+}
+
+TEST_F(ImageFile, ReadingMissingUnchangedAndFailedFiles)
+{
+    {
+        print_probe probe;
+        c_img_2d* given = new c_img_2d();
+        EXPECT_EQ(img_read_2d(given, file("nothing.png").c_str()), nullptr);
+        EXPECT_TRUE(probe.has("IMG : Can't find image : " + file("nothing.png")));
+    }
+    // Names are kept relative to the default folder, where they are read.
+    ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
+    struct pop {
+        ~pop() { c_dir::pop_def(); }
+    } back_to_previous;
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(3, 3, qvk::RGB_INT8, "test"), 0);
+    pattern(image);
+    ASSERT_EQ(image.write(o_str(file("same").c_str()), 0), 0);
+    c_img_2d* read = img_read_2d(nullptr, file("same.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(same_pixels(image, *read));
+    const UINT32 stamp = read->unique_id;
+    // Unchanged: nothing read; a touched file is read again.
+    EXPECT_EQ(c_img_base::reread(read), read);
+    EXPECT_EQ(read->unique_id, stamp);
+    fs::last_write_time(file("same.tga"), fs::last_write_time(file("same.tga")) + std::chrono::seconds(5));
+    EXPECT_EQ(c_img_base::reread(read), read);
+    EXPECT_NE(read->unique_id, stamp);
+    delete read;
+    // A file that is not an image: a new image is dropped, a given one kept
+    // with no_data.
+    std::ofstream(file("junk.png")) << "not a picture";
+    print_probe probe;
+    EXPECT_EQ(img_read_2d(nullptr, file("junk.png").c_str()), nullptr);
+    EXPECT_TRUE(probe.has("IMG : Failed to read " + file("junk.png")));
+    c_img_2d* kept = new c_img_2d();
+    EXPECT_EQ(img_read_2d(kept, file("junk.png").c_str()), kept);
+    EXPECT_EQ(kept->no_data, 1);
+    delete kept;
+}
+
+TEST_F(ImageFile, AbsentLibraryGivesWayOnceAndTheSettingStays)
+{
+    ASSERT_FALSE(img_gflsdk_usable());
+    img_lib_used = 0;
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(4, 4, qvk::RGB_INT8, "test"), 0);
+    pattern(image);
+    EXPECT_EQ(image.write(o_str(file("lib").c_str()), 1), 0);
+    c_img_2d* back = img_read_2d(nullptr, file("lib.png").c_str());
+    ASSERT_NE(back, nullptr);
+    delete back;
+    EXPECT_EQ(img_lib_used, 0);
+    EXPECT_EQ(img_library_in_use(), 1);
+    print_probe probe;
+    EXPECT_EQ(img_library_in_use(), 1);
+    EXPECT_FALSE(probe.has("is not available here"));
+}
+
+TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)
+{
+    image_save_compo_in_alpha = true;
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(1, 1, qvk::RGBA_INT8, "test"), 0);
+    const UINT8 px[4] = {200, 10, 20, 30};
+    std::copy(px, px + 4, image.data);
+    ASSERT_EQ(image.write(o_str(file("alpha").c_str()), 0), 0);
+    EXPECT_EQ(image.data[3], 30);
+    c_img_2d* back = img_read_2d(nullptr, file("alpha.tga").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->data[3], 200);
+    delete back;
+}
+
+TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
+{
+    c_img_master master;
+    c_img_master::instance = &master;
+    struct reset {
+        ~reset() { c_img_master::instance = nullptr; }
+    } no_master_after;
+    master.tga_read_custom = true;
+    master.scale_on_load_active = true;
+    master.scale_on_load_factor = 0.5f;
+    master.scale_on_load_size_min = 512;
+    master.scale_on_load_save = true;
+    c_img_2d big;
+    ASSERT_EQ(big.set_format_and_alloc(600, 400, qvk::RGB_INT8, "test"), 0);
+    pattern(big);
+    ASSERT_EQ(big.write(o_str(file("big").c_str()), 0), 0);
+    c_img_2d small;
+    ASSERT_EQ(small.set_format_and_alloc(100, 100, qvk::RGB_INT8, "test"), 0);
+    pattern(small);
+    ASSERT_EQ(small.write(o_str(file("small").c_str()), 0), 0);
+
+    // Without a folder for the copies nothing changes.
+    c_img_2d* read = img_read_2d(nullptr, file("big.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, 600);
+    delete read;
+
+    master.scale_on_load_path.set("half");
+    read = img_read_2d(nullptr, file("big.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, 300);
+    EXPECT_EQ(read->height, 200);
+    // The image keeps the requested name, not the copy's.
+    const std::string kept = read->file_name.c_str();
+    EXPECT_EQ(kept.find("half"), std::string::npos) << kept;
+    EXPECT_EQ(kept.substr(kept.size() - 8), "/big.tga") << kept;
+    delete read;
+    EXPECT_TRUE(fs::exists(file("half/big.tga")));
+    {
+        print_probe probe;
+        read = img_read_2d(nullptr, file("big.tga").c_str());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->width, 300);
+        EXPECT_TRUE(probe.has("IMG : Loading rescaled image " + file("half/big.tga")));
+        delete read;
+    }
+    // Below the minimum size: read as it is, no copy.
+    read = img_read_2d(nullptr, file("small.tga").c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, 100);
+    delete read;
+    EXPECT_FALSE(fs::exists(file("half/small.tga")));
+}

@@ -1,0 +1,356 @@
+// TGA files: the reader against bytes written by hand (header fields,
+// origins, 16-bit pixels, run-length packets, refusals and truncations) and
+// the writers (row bytes, run-length packets, the uncompressed fallback,
+// grey output) with round trips through both.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/print_probe.h"
+#include "files/file_io.h"
+#include "image/img_2d.h"
+#include "image/img_master.h"
+#include "image/img_tga.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class temp_dir {
+public:
+    temp_dir()
+    {
+        char name[] = "/tmp/qvk_tga_XXXXXX";
+        path_ = mkdtemp(name) ? name : "";
+    }
+    ~temp_dir()
+    {
+        std::error_code e;
+        if (!path_.empty())
+            fs::remove_all(path_, e);
+    }
+    std::string file(const char* name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::vector<UINT8> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<UINT8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A header written by hand: type, width, height, depth, descriptor, and the
+// identification and colour-map fields.
+std::vector<UINT8> header(UINT8 type, UINT16 w, UINT16 h, UINT8 depth, UINT8 descriptor = 0, UINT8 id_length = 0,
+                          UINT16 map_length = 0, UINT8 map_bits = 0)
+{
+    return {id_length, static_cast<UINT8>(map_length ? 1 : 0), type, 0, 0,
+            static_cast<UINT8>(map_length & 0xFF), static_cast<UINT8>(map_length >> 8), map_bits, 0, 0, 0, 0,
+            static_cast<UINT8>(w & 0xFF), static_cast<UINT8>(w >> 8), static_cast<UINT8>(h & 0xFF),
+            static_cast<UINT8>(h >> 8), depth, descriptor};
+}
+
+INT32 read_memory(c_img_2d& image, std::vector<UINT8> bytes)
+{
+    c_file_io file;
+    file.set_data(reinterpret_cast<char*>(bytes.data()), static_cast<INT64>(bytes.size()));
+    return tga::read(&image, file);
+}
+
+std::vector<UINT8> pixel(const c_img_2d& image, INT32 x, INT32 y)
+{
+    const UINT8* p = image.data + y * image.stride + x * image.channel_nb;
+    return std::vector<UINT8>(p, p + image.channel_nb);
+}
+
+// The master's switches for one test.
+class TgaFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        master = new c_img_master();
+        c_img_master::instance = master;
+    }
+    void TearDown() override
+    {
+        c_img_master::instance = nullptr;
+        delete master;
+    }
+    c_img_master* master = nullptr;
+    temp_dir dir;
+};
+
+}  // namespace
+
+TEST_F(TgaFile, HeaderTypesAndSizesWrittenAsTheFormatSays)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(3, 2, qvk::RGB_INT8, "test"), 0);
+    for (UINT32 i = 0; i < image.data_size; i++)
+        image.data[i] = static_cast<UINT8>(i);
+    struct row {
+        bool rle, grey;
+        UINT8 type, depth;
+    };
+    for (const row& r : {row{false, false, 2, 24}, row{false, true, 3, 8}, row{true, false, 10, 24},
+                         row{true, true, 11, 8}}) {
+        std::vector<UINT8> bytes;
+        tga::write_header(&image, r.type, r.grey, bytes);
+        ASSERT_EQ(bytes.size(), 18u);
+        EXPECT_EQ(bytes[2], r.type);
+        EXPECT_EQ(bytes[12] | (bytes[13] << 8), 3);
+        EXPECT_EQ(bytes[14] | (bytes[15] << 8), 2);
+        EXPECT_EQ(bytes[16], r.depth) << "grey " << r.grey;
+        EXPECT_EQ(bytes[17], 0);
+    }
+}
+
+TEST_F(TgaFile, RowsOfThreeByteImagesAreNineBytesInBlueGreenRedOrder)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(3, 2, qvk::RGB_INT8, "test"), 0);
+    ASSERT_EQ(image.stride, 12);
+    for (UINT32 i = 0; i < image.data_size; i++)
+        image.data[i] = static_cast<UINT8>(i + 1);
+    const std::string path = dir.file("rows.tga");
+    ASSERT_EQ(image.write_tga(path.c_str(), false, false), 0);
+    std::vector<UINT8> bytes = read_bytes(path);
+    ASSERT_EQ(bytes.size(), 18u + 2 * 9);
+    const std::vector<UINT8> want = {3, 2, 1, 6, 5, 4, 9, 8, 7, 15, 14, 13, 18, 17, 16, 21, 20, 19};
+    EXPECT_EQ(std::vector<UINT8>(bytes.begin() + 18, bytes.end()), want);
+}
+
+TEST_F(TgaFile, RunLengthPackets)
+{
+    struct row {
+        const char* what;
+        std::vector<UINT8> pixels;  // one grey row
+        std::vector<UINT8> want;    // the bytes after the header
+    };
+    std::vector<UINT8> distinct(130);
+    for (int i = 0; i < 130; i++)
+        distinct[i] = static_cast<UINT8>(i);
+    std::vector<UINT8> want_distinct = {127};
+    want_distinct.insert(want_distinct.end(), distinct.begin(), distinct.begin() + 128);
+    want_distinct.insert(want_distinct.end(), {1, 128, 129});
+    const row rows[] = {
+        {"200 equal", std::vector<UINT8>(200, 7), {0xFF, 7, 0xC7, 7}},
+        {"130 distinct", distinct, want_distinct},
+        {"A A B", {5, 5, 9}, {0x81, 5, 0x80, 9}},
+        {"A B B", {5, 9, 9}, {0x00, 5, 0x81, 9}},
+    };
+    for (const row& r : rows) {
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(static_cast<INT32>(r.pixels.size()), 1, qvk::RED_INT8, "test"), 0);
+        std::copy(r.pixels.begin(), r.pixels.end(), image.data);
+        std::vector<UINT8> out;
+        EXPECT_EQ(tga::write_rle(&image, true, out), 0) << r.what;
+        EXPECT_EQ(out, r.want) << r.what;
+        // And back through the reader.
+        std::vector<UINT8> file = header(11, static_cast<UINT16>(r.pixels.size()), 1, 8);
+        file.insert(file.end(), out.begin(), out.end());
+        c_img_2d back;
+        ASSERT_EQ(read_memory(back, file), 0) << r.what;
+        EXPECT_EQ(std::vector<UINT8>(back.data, back.data + r.pixels.size()), r.pixels) << r.what;
+    }
+}
+
+TEST_F(TgaFile, ColourRunsAndNoiseFallBackToPlainData)
+{
+    // Three colour pixels A, A, B: the run holds blue, green, red.
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(3, 1, qvk::RGB_INT8, "test"), 0);
+    const UINT8 px[9] = {10, 20, 30, 10, 20, 30, 40, 50, 60};
+    std::copy(px, px + 9, image.data);
+    std::vector<UINT8> out;
+    ASSERT_EQ(tga::write_rle(&image, false, out), 0);
+    EXPECT_EQ(out, (std::vector<UINT8>{0x81, 30, 20, 10, 0x80, 60, 50, 40}));
+
+    // Noise: the run-length file would be longer, the plain one is written.
+    c_img_2d noise;
+    ASSERT_EQ(noise.set_format_and_alloc(64, 32, qvk::RGBA_INT8, "test"), 0);
+    UINT32 state = 12345;
+    for (UINT32 i = 0; i < noise.data_size; i++) {
+        state = state * 214013u + 2531011u;
+        noise.data[i] = static_cast<UINT8>(state >> 16);
+    }
+    const std::string path = dir.file("noise.tga");
+    ASSERT_EQ(noise.write_tga(path.c_str(), true, false), 0);
+    std::vector<UINT8> bytes = read_bytes(path);
+    EXPECT_EQ(bytes.size(), 18u + 64 * 32 * 4);
+    EXPECT_EQ(bytes[2], 2);
+}
+
+TEST_F(TgaFile, RoundTripsKeepThePixels)
+{
+    struct row {
+        qvk::PIXEL_FORMAT format;
+        bool rle;
+        bool grey;
+    };
+    for (const row& r : {row{qvk::RGB_INT8, false, false}, row{qvk::RGB_INT8, true, false},
+                         row{qvk::RGBA_INT8, false, false}, row{qvk::RGBA_INT8, true, false},
+                         row{qvk::RED_INT8, false, true}, row{qvk::RED_INT8, true, true}}) {
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(17, 5, r.format, "test"), 0);
+        for (INT32 y = 0; y < 5; y++)
+            for (INT32 x = 0; x < 17 * image.channel_nb; x++)
+                image.data[y * image.stride + x] = static_cast<UINT8>((x / 5) * 13 + y * 7);
+        const std::string path = dir.file("round.tga");
+        ASSERT_EQ(image.write_tga(path.c_str(), r.rle, r.grey), 0);
+        c_img_2d back;
+        ASSERT_EQ(tga::read_file(&back, o_str(path.c_str())), 0);
+        ASSERT_EQ(back.format, r.format) << "format " << r.format << " rle " << r.rle;
+        for (INT32 y = 0; y < 5; y++)
+            for (INT32 x = 0; x < 17; x++)
+                EXPECT_EQ(pixel(back, x, y), pixel(image, x, y)) << x << "," << y << " rle " << r.rle;
+    }
+}
+
+TEST_F(TgaFile, BlueFirstImagesAreWrittenInFileOrder)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(1, 1, qvk::BGRA_INT8, "test"), 0);
+    const UINT8 px[4] = {1, 2, 3, 4};
+    std::copy(px, px + 4, image.data);
+    std::vector<UINT8> out;
+    ASSERT_EQ(tga::write_uncompressed(&image, false, out), 0);
+    EXPECT_EQ(out, (std::vector<UINT8>{1, 2, 3, 4}));
+}
+
+TEST_F(TgaFile, ReadsOriginsSwitchesAndSixteenBitPixels)
+{
+    // 2 x 2, 24-bit, top-left origin: the file's first row is the last one.
+    std::vector<UINT8> file = header(2, 2, 2, 24, 0x20);
+    const UINT8 px[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    file.insert(file.end(), px, px + 12);
+    {
+        c_img_2d image;
+        ASSERT_EQ(read_memory(image, file), 0);
+        EXPECT_EQ(image.format, qvk::RGB_INT8);
+        EXPECT_EQ(pixel(image, 0, 1), (std::vector<UINT8>{3, 2, 1}));
+        EXPECT_EQ(pixel(image, 1, 0), (std::vector<UINT8>{12, 11, 10}));
+    }
+    master->read_rgb_add_alpha = true;
+    {
+        c_img_2d image;
+        ASSERT_EQ(read_memory(image, file), 0);
+        EXPECT_EQ(image.format, qvk::RGBA_INT8);
+        EXPECT_EQ(pixel(image, 0, 1), (std::vector<UINT8>{3, 2, 1, 255}));
+    }
+    master->read_bgr_keep = true;
+    {
+        c_img_2d image;
+        ASSERT_EQ(read_memory(image, file), 0);
+        EXPECT_EQ(image.format, qvk::BGRA_INT8);
+        EXPECT_EQ(pixel(image, 0, 1), (std::vector<UINT8>{1, 2, 3, 255}));
+    }
+    master->read_bgr_keep = false;
+    master->read_rgb_add_alpha = false;
+    // Descriptor 0x30 reads like bottom-left.
+    file[17] = 0x30;
+    {
+        c_img_2d image;
+        ASSERT_EQ(read_memory(image, file), 0);
+        EXPECT_EQ(pixel(image, 0, 0), (std::vector<UINT8>{3, 2, 1}));
+    }
+    // 16-bit pixels.
+    std::vector<UINT8> sixteen = header(2, 2, 1, 16);
+    sixteen.insert(sixteen.end(), {0x00, 0x7C, 0xFF, 0xFF});
+    c_img_2d image;
+    ASSERT_EQ(read_memory(image, sixteen), 0);
+    EXPECT_EQ(image.format, qvk::RGB_INT8);
+    EXPECT_EQ(pixel(image, 0, 0), (std::vector<UINT8>{248, 0, 0}));
+    EXPECT_EQ(pixel(image, 1, 0), (std::vector<UINT8>{248, 248, 248}));
+    // A colour map of 256 24-bit entries is skipped.
+    std::vector<UINT8> mapped = header(2, 1, 1, 24, 0, 0, 256, 24);
+    mapped.insert(mapped.end(), 768, 0xEE);
+    mapped.insert(mapped.end(), {9, 8, 7});
+    c_img_2d with_map;
+    ASSERT_EQ(read_memory(with_map, mapped), 0);
+    EXPECT_EQ(pixel(with_map, 0, 0), (std::vector<UINT8>{7, 8, 9}));
+}
+
+TEST_F(TgaFile, RefusedAndShortFiles)
+{
+    struct row {
+        const char* what;
+        std::vector<UINT8> bytes;
+        INT32 code;
+        const char* line;
+    };
+    std::vector<UINT8> id_past = header(2, 1, 1, 24, 0, 40);
+    id_past.insert(id_past.end(), 10, 0);
+    std::vector<UINT8> map_past = header(2, 1, 1, 24, 0, 0, 10, 24);
+    map_past.insert(map_past.end(), 12, 0);
+    std::vector<UINT8> bad_map = header(2, 1, 1, 24, 0, 0, 10, 8);
+    const row rows[] = {
+        {"bad depth", header(2, 1, 1, 12), 772, "IMG : reading tga bad pixsize 12"},
+        {"identification past the end", id_past, 1030, "Can't read tga file : retcode 1030"},
+        {"colour map past the end", map_past, 1030, "Can't read tga file : retcode 1030"},
+        {"bad map entry", bad_map, 771, "IMG : reading tga bad map entry size 8"},
+        {"type 1", header(1, 1, 1, 24), 772, "this targa reader only works on type 2, 3, 10 and 11"},
+        {"short header", std::vector<UINT8>(10, 0), 771, "Can't read tga file : retcode 771"},
+    };
+    for (const row& r : rows) {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(read_memory(image, r.bytes), r.code) << r.what;
+        EXPECT_TRUE(probe.has(r.line)) << r.what;
+        EXPECT_EQ(image.data, nullptr) << r.what;
+        EXPECT_EQ(image.no_data, 1) << r.what;
+    }
+    // Pixel data that ends early: reported, the pixels there kept, nothing
+    // read past the end.
+    std::vector<UINT8> truncated = header(2, 2, 2, 24);
+    truncated.insert(truncated.end(), {1, 2, 3, 4, 5, 6, 7});
+    c_img_2d image;
+    print_probe probe;
+    EXPECT_EQ(read_memory(image, truncated), 0);
+    EXPECT_TRUE(probe.has("truncated"));
+    EXPECT_EQ(pixel(image, 0, 0), (std::vector<UINT8>{3, 2, 1}));
+    EXPECT_EQ(pixel(image, 1, 1), (std::vector<UINT8>{0, 0, 0}));
+    // A run-length packet past the last row: the box, the image kept.
+    std::vector<UINT8> overrun = header(11, 2, 1, 8);
+    overrun.insert(overrun.end(), {0x84, 9});
+    c_img_2d filled;
+    EXPECT_EQ(read_memory(filled, overrun), 0);
+    EXPECT_EQ(pixel(filled, 1, 0), std::vector<UINT8>{9});
+}
+
+TEST_F(TgaFile, WriterRefusals)
+{
+    c_img_2d half;
+    ASSERT_EQ(half.set_format_and_alloc(2, 2, qvk::RGBA_FP16, "test"), 0);
+    const std::string path = dir.file("half.tga");
+    EXPECT_EQ(half.write_tga(path.c_str(), false, false), 256);
+    EXPECT_EQ(read_bytes(path).size(), 18u);
+    c_img_2d grey;
+    ASSERT_EQ(grey.set_format_and_alloc(2, 2, qvk::RED_INT8, "test"), 0);
+    EXPECT_EQ(grey.write_tga(dir.file("grey.tga").c_str(), false, false), -2);
+    // A folder that cannot be made: a plain file stands in its way.
+    std::ofstream(dir.file("plain")) << "x";
+    const std::string blocked = dir.file("plain") + "/y.tga";
+    print_probe probe;
+    EXPECT_EQ(grey.write_tga(blocked.c_str(), false, true), 773);
+    EXPECT_TRUE(probe.has("IMG : Can't create file : " + blocked));
+    // Four channels in grey mode: depth 8, the first channel.
+    c_img_2d rgba;
+    ASSERT_EQ(rgba.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"), 0);
+    const UINT8 px[8] = {11, 2, 3, 4, 22, 5, 6, 7};
+    std::copy(px, px + 8, rgba.data);
+    const std::string g = dir.file("g.tga");
+    ASSERT_EQ(rgba.write_tga(g.c_str(), false, true), 0);
+    std::vector<UINT8> bytes = read_bytes(g);
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(bytes[2], 3);
+    EXPECT_EQ(bytes[16], 8);
+    EXPECT_EQ(bytes[18], 11);
+    EXPECT_EQ(bytes[19], 22);
+}
