@@ -37,6 +37,7 @@
 #include "files/dir_pool.h"
 #include "files/app_helpers.h"
 #include "files/env.h"
+#include "files/file.h"
 #include "gol/core/gol_env.h"
 #include "gol/tex/tex_names.h"
 #include "files/file_io.h"
@@ -640,6 +641,8 @@ void main_services_plug()
     param_activate_service = &param_activate;
     // Every box settles the pending context-menu attachments first.
     context_menu_box_plug();
+    // The main window's placement file.
+    file_placement_plug();
 }
 
 int quorvel_main(int argc, char** argv, char** envp)

@@ -23,6 +23,7 @@
 #include "base/spy.h"
 #include "base/text_helpers.h"
 #include "files/vfile.h"
+#include "platform/system_window.h"
 
 bool use_filesystem = false;
 bool file_fast = false;
@@ -708,4 +709,30 @@ void fname_split_numbered(C_PCHAR name, o_str& stem, INT32& number, INT32& width
     }
     stem.set_n(name, (INT32)first, 0);
     stem.line_count = 0;
+}
+
+namespace {
+
+bool placement_exists()
+{
+    return c_file::is_exist(WIN_POS_FILE_NAME);
+}
+
+INT32 placement_load(window_placement_t* record)
+{
+    return c_file::load_win_pos(record);
+}
+
+INT32 placement_save(const window_placement_t* record)
+{
+    return c_file::save_win_pos(record);
+}
+
+}  // namespace
+
+void file_placement_plug()
+{
+    window_placement_file.exists = &placement_exists;
+    window_placement_file.load = &placement_load;
+    window_placement_file.save = &placement_save;
 }

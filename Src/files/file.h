@@ -95,6 +95,10 @@ void log_close();
 
 }  // namespace c_file
 
+// Plugs the placement file "Quorvel.WinPos" into the platform's window
+// (platform/system_window.h window_placement_file). Main thread at start.
+void file_placement_plug();
+
 // File-name operations on zero-terminated texts; they never allocate (the
 // caller's destination has room for the result).
 namespace fname {

@@ -16,7 +16,6 @@
 
 #include "base/mutex.h"
 #include "base/print.h"
-#include "files/file.h"
 #include "platform/event.h"
 #include "platform/monitors.h"
 
@@ -28,6 +27,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/dpms.h>
 #include <X11/keysym.h>
+
+window_placement_file_services window_placement_file;
 
 static_assert(sizeof(XEvent) <= sizeof(system_native_event), "an XEvent fits a native event");
 
@@ -714,7 +715,7 @@ void system_window::set_title(C_PCHAR text)
 bool system_window::placement_get(window_placement_t& record)
 {
     memset(&record, 0, sizeof record);
-    record.length = WIN_POS_RECORD_SIZE;
+    record.length = (INT32)sizeof(window_placement_t);
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w)
@@ -740,7 +741,7 @@ bool system_window::placement_get(window_placement_t& record)
 
 bool system_window::placement_set(const window_placement_t& record)
 {
-    if (record.length != WIN_POS_RECORD_SIZE)
+    if (record.length != (INT32)sizeof(window_placement_t))
         return false;
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
@@ -801,11 +802,11 @@ C_PCHAR window_placement_refusal(const window_placement_t& record, const monitor
 void system_window::winpos_load()
 {
     // A missing file is no error: nothing to restore yet.
-    if (!c_file::is_exist(WIN_POS_FILE_NAME))
+    if (!window_placement_file.exists || !window_placement_file.load || !window_placement_file.exists())
         return;
     window_placement_t record;
     memset(&record, 0, sizeof record);
-    if (c_file::load_win_pos(&record) != QVK_OK)
+    if (window_placement_file.load(&record) != QVK_OK)
         return;
     monitor_list monitors;
     monitors_enumerate(monitors);
@@ -826,9 +827,9 @@ void system_window::winpos_save()
     if (_placement_lock.load(std::memory_order_acquire))
         return;
     window_placement_t record;
-    if (!placement_get(record))
+    if (!window_placement_file.save || !placement_get(record))
         return;
-    c_file::save_win_pos(&record);
+    window_placement_file.save(&record);
 }
 
 void system_window::show()

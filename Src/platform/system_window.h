@@ -74,6 +74,16 @@ enum : INT32 {
     WINDOW_POST_USER = 0x0400,       // first number free for the program
 };
 
+// The placement file's existence test, reader and writer, plugged by the
+// files layer at start (files/file.h file_placement_plug); while unplugged,
+// no placement is read or written. load and save give 0 on success.
+struct window_placement_file_services {
+    bool (*exists)() = nullptr;
+    INT32 (*load)(window_placement_t* record) = nullptr;
+    INT32 (*save)(const window_placement_t* record) = nullptr;
+};
+extern window_placement_file_services window_placement_file;
+
 // The process-wide X display connection (a Display*), opened on first use;
 // null when no display can be opened (the failure is printed once).
 void* system_display();
@@ -148,8 +158,8 @@ public:
     void set_title(C_PCHAR text);
     C_PCHAR get_title() const { return title.c_str(); }
 
-    // The placement file "Quorvel.WinPos" (relative to the default folder).
-    // Load applies a whole 44-byte record and clears the placement lock; a
+    // The placement file "Quorvel.WinPos" (relative to the default folder),
+    // through window_placement_file. Load applies a whole 44-byte record and clears the placement lock; a
     // missing or short file changes nothing; a record that would leave the
     // window out of sight is not applied (a warning says why). Save writes
     // nothing while the placement lock is set.

@@ -110,6 +110,7 @@ protected:
     void SetUp() override
     {
         WindowModes::SetUp();
+        file_placement_plug();  // as the program's start does
         if (!have_display())
             GTEST_SKIP() << "no X display";
         char pattern[] = "/tmp/qvk_modes_XXXXXX";

@@ -513,6 +513,7 @@ TEST_F(EnvSequence, QuickExitSavesTheWindowPlacement)
 {
     if (system_display() == nullptr)
         GTEST_SKIP() << "no X display";
+    file_placement_plug();  // as the program's start does
     start_full();
     std::unique_ptr<system_window> window(new system_window(10, 20, 160, 120));
     ASSERT_TRUE(window->init());

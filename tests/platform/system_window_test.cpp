@@ -67,6 +67,7 @@ protected:
     {
         if (!have_display())
             GTEST_SKIP() << "no X display";
+        file_placement_plug();  // as the program's start does
         char pattern[] = "/tmp/qvk_window_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
