@@ -174,6 +174,26 @@ void c_trax::update_param_header()
     const std::vector<c_connex*>* feeds = header->more ? header->more->outs : nullptr;
     const INT32 n_out = drives ? static_cast<INT32>(drives->size()) : 0;
     const INT32 n_in = feeds ? static_cast<INT32>(feeds->size()) : 0;
+    // The header mirrors the first driven parameter: its value storage and,
+    // in a private copy of the header's description, its type and numbers.
+    c_connex* first = n_out ? drives->front() : nullptr;
+    if (first != first_driven || (first && first->param && header->value != first->param->value)) {
+        first_driven = first;
+        const c_param* driven = first ? first->param : nullptr;
+        if (driven && driven->data) {
+            header->value = driven->value;
+            header->set_data_owner();
+            header->set_type(driven->get_type());
+            header->set_def_ina_min_max(driven->data->def, driven->data->ina, driven->data->min, driven->data->max);
+            if (header->data)
+                header->data->options = driven->data->options;
+        } else {
+            header->value = nullptr;
+            header->set_type(param_type::None);
+            if (header->data && (header->flags & PARAM_OWN_DATA))
+                header->data->options = nullptr;
+        }
+    }
     C_PCHAR current = header->get_name();
     o_str name;
     name.clear();
@@ -602,6 +622,7 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
         make_slot_fname(name, fname, s);
         if (!c_file::is_exist(name.c_str()))
             continue;
+        const bool was_empty = obj_of_id(_trax_ids[static_cast<size_t>(s)]) == nullptr;
         c_trax* trax = get(s);
         if (trax == nullptr)
             continue;
@@ -612,6 +633,10 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
             continue;
         }
         trax->set_slot(s, prefix.c_str());
+        // A trax newly loaded on a machine that follows the master receives
+        // what the master's trax of the same slot sends.
+        if (was_empty && trax_net_exists && trax_net_exists() && !(trax_net_is_master && trax_net_is_master()))
+            trax->make_net_receiver();
     }
     return 0;
 }

@@ -240,5 +240,7 @@ extern void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value);
 // MAX/MSP controller (channel, controller). Null: nothing is sent.
 extern bool (*trax_net_running)();
 extern bool (*trax_net_is_master)();
+// Whether the network object exists (running or not); null: it does not.
+extern bool (*trax_net_exists)();
 extern void (*trax_net_send_value)(INT32 channel, INT32 id, FLOAT32 value);
 extern void (*trax_max_send)(INT32 channel, INT32 controller, FLOAT32 value);
