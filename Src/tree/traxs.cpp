@@ -622,7 +622,6 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
         make_slot_fname(name, fname, s);
         if (!c_file::is_exist(name.c_str()))
             continue;
-        const bool was_empty = obj_of_id(_trax_ids[static_cast<size_t>(s)]) == nullptr;
         c_trax* trax = get(s);
         if (trax == nullptr)
             continue;
@@ -633,9 +632,10 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
             continue;
         }
         trax->set_slot(s, prefix.c_str());
-        // A trax newly loaded on a machine that follows the master receives
-        // what the master's trax of the same slot sends.
-        if (was_empty && trax_net_exists && trax_net_exists() && !(trax_net_is_master && trax_net_is_master()))
+        // A trax loaded on a machine that follows the master receives what
+        // the master's trax of the same slot sends (the slot may already
+        // hold the trax, made by a reference read before the group's files).
+        if (trax_net_exists && trax_net_exists() && !(trax_net_is_master && trax_net_is_master()))
             trax->make_net_receiver();
     }
     return 0;

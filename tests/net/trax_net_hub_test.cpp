@@ -209,9 +209,10 @@ TEST_F(TraxNetHub, LoadedTraxsBecomeReceiversOnlyOnASlave)
     }
     const std::string fname = (folder / "show.traxs").string();
     const struct {
-        bool hub, master;
+        bool hub, master, made_before;  // made_before: a reference made slot 3's trax
         INT32 fn_3, fn_4;
-    } rows[] = {{true, false, 98, 2}, {true, true, 2, 2}, {false, false, 2, 2}};
+    } rows[] = {{true, false, false, 98, 2}, {true, false, true, 98, 2}, {true, true, false, 2, 2},
+                {false, false, false, 2, 2}};
     for (const auto& r : rows) {
         hub->master = r.master;
         c_net* kept = c_net::instance;
@@ -219,6 +220,8 @@ TEST_F(TraxNetHub, LoadedTraxsBecomeReceiversOnlyOnASlave)
             c_net::instance = nullptr;
         c_traxs* group = c_obj_ui::obj_new<c_traxs>(c_root::root);
         ASSERT_NE(group, nullptr);
+        if (r.made_before)
+            ASSERT_NE(group->get(2), nullptr);
         group->load_do_after(fname.c_str());
         c_net::instance = kept;
         c_trax* t3 = group->find(2);
