@@ -16,6 +16,7 @@
 #include "object/connex.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/param_focus.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
 
@@ -142,6 +143,14 @@ void c_trax::draw()
     const FLOAT32 scale = Max != Min ? draw_factor / (Max - Min) : 0.9999f;
     const FLOAT32 colour[4] = {draw_red, draw_green, draw_blue, draw_alpha};
     history->draw(scale, draw_mode, colour);
+}
+
+bool c_trax::param_action(c_param* param, INT32 code)
+{
+    if (code != param_action::Open || param == nullptr || param->value != &Fn)
+        return false;
+    param_focus_set(this, param);
+    return trax_type_menu_open() > 0;
 }
 
 void c_trax::set_slot(INT32 slot, C_PCHAR prefix)

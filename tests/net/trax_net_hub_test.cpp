@@ -220,8 +220,9 @@ TEST_F(TraxNetHub, LoadedTraxsBecomeReceiversOnlyOnASlave)
             c_net::instance = nullptr;
         c_traxs* group = c_obj_ui::obj_new<c_traxs>(c_root::root);
         ASSERT_NE(group, nullptr);
-        if (r.made_before)
+        if (r.made_before) {
             ASSERT_NE(group->get(2), nullptr);
+        }
         group->load_do_after(fname.c_str());
         c_net::instance = kept;
         c_trax* t3 = group->find(2);
