@@ -612,6 +612,16 @@ TEST_F(Traxs, HeaderMirrorsTheFirstDrivenParameter)
     trax_->update_param_header();
     EXPECT_FLOAT_EQ(header->get_value_as_real(), 0.375f);
     EXPECT_NE(std::string(header->get_name()).find("o01"), std::string::npos) << header->get_name();
+    // A driven object that goes away takes the mirror with it.
+    c_trax* gone = c_obj_ui::obj_new<c_trax>(group_);
+    ASSERT_NE(gone, nullptr);
+    c_connex::remove(header->more->ins->front());
+    c_connex::connect(gone, row(gone, "Max"), trax_, nullptr);
+    trax_->update_param_header();
+    EXPECT_EQ(header->value, row(gone, "Max")->value);
+    delete gone;
+    EXPECT_EQ(header->value, nullptr);
+    EXPECT_EQ(header->get_type(), static_cast<UINT32>(param_type::None));
     // The trax class's own description is left alone.
     EXPECT_EQ(group_->get(2)->get_param_header()->get_type(), static_cast<UINT32>(param_type::None));
 }
