@@ -15,7 +15,6 @@ ROOT="$(pwd)"
 JOBS="${SANITIZE_JOBS:-6}"
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}" CCACHE_NOHASHDIR=1
 export QVK_BOX=auto LIBGL_ALWAYS_SOFTWARE=1
 
 # Threaded tests and end-to-end runs, by test name.
@@ -58,7 +57,13 @@ run_asan() {
   # Leaks are looked for everywhere but where Mesa draws: its DRI driver is
   # unloaded before the leak check, so its blocks come back with no module
   # and no stack to tell them from ours, and no suppression can name them.
-  ASAN_OPTIONS="detect_leaks=1:$options" run_ctest build-asan -LE "$MESA_LABELS" -E "$MESA_RUNS" || status=1
+  # Other folders' tests that open a GL context (tree, image, app, ...) keep
+  # the leak check: Mesa's driver is preloaded so that it stays mapped until
+  # the check, and its blocks are then named by the suppressions.
+  local dri
+  dri="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
+  ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0:$options" LD_PRELOAD="$dri" \
+    run_ctest build-asan -LE "$MESA_LABELS" -E "$MESA_RUNS" || status=1
   ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -L "$MESA_LABELS" || status=1
   ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -LE "$MESA_LABELS" -R "$MESA_RUNS" || status=1
   return $status

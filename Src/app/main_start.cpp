@@ -23,6 +23,7 @@
 #include "app/sysutils.h"
 #include "app/system_context_menu.h"
 #include "app/window_modes.h"
+#include "app/param_activate.h"
 #include "tree/tree_plug.h"
 #include "base/box.h"
 #include "base/clock.h"
@@ -605,6 +606,8 @@ void main_services_plug()
     tree_plug();
     // The traxs' MIDI reads and output.
     trax_net_plug();
+    // The trax type menu, opened from a trax's Fn row, pops up at the cursor.
+    param_menus_plug();
     // The noise tables, built by the environment start-up.
     qvk_env::env_services.noise_init = &noise_init;
     // Texture tables and image banks: made in phase 3, released by the

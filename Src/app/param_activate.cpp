@@ -16,6 +16,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
+#include "tree/traxs.h"
 #include "ui/menu_attach.h"
 #include "ui/ui_settings.h"
 
@@ -180,4 +181,19 @@ void mouse_menu_update()
     }
     if (c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance())
         factory->attach_settle();
+}
+
+void context_menu_popup(INT32 menu_id)
+{
+    c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance();
+    if (factory == nullptr)
+        return;
+    factory->find(menu_id);
+    if (factory->popup_id() == menu_id)
+        c_system_context_menu::show();
+}
+
+void param_menus_plug()
+{
+    trax_menu_popup = &context_menu_popup;
 }

@@ -2,6 +2,8 @@
 // Written by the view thread; other threads read without a lock.
 #include "base/clock.h"
 
+#include <atomic>
+
 #include <time.h>
 
 #include <cmath>
@@ -29,6 +31,20 @@ FLOAT64 time_origin = 0.0;
 bool clock_restart_trig = false;
 FLOAT64 time_real = 0.0;
 FLOAT64 clock_time = 0.0;
+
+namespace {
+// clock_time for readers on other threads, stored after each change.
+std::atomic<FLOAT64> clock_time_shared{0.0};
+void clock_time_publish()
+{
+    clock_time_shared.store(clock_time, std::memory_order_relaxed);
+}
+}  // namespace
+
+FLOAT64 clock_time_any_thread()
+{
+    return clock_time_shared.load(std::memory_order_relaxed);
+}
 FLOAT64 time_last = 0.0;
 FLOAT64 time_delta = 0.0;
 FLOAT32 time_print_interval = 60.0f;
@@ -187,6 +203,7 @@ void clock_tick()
     clock_time = clock_raw_now + time_origin;
     time_delta = clock_time - time_last;
     clock_tick_count = count + 2;
+    clock_time_publish();
 }
 
 void clock_set_time(FLOAT64 t)
@@ -196,6 +213,7 @@ void clock_set_time(FLOAT64 t)
     time_delta = t + time_origin - time_last;
     clock_raw_now = t;
     clock_time = t + time_origin;
+    clock_time_publish();
 }
 
 void clock_set_time_delta(FLOAT64 t, FLOAT64 delta)
@@ -206,6 +224,7 @@ void clock_set_time_delta(FLOAT64 t, FLOAT64 delta)
     clock_time = t + time_origin;
     time_delta = clock_time - time_last;
     clock_prev_raw = t - delta;
+    clock_time_publish();
 }
 
 FLOAT64 clock_seconds_since_start()

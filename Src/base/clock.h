@@ -28,6 +28,9 @@ extern FLOAT64 clock_time;         // the current time ("time")
 extern FLOAT64 time_last;          // the previous frame's time
 extern FLOAT64 time_delta;         // clock_time - time_last
 extern FLOAT32 time_print_interval;
+// clock_time as last published by the view thread, for other threads (the
+// network's receive threads stamp their blocks with it).
+FLOAT64 clock_time_any_thread();
 
 // Internal state, visible for the snapshot sequence and the tests.
 extern INT64 clock_start_stamp;    // counter at the last restart

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/clock.h"
 #include "base/line_reader.h"
 #include "base/mem.h"
 #include "base/print.h"
@@ -167,7 +168,7 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
             type = BLK_BUNDLE_OSC;
             if (fill(p, length)) {
                 payload = data + 20;
-                receive_time = net_clock_seconds();
+                receive_time = clock_time_any_thread();
             }
             return;
         }
@@ -187,7 +188,7 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
         type = BLK_MAXMSP;
         if (fill(p + 20, available, (INT32)size + 1)) {
             payload = data;
-            receive_time = net_clock_seconds();
+            receive_time = clock_time_any_thread();
         }
         return;
     }
@@ -204,7 +205,7 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
         type = BLK_OSC;
         if (fill(p, length)) {
             payload = data;
-            receive_time = net_clock_seconds();
+            receive_time = clock_time_any_thread();
         }
         return;
     }

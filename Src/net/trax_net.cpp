@@ -1,5 +1,6 @@
-// The MIDI side of the traxs: reads of the controller table, the kind of a
-// trax made by an auto connect and the controller output. View thread only.
+// The MIDI and network side of the traxs: reads of the controller table, the
+// kind of a trax made by an auto connect, the controller output, and the
+// trax values and MAX/MSP controllers through the hub. View thread only.
 #include "net/trax_net.h"
 
 #include "base/print.h"
@@ -70,8 +71,24 @@ C_PCHAR net_group()
     return c_net::instance ? c_net::instance->langroup.c_str() : nullptr;
 }
 
-// The trax values received from the network, by channel and number.
-FLOAT32 received[128][128];
+bool net_exists()
+{
+    return c_net::instance != nullptr;
+}
+
+// A trax value into the frame's TRAX buffer, a MAX/MSP controller into the
+// MIDI buffer (code 256, the value in 16.16 fixed point); the hub sends them.
+void send_value(INT32 channel, INT32 id, FLOAT32 value)
+{
+    if (c_net::instance)
+        c_net::instance->trax_out_add(channel, id, value);
+}
+
+void send_maxmsp(INT32 channel, INT32 controller, FLOAT32 value)
+{
+    if (c_net::instance)
+        c_net::instance->midi_out_add(256, channel, controller, value, 0);
+}
 
 FLOAT32 received_value(INT32 channel, INT32 number)
 {
@@ -82,15 +99,13 @@ FLOAT32 received_value(INT32 channel, INT32 number)
 
 FLOAT32 net_get_trax_value(INT32 channel, INT32 number)
 {
-    if (channel < 1 || channel > 128 || number < 1 || number > 128)
-        return 0;
-    return received[channel - 1][number - 1];
+    return c_net::instance ? c_net::instance->net_control_get(channel, number) : 0;
 }
 
 void net_set_trax_value(INT32 channel, INT32 number, FLOAT32 value)
 {
-    if (channel >= 1 && channel <= 128 && number >= 1 && number <= 128)
-        received[channel - 1][number - 1] = value;
+    if (c_net::instance)
+        c_net::instance->net_control_set(channel, number, value);
 }
 
 bool trax_midi_out(INT32 channel, INT32 control, FLOAT32 value, UINT8* bytes)
@@ -125,6 +140,9 @@ void trax_net_plug()
     midi_trax_kind_set = set_kind;
     trax_net_running = net_running;
     trax_net_is_master = net_is_master;
+    trax_net_exists = net_exists;
+    trax_net_send_value = send_value;
+    trax_max_send = send_maxmsp;
     trax_source_services& s = trax_source_service;
     s.midi_velocity = velocity;
     s.neat_get_value = neat_get_value;

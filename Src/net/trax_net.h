@@ -1,14 +1,16 @@
 #pragma once
-// The MIDI side of the traxs: the controller reads, the kind of an
-// auto-connected trax and the controller output. View thread.
+// The MIDI and network side of the traxs: the controller reads, the kind of
+// an auto-connected trax, the controller output, and the trax values sent
+// and received through the hub. View thread.
 #include "base/types.h"
 
 // Sets the traxs' MIDI and network hooks (tree/traxs.h), their sources of
 // this side (tree/trax_sources.h) and midi_trax_kind_set.
 void trax_net_plug();
 
-// The trax values received from the network (channel and number 1 .. 128;
-// 0 outside or before any is received), and storing one as received.
+// The trax values received from the network: the hub's control matrix, which
+// its received TRAX blocks fill (channel and number 1 .. 128; 0 outside,
+// before any is received or without a hub), and storing one as received.
 FLOAT32 net_get_trax_value(INT32 channel, INT32 number);
 void net_set_trax_value(INT32 channel, INT32 number, FLOAT32 value);
 

@@ -66,7 +66,12 @@ void release_quiet(c_connex* connex)
     remove_first(header_list(connex->get_dst_obj(), false), connex);
     if (connex->param && connex->param->more)
         remove_first(connex->to_param ? connex->param->more->outs : connex->param->more->ins, connex);
+    c_obj_ui* trax = connex->trax;
     delete connex;
+    // The trax's header may mirror the parameter just released (a trax that
+    // is itself being destroyed only runs the base object's no-op).
+    if (trax)
+        trax->param_update_flags();
 }
 
 c_obj_ui* connex_obj(const c_connex* connex)
@@ -193,6 +198,9 @@ void c_connex::unplug()
     ptr_list_remove(header_list(get_dst_obj(), false), this);
     if (param && param->more)
         ptr_list_remove(to_param ? param->more->outs : param->more->ins, this);
+    // The trax's header may mirror the parameter just unplugged.
+    if (trax)
+        trax->param_update_flags();
 }
 
 INT32 c_connex::remove(c_connex* connex)

@@ -313,24 +313,45 @@ void c_param::get_value_as_str(o_str& out) const
 // ---------------------------------------------------------------------------
 // Numeric setters
 
+namespace {
+
+// A value some parameters share with other threads (settings bound to
+// process-wide atomics that a thread of the platform reads, say): stored as
+// one relaxed atomic write, which costs what a plain store does.
+template <class V>
+void store_value(void* at, V v)
+{
+    __atomic_store_n(static_cast<V*>(at), v, __ATOMIC_RELAXED);
+}
+void store_value(void* at, double v)
+{
+    __atomic_store(static_cast<double*>(at), &v, __ATOMIC_RELAXED);
+}
+void store_value(void* at, FLOAT32 v)
+{
+    __atomic_store(static_cast<FLOAT32*>(at), &v, __ATOMIC_RELAXED);
+}
+
+}  // namespace
+
 INT32 c_param::set_value_num_from_double(double x)
 {
     if (refuse_locked(this, "c_param::set_value_num_from_double"))
         return ERR_LOCKED;
     UINT32 kind = get_kind();
     switch (kind) {
-    case param_kind::Bool: *(bool*)value = x > 0.5; return QVK_OK;
+    case param_kind::Bool: store_value(value, x > 0.5); return QVK_OK;
     case param_kind::Int32:
-        *(INT32*)value = trunc_i32(param_clamp(x, data->min, data->max));
+        store_value(value, trunc_i32(param_clamp(x, data->min, data->max)));
         return QVK_OK;
     case param_kind::UInt32:
-        *(UINT32*)value = trunc_u32(param_clamp(x, data->min, data->max));
+        store_value(value, trunc_u32(param_clamp(x, data->min, data->max)));
         return QVK_OK;
     case param_kind::Fp32:
-        *(FLOAT32*)value = (FLOAT32)param_clamp(x, data->min, data->max);
+        store_value(value, (FLOAT32)param_clamp(x, data->min, data->max));
         return QVK_OK;
     case param_kind::Double:
-        *(double*)value = param_clamp(x, data->min, data->max);
+        store_value(value, param_clamp(x, data->min, data->max));
         return QVK_OK;
     default: report("c_param::set_value_num_from_double", UNIMPLEMENTED); return ERR_TYPE_UNUSED;
     }
@@ -341,8 +362,8 @@ INT32 c_param::set_value_num_from_bool(bool b)
     if (refuse_locked(this, "c_param::set_value_num_from_bool"))
         return ERR_LOCKED;
     switch (get_kind()) {
-    case param_kind::Bool: *(bool*)value = b; return QVK_OK;
-    case param_kind::Int32: *(INT32*)value = b ? 1 : 0; return QVK_OK;
+    case param_kind::Bool: store_value(value, b); return QVK_OK;
+    case param_kind::Int32: store_value(value, (INT32)(b ? 1 : 0)); return QVK_OK;
     case param_kind::UInt32: *(UINT32*)value = b ? 1u : 0u; return QVK_OK;
     case param_kind::Fp32:
         *(FLOAT32*)value = (FLOAT32)int_limited(b ? 1 : 0, data->min, data->max);

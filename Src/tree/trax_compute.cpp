@@ -28,6 +28,7 @@ FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
 void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;
 bool (*trax_net_running)() = nullptr;
 bool (*trax_net_is_master)() = nullptr;
+bool (*trax_net_exists)() = nullptr;
 void (*trax_net_send_value)(INT32 channel, INT32 id, FLOAT32 value) = nullptr;
 void (*trax_max_send)(INT32 channel, INT32 controller, FLOAT32 value) = nullptr;
 

@@ -34,3 +34,18 @@ INT32 trax_type_menu_build()
         factory->add_sub_menu(trax_groups[g].name, menus[static_cast<size_t>(g)]);
     return root;
 }
+
+void (*trax_menu_popup)(INT32 menu_id) = nullptr;
+
+INT32 trax_type_menu_open()
+{
+    static INT32 root = 0;
+    c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance();
+    if (factory == nullptr)
+        return 0;
+    if (root <= 0 || factory->menu(root) == nullptr)
+        root = trax_type_menu_build();
+    if (root > 0 && trax_menu_popup)
+        trax_menu_popup(root);
+    return root;
+}

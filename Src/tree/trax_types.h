@@ -21,4 +21,7 @@ C_PCHAR trax_type_name(INT32 type);
 // items (command = type number) under one root menu whose id it gives (0
 // without a factory). The handler sets Fn of the trax in focus.
 INT32 trax_type_menu_build();
+// The type menu made once (again when the factory no longer holds it) and
+// shown through trax_menu_popup; its root id, 0 without a menu factory.
+INT32 trax_type_menu_open();
 void trax_type_menu_choose(int type);

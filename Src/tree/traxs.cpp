@@ -16,6 +16,7 @@
 #include "object/connex.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/param_focus.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
 
@@ -144,6 +145,14 @@ void c_trax::draw()
     history->draw(scale, draw_mode, colour);
 }
 
+bool c_trax::param_action(c_param* param, INT32 code)
+{
+    if (code != param_action::Open || param == nullptr || param->value != &Fn)
+        return false;
+    param_focus_set(this, param);
+    return trax_type_menu_open() > 0;
+}
+
 void c_trax::set_slot(INT32 slot, C_PCHAR prefix)
 {
     index = slot;
@@ -174,6 +183,26 @@ void c_trax::update_param_header()
     const std::vector<c_connex*>* feeds = header->more ? header->more->outs : nullptr;
     const INT32 n_out = drives ? static_cast<INT32>(drives->size()) : 0;
     const INT32 n_in = feeds ? static_cast<INT32>(feeds->size()) : 0;
+    // The header mirrors the first driven parameter: its value storage and,
+    // in a private copy of the header's description, its type and numbers.
+    c_connex* first = n_out ? drives->front() : nullptr;
+    if (first != first_driven || (first && first->param && header->value != first->param->value)) {
+        first_driven = first;
+        const c_param* driven = first ? first->param : nullptr;
+        if (driven && driven->data) {
+            header->value = driven->value;
+            header->set_data_owner();
+            header->set_type(driven->get_type());
+            header->set_def_ina_min_max(driven->data->def, driven->data->ina, driven->data->min, driven->data->max);
+            if (header->data)
+                header->data->options = driven->data->options;
+        } else {
+            header->value = nullptr;
+            header->set_type(param_type::None);
+            if (header->data && (header->flags & PARAM_OWN_DATA))
+                header->data->options = nullptr;
+        }
+    }
     C_PCHAR current = header->get_name();
     o_str name;
     name.clear();
@@ -612,6 +641,11 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
             continue;
         }
         trax->set_slot(s, prefix.c_str());
+        // A trax loaded on a machine that follows the master receives what
+        // the master's trax of the same slot sends (the slot may already
+        // hold the trax, made by a reference read before the group's files).
+        if (trax_net_exists && trax_net_exists() && !(trax_net_is_master && trax_net_is_master()))
+            trax->make_net_receiver();
     }
     return 0;
 }

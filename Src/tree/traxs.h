@@ -53,6 +53,8 @@ public:
     void param_attach() override;
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Opening the `Fn` row shows the type menu for this trax.
+    bool param_action(c_param* param, INT32 code) override;
     C_PCHAR get_comment() const { return Comment.c_str(); }
 
     static constexpr INT32 EVENTS_NB = 21000;
@@ -240,5 +242,11 @@ extern void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value);
 // MAX/MSP controller (channel, controller). Null: nothing is sent.
 extern bool (*trax_net_running)();
 extern bool (*trax_net_is_master)();
+// Whether the network object exists (running or not); null: it does not.
+extern bool (*trax_net_exists)();
 extern void (*trax_net_send_value)(INT32 channel, INT32 id, FLOAT32 value);
 extern void (*trax_max_send)(INT32 channel, INT32 controller, FLOAT32 value);
+
+// Shows a context menu (by its id) as the popup at the cursor; set by the
+// application core at start (null: the type menu is built but not shown).
+extern void (*trax_menu_popup)(INT32 menu_id);

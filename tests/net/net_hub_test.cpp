@@ -352,16 +352,17 @@ TEST_F(NetHub, BlockStoreRecyclesAndOscBlocksExpire)
 
     // DATA stays across updates; an untaken OSC block goes after its time.
     hub->nb_blk_max = 1000;
-    clock_time = 10;
+    // The clock as the frame sets it (receive threads read what it publishes).
+    clock_set_time(10);
     arrive(0, osc_message("/other", "x"));
     hub->update();  // the first processing does nothing
     hub->update();
     EXPECT_EQ(hub->osc_blk_nb, 1);
     EXPECT_EQ(hub->blk_nb, 9);
-    clock_time = 10.5;
+    clock_set_time(10.5);
     hub->update();
     EXPECT_EQ(hub->osc_blk_nb, 1);
-    clock_time = 11.5;
+    clock_set_time(11.5);
     hub->update();
     EXPECT_EQ(hub->osc_blk_nb, 0);
     EXPECT_EQ(hub->blk_nb, 9);

@@ -8,6 +8,7 @@
 
 #include "app/app_settings.h"
 #include "app/image_banks.h"
+#include "app/param_activate.h"
 #include "files/app_helpers.h"
 #include "object/bind.h"
 #include "image/img_2d.h"
@@ -444,6 +445,46 @@ TEST_F(TraxSources, TypeMenuListsTheGroupsAndChoosingSetsTheType)
     trax_->Fn = 2;
     factory->do_command(factory->menu(root)->items()[2].sub_menu, 18);
     EXPECT_EQ(trax_->Fn, 18);
+    c_system_context_menu_factory::release_instance();
+}
+
+TEST_F(TraxSources, OpeningTheFnRowShowsTheTypeMenuForThatTrax)
+{
+    if (c_system_context_menu_factory::peek_instance())
+        c_system_context_menu_factory::release_instance();
+    param_menus_plug();
+    const bool edit_was = edit;
+    edit = true;
+    c_param* fn_row = trax_->_params.get_param_by_name("Fn");
+    ASSERT_NE(fn_row, nullptr);
+    // Without a menu factory the row is not handled.
+    EXPECT_FALSE(c_param::on_activate(fn_row, param_action::Open));
+    c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
+    ASSERT_NE(factory, nullptr);
+    param_focus_set(other_, other_->get_param_header());
+    // The object takes the activation (the list's own editing is skipped).
+    c_param::on_activate(fn_row, param_action::Open);
+    // The type menu is the popup, and the trax is in focus.
+    const int root = factory->popup_id();
+    ASSERT_GT(root, 0);
+    ASSERT_NE(factory->menu(root), nullptr);
+    EXPECT_EQ(factory->menu(root)->item_nb(), TRAX_GROUP_NB);
+    EXPECT_EQ(param_focus_get_obj(), trax_);
+    // "Math" then "COPY".
+    trax_->Fn = 2;
+    factory->do_command(factory->menu(root)->items()[2].sub_menu, 18);
+    EXPECT_EQ(trax_->Fn, 18);
+    // Opened again, the same menu; another row is not the type menu.
+    const int menus = factory->menu_count();
+    factory->set_popup_menu(nullptr);
+    c_param::on_activate(fn_row, param_action::Open);
+    EXPECT_EQ(factory->popup_id(), root);
+    EXPECT_EQ(factory->menu_count(), menus);
+    factory->set_popup_menu(nullptr);
+    EXPECT_FALSE(trax_->param_action(trax_->_params.get_param_by_name("Output"), param_action::Open));
+    EXPECT_FALSE(trax_->param_action(fn_row, param_action::Inc));
+    EXPECT_EQ(factory->popup_id(), 0);
+    edit = edit_was;
     c_system_context_menu_factory::release_instance();
 }
 

@@ -564,6 +564,68 @@ TEST_F(Traxs, HeaderNameCountsAndDescription)
     }
 }
 
+TEST_F(Traxs, HeaderMirrorsTheFirstDrivenParameter)
+{
+    c_param* header = trax_->get_param_header();
+    trax_->update_param_header();
+    EXPECT_EQ(header->get_type(), static_cast<UINT32>(param_type::None));
+    EXPECT_EQ(header->value, nullptr);
+    // Each step leaves the first driven parameter named; its value storage,
+    // type and numbers show in the header.
+    const struct {
+        C_PCHAR plug, unplug, first;
+        UINT32 type;
+        FLOAT32 min, max;
+    } rows[] = {
+        {"Offset", nullptr, "Offset", param_type::Fp32, -3.4028235e38f, 3.4028235e38f},
+        {"Limit", nullptr, "Offset", param_type::Fp32, -3.4028235e38f, 3.4028235e38f},
+        {nullptr, "Offset", "Limit", param_type::Symbolic, 0, 7},
+        {"Gain", "Limit", "Gain", param_type::Fp32, 0, 1},
+        {nullptr, "Gain", nullptr, param_type::None, 0, 0},
+    };
+    for (const auto& r : rows) {
+        if (r.plug)
+            drive(r.plug);
+        if (r.unplug) {
+            c_param* p = row(other_, r.unplug);
+            c_connex* found = nullptr;
+            for (c_connex* c : *header->more->ins)
+                if (c->param == p)
+                    found = c;
+            ASSERT_NE(found, nullptr) << r.unplug;
+            c_connex::remove(found);
+        }
+        trax_->update_param_header();
+        EXPECT_EQ(header->get_type(), r.type) << (r.plug ? r.plug : r.unplug);
+        if (r.first == nullptr) {
+            EXPECT_EQ(header->value, nullptr);
+            EXPECT_EQ(std::string(header->get_name()).substr(0, 14), "LocT01        ");
+            continue;
+        }
+        EXPECT_EQ(header->value, row(other_, r.first)->value);
+        EXPECT_FLOAT_EQ(header->data->min, r.min);
+        EXPECT_FLOAT_EQ(header->data->max, r.max);
+    }
+    // The value read through the header is the driven one.
+    drive("Offset");
+    other_->Offset = 0.375f;
+    trax_->update_param_header();
+    EXPECT_FLOAT_EQ(header->get_value_as_real(), 0.375f);
+    EXPECT_NE(std::string(header->get_name()).find("o01"), std::string::npos) << header->get_name();
+    // A driven object that goes away takes the mirror with it.
+    c_trax* gone = c_obj_ui::obj_new<c_trax>(group_);
+    ASSERT_NE(gone, nullptr);
+    c_connex::remove(header->more->ins->front());
+    c_connex::connect(gone, row(gone, "Max"), trax_, nullptr);
+    trax_->update_param_header();
+    EXPECT_EQ(header->value, row(gone, "Max")->value);
+    delete gone;
+    EXPECT_EQ(header->value, nullptr);
+    EXPECT_EQ(header->get_type(), static_cast<UINT32>(param_type::None));
+    // The trax class's own description is left alone.
+    EXPECT_EQ(group_->get(2)->get_param_header()->get_type(), static_cast<UINT32>(param_type::None));
+}
+
 TEST_F(Traxs, KeyboardModifierTypes)
 {
     drive("Offset");

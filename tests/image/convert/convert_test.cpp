@@ -173,13 +173,13 @@ TEST(ConvertDispatch, RedBlueOrderOfThreeAndFourByteImages)
             c_img_2d bgr;
             ASSERT_EQ(bgr.set_format_and_alloc(2, 1, qvk::BGR_INT8, "test"), 0);
             st_img_conv r2(2, 1, false);
-            ASSERT_TRUE(bgr.copy_from_src(rgb, 8, qvk::RGB_INT8, r2, "test"));
+            ASSERT_TRUE(bgr.copy_from_src(rgb, 6, qvk::RGB_INT8, r2, "test"));
             const UINT8 want_bgr[6] = {3, 2, 1, 6, 5, 4};
             EXPECT_EQ(0, std::memcmp(bgr.data, want_bgr, 6));
             EXPECT_EQ(bgr.format, qvk::BGR_INT8);
             // From a BGR source the bytes are copied unchanged.
             st_img_conv r3(2, 1, false);
-            ASSERT_TRUE(bgr.copy_from_src(rgb, 8, qvk::BGR_INT8, r3, "test"));
+            ASSERT_TRUE(bgr.copy_from_src(rgb, 6, qvk::BGR_INT8, r3, "test"));
             EXPECT_EQ(0, std::memcmp(bgr.data, rgb, 6));
             EXPECT_EQ(bgr.format, qvk::BGR_INT8);
         }
