@@ -458,12 +458,12 @@ TEST_F(TraxSources, OpeningTheFnRowShowsTheTypeMenuForThatTrax)
     c_param* fn_row = trax_->_params.get_param_by_name("Fn");
     ASSERT_NE(fn_row, nullptr);
     // Without a menu factory the row is not handled.
-    EXPECT_FALSE(c_param::on_activate(fn_row, param_action::Open));
+    EXPECT_FALSE(param_activate(fn_row, param_action::Open));
     c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
     ASSERT_NE(factory, nullptr);
     param_focus_set(other_, other_->get_param_header());
     // The object takes the activation (the list's own editing is skipped).
-    c_param::on_activate(fn_row, param_action::Open);
+    param_activate(fn_row, param_action::Open);
     // The type menu is the popup, and the trax is in focus.
     const int root = factory->popup_id();
     ASSERT_GT(root, 0);
@@ -477,7 +477,7 @@ TEST_F(TraxSources, OpeningTheFnRowShowsTheTypeMenuForThatTrax)
     // Opened again, the same menu; another row is not the type menu.
     const int menus = factory->menu_count();
     factory->set_popup_menu(nullptr);
-    c_param::on_activate(fn_row, param_action::Open);
+    param_activate(fn_row, param_action::Open);
     EXPECT_EQ(factory->popup_id(), root);
     EXPECT_EQ(factory->menu_count(), menus);
     factory->set_popup_menu(nullptr);
