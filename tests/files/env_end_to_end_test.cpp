@@ -50,9 +50,7 @@ TEST(EnvEndToEnd, AnEarlySaveKeepsTheUsersFilesAndALaterSaveWritesThem)
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
     const std::string user = user_folder_of(start);
-    write_text(user + "/main.lua", script(user));
-    write_text(user + "/default.lua_master.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/main.lua\" ;\n\t}\n");
+    set_main_script(user, "main.lua", script(user));
     write_text(user + "/default.tex_flux_master", flux_file);
     write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\t" + pref_line + "\n\t}\n");
 

@@ -5,35 +5,12 @@
 // itself within seconds, its hub having run the script at a frame start.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
-namespace {
-
 using namespace qvk_e2e;
-
-// A UDP port that nothing holds now.
-int free_udp_port()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, (sockaddr*)&address, sizeof address) == 0 && getsockname(fd, (sockaddr*)&address, &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-}  // namespace
 
 TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
 {

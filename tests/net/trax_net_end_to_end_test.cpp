@@ -66,13 +66,6 @@ private:
     int port_ = 0;
 };
 
-// A UDP port that nothing holds now.
-int free_udp_port()
-{
-    udp_socket s;
-    return s.port();
-}
-
 UINT32 be32(const unsigned char* p)
 {
     return ((UINT32)p[0] << 24) | ((UINT32)p[1] << 16) | ((UINT32)p[2] << 8) | p[3];
@@ -190,16 +183,14 @@ TEST(TraxNetEndToEnd, ASlaveTurnsItsLoadedTraxIntoAReceiver)
     memcpy(&block[36], &id, 4);
     memcpy(&block[40], &one, 4);
     std::string modules;
-    const auto t0 = clock_type::now();
     UINT32 counter = 0;
-    while (seconds_since(t0) < 60 && quorvel.running()) {
+    wait_until(quorvel, 60, [&] {
         put_be32(block, 8, ++counter);
         sender.send_to(port, block);
         modules = read_text(user + "/default.modules");
-        if (modules.find("TraxGlo01Out") != std::string::npos && modules.find("module_index_end = 9") == std::string::npos)
-            break;
-        sleep_ms(50);
-    }
+        return modules.find("TraxGlo01Out") != std::string::npos &&
+               modules.find("module_index_end = 9") == std::string::npos;
+    });
     ASSERT_TRUE(quorvel.running()) << read_text(log);
     EXPECT_NE(modules.find("module_index_end = 1 TraxGlo01Out ;"), std::string::npos) << modules;
     const std::string trax = read_text(user + "/default.01.trax");
