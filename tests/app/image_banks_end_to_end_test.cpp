@@ -17,11 +17,11 @@ TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     const std::string display = server.name();
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    const std::string log = folder.path() + "/log.txt";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
 
     // A 4 x 3 PNG from another program.
     const std::string png = user + "/red.png";

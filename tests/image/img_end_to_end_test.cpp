@@ -19,10 +19,10 @@ TEST(ImageEndToEnd, MasterRowsLoadAndSaveWithTheEnvironment)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
     const std::string master_file = user + "/default.img_master";
 
     // Three rows changed from their initial values.
@@ -32,7 +32,7 @@ TEST(ImageEndToEnd, MasterRowsLoadAndSaveWithTheEnvironment)
                             "\tscale_on_load_size_min = 300 ;\n"
                             "\t}\n");
 
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);

@@ -57,14 +57,14 @@ TEST(NetEndToEnd, TheProgramTakesBlocksSentToItsLink)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
     // The start-up script's hook waits for the test's word, then quits.
-    const std::string user = user_folder_of(start);
+    const std::string user = folder.user();
     const std::string trigger = folder.path() + "/quit.now";
     set_main_script(user, "quit.lua", quit_on_file_script(trigger));
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 

@@ -19,9 +19,9 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
     const int port = free_udp_port();
     ASSERT_GT(port, 0);
     const std::string net = start + "/QVKKernel/Dev/QVKUser/net";
@@ -30,7 +30,7 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\t"
                                          "dst_ip = \"localhost\" ;\n\tport_nb = " +
                                              std::to_string(port) + " ;\n\t}\n");
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     const std::string up = "UDP socket created on port " + std::to_string(port);

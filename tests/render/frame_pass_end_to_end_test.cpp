@@ -125,11 +125,10 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
     // The spy print: the frame start prints one line a frame.
     write_text(user + "/default.time_buffer_master",
                "time_buffer_master ( Version 0 )\n\t{\n\tspy_print = ON ;\n\t}\n");
@@ -137,7 +136,7 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\terror_check = ON ;\n") +
                                              GetParam().gol_rows + "\t}\n");
 
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());

@@ -18,12 +18,11 @@ TEST(TraxPointsEndToEnd, ColourConvertedIntoThreeValuesAndSaved)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    const std::string log = folder.path() + "/log.txt";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
 
     // grid_size (0.5, followed by a symbolic row: the point (0.5, 0, 0))
     // feeds global trax 01, which drives global_resolution and

@@ -33,12 +33,11 @@ TEST(TraxsEndToEnd, GlobalTraxFilesDriveRowsOverTimeAndTheSaveWritesTheSlots)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    const std::string log = folder.path() + "/log.txt";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
 
     // Global trax 01 drives the module list's "module_index_end": a ramp
     // from 2 to 6 over the first second, rounded, so it is 2 during the
@@ -85,12 +84,11 @@ TEST(TraxsEndToEnd, ScreenCountTraxDrivesARowThatTheSaveWrites)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    const std::string log = folder.path() + "/log.txt";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n");
     write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tsave_trig = OFF TraxGlo04Out ;\n\t}\n");
     write_text(user + "/default.01.trax",

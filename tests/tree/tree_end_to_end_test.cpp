@@ -19,11 +19,10 @@ TEST(TreeEndToEnd, ShowModuleAndGroupDrawEveryFrameAndQuitCleanly)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
 
     // The show: slot 0 of the module list holds shows/show1/default, whose
     // group slot 0 holds grpA/fx with a script run every frame.
@@ -40,7 +39,7 @@ TEST(TreeEndToEnd, ShowModuleAndGroupDrawEveryFrameAndQuitCleanly)
     // environment save writes its file.
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n\t}\n");
 
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 
@@ -74,11 +73,10 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
 
     write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tverbose_layer = ON ;\n\t}\n");
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
@@ -93,7 +91,7 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     write_text(user + "/shows/show1/grpA/fx_a.fog",
                "fog ( Version 0 )\n\t{\n\tactive = ON ;\n\tmode = GL_EXP2 ;\n\t}\n");
 
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 
