@@ -1,8 +1,8 @@
 #pragma once
 // The real program started as a process for end-to-end tests: a folder of
-// the test's own, the program with its output in a log file, the X tools run
+// the test's own with a copy of the start folder, the program with its output
+// in a log file, waits on its window, its log and its files, the X tools run
 // against the test's display, and small text helpers.
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -24,29 +24,31 @@
 #include "common/child_start.h"
 #include "platform/process_spawn.h"
 
-extern char** environ;
-
 namespace qvk_e2e {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
+// The program built with the tests.
 inline const std::string& binary()
 {
     static const std::string path = std::string(QVK_BINARY_DIR) + "/quorvel";
     return path;
 }
+// The shipped start folder, run/ in the sources.
 inline const std::string& run_folder()
 {
     static const std::string path = std::string(QVK_SOURCE_DIR) + "/run";
     return path;
 }
 
+// Seconds from `t0` to now.
 inline double seconds_since(clock_type::time_point t0)
 {
     return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
+// Sleeps `ms` milliseconds.
 inline void sleep_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
