@@ -15,20 +15,6 @@ using namespace qvk_e2e;
 
 namespace {
 
-// A program run from a fresh copy of the shipped start folder.
-struct program_run {
-    temp_folder folder;
-    std::string start;
-    std::string log;
-
-    program_run()
-    {
-        start = folder.path() + "/start";
-        log = folder.path() + "/log.txt";
-    }
-    bool prepare() { return !folder.path().empty() && copy_start_folder(start); }
-};
-
 // A number that xwininfo prints after a label ("  Width: 400").
 int xwininfo_value(const std::string& info, const std::string& label)
 {
@@ -62,24 +48,24 @@ TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     const std::string& display = server.name();
-    program_run run;
-    ASSERT_TRUE(run.prepare());
+    start_copy run;
+    ASSERT_TRUE(run.ok());
     // A windowed start (window mode 11): a full-screen window keeps no placement.
-    write_text(user_folder_of(run.start) + "/default.pref_start",
+    write_text(user_folder_of(run.start()) + "/default.pref_start",
                "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\t}\n");
     {
-        child_process program({binary()}, run.start, run.log, display);
-        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
-        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+        child_process program({binary()}, run.start(), run.log(), display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+        ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
         ASSERT_EQ(run_x_tool(display, {"xdotool", "search", "--classname", "^quorvel$", "windowmove", "--sync", "130",
                                        "90", "windowsize", "--sync", "420", "310"}),
                   0);
         sleep_ms(500);
-        ASSERT_TRUE(double_escape_until_end(program, display, 20, 250, 200)) << read_text(run.log);
+        ASSERT_TRUE(double_escape_until_end(program, display, 20, 250, 200)) << read_text(run.log());
         EXPECT_EQ(program.exit_code(), 0);
     }
-    const std::string placement = find_file(run.start, "Quorvel.WinPos");
-    ASSERT_FALSE(placement.empty()) << read_text(run.log);
+    const std::string placement = find_file(run.start(), "Quorvel.WinPos");
+    ASSERT_FALSE(placement.empty()) << read_text(run.log());
     const std::string bytes = read_text(placement);
     ASSERT_EQ(bytes.size(), 44u);
     uint32_t length = 0;
@@ -87,9 +73,9 @@ TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
     EXPECT_EQ(length, 44u);
 
     // The next run: the window comes up where it was left.
-    child_process program({binary()}, run.start, run.log, display);
-    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
-    ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+    child_process program({binary()}, run.start(), run.log(), display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+    ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
     sleep_ms(300);
     std::string id;
     ASSERT_EQ(run_x_tool(display, {"xdotool", "search", "--classname", "^quorvel$"}, &id), 0);
@@ -99,7 +85,7 @@ TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
     EXPECT_EQ(xwininfo_value(info, "Absolute upper-left Y:"), 90) << info;
     EXPECT_EQ(xwininfo_value(info, "Width:"), 420) << info;
     EXPECT_EQ(xwininfo_value(info, "Height:"), 310) << info;
-    ASSERT_TRUE(double_escape_until_end(program, display, 20, 250, 200)) << read_text(run.log);
+    ASSERT_TRUE(double_escape_until_end(program, display, 20, 250, 200)) << read_text(run.log());
     EXPECT_EQ(program.exit_code(), 0);
 }
 
@@ -113,9 +99,9 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     const std::string& display = server.name();
-    program_run run;
-    ASSERT_TRUE(run.prepare());
-    write_text(user_folder_of(run.start) + "/default.pref_start",
+    start_copy run;
+    ASSERT_TRUE(run.ok());
+    write_text(user_folder_of(run.start()) + "/default.pref_start",
                "pref_start ( Version 0 )\n\t{\n\tkeep_system_awake = ON ;\n\tkeep_display_on = ON ;\n\t}\n");
     const std::regex timeout_re("timeout:\\s+(\\d+)");
     auto saver_timeout = [&]() {
@@ -127,14 +113,14 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
     const int before = saver_timeout();
     ASSERT_GT(before, 0);
 
-    child_process program({binary()}, run.start, run.log, display);
-    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
-    ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
+    child_process program({binary()}, run.start(), run.log(), display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+    ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
     EXPECT_EQ(saver_timeout(), 0);
-    ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log);
+    ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log());
     EXPECT_EQ(program.exit_code(), 0);
     EXPECT_EQ(saver_timeout(), before);
-    EXPECT_EQ(count_of(read_text(run.log), "keep_awake_clear() back to the plain state"), 1);
+    EXPECT_EQ(count_of(read_text(run.log()), "keep_awake_clear() back to the plain state"), 1);
 }
 
 // A monitor change on the running program's display becomes a
@@ -147,17 +133,17 @@ TEST(AppServicesEndToEnd, MonitorChangeReachesTheProgram)
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     const std::string& display = server.name();
-    program_run run;
-    ASSERT_TRUE(run.prepare());
-    child_process program({binary()}, run.start, run.log, display);
-    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
-    ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
-    EXPECT_EQ(count_of(read_text(run.log), "Monitors changed"), 0);
+    start_copy run;
+    ASSERT_TRUE(run.ok());
+    child_process program({binary()}, run.start(), run.log(), display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+    ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
+    EXPECT_EQ(count_of(read_text(run.log()), "Monitors changed"), 0);
     run_x_tool(display, {"xrandr", "--output", "screen", "--off"});
     ASSERT_EQ(run_x_tool(display, {"xrandr", "--output", "screen", "--auto"}), 0);
-    EXPECT_TRUE(log_shows(program, run.log, "Monitors changed: 1 monitor(s), desktop 1280 x 1024", 10))
-        << read_text(run.log);
-    ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log);
+    EXPECT_TRUE(log_shows(program, run.log(), "Monitors changed: 1 monitor(s), desktop 1280 x 1024", 10))
+        << read_text(run.log());
+    ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log());
     EXPECT_EQ(program.exit_code(), 0);
 }
 
@@ -187,23 +173,23 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         if (server.name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
         const std::string& display = server.name();
-        program_run run;
-        ASSERT_TRUE(run.prepare());
-        const std::string net_file = run.start + "/QVKKernel/Dev/QVKUser/net/pref.net";
+        start_copy run;
+        ASSERT_TRUE(run.ok());
+        const std::string net_file = run.start() + "/QVKKernel/Dev/QVKUser/net/pref.net";
         if (c.pref_net)
             write_text(net_file, c.pref_net);
-        const std::string user = user_folder_of(run.start);
+        const std::string user = user_folder_of(run.start());
         ASSERT_FALSE(fs::exists(user + "/default.pref"));
 
-        child_process program({binary()}, run.start, run.log, display);
-        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
-        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
-        run_x_tool(display, {"xdotool", "mousemove", "200", "200"});
-        run_x_tool(display, {"xdotool", "key", "ctrl+e"});
-        ASSERT_TRUE(log_shows(program, run.log, "Edit mode", 10)) << read_text(run.log);
-        ASSERT_TRUE(double_escape_until_end(program, display, 30)) << read_text(run.log);
+        child_process program({binary()}, run.start(), run.log(), display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+        ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
+        xdotool(display, {"mousemove", "200", "200"});
+        xdotool(display, {"key", "ctrl+e"});
+        ASSERT_TRUE(log_shows(program, run.log(), "Edit mode", 10)) << read_text(run.log());
+        ASSERT_TRUE(double_escape_until_end(program, display, 30)) << read_text(run.log());
         EXPECT_EQ(program.exit_code(), 0);
-        const std::string text = read_text(run.log);
+        const std::string text = read_text(run.log());
         EXPECT_EQ(count_of(text, "Environment saved"), c.saved ? 1 : 0) << text;
         EXPECT_EQ(fs::exists(user + "/default.pref"), c.saved);
         // The box prints its text (and the scripted box echoes it).
@@ -240,15 +226,15 @@ TEST(AppServicesEndToEnd, ScreenModeAskedAtStart)
         if (server.name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
         const std::string& display = server.name();
-        program_run run;
-        ASSERT_TRUE(run.prepare());
-        write_text(user_folder_of(run.start) + "/default.pref_start",
+        start_copy run;
+        ASSERT_TRUE(run.ok());
+        write_text(user_folder_of(run.start()) + "/default.pref_start",
                    std::string("pref_start ( Version 0 )\n\t{\n\t") + c.rows + "}\n");
-        child_process program({binary()}, run.start, run.log, display);
-        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log);
-        ASSERT_TRUE(log_shows(program, run.log, "Jump to main loop", 60)) << read_text(run.log);
-        ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log);
+        child_process program({binary()}, run.start(), run.log(), display);
+        ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+        ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
+        ASSERT_TRUE(double_escape_until_end(program, display, 20)) << read_text(run.log());
         EXPECT_EQ(program.exit_code(), 0);
-        EXPECT_EQ(count_of(read_text(run.log), c.line), 1) << read_text(run.log);
+        EXPECT_EQ(count_of(read_text(run.log()), c.line), 1) << read_text(run.log());
     }
 }

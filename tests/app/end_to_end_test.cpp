@@ -4,221 +4,34 @@
 // quit by a script once its window is up.
 #include <gtest/gtest.h>
 
-#include "common/xvfb_server.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/process_spawn.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
 
-extern char** environ;
-
-namespace {
-
-namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
-
-const std::string BINARY = std::string(QVK_BINARY_DIR) + "/quorvel";
-const std::string RUN_FOLDER = std::string(QVK_SOURCE_DIR) + "/run";
-
-double seconds_since(clock_type::time_point t0)
-{
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-// A folder of its own, removed at the end.
-class temp_folder {
-public:
-    temp_folder()
-    {
-        char pattern[] = "/tmp/qvk_e2e_XXXXXX";
-        if (mkdtemp(pattern))
-            path_ = pattern;
-    }
-    ~temp_folder()
-    {
-        std::error_code error;
-        if (!path_.empty())
-            fs::remove_all(path_, error);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        n++;
-    return n;
-}
-
-void write_text(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path);
-    out << text;
-}
-
-// The environment of a child: ours with DISPLAY replaced (empty: none).
-std::vector<std::string> child_environment(const std::string& display)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QVK_BOX=", 0) == 0 ||
-            entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("QVK_BOX=auto");
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    if (!display.empty())
-        env.push_back("DISPLAY=" + display);
-    return env;
-}
-
-// A started program: its output goes to a log file.
-class child_process {
-public:
-    child_process(const std::vector<std::string>& args, const std::string& cwd, const std::string& log,
-                  const std::string& display)
-    {
-        std::vector<std::string> a = args;
-        std::vector<char*> argv;
-        for (std::string& s : a)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> e = child_environment(display);
-        std::vector<char*> envp;
-        for (std::string& s : e)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~child_process()
-    {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    bool running()
-    {
-        if (ended_ || pid_ <= 0)
-            return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            ended_ = true;
-            status_ = status;
-            return false;
-        }
-        return true;
-    }
-    // Waits for the end; false when it did not end in time.
-    bool wait(double seconds)
-    {
-        const auto t0 = clock_type::now();
-        while (running()) {
-            if (seconds_since(t0) > seconds)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return ended_;
-    }
-    // The exit code, or -1 when a signal ended it.
-    int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-    pid_t pid() const { return pid_; }
-    // Sends a signal to the running program.
-    bool signal(int number) { return running() && kill(pid_, number) == 0; }
-
-private:
-    pid_t pid_ = 0;
-    bool ended_ = false;
-    int status_ = 0;
-};
-
-
-// The top-level windows of a display, as xwininfo lists them.
-std::string window_tree(const std::string& display)
-{
-    const char* argv[] = {"xwininfo", "-root", "-tree", "-display", display.c_str(), nullptr};
-    std::string out;
-    int code = 0;
-    if (system_process_run_capture(argv, out, &code) != 0)
-        return "";
-    return out;
-}
-
-// The start folder: a copy of run/.
-bool copy_start_folder(const std::string& to)
-{
-    std::error_code error;
-    fs::copy(RUN_FOLDER, to, fs::copy_options::recursive, error);
-    return !error;
-}
-
-// The user folder of the shipped start folder (from its who file).
-std::string user_folder_of(const std::string& start)
-{
-    return start + "/QVKKernel/Dev/QVKUser/user";
-}
-
-}  // namespace
+using namespace qvk_e2e;
 
 TEST(EndToEnd, ShippedStartFolderNamesItsFolders)
 {
-    const std::string who = read_text(RUN_FOLDER + "/QVKKernel/Dev/QVKUser/QVKWho.txt");
+    const std::string who = read_text(run_folder() + "/QVKKernel/Dev/QVKUser/QVKWho.txt");
     EXPECT_EQ(who, "user\nnet\napp\n");
     for (const char* folder : {"user", "net", "app"})
-        EXPECT_TRUE(fs::is_directory(RUN_FOLDER + "/QVKKernel/Dev/QVKUser/" + folder)) << folder;
-    EXPECT_TRUE(fs::exists(RUN_FOLDER + "/QVKKernel/Dev/QVKUser/net/pref.net"));
-    EXPECT_TRUE(fs::exists(RUN_FOLDER + "/QVKKernel/lua/begin/strict.lua"));
+        EXPECT_TRUE(fs::is_directory(run_folder() + "/QVKKernel/Dev/QVKUser/" + folder)) << folder;
+    EXPECT_TRUE(fs::exists(run_folder() + "/QVKKernel/Dev/QVKUser/net/pref.net"));
+    EXPECT_TRUE(fs::exists(run_folder() + "/QVKKernel/lua/begin/strict.lua"));
 }
 
 // No user folder: the start fails, status 1, no window, no watchdog loop.
 TEST(EndToEnd, NoUserFolder)
 {
-    ASSERT_TRUE(fs::exists(BINARY)) << BINARY;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
     temp_folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, folder.path(), log, "");
+    child_process program({binary()}, folder.path(), log, "");
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.wait(60));
     EXPECT_EQ(program.exit_code(), 1);
@@ -237,7 +50,7 @@ TEST(EndToEnd, WatchdogArguments)
 {
     temp_folder folder;
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY, "x-wy", "plain", "--W"}, folder.path(), log, "");
+    child_process program({binary(), "x-wy", "plain", "--W"}, folder.path(), log, "");
     ASSERT_TRUE(program.wait(60));
     EXPECT_EQ(program.exit_code(), 1) << "no user folder: a failed start";
     const std::string text = read_text(log);
@@ -258,7 +71,7 @@ TEST(EndToEnd, WatchdogExecutableNames)
         SCOPED_TRACE(c.name);
         const std::string link = folder.path() + "/" + c.name;
         std::error_code error;
-        fs::create_symlink(BINARY, link, error);
+        fs::create_symlink(binary(), link, error);
         ASSERT_FALSE(error) << error.message();
         const std::string log = folder.path() + "/log_" + c.name + ".txt";
         child_process program({link}, folder.path(), log, "");
@@ -281,7 +94,7 @@ TEST(EndToEnd, WatchdogLoopRunsAndEnds)
     write_text(user_folder_of(start) + "/qvk_watchdog.lua",
                "qvk.print(\"watchdog pass\")\nwatchdog.trig_exit()\n");
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY, "-w"}, start, log, "");
+    child_process program({binary(), "-w"}, start, log, "");
     ASSERT_TRUE(program.wait(60));
     EXPECT_EQ(program.exit_code(), 0);
     const std::string text = read_text(log);
@@ -289,45 +102,6 @@ TEST(EndToEnd, WatchdogLoopRunsAndEnds)
     EXPECT_GE(count_of(text, "watchdog pass"), 1);
     EXPECT_EQ(count_of(text, "THREAD "), 0);
     EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
-}
-
-// Runs a program with its arguments (PATH lookup) and gives its exit code.
-int run_tool(const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    std::string out;
-    int code = -1;
-    if (system_process_run_capture(argv.data(), out, &code) != 0)
-        return -1;
-    return code;
-}
-
-// Waits until the program's log holds a text (a slow start, under a
-// sanitizer, takes seconds).
-bool log_shows(child_process& program, const std::string& log, const std::string& what, double seconds)
-{
-    const auto t0 = clock_type::now();
-    while (seconds_since(t0) < seconds && program.running()) {
-        if (read_text(log).find(what) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return read_text(log).find(what) != std::string::npos;
-}
-
-// Waits for the program's window on the display.
-bool window_seen(child_process& program, const std::string& display, double seconds)
-{
-    const auto t0 = clock_type::now();
-    while (seconds_since(t0) < seconds && program.running()) {
-        if (window_tree(display).find("\"Quorvel\"") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 // The graphical run from a copy of the shipped start folder: the window
@@ -343,21 +117,19 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsOnDoubleEscape)
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     // It runs until asked to quit.
     ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sleep_ms(500);
     ASSERT_TRUE(program.running());
     EXPECT_EQ(count_of(read_text(log), "Jump to main loop"), 1);
 
     // The pointer over the window gives it the keyboard; two Escapes.
-    const std::string display = server.name();
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "mousemove", "200", "200"}), 0);
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
+    int failed_sends = 0;
+    double_escape(server.name(), 200, 200, &failed_sends);
+    EXPECT_EQ(failed_sends, 0);
     const auto t1 = clock_type::now();
     ASSERT_TRUE(program.wait(10)) << "did not end after the quit\n" << read_text(log);
     EXPECT_LT(seconds_since(t1), 10.0);
@@ -386,33 +158,16 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsCleanly)
     ASSERT_TRUE(copy_start_folder(start));
     const std::string user = user_folder_of(start);
     const std::string trigger = folder.path() + "/quit.now";
-    write_text(user + "/quit.lua", "qvk.hook_main_loop_begin = function(i)\n"
-                                   "  qvk.print(\"quit script waiting\")\n"
-                                   "  while true do\n"
-                                   "    local f = io.open(\"" + trigger + "\", \"r\")\n"
-                                   "    if f then f:close() break end\n"
-                                   "    socket.sleep(0.02)\n"
-                                   "  end\n"
-                                   "  qvk.os.exit(false, false)\n"
-                                   "end\n");
-    write_text(user + "/default.lua_master.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/quit.lua\" ;\n\t}\n");
+    set_main_script(user, "quit.lua", quit_on_file_script(trigger, "quit script waiting"));
 
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(program.started());
 
     // Its window shows up on the display.
-    const auto t0 = clock_type::now();
-    bool seen = false;
-    while (!seen && seconds_since(t0) < 60 && program.running()) {
-        seen = window_tree(server.name()).find("\"Quorvel\"") != std::string::npos;
-        if (!seen)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(seen) << read_text(log);
+    ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     // It keeps running until asked to quit.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sleep_ms(300);
     EXPECT_TRUE(program.running());
 
     write_text(trigger, "quit\n");
@@ -445,22 +200,8 @@ std::string start_folder_with_script(const temp_folder& folder, const std::strin
     const std::string start = folder.path() + "/start";
     if (!copy_start_folder(start))
         return "";
-    const std::string user = user_folder_of(start);
-    write_text(user + "/main.lua", script);
-    write_text(user + "/default.lua_master.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/main.lua\" ;\n\t}\n");
+    set_main_script(user_folder_of(start), "main.lua", script);
     return start;
-}
-
-// The lines of a text that contain `what`.
-int lines_with(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(what) != std::string::npos)
-            n++;
-    return n;
 }
 
 // CPU time (user + system, in clock ticks) of each thread of a process, by
@@ -524,7 +265,7 @@ TEST(EndToEnd, ScriptQuitSavesAndEndsCleanly)
         std::error_code error;
         fs::remove(saved, error);
         const std::string log = folder.path() + "/log.txt";
-        child_process program({BINARY}, start, log, server.name());
+        child_process program({binary()}, start, log, server.name());
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.wait(60)) << read_text(log);
         const std::string text = read_text(log);
@@ -549,7 +290,7 @@ TEST(EndToEnd, NoDisplayEndsWithStatusOne)
     ASSERT_TRUE(copy_start_folder(start));
     const std::string log = folder.path() + "/log.txt";
     const auto t0 = clock_type::now();
-    child_process program({BINARY}, start, log, "");
+    child_process program({binary()}, start, log, "");
     ASSERT_TRUE(program.wait(30)) << read_text(log);
     EXPECT_LT(seconds_since(t0), 2.0);
     EXPECT_EQ(program.exit_code(), 1);
@@ -591,7 +332,7 @@ TEST(EndToEnd, FailedStartsEndWithStatusOne)
         ASSERT_TRUE(copy_start_folder(start));
         c.spoil(start);
         const std::string log = folder.path() + "/log.txt";
-        child_process program({BINARY}, start + c.run_in, log, server.name());
+        child_process program({binary()}, start + c.run_in, log, server.name());
         ASSERT_TRUE(program.wait(60));
         EXPECT_EQ(program.exit_code(), 1);
         const std::string text = read_text(log);
@@ -605,7 +346,7 @@ TEST(EndToEnd, FailedStartsEndWithStatusOne)
     ASSERT_TRUE(copy_start_folder(start));
     fs::remove(start + "/QVKKernel/Dev/QVKUser/QVKWho.txt");
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(program.wait(60));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "looked for \"" + folder.path() + "/QVKUser/QVKWho.txt\" and \"" + start +
@@ -625,9 +366,9 @@ TEST(EndToEnd, AnErrorEveryFrameIsPrintedOnceThenCounted)
     const std::string start = start_folder_with_script(folder, "local t = nil\nlocal x = t.field\n");
     ASSERT_FALSE(start.empty());
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    sleep_ms(5000);
     ASSERT_TRUE(program.running());
     const std::string during = read_text(log);
     // The script's error names its file and line.
@@ -659,19 +400,17 @@ TEST(EndToEnd, ARunawayScriptIsEndedByEscapeTwice)
                 "  while true do end\nend\n");
     ASSERT_FALSE(start.empty());
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     // The script's own print reaches the log file at once.
-    const auto seen = clock_type::now();
-    while (count_of(read_text(log), "looping now") == 0 && seconds_since(seen) < 30)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wait_until(program, 30, [&] { return count_of(read_text(log), "looping now") > 0; });
     ASSERT_EQ(count_of(read_text(log), "looping now"), 1);
     const std::string display = server.name();
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "mousemove", "200", "200"}), 0);
+    EXPECT_EQ(xdotool(display, {"mousemove", "200", "200"}), 0);
     const auto t0 = clock_type::now();
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(xdotool(display, {"key", "Escape"}), 0);
+    sleep_ms(200);
+    EXPECT_EQ(xdotool(display, {"key", "Escape"}), 0);
     ASSERT_TRUE(program.wait(10)) << "still running\n" << read_text(log);
     EXPECT_LT(seconds_since(t0), 10.0);
     EXPECT_GE(seconds_since(t0), 4.5) << "the view thread had its 5 s";
@@ -693,13 +432,13 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    sleep_ms(1000);
     ASSERT_TRUE(program.running());
 
     const std::map<int, thread_time> before = thread_times(program.pid());
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    sleep_ms(5000);
     const std::map<int, thread_time> after = thread_times(program.pid());
     // The main thread has the process's id; the window thread is the first
     // "qvk_window" (the GL library's own threads that it starts take its
@@ -736,9 +475,9 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, display);
+    child_process program({binary()}, start, log, display);
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sleep_ms(500);
     server.reset();
     const auto t0 = clock_type::now();
     ASSERT_TRUE(program.wait(10)) << read_text(log);
@@ -758,10 +497,8 @@ TEST(EndToEnd, SigtermEndsTheWatchdogLoop)
     write_text(user_folder_of(start) + "/qvk_watchdog.lua",
                "if not said then qvk.print(\"watchdog pass\") said = true end\n");
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY, "-w"}, start, log, "");
-    const auto t0 = clock_type::now();
-    while (count_of(read_text(log), "watchdog pass") == 0 && seconds_since(t0) < 30 && program.running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    child_process program({binary(), "-w"}, start, log, "");
+    log_shows(program, log, "watchdog pass", 30);
     ASSERT_EQ(count_of(read_text(log), "watchdog pass"), 1) << read_text(log);
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(10)) << read_text(log);
@@ -784,30 +521,25 @@ TEST(EndToEnd, ScriptLocaleLeavesParameterFilesInTheCLocale)
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
     const std::string user = user_folder_of(start);
-    write_text(user + "/locale.lua", "local set = os.setlocale(\"de_DE.UTF-8\")\n"
-                                     "qvk.print(\"locale set to \" .. tostring(set))\n");
-    write_text(user + "/default.lua_master.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/locale.lua\" ;\n\t}\n");
+    set_main_script(user, "locale.lua", "local set = os.setlocale(\"de_DE.UTF-8\")\n"
+                                        "qvk.print(\"locale set to \" .. tostring(set))\n");
     write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tcursor_hide_delay = 2.5 ;\n\t}\n");
 
     const std::string log = folder.path() + "/log.txt";
-    child_process program({BINARY}, start, log, server.name());
+    child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sleep_ms(300);
     const std::string display = server.name();
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "mousemove", "200", "200"}), 0);
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "ctrl+s"}), 0);
+    EXPECT_EQ(xdotool(display, {"mousemove", "200", "200"}), 0);
+    EXPECT_EQ(xdotool(display, {"key", "ctrl+s"}), 0);
     // The save is done on the view thread at its next frame.
     const std::string saved = user + "/default.pref";
-    const auto t0 = clock_type::now();
-    while (read_text(saved).find("dll_print_trig") == std::string::npos && seconds_since(t0) < 20 &&
-           program.running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(run_tool({"env", "DISPLAY=" + display, "xdotool", "key", "Escape"}), 0);
+    wait_until(program, 20, [&] { return read_text(saved).find("dll_print_trig") != std::string::npos; });
+    int failed_sends = 0;
+    double_escape(display, 200, 200, &failed_sends);
+    EXPECT_EQ(failed_sends, 0);
     ASSERT_TRUE(program.wait(30)) << "did not end after the quit\n" << read_text(log);
     EXPECT_EQ(program.exit_code(), 0) << read_text(log);
 

@@ -11,31 +11,17 @@
 
 using namespace qvk_e2e;
 
-namespace {
-
-std::string value_of(const std::string& text, const std::string& name)
-{
-    const std::string key = "\t" + name + " = ";
-    const size_t at = text.find(key);
-    if (at == std::string::npos)
-        return "<missing>";
-    const size_t begin = at + key.size();
-    return text.substr(begin, text.find(" ;", begin) - begin);
-}
-
-}  // namespace
-
 TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
 {
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
     const std::string display = server.name();
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    const std::string log = folder.path() + "/log.txt";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
 
     // A 4 x 3 PNG from another program.
     const std::string png = user + "/red.png";
@@ -66,16 +52,7 @@ TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
     // CTRL+S saves the environment: the bank's names are written back.
     const std::string bind_file = user + "/default.image_bind";
     std::remove(bind_file.c_str());
-    const auto t0 = clock_type::now();
-    double last_key = -10;
-    while (seconds_since(t0) < 30 && !fs::exists(bind_file)) {
-        if (seconds_since(t0) - last_key > 3) {
-            run_x_tool(display, {"xdotool", "mousemove", "200", "200"});
-            run_x_tool(display, {"xdotool", "key", "ctrl+s"});
-            last_key = seconds_since(t0);
-        }
-        sleep_ms(50);
-    }
+    key_until(display, "ctrl+s", 30, [&] { return fs::exists(bind_file); });
     sleep_ms(300);
     const std::string saved = read_text(bind_file);
     ASSERT_TRUE(double_escape_until_end(program, display, 30)) << read_text(log);

@@ -1,46 +1,54 @@
 #pragma once
 // The real program started as a process for end-to-end tests: a folder of
-// the test's own, the program with its output in a log file, the X tools run
+// the test's own with a copy of the start folder, the program with its output
+// in a log file, waits on its window, its log and its files, the X tools run
 // against the test's display, and small text helpers.
-#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/child_start.h"
 #include "platform/process_spawn.h"
-
-extern char** environ;
 
 namespace qvk_e2e {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
+// The program built with the tests.
 inline const std::string& binary()
 {
     static const std::string path = std::string(QVK_BINARY_DIR) + "/quorvel";
     return path;
 }
+// The shipped start folder, run/ in the sources.
 inline const std::string& run_folder()
 {
     static const std::string path = std::string(QVK_SOURCE_DIR) + "/run";
     return path;
 }
 
+// Seconds from `t0` to now.
 inline double seconds_since(clock_type::time_point t0)
 {
     return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
+// Sleeps `ms` milliseconds.
 inline void sleep_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -69,6 +77,7 @@ private:
     std::string path_;
 };
 
+// A whole file as it is on disk (empty when it can not be read).
 inline std::string read_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -77,18 +86,61 @@ inline std::string read_text(const std::string& path)
     return text.str();
 }
 
+// Writes a file, making its folder first when it is not there.
 inline void write_text(const std::string& path, const std::string& text)
 {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
+// How many times a text holds `what` (places that do not overlap).
 inline int count_of(const std::string& text, const std::string& what)
 {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         n++;
     return n;
+}
+
+// How many lines of a text contain `what`.
+inline int lines_with(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos)
+            n++;
+    return n;
+}
+
+// The end of a log, for failure messages.
+inline std::string tail_of(const std::string& text, size_t keep = 4000)
+{
+    return text.size() > keep ? text.substr(text.size() - keep) : text;
+}
+
+// The value written for a parameter in a parameter file ("\tname = value ;"),
+// as text; "<missing>" when the file has no such row.
+inline std::string value_of(const std::string& text, const std::string& name)
+{
+    const std::string key = "\t" + name + " = ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return "<missing>";
+    const size_t begin = at + key.size();
+    return text.substr(begin, text.find(" ;", begin) - begin);
+}
+
+// The number written for a parameter in a parameter file; NAN when absent.
+inline double number_of(const std::string& text, const std::string& name)
+{
+    const std::string key = "\t" + name + " = ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return NAN;
+    return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
 // The start folder: a copy of run/.
@@ -105,43 +157,76 @@ inline std::string user_folder_of(const std::string& start)
     return start + "/QVKKernel/Dev/QVKUser/user";
 }
 
+// Makes `lua` (saved as `file_name` in the user folder) the main script,
+// which the main script wrapper runs every frame.
+inline void set_main_script(const std::string& user, const std::string& file_name, const std::string& lua)
+{
+    write_text(user + "/" + file_name, lua);
+    write_text(user + "/default.lua_master.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/" + file_name + "\" ;\n\t}\n");
+}
+
+// A main script whose main-loop hook waits until the file `trigger` exists,
+// then quits without saving; `waiting_line` (when not empty) is printed
+// first.
+inline std::string quit_on_file_script(const std::string& trigger, const std::string& waiting_line = "")
+{
+    return "qvk.hook_main_loop_begin = function(i)\n" +
+           (waiting_line.empty() ? std::string() : "  qvk.print(\"" + waiting_line + "\")\n") +
+           "  while true do\n"
+           "    local f = io.open(\"" + trigger + "\", \"r\")\n"
+           "    if f then f:close() break end\n"
+           "    socket.sleep(0.02)\n"
+           "  end\n"
+           "  qvk.os.exit(false, false)\n"
+           "end\n";
+}
+
+// A folder of its own holding a copy of the start folder ("start") and the
+// program's log ("log.txt"), removed at the end.
+class start_copy {
+public:
+    start_copy() { ok_ = !folder_.path().empty() && copy_start_folder(start()); }
+    bool ok() const { return ok_; }
+    const std::string& path() const { return folder_.path(); }
+    std::string start() const { return folder_.path() + "/start"; }
+    std::string user() const { return user_folder_of(start()); }
+    std::string log() const { return folder_.path() + "/log.txt"; }
+    // The main script, run every frame by the main script wrapper.
+    void set_script(const std::string& lua) const { set_main_script(user(), "e2e.lua", lua); }
+
+private:
+    temp_folder folder_;
+    bool ok_ = false;
+};
+
+// The environment of the program on a display (empty: none): ours with
+// software GL, message boxes answered by themselves, and no X settings of
+// another server.
+inline std::vector<std::string> program_environment(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (const std::string& entry : our_environment()) {
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QVK_BOX=", 0) == 0 ||
+            entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0 || entry.rfind("XAUTHORITY=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("QVK_BOX=auto");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    return env;
+}
+
 // The program: its output goes to a log file; killed when still running at
-// the end.
+// the end, or when the test process ends.
 class child_process {
 public:
     child_process(const std::vector<std::string>& args, const std::string& cwd, const std::string& log,
                   const std::string& display)
+        : pid_(start_child(args, program_environment(display), cwd, log))
     {
-        std::vector<std::string> a = args;
-        std::vector<char*> argv;
-        for (std::string& s : a)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QVK_BOX=", 0) == 0 ||
-                entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("QVK_BOX=auto");
-        env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-        if (!display.empty())
-            env.push_back("DISPLAY=" + display);
-        std::vector<char*> envp;
-        for (std::string& s : env)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
     }
     ~child_process()
     {
@@ -179,12 +264,43 @@ public:
     }
     // The exit code, or -1 when a signal ended it.
     int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    pid_t pid() const { return pid_; }
+    // Sends a signal to the running program.
+    bool signal(int number) { return running() && kill(pid_, number) == 0; }
 
 private:
     pid_t pid_ = 0;
     bool ended_ = false;
     int status_ = 0;
 };
+
+// Runs the program to its end within `seconds`: its exit code, or -1 when it
+// did not end in time (it is then killed) or a signal ended it.
+inline int run_to_end(const std::vector<std::string>& args, const std::string& cwd, const std::string& log,
+                      const std::string& display, double seconds)
+{
+    child_process program(args, cwd, log, display);
+    if (!program.started() || !program.wait(seconds))
+        return -1;
+    return program.exit_code();
+}
+
+// A UDP port on loopback that nothing holds now (0 when none was found).
+inline int free_udp_port()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, (sockaddr*)&address, sizeof address) == 0 && getsockname(fd, (sockaddr*)&address, &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
 
 // Runs an X tool against a display; its exit code (-1 when it could not
 // run) and its output.
@@ -204,50 +320,100 @@ inline int run_x_tool(const std::string& display, std::vector<std::string> args,
     return code;
 }
 
+// xdotool with its arguments on a display; its exit code.
+inline int xdotool(const std::string& display, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = args;
+    command.insert(command.begin(), "xdotool");
+    return run_x_tool(display, command);
+}
+
+// The windows of a display, as "xwininfo -root -tree" lists them.
+inline std::string window_tree(const std::string& display)
+{
+    std::string tree;
+    run_x_tool(display, {"xwininfo", "-root", "-tree"}, &tree);
+    return tree;
+}
+
 // Waits until the program's window "Quorvel" is on the display.
 inline bool window_seen(child_process& program, const std::string& display, double seconds)
 {
     const auto t0 = clock_type::now();
     while (seconds_since(t0) < seconds && program.running()) {
-        std::string tree;
-        run_x_tool(display, {"xwininfo", "-root", "-tree"}, &tree);
-        if (tree.find("\"Quorvel\"") != std::string::npos)
+        if (window_tree(display).find("\"Quorvel\"") != std::string::npos)
             return true;
         sleep_ms(50);
     }
     return false;
 }
 
-// Waits until the log holds a text.
-inline bool log_shows(child_process& program, const std::string& log, const std::string& what, double seconds)
+// Waits while the program runs, within `seconds`, until `done` says so
+// (asked every `every_ms`); what `done` says last.
+inline bool wait_until(child_process& program, double seconds, const std::function<bool()>& done, int every_ms = 50)
 {
     const auto t0 = clock_type::now();
     while (seconds_since(t0) < seconds && program.running()) {
-        if (read_text(log).find(what) != std::string::npos)
+        if (done())
+            return true;
+        sleep_ms(every_ms);
+    }
+    return done();
+}
+
+// Waits until the log holds a text (at least `times` times).
+inline bool log_shows(child_process& program, const std::string& log, const std::string& what, double seconds,
+                      int times = 1)
+{
+    return wait_until(program, seconds, [&] { return count_of(read_text(log), what) >= times; });
+}
+
+// Sends a key with the pointer over the window, again every `every` seconds
+// (a key sent before the view thread's loop runs may be lost on a loaded
+// machine), until `done` says so or `seconds` have passed; what `done` says
+// last. The sends that failed are added to `failed_sends` when given.
+inline bool key_until(const std::string& display, const std::string& key, double seconds,
+                      const std::function<bool()>& done, int* failed_sends = nullptr, double every = 3)
+{
+    const auto t0 = clock_type::now();
+    double last_key = -every - 1;
+    while (seconds_since(t0) < seconds) {
+        const double now = seconds_since(t0);
+        if (now - last_key > every) {
+            const int moved = xdotool(display, {"mousemove", "200", "200"});
+            const int pressed = xdotool(display, {"key", key});
+            if (failed_sends)
+                *failed_sends += (moved != 0) + (pressed != 0);
+            last_key = now;
+        }
+        if (done())
             return true;
         sleep_ms(50);
     }
-    return read_text(log).find(what) != std::string::npos;
+    return done();
 }
 
-// Escape twice with the pointer over the window (which gives it the keys).
-inline void double_escape(const std::string& display, int x = 200, int y = 200)
+// Escape twice with the pointer over the window (which gives it the keys);
+// the tool runs that failed are added to `failed_sends` when given.
+inline void double_escape(const std::string& display, int x = 200, int y = 200, int* failed_sends = nullptr)
 {
-    run_x_tool(display, {"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-    run_x_tool(display, {"xdotool", "key", "Escape"});
+    const int moved = xdotool(display, {"mousemove", std::to_string(x), std::to_string(y)});
+    const int first = xdotool(display, {"key", "Escape"});
     sleep_ms(200);
-    run_x_tool(display, {"xdotool", "key", "Escape"});
+    const int second = xdotool(display, {"key", "Escape"});
+    if (failed_sends)
+        *failed_sends += (moved != 0) + (first != 0) + (second != 0);
 }
 
 // Escape twice until the program ends, within `seconds`: on a loaded
 // machine a key sent while the view thread is busy may come too late to
 // pair with the other, so the pair is sent again every few seconds.
 inline bool double_escape_until_end(child_process& program, const std::string& display, double seconds,
-                                    int x = 200, int y = 200)
+                                    int x = 200, int y = 200, int* failed_sends = nullptr)
 {
     for (double waited = 0; waited < seconds; waited += 5) {
-        double_escape(display, x, y);
-        if (program.wait(5))
+        double_escape(display, x, y, failed_sends);
+        if (program.wait(std::min(5.0, seconds - waited)))
             return true;
     }
     return false;

@@ -11,12 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "common/child_start.h"
+
 extern char** environ;
 
 class xvfb_server {
 public:
-    // screens: one "WxHxD" text per screen; xinerama joins them.
-    explicit xvfb_server(const std::vector<std::string>& screens = {"1280x1024x24"}, bool xinerama = false)
+    // screens: one "WxHxD" text per screen; xinerama joins them; with
+    // dies_with_test the server is killed when the test process ends, however
+    // it ends (make it from the thread that lives longest).
+    explicit xvfb_server(const std::vector<std::string>& screens = {"1280x1024x24"}, bool xinerama = false,
+                         bool dies_with_test = false)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -30,17 +35,21 @@ public:
         args.insert(args.end(), {"+extension", "GLX", "+render"});
         if (xinerama)
             args.push_back("+xinerama");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        if (dies_with_test) {
+            pid_ = qvk_e2e::start_child(args, qvk_e2e::our_environment(), "", "/dev/null", fds[1]);
+        } else {
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+                pid_ = 0;
+            posix_spawn_file_actions_destroy(&actions);
+        }
         close(fds[1]);
         // The server writes its display number once it listens.
         std::string number;

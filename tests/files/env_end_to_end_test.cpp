@@ -46,17 +46,15 @@ TEST(EnvEndToEnd, AnEarlySaveKeepsTheUsersFilesAndALaterSaveWritesThem)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    write_text(user + "/main.lua", script(user));
-    write_text(user + "/default.lua_master.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/main.lua\" ;\n\t}\n");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    set_main_script(user, "main.lua", script(user));
     write_text(user + "/default.tex_flux_master", flux_file);
     write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\t" + pref_line + "\n\t}\n");
 
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.wait(60)) << read_text(log);

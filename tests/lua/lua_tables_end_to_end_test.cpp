@@ -6,138 +6,14 @@
 // and quits; the log, the saved file and the exit status tell the result.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
-
-const std::string BINARY = std::string(QVK_BINARY_DIR) + "/quorvel";
-const std::string RUN_FOLDER = std::string(QVK_SOURCE_DIR) + "/run";
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path);
-    out << text;
-}
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        n++;
-    return n;
-}
-
-std::string tail_of(const std::string& text)
-{
-    return text.size() > 5000 ? text.substr(text.size() - 5000) : text;
-}
-
-// A copy of the start folder of its own, removed at the end.
-class start_copy {
-public:
-    start_copy()
-    {
-        char pattern[] = "/tmp/qvk_lua_tables_e2e_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        path_ = pattern;
-        std::error_code error;
-        fs::copy(RUN_FOLDER, start(), fs::copy_options::recursive, error);
-        if (error)
-            path_.clear();
-    }
-    ~start_copy()
-    {
-        std::error_code error;
-        if (!path_.empty())
-            fs::remove_all(path_, error);
-    }
-    bool ok() const { return !path_.empty(); }
-    std::string start() const { return path_ + "/start"; }
-    std::string user() const { return start() + "/QVKKernel/Dev/QVKUser/user"; }
-    std::string log() const { return path_ + "/log.txt"; }
-    // The main script wrapper's script, in the user folder.
-    void set_script(const std::string& lua) const
-    {
-        write_text(user() + "/e2e.lua", lua);
-        write_text(user() + "/default.lua_master.lua_wrap",
-                   "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user() + "/e2e.lua\" ;\n\t}\n");
-    }
-
-private:
-    std::string path_;
-};
-
-// The exit code, or -1 when the program did not end in time (then killed)
-// or ended on a signal.
-int run_program(const start_copy& folder, const std::string& display, double seconds)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QVK_BOX=", 0) == 0 ||
-            entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("QVK_BOX=auto");
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    env.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string binary = BINARY;
-    char* argv[] = {binary.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.start().c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, folder.log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    const auto t0 = clock_type::now();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::duration<double>(clock_type::now() - t0).count() > seconds) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using namespace qvk_e2e;
 
 // Each check prints "E2E ok <name>" or "E2E FAIL <name> <detail>"; the
 // count of failures ends the run.
@@ -243,7 +119,7 @@ end
 
 TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
 {
-    ASSERT_TRUE(fs::exists(BINARY)) << BINARY;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
@@ -254,7 +130,7 @@ TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
         script.replace(at, 6, folder.user());
     fs::create_directories(folder.user() + "/msave");
     folder.set_script(script);
-    ASSERT_EQ(run_program(folder, server.name(), 90), 0) << tail_of(read_text(folder.log()));
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0) << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
     EXPECT_EQ(count_of(log, "E2E FAIL"), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E ok "), 34) << tail_of(log);

@@ -5,35 +5,12 @@
 // itself within seconds, its hub having run the script at a frame start.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
-namespace {
-
 using namespace qvk_e2e;
-
-// A UDP port that nothing holds now.
-int free_udp_port()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, (sockaddr*)&address, sizeof address) == 0 && getsockname(fd, (sockaddr*)&address, &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-}  // namespace
 
 TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
 {
@@ -42,9 +19,9 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
     const int port = free_udp_port();
     ASSERT_GT(port, 0);
     const std::string net = start + "/QVKKernel/Dev/QVKUser/net";
@@ -53,7 +30,7 @@ TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
     write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\t"
                                          "dst_ip = \"localhost\" ;\n\tport_nb = " +
                                              std::to_string(port) + " ;\n\t}\n");
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     const std::string up = "UDP socket created on port " + std::to_string(port);

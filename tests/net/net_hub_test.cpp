@@ -119,7 +119,7 @@ protected:
     }
     // Hands a packet to link i as if it had come from 127.0.0.1.
     void arrive(int i, const bytes& b) { hub->links[i]->receive(b.data(), (INT32)b.size(), "127.0.0.1"); }
-    c_net_link* ready_link(int i, const char* dst = "localhost")
+    c_net_link* ready_link(int i, const char* dst = "127.0.0.1")
     {
         c_net_link* link = hub->links[i];
         link->active = true;

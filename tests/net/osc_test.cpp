@@ -311,7 +311,7 @@ TEST(OscLiblo, OscsendPacketsParseAndOscdumpReadsOurs)
     ASSERT_EQ(receiver.open_broadcast(0, 0, 1), 0);
     receiver.set_receive_timeout(5000);
     const std::string command =
-        "oscsend localhost " + std::to_string(receiver.port()) + " /test/path ifsT 42 0.5 hello";
+        "oscsend 127.0.0.1 " + std::to_string(receiver.port()) + " /test/path ifsT 42 0.5 hello";
     ASSERT_EQ(system(command.c_str()), 0);
     std::vector<char> data(SOCK_RECV_BUFFER_SIZE);
     INT32 n = receiver.recv_broadcast(data.data());

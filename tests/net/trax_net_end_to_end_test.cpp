@@ -66,13 +66,6 @@ private:
     int port_ = 0;
 };
 
-// A UDP port that nothing holds now.
-int free_udp_port()
-{
-    udp_socket s;
-    return s.port();
-}
-
 UINT32 be32(const unsigned char* p)
 {
     return ((UINT32)p[0] << 24) | ((UINT32)p[1] << 16) | ((UINT32)p[2] << 8) | p[3];
@@ -105,9 +98,9 @@ TEST(TraxNetEndToEnd, AMasterSendsItsTraxValueInTraxBlocks)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
     udp_socket listener;
     ASSERT_GT(listener.port(), 0);
     const int port = free_udp_port();
@@ -115,11 +108,11 @@ TEST(TraxNetEndToEnd, AMasterSendsItsTraxValueInTraxBlocks)
     write_network(start, 3, port, listener.port());
     // Global trax 01 gives its Max, 5, drives a row and sends as "Send"
     // with the implicit channel: channel 128, number 1.
-    const std::string user = user_folder_of(start);
+    const std::string user = folder.user();
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n");
     write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tOutput = MAX ;\n\tMax = 5 ;\n"
                                           "\tnet_out = Send ;\n\t}\n");
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 
@@ -156,9 +149,9 @@ TEST(TraxNetEndToEnd, ASlaveTurnsItsLoadedTraxIntoAReceiver)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
     udp_socket sender;
     ASSERT_GT(sender.port(), 0);
     const int port = free_udp_port();
@@ -166,14 +159,14 @@ TEST(TraxNetEndToEnd, ASlaveTurnsItsLoadedTraxIntoAReceiver)
     write_network(start, 7, port, sender.port());
     // Trax 01 would be a sine; on this slave it receives channel 128,
     // number 1 and drives module_index_end. Trax 04 saves two seconds in.
-    const std::string user = user_folder_of(start);
+    const std::string user = folder.user();
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n");
     write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tsave_trig = OFF TraxGlo04Out ;\n\t}\n");
     write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = SINUS ;\n"
                                           "\tnet_out = \"Master send Slave receive\" ;\n\t}\n");
     write_text(user + "/default.04.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = min_TO_MAX_LINEAR ;\n"
                                           "\tOutput = FN_TRIGGER_UP ;\n\tPhase = -2 ;\n\t}\n");
-    const std::string log = folder.path() + "/log.txt";
+    const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60)) << read_text(log);
@@ -190,16 +183,14 @@ TEST(TraxNetEndToEnd, ASlaveTurnsItsLoadedTraxIntoAReceiver)
     memcpy(&block[36], &id, 4);
     memcpy(&block[40], &one, 4);
     std::string modules;
-    const auto t0 = clock_type::now();
     UINT32 counter = 0;
-    while (seconds_since(t0) < 60 && quorvel.running()) {
+    wait_until(quorvel, 60, [&] {
         put_be32(block, 8, ++counter);
         sender.send_to(port, block);
         modules = read_text(user + "/default.modules");
-        if (modules.find("TraxGlo01Out") != std::string::npos && modules.find("module_index_end = 9") == std::string::npos)
-            break;
-        sleep_ms(50);
-    }
+        return modules.find("TraxGlo01Out") != std::string::npos &&
+               modules.find("module_index_end = 9") == std::string::npos;
+    });
     ASSERT_TRUE(quorvel.running()) << read_text(log);
     EXPECT_NE(modules.find("module_index_end = 1 TraxGlo01Out ;"), std::string::npos) << modules;
     const std::string trax = read_text(user + "/default.01.trax");

@@ -9,239 +9,21 @@
 // no_erase_force_no_swap off (every frame swapped).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using namespace qvk_e2e;
 
-const std::string BINARY = std::string(QVK_BINARY_DIR) + "/quorvel";
-const std::string RUN_FOLDER = std::string(QVK_SOURCE_DIR) + "/run";
 constexpr const char* FRAME_LINE = "SPY NEW frame.";
-
-double seconds_since(clock_type::time_point t0)
-{
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-void sleep_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path);
-    out << text;
-}
-
-// The end of a log, for failure messages.
-std::string tail_of(const std::string& text)
-{
-    constexpr size_t KEEP = 4000;
-    return text.size() > KEEP ? text.substr(text.size() - KEEP) : text;
-}
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        n++;
-    return n;
-}
-
-// A folder of its own, removed at the end.
-class scratch {
-public:
-    scratch()
-    {
-        char pattern[] = "/tmp/qvk_frame_e2e_XXXXXX";
-        if (mkdtemp(pattern))
-            path_ = pattern;
-    }
-    ~scratch()
-    {
-        std::error_code error;
-        if (!path_.empty())
-            fs::remove_all(path_, error);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Starts a program (PATH lookup) with its arguments and environment, in a
-// folder, with its standard input from /dev/null and its output and error
-// to a file; it is killed when the test process ends, however it ends. The
-// process id, or 0.
-pid_t start_child(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  const std::string& cwd, const std::string& output, int keep_fd = -1)
-{
-    std::vector<std::string> a = args;
-    std::vector<char*> argv;
-    for (std::string& s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> e = env;
-    std::vector<char*> envp;
-    for (std::string& s : e)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid < 0 ? 0 : pid;
-    // The child: nothing but async-signal-safe calls until exec.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-        _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0)
-        _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    // Only the standard streams (and the one asked for) stay open.
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keep_fd)
-            close(fd);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-}
-
-std::vector<std::string> our_environment()
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    return env;
-}
-
-// An Xvfb on a display number it picks itself.
-class xvfb {
-public:
-    xvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        const std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                               "-screen", "0", "1280x1024x24", "+extension", "GLX", "+render"};
-        pid_ = start_child(args, our_environment(), "", "/dev/null", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p = {fds[0], POLLIN, 0};
-        while (pid_ && poll(&p, 1, 10000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
-
-// The program, in its start folder, on the display, output to a log file.
-class program {
-public:
-    program(const std::string& cwd, const std::string& log, const std::string& display)
-    {
-        std::vector<std::string> env;
-        for (const std::string& entry : our_environment()) {
-            if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QVK_BOX=", 0) == 0 ||
-                entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0 || entry.rfind("XAUTHORITY=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("QVK_BOX=auto");
-        env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-        env.push_back("DISPLAY=" + display);
-        pid_ = start_child({BINARY}, env, cwd, log);
-    }
-    ~program()
-    {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    bool running()
-    {
-        if (ended_ || pid_ <= 0)
-            return false;
-        if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-            ended_ = true;
-            return false;
-        }
-        return true;
-    }
-    bool wait(double seconds)
-    {
-        const auto t0 = clock_type::now();
-        while (running()) {
-            if (seconds_since(t0) > seconds)
-                return false;
-            sleep_ms(10);
-        }
-        return ended_;
-    }
-    int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-
-private:
-    pid_t pid_ = 0;
-    bool ended_ = false;
-    int status_ = 0;
-};
 
 // X errors of the test's own requests (a window that went away while the
 // tree was walked, an image of a window not shown yet) are counted, not
@@ -294,16 +76,6 @@ public:
         return out;
     }
 
-    // Escape pressed and released with the pointer over the window.
-    void escape_at(int x, int y)
-    {
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display_, XK_Escape);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XSync(display_, False);
-    }
-
 private:
     Window find_named(Window window, int depth)
     {
@@ -349,17 +121,14 @@ class FramePassEndToEnd : public ::testing::TestWithParam<run_case> {};
 
 TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
 {
-    ASSERT_TRUE(fs::exists(BINARY)) << BINARY;
-    xvfb server;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    scratch folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    std::error_code error;
-    fs::copy(RUN_FOLDER, start, fs::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
-    const std::string user = start + "/QVKKernel/Dev/QVKUser/user";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
     // The spy print: the frame start prints one line a frame.
     write_text(user + "/default.time_buffer_master",
                "time_buffer_master ( Version 0 )\n\t{\n\tspy_print = ON ;\n\t}\n");
@@ -367,8 +136,8 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\terror_check = ON ;\n") +
                                              GetParam().gol_rows + "\t}\n");
 
-    const std::string log = folder.path() + "/log.txt";
-    program quorvel(start, log, server.name());
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
@@ -408,10 +177,8 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     EXPECT_EQ(other, 0u) << "pixels that are not black, of " << image.size();
 
     // Escape twice quits; the frames stop with the process.
-    x.escape_at(200, 200);
-    sleep_ms(200);
-    x.escape_at(200, 200);
-    ASSERT_TRUE(quorvel.wait(10)) << "did not end after the quit\n" << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0);
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1);

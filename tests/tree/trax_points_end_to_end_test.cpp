@@ -5,27 +5,12 @@
 // application file holds the converted values.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
-namespace {
-
 using namespace qvk_e2e;
-
-// The number written after "name = " in a parameter file; NAN when absent.
-double row_value(const std::string& text, const std::string& name)
-{
-    const size_t at = text.find("\t" + name + " = ");
-    if (at == std::string::npos)
-        return NAN;
-    return std::strtod(text.c_str() + at + name.size() + 4, nullptr);
-}
-
-}  // namespace
 
 TEST(TraxPointsEndToEnd, ColourConvertedIntoThreeValuesAndSaved)
 {
@@ -33,12 +18,11 @@ TEST(TraxPointsEndToEnd, ColourConvertedIntoThreeValuesAndSaved)
     xvfb_server server;
     if (server.name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    const std::string log = folder.path() + "/log.txt";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
 
     // grid_size (0.5, followed by a symbolic row: the point (0.5, 0, 0))
     // feeds global trax 01, which drives global_resolution and
@@ -54,21 +38,17 @@ TEST(TraxPointsEndToEnd, ColourConvertedIntoThreeValuesAndSaved)
 
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
-    const auto t0 = clock_type::now();
-    std::string app;
-    while (seconds_since(t0) < 60 && quorvel.running()) {
-        app = read_text(user + "/default.app");
-        if (app.find("global_resolution = 0.25") == std::string::npos && app.find("TraxGlo01Out") != std::string::npos)
-            break;
-        sleep_ms(50);
-    }
+    wait_until(quorvel, 60, [&] {
+        const std::string app = read_text(user + "/default.app");
+        return app.find("global_resolution = 0.25") == std::string::npos && app.find("TraxGlo01Out") != std::string::npos;
+    });
     sleep_ms(300);
     ASSERT_TRUE(quorvel.running()) << read_text(log);
-    app = read_text(user + "/default.app");
+    const std::string app = read_text(user + "/default.app");
     // RGB (0.5, 0, 0): hue 0, saturation 1, value 0.5; x takes the value,
     // y minus the value; the symbolic origin keeps its value (not written).
-    EXPECT_NEAR(row_value(app, "global_resolution"), 0.5, 1e-5) << app;
-    EXPECT_NEAR(row_value(app, "global_size_factor"), -0.5, 1e-5) << app;
+    EXPECT_NEAR(number_of(app, "global_resolution"), 0.5, 1e-5) << app;
+    EXPECT_NEAR(number_of(app, "global_size_factor"), -0.5, 1e-5) << app;
     EXPECT_EQ(app.find("\torigin = "), std::string::npos) << app;
     EXPECT_NE(app.find("TraxGlo01In"), std::string::npos) << app;
     EXPECT_EQ(read_text(log).find("This trax type unimplemented"), std::string::npos);
