@@ -721,7 +721,9 @@ TEST(Parallel, RowBlocksCoverEveryRowOnceInRunsOfConsecutiveRows)
                 runs += k == 0 || rows[k] != rows[k - 1] + 1;
             EXPECT_LE(runs, c.rows / half_grain + 1) << c.rows;
         }
-        if (!c.parallel || c.rows <= limit) {
+        // One block's worth of rows (by this row width) stays on the
+        // calling thread.
+        if (!c.parallel || c.rows <= conv_rows_grain(c.row_bytes)) {
             EXPECT_LE(by_thread.size(), 1u) << c.rows;
         }
     }
