@@ -8,11 +8,11 @@
 #         named threads, the Lua state lock, the profiling switches) and the
 #         end-to-end runs of the program.
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named).
-# Jobs: SANITIZE_JOBS (default 6) for the build and for ctest.
+# Jobs: SANITIZE_JOBS (default: the number of processors) for the build and for ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
-JOBS="${SANITIZE_JOBS:-6}"
+JOBS="${SANITIZE_JOBS:-$(nproc)}"
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 
 export QVK_BOX=auto LIBGL_ALWAYS_SOFTWARE=1
