@@ -452,8 +452,15 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
     const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
     const double main_share = (after.at(program.pid()).ticks - before.at(program.pid()).ticks) / ticks_per_second / 5.0;
     const double window_share = (after.at(window_tid).ticks - before.at(window_tid).ticks) / ticks_per_second / 5.0;
-    EXPECT_LT(main_share, 0.02);
-    EXPECT_LT(window_share, 0.02);
+    // Under the thread sanitizer every memory access of the wake-ups is
+    // instrumented (several times slower), so the idle bound there is wider.
+#if defined(__SANITIZE_THREAD__)
+    const double idle_limit = 0.10;
+#else
+    const double idle_limit = 0.02;
+#endif
+    EXPECT_LT(main_share, idle_limit);
+    EXPECT_LT(window_share, idle_limit);
 
     ASSERT_TRUE(program.signal(SIGINT));
     ASSERT_TRUE(program.wait(10)) << read_text(log);
