@@ -75,12 +75,17 @@ run_tsan() {
   run_ctest build-tsan -R "$TSAN_TESTS"
 }
 
+# On CI (CI=true) a build folder goes once its tests ran: the disk is shared.
+drop_in_ci() {
+  if [ "${CI:-}" = true ]; then rm -rf "$1"; fi
+}
+
 targets=("$@")
 [ "${#targets[@]}" -eq 0 ] && targets=(asan tsan)
 for t in "${targets[@]}"; do
   case "$t" in
-    asan) run_asan ;;
-    tsan) run_tsan ;;
+    asan) run_asan; drop_in_ci build-asan ;;
+    tsan) run_tsan; drop_in_ci build-tsan ;;
     *) echo "sanitize.sh: unknown run $t (asan or tsan)" >&2; exit 2 ;;
   esac
 done

@@ -12,7 +12,9 @@
 #include "object/param.h"
 #include "net/net_link.h"
 #include "net/net_settings.h"
+#include "net/osc.h"
 #include "net/sock.h"
+#include "object/command.h"
 
 c_net* c_net::instance = nullptr;
 
@@ -44,6 +46,33 @@ bool hub_master_time(FLOAT64* master)
     return true;
 }
 
+// An object's OSC receive: the first waiting packet for the address, copied
+// out of the hub's block, which goes back to the free queue at once.
+bool hub_osc_packet_take(C_PCHAR address, o_str& packet)
+{
+    c_net* net = c_net::instance;
+    if (!net)
+        return false;
+    c_net_blk* blk = net->osc_take_by_start(address);
+    if (!blk)
+        return false;
+    packet.clear();
+    packet.add_n(blk->data, blk->len);
+    net->give_back_block(blk);
+    return true;
+}
+
+void to_object(const osc_message_view& message, void* object)
+{
+    static_cast<c_obj_ui*>(object)->osc_process_message(&message);
+}
+
+// An object's OSC routing goes through the one OSC codec.
+INT32 route_to_object(c_obj_ui* obj, const void* data, INT32 length)
+{
+    return osc_walk_packet(data, length, &to_object, obj);
+}
+
 }  // namespace
 
 void net_plug_lower_services()
@@ -51,6 +80,8 @@ void net_plug_lower_services()
     print_remote.sender_id = &hub_sender_id;
     print_remote.send = &hub_send_log;
     clock_master_time = &hub_master_time;
+    osc_packet_take = &hub_osc_packet_take;
+    osc_packet_route = &route_to_object;
 }
 
 double net_clock_seconds()

@@ -30,62 +30,6 @@ C_PCHAR printable(C_PCHAR text)
     return shown;
 }
 
-UINT32 read_be32(const UINT8* p)
-{
-    return static_cast<UINT32>(p[0]) << 24 | static_cast<UINT32>(p[1]) << 16 | static_cast<UINT32>(p[2]) << 8 |
-           static_cast<UINT32>(p[3]);
-}
-
-INT32 align4(INT32 n)
-{
-    return (n + 3) & ~3;
-}
-
-void osc_deliver(c_obj_ui* obj, const UINT8* data, INT32 length)
-{
-    osc_message_view message;
-    if (!osc_message_read(data, length, message)) {
-        print_error("%s() malformed OSC message of %d bytes, dropped", "c_obj_ui::osc_receive", length);
-        return;
-    }
-    obj->osc_process_message(&message);
-}
-
-// Routes the elements of a bundle in order, nested bundles depth first.
-// Every size is checked against the bytes left before it is used.
-void osc_route_bundle(c_obj_ui* obj, const UINT8* data, INT32 length, INT32 depth)
-{
-    if (depth > OSC_BUNDLE_DEPTH_MAX) {
-        print_error("%s() OSC bundles nested deeper than %d, dropped", "c_obj_ui::osc_receive",
-                    OSC_BUNDLE_DEPTH_MAX);
-        return;
-    }
-    // "#bundle", its zero and the 8-byte time tag come before the elements.
-    constexpr INT32 HEAD = 16;
-    if (length < HEAD) {
-        print_error("%s() OSC bundle of %d bytes has no room for its head, dropped", "c_obj_ui::osc_receive",
-                    length);
-        return;
-    }
-    INT32 at = HEAD;
-    while (length - at >= 4) {
-        const UINT32 size = read_be32(data + at);
-        at += 4;
-        if (size > static_cast<UINT32>(length - at)) {
-            print_error("%s() OSC bundle element of %u bytes but %d bytes left, rest of the bundle dropped",
-                        "c_obj_ui::osc_receive", size, length - at);
-            return;
-        }
-        const UINT8* element = data + at;
-        const INT32 element_length = static_cast<INT32>(size);
-        if (!(size & 0x80000000u) && size != 0 && element[0] == '#')
-            osc_route_bundle(obj, element, element_length, depth + 1);
-        else
-            osc_deliver(obj, element, element_length);
-        at += element_length;
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- received lines
@@ -218,33 +162,7 @@ void obj_command_init()
 
 // ---------------------------------------------------------------- OSC
 
-bool osc_message_read(const void* data, INT32 length, osc_message_view& out)
-{
-    out = osc_message_view{};
-    const UINT8* bytes = static_cast<const UINT8*>(data);
-    if (bytes == nullptr || length <= 0)
-        return false;
-    const void* end = std::memchr(bytes, 0, static_cast<size_t>(length));
-    if (end == nullptr)
-        return false;
-    out.data = bytes;
-    out.length = length;
-    out.address = reinterpret_cast<C_PCHAR>(bytes);
-    INT32 at = align4(static_cast<INT32>(static_cast<const UINT8*>(end) - bytes) + 1);
-    if (at < length && bytes[at] == ',') {
-        const void* tags_end = std::memchr(bytes + at, 0, static_cast<size_t>(length - at));
-        if (tags_end == nullptr)
-            return false;
-        out.type_tags = reinterpret_cast<C_PCHAR>(bytes + at + 1);
-        at = align4(static_cast<INT32>(static_cast<const UINT8*>(tags_end) - bytes) + 1);
-    }
-    if (at > length)
-        at = length;
-    out.arguments = bytes + at;
-    out.arguments_length = length - at;
-    return true;
-}
-
+INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length) = nullptr;
 bool (*osc_packet_take)(C_PCHAR address, o_str& packet) = nullptr;
 
 void c_obj_ui::osc_receive_buffer(c_obj_ui* obj, const o_str& buffer)
@@ -268,11 +186,7 @@ INT32 c_obj_ui::osc_receive_all(c_obj_ui* obj, C_PCHAR address)
 
 void c_obj_ui::osc_receive(c_obj_ui* obj, const void* data, INT32 length)
 {
-    if (obj == nullptr || data == nullptr || length <= 0)
+    if (obj == nullptr || data == nullptr || length <= 0 || osc_packet_route == nullptr)
         return;
-    const UINT8* bytes = static_cast<const UINT8*>(data);
-    if (bytes[0] == '#')
-        osc_route_bundle(obj, bytes, length, 1);
-    else
-        osc_deliver(obj, bytes, length);
+    osc_packet_route(obj, data, length);
 }

@@ -48,20 +48,11 @@ void net_send_text(C_PCHAR text);
 // Called once at start-up, after the object model starts.
 void obj_command_init();
 
-// One received OSC message as the objects get it: views into the packet's
-// bytes, valid during the osc_process_message call only.
-struct osc_message_view {
-    const UINT8* data = nullptr;       // the message's bytes
-    INT32 length = 0;
-    C_PCHAR address = nullptr;         // the address pattern ("/tuio/2Dcur")
-    C_PCHAR type_tags = "";            // the type tags without their ",", "" when none
-    const UINT8* arguments = nullptr;  // the argument bytes after the type tags
-    INT32 arguments_length = 0;
-};
-
-// Reads the address and type tags of a message of length bytes. False when
-// the bytes don't hold a zero-terminated address (or type tags).
-bool osc_message_read(const void* data, INT32 length, osc_message_view& out);
+// The OSC codec's walk of one packet for c_obj_ui::osc_receive: every valid
+// message of the packet (a message, or a bundle, nested bundles depth first)
+// goes to the object's osc_process_message; the number of messages. Set by
+// the network layer, which owns the OSC codec; while null nothing is routed.
+extern INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length);
 
 // The network hub's OSC packets for c_obj_ui::osc_receive_all: takes the
 // first waiting packet whose address begins with the text (without regard
@@ -69,6 +60,3 @@ bool osc_message_read(const void* data, INT32 length, osc_message_view& out);
 // the hub's block back; false when none waits. Set by the network hub when
 // it keeps received OSC packets; while null no packet is routed.
 extern bool (*osc_packet_take)(C_PCHAR address, o_str& packet);
-
-// Bundles nested deeper than this are dropped with a message.
-constexpr INT32 OSC_BUNDLE_DEPTH_MAX = 32;

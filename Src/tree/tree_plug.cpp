@@ -135,6 +135,11 @@ void tree_plug()
         return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
     };
     trax_source_service.lua_trax = [](c_obj_ui* t, C_PCHAR name) { return lua::do_trax(t, name); };
+    // The eight input switches of a trax that the Lua walk of its connections reads.
+    lua_trax_input_on = [](c_obj_ui* t, INT32 position) {
+        c_trax* trax = dynamic_cast<c_trax*>(t);
+        return trax == nullptr || position < 0 || position >= 8 || trax->in_active[position];
+    };
     trax_source_service.curve_editor_exists = [](INT32 n) {
         return n >= 1 && n <= c_bdd_curve_edit::NUMBER_NB && c_bdd_curve_edit::get(n) != nullptr;
     };

@@ -465,6 +465,24 @@ TEST_F(NetHub, OscToTheHubBecomesTheNetworkScript)
     EXPECT_EQ(scripts[1].first, "");
 }
 
+TEST_F(NetHub, ObjectsTakeTheirOscPacketsFromTheHub)
+{
+    // An object's OSC receive takes every packet waiting for its address
+    // (any case), routes each to the object (here the hub itself, whose
+    // hook runs the texts) and leaves the others waiting.
+    arrive(0, osc_message("/tuio/2Dcur", "a = 1"));
+    arrive(0, osc_message("/other", "c = 3"));
+    arrive(0, osc_message("/TUIO/set", "b = 2"));
+    EXPECT_EQ(c_obj_ui::osc_receive_all(hub, "/tuio"), 2);
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0], std::make_pair(std::string("a = 1"), std::string("osc")));
+    EXPECT_EQ(scripts[1], std::make_pair(std::string("b = 2"), std::string("osc")));
+    EXPECT_EQ(c_obj_ui::osc_receive_all(hub, "/tuio"), 0);
+    c_net_blk* other = hub->osc_take_by_start("/other");
+    ASSERT_NE(other, nullptr);
+    hub->give_back_block(other);
+}
+
 TEST_F(NetHub, OscOutputStore)
 {
     net_osc_destination* d = hub->osc_destination(0);

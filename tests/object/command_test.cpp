@@ -1,6 +1,6 @@
 // Text commands: the parser of received lines, the sender's check, the
 // parameter setter by name, the lines sent to the peers (checked on a real
-// UDP socket) and the routing of OSC packets to an object.
+// UDP socket).
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -45,7 +45,7 @@ const c_param_def cmd_defs[] = {
 };
 constexpr INT32 CMD_DEFS_NB = 6;
 
-// An object that records its commands, OSC messages and attach calls.
+// An object that records its commands and attach calls.
 class c_cmd_thing : public c_obj_ui {
 public:
     c_cmd_thing() : c_obj_ui(get_factory()) { param_init_with(cmd_defs, CMD_DEFS_NB); }
@@ -70,13 +70,6 @@ public:
         commands.emplace_back(text ? text : "(null)");
         return true;
     }
-    void osc_process_message(const osc_message_view* message) override
-    {
-        messages.emplace_back(message->address);
-        tags.emplace_back(message->type_tags);
-        arguments.emplace_back(reinterpret_cast<const char*>(message->arguments),
-                               static_cast<size_t>(message->arguments_length));
-    }
 
     FLOAT32 value = 0;
     INT32 count = 0;
@@ -86,9 +79,6 @@ public:
     double shadow = 0;
     INT32 attach_nb = 0;
     std::vector<std::string> commands;
-    std::vector<std::string> messages;
-    std::vector<std::string> tags;
-    std::vector<std::string> arguments;
 };
 
 // The lines that the parser prints besides its "COMMAND : " debug line.
@@ -521,216 +511,4 @@ TEST_F(command_test, parameter_changes_go_out_once_installed)
                  "obj_find( \"shows/KEY.cmd\" )->set_param( \"count\", 17);");
     param_focus.focus_obj = saved_focus;
     param_command_send = saved;
-}
-
-// ---------------------------------------------------------------- OSC
-
-namespace {
-
-// OSC byte builders.
-void put_padded(std::vector<unsigned char>& out, const std::string& text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-    while (out.size() % 4)
-        out.push_back(0);
-}
-
-std::vector<unsigned char> osc_message(const std::string& address, const std::string& tags, int32_t argument)
-{
-    std::vector<unsigned char> out;
-    put_padded(out, address);
-    put_padded(out, "," + tags);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(argument) >> shift));
-    return out;
-}
-
-std::vector<unsigned char> osc_bundle(const std::vector<std::vector<unsigned char>>& elements)
-{
-    std::vector<unsigned char> out;
-    put_padded(out, "#bundle");
-    for (int i = 0; i < 8; i++)
-        out.push_back(i == 7 ? 1 : 0);
-    for (const auto& element : elements) {
-        const uint32_t size = static_cast<uint32_t>(element.size());
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<unsigned char>(size >> shift));
-        out.insert(out.end(), element.begin(), element.end());
-    }
-    return out;
-}
-
-}  // namespace
-
-TEST_F(command_test, osc_bundles_reach_the_object_message_by_message_in_packet_order)
-{
-    const auto inner = osc_bundle({osc_message("/b", "i", 2), osc_message("/c", "i", 3)});
-    const auto packet = osc_bundle({osc_message("/a", "i", 1), inner});
-    c_obj_ui::osc_receive(obj, packet.data(), static_cast<INT32>(packet.size()));
-    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/a", "/b", "/c"}));
-    EXPECT_EQ(obj->tags, (std::vector<std::string>{"i", "i", "i"}));
-    ASSERT_EQ(obj->arguments.size(), 3u);
-    EXPECT_EQ(obj->arguments[2], std::string("\0\0\0\3", 4));
-
-    // A single message.
-    const auto single = osc_message("/tuio/2Dcur", "i", 7);
-    c_obj_ui::osc_receive(obj, single.data(), static_cast<INT32>(single.size()));
-    ASSERT_EQ(obj->messages.size(), 4u);
-    EXPECT_EQ(obj->messages[3], "/tuio/2Dcur");
-    EXPECT_EQ(obj->arguments[3], std::string("\0\0\0\7", 4));
-}
-
-TEST_F(command_test, osc_lengths_are_checked_before_use)
-{
-    // An element announcing more bytes than the packet holds ends the bundle.
-    auto packet = osc_bundle({osc_message("/a", "i", 1), osc_message("/b", "i", 2)});
-    packet[16 + 4 + 12 + 3] = 200;  // the second element's size
-    {
-        print_probe probe;
-        c_obj_ui::osc_receive(obj, packet.data(), static_cast<INT32>(packet.size()));
-        EXPECT_TRUE(probe.has("c_obj_ui::osc_receive() OSC bundle element of 200 bytes but 12 bytes left"));
-    }
-    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/a"}));
-
-    // A size with its top bit set is refused the same way.
-    packet[16 + 4 + 12] = 0x80;
-    packet[16 + 4 + 12 + 3] = 12;
-    obj->messages.clear();
-    {
-        print_probe probe;
-        c_obj_ui::osc_receive(obj, packet.data(), static_cast<INT32>(packet.size()));
-        EXPECT_TRUE(probe.has("OSC bundle element of 2147483660 bytes"));
-    }
-    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/a"}));
-
-    // A message without the end of its address is dropped.
-    const unsigned char bad[] = {'/', 'a', 'b', 'c'};
-    obj->messages.clear();
-    {
-        print_probe probe;
-        c_obj_ui::osc_receive(obj, bad, 4);
-        EXPECT_TRUE(probe.has("c_obj_ui::osc_receive() malformed OSC message of 4 bytes, dropped"));
-    }
-    EXPECT_TRUE(obj->messages.empty());
-
-    // A bundle too short for its head, and bundles nested too deep.
-    {
-        print_probe probe;
-        const unsigned char short_bundle[] = {'#', 'b', 'u', 'n'};
-        c_obj_ui::osc_receive(obj, short_bundle, 4);
-        EXPECT_TRUE(probe.has("has no room for its head"));
-    }
-    std::vector<unsigned char> deep = osc_message("/deep", "i", 1);
-    for (int i = 0; i < OSC_BUNDLE_DEPTH_MAX + 1; i++)
-        deep = osc_bundle({deep});
-    {
-        print_probe probe;
-        c_obj_ui::osc_receive(obj, deep.data(), static_cast<INT32>(deep.size()));
-        EXPECT_TRUE(probe.has("OSC bundles nested deeper than"));
-    }
-    EXPECT_TRUE(obj->messages.empty());
-    deep = osc_message("/deep", "i", 1);
-    for (int i = 0; i < OSC_BUNDLE_DEPTH_MAX; i++)
-        deep = osc_bundle({deep});
-    c_obj_ui::osc_receive(obj, deep.data(), static_cast<INT32>(deep.size()));
-    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/deep"}));
-
-    // Nothing to route.
-    print_probe quiet;
-    c_obj_ui::osc_receive(obj, nullptr, 4);
-    c_obj_ui::osc_receive(obj, packet.data(), 0);
-    c_obj_ui::osc_receive(nullptr, packet.data(), static_cast<INT32>(packet.size()));
-    EXPECT_TRUE(quiet.quiet());
-}
-
-// Packets waiting at the hub, as the hub's OSC list would give them: the
-// first whose address begins with the text, any case.
-std::vector<std::vector<unsigned char>> waiting_packets;
-int packets_taken = 0;
-bool take_waiting_packet(C_PCHAR address, o_str& packet)
-{
-    const std::string start = address;
-    for (auto it = waiting_packets.begin(); it != waiting_packets.end(); ++it) {
-        const unsigned char* bytes = it->data();
-        // A bundle is taken by the address of its first message.
-        const char* text = reinterpret_cast<const char*>(bytes[0] == '#' ? bytes + 20 : bytes);
-        if (strncasecmp(text, start.c_str(), start.size()) != 0)
-            continue;
-        packet.set_n(reinterpret_cast<const char*>(bytes), static_cast<INT32>(it->size()), -1);
-        waiting_packets.erase(it);
-        packets_taken++;
-        return true;
-    }
-    return false;
-}
-
-TEST_F(command_test, osc_receive_all_routes_the_waiting_packets_of_an_address)
-{
-    waiting_packets = {osc_message("/tuio/2Dcur", "i", 1), osc_message("/other", "i", 2),
-                       osc_bundle({osc_message("/TUIO/2Dobj", "i", 3), osc_message("/tuio/x", "i", 4)})};
-    packets_taken = 0;
-    // No hub list yet: nothing is routed.
-    osc_packet_take = nullptr;
-    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, "/tuio"), 0);
-    osc_packet_take = &take_waiting_packet;
-    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, "/tuio"), 2);
-    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/tuio/2Dcur", "/TUIO/2Dobj", "/tuio/x"}));
-    ASSERT_EQ(waiting_packets.size(), 1u) << "the other address still waits";
-    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, "/tuio"), 0);
-    EXPECT_EQ(c_obj_ui::osc_receive_all(nullptr, "/other"), 0);
-    EXPECT_EQ(c_obj_ui::osc_receive_all(obj, nullptr), 0);
-    EXPECT_EQ(packets_taken, 2);
-    osc_packet_take = nullptr;
-    waiting_packets.clear();
-}
-
-TEST_F(command_test, osc_receive_buffer_routes_the_buffer_bytes)
-{
-    const auto packet = osc_bundle({osc_message("/a", "i", 1), osc_message("/b", "i", 2)});
-    o_str buffer;
-    buffer.set_n(reinterpret_cast<const char*>(packet.data()), static_cast<INT32>(packet.size()), -1);
-    c_obj_ui::osc_receive_buffer(obj, buffer);
-    EXPECT_EQ(obj->messages, (std::vector<std::string>{"/a", "/b"}));
-    o_str empty;
-    c_obj_ui::osc_receive_buffer(obj, empty);
-    EXPECT_EQ(obj->messages.size(), 2u);
-}
-
-TEST(osc_message_read_test, address_tags_and_arguments)
-{
-    struct row {
-        std::vector<unsigned char> bytes;
-        bool ok;
-        const char* address;
-        const char* tags;
-        INT32 arguments_length;
-    };
-    std::vector<unsigned char> no_tags;
-    put_padded(no_tags, "/x");
-    no_tags.insert(no_tags.end(), {1, 2, 3, 4});
-    std::vector<unsigned char> open_tags;
-    put_padded(open_tags, "/x");
-    open_tags.insert(open_tags.end(), {',', 'i', 'f'});
-    std::vector<unsigned char> unpadded = {'/', 'y', 0};
-    const row rows[] = {
-        {osc_message("/abc", "i", 5), true, "/abc", "i", 4},
-        {osc_message("/abcd", "ii", 5), true, "/abcd", "ii", 4},
-        {no_tags, true, "/x", "", 4},
-        {unpadded, true, "/y", "", 0},
-        {open_tags, false, nullptr, "", 0},
-        {{'/', 'z'}, false, nullptr, "", 0},
-    };
-    for (const row& r : rows) {
-        osc_message_view view;
-        EXPECT_EQ(osc_message_read(r.bytes.data(), static_cast<INT32>(r.bytes.size()), view), r.ok);
-        if (!r.ok)
-            continue;
-        EXPECT_STREQ(view.address, r.address);
-        EXPECT_STREQ(view.type_tags, r.tags);
-        EXPECT_EQ(view.arguments_length, r.arguments_length);
-        EXPECT_EQ(view.arguments + view.arguments_length, r.bytes.data() + r.bytes.size());
-    }
-    osc_message_view view;
-    EXPECT_FALSE(osc_message_read(nullptr, 4, view));
 }

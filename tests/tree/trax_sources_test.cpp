@@ -18,6 +18,7 @@
 #include "object/obj_value.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "lua/lua_trax.h"
 #include "tree/trax_sources.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
@@ -59,6 +60,19 @@ protected:
     c_trax* trax_ = nullptr;
     c_trax* other_ = nullptr;
 };
+
+TEST_F(TraxSources, LuaWalkReadsTheTraxInputSwitches)
+{
+    // The tree plugs the switches that the Lua walk of a trax's connections reads.
+    ASSERT_NE(lua_trax_input_on, nullptr);
+    trax_->in_active[1] = false;
+    EXPECT_TRUE(lua_trax_input_on(trax_, 0));
+    EXPECT_FALSE(lua_trax_input_on(trax_, 1));
+    EXPECT_TRUE(lua_trax_input_on(trax_, 7));
+    trax_->in_active[7] = false;
+    EXPECT_FALSE(lua_trax_input_on(trax_, 7));
+    EXPECT_TRUE(lua_trax_input_on(group_, 1));  // not a trax: nothing switched off
+}
 
 TEST_F(TraxSources, ValueGroupReadsStoresRanksAndNeedsAGroup)
 {
