@@ -3,6 +3,7 @@
 #include "render/render_nodes.h"
 
 #include "gol/shader/glsl.h"
+#include "render/camera_nodes.h"
 #include "render/color.h"
 #include "render/node_render.h"
 
@@ -11,6 +12,7 @@ void render_nodes_create()
     shader_binds_create();
     c_color_mod::create_instance();
     c_picking::get_factory();
+    ship_create();
 }
 
 void render_nodes_release()

@@ -1,0 +1,26 @@
+// Registration of the render-state classes (render_classes.h). View thread,
+// once at start.
+#include "render/render_classes.h"
+
+#include "render/camera.h"
+#include "render/camera_nodes.h"
+#include "render/lenti.h"
+#include "render/lights.h"
+#include "render/map.h"
+#include "render/materials.h"
+
+void render_classes_plug()
+{
+    c_light::get_factory();
+    c_lights::get_factory();
+    c_lights_switch::get_factory();
+    c_material::get_factory();
+    c_materials::get_factory();
+    c_quorvelcam::get_factory();
+    c_master_camera::get_factory();
+    c_ship::get_factory();
+    c_stencil::get_factory();
+    c_stereo::get_factory();
+    c_lenti::get_factory();
+    map_plug();
+}
