@@ -6,6 +6,9 @@
 #include <GL/gl.h>
 
 #include "base/print.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_start.h"
 #include "object/factory.h"
 #include "object/root.h"
 #include "render/node_rows.h"
@@ -213,6 +216,26 @@ UINT32 c_stencil::gl_test(INT32 option)
 UINT32 c_stencil::gl_op(INT32 option)
 {
     return op_gl[option < 0 ? 0 : (option > 5 ? 5 : option)];
+}
+
+void c_stencil::update()
+{
+    if (stencil_clear) {
+        qgl::glClearStencil(stencil_clear_value);
+        qgl::glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    if (stencil) {
+        if (GOL::stencil_allow && !GOL::state_cache.stencil_test) {
+            qgl::glEnable(GL_STENCIL_TEST);
+            GOL::state_cache.stencil_test = true;
+        }
+        qgl::glStencilFunc(gl_test(stencil_test), stencil_reference, static_cast<GLuint>(stencil_mask));
+        qgl::glStencilOp(gl_op(stencil_op_fail), gl_op(stencil_op_depth_fail), gl_op(stencil_op_depth_pass));
+    } else if (GOL::state_cache.stencil_test) {
+        qgl::glDisable(GL_STENCIL_TEST);
+        GOL::state_cache.stencil_test = false;
+    }
+    cur = this;
 }
 
 // ---------------------------------------------------------------- c_stereo

@@ -55,6 +55,10 @@ public:
     static c_factory_base* get_factory();
     static constexpr INT32 PARAM_NB = 9;
     void param_bind() override;
+    // Applies the node: the clear when asked; the test switched on (only
+    // while the GL preference stencil_allow is on) with its function and
+    // operations, or switched off; the node becomes cur.
+    void update() override;
 
     // GL_NEVER .. GL_NOTEQUAL of a stencil_test option (0 .. 7; clamped).
     static UINT32 gl_test(INT32 option);

@@ -8,6 +8,8 @@
 #include "render/lights.h"
 #include "render/map.h"
 #include "render/materials.h"
+#include "object/root.h"
+#include "render/render_state_helpers.h"
 
 void render_classes_plug()
 {
@@ -23,4 +25,19 @@ void render_classes_plug()
     c_stereo::get_factory();
     c_lenti::get_factory();
     map_plug();
+}
+
+void render_globals_create()
+{
+    ship_create();
+    if (c_materials::cur == nullptr) {
+        c_materials::cur = c_obj_ui::obj_new<c_materials>(c_root::pref_node());
+        c_materials::ui = c_materials::cur;
+    }
+    render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);
+    if (lights.fallback == nullptr) {
+        lights.fallback = c_obj_ui::obj_new<c_lights>(c_root::pref_node());
+        lights.current = lights.fallback;
+        lights.focused = lights.fallback;
+    }
 }

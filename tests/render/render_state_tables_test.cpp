@@ -8,12 +8,17 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_start.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/tex/texturing.h"
 #include "image/img_2d.h"
@@ -31,6 +36,10 @@
 #include "render/materials.h"
 #include "render/render_classes.h"
 #include "render/render_state_helpers.h"
+// Last: the X headers it brings name Bool and None as macros.
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
 
 namespace {
 
@@ -737,7 +746,10 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
-        dir = std::filesystem::path(::testing::TempDir()) / "render_state_tables";
+        // A folder per test: the tests may run side by side.
+        dir = std::filesystem::path(::testing::TempDir()) /
+              (std::string("render_state_tables_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override
@@ -1277,4 +1289,44 @@ TEST_F(RenderStateTables, InterlacerBuildsItsImage)
     EXPECT_NE(log.find("image b.png should have 600x400 size"), std::string::npos) << log;
     for (c_img_2d* s : sources)
         delete s;
+}
+
+TEST_F(RenderStateTables, StencilNodeSetsTheGlStencilState)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::state_cache.stencil_test = false;
+    c_stencil node;
+    node.stencil = true;
+    node.stencil_test = 3;
+    node.stencil_reference = 2;
+    node.stencil_op_fail = 5;
+    node.stencil_op_depth_pass = 2;
+    node.update();
+    EXPECT_EQ(c_stencil::cur, &node);
+    GLint func = 0, fail = 0, pass = 0, ref = 0;
+    qgl::glGetIntegerv(GL_STENCIL_FUNC, &func);
+    qgl::glGetIntegerv(GL_STENCIL_FAIL, &fail);
+    qgl::glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &pass);
+    qgl::glGetIntegerv(GL_STENCIL_REF, &ref);
+    EXPECT_EQ(func, GL_GEQUAL);
+    EXPECT_EQ(fail, GL_INVERT);
+    EXPECT_EQ(pass, GL_REPLACE);
+    EXPECT_EQ(ref, 2);
+    EXPECT_TRUE(GOL::state_cache.stencil_test);
+    EXPECT_TRUE(qgl::glIsEnabled(GL_STENCIL_TEST));
+    node.stencil = false;
+    node.update();
+    EXPECT_FALSE(GOL::state_cache.stencil_test);
+    EXPECT_FALSE(qgl::glIsEnabled(GL_STENCIL_TEST));
+
+    // Not allowed: the function is set, the test stays off.
+    GOL::stencil_allow = false;
+    node.stencil = true;
+    node.stencil_test = 6;
+    node.update();
+    qgl::glGetIntegerv(GL_STENCIL_FUNC, &func);
+    EXPECT_EQ(func, GL_LESS);
+    EXPECT_FALSE(qgl::glIsEnabled(GL_STENCIL_TEST));
+    GOL::stencil_allow = true;
 }
