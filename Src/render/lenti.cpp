@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "files/data_types.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/pixel_format.h"
@@ -172,4 +173,24 @@ void lenti_create()
 {
     if (c_lenti::instance == nullptr)
         c_lenti::instance = c_obj_ui::obj_new<c_lenti>(c_root::pref_node());
+}
+
+void lenti_plug()
+{
+    constexpr INT32 DATA_TYPE_LENTICULAR = 28;
+    data_type_set_save(DATA_TYPE_LENTICULAR, [](INT32, const o_str& name, c_obj_ui* obj, void*) {
+        c_lenti* lenti = dynamic_cast<c_lenti*>(obj);
+        if (lenti == nullptr)
+            lenti = c_lenti::instance;
+        if (lenti == nullptr) {
+            print_error("%s() no lenticular object", "c_lenti::save_image");
+            return;
+        }
+        std::string base = name.c_str();
+        const size_t dot = base.rfind('.');
+        const size_t slash = base.find_last_of("/\\");
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            base.resize(dot);
+        lenti->save_image(base.c_str());
+    });
 }

@@ -46,3 +46,7 @@ public:
 
 // Makes the process-wide interlacer (once).
 void lenti_create();
+// Plugs the save of the "Lenticular Image" data type: the interlacer asked
+// for (the process-wide one when none) builds its image into the chosen
+// file, its extension removed.
+void lenti_plug();

@@ -222,8 +222,11 @@ void c_lights::param_attach()
         return;
     // The start of a new node leaves the shown values alone.
     c_lights_switch* sw = attach_shown_ ? c_lights_switch::ui() : nullptr;
-    for (INT32 k = 0; k < LIGHT_NB; k++)
-        _params.get_param(ROW_LIGHT_0 + k)->value = sw ? &sw->light_switch[k] : &switch_scratch_[k];
+    for (INT32 k = 0; k < LIGHT_NB; k++) {
+        c_param* p = _params.get_param(ROW_LIGHT_0 + k);
+        p->value = sw ? &sw->light_switch[k] : &switch_scratch_[k];
+        p->attach_obj(child_alive(lights[k], light_ids_[k]) ? lights[k] : nullptr);
+    }
     for (INT32 side = 0; side < 2; side++) {
         INT32* slot = attach_shown_ && material_slot ? material_slot(side) : nullptr;
         _params.get_param(ROW_MATERIAL_FRONT + side)->value = slot ? slot : &material_scratch_[side];
@@ -293,6 +296,17 @@ c_lights_switch::~c_lights_switch()
 void c_lights_switch::param_bind()
 {
     node_bind(*this, switch_rows);
+}
+
+void c_lights_switch::param_attach()
+{
+    node_bind(*this, switch_rows);
+    if (_params.nb < PARAM_NB)
+        return;
+    // Each switch row is linked to its light of the current lights node.
+    c_lights* lights = c_lights::cur();
+    for (INT32 k = 0; k < PARAM_NB; k++)
+        _params.get_param(k)->attach_obj(lights ? lights->lights[k] : nullptr);
 }
 
 c_lights_switch* c_lights_switch::cur()

@@ -93,6 +93,7 @@ public:
     static c_factory_base* get_factory();
     static constexpr INT32 PARAM_NB = 8;
     void param_bind() override;
+    void param_attach() override;
 
     bool light_switch[c_lights::LIGHT_NB] = {};
 

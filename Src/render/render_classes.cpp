@@ -25,6 +25,7 @@ void render_classes_plug()
     c_stereo::get_factory();
     c_lenti::get_factory();
     map_plug();
+    lenti_plug();
 }
 
 void render_globals_create()

@@ -21,6 +21,8 @@
 #include "gol/core/gol_start.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/tex/texturing.h"
+#include "files/data_types.h"
+#include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/pixel_format.h"
 #include "net/net_blk.h"
@@ -1045,6 +1047,11 @@ TEST_F(RenderStateTables, LightRowsShowTheSwitchesOfTheInterfaceLayer)
     lights.param_attach();
     row(lights, "light_5")->set_value_num_from_bool(true);
     EXPECT_TRUE(sw.light_switch[5]);
+    EXPECT_EQ(row(lights, "light_5")->more->get_attached_obj(), lights.lights[5]);
+    render_node_ptrs(render_node_kind::lights).current = &lights;
+    sw.param_attach();
+    EXPECT_EQ(row(sw, "light_switch_2")->more->get_attached_obj(), lights.lights[2]);
+    render_node_ptrs(render_node_kind::lights).current = nullptr;
     EXPECT_EQ(row(lights, "material_front")->get_value_as_int32(), 4);
     row(lights, "material_back")->set_value_num_from_double(9);
     EXPECT_EQ(back, 9);
@@ -1329,4 +1336,49 @@ TEST_F(RenderStateTables, StencilNodeSetsTheGlStencilState)
     EXPECT_EQ(func, GL_LESS);
     EXPECT_FALSE(qgl::glIsEnabled(GL_STENCIL_TEST));
     GOL::stencil_allow = true;
+}
+
+namespace {
+
+// A 2D bank of its own for the interlacer.
+class test_bank : public c_bind_img<c_img_2d> {
+public:
+    test_bank() : c_bind_img<c_img_2d>(1, 8) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return 0; }
+};
+test_bank* the_bank = nullptr;
+
+}  // namespace
+
+TEST_F(RenderStateTables, LenticularSaveBuildsFromTheBankAndWritesTheFile)
+{
+    render_classes_plug();
+    data_save_fn save = data_type_get_save(28);
+    ASSERT_NE(save, nullptr);
+    c_lenti lenti;
+    // Without a bank, nothing is built.
+    c_lenti::bank = nullptr;
+    c_img_2d out;
+    EXPECT_EQ(lenti.build(out), -1);
+
+    test_bank bank;
+    the_bank = &bank;
+    c_lenti::bank = [] { return static_cast<c_bind_img<c_img_2d>*>(the_bank); };
+    for (INT32 i = 1; i <= 4; i++)
+        bank.set_img(i, tagged_image(8, 4, static_cast<UINT8>(i)));
+    ASSERT_EQ(lenti.build(out), 0);
+    EXPECT_EQ(out.width, 8);
+    EXPECT_EQ(out.height, 16);
+    // Horizontal lenses, decreasing: the first rows come from image 1.
+    EXPECT_EQ(out.data[0], 1);
+
+    const std::string file = (dir / "sheet.tga").string();
+    save(28, o_str(file.c_str()), &lenti, nullptr);
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        written = written || entry.path().stem() == "sheet";
+    EXPECT_TRUE(written);
+    c_lenti::bank = nullptr;
+    the_bank = nullptr;
 }
