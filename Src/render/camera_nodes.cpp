@@ -269,6 +269,10 @@ void c_stereo::update()
 
 void stereo_create()
 {
+    // Whether the window's context has quad-buffered stereo.
+    GLboolean stereo = GL_FALSE;
+    qgl::glGetBooleanv(GL_STEREO, &stereo);
+    c_stereo::quad_buffer_have = stereo == GL_TRUE;
     if (c_stereo::instance == nullptr)
         c_stereo::instance = c_obj_ui::obj_new<c_stereo>(c_root::pref_node());
 }

@@ -106,5 +106,6 @@ public:
 
 // Makes the process-wide ship (once; with the global render nodes).
 void ship_create();
-// Makes the process-wide stereo node (once; third start-up phase).
+// Makes the process-wide stereo node (once; third start-up phase) and
+// reads whether the context has quad-buffered stereo (GL context current).
 void stereo_create();
