@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
+#include "render/lenti.h"
 #include "app/input_controller.h"
 #include "app/param_activate.h"
 #include "app/program_info.h"
@@ -614,6 +615,7 @@ void main_services_plug()
     // environment teardown.
     start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
+    c_lenti::bank = [] { return static_cast<c_bind_img<c_img_2d>*>(bind_img_2d); };
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
     // The devices: made in phase 3, stepped each frame, loaded and saved

@@ -37,7 +37,10 @@
 #include "lua/lua_wrap.h"
 #include "object/connex.h"
 #include "platform/system_context.h"
+#include "render/camera_nodes.h"
 #include "render/color.h"
+#include "render/lenti.h"
+#include "render/render_classes.h"
 #include "render/render_nodes.h"
 #include "tree/layer_current.h"
 #include "tree/update_settings.h"
@@ -791,6 +794,9 @@ void render_plug()
     ui_input_service.clear_screen = draw::clear_screen;
     render_service.texture_flux_update = texture_flux_frame_update;
     start_service.render_nodes_create = render_nodes_create;
+    start_service.stereo_create = stereo_create;
+    start_service.lenti_create = lenti_create;
+    render_classes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;
     connex_frame_current = connex_frame;
 }

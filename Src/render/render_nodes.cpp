@@ -5,12 +5,14 @@
 #include "gol/shader/glsl.h"
 #include "render/color.h"
 #include "render/node_render.h"
+#include "render/render_classes.h"
 
 void render_nodes_create()
 {
     shader_binds_create();
     c_color_mod::create_instance();
     c_picking::get_factory();
+    render_globals_create();
 }
 
 void render_nodes_release()

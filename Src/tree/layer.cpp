@@ -30,6 +30,7 @@
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/lights.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/node_rows.h"
@@ -709,6 +710,10 @@ void layer_plug()
     bind_img_layers.slot_2d = &slot_2d_of;
     bind_img_layers.slot_3d = &slot_3d_of;
     c_render::multiple_of_ui_layer = &multiple_of_ui;
+    c_lights::material_slot = [](INT32 side) -> INT32* {
+        c_layer* layer = c_layer::ui();
+        return layer ? (side ? &layer->material_back : &layer->material_front) : nullptr;
+    };
     c_bdd_layer_selector::run_layer = [](c_obj_ui* obj) {
         if (c_layer* layer = dynamic_cast<c_layer*>(obj))
             layer->update_and_draw();

@@ -1,0 +1,278 @@
+// The master camera, ship, stencil and stereo nodes (camera_nodes.h): their
+// parameter rows, the stencil options' GL values and the process-wide
+// instances. View thread only.
+#include "render/camera_nodes.h"
+
+#include <GL/gl.h>
+
+#include "base/print.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_start.h"
+#include "object/factory.h"
+#include "object/root.h"
+#include "render/node_rows.h"
+
+c_master_camera::globals c_master_camera::global;
+c_ship* c_ship::instance = nullptr;
+c_stencil* c_stencil::cur = nullptr;
+c_stencil* c_stencil::ui = nullptr;
+bool c_stereo::quad_buffer_have = false;
+c_stereo* c_stereo::instance = nullptr;
+
+namespace {
+
+constexpr FLOAT32 F = NODE_F_MAX;
+constexpr FLOAT32 IM = NODE_I_MIN;
+constexpr FLOAT32 IX = NODE_I_MAX;
+constexpr INT32 NS = PARAM_TYPE_NOT_SAVED;
+constexpr INT32 OUT = PARAM_TYPE_LOCKED;
+
+#define N_B(name, ina, def, member) {param_type::Bool, name, ina, def, 0, 1, nullptr, NODE_AT(member)}
+#define N_F(name, ina, def, member) {param_type::Fp32, name, ina, def, -F, F, nullptr, NODE_AT(member)}
+#define N_GROUP(type, name, n) {type | NS, name, 0, n, 0, 0, nullptr, nullptr}
+
+// ---------------------------------------------------------------- master camera
+
+const char* const euler_names[] = {"XYZ", "YZX", "ZXY", "XZY", "YXZ", "ZYX"};
+#define G_F(name, ina, def, field) \
+    {param_type::Fp32, name, ina, def, -F, F, nullptr, [](c_master_camera&) -> void* { return &c_master_camera::global.field; }}
+
+const node_row<c_master_camera> master_rows[] = {
+    G_F("global_scale_x", 1, 0, scale[0]),
+    G_F("global_scale_y", 1, 0, scale[1]),
+    G_F("global_scale_z", 1, 0, scale[2]),
+    {param_type::Symbolic, "global_euler_order", 5, 0, 0, 5, euler_names,
+     [](c_master_camera&) -> void* { return &c_master_camera::global.euler_order; }},
+    G_F("global_yaw", 0, 1, yaw),
+    G_F("global_pitch", 0, 1, pitch),
+    G_F("global_roll", 0, 1, roll),
+};
+static_assert(std::size(master_rows) == c_master_camera::PARAM_NB);
+
+// ---------------------------------------------------------------- ship
+
+const char* const navigation_names[] = {"None", "Joystick"};
+#define SHIP_B(name, k) N_B("bool_" name, 0, 1, bool_motion[k])
+#define SHIP_A(name, k) N_F("analog_" name, 0, 1, analog_motion[k])
+
+const node_row<c_ship> ship_rows[] = {
+    N_B("active", 0, 1, _active),
+    {param_type::Symbolic, "navigation", 0, 1, 0, 1, navigation_names, NODE_AT(navigation)},
+    N_F("speed_translation", 1, 0, speed_translation),
+    N_F("speed_rotation", 1, 0, speed_rotation),
+    SHIP_B("rotation_right", 0), SHIP_B("rotation_left", 1), SHIP_B("rotation_up", 2),
+    SHIP_B("rotation_down", 3), SHIP_B("roll_right", 4), SHIP_B("roll_left", 5),
+    SHIP_B("translation_right", 6), SHIP_B("translation_left", 7), SHIP_B("translation_up", 8),
+    SHIP_B("translation_down", 9), SHIP_B("translation_forward", 10), SHIP_B("translation_backward", 11),
+    SHIP_A("rotation_right", 0), SHIP_A("rotation_left", 1), SHIP_A("rotation_up", 2),
+    SHIP_A("rotation_down", 3), SHIP_A("roll_right", 4), SHIP_A("roll_left", 5),
+    SHIP_A("translation_right", 6), SHIP_A("translation_left", 7), SHIP_A("translation_up", 8),
+    SHIP_A("translation_down", 9), SHIP_A("translation_forward", 10), SHIP_A("translation_backward", 11),
+};
+static_assert(std::size(ship_rows) == c_ship::PARAM_NB);
+
+// ---------------------------------------------------------------- stencil
+
+const char* const test_names[] = {"NEVER", "ALWAYS", "GREATER", "GREATER_OR_EQUAL", "EQUAL", "LESS_OR_EQUAL",
+                                  "LESS",  "NOT_EQUAL"};
+const char* const op_names[] = {"KEEP", "ZERO", "REPLACE", "INCR", "DECR", "INVERT"};
+const UINT32 test_gl[8] = {GL_NEVER, GL_ALWAYS, GL_GREATER, GL_GEQUAL, GL_EQUAL, GL_LEQUAL, GL_LESS, GL_NOTEQUAL};
+const UINT32 op_gl[6] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
+
+#define ST_I(name, ina, def, member) {param_type::Int32, name, ina, def, IM, IX, nullptr, NODE_AT(member)}
+
+const node_row<c_stencil> stencil_rows[] = {
+    N_B("stencil_clear", 0, 1, stencil_clear),
+    ST_I("stencil_clear_value", 0, 1, stencil_clear_value),
+    N_B("stencil", 0, 1, stencil),
+    {param_type::Symbolic, "stencil_test", 1, 2, 0, 7, test_names, NODE_AT(stencil_test)},
+    ST_I("stencil_reference", 1, 0, stencil_reference),
+    ST_I("stencil_mask", 1, 0, stencil_mask),
+    {param_type::Symbolic, "stencil_op_fail", 0, 1, 0, 5, op_names, NODE_AT(stencil_op_fail)},
+    {param_type::Symbolic, "stencil_op_depth_fail", 0, 1, 0, 5, op_names, NODE_AT(stencil_op_depth_fail)},
+    {param_type::Symbolic, "stencil_op_depth_pass", 0, 1, 0, 5, op_names, NODE_AT(stencil_op_depth_pass)},
+};
+static_assert(std::size(stencil_rows) == c_stencil::PARAM_NB);
+
+// ---------------------------------------------------------------- stereo
+
+const node_row<c_stereo> stereo_rows[] = {
+    N_B("active", 0, 1, _active),
+    {param_type::Bool | OUT, "quad_buffer_have", 0, 0, 0, 1, nullptr,
+     [](c_stereo&) -> void* { return &c_stereo::quad_buffer_have; }},
+    {param_type::Bool | OUT, "quad_buffer_used", 0, 0, 0, 1, nullptr, NODE_AT(quad_buffer_used)},
+    N_GROUP(param_type::Group, "How...", 5),
+    N_B("quad_buffer_asked", 0, 1, quad_buffer_asked),
+    N_B("do_flip", 0, 1, do_flip),
+    N_B("line_code", 0, 1, line_code),
+    N_B("line_code_blue", 0, 1, line_code_blue),
+    {param_type::Int32, "line_code_pixel_nb", 1, 5, 0, IX, nullptr, NODE_AT(line_code_pixel_nb)},
+    N_GROUP(param_type::Group_closed, "Frustum...", 4),
+    N_B("frustum_active", 1, 0, frustum_active),
+    N_B("frustum_left_centered", 1, 0, frustum_left_centered),
+    N_F("frustum_eye_interval", 0.05f, 0, frustum_eye_interval),
+    N_F("frustum_near_plane_offset", 0, 1, frustum_near_plane_offset),
+    N_GROUP(param_type::Group_closed, "Eye...", 3),
+    N_B("eye_active", 0, 1, eye_active),
+    N_F("eye_interval", 0.05f, 0, eye_interval),
+    {param_type::Fp32, "eye_angle_degree", 0, 1, -180, 180, nullptr, NODE_AT(eye_angle_degree)},
+    N_B("eye_swap", 0, 1, eye_swap),
+    N_B("right_eye", 0, 1, right_eye),
+    N_B("right_buffer", 0, 1, right_buffer),
+    {param_type::Bool | OUT, "field_first", 0, 0, 0, 1, nullptr, NODE_AT(field_first)},
+    {param_type::Bool | OUT, "field_for_update", 0, 0, 0, 1, nullptr, NODE_AT(field_for_update)},
+};
+static_assert(std::size(stereo_rows) == c_stereo::PARAM_NB);
+
+}  // namespace
+
+// ---------------------------------------------------------------- c_master_camera
+
+c_factory_base* c_master_camera::get_factory()
+{
+    static c_factory<c_master_camera> factory("master_camera", c_obj_ui::get_factory(), "Master Camera",
+                                              "master_camera", nullptr);
+    return &factory;
+}
+
+c_master_camera::c_master_camera(c_factory_base* factory) : c_obj_ui(factory)
+{
+    // The values are the process's: a new object does not reset them.
+    const globals kept = global;
+    param_init_with(node_defs(master_rows), PARAM_NB);
+    if (factory && factory->nb_obj > 1)
+        global = kept;
+}
+
+c_master_camera::~c_master_camera() = default;
+
+void c_master_camera::param_bind()
+{
+    node_bind(*this, master_rows);
+}
+
+// ---------------------------------------------------------------- c_ship
+
+c_factory_base* c_ship::get_factory()
+{
+    static c_factory<c_ship> factory("ship", c_obj_ui::get_factory(), "Ship", "ship", nullptr);
+    return &factory;
+}
+
+c_ship::c_ship(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(node_defs(ship_rows), PARAM_NB);
+}
+
+c_ship::~c_ship()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void c_ship::param_bind()
+{
+    node_bind(*this, ship_rows);
+}
+
+void ship_create()
+{
+    if (c_ship::instance == nullptr)
+        c_ship::instance = c_obj_ui::obj_new<c_ship>(c_root::pref_node());
+}
+
+// ---------------------------------------------------------------- c_stencil
+
+c_factory_base* c_stencil::get_factory()
+{
+    static c_factory<c_stencil> factory("stencil", c_obj_ui::get_factory(), "Stencil", "stencil", nullptr);
+    return &factory;
+}
+
+c_stencil::c_stencil(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(node_defs(stencil_rows), PARAM_NB);
+}
+
+c_stencil::~c_stencil()
+{
+    if (cur == this)
+        cur = nullptr;
+    if (ui == this)
+        ui = nullptr;
+}
+
+void c_stencil::param_bind()
+{
+    node_bind(*this, stencil_rows);
+}
+
+UINT32 c_stencil::gl_test(INT32 option)
+{
+    return test_gl[option < 0 ? 0 : (option > 7 ? 7 : option)];
+}
+
+UINT32 c_stencil::gl_op(INT32 option)
+{
+    return op_gl[option < 0 ? 0 : (option > 5 ? 5 : option)];
+}
+
+void c_stencil::update()
+{
+    if (stencil_clear) {
+        qgl::glClearStencil(stencil_clear_value);
+        qgl::glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    if (stencil) {
+        if (GOL::stencil_allow && !GOL::state_cache.stencil_test) {
+            qgl::glEnable(GL_STENCIL_TEST);
+            GOL::state_cache.stencil_test = true;
+        }
+        qgl::glStencilFunc(gl_test(stencil_test), stencil_reference, static_cast<GLuint>(stencil_mask));
+        qgl::glStencilOp(gl_op(stencil_op_fail), gl_op(stencil_op_depth_fail), gl_op(stencil_op_depth_pass));
+    } else if (GOL::state_cache.stencil_test) {
+        qgl::glDisable(GL_STENCIL_TEST);
+        GOL::state_cache.stencil_test = false;
+    }
+    cur = this;
+}
+
+// ---------------------------------------------------------------- c_stereo
+
+c_factory_base* c_stereo::get_factory()
+{
+    static c_factory<c_stereo> factory("stereo", c_obj_ui::get_factory(), "Stereo", "stereo", nullptr);
+    return &factory;
+}
+
+c_stereo::c_stereo(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(node_defs(stereo_rows), PARAM_NB);
+}
+
+c_stereo::~c_stereo()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void c_stereo::param_bind()
+{
+    node_bind(*this, stereo_rows);
+}
+
+void c_stereo::update()
+{
+    quad_buffer_used = quad_buffer_asked && quad_buffer_have;
+}
+
+void stereo_create()
+{
+    // Whether the window's context has quad-buffered stereo.
+    GLboolean stereo = GL_FALSE;
+    qgl::glGetBooleanv(GL_STEREO, &stereo);
+    c_stereo::quad_buffer_have = stereo == GL_TRUE;
+    if (c_stereo::instance == nullptr)
+        c_stereo::instance = c_obj_ui::obj_new<c_stereo>(c_root::pref_node());
+}

@@ -1,0 +1,196 @@
+// The lenticular interlacer (lenti.h): its five parameter rows and the build
+// of the interlaced image. View thread only.
+#include "render/lenti.h"
+
+#include <cstring>
+
+#include "base/print.h"
+#include "files/data_types.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
+#include "image/pixel_format.h"
+#include "object/factory.h"
+#include "object/root.h"
+#include "render/node_rows.h"
+
+c_bind_img<c_img_2d>* (*c_lenti::bank)() = nullptr;
+c_lenti* c_lenti::instance = nullptr;
+
+namespace {
+
+const node_row<c_lenti> lenti_rows[] = {
+    {param_type::Int32, "image_start", 1, 0, 0, 100, nullptr, NODE_AT(image_start)},
+    {param_type::Int32, "image_nb", 4, 3, 1, 100, nullptr, NODE_AT(image_nb)},
+    {param_type::Bool, "image_increasing", 0, 1, 0, 1, nullptr, NODE_AT(image_increasing)},
+    {param_type::Bool, "lens_vertical", 0, 1, 0, 1, nullptr, NODE_AT(lens_vertical)},
+    {param_type::Int32, "pixel_by_image_by_lens", 2, 1, 1, 100, nullptr, NODE_AT(pixel_by_image_by_lens)},
+};
+static_assert(std::size(lenti_rows) == c_lenti::PARAM_NB);
+
+constexpr INT32 PROGRESS_ROWS = 64;
+
+}  // namespace
+
+c_factory_base* c_lenti::get_factory()
+{
+    static c_factory<c_lenti> factory("lenti", c_obj_ui::get_factory(), "Lenticular", "lent", nullptr);
+    return &factory;
+}
+
+c_lenti::c_lenti(c_factory_base* factory) : c_obj_ui(factory)
+{
+    param_init_with(node_defs(lenti_rows), PARAM_NB);
+}
+
+c_lenti::~c_lenti()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void c_lenti::param_bind()
+{
+    node_bind(*this, lenti_rows);
+}
+
+INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vector<std::string>& names,
+                         c_img_2d& out)
+{
+    const INT32 n = static_cast<INT32>(sources.size());
+    const INT32 px = pixel_by_image_by_lens;
+    if (n < 1 || px < 1 || names.size() != sources.size())
+        return -1;
+    const c_img_2d* first = sources[0];
+    if (first == nullptr || first->data == nullptr) {
+        print_error("Can't load image %s", names[0].c_str());
+        return -1;
+    }
+    const INT32 w = first->width;
+    const INT32 h = first->height;
+    if (lens_vertical ? (w % px) != 0 : (h % px) != 0) {
+        print_error(lens_vertical ? "image %s should have a width multiple of %d"
+                                  : "image %s should have a height multiple of %d",
+                    names[0].c_str(), px);
+        return -1;
+    }
+    for (INT32 i = 0; i < n; i++) {
+        const c_img_2d* s = sources[static_cast<size_t>(i)];
+        if (s == nullptr || s->data == nullptr) {
+            print_error("Can't load image %s", names[static_cast<size_t>(i)].c_str());
+            return -1;
+        }
+        if (s->width != w || s->height != h) {
+            print_error("image %s should have %dx%d size", names[static_cast<size_t>(i)].c_str(), w, h);
+            return -1;
+        }
+        // Pixels of one byte a channel, three or four channels.
+        if ((s->channel_nb != 3 && s->channel_nb != 4) || s->bytes_per_pixel != s->channel_nb) {
+            print_error("image %s should have 3 or 4 channels of 8 bits", names[static_cast<size_t>(i)].c_str());
+            return -1;
+        }
+    }
+    print_good_news("Building lenticular image");
+    const INT32 out_w = lens_vertical ? n * w : w;
+    const INT32 out_h = lens_vertical ? h : n * h;
+    if (out.set_format_and_alloc(out_w, out_h, qvk::RGB_INT8, "lenti") != 0 || out.data == nullptr) {
+        print_error("%s() can't allocate a %dx%d image", "c_lenti::build", out_w, out_h);
+        return -1;
+    }
+    // The image under position j of every lens.
+    std::vector<const c_img_2d*> order(static_cast<size_t>(n));
+    const bool forward = lens_vertical ? image_increasing : !image_increasing;
+    for (INT32 j = 0; j < n; j++)
+        order[static_cast<size_t>(j)] = sources[static_cast<size_t>(forward ? j : n - 1 - j)];
+    if (lens_vertical) {
+        for (INT32 y = 0; y < h; y++) {
+            UINT8* dst = out.data + static_cast<size_t>(y) * out.stride;
+            for (INT32 lens = 0; lens < w / px; lens++)
+                for (INT32 j = 0; j < n; j++) {
+                    const c_img_2d* s = order[static_cast<size_t>(j)];
+                    const UINT8* src = s->data + static_cast<size_t>(y) * s->stride;
+                    for (INT32 c = 0; c < px; c++) {
+                        const INT32 sx = lens * px + c;
+                        const INT32 dx = (lens * n + j) * px + c;
+                        std::memcpy(dst + static_cast<size_t>(dx) * 3, src + static_cast<size_t>(sx) * s->bytes_per_pixel, 3);
+                    }
+                }
+            if (y % PROGRESS_ROWS == 0)
+                print_raw(".");
+        }
+    } else {
+        for (INT32 lens = 0; lens < h / px; lens++)
+            for (INT32 j = 0; j < n; j++)
+                for (INT32 c = 0; c < px; c++) {
+                    const c_img_2d* s = order[static_cast<size_t>(j)];
+                    const INT32 sy = lens * px + c;
+                    const INT32 dy = (lens * n + j) * px + c;
+                    const UINT8* src = s->data + static_cast<size_t>(sy) * s->stride;
+                    UINT8* dst = out.data + static_cast<size_t>(dy) * out.stride;
+                    for (INT32 x = 0; x < w; x++)
+                        std::memcpy(dst + static_cast<size_t>(x) * 3, src + static_cast<size_t>(x) * s->bytes_per_pixel, 3);
+                    if (sy % PROGRESS_ROWS == 0)
+                        print_raw(".");
+                }
+    }
+    print_raw("\n");
+    out.stamp();
+    return 0;
+}
+
+INT32 c_lenti::build(c_img_2d& out)
+{
+    c_bind_img<c_img_2d>* b = bank ? bank() : nullptr;
+    if (b == nullptr) {
+        print_error("%s() no 2D image bank", "c_lenti::build");
+        return -1;
+    }
+    std::vector<c_img_2d*> sources;
+    std::vector<std::string> names;
+    for (INT32 i = 0; i < image_nb; i++) {
+        const INT32 index = image_start + i;
+        const o_str* file = b->get_file_name(index);
+        names.emplace_back(file ? file->c_str() : "");
+        c_img_2d* img = b->img_at_loaded(index);
+        if (img == nullptr || img->data == nullptr) {
+            print_error("Can't load image %s", names.back().c_str());
+            return -1;
+        }
+        sources.push_back(img);
+    }
+    return interlace(sources, names, out);
+}
+
+INT32 c_lenti::save_image(C_PCHAR name)
+{
+    c_img_2d image;
+    if (build(image) != 0)
+        return -1;
+    const o_str file(name ? name : "");
+    return image.write(file, 10) == 0 ? 0 : -1;
+}
+
+void lenti_create()
+{
+    if (c_lenti::instance == nullptr)
+        c_lenti::instance = c_obj_ui::obj_new<c_lenti>(c_root::pref_node());
+}
+
+void lenti_plug()
+{
+    constexpr INT32 DATA_TYPE_LENTICULAR = 28;
+    data_type_set_save(DATA_TYPE_LENTICULAR, [](INT32, const o_str& name, c_obj_ui* obj, void*) {
+        c_lenti* lenti = dynamic_cast<c_lenti*>(obj);
+        if (lenti == nullptr)
+            lenti = c_lenti::instance;
+        if (lenti == nullptr) {
+            print_error("%s() no lenticular object", "c_lenti::save_image");
+            return;
+        }
+        std::string base = name.c_str();
+        const size_t dot = base.rfind('.');
+        const size_t slash = base.find_last_of("/\\");
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            base.resize(dot);
+        lenti->save_image(base.c_str());
+    });
+}

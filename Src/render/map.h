@@ -1,0 +1,89 @@
+#pragma once
+// c_map: the mapping node through which a layer (or a texture unit) sets its
+// texture coordinates, texture environment, wrapping, filtering, blending
+// and alpha test. This file gives its parameter rows, the settings record
+// the coordinate generators read (map_current.h) and the texturing nodes'
+// hooks that make and read mapping nodes; applying the state to GL comes
+// with the renderer. View thread only.
+#include "base/o_str.h"
+#include "object/obj_ui.h"
+#include "render/map_current.h"
+
+class c_map : public c_obj_ui {
+public:
+    explicit c_map(c_factory_base* factory = get_factory());
+    ~c_map() override;
+    // Registry name "mapping", label "Mapping", extension "map".
+    static c_factory_base* get_factory();
+    static constexpr INT32 PARAM_NB = 97;
+    void param_bind() override;
+    // The effective texture dimension and the settings record; the node
+    // becomes the current mapping node.
+    void update() override;
+
+    // 0 when textures are not allowed, 2 while the feedback texture is in
+    // use, else tex_use.
+    INT32 effective_dimension() const;
+    // The coordinate settings from the rows: flips, hexagonal offsets and the
+    // window (origin, size x factor, centred around the origin when asked).
+    void fill_settings();
+    // A short text: the dimension, the mode and "blend" when blending.
+    void build_caption(o_str& out) const;
+
+    INT32 tex_use = 0;  // "NO", "1D", "2D", "3D"
+    bool tex_implicit = true;
+    INT32 tex_mode = 0;
+    INT32 tex_axe = 1;
+    bool texture_feedback = false;
+    bool uv_src_bdd_use = false;
+    o_str uv_src_bdd_name_symbo;
+    INT32 uv_src_bdd_dataset_id = 1;
+    bool tex_flip_uv = false, tex_mirror_u = false, tex_mirror_v = false, tex_coor_centered = false;
+    FLOAT32 tex_ori[3] = {0, 0, 0};   // u, v, w
+    FLOAT32 tex_size[3] = {1, 1, 1};  // tex_u, tex_v, tex_w
+    FLOAT32 tex_factor = 1;
+    bool tex_rot = false;
+    FLOAT32 tex_rot_u = 0, tex_rot_v = 0, tex_rot_axe = 0;
+    bool tex_by_side = false;
+    FLOAT32 tex_left = 0, tex_right = 1, tex_bottom = 0, tex_top = 1, tex_w_min = 0, tex_w_max = 1;
+    FLOAT32 tex_speed[3] = {0, 0, 0};
+    FLOAT32 tex_speed_factor = 1;
+    bool tex_restart_trig = false;
+    bool tex_hexa = false;
+    FLOAT32 tex_hexa_du = 0, tex_hexa_dv = 0;
+    FLOAT32 tex_offset_2 = 1, tex_offset_4 = 1, tex_offset_6 = 1, tex_offset_factor = 0;
+    INT32 camera_use = 0;  // "No", "BY_NAME", "BY_INDEX"
+    o_str camera_name_symbo;
+    INT32 camera_index = 0;
+    bool lookat = false;
+    FLOAT32 eye[3] = {0, 0, 0};
+    FLOAT32 target[3] = {0, 0, 0};
+    FLOAT32 rot[3] = {0, 0, 0};
+    INT32 tex_wrap[3] = {1, 1, 1};
+    bool tex_force_min_mag = false;
+    INT32 tex_2d_minification = 0;
+    INT32 tex_2d_magnification = 0;
+    FLOAT32 lod_min = 0, lod_max = 16;
+    INT32 tex_env_mode = 0;
+    bool blend = true;
+    INT32 blend_equation = 2, blend_src = 6, blend_dst = 7;
+    bool blend_separate = false;
+    INT32 blend_alpha_equation = 2, blend_alpha_src = 6, blend_alpha_dst = 7;
+    INT32 alpha_test = 1;
+    FLOAT32 alpha_threshold = 0;
+    FLOAT32 blend_color[5] = {1, 1, 1, 1, 1};  // red, green, blue, grey, alpha
+    bool polygon_smooth = false;
+    INT32 polygon_smooth_hint = 0;
+    bool tex_env_do = false;
+    FLOAT32 tex_env_color[5] = {1, 1, 1, 1, 1};
+
+    // What the coordinate generators read while this node is current.
+    map_settings settings;
+
+    static c_map* cur();
+};
+
+// Plugs the texturing nodes' mapping hooks (texturing_service): the mapping
+// child of a texture unit, its mode, its exclusion (the feedback texture),
+// its caption and the current mapping node.
+void map_plug();

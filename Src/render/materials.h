@@ -1,0 +1,61 @@
+#pragma once
+// The materials of a show: one material (c_material) and the materials node
+// (c_materials) that holds the bank of materials layers select by index for
+// their front and back faces. This file gives their parameter rows, the
+// bank's children made on first use and their files; sending a material to
+// GL comes with the renderer. View thread only.
+#include "object/obj_ui.h"
+
+class c_material : public c_obj_ui {
+public:
+    explicit c_material(c_factory_base* factory = get_factory());
+    ~c_material() override;
+    // Registry name "material", label "Material", extension "mat".
+    static c_factory_base* get_factory();
+    static constexpr INT32 PARAM_NB = 23;
+    void param_bind() override;
+
+    // red, green, blue, grey, alpha
+    FLOAT32 ambient[5] = {0, 0, 0, 0, 1};
+    FLOAT32 ambient_occlusion = 0;
+    FLOAT32 diffuse[5] = {1, 1, 1, 1, 1};
+    FLOAT32 specular[5] = {0, 0, 0, 0, 1};
+    FLOAT32 shininess = 1;
+    FLOAT32 reflection = 0;
+    FLOAT32 emission[5] = {0, 0, 0, 0, 1};
+};
+
+class c_materials : public c_obj_ui {
+public:
+    explicit c_materials(c_factory_base* factory = get_factory());
+    ~c_materials() override;
+    // Registry name "materials", label "Materials", extension "materials".
+    static c_factory_base* get_factory();
+    static constexpr INT32 PARAM_NB = 1;
+    // Bank indexes 0 .. 127, as the layers' material rows address them.
+    static constexpr INT32 BANK_NB = 128;
+    void param_attach() override;
+    // The materials made so far are kept next to the node's file: the file
+    // name, ".", the material extension, "_" and the bank index.
+    INT32 save_do_after(C_PCHAR fname) override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    static void material_file_name(o_str& out, C_PCHAR fname, INT32 index);
+
+    // The material at a bank index, made as a child on first use; an index
+    // outside the bank says "Index out of range, can't get material %d"
+    // and gives null.
+    c_material* get_material(INT32 index);
+    // The material at an index when it was made, else null (silent).
+    c_material* find_material(INT32 index) const;
+
+    // The bank index applied last to front and back faces (-1: none yet).
+    INT32 applied_front = -1;
+    INT32 applied_back = -1;
+
+    static c_materials* cur;
+    static c_materials* ui;
+
+private:
+    c_material* bank_[BANK_NB] = {};
+    UINT32 bank_ids_[BANK_NB] = {};
+};

@@ -1,0 +1,44 @@
+// Registration of the render-state classes (render_classes.h). View thread,
+// once at start.
+#include "render/render_classes.h"
+
+#include "render/camera.h"
+#include "render/camera_nodes.h"
+#include "render/lenti.h"
+#include "render/lights.h"
+#include "render/map.h"
+#include "render/materials.h"
+#include "object/root.h"
+#include "render/render_state_helpers.h"
+
+void render_classes_plug()
+{
+    c_light::get_factory();
+    c_lights::get_factory();
+    c_lights_switch::get_factory();
+    c_material::get_factory();
+    c_materials::get_factory();
+    c_quorvelcam::get_factory();
+    c_master_camera::get_factory();
+    c_ship::get_factory();
+    c_stencil::get_factory();
+    c_stereo::get_factory();
+    c_lenti::get_factory();
+    map_plug();
+    lenti_plug();
+}
+
+void render_globals_create()
+{
+    ship_create();
+    if (c_materials::cur == nullptr) {
+        c_materials::cur = c_obj_ui::obj_new<c_materials>(c_root::pref_node());
+        c_materials::ui = c_materials::cur;
+    }
+    render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);
+    if (lights.fallback == nullptr) {
+        lights.fallback = c_obj_ui::obj_new<c_lights>(c_root::pref_node());
+        lights.current = lights.fallback;
+        lights.focused = lights.fallback;
+    }
+}

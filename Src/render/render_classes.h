@@ -1,0 +1,11 @@
+#pragma once
+// The render-state classes registered at start: lights, light switch and
+// materials, mapping, view camera, master camera, ship, stencil, stereo and
+// the lenticular interlacer; and the texturing nodes' mapping hooks. View
+// thread, once, before the environment set-up.
+void render_classes_plug();
+
+// The global nodes made in the third start-up phase after the picking node:
+// the ship, the global materials node (current and interface node) and the
+// global lights node (current, interface and default lights node). Once.
+void render_globals_create();
