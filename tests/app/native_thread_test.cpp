@@ -2,8 +2,10 @@
 // started handshake, stops from outside and from the thread itself, restart,
 // join, a thread that does not stop, auto-delete and priorities.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -263,6 +265,11 @@ TEST(NativeThread, NullEntryArgumentAndAutoDelete)
 
 TEST(NativeThread, Priorities)
 {
+    // The levels are absolute nice values: a suite started under `nice`
+    // gives its threads another start level.
+    errno = 0;
+    if (getpriority(PRIO_PROCESS, 0) != 0 && errno == 0)
+        GTEST_SKIP() << "the tests run under nice " << getpriority(PRIO_PROCESS, 0);
     probe_thread t;
     ASSERT_TRUE(t.start());
     ASSERT_TRUE(t.wait_started());
