@@ -182,18 +182,20 @@ TEST(TraxNetEndToEnd, ASlaveTurnsItsLoadedTraxIntoAReceiver)
     memcpy(&block[32], &channel, 4);
     memcpy(&block[36], &id, 4);
     memcpy(&block[40], &one, 4);
-    std::string modules;
+    std::string modules, trax;
     UINT32 counter = 0;
+    // The save writes the modules file before the trax file: wait for both.
     wait_until(quorvel, 60, [&] {
         put_be32(block, 8, ++counter);
         sender.send_to(port, block);
         modules = read_text(user + "/default.modules");
+        trax = read_text(user + "/default.01.trax");
         return modules.find("TraxGlo01Out") != std::string::npos &&
-               modules.find("module_index_end = 9") == std::string::npos;
+               modules.find("module_index_end = 9") == std::string::npos &&
+               trax.find("NET_IN") != std::string::npos;
     });
     ASSERT_TRUE(quorvel.running()) << read_text(log);
     EXPECT_NE(modules.find("module_index_end = 1 TraxGlo01Out ;"), std::string::npos) << modules;
-    const std::string trax = read_text(user + "/default.01.trax");
     EXPECT_NE(trax.find("Fn = \"NET_IN\" ;"), std::string::npos) << trax;
     EXPECT_NE(trax.find("Channel = 128"), std::string::npos) << trax;
 
