@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "net/midi_files.h"
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
 #include "net/midi_store.h"
@@ -601,8 +602,12 @@ void c_midi::port_side_step(bool input)
 
 void c_midi::update()
 {
-    g_midi.event_channel = 0;
-    g_midi.event_control = 0;
+    {
+        // The input thread writes the pair too (under the data lock).
+        std::lock_guard<std::recursive_mutex> lock(midi_data_mutex());
+        g_midi.event_channel = 0;
+        g_midi.event_control = 0;
+    }
     if (!_active)
         return;
     if (midi_start_with_dmx && *midi_start_with_dmx) {
@@ -664,6 +669,11 @@ void c_midi::update()
     mackie.update();
     play_due();
     rebind_views();
+}
+
+void midi_read_patch_csv_wrap(C_PCHAR fname)
+{
+    midi_control_patch_read(midi_patcher_in, fname);
 }
 
 void midi_frame_update()

@@ -297,3 +297,5 @@ void midi_verbose_flip();
 void midi_verbose_set(bool on);
 // Gives the parameter focus to each MIDI object of the table.
 void midi_focus_all();
+// Reads the input patch table from fname + ".midi_control_patch.csv".
+void midi_read_patch_csv_wrap(C_PCHAR fname);

@@ -5,6 +5,7 @@
 // everything else on the view thread (the update holds the same lock).
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "base/box.h"
@@ -13,7 +14,6 @@
 #include "base/print.h"
 #include "files/file.h"
 #include "files/vfile.h"
-#include <string>
 #include "net/midi.h"
 #include "net/midi_store.h"
 
@@ -260,7 +260,7 @@ void c_midi::load_sequencer()
         c_file::FCLOSE(file);
     }
     // The records read are the recording now (what the next save writes).
-    record_nb = n < MIDI_RAW_RECORD_MAX ? n : MIDI_RAW_RECORD_MAX;
+    record_nb = n;
     print("Sequencer load, %d record( s ) load", n);
 }
 
