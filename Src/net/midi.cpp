@@ -281,10 +281,6 @@ c_midi::c_midi(c_factory_base* factory) : c_obj_ui(factory)
     const INT32 live = _factory ? _factory->nb_obj : 1;
     label[5] = static_cast<char>(96 + live);
     set_name_ui(label);
-    for (INT32 n = 0; n < 8; n++) {
-        out_channel_ui[n] = n + 1;
-        out_control_ui[n] = 1;
-    }
     param_init_with(param_table(), PARAM_NB);
     reset_channel_filter();
     play_pos = 0;

@@ -123,7 +123,7 @@ void c_midi::print_event(INT32 channel, INT32 date)
             n += static_cast<size_t>(std::snprintf(line + n, sizeof line - n, format, value));
     };
     if (v.display_time)
-        add("%8d ", static_cast<INT32>(clock_seconds_since_start() * 1000.0));
+        add("%8d ", static_cast<INT32>(program_seconds_since_start() * 1000.0));
     if (v.display_count)
         add("%8d ", g_midi.log_count++);
     if (v.display_date)

@@ -127,6 +127,10 @@ TEST_F(MidiPort, LabelsAndOpeningThroughTheUpdate)
     text = printed([&] { a->open_in(0); });
     EXPECT_NE(text.find("Midi_a : The specified resource is already allocated."), std::string::npos) << text;
     EXPECT_FALSE(a->in_open);
+    text = printed([&] { a->open_out(7); });
+    EXPECT_NE(text.find("# Midi_a Midi_a : The specified device identifier is out of range."), std::string::npos)
+        << text;
+    EXPECT_FALSE(a->out_open);
 
     // Closing through the trigger; the destructor closes what is left.
     b->in_active = true;
@@ -263,6 +267,12 @@ TEST_F(MidiPort, TimeCodeAndSystemMessages)
             midi->on_message(word(0xF1, p, 0), 0);
     });
     EXPECT_EQ(count_of(text, "-> TIMECODE  1: 2: 3:12"), 1) << text;
+    // The object's log line with its date and channel prefixes.
+    g_midi.verbose.display_date = true;
+    midi->verbose_pitchbend = true;
+    text = printed([&] { midi->on_message(word(0xE0, 5, 9), 100); });
+    EXPECT_NE(text.find("# Midi_a DATE      100 CH  1 -> PITCH BEND : data    905e0\n"), std::string::npos) << text;
+    g_midi.verbose.display_date = false;
     midi->record_on = true;
     text = printed([&] { midi->on_message(0xFC, 50); });
     EXPECT_NE(text.find("-> SYSTEM STOP"), std::string::npos) << text;
