@@ -22,6 +22,7 @@ PACKAGES=(
   clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
   libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
   libfreeimage-dev libfreeimageplus-dev  # image files (PNG, JPEG, TIFF ...)
+  librtmidi-dev  # MIDI ports (RtMidi on the ALSA sequencer)
 )
 
 missing=()

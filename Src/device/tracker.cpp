@@ -8,6 +8,7 @@
 #include "app/main_start.h"
 #include "base/print.h"
 #include "device/device_settings.h"
+#include "device/slice.h"
 #include "files/env.h"
 #include "net/midi.h"
 #include "net/midi_files.h"
@@ -17,6 +18,7 @@
 #include "object/param_focus.h"
 #include "object/root.h"
 #include "render/frame_pass.h"
+#include "tree/app_object.h"
 
 c_node_ui* trackers_node = nullptr;
 
@@ -44,6 +46,11 @@ std::string letter_name(C_PCHAR base, INT32 i)
     return name;
 }
 
+INT32 app_test_value(INT32 n)
+{
+    return (c_app::cur && n >= 0 && n < 2) ? c_app::cur->dummy_int32[n] : 0;
+}
+
 }  // namespace
 
 void tracker_init()
@@ -58,6 +65,10 @@ void tracker_init()
         }
     }
     midi_state_begin();
+    midi_start_with_dmx = &start_with_dmx;
+    midi_app_test_value = &app_test_value;
+    // The slices first: each MIDI object links to them.
+    slices_create();
     // The count is read again at every step.
     for (INT32 i = 0; i < MIDI_OBJECT_NB; i++) {
         if (i >= midi_nb) {
@@ -102,6 +113,7 @@ void tracker_deinit()
         midi = nullptr;
         delete obj;
     }
+    slices_destroy();
     deinit_print("MIDI done");
     deinit_print("done");
 }

@@ -12,9 +12,9 @@ class c_node_ui;
 // The "NODE_TRACKERS" node the devices hang under (null before start-up).
 extern c_node_ui* trackers_node;
 
-// Makes the trackers node, starts the MIDI state and makes midi_nb MIDI
-// objects (entries midi_nb .. 25 cleared); the last one made takes the
-// parameter focus.
+// Makes the trackers node, starts the MIDI state, makes the 64 MIDI slices
+// and then midi_nb MIDI objects (entries midi_nb .. 25 cleared); the last
+// one made takes the parameter focus.
 void tracker_init();
 // Each frame: the MIDI objects' update (or the crossfade alone without one).
 void tracker_update();
@@ -25,8 +25,8 @@ void tracker_settings_load(C_PCHAR base);
 // The same files written (not the input patch table), the MIDI banks under
 // the name the load used.
 void tracker_settings_save(C_PCHAR base);
-// Deletes the MIDI objects; prints "MIDI done" and "done" with the prefix
-// "# tracker_deinit()".
+// Deletes the MIDI objects, then the MIDI slices; prints "MIDI done" and
+// "done" with the prefix "# tracker_deinit()".
 void tracker_deinit();
 
 // Plugs the five routines into the start-up, the frame and the environment.

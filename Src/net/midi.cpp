@@ -1,6 +1,7 @@
 // c_midi: its factory, its 395-row parameter table with the binding of each
 // row, its per-frame update with the bank operations and the recorder, and
-// the control surface's crossfade. View thread.
+// the control surface's crossfade. View thread; the update holds the MIDI
+// input lock past the opening and closing of the devices.
 //
 // Sections: rows; factory and binding; bank operations; recorder; update.
 #include "net/midi.h"
@@ -13,6 +14,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "net/midi_files.h"
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
 #include "net/midi_store.h"
@@ -218,6 +220,7 @@ void midi_rows(c_midi* m, row_sink& s)
 constexpr INT32 ROW_BANK_NAME = 20;
 constexpr INT32 ROW_OUT_FIRST = 220;
 constexpr INT32 ROWS_PER_OUT = 19;
+constexpr INT32 ROW_SLICE_FIRST = 66;
 
 const std::vector<c_param_def>& table()
 {
@@ -273,14 +276,42 @@ c_factory_base* c_midi::get_factory()
 c_midi::c_midi(c_factory_base* factory) : c_obj_ui(factory)
 {
     static_assert(ROW_OUT_FIRST + 8 * ROWS_PER_OUT == 372, "the Out groups end before the verbose group");
+    // Midi_a for the first live object, Midi_b for the second ...
+    char label[] = "Midi_X";
+    const INT32 live = _factory ? _factory->nb_obj : 1;
+    label[5] = static_cast<char>(96 + live);
+    set_name_ui(label);
     param_init_with(param_table(), PARAM_NB);
+    reset_channel_filter();
+    play_pos = 0;
+    seq_cur = 0;
+    date = 0;
+    g_midi.request_rewind = g_midi.request_stop = g_midi.request_play = false;
+    g_midi.request_record = g_midi.request_clear = g_midi.request_loop = false;
+    g_midi.recording = false;
+    g_midi.playing = false;
 }
 
 c_midi::~c_midi()
 {
+    close_in();
+    close_out();
+    free_buffers();
     for (c_midi*& slot : midi_objects)
         if (slot == this)
             slot = nullptr;
+}
+
+void c_midi::param_attach()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    for (INT32 k = 0; k < 64; k++) {
+        c_param* link = _params.get_param(ROW_SLICE_FIRST + k);
+        c_obj_ui* slice = midi_slice_service.get ? midi_slice_service.get(k) : nullptr;
+        if (link)
+            link->attach_obj(slice);
+    }
 }
 
 void c_midi::param_bind()
@@ -295,7 +326,7 @@ void c_midi::param_bind()
         _params.get_param(i)->value = values[static_cast<size_t>(i)];
 }
 
-void c_midi::out_groups_bind()
+void c_midi::rebind_views()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
@@ -469,6 +500,7 @@ void c_midi::recorder_step()
             g.paused = true;
         } else {
             g.playing = false;
+            g.paused = false;
             g.recording = false;
         }
     }
@@ -530,12 +562,84 @@ UINT32 c_midi::recorder_status() const
 
 // ---------------------------------------------------------------- update
 
+void c_midi::port_side_step(bool input)
+{
+    bool& active = input ? in_active : out_active;
+    bool& force = input ? in_force : out_force;
+    bool& is_open = input ? in_open : out_open;
+    bool& open_trig = input ? in_open_trig : out_open_trig;
+    bool& close_trig = input ? in_close_trig : out_close_trig;
+    const INT32 device = input ? in_device : out_device;
+    const INT32 open_index = input ? in_open_index : out_open_index;
+    if (!active)
+        return;
+    if (!is_open && force && device >= 0)
+        open_trig = true;
+    if (is_open && device != open_index) {
+        close_trig = true;
+        if (device >= 0)
+            open_trig = true;
+    }
+    if (close_trig) {
+        if (input)
+            close_in();
+        else
+            close_out();
+        close_trig = false;
+    }
+    if (open_trig) {
+        if (input)
+            open_in_wanted();
+        else
+            open_out_wanted();
+        open_trig = false;
+    }
+}
+
 void c_midi::update()
 {
+    {
+        // The input thread writes the pair too (under the data lock).
+        std::lock_guard<std::recursive_mutex> lock(midi_data_mutex());
+        g_midi.event_channel = 0;
+        g_midi.event_control = 0;
+    }
     if (!_active)
         return;
-    g_midi.event_channel = 0;
-    g_midi.event_control = 0;
+    if (midi_start_with_dmx && *midi_start_with_dmx) {
+        ::print_error("because of a windows bug Quorvel can't deal with midi and serial's dmx.");
+        ::print_error("disabling midi, change param start_with_dmx to use midi.");
+        set_active(false);
+        return;
+    }
+    // The devices open and close outside the input lock: closing an input
+    // waits for its callback, which takes that lock.
+    port_side_step(true);
+    port_side_step(false);
+
+    std::lock_guard<qvk::c_mutex> input_lock(midi_input_mutex());
+    timecode = timecode_offset + midi_timecode_received.load();
+    // Raw recording and playing requests, then the sequencer files.
+    if (stop_asked.exchange(false))
+        stop_record();
+    if (start_asked.exchange(false))
+        time_reset(start_asked_date.load());
+    if (trigger_stop) {
+        stop_record();
+        trigger_stop = false;
+    }
+    if (trigger_start) {
+        time_reset(0);
+        trigger_start = false;
+    }
+    if (trigger_save) {
+        save_sequencer();
+        trigger_save = false;
+    }
+    if (trigger_load) {
+        load_sequencer();
+        trigger_load = false;
+    }
     recorder_step();
     set_bank(g_midi.bank_cur);
     if (g_midi.bank_load_trig) {
@@ -559,7 +663,13 @@ void c_midi::update()
         save_b_to_bank();
     }
     mackie.update();
-    out_groups_bind();
+    play_due();
+    rebind_views();
+}
+
+void midi_read_patch_csv_wrap(C_PCHAR fname)
+{
+    midi_control_patch_read(midi_patcher_in, fname);
 }
 
 void midi_frame_update()

@@ -14,6 +14,8 @@
 #include "base/strnum.h"
 #include "files/file.h"
 #include "files/file_csv.h"
+#include "files/vfile.h"
+#include "net/midi.h"
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
 #include "net/midi_store.h"
@@ -351,21 +353,36 @@ void midi_control_patch_read(c_midi_patcher_in& table, C_PCHAR base)
 
 // ---------------------------------------------------------------- global load and save
 
+namespace {
+
+// The slices' base name: the name less its last two characters (the "_a"
+// of the device settings' name).
+std::string slice_base_of(const std::string& name)
+{
+    return name.size() >= 2 ? name.substr(0, name.size() - 2) : std::string();
+}
+
+}  // namespace
+
 void midi::load_global(C_PCHAR base)
 {
     global_name = base ? base : "";
-    std::string name = global_name + "." + BANK_EXT;
-    if (ends_in_nil(global_name) || ends_in_nil(name) || !c_file::is_exist(name.c_str()))
-        return;
-    const std::string folder = folder_of(global_name);
-    const bool takes = folder_has_takes(folder);
-    FILE* file = c_file::fopen_by_name(name.c_str(), "rt");
-    if (file == nullptr)
-        return;
-    midi_take_folder_set(folder.c_str());
-    midi_control_file_read(file, takes);
-    midi_take_folder_set("");
-    c_file::FCLOSE(file);
+    const std::string name = global_name + "." + BANK_EXT;
+    if (!ends_in_nil(global_name) && c_file::is_exist(name.c_str())) {
+        const std::string folder = folder_of(global_name);
+        const bool takes = folder_has_takes(folder);
+        c_file::vfile_push_off();
+        FILE* file = c_file::fopen_by_name(name.c_str(), "rt");
+        c_file::vfile_pop();
+        if (file) {
+            midi_take_folder_set(folder.c_str());
+            midi_control_file_read(file, takes);
+            midi_take_folder_set("");
+            c_file::FCLOSE(file);
+        }
+    }
+    if (midi_slice_service.load)
+        midi_slice_service.load(slice_base_of(global_name).c_str());
 }
 
 void midi::save_global(C_PCHAR base)
@@ -374,13 +391,17 @@ void midi::save_global(C_PCHAR base)
     if (use.empty())
         return;
     const std::string name = use + "." + BANK_EXT;
+    c_file::vfile_push_off();
     FILE* file = c_file::fopen_by_name(name.c_str(), "wt");
+    c_file::vfile_pop();
     if (file == nullptr) {
         print_error("%s() can't write %s", "midi::save_global", name.c_str());
-        return;
+    } else {
+        midi_take_folder_set(folder_of(use).c_str());
+        midi_save_all_banks(file);
+        midi_take_folder_set("");
+        c_file::FCLOSE(file);
     }
-    midi_take_folder_set(folder_of(use).c_str());
-    midi_save_all_banks(file);
-    midi_take_folder_set("");
-    c_file::FCLOSE(file);
+    if (midi_slice_service.save)
+        midi_slice_service.save(slice_base_of(use).c_str());
 }

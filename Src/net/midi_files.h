@@ -45,10 +45,11 @@ void midi_control_patch_read(c_midi_patcher_in& table, C_PCHAR base);
 
 namespace midi {
 // Reads base + ".midi_bank" (not when base ends in ".nil"); takes are read
-// only when the base's folder holds some "record_data.*.csv". Remembers the
-// name for save_global.
+// only when the base's folder holds some "record_data.*.csv". Then the 64
+// slices from the base less its last two characters ("show_a" gives
+// show_01 .. show_64). Remembers the name for save_global.
 void load_global(C_PCHAR base);
 // Writes base + ".midi_bank" (the remembered name when base is null or
-// empty; nothing when there is none).
+// empty; nothing when there is none), then saves the 64 slices the same way.
 void save_global(C_PCHAR base);
 }  // namespace midi

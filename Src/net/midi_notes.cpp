@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/clock.h"
 #include "base/print.h"
 #include "net/midi_store.h"
 #include "net/net_settings.h"
@@ -35,14 +36,13 @@ void midi_print_event(INT32 channel, INT32 date)
     int n = 0;
     const midi_verbose_switches& v = g_midi.verbose;
     if (v.display_time)
-        n += std::snprintf(prefix + n, sizeof prefix - n, "%8d ", midi_now_ms() - g_midi.log_date_origin);
+        n += std::snprintf(prefix + n, sizeof prefix - n, "%8d ", static_cast<INT32>(program_seconds_since_start() * 1000.0));
     if (v.display_count)
-        n += std::snprintf(prefix + n, sizeof prefix - n, "%6d ", g_midi.log_count);
+        n += std::snprintf(prefix + n, sizeof prefix - n, "%8d ", g_midi.log_count++);
     if (v.display_date)
         n += std::snprintf(prefix + n, sizeof prefix - n, "DATE %8d ", date - g_midi.log_date_origin);
     if (v.display_channel)
         std::snprintf(prefix + n, sizeof prefix - n, "CH %2d ", channel);
-    g_midi.log_count++;
     print_prefixed_magenta("# MIDI ", "%s-> %s", prefix, midi_text);
 }
 

@@ -75,7 +75,8 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
             EXPECT_EQ(midi_objects[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(trackers_node->get_nb_branch(), 3);
+    // The three MIDI objects and the node of the MIDI slices.
+    EXPECT_EQ(trackers_node->get_nb_branch(), 4);
     EXPECT_EQ(param_focus_get_obj(), midi_objects[2]) << "the last one made has the focus";
     // Actions: 95 focuses each MIDI object in turn, 96 arms auto connect.
     param_focus_set(nullptr, nullptr);
@@ -93,7 +94,9 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
     EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()done\n"), std::string::npos) << text;
     for (c_midi* midi : midi_objects)
         EXPECT_EQ(midi, nullptr);
-    EXPECT_EQ(trackers_node->get_nb_branch(), 0);
+    // Only the slices' node is left, empty.
+    ASSERT_EQ(trackers_node->get_nb_branch(), 1);
+    EXPECT_EQ(trackers_node->get_branch(0)->get_nb_branch(), 0);
 }
 
 TEST_F(Tracker, NoMidiObjectAtTheInitialPreferences)

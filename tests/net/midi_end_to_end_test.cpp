@@ -46,7 +46,7 @@ TEST(MidiEndToEnd, BanksAreReadAtStartLoadedByTheFramesAndWrittenBack)
     child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
     // The frames select bank 5 and load it into the live store.
-    ASSERT_TRUE(log_shows(program, log, "# Midi bank   5 loaded", 20)) << read_text(log);
+    ASSERT_TRUE(log_shows(program, log, "# Midi_a bank   5 loaded", 20)) << read_text(log);
     std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "# MIDI Bank 5, Sequencer load, 1 record( s ) loaded"), 1) << text;
     EXPECT_EQ(count_of(text, "# MIDI midi_control_file_read DONE"), 1) << text;

@@ -169,7 +169,9 @@ TEST_F(Midi, StartValuesAndTheResetBeforeALoad)
     midi->mackie.fader_change_interval = 0.9;
     const std::string base = folder + "/m";
     write_text(base + ".midipref", "midi ( Version 0 )\n\t{\n\tbank_cur = 7 ;\n\t}\n");
-    ASSERT_EQ(c_obj_ui::load_from_file(midi, base.c_str()), 0);
+    // The parameters are read; the load reports ERR_ANY because there is no
+    // raw recording (".data" file) beside them.
+    ASSERT_EQ(c_obj_ui::load_from_file(midi, base.c_str()), ERR_ANY);
     EXPECT_EQ(g_midi.bank_cur, 7);
     EXPECT_EQ(g_midi.bank_direct_stop, 128);
     EXPECT_EQ(midi->mackie.controller, 1u);
