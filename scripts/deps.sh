@@ -22,6 +22,8 @@ PACKAGES=(
   clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
   libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
   libfreeimage-dev libfreeimageplus-dev  # image files (PNG, JPEG, TIFF ...)
+  libopenexr-dev libimath-dev  # EXR image files
+  libcups2-dev  # printing
 )
 
 missing=()

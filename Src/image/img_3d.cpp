@@ -10,6 +10,10 @@ c_img_3d::c_img_3d() = default;
 
 c_img_3d::~c_img_3d()
 {
+    // Viewed voxels may lie in the reader's buffer: forgotten first.
+    if (!data_owned)
+        dealloc_data();
+    img_3d_reader_release(this);
     if (script_img_3d_cur == this)
         script_img_3d_cur = nullptr;
 }

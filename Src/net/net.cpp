@@ -51,6 +51,7 @@ void net_plug_lower_services()
     print_remote.sender_id = &hub_sender_id;
     print_remote.send = &hub_send_log;
     clock_master_time = &hub_master_time;
+    net_image_plug();
 }
 
 double net_clock_seconds()
