@@ -55,6 +55,7 @@
 #include "image/color.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
+#include "image/format_3d/volume_file.h"
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
@@ -621,6 +622,8 @@ void main_services_plug()
     // with the environment, released by its teardown.
     tracker_plug();
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
+    // Volume files behind the 3D image reader.
+    volume_files_plug();
     qvk_env::env_services.image_send_release = &c_img_2d::c_deinit_send;
     // The network hub's first update: its links start receiving; the block
     // reader follows the watchdog mode.

@@ -27,7 +27,7 @@ public:
     // Every voxel gets the colour (the rules of the 2D fill).
     static void fill_rgba(c_img_3d* image, const FLOAT32 colour[4]);
 
-    // --- volume files (image/img_3d_file.cpp)
+    // --- volume files (image/format_3d/volume_file.cpp)
     // Loads the file into the image's own whole-file reader and reads it by
     // extension ("vtk", "pvm", "dds", else a raw cube): 0; -1 no reader or
     // content refused; 1029 the file was not loadable. The flag is ignored.
@@ -50,8 +50,6 @@ public:
 typedef c_img_3d* (*img_read_3d_fn)(c_img_3d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b);
 extern img_read_3d_fn img_read_3d_reader;
 c_img_3d* img_read_3d(c_img_3d* image, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0);
-// The volume reader behind img_read_3d (options: free_when_on_board,
-// cpu_keep): the given image, a new one, or null.
-c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_board, UINT8 cpu_keep);
-// Gives an image's whole-file reader back to the pool (file_reader null).
-void img_3d_reader_release(c_img_3d* image);
+// Gives an image's whole-file reader back (file_reader null); set by the
+// volume files (image/format_3d), nothing while unset.
+extern void (*img_3d_reader_release)(c_img_3d* image);

@@ -150,8 +150,12 @@ INT32 c_img_2d::write_exr(C_PCHAR path)
     c_img_2d copy;
     if (data != nullptr && data_size != 0 && is_valid("c_img_2d::write_exr") &&
         copy.set_format_and_alloc(width, height, format, "c_img_2d::copy_from_src") == 0) {
-        st_img_conv request(width, height, true);
-        copy.copy_from_src(data, stride, format, request, "c_img_2d::write_exr");
+        // The rows flipped, bytes unchanged (same format on both sides).
+        for (INT32 y = 0; y < height; y++)
+            mem::memcpy(copy.data + static_cast<INT64>(height - 1 - y) * copy.stride,
+                        data + static_cast<INT64>(y) * stride, static_cast<UINT64>(stride));
+        copy.stamp();
+        copy.no_data = 0;
     }
     Imf::PixelType type = Imf::HALF;
     INT64 size = 2;

@@ -15,7 +15,6 @@
 #include "gol/core/gol_settings.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
-#include "image/img_3d.h"
 #include "image/img_libs.h"
 #include "image/img_master.h"
 #include "image/img_tga.h"
@@ -381,7 +380,6 @@ void img_libs_init()
     img_freeimage_init();
     img_gflsdk_init();
     img_read_2d_reader = &img_file_read_2d;
-    img_read_3d_reader = &img_file_read_3d;
     print_debug("%s() Done", "img_libs_init");
 }
 

@@ -106,7 +106,6 @@ INT32 c_img_2d::read_sgi(FILE* file, C_PCHAR name)
             return 771;
         }
     }
-    data_size = static_cast<UINT32>(samples);
     merge_channel_to_rgba(this);
     if (data_size != plane * 4) {
         print_error("%s() %s: channels not merged", fn, name);

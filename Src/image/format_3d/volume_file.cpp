@@ -13,6 +13,7 @@
 #include "files/file_io.h"
 #include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
+#include "image/format_3d/volume_file.h"
 #include "image/img_3d.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool find_keyword(c_file_io& r, C_PCHAR keyword)
 
 }  // namespace
 
-void img_3d_reader_release(c_img_3d* image)
+static void reader_release(c_img_3d* image)
 {
     if (image == nullptr || image->file_reader == nullptr)
         return;
@@ -121,7 +122,7 @@ INT32 c_img_3d::read_from_existing_file(const o_str& given, INT32 flag)
     if (r->read_file(name) != 0) {
         print_error("%s() can't read %s", "c_file_io::read_file", name.c_str());
         no_data = 1;
-        img_3d_reader_release(this);
+        reader_release(this);
         return 1029;
     }
     file_name = name;
@@ -366,4 +367,10 @@ c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_boa
         return nullptr;
     }
     return image;
+}
+
+void volume_files_plug()
+{
+    img_read_3d_reader = &img_file_read_3d;
+    img_3d_reader_release = &reader_release;
 }
