@@ -234,6 +234,11 @@ INT32 c_img_2d::send(st_img_send& options)
     }
     const INT32 blk_max = out_blk_size_max();
     const INT32 row_bytes = columns * bytes_per_pixel;
+    // Formats of less than a byte a pixel have no rows of whole pixels.
+    if (bytes_per_pixel <= 0) {
+        print_error("%s() can't send the pixel format %s", "c_img_2d::send", pixel_format_get(format).name);
+        return -4;
+    }
     const INT32 variant = options.compress ? 2 : 1;
     INT32 current = first_row;
     bool first = true;
@@ -397,7 +402,8 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
             const INT32 h = le16(s + 10);
             const UINT32 pixel_format = le32(s + 12);
             const bool known = pixel_format < static_cast<UINT32>(qvk::PIXEL_FORMAT_NB) &&
-                               pixel_format_get(static_cast<INT32>(pixel_format)).preferred_format != qvk::UNKNOWN;
+                               pixel_format_get(static_cast<INT32>(pixel_format)).preferred_format != qvk::UNKNOWN &&
+                               pixel_format_get(static_cast<INT32>(pixel_format)).bytes_per_pixel() > 0;
             const INT64 size = known && w > 0 && h > 0
                                    ? static_cast<INT64>(row_stride(w, static_cast<INT32>(pixel_format))) * h
                                    : 0;

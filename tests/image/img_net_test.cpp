@@ -345,6 +345,7 @@ TEST_F(ImageNet, ReceiveRefusals)
         {"unknown format", stream({define(0, 4, 4, 99), end_image}), -7, "BLK_IMG image definition refused"},
         {"too large", stream({define(0, 30000, 30000, qvk::RGBA_FP32)}), -7, "BLK_IMG image definition refused"},
         {"no size", stream({define(0, 0, 4, qvk::RGBA_INT8)}), -7, "BLK_IMG image definition refused"},
+        {"sub-byte pixels", stream({define(0, 8, 4, qvk::BINARY)}), -7, "BLK_IMG image definition refused"},
         {"id refused", stream({define(7, 4, 4, qvk::RGBA_INT8)}), -1, "BLK_IMG image id 7 refused"},
         {"rows past the block", stream({define(0, 4, 4, qvk::RGBA_INT8), rows(0, 0, 4, 4, 40)}), -7,
          "BLK_IMG rows record of 4 rows of 4 pixels does not fit the block"},

@@ -5,6 +5,7 @@
 // plugged behind img_read_3d.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -334,4 +335,32 @@ TEST_F(Volume, ReaderBehindImgRead3d)
     c_img_3d cube;
     ASSERT_EQ(cube.read_from_existing_file(o_str(odd.c_str())), 0);
     EXPECT_EQ(cube.depth, 1);
+}
+
+// The rest of an open file, in 1 MiB pieces: a file just past one piece,
+// one read from its middle, and an empty one.
+TEST_F(Volume, WholeFileReading)
+{
+    bytes content(1048576 + 3);
+    for (size_t i = 0; i < content.size(); i++)
+        content[i] = static_cast<UINT8>(i * 13);
+    write_bytes(file("w.raw"), content);
+    FILE* f = std::fopen(file("w.raw").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    UINT32 n = 0;
+    UINT8* all = readRAWfiled(f, &n);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(n, content.size());
+    EXPECT_EQ(bytes(all, all + n), content);
+    mem::free(all, "test");
+    std::fseek(f, 1048570, SEEK_SET);
+    UINT8* tail = readRAWfiled(f, &n);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(n, 9u);
+    EXPECT_EQ(bytes(tail, tail + n), bytes(content.end() - 9, content.end()));
+    mem::free(tail, "test");
+    UINT32 untouched = 77;
+    EXPECT_EQ(readRAWfiled(f, &untouched), nullptr);
+    EXPECT_EQ(untouched, 77u);
+    std::fclose(f);
 }
