@@ -187,7 +187,8 @@ public:
 
     // --- network (image/img_net.cpp, view thread)
     // Sends the image (or its crop rectangle) in IMAGE blocks on the
-    // options' link: 0 (also when sending is switched off), -1, -4 or -7.
+    // options' link: 0 (also when sending is switched off), -1, -4 (nothing
+    // or too much to send, a row longer than a block) or -7.
     INT32 send(st_img_send& options);
     // One received IMAGE payload from that link (a value outside 0..16: no
     // link) into the 2D bank: 0, -1, -4 or -7; refused blocks are counted.

@@ -263,8 +263,11 @@ INT32 c_img_2d::send(st_img_send& options)
         INT32 fit = (blk_max - pos - 24) / row_bytes;
         if (fit > end_row - current)
             fit = end_row - current;
-        if (fit <= 0)
-            return 0;
+        if (fit <= 0) {
+            print_error("%s() a row of %d bytes does not fit a block of %d bytes", "c_img_2d::send", row_bytes,
+                        blk_max);
+            return -4;
+        }
         word_at[1] = pos;
         put32(out_payload + pos, img_op_pack(IMG_OP_ROWS, variant));
         put16(out_payload + pos + 4, 0);

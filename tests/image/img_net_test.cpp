@@ -278,13 +278,17 @@ TEST_F(ImageNet, SendRefusals)
     options.crop_right = 0;
     EXPECT_EQ(image.send(options), -4);
 
-    // A row longer than a block can carry: nothing sent, 0.
+    // A row longer than a block can carry: nothing sent, reported.
     master.net_out_blk_size_max = 1024;
     c_img_2d wide;
     ASSERT_EQ(wide.set_format_and_alloc(300, 2, qvk::RGBA_INT8, "test"), 0);
     st_img_send plain;
-    EXPECT_EQ(wide.send(plain), 0);
-    EXPECT_TRUE(w.sent.empty());
+    {
+        print_probe probe;
+        EXPECT_EQ(wide.send(plain), -4);
+        EXPECT_TRUE(probe.has("c_img_2d::send() a row of 1200 bytes does not fit a block of 1024 bytes"));
+        EXPECT_TRUE(w.sent.empty());
+    }
 
     // No link there; sending switched off.
     w.link_result = -2;

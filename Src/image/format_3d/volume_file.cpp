@@ -199,7 +199,21 @@ INT32 c_img_3d::read_vtk()
         return -1;
     }
     r->cursor = r->data + r->length - voxels;
-    init_from_mem(w, h, d, r->cursor, static_cast<UINT32>(voxels));
+    if (w % 4 == 0) {
+        init_from_mem(w, h, d, r->cursor, static_cast<UINT32>(voxels));
+        return 0;
+    }
+    // The file's rows are not padded: the volume gets a buffer of its own
+    // with rows of the stride that uploads and readers expect.
+    if (set_format_and_alloc(w, h, d, qvk::RED_INT8, fn) != 0 || data == nullptr) {
+        print_error("%s() failed Allocating %d bytes for %s.", fn, static_cast<INT32>(voxels), file_name.c_str());
+        return -1;
+    }
+    const INT64 rows = static_cast<INT64>(h) * d;
+    for (INT64 row = 0; row < rows; row++)
+        std::memcpy(data + row * stride, r->cursor + row * w, static_cast<size_t>(w));
+    stamp();
+    no_data = 0;
     return 0;
 }
 
@@ -225,10 +239,14 @@ INT32 c_img_3d::read_pvm(const o_str& name)
             1, components == 1 ? PIXEL_TYPE::UINT_8 : PIXEL_TYPE::UINT_16, 0);
     set_format_and_alloc(static_cast<INT32>(w), static_cast<INT32>(h), static_cast<INT32>(d), pixel_format, fn);
     const UINT64 bytes = static_cast<UINT64>(w) * h * d * components;
-    // The copy stays inside the image's buffer (four or more components
-    // hold more bytes than the 16-bit format's voxels).
-    if (data != nullptr && is_valid(fn) && bytes <= data_size) {
-        mem::memcpy(data, volume, bytes);
+    const UINT64 rows = static_cast<UINT64>(h) * d;
+    // Each row goes to its place in the padded buffer; a row of four or
+    // more components keeps what the 16-bit format's voxels hold.
+    const UINT64 source_row = static_cast<UINT64>(w) * components;
+    const UINT64 row_bytes = source_row < static_cast<UINT64>(stride) ? source_row : static_cast<UINT64>(stride);
+    if (data != nullptr && is_valid(fn) && static_cast<UINT64>(stride) * rows <= data_size) {
+        for (UINT64 r = 0; r < rows; r++)
+            std::memcpy(data + r * stride, volume + r * source_row, row_bytes);
         mem::free(volume, fn);
         stamp();
         no_data = 0;

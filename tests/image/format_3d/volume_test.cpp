@@ -1,8 +1,8 @@
 // Volume files: raw cubes and DirectDraw-surface volumes by size, VTK files
 // written by hand and by the writer (exact header, unpadded rows), PVM
-// volumes plain and packed in the DDS byte stream (streams written bit by
-// bit here), the bit reader and the re-interleave step, and the 3D reader
-// plugged behind img_read_3d.
+// volumes plain, packed in the DDS byte stream (streams written bit by bit
+// here) and inside a file bundle, the bit reader, the re-interleave step,
+// whole-file reading, and the 3D reader plugged behind img_read_3d.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
 #include "image/img_3d.h"
@@ -216,6 +217,12 @@ TEST_F(Volume, VtkHandWrittenAndRoundTrip)
     const bytes o = read_bytes(file("odd.vtk"));
     EXPECT_EQ(bytes(o.end() - 12, o.end()), (bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_NE(std::string(o.begin(), o.end()).find("POINT_DATA 12\n"), std::string::npos);
+    // Read back, its rows take the padded stride again.
+    c_img_3d odd_back;
+    ASSERT_EQ(odd_back.read_from_existing_file(o_str(file("odd.vtk").c_str())), 0);
+    EXPECT_EQ(odd_back.stride, 4);
+    for (INT32 row = 0; row < 4; row++)
+        EXPECT_EQ(std::memcmp(odd_back.data + row * 4, odd.data + row * odd.stride, 3), 0) << row;
 
     // Refusals.
     c_img_3d rgb;
@@ -363,4 +370,25 @@ TEST_F(Volume, WholeFileReading)
     EXPECT_EQ(readRAWfiled(f, &untouched), nullptr);
     EXPECT_EQ(untouched, 77u);
     std::fclose(f);
+}
+
+// A PVM volume inside a loaded file bundle is read from the bundle: no file
+// of that name exists on disk.
+TEST_F(Volume, PvmFromAFileBundle)
+{
+    const std::string inside = file("in_bundle.pvm");
+    std::string bundle = "//QVK::filename " + inside + "\nPVM\n2 2 1\n1\n";
+    bundle += std::string("\x01\x02\x03\x04", 4);
+    write_bytes(file("show.bundle"), bytes(bundle.begin(), bundle.end()));
+    c_file::open_vfile_load(o_str(file("show.bundle").c_str()));
+    ASSERT_TRUE(vfile_on);
+    c_img_3d image;
+    const INT32 result = image.read_from_existing_file(o_str(inside.c_str()));
+    c_file::close_vfile();
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(fs::exists(inside));
+    EXPECT_EQ(image.format, qvk::RED_INT8);
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(bytes(image.data, image.data + 2), (bytes{1, 2}));
+    EXPECT_EQ(bytes(image.data + image.stride, image.data + image.stride + 2), (bytes{3, 4}));
 }
