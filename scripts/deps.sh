@@ -23,6 +23,8 @@ PACKAGES=(
   libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
   libfreeimage-dev libfreeimageplus-dev  # image files (PNG, JPEG, TIFF ...)
   librtmidi-dev  # MIDI ports (RtMidi on the ALSA sequencer)
+  libopenexr-dev libimath-dev  # EXR image files
+  libcups2-dev  # printing
 )
 
 missing=()

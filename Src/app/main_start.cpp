@@ -55,6 +55,8 @@
 #include "gol/core/gol_start.h"
 #include "image/color.h"
 #include "image/img_2d.h"
+#include "image/img_net.h"
+#include "image/format_3d/volume_file.h"
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
@@ -622,6 +624,8 @@ void main_services_plug()
     // with the environment, released by its teardown.
     tracker_plug();
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
+    // Volume files behind the 3D image reader.
+    volume_files_plug();
     qvk_env::env_services.image_send_release = &c_img_2d::c_deinit_send;
     // The network hub's first update: its links start receiving; the block
     // reader follows the watchdog mode.
@@ -637,6 +641,11 @@ void main_services_plug()
     };
     g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
     g_net_targets.event_from_blk = &c_event::new_from_blk;
+    // Received images land in the 2D bank (an id past the signed range is
+    // refused rather than taken as the current slot).
+    img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {
+        return bind_img_2d != nullptr && id <= 0x7FFFFFFFu ? bind_img_2d->get_img(static_cast<INT32>(id)) : nullptr;
+    };
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).
     window_message_filter_install();

@@ -6,6 +6,7 @@
 #include "image/img_base.h"
 
 struct st_img_conv;
+struct st_img_send;
 
 // Components that the sampling operations read from a pixel.
 enum img_component : INT32 {
@@ -167,6 +168,34 @@ public:
     INT32 write_tga(C_PCHAR name, bool rle, bool grey);
     INT32 read_freeimage(C_PCHAR path);
     INT32 read_gflsdk(C_PCHAR path);
+    // SGI image from an open file at its start (verbatim storage, 8-bit
+    // channels kept, 16-bit ones by their high byte): the image becomes
+    // "RGBA Int8" (grey repeated, alpha 255 for three channels). 0, 771
+    // (header or data short or refused), 772 (run-length, two channels).
+    INT32 read_sgi(FILE* file, C_PCHAR name);
+    // Raw 720 x 576 "YUV 4:2:2" frame, file rows bottom first: 0, -1 (no
+    // memory) or 771 (short file).
+    INT32 read_yuv(FILE* file);
+    // The image's 8-bit rows, bottom first: 0 or 773.
+    INT32 write_yuv(C_PCHAR path);
+    // The pixels as a C array text: 0, 769 (no data or not 8-bit) or 771.
+    INT32 write_cpp(C_PCHAR path);
+    // EXR files: 0 or 771; 0, 769 (no channel), -2 (not half or float
+    // channels) or 773.
+    INT32 read_exr(C_PCHAR path);
+    INT32 write_exr(C_PCHAR path);
+
+    // --- network (image/img_net.cpp, view thread)
+    // Sends the image (or its crop rectangle) in IMAGE blocks on the
+    // options' link: 0 (also when sending is switched off), -1, -4 (nothing
+    // or too much to send, a row longer than a block) or -7.
+    INT32 send(st_img_send& options);
+    // One received IMAGE payload from that link (a value outside 0..16: no
+    // link) into the 2D bank: 0, -1, -4 or -7; refused blocks are counted.
+    static INT32 process_blk(const void* payload, INT32 length, INT32 link_index);
+    // One rows record at cursor (record_end: the end of the record's bytes),
+    // copied into this image; the cursor goes past the record. 0, -1, -4.
+    INT32 receive_rows(const UINT8*& cursor, const UINT8* record_end);
 
     void* pixfc = nullptr;
     INT32 pixfc_flags = 0;

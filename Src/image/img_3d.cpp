@@ -5,11 +5,17 @@
 #include "lua/lua_img_cur.h"
 
 img_read_3d_fn img_read_3d_reader = nullptr;
+void (*img_3d_reader_release)(c_img_3d* image) = nullptr;
 
 c_img_3d::c_img_3d() = default;
 
 c_img_3d::~c_img_3d()
 {
+    // Viewed voxels may lie in the reader's buffer: forgotten first.
+    if (!data_owned)
+        dealloc_data();
+    if (img_3d_reader_release)
+        img_3d_reader_release(this);
     if (script_img_3d_cur == this)
         script_img_3d_cur = nullptr;
 }

@@ -27,6 +27,19 @@ public:
     // Every voxel gets the colour (the rules of the 2D fill).
     static void fill_rgba(c_img_3d* image, const FLOAT32 colour[4]);
 
+    // --- volume files (image/format_3d/volume_file.cpp)
+    // Loads the file into the image's own whole-file reader and reads it by
+    // extension ("vtk", "pvm", "dds", else a raw cube): 0; -1 no reader or
+    // content refused; 1029 the file was not loadable. The flag is ignored.
+    INT32 read_from_existing_file(const o_str& name, INT32 flag = 0);
+    INT32 read_raw();
+    INT32 read_dds();
+    INT32 read_vtk();
+    INT32 read_pvm(const o_str& name);
+    // Saves a "Red Int8" volume as "<name>.vtk": 0, 769 (no data), 773.
+    INT32 write(const o_str& name);
+    INT32 write_vtk(const o_str& name);
+
     INT32 depth = 0;
     FLOAT32 inv_depth = 0;
     void* file_reader = nullptr;
@@ -37,3 +50,6 @@ public:
 typedef c_img_3d* (*img_read_3d_fn)(c_img_3d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b);
 extern img_read_3d_fn img_read_3d_reader;
 c_img_3d* img_read_3d(c_img_3d* image, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0);
+// Gives an image's whole-file reader back (file_reader null); set by the
+// volume files (image/format_3d), nothing while unset.
+extern void (*img_3d_reader_release)(c_img_3d* image);

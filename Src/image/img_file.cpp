@@ -177,8 +177,7 @@ INT32 c_img_2d::read(const o_str& name)
         const bool custom = c_img_master::instance ? c_img_master::instance->tga_read_custom : true;
         result = custom ? tga::read_file(this, work) : read_with_library(work);
     } else if (type == 4) {
-        print_error("IMG : no reader for %s in this version", work.c_str());
-        result = -1;
+        result = read_exr(work.c_str());
     } else {
         FILE* file = c_file::FOPEN(work, "rb");
         if (file != nullptr) {
@@ -186,6 +185,10 @@ INT32 c_img_2d::read(const o_str& name)
                 result = read_dds(file, work.c_str());
             else if (type == 8)
                 result = read_qvktc(file, work.c_str());
+            else if (type == 5)
+                result = read_yuv(file);
+            else if (type == 9)
+                result = read_sgi(file, work.c_str());
             else
                 print_error("IMG : no reader for %s in this version", work.c_str());
             c_file::FCLOSE(file);
@@ -294,8 +297,12 @@ INT32 c_img_2d::write(const o_str& given_name, INT32 type)
         } else {
             result = write_with_library(path.c_str(), type, img_lib_used);
         }
+    } else if (type == 4) {
+        result = write_exr(path.c_str());
+    } else if (type == 5) {
+        result = write_yuv(path.c_str());
     } else {
-        print_error("IMG : no writer for %s in this version", path.c_str());
+        result = write_cpp(path.c_str());
     }
     if (result != 0) {
         print_error("%s() : Can't write %s ", "c_img_2d::write", path.c_str());

@@ -82,6 +82,7 @@ void net_plug_lower_services()
     clock_master_time = &hub_master_time;
     osc_packet_take = &hub_osc_packet_take;
     osc_packet_route = &route_to_object;
+    net_image_plug();
 }
 
 double net_clock_seconds()

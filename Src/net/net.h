@@ -29,6 +29,8 @@ void net_first_update();
 // the clock's master time (base/clock.h clock_master_time); each looks up the
 // hub at every call. Done by the hub's constructor.
 void net_plug_lower_services();
+// The image layer's network hooks and the IMAGE receive target (net_image.cpp).
+void net_image_plug();
 // The hub's update at every frame start (view thread); nothing without a hub.
 void net_frame_update();
 // The frame end: the hub's TRAX and MIDI buffers, then every OSC

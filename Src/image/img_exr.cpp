@@ -1,0 +1,195 @@
+// EXR image files through the OpenEXR library: reading up to four channels
+// picked by name into a half-float or float image, and writing half-float or
+// float images as R, G, B, A channels. Both go through a row-flipped buffer
+// and the conversion entry. Caller's thread; the library runs its own pool.
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfThreading.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "base/mem.h"
+#include "base/print.h"
+#include "image/convert/img_conv.h"
+#include "image/img_2d.h"
+
+namespace {
+
+C_PCHAR exr_type_name(Imf::PixelType type)
+{
+    switch (type) {
+    case Imf::UINT: return "UINT32";
+    case Imf::HALF: return "HALF";
+    case Imf::FLOAT: return "FLOAT";
+    default: return "UNKNOWN";
+    }
+}
+
+// The largest reading buffer: the image's sizes are 32-bit.
+constexpr INT64 EXR_BYTES_MAX = 0x7FFFFFFFll;
+
+// Slot names from the names present (R, G, B, A, Y, C) and the first four
+// channels in the library's order.
+void pick_slot_names(INT32 slots, const bool present[6], const std::string first[4], std::string out[4])
+{
+    enum { R, G, B, A, Y, C };
+    auto set = [&](C_PCHAR a, C_PCHAR b, C_PCHAR c, C_PCHAR d) {
+        out[0] = a;
+        out[1] = b;
+        if (c)
+            out[2] = c;
+        if (d)
+            out[3] = d;
+    };
+    for (INT32 k = 0; k < 4; k++)
+        out[k] = first[k];
+    if (slots == 4 && present[R] && present[G] && present[B] && present[A])
+        set("R", "G", "B", "A");
+    else if (slots == 3 && present[R] && present[G] && present[B])
+        set("R", "G", "B", nullptr);
+    else if (slots == 3 && present[Y] && present[C] && present[A])
+        set("Y", "C", "A", nullptr);
+    else if (slots == 2 && present[Y] && present[A])
+        set("Y", "A", nullptr, nullptr);
+    else if (slots == 2 && present[Y] && present[C])
+        set("Y", "C", nullptr, nullptr);
+    else if (slots == 2 && present[R] && present[G])
+        set("R", "G", nullptr, nullptr);
+    else if (slots == 2 && present[R] && present[A])
+        set("R", "A", nullptr, nullptr);
+}
+
+}  // namespace
+
+INT32 c_img_2d::read_exr(C_PCHAR path)
+{
+    static const C_PCHAR fn = "c_img_2d::read_exr";
+    static const qvk::PIXEL_FORMAT half_formats[4] = {qvk::RED_FP16, qvk::RG_FP16, qvk::RGB_FP16, qvk::RGBA_FP16};
+    static const qvk::PIXEL_FORMAT float_formats[4] = {qvk::RED_FP32, qvk::RG_FP32, qvk::RGB_FP32, qvk::RGBA_FP32};
+    UINT8* buffer = nullptr;
+    bool done = false;
+    try {
+        Imf::InputFile file(path, Imf::globalThreadCount());
+        const Imath::Box2i window = file.header().dataWindow();
+        const INT64 w = static_cast<INT64>(window.max.x) - window.min.x + 1;
+        const INT64 h = static_cast<INT64>(window.max.y) - window.min.y + 1;
+        bool floats = false;
+        bool present[6] = {};
+        std::string first[4];
+        INT32 n = 0;
+        const Imf::ChannelList& channels = file.header().channels();
+        for (Imf::ChannelList::ConstIterator it = channels.begin(); it != channels.end(); ++it, ++n) {
+            const Imf::PixelType type = it.channel().type;
+            if (type == Imf::FLOAT || type == Imf::UINT)
+                floats = true;
+            const std::string name = it.name();
+            static const char letters[] = "RGBAYC";
+            if (name.size() == 1)
+                for (INT32 k = 0; k < 6; k++)
+                    if (name[0] == letters[k])
+                        present[k] = true;
+            if (n < 4)
+                first[n] = name;
+            print_good_news("Channel %d %s is %s", n, name.c_str(), exr_type_name(type));
+        }
+        const INT32 slots = n <= 4 ? n : n / 2;
+        if (slots >= 1 && slots <= 4 && w > 0 && h > 0) {
+            const qvk::PIXEL_FORMAT pixel_format = floats ? float_formats[slots - 1] : half_formats[slots - 1];
+            std::string names[4];
+            pick_slot_names(slots, present, first, names);
+            const INT64 row = row_stride(static_cast<INT32>(w < 0x10000000 ? w : 0x10000000), pixel_format);
+            if (w * h * 16 > EXR_BYTES_MAX || row * h > EXR_BYTES_MAX) {
+                print_error("%s() %s: data window %lld x %lld too large", fn, path, static_cast<long long>(w),
+                            static_cast<long long>(h));
+            } else {
+                buffer = static_cast<UINT8*>(mem::malloc_aligned(static_cast<UINT64>(row * h), 0, "MALLOC_ALIGNED"));
+                if (buffer == nullptr) {
+                    print_error("No data in image in %s()", fn);
+                } else {
+                    const INT64 slot_size = floats ? 4 : 2;
+                    const INT64 x_stride = slots * slot_size;
+                    Imf::FrameBuffer frame;
+                    for (INT32 k = 0; k < slots; k++) {
+                        // The data window's first pixel lands at the buffer's start.
+                        const intptr_t base = reinterpret_cast<intptr_t>(buffer) + k * slot_size -
+                                              window.min.x * x_stride - window.min.y * row;
+                        frame.insert(names[k], Imf::Slice(floats ? Imf::FLOAT : Imf::HALF, reinterpret_cast<char*>(base),
+                                                          x_stride, row, 1, 1, k == 3 ? 1.0 : 0.0));
+                    }
+                    file.setFrameBuffer(frame);
+                    file.readPixels(window.min.y, window.max.y);
+                    if (set_format_and_alloc(static_cast<INT32>(w), static_cast<INT32>(h), pixel_format,
+                                             "c_img_2d::copy_from_src") == 0) {
+                        st_img_conv request(static_cast<INT32>(w), static_cast<INT32>(h), true);
+                        copy_from_src(buffer, static_cast<INT32>(row), pixel_format, request, fn);
+                    }
+                    done = true;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        print_error("Error reading EXR image");
+        done = false;
+    }
+    if (buffer)
+        mem::free_aligned(buffer, fn);
+    if (!done) {
+        print_error("Can't read EXR file");
+        return 771;
+    }
+    return 0;
+}
+
+INT32 c_img_2d::write_exr(C_PCHAR path)
+{
+    c_img_2d copy;
+    if (data != nullptr && data_size != 0 && is_valid("c_img_2d::write_exr") &&
+        copy.set_format_and_alloc(width, height, format, "c_img_2d::copy_from_src") == 0) {
+        // The rows flipped, bytes unchanged (same format on both sides).
+        for (INT32 y = 0; y < height; y++)
+            mem::memcpy(copy.data + static_cast<INT64>(height - 1 - y) * copy.stride,
+                        data + static_cast<INT64>(y) * stride, static_cast<UINT64>(stride));
+        copy.stamp();
+        copy.no_data = 0;
+    }
+    Imf::PixelType type = Imf::HALF;
+    INT64 size = 2;
+    if (copy.channel_type == PIXEL_TYPE::FP_32) {
+        type = Imf::FLOAT;
+        size = 4;
+    } else if (copy.channel_type != PIXEL_TYPE::FP_16 || copy.data == nullptr) {
+        print_error("Quorvel don't deal yet with saving EXR for pixel type %s",
+                    get_pixel_type_name(data ? channel_type : copy.channel_type));
+        print_error("Can't write EXR file");
+        return -2;
+    }
+    const INT32 n = copy.channel_nb < 4 ? copy.channel_nb : 4;
+    if (n < 1)
+        return 769;
+    static const C_PCHAR rgb_names[4] = {"R", "G", "B", "A"};
+    static const C_PCHAR bgr_names[4] = {"B", "G", "R", "A"};
+    const C_PCHAR* names = pixel_format_get(copy.format).is_bgr() ? bgr_names : rgb_names;
+    try {
+        Imf::Header header(copy.width, copy.height, 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
+                           Imf::ZIP_COMPRESSION);
+        for (INT32 k = 0; k < n; k++)
+            header.channels().insert(names[k], Imf::Channel(type, 1, 1, false));
+        Imf::OutputFile file(path, header, Imf::globalThreadCount());
+        Imf::FrameBuffer frame;
+        for (INT32 k = 0; k < n; k++)
+            frame.insert(names[k], Imf::Slice(type, reinterpret_cast<char*>(copy.data + k * size), n * size,
+                                              copy.stride, 1, 1, 0.0));
+        file.setFrameBuffer(frame);
+        file.writePixels(copy.height);
+    } catch (const std::exception&) {
+        print_error("Error writing EXR image");
+        print_error("Can't write EXR file");
+        return 773;
+    }
+    return 0;
+}
