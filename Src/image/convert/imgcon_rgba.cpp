@@ -70,15 +70,44 @@ void grey15_row(const UINT8* s, UINT8* d, INT32 width, bool swap)
         d[i] = grey15(s + 4 * i, w0, w2);
 }
 
-__attribute__((target("ssse3"))) void grey7_row(const UINT8* s, UINT8* d, INT32 width, bool swap)
+// 32 pixels to 32 grey bytes a step with the 7-bit weights (AVX2); gives
+// the pixels done.
+__attribute__((target("avx2"))) INT32 grey7_blocks_avx2(const UINT8* s, UINT8* d, INT32 width, __m128i weights)
+{
+    const __m256i w = _mm256_broadcastsi128_si256(weights);
+    const __m256i round = _mm256_set1_epi16(64);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    INT32 i = 0;
+    for (; i + 32 <= width; i += 32) {
+        const __m256i* src = reinterpret_cast<const __m256i*>(s + 4 * i);
+        const __m256i m0 = _mm256_maddubs_epi16(_mm256_loadu_si256(src), w);
+        const __m256i m1 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 1), w);
+        const __m256i m2 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 2), w);
+        const __m256i m3 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 3), w);
+        // Per lane: pixels 0-3 of m0, of m1 (then of m2, of m3).
+        const __m256i s01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_hadd_epi16(m0, m1), round), 7);
+        const __m256i s23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_hadd_epi16(m2, m3), round), 7);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s01, s23), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), packed);
+    }
+    return i;
+}
+
+// 4 pixels a step (SSSE3) from the first pixel on; the widest blocks first
+// by the vector width, the rest one pixel at a time.
+__attribute__((target("ssse3"))) void grey7_row(const UINT8* s, UINT8* d, INT32 width, bool swap,
+                                                img_conv_switch::simd_width simd)
 {
     const UINT32 w0 = swap ? 14 : 38;
     const UINT32 w2 = swap ? 38 : 14;
     const __m128i weights = _mm_set1_epi32(static_cast<INT32>(w0 | (75u << 8) | (w2 << 16)));
     const __m128i round = _mm_set1_epi16(64);
     const __m128i zero = _mm_setzero_si128();
-    const INT32 steps = (width * 4) / 16;
-    for (INT32 k = 0; k < steps; k++) {
+    INT32 first = 0;
+    if (simd == img_conv_switch::simd_width::avx2)
+        first = grey7_blocks_avx2(s, d, width, weights);
+    const INT32 steps = simd == img_conv_switch::simd_width::scalar ? first / 4 : width / 4;
+    for (INT32 k = first / 4; k < steps; k++) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
         __m128i sum = _mm_hadd_epi16(_mm_maddubs_epi16(v, weights), zero);
         sum = _mm_srli_epi16(_mm_add_epi16(sum, round), 7);
@@ -209,8 +238,9 @@ void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* dest
     img_range range("imgcon::rgba8_to_r8_sse3_fast");
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
     each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap); });
+             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap, simd); });
 }
 
 void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
