@@ -128,16 +128,30 @@ inline void copy_pixel(const UINT8* p, UINT8* q, bool swap, bool force, UINT8 al
     q[3] = force ? alpha : p3;
 }
 
-// The same byte shuffle over whole 32-byte blocks; gives the bytes done.
+// The same byte shuffle over whole 32-byte blocks, two a step; gives the
+// bytes done. FORCE: the alpha bytes are or-ed in.
+template <bool FORCE>
 __attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8* d, INT32 bytes, __m128i mask,
                                                           __m128i alpha_bytes)
 {
     const __m256i m = _mm256_broadcastsi128_si256(mask);
     const __m256i a = _mm256_broadcastsi128_si256(alpha_bytes);
     INT32 k = 0;
+    for (; k + 64 <= bytes; k += 64) {
+        __m256i v0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)), m);
+        __m256i v1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k + 32)), m);
+        if (FORCE) {
+            v0 = _mm256_or_si256(v0, a);
+            v1 = _mm256_or_si256(v1, a);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), v0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k + 32), v1);
+    }
     for (; k + 32 <= bytes; k += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), _mm256_or_si256(_mm256_shuffle_epi8(v, m), a));
+        __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)), m);
+        if (FORCE)
+            v = _mm256_or_si256(v, a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), v);
     }
     return k;
 }
@@ -156,7 +170,9 @@ __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT3
     const INT32 blocks = (width * 4) / 16;
     const bool stream = stream_both && aligned16(s) && aligned16(d);
     // unroll only groups the blocks; each block is the same shuffle.
-    const INT32 first = avx2 && !stream ? shuffle_blocks_avx2(s, d, 16 * blocks, mask, alpha_bytes) / 16 : 0;
+    const INT32 first = !avx2 || stream ? 0
+                        : force     ? shuffle_blocks_avx2<true>(s, d, 16 * blocks, mask, alpha_bytes) / 16
+                                    : shuffle_blocks_avx2<false>(s, d, 16 * blocks, mask, alpha_bytes) / 16;
     for (INT32 k = first; k < blocks; k++) {
         const __m128i* src = reinterpret_cast<const __m128i*>(s + 16 * k);
         __m128i* dst = reinterpret_cast<__m128i*>(d + 16 * k);
@@ -251,7 +267,7 @@ void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destin
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    const bool avx2 = g_cpu && g_cpu->AVX2_use;
+    const bool avx2 = img_conv_switch::simd() == img_conv_switch::simd_width::avx2;
     each_row(source, source_stride, destination, destination_stride, request.height,
              [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true, avx2); });
 }
@@ -264,7 +280,7 @@ void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    const bool avx2 = g_cpu && g_cpu->AVX2_use;
+    const bool avx2 = img_conv_switch::simd() == img_conv_switch::simd_width::avx2;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
         shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, avx2);
     });
