@@ -328,7 +328,8 @@ void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
     const UINT32 a = static_cast<UINT32>(alpha) << 24;
-    for (INT32 i = i420_blocks_sse2(luma, u, v, destination, n, alpha); i < n; i++)
+    const bool blocks = img_conv_switch::simd() != img_conv_switch::simd_width::scalar;
+    for (INT32 i = blocks ? i420_blocks_sse2(luma, u, v, destination, n, alpha) : 0; i < n; i++)
         put32(destination + 4 * i, i420_pixel(luma[i], u[i >> 1], v[i >> 1], a));
 }
 

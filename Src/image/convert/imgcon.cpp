@@ -197,7 +197,7 @@ void rgb8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destina
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
     const UINT8 alpha = request.alpha;
-    const INT32 blocks = (3 * width) / 48;
+    const INT32 blocks = img_conv_switch::simd() == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 48;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
         rgb_blocks_ssse3(s, d, blocks, swap, alpha);
         rgb_row_plain(s + 48 * blocks, d + 64 * blocks, width - 16 * blocks, swap, alpha);
@@ -211,8 +211,8 @@ void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
     const UINT8 alpha = request.alpha;
-    const INT32 blocks = (3 * width) / 96;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
+    const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 96;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
         if (simd == img_conv_switch::simd_width::avx2) {
             const INT32 done = rgb_blocks_avx2(s, d, width, swap, alpha);

@@ -159,7 +159,8 @@ __attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8*
 // Byte shuffle of whole 16-byte blocks (32-byte blocks first with AVX2 when
 // not streaming), then the rest one pixel at a time.
 __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT32 width, bool swap, bool force,
-                                                  UINT8 alpha, INT32 unroll, bool stream_both, bool avx2)
+                                                  UINT8 alpha, INT32 unroll, bool stream_both,
+                                                  img_conv_switch::simd_width simd)
 {
     const char z = static_cast<char>(0x80);
     const __m128i mask = swap ? (force ? _mm_setr_epi8(2, 1, 0, z, 6, 5, 4, z, 10, 9, 8, z, 14, 13, 12, z)
@@ -167,7 +168,8 @@ __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT3
                               : _mm_setr_epi8(0, 1, 2, z, 4, 5, 6, z, 8, 9, 10, z, 12, 13, 14, z);
     const __m128i alpha_bytes = force ? _mm_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24))
                                       : _mm_setzero_si128();
-    const INT32 blocks = (width * 4) / 16;
+    const bool avx2 = simd == img_conv_switch::simd_width::avx2;
+    const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (width * 4) / 16;
     const bool stream = stream_both && aligned16(s) && aligned16(d);
     // unroll only groups the blocks; each block is the same shuffle.
     const INT32 first = !avx2 || stream ? 0
@@ -267,9 +269,9 @@ void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destin
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    const bool avx2 = img_conv_switch::simd() == img_conv_switch::simd_width::avx2;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
     each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true, avx2); });
+             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true, simd); });
 }
 
 void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
@@ -280,9 +282,9 @@ void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    const bool avx2 = img_conv_switch::simd() == img_conv_switch::simd_width::avx2;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, avx2);
+        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, simd);
     });
 }
 
