@@ -282,6 +282,40 @@ INT32 i420_blocks_sse2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d,
     return i;
 }
 
+// 32 I420 pixels a step (AVX2), the same sums with saturating byte steps:
+// Y + (U - 128) is Y raised by U - 128 when U >= 128, else lowered by
+// 128 - U. The pixels of each 128-bit lane are picked (4 at a time) so that
+// the interleaving steps write them in order. Gives the pixels done.
+__attribute__((target("avx2"))) INT32 i420_blocks_avx2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d,
+                                                       INT32 n, UINT8 alpha)
+{
+    // Groups of 4 pixels 0, 2, 4, 6 in the low lane, 1, 3, 5, 7 in the high.
+    const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 4, 4, 5, 5, 8, 8, 9, 9, 12, 12, 13, 13, 2, 2, 3, 3, 6, 6, 7, 7,
+                                           10, 10, 11, 11, 14, 14, 15, 15);
+    const __m256i half = _mm256_set1_epi8(static_cast<char>(128));
+    const __m256i a = _mm256_set1_epi8(static_cast<char>(alpha));
+    INT32 i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i yy =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), spread);
+        const __m256i uu = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i / 2))), twice);
+        const __m256i vv = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i / 2))), twice);
+        const __m256i b = _mm256_subs_epu8(_mm256_adds_epu8(yy, _mm256_subs_epu8(uu, half)), _mm256_subs_epu8(half, uu));
+        const __m256i r = _mm256_subs_epu8(_mm256_adds_epu8(yy, _mm256_subs_epu8(vv, half)), _mm256_subs_epu8(half, vv));
+        const __m256i bg_lo = _mm256_unpacklo_epi8(b, yy), bg_hi = _mm256_unpackhi_epi8(b, yy);
+        const __m256i ra_lo = _mm256_unpacklo_epi8(r, a), ra_hi = _mm256_unpackhi_epi8(r, a);
+        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * i);
+        _mm256_storeu_si256(out, _mm256_unpacklo_epi16(bg_lo, ra_lo));
+        _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi16(bg_lo, ra_lo));
+        _mm256_storeu_si256(out + 2, _mm256_unpacklo_epi16(bg_hi, ra_hi));
+        _mm256_storeu_si256(out + 3, _mm256_unpackhi_epi16(bg_hi, ra_hi));
+    }
+    return i;
+}
+
 }  // namespace
 
 namespace bitcon {
@@ -328,8 +362,13 @@ void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
     const UINT32 a = static_cast<UINT32>(alpha) << 24;
-    const bool blocks = img_conv_switch::simd() != img_conv_switch::simd_width::scalar;
-    for (INT32 i = blocks ? i420_blocks_sse2(luma, u, v, destination, n, alpha) : 0; i < n; i++)
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
+    INT32 i = 0;
+    if (simd == img_conv_switch::simd_width::avx2)
+        i = i420_blocks_avx2(luma, u, v, destination, n, alpha);
+    if (simd != img_conv_switch::simd_width::scalar)
+        i += i420_blocks_sse2(luma + i, u + i / 2, v + i / 2, destination + 4 * i, n - i, alpha);
+    for (; i < n; i++)
         put32(destination + 4 * i, i420_pixel(luma[i], u[i >> 1], v[i >> 1], a));
 }
 
