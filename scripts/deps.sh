@@ -21,6 +21,7 @@ PACKAGES=(
   libopencv-imgproc-dev  # image resampling (OpenCV core and imgproc)
   clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
   libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
+  libyuv-dev  # pixel-conversion benchmark peer
   libfreeimage-dev libfreeimageplus-dev  # image files (PNG, JPEG, TIFF ...)
   librtmidi-dev  # MIDI ports (RtMidi on the ALSA sequencer)
   libopenexr-dev libimath-dev  # EXR image files

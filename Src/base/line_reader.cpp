@@ -108,7 +108,33 @@ void checksum_xor_shift_add(checksum_xor_shift& state, const void* bytes, INT64 
     const unsigned char* p = (const unsigned char*)bytes;
     if (p == nullptr)
         return;
-    for (INT64 i = 0; i < length; i++) {
+    INT64 i = 0;
+    // Runs of 56 bytes (seven 8-byte words; 56 is a multiple of the seven
+    // shifts): the bytes of each shift are exclusive-ored together first,
+    // then each of the seven sums goes in once. The same value as byte by
+    // byte; the shift is back where it was after each run.
+    if (length >= 112 && state.shift >= 0 && state.shift <= 24 && state.shift % 4 == 0) {
+        const INT64 runs = length / 56;
+        UINT64 words[7] = {};
+        for (INT64 r = 0; r < runs; r++)
+            for (INT32 j = 0; j < 7; j++) {
+                UINT64 w;
+                memcpy(&w, p + 56 * r + 8 * j, 8);
+                words[j] ^= w;
+            }
+        UINT32 by_phase[7] = {};
+        for (INT32 j = 0; j < 7; j++) {
+            unsigned char b[8];
+            memcpy(b, &words[j], 8);
+            for (INT32 t = 0; t < 8; t++)
+                by_phase[(8 * j + t) % 7] ^= b[t];
+        }
+        const INT32 first = state.shift / 4;
+        for (INT32 q = 0; q < 7; q++)
+            state.value ^= by_phase[q] << (4 * ((first + q) % 7));
+        i = 56 * runs;
+    }
+    for (; i < length; i++) {
         state.value ^= (UINT32)p[i] << state.shift;
         state.shift = state.shift < 24 ? state.shift + 4 : 0;
     }

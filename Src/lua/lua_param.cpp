@@ -76,6 +76,9 @@ c_param* address(const lua_context& context, bool with_value)
 // The parameters from p to the end of its object's array (at least 1).
 INT32 params_from(const c_param* p, INT32 wanted)
 {
+    // One is always there (the most frequent call: no array walk).
+    if (wanted <= 1)
+        return 1;
     const c_param* header = p->get_header();
     const INT32 id = p->get_id();
     if (header == nullptr || id <= 0 || header->more == nullptr)

@@ -193,6 +193,27 @@ TEST(ChecksumXorShift, AddingInPiecesEqualsAddingAtOnce)
     checksum_xor_shift_add(pieces, bytes + 13, 87);
     EXPECT_EQ(pieces.value, whole.value);
     EXPECT_EQ(pieces.shift, whole.shift);
+    // Long runs at every starting shift give the value and shift of the
+    // byte-by-byte rule.
+    std::vector<unsigned char> many(1000);
+    for (size_t i = 0; i < many.size(); i++)
+        many[i] = (unsigned char)(i * 131 + (i >> 3) * 7 + 5);
+    for (int start = 0; start <= 24; start += 4)
+        for (int length : {111, 112, 113, 167, 168, 500, 999}) {
+            for (int offset : {0, 1, 3}) {
+                checksum_xor_shift fast;
+                fast.shift = start;
+                checksum_xor_shift_add(fast, many.data() + offset, length);
+                UINT32 value = 0;
+                int shift = start;
+                for (int i = 0; i < length; i++) {
+                    value ^= (UINT32)many[offset + i] << shift;
+                    shift = shift < 24 ? shift + 4 : 0;
+                }
+                EXPECT_EQ(fast.value, value) << start << " " << length << " " << offset;
+                EXPECT_EQ(fast.shift, shift) << start << " " << length << " " << offset;
+            }
+        }
     // High bytes shifted by 24 keep only their low byte in the top.
     checksum_xor_shift top;
     const unsigned char high[7] = {0, 0, 0, 0, 0, 0, 0xFF};

@@ -81,9 +81,11 @@ TEST(NetEndToEnd, TheProgramTakesBlocksSentToItsLink)
     // until the program has logged the HELLO (another program started later
     // on the same port may take packets while it runs).
     const std::string hello_text = "e2e " + std::to_string(getpid());
-    const std::vector<unsigned char> hello = block(BLK_HELLO, hello_text);
-    std::vector<unsigned char> damaged = block(BLK_DATA, "damaged");
-    damaged[34] ^= 0x20;
+    // Both about a datagram long, so that the checksum runs over long rows
+    // of bytes; the damage is in the middle.
+    const std::vector<unsigned char> hello = block(BLK_HELLO, hello_text + " " + std::string(1400, 'x'));
+    std::vector<unsigned char> damaged = block(BLK_DATA, "damaged " + std::string(1400, 'd'));
+    damaged[734] ^= 0x20;
     char osc[64];
     OutboundPacketStream message(osc, sizeof osc);
     message.BeginMessage("/qvk/e2e").AddInt32(1).EndMessage();

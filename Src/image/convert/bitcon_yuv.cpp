@@ -76,108 +76,144 @@ inline void pair_pixel(UINT8* d, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 al
     put32(d, BGRA ? (a | (r << 16) | (g << 8) | b) : (a | (b << 16) | (g << 8) | r));
 }
 
-// One YUV table entry shifted right by 8, by arithmetic: every entry of the
-// five tables is (a (v - offset) + b) >> s, with b taking one value where
-// the table's product plus 0.5 is at least 0 and another where it is below
-// (the truncation toward zero), for all 256 values of v.
-struct table_fit {
-    INT32 offset, a, b_main, b_other, s, bound;
-    bool other_below;  // the other b applies for v < bound (else v > bound)
+// The table terms by arithmetic, in 16-bit lanes. Every entry of the five
+// YUV tables, shifted right by 8, is h(x) + c, where h(x) is the rounded
+// high product (x M + 2^14) >> 15 (pmulhrsw) of x = 4 v - 512 for the four
+// chroma tables and x = 2 v - 32 for luma, and c = 1 on the side where the
+// table's truncation toward zero rounds up, else 0: v < 128 (x < 0) for
+// U-to-blue and V-to-red, v > 129 (x > 4) for U-to-green, v > 128 (x > 0)
+// for V-to-green, v < 16 (x < 0) for luma. Checked for all 256 values of
+// every table (the test of every colour compares with the tables).
+constexpr INT16 FIT_U_B_M = 16531, FIT_U_G_M = -3203;
+constexpr INT16 FIT_V_R_M = 13075, FIT_V_G_M = -6660;
+constexpr INT16 FIT_Y_M = 19071;
+constexpr INT16 FIT_C_E = -512, FIT_Y_E = -32;
+
+// One 16-byte lane of a packed row (4 groups, 8 pixels): the picks of the
+// chroma samples as 16-bit U0 V0 U1 V1 ..., of the lumas as 16-bit values in
+// pixel order, and the copies of a group's term to its two pixels.
+struct lane_masks {
+    char chroma[16];
+    char luma[16];
 };
-constexpr table_fit FIT_Y{16, 149, 63, 191, 7, 16, true};
-constexpr table_fit FIT_V_R{128, 3269, 983, 3078, 11, 128, true};
-constexpr table_fit FIT_V_G{128, -52, 32, 92, 6, 128, false};
-constexpr table_fit FIT_U_G{128, -25, 33, 94, 6, 129, false};
-constexpr table_fit FIT_U_B{128, 1033, 268, 755, 9, 128, true};
 
-template <INT32 S>
-__attribute__((target("avx2"))) inline __m256i fitted(__m256i v, const table_fit& f)
-{
-    // Pairs (v - offset, 1) times (a, b_main), plus the other b's difference.
-    const __m256i pair = _mm256_or_si256(
-        _mm256_and_si256(_mm256_sub_epi32(v, _mm256_set1_epi32(f.offset)), _mm256_set1_epi32(0xFFFF)),
-        _mm256_set1_epi32(0x10000));
-    const __m256i ab = _mm256_set1_epi32(static_cast<INT32>((static_cast<UINT32>(f.a) & 0xFFFF) |
-                                                            (static_cast<UINT32>(f.b_main) << 16)));
-    const __m256i bound = _mm256_set1_epi32(f.bound);
-    const __m256i other = f.other_below ? _mm256_cmpgt_epi32(bound, v) : _mm256_cmpgt_epi32(v, bound);
-    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pair, ab),
-                                         _mm256_and_si256(other, _mm256_set1_epi32(f.b_other - f.b_main)));
-    return _mm256_srai_epi32(sum, S);
-}
-
-// 16 pixels (8 groups, 32 source bytes) a step; the bytes of the table form.
-// Luma by its fit in 16-bit lanes ((149 y + 111 or 239) >> 7, less 19: the
-// fit lifted by 19 x 128 so that it never goes below 0), the four chroma
-// fits once a group in 32-bit lanes, then 16-bit sums saturated to bytes.
-// Gives the number of groups done.
-template <bool BGRA>
-__attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
-                                                         UINT8 alpha)
+inline lane_masks masks_of(order o)
 {
     const char z = static_cast<char>(0x80);
-    auto c = [](INT32 v) { return static_cast<char>(v); };
-    const __m256i pick_y = _mm256_setr_epi8(
-        c(o.y0), z, c(o.y1), z, c(4 + o.y0), z, c(4 + o.y1), z, c(8 + o.y0), z, c(8 + o.y1), z, c(12 + o.y0), z,
-        c(12 + o.y1), z, c(o.y0), z, c(o.y1), z, c(4 + o.y0), z, c(4 + o.y1), z, c(8 + o.y0), z, c(8 + o.y1), z,
-        c(12 + o.y0), z, c(12 + o.y1), z);
-    const __m256i pick_u = _mm256_setr_epi8(c(o.u), z, z, z, c(4 + o.u), z, z, z, c(8 + o.u), z, z, z, c(12 + o.u), z,
-                                            z, z, c(o.u), z, z, z, c(4 + o.u), z, z, z, c(8 + o.u), z, z, z,
-                                            c(12 + o.u), z, z, z);
-    const __m256i pick_v = _mm256_setr_epi8(c(o.v), z, z, z, c(4 + o.v), z, z, z, c(8 + o.v), z, z, z, c(12 + o.v), z,
-                                            z, z, c(o.v), z, z, z, c(4 + o.v), z, z, z, c(8 + o.v), z, z, z,
-                                            c(12 + o.v), z, z, z);
-    // Each group's chroma word for its two pixels (low half / high half of a pack).
-    const __m256i twice_low =
-        _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7);
-    const __m256i twice_high = _mm256_setr_epi8(8, 9, 8, 9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15, 8, 9, 8,
-                                                9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15);
-    const __m256i y_scale = _mm256_set1_epi16(149);
-    const __m256i y_bias = _mm256_set1_epi16(111);
-    const __m256i y_below = _mm256_set1_epi16(128);
-    const __m256i y_bound = _mm256_set1_epi16(16);
-    const __m256i y_lift = _mm256_set1_epi16(19);
-    const __m256i a = _mm256_set1_epi16(alpha);
+    lane_masks m{};
+    for (INT32 g = 0; g < 4; g++) {
+        m.chroma[4 * g] = static_cast<char>(4 * g + o.u);
+        m.chroma[4 * g + 1] = z;
+        m.chroma[4 * g + 2] = static_cast<char>(4 * g + o.v);
+        m.chroma[4 * g + 3] = z;
+        m.luma[4 * g] = static_cast<char>(4 * g + o.y0);
+        m.luma[4 * g + 1] = z;
+        m.luma[4 * g + 2] = static_cast<char>(4 * g + o.y1);
+        m.luma[4 * g + 3] = z;
+    }
+    return m;
+}
+
+// The same steps on 16-byte and 32-byte vectors (each 16-byte lane on its
+// own); V is the vector type, OPS its operations.
+#define QVK_PACKED_BODY(OPS)                                                                           \
+    const auto c = OPS##shuffle_epi8(v, pick_c);                                                        \
+    const auto x = OPS##add_epi16(OPS##slli_epi16(c, 2), c_e);                                          \
+    /* blue and red terms (U, V words), then the green terms summed a group */                          \
+    const auto br = OPS##sub_epi16(OPS##mulhrs_epi16(x, m_br), OPS##srai_epi16(x, 15));                 \
+    const auto gg = OPS##sub_epi16(OPS##mulhrs_epi16(x, m_g), OPS##cmpgt_epi16(x, above_g));            \
+    const auto g_sum = OPS##madd_epi16(gg, ones);                                                       \
+    const auto yi = OPS##shuffle_epi8(v, pick_y);                                                       \
+    const auto xy = OPS##add_epi16(OPS##add_epi16(yi, yi), y_e);                                        \
+    const auto yy = OPS##sub_epi16(OPS##mulhrs_epi16(xy, y_m), OPS##srai_epi16(xy, 15));                \
+    const auto b = OPS##add_epi16(yy, OPS##shuffle_epi8(br, twice_even));                               \
+    const auto r = OPS##add_epi16(yy, OPS##shuffle_epi8(br, twice_odd));                                \
+    const auto gr = OPS##add_epi16(yy, OPS##shuffle_epi8(g_sum, twice_even));                           \
+    const auto first_g = OPS##packus_epi16(BGRA ? b : r, gr);                                           \
+    const auto third_a = OPS##packus_epi16(BGRA ? r : b, a);                                            \
+    const auto ft = OPS##unpacklo_epi8(first_g, third_a);                                               \
+    const auto ga = OPS##unpackhi_epi8(first_g, third_a);
+
+const char twice_even_bytes[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
+const char twice_odd_bytes[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
+
+inline __m128i load16(const char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// 8 pixels (4 groups, 16 source bytes) a step with 16-byte vectors; the
+// bytes of the table form. Gives the number of groups done.
+template <bool BGRA>
+__attribute__((target("ssse3,sse4.1"))) INT32 packed_blocks_sse4(const UINT8* s, UINT8* d, INT32 groups, order o,
+                                                                UINT8 alpha)
+{
+    const lane_masks lm = masks_of(o);
+    const __m128i pick_c = load16(lm.chroma), pick_y = load16(lm.luma);
+    const __m128i twice_even = load16(twice_even_bytes), twice_odd = load16(twice_odd_bytes);
+    const __m128i c_e = _mm_set1_epi16(FIT_C_E), y_e = _mm_set1_epi16(FIT_Y_E), y_m = _mm_set1_epi16(FIT_Y_M);
+    const __m128i m_br = _mm_set1_epi32(static_cast<INT32>((static_cast<UINT32>(FIT_V_R_M) << 16) |
+                                                           static_cast<UINT16>(FIT_U_B_M)));
+    const __m128i m_g = _mm_set1_epi32(static_cast<INT32>((static_cast<UINT32>(static_cast<UINT16>(FIT_V_G_M)) << 16) |
+                                                          static_cast<UINT16>(FIT_U_G_M)));
+    const __m128i above_g = _mm_set1_epi32(4);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i a = _mm_set1_epi16(alpha);
     INT32 g = 0;
-    for (; g + 8 <= groups; g += 8, s += 32, d += 64) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i yi = _mm256_shuffle_epi8(v, pick_y);
-        const __m256i yb = _mm256_add_epi16(y_bias, _mm256_and_si256(_mm256_cmpgt_epi16(y_bound, yi), y_below));
-        const __m256i yy =
-            _mm256_sub_epi16(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(yi, y_scale), yb), 7), y_lift);
-        const __m256i ui = _mm256_shuffle_epi8(v, pick_u);
-        const __m256i vi = _mm256_shuffle_epi8(v, pick_v);
-        const __m256i ub = fitted<9>(ui, FIT_U_B);
-        const __m256i cg = _mm256_add_epi32(fitted<6>(ui, FIT_U_G), fitted<6>(vi, FIT_V_G));
-        const __m256i vr = fitted<11>(vi, FIT_V_R);
-        const __m256i ub_cg = _mm256_packs_epi32(ub, cg);
-        const __m256i vr_w = _mm256_packs_epi32(vr, vr);
-        const __m256i b = _mm256_add_epi16(yy, _mm256_shuffle_epi8(ub_cg, twice_low));
-        const __m256i gg = _mm256_add_epi16(yy, _mm256_shuffle_epi8(ub_cg, twice_high));
-        const __m256i r = _mm256_add_epi16(yy, _mm256_shuffle_epi8(vr_w, twice_low));
-        // Per 128-bit lane: (first, green) and (third, alpha) as bytes, then
-        // interleaved into four-byte pixels.
-        const __m256i first_g = _mm256_packus_epi16(BGRA ? b : r, gg);
-        const __m256i third_a = _mm256_packus_epi16(BGRA ? r : b, a);
-        const __m256i ft = _mm256_unpacklo_epi8(first_g, third_a);
-        const __m256i ga = _mm256_unpackhi_epi8(first_g, third_a);
-        const __m256i p0 = _mm256_unpacklo_epi8(ft, ga);
-        const __m256i p1 = _mm256_unpackhi_epi8(ft, ga);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(p0, p1, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(p0, p1, 0x31));
+    for (; g + 4 <= groups; g += 4, s += 16, d += 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        QVK_PACKED_BODY(_mm_)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(ft, ga));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi8(ft, ga));
     }
     return g;
 }
 
+// The same, 16 pixels (8 groups, 32 source bytes) a step.
+template <bool BGRA>
+__attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
+                                                         UINT8 alpha)
+{
+    const lane_masks lm = masks_of(o);
+    const __m256i pick_c = _mm256_broadcastsi128_si256(load16(lm.chroma));
+    const __m256i pick_y = _mm256_broadcastsi128_si256(load16(lm.luma));
+    const __m256i twice_even = _mm256_broadcastsi128_si256(load16(twice_even_bytes));
+    const __m256i twice_odd = _mm256_broadcastsi128_si256(load16(twice_odd_bytes));
+    const __m256i c_e = _mm256_set1_epi16(FIT_C_E), y_e = _mm256_set1_epi16(FIT_Y_E);
+    const __m256i y_m = _mm256_set1_epi16(FIT_Y_M);
+    const __m256i m_br = _mm256_set1_epi32(static_cast<INT32>((static_cast<UINT32>(FIT_V_R_M) << 16) |
+                                                              static_cast<UINT16>(FIT_U_B_M)));
+    const __m256i m_g = _mm256_set1_epi32(static_cast<INT32>(
+        (static_cast<UINT32>(static_cast<UINT16>(FIT_V_G_M)) << 16) | static_cast<UINT16>(FIT_U_G_M)));
+    const __m256i above_g = _mm256_set1_epi32(4);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i a = _mm256_set1_epi16(alpha);
+    INT32 g = 0;
+    for (; g + 8 <= groups; g += 8, s += 32, d += 64) {
+        // Groups 0, 1, 4, 5 in the low lane and 2, 3, 6, 7 in the high one,
+        // so that the interleaved pixels come out in order.
+        const __m256i v =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _MM_SHUFFLE(3, 1, 2, 0));
+        QVK_PACKED_BODY(_mm256_)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_unpacklo_epi8(ft, ga));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_unpackhi_epi8(ft, ga));
+    }
+    return g;
+}
+#undef QVK_PACKED_BODY
+
 template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
-    if (g_cpu && g_cpu->AVX2_use) {
-        const INT32 done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha);
-        s += 4 * done;
-        d += 8 * done;
-        groups -= done;
+    INT32 done = 0;
+    switch (img_conv_switch::simd()) {
+    case img_conv_switch::simd_width::avx2: done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha); break;
+    case img_conv_switch::simd_width::sse4: done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha); break;
+    case img_conv_switch::simd_width::scalar: break;
     }
+    s += 4 * done;
+    d += 8 * done;
+    groups -= done;
     for (INT32 g = 0; g < groups; g++, s += 4, d += 8) {
         const INT32 cb = tab_yuv_u_b[s[o.u]];
         const INT32 cg = tab_yuv_u_g[s[o.u]] + tab_yuv_v_g[s[o.v]];
@@ -246,6 +282,40 @@ INT32 i420_blocks_sse2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d,
     return i;
 }
 
+// 32 I420 pixels a step (AVX2), the same sums with saturating byte steps:
+// Y + (U - 128) is Y raised by U - 128 when U >= 128, else lowered by
+// 128 - U. The pixels of each 128-bit lane are picked (4 at a time) so that
+// the interleaving steps write them in order. Gives the pixels done.
+__attribute__((target("avx2"))) INT32 i420_blocks_avx2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d,
+                                                       INT32 n, UINT8 alpha)
+{
+    // Groups of 4 pixels 0, 2, 4, 6 in the low lane, 1, 3, 5, 7 in the high.
+    const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 4, 4, 5, 5, 8, 8, 9, 9, 12, 12, 13, 13, 2, 2, 3, 3, 6, 6, 7, 7,
+                                           10, 10, 11, 11, 14, 14, 15, 15);
+    const __m256i half = _mm256_set1_epi8(static_cast<char>(128));
+    const __m256i a = _mm256_set1_epi8(static_cast<char>(alpha));
+    INT32 i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i yy =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), spread);
+        const __m256i uu = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i / 2))), twice);
+        const __m256i vv = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i / 2))), twice);
+        const __m256i b = _mm256_subs_epu8(_mm256_adds_epu8(yy, _mm256_subs_epu8(uu, half)), _mm256_subs_epu8(half, uu));
+        const __m256i r = _mm256_subs_epu8(_mm256_adds_epu8(yy, _mm256_subs_epu8(vv, half)), _mm256_subs_epu8(half, vv));
+        const __m256i bg_lo = _mm256_unpacklo_epi8(b, yy), bg_hi = _mm256_unpackhi_epi8(b, yy);
+        const __m256i ra_lo = _mm256_unpacklo_epi8(r, a), ra_hi = _mm256_unpackhi_epi8(r, a);
+        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * i);
+        _mm256_storeu_si256(out, _mm256_unpacklo_epi16(bg_lo, ra_lo));
+        _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi16(bg_lo, ra_lo));
+        _mm256_storeu_si256(out + 2, _mm256_unpacklo_epi16(bg_hi, ra_hi));
+        _mm256_storeu_si256(out + 3, _mm256_unpackhi_epi16(bg_hi, ra_hi));
+    }
+    return i;
+}
+
 }  // namespace
 
 namespace bitcon {
@@ -292,7 +362,13 @@ void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
     const UINT32 a = static_cast<UINT32>(alpha) << 24;
-    for (INT32 i = i420_blocks_sse2(luma, u, v, destination, n, alpha); i < n; i++)
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
+    INT32 i = 0;
+    if (simd == img_conv_switch::simd_width::avx2)
+        i = i420_blocks_avx2(luma, u, v, destination, n, alpha);
+    if (simd != img_conv_switch::simd_width::scalar)
+        i += i420_blocks_sse2(luma + i, u + i / 2, v + i / 2, destination + 4 * i, n - i, alpha);
+    for (; i < n; i++)
         put32(destination + 4 * i, i420_pixel(luma[i], u[i >> 1], v[i >> 1], a));
 }
 

@@ -4,13 +4,16 @@
 // consecutive rows of about conv_block_bytes each (the larger of a source
 // and a destination row sets the block), never one task a row; else, and
 // for images of one block, in order on the calling thread. Every row runs
-// the same body either way, so the bytes do not depend on the split. The
-// call returns when every row is done.
+// the same body either way, so the bytes do not depend on the split. An
+// image of less than conv_parallel_min_bytes (rows times the block measure)
+// also stays on the calling thread: handing it out costs about what its
+// conversion costs. The call returns when every row is done.
 #include <tbb/blocked_range.h>
 
 #include "image/img_rows.h"
 
 constexpr INT64 conv_block_bytes = 256 * 1024;
+constexpr INT64 conv_parallel_min_bytes = 2 * conv_block_bytes;
 
 // Rows a block for rows of that many bytes (at least 1).
 inline INT32 conv_rows_grain(INT64 row_bytes)
@@ -35,7 +38,8 @@ void conv_rows_for(INT32 rows, INT64 row_bytes, const F& body)
     if (rows < 1)
         return;
     const INT32 grain = conv_rows_grain(row_bytes);
-    if (!use_parallel || rows <= grain) {
+    const INT64 bytes = static_cast<INT64>(rows) * (row_bytes < 0 ? -row_bytes : row_bytes);
+    if (!use_parallel || rows <= grain || bytes < conv_parallel_min_bytes) {
         for (INT32 r = 0; r < rows; r++)
             body(r);
         return;

@@ -88,4 +88,15 @@ UINT32 yuv_bt_conv()
     return convert_yuv_bt_conv;
 }
 
+simd_width simd()
+{
+    if (!g_cpu)
+        return simd_width::scalar;
+    if (g_cpu->AVX2_use)
+        return simd_width::avx2;
+    if (g_cpu->SSE4_1_use && g_cpu->SSSE3_use)
+        return simd_width::sse4;
+    return simd_width::scalar;
+}
+
 }  // namespace img_conv_switch

@@ -71,4 +71,9 @@ bool sse2();
 bool sse3();
 // The colour matrix asked of the kit: 0 none, 1 BT.601, 2 BT.709.
 UINT32 yuv_bt_conv();
+// The widest vector kernels the processor's use flags allow for the row
+// converters that have them (every width gives the same bytes): AVX2, else
+// SSE4.1 with SSSE3 (16-byte kernels), else the scalar rows.
+enum class simd_width { scalar, sse4, avx2 };
+simd_width simd();
 }  // namespace img_conv_switch

@@ -164,6 +164,28 @@ __attribute__((target("ssse3"))) void rgb_blocks_ssse3(const UINT8* s, UINT8* d,
     }
 }
 
+// 8 RGB pixels (24 bytes, 32 read) to 8 four-byte pixels a step (AVX2):
+// the low lane takes bytes 0-15, the high lane bytes 12-27, each shuffled
+// into four pixels. Stops while 8 bytes past the block remain in the row;
+// gives the pixels done.
+__attribute__((target("avx2"))) INT32 rgb_blocks_avx2(const UINT8* s, UINT8* d, INT32 width, bool swap,
+                                                      UINT8 alpha)
+{
+    const char z = static_cast<char>(0x80);
+    const __m256i a = _mm256_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24));
+    const __m128i m = swap ? _mm_setr_epi8(2, 1, 0, z, 5, 4, 3, z, 8, 7, 6, z, 11, 10, 9, z)
+                           : _mm_setr_epi8(0, 1, 2, z, 3, 4, 5, z, 6, 7, 8, z, 9, 10, 11, z);
+    const __m256i mask = _mm256_broadcastsi128_si256(m);
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    INT32 i = 0;
+    for (; 3 * (i + 8) + 8 <= 3 * width; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i));
+        const __m256i p = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, spread), mask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_or_si256(p, a));
+    }
+    return i;
+}
+
 }  // namespace
 
 namespace imgcon {
@@ -175,7 +197,7 @@ void rgb8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destina
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
     const UINT8 alpha = request.alpha;
-    const INT32 blocks = (3 * width) / 48;
+    const INT32 blocks = img_conv_switch::simd() == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 48;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
         rgb_blocks_ssse3(s, d, blocks, swap, alpha);
         rgb_row_plain(s + 48 * blocks, d + 64 * blocks, width - 16 * blocks, swap, alpha);
@@ -189,8 +211,14 @@ void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
     const UINT8 alpha = request.alpha;
-    const INT32 blocks = (3 * width) / 96;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
+    const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 96;
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        if (simd == img_conv_switch::simd_width::avx2) {
+            const INT32 done = rgb_blocks_avx2(s, d, width, swap, alpha);
+            rgb_row_plain(s + 3 * done, d + 4 * done, width - done, swap, alpha);
+            return;
+        }
         rgb_blocks_ssse3(s, d, 2 * blocks, swap, alpha);
         rgb_row_plain(s + 96 * blocks, d + 128 * blocks, width - 32 * blocks, swap, alpha);
     });

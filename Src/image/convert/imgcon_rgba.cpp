@@ -70,15 +70,44 @@ void grey15_row(const UINT8* s, UINT8* d, INT32 width, bool swap)
         d[i] = grey15(s + 4 * i, w0, w2);
 }
 
-__attribute__((target("ssse3"))) void grey7_row(const UINT8* s, UINT8* d, INT32 width, bool swap)
+// 32 pixels to 32 grey bytes a step with the 7-bit weights (AVX2); gives
+// the pixels done.
+__attribute__((target("avx2"))) INT32 grey7_blocks_avx2(const UINT8* s, UINT8* d, INT32 width, __m128i weights)
+{
+    const __m256i w = _mm256_broadcastsi128_si256(weights);
+    const __m256i round = _mm256_set1_epi16(64);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    INT32 i = 0;
+    for (; i + 32 <= width; i += 32) {
+        const __m256i* src = reinterpret_cast<const __m256i*>(s + 4 * i);
+        const __m256i m0 = _mm256_maddubs_epi16(_mm256_loadu_si256(src), w);
+        const __m256i m1 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 1), w);
+        const __m256i m2 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 2), w);
+        const __m256i m3 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 3), w);
+        // Per lane: pixels 0-3 of m0, of m1 (then of m2, of m3).
+        const __m256i s01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_hadd_epi16(m0, m1), round), 7);
+        const __m256i s23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_hadd_epi16(m2, m3), round), 7);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s01, s23), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), packed);
+    }
+    return i;
+}
+
+// 4 pixels a step (SSSE3) from the first pixel on; the widest blocks first
+// by the vector width, the rest one pixel at a time.
+__attribute__((target("ssse3"))) void grey7_row(const UINT8* s, UINT8* d, INT32 width, bool swap,
+                                                img_conv_switch::simd_width simd)
 {
     const UINT32 w0 = swap ? 14 : 38;
     const UINT32 w2 = swap ? 38 : 14;
     const __m128i weights = _mm_set1_epi32(static_cast<INT32>(w0 | (75u << 8) | (w2 << 16)));
     const __m128i round = _mm_set1_epi16(64);
     const __m128i zero = _mm_setzero_si128();
-    const INT32 steps = (width * 4) / 16;
-    for (INT32 k = 0; k < steps; k++) {
+    INT32 first = 0;
+    if (simd == img_conv_switch::simd_width::avx2)
+        first = grey7_blocks_avx2(s, d, width, weights);
+    const INT32 steps = simd == img_conv_switch::simd_width::scalar ? first / 4 : width / 4;
+    for (INT32 k = first / 4; k < steps; k++) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
         __m128i sum = _mm_hadd_epi16(_mm_maddubs_epi16(v, weights), zero);
         sum = _mm_srli_epi16(_mm_add_epi16(sum, round), 7);
@@ -99,16 +128,30 @@ inline void copy_pixel(const UINT8* p, UINT8* q, bool swap, bool force, UINT8 al
     q[3] = force ? alpha : p3;
 }
 
-// The same byte shuffle over whole 32-byte blocks; gives the bytes done.
+// The same byte shuffle over whole 32-byte blocks, two a step; gives the
+// bytes done. FORCE: the alpha bytes are or-ed in.
+template <bool FORCE>
 __attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8* d, INT32 bytes, __m128i mask,
                                                           __m128i alpha_bytes)
 {
     const __m256i m = _mm256_broadcastsi128_si256(mask);
     const __m256i a = _mm256_broadcastsi128_si256(alpha_bytes);
     INT32 k = 0;
+    for (; k + 64 <= bytes; k += 64) {
+        __m256i v0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)), m);
+        __m256i v1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k + 32)), m);
+        if (FORCE) {
+            v0 = _mm256_or_si256(v0, a);
+            v1 = _mm256_or_si256(v1, a);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), v0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k + 32), v1);
+    }
     for (; k + 32 <= bytes; k += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), _mm256_or_si256(_mm256_shuffle_epi8(v, m), a));
+        __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)), m);
+        if (FORCE)
+            v = _mm256_or_si256(v, a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), v);
     }
     return k;
 }
@@ -116,7 +159,8 @@ __attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8*
 // Byte shuffle of whole 16-byte blocks (32-byte blocks first with AVX2 when
 // not streaming), then the rest one pixel at a time.
 __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT32 width, bool swap, bool force,
-                                                  UINT8 alpha, INT32 unroll, bool stream_both, bool avx2)
+                                                  UINT8 alpha, INT32 unroll, bool stream_both,
+                                                  img_conv_switch::simd_width simd)
 {
     const char z = static_cast<char>(0x80);
     const __m128i mask = swap ? (force ? _mm_setr_epi8(2, 1, 0, z, 6, 5, 4, z, 10, 9, 8, z, 14, 13, 12, z)
@@ -124,10 +168,13 @@ __attribute__((target("ssse3"))) void shuffle_row(const UINT8* s, UINT8* d, INT3
                               : _mm_setr_epi8(0, 1, 2, z, 4, 5, 6, z, 8, 9, 10, z, 12, 13, 14, z);
     const __m128i alpha_bytes = force ? _mm_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24))
                                       : _mm_setzero_si128();
-    const INT32 blocks = (width * 4) / 16;
+    const bool avx2 = simd == img_conv_switch::simd_width::avx2;
+    const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (width * 4) / 16;
     const bool stream = stream_both && aligned16(s) && aligned16(d);
     // unroll only groups the blocks; each block is the same shuffle.
-    const INT32 first = avx2 && !stream ? shuffle_blocks_avx2(s, d, 16 * blocks, mask, alpha_bytes) / 16 : 0;
+    const INT32 first = !avx2 || stream ? 0
+                        : force     ? shuffle_blocks_avx2<true>(s, d, 16 * blocks, mask, alpha_bytes) / 16
+                                    : shuffle_blocks_avx2<false>(s, d, 16 * blocks, mask, alpha_bytes) / 16;
     for (INT32 k = first; k < blocks; k++) {
         const __m128i* src = reinterpret_cast<const __m128i*>(s + 16 * k);
         __m128i* dst = reinterpret_cast<__m128i*>(d + 16 * k);
@@ -209,8 +256,9 @@ void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* dest
     img_range range("imgcon::rgba8_to_r8_sse3_fast");
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
     each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap); });
+             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap, simd); });
 }
 
 void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
@@ -221,9 +269,9 @@ void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destin
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    const bool avx2 = g_cpu && g_cpu->AVX2_use;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
     each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true, avx2); });
+             [&](const UINT8* s, UINT8* d) { shuffle_row(s, d, width, swap, force, alpha, 1, true, simd); });
 }
 
 void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* destination,
@@ -234,9 +282,9 @@ void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool swap = request.swap_rb != 0;
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
-    const bool avx2 = g_cpu && g_cpu->AVX2_use;
+    const img_conv_switch::simd_width simd = img_conv_switch::simd();
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, avx2);
+        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, simd);
     });
 }
 

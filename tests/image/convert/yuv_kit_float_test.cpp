@@ -152,11 +152,16 @@ TEST(PackedYuv, KnownPixelsAndFastEqualsSlowForEveryGroup)
 
 TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
 {
-    // The AVX2 block path (when the processor has it) and the scalar rows.
+    // The AVX2 and the 16-byte block paths (when the processor has them) and
+    // the scalar rows.
     const bool saved_avx2 = cpu().AVX2_use;
-    for (bool avx2 : {true, false}) {
-        cpu().AVX2_use = avx2 && cpu().AVX2_has;
-        SCOPED_TRACE(avx2 ? "AVX2" : "scalar");
+    const bool saved_sse4 = cpu().SSE4_1_use;
+    const bool saved_ssse3 = cpu().SSSE3_use;
+    for (INT32 width : {2, 1, 0}) {
+        cpu().AVX2_use = width == 2 && cpu().AVX2_has;
+        cpu().SSE4_1_use = width == 1 && cpu().SSE4_1_has;
+        cpu().SSSE3_use = width == 1 && cpu().SSSE3_has;
+        SCOPED_TRACE(width == 2 ? "AVX2" : width == 1 ? "SSE4" : "scalar");
         // Rows of 1027 groups (the block part and a tail) walking the group
         // values as above.
         const INT32 groups = 1027;
@@ -204,6 +209,8 @@ TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
         EXPECT_EQ(differences, 0);
     }
     cpu().AVX2_use = saved_avx2;
+    cpu().SSE4_1_use = saved_sse4;
+    cpu().SSSE3_use = saved_ssse3;
 }
 
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)

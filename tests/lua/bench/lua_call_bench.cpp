@@ -1,0 +1,138 @@
+// Calls from a script into the program's script tables beside a bare
+// lua_CFunction doing the same work: qvk.color.rgb_to_grey (the argument
+// count check and the binding context) beside a bare grey function, and
+// param.get_real by reference and by object and name (the parameter
+// lookups) beside a bare function reading the same float. The tables are
+// plugged by the program's own start function. A program, not a test: the
+// rounds of each pair alternate and the best round of each is compared.
+// Run: build/lua_call_bench [calls a round, default 2000000] [rounds, default 7]
+#include <lua.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/main_start.h"
+#include "image/color.h"
+#include "lua/lua_master.h"
+#include "lua/lua_state.h"
+#include "object/factory.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+
+namespace {
+
+// An object with one float parameter, "level".
+class c_bench_probe : public c_obj_ui {
+public:
+    c_bench_probe() : c_obj_ui(get_factory()) { param_init_with(defs(), 1); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<c_bench_probe> factory("lua_bench_probe", c_obj_ui::get_factory(), "Lua Bench Probe",
+                                                "lua_bench_probe", nullptr);
+        return &factory;
+    }
+    static const c_param_def* defs()
+    {
+        static const c_param_def table[] = {c_param_def(param_type::Fp32, "level", 0.25f, 0.25f, 0.0f, 1.0f)};
+        return table;
+    }
+    void param_bind() override { _params.get_param(0)->value = &level; }
+    FLOAT32 level = 0.25f;
+};
+
+FLOAT32 bare_level = 0.25f;
+
+// The bare twins: no checks, no context.
+int bare_grey(lua_State* L)
+{
+    lua_pushnumber(L, qvk::color::rgb_to_grey(static_cast<FLOAT32>(lua_tonumber(L, 1)),
+                                              static_cast<FLOAT32>(lua_tonumber(L, 2)),
+                                              static_cast<FLOAT32>(lua_tonumber(L, 3))));
+    return 1;
+}
+
+// The same arguments read (a reference, or an object and a name), no
+// check, the float pushed.
+int bare_get(lua_State* L)
+{
+    volatile lua_Integer ref = lua_tointeger(L, 1);
+    volatile const char* name = lua_gettop(L) > 1 ? lua_tostring(L, 2) : nullptr;
+    (void)ref;
+    (void)name;
+    lua_pushnumber(L, bare_level);
+    return 1;
+}
+
+// Runs a loop of `calls` calls of the expression; seconds taken.
+double run(lua_State* L, const std::string& expression, long calls)
+{
+    const std::string code = "local n = ... local s = 0 for i = 1, n do s = s + " + expression + " end return s";
+    if (luaL_loadstring(L, code.c_str()) != 0) {
+        std::fprintf(stderr, "lua_call_bench: %s\n", lua_tostring(L, -1));
+        std::exit(1);
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(calls));
+    const auto start = std::chrono::steady_clock::now();
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        std::fprintf(stderr, "lua_call_bench: %s\n", lua_tostring(L, -1));
+        std::exit(1);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lua_pop(L, 1);
+    return seconds;
+}
+
+struct pair_case {
+    const char* name;
+    const char* ours;
+    const char* bare;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long calls = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 2000000L;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    c_obj_ui::c_init();
+    start_lua_plugs();
+    if (!lua_state_init()) {
+        std::fprintf(stderr, "lua_call_bench: the script state did not start\n");
+        return 1;
+    }
+    lua_State* L = lua_state;
+    new c_lua_master();
+    c_bench_probe* probe = new c_bench_probe();
+    probe->_name_symbo.set("bench_probe");
+    lua_pushnumber(L, static_cast<lua_Number>(c_obj_ui::get_obj_ref(probe)));
+    lua_setglobal(L, "O");
+    lua_register(L, "bare_grey", bare_grey);
+    lua_register(L, "bare_get", bare_get);
+    if (luaL_dostring(L, "P = param.get_ref(O, 'level') grey = qvk.color.rgb_to_grey get_real = param.get_real") != 0) {
+        std::fprintf(stderr, "lua_call_bench: %s\n", lua_tostring(L, -1));
+        return 1;
+    }
+    const pair_case cases[] = {
+        {"qvk.color.rgb_to_grey(r, g, b)", "grey(0.25, 0.5, i * 1e-9)", "bare_grey(0.25, 0.5, i * 1e-9)"},
+        {"param.get_real(reference)", "get_real(P)", "bare_get(P)"},
+        {"param.get_real(object, name)", "get_real(O, 'level')", "bare_get(O, 'level')"},
+    };
+    std::printf("lua_call_bench: %ld calls a round, best of %d alternating rounds (ns a call)\n\n", calls, rounds);
+    std::printf("| Call | Through the checks | Bare lua_CFunction | Ratio |\n|---|---:|---:|---:|\n");
+    for (const pair_case& c : cases) {
+        double best_ours = 1e30, best_bare = 1e30;
+        for (int r = 0; r < rounds; r++) {
+            best_ours = std::min(best_ours, run(L, c.ours, calls));
+            best_bare = std::min(best_bare, run(L, c.bare, calls));
+        }
+        const double ours_ns = best_ours * 1e9 / static_cast<double>(calls);
+        const double bare_ns = best_bare * 1e9 / static_cast<double>(calls);
+        std::printf("| %s | %.1f | %.1f | %.2f |\n", c.name, ours_ns, bare_ns, ours_ns / bare_ns);
+    }
+    delete probe;
+    lua_state_release();
+    return 0;
+}
