@@ -61,7 +61,7 @@ public:
     quad_module() : c_bdd(get_factory()) {}
     static c_factory_base* get_factory()
     {
-        static c_factory<quad_module> factory("test_quad", bdd_factory(), "Test Quad", "test_quad", nullptr);
+        static c_factory<quad_module> factory("test_quad", c_bdd::get_factory(), "Test Quad", "test_quad", nullptr);
         return &factory;
     }
     void update() override { updates++; }
@@ -220,7 +220,7 @@ TEST_F(Layer, ModuleClassIndexWrapsOverTheClasses)
     static std::vector<std::unique_ptr<c_factory<c_bdd_empty>>> pads;
     while (c_bdd::class_count() < 12) {
         const std::string name = "test_pad_" + std::to_string(pads.size());
-        pads.push_back(std::make_unique<c_factory<c_bdd_empty>>(name.c_str(), bdd_factory(), name.c_str(),
+        pads.push_back(std::make_unique<c_factory<c_bdd_empty>>(name.c_str(), c_bdd::get_factory(), name.c_str(),
                                                                  name.c_str(), nullptr));
     }
     ASSERT_EQ(c_bdd::class_count(), 12);
@@ -686,7 +686,7 @@ public:
     pass_module() : c_bdd(get_factory()) {}
     static c_factory_base* get_factory()
     {
-        static c_factory<pass_module> factory("test_passes", bdd_factory(), "Test Passes", "test_passes", nullptr);
+        static c_factory<pass_module> factory("test_passes", c_bdd::get_factory(), "Test Passes", "test_passes", nullptr);
         return &factory;
     }
     void draw() override
@@ -700,15 +700,15 @@ public:
         qgl::glEnd();
     }
     void draw_before() override { befores++; }
-    void draw_bbox() override
+    void draw_bounding_box() override
     {
         bboxes++;
         for (int i = 0; i < 4; i++)
             bbox_color[i] = GOL::color_shadow[i];
         bbox_front_mode = GOL::state_cache.polygon_mode_front;
     }
-    void draw_normals_point(FLOAT32 length) override { point_length = length; }
-    void draw_normals_face(FLOAT32 length) override { face_length = length; }
+    void draw_normal_point(FLOAT32 length) override { point_length = length; }
+    void draw_normal_face(FLOAT32 length) override { face_length = length; }
     INT32 draws = 0, befores = 0, bboxes = 0;
     FLOAT32 point_length = 0, face_length = 0;
     FLOAT32 bbox_color[4] = {};
