@@ -62,7 +62,7 @@ c_bdd::c_bdd(c_factory_base* factory) : c_obj_ui(factory)
     if (get_factory()->nb_obj != 1)
         return;
     g.branch = new (std::nothrow) c_param_class_branch_bdd();
-    param_class_branch_modules = g.branch;
+    param_class_branch_modules = bdd_class_branch_rows();
     if (g.branch)
         g.branch->rebuild();
     // The first module alive may be the shared empty module itself.
@@ -85,8 +85,6 @@ c_bdd::~c_bdd()
     if (g.edited.erase(this))
         std::erase(g.edited_list, this);
     if (get_factory()->nb_obj == 1) {
-        if (param_class_branch_modules == g.branch)
-            param_class_branch_modules = nullptr;
         delete g.branch;
         g.branch = nullptr;
     }
@@ -115,6 +113,10 @@ void c_bdd::c_init()
     }
     const UINT32 base = qgl::glGenLists(8);
     if (base == 0) {
+        // A context without display lists (a core profile) refuses the call;
+        // the refusal is told here, not left for the next error check.
+        for (int i = 0; i < 8 && qgl::glGetError() != GL_NO_ERROR; ++i) {
+        }
         debug_break("glGenLists() didn't generate list");
         return;
     }

@@ -181,6 +181,38 @@ INT32 c_param_class_branch_bdd::build_menu(INT32 menu_id, bdd_menu_callback call
     return 0;
 }
 
+namespace {
+
+class branch_rows : public c_param_class_branch {
+public:
+    INT32 get_nb() const override { return c_bdd::g.branch ? c_bdd::g.branch->get_nb() : 0; }
+    INT32 find_index(C_PCHAR text) const override
+    {
+        if (c_bdd::g.branch)
+            return c_bdd::g.branch->find_index(text);
+        print_debug("Can't match %s", text ? text : "");
+        return -1;
+    }
+    C_PCHAR get_label(INT32 i) const override { return c_bdd::g.branch ? c_bdd::g.branch->get_label(i) : nullptr; }
+    C_PCHAR get_name(INT32 i) const override { return c_bdd::g.branch ? c_bdd::g.branch->get_name(i) : nullptr; }
+    c_factory_base* get_class_factory(INT32 i) const override
+    {
+        return c_bdd::g.branch ? c_bdd::g.branch->get_class_factory(i) : nullptr;
+    }
+    INT32 build_menu(INT32 menu_id, bdd_menu_callback callback) override
+    {
+        return c_bdd::g.branch ? c_bdd::g.branch->build_menu(menu_id, callback) : 0;
+    }
+};
+
+}  // namespace
+
+c_param_class_branch* bdd_class_branch_rows()
+{
+    static branch_rows rows;
+    return &rows;
+}
+
 namespace c_menu {
 
 void (*layer_set_class_index)(c_obj_ui* layer, INT32 index) = nullptr;

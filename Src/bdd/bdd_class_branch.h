@@ -57,6 +57,11 @@ public:
     mutable std::map<c_factory_base*, INT32> factory_index;
 };
 
+// The branch that the layers' class rows name: it answers for the module
+// class branch while one exists (0 entries, no texts, no match otherwise),
+// so that a row never names a deleted branch.
+c_param_class_branch* bdd_class_branch_rows();
+
 namespace c_menu {
 // The module-class menu's callback: the first layer at or above the object
 // under the parameter menu takes the item (an entry index, modulo the entry

@@ -4,6 +4,7 @@
 // flag and current pointers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_mocap.h"
+#include "gol/core/gol_stack.h"
+#include "gol/gl_counting.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -57,7 +60,10 @@ TEST_F(Bdd, FirstModuleMakesTheClassBranchAndTheEmptyModuleOnce)
     ASSERT_NE(branch, nullptr);
     ASSERT_NE(c_bdd::empty, nullptr);
     EXPECT_STREQ(c_bdd::empty->get_class_name(), "bdd_empty");
-    EXPECT_EQ(param_class_branch_modules, branch);
+    // Class rows name the branch through a stand-in that outlives it.
+    ASSERT_NE(param_class_branch_modules, nullptr);
+    EXPECT_EQ(param_class_branch_modules->get_nb(), branch->get_nb());
+    EXPECT_STREQ(param_class_branch_modules->get_name(8), "Cube");
     EXPECT_EQ(c_bdd::get_factory()->nb_obj, 2);
     c_bdd* empty = c_bdd::empty;
     // A second module makes neither again.
@@ -76,7 +82,8 @@ TEST_F(Bdd, FirstModuleMakesTheClassBranchAndTheEmptyModuleOnce)
     c_bdd::release_base();
     EXPECT_EQ(c_bdd::cur, nullptr);
     EXPECT_EQ(c_bdd::g.branch, nullptr);
-    EXPECT_EQ(param_class_branch_modules, nullptr);
+    EXPECT_EQ(param_class_branch_modules->get_nb(), 0);
+    EXPECT_EQ(param_class_branch_modules->get_name(8), nullptr);
     EXPECT_EQ(c_bdd::get_factory()->nb_obj, 0);
 }
 
@@ -232,4 +239,26 @@ TEST_F(Bdd, DisplayListRingIsReservedOnceAndWraps)
         EXPECT_EQ(lists[k], base + k);
     EXPECT_EQ(lists[8], base);  // the ninth compile reuses the ring's first list
     c_bdd::g.ring_base = c_bdd::g.ring_next = 0;
+}
+
+TEST_F(Bdd, CellSymbolIsATetrahedronScaledUnlessTheScaleIsOne)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_mocap module;
+    struct cell_case {
+        FLOAT32 size;
+        std::uint64_t scales;
+    };
+    const cell_case cases[] = {{1.f / 0.865f, 0}, {2.f, 1}};
+    for (const cell_case& c : cases) {
+        const INT32 depth = GOL::matrix_stack_depth();
+        gl_counting_scope count;
+        module.draw_cell(c.size);
+        EXPECT_EQ(count(qgl::entry::glScalef), c.scales) << c.size;
+        EXPECT_EQ(count(qgl::entry::glBegin), 4u) << "four faces";
+        EXPECT_EQ(count(qgl::entry::glPushMatrix), 1u);
+        EXPECT_EQ(count(qgl::entry::glPopMatrix), 1u);
+        EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+    }
 }
