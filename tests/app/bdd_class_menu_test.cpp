@@ -2,8 +2,8 @@
 // "EXTERNAL" first, then the sub menus in the order of their first entry
 // ("Primitive Base" first, with its shapes in entry order and
 // "Dodecahedron" placed by label), the other sub menus by title and their
-// classes by label, upper case first; a choice goes to the layer under the
-// menu.
+// classes by label, upper case first; activating a layer's class row pops
+// the menu up and a choice goes to that layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "app/bdd_class_menu.h"
+#include "app/app_settings.h"
+#include "app/param_activate.h"
 #include "app/system_context_menu.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "tree/layer.h"
 
 namespace {
 
@@ -121,4 +126,25 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
     ASSERT_NE(zeta, nullptr);
     EXPECT_STREQ(c_bdd::g.branch->get_name(zeta->items()[0].command), "bdd_test_menu_upper");
     EXPECT_EQ(zeta->handler(), &c_menu::bdd_class);
+}
+
+TEST_F(BddClassMenu, ActivatingALayersClassRowPopsTheMenuAndTheChoiceReachesTheLayer)
+{
+    layer_plug();
+    c_layer layer;
+    const INT32 row = c_layer::find_row("bdd");
+    ASSERT_GE(row, 0);
+    c_param* p = layer._params.get_param(row);
+    ASSERT_EQ(p->get_type(), param_type::Class_branch);
+    edit = true;
+    EXPECT_TRUE(param_activate(p, param_action::Open));
+    edit = false;
+    const int id = bdd_class_menu_id();
+    EXPECT_EQ(factory->popup_id(), id);
+    EXPECT_EQ(param_focus_get_menu_obj(), &layer);
+    // The "Box" item of "Primitive Base", chosen.
+    const int shapes = sub_menu_of(id, "Primitive Base");
+    factory->do_command(shapes, 7);
+    EXPECT_EQ(layer.bdd, 7);
+    param_focus_menu_set(nullptr, nullptr);
 }
