@@ -29,6 +29,23 @@ c_obj_ui*& c_bdd::ui = c_bdd::g.ui;
 c_obj_ui*& c_bdd::multiple_src = c_bdd::g.multiple_src;
 c_bdd*& c_bdd::empty = c_bdd::g.empty;
 
+bool bdd_map_state::same_as(const bdd_map_state& o) const
+{
+    // A source grid module always asks for new coordinates.
+    if (source || o.source)
+        return false;
+    if (flip_uv != o.flip_uv || mirror_u != o.mirror_u || mirror_v != o.mirror_v || hexa != o.hexa)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        if (!(corners[k] == o.corners[k]))
+            return false;
+    if (hexa)
+        for (int k = 0; k < 5; ++k)
+            if (!(hexa_values[k] == o.hexa_values[k]))
+                return false;
+    return true;
+}
+
 // ------------------------------------------------------------ bounding box
 
 void bdd_bounding_box::update_radius()

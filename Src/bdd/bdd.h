@@ -5,6 +5,7 @@
 // branch and the shared empty module), and c_bdd_empty, the module of a
 // layer without one. The first module alive makes the class branch and the
 // empty module; the last one deletes the branch. View thread only.
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -23,6 +24,17 @@ struct bdd_bounding_box {
     // The solid box: centre +- radius on every axis for the "radius" modes
     // of bounding_box_force (1, 2), else centre +- half extents.
     void draw() const;
+};
+
+// The mapping values for which a grid last generated its texture
+// coordinates; a reset record (NaN floats, no source) differs from any.
+struct bdd_map_state {
+    c_obj_ui* source = nullptr;  // the grid module that gives coordinates, if any
+    INT32 dataset = -1;          // its dataset (uv_src_bdd_dataset_id)
+    bool flip_uv = false, mirror_u = false, mirror_v = false, hexa = false;
+    FLOAT32 corners[4] = {NAN, NAN, NAN, NAN};  // u start, u end, v start, v end
+    FLOAT32 hexa_values[5] = {NAN, NAN, NAN, NAN, NAN};  // scaled offsets 2, 4, 6, du, dv
+    bool same_as(const bdd_map_state& other) const;
 };
 
 // What the modules ask of the layer that holds them and of the render-state
@@ -57,6 +69,8 @@ struct bdd_layer_services {
     bool (*tex_implicit)() = nullptr;
     // Texture coordinates of a u x v grid from the current mapping node.
     void (*uv_from_map)(FLOAT32* uv, INT32 count_u, INT32 count_v) = nullptr;
+    // The current mapping node's values; false when there is none.
+    bool (*map_state)(bdd_map_state* out) = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 

@@ -207,6 +207,8 @@ void c_bdd_uv::alloc_uv()
     }
     triangle_index_nb = static_cast<INT32>(t64);
     uv_stale = true;
+    map_seen = bdd_map_state();
+    map_seen_valid = false;
     cur_points = points;
     cur_normals = normals;
 }
@@ -311,10 +313,21 @@ void c_bdd_uv::update_uv()
         axis_second = 1;
         break;
     }
-    if (uv_stale && uv && point_nb > 0) {
-        if (bdd_layer_service.uv_from_map)
-            bdd_layer_service.uv_from_map(uv, grid_u, grid_v);
-        uv_stale = false;
+    // Texture coordinates again when the mapping changed (or the grid did).
+    if (uv && point_nb > 0) {
+        bdd_map_state now;
+        const bool mapped = bdd_layer_service.map_state && bdd_layer_service.map_state(&now);
+        const bool changed = uv_stale || (mapped ? !map_seen_valid || !now.same_as(map_seen) : map_seen_valid);
+        if (changed) {
+            c_bdd_uv* source = dynamic_cast<c_bdd_uv*>(now.source);
+            if (source && source != this)
+                source->generate_uv_from_pos(uv, grid_u, grid_v, now.dataset);
+            else if (bdd_layer_service.uv_from_map)
+                bdd_layer_service.uv_from_map(uv, grid_u, grid_v);
+            map_seen = mapped ? now : bdd_map_state();
+            map_seen_valid = mapped;
+            uv_stale = false;
+        }
     }
     if (void* node = multiple_node())
         if (bdd_multiple_service.set_grid)

@@ -70,6 +70,8 @@ public:
     bool points_changed = false;
     bool normals_recomputed_ok = false;
     bool uv_stale = true;                // the texture coordinates are to be generated again
+    bdd_map_state map_seen;              // the mapping they were generated for
+    bool map_seen_valid = false;         // map_seen came from a mapping node
 
 protected:
     // The values the points were computed for.

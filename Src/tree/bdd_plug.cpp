@@ -14,6 +14,7 @@
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/transfo.h"
 #include "object/factory.h"
+#include "render/map_current.h"
 #include "render/map_uv.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
@@ -85,6 +86,25 @@ void plug_layer_services()
         return (r && r->primitive >= 0 && r->primitive <= 9) ? static_cast<UINT32>(r->primitive) : 5u;
     };
     s.uv_from_map = [](FLOAT32* uv, INT32 u, INT32 v) { tube_uv_from_map(uv, u, v, false, true, 1.f, 1.f); };
+    s.map_state = [](bdd_map_state* out) -> bool {
+        const map_settings* m = map_current();
+        if (m == nullptr)
+            return false;
+        out->source = nullptr;
+        out->flip_uv = m->tex_flip_uv;
+        out->mirror_u = m->tex_mirror_u;
+        out->mirror_v = m->tex_mirror_v;
+        out->hexa = m->tex_hexa;
+        const FLOAT32 corners[4] = {m->u_start, m->u_end, m->v_start, m->v_end};
+        for (int k = 0; k < 4; ++k)
+            out->corners[k] = corners[k];
+        const FLOAT32 f = m->tex_offset_factor;
+        const FLOAT32 hexa[5] = {m->tex_offset_2 * f, m->tex_offset_4 * f, m->tex_offset_6 * f, m->tex_hexa_du,
+                                 m->tex_hexa_dv};
+        for (int k = 0; k < 5; ++k)
+            out->hexa_values[k] = hexa[k];
+        return true;
+    };
 }
 
 void plug_multiple_services()

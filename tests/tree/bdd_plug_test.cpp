@@ -1,8 +1,9 @@
 // The module bases as the module tree plugs them: a module drawn through
 // the layer's multiple node in its three render modes, the grid state the
 // copies give the node, a module answering a count without points, the
-// primitive module's shape from its layer's class index, and the class
-// menu's callback choosing a layer's class.
+// primitive module's shape from its layer's class index, the class menu's
+// callback choosing a layer's class, and a grid's texture coordinates
+// following the mapping node.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,10 +12,12 @@
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/bdd_uv.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
+#include "render/map_current.h"
 #include "render/node_model.h"
 #include "render/render_state_helpers.h"
 #include "tree/bdd_plug.h"
@@ -156,4 +159,49 @@ TEST_F(BddPlug, ClassMenuChoiceGoesToTheLayerUnderTheMenu)
     param_focus_menu_set(nullptr, nullptr);
     c_menu::bdd_class(5);
     EXPECT_EQ(layer.bdd, 2);
+}
+
+namespace {
+
+class plug_grid : public c_bdd_uv {
+public:
+    plug_grid() : c_bdd_uv(get_factory()) { param_init_with(nullptr, 0); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<plug_grid> factory("bdd_test_plug_grid", c_bdd_uv::get_factory(), "Test Plug Grid",
+                                            "test_plug_grid", "sub_menu=\"Test\";");
+        return &factory;
+    }
+    void compute_grid() override { store_grid_state(); }
+};
+
+}  // namespace
+
+TEST_F(BddPlug, GridTextureCoordinatesFollowTheMappingChanges)
+{
+    map_settings mapping;
+    map_current_set(&mapping);
+    plug_grid g;
+    g.nb_u = 3;
+    g.nb_v = 4;
+    g.update();
+    ASSERT_EQ(g.get_point_nb(), 12);
+    // Unchanged mapping: the coordinates stay as they are.
+    g.uv[0] = g.uv[1] = 42.f;
+    g.update();
+    EXPECT_EQ(g.uv[0], 42.f);
+    // A changed window or flip: generated again.
+    mapping.u_end = 2.f;
+    g.update();
+    EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
+    g.uv[0] = g.uv[1] = 42.f;
+    mapping.tex_flip_uv = true;
+    g.update();
+    EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
+    // A new grid size: generated again too.
+    g.uv[0] = g.uv[1] = 42.f;
+    g.nb_v = 5;
+    g.update();
+    EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
+    map_current_set(nullptr);
 }
