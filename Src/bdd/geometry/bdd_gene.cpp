@@ -17,16 +17,21 @@ const char* const shape_names[c_bdd_gene::SHAPE_NB] = {
 const char* const model_names[] = {"CURRENT", "Owner", nullptr};
 const char* const multiple_names[] = {"CURRENT", "none", "Owner", nullptr};
 
-// Each row: type, name, default, initial, minimum, maximum, options. The
-// first three are the module base's standard rows, bound by
-// attach_layer_params; the centre follows.
+// Each row: its storage (null: one of the module base's standard rows, bound
+// by attach_layer_params), type, name, default, initial, minimum, maximum,
+// options.
+#define GENE_ROWS(ROW) \
+    ROW(nullptr, param_type::Reference, "name_symbo", 0, 0, 0, 0, nullptr) \
+    ROW(nullptr, param_type::Bool | PARAM_TYPE_NOT_SAVED, "\"use_model\"", 1, 0, 0, 1, model_names) \
+    ROW(nullptr, param_type::Symbolic | PARAM_TYPE_NOT_SAVED, "\"use_multiple\"", 0, 1, 0, 2, multiple_names) \
+    ROW(&center[0], param_type::Fp32, "center_x", 1, 0, -F_MAX, F_MAX, nullptr) \
+    ROW(&center[1], param_type::Fp32, "center_y", 1, 0, -F_MAX, F_MAX, nullptr) \
+    ROW(&center[2], param_type::Fp32, "center_z", 1, 0, -F_MAX, F_MAX, nullptr)
+
 const c_param_def gene_params[] = {
-    {param_type::Reference, "name_symbo", 0, 0, 0, 0},
-    {param_type::Bool | PARAM_TYPE_NOT_SAVED, "\"use_model\"", 1, 0, 0, 1, nullptr, model_names},
-    {param_type::Symbolic | PARAM_TYPE_NOT_SAVED, "\"use_multiple\"", 0, 1, 0, 2, nullptr, multiple_names},
-    {param_type::Fp32, "center_x", 1, 0, -F_MAX, F_MAX},
-    {param_type::Fp32, "center_y", 1, 0, -F_MAX, F_MAX},
-    {param_type::Fp32, "center_z", 1, 0, -F_MAX, F_MAX},
+#define GENE_DEF(storage, type, name, def, ina, min, max, options) {type, name, def, ina, min, max, nullptr, options},
+    GENE_ROWS(GENE_DEF)
+#undef GENE_DEF
 };
 static_assert(sizeof(gene_params) / sizeof(gene_params[0]) == c_bdd_gene::PARAM_NB, "the generic primitive has 6 rows");
 
@@ -69,8 +74,14 @@ void c_bdd_gene::param_attach()
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
     attach_layer_params();
-    for (INT32 k = 0; k < 3; ++k)
-        _params.get_param(3 + k)->value = &center[k];
+    void* const values[] = {
+#define GENE_VALUE(storage, ...) storage,
+        GENE_ROWS(GENE_VALUE)
+#undef GENE_VALUE
+    };
+    for (INT32 i = 0; i < PARAM_NB; ++i)
+        if (values[i])
+            _params.get_param(i)->value = values[i];
 }
 
 void c_bdd_gene::update()
