@@ -18,6 +18,7 @@
 #include "render/lenti.h"
 #include "app/input_controller.h"
 #include "app/param_activate.h"
+#include "app/bdd_class_menu.h"
 #include "app/program_info.h"
 #include "app/registrations.h"
 #include "app/start_settings.h"
@@ -611,6 +612,8 @@ void main_services_plug()
     trax_net_plug();
     // The trax type menu, opened from a trax's Fn row, pops up at the cursor.
     param_menus_plug();
+    // The menu of module classes and the modules' display-list ring.
+    bdd_class_menu_plug();
     // The noise tables, built by the environment start-up.
     qvk_env::env_services.noise_init = &noise_init;
     // Texture tables and image banks: made in phase 3, released by the

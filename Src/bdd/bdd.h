@@ -1,55 +1,206 @@
 #pragma once
-// c_bdd: the base of the modules (the drawable objects a layer selects by
-// class): the process-wide current, empty and multiple-source modules, and
-// the module class branch that a layer's "bdd" row indexes (index 0 is the
-// empty module "bdd_empty", then the other module classes by name). View
-// thread only.
+// c_bdd: the base of every module (the object a layer holds that generates
+// or processes something), its neutral operations, the process-wide module
+// state (current and user-interface modules, the edited modules, the class
+// branch and the shared empty module), and c_bdd_empty, the module of a
+// layer without one. The first module alive makes the class branch and the
+// empty module; the last one deletes the branch. View thread only.
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <vector>
+
 #include "object/obj_ui.h"
+
+class c_param_class_branch_bdd;
+
+// The bounding volume a module fills and its draw_bounding_box draws.
+struct bdd_bounding_box {
+    FLOAT32 center[3] = {0, 0, 0};
+    FLOAT32 radius = 0;
+    FLOAT32 half[3] = {0, 0, 0};
+    // radius = length of the half extents.
+    void update_radius();
+    // The solid box: centre +- radius on every axis for the "radius" modes
+    // of bounding_box_force (1, 2), else centre +- half extents.
+    void draw() const;
+};
+
+// The mapping values for which a grid last generated its texture
+// coordinates; a reset record (NaN floats, no source) differs from any.
+struct bdd_map_state {
+    c_obj_ui* source = nullptr;  // the grid module that gives coordinates, if any
+    INT32 dataset = -1;          // its dataset (uv_src_bdd_dataset_id)
+    bool flip_uv = false, mirror_u = false, mirror_v = false, hexa = false;
+    FLOAT32 corners[4] = {NAN, NAN, NAN, NAN};  // u start, u end, v start, v end
+    FLOAT32 hexa_values[5] = {NAN, NAN, NAN, NAN, NAN};  // scaled offsets 2, 4, 6, du, dv
+    bool same_as(const bdd_map_state& other) const;
+};
+
+// What the modules ask of the layer that holds them and of the render-state
+// nodes of the layer being processed. The module tree sets them at start
+// (layer_plug); a null entry reads as "no such node" or "no".
+struct bdd_layer_services {
+    // The layer's module-class index as applied (-1 when unknown).
+    INT32 (*class_index)(c_obj_ui* layer) = nullptr;
+    // The module that the layer had current before its own.
+    c_obj_ui* (*prev_module)(c_obj_ui* layer) = nullptr;
+    // Where the layer keeps its model selector and multiple mode (32-bit
+    // values), with its current model and multiple nodes; false when the
+    // object is no layer.
+    bool (*standard_rows)(c_obj_ui* layer, void** use_model, void** use_multiple, c_obj_ui** model_node,
+                          c_obj_ui** multiple_node) = nullptr;
+    // The layer being updated: draw with normals / needs normals at all.
+    bool (*wants_normals)() = nullptr;
+    bool (*needs_normals)() = nullptr;
+    // The current model node: its axis (0 X, 1 Y, 2 Z) and size vector;
+    // false when there is none.
+    bool (*model)(INT32* axis, FLOAT32 size[3]) = nullptr;
+    // The layer's deformer node, when it exists and is active, deforms
+    // count xyz points from src into dst; false when nothing was done.
+    bool (*deform)(FLOAT32* dst, const FLOAT32* src, INT32 count) = nullptr;
+    // The current render node: the primitive strips are drawn with (GL
+    // enum), whether its random colours are on, and the per-vertex random
+    // colour function (it enables colour material) with a running counter.
+    UINT32 (*primitive)() = nullptr;
+    bool (*random_colors)() = nullptr;
+    void (*random_color)(INT32 counter) = nullptr;
+    // The current mapping node sends implicit texture coordinates.
+    bool (*tex_implicit)() = nullptr;
+    // Texture coordinates of a u x v grid from the current mapping node.
+    void (*uv_from_map)(FLOAT32* uv, INT32 count_u, INT32 count_v) = nullptr;
+    // The current mapping node's values; false when there is none.
+    bool (*map_state)(bdd_map_state* out) = nullptr;
+};
+extern bdd_layer_services bdd_layer_service;
 
 class c_bdd : public c_obj_ui {
 public:
     explicit c_bdd(c_factory_base* factory);
     ~c_bdd() override;
-    // The abstract factory "bdd" (bdd_factory.h).
+    // The abstract category factory "bdd" ("Bdd", under "obj_ui"), built on
+    // first use.
     static c_factory_base* get_factory();
 
-    // The module whose update or draw is in effect for the layer being
-    // processed; null before the first layer.
-    // (Any object of a class under "bdd".)
-    static c_obj_ui* cur;
-    // The module of the user-interface layer at its last snapshot.
-    static c_obj_ui* ui;
-    // The module that made the last layer attribute push.
-    static c_obj_ui* multiple_src;
-    // The module that stands for no module; made with the class branch by
-    // ensure_base (null when it can't be made).
-    static c_bdd* empty;
+    // Process-wide module state (view thread).
+    struct state {
+        c_obj_ui* cur = nullptr;           // module of the layer updated last
+        c_obj_ui* ui = nullptr;            // module the mouse and keys edit
+        c_obj_ui* multiple_src = nullptr;  // module that made the last layer attribute push
+        std::set<c_bdd*> edited;           // modules registered for editing
+        std::vector<c_bdd*> edited_list;   // the same in registration order
+        c_param_class_branch_bdd* branch = nullptr;  // while any module exists
+        c_bdd* empty = nullptr;            // the shared empty module
+        UINT32 ring_base = 0;              // eight display lists (c_init); 0: none
+        UINT32 ring_next = 0;              // the list the next compilation uses
+    };
+    static state g;
+    // Short names kept by the layers.
+    static c_obj_ui*& cur;
+    static c_obj_ui*& ui;
+    static c_obj_ui*& multiple_src;
+    static c_bdd*& empty;
 
-    // Makes the empty module and the class branch when missing, and points
-    // param_class_branch_modules at the branch. Run when the first module
-    // or layer is built.
-    static void ensure_base();
-    // Deletes the empty module (teardown).
+    // Reserves the display-list ring (GL context current); a second call is
+    // refused with an error line.
+    static void c_init();
+    // Makes the shared empty module when no module exists yet (and with it
+    // the class branch). Null when it can't be made.
+    static c_bdd* ensure_base();
+    // Deletes the shared empty module (teardown).
     static void release_base();
-    // The number of module classes and the factory of class index i (null
-    // outside 0 .. count - 1).
+    // Entries of the class branch, and the factory of an entry (null for
+    // entry 0, outside 0 .. count - 1, or without a branch).
     static INT32 class_count();
     static c_factory_base* class_at(INT32 i);
 
-    // What a layer draws of its module besides update and draw: draw_before
-    // first when draw_before_on is set, the bounding box alone or as the
-    // outline of the user-interface layer, and the point and face normals
-    // at a length. The base has no geometry, so it draws none of them.
-    bool draw_before_on = false;
+    bool draw_before_on = false;  // the layer calls draw_before ahead of draw
+
+    // The layer holding the module, or null.
+    c_obj_ui* get_layer() const;
+    // Standard rows: name_symbo, "use_model", "use_multiple"; gives 3.
+    INT32 attach_layer_params();
+    // name_symbo alone; gives 1.
+    INT32 attach_name_param();
+    // The row after *position bound to the layer's model selector; advances
+    // *position.
+    void attach_model_param(INT32* position);
+    static c_obj_ui* find_module(c_obj_ui* start, C_PCHAR name, c_obj_ui* candidate);
+    static void draw_point_marker(const FLOAT32* point, FLOAT32 size);
+    static void register_ui_edit(c_bdd* module);
+    static void clear_ui_edit();
+    static c_bdd* find_ui_target();
+    static bool dispatch_key(INT32 key, UINT8 state, INT32 a, INT32 b, INT32 c);
+    static void release_ui_edit();
+    static void toggle_ui_intercept();
+    static bool wants_normals();
+    static bool needs_normals();
+    static void save_obj_vertices(FILE* file, const FLOAT32* xyz, INT32 count);
+
+    // c_obj_ui operations.
+    void update() override;
+    void draw() override;
+    void draw_cell(FLOAT32 size) override;
+
+    // Module operations (neutral here).
+    virtual void alloc();
+    virtual void dealloc();
+    virtual void draw_bounding_box() {}
     virtual void draw_before() {}
-    virtual void draw_bbox() {}
-    virtual void draw_normals_point(FLOAT32 length) { (void)length; }
-    virtual void draw_normals_face(FLOAT32 length) { (void)length; }
+    virtual void draw_normal_point(FLOAT32 length) { (void)length; }
+    virtual void draw_normal_face(FLOAT32 length) { (void)length; }
+    virtual bool get_class_flag() { return false; }
+    virtual INT32 get_point_dataset_nb();
+    virtual bool set_point_dataset(INT32 index);
+    virtual INT32 get_point_nb();
+    virtual void set_point_nb(INT32 count);
+    virtual FLOAT32* get_points();
+    virtual void erase_points();
+    virtual FLOAT32* get_point_pt(INT32 index);
+    virtual bool get_point(FLOAT32* xyz, INT32 index);
+    virtual bool set_point(INT32 index, const FLOAT32* xyz);
+    virtual INT32 get_point_and_id(FLOAT32* xyz, INT32 index);
+    virtual bool copy_points(FLOAT32* xyz, INT32 count);
+    virtual FLOAT32* get_normals();
+    virtual INT32 get_segment_nb();
+    virtual void* get_segments();
+    virtual void get_segment(FLOAT32* start, FLOAT32* end, INT32 index);
+    virtual void set_color(const FLOAT32* rgba);
+    virtual void use_color(bool on);
+    virtual void set_color_map(INT32 index);
+    virtual void use_color_map(bool on);
+    virtual void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text);
+    virtual bool get_random_point(FLOAT32* xyz, FLOAT32 time);
+    virtual bool get_random_point_and_velocity(FLOAT32* xyz, FLOAT32* velocity, FLOAT32 time);
+    virtual bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time);
+    virtual bool intersect_ray(const FLOAT32* origin, const FLOAT32* second, FLOAT32* hit);
+    // -2 when the class has no data to load.
+    virtual INT32 load_data(C_PCHAR fname);
+    virtual void save_obj_file(FILE* file);
+    // Writes the module as an OBJ file; nothing when it can't be opened.
+    virtual void save_obj_file(const o_str& fname);
+    virtual void save_obj_file_points(FILE* file);
+    virtual void save_obj_file_normals(FILE* file);
+    virtual bool can_ui_intercept() { return false; }
+    virtual bool set_ui_intercept(bool on) { (void)on; return false; }
+    virtual bool is_ui_intercept(INT32 x, INT32 y, INT32 buttons) { (void)x; (void)y; (void)buttons; return false; }
+    virtual bool do_key(INT32 key, UINT8 state, INT32 a, INT32 b, INT32 c);
+    virtual bool is_mouse_over(INT32 x, INT32 y, INT32 buttons) { return is_ui_intercept(x, y, buttons); }
+    virtual bool mouse_down(FLOAT64* x, FLOAT64* y);
+    virtual void mouse_move() {}
+    virtual void mouse_up(FLOAT64 x, FLOAT64 y) { (void)x; (void)y; }
+    virtual bool mouse_wheel(FLOAT64 amount) { (void)amount; return false; }
+
+protected:
+    // The "method %s() not implemented" error line of an operation.
+    void not_implemented(C_PCHAR name);
 };
 
-// "bdd_empty" ("Bdd empty", sub menu "Internal"): a module that draws nothing.
+// "bdd_empty" ("Bdd empty", sub menu "Internal"): the shared module of the
+// layers without one; no parameters, no behaviour.
 class c_bdd_empty : public c_bdd {
 public:
     explicit c_bdd_empty(c_factory_base* factory = get_factory());
+    ~c_bdd_empty() override;
     static c_factory_base* get_factory();
 };

@@ -1,10 +1,7 @@
 #pragma once
-// The abstract class factory of the modules ("bdd", label "Bdd"): the super
-// factory of every module class, whose counters tell how many modules live
-// and how many were made. Built on first use.
-class c_factory_base;
-
-c_factory_base* bdd_factory();
-// The abstract factory of the modules that draw several instances
-// ("bdd_multiple", label "Bdd Multiple", under "bdd"). Built on first use.
-c_factory_base* bdd_multiple_factory();
+// The category factories of the module bases live with their classes:
+// c_bdd::get_factory ("bdd", bdd.h), c_bdd_multiple::get_factory
+// ("bdd_multiple", bdd_multiple.h), c_bdd_uv::get_factory and
+// c_bdd_uvw::get_factory ("bdd_uv", "bdd_uvw", bdd_uv.h).
+#include "bdd/bdd.h"
+#include "bdd/bdd_multiple.h"

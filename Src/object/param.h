@@ -18,6 +18,7 @@
 
 #include "base/o_str.h"
 #include "base/types.h"
+#include "object/obj.h"
 
 class c_obj_ui;
 class c_connex;
@@ -158,17 +159,28 @@ typedef void (*param_on_change_fn)(c_param* param);
 // ---------------------------------------------------------------------------
 // Class branch: the names of a Class_branch parameter's values.
 
-class c_param_class_branch {
+class c_factory_base;
+
+// The base of the class branches: a numbered list of entries, each a label
+// (shown), a name (written to files) and a class factory, plus the list of
+// the classes the branch offers. View thread only.
+class c_param_class_branch : public c_obj {
 public:
-    virtual ~c_param_class_branch() = default;
-    // Number of classes.
+    ~c_param_class_branch() override = default;
+    // Number of entries.
     virtual INT32 get_nb() const = 0;
-    // Index of the class that a text designates, negative when none.
-    virtual INT32 index_of(C_PCHAR text) const = 0;
-    // Texts of an index; null outside 0 .. count - 1.
-    virtual C_PCHAR get_text_ui(INT32 index) const = 0;
-    virtual C_PCHAR get_text_file(INT32 index) const = 0;
-    virtual C_PCHAR get_text_other(INT32 index) const = 0;
+    // Index of the entry that a text names, -1 when none.
+    virtual INT32 find_index(C_PCHAR text) const = 0;
+    // Texts and factory of an entry; null outside 0 .. count - 1.
+    virtual C_PCHAR get_label(INT32 index) const = 0;
+    virtual C_PCHAR get_name(INT32 index) const = 0;
+    virtual c_factory_base* get_class_factory(INT32 index) const { (void)index; return nullptr; }
+    // Fills the entries anew.
+    virtual void rebuild() {}
+    // Fills the popup menu of that id with the entries (0).
+    virtual INT32 build_menu(INT32 menu_id, void (*callback)(int item)) { (void)menu_id; (void)callback; return 0; }
+
+    std::vector<c_factory_base*> factories;  // the classes offered, in listing order
 };
 
 // The branch of the module classes (set by the modules at start; may be null).

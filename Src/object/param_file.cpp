@@ -214,7 +214,7 @@ void put_value(text_out& out, const c_param& p)
         } else {
             c_param_class_branch* branch = d->get_class_branch();
             if (branch)
-                name = branch->get_text_file(v);
+                name = branch->get_name(v);
         }
         if (name)
             put_quoted_name(out, name);

@@ -402,7 +402,7 @@ INT32 c_param_data::value_of_text(C_PCHAR s) const
     }
     case param_type::Class_branch: {
         c_param_class_branch* branch = get_class_branch();
-        INT32 i = branch ? branch->index_of(s ? s : "") : -1;
+        INT32 i = branch ? branch->find_index(s ? s : "") : -1;
         if (i >= 0)
             return i;
         form = "Param Class Branch \"%.128s\" don't recognize %.128s as value";
@@ -895,7 +895,7 @@ INT32 c_param::sprint_ui(char* b, INT32 n, C_PCHAR name, UINT32 type, const void
     }
     case param_type::Class_branch: {
         const c_param_class_branch* branch = static_cast<const c_param_class_branch*>(options);
-        C_PCHAR text = branch ? branch->get_text_ui(*(const INT32*)v) : nullptr;
+        C_PCHAR text = branch ? branch->get_label(*(const INT32*)v) : nullptr;
         return w + put_text(out, r, limit, name_or(text, "Huh?"));
     }
     case param_type::Bit32: return w + put_format(out, r, "0x%08X", *(const UINT32*)v);

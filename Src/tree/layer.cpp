@@ -8,10 +8,12 @@
 #include <new>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/image_banks.h"
 #include "render/render_state_helpers.h"
 #include "bdd/bdd.h"
+#include "bdd/bdd_class_branch.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/deformer/def_node.h"
@@ -35,6 +37,7 @@
 #include "render/node_render.h"
 #include "render/node_rows.h"
 #include "tree/app_object.h"
+#include "tree/bdd_plug.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
 
@@ -552,8 +555,9 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         box_error("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
         bdd = 0;
     }
-    for (INT32 i = 0; i < c_bdd::class_count(); ++i) {
-        c_factory_base* f = c_bdd::class_at(i);
+    const std::vector<c_factory_base*> listed =
+        c_bdd::g.branch ? c_bdd::g.branch->factories : std::vector<c_factory_base*>{};
+    for (c_factory_base* f : listed) {
         if (f == nullptr || f == c_bdd_empty::get_factory())
             continue;
         c_obj_ui* obj = nullptr;
@@ -693,6 +697,7 @@ c_multiple* multiple_of_ui()
 
 void layer_plug()
 {
+    bdd_plug();
     c_layer::get_factory();
     c_bdd_empty::get_factory();
     c_bdd_mocap::get_factory();

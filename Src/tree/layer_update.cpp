@@ -524,7 +524,7 @@ void draw_outline(c_bdd* module)
         qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = GL_LINE;
     }
-    module->draw_bbox();
+    module->draw_bounding_box();
     GOL::c_attrib_stack::pop();
 }
 
@@ -534,7 +534,7 @@ void module_draw(c_layer* l, c_obj_ui* m)
     c_bdd* module = dynamic_cast<c_bdd*>(m);
     if (GOL::bounding_box_force != 0) {
         if (module)
-            module->draw_bbox();
+            module->draw_bounding_box();
         return;
     }
     if (module && GOL::bounding_box_on_current && l == c_layer::ui())
@@ -567,9 +567,9 @@ void module_draw(c_layer* l, c_obj_ui* m)
     if (r->normal_pass) {
         r->push_normal_state();
         if (module && r->normal_point != 0)
-            module->draw_normals_point(r->normal_point);
+            module->draw_normal_point(r->normal_point);
         if (module && r->normal_face != 0)
-            module->draw_normals_face(r->normal_face);
+            module->draw_normal_face(r->normal_face);
         GOL::c_attrib_stack::pop();
     }
 }

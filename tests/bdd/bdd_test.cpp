@@ -1,20 +1,44 @@
-// The module base: the empty module and the class branch a layer's "bdd"
-// row indexes; the motion-capture channels and the curve editors' numbers;
-// the deformer node's in-effect flag and current pointers.
+// The module base: the class branch and the empty module made by the first
+// module, the neutral operations, the edited modules; the motion-capture
+// channels and the curve editors' numbers; the deformer node's in-effect
+// flag and current pointers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "bdd/bdd.h"
+#include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_mocap.h"
+#include "gol/core/gol_stack.h"
+#include "gol/gl_counting.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
+// Last: the X headers define Bool and None.
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
+
 namespace {
+
+// A module drawn as copies, with no behaviour of its own.
+class copy_module : public c_bdd_multiple {
+public:
+    copy_module() : c_bdd_multiple(get_factory()) { param_init_with(nullptr, 0); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<copy_module> factory("bdd_test_copies", c_bdd_multiple::get_factory(), "Test Copies",
+                                              "test_copies", "sub_menu=\"Test\";");
+        return &factory;
+    }
+};
 
 class Bdd : public object_model_test {
 protected:
@@ -27,31 +51,124 @@ protected:
 
 }  // namespace
 
-TEST_F(Bdd, ClassBranchStartsWithTheEmptyModuleThenNames)
+TEST_F(Bdd, FirstModuleMakesTheClassBranchAndTheEmptyModuleOnce)
 {
-    c_bdd_mocap::get_factory();
-    c_bdd_curve_edit::get_factory();
-    c_bdd::ensure_base();
+    ASSERT_EQ(c_bdd::get_factory()->nb_obj, 0);
+    ASSERT_EQ(c_bdd::g.branch, nullptr);
+    auto* first = new c_bdd_mocap();
+    c_param_class_branch_bdd* branch = c_bdd::g.branch;
+    ASSERT_NE(branch, nullptr);
     ASSERT_NE(c_bdd::empty, nullptr);
     EXPECT_STREQ(c_bdd::empty->get_class_name(), "bdd_empty");
-    ASSERT_EQ(param_class_branch_modules != nullptr, true);
-    const INT32 n = c_bdd::class_count();
-    ASSERT_GE(n, 3);
-    EXPECT_EQ(c_bdd::class_at(0), c_bdd_empty::get_factory());
-    for (INT32 i = 2; i < n; i++)
-        EXPECT_LT(std::strcmp(c_bdd::class_at(i - 1)->class_name.c_str(), c_bdd::class_at(i)->class_name.c_str()),
-                  0);
-    EXPECT_EQ(c_bdd::class_at(n), nullptr);
-    EXPECT_EQ(c_bdd::class_at(-1), nullptr);
-    // The branch names classes by file name and finds them again.
-    const INT32 k = param_class_branch_modules->index_of("bdd_mocap");
-    ASSERT_GT(k, 0);
-    EXPECT_STREQ(param_class_branch_modules->get_text_file(k), "bdd_mocap");
-    EXPECT_STREQ(param_class_branch_modules->get_text_ui(k), "Motion Capture");
-    // A deleted current module leaves no pointer.
+    // Class rows name the branch through a stand-in that outlives it.
+    ASSERT_NE(param_class_branch_modules, nullptr);
+    EXPECT_EQ(param_class_branch_modules->get_nb(), branch->get_nb());
+    EXPECT_STREQ(param_class_branch_modules->get_name(8), "Cube");
+    EXPECT_EQ(c_bdd::get_factory()->nb_obj, 2);
+    c_bdd* empty = c_bdd::empty;
+    // A second module makes neither again.
+    auto* second = new c_bdd_curve_edit();
+    EXPECT_EQ(c_bdd::g.branch, branch);
+    EXPECT_EQ(c_bdd::empty, empty);
+    EXPECT_EQ(c_bdd::get_factory()->nb_obj, 3);
+    // The ordinary modules go; the branch and the empty module stay.
+    delete second;
+    delete first;
+    EXPECT_EQ(c_bdd::g.branch, branch);
+    EXPECT_EQ(c_bdd::empty, empty);
+    // A deleted current module leaves no pointer; the last module takes
+    // the branch with it.
     c_bdd::cur = c_bdd::empty;
     c_bdd::release_base();
     EXPECT_EQ(c_bdd::cur, nullptr);
+    EXPECT_EQ(c_bdd::g.branch, nullptr);
+    EXPECT_EQ(param_class_branch_modules->get_nb(), 0);
+    EXPECT_EQ(param_class_branch_modules->get_name(8), nullptr);
+    EXPECT_EQ(c_bdd::get_factory()->nb_obj, 0);
+}
+
+TEST_F(Bdd, EmptyModuleUpdateTellsItsObjectThenTheCall)
+{
+    ASSERT_NE(c_bdd::ensure_base(), nullptr);
+    testing::internal::CaptureStdout();
+    c_bdd::empty->update();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t object_at = out.find("in object ");
+    const size_t call_at = out.find("c_bdd::update() call with bdd_empty");
+    ASSERT_NE(object_at, std::string::npos) << out;
+    ASSERT_NE(call_at, std::string::npos) << out;
+    EXPECT_LT(object_at, call_at) << out;
+    EXPECT_NE(out.find("bdd_empty", object_at), std::string::npos) << out;
+}
+
+TEST_F(Bdd, OperationsAModuleLacksGiveTheirNeutralResults)
+{
+    c_bdd_mocap module;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(module.load_data("anything.txt"), -2);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("in object "), std::string::npos) << out;
+    EXPECT_NE(out.find("method load_data() not implemented"), std::string::npos) << out;
+
+    testing::internal::CaptureStdout();
+    FLOAT32 xyz[3] = {7, 7, 7};
+    EXPECT_FALSE(module.get_point(xyz, 3));
+    EXPECT_EQ(xyz[0], 0.f);
+    EXPECT_EQ(xyz[2], 0.f);
+    EXPECT_FALSE(module.set_point(0, xyz));
+    EXPECT_EQ(module.get_point_and_id(xyz, 5), 0);
+    FLOAT32 many[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_FALSE(module.copy_points(many, 2));
+    EXPECT_EQ(many[0], 9.f);  // nothing written
+    FLOAT32 a[3] = {1, 1, 1}, b[3] = {1, 1, 1};
+    module.get_segment(a, b, 0);
+    EXPECT_EQ(a[1] + b[1], 0.f);
+    FLOAT32 v[3] = {4, 4, 4};
+    EXPECT_FALSE(module.get_random_point_and_speed(xyz, v, 0.5f));
+    EXPECT_EQ(v[0], 0.f);
+    FLOAT64 x = 3, y = 3;
+    EXPECT_FALSE(module.mouse_down(&x, &y));
+    EXPECT_EQ(x + y, 0.0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("method c_bdd::get_point_pt() not implemented"), std::string::npos) << out;
+    EXPECT_NE(out.find("method c_bdd::get_point_nb() not implemented"), std::string::npos) << out;
+    EXPECT_NE(out.find("method c_bdd::get_segment() not implemented"), std::string::npos) << out;
+
+    // Without a layer the standard rows are counted, the model and multiple
+    // rows attached to nothing.
+    EXPECT_EQ(module.get_layer(), nullptr);
+    EXPECT_EQ(module.attach_layer_params(), 3);
+    EXPECT_EQ(module.attach_name_param(), 1);
+}
+
+TEST_F(Bdd, EditedModulesAreOfferedKeysLastRegisteredFirst)
+{
+    struct key_module : c_bdd_mocap {
+        INT32 take = 0;
+        std::vector<INT32>* seen = nullptr;
+        bool do_key(INT32 key, UINT8, INT32, INT32, INT32) override
+        {
+            seen->push_back(take);
+            return key == take;
+        }
+    };
+    std::vector<INT32> seen;
+    key_module a, b;
+    a.take = 1;
+    b.take = 2;
+    a.seen = b.seen = &seen;
+    c_bdd::register_ui_edit(&a);
+    c_bdd::register_ui_edit(&b);
+    c_bdd::register_ui_edit(&a);  // no duplicate
+    EXPECT_TRUE(c_bdd::dispatch_key(1, 0, 0, 0, 0));
+    EXPECT_EQ(seen, (std::vector<INT32>{2, 1}));
+    seen.clear();
+    EXPECT_FALSE(c_bdd::dispatch_key(3, 0, 0, 0, 0));
+    EXPECT_EQ(seen.size(), 2u);
+    c_bdd::clear_ui_edit();
+    seen.clear();
+    EXPECT_FALSE(c_bdd::dispatch_key(1, 0, 0, 0, 0));
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(Bdd, ChannelsAndNumbersHoldOneModuleEach)
@@ -95,4 +212,53 @@ TEST_F(Bdd, DeformerNodeWithoutDeformersIsNeverInEffect)
     FLOAT32 points[3] = {1, 2, 3};
     second.apply_dst(points, 1);
     EXPECT_EQ(points[1], 2.f);
+}
+
+TEST_F(Bdd, DisplayListRingIsReservedOnceAndWraps)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd::g.ring_base = c_bdd::g.ring_next = 0;
+    c_bdd::c_init();
+    const UINT32 base = c_bdd::g.ring_base;
+    ASSERT_NE(base, 0u);
+    testing::internal::CaptureStdout();
+    c_bdd::c_init();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("c_bdd::c_init() already called"), std::string::npos) << out;
+    EXPECT_EQ(c_bdd::g.ring_base, base);
+
+    std::vector<UINT32> lists;
+    const FLOAT32 point[3] = {0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        copy_module m;
+        c_bdd_multiple::make_display_list(&m, point, i);
+        lists.push_back(m.display_list);
+    }
+    for (UINT32 k = 0; k < 8; ++k)
+        EXPECT_EQ(lists[k], base + k);
+    EXPECT_EQ(lists[8], base);  // the ninth compile reuses the ring's first list
+    c_bdd::g.ring_base = c_bdd::g.ring_next = 0;
+}
+
+TEST_F(Bdd, CellSymbolIsATetrahedronScaledUnlessTheScaleIsOne)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_mocap module;
+    struct cell_case {
+        FLOAT32 size;
+        std::uint64_t scales;
+    };
+    const cell_case cases[] = {{1.f / 0.865f, 0}, {2.f, 1}};
+    for (const cell_case& c : cases) {
+        const INT32 depth = GOL::matrix_stack_depth();
+        gl_counting_scope count;
+        module.draw_cell(c.size);
+        EXPECT_EQ(count(qgl::entry::glScalef), c.scales) << c.size;
+        EXPECT_EQ(count(qgl::entry::glBegin), 4u) << "four faces";
+        EXPECT_EQ(count(qgl::entry::glPushMatrix), 1u);
+        EXPECT_EQ(count(qgl::entry::glPopMatrix), 1u);
+        EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+    }
 }

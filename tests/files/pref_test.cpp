@@ -379,8 +379,8 @@ std::vector<row> expected_rows()
         UR("layers_created", nullptr),
         UR("layer_nb", nullptr),
         UR("layer_created", nullptr),
-        UR("bdd_nb", &bdd_factory()->nb_obj),
-        UR("bdd_created", &bdd_factory()->nb_obj_created),
+        UR("bdd_nb", &c_bdd::get_factory()->nb_obj),
+        UR("bdd_created", &c_bdd::get_factory()->nb_obj_created),
         UR("deformer_nb", &deformer_factory()->nb_obj),
         UR("deformer_created", &deformer_factory()->nb_obj_created),
         UR("param_def_nb", c_param_def::get_nb_ptr()),
@@ -792,9 +792,9 @@ TEST_F(PrefTest, CountersOfTheObjectModel)
     // rows read 0; the module base and the deformers have theirs.
     EXPECT_EQ(value_of(param(pref, "layers_nb")), 0.0);
     EXPECT_EQ(value_of(param(pref, "layer_created")), 0.0);
-    EXPECT_STREQ(bdd_factory()->class_name.c_str(), "bdd");
-    EXPECT_STREQ(bdd_factory()->label.c_str(), "Bdd");
-    EXPECT_FALSE(bdd_factory()->is_concrete());
+    EXPECT_STREQ(c_bdd::get_factory()->class_name.c_str(), "bdd");
+    EXPECT_STREQ(c_bdd::get_factory()->label.c_str(), "Bdd");
+    EXPECT_FALSE(c_bdd::get_factory()->is_concrete());
     EXPECT_STREQ(deformer_factory()->class_name.c_str(), "deformer");
     EXPECT_STREQ(deformer_factory()->label.c_str(), "Deformer");
     EXPECT_FALSE(deformer_factory()->is_concrete());

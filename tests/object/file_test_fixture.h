@@ -94,16 +94,15 @@ protected:
 class test_branch : public c_param_class_branch {
 public:
     INT32 get_nb() const override { return 3; }
-    INT32 index_of(C_PCHAR text) const override
+    INT32 find_index(C_PCHAR text) const override
     {
         for (INT32 i = 0; i < 3; i++)
             if (param_text_equal_no_case(text, texts[i]))
                 return i;
         return -1;
     }
-    C_PCHAR get_text_ui(INT32 i) const override { return i >= 0 && i < 3 ? texts[i] : nullptr; }
-    C_PCHAR get_text_file(INT32 i) const override { return i >= 0 && i < 3 ? texts[i] : nullptr; }
-    C_PCHAR get_text_other(INT32 i) const override { return get_text_file(i); }
+    C_PCHAR get_label(INT32 i) const override { return i >= 0 && i < 3 ? texts[i] : nullptr; }
+    C_PCHAR get_name(INT32 i) const override { return i >= 0 && i < 3 ? texts[i] : nullptr; }
 
 private:
     static constexpr C_PCHAR texts[3] = {"br_zero", "br_one", "br_two"};

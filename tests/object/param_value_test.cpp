@@ -59,16 +59,15 @@ struct test_param {
 class test_branch : public c_param_class_branch {
 public:
     INT32 get_nb() const override { return 2; }
-    INT32 index_of(C_PCHAR text) const override
+    INT32 find_index(C_PCHAR text) const override
     {
         for (INT32 k = 0; k < 2; k++)
             if (param_text_equal_no_case(names[k], text))
                 return k;
         return -1;
     }
-    C_PCHAR get_text_ui(INT32 index) const override { return index >= 0 && index < 2 ? names[index] : nullptr; }
-    C_PCHAR get_text_file(INT32 index) const override { return get_text_ui(index); }
-    C_PCHAR get_text_other(INT32 index) const override { return get_text_ui(index); }
+    C_PCHAR get_label(INT32 index) const override { return index >= 0 && index < 2 ? names[index] : nullptr; }
+    C_PCHAR get_name(INT32 index) const override { return get_label(index); }
 
 private:
     const char* names[2] = {"alpha", "beta"};

@@ -61,7 +61,7 @@ public:
     quad_module() : c_bdd(get_factory()) {}
     static c_factory_base* get_factory()
     {
-        static c_factory<quad_module> factory("test_quad", bdd_factory(), "Test Quad", "test_quad", nullptr);
+        static c_factory<quad_module> factory("test_quad", c_bdd::get_factory(), "Test Quad", "test_quad", nullptr);
         return &factory;
     }
     void update() override { updates++; }
@@ -79,9 +79,14 @@ public:
     INT32 draws = 0;
 };
 
+// The test module classes, registered before the first module makes the
+// class branch (the program registers its classes at start).
+c_factory_base* pass_module_factory();
+
 INT32 quad_index()
 {
     quad_module::get_factory();
+    c_bdd::ensure_base();  // the class branch comes with the first module
     for (INT32 i = 0; i < c_bdd::class_count(); i++)
         if (c_bdd::class_at(i) == quad_module::get_factory())
             return i;
@@ -96,6 +101,8 @@ protected:
         // The module classes the program registers at start (layer_plug),
         // so that class indices stay put when the first layer is built.
         c_bdd_mocap::get_factory();
+        quad_module::get_factory();
+        pass_module_factory();
         for (INT32 k = 0; k < static_cast<INT32>(render_node_kind::count); k++)
             render_node_ptrs(static_cast<render_node_kind>(k)) = {};
         c_bdd::cur = c_bdd::ui = c_bdd::multiple_src = nullptr;
@@ -216,25 +223,20 @@ TEST_F(Layer, RowLookupFollowsTheNameRules)
 TEST_F(Layer, ModuleClassIndexWrapsOverTheClasses)
 {
     c_layer layer;
-    // Twelve module classes in all.
-    static std::vector<std::unique_ptr<c_factory<c_bdd_empty>>> pads;
-    while (c_bdd::class_count() < 12) {
-        const std::string name = "test_pad_" + std::to_string(pads.size());
-        pads.push_back(std::make_unique<c_factory<c_bdd_empty>>(name.c_str(), bdd_factory(), name.c_str(),
-                                                                 name.c_str(), nullptr));
-    }
-    ASSERT_EQ(c_bdd::class_count(), 12);
-    EXPECT_EQ(c_bdd::class_at(0), c_bdd_empty::get_factory());
+    // The entries of the class branch: 0 names no class.
+    const INT32 n = c_bdd::class_count();
+    ASSERT_GT(n, 13);
+    EXPECT_EQ(c_bdd::class_at(0), nullptr);
     const struct {
         INT32 in, out;
-    } cases[] = {{-1, 11}, {12, 0}, {25, 1}, {-13, 11}, {5, 5}};
+    } cases[] = {{-1, n - 1}, {n, 0}, {2 * n + 1, 1}, {-(n + 1), n - 1}, {5, 5}};
     for (const auto& k : cases) {
         layer.set_bdd_index(k.in);
         EXPECT_EQ(layer.bdd, k.out) << k.in;
     }
     layer.bdd_index_cur = 0;
     layer.shift_bdd_index(-1);
-    EXPECT_EQ(layer.bdd, 11);
+    EXPECT_EQ(layer.bdd, n - 1);
 }
 
 TEST_F(Layer, BindResolutionWithThePreviousFrameBufferTable)
@@ -686,7 +688,7 @@ public:
     pass_module() : c_bdd(get_factory()) {}
     static c_factory_base* get_factory()
     {
-        static c_factory<pass_module> factory("test_passes", bdd_factory(), "Test Passes", "test_passes", nullptr);
+        static c_factory<pass_module> factory("test_passes", c_bdd::get_factory(), "Test Passes", "test_passes", nullptr);
         return &factory;
     }
     void draw() override
@@ -700,15 +702,15 @@ public:
         qgl::glEnd();
     }
     void draw_before() override { befores++; }
-    void draw_bbox() override
+    void draw_bounding_box() override
     {
         bboxes++;
         for (int i = 0; i < 4; i++)
             bbox_color[i] = GOL::color_shadow[i];
         bbox_front_mode = GOL::state_cache.polygon_mode_front;
     }
-    void draw_normals_point(FLOAT32 length) override { point_length = length; }
-    void draw_normals_face(FLOAT32 length) override { face_length = length; }
+    void draw_normal_point(FLOAT32 length) override { point_length = length; }
+    void draw_normal_face(FLOAT32 length) override { face_length = length; }
     INT32 draws = 0, befores = 0, bboxes = 0;
     FLOAT32 point_length = 0, face_length = 0;
     FLOAT32 bbox_color[4] = {};
@@ -721,6 +723,11 @@ INT32 class_index(c_factory_base* factory)
         if (c_bdd::class_at(i) == factory)
             return i;
     return -1;
+}
+
+c_factory_base* pass_module_factory()
+{
+    return pass_module::get_factory();
 }
 
 // A layer drawing a pass_module.

@@ -10,7 +10,7 @@ c_bdd_curve_edit* c_bdd_curve_edit::cur = nullptr;
 
 c_factory_base* c_bdd_curve_edit::get_factory()
 {
-    static c_factory<c_bdd_curve_edit> factory("bdd_curve_edit", bdd_factory(), "Curve Edit", "curve_edit",
+    static c_factory<c_bdd_curve_edit> factory("bdd_curve_edit", c_bdd::get_factory(), "Curve Edit", "curve_edit",
                                                nullptr);
     return &factory;
 }

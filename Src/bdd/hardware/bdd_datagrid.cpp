@@ -44,12 +44,12 @@ static_assert(sizeof(datagrid_params) / sizeof(datagrid_params[0]) == c_bdd_data
 
 c_factory_base* c_bdd_datagrid::get_factory()
 {
-    static c_factory<c_bdd_datagrid> factory("bdd_datagrid", bdd_multiple_factory(), "Data Grid", "bdd_datagrid",
+    static c_factory<c_bdd_datagrid> factory("bdd_datagrid", c_bdd_multiple::get_factory(), "Data Grid", "bdd_datagrid",
                                              "sub_menu=\"Data\";");
     return &factory;
 }
 
-c_bdd_datagrid::c_bdd_datagrid(c_factory_base* factory) : c_obj_ui(factory)
+c_bdd_datagrid::c_bdd_datagrid(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     param_init_with(datagrid_params, PARAM_NB);
 }

@@ -7,9 +7,9 @@
 // and active flag). View thread only.
 #include "base/o_str.h"
 #include "base/types.h"
-#include "object/obj_ui.h"
+#include "bdd/bdd_multiple.h"
 
-class c_bdd_datagrid : public c_obj_ui {
+class c_bdd_datagrid : public c_bdd_multiple {
 public:
     explicit c_bdd_datagrid(c_factory_base* factory = get_factory());
     ~c_bdd_datagrid() override;

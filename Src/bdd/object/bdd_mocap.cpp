@@ -9,7 +9,7 @@ c_bdd_mocap* c_bdd_mocap::cur = nullptr;
 
 c_factory_base* c_bdd_mocap::get_factory()
 {
-    static c_factory<c_bdd_mocap> factory("bdd_mocap", bdd_factory(), "Motion Capture", "mocap", nullptr);
+    static c_factory<c_bdd_mocap> factory("bdd_mocap", c_bdd::get_factory(), "Motion Capture", "mocap", nullptr);
     return &factory;
 }
 

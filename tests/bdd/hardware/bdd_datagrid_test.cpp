@@ -46,14 +46,14 @@ TEST_F(DataGrid, ClassUnderTheModuleCategories)
     c_factory_base* factory = c_bdd_datagrid::get_factory();
     EXPECT_TRUE(factory->is_concrete());
     EXPECT_STREQ(factory->get_property("sub_menu"), "Data");
-    ASSERT_EQ(factory->super, bdd_multiple_factory());
+    ASSERT_EQ(factory->super, c_bdd_multiple::get_factory());
     EXPECT_STREQ(factory->super->class_name.c_str(), "bdd_multiple");
     EXPECT_STREQ(factory->super->label.c_str(), "Bdd Multiple");
     EXPECT_FALSE(factory->super->is_concrete());
-    EXPECT_EQ(factory->super->super, bdd_factory());
+    EXPECT_EQ(factory->super->super, c_bdd::get_factory());
     EXPECT_TRUE(factory->is_a("bdd"));
     // A grid counts among the modules.
-    EXPECT_GE(bdd_factory()->nb_obj, 1);
+    EXPECT_GE(c_bdd::get_factory()->nb_obj, 1);
 }
 
 TEST_F(DataGrid, RowsMatchTheTable)

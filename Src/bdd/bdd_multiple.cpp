@@ -1,0 +1,182 @@
+// The drawing base of the modules with copies (bdd_multiple.h): the choice
+// between the module and its copies, the copies on the module's points, the
+// texture-animation step and the display-list ring. View thread only.
+#include "bdd/bdd_multiple.h"
+
+#include "base/print.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/tex/texture.h"
+#include "gol/tex/texturing.h"
+#include "object/factory.h"
+
+bdd_multiple_services bdd_multiple_service;
+INT32 bdd_tex_anim_step::frame_offset = 0;
+
+bdd_multiple_grid bdd_multiple_grid_row(INT32 n)
+{
+    bdd_multiple_grid g;
+    g.nb_u = n;
+    g.step_u = n < 2 ? 1.f : 1.f / static_cast<FLOAT32>(n - 1);
+    g.nb = n < 3 ? 1 : n - 1;
+    return g;
+}
+
+bdd_multiple_grid bdd_multiple_grid_uvw(INT32 u, INT32 v, INT32 w)
+{
+    bdd_multiple_grid g;
+    g.nb_u = u;
+    g.nb_v = v;
+    g.nb_w = w;
+    g.step_u = u < 2 ? 1.f : 1.f / static_cast<FLOAT32>(u - 1);
+    g.step_v = v < 2 ? 1.f : 1.f / static_cast<FLOAT32>(v - 1);
+    g.step_w = w < 2 ? 1.f : 1.f / static_cast<FLOAT32>(w - 1);
+    const INT32 n = u * v * w;
+    g.nb = n < 3 ? 1 : n - 1;
+    return g;
+}
+
+// ------------------------------------------------------------ texture animation
+
+bool bdd_tex_anim_step::active()
+{
+    const c_tex_anim* a = c_tex_anim::current;
+    return a && a->_active && a->several;
+}
+
+void bdd_tex_anim_step::bind_at(FLOAT32 value)
+{
+    const c_tex_anim* a = c_tex_anim::current;
+    if (a == nullptr)
+        return;
+    c_tex2d::bind_slot(a->frame_at(a->phase + value) + frame_offset);
+}
+
+void bdd_tex_anim_step::advance_and_bind()
+{
+    c_tex_anim* a = c_tex_anim::current;
+    if (a == nullptr)
+        return;
+    a->phase += a->several_step;
+    c_tex2d::bind_slot(a->frame_at(a->phase) + frame_offset);
+}
+
+// ------------------------------------------------------------ class
+
+c_factory_base* c_bdd_multiple::get_factory()
+{
+    static c_factory_abstract<c_bdd_multiple> factory("bdd_multiple", c_bdd::get_factory(), "Bdd Multiple", nullptr,
+                                                      nullptr);
+    return &factory;
+}
+
+c_bdd_multiple::c_bdd_multiple(c_factory_base* factory) : c_bdd(factory)
+{
+    display_list = 0;
+}
+
+c_bdd_multiple::~c_bdd_multiple() = default;
+
+namespace {
+
+bool copies_allowed(void* node)
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    return node && m.render && m.render(node) != BDD_MULTIPLE_REGULAR && m.draw_allow && m.draw_allow();
+}
+
+}  // namespace
+
+void c_bdd_multiple::draw()
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr || m.render == nullptr || m.render(node) != BDD_MULTIPLE_MULTIPLE)
+        draw_single();
+    if (copies_allowed(node)) {
+        if (m.prepare && m.prepare(node))
+            draw_multiple();
+        if (m.restore)
+            m.restore(node);
+    }
+}
+
+void c_bdd_multiple::draw_frame(INT32 offset)
+{
+    bdd_tex_anim_step::frame_offset = offset;
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr || m.render == nullptr || m.render(node) != BDD_MULTIPLE_MULTIPLE)
+        draw_single();
+    if (copies_allowed(node))
+        draw_multiple();
+}
+
+void c_bdd_multiple::draw_single()
+{
+    ::print_error("c_bdd_multiple::draw_single() called");
+}
+
+void c_bdd_multiple::draw_multiple()
+{
+    const INT32 n = get_point_nb();
+    if (n == 0)
+        return;
+    const FLOAT32* points = get_points();
+    if (points == nullptr) {
+        print_error("empty or should be implemented");
+        return;
+    }
+    draw_copies(points, n);
+}
+
+void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr)
+        return;
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_row(n));
+    const bdd_layer_services& l = bdd_layer_service;
+    const bool random = l.random_colors && l.random_colors() && l.random_color;
+    static INT32 random_counter = 0;
+    for (INT32 i = 0; i < n; ++i) {
+        if (random)
+            l.random_color(random_counter++);
+        if (bdd_tex_anim_step::active())
+            bdd_tex_anim_step::advance_and_bind();
+        if (m.draw_instance)
+            m.draw_instance(node, points + 3 * i);
+        if (m.next)
+            m.next(node, false);
+    }
+    if (random) {
+        qgl::glDisable(GL_COLOR_MATERIAL);
+        if (m.material_select)
+            m.material_select(-1, -1);
+    }
+}
+
+void c_bdd_multiple::make_display_list(c_bdd_multiple* module, const FLOAT32* point, INT32 index)
+{
+    if (g.ring_base == 0 || module == nullptr)
+        return;
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    INT32 front = -1, back = -1;
+    if (m.material_selection)
+        m.material_selection(&front, &back);
+    if (node && m.prepare)
+        m.prepare(node);
+    const UINT32 list = g.ring_next;
+    qgl::glNewList(list, GL_COMPILE);
+    if (node && m.instance_at)
+        m.instance_at(node, point, index);
+    qgl::glEndList();
+    if (node && m.restore)
+        m.restore(node);
+    module->display_list = list;
+    g.ring_next = (list + 1 >= g.ring_base + 8) ? g.ring_base : list + 1;
+    if (m.material_select)
+        m.material_select(front, back);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// c_bdd_multiple: the base of the modules drawn either once (draw_single)
+// or as copies of the layer's multiple node placed on their points
+// (draw_multiple), chosen by the node's "render" mode; the display-list ring
+// into which a module compiles the node's instance shape. The operations of
+// the multiple node itself are reached through bdd_multiple_service, set at
+// start by the module tree. View thread only.
+#include "bdd/bdd.h"
+
+// The grid state a module gives the multiple node before drawing copies.
+struct bdd_multiple_grid {
+    INT32 nb_u = 1, nb_v = 1, nb_w = 1;
+    FLOAT32 step_u = 1, step_v = 1, step_w = 1;
+    INT32 nb = 1;
+};
+// n copies in a row: nb_u n, step 1/(n-1) (1 below 2), nb n-1 (1 below 3).
+bdd_multiple_grid bdd_multiple_grid_row(INT32 n);
+// A u x v x w grid: steps 1/(count-1) (1 below 2), nb u*v*w-1 (1 below 3).
+bdd_multiple_grid bdd_multiple_grid_uvw(INT32 u, INT32 v, INT32 w);
+
+// "render" of the multiple node.
+constexpr INT32 BDD_MULTIPLE_REGULAR = 0;
+constexpr INT32 BDD_MULTIPLE_MULTIPLE = 1;
+constexpr INT32 BDD_MULTIPLE_BOTH = 2;
+
+// The multiple node of the layer being drawn, as the module bases use it.
+// Null entries: no node.
+struct bdd_multiple_services {
+    // The current multiple node; null when none.
+    void* (*node)() = nullptr;
+    INT32 (*render)(void* node) = nullptr;
+    // Prepares the per-instance functions; true when copies can be drawn.
+    bool (*prepare)(void* node) = nullptr;
+    // Restores the render context saved by prepare.
+    void (*restore)(void* node) = nullptr;
+    // Sets nb_u, nb_v, nb_w, the steps and nb.
+    void (*set_grid)(void* node, const bdd_multiple_grid& grid) = nullptr;
+    // One copy at the point: the point and sizes become the current
+    // instance, the colour comes from the node's image when it colours so,
+    // then the per-instance draw (at the origin when "Translation" is "No").
+    void (*draw_instance)(void* node, const FLOAT32* point) = nullptr;
+    // One oriented copy at the point with the sizes and the three vectors.
+    void (*draw_aligned)(void* node, const FLOAT32* point, const FLOAT32* sizes, const FLOAT32* a1,
+                         const FLOAT32* a2, const FLOAT32* a3) = nullptr;
+    // The node's sizes and axis ("axe"); whether it orients copies.
+    void (*sizes)(void* node, FLOAT32* sizes, INT32* axis) = nullptr;
+    bool (*orients)(void* node) = nullptr;
+    // After a copy: the instance index advances (wrapping between the
+    // node's first and last), `index` grows; index_v too when asked.
+    void (*next)(void* node, bool along_v) = nullptr;
+    // After a row of copies: index_u grows, index_v back to 0; index_w set.
+    void (*next_row)(void* node) = nullptr;
+    void (*set_index_w)(void* node, INT32 w) = nullptr;
+    // Draws the node's instance shape at a point and index (compiled into a
+    // display list).
+    void (*instance_at)(void* node, const FLOAT32* point, INT32 index) = nullptr;
+    // The current material table's selection (two ints, -1 none), kept
+    // around a compilation and reset after random colours.
+    void (*material_selection)(INT32* front, INT32* back) = nullptr;
+    void (*material_select)(INT32 front, INT32 back) = nullptr;
+    // The preference multiple_draw_allow (copies may be drawn).
+    bool (*draw_allow)() = nullptr;
+};
+extern bdd_multiple_services bdd_multiple_service;
+
+// The texture-animation step of copies and rows: when the current
+// animation node runs per copy, its phase advances by its step and the
+// frame of the phase plus the frame offset is bound. View thread.
+struct bdd_tex_anim_step {
+    // The frame offset added by texture-animated drawing (draw_frame).
+    static INT32 frame_offset;
+    // Whether the current animation node runs per copy.
+    static bool active();
+    // Binds the frame of the node's phase + value (no advance).
+    static void bind_at(FLOAT32 value);
+    // Advances the phase by the node's step, then binds its frame.
+    static void advance_and_bind();
+};
+
+class c_bdd_multiple : public c_bdd {
+public:
+    explicit c_bdd_multiple(c_factory_base* factory);
+    ~c_bdd_multiple() override;
+    // The abstract category factory "bdd_multiple" ("Bdd Multiple", under
+    // "bdd"), built on first use.
+    static c_factory_base* get_factory();
+
+    // Compiles the node's instance shape for the point and index into the
+    // next ring list and records it in the module; nothing while the ring
+    // is not reserved.
+    static void make_display_list(c_bdd_multiple* module, const FLOAT32* point, INT32 index);
+
+    // Regular: draw_single; Multiple: the copies; Both: the module once,
+    // then the copies.
+    void draw() override;
+    // One copy of the node's instance per module point.
+    virtual void draw_multiple();
+    virtual void draw_single();
+    // draw with a texture-animation frame offset (the caller prepares the
+    // node around all frames).
+    virtual void draw_frame(INT32 offset);
+
+    UINT32 display_list = 0;  // the ring list compiled last for this module
+
+protected:
+    // The copies of draw_multiple at count points (xyz each).
+    void draw_copies(const FLOAT32* points, INT32 count);
+};

@@ -1,0 +1,187 @@
+// The module tree's plug of the module bases (bdd_plug.h): the layer and
+// render-state services of the modules, the multiple node's operations, the
+// transformations' layer hooks and the class menu's layer setter. View
+// thread only.
+#include "tree/bdd_plug.h"
+
+#include <cstring>
+
+#include "bdd/bdd.h"
+#include "bdd/bdd_class_branch.h"
+#include "bdd/bdd_multiple.h"
+#include "bdd/bdd_uv.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/geometry/bdd_gene.h"
+#include "bdd/transfo.h"
+#include "object/factory.h"
+#include "render/map_current.h"
+#include "render/map_uv.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
+#include "render/render_state_helpers.h"
+#include "tree/layer.h"
+
+namespace {
+
+c_layer* as_layer(c_obj_ui* obj)
+{
+    return dynamic_cast<c_layer*>(obj);
+}
+
+c_multiple* as_multiple(void* node)
+{
+    return static_cast<c_multiple*>(node);
+}
+
+void plug_layer_services()
+{
+    bdd_layer_services& s = bdd_layer_service;
+    s.class_index = [](c_obj_ui* obj) -> INT32 {
+        const c_layer* l = as_layer(obj);
+        return l ? l->bdd_index_cur : -1;
+    };
+    s.prev_module = [](c_obj_ui* obj) -> c_obj_ui* {
+        const c_layer* l = as_layer(obj);
+        return l ? l->bdd_prev : nullptr;
+    };
+    s.standard_rows = [](c_obj_ui* obj, void** use_model, void** use_multiple, c_obj_ui** model,
+                         c_obj_ui** multiple) -> bool {
+        c_layer* l = as_layer(obj);
+        if (l == nullptr)
+            return false;
+        *use_model = &l->use_model;
+        *use_multiple = &l->use_multiple;
+        *model = l->model;
+        *multiple = l->multiple;
+        return true;
+    };
+    s.wants_normals = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->need_normal_light;
+    };
+    s.needs_normals = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->need_normal;
+    };
+    s.model = [](INT32* axis, FLOAT32 size[3]) -> bool {
+        const c_model* m = c_model::cur();
+        if (m == nullptr)
+            return false;
+        *axis = m->axe_object;
+        for (int k = 0; k < 3; ++k)
+            size[k] = m->scaled[k];
+        return true;
+    };
+    s.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) -> bool {
+        const c_layer* l = c_layer::cur();
+        const c_def_node* node = l ? l->get_def_node() : nullptr;
+        if (node == nullptr || !node->in_effect || dst == nullptr || src == nullptr || count <= 0)
+            return false;
+        std::memcpy(dst, src, sizeof(FLOAT32) * 3 * static_cast<size_t>(count));
+        node->apply_dst(dst, count);
+        return true;
+    };
+    s.primitive = []() -> UINT32 {
+        const c_render* r = c_render::cur;
+        return (r && r->primitive >= 0 && r->primitive <= 9) ? static_cast<UINT32>(r->primitive) : 5u;
+    };
+    s.uv_from_map = [](FLOAT32* uv, INT32 u, INT32 v) { tube_uv_from_map(uv, u, v, false, true, 1.f, 1.f); };
+    s.map_state = [](bdd_map_state* out) -> bool {
+        const map_settings* m = map_current();
+        if (m == nullptr)
+            return false;
+        out->source = nullptr;
+        out->flip_uv = m->tex_flip_uv;
+        out->mirror_u = m->tex_mirror_u;
+        out->mirror_v = m->tex_mirror_v;
+        out->hexa = m->tex_hexa;
+        const FLOAT32 corners[4] = {m->u_start, m->u_end, m->v_start, m->v_end};
+        for (int k = 0; k < 4; ++k)
+            out->corners[k] = corners[k];
+        const FLOAT32 f = m->tex_offset_factor;
+        const FLOAT32 hexa[5] = {m->tex_offset_2 * f, m->tex_offset_4 * f, m->tex_offset_6 * f, m->tex_hexa_du,
+                                 m->tex_hexa_dv};
+        for (int k = 0; k < 5; ++k)
+            out->hexa_values[k] = hexa[k];
+        return true;
+    };
+}
+
+void plug_multiple_services()
+{
+    bdd_multiple_services& m = bdd_multiple_service;
+    m.node = []() -> void* { return c_multiple::cur(); };
+    m.render = [](void* node) { return as_multiple(node)->render; };
+    m.prepare = [](void* node) { return as_multiple(node)->prepared; };
+    m.set_grid = [](void* node, const bdd_multiple_grid& g) {
+        c_multiple* n = as_multiple(node);
+        n->nb_u = g.nb_u;
+        n->nb_v = g.nb_v;
+        n->nb_w = g.nb_w;
+        n->nb = g.nb;
+    };
+    m.sizes = [](void* node, FLOAT32* sizes, INT32* axis) {
+        const c_multiple* n = as_multiple(node);
+        for (int k = 0; k < 3; ++k)
+            sizes[k] = n->scaled[k];
+        *axis = n->axe;
+    };
+    m.orients = [](void* node) { return as_multiple(node)->alignment != 0; };
+    m.next = [](void* node, bool along_v) {
+        c_multiple* n = as_multiple(node);
+        ++n->index;
+        if (along_v)
+            ++n->index_v;
+    };
+    m.next_row = [](void* node) {
+        c_multiple* n = as_multiple(node);
+        ++n->index_u;
+        n->index_v = 0;
+    };
+    m.set_index_w = [](void* node, INT32 w) { as_multiple(node)->index_w = w; };
+    m.draw_allow = [] { return multiple_draw_allow; };
+}
+
+void plug_transfo()
+{
+    layer_service.transfo_update = [](c_obj_ui* t) {
+        if (c_transfo* x = dynamic_cast<c_transfo*>(t))
+            x->update();
+    };
+    layer_service.transfo_in_effect = [](c_obj_ui* t) {
+        const c_transfo* x = dynamic_cast<c_transfo*>(t);
+        return x && x->to_apply;
+    };
+    layer_service.transfo_apply = [](c_obj_ui* t) {
+        if (c_transfo* x = dynamic_cast<c_transfo*>(t))
+            x->apply();
+    };
+    transfo_service.forget = [](c_obj_ui* t) {
+        for (c_obj_ui** p : {&layer_service.trs_cur_1, &layer_service.trs_cur_2, &layer_service.three_cur})
+            if (*p == t)
+                *p = nullptr;
+    };
+    transfo_service.layer_camera_linked = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->camera_linked;
+    };
+}
+
+}  // namespace
+
+void bdd_plug()
+{
+    c_bdd::get_factory();
+    c_bdd_multiple::get_factory();
+    c_bdd_uv::get_factory();
+    c_bdd_uvw::get_factory();
+    c_bdd_gene::get_factory();
+    c_transfo_trs::get_factory();
+    plug_layer_services();
+    plug_multiple_services();
+    plug_transfo();
+    c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
+        if (c_layer* l = as_layer(obj))
+            l->set_bdd_index(index);
+    };
+}

@@ -1,0 +1,199 @@
+// The grid bases: strip and triangle indices of a grid, the recompute
+// rule, the grid's point access, refused sizes, and the copies' grid state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bdd/bdd.h"
+#include "bdd/bdd_uv.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+
+namespace {
+
+// A flat grid: point (i, j) at (i, j, 0).
+class flat_grid : public c_bdd_uv {
+public:
+    flat_grid() : c_bdd_uv(get_factory()) { param_init_with(nullptr, 0); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<flat_grid> factory("bdd_test_flat_grid", c_bdd_uv::get_factory(), "Flat Grid",
+                                            "test_flat_grid", "sub_menu=\"Test\";");
+        return &factory;
+    }
+    void compute_grid() override
+    {
+        ++computed;
+        for (INT32 i = 0; i < grid_u; ++i)
+            for (INT32 j = 0; j < grid_v; ++j) {
+                FLOAT32* p = points + 3 * (i * grid_v + j);
+                p[0] = static_cast<FLOAT32>(i);
+                p[1] = static_cast<FLOAT32>(j);
+                p[2] = 0;
+            }
+        store_grid_state();
+    }
+    INT32 computed = 0;
+};
+
+class BddUv : public object_model_test {
+protected:
+    void TearDown() override
+    {
+        c_bdd::release_base();
+        object_model_test::TearDown();
+    }
+};
+
+std::vector<INT32> strips(const flat_grid& g, INT32 n)
+{
+    return std::vector<INT32>(g.strip_indices, g.strip_indices + n);
+}
+
+}  // namespace
+
+TEST_F(BddUv, ThreeByFourGridIndices)
+{
+    flat_grid g;
+    g.nb_u = 3;
+    g.nb_v = 4;
+    g.alloc_uv();
+    ASSERT_EQ(g.get_point_nb(), 12);
+    EXPECT_EQ(strips(g, 16), (std::vector<INT32>{0, 4, 1, 5, 2, 6, 3, 7, 4, 8, 5, 9, 6, 10, 7, 11}));
+    ASSERT_EQ(g.triangle_index_nb, 36);
+    EXPECT_EQ(std::vector<INT32>(g.triangle_indices, g.triangle_indices + 12),
+              (std::vector<INT32>{0, 4, 1, 1, 4, 5, 1, 5, 6, 2, 1, 6}));
+    // The second row of cells starts with the other diagonal.
+    EXPECT_EQ(std::vector<INT32>(g.triangle_indices + 18, g.triangle_indices + 24),
+              (std::vector<INT32>{4, 8, 9, 5, 4, 9}));
+}
+
+TEST_F(BddUv, StripsAlongUWhenAskedAndLonger)
+{
+    flat_grid g;
+    g.allow_along_u = true;
+    g.nb_u = 5;
+    g.nb_v = 2;
+    g.alloc_uv();
+    EXPECT_EQ(strips(g, 10), (std::vector<INT32>{1, 0, 3, 2, 5, 4, 7, 6, 9, 8}));
+}
+
+TEST_F(BddUv, PointsAreComputedOnlyWhenTheGridChanges)
+{
+    flat_grid g;
+    g.nb_u = 3;
+    g.nb_v = 4;
+    g.update();
+    g.update();
+    EXPECT_EQ(g.computed, 1);
+    g.u_range = 2;
+    g.update();
+    EXPECT_EQ(g.computed, 2);
+    g.center[1] = 0.5f;
+    g.update();
+    g.update();
+    EXPECT_EQ(g.computed, 3);
+    g.nb_v = 5;
+    g.update();
+    EXPECT_EQ(g.computed, 4);
+    EXPECT_EQ(g.get_point_nb(), 15);
+    // Index -1 is the last point; writing one marks the points changed.
+    const FLOAT32 xyz[3] = {9, 8, 7};
+    EXPECT_TRUE(g.set_point(-1, xyz));
+    EXPECT_EQ(g.get_points()[3 * 14 + 1], 8.f);
+    EXPECT_TRUE(g.points_changed);
+    FLOAT32 out[3];
+    EXPECT_TRUE(g.get_point(out, 15));  // modulo the count: the first point
+    EXPECT_EQ(out[0], 0.f);
+}
+
+TEST_F(BddUv, SizesWhoseIndexCountOverflowsAreRefused)
+{
+    struct size_case {
+        INT32 u, v;
+    };
+    const size_case cases[] = {{100000, 100000}, {2147483647, 2}, {40000, 60000}};
+    for (const size_case& c : cases) {
+        flat_grid g;
+        g.nb_u = c.u;
+        g.nb_v = c.v;
+        testing::internal::CaptureStdout();
+        g.update();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("didn't got the memory for " + std::to_string(c.u) + " x " + std::to_string(c.v)),
+                  std::string::npos)
+            << c.u << " x " << c.v << "\n" << out;
+        EXPECT_EQ(g.get_point_nb(), 0) << c.u << " x " << c.v;
+        EXPECT_EQ(g.point_capacity, 0);
+        EXPECT_EQ(g.computed, 0);
+        g.draw_single();  // nothing to draw, nothing touched
+        // A later size that fits is taken.
+        g.nb_u = 2;
+        g.nb_v = 2;
+        g.update();
+        EXPECT_EQ(g.get_point_nb(), 4);
+    }
+}
+
+TEST_F(BddUv, CopiesOfARowAndOfAGridSetTheirSteps)
+{
+    struct step_case {
+        INT32 n;
+        FLOAT32 step;
+        INT32 last;
+    };
+    const step_case row[] = {{1, 1.f, 1}, {2, 1.f, 1}, {3, 0.5f, 2}, {5, 0.25f, 4}};
+    for (const step_case& c : row) {
+        const bdd_multiple_grid g = bdd_multiple_grid_row(c.n);
+        EXPECT_EQ(g.nb_u, c.n);
+        EXPECT_FLOAT_EQ(g.step_u, c.step) << c.n;
+        EXPECT_EQ(g.nb, c.last) << c.n;
+    }
+    const bdd_multiple_grid g = bdd_multiple_grid_uvw(3, 4, 1);
+    EXPECT_FLOAT_EQ(g.step_u, 0.5f);
+    EXPECT_FLOAT_EQ(g.step_v, 1.f / 3.f);
+    EXPECT_FLOAT_EQ(g.step_w, 1.f);
+    EXPECT_EQ(g.nb, 11);
+}
+
+TEST_F(BddUv, CategoryFactoriesChainUpToTheModuleBase)
+{
+    // Asked first in a process of its own, the grid category builds its
+    // supers on the way, each before the one below it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            c_factory_base::trace = true;
+            testing::internal::CaptureStdout();
+            c_bdd_uvw::get_factory();
+            const std::string out = testing::internal::GetCapturedStdout();
+            const size_t a = out.find("factory bdd_multiple:bdd");
+            const size_t b = out.find("factory bdd_uv:bdd_multiple");
+            const size_t c = out.find("factory bdd_uvw:bdd_uv");
+            std::exit(a != std::string::npos && a < b && b < c && c != std::string::npos ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    c_factory_base* uvw = c_bdd_uvw::get_factory();
+    EXPECT_STREQ(uvw->label.c_str(), "Bdd UVW");
+    EXPECT_FALSE(uvw->is_concrete());
+    ASSERT_EQ(uvw->super, c_bdd_uv::get_factory());
+    EXPECT_STREQ(uvw->super->label.c_str(), "Bdd UV");
+    ASSERT_EQ(uvw->super->super, c_bdd_multiple::get_factory());
+    EXPECT_STREQ(uvw->super->super->label.c_str(), "Bdd Multiple");
+    EXPECT_EQ(uvw->super->super->super, c_bdd::get_factory());
+    EXPECT_EQ(c_bdd::get_factory()->super, c_obj_ui::get_factory());
+
+    // A module counts in its class and in every category above it.
+    const INT32 before[] = {c_bdd::get_factory()->nb_obj, c_bdd_multiple::get_factory()->nb_obj,
+                            c_bdd_uv::get_factory()->nb_obj};
+    {
+        flat_grid g;
+        EXPECT_EQ(flat_grid::get_factory()->nb_obj, 1);
+        EXPECT_EQ(c_bdd_uv::get_factory()->nb_obj, before[2] + 1);
+        EXPECT_EQ(c_bdd_multiple::get_factory()->nb_obj, before[1] + 1);
+        EXPECT_GE(c_bdd::get_factory()->nb_obj, before[0] + 1);
+    }
+    EXPECT_EQ(flat_grid::get_factory()->nb_obj, 0);
+    EXPECT_EQ(c_bdd_uv::get_factory()->nb_obj, before[2]);
+}

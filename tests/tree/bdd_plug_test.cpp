@@ -1,0 +1,207 @@
+// The module bases as the module tree plugs them: a module drawn through
+// the layer's multiple node in its three render modes, the grid state the
+// copies give the node, a module answering a count without points, the
+// primitive module's shape from its layer's class index, the class menu's
+// callback choosing a layer's class, and a grid's texture coordinates
+// following the mapping node.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bdd/bdd.h"
+#include "bdd/bdd_class_branch.h"
+#include "bdd/bdd_multiple.h"
+#include "bdd/bdd_uv.h"
+#include "bdd/geometry/bdd_gene.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param_focus.h"
+#include "render/map_current.h"
+#include "render/node_model.h"
+#include "render/render_state_helpers.h"
+#include "tree/bdd_plug.h"
+#include "tree/layer.h"
+
+namespace {
+
+// Three points; records which drawing the base chose.
+class copies_module : public c_bdd_multiple {
+public:
+    copies_module() : c_bdd_multiple(get_factory()) { param_init_with(nullptr, 0); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<copies_module> factory("bdd_test_plug_copies", c_bdd_multiple::get_factory(),
+                                                "Test Plug Copies", "test_plug_copies", "sub_menu=\"Test\";");
+        return &factory;
+    }
+    void draw_single() override { calls.push_back("single"); }
+    void draw_multiple() override
+    {
+        calls.push_back("multiple");
+        c_bdd_multiple::draw_multiple();
+    }
+    INT32 get_point_nb() override { return nb; }
+    FLOAT32* get_points() override { return with_points ? points : nullptr; }
+    FLOAT32 points[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+    INT32 nb = 3;
+    bool with_points = true;
+    std::vector<std::string> calls;
+};
+
+class BddPlug : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        copies_module::get_factory();
+        bdd_plug();
+        multiple_draw_allow = true;
+    }
+    void TearDown() override
+    {
+        render_node_ptrs(render_node_kind::multiple).current = nullptr;
+        multiple_draw_allow = true;
+        c_bdd::release_base();
+        object_model_test::TearDown();
+    }
+};
+
+struct mode_case {
+    INT32 render;
+    bool allow;
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(BddPlug, RenderModeChoosesTheModuleOrItsCopies)
+{
+    const mode_case cases[] = {
+        {0, true, {"single"}},              // Regular
+        {1, true, {"multiple"}},            // Multiple
+        {2, true, {"single", "multiple"}},  // Both
+        {1, false, {}},                     // Multiple, copies not allowed
+        {2, false, {"single"}},
+    };
+    for (const mode_case& c : cases) {
+        c_multiple node;
+        node.render = c.render;
+        node.prepared = true;
+        render_node_ptrs(render_node_kind::multiple).current = &node;
+        multiple_draw_allow = c.allow;
+        copies_module m;
+        m.draw();
+        EXPECT_EQ(m.calls, c.calls) << "render " << c.render << " allow " << c.allow;
+        render_node_ptrs(render_node_kind::multiple).current = nullptr;
+    }
+    // No node: the module alone.
+    copies_module m;
+    m.draw();
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"single"}));
+}
+
+TEST_F(BddPlug, CopiesGiveTheNodeTheirRowAndCount)
+{
+    c_multiple node;
+    node.render = 2;
+    node.prepared = true;
+    node.index = 0;
+    render_node_ptrs(render_node_kind::multiple).current = &node;
+    copies_module m;
+    m.draw();
+    EXPECT_EQ(node.nb_u, 3);
+    EXPECT_EQ(node.nb_v, 1);
+    EXPECT_EQ(node.nb_w, 1);
+    EXPECT_EQ(node.nb, 2);
+    EXPECT_EQ(node.index, 3);  // one copy per point
+    // A count without points.
+    m.with_points = false;
+    testing::internal::CaptureStdout();
+    m.draw();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("empty or should be implemented"), std::string::npos) << out;
+    EXPECT_EQ(node.index, 3);
+}
+
+TEST_F(BddPlug, PrimitiveModuleTakesItsShapeFromItsLayer)
+{
+    c_layer layer;
+    c_bdd_gene* gene = dynamic_cast<c_bdd_gene*>(layer.get_sub_obj_of(c_bdd_gene::get_factory()));
+    ASSERT_NE(gene, nullptr);
+    EXPECT_EQ(gene->get_layer(), &layer);
+    layer.bdd_index_cur = 7;  // "Box"
+    gene->update();
+    EXPECT_EQ(gene->kind, c_bdd_gene::BOX);
+    EXPECT_TRUE(gene->get_class_flag());
+    layer.bdd_index_cur = 12;  // "Dodecahedron"
+    gene->update();
+    EXPECT_EQ(gene->kind, c_bdd_gene::DODECAHEDRON);
+    EXPECT_FALSE(gene->get_class_flag());
+    // The standard rows edit the layer's own selectors.
+    EXPECT_EQ(gene->attach_layer_params(), 3);
+    EXPECT_EQ(gene->_params.get_param(1)->value, static_cast<void*>(&layer.use_model));
+    EXPECT_EQ(gene->_params.get_param(2)->value, static_cast<void*>(&layer.use_multiple));
+}
+
+TEST_F(BddPlug, ClassMenuChoiceGoesToTheLayerUnderTheMenu)
+{
+    c_layer layer;
+    const INT32 n = c_bdd::class_count();
+    ASSERT_GT(n, 13);
+    param_focus_menu_set(&layer, nullptr);
+    c_menu::bdd_class(7);
+    EXPECT_EQ(layer.bdd, 7);
+    c_menu::bdd_class(n + 2);  // modulo the entries
+    EXPECT_EQ(layer.bdd, 2);
+    c_menu::bdd_class(-1);  // nothing
+    EXPECT_EQ(layer.bdd, 2);
+    param_focus_menu_set(nullptr, nullptr);
+    c_menu::bdd_class(5);
+    EXPECT_EQ(layer.bdd, 2);
+}
+
+namespace {
+
+class plug_grid : public c_bdd_uv {
+public:
+    plug_grid() : c_bdd_uv(get_factory()) { param_init_with(nullptr, 0); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<plug_grid> factory("bdd_test_plug_grid", c_bdd_uv::get_factory(), "Test Plug Grid",
+                                            "test_plug_grid", "sub_menu=\"Test\";");
+        return &factory;
+    }
+    void compute_grid() override { store_grid_state(); }
+};
+
+}  // namespace
+
+TEST_F(BddPlug, GridTextureCoordinatesFollowTheMappingChanges)
+{
+    map_settings mapping;
+    map_current_set(&mapping);
+    plug_grid g;
+    g.nb_u = 3;
+    g.nb_v = 4;
+    g.update();
+    ASSERT_EQ(g.get_point_nb(), 12);
+    // Unchanged mapping: the coordinates stay as they are.
+    g.uv[0] = g.uv[1] = 42.f;
+    g.update();
+    EXPECT_EQ(g.uv[0], 42.f);
+    // A changed window or flip: generated again.
+    mapping.u_end = 2.f;
+    g.update();
+    EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
+    g.uv[0] = g.uv[1] = 42.f;
+    mapping.tex_flip_uv = true;
+    g.update();
+    EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
+    // A new grid size: generated again too.
+    g.uv[0] = g.uv[1] = 42.f;
+    g.nb_v = 5;
+    g.update();
+    EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
+    map_current_set(nullptr);
+}
