@@ -7,7 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include "base/types.h"
-#include "tree/compute_master.h"
+#include "base/parallel.h"
 
 template <class F>
 void img_rows_for(INT32 rows, const F& body)

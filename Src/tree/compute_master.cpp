@@ -4,8 +4,6 @@
 
 c_compute_master* c_compute_master::instance = nullptr;
 
-bool use_parallel = false;
-
 c_factory_base* c_compute_master::get_factory()
 {
     static c_factory<c_compute_master> factory("compute_master", c_obj_ui::get_factory(),

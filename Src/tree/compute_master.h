@@ -3,6 +3,7 @@
 // compute work of the modules.
 // It lives under the preference node and is saved and loaded with the user
 // environment. Its parameters come with the subsystem that reads them.
+#include "base/parallel.h"
 #include "object/obj_ui.h"
 
 class c_compute_master : public c_obj_ui {
@@ -20,9 +21,3 @@ public:
     INT32 concurrency = 0;
     o_str concurrency_text;
 };
-
-// The compute master's process-wide parallel switch: when on, the row loops
-// of the image operations and of the pixel-format converters run as a
-// parallel-for over the rows. Off at start (its initial value); read without
-// a lock at every call.
-extern bool use_parallel;

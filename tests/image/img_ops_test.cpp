@@ -24,7 +24,7 @@
 #include "lua/lua_img_cur.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
-#include "tree/compute_master.h"
+#include "base/parallel.h"
 #include "video/texture_flux_master.h"
 
 namespace {

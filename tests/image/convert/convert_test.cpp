@@ -15,7 +15,7 @@
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
-#include "tree/compute_master.h"
+#include "base/parallel.h"
 #include "video/texture_flux_master.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "base/print_probe.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"
-#include "tree/compute_master.h"
+#include "base/parallel.h"
 #include "video/texture_flux_master.h"
 
 namespace {

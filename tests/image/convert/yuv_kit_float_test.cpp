@@ -24,7 +24,7 @@
 #include "image/convert/img_conv.h"
 #include "image/convert/pixfc.h"
 #include "image/img_2d.h"
-#include "tree/compute_master.h"
+#include "base/parallel.h"
 #include "video/texture_flux_master.h"
 
 namespace {
