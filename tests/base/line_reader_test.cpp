@@ -195,7 +195,7 @@ TEST(ChecksumXorShift, AddingInPiecesEqualsAddingAtOnce)
     EXPECT_EQ(pieces.shift, whole.shift);
     // Long runs at every starting shift give the value and shift of the
     // byte-by-byte rule.
-    std::vector<unsigned char> many(1000);
+    std::vector<unsigned char> many(999 + 3);  // the longest run at the largest offset
     for (size_t i = 0; i < many.size(); i++)
         many[i] = (unsigned char)(i * 131 + (i >> 3) * 7 + 5);
     for (int start = 0; start <= 24; start += 4)
