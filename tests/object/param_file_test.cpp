@@ -715,6 +715,52 @@ TEST_F(ParamFileSub, OnlyRegisteredConcreteClassesAreCreated)
     EXPECT_EQ(static_cast<all_types_obj*>(box->get_branch(0))->count, 8);
 }
 
+// Sub-object files that would nest without end: a file naming itself, two
+// files naming each other, a chain longer than the most allowed. The nesting
+// stops with its line; what was loaded stays.
+TEST_F(ParamFileSub, EndlessNestingIsRefused)
+{
+    auto container_text = [](const std::string& child) {
+        return "file_test_container ( Version 0 ) {\n\tsize = 3 ;\n\tAddFileRel \"" + child + "\" child_0 = 1 ;\n\t}\n";
+    };
+    std::vector<std::pair<std::string, std::string>> chain;
+    for (int n = 0; n <= PARAM_FILE_NESTING_MAX + 5; n++)
+        chain.push_back({"d" + std::to_string(n) + ".cont", container_text("d" + std::to_string(n + 1) + ".cont")});
+    struct row {
+        C_PCHAR what;
+        std::vector<std::pair<std::string, std::string>> files;  // the first is loaded
+        std::string line;
+        INT32 depth;  // sub-objects nested under the loaded object
+    };
+    const row rows[] = {
+        {"itself", {{"self.cont", container_text("self.cont")}},
+         "param_list_create_child() self.cont is the file of an enclosing object: not loaded", 0},
+        {"each other", {{"a.cont", container_text("b.cont")}, {"b.cont", container_text("a.cont")}},
+         "param_list_create_child() b.cont is already being loaded by an enclosing object: not loaded", 2},
+        {"too deep", chain,
+         "param_list_create_child() d" + std::to_string(PARAM_FILE_NESTING_MAX + 1) +
+             ".cont nests deeper than the most sub-object files allowed: not loaded",
+         PARAM_FILE_NESTING_MAX},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const auto& [name, text] : r.files)
+            write(name, text);
+        container_obj* box = c_obj_ui::obj_new<container_obj>(c_root::root);
+        print_probe probe;
+        ASSERT_EQ(box->load(r.files.front().first.c_str()), 0);
+        EXPECT_TRUE(probe.has(r.line));
+        INT32 depth = 0;
+        for (c_obj_ui* o = box; o->get_nb_branch() > 0; o = o->get_branch(0)) {
+            EXPECT_EQ(static_cast<container_obj*>(o->get_branch(0))->size, 3);
+            depth++;
+        }
+        EXPECT_EQ(depth, r.depth);
+        EXPECT_EQ(box->size, 3);
+        delete box;
+    }
+}
+
 TEST_F(ParamFileSub, CreateChildInsertsAtTheIndex)
 {
     write("one.ftypes", "file_test_types ( Version 0 ) { count = 1 ; }");

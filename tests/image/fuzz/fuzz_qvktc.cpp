@@ -1,10 +1,9 @@
 // libFuzzer target: the compressed texture files (the program's own and DDS)
-// read from a memory stream over an exact copy of the input; the first byte
+// read from a scratch file holding the input after its first byte, which
 // picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "base/print.h"
 #include "image/img_2d.h"
@@ -21,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)master;
     if (size < 2)
         return 0;
-    std::vector<char> bytes(data + 1, data + size);
-    FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
+    // A file on disk, as the readers measure what is left of it.
+    FILE* f = std::fopen("fuzz.qvktc", "w+b");
     if (!f)
         return 0;
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::rewind(f);
     c_img_2d image;
     if (data[0] & 1)
         image.read_dds(f, "fuzz.dds");

@@ -97,6 +97,7 @@ public:
     INT32 child_0 = 0;
 };
 
+// Ends the model, every object left destroyed without touching its parent.
 void model_stop()
 {
     if (c_root::root == nullptr && obj_table == nullptr)
@@ -110,6 +111,18 @@ void model_stop()
         }
     }
     c_obj_ui::class_dealloc(false);
+}
+
+// Destroys the objects an input made: they took the slots after `first`
+// in the order they were made, children after their parents, so the last
+// made goes first.
+void objects_made_since(UINT32 first)
+{
+    for (UINT32 slot = c_obj_ui::nb_created & OBJ_INDEX_MASK; slot > first; slot--) {
+        c_obj_ui* obj = obj_table[slot];
+        if (obj && obj != c_root::root)
+            delete obj;
+    }
 }
 
 int answer_default(const char*, const char*, int default_answer)
@@ -129,7 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    c_obj_ui::c_init();
+    // A fresh model now and then, long before the slots wrap around.
+    static int inputs = 0;
+    if (inputs++ % 20000 == 0) {
+        model_stop();
+        c_obj_ui::c_init();
+    }
+    const UINT32 first = c_obj_ui::nb_created & OBJ_INDEX_MASK;
     c_param::reader_new();
     c_file::open_vfile_load_text(o_str("show.bundle"), reinterpret_cast<const char*>(data), size);
 
@@ -144,6 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     c_file::close_vfile();
     readers_free_all();
-    model_stop();
+    objects_made_since(first);
     return 0;
 }
