@@ -1,15 +1,37 @@
 #!/usr/bin/env bash
-# Builds the wire layer's libFuzzer targets (clang, address and
-# undefined-behaviour sanitizers) in build-fuzz/ and runs each for a while
-# (default 60 s, or the first argument), starting from the seed packets in
-# tests/net/fuzz/seeds/. Passes when no target crashes or reports.
+# Builds the libFuzzer targets of the readers (clang, address and
+# undefined-behaviour sanitizers) in build-fuzz/ and runs each in turn for a
+# while (default 60 s, or the first argument), starting from its seeds in
+# tests/<folder>/fuzz/seeds/<seeds>/. A second argument runs only the targets
+# whose name contains it. Fails on any crash, sanitizer report, leak or
+# time-out. The corpus grown goes to build-fuzz/fuzz/corpus_<seeds>.
 set -euo pipefail
 
 SECONDS_EACH="${1:-60}"
+ONLY="${2:-}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
+export QVK_BOX=auto
 JOBS="${QVK_JOBS:-6}"
-TARGETS=(fuzz_net_blk:net_blk fuzz_osc:osc fuzz_framing:framing)
+# One line per target: <folder>/<target>:<seed folder>. A new target is
+# also listed in tests/fuzz/CMakeLists.txt.
+TARGETS=(
+  net/fuzz_net_blk:net_blk
+  net/fuzz_osc:osc
+  net/fuzz_framing:framing
+  net/fuzz_midi_files:midi_files
+  object/fuzz_param_file:param_file
+  files/fuzz_vfile:vfile
+  files/fuzz_asc:asc
+  files/fuzz_dir_pattern:dir_pattern
+  files/fuzz_csv:csv
+  files/fuzz_file_tokens:file_tokens
+  files/fuzz_who:who
+  files/fuzz_winpos:winpos
+  base/fuzz_number_text:number_text
+  image/fuzz_tga:tga
+  image/fuzz_qvktc:qvktc
+)
 
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVK_FUZZ=ON
@@ -18,14 +40,22 @@ cmake --build "$BUILD" -j"$JOBS" --target fuzz_targets
 
 status=0
 for entry in "${TARGETS[@]}"; do
-  target="${entry%%:*}"
-  seeds="$ROOT/tests/net/fuzz/seeds/${entry##*:}"
-  corpus="$BUILD/fuzz/corpus_${entry##*:}"
-  artifacts="$BUILD/fuzz/artifacts_${entry##*:}/"
-  mkdir -p "$corpus" "$artifacts"
+  path="${entry%%:*}"
+  folder="${path%%/*}"
+  target="${path##*/}"
+  name="${entry##*:}"
+  if [ -n "$ONLY" ] && [[ "$target" != *"$ONLY"* ]]; then
+    continue
+  fi
+  seeds="$ROOT/tests/$folder/fuzz/seeds/$name"
+  corpus="$BUILD/fuzz/corpus_$name"
+  artifacts="$BUILD/fuzz/artifacts_$name/"
+  work="$BUILD/fuzz/work_$name"
+  mkdir -p "$corpus" "$artifacts" "$work"
   echo "fuzz: $target for ${SECONDS_EACH} s"
-  if ! "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len=70000 -timeout=10 \
-       -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$seeds" \
+  # Targets whose reader takes a path write their scratch files in $work.
+  if ! (cd "$work" && "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len=70000 -timeout=10 \
+       -rss_limit_mb=2048 -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$seeds") \
        > "$BUILD/fuzz/$target.log" 2>&1; then
     echo "fuzz: $target FAILED (see $BUILD/fuzz/$target.log and $artifacts)"
     tail -n 40 "$BUILD/fuzz/$target.log"

@@ -24,27 +24,35 @@ char fold(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// "*" and "?" matching, ASCII case ignored. A star takes the fewest bytes
+// that let the rest match; on a later mismatch only the last star takes one
+// byte more (earlier stars never need to), so the walk is at most pattern
+// length times name length steps whatever the stars.
 bool match_from(const char* p, const char* n)
 {
-    while (*p) {
+    const char* star = nullptr;     // the pattern after the last star met
+    const char* star_name = nullptr;  // the name where that star's match ends
+    while (*n) {
         if (*p == '*') {
             while (*p == '*')
                 p++;
             if (*p == 0)
                 return true;
-            for (const char* rest = n; *rest; rest++)
-                if (match_from(p, rest))
-                    return true;
-            return match_from(p, "");
+            star = p;
+            star_name = n;
+        } else if (*p != 0 && (*p == '?' || fold(*p) == fold(*n))) {
+            p++;
+            n++;
+        } else if (star) {
+            p = star;
+            n = ++star_name;
+        } else {
+            return false;
         }
-        if (*n == 0)
-            return false;
-        if (*p != '?' && fold(*p) != fold(*n))
-            return false;
-        p++;
-        n++;
     }
-    return *n == 0;
+    while (*p == '*')
+        p++;
+    return *p == 0;
 }
 
 INT64 seconds_since_1970(fs::file_time_type time)

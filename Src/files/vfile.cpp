@@ -152,8 +152,9 @@ bool read_bundle(const o_str& name)
     return ok;
 }
 
-// Builds the table from vfile_text, in place.
-void parse_bundle()
+// Builds the table from vfile_text, in place; `name` names the bundle in
+// messages.
+void parse_bundle(const o_str& bundle)
 {
     char* end = vfile_text.data() + vfile_text.size() - 1;
     char* marker = find_marker(vfile_text.data(), end);
@@ -186,6 +187,8 @@ void parse_bundle()
             r++;
         if (r >= end || *r == 0) {
             // The line does not end: no file.
+            print_error("%s() the marker line of \"%.512s\" runs to the end of the bundle %s: no such file in it",
+                        "c_file::open_vfile_load", name, bundle.c_str());
             marker = find_marker(r, end);
             continue;
         }
@@ -248,11 +251,24 @@ void open_vfile_load(const o_str& name)
         return;
     }
     vfile_dir.set_dir_of(name);
-    parse_bundle();
+    parse_bundle(name);
     vfile_on = true;
     vfile_stream = nullptr;
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
+}
+
+void open_vfile_load_text(const o_str& name, const char* bytes, size_t size)
+{
+    finish_save();
+    vfile_table.clear();
+    vfile_relative = false;
+    vfile_text.assign(bytes, bytes + size);
+    vfile_text.push_back(0);
+    vfile_dir.set_dir_of(name);
+    parse_bundle(name);
+    vfile_on = true;
+    vfile_stream = nullptr;
 }
 
 void open_vfile_save(const o_str& name)

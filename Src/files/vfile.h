@@ -46,6 +46,9 @@ namespace c_file {
 
 // Reads the bundle and builds the table; the mode is on when it was read.
 void open_vfile_load(const o_str& name);
+// The same from a bundle's bytes already in memory (copied), named `name`
+// (its folder is the bundle's folder); the mode is on.
+void open_vfile_load_text(const o_str& name, const char* bytes, size_t size);
 // Starts writing a bundle; the mode is on when it could be created.
 void open_vfile_save(const o_str& name);
 // Ends the bundle being written, if any, and switches the mode off.

@@ -81,6 +81,13 @@ INT64 bytes_left(FILE* file)
 
 // The header of an image whose pixels are compressed: size and format, no
 // CPU pixels.
+// Whether sides read from a compressed file make an image header whose
+// row of four-byte pixels, in bits, is counted in 32 bits.
+bool compressed_sides_fit(INT32 w, INT32 h)
+{
+    return w > 0 && h > 0 && static_cast<INT64>(w) * 32 <= 0x7FFFFFFF;
+}
+
 void set_compressed_header(c_img_2d& image, INT32 w, INT32 h, qvk::PIXEL_FORMAT pixel_format)
 {
     const pixel_format_entry& entry = pixel_format_get(pixel_format);
@@ -294,6 +301,13 @@ INT32 c_img_2d::read_qvktc(FILE* file, C_PCHAR name)
                     name_or_empty(name), length, static_cast<long long>(left));
         return 771;
     }
+    // The smallest block compression keeps 8 bytes for 4 x 4 pixels.
+    const INT64 least = ((static_cast<INT64>(w) + 3) / 4) * ((static_cast<INT64>(h) + 3) / 4) * 8;
+    if (length < least || !compressed_sides_fit(w, h)) {
+        print_error("%s() %s : %d x %d pixels need at least %lld compressed bytes, the header announces %d",
+                    "c_img_2d::read_qvktc", name_or_empty(name), w, h, static_cast<long long>(least), length);
+        return 772;
+    }
     set_compressed_header(*this, w, h, qvk::RGBA_INT8);
     alloc_data_compressed(static_cast<UINT32>(length), gl_format);
     compressed_levels = 1;
@@ -397,7 +411,7 @@ INT32 c_img_2d::read_dds(FILE* file, C_PCHAR name)
         print_error("DDS : Compression not supported for image %s : fourcc is 0x%08x ", shown, get_le32(four_cc));
         return 772;
     }
-    if (w <= 0 || h <= 0) {
+    if (!compressed_sides_fit(w, h)) {
         print_error("DDS : Wrong size %d x %d for image %s", w, h, shown);
         return 772;
     }

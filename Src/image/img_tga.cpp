@@ -3,6 +3,7 @@
 // Any thread for reading; a write touches only its own buffer and file.
 #include "image/img_tga.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/box.h"
@@ -282,9 +283,6 @@ INT32 read(c_img_2d* image, c_file_io& file)
         print_error("IMG : reading tga bad pixsize %ld", static_cast<long>(h.depth));
         return fail(image, 772);
     }
-    INT32 code = image->set_format_and_alloc(h.width, h.height, format, "tga image");
-    if (code != 0)
-        return fail(image, code);
     if (end - p < h.id_length)
         return fail(image, 1030);
     p += h.id_length;
@@ -310,14 +308,29 @@ INT32 read(c_img_2d* image, c_file_io& file)
             return fail(image, 1030);
         p += map_bytes;
     }
-    if (image->channel_type != PIXEL_TYPE::UINT_8 || image->data == nullptr)
-        return fail(image, 769);
     const bool rle = h.type == 10 || h.type == 11;
     if (!(h.type == 2 || h.type == 3 || rle)) {
         print_error("IMG : type is %ld, this targa reader only works on type 2, 3, 10 and 11 images only",
                     static_cast<long>(h.type));
         return fail(image, 772);
     }
+    // The pixels the header claims must fit the bytes after it in their
+    // smallest form (plain, or run-length packets of 128 pixels each), or
+    // nothing is allocated for them.
+    const INT64 pixel_bytes = (h.depth + 7) / 8;
+    const INT64 pixel_count = static_cast<INT64>(h.width) * h.height;
+    const INT64 smallest = std::min(pixel_count * pixel_bytes, (pixel_count + 127) / 128 * (1 + pixel_bytes));
+    if (end - p < smallest) {
+        print_error("IMG : tga file %s claims %d x %d pixels, more than its %lld bytes can hold",
+                    image->file_name.c_str(), static_cast<INT32>(h.width), static_cast<INT32>(h.height),
+                    static_cast<long long>(end - p + HEADER_SIZE));
+        return fail(image, 1030);
+    }
+    INT32 code = image->set_format_and_alloc(h.width, h.height, format, "tga image");
+    if (code != 0)
+        return fail(image, code);
+    if (image->channel_type != PIXEL_TYPE::UINT_8 || image->data == nullptr)
+        return fail(image, 769);
     const INT32 channels = image->channel_nb;
     if (channels != 1 && channels != 3 && channels != 4) {
         print_error("IMG : type is %ld, this targa reader only works on image with 1,3 or 4 channels, %d asked by "

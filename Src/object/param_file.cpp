@@ -1159,10 +1159,36 @@ INT32 param_list_read_header(C_PCHAR path, char* title, INT32* version)
     return r;
 }
 
+namespace {
+
+// The files of the sub-objects being created, outermost first: a file that
+// names itself, or a file of the chain, would nest without end.
+std::vector<std::string> child_chain;
+
+// Why the file may not be loaded as a sub-object of parent, or null.
+C_PCHAR nesting_refusal(const c_obj_ui* parent, C_PCHAR path)
+{
+    if (child_chain.size() >= static_cast<size_t>(PARAM_FILE_NESTING_MAX))
+        return "nests deeper than the most sub-object files allowed";
+    for (const std::string& name : child_chain)
+        if (name == path)
+            return "is already being loaded by an enclosing object";
+    for (const c_obj_ui* o = parent; o != nullptr; o = o->_root)
+        if (o->_filename.len > 0 && std::strcmp(o->_filename.c_str(), path) == 0)
+            return "is the file of an enclosing object";
+    return nullptr;
+}
+
+}  // namespace
+
 INT32 param_list_create_child(c_obj_ui* parent, C_PCHAR path, INT32 index)
 {
     if (parent == nullptr || path == nullptr || path[0] == 0)
         return -1;
+    if (C_PCHAR refusal = nesting_refusal(parent, path)) {
+        print_error("%s() %s %s: not loaded", "param_list_create_child", path, refusal);
+        return -1;
+    }
     std::string title;
     bool whole = true;
     INT32 version = 0;
@@ -1182,7 +1208,9 @@ INT32 param_list_create_child(c_obj_ui* parent, C_PCHAR path, INT32 index)
 
     o_str* name = fname_stack_push(path);
     set_file_path(obj, name->c_str());
+    child_chain.emplace_back(path);
     obj->load(name->c_str());
+    child_chain.pop_back();
 
     const INT32 g = index > 0 ? index : 0;
     if (obj->_root)

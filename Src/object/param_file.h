@@ -38,6 +38,10 @@ constexpr INT64 PARAM_SAVE_BUFFER_LIMIT = 0xFFC00;  // 1047552
 // Largest parameter file read, eight times what the writer can produce: a
 // longer file is refused whole with a message, nothing of it applied.
 constexpr INT64 PARAM_FILE_SIZE_MAX = 8 * PARAM_SAVE_BUFFER_SIZE;
+// Most sub-object files nested in one another (AddFile, AddFileRel); a
+// deeper one, or one already being loaded by an enclosing object, is not
+// loaded, with a message.
+constexpr INT32 PARAM_FILE_NESTING_MAX = 32;
 // Room of the title given to param_list_read_header (a header token is at
 // most 255 bytes).
 constexpr INT32 PARAM_TITLE_SIZE = 256;

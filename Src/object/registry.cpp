@@ -157,8 +157,12 @@ void c_registry<T>::print() const
             return;
         print_raw("#\t this registry have %d items\n", count());
         int number = 1;
-        for (const auto& entry : _pool)
-            print_raw("#\titem %d: %16s -> \"%s\"\n", number++, entry.first, entry.second ? entry.second : "");
+        for (const auto& entry : _pool) {
+            if constexpr (std::is_same_v<T, const char*>)
+                print_raw("#\titem %d: %16s -> \"%s\"\n", number++, entry.first, entry.second ? entry.second : "");
+            else
+                print_raw("#\titem %d: %16s -> %p\n", number++, entry.first, static_cast<const void*>(entry.second));
+        }
     }
 }
 

@@ -79,9 +79,21 @@ TEST(DirPattern, WindowsStyleMatching)
         {"a?c", "ac", false},     {"record_data.*.csv", "record_data.12.csv", true},
         {"record_data.*.csv", "record_data.csv", false}, {"x.*", "x", true},
         {"*b*", "abc", true},     {"*b*", "ac", false},     {"", "a", false},
+        {"a*b?c*", "axxbyc", true}, {"a*b?c*", "axbxbyc.d", true}, {"*?", "", false},
+        {"**", "", true},         {"*a", "ba", true},       {"*ab", "aab", true},
     };
     for (const row& r : rows)
         EXPECT_EQ(dir_pattern_match(r.pattern, r.name), r.match) << r.pattern << " / " << r.name;
+
+    // Many stars against a long name that almost matches: answered at once
+    // (trying every split of the name among the stars would not end).
+    std::string stars;
+    for (int n = 0; n < 24; n++)
+        stars += "*a";
+    const std::string as(200, 'a');
+    EXPECT_TRUE(dir_pattern_match((stars + "*").c_str(), as.c_str()));
+    EXPECT_FALSE(dir_pattern_match((stars + "*b").c_str(), as.c_str()));
+    EXPECT_FALSE(dir_pattern_match((stars + "b*").c_str(), (as + "c").c_str()));
 }
 
 TEST_F(DirParserTest, FilesEntriesAndFolders)

@@ -74,3 +74,34 @@ TEST(EnvEndToEnd, AnEarlySaveKeepsTheUsersFilesAndALaterSaveWritesThem)
     EXPECT_NE(read_text(user + "/default.pref").find(pref_line), std::string::npos);
     EXPECT_EQ(count_of(text, "was never loaded"), 0) << text;
 }
+
+// A damaged preferences file in the user folder (a statement naming the
+// file itself as a sub-object, read over as preferences hold none, then a
+// value cut by the end of the file): the program names the file and the
+// row in its log, starts, runs its script and quits with status 0.
+TEST(EnvEndToEnd, ADamagedPreferencesFileIsReportedAndTheProgramStarts)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    set_main_script(user, "main.lua", "qvk.print(\"main script ran\")\nqvk.os.quit(false, false, false, false)\n");
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\t" + pref_line +
+                                           "\n\tAddFileRel \"default.pref\" cursor_hide_delay = 13 ;\n"
+                                           "\tcursor_hide_delay = \"12");
+
+    const std::string log = folder.log();
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait(60)) << read_text(log);
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_GE(count_of(text, "/user/default.pref\nunexpected end of file."), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "row \"cursor_hide_delay\" of Dev/QVKUser/user/default.pref: read \"\"12\", used 0"), 1)
+        << tail_of(text);
+    EXPECT_EQ(count_of(text, "Can't find parameter"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "main script ran"), 1) << tail_of(text);
+}

@@ -283,6 +283,38 @@ TEST_F(VfileTest, TruncatedMarkersStayInsideTheText)
     EXPECT_EQ(held("b"), "B");
 }
 
+// A marker line that the bundle's end cuts names no file: refused with its
+// line, the files before it served as they are.
+TEST_F(VfileTest, MarkerCutByTheEndOfTheBundleIsRefused)
+{
+    struct {
+        const char* bytes;
+        const char* line;
+        INT32 count;
+    } cases[] = {
+        {"//QVK::filename a\nA\n//QVK::filename b.txt", "marker line of \"b.txt\" runs to the end of the bundle cut.vfile", 1},
+        {"//QVK::filename a\nA\n//QVK::filename ", "marker line of \"\" runs to the end of the bundle cut.vfile", 1},
+        {"//QVK::filename a\nA\n//QVK::filename", "marker line of \"\" runs to the end", 1},
+        {"//QVK::filename only", "marker line of \"only\" runs to the end", 0},
+    };
+    for (auto& one : cases) {
+        print_probe probe;
+        load("cut.vfile", one.bytes);
+        EXPECT_TRUE(vfile_on) << one.bytes;
+        EXPECT_TRUE(probe.has(std::string("c_file::open_vfile_load() the ") + one.line)) << one.bytes;
+        EXPECT_EQ(c_file::vfile_count(), one.count) << one.bytes;
+        if (one.count == 1)
+            EXPECT_EQ(held("a"), "A\n") << one.bytes;
+    }
+    // The same bytes from memory.
+    print_probe probe;
+    const std::string bytes = "//QVK::filename a\nA\n//QVK::filename b.txt";
+    c_file::open_vfile_load_text(o_str("mem.vfile"), bytes.data(), bytes.size());
+    EXPECT_TRUE(probe.has("marker line of \"b.txt\" runs to the end of the bundle mem.vfile"));
+    EXPECT_EQ(held("a"), "A\n");
+    EXPECT_EQ(held("b.txt"), "<absent>");
+}
+
 TEST_F(VfileTest, RelativeLookups)
 {
     fs::create_directory("D");

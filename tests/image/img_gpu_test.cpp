@@ -146,6 +146,9 @@ TEST(CompressedTextureFile, RefusedFiles)
         {"short header", 0, 0, 40, 771, "Error reading compressed image"},
         {"length past the end", 24, 1000, 72, 771, "the header announces 1000 bytes"},
         {"no width", 12, 0, 72, 772, "is not an image"},
+        {"sides beyond the bytes", 12, 0x2C2C0004, 72, 772,
+         "t : 741081092 x 4 pixels need at least 1482162184 compressed bytes, the header announces 8"},
+        {"height beyond the bytes", 16, 8, 72, 772, "4 x 8 pixels need at least 16 compressed bytes"},
     };
     for (const auto& c : cases) {
         std::vector<UINT8> bytes = good;

@@ -290,6 +290,14 @@ TEST_F(TgaFile, RefusedAndShortFiles)
     std::vector<UINT8> map_past = header(2, 1, 1, 24, 0, 0, 10, 24);
     map_past.insert(map_past.end(), 12, 0);
     std::vector<UINT8> bad_map = header(2, 1, 1, 24, 0, 0, 10, 8);
+    // Headers claiming more pixels than any packing of the bytes after
+    // them gives: refused before anything is allocated for them.
+    std::vector<UINT8> huge = header(2, 65535, 65535, 24);
+    huge.insert(huge.end(), 1024, 7);
+    // 300 x 300 grey pixels need 704 packets of two bytes at least.
+    std::vector<UINT8> huge_rle = header(11, 300, 300, 8);
+    for (int i = 0; i < 703; i++)
+        huge_rle.insert(huge_rle.end(), {0xFF, 1});
     const row rows[] = {
         {"bad depth", header(2, 1, 1, 12), 772, "IMG : reading tga bad pixsize 12"},
         {"identification past the end", id_past, 1030, "Can't read tga file : retcode 1030"},
@@ -297,6 +305,8 @@ TEST_F(TgaFile, RefusedAndShortFiles)
         {"bad map entry", bad_map, 771, "IMG : reading tga bad map entry size 8"},
         {"type 1", header(1, 1, 1, 24), 772, "this targa reader only works on type 2, 3, 10 and 11"},
         {"short header", std::vector<UINT8>(10, 0), 771, "Can't read tga file : retcode 771"},
+        {"pixels more than the file can hold", huge, 1030, "claims 65535 x 65535 pixels, more than its 1042 bytes"},
+        {"run-length pixels more than the file can hold", huge_rle, 1030, "claims 300 x 300 pixels"},
     };
     for (const row& r : rows) {
         c_img_2d image;

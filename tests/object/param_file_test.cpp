@@ -715,6 +715,52 @@ TEST_F(ParamFileSub, OnlyRegisteredConcreteClassesAreCreated)
     EXPECT_EQ(static_cast<all_types_obj*>(box->get_branch(0))->count, 8);
 }
 
+// Sub-object files that would nest without end: a file naming itself, two
+// files naming each other, a chain longer than the most allowed. The nesting
+// stops with its line; what was loaded stays.
+TEST_F(ParamFileSub, EndlessNestingIsRefused)
+{
+    auto container_text = [](const std::string& child) {
+        return "file_test_container ( Version 0 ) {\n\tsize = 3 ;\n\tAddFileRel \"" + child + "\" child_0 = 1 ;\n\t}\n";
+    };
+    std::vector<std::pair<std::string, std::string>> chain;
+    for (int n = 0; n <= PARAM_FILE_NESTING_MAX + 5; n++)
+        chain.push_back({"d" + std::to_string(n) + ".cont", container_text("d" + std::to_string(n + 1) + ".cont")});
+    struct row {
+        C_PCHAR what;
+        std::vector<std::pair<std::string, std::string>> files;  // the first is loaded
+        std::string line;
+        INT32 depth;  // sub-objects nested under the loaded object
+    };
+    const row rows[] = {
+        {"itself", {{"self.cont", container_text("self.cont")}},
+         "param_list_create_child() self.cont is the file of an enclosing object: not loaded", 0},
+        {"each other", {{"a.cont", container_text("b.cont")}, {"b.cont", container_text("a.cont")}},
+         "param_list_create_child() b.cont is already being loaded by an enclosing object: not loaded", 2},
+        {"too deep", chain,
+         "param_list_create_child() d" + std::to_string(PARAM_FILE_NESTING_MAX + 1) +
+             ".cont nests deeper than the most sub-object files allowed: not loaded",
+         PARAM_FILE_NESTING_MAX},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const auto& [name, text] : r.files)
+            write(name, text);
+        container_obj* box = c_obj_ui::obj_new<container_obj>(c_root::root);
+        print_probe probe;
+        ASSERT_EQ(box->load(r.files.front().first.c_str()), 0);
+        EXPECT_TRUE(probe.has(r.line));
+        INT32 depth = 0;
+        for (c_obj_ui* o = box; o->get_nb_branch() > 0; o = o->get_branch(0)) {
+            EXPECT_EQ(static_cast<container_obj*>(o->get_branch(0))->size, 3);
+            depth++;
+        }
+        EXPECT_EQ(depth, r.depth);
+        EXPECT_EQ(box->size, 3);
+        delete box;
+    }
+}
+
 TEST_F(ParamFileSub, CreateChildInsertsAtTheIndex)
 {
     write("one.ftypes", "file_test_types ( Version 0 ) { count = 1 ; }");
@@ -893,4 +939,76 @@ TEST_F(ParamFile, OutOfRangeOrWrongKindValuesAreReported)
     EXPECT_EQ(probe.count("c_param::set_value_from_str() row "), 0);
     EXPECT_EQ(back->count, -7);
     EXPECT_EQ(back->value_40, 0.1f);
+}
+
+// A damaged file: cut at every byte offset, or with one byte changed at any
+// offset (inverted, one bit flipped, made zero). Loaded by its object, it
+// loads or is refused with a message, never crashes, and every statement that ends before the damage
+// is applied as in the whole file.
+TEST_F(ParamFile, DamagedFilesLoadWhatComesBeforeTheDamage)
+{
+    struct statement {
+        C_PCHAR text;
+        bool (*applied)(const all_types_obj& o);
+    };
+    const statement statements[] = {
+        {"count = 5 ;", [](const all_types_obj& o) { return o.count == 5; }},
+        {"value_40 = 2.5 ;", [](const all_types_obj& o) { return o.value_40 == 2.5f; }},
+        {"title = \"a;b\" ;", [](const all_types_obj& o) { return std::string(o.title.c_str()) == "a;b"; }},
+        {"mode = sym_c ;", [](const all_types_obj& o) { return o.mode == 2u; }},
+        {"flags = 7 ;", [](const all_types_obj& o) { return o.flags == 7u; }},
+    };
+    std::string whole = std::string(CLASS) + " ( Version 3 )\n\t{\n";
+    const size_t header_end = whole.size();
+    std::vector<size_t> ends;  // one past each statement's ";"
+    for (const statement& s : statements) {
+        whole += "\t";
+        whole += s.text;
+        ends.push_back(whole.size());
+        whole += "\n";
+    }
+    whole += "\t}\n";
+
+    struct damage {
+        C_PCHAR what;
+        std::string (*make)(const std::string& text, size_t at);
+    };
+    const damage damages[] = {
+        {"cut", [](const std::string& t, size_t at) { return t.substr(0, at); }},
+        {"inverted", [](const std::string& t, size_t at) { std::string d = t; d[at] = (char)~d[at]; return d; }},
+        {"bit flipped", [](const std::string& t, size_t at) { std::string d = t; d[at] ^= 0x04; return d; }},
+        {"zero", [](const std::string& t, size_t at) { std::string d = t; d[at] = 0; return d; }},
+    };
+    for (const damage& d : damages) {
+        for (size_t at = 0; at < whole.size(); at++) {
+            SCOPED_TRACE(std::string(d.what) + " at " + std::to_string(at));
+            write("in.ftypes", d.make(whole, at));
+            all_types_obj* o = make();
+            boxes().clear();
+            print_probe probe;
+            // Through the object, as the program loads it.
+            const INT32 rc = o->load_from_existing_file("in.ftypes");
+            if (rc != 0) {
+                EXPECT_EQ(rc, -1);
+                EXPECT_TRUE(!boxes().empty() || !probe.lines().empty()) << "refused without a message";
+            }
+            if (at >= header_end) {
+                EXPECT_EQ(rc, 0);
+                EXPECT_EQ(o->_file_version, 3u);
+                for (size_t s = 0; s < ends.size(); s++) {
+                    if (ends[s] <= at) {
+                        EXPECT_TRUE(statements[s].applied(*o)) << statements[s].text;
+                    }
+                }
+            }
+            delete o;
+        }
+    }
+    // The whole file applies everything.
+    write("in.ftypes", whole);
+    all_types_obj* o = make();
+    ASSERT_EQ(load(o, "in.ftypes"), 0);
+    for (const statement& s : statements)
+        EXPECT_TRUE(s.applied(*o)) << s.text;
+    delete o;
 }
