@@ -20,7 +20,7 @@ TARGETS=(
   net/fuzz_osc:osc
   net/fuzz_framing:framing
   net/fuzz_midi_files:midi_files
-  object/fuzz_param_file:param_file
+  files/fuzz_param_file:param_file
   files/fuzz_vfile:vfile
   files/fuzz_asc:asc
   files/fuzz_dir_pattern:dir_pattern

@@ -303,8 +303,9 @@ TEST_F(VfileTest, MarkerCutByTheEndOfTheBundleIsRefused)
         EXPECT_TRUE(vfile_on) << one.bytes;
         EXPECT_TRUE(probe.has(std::string("c_file::open_vfile_load() the ") + one.line)) << one.bytes;
         EXPECT_EQ(c_file::vfile_count(), one.count) << one.bytes;
-        if (one.count == 1)
+        if (one.count == 1) {
             EXPECT_EQ(held("a"), "A\n") << one.bytes;
+        }
     }
     // The same bytes from memory.
     print_probe probe;
