@@ -27,7 +27,7 @@ public:
         if (cam)
             cam->rotate_by_angles(x, y, z);
     }
-    C_PCHAR description() const override { return cam ? cam->get_description()->c_str() : ""; }
+    C_PCHAR description() const override { return cam ? cam->make_info_str() : ""; }
 
     // Pairs of (this value, the value last read, the camera's row).
     template <class F>

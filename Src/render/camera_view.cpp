@@ -582,7 +582,7 @@ c_quorvelcam* c_quorvelcam::get_ui_cam_unlocked()
         return nullptr;
     }
     if (ui->ui_lock) {
-        ::print_error("Ui cam is locked, can't use it : %s", ui->get_description()->c_str());
+        ::print_error("Ui cam is locked, can't use it : %s", ui->make_info_str());
         return nullptr;
     }
     return ui;
