@@ -5,6 +5,7 @@
 // thread.
 #include "tree/tree_plug.h"
 
+#include "gol/core/gol_stack.h"
 #include "render/camera.h"
 #include "render/frame_pass.h"
 #include "tree/cameras.h"
@@ -81,6 +82,18 @@ void camera_plug()
     camera_link.viewport_rect = &current_viewport_rect;
     camera_link.viewport_apply = &c_viewport::apply_for_camera;
     camera_link.fbo_bound = &fbo_bound;
+    // The render area's viewport object takes the rectangle the frame gives
+    // each view, so that a camera choosing "RENDER" draws into it. A
+    // multi-screen layout, when one is plugged, narrows it to its cell.
+    if (render_service.multi_screen_apply_viewport == nullptr)
+        render_service.multi_screen_apply_viewport = [](FLOAT32 x, FLOAT32 y, FLOAT32 w, FLOAT32 h) {
+            const INT32 r[4] = {static_cast<INT32>(x), static_cast<INT32>(y), static_cast<INT32>(w),
+                                static_cast<INT32>(h)};
+            if (viewport_render)
+                viewport_render->set_rect(r[0], r[1], r[2], r[3]);
+            else
+                GOL::set_viewport(r[0], r[1], r[2], r[3]);
+        };
     render_service.cameras_draw_gizmos = &draw_gizmos;
     render_service.camera_caption = &caption;
 }
