@@ -878,9 +878,8 @@ void c_quorvelcam::caption(C_PCHAR text)
 {
     INT32 r[4];
     viewport_rect(r);
-    if (!qgl::is_loaded(qgl::entry::glRasterPos2f))
-        return;
-    qgl::glRasterPos2f(-0.5f * r[2], -0.5f * r[3]);
+    if (qgl::is_loaded(qgl::entry::glRasterPos2f))
+        qgl::glRasterPos2f(-0.5f * r[2], -0.5f * r[3]);
     text_begin();
     text_print(text);
     text_end();
