@@ -287,11 +287,11 @@ void c_quorvelcam::switch_to()
     if (qgl::is_loaded(qgl::entry::glLoadMatrixf)) {
         GOL::set_matrix_mode_projection();
         qgl::glLoadMatrixf(block.proj);
-        std::memcpy(GOL::matrix_projection, block.proj, sizeof block.proj);
         GOL::set_matrix_mode_modelview();
         qgl::glLoadMatrixf(block.view);
-        std::memcpy(GOL::matrix_modelview, block.view, sizeof block.view);
     }
+    std::memcpy(GOL::matrix_projection, block.proj, sizeof block.proj);
+    std::memcpy(GOL::matrix_modelview, block.view, sizeof block.view);
     after_transfo(this, true);
 }
 

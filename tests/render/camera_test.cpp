@@ -366,6 +366,44 @@ TEST_F(Camera, MovesResetsAndTheInterfaceCameraLock)
     }
 }
 
+TEST_F(Camera, SphereVisibilityAndTheAfterTransformScale)
+{
+    c_quorvelcam cam;
+    cam.update_view(0);
+    struct sphere_case {
+        FLOAT32 centre[3];
+        FLOAT32 radius;
+        bool visible;
+    };
+    // The eye stands at z = 3.33 looking down -Z; near 0.04, far 50.
+    const sphere_case cases[] = {
+        {{0, 0, 0}, 0.1f, true},
+        {{0, 0, 3.33f - 50 - 1.2f}, 1, false},      // behind the far plane by more than its radius
+        {{0, 0, 3.33f - 50 - 0.8f}, 1, true},       // reaching over the far plane
+        {{0, 0, 3.33f - 0.54f + 0.001f}, 0.5f, true},  // touching the near plane from the front
+        {{0, 0, 3.33f + 1}, 0.5f, false},           // behind the eye
+        {{40, 0, 0}, 1, false},                     // far out to the right
+    };
+    for (const sphere_case& c : cases)
+        EXPECT_EQ(cam.is_sphere_visible(c.centre, c.radius), c.visible) << c.centre[0] << " " << c.centre[2];
+
+    // clipping_allow off: the model-view is copied, the culling scale kept.
+    cam.cull_scale = 2;
+    GOL::clipping_allow = false;
+    GOL::matrix_modelview[12] = 7;
+    c_quorvelcam::after_transfo(&cam, true);
+    EXPECT_FLOAT_EQ(cam.modelview_after[12], 7);
+    EXPECT_FLOAT_EQ(cam.cull_scale, 2);
+    GOL::clipping_allow = true;
+    // A scale of 3 on the model-view: the culling scale is 3.
+    GOL::matrix_modelview[0] = GOL::matrix_modelview[5] = GOL::matrix_modelview[10] = 3;
+    c_quorvelcam::after_transfo(&cam, true);
+    EXPECT_FLOAT_EQ(cam.cull_scale, 3);
+    EXPECT_FALSE(cam.dirty);
+    for (int i = 0; i < 16; ++i)
+        GOL::matrix_modelview[i] = i % 5 == 0 ? 1.f : 0.f;
+}
+
 TEST_F(Camera, DestroyedInterfaceCameraLeavesNone)
 {
     auto* cam = new c_quorvelcam;
