@@ -437,6 +437,12 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         }
         left = hw * (2 * ox - 1), right = hw * (2 * ox + 1);
         bottom = hh * (2 * oy - 1), top = hh * (2 * oy + 1);
+        const c_stereo* st = c_stereo::instance;
+        if (stereo_use && st && st->_active && stereo_frustum_active) {
+            const FLOAT32 c = n / std::max(stereo_frustum_convergence_dist, n) * stereo_frustum_eye_interval;
+            const FLOAT32 shift = st->frustum_left_centered ? (st->right_eye ? c : 0) : (st->right_eye ? -c : c) / 2;
+            left += shift, right += shift;
+        }
         const FLOAT32 sides[4] = {left + 2 * hw * clip_offset[0], right - 2 * hw * clip_offset[1],
                                   bottom + 2 * hh * clip_offset[2], top - 2 * hh * clip_offset[3]};
         for (INT32 i = 0; i < 4; ++i) {
@@ -465,6 +471,20 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         out[13] = -(top + bottom) / (top - bottom);
         out[14] = -(f + n) / (f - n);
         out[15] = 1;
+    }
+    const c_stereo* st = c_stereo::instance;
+    if (stereo_use && st && st->_active) {
+        FLOAT32 d = 0;
+        if (stereo_frustum_active)
+            d = st->frustum_left_centered ? (st->right_eye ? -stereo_frustum_eye_interval : 0)
+                                          : -stereo_frustum_eye_interval * 0.5f;
+        if (stereo_eye_active)
+            d -= 0.5f * stereo_eye_interval;
+        if (!st->right_eye)
+            d = -d;
+        translate(out, d, 0, 0);
+        if (stereo_eye_active && stereo_eye_angle_degree != 0)
+            rotate(out, 1, (st->right_eye ? 1 : -1) * stereo_eye_angle_degree * DEG);
     }
     if (add_matrix_projection)
         for (INT32 i = 0; i < 16; ++i)

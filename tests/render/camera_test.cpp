@@ -208,6 +208,45 @@ TEST_F(Camera, ProjectionCases)
     EXPECT_FLOAT_EQ(side.block.view[14], 0);  // identity view
 }
 
+TEST_F(Camera, StereoFrustumShiftAndEyeOffset)
+{
+    c_stereo stereo;
+    c_stereo* saved = c_stereo::instance;
+    c_stereo::instance = &stereo;
+    stereo._active = 1;
+    c_quorvelcam cam;
+    cam.prepare();
+    FLOAT32 mono[16], p[16], n, f;
+    cam.compute_matrix_projection(true, mono, n, f);
+    cam.stereo_use = true;
+    cam.stereo_eye_active = false;
+    // Convergence 3.33, near 0.04, interval 0.05: c = 0.04 / 3.33 x 0.05.
+    const double c = 0.04 / 3.33 * 0.05;
+    const double hw = 0.04 * std::tan(PI / 6) * 2;  // 2:1 viewport
+    struct eye_case {
+        bool left_centered, right;
+        double shift;  // of the window
+        double d;      // eye translation
+    };
+    const eye_case cases[] = {{false, false, c / 2, 0.025}, {false, true, -c / 2, -0.025},
+                              {true, false, 0, 0}, {true, true, c, -0.05}};
+    for (const eye_case& e : cases) {
+        SCOPED_TRACE(std::to_string(e.left_centered) + std::to_string(e.right));
+        stereo.frustum_left_centered = e.left_centered;
+        stereo.right_eye = e.right;
+        cam.compute_matrix_projection(true, p, n, f);
+        // (r + l) / (r - l) with both moved by the shift.
+        EXPECT_NEAR(p[8], e.shift / hw, 1e-5);
+        // The eye translation: column 3 gains d x column 0.
+        EXPECT_NEAR(p[12], e.d * p[0], 1e-6);
+    }
+    // The node off: the projection is the mono one.
+    stereo._active = 0;
+    cam.compute_matrix_projection(true, p, n, f);
+    EXPECT_EQ(std::memcmp(p, mono, sizeof p), 0);
+    c_stereo::instance = saved;
+}
+
 TEST_F(Camera, TableSineAndEulerOrders)
 {
     EXPECT_EQ(sin_turn(0.25), 1.0f);
