@@ -26,6 +26,7 @@
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
+#include "render/camera.h"
 #include "object/param_focus.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
@@ -101,20 +102,22 @@ void flip(bool& flag, C_PCHAR switch_name)
     print_switch_bool(switch_name, flag);
 }
 
-// The user-interface camera that the actions may move. There is no camera
-// in this program: the camera's own error line, and null.
-c_obj_ui* ui_cam_unlocked()
+// The user-interface camera that the actions may move, or null after the
+// camera's own error line.
+c_quorvelcam* ui_cam_unlocked()
 {
-    print_error("No ui cam, can't use it");
-    return nullptr;
+    return c_quorvelcam::get_ui_cam_unlocked();
 }
 
-// A camera action whose camera is missing: the camera's line, then the
-// action's own.
-void camera_missing(C_PCHAR function)
+// A camera action: on the unlocked interface camera, or, when it is missing
+// or locked, the camera's line and then the action's own.
+void camera_missing(C_PCHAR function, void (*operation)(c_quorvelcam*) = nullptr)
 {
-    if (ui_cam_unlocked() == nullptr)
+    c_quorvelcam* camera = ui_cam_unlocked();
+    if (camera == nullptr)
         print_null_pointer(function);
+    else if (operation)
+        operation(camera);
 }
 
 // The application object's symbolic parameter cycled by d over its names;
@@ -279,10 +282,13 @@ bool run_action(INT32 n)
     case 20:
     case 21:
     case 22:
-        camera_missing("c_quorvelcam::align");
+        if (c_quorvelcam* camera = ui_cam_unlocked())
+            c_quorvelcam::align(camera, (n - 17) / 2, (n - 17) % 2 == 0);
+        else
+            print_null_pointer("c_quorvelcam::align");
         return true;
     case 23:
-        camera_missing("c_quorvelcam::flip_perspective");
+        camera_missing("c_quorvelcam::flip_perspective", &c_quorvelcam::flip_perspective);
         return true;
     case 24:
         ui_cam_unlocked();
@@ -300,19 +306,19 @@ bool run_action(INT32 n)
         ui_cam_unlocked();
         return true;
     case 29:
-        camera_missing("c_quorvelcam::reset_translation");
+        camera_missing("c_quorvelcam::reset_translation", &c_quorvelcam::reset_translation);
         return true;
     case 30:
-        camera_missing("c_quorvelcam::reset_rotation");
+        camera_missing("c_quorvelcam::reset_rotation", &c_quorvelcam::reset_rotation);
         return true;
     case 31:
-        camera_missing("c_quorvelcam::reset_scale");
+        camera_missing("c_quorvelcam::reset_scale", &c_quorvelcam::reset_scale);
         return true;
     case 32:
-        camera_missing("c_quorvelcam::flip_orbiting");
+        camera_missing("c_quorvelcam::flip_orbiting", &c_quorvelcam::flip_orbiting);
         return true;
     case 33:
-        camera_missing("c_quorvelcam::flip_orbiting_play");
+        camera_missing("c_quorvelcam::flip_orbiting_play", &c_quorvelcam::flip_orbiting_play);
         return true;
     case 34:
         camera_edit_set(true);

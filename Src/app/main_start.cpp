@@ -1,5 +1,6 @@
 // Program entry and the three start-up phases.
 #include "app/main_start.h"
+#include "app/ui_camera_link.h"
 
 #include <lua.hpp>
 
@@ -604,6 +605,7 @@ void main_services_plug()
     input_controller_plug();
     // The frame pass of the renderer and the render-area record.
     render_plug();
+    ui_camera_link_plug();
     // The GL layer's steps of the environment sequence.
     gol_env_plug();
     // The module tree: its classes, and the frame's and phases' hooks.

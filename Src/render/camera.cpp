@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "gol/buffer/gl_buffer.h"
+#include "gol/core/gl_dispatch.h"
 #include "net/net_blk.h"
 #include "net/net_peer.h"
 #include "object/factory.h"
@@ -252,9 +254,25 @@ c_quorvelcam::c_quorvelcam(c_factory_base* factory) : c_obj_ui(factory)
 {
     param_init_with(node_defs(camera_rows), PARAM_NB);
     param_update_flags();
+    // The first live camera makes the buffer every camera writes (when a GL
+    // context is there; else the first switch_to makes it).
+    if (_factory && _factory->nb_obj == 1 && ubo == nullptr && qgl::is_loaded(qgl::entry::glGenBuffers))
+        ubo = gl::ubo::create(sizeof(camera_block), true, nullptr, "quorvelcam static");
 }
 
-c_quorvelcam::~c_quorvelcam() = default;
+c_quorvelcam::~c_quorvelcam()
+{
+    if (cur == this)
+        cur = nullptr;
+    if (ui == this)
+        ui = nullptr;
+    if (_factory && _factory->nb_obj <= 1 && ubo) {
+        if (qgl::is_loaded(qgl::entry::glDeleteBuffers))
+            ubo->delete_ogl();
+        delete ubo;
+        ubo = nullptr;
+    }
+}
 
 void c_quorvelcam::param_bind()
 {

@@ -5,12 +5,48 @@
 // network block: its numeric rows packed as floats, and the check a received
 // block passes before it is applied. The matrices and the navigation come
 // with the renderer. View thread only.
+#include <cfloat>
 #include <vector>
 
 #include "base/o_str.h"
 #include "object/obj_ui.h"
 
 class c_net_blk;
+namespace gl {
+class ubo;
+}
+
+// The content of the camera uniform block (432 bytes, column-major floats).
+struct camera_block {
+    FLOAT32 view[16];           // world to eye
+    FLOAT32 proj[16];
+    FLOAT32 proj_view[16];      // proj x view
+    FLOAT32 view_inv[16];       // camera to world
+    FLOAT32 proj_inv[16];
+    FLOAT32 proj_view_inv[16];
+    FLOAT32 position[3];        // column 3 of view_inv
+    FLOAT32 near_clip;
+    FLOAT32 far_clip;
+    FLOAT32 unused[3];
+    FLOAT32 coc[4];             // circle of confusion distances
+};
+static_assert(sizeof(camera_block) == 432);
+constexpr UINT32 CAMERA_BLOCK_BINDING = 12;
+
+// What the camera reads of the layers above the renderer, set at start by
+// the tree: the current viewport rectangle (false when none; the GL
+// viewport shadow is used then), and the application of the viewport a
+// camera chooses by its "viewport" row, which makes it current.
+struct camera_links {
+    bool (*viewport_rect)(INT32 out[4]) = nullptr;
+    void (*viewport_apply)(INT32 kind) = nullptr;
+    // Whether a frame buffer object is bound (the viewport is then kept).
+    bool (*fbo_bound)() = nullptr;
+    // Hands the moves the keys and the mouse made on the interface camera
+    // to its rows before it computes its matrices.
+    void (*ui_sync)() = nullptr;
+};
+extern camera_links camera_link;
 
 class c_quorvelcam : public c_obj_ui {
 public:
@@ -106,6 +142,91 @@ public:
     // Net
     INT32 net_channel = 0;  // 0 "No", 1 .. 128
     FLOAT32 frustum_offset_x = 0, frustum_offset_y = 0;
+
+    // ---------------------------------------------------------- per frame
+    void update() override;
+    void become_ui() override;
+    // The frame's work for a view type (0 main, 1 right, 2 top, 4 front):
+    // network receive, viewport, derived values, matrices, switch_to, send.
+    void update_view(INT32 view_type);
+    // Makes this camera current: the block written to the shared buffer at
+    // binding 12, the GL projection and model-view loaded.
+    void switch_to();
+    // Derived values from the rows (triggers, orbiting, look-at, focal link).
+    void prepare();
+    void compute_matrices(INT32 view_type);
+    void compute_matrix_projection(bool perspective_allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out);
+    void compute_matrix_view(FLOAT32 out[16]);
+    // Every received block of the camera's channel applied in order (slave).
+    void net_receive();
+    // The camera's block sent on its channel through link 0 (master).
+    void net_send();
+    // The current viewport rectangle (x, y, width, height).
+    static void viewport_rect(INT32 out[4]);
+
+    // ---------------------------------------------------------- operations
+    static c_quorvelcam* get_ui_cam();
+    // Null with "No ui cam, can't use it" or "Ui cam is locked, can't use
+    // it : %s"; the silent form prints nothing.
+    static c_quorvelcam* get_ui_cam_unlocked();
+    static c_quorvelcam* get_ui_cam_unlocked_silent();
+    // Type 0 .. 12 (rotations, translations of the cooking matrix, reset);
+    // a null camera means the unlocked interface camera. False for other
+    // types or no camera.
+    static bool move_by_type(c_quorvelcam* camera, INT32 type, double amount);
+    // Cooking matrix <- Ry(ay) Rx(ax) Rz(az) K, degrees.
+    void rotate_by_angles(double ax, double ay, double az);
+    void translate_view(double dx, double dy, double dz);
+    void move_by_vectors(const FLOAT32 v[3], const FLOAT32 w[3]);
+    static void align(c_quorvelcam* camera, INT32 axis, bool positive);
+    static void reset(c_quorvelcam* camera);
+    static void reset_translation(c_quorvelcam* camera);
+    static void reset_scale(c_quorvelcam* camera);
+    static void reset_rotation(c_quorvelcam* camera);
+    static void reset_pitch_roll(c_quorvelcam* camera);
+    static void restart_orbiting(c_quorvelcam* camera);
+    static void flip_perspective(c_quorvelcam* camera);
+    static void flip_orbiting(c_quorvelcam* camera);
+    static void flip_orbiting_play(c_quorvelcam* camera);
+    static void flip_flying(c_quorvelcam* camera);
+    static void set_flying(c_quorvelcam* camera, bool on);
+    // The model-view of the object about to be drawn and its culling scale.
+    static void after_transfo(c_quorvelcam* camera, bool flag);
+    void update_after_transfo();
+    bool is_sphere_visible(const FLOAT32 centre[3], FLOAT32 radius) const;
+    // The camera gizmo (when its "draw" row is on), numbered when index >= 0.
+    void draw_gizmo(INT32 index);
+    // A caption at the lower left of the camera's view.
+    void caption(C_PCHAR text);
+    // Point transforms with the matrices last stored in the block.
+    void world_to_cam(FLOAT32 p[3]) const;
+    void cam_to_world(FLOAT32 p[3]) const;
+    void world_to_screen(FLOAT32 p[3]) const;
+    void screen_to_world(FLOAT32 p[3]) const;
+
+    // The current camera, the interface camera, the shared uniform buffer.
+    static c_quorvelcam* cur;
+    static c_quorvelcam* ui;
+    static gl::ubo* ubo;
+
+    camera_block block{};
+    INT32 view_type = 0;
+    FLOAT32 s_eff[3] = {1, 1, 1};
+    FLOAT32 target[3] = {0, 0, 0};
+    FLOAT32 lookat_eye[3] = {0, 0, 0};
+    FLOAT32 lookat_to[3] = {0, 0, 0};
+    FLOAT32 t_eff[3] = {0, 0, 0};
+    FLOAT32 a_eff[3] = {0, 0, 0};
+    // Orbiting phases (turns): translation x y z, rotation x y z, rotation sine x y z.
+    double phase[9] = {};
+    double orbit_last = DBL_MAX, orbit_elapsed = 0;
+    FLOAT32 focal_last = -42;
+    FLOAT32 planes[8] = {};  // left, right, bottom, top pairs
+    FLOAT32 cull_scale = 1;
+    FLOAT32 cam_to_world_m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    FLOAT32 modelview_after[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool dirty = false;
+    FLOAT32 axis_right[3] = {}, axis_up[3] = {}, axis_back[3] = {};
 
     // Shared by every camera: degrees and world units per unit of navigation.
     static FLOAT32 rotation_step;

@@ -138,11 +138,9 @@ c_factory_base* c_master_camera::get_factory()
 
 c_master_camera::c_master_camera(c_factory_base* factory) : c_obj_ui(factory)
 {
-    // The values are the process's: a new object does not reset them.
-    const globals kept = global;
+    // The values are the process's: every new object starts them again from
+    // their initial values, and every object shows the same ones.
     param_init_with(node_defs(master_rows), PARAM_NB);
-    if (factory && factory->nb_obj > 1)
-        global = kept;
 }
 
 c_master_camera::~c_master_camera() = default;

@@ -2,6 +2,8 @@
 // extra-pass decision and the current pointers. View thread only.
 #include "render/node_render.h"
 
+#include <algorithm>
+
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -160,8 +162,98 @@ void c_render::param_attach()
         _params.get_param(46)->attach_obj(multiple);
 }
 
+namespace {
+
+void set_enabled(GLenum cap, bool on, bool& shadow)
+{
+    if (on == shadow)
+        return;
+    if (on)
+        qgl::glEnable(cap);
+    else
+        qgl::glDisable(cap);
+    shadow = on;
+}
+
+GLenum polygon_mode_of(INT32 option)
+{
+    if (GOL::line_force)
+        return GL_LINE;
+    return option == 1 ? GL_LINE : option == 2 ? GL_POINT : GL_FILL;
+}
+
+}  // namespace
+
 void c_render::apply()
 {
+    GOL::state_cache_rec& sc = GOL::state_cache;
+    const GLenum front = polygon_mode_of(front_mode);
+    const GLenum back = polygon_mode_of(back_mode);
+    if (front == back) {
+        if (sc.polygon_mode_front != front || sc.polygon_mode_back != back)
+            qgl::glPolygonMode(GL_FRONT_AND_BACK, front);
+    } else {
+        if (sc.polygon_mode_front != front)
+            qgl::glPolygonMode(GL_FRONT, front);
+        qgl::glPolygonMode(GL_BACK, back);
+    }
+    sc.polygon_mode_front = front;
+    sc.polygon_mode_back = back;
+    // cull names the faces drawn: "BACK" culls the front faces.
+    static const GLenum culled[3] = {GL_FRONT, GL_BACK, GL_BACK};
+    const INT32 c = std::clamp(cull, 0, 2);
+    set_enabled(GL_CULL_FACE, c != 1, sc.cull_face);
+    if (c != 1 && sc.cull_face_mode != culled[c]) {
+        qgl::glCullFace(culled[c]);
+        sc.cull_face_mode = culled[c];
+    }
+    set_enabled(GL_LINE_SMOOTH, line_smooth && GOL::line_smooth_allow, sc.line_smooth);
+    GOL::set_line_width(line_size);
+    set_enabled(GL_POINT_SMOOTH, point_smooth && GOL::point_smooth_allow, sc.point_smooth);
+    GOL::set_point_size(point_size);
+    if (GOL::b_point_sprite_can) {
+        if (point_mode == 1) {
+            qgl::glEnable(GL_POINT_SPRITE);
+            qgl::glTexEnvf(GL_POINT_SPRITE, GL_COORD_REPLACE, point_sprite_tex ? 1.f : 0.f);
+            if (point_sprite_tex)
+                qgl::glPointParameterf(GL_POINT_SPRITE_COORD_ORIGIN,
+                                       static_cast<FLOAT32>(point_sprite_origin ? GL_UPPER_LEFT : GL_LOWER_LEFT));
+        } else {
+            qgl::glDisable(GL_POINT_SPRITE);
+        }
+    }
+    if (depth_write != sc.depth_mask) {
+        if (!depth_write) {
+            qgl::glDepthMask(GL_FALSE);
+            sc.depth_mask = false;
+        } else if (GOL::depth_allow) {
+            qgl::glDepthMask(GL_TRUE);
+            sc.depth_mask = true;
+        }
+    }
+    static const GLenum funcs[8] = {GL_NEVER, GL_ALWAYS, GL_GREATER, GL_GEQUAL, GL_EQUAL, GL_LEQUAL, GL_LESS, GL_NOTEQUAL};
+    if (!depth) {
+        set_enabled(GL_DEPTH_TEST, false, sc.depth_test);
+    } else if (GOL::depth_allow) {
+        set_enabled(GL_DEPTH_TEST, true, sc.depth_test);
+        const GLenum f = funcs[std::clamp(depth_test, 0, 7)];
+        if (f != sc.depth_func) {
+            qgl::glDepthFunc(f);
+            sc.depth_func = f;
+        }
+    }
+    const GLenum face = clockwise ? GL_CW : GL_CCW;
+    if (face != sc.front_face) {
+        qgl::glFrontFace(face);
+        sc.front_face = face;
+    }
+    if (light)
+        GOL::enable_lighting();
+    else
+        GOL::disable_lighting();
+    lighting_on = sc.lighting;
+    qgl::glShadeModel(gouraud ? GL_SMOOTH : GL_FLAT);
+    set_enabled(GL_MULTISAMPLE, multisample && GOL::b_multisampling_use, multisample_on);
     normal_pass = normal && (normal_point != 0 || normal_face != 0);
     extra_pass = top_line || top_point || normal_pass;
     cur = this;

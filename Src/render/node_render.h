@@ -63,6 +63,7 @@ public:
     INT32 perspective_correction_hint = 0;
 
     // Set by apply.
+    bool lighting_on = false;  // the lighting state actually set
     bool normal_pass = false;
     bool extra_pass = false;
 

@@ -187,8 +187,12 @@ bool c_layers::draw_prepare()
         return false;
     }
     draw_fbo_and_cam();
-    if (ui == this)
+    if (ui == this) {
         cam_ui = cam_last;
+        // The group in the interface hands its interface camera to the keys.
+        if (c_obj_ui* camera = cameras ? cameras->find(camera_index_ui) : nullptr)
+            camera->become_ui();
+    }
     if (c_viewport::cur && !c_viewport::cur->valid)
         return false;
     if (c_viewport::camera_cur && c_viewport::camera_cur != viewport_render && c_viewport::camera_cur != viewport_fbo) {

@@ -2,12 +2,13 @@
 // module list's bank (B.bind) names each slot's module file inside its
 // folder (shows/show1/default); a module's files are N.layerss_param and
 // N.bind (its groups' bank), a group's files P.layers_param and
-// P.lua_wrap; the traxs groups B.traxs, N.traxs and P.traxs with their
+// P.lua_wrap and its cameras P.cam, P.NN.cam; the traxs groups B.traxs, N.traxs and P.traxs with their
 // slot files. Holds c_modules::load_do_after, c_modules::save_do_after and
 // c_module::load_contents. View thread only.
 #include "base/print.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
+#include "tree/cameras.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
@@ -118,6 +119,9 @@ void c_module::load_contents()
         if (c_traxs* local = group->get_traxs())
             c_obj_ui::load_from_file(local, group_base.c_str());
         c_obj_ui::load_from_file(group, group_base.c_str());
+        // The group's cameras: P.cam, P.01.cam ... when there.
+        if (group->cameras)
+            group->cameras->load_do_after(group_base.c_str());
         // The group's script: P.lua_wrap next to its parameters.
         c_obj_ui* wrap = group->lua_wrap;
         group->load_sub_obj(&wrap, c_lua_wrap::get_factory(), group_base.c_str());

@@ -117,6 +117,7 @@ void tree_plug()
     c_module::get_factory();
     c_modules::get_factory();
     c_app::get_factory();
+    camera_plug();
 
     traxs_update_allowed_ref = &traxs_update_allowed;
     trax_time_ref = &trax_time;

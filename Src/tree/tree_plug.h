@@ -5,3 +5,6 @@
 // the frame buffer objects and the parameter-file reader reach it. Called
 // once at program start, before phase 1; harmless when called again.
 void tree_plug();
+// The view camera's hooks into the tree, the frame and its viewport
+// (called by tree_plug).
+void camera_plug();

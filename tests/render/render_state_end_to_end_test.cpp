@@ -1,7 +1,8 @@
 // The real program with user files for the master camera, the lights node
 // (and one of its lights) and the ship: it starts under its own Xvfb from a
 // copy of the shipped start folder and reads them with the environment; its
-// main script reads a new camera's and a second master camera's rows, removes
+// main script reads a new camera's and the master camera's rows, makes a
+// second master camera (which starts the shared values again), removes
 // the files and saves the environment: the values come back in the files, and
 // the lights node's file holds none of the rows that show values of the
 // interface layer. Escape twice ends it.
@@ -38,10 +39,15 @@ TEST(RenderStateEndToEnd, UserFilesOfCameraLightsAndShipAreReadAndSavedBack)
         "qvk.hook_main_loop_begin = function(i)\n"
         "  local c = qvk.obj.create_by_cid(\"quorvelcam\")\n"
         "  param.set(c, \"viewport\", 5)\n"
-        "  local m = qvk.obj.create_by_cid(\"master_camera\")\n"
+        "  local first = qvk.obj.get_from_top_by_class(\"master_camera\")\n"
         "  qvk.print(string.format(\"camera %s %g %s master %g %s\", param.get_str(c, \"euler_order\"),\n"
-        "    param.get(c, \"focal\"), param.get_str(c, \"viewport\"), param.get(m, \"global_yaw\"),\n"
-        "    param.get_str(m, \"global_euler_order\")))\n"
+        "    param.get(c, \"focal\"), param.get_str(c, \"viewport\"), param.get(first, \"global_yaw\"),\n"
+        "    param.get_str(first, \"global_euler_order\")))\n"
+        "  local m = qvk.obj.create_by_cid(\"master_camera\")\n"
+        "  qvk.print(string.format(\"second master %g %s, first %g\", param.get(m, \"global_yaw\"),\n"
+        "    param.get_str(m, \"global_euler_order\"), param.get(first, \"global_yaw\")))\n"
+        "  param.set(m, \"global_yaw\", 12.5)\n"
+        "  param.set(m, \"global_euler_order\", 3)\n"
         "  for _, ext in ipairs({\"master_camera\", \"lightg\", \"lightg.light_2\", \"ship\"}) do\n"
         "    os.remove(\"" + user + "/default.\" .. ext)\n"
         "  end\n"
@@ -55,6 +61,8 @@ TEST(RenderStateEndToEnd, UserFilesOfCameraLightsAndShipAreReadAndSavedBack)
     ASSERT_TRUE(log_shows(quorvel, log, "# LUA : camera ", 60)) << tail_of(read_text(log));
     std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "camera ZYX 60 WINDOW master 12.5 XZY\n"), 1) << tail_of(text);
+    // A second master camera starts the shared values again.
+    EXPECT_EQ(count_of(text, "second master 0 ZYX, first 0\n"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "no class master_camera"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "no class lights,"), 0);
     EXPECT_EQ(count_of(text, "no class ship"), 0);

@@ -1190,9 +1190,11 @@ TEST_F(RenderStateTables, StencilMasterShipAndStereo)
     c_master_camera a;
     row(a, "global_yaw")->set_value_num_from_double(30);
     row(a, "global_euler_order")->set_value_from_str("XZY");
+    // A second master camera starts the shared values again; both show them.
     c_master_camera b;
-    EXPECT_FLOAT_EQ(row(b, "global_yaw")->get_value_as_real(), 30);
-    EXPECT_EQ(text_of(b, "global_euler_order"), "XZY");
+    EXPECT_FLOAT_EQ(row(b, "global_yaw")->get_value_as_real(), 0);
+    EXPECT_FLOAT_EQ(row(a, "global_yaw")->get_value_as_real(), 0);
+    EXPECT_EQ(text_of(b, "global_euler_order"), "ZYX");
     row(b, "global_scale_y")->set_value_num_from_double(2);
     EXPECT_FLOAT_EQ(row(a, "global_scale_y")->get_value_as_real(), 2);
     c_master_camera::global = {};

@@ -106,8 +106,9 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     EXPECT_EQ(count_of(text, "c_layer size"), 1);
     // Told once, not every frame.
     EXPECT_EQ(count_of(text, "c_layer::draw() No Materials"), 1);
-    // No view camera in this show: the skipped matrix hand-over is told once.
-    EXPECT_EQ(count_of(text, "c_quorvelcam::after_transfo() called with a null pointer"), 1);
+    // The module's own view camera draws the group: the layer's matrix
+    // hand-over always finds a camera.
+    EXPECT_EQ(count_of(text, "c_quorvelcam::after_transfo() called with a null pointer"), 0);
     // The files were read whole: no unknown value or class.
     EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);

@@ -1,0 +1,130 @@
+// The real program draws a show through its view camera: a module holding
+// two layers groups. The first holds one layer whose rendering node lets
+// every depth test pass (nothing clears the depth buffer in this show); the
+// second group's camera 0, read from the group's file P.cam, is shifted one
+// unit to the right, and the group draws the reference grid after applying
+// it (the application's axe row set to "Visible All"). The green Y axis must
+// then stand where that camera's projection puts the origin, not in the
+// middle of the window; with the camera left in place it stands in the
+// middle. Frames are swapped (the user's GL preference
+// no_erase_force_no_swap off). Escape twice ends each run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+struct camera_case {
+    const char* name;
+    const char* camera_rows;  // rows of the group's camera file
+    double shift;             // the origin's expected column: middle + shift x height
+};
+
+void PrintTo(const camera_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CameraEndToEnd : public ::testing::TestWithParam<camera_case> {};
+
+// Columns of the pure green pixels of the image's upper half.
+std::vector<int> green_columns(const std::vector<unsigned long>& image, int width, int height)
+{
+    std::vector<int> out;
+    for (int y = 0; y < height / 2 - 4; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = image[static_cast<size_t>(y) * width + x];
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (g > 200 && r < 60 && b < 60)
+                out.push_back(x);
+        }
+    return out;
+}
+
+TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+
+    write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
+    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\taxe = \"Visible All\" ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind",
+               "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpB/fx\" ;\n\tBind_01 = \"grpA/fx\" ;\n\t}\n");
+    // The first group's layer: a rendering node whose depth test always
+    // passes (nothing clears the depth buffer in this show).
+    write_text(user + "/shows/show1/grpB/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx_a.ren",
+               "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\tdepth_test = \"ALWAYS\" ;\n\t}\n");
+    // The second group draws through its camera 0.
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_camera = \"Once\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.cam",
+               std::string("quorvelcam ( Version 0 )\n\t{\n") + GetParam().camera_rows + "\t}\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
+    // Frames drawn and swapped until the axis shows.
+    Window window = 0;
+    int width = 0, height = 0;
+    std::vector<int> columns;
+    const auto t0 = clock_type::now();
+    while (columns.empty() && seconds_since(t0) < 30 && quorvel.running()) {
+        sleep_ms(500);
+        window = x.find_program_window();
+        if (window == 0)
+            continue;
+        const std::vector<unsigned long> image = x.pixels(window, width, height);
+        if (!image.empty())
+            columns = green_columns(image, width, height);
+    }
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
+    ASSERT_GT(columns.size(), 20u) << "no green axis in a " << width << "x" << height << " window\n"
+                                   << tail_of(read_text(log));
+    std::sort(columns.begin(), columns.end());
+    const int median = columns[columns.size() / 2];
+    // Focal 60 along the height at a distance of 3.33: one unit to the right
+    // is height / (2 x 3.33 x tan 30 degrees) pixels.
+    const double expected = width / 2.0 + GetParam().shift * height;
+    EXPECT_NEAR(median, expected, 3.0) << width << "x" << height;
+    // Every green pixel lies on that one column (give or take a pixel).
+    EXPECT_LE(columns.back() - columns.front(), 2);
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+const double UNIT = 1.0 / (2 * 3.33 * std::tan(3.14159265358979323846 / 6));
+
+INSTANTIATE_TEST_SUITE_P(Runs, CameraEndToEnd,
+                         ::testing::Values(camera_case{"Shifted", "\ttra_x = 1 ;\n", UNIT},
+                                           camera_case{"InPlace", "\tfocal = 60 ;\n", 0.0}),
+                         [](const ::testing::TestParamInfo<camera_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
