@@ -151,10 +151,13 @@ TEST(BddModuleEndToEnd, LayerDrawsTheModuleItsClassNamesAndSavesIt)
     auto at = [&](double fx, double fy) {
         return image[static_cast<size_t>(fy * (height - 1)) * width + static_cast<size_t>(fx * (width - 1))];
     };
-    // The box spans the view's middle, moved right by its centre.
+    // The box is seen through the view camera (focal 60, eye 3.33 in front):
+    // a unit box at the origin would span about 0.38 to 0.62 of the width;
+    // moved right by its centre it spans about 0.44 to 0.68.
     EXPECT_NE(at(0.5, 0.5), 0ul) << "the box's pixel in the middle of the view";
-    EXPECT_NE(at(0.8, 0.5), 0ul) << "the box's right part";
-    EXPECT_EQ(at(0.2, 0.5), 0ul) << "left of the moved box";
+    EXPECT_NE(at(0.65, 0.5), 0ul) << "the box's right part, past where the unmoved box ends";
+    EXPECT_EQ(at(0.40, 0.5), 0ul) << "left of the moved box, where the unmoved box would be";
+    EXPECT_EQ(at(0.8, 0.5), 0ul) << "right of the box";
     EXPECT_EQ(at(0.01, 0.01), 0ul) << "the cleared frame around the box";
     size_t lit = 0;
     for (unsigned long pixel : image)
