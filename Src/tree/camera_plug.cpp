@@ -5,12 +5,14 @@
 // thread.
 #include "tree/tree_plug.h"
 
+#include "bdd/transfo.h"
 #include "gol/core/gol_stack.h"
 #include "render/camera.h"
 #include "render/frame_pass.h"
 #include "tree/cameras.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
+#include "tree/trax_sources.h"
 #include "tree/viewport.h"
 
 namespace {
@@ -26,6 +28,18 @@ bool current_viewport_rect(INT32 out[4])
     if (v == nullptr)
         return false;
     out[0] = v->x, out[1] = v->y, out[2] = v->valid ? v->size_x : 0, out[3] = v->valid ? v->size_y : 0;
+    return true;
+}
+
+// The eye of the current view camera in world coordinates, as its last
+// computed matrices give it; false without a current camera.
+bool current_camera_position(FLOAT32 xyz[3])
+{
+    const c_quorvelcam* camera = c_quorvelcam::cur;
+    if (camera == nullptr)
+        return false;
+    for (INT32 i = 0; i < 3; i++)
+        xyz[i] = camera->block.position[i];
     return true;
 }
 
@@ -95,5 +109,8 @@ void camera_plug()
                 GOL::set_viewport(r[0], r[1], r[2], r[3]);
         };
     render_service.cameras_draw_gizmos = &draw_gizmos;
+    // The billboards and the camera-distance trax read where the eye is.
+    transfo_service.camera_position = &current_camera_position;
+    trax_source_service.camera_position = &current_camera_position;
     render_service.camera_caption = &caption;
 }

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "bdd/transfo.h"
 #include "draw/text.h"
 #include "object/object_model_fixture.h"
 #include "render/camera.h"
 #include "render/frame_pass.h"
 #include "tree/cameras.h"
 #include "tree/layer.h"
+#include "tree/trax_sources.h"
 #include "tree/tree_plug.h"
 
 namespace {
@@ -27,6 +29,8 @@ protected:
         saved_layer = layer_service;
         saved_link = camera_link;
         saved_gizmo = camera_gizmo_draw;
+        saved_transfo = transfo_service;
+        saved_trax = trax_source_service;
         camera_plug();
     }
     void TearDown() override
@@ -36,6 +40,8 @@ protected:
         layer_service = saved_layer;
         camera_link = saved_link;
         camera_gizmo_draw = saved_gizmo;
+        transfo_service = saved_transfo;
+        trax_source_service = saved_trax;
         c_quorvelcam::cur = nullptr;
         object_model_test::TearDown();
     }
@@ -44,6 +50,8 @@ protected:
     layer_services saved_layer;
     camera_links saved_link;
     void (*saved_gizmo)(c_obj_ui*, INT32) = nullptr;
+    transfo_services saved_transfo;
+    trax_source_services saved_trax;
 };
 
 }  // namespace
@@ -100,4 +108,26 @@ TEST_F(CameraPlug, ViewCaptionsOnTheCurrentCamera)
     EXPECT_EQ(probe.count("render_view_caption() No cur Cam"), 1);
     EXPECT_TRUE(sink.lines.empty() || sink.lines.back().text().empty());
     text_set_sink(previous);
+}
+
+TEST_F(CameraPlug, BillboardsAndTraxsReadTheCurrentEye)
+{
+    // Both readers of the eye take the current camera's last matrices.
+    ASSERT_NE(transfo_service.camera_position, nullptr);
+    ASSERT_NE(trax_source_service.camera_position, nullptr);
+    FLOAT32 xyz[3] = {9, 9, 9};
+    EXPECT_FALSE(transfo_service.camera_position(xyz)) << "no current camera";
+    c_quorvelcam cam;
+    cam.block.position[0] = 1.5f;
+    cam.block.position[1] = -2;
+    cam.block.position[2] = 3.33f;
+    c_quorvelcam::cur = &cam;
+    for (auto reader : {transfo_service.camera_position, trax_source_service.camera_position}) {
+        FLOAT32 eye[3] = {0, 0, 0};
+        ASSERT_TRUE(reader(eye));
+        EXPECT_EQ(eye[0], 1.5f);
+        EXPECT_EQ(eye[1], -2.f);
+        EXPECT_EQ(eye[2], 3.33f);
+    }
+    c_quorvelcam::cur = nullptr;
 }
