@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,16 @@ struct http_pending {
 namespace {
 
 std::atomic<int> running_count{0};
+
+// At process exit, the transfers still running get a short while to end, so
+// that no worker is cut off in the middle of the library's teardown.
+struct exit_wait {
+    ~exit_wait()
+    {
+        for (int i = 0; i < 200 && running_count.load() > 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+} exit_wait_at_end;
 
 void curl_init_once()
 {

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "../base/print_probe.h"
+#include "files/dir.h"
+#include "lua/lua_call.h"
 #include "lua/lua_net.h"
+#include "lua/lua_wrap.h"
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 #include "net/midi.h"
@@ -345,6 +348,7 @@ public:
     {
         if (pipe_) {
             fetch("/release");
+            fetch("/quit");
             pclose(pipe_);
         }
     }
@@ -532,6 +536,40 @@ TEST_F(lua_net_test, RequestsFailuresAndRefusals)
               0);
     EXPECT_EQ(probe.count("n_net_requests::get() : refused: line break in the URL"), 1);
     EXPECT_EQ(probe.count("n_net_requests::post() : refused: line break in a header"), 1);
+}
+
+TEST_F(lua_net_test, NetworkScriptsDownloadOnlyIntoTheUserFolder)
+{
+    // The wrapper of scripts received over the network, as the start makes it.
+    c_lua_wrap* const saved_net = g_lua_wrap_net;
+    if (g_lua_wrap_net == nullptr)
+        g_lua_wrap_net = c_obj_ui::obj_new<c_lua_wrap>(c_root::root);
+    ASSERT_NE(g_lua_wrap_net, nullptr);
+    const std::string user = lua_test_folder();
+    const o_str saved_user = dir_user;
+    dir_user.set(user.c_str());
+    {
+        // While the network's script runs.
+        lua_wrap_stack_entry entry(g_lua_wrap_net);
+        print_probe probe;
+        for (const char* name : {"/tmp/x", "../x", "a/../../x", "a\\..\\..\\x", "C:/x"}) {
+            EXPECT_EQ(lua_number(L, std::string("return select('#', qvk.net.requests.download("
+                                                "'http://127.0.0.1:1/', [[") + name + "]]))"),
+                      0)
+                << name;
+        }
+        EXPECT_EQ(probe.count("refused: a network script may only write inside the user folder"), 5);
+        EXPECT_EQ(lua_number(L, "return select('#', qvk.net.requests.download('http://127.0.0.1:1/', 'sub_x'))"),
+                  1);
+    }
+    // The program's own scripts name any file.
+    EXPECT_EQ(lua_number(L, "return select('#', qvk.net.requests.download('http://127.0.0.1:1/', '/tmp/qvk_none/x'))"),
+              1);
+    dir_user.set(saved_user.c_str());
+    if (saved_net == nullptr) {
+        delete g_lua_wrap_net;
+        g_lua_wrap_net = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- MIDI

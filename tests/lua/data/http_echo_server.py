@@ -2,7 +2,8 @@
 # A small HTTP server for the script request tests, on 127.0.0.1 only. It
 # prints its port, answers every request with the request line, the headers
 # it received and the body, holds "/hold" until "/release" is asked, sends
-# "/redirect" on to "/echo", and stops by itself after a few seconds.
+# "/redirect" on to "/echo", and stops at "/quit" or by itself after a few
+# seconds.
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -18,6 +19,8 @@ class Handler(BaseHTTPRequestHandler):
     def answer(self):
         if self.path == "/release":
             released.set()
+        if self.path == "/quit":
+            threading.Thread(target=server.shutdown).start()
         if self.path == "/hold":
             released.wait(LIFETIME)
         if self.path == "/redirect":
@@ -45,5 +48,7 @@ class Handler(BaseHTTPRequestHandler):
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 print(server.server_address[1], flush=True)
-threading.Timer(LIFETIME, server.shutdown).start()
+timer = threading.Timer(LIFETIME, server.shutdown)
+timer.daemon = True
+timer.start()
 server.serve_forever()
