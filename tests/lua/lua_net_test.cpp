@@ -165,6 +165,42 @@ TEST_F(lua_net_test, OscSendGathersOneBundlePerAddress)
     EXPECT_TRUE(listener.next(100).empty());
 }
 
+TEST_F(lua_net_test, OscdumpShowsTheScriptBundleAtFrameEnd)
+{
+    if (access("/usr/bin/oscdump", X_OK) != 0)
+        GTEST_SKIP() << "oscdump is not installed";
+    int port = 0;
+    {
+        udp_listener probe;
+        port = (int)probe.port();
+    }
+    const std::string out = lua_test_folder() / "oscdump.txt";
+    const std::string command = "timeout 5 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
+    ASSERT_EQ(system(command.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Link 0 sends to oscdump now.
+    c_net_link* link = hub->links[0];
+    link->stop();
+    link->port_nb_udp_dst = (UINT32)port;
+    ASSERT_EQ(link->start(), 0);
+    ASSERT_EQ(lua_run(L, "qvk.net.osc_send(2, '/a', 1, 2.5, 's', true, nil) qvk.net.osc_send(2, '/a', 3)"), "");
+    net_frame_end();
+    std::string text;
+    for (int i = 0; i < 50 && text.find("/a i 3") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FILE* in = fopen(out.c_str(), "r");
+        if (in) {
+            char buffer[2048] = {};
+            fread(buffer, 1, sizeof buffer - 1, in);
+            fclose(in);
+            text = buffer;
+        }
+    }
+    EXPECT_NE(text.find("/a ifsTN 1 2.5"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"s\""), std::string::npos) << text;
+    EXPECT_NE(text.find("/a i 3"), std::string::npos) << text;
+}
+
 TEST_F(lua_net_test, OscSendErrors)
 {
     {
