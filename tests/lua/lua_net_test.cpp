@@ -645,6 +645,12 @@ TEST_F(lua_net_test, MidiTable)
     EXPECT_EQ(midi->out_channel, 0);
     const std::string wrong = lua_run(L, "qvk.midi.send_note_on(qvk, 1, 1, 1)");
     EXPECT_NE(wrong.find("at position 1"), std::string::npos) << wrong;
+    // An object of another class (the hub) in the MIDI object's place.
+    lua_push_obj_ref(L, hub);
+    lua_setglobal(L, "HUB");
+    const std::string other = lua_run(L, "qvk.midi.send_note_on(HUB, 1, 1, 1)");
+    EXPECT_NE(other.find("at position 1 object is not from class midi but of class net"), std::string::npos)
+        << other;
     EXPECT_NE(lua_run(L, "qvk.midi.save_global()").find("0 arguments instead of 1."), std::string::npos);
     EXPECT_NE(lua_run(L, "qvk.midi.load_global()").find("not the right arguments number : 0 instead of 1."),
               std::string::npos);
