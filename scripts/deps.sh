@@ -26,6 +26,8 @@ PACKAGES=(
   librtmidi-dev  # MIDI ports (RtMidi on the ALSA sequencer)
   libopenexr-dev libimath-dev  # EXR image files
   libcups2-dev  # printing
+  libcurl4-openssl-dev  # HTTP requests of scripts
+  rapidjson-dev  # JSON texts of scripts
 )
 
 missing=()

@@ -65,6 +65,8 @@
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
+#include "lua/lua_net.h"
+#include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
@@ -227,6 +229,7 @@ void start_lua_plugs()
     lua_obj_plug();
     lua_array_plug();
     color_lua_plug();
+    lua_net_plug();
     lua_registrar_set("os", lua_register_n_os);
 }
 
@@ -612,6 +615,7 @@ void main_services_plug()
     tree_plug();
     // The traxs' MIDI reads and output.
     trax_net_plug();
+    net_link_modules_plug();
     // The trax type menu, opened from a trax's Fn row, pops up at the cursor.
     param_menus_plug();
     // The menu of module classes and the modules' display-list ring.

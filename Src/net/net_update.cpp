@@ -376,6 +376,7 @@ void c_net::osc_flush(INT32 destination)
 {
     if (!osc_destination_check(destination))
         return;
+    osc_stream_close_and_send(destination);
     net_osc_destination& d = osc_dst_[destination];
     const INT32 link_index = osc_net_dst[destination];
     const INT32 last = d.packet_count < OSC_OUT_PACKET_NB ? d.packet_count : OSC_OUT_PACKET_NB - 1;
@@ -404,6 +405,8 @@ void c_net::osc_flush_all()
     for (INT32 i = 0; i < OSC_DST_NB; i++)
         if (osc_dst_[i].packet_switch)
             osc_flush(i);
+        else
+            osc_stream_close_and_send(i);
 }
 
 void c_net::send_osc(INT32 destination, const char* data, INT32 size)

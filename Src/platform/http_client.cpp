@@ -1,0 +1,162 @@
+// Asynchronous HTTP transfers on libcurl. Each transfer owns its curl handle
+// on its worker thread; the only state shared with the requesting thread is
+// the pending record, read and written under its mutex.
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+struct http_pending {
+    std::mutex mutex;
+    bool done = false;
+    http_response response;
+};
+
+namespace {
+
+std::atomic<int> running_count{0};
+
+// At process exit, the transfers still running get a short while to end, so
+// that no worker is cut off in the middle of the library's teardown.
+struct exit_wait {
+    ~exit_wait()
+    {
+        for (int i = 0; i < 200 && running_count.load() > 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+} exit_wait_at_end;
+
+void curl_init_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t write_to_string(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+size_t write_to_file(char* data, size_t size, size_t count, void* user)
+{
+    return std::fwrite(data, size, count, static_cast<FILE*>(user)) * size;
+}
+
+void run(http_request request, const http_handle& pending)
+{
+    http_response response;
+    CURL* curl = curl_easy_init();
+    FILE* file = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body_in;
+    if (curl) {
+        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
+            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        }
+        if (request.method != "GET" && request.method != "POST")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        for (const auto& [name, value] : request.headers)
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        if (headers)
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        switch (request.auth) {
+        case http_auth::basic:
+        case http_auth::digest:
+        case http_auth::ntlm:
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH,
+                             request.auth == http_auth::basic    ? CURLAUTH_BASIC
+                             : request.auth == http_auth::digest ? CURLAUTH_DIGEST
+                                                                 : CURLAUTH_NTLM);
+            curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+            break;
+        case http_auth::bearer:
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
+            curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, request.token.c_str());
+            break;
+        case http_auth::none:
+            break;
+        }
+        if (!request.download_path.empty()) {
+            file = std::fopen(request.download_path.c_str(), "wb");
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, file ? write_to_file : write_to_string);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, file ? static_cast<void*>(file) : &body_in);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_string);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
+        }
+        const CURLcode code = curl_easy_perform(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        response.status_code = code == CURLE_OK || code == CURLE_WRITE_ERROR ? status : 0;
+        char* effective = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            response.url = effective;
+        double total = 0;
+        curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &total);
+        response.elapsed = total;
+        if (file)
+            std::fclose(file);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+    }
+    std::lock_guard<std::mutex> lock(pending->mutex);
+    pending->response = std::move(response);
+    pending->done = true;
+}
+
+}  // namespace
+
+http_handle http_start(http_request request)
+{
+    curl_init_once();
+    auto pending = std::make_shared<http_pending>();
+    try {
+        running_count++;
+        std::thread([request = std::move(request), pending]() mutable {
+            run(std::move(request), pending);
+            running_count--;
+        }).detach();
+    } catch (...) {
+        running_count--;
+        return nullptr;
+    }
+    return pending;
+}
+
+bool http_ready(const http_handle& handle)
+{
+    if (!handle)
+        return true;
+    std::lock_guard<std::mutex> lock(handle->mutex);
+    return handle->done;
+}
+
+http_response http_take(const http_handle& handle)
+{
+    if (!handle)
+        return {};
+    std::lock_guard<std::mutex> lock(handle->mutex);
+    if (!handle->done)
+        return {};
+    return std::move(handle->response);
+}
+
+int http_running_count()
+{
+    return running_count.load();
+}
