@@ -69,7 +69,7 @@ static_assert(std::size(artnet_params) == c_bdd_artnet::PARAM_NB);
 
 c_factory_base* c_bdd_artnet::get_factory()
 {
-    static c_factory<c_bdd_artnet> factory("bdd_artnet", bdd_factory(), "ArtNet link", "bdd_artnet",
+    static c_factory<c_bdd_artnet> factory("bdd_artnet", c_bdd::get_factory(), "ArtNet link", "bdd_artnet",
                                            "sub_menu=\"Com\";");
     return &factory;
 }
@@ -136,7 +136,7 @@ static_assert(std::size(serial_params) == c_bdd_serial::PARAM_NB);
 
 c_factory_base* c_bdd_serial::get_factory()
 {
-    static c_factory<c_bdd_serial> factory("bdd_serial", bdd_factory(), "Serial link", "bdd_serial",
+    static c_factory<c_bdd_serial> factory("bdd_serial", c_bdd::get_factory(), "Serial link", "bdd_serial",
                                            "sub_menu=\"Com\";");
     return &factory;
 }
@@ -182,7 +182,7 @@ static_assert(std::size(smtp_params) == c_bdd_smtp::PARAM_NB);
 
 c_factory_base* c_bdd_smtp::get_factory()
 {
-    static c_factory<c_bdd_smtp> factory("bdd_smtp", bdd_factory(), "Smtp", "smtp", "sub_menu=\"Net\";");
+    static c_factory<c_bdd_smtp> factory("bdd_smtp", c_bdd::get_factory(), "Smtp", "smtp", "sub_menu=\"Net\";");
     return &factory;
 }
 
@@ -216,13 +216,13 @@ static_assert(std::size(uniview_params) == c_bdd_uniview::PARAM_NB);
 
 c_factory_base* c_bdd_uniview::get_factory()
 {
-    static c_factory<c_bdd_uniview> factory("bdd_uniview", bdd_multiple_factory(),
+    static c_factory<c_bdd_uniview> factory("bdd_uniview", c_bdd_multiple::get_factory(),
                                             "bdd for uniview interactive floor", "bdd_uniview",
                                             "sub_menu=\"Hardware\";");
     return &factory;
 }
 
-c_bdd_uniview::c_bdd_uniview(c_factory_base* factory) : c_bdd(factory)
+c_bdd_uniview::c_bdd_uniview(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     param_init_with(uniview_params, PARAM_NB);
 }

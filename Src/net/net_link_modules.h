@@ -5,6 +5,7 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd.h"
+#include "bdd/bdd_multiple.h"
 
 // "bdd_artnet" ("ArtNet link", sub menu "Com").
 class c_bdd_artnet : public c_bdd {
@@ -92,7 +93,7 @@ public:
 };
 
 // "bdd_uniview" ("bdd for uniview interactive floor", sub menu "Hardware").
-class c_bdd_uniview : public c_bdd {
+class c_bdd_uniview : public c_bdd_multiple {
 public:
     explicit c_bdd_uniview(c_factory_base* factory = get_factory());
     static c_factory_base* get_factory();
