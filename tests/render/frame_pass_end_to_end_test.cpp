@@ -14,98 +14,15 @@
 #include <vector>
 
 #include "common/quorvel_process.h"
+#include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
 using namespace qvk_e2e;
 
 constexpr const char* FRAME_LINE = "SPY NEW frame.";
-
-// X errors of the test's own requests (a window that went away while the
-// tree was walked, an image of a window not shown yet) are counted, not
-// fatal: the default handler would end the test process.
-int x_errors = 0;
-int count_x_error(Display*, XErrorEvent*)
-{
-    x_errors++;
-    return 0;
-}
-
-// A connection to the test's display.
-class display_connection {
-public:
-    explicit display_connection(const std::string& name) : display_(XOpenDisplay(name.c_str()))
-    {
-        XSetErrorHandler(count_x_error);
-    }
-    ~display_connection()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    Display* get() const { return display_; }
-
-    // The program's top-level window, of class "Quorvel" (0 when there is
-    // none).
-    Window find_program_window()
-    {
-        return find_named(DefaultRootWindow(display_), 0);
-    }
-
-    // Every pixel of a window's image, as 0xRRGGBB.
-    std::vector<unsigned long> pixels(Window window, int& width, int& height)
-    {
-        std::vector<unsigned long> out;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, window, &attributes))
-            return out;
-        width = attributes.width;
-        height = attributes.height;
-        XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return out;
-        out.reserve(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
-        return out;
-    }
-
-private:
-    Window find_named(Window window, int depth)
-    {
-        XClassHint hint = {nullptr, nullptr};
-        if (XGetClassHint(display_, window, &hint)) {
-            const bool match = hint.res_class && std::strcmp(hint.res_class, "Quorvel") == 0;
-            if (hint.res_name)
-                XFree(hint.res_name);
-            if (hint.res_class)
-                XFree(hint.res_class);
-            if (match)
-                return window;
-        }
-        if (depth > 2)
-            return 0;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int nb = 0;
-        if (!XQueryTree(display_, window, &root, &parent, &children, &nb))
-            return 0;
-        Window found = 0;
-        for (unsigned int i = 0; i < nb && found == 0; ++i)
-            found = find_named(children[i], depth + 1);
-        if (children)
-            XFree(children);
-        return found;
-    }
-
-    Display* display_;
-};
 
 struct run_case {
     const char* name;
