@@ -69,8 +69,9 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     }
     ASSERT_NE(window, 0u) << tail_of(read_text(log));
 
-    // Frames keep coming while it runs, about three seconds.
-    sleep_ms(1000);
+    // The first frame comes once the start has ended (slow under the
+    // sanitizers); then frames keep coming while it runs.
+    ASSERT_TRUE(log_shows(quorvel, log, FRAME_LINE, 60)) << tail_of(read_text(log));
     const int frames_1 = count_of(read_text(log), FRAME_LINE);
     sleep_ms(2000);
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
