@@ -133,7 +133,9 @@ bool listed(const UINT32 (&list)[N], UINT32 message)
     return false;
 }
 
-INT64 spaceball_message(UINT32 message, UINT64 wparam, INT64 lparam)
+}  // namespace
+
+INT64 window_message_spaceball(UINT32 message, UINT64 wparam, INT64 lparam)
 {
     spaceball_device* device = message_filter_spaceball.load(std::memory_order_acquire);
     if (!device || !device->connection || !device->get_event)
@@ -144,14 +146,14 @@ INT64 spaceball_message(UINT32 message, UINT64 wparam, INT64 lparam)
     switch (event.type) {
     case SPACEBALL_MOTION_EVENT:
         for (int i = 0; i < 3; i++) {
-            device->translation[i] = (FLOAT32)event.axes[i] * SPACEBALL_SCALE;
-            device->rotation[i] = (FLOAT32)event.axes[i + 3] * SPACEBALL_SCALE;
+            device->translation[i].store((FLOAT32)event.axes[i] * SPACEBALL_SCALE);
+            device->rotation[i].store((FLOAT32)event.axes[i + 3] * SPACEBALL_SCALE);
         }
         break;
     case SPACEBALL_ZERO_EVENT:
         for (int i = 0; i < 3; i++) {
-            device->translation[i] = 0.0f;
-            device->rotation[i] = 0.0f;
+            device->translation[i].store(0.0f);
+            device->rotation[i].store(0.0f);
         }
         break;
     case SPACEBALL_BUTTON_PRESS_EVENT:
@@ -160,9 +162,9 @@ INT64 spaceball_message(UINT32 message, UINT64 wparam, INT64 lparam)
         C_PCHAR name = device->button_name ? device->button_name(event.button) : nullptr;
         print_debug("%s %s (%d)", pressed ? "Pressed" : "Release", name ? name : "", event.button);
         if (event.button == 4)
-            device->button_4 = pressed ? 1 : 0;
+            device->button_4.store(pressed ? 1 : 0);
         else if (event.button == 5)
-            device->button_5 = pressed ? 1 : 0;
+            device->button_5.store(pressed ? 1 : 0);
         break;
     }
     default:
@@ -170,8 +172,6 @@ INT64 spaceball_message(UINT32 message, UINT64 wparam, INT64 lparam)
     }
     return 1;
 }
-
-}  // namespace
 
 C_PCHAR message_label(UINT32 message)
 {
@@ -281,7 +281,7 @@ INT64 window_message_filter(UINT64 window, UINT32 message, UINT64 wparam, INT64 
         break;
     case SPACEBALL_MESSAGE_A:
     case SPACEBALL_MESSAGE_B:
-        result = spaceball_message(message, wparam, lparam);
+        result = window_message_spaceball(message, wparam, lparam);
         break;
     default:
         break;

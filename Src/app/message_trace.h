@@ -26,8 +26,8 @@ extern std::atomic<window_message_device_fn> message_filter_touch;
 extern std::atomic<window_message_device_fn> message_filter_tablet;
 
 // The 3D mouse as the filter sees it. Its driver reads one event out of a
-// message; the filter writes the values, which the view thread reads without
-// a lock (each a single float or byte).
+// message; the filter writes the values, which the view thread reads (each
+// an atomic float or byte).
 enum : INT32 {
     SPACEBALL_IS_EVENT = 5,
     SPACEBALL_MOTION_EVENT = 2,
@@ -42,10 +42,10 @@ struct spaceball_event {
 };
 struct spaceball_device {
     void* connection = nullptr;  // the driver connection; null: none
-    FLOAT32 translation[3] = {};
-    FLOAT32 rotation[3] = {};
-    UINT8 button_4 = 0;
-    UINT8 button_5 = 0;
+    std::atomic<FLOAT32> translation[3] = {};
+    std::atomic<FLOAT32> rotation[3] = {};
+    std::atomic<UINT8> button_4{0};
+    std::atomic<UINT8> button_5{0};
     // Reads the driver's event of a message (averaged); SPACEBALL_IS_EVENT
     // when one was read.
     INT32 (*get_event)(void* connection, UINT32 message, UINT64 wparam, INT64 lparam, spaceball_event& out) = nullptr;
@@ -54,6 +54,9 @@ struct spaceball_device {
 };
 // The 3D-mouse device; null while it does not exist.
 extern std::atomic<spaceball_device*> message_filter_spaceball;
+// The filter's 3D-mouse path alone: 1 when the message was the device's
+// event and was taken, 0 otherwise.
+INT64 window_message_spaceball(UINT32 message, UINT64 wparam, INT64 lparam);
 
 // The window title request: set at start, cleared by the first window move
 // that could set the title.

@@ -15,18 +15,36 @@
 #include "platform/system_window.h"
 
 bool space_mouse_loaded = false;
-std::atomic<void*> space_mouse_handle{nullptr};
 std::atomic<c_spaceball*> spaceball_current{nullptr};
+spaceball_device spaceball_events;
 
 namespace {
 
-// What the events left for the view thread.
-std::atomic<FLOAT32> event_inputs[6];
-std::atomic<bool> event_buttons[2];
-
-constexpr FLOAT32 MOTION_SCALE = 0.0002f;
+// One event of a message, read through the 3D-mouse service.
+INT32 read_event(void* connection, UINT32 message, UINT64 wparam, INT64 lparam, spaceball_event& out)
+{
+    space_mouse_event_data data;
+    space_mouse.get_event_win_init(&data, message, wparam, lparam);
+    space_mouse_event event;
+    const INT32 result = space_mouse.get_event(connection, 1, &data, &event);
+    if (result == SPACE_MOUSE_IS_EVENT) {
+        out.type = event.type;
+        for (INT32 k = 0; k < 6; k++)
+            out.axes[k] = event.motion[k];
+        out.button = event.key;
+    }
+    return result;
+}
 
 }  // namespace
+
+void spaceball_set_current(c_spaceball* ball)
+{
+    spaceball_events.get_event = &read_event;
+    spaceball_events.button_name = &v3dk_name;
+    spaceball_current.store(ball);
+    message_filter_spaceball.store(ball ? &spaceball_events : nullptr, std::memory_order_release);
+}
 
 // ---------------------------------------------------------------- spaceball
 
@@ -48,8 +66,8 @@ c_spaceball::c_spaceball() : c_sensor_6dof(c_sensor_6dof::get_factory())
 c_spaceball::~c_spaceball()
 {
     disconnect();
-    c_spaceball* self = this;
-    spaceball_current.compare_exchange_strong(self, nullptr);
+    if (spaceball_current.load() == this)
+        spaceball_set_current(nullptr);
 }
 
 INT32 c_spaceball::connect()
@@ -66,7 +84,7 @@ INT32 c_spaceball::connect()
     space_mouse_open_data data;
     space_mouse.open_win_init(&data, window);
     void* handle = space_mouse.open("Quorvel Plug In...", -1, nullptr, 1, &data);
-    space_mouse_handle.store(handle);
+    spaceball_events.connection = handle;
     if (handle == nullptr) {
         space_mouse.terminate();
         connected = false;
@@ -86,17 +104,19 @@ void c_spaceball::disconnect()
         return;
     space_mouse.terminate();
     connected = false;
-    space_mouse_handle.store(nullptr);
+    spaceball_events.connection = nullptr;
 }
 
 void c_spaceball::take_inputs()
 {
     FLOAT32* const inputs[6] = {&translation_in_x, &translation_in_y, &translation_in_z,
                                 &rotation_in_yaw,  &rotation_in_pitch, &rotation_in_roll};
-    for (INT32 k = 0; k < 6; k++)
-        *inputs[k] = event_inputs[k].load();
-    button[0] = event_buttons[0].load();
-    button[1] = event_buttons[1].load();
+    for (INT32 k = 0; k < 3; k++) {
+        *inputs[k] = spaceball_events.translation[k].load();
+        *inputs[3 + k] = spaceball_events.rotation[k].load();
+    }
+    button[0] = spaceball_events.button_4.load() != 0;
+    button[1] = spaceball_events.button_5.load() != 0;
 }
 
 void c_spaceball::update()
@@ -112,37 +132,9 @@ void c_spaceball::update()
 
 INT32 spaceball_process_msg(UINT32 msg, UINT64 wparam, INT64 lparam)
 {
-    void* handle = space_mouse_handle.load();
-    if (handle == nullptr || spaceball_current.load() == nullptr)
+    if (spaceball_current.load() == nullptr)
         return 0;
-    space_mouse_event_data data;
-    space_mouse.get_event_win_init(&data, msg, wparam, lparam);
-    space_mouse_event event;
-    if (space_mouse.get_event(handle, 1, &data, &event) != SPACE_MOUSE_IS_EVENT)
-        return 0;
-    switch (event.type) {
-    case SPACE_MOUSE_MOTION:
-        for (INT32 k = 0; k < 6; k++)
-            event_inputs[k].store(static_cast<FLOAT32>(event.motion[k]) * MOTION_SCALE);
-        break;
-    case SPACE_MOUSE_ZERO:
-        for (auto& input : event_inputs)
-            input.store(0);
-        break;
-    case SPACE_MOUSE_KEY_PRESS:
-    case SPACE_MOUSE_KEY_RELEASE: {
-        const bool pressed = event.type == SPACE_MOUSE_KEY_PRESS;
-        ::print_debug("%s %s (%d)", pressed ? "Pressed" : "Release", v3dk_name(event.key), event.key);
-        if (event.key == 4)
-            event_buttons[0].store(pressed);
-        else if (event.key == 5)
-            event_buttons[1].store(pressed);
-        break;
-    }
-    default:
-        break;
-    }
-    return 1;
+    return window_message_spaceball(msg, wparam, lparam) != 0 ? 1 : 0;
 }
 
 C_PCHAR v3dk_name(INT32 code)

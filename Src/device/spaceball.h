@@ -7,6 +7,7 @@
 // is not available, so it never opens.
 #include <atomic>
 
+#include "app/message_trace.h"
 #include "base/types.h"
 #include "device/sensor_6dof.h"
 #include "device/tracker_base.h"
@@ -31,11 +32,15 @@ public:
     bool connected = false;
 };
 
-// The SDK loaded (never cleared), the connection handle, the spaceball the
-// events go to.
+// The SDK loaded (never cleared); the spaceball the events go to.
 extern bool space_mouse_loaded;
-extern std::atomic<void*> space_mouse_handle;
 extern std::atomic<c_spaceball*> spaceball_current;
+// The 3D mouse as the window's message filter sees it: the connection
+// handle (null: none) and the values the events leave.
+extern spaceball_device spaceball_events;
+// Makes the spaceball the events' target (null: none) and offers the
+// device to the message filter while there is one.
+void spaceball_set_current(c_spaceball* ball);
 
 // 1 when the message was an SDK event and was handled, 0 otherwise.
 INT32 spaceball_process_msg(UINT32 msg, UINT64 wparam, INT64 lparam);

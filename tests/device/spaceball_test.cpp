@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        space_mouse_handle.store(nullptr);
-        spaceball_current.store(nullptr);
+        spaceball_events.connection = nullptr;
+        spaceball_set_current(nullptr);
         space_mouse = saved;
         object_model_test::TearDown();
     }
@@ -68,8 +68,8 @@ TEST_F(SpaceMouse, MotionZeroAndKeyEventsReachTheCurrentSpaceball)
 {
     space_mouse = stand_in();
     c_spaceball ball;
-    spaceball_current.store(&ball);
-    space_mouse_handle.store(&token);
+    spaceball_set_current(&ball);
+    spaceball_events.connection = &token;
 
     EXPECT_EQ(send(motion(350, -350, 0, 0, 0, 1000)), 1);
     ball.take_inputs();
@@ -117,7 +117,7 @@ TEST_F(SpaceMouse, MotionZeroAndKeyEventsReachTheCurrentSpaceball)
     // Not an SDK message, or no connection: not consumed.
     space_mouse_event event = motion(1, 1, 1, 1, 1, 1);
     EXPECT_EQ(spaceball_process_msg(0x100, 0, reinterpret_cast<INT64>(&event)), 0);
-    space_mouse_handle.store(nullptr);
+    spaceball_events.connection = nullptr;
     EXPECT_EQ(send(event), 0);
 }
 
@@ -144,7 +144,7 @@ TEST_F(SpaceMouse, WithoutTheLibraryNothingConnectsAndMessagesPassOn)
     print_probe probe;
     c_spaceball ball;
     EXPECT_TRUE(probe.has("Could not load SiAppDll dll files"));
-    spaceball_current.store(&ball);
+    spaceball_set_current(&ball);
     EXPECT_EQ(ball.connect(), -1);
     ball.update();
     EXPECT_FALSE(ball.connected);

@@ -75,8 +75,8 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
             EXPECT_EQ(midi_objects[i], nullptr) << i;
         }
     }
-    // The three MIDI objects and the node of the MIDI slices.
-    EXPECT_EQ(trackers_node->get_nb_branch(), 4);
+    // The sound master, the three MIDI objects and the node of the MIDI slices.
+    EXPECT_EQ(trackers_node->get_nb_branch(), 5);
     EXPECT_EQ(param_focus_get_obj(), midi_objects[2]) << "the last one made has the focus";
     // Actions: 95 focuses each MIDI object in turn, 96 arms auto connect.
     param_focus_set(nullptr, nullptr);
@@ -91,7 +91,8 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
     testing::internal::CaptureStdout();
     tracker_deinit();
     const std::string text = testing::internal::GetCapturedStdout();
-    EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()done\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()JOY_A done\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# tracker_deinit()HID done\n# tracker_deinit()done\n"), std::string::npos) << text;
     for (c_midi* midi : midi_objects)
         EXPECT_EQ(midi, nullptr);
     // Only the slices' node is left, empty.
