@@ -241,6 +241,7 @@ void tracker_plug()
     start_service.tracker_init = &tracker_init;
     render_service.devices_update = &tracker_update;
     render_service.vr_submit = &vr_submit_eyes;
+    render_service.vr_frame_end = &vr_frame_end;
     qvk_env::env_services.tracker_load = &tracker_settings_load;
     qvk_env::env_services.tracker_save = &tracker_settings_save;
     qvk_env::env_services.tracker_deinit = &tracker_deinit;

@@ -37,5 +37,6 @@ void tracker_settings_save(C_PCHAR base);
 // teardown's deletion of the remaining objects.
 void tracker_deinit();
 
-// Plugs the five routines into the start-up, the frame and the environment.
+// Plugs the five routines into the start-up, the frame and the environment,
+// and the headset's eye submission and frame-end wait into the frame.
 void tracker_plug();

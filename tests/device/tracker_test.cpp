@@ -172,6 +172,8 @@ TEST_F(Tracker, PluggedIntoStartFrameAndEnvironment)
     tracker_plug();
     EXPECT_EQ(start_service.tracker_init, &tracker_init);
     EXPECT_EQ(render_service.devices_update, &tracker_update);
+    EXPECT_EQ(render_service.vr_submit, &vr_submit_eyes);
+    EXPECT_EQ(render_service.vr_frame_end, &vr_frame_end);
     EXPECT_EQ(qvk_env::env_services.tracker_load, &tracker_settings_load);
     EXPECT_EQ(qvk_env::env_services.tracker_save, &tracker_settings_save);
     EXPECT_EQ(qvk_env::env_services.tracker_deinit, &tracker_deinit);
