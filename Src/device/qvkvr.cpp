@@ -4,6 +4,8 @@
 // View thread only.
 #include "device/qvkvr.h"
 
+#include <algorithm>
+
 #include "base/print.h"
 #include "device/sensor_6dof.h"
 #include "object/factory.h"
@@ -66,11 +68,14 @@ c_qvkvr::c_qvkvr() : c_tracker(get_factory())
 
 c_qvkvr::~c_qvkvr()
 {
-    // The teardown may have deleted some sensors already.
+    // The teardown may have deleted some sensors already, and leaves them in
+    // the children while objects do not detach.
     for (INT32 k = 0; k < SENSOR_NB; k++) {
         c_sensor_6dof* s = sensors[k];
         if (s && obj_table_get(sensor_ids[k] & OBJ_INDEX_MASK) == s && s->_id == sensor_ids[k])
             delete s;
+        if (_branch && std::find(_branch->children.begin(), _branch->children.end(), s) != _branch->children.end())
+            remove_branch(s);
         sensors[k] = nullptr;
     }
     if (instance == this)

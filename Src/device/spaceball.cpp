@@ -4,6 +4,7 @@
 // rest runs on the view thread.
 #include "device/spaceball.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -213,9 +214,12 @@ c_magellan::c_magellan() : c_tracker(get_factory())
 
 c_magellan::~c_magellan()
 {
-    // The teardown may have deleted the sensor already.
+    // The teardown may have deleted the sensor already, and leaves it in the
+    // children while objects do not detach.
     if (sensor && obj_table_get(sensor_id & OBJ_INDEX_MASK) == sensor && sensor->_id == sensor_id)
         delete sensor;
+    if (_branch && std::find(_branch->children.begin(), _branch->children.end(), sensor) != _branch->children.end())
+        remove_branch(sensor);
     sensor = nullptr;
 }
 

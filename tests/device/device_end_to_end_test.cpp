@@ -42,11 +42,26 @@ TEST(DeviceEndToEnd, TrackerSettingsReadAtStartWrittenBackAndDevicesReleasedAtQu
     write_text(tracker + "/default.magellan.a.sensor_6dof", param_file("sensor_6dof", "rotation_bias = 0.25 ;\n"));
     write_text(tracker + "/default_a.midipref", param_file("midi", "active = ON ;\n"));
     write_text(tracker + "/default_b.midipref", param_file("midi", "active = ON ;\n"));
+    // A main script that lists, once, the classes under the sound master's node.
+    set_main_script(user, "trackers.lua",
+                    "if not trackers_listed then\n"
+                    "  trackers_listed = true\n"
+                    "  local snd = qvk.obj.get_from_top_by_class(\"snd_master\")\n"
+                    "  local node = qvk.obj.get_root(snd)\n"
+                    "  local names = {}\n"
+                    "  for i, child in ipairs(qvk.obj.get_branches(node)) do\n"
+                    "    names[#names + 1] = qvk.obj.get_class(child)\n"
+                    "  end\n"
+                    "  qvk.print(\"TRACKERS \" .. qvk.obj.get_name_ui(node) .. \": \" .. table.concat(names, \",\") .. \";\")\n"
+                    "end\n");
 
     const std::string log = folder + "/log.txt";
     child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
-    sleep_ms(300);
+    ASSERT_TRUE(log_shows(program, log, "TRACKERS ", 20)) << read_text(log);
+    EXPECT_NE(read_text(log).find("TRACKERS NODE_TRACKERS: qvkvr,snd_master,sensor_6dof,magellan,node_ui,midi,midi;"),
+              std::string::npos)
+        << tail_of(read_text(log));
 
     // Written again by the save: the files read at start, with their values.
     const char* const files[] = {"default.qvkvr", "default.sensor_6dof", "default.magellan.a.sensor_6dof",
