@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -76,8 +75,6 @@ INT32 c_spaceball::connect()
     if (connected)
         return 0;
     if (!space_mouse_loaded)
-        return -1;
-    if (core::app::get_instance() == nullptr)
         return -1;
     void* window = system_window::get_main_window();
     if (window == nullptr)

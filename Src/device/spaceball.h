@@ -7,7 +7,7 @@
 // is not available, so it never opens.
 #include <atomic>
 
-#include "app/message_trace.h"
+#include "device/space_mouse_events.h"
 #include "base/types.h"
 #include "device/sensor_6dof.h"
 #include "device/tracker_base.h"
