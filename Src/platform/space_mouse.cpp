@@ -50,14 +50,13 @@ INT32 sys_initialize()
     return 0;
 }
 
+// Ends the connection. The library stays bound: a failed open is tried
+// again every frame, which must not load the library each time.
 void sys_terminate()
 {
     if (connected && spnav.close)
         spnav.close();
     connected = false;
-    if (spnav.library)
-        system_library_close(spnav.library);
-    spnav = spnav_entries{};
 }
 
 void sys_open_win_init(space_mouse_open_data* data, void* window)
@@ -68,7 +67,6 @@ void sys_open_win_init(space_mouse_open_data* data, void* window)
 
 void* sys_open(C_PCHAR, INT32, void*, INT32, space_mouse_open_data*)
 {
-    // Terminate frees the library; a new attempt binds it again.
     if (spnav.library == nullptr && sys_initialize() != 0)
         return nullptr;
     if (!connected && spnav.open() != 0)
