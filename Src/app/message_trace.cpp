@@ -14,7 +14,6 @@
 
 std::atomic<window_message_device_fn> message_filter_touch{nullptr};
 std::atomic<window_message_device_fn> message_filter_tablet{nullptr};
-std::atomic<spaceball_device*> message_filter_spaceball{nullptr};
 std::atomic<bool> window_title_request{true};
 
 namespace {
@@ -122,8 +121,6 @@ constexpr UINT32 WM_TOUCH_ = 0x0240;
 constexpr UINT32 SPACEBALL_MESSAGE_A = 0xC302;
 constexpr UINT32 SPACEBALL_MESSAGE_B = 0xC4CF;
 constexpr INT64 HTCLIENT_ = 1;
-constexpr FLOAT32 SPACEBALL_SCALE = 0.0002f;
-
 template <size_t N>
 bool listed(const UINT32 (&list)[N], UINT32 message)
 {
@@ -131,44 +128,6 @@ bool listed(const UINT32 (&list)[N], UINT32 message)
         if (m == message)
             return true;
     return false;
-}
-
-INT64 spaceball_message(UINT32 message, UINT64 wparam, INT64 lparam)
-{
-    spaceball_device* device = message_filter_spaceball.load(std::memory_order_acquire);
-    if (!device || !device->connection || !device->get_event)
-        return 0;
-    spaceball_event event;
-    if (device->get_event(device->connection, message, wparam, lparam, event) != SPACEBALL_IS_EVENT)
-        return 0;
-    switch (event.type) {
-    case SPACEBALL_MOTION_EVENT:
-        for (int i = 0; i < 3; i++) {
-            device->translation[i] = (FLOAT32)event.axes[i] * SPACEBALL_SCALE;
-            device->rotation[i] = (FLOAT32)event.axes[i + 3] * SPACEBALL_SCALE;
-        }
-        break;
-    case SPACEBALL_ZERO_EVENT:
-        for (int i = 0; i < 3; i++) {
-            device->translation[i] = 0.0f;
-            device->rotation[i] = 0.0f;
-        }
-        break;
-    case SPACEBALL_BUTTON_PRESS_EVENT:
-    case SPACEBALL_BUTTON_RELEASE_EVENT: {
-        const bool pressed = event.type == SPACEBALL_BUTTON_PRESS_EVENT;
-        C_PCHAR name = device->button_name ? device->button_name(event.button) : nullptr;
-        print_debug("%s %s (%d)", pressed ? "Pressed" : "Release", name ? name : "", event.button);
-        if (event.button == 4)
-            device->button_4 = pressed ? 1 : 0;
-        else if (event.button == 5)
-            device->button_5 = pressed ? 1 : 0;
-        break;
-    }
-    default:
-        break;
-    }
-    return 1;
 }
 
 }  // namespace
@@ -281,7 +240,7 @@ INT64 window_message_filter(UINT64 window, UINT32 message, UINT64 wparam, INT64 
         break;
     case SPACEBALL_MESSAGE_A:
     case SPACEBALL_MESSAGE_B:
-        result = spaceball_message(message, wparam, lparam);
+        result = window_message_spaceball(message, wparam, lparam);
         break;
     default:
         break;

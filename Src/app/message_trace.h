@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "base/types.h"
+#include "device/space_mouse_events.h"
 
 class system_node;
 struct system_native_event;
@@ -24,36 +25,6 @@ typedef INT64 (*window_message_device_fn)(UINT64 window, UINT32 message, UINT64 
 // device does not exist.
 extern std::atomic<window_message_device_fn> message_filter_touch;
 extern std::atomic<window_message_device_fn> message_filter_tablet;
-
-// The 3D mouse as the filter sees it. Its driver reads one event out of a
-// message; the filter writes the values, which the view thread reads without
-// a lock (each a single float or byte).
-enum : INT32 {
-    SPACEBALL_IS_EVENT = 5,
-    SPACEBALL_MOTION_EVENT = 2,
-    SPACEBALL_ZERO_EVENT = 4,
-    SPACEBALL_BUTTON_PRESS_EVENT = 12,
-    SPACEBALL_BUTTON_RELEASE_EVENT = 13,
-};
-struct spaceball_event {
-    INT32 type = 0;
-    INT32 axes[6] = {};  // translation x, y, z, rotation x, y, z
-    INT32 button = 0;    // button number of a press or release
-};
-struct spaceball_device {
-    void* connection = nullptr;  // the driver connection; null: none
-    FLOAT32 translation[3] = {};
-    FLOAT32 rotation[3] = {};
-    UINT8 button_4 = 0;
-    UINT8 button_5 = 0;
-    // Reads the driver's event of a message (averaged); SPACEBALL_IS_EVENT
-    // when one was read.
-    INT32 (*get_event)(void* connection, UINT32 message, UINT64 wparam, INT64 lparam, spaceball_event& out) = nullptr;
-    // The name of a button for the trace.
-    C_PCHAR (*button_name)(INT32 button) = nullptr;
-};
-// The 3D-mouse device; null while it does not exist.
-extern std::atomic<spaceball_device*> message_filter_spaceball;
 
 // The window title request: set at start, cleared by the first window move
 // that could set the title.

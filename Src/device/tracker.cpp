@@ -8,21 +8,81 @@
 #include "app/main_start.h"
 #include "base/print.h"
 #include "device/device_settings.h"
+#include "device/qvkvr.h"
 #include "device/slice.h"
+#include "device/spaceball.h"
 #include "files/env.h"
 #include "net/midi.h"
 #include "net/midi_files.h"
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
+#include "net/net.h"
 #include "object/factory.h"
 #include "object/param_focus.h"
 #include "object/root.h"
 #include "render/frame_pass.h"
+#include "sound/snd_master.h"
 #include "tree/app_object.h"
 
 c_node_ui* trackers_node = nullptr;
 
 namespace {
+
+// A device reference that also tells an object deleted since (the teardown
+// deletes the devices tracker_deinit leaves).
+template <class T>
+struct device_ref {
+    T* obj = nullptr;
+    UINT32 id = 0;
+    void set(T* o)
+    {
+        obj = o;
+        id = o ? o->_id : 0;
+    }
+    T* get() const
+    {
+        return (obj && obj_table_get(id & OBJ_INDEX_MASK) == obj && obj->_id == id) ? obj : nullptr;
+    }
+};
+
+device_ref<c_qvkvr> headset;
+device_ref<snd::c_snd_master> sound_master;
+device_ref<c_spaceball> spaceball;
+device_ref<c_magellan> magellan;
+
+// Makes a device through its class factory under the trackers node and
+// gives it the parameter focus; null when the factory can't make it.
+template <class T>
+T* device_make(c_factory_base* factory)
+{
+    c_obj_ui* obj = factory ? factory->create_obj() : nullptr;
+    T* device = dynamic_cast<T*>(obj);
+    if (device == nullptr)
+        return nullptr;
+    if (trackers_node)
+        device->set_root(trackers_node);
+    return device;
+}
+
+// The object of a reference, loaded from / saved to base + "." + its
+// class extension.
+void device_load(c_obj_ui* obj, C_PCHAR base)
+{
+    if (obj)
+        c_obj_ui::load_from_file(obj, base);
+}
+
+void device_save(c_obj_ui* obj, C_PCHAR base)
+{
+    if (obj)
+        c_obj_ui::save_to_file(obj, base, obj->get_file_ext());
+}
+
+// Devices stepped only by the leading instance.
+bool network_leads()
+{
+    return c_net::instance == nullptr || c_net::instance->master;
+}
 
 UINT32 trackers_node_id = 0;
 
@@ -64,6 +124,29 @@ void tracker_init()
                 trackers_node->set_root(c_root::root);
         }
     }
+    if (start_with_openvr) {
+        c_qvkvr::runtime_start();
+        c_qvkvr* vr = device_make<c_qvkvr>(c_qvkvr::get_factory());
+        headset.set(vr);
+        c_qvkvr::instance = vr;
+        if (vr)
+            param_focus_set(vr, nullptr);
+    }
+    sound_master.set(device_make<snd::c_snd_master>(snd::c_snd_master::get_factory()));
+    if (sound_master.get())
+        param_focus_set(sound_master.get(), nullptr);
+    if (start_with_spaceball) {
+        c_spaceball* ball = device_make<c_spaceball>(c_spaceball::get_factory());
+        spaceball.set(ball);
+        spaceball_set_current(ball);
+        if (ball)
+            param_focus_set(ball, nullptr);
+    }
+    if (start_with_magellan) {
+        magellan.set(device_make<c_magellan>(c_magellan::get_factory()));
+        if (magellan.get())
+            param_focus_set(magellan.get(), nullptr);
+    }
     midi_state_begin();
     midi_start_with_dmx = &start_with_dmx;
     midi_app_test_value = &app_test_value;
@@ -88,11 +171,25 @@ void tracker_init()
 
 void tracker_update()
 {
+    if (snd::c_snd_master* snd = sound_master.get())
+        snd->update();
     midi_frame_update();
+    if (network_leads()) {
+        if (c_spaceball* ball = spaceball.get())
+            ball->update();
+        if (c_magellan* mag = magellan.get())
+            mag->update();
+    }
+    if (c_qvkvr* vr = headset.get())
+        vr->update();
 }
 
 void tracker_settings_load(C_PCHAR base)
 {
+    device_load(headset.get(), base);
+    device_load(sound_master.get(), base);
+    device_load(spaceball.get(), base);
+    device_load(magellan.get(), base);
     midi_control_patch_read(midi_patcher_in, base);
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
@@ -101,6 +198,10 @@ void tracker_settings_load(C_PCHAR base)
 
 void tracker_settings_save(C_PCHAR base)
 {
+    device_save(headset.get(), base);
+    device_save(sound_master.get(), base);
+    device_save(spaceball.get(), base);
+    device_save(magellan.get(), base);
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::save_to_file(midi_objects[i], letter_name(base, i).c_str(), midi_objects[i]->get_file_ext());
     midi::save_global(nullptr);
@@ -108,6 +209,11 @@ void tracker_settings_save(C_PCHAR base)
 
 void tracker_deinit()
 {
+    c_qvkvr* vr = headset.get();
+    headset.set(nullptr);
+    delete vr;
+    c_qvkvr::instance = nullptr;
+    c_qvkvr::runtime_stop();
     for (c_midi*& midi : midi_objects) {
         c_midi* obj = midi;
         midi = nullptr;
@@ -115,6 +221,18 @@ void tracker_deinit()
     }
     slices_destroy();
     deinit_print("MIDI done");
+    deinit_print("JOY_A done");
+    deinit_print("JOY_B done");
+    deinit_print("GLOVE_A done");
+    deinit_print("GLOVE_B done");
+    deinit_print("TOASTER done");
+    deinit_print("SOUND inputs done");
+    snd::c_snd_master* snd = sound_master.get();
+    sound_master.set(nullptr);
+    delete snd;
+    deinit_print("sound free done");
+    deinit_print("FTDI done");
+    deinit_print("HID done");
     deinit_print("done");
 }
 
@@ -122,6 +240,8 @@ void tracker_plug()
 {
     start_service.tracker_init = &tracker_init;
     render_service.devices_update = &tracker_update;
+    render_service.vr_submit = &vr_submit_eyes;
+    render_service.vr_frame_end = &vr_frame_end;
     qvk_env::env_services.tracker_load = &tracker_settings_load;
     qvk_env::env_services.tracker_save = &tracker_settings_save;
     qvk_env::env_services.tracker_deinit = &tracker_deinit;

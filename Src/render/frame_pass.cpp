@@ -767,6 +767,7 @@ void render_after()
     update_working_set();
     c_pref::do_triggers();
     call(render_service.compute_task_end);
+    call(render_service.vr_frame_end);
     end_range.close();
 }
 

@@ -186,6 +186,8 @@ struct render_services {
     // Submits both eyes to the headset (when the tracker is started, active
     // and submitting).
     void (*vr_submit)() = nullptr;
+    // The headset's wait for the next poses, last step of the frame end.
+    void (*vr_frame_end)() = nullptr;
     // Picking: the update (sets picking_current), then the pass around the
     // main view.
     void (*picking_update)() = nullptr;

@@ -15,6 +15,7 @@ public:
     INT32 size = 0;
     FLOAT32 factor = 0;
     bool fixed = false;
+    FLOAT32 colour[4] = {1, 1, 1, 1};  // red, green, blue, alpha of its curve
 
     // Size from trax_sample_nb (at least 1), both rings 0.
     c_averager();

@@ -190,24 +190,24 @@ TEST_F(MessageFilter, SpaceballValues)
     for (int i = 0; i < 6; i++)
         fake_driver::next.axes[i] = axes[i];
     EXPECT_EQ(window_message_filter(0, 0xC302, 0, 0), 1);
-    EXPECT_FLOAT_EQ(device.translation[0], 1.0f);
-    EXPECT_FLOAT_EQ(device.rotation[2], -0.5f);
+    EXPECT_FLOAT_EQ(device.translation[0].load(), 1.0f);
+    EXPECT_FLOAT_EQ(device.rotation[2].load(), -0.5f);
     EXPECT_TRUE(probe.quiet()) << "a handled message is not traced";
 
     fake_driver::next.type = SPACEBALL_BUTTON_PRESS_EVENT;
     fake_driver::next.button = 4;
     EXPECT_EQ(window_message_filter(0, 0xC4CF, 0, 0), 1);
-    EXPECT_EQ(device.button_4, 1);
+    EXPECT_EQ(device.button_4.load(), 1);
     EXPECT_EQ(last_line(), "### DBG-> Pressed Button 4 (4)");
     fake_driver::next.type = SPACEBALL_BUTTON_RELEASE_EVENT;
     EXPECT_EQ(window_message_filter(0, 0xC4CF, 0, 0), 1);
-    EXPECT_EQ(device.button_4, 0);
+    EXPECT_EQ(device.button_4.load(), 0);
     EXPECT_EQ(last_line(), "### DBG-> Release Button 4 (4)");
 
     fake_driver::next.type = SPACEBALL_ZERO_EVENT;
     EXPECT_EQ(window_message_filter(0, 0xC302, 0, 0), 1);
-    EXPECT_FLOAT_EQ(device.translation[0], 0.0f);
-    EXPECT_FLOAT_EQ(device.rotation[2], 0.0f);
+    EXPECT_FLOAT_EQ(device.translation[0].load(), 0.0f);
+    EXPECT_FLOAT_EQ(device.rotation[2].load(), 0.0f);
 
     // No event read: not handled, traced.
     fake_driver::result = 0;

@@ -9,13 +9,18 @@
 #include <string>
 
 #include "app/action.h"
+#include "base/print_probe.h"
 #include "app/main_start.h"
 #include "device/device_settings.h"
+#include "device/qvkvr.h"
+#include "device/slice.h"
+#include "device/spaceball.h"
 #include "device/tracker.h"
 #include "files/env.h"
 #include "net/midi.h"
 #include "net/midi_patch.h"
 #include "net/midi_store.h"
+#include "net/net.h"
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
@@ -75,8 +80,8 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
             EXPECT_EQ(midi_objects[i], nullptr) << i;
         }
     }
-    // The three MIDI objects and the node of the MIDI slices.
-    EXPECT_EQ(trackers_node->get_nb_branch(), 4);
+    // The sound master, the three MIDI objects and the node of the MIDI slices.
+    EXPECT_EQ(trackers_node->get_nb_branch(), 5);
     EXPECT_EQ(param_focus_get_obj(), midi_objects[2]) << "the last one made has the focus";
     // Actions: 95 focuses each MIDI object in turn, 96 arms auto connect.
     param_focus_set(nullptr, nullptr);
@@ -91,7 +96,8 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
     testing::internal::CaptureStdout();
     tracker_deinit();
     const std::string text = testing::internal::GetCapturedStdout();
-    EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()done\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()JOY_A done\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# tracker_deinit()HID done\n# tracker_deinit()done\n"), std::string::npos) << text;
     for (c_midi* midi : midi_objects)
         EXPECT_EQ(midi, nullptr);
     // Only the slices' node is left, empty.
@@ -166,7 +172,141 @@ TEST_F(Tracker, PluggedIntoStartFrameAndEnvironment)
     tracker_plug();
     EXPECT_EQ(start_service.tracker_init, &tracker_init);
     EXPECT_EQ(render_service.devices_update, &tracker_update);
+    EXPECT_EQ(render_service.vr_submit, &vr_submit_eyes);
+    EXPECT_EQ(render_service.vr_frame_end, &vr_frame_end);
     EXPECT_EQ(qvk_env::env_services.tracker_load, &tracker_settings_load);
     EXPECT_EQ(qvk_env::env_services.tracker_save, &tracker_settings_save);
     EXPECT_EQ(qvk_env::env_services.tracker_deinit, &tracker_deinit);
+}
+
+namespace {
+
+// The devices of the preferences, switched off again at the end.
+class TrackerDevices : public Tracker {
+protected:
+    void TearDown() override
+    {
+        start_with_openvr = false;
+        start_with_spaceball = false;
+        start_with_magellan = false;
+        delete c_net::instance;
+        Tracker::TearDown();
+    }
+};
+
+INT32 children_of_class(C_PCHAR name)
+{
+    std::vector<c_obj_ui*> list;
+    trackers_node->get_branches_by_class(name, list);
+    return static_cast<INT32>(list.size());
+}
+
+}  // namespace
+
+TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlices)
+{
+    tracker_init();
+    ASSERT_NE(trackers_node, nullptr);
+    EXPECT_EQ(trackers_node->get_nb_branch(), 2);
+    EXPECT_EQ(children_of_class("snd_master"), 1);
+    EXPECT_NE(slice_get(63), nullptr);
+    EXPECT_EQ(c_qvkvr::instance, nullptr);
+    EXPECT_EQ(spaceball_current.load(), nullptr);
+
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    const std::string text = testing::internal::GetCapturedStdout();
+    const char* const lines[] = {"MIDI done", "JOY_A done", "JOY_B done", "GLOVE_A done", "GLOVE_B done",
+                                 "TOASTER done", "SOUND inputs done", "sound free done", "FTDI done", "HID done",
+                                 "done"};
+    std::string expected;
+    for (const char* line : lines)
+        expected += std::string("# tracker_deinit()") + line + "\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_EQ(children_of_class("snd_master"), 0);
+
+    // Also when nothing was made at all.
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(expected), std::string::npos);
+}
+
+TEST_F(TrackerDevices, HeadsetSpaceballAndMagellanFromThePreferences)
+{
+    start_with_openvr = true;
+    start_with_spaceball = true;
+    start_with_magellan = true;
+    midi_nb = 1;
+    print_probe probe;
+    tracker_init();
+    EXPECT_TRUE(probe.has("# VR Runtime installed : No"));
+    EXPECT_TRUE(probe.has("# VR Hmd is present : No"));
+    ASSERT_NE(c_qvkvr::instance, nullptr);
+    EXPECT_EQ(c_qvkvr::instance->_root, trackers_node);
+    c_spaceball* ball = spaceball_current.load();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->_root, trackers_node);
+    EXPECT_EQ(children_of_class("magellan"), 1);
+    EXPECT_EQ(param_focus_get_obj(), midi_objects[0]) << "the last one made has the focus";
+
+    // The headset without a runtime: open reads 0 again after an update.
+    c_qvkvr* vr = c_qvkvr::instance;
+    vr->want_open = true;
+    testing::internal::CaptureStdout();
+    tracker_update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(vr->want_open);
+    EXPECT_FALSE(vr->is_open);
+
+    // Settings: written under the base name with the class extensions.
+    vr->submit = true;
+    ball->translation_factor_x = 2;
+    std::vector<c_obj_ui*> mags;
+    trackers_node->get_branches_by_class("magellan", mags);
+    ASSERT_EQ(mags.size(), 1u);
+    static_cast<c_magellan*>(mags[0])->sensor->rotation_bias = 0.6f;
+    testing::internal::CaptureStdout();
+    tracker_settings_save(base.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(base + ".qvkvr"));
+    EXPECT_TRUE(fs::exists(base + ".sensor_6dof"));
+    EXPECT_TRUE(fs::exists(base + ".magellan.a.sensor_6dof"));
+    ball->translation_factor_x = 1;
+    vr->submit = false;
+    testing::internal::CaptureStdout();
+    tracker_settings_load(base.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ball->translation_factor_x, 2);
+    EXPECT_TRUE(vr->submit);
+
+    // The headset goes at the shut-down; the spaceball stays for the teardown.
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c_qvkvr::instance, nullptr);
+    EXPECT_EQ(children_of_class("qvkvr"), 0);
+    EXPECT_EQ(spaceball_current.load(), ball);
+}
+
+TEST_F(TrackerDevices, SpaceballIsSteppedOnlyWhileTheHubLeads)
+{
+    start_with_spaceball = true;
+    tracker_init();
+    c_spaceball* ball = spaceball_current.load();
+    ASSERT_NE(ball, nullptr);
+    c_net* hub = new c_net();
+    hub->master = false;
+    ball->translation_in_x = 1;
+    ball->translation_speed_x = 0;
+    spaceball_events.translation[0].store(1);
+    testing::internal::CaptureStdout();
+    tracker_update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ball->translation_speed_x, 0) << "not stepped";
+    hub->master = true;
+    testing::internal::CaptureStdout();
+    tracker_update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(ball->translation_speed_x, 1);
+    spaceball_events.translation[0].store(0);
 }
