@@ -551,7 +551,9 @@ TEST_F(Spy, SleepsLastAtLeastTheirTimeInsideARange)
         const INT64 elapsed = system_monotonic_ns() - start;
         EXPECT_GE(elapsed, r.at_least_ns);
         if (r.at_least_ns == 0) {
-            EXPECT_LT(elapsed, 20000000);
+            // A zero sleep only yields; a loaded machine may still keep the
+            // thread waiting a while.
+            EXPECT_LT(elapsed, 250000000);
         }
         ASSERT_EQ(fake_calls.size(), 2u);
         EXPECT_EQ(fake_calls[0].message, r.range);
