@@ -1,0 +1,16 @@
+#pragma once
+// The callbacks of the parameter context menus: plugging traxs into or out
+// of the parameter under the menu, show and hide, and the parameter
+// commands (clipboard, focus, reset). View thread only.
+
+namespace c_menu {
+void plug_in_local(int n);
+void plug_out_local(int n);
+void plug_in_module(int n);
+void plug_out_module(int n);
+void plug_in_global(int n);
+void plug_out_global(int n);
+void show(int n);
+void hide(int n);
+void param(int n);
+}  // namespace c_menu
