@@ -84,7 +84,9 @@ c_traxs* global_traxs()
     return c_modules::cur ? c_modules::cur->traxs : nullptr;
 }
 
-void plug(c_traxs* traxs, int n, bool out)
+}  // namespace
+
+void c_menu::plug_traxs(c_traxs* traxs, int n, bool out)
 {
     if (traxs == nullptr)
         return;
@@ -110,6 +112,8 @@ void plug(c_traxs* traxs, int n, bool out)
     else
         c_connex::connect(trax, nullptr, obj, p);
 }
+
+namespace {
 
 // The text "key", of the object, then "name", of the parameter.
 void quoted_part(std::string& out, C_PCHAR text)
@@ -213,27 +217,27 @@ void build_param()
 
 void plug_in_local(int n)
 {
-    plug(local_traxs(), n, false);
+    plug_traxs(local_traxs(), n, false);
 }
 void plug_out_local(int n)
 {
-    plug(local_traxs(), n, true);
+    plug_traxs(local_traxs(), n, true);
 }
 void plug_in_module(int n)
 {
-    plug(module_traxs("c_module::traxs_plug_in"), n, false);
+    plug_traxs(module_traxs("c_module::traxs_plug_in"), n, false);
 }
 void plug_out_module(int n)
 {
-    plug(module_traxs("c_module::traxs_plug_out"), n, true);
+    plug_traxs(module_traxs("c_module::traxs_plug_out"), n, true);
 }
 void plug_in_global(int n)
 {
-    plug(global_traxs(), n, false);
+    plug_traxs(global_traxs(), n, false);
 }
 void plug_out_global(int n)
 {
-    plug(global_traxs(), n, true);
+    plug_traxs(global_traxs(), n, true);
 }
 
 void show(int n)

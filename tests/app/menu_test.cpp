@@ -29,6 +29,7 @@
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
+#include "tree/traxs.h"
 
 namespace {
 
@@ -341,21 +342,63 @@ TEST_F(FixedMenus, DeformerLists)
     c_def_node::cur = nullptr;
 }
 
+// An object with one number row for the parameter menus.
+const c_param_def gain_defs[] = {
+    {param_type::Fp32, "gain", 0, 0, 0, 10},
+};
+class gain_thing : public c_obj_ui {
+public:
+    gain_thing() : c_obj_ui(get_factory()) { param_init_with(gain_defs, 1); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<gain_thing> factory("gain_thing", c_obj_ui::get_factory(), "Gain test", "gtest", nullptr);
+        return &factory;
+    }
+    void param_bind() override { _params.get_param(0)->value = &gain; }
+    FLOAT32 gain = 0;
+};
+
+size_t connections(const c_param* p)
+{
+    if (p->more == nullptr)
+        return 0;
+    return (p->more->outs ? p->more->outs->size() : 0) + (p->more->ins ? p->more->ins->size() : 0);
+}
+
+// "Plug Out" on a locked parameter shows the box and connects nothing;
+// "Plug In" on the same parameter connects.
+TEST_F(FixedMenus, PlugOutRefusesALockedParameter)
+{
+    gain_thing* obj = new gain_thing();
+    c_traxs* traxs = new c_traxs("Global Traxs", 64);
+    c_param* p = obj->_params.get_param(0);
+    p->flags |= PARAM_LOCKED;
+    param_focus_menu_set(obj, p);
+    std::string out = printed([&] { c_menu::plug_traxs(traxs, 4, true); });
+    EXPECT_NE(out.find("Param gain is locked so a trax can't change it, Quorvel will not plug Out a trax here."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(connections(p), 0u);
+    c_menu::plug_traxs(traxs, 4, false);
+    EXPECT_EQ(connections(p), 1u);
+    param_focus_menu_set(nullptr, nullptr);
+    delete traxs;
+    delete obj;
+}
+
 // "Copy object, param": the key and the name, each quoted and followed by
 // a comma and a space.
 TEST_F(FixedMenus, ParameterCommands)
 {
-    test_deformer* obj = new test_deformer();
+    gain_thing* obj = new gain_thing();
     obj->_name.set("the_key");
-    c_param* p = obj->get_param_header();
+    c_param* p = obj->_params.get_param(0);
     param_focus_menu_set(obj, p);
     c_menu::param(3010);
     o_str text;
     ASSERT_TRUE(clipboard_get_text(text));
     {
-        std::string expected = "\"the_key\", ";
-        if (p)
-            expected += std::string("\"") + p->get_name() + "\", ";
+        const std::string expected = "\"the_key\", \"gain\", ";
         EXPECT_EQ(std::string(text.c_str()), expected);
     }
     param_focus_menu_set(nullptr, nullptr);
