@@ -24,11 +24,18 @@
 #include "bdd/gl/gl_module_settings.h"
 #include "files/data_dialogs.h"
 #include "files/env.h"
+#include "files/dir_parser.h"
+#include "files/file_dialogs.h"
+#include "files/find_dup.h"
 #include "files/quit.h"
 #include "image/img_2d.h"
 #include "object/bind.h"
 #include "object/param_file.h"
 #include "object/param_focus.h"
+#include "object/self_check.h"
+#include "object/factory.h"
+#include "render/frame_pass.h"
+#include "app/named_threads.h"
 #include "render/camera.h"
 #include "render/lights.h"
 #include "sound/sound_settings.h"
@@ -399,7 +406,26 @@ void format(int n)
 void test(int n)
 {
     record(&test, n);
-    print_debug("Unused menu item %d", n);
+    switch (n) {
+    case 2: registry_test(); return;
+    case 3: factory_list(); return;
+    case 4: {
+        c_factory_base* f = c_factory_base::get_factory_by_name("obj_ui");
+        check_hierarchy(f);
+        if (f)
+            print_class_tree(f);
+        return;
+    }
+    case 5: c_factory_base::check_all_obj(); return;
+    case 6: create_destroy_idle(); return;
+    case 7: {
+        o_str folder;
+        if (dialog_folder(folder, "pick up a folder to test dir parser", nullptr) == 0 && folder.len > 0)
+            c_dir_parser::print_tree(folder.c_str());
+        return;
+    }
+    default: return;
+    }
 }
 
 #define QVK_FILTER_CALLBACK(fn, d, k)                                                                                   \
@@ -611,6 +637,21 @@ void main(int n)
         else
             c_module::cur->layers_new_cur();
         return;
+    case 1800: flip_print_frame_rate(); return;
+    case 2218: report_roots(); return;
+    case 2219: process_list_print(); return;
+    case 3301:
+        if (c_layers* group = c_layers::cur)
+            if (group->confirm_forget("Layer", group->index_cur))
+                group->delete_layer(group->index_cur);
+        return;
+    case 3600: {
+        o_str folder;
+        if (dialog_folder(folder, "Detect duplicates : pick up a folder", nullptr) != 0 || folder.len == 0)
+            return;
+        find_duplicates(folder.c_str());
+        return;
+    }
     case 3300:
         if (c_layers::cur == nullptr) {
             print_error("Can't create a layer outside an existing Layers");

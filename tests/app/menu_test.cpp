@@ -28,6 +28,7 @@
 #include "object/param_focus.h"
 #include "render/camera.h"
 #include "render/lights.h"
+#include "render/frame_pass.h"
 #include "render/render_state_helpers.h"
 #include "tree/traxs.h"
 
@@ -218,9 +219,11 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
     };
     walk(menu_ids.builtin_main);
     ASSERT_GT(items.size(), 200u);
+    const bool saved_print_frame_rate = print_frame_rate_on;
     int ran = 0;
     for (const auto& [m, command] : items) {
-        if (command >= 3500 && command <= 3502)
+        // The quit items end the process; "Detect dup" asks for a folder.
+        if ((command >= 3500 && command <= 3502) || command == 3600)
             continue;
         // The dialogs of "Open" and "Save as" run in threads of their own.
         if (m->handler() == &c_menu::open || m->handler() == &c_menu::save_as || m->handler() == &c_menu::bank_load ||
@@ -232,6 +235,9 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
         ran++;
     }
     EXPECT_GT(ran, 150);
+    // The switches the walk flipped go back.
+    c_menu::main(2203);
+    print_frame_rate_on = saved_print_frame_rate;
 }
 
 TEST_F(FixedMenus, ItemCommands)
@@ -339,6 +345,21 @@ TEST_F(FixedMenus, DeformerLists)
 
     c_menu::main(2302);  // "Remove ALL"
     EXPECT_EQ(node.deformer_count(), 0);
+
+    // "Start" twice prints the switch line once; repeating the last command
+    // then stops the node.
+    node._active = false;
+    const std::string out = printed([] {
+        c_menu::main(2300);
+        c_menu::main(2300);
+    });
+    EXPECT_TRUE(node._active);
+    size_t lines = 0;
+    for (size_t at = out.find("On."); at != std::string::npos; at = out.find("On.", at + 1))
+        lines++;
+    EXPECT_EQ(lines, 1u) << out;
+    c_menu::repeat_last_command();
+    EXPECT_FALSE(node._active);
     c_def_node::cur = nullptr;
 }
 
