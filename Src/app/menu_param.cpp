@@ -4,16 +4,20 @@
 // thread only.
 #include "app/menu_param.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <string>
 
 #include "app/app_settings.h"
 #include "app/menu_main.h"
+#include "base/box.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
 #include "files/clipboard.h"
 #include "object/connex.h"
+#include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -146,6 +150,98 @@ void show_hide(int n, bool show)
     }
 }
 
+bool class_is(const c_obj_ui* obj, C_PCHAR name)
+{
+    return obj && obj->_factory && strcasecmp(obj->_factory->class_name.c_str(), name) == 0;
+}
+
+// "Forget" over a layer's header: the layer's slot in its group.
+void forget_layer(c_obj_ui* layer)
+{
+    c_obj_ui* parent = layer->_root;
+    if (!class_is(layer, "layer") || !class_is(parent, "layers"))
+        return;
+    c_layers* group = static_cast<c_layers*>(parent);
+    INT32 index = -1;
+    for (INT32 i = 0; i < c_layers::LAYER_NB; i++)
+        if (group->layer_get_from_index(i) == layer)
+            index = i;
+    if (index < 0) {
+        print_error("%s() we should not have a layer index negative", "c_menu::param");
+        return;
+    }
+    if (group->confirm_forget("Layer", index))
+        group->delete_layer(index);
+}
+
+// "New" (3004) and "Forget" (3005) over a slot row of the modules, a module
+// or a layers group.
+void new_or_forget(c_obj_ui* obj, c_param* p, bool make)
+{
+    if (obj == nullptr)
+        return;
+    reattach(obj);
+    if (p == nullptr) {
+        obj->print_error("New/Forget did not find the param ? Wux what the Fuck.");
+        return;
+    }
+    if (p->get_pos_bits() == 0) {
+        if (make)
+            print_error_box_titled("problem", "New have no sense here for the moment");
+        else
+            forget_layer(obj);
+        return;
+    }
+    INT32 index = 0;
+    C_PCHAR name = nullptr;
+    if (class_is(obj, "modules")) {
+        index = static_cast<c_modules*>(obj)->slot_of_param(p);
+        name = "Module";
+    } else if (class_is(obj, "module")) {
+        index = static_cast<c_module*>(obj)->slot_of_param(p);
+        name = "Layers";
+    } else if (class_is(obj, "layers")) {
+        index = static_cast<c_layers*>(obj)->layer_index_of_param(p);
+        name = "Layer";
+    } else {
+        obj->print_error("New and Forget only implemented for param in modules,module and layers.");
+        return;
+    }
+    if (index < 0) {
+        print_error("%s() we should not have a %s index negative", "c_menu::param", name);
+        return;
+    }
+    if (make) {
+        if (class_is(obj, "modules"))
+            static_cast<c_modules*>(obj)->module_new(index);
+        else if (class_is(obj, "module"))
+            static_cast<c_module*>(obj)->layers_new(index);
+        else
+            static_cast<c_layers*>(obj)->new_layer(index);
+        return;
+    }
+    if (!obj->confirm_forget(name, index))
+        return;
+    if (class_is(obj, "modules"))
+        static_cast<c_modules*>(obj)->module_forget(index);
+    else if (class_is(obj, "module"))
+        static_cast<c_module*>(obj)->layers_forget(index);
+    else
+        static_cast<c_layers*>(obj)->delete_layer(index);
+}
+
+// "Disconnect" without a parameter: every global trax, after confirmation,
+// when the list shows the current module's traxs.
+void disconnect_all_global()
+{
+    c_module* module = c_module::cur;
+    c_traxs* traxs = module ? module->get_traxs() : nullptr;
+    if (traxs == nullptr || param_focus.list_obj != traxs)
+        return;
+    if (box_warning_ok_cancel("Confirmation", "Really disconnect all Global traxs ?"))
+        traxs->unplug_all();
+}
+
 }  // namespace
 
 namespace c_menu {
@@ -271,6 +367,14 @@ void param(int n)
         reattach(obj);
         if (p)
             c_param::disconnect(p);
+        else
+            disconnect_all_global();
+        return;
+    case 3004:
+    case 3005: new_or_forget(obj, p, n == 3004); return;
+    case 3012:
+        if (obj)
+            copy_quoted(obj->_name_symbo.c_str());
         return;
     case 3010: {
         std::string text;

@@ -426,6 +426,30 @@ TEST_F(FixedMenus, ParameterCommands)
     delete obj;
 }
 
+// "New" and "Forget" outside the modules, a module and a layers group.
+TEST_F(FixedMenus, NewAndForgetOutsideTheTree)
+{
+    gain_thing* obj = new gain_thing();
+    const struct {
+        c_param* param;
+        int item;
+        const char* line;
+    } cases[] = {
+        {obj->get_param_header(), 3004, "New have no sense here for the moment"},
+        {obj->_params.get_param(0), 3004, "New and Forget only implemented for param in modules,module and layers."},
+        {obj->_params.get_param(0), 3005, "New and Forget only implemented for param in modules,module and layers."},
+        {nullptr, 3005, "New/Forget did not find the param ? Wux what the Fuck."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        param_focus_menu_set(obj, c.param);
+        const std::string out = printed([&] { c_menu::param(c.item); });
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    }
+    param_focus_menu_set(nullptr, nullptr);
+    delete obj;
+}
+
 // The script table: argument errors raise, a chosen item reaches the hook.
 TEST_F(Menus, LuaMenuTable)
 {
