@@ -28,6 +28,7 @@
 #include "files/file_dialogs.h"
 #include "files/find_dup.h"
 #include "files/quit.h"
+#include "gol/shader/glsl.h"
 #include "image/img_2d.h"
 #include "object/bind.h"
 #include "object/param_file.h"
@@ -110,10 +111,41 @@ int make_bank_list(context_menu_callback callback, C_PCHAR first, C_PCHAR second
     return id;
 }
 
-// A bank's menu (items from id 0), or an empty menu without the bank.
-void bank_item_choose(int)
+// The bank menus' callbacks: the chosen entry becomes the bank's current.
+void material_choose(int)
 {
 }
+void font_choose(int)
+{
+}
+void video_choose(int n)
+{
+    if (g_video_bind)
+        g_video_bind->set_cur(n);
+}
+void text_choose(int n)
+{
+    if (g_text_bind)
+        g_text_bind->set_cur(n);
+}
+template <c_shaders** bank>
+void shader_choose(int n)
+{
+    if (*bank)
+        (*bank)->set_current(n);
+}
+template <c_shaders** bank>
+int make_shader_menu()
+{
+    if (*bank) {
+        const INT32 id = (*bank)->menu_build(&shader_choose<bank>);
+        if (id > 0)
+            return id;
+    }
+    return menu::create(&shader_choose<bank>);
+}
+
+// A bank's menu (items from id 0), or an empty menu without the bank.
 int make_bank_menu(c_bind* bank, INT32 first, context_menu_callback callback)
 {
     if (bank) {
@@ -236,14 +268,16 @@ void build_all()
     if (m.bdd_class <= 0)
         m.bdd_class = menu::create(&bdd_class);
 
-    const int material = menu::create(&bank_item_choose);
-    const int font = menu::create(&bank_item_choose);
-    const int video = make_bank_menu(g_video_bind, 0, &bank_item_choose);
-    const int vertex_shader = menu::create(&bank_item_choose);
-    const int geometry_shader = menu::create(&bank_item_choose);
-    const int pixel_shader = menu::create(&bank_item_choose);
-    const int compute_shader = menu::create(&bank_item_choose);
-    const int text = make_bank_menu(g_text_bind, 0, &bank_item_choose);
+    // The materials bank and the font list have no entry list of their own
+    // yet: their menus stay empty.
+    const int material = menu::create(&material_choose);
+    const int font = menu::create(&font_choose);
+    const int video = make_bank_menu(g_video_bind, 0, &video_choose);
+    const int vertex_shader = make_shader_menu<&shader_bank_vertex>();
+    const int geometry_shader = make_shader_menu<&shader_bank_geometry>();
+    const int pixel_shader = make_shader_menu<&shader_bank_fragment>();
+    const int compute_shader = make_shader_menu<&shader_bank_compute>();
+    const int text = make_bank_menu(g_text_bind, 0, &text_choose);
 
     deformer_menus_build();
     m.deformer = make(&main, {it("Start", 2300), it("Stop", 2301), sub("Add", m.deformer_add),
