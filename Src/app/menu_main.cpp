@@ -23,6 +23,7 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "files/data_dialogs.h"
+#include "files/data_types.h"
 #include "files/env.h"
 #include "files/dir_parser.h"
 #include "files/file_dialogs.h"
@@ -706,8 +707,43 @@ void main(int n)
 
 }  // namespace c_menu
 
+namespace {
+
+// The first slot of a 2D bank group (group 6 may be moved by the bank).
+INT32 group_first_slot(INT32 group)
+{
+    return bind_img_2d ? bind_img_2d->special_index(group, 0) : 0;
+}
+
+// An image-bank list read into the slots the "Load" list chose.
+void image_bank_load(INT32, const o_str& name, c_obj_ui*)
+{
+    const INT32 n = menu_bank_load_choice;
+    const INT32 first = n == 0 ? group_first_slot(c_layer::bank_2d_cur)
+                        : n == 1 ? c_layer::bind_2d_cur
+                                 : group_first_slot(n - 2);
+    bank_2d_load_at_bind(first, name.c_str());
+}
+
+// An image-bank list written for the slots the "Save" list chose.
+void image_bank_save(INT32, const o_str& name, c_obj_ui*, void*)
+{
+    c_bind_img_2d* b = bind_img_2d;
+    if (b == nullptr)
+        return;
+    const INT32 n = menu_bank_save_choice;
+    if (n == 1)
+        b->bank_save(0, b->size, name.c_str());
+    else
+        b->bank_save(group_first_slot(n == 0 ? c_layer::bank_2d_cur : n - 2), b->bank_size, name.c_str());
+}
+
+}  // namespace
+
 void menus_plug()
 {
+    data_type_set_load(65, &image_bank_load);
+    data_type_set_save(65, &image_bank_save);
     start_service.menus_build_first = &c_menu::build_all;
     start_service.menus_build_rest = &c_menu::rebuild_after_load;
     qvk_env::env_services.deformer_menu_rebuild = &c_menu::deformer_rebuild;

@@ -5,7 +5,10 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,10 @@
 #include "bdd/deformer/deformer_factory.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "files/clipboard.h"
+#include "files/data_types.h"
+#include "files/env.h"
+#include "lua/lua_register.h"
+#include "app/main_start.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -405,6 +412,47 @@ TEST_F(FixedMenus, PlugOutRefusesALockedParameter)
     param_focus_menu_set(nullptr, nullptr);
     delete traxs;
     delete obj;
+}
+
+// The image-bank lists: "Load" and "Save" choose the slots that the bank
+// list file is read into and written from (item n >= 2: group n - 2).
+TEST_F(Menus, ImageBankChoices)
+{
+    menus_plug();
+    bind_img_2d = new c_bind_img_2d(2, 4);
+    const std::string list = std::string(::testing::TempDir()) + "/bank_list.txt";
+    const std::string saved = std::string(::testing::TempDir()) + "/bank_saved.txt";
+    {
+        std::ofstream f(list);
+        f << "a.png\nb.png\n";
+    }
+    o_str name;
+    name.set(list.c_str());
+    menu_bank_load_choice = 3;
+    ASSERT_NE(data_type_get_load(65), nullptr);
+    data_type_get_load(65)(65, name, nullptr);
+    ASSERT_NE(bind_img_2d->get_file_name(4), nullptr);
+    EXPECT_STREQ(bind_img_2d->get_file_name(4)->c_str(), "a.png");
+    EXPECT_STREQ(bind_img_2d->get_file_name(5)->c_str(), "b.png");
+
+    menu_bank_save_choice = 3;
+    name.set(saved.c_str());
+    ASSERT_NE(data_type_get_save(65), nullptr);
+    data_type_get_save(65)(65, name, nullptr, nullptr);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "a.png\nb.png\n\n\n");
+    delete bind_img_2d;
+    bind_img_2d = nullptr;
+    std::remove(list.c_str());
+    std::remove(saved.c_str());
+    // What the start plugged goes back for the other tests of the binary.
+    data_type_set_load(65, nullptr);
+    data_type_set_save(65, nullptr);
+    start_service.menus_build_first = nullptr;
+    start_service.menus_build_rest = nullptr;
+    qvk_env::env_services.deformer_menu_rebuild = nullptr;
+    lua_registrar_set("menu", nullptr);
 }
 
 // "Copy object, param": the key and the name, each quoted and followed by
