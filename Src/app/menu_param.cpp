@@ -230,6 +230,19 @@ void new_or_forget(c_obj_ui* obj, c_param* p, bool make)
         static_cast<c_layers*>(obj)->delete_layer(index);
 }
 
+// The object a parameter links to: that of its first connection, else of
+// the first of its other list; null when none.
+c_obj_ui* linked_object(const c_param* p)
+{
+    if (p == nullptr || p->more == nullptr)
+        return nullptr;
+    const std::vector<c_connex*>* lists[] = {p->more->outs, p->more->ins};
+    for (const std::vector<c_connex*>* list : lists)
+        if (list && !list->empty() && list->front())
+            return list->front()->trax;
+    return nullptr;
+}
+
 // "Disconnect" without a parameter: every global trax, after confirmation,
 // when the list shows the current module's traxs.
 void disconnect_all_global()
@@ -388,6 +401,10 @@ void param(int n)
     case 3011:
         if (obj)
             copy_quoted(obj->_name.c_str());
+        return;
+    case 3014:
+        if (c_obj_ui* target = linked_object(p))
+            copy_quoted(target->_name.c_str());
         return;
     case 3013:
         if (p)

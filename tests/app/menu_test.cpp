@@ -409,6 +409,12 @@ TEST_F(FixedMenus, PlugOutRefusesALockedParameter)
     EXPECT_EQ(connections(p), 0u);
     c_menu::plug_traxs(traxs, 4, false);
     EXPECT_EQ(connections(p), 1u);
+    // "Copy object's param": the key of the object at the other end.
+    traxs->get(4)->_name.set("trax_key");
+    c_menu::param(3014);
+    o_str text;
+    ASSERT_TRUE(clipboard_get_text(text));
+    EXPECT_STREQ(text.c_str(), "\"trax_key\"");
     param_focus_menu_set(nullptr, nullptr);
     delete traxs;
     delete obj;
