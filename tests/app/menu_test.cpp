@@ -539,8 +539,24 @@ TEST_F(Menus, LuaMenuTable)
     ASSERT_GT(id, 0);
     ASSERT_EQ(factory->menu(id)->item_nb(), 1);
     EXPECT_EQ(factory->menu(id)->items()[0].command, 12);
-    const std::string out = printed([&] { factory->menu(id)->choose(12); });
+    std::string out = printed([&] { factory->menu(id)->choose(12); });
     EXPECT_NE(out.find("lua glue menu_callback with 12"), std::string::npos) << out;
+
+    // Checks passed, then the menu's own refusals: position 0, a table as text.
+    out = printed([&] {
+        ASSERT_EQ(luaL_dostring(L, "qvk.menu.insert_item(0, 'z', 5)"), 0);
+        ASSERT_EQ(luaL_dostring(L, "qvk.menu.change_item(1, {}, 5)"), 0);
+    });
+    EXPECT_NE(out.find("QVK limit item_pos"), std::string::npos) << out;
+    EXPECT_NE(out.find("menu::change_item() called with NULL str"), std::string::npos) << out;
+    EXPECT_EQ(factory->menu(id)->item_nb(), 1);
+    // No active menu: 0 items after the error line.
+    ASSERT_EQ(luaL_dostring(L, "qvk.menu.set_cur(424242) return qvk.menu.get_item_nb()"), 0);
+    EXPECT_EQ(lua_tointeger(L, -1), 0);
+    lua_pop(L, 1);
+    ASSERT_EQ(luaL_dostring(L, "qvk.menu.set_main(7) return qvk.menu.get_main()"), 0);
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+    lua_pop(L, 1);
     lua_close(L);
 }
 
