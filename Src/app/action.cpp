@@ -1,4 +1,5 @@
 // The numbered actions.
+#include "app/menu_main.h"
 #include "app/action.h"
 
 #include "app/app_settings.h"
@@ -484,7 +485,10 @@ bool run_action(INT32 n)
 
     // --- menu command, MIDI, network, origin
     case 94:
-        absent(n, "context-menu command recorded");
+        if (menu_last_callback)
+            c_menu::repeat_last_command();
+        else
+            absent(n, "context-menu command recorded");
         return true;
     case 95:
         // Each MIDI object in turn; the last one keeps the focus.

@@ -20,6 +20,7 @@
 #include "app/input_controller.h"
 #include "app/param_activate.h"
 #include "app/bdd_class_menu.h"
+#include "app/menu_main.h"
 #include "app/program_info.h"
 #include "app/registrations.h"
 #include "app/start_settings.h"
@@ -620,6 +621,9 @@ void main_services_plug()
     param_menus_plug();
     // The menu of module classes and the modules' display-list ring.
     bdd_class_menu_plug();
+    // The fixed context menus, their lists rebuilt after the load, and the
+    // script table "menu".
+    menus_plug();
     // The noise tables, built by the environment start-up.
     qvk_env::env_services.noise_init = &noise_init;
     // Texture tables and image banks: made in phase 3, released by the

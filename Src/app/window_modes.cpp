@@ -35,6 +35,7 @@ const window_size_entry window_size_table[WINDOW_MODE_NB] = {
     {24, "Full Screen", 0, 0},
 };
 
+FLOAT32 window_scale_factor = 1;
 INT32 window_panel_margin_vertical[2] = {0, 0};
 INT32 window_panel_margin_horizontal[2] = {0, 0};
 

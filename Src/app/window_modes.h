@@ -23,6 +23,9 @@ struct window_size_entry {
 // The table of the 25 modes (the size of 23 is read from the preferences).
 extern const window_size_entry window_size_table[WINDOW_MODE_NB];
 
+// The window scale factor the format menu multiplies sizes by (1 here).
+extern FLOAT32 window_scale_factor;
+
 // Applies a mode (-1: nothing).
 void fullscreen_mode_apply(INT32 mode);
 // Applies the mode when it differs from the current one; 24 while in 24

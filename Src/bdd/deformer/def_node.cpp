@@ -47,6 +47,28 @@ void c_def_node::delete_deformers()
     }
 }
 
+bool c_def_node::remove_deformer(INT32 i)
+{
+    if (i < 0 || i >= deformer_count())
+        return false;
+    c_obj_ui* d = deformers[static_cast<size_t>(i)];
+    deformers.erase(deformers.begin() + i);
+    delete d;
+    return true;
+}
+
+void c_def_node::insert_deformer(INT32 position, c_obj_ui* deformer)
+{
+    if (deformer == nullptr)
+        return;
+    if (position < 0)
+        position = 0;
+    if (position > deformer_count())
+        position = deformer_count();
+    deformers.insert(deformers.begin() + position, deformer);
+    deformer->place_under(this);
+}
+
 void c_def_node::apply_dst(FLOAT32*, INT32) const
 {
     // No deformer kind moves points yet.

@@ -21,7 +21,16 @@ public:
     // Applies the active deformers to count xyz points in place.
     void apply_dst(FLOAT32* points, INT32 count) const;
 
-    std::vector<c_obj_ui*> deformers;
+    // Destroys the deformer at index i and takes it out of the branch;
+    // false for an index outside it.
+    bool remove_deformer(INT32 i);
+    // Inserts a deformer at the position (clamped to 0 .. count) and makes
+    // the node its parent.
+    void insert_deformer(INT32 position, c_obj_ui* deformer);
+    INT32 deformer_count() const { return static_cast<INT32>(deformers.size()); }
+
+    std::vector<c_obj_ui*> deformers;  // the branch, in order of application
+    INT32 index_cur = -1;              // the current deformer, -1 none
     bool in_effect = false;
 
     static c_def_node* cur;

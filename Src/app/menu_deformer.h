@@ -1,0 +1,29 @@
+#pragma once
+// The menus of the main menu that list what changes while the program runs:
+// the deformers of the current deformer node ("Focus On", "Remove"), the
+// deformer classes ("Add"), and the two focus histories ("Tracker",
+// "Focus"). View thread only.
+class c_fifo;
+
+// Builds "Focus On", "Add" and "Remove" (ids in menu_ids); part of the build.
+void deformer_menus_build();
+// "Remove ALL": every deformer of the current node, the last first.
+void deformer_remove_all();
+
+// The tracker focus history (none until the trackers record one).
+extern c_fifo* tracker_focus_history;
+
+namespace c_menu {
+void deformer_rebuild();
+void add_deformer_items(int current);
+void deformer_focus(int n);
+void deformer_remove(int n);
+void deformer_add(int n);
+void tracker_rebuild();
+void focus_rebuild();
+void add_focus_items(const c_fifo* history);
+void focus_tracker(int n);
+void focus_global(int n);
+// The rebuilds that follow the environment load (end of start-up phase 3).
+void rebuild_after_load();
+}  // namespace c_menu
