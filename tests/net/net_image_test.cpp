@@ -219,15 +219,13 @@ TEST_F(NetImage, BlocksWhoseSizeDisagreesWithTheirHeadersAreRefused)
     for (const row& c : cases) {
         print_probe probe;
         const INT32 refused = hub->img_err_nb;
-        const UINT32 before = slots[1].unique_id;
         link->receive(c.block.data(), static_cast<INT32>(c.block.size()), "127.0.0.1");
         for (int i = 0; i < 3; i++)
             hub->update();
         EXPECT_TRUE(probe.has(c.line)) << c.what;
         EXPECT_EQ(hub->img_err_nb, refused + (c.image_refused ? 1 : 0)) << c.what;
         EXPECT_EQ(link->img_received_nb, 0) << c.what;
-        // Nothing received: the slot keeps its stamp.
-        EXPECT_EQ(slots[1].unique_id, before) << c.what;
+        EXPECT_EQ(hub->img_received_nb, 0) << c.what;
     }
 
     // The same image whole: received.
