@@ -162,6 +162,24 @@ TEST_F(ImageFormats, SgiRefusals)
         print_probe probe;
         EXPECT_EQ(read_sgi_file(image, path), 771);
         EXPECT_TRUE(probe.has("c_file::FREAD error"));
+        EXPECT_TRUE(probe.has("c_img_2d::read_sgi() " + path + ": 8 x 4 x 3 samples past the end of the file"));
+    }
+    {
+        // Headers claiming far more than the file holds: refused before
+        // anything is allocated for them.
+        struct claim {
+            UINT8 bpc;
+            UINT16 w, h, z;
+        };
+        const claim claims[] = {{1, 23000, 23000, 4}, {2, 16000, 16000, 3}, {2, 2, 1, 1}};
+        for (const claim& c : claims) {
+            write_bytes(path, sgi_file(0, c.bpc, 3, c.w, c.h, c.z, std::vector<UINT8>(3, 1)));
+            c_img_2d image;
+            print_probe probe;
+            EXPECT_EQ(read_sgi_file(image, path), 771) << c.w;
+            EXPECT_TRUE(probe.has("samples past the end of the file")) << c.w;
+            EXPECT_EQ(image.data, nullptr) << c.w;
+        }
     }
     {
         // A dimension of 5 is only reported.
