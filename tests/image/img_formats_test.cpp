@@ -396,6 +396,20 @@ TEST_F(ImageFormats, ExrReadingPicksSlotsByName)
     print_probe bad;
     EXPECT_EQ(none.read(o_str(file("bad.exr").c_str())), 771);
     EXPECT_TRUE(bad.has("Error reading EXR image"));
+
+    // A file cut inside its pixels, at its last byte or half way: refused
+    // by the library's reading, with the reader's line.
+    const std::string big = file("big.exr");
+    write_exr_by_hand(big, Imath::Box2i({0, 0}, {63, 63}), {"R", "G", "B", "A"}, half_of_channel);
+    const std::vector<UINT8> whole = read_bytes(big);
+    const size_t cuts[] = {whole.size() - 1, whole.size() / 2};
+    for (size_t cut : cuts) {
+        write_bytes(file("cut.exr"), std::vector<UINT8>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        print_probe probe;
+        EXPECT_EQ(none.read(o_str(file("cut.exr").c_str())), 771) << cut;
+        EXPECT_TRUE(probe.has("Error reading EXR image")) << cut;
+        EXPECT_TRUE(probe.has("Can't read EXR file")) << cut;
+    }
 }
 
 TEST_F(ImageFormats, ExrRoundTripAndRefusal)
