@@ -31,6 +31,12 @@ TARGETS=(
   base/fuzz_number_text:number_text
   image/fuzz_tga:tga
   image/fuzz_qvktc:qvktc
+  image/fuzz_sgi:sgi
+  image/fuzz_yuv:yuv
+  image/fuzz_exr:exr
+  image/format_3d/fuzz_volume:volume
+  net/fuzz_net_image:net_image
+  net/fuzz_midi_raw:midi_raw
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then
@@ -41,7 +47,7 @@ cmake --build "$BUILD" -j"$JOBS" --target fuzz_targets
 status=0
 for entry in "${TARGETS[@]}"; do
   path="${entry%%:*}"
-  folder="${path%%/*}"
+  folder="${path%/*}"
   target="${path##*/}"
   name="${entry##*:}"
   if [ -n "$ONLY" ] && [[ "$target" != *"$ONLY"* ]]; then

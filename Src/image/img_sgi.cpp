@@ -80,6 +80,21 @@ INT32 c_img_2d::read_sgi(FILE* file, C_PCHAR name)
         print_error("%s() %s: size %d x %d not supported", fn, name, x_size, y_size);
         return 772;
     }
+    // A header claiming more samples than the file holds is refused before
+    // the image is allocated for them.
+    const long start = std::ftell(file);
+    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (end < start || static_cast<UINT64>(end - start) < samples * bytes_per_channel) {
+            print_error("c_file::FREAD error");
+            print_error("%s() %s: %d x %d x %d samples past the end of the file", fn, name, x_size, y_size, z_size);
+            return 771;
+        }
+        if (std::fseek(file, start, SEEK_SET) != 0) {
+            print_error("c_file::FREAD error");
+            return 771;
+        }
+    }
     const UINT64 header_size = static_cast<UINT64>(stride) * static_cast<UINT64>(height);
     const UINT64 wanted = samples > header_size ? samples : header_size;
     if (alloc_data(static_cast<UINT32>(wanted), pixel_format, fn) != 0 || data == nullptr) {

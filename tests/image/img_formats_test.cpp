@@ -162,6 +162,24 @@ TEST_F(ImageFormats, SgiRefusals)
         print_probe probe;
         EXPECT_EQ(read_sgi_file(image, path), 771);
         EXPECT_TRUE(probe.has("c_file::FREAD error"));
+        EXPECT_TRUE(probe.has("c_img_2d::read_sgi() " + path + ": 8 x 4 x 3 samples past the end of the file"));
+    }
+    {
+        // Headers claiming far more than the file holds: refused before
+        // anything is allocated for them.
+        struct claim {
+            UINT8 bpc;
+            UINT16 w, h, z;
+        };
+        const claim claims[] = {{1, 23000, 23000, 4}, {2, 16000, 16000, 3}, {2, 2, 1, 1}};
+        for (const claim& c : claims) {
+            write_bytes(path, sgi_file(0, c.bpc, 3, c.w, c.h, c.z, std::vector<UINT8>(3, 1)));
+            c_img_2d image;
+            print_probe probe;
+            EXPECT_EQ(read_sgi_file(image, path), 771) << c.w;
+            EXPECT_TRUE(probe.has("samples past the end of the file")) << c.w;
+            EXPECT_EQ(image.data, nullptr) << c.w;
+        }
     }
     {
         // A dimension of 5 is only reported.
@@ -378,6 +396,20 @@ TEST_F(ImageFormats, ExrReadingPicksSlotsByName)
     print_probe bad;
     EXPECT_EQ(none.read(o_str(file("bad.exr").c_str())), 771);
     EXPECT_TRUE(bad.has("Error reading EXR image"));
+
+    // A file cut inside its pixels, at its last byte or half way: refused
+    // by the library's reading, with the reader's line.
+    const std::string big = file("big.exr");
+    write_exr_by_hand(big, Imath::Box2i({0, 0}, {63, 63}), {"R", "G", "B", "A"}, half_of_channel);
+    const std::vector<UINT8> whole = read_bytes(big);
+    const size_t cuts[] = {whole.size() - 1, whole.size() / 2};
+    for (size_t cut : cuts) {
+        write_bytes(file("cut.exr"), std::vector<UINT8>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        print_probe probe;
+        EXPECT_EQ(none.read(o_str(file("cut.exr").c_str())), 771) << cut;
+        EXPECT_TRUE(probe.has("Error reading EXR image")) << cut;
+        EXPECT_TRUE(probe.has("Can't read EXR file")) << cut;
+    }
 }
 
 TEST_F(ImageFormats, ExrRoundTripAndRefusal)

@@ -1,7 +1,8 @@
 // Images through the hub: an image sent on one link crosses loopback in
 // IMAGE blocks and lands in its bank slot byte for byte during the hub's
 // update; the links' image counters; blocks from a peer that is not allowed
-// and blocks while receiving is switched off change nothing.
+// and blocks while receiving is switched off change nothing; blocks whose
+// size disagrees with their headers are refused with their lines.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/print_probe.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
 #include "image/img_net.h"
@@ -86,14 +88,16 @@ void put32(bytes& b, size_t at, UINT32 v)
         b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 
-// A header block of type IMAGE around the payload, as a peer writes it.
-bytes image_block(const bytes& payload, UINT32 id)
+// A header block of type IMAGE around the payload, as a peer writes it
+// (header_length: the data length the header gives, by default the
+// payload's).
+bytes image_block(const bytes& payload, UINT32 id, INT64 header_length = -1)
 {
     bytes b(32 + payload.size(), 0);
     put32(b, 4, 9);  // sender_id
     put32(b, 8, id);
     put32(b, 20, BLK_IMAGE);
-    put32(b, 24, static_cast<UINT32>(payload.size()));
+    put32(b, 24, static_cast<UINT32>(header_length < 0 ? static_cast<INT64>(payload.size()) : header_length));
     std::memcpy(b.data() + 32, payload.data(), payload.size());
     const UINT32 sum = net_blk_checksum(b.data(), static_cast<INT64>(b.size()));
     std::memcpy(b.data() + 28, &sum, 4);
@@ -168,5 +172,67 @@ TEST_F(NetImage, OnlyAllowedPeersReachTheBank)
     EXPECT_EQ(slots[1].data[0], 5);
     EXPECT_EQ(slots[1].data[1], 6);
     EXPECT_EQ(slots[1].data[slots[1].stride], 7);
+    EXPECT_EQ(link->img_received_nb, 1);
+}
+
+TEST_F(NetImage, BlocksWhoseSizeDisagreesWithTheirHeadersAreRefused)
+{
+    c_net_link* link = ready_link(0);
+    // A 2 x 2 grey image: the definition, then one rows record of 2 rows
+    // of 2 pixels (4 bytes), then the end.
+    const bytes define = {1, 0x42, IMG_OP_DEFINE, 1, 1, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0};
+    const bytes rows_head = {1, 0x42, IMG_OP_ROWS, 1, 0, 0, 0, 0, 2, 0, 2, 0};
+    const bytes end_image = {1, 0x42, IMG_OP_END_IMAGE, 1};
+    auto payload = [&](size_t pixels, bool end) {
+        bytes p(4, 0);
+        p.insert(p.end(), define.begin(), define.end());
+        p.insert(p.end(), rows_head.begin(), rows_head.end());
+        for (size_t i = 0; i < pixels; i++)
+            p.push_back(static_cast<unsigned char>(5 + i));
+        if (end)
+            p.insert(p.end(), end_image.begin(), end_image.end());
+        return p;
+    };
+    const bytes whole = payload(4, true);
+    // A compressed stream (length word 40) whose form runs out first: the
+    // bitmap flags nothing, 8 literal bytes follow.
+    bytes packed(4 + 32 + 8, 0);
+    packed[0] = 40;
+
+    struct row {
+        const char* what;
+        bytes block;
+        bool image_refused;  // refused by the image reader (else by the block reader)
+        const char* line;
+    };
+    const row cases[] = {
+        {"header longer than the datagram", image_block(whole, 1, static_cast<INT64>(whole.size()) + 10), false,
+         "BLK IN data length 50 past the 72 bytes received"},
+        {"header shorter than the rows record", image_block(whole, 1, 4 + 16 + 12 + 2), true,
+         "BLK_IMG rows record of 2 rows of 2 pixels does not fit the block"},
+        {"rows record cut", image_block(payload(3, false), 1), true,
+         "BLK_IMG rows record of 2 rows of 2 pixels does not fit the block"},
+        {"no room for the end record", image_block(payload(4, false), 1), true,
+         "BLK_IMG ends without an end record"},
+        {"stream length past the compressed form", image_block(packed, 1), true, "BLK_IMG compressed stream damaged"},
+    };
+    for (const row& c : cases) {
+        print_probe probe;
+        const INT32 refused = hub->img_err_nb;
+        link->receive(c.block.data(), static_cast<INT32>(c.block.size()), "127.0.0.1");
+        for (int i = 0; i < 3; i++)
+            hub->update();
+        EXPECT_TRUE(probe.has(c.line)) << c.what;
+        EXPECT_EQ(hub->img_err_nb, refused + (c.image_refused ? 1 : 0)) << c.what;
+        EXPECT_EQ(link->img_received_nb, 0) << c.what;
+        EXPECT_EQ(hub->img_received_nb, 0) << c.what;
+    }
+
+    // The same image whole: received.
+    const bytes block = image_block(whole, 1);
+    const UINT32 before = slots[1].unique_id;
+    link->receive(block.data(), static_cast<INT32>(block.size()), "127.0.0.1");
+    ASSERT_TRUE(updated(slots[1], before));
+    EXPECT_EQ(slots[1].data[slots[1].stride + 1], 8);
     EXPECT_EQ(link->img_received_nb, 1);
 }

@@ -192,8 +192,12 @@ INT32 c_img_3d::read_vtk()
     INT32 h = 0;
     INT32 d = 0;
     const bool read = r->read_int(w) && r->read_int(h) && r->read_int(d);
-    const INT64 voxels = static_cast<INT64>(w) * h * d;
-    if (!read || w <= 0 || h <= 0 || d <= 0 || voxels > r->length || voxels > 0x7FFFFFFFll) {
+    // Each size is checked against the file before the next multiplies it.
+    bool fits = read && w > 0 && h > 0 && d > 0;
+    INT64 voxels = fits ? static_cast<INT64>(w) * h : 0;
+    fits = fits && voxels <= r->length / d;
+    voxels = fits ? voxels * d : 0;
+    if (!fits || voxels > 0x7FFFFFFFll) {
         print_error("%s() DIMENSIONS %d x %d x %d don't fit the file of %lld bytes.", fn, w, h, d,
                     static_cast<long long>(r->length));
         return -1;

@@ -239,6 +239,18 @@ TEST_F(Volume, VtkHandWrittenAndRoundTrip)
                                        'S', ' ', 'D', 'I', 'M', 'E', 'N', 'S', 'I', 'O', 'N', 'S', ' ', '9', ' ', '9',
                                        ' ', '9', '\n'});
     EXPECT_EQ(image.read_from_existing_file(o_str(file("big.vtk").c_str())), -1);
+    // Sizes whose product passes 64 bits, zero or negative sizes, sizes
+    // missing: refused with the line, nothing read past the file.
+    const char* const dimensions[] = {"2147483647 2147483647 2147483647", "99999999999 99999999999 99999999999",
+                                      "4 0 4", "4 -4 4", "4 4"};
+    for (const char* d : dimensions) {
+        const std::string text = std::string("STRUCTURED_POINTS DIMENSIONS ") + d + "\n0123456789abcdef";
+        write_bytes(file("huge.vtk"), bytes(text.begin(), text.end()));
+        print_probe huge;
+        EXPECT_EQ(image.read_from_existing_file(o_str(file("huge.vtk").c_str())), -1) << d;
+        EXPECT_TRUE(huge.has("c_img_3d::read_vtk() DIMENSIONS")) << d;
+        EXPECT_TRUE(huge.has("don't fit the file of")) << d;
+    }
 }
 
 TEST_F(Volume, PvmPlainAndPacked)
