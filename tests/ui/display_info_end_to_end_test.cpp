@@ -1,6 +1,7 @@
 // The real program on a two-monitor X server: a user script reads the
 // display information object (the desktop and both screens as the server
-// has them) and asks a screen that has no power control to switch off.
+// has them) and asks a screen that has no power control to switch off; the
+// touch master is there, without a touch device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,9 @@ TEST(DisplayInfoEndToEnd, TheScreensOfTheServerAreListed)
         "\"x\" .. v(\"screen_2_sy\")\n"
         "    .. \" s3 \" .. v(\"screen_3_os_id\") .. \" window \" .. v(\"window_sx\"))\n"
         "  param.set(d, \"screen_2_off_trig\", 1)\n"
+        "  local t = qvk.obj.get_from_top_by_class(\"multitouch_master\")\n"
+        "  qvk.print(\"E2E TOUCH possible \" .. tostring(param.get(t, \"multitouch_possible\")) .. \" blobs \" .. "
+        "tostring(param.get(t, \"blob_nb\")))\n"
         "end\n"
         "if frames == 8 then qvk.os.exit(false, false) end\n");
     const std::string log = folder.log();
@@ -42,4 +46,8 @@ TEST(DisplayInfoEndToEnd, TheScreensOfTheServerAreListed)
     EXPECT_EQ(count_of(text, "E2E DISPLAY nb 2 desktop 800x600 s1 1 0 800x600 s2 2 0 640x480 s3 0 window"), 1)
         << tail_of(text);
     EXPECT_EQ(count_of(text, "can't Turn Off Monitor with a 0 Handle"), 1) << tail_of(text);
+    // No touch device on the server: the touch master exists and stays idle.
+    EXPECT_EQ(count_of(text, "GetSystemMetrics on Digitizer -> 0x0"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E TOUCH possible "), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "blobs 0"), 1) << tail_of(text);
 }
