@@ -82,6 +82,7 @@
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 #include "ui/multitouch_master.h"
+#include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
 bool wake_request = false;
@@ -630,6 +631,8 @@ void main_services_plug()
     start_service.bank_2d_create = &bind_img_banks_create;
     // The touch master: made in phase 3; touch points in main-viewport units.
     start_service.multitouch_create = &c_multitouch_master::create_instance;
+    // The image module classes.
+    c_bdd_img_gradient::get_factory();
     multitouch_viewport = [](INT32* x, INT32* y, INT32* width, INT32* height) {
         if (viewport_window == nullptr)
             return false;
