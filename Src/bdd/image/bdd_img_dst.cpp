@@ -90,6 +90,9 @@ void c_bdd_img::update_img_dst(c_img_2d* image, INT32 index)
         const INT32 slot = bdd_img_bank->get_index_valid(index);
         if (c_tex2d_base::index_cur != slot)
             c_tex2d::bind_slot(slot);
+        // New pixels of an unchanged size leave no mark of their own: the
+        // upload is asked for so that the texture receives them.
+        image->changed = 1;
         image->move_to_gpu("c_bdd_img::update_img_dst");
     }
     update_img_dst(image);

@@ -11,12 +11,20 @@
 #include "bdd/image/bdd_img.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/image/cv_formats.h"
+#include "gol/tex/texture.h"
+#include "gol/tex_fixture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/pixel_format.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+
+// The GL test context brings the X headers, whose Bool and None would hide
+// the parameter types of the tables below.
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
 
 namespace {
 
@@ -388,6 +396,36 @@ TEST_F(ImageModule, ResultIntoItsOwnSource)
     const UINT32 id = image->unique_id;
     module.update_dst_index(-1);
     EXPECT_EQ(id, image->unique_id);
+}
+
+TEST_F(ImageModule, UploadBindsTheSlotTexture)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    tex_settings_saved saved;
+    tex_settings_plain();
+    c_tex2d_base::alloc(16);
+    c_tex2d::bind_slot(5);
+    c_img_probe<false> module;
+    cv::Mat result(3, 5, CV_8UC4, cv::Scalar(10, 20, 30, 40));
+    module.update_dst_index(result, 3, false, true);
+    EXPECT_EQ(3, c_tex2d_base::index_cur);
+    EXPECT_EQ(5, c_tex2d_base::table[3].width);
+    EXPECT_EQ(3, c_tex2d_base::table[3].height);
+    c_img_2d* image = bank->img_at(3);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(qvk::RGBA_INT8, image->format);
+    EXPECT_STREQ("RGBA Int8", module.image_dst_format.c_str());
+    // The same size again: the new pixels reach the texture too.
+    result.setTo(cv::Scalar(1, 2, 3, 4));
+    module.update_dst_index(result, 3, false, true);
+    c_img_2d back;
+    ASSERT_EQ(0, back.set_format_and_alloc(5, 3, qvk::RGBA_INT8, "test"));
+    back.move_from_gpu();
+    EXPECT_EQ(1, back.data[0]);
+    EXPECT_EQ(4, back.data[3]);
+    tex_tables_reset();
+    saved.restore();
 }
 
 TEST_F(ImageModule, ReleaseOnNoModule)
