@@ -11,6 +11,7 @@
 #include <opencv2/core/cuda.hpp>
 #include <opencv2/core/ocl.hpp>
 #include <opencv2/imgproc.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,28 @@ c_factory_base* c_bdd_img::get_factory()
     return &factory;
 }
 
-c_bdd_img::c_bdd_img(c_factory_base* factory) : c_bdd_img_base(factory), mats(std::make_unique<bdd_img_mats>()) {}
+namespace {
+
+// The image modules alive, so that a module going away is forgotten by the
+// modules that take their source from it.
+std::set<c_bdd_img*> live_modules;
+
+}  // namespace
+
+c_bdd_img::c_bdd_img(c_factory_base* factory) : c_bdd_img_base(factory), mats(std::make_unique<bdd_img_mats>())
+{
+    live_modules.insert(this);
+}
 
 c_bdd_img::~c_bdd_img()
 {
+    live_modules.erase(this);
+    for (c_bdd_img* module : live_modules) {
+        if (module->prev_img_module == this) {
+            module->prev_img_module = nullptr;
+            module->_src_cur = nullptr;
+        }
+    }
     if (last_img_module == this)
         last_img_module = nullptr;
     release_img_src();

@@ -428,6 +428,29 @@ TEST_F(ImageModule, UploadBindsTheSlotTexture)
     saved.restore();
 }
 
+TEST_F(ImageModule, ResultOfThePreviousModule)
+{
+    put_image(0, 8, 4);
+    c_img_probe<false>* first = new c_img_probe<false>();
+    c_img_probe<false> second;
+    bool converted = false;
+    first->crop = true;
+    first->crop_left = 0.5f;
+    ASSERT_TRUE(first->update_mat_src(&converted));
+    second.image_src_prev = true;
+    second.force_compute = true;
+    second.image_src = 1;  // empty: the read of its own sets prev_img_module
+    EXPECT_FALSE(second.update_mat_src(&converted));
+    EXPECT_EQ(first, second.prev_img_module);
+    ASSERT_TRUE(second.update_mat_src(&converted));
+    EXPECT_EQ(4, second.size_x);
+    EXPECT_EQ(first->src_cur(), second.src_cur());
+    // The previous module goes away: it is forgotten.
+    delete first;
+    EXPECT_EQ(nullptr, second.prev_img_module);
+    EXPECT_EQ(nullptr, second.src_cur());
+}
+
 TEST_F(ImageModule, ReleaseOnNoModule)
 {
     print_probe probe;
