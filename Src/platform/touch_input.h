@@ -27,3 +27,16 @@ constexpr UINT32 TOUCH_INPUT_MOVE = 0x1;
 // integrated, dependent ones external; ready and multi-input when any
 // touch device exists. 0 without a display, XInput2 or touch device.
 UINT32 touch_digitizer_probe();
+
+// Asks the display for the touch events of a window (XInput2 touch begin,
+// update and end); false without a display or XInput2 2.2.
+bool touch_window_register(UINT64 native_window);
+// The record of one XInput2 touch event (its type, touch id and position on
+// the root window); false for an event type that is not a touch.
+bool touch_record_from_xi(INT32 xi_type, INT32 touch_id, double root_x, double root_y, touch_input_record* out);
+// Where the window's touch events go (null: nowhere); set by the touch
+// master. Called on the thread that reads the window's events.
+extern void (*touch_input_handler)(const touch_input_record* inputs, INT32 count);
+// Hands a touch event of the display to touch_input_handler; true when the
+// event was one.
+bool touch_event_route(void* x_event);

@@ -10,6 +10,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"
+#include "platform/system_window.h"
 #include "platform/touch_input.h"
 #include "ui/display_info.h"
 
@@ -105,6 +106,37 @@ void c_multitouch_master::create_instance()
         return;
     pref_links.multitouch = instance;
     instance->init_digitizer();
+    touch_input_handler = [](const touch_input_record* inputs, INT32 count) {
+        if (instance)
+            instance->receive_touch_inputs(inputs, count);
+    };
+}
+
+bool c_multitouch_master::register_touch_window(UINT64 native_window, INT32 flags)
+{
+    if (flags == -42) {
+        flags = 0;
+        if (instance) {
+            flags = instance->start_non_coalesced ? 1 : 0;
+            if (instance->start_palm_detection)
+                flags += 2;
+        }
+    }
+    // The X server delivers every touch update and has no palm input: the
+    // flags change nothing here.
+    (void)flags;
+    if (touch_window_register(native_window))
+        return true;
+    ::print_error("Can't RegisterTouchWindow() :");
+    ::print_error("\t%s", "the display has no XInput 2.2 touch events");
+    return false;
+}
+
+void c_multitouch_master::attach_window(UINT64 native_window)
+{
+    if (multitouch_possible)
+        register_touch_window(native_window, -42);
+    window = native_window;
 }
 
 void c_multitouch_master::init_digitizer()
@@ -133,7 +165,12 @@ void c_multitouch_master::update()
 {
     if (!multitouch_possible || !_active)
         return;
-    if (disable_win_ui_edge != edge_applied) {
+    // The window exists once the view thread runs: attached at the first
+    // update that finds it.
+    if (window == 0)
+        if (system_window* main = system_window::get_main_window())
+            attach_window(main->native_window());
+    if (window != 0 && disable_win_ui_edge != edge_applied) {
         // The X desktop has no edge gestures to switch: only the state is kept.
         print_good_news("Switching Window ui to %s", disable_win_ui_edge ? "Disabled" : "Enabled");
         edge_applied = disable_win_ui_edge;

@@ -38,6 +38,14 @@ public:
     // touch list becomes the points not up; gives 1 (the message is taken).
     INT32 receive_touch_inputs(const touch_input_record* inputs, INT32 count);
 
+    // Asks for the window's touch input when multitouch_possible is on, with
+    // the flags the parameters ask for; keeps the window.
+    void attach_window(UINT64 native_window);
+    // Flags -42: from the master (1 with start_non_coalesced, + 2 with
+    // start_palm_detection; 0 without a master). False, with its lines, when
+    // the display refuses.
+    static bool register_touch_window(UINT64 native_window, INT32 flags);
+
     static void touch_lock();
     static void touch_unlock();
     // The entry at an index (below blob_nb, the lock held).
@@ -61,4 +69,6 @@ public:
     bool pen_external = false;
     bool verbose_gesture = false;
     INT32 blob_nb = 0;
+
+    UINT64 window = 0;  // the window attached (0: none)
 };

@@ -155,6 +155,39 @@ TEST_F(MultitouchMaster, ZeroWidthViewport)
     c_multitouch_master::touch_unlock();
 }
 
+TEST_F(MultitouchMaster, TouchEventsOfTheDisplay)
+{
+    // XInput2's touch begin, update and end (18, 19, 20); a motion (6) is none.
+    struct event_case {
+        INT32 type;
+        bool touch;
+        UINT32 flags;
+    };
+    const event_case cases[] = {{18, true, TOUCH_INPUT_DOWN}, {19, true, TOUCH_INPUT_MOVE},
+                                {20, true, TOUCH_INPUT_UP}, {6, false, 0}};
+    for (const event_case& c : cases) {
+        touch_input_record r;
+        EXPECT_EQ(c.touch, touch_record_from_xi(c.type, 12, 150.5, 20.25, &r)) << c.type;
+        if (c.touch) {
+            EXPECT_EQ(12, r.id);
+            EXPECT_EQ(15050, r.x);
+            EXPECT_EQ(2025, r.y);
+            EXPECT_EQ(c.flags, r.flags);
+        }
+    }
+    EXPECT_FALSE(touch_event_route(nullptr));
+
+    // Without a display the registration is refused with its two lines.
+    print_probe probe;
+    EXPECT_FALSE(c_multitouch_master::register_touch_window(0, -42));
+    EXPECT_TRUE(probe.has("Can't RegisterTouchWindow() :"));
+    // Attaching without a touch device registers nothing.
+    print_probe quiet;
+    master->attach_window(77);
+    EXPECT_EQ(77u, master->window);
+    EXPECT_TRUE(quiet.quiet());
+}
+
 TEST_F(MultitouchMaster, NoDeviceMeansNoUpdateSteps)
 {
     master->disable_win_o = true;
