@@ -255,13 +255,8 @@ void c_event_window::process_low()
             render_area->height = y;
             render_area->enabled = (x != 0 || y != 0) ? 1 : 0;
         }
-        if (display) {
-            c_display_info::window_rect_t& r = display->window_rect;
-            r.right = r.left + x;
-            r.bottom = r.top + y;
-            r.width = x;
-            r.height = y;
-        }
+        if (display)
+            display->window_resized(x, y);
         trace("CALLBACK reshape Done");
         break;
     case event_code::MOVE:
@@ -271,13 +266,8 @@ void c_event_window::process_low()
             render_area->x = static_cast<UINT32>(x);
             render_area->y = static_cast<UINT32>(y);
         }
-        if (display) {
-            c_display_info::window_rect_t& r = display->window_rect;
-            r.left = x;
-            r.top = y;
-            r.right = x + r.width;
-            r.bottom = y + r.height;
-        }
+        if (display)
+            display->window_moved(x, y);
         trace("CALLBACK move Done");
         break;
     case event_code::FCGT:

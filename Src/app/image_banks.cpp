@@ -5,6 +5,7 @@
 #include "app/image_banks.h"
 
 #include "base/print.h"
+#include "bdd/image/bdd_img.h"
 #include "files/dir.h"
 #include "gol/fbo/fbo.h"
 #include "gol/core/gl_dispatch.h"
@@ -117,6 +118,7 @@ void bind_img_banks_create()
         bank->refresh();
         bind_img_2d = bank;
     }
+    bdd_img_bank = bind_img_2d;
     if (bind_img_3d == nullptr) {
         c_bind_img_3d* bank = new c_bind_img_3d(bank_3d_nb, bank_3d_size);
         bank->refresh();
@@ -127,6 +129,7 @@ void bind_img_banks_create()
 void bind_img_banks_release()
 {
     g_trax_point_sources.image_color = nullptr;
+    bdd_img_bank = nullptr;
     if (bind_img_2d != nullptr) {
         delete bind_img_2d;
         bind_img_2d = nullptr;

@@ -254,7 +254,7 @@ void QVK_controller::display_change()
         return;
     trace("CALLBACK display change Started");
     if (c_display_info* display = c_display_info::instance)
-        display->monitors_changed = true;
+        display->request_refresh();
     // The monitor list as the server has it now.
     if (monitors_refresh()) {
         const monitor_list& list = monitors_current();

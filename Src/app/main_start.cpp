@@ -81,6 +81,9 @@
 #include "platform/system_window.h"
 #include "platform/thread_native.h"
 #include "render/frame_pass.h"
+#include "tree/viewport.h"
+#include "ui/multitouch_master.h"
+#include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
 bool wake_request = false;
@@ -630,6 +633,19 @@ void main_services_plug()
     // environment teardown.
     start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
+    // The touch master: made in phase 3; touch points in main-viewport units.
+    start_service.multitouch_create = &c_multitouch_master::create_instance;
+    // The image module classes.
+    c_bdd_img_gradient::get_factory();
+    multitouch_viewport = [](INT32* x, INT32* y, INT32* width, INT32* height) {
+        if (viewport_window == nullptr)
+            return false;
+        *x = viewport_window->x;
+        *y = viewport_window->y;
+        *width = viewport_window->size_x;
+        *height = viewport_window->size_y;
+        return true;
+    };
     c_lenti::bank = [] { return static_cast<c_bind_img<c_img_2d>*>(bind_img_2d); };
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;

@@ -291,13 +291,8 @@ void window_set_position(INT32 x, INT32 y)
         window_geometry->x = x;
         window_geometry->y = y;
     }
-    if (c_display_info* info = c_display_info::instance) {
-        c_display_info::window_rect_t& r = info->window_rect;
-        r.left = x;
-        r.top = y;
-        r.right = x + r.width;
-        r.bottom = y + r.height;
-    }
+    if (c_display_info* info = c_display_info::instance)
+        info->window_moved(x, y);
 }
 
 void window_set_size(INT32 width, INT32 height)
@@ -307,13 +302,8 @@ void window_set_size(INT32 width, INT32 height)
         window_geometry->height = height;
         window_geometry->size_set = (width != 0 || height != 0) ? 1 : 0;
     }
-    if (c_display_info* info = c_display_info::instance) {
-        c_display_info::window_rect_t& r = info->window_rect;
-        r.width = width;
-        r.height = height;
-        r.right = r.left + width;
-        r.bottom = r.top + height;
-    }
+    if (c_display_info* info = c_display_info::instance)
+        info->window_resized(width, height);
 }
 
 void main_window_not_topmost()

@@ -1,5 +1,6 @@
 #include "platform/system_window.h"
 #include "platform/display_power.h"
+#include "platform/touch_input.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -1019,6 +1020,8 @@ bool system_window::next_event(system_native_event& event)
     XNextEvent(d, reinterpret_cast<XEvent*>(event.data));
     // Screen changes arrive on the root window: they go to the main window.
     system_display_change_route(event.data);
+    // Touches of a window that asked for them go to the touch master.
+    touch_event_route(event.data);
     return true;
 }
 

@@ -611,8 +611,8 @@ TEST_F(AppEvent, ResizeAndMoveKeepTheRenderAreaAndTheWindowRectangle)
     object_model_start();
     c_display_info* display = c_obj_ui::obj_new<c_display_info>(nullptr);
     c_display_info::instance = display;
-    display->window_rect.left = 10;
-    display->window_rect.top = 20;
+    display->window_left = 10;
+    display->window_top = 20;
 
     verbose_callback = true;
     c_event_window e;
@@ -624,9 +624,9 @@ TEST_F(AppEvent, ResizeAndMoveKeepTheRenderAreaAndTheWindowRectangle)
     EXPECT_EQ(area.width, 800);
     EXPECT_EQ(area.height, 600);
     EXPECT_EQ(area.enabled, 1);
-    EXPECT_EQ(display->window_rect.right, 810);
-    EXPECT_EQ(display->window_rect.bottom, 620);
-    EXPECT_EQ(display->window_rect.width, 800);
+    EXPECT_EQ(display->window_right, 810);
+    EXPECT_EQ(display->window_bottom, 620);
+    EXPECT_EQ(display->window_sx, 800);
     EXPECT_TRUE(probe.has("CALLBACK reshape Started 800x600"));
     EXPECT_TRUE(probe.has("CALLBACK reshape Done"));
 
@@ -636,9 +636,9 @@ TEST_F(AppEvent, ResizeAndMoveKeepTheRenderAreaAndTheWindowRectangle)
     e.process();
     EXPECT_EQ(area.x, 100u);
     EXPECT_EQ(area.y, 50u);
-    EXPECT_EQ(display->window_rect.left, 100);
-    EXPECT_EQ(display->window_rect.right, 900);
-    EXPECT_EQ(display->window_rect.bottom, 650);
+    EXPECT_EQ(display->window_left, 100);
+    EXPECT_EQ(display->window_right, 900);
+    EXPECT_EQ(display->window_bottom, 650);
     EXPECT_TRUE(probe.has("CALLBACK move Started 100x50"));
 
     // A size of nothing disables the area.

@@ -202,11 +202,11 @@ TEST_F(InputController, DisplayChangeMarksTheMonitorList)
     c_display_info* saved = c_display_info::instance;
     c_display_info* display = c_obj_ui::obj_new<c_display_info>(nullptr);
     c_display_info::instance = display;
-    display->monitors_changed = false;
+    display->update_trig = false;
     verbose_callback = true;
     print_probe probe;
     evt::fire::display_change();
-    EXPECT_TRUE(display->monitors_changed);
+    EXPECT_TRUE(display->update_trig);
     EXPECT_TRUE(probe.has("CALLBACK display change Started"));
     EXPECT_TRUE(probe.has("CALLBACK display change Done"));
     c_display_info::instance = saved;
@@ -224,6 +224,7 @@ TEST_F(InputController, DuringTheTeardownOnlyCloseRequestsAreProcessed)
     c_display_info* saved = c_display_info::instance;
     c_display_info* display = c_obj_ui::obj_new<c_display_info>(nullptr);
     c_display_info::instance = display;
+    display->update_trig = false;
     c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
     const int id = factory->menu_new(menu_handler);
     menu_commands().clear();
@@ -239,7 +240,7 @@ TEST_F(InputController, DuringTheTeardownOnlyCloseRequestsAreProcessed)
     evt::fire::display_change();
     EXPECT_TRUE(seen().empty());
     EXPECT_TRUE(menu_commands().empty());
-    EXPECT_FALSE(display->monitors_changed);
+    EXPECT_FALSE(display->update_trig);
     // The pointer position is still followed.
     EXPECT_EQ(controller->last_x, 3);
 

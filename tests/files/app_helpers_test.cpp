@@ -237,7 +237,7 @@ TEST_F(AppHelpers, WindowSizeAndPosition)
     // The preferences make it and set the instance.
     c_display_info::instance = c_obj_ui::obj_new<c_display_info>(pref_node_);
     ASSERT_NE(c_display_info::instance, nullptr);
-    c_display_info::window_rect_t& r = c_display_info::instance->window_rect;
+    c_display_info& r = *c_display_info::instance;
 
     window_set_size(640, 480);
     EXPECT_EQ(window_geometry->width, 640);
@@ -246,17 +246,17 @@ TEST_F(AppHelpers, WindowSizeAndPosition)
     window_set_position(100, 50);
     EXPECT_EQ(window_geometry->x, 100);
     EXPECT_EQ(window_geometry->y, 50);
-    EXPECT_EQ(r.left, 100);
-    EXPECT_EQ(r.top, 50);
-    EXPECT_EQ(r.right, 740);
-    EXPECT_EQ(r.bottom, 530);
-    EXPECT_EQ(r.width, 640);
-    EXPECT_EQ(r.height, 480);
+    EXPECT_EQ(r.window_left, 100);
+    EXPECT_EQ(r.window_top, 50);
+    EXPECT_EQ(r.window_right, 740);
+    EXPECT_EQ(r.window_bottom, 530);
+    EXPECT_EQ(r.window_sx, 640);
+    EXPECT_EQ(r.window_sy, 480);
 
     window_set_size(0, 0);
     EXPECT_EQ(window_geometry->size_set, 0);
-    EXPECT_EQ(r.right, 100);
-    EXPECT_EQ(r.bottom, 50);
+    EXPECT_EQ(r.window_right, 100);
+    EXPECT_EQ(r.window_bottom, 50);
     window_set_size(0, 10);
     EXPECT_EQ(window_geometry->size_set, 1);
 }

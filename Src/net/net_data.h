@@ -1,0 +1,91 @@
+#pragma once
+// The data-list framing of the modules that share a working set over the
+// network (blobs): the sending side (c_net_buf_obj, one per module: a list
+// cut into DATA blocks of 32-bit words) and the receiving side
+// (c_net_data_receiver: the list rebuilt from those blocks, published only
+// when complete), with the module's receive turn over the hub's DATA blocks.
+// View thread.
+#include <unordered_map>
+#include <vector>
+
+#include "base/types.h"
+#include "bdd/multitouch/blob.h"
+
+class c_net;
+
+constexpr UINT32 NET_DATA_BEGIN = 0x42000001;
+constexpr UINT32 NET_DATA_END = 0x42000002;
+constexpr UINT32 NET_DATA_EMPTY = 0x42000003;
+constexpr UINT32 NET_DATA_CONTINUE = 0x42000004;
+constexpr INT32 NET_DATA_BLOB_WORDS = 6;  // id, x, y, width, height, extra value
+
+// Most items one received list may hold, and most senders one module keeps
+// a receiver for: a peer can't make a module grow without end.
+constexpr INT32 NET_DATA_ITEMS_MAX = 65536;
+constexpr INT32 NET_DATA_RECEIVERS_MAX = 64;
+
+class c_net_buf_obj {
+public:
+    c_net_buf_obj() = default;
+    ~c_net_buf_obj();
+    c_net_buf_obj(const c_net_buf_obj&) = delete;
+    c_net_buf_obj& operator=(const c_net_buf_obj&) = delete;
+
+    // Sends the whole list (an empty one as one NET_DATA_EMPTY block).
+    void send_items(const std::vector<c_blob>& items);
+
+    UINT8* data = nullptr;   // the send buffer, made by the first send
+    UINT8* write = nullptr;  // end of the words written
+    INT32 capacity = 0;
+    INT32 link_index = 0;   // 0 .. 16
+    INT32 channel = 1;      // 1 .. 128
+    INT32 channel_sub = 1;  // 1 .. 128
+    UINT8 send = 0;
+    UINT8 receive = 0;
+    INT32 version = 0;
+    c_net* hub = nullptr;  // null: the process-wide hub
+
+private:
+    void put(UINT32 word);
+    INT32 length() const { return static_cast<INT32>(write - data); }
+    void send_buffer();
+};
+
+template <class C, class T>
+class c_net_data_receiver {
+public:
+    c_net_data_receiver() : front(&lists[0]), back(&lists[1]) {}
+    c_net_data_receiver(const c_net_data_receiver&) = delete;
+    c_net_data_receiver& operator=(const c_net_data_receiver&) = delete;
+
+    // Consumes one received DATA block's contents.
+    void do_receive(const char* bytes, INT32 length);
+
+    C* front;  // the last complete list
+    C* back;   // the list being received
+    INT32 expected_version = 0;
+    UINT8 receiving = 0;
+    UINT8 ready = 0;
+
+private:
+    void publish();
+    void read_records(const UINT32* words, INT32 count);
+    C lists[2];
+};
+
+using c_net_blob_receiver = c_net_data_receiver<std::vector<c_blob>, c_blob>;
+
+// The receivers of one module, by (sub-channel << 16) + sender id.
+struct net_blob_receivers {
+    std::unordered_map<UINT32, c_net_blob_receiver*> by_key;
+    ~net_blob_receivers();
+    // The receiver of a key, made on first use; null once
+    // NET_DATA_RECEIVERS_MAX exist (the block is then dropped).
+    c_net_blob_receiver* find_or_create(UINT32 key);
+};
+
+// A blob module's receive turn: every DATA block of the buffer's channel is
+// taken from the hub, fed to its sender's receiver and handed back; then the
+// published lists of all receivers are appended to `out`. Nothing when the
+// receive flag is off or the hub is missing or not running.
+void net_blobs_receive(c_net_buf_obj& buffer, net_blob_receivers& receivers, std::vector<c_blob>& out);

@@ -1,0 +1,228 @@
+// The data-list framing of blob lists: the words of hand-written blocks,
+// the receiver's publication rules and bounds, and lists sent through a
+// looped-back link and rebuilt on the other side.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "base/print_probe.h"
+#include "net/net.h"
+#include "net/net_blk.h"
+#include "net/net_data.h"
+#include "net/net_link.h"
+#include "object/object_model_fixture.h"
+
+namespace {
+
+std::vector<UINT32> words_of(std::initializer_list<UINT32> w)
+{
+    return std::vector<UINT32>(w);
+}
+
+UINT32 fw(FLOAT32 f)
+{
+    UINT32 w = 0;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+void feed(c_net_blob_receiver& r, const std::vector<UINT32>& words)
+{
+    r.do_receive(reinterpret_cast<const char*>(words.data()), static_cast<INT32>(words.size() * 4));
+}
+
+TEST(NetData, HandWrittenBlocks)
+{
+    c_net_blob_receiver r;
+    // One blob: centre (0.5, 0.5), 0.2 x 0.1, extra value 7.
+    feed(r, words_of({0x42000001, 0x42000000, 0x42000018, 5, fw(0.5f), fw(0.5f), fw(0.2f), fw(0.1f), fw(7.0f),
+                      0x42000002}));
+    ASSERT_TRUE(r.ready);
+    ASSERT_EQ(1u, r.front->size());
+    const c_blob& b = r.front->front();
+    EXPECT_EQ(5, b.id);
+    EXPECT_EQ(1, b.valid);
+    EXPECT_FLOAT_EQ(0.4f, b.x_min);
+    EXPECT_FLOAT_EQ(0.45f, b.y_min);
+    EXPECT_FLOAT_EQ(0.6f, b.x_max);
+    EXPECT_FLOAT_EQ(0.55f, b.y_max);
+    EXPECT_FLOAT_EQ(7.0f, b.value);
+    EXPECT_FLOAT_EQ(0.001f, b.precision);
+    EXPECT_FALSE(r.receiving);
+
+    // A list in two blocks publishes once, at END.
+    r.ready = 0;
+    feed(r, words_of({0x42000001, 0x42000000, 0x42000018, 1, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(r.ready);
+    EXPECT_EQ(1u, r.front->size());  // the previous list stays until then
+    feed(r, words_of({0x42000004, 2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x42000002}));
+    EXPECT_TRUE(r.ready);
+    ASSERT_EQ(3u, r.front->size());
+    EXPECT_EQ(3, (*r.front)[2].id);
+
+    // An empty list.
+    feed(r, words_of({0x42000003}));
+    EXPECT_TRUE(r.front->empty());
+}
+
+TEST(NetData, RefusedBlocks)
+{
+    struct refused_case {
+        std::vector<UINT32> words;
+        const char* line;  // null: silent
+        bool publishes;
+    };
+    const refused_case cases[] = {
+        {words_of({0x42000004, 9, 0, 0, 0, 0, 0, 0x42000002}), nullptr, false},  // CONTINUE before BEGIN
+        {words_of({0x42000001, 0x42000001, 0x42000018, 0x42000002}), "receive version 1 when expecting version 0",
+         true},
+        {words_of({0x42000001, 0x42000000, 0x4200001C, 0x42000002}), "when expecting size 24", true},
+        {words_of({0x42000009}), "bad net code 0x42000009", false},
+        {words_of({0x12345678}), "this is not a net code 0x12345678", false},
+    };
+    for (const refused_case& c : cases) {
+        c_net_blob_receiver r;
+        feed(r, words_of({0x42000001, 0x42000000, 0x42000018, 4, 0, 0, 0, 0, 0, 0x42000002}));
+        r.ready = 0;
+        print_probe probe;
+        feed(r, c.words);
+        if (c.line) {
+            EXPECT_TRUE(probe.has(c.line)) << c.line;
+        }
+        EXPECT_EQ(c.publishes, r.ready != 0);
+        EXPECT_EQ(c.publishes ? 0u : 1u, r.front->size());
+    }
+}
+
+TEST(NetData, ReceiversAreBounded)
+{
+    net_blob_receivers receivers;
+    for (INT32 i = 0; i < NET_DATA_RECEIVERS_MAX; i++)
+        ASSERT_NE(nullptr, receivers.find_or_create((1u << 16) + static_cast<UINT32>(i)));
+    EXPECT_EQ(receivers.find_or_create(1u << 16), receivers.find_or_create(1u << 16));
+    EXPECT_EQ(nullptr, receivers.find_or_create(99u << 16));
+
+    // A list longer than the bound keeps its first items.
+    c_net_blob_receiver r;
+    std::vector<UINT32> words = {0x42000001, 0x42000000, 0x42000018};
+    for (INT32 i = 0; i < NET_DATA_ITEMS_MAX + 10; i++)
+        for (UINT32 w : {static_cast<UINT32>(i), 0u, 0u, 0u, 0u, 0u})
+            words.push_back(w);
+    words.push_back(0x42000002);
+    feed(r, words);
+    ASSERT_TRUE(r.ready);
+    EXPECT_EQ(static_cast<size_t>(NET_DATA_ITEMS_MAX), r.front->size());
+}
+
+// Two hubs on loopback: the first sends on its link 0 to the second's
+// receiving link 0.
+class NetDataLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        object_model_start();
+        net_blk_lost_table_reset();
+        for (c_net** h : {&hub_b, &hub_a}) {
+            *h = new c_net();
+            (*h)->active = true;
+            (*h)->running = true;
+            (*h)->use_ip_as_host_id = false;
+        }
+        hub_a->host_id = 3;
+        hub_b->host_id = 4;
+        c_net_link* in = ready(hub_b);
+        in->port_nb = 0;
+        ASSERT_EQ(0, in->start());
+        c_net_link* out = ready(hub_a);
+        out->port_nb = 0;
+        out->udp_send_only = true;
+        out->port_nb_udp_dst = in->receive_port();
+        ASSERT_EQ(0, out->start());
+        sender.hub = hub_a;
+        receiver.hub = hub_b;
+        receiver.receive = 1;
+        sender.channel = receiver.channel = 3;
+        sender.channel_sub = 2;
+    }
+    void TearDown() override
+    {
+        for (c_net* h : {hub_a, hub_b}) {
+            h->deactivate();
+            delete h;
+        }
+        object_model_stop();
+    }
+    static c_net_link* ready(c_net* hub)
+    {
+        c_net_link* link = hub->links[0];
+        link->active = true;
+        link->enabled = true;
+        link->dst_ip = "127.0.0.1";
+        return link;
+    }
+    // Waits for `count` blocks to be stored by the second hub.
+    bool arrived(INT32 count)
+    {
+        for (int i = 0; i < 300; i++) {
+            if (hub_b->received_count() >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    c_net* hub_a = nullptr;
+    c_net* hub_b = nullptr;
+    c_net_buf_obj sender;
+    c_net_buf_obj receiver;
+};
+
+TEST_F(NetDataLoop, EmptyListIsOneWord)
+{
+    sender.send_items({});
+    ASSERT_TRUE(arrived(1));
+    c_net_blk* blk = hub_b->take_data_block(3);
+    ASSERT_NE(nullptr, blk);
+    ASSERT_EQ(4, blk->len);
+    UINT32 word = 0;
+    std::memcpy(&word, blk->data, 4);
+    EXPECT_EQ(0x42000003u, word);
+    EXPECT_EQ(2, blk->channel_high);
+    EXPECT_EQ(3, blk->sender_id);
+    hub_b->give_back_block(blk);
+    EXPECT_EQ(nullptr, hub_b->take_data_block(3));
+}
+
+TEST_F(NetDataLoop, ListsTravelInSeveralBlocks)
+{
+    hub_a->blk_size_max = 256;
+    std::vector<c_blob> sent(50);
+    for (INT32 i = 0; i < 50; i++) {
+        sent[static_cast<size_t>(i)].id = 100 + i;
+        sent[static_cast<size_t>(i)].set_center_box(0.01f * static_cast<FLOAT32>(i), 0.5f, 0.1f, 0.05f);
+        sent[static_cast<size_t>(i)].value = static_cast<FLOAT32>(i);
+    }
+    sender.send_items(sent);
+    // 50 records of 24 bytes, cut past 92 bytes: 13 blocks.
+    ASSERT_TRUE(arrived(13));
+    net_blob_receivers receivers;
+    std::vector<c_blob> out;
+    net_blobs_receive(receiver, receivers, out);
+    ASSERT_EQ(50u, out.size());
+    for (INT32 i = 0; i < 50; i++) {
+        EXPECT_EQ(100 + i, out[static_cast<size_t>(i)].id);
+        EXPECT_FLOAT_EQ(static_cast<FLOAT32>(i), out[static_cast<size_t>(i)].value);
+        EXPECT_NEAR(0.2f, out[static_cast<size_t>(i)].x_max - out[static_cast<size_t>(i)].x_min, 1e-6);
+    }
+    EXPECT_EQ(1u, receivers.by_key.size());
+    // Nothing is taken while the receive flag is off.
+    sender.send_items(sent);
+    receiver.receive = 0;
+    out.clear();
+    net_blobs_receive(receiver, receivers, out);
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
