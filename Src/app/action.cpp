@@ -27,6 +27,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "render/camera.h"
+#include "render/lights.h"
 #include "object/param_focus.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
@@ -469,7 +470,7 @@ bool run_action(INT32 n)
     case 87:
     case 88:
     case 89:
-        print_null_pointer("c_lights_switch::flip");
+        c_lights_switch::flip(n - 82);
         return true;
     case 90:
         focus_or_report(first_of_class("magellan"), "magellan");
