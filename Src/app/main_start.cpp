@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
+#include "render/snapshot.h"
 #include "render/lenti.h"
 #include "app/input_controller.h"
 #include "app/param_activate.h"
@@ -627,6 +628,7 @@ void main_services_plug()
     start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
     c_lenti::bank = [] { return static_cast<c_bind_img<c_img_2d>*>(bind_img_2d); };
+    snapshot_bank_image = [](INT32 slot) { return bind_img_2d ? bind_img_2d->get_or_create(slot) : nullptr; };
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
     // The devices: made in phase 3, stepped each frame, loaded and saved

@@ -6,6 +6,7 @@
 #include "render/color.h"
 #include "render/node_render.h"
 #include "render/render_classes.h"
+#include "render/snapshot.h"
 
 void render_nodes_create()
 {
@@ -19,4 +20,5 @@ void render_nodes_release()
 {
     c_color_mod::release_instance();
     shader_binds_release();
+    snapshot_image_release();
 }
