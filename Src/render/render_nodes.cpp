@@ -8,12 +8,14 @@
 #include "render/node_render.h"
 #include "render/render_classes.h"
 #include "render/picking.h"
+#include "render/random_color.h"
 #include "render/snapshot.h"
 
 void render_nodes_create()
 {
     shader_binds_create();
     c_color_mod::create_instance();
+    fill_random_color_tables();
     c_picking::get_factory();
     picking_plug();
     picking_get_or_create();

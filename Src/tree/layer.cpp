@@ -34,6 +34,7 @@
 #include "render/fog.h"
 #include "render/lights.h"
 #include "render/materials.h"
+#include "render/random_color.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/node_rows.h"
@@ -719,6 +720,14 @@ void layer_plug()
     c_lights::material_slot = [](INT32 side) -> INT32* {
         c_layer* layer = c_layer::ui();
         return layer ? (side ? &layer->material_back : &layer->material_front) : nullptr;
+    };
+    // Per-vertex random colours of the current render node; a run starts
+    // at counter 0.
+    bdd_layer_service.random_colors = [] { return c_render::cur && c_render::cur->random_on_color > 0; };
+    bdd_layer_service.random_color = [](INT32 counter) {
+        if (counter == 0 || random_color_fn == nullptr)
+            get_random_color_fn();
+        random_color_at(static_cast<UINT32>(counter));
     };
     layer_service.materials_cur = [] { return static_cast<c_obj_ui*>(c_materials::cur); };
     layer_service.materials_ui = [] { return static_cast<c_obj_ui*>(c_materials::ui); };
