@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
+#include "render/lua_lights.h"
 #include "render/snapshot.h"
 #include "render/lenti.h"
 #include "app/input_controller.h"
@@ -226,6 +227,7 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_lights_plug();
     lua_param_plug();
     lua_obj_plug();
     lua_array_plug();
