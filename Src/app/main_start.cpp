@@ -228,6 +228,7 @@ void start_lua_plugs()
     lua_mouse_plug();
     lua_shading_plug();
     lua_lights_plug();
+    lua_camera_plug();
     lua_param_plug();
     lua_obj_plug();
     lua_array_plug();
