@@ -28,6 +28,9 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "render/camera.h"
+#include "render/lights.h"
+#include "render/frame_pass.h"
+#include "render/snapshot.h"
 #include "object/param_focus.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
@@ -470,7 +473,7 @@ bool run_action(INT32 n)
     case 87:
     case 88:
     case 89:
-        print_null_pointer("c_lights_switch::flip");
+        c_lights_switch::flip(n - 82);
         return true;
     case 90:
         focus_or_report(first_of_class("magellan"), "magellan");
@@ -616,7 +619,11 @@ bool run_action(INT32 n)
         focus_and_sync(sel.render);
         return true;
     case 133:
-        absent(n, "render area to save as a snapshot");
+        // Saved at the end of the next frame.
+        if (render_geometry.w >= 1 && render_geometry.h >= 1)
+            snapshot_request_save();
+        else
+            absent(n, "render area to save as a snapshot");
         return true;
     case 134:
         focus_and_sync(sel.shading);

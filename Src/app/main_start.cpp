@@ -16,6 +16,8 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
+#include "render/lua_lights.h"
+#include "render/snapshot.h"
 #include "render/lenti.h"
 #include "app/input_controller.h"
 #include "app/param_activate.h"
@@ -229,6 +231,8 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_lights_plug();
+    lua_camera_plug();
     lua_param_plug();
     lua_obj_plug();
     lua_array_plug();
@@ -647,6 +651,7 @@ void main_services_plug()
         return true;
     };
     c_lenti::bank = [] { return static_cast<c_bind_img<c_img_2d>*>(bind_img_2d); };
+    snapshot_bank_image = [](INT32 slot) { return bind_img_2d ? bind_img_2d->get_or_create(slot) : nullptr; };
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
     // The devices: made in phase 3, stepped each frame, loaded and saved

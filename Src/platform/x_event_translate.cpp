@@ -113,6 +113,10 @@ INT32 x_key_code(const void* x_key_event, bool* special)
     int n = XLookupString(&key, text, sizeof(text), &sym, nullptr);
     if (n == 1)
         return static_cast<unsigned char>(text[0]);
+    // In a UTF-8 locale the Latin-1 letters (é, ß, ...) come as two bytes:
+    // their key symbol is their Latin-1 code.
+    if (sym >= 0xA0 && sym <= 0xFF)
+        return static_cast<INT32>(sym);
     for (const key_table_entry& entry : key_table) {
         if (entry.sym == sym) {
             if (special)

@@ -11,6 +11,7 @@
 #include "gol/core/gol_start.h"
 #include "object/factory.h"
 #include "object/root.h"
+#include "render/camera.h"
 #include "render/node_rows.h"
 
 c_master_camera::globals c_master_camera::global;
@@ -167,6 +168,33 @@ c_ship::~c_ship()
 {
     if (instance == this)
         instance = nullptr;
+}
+
+void c_ship::update()
+{
+    if (!_active)
+        return;
+    c_quorvelcam* cam = c_quorvelcam::ui;
+    const INT32 missing = cam == nullptr ? 1 : cam->ui_lock ? 2 : 0;
+    if (missing != 0) {
+        // Once until the condition changes, not once per channel and frame.
+        if (camera_missing_told != missing) {
+            if (missing == 1)
+                ::print_error("No ui cam, can't use it");
+            else
+                ::print_error("Ui cam is locked, can't use it : %s", cam->make_info_str());
+        }
+        camera_missing_told = missing;
+        return;
+    }
+    camera_missing_told = 0;
+    // Channels 8 and 9 are down and up; the rows list up before down.
+    static const INT32 row_of_channel[MOTION_NB] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11};
+    for (INT32 i = 0; i < MOTION_NB; i++) {
+        const INT32 k = row_of_channel[i];
+        const double v = (bool_motion[k] ? 1.0 : 0.0) + analog_motion[k];
+        c_quorvelcam::move_by_type(cam, i, v);
+    }
 }
 
 void c_ship::param_bind()

@@ -43,6 +43,12 @@ public:
     bool bool_motion[MOTION_NB] = {};
     FLOAT32 analog_motion[MOTION_NB] = {};
 
+    // While active: each of the twelve channels moves the user-interface
+    // camera by (on ? 1 : 0) + analog. Without a usable camera nothing moves
+    // and the reason is told once until it changes.
+    void update() override;
+    INT32 camera_missing_told = 0;  // 0 none, 1 no camera, 2 locked camera
+
     // The process-wide ship made with the global render nodes (null before).
     static c_ship* instance;
 };

@@ -18,6 +18,7 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "render/camera.h"
+#include "render/node_render.h"
 #include "render/camera_nodes.h"
 #include "render/frame_pass.h"
 
@@ -286,7 +287,14 @@ void c_quorvelcam::switch_to()
         ubo->bind_and_write(CAMERA_BLOCK_BINDING, &block, sizeof block);
     if (qgl::is_loaded(qgl::entry::glLoadMatrixf)) {
         GOL::set_matrix_mode_projection();
-        qgl::glLoadMatrixf(block.proj);
+        // During the picking pass the pick window comes first.
+        if (auto* picking = dynamic_cast<c_picking*>(picking_current)) {
+            qgl::glLoadIdentity();
+            picking->apply_pick_matrix();
+            qgl::glMultMatrixf(block.proj);
+        } else {
+            qgl::glLoadMatrixf(block.proj);
+        }
         GOL::set_matrix_mode_modelview();
         qgl::glLoadMatrixf(block.view);
     }

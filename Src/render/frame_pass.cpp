@@ -1,5 +1,6 @@
 // The frame render pass: frame start, the render field, frame end.
 #include "render/frame_pass.h"
+#include "render/snapshot.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -729,6 +730,7 @@ void render_after()
 
     if (render_service.snap_shoot && ask(render_service.snap_shoot_pending))
         render_service.snap_shoot(draw_buffer);
+    snapshot_frame_end(draw_buffer);
     call(render_service.film_start_notice);
 
     // A frame drawn over the previous one without erasing it is not swapped

@@ -260,6 +260,17 @@ void clear_screen();
 void clear_stereo_buffers();
 // glDrawBuffer when the buffer differs from draw_buffer.
 void set_draw_buffer(UINT32 buffer);
+
+// Window pixels (y from the top) against the render area (frame_services.cpp):
+// 0 outside the area with clean_render (10 pixels of margin), 2 without a
+// usable user-interface camera or outside the main quarter of the four
+// views, else 1.
+INT32 render_area_hit(INT32 x, INT32 y);
+// In the main view with a usable user-interface camera.
+bool is_in_main_view(INT32 x, INT32 y);
+// The place in the render area, (0, 0) lower left and (1, 1) upper right;
+// 0 along an axis of zero size.
+void window_to_render_xy(double* u, double* v, INT32 x, INT32 y);
 }  // namespace draw
 
 // Puts the frame state back to its start values (tests).

@@ -3,6 +3,7 @@
 #include "render/lights.h"
 
 #include <cstdio>
+#include <string>
 
 #include "base/fname_stack.h"
 #include "files/file.h"
@@ -184,6 +185,7 @@ c_lights::c_lights(c_factory_base* factory) : c_obj_ui(factory)
             continue;
         }
         light_ids_[k] = lights[k]->_id;
+        lights[k]->set_index(k);
         char name[16];
         std::snprintf(name, sizeof name, "light_%d", k);
         lights[k]->_name_symbo.set(name);
@@ -235,11 +237,13 @@ void c_lights::param_attach()
 
 void c_lights::light_file_name(o_str& out, C_PCHAR fname, INT32 k)
 {
-    out.set(fname ? fname : "");
-    out.add(".");
-    out.add(c_light::get_factory()->short_name.c_str());
-    out.add("_");
-    out.add_int(k);
+    std::string name = fname ? fname : "";
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.resize(dot);
+    name += static_cast<char>('0' + (k & 7));
+    out.set(name.c_str());
 }
 
 INT32 c_lights::save_do_after(C_PCHAR fname)
@@ -250,7 +254,7 @@ INT32 c_lights::save_do_after(C_PCHAR fname)
         if (!child_alive(lights[k], light_ids_[k]))
             continue;
         light_file_name(*name, fname, k);
-        if (!c_obj_ui::check_before_file_op(lights[k], name->c_str()) || lights[k]->save(name->c_str()) != 0)
+        if (!c_obj_ui::check_before_file_op(lights[k], name->c_str()) || c_obj_ui::save_to_file(lights[k], name->c_str(), c_light::get_factory()->short_name.c_str()) != 0)
             result = -1;
     }
     fname_stack_pop();
@@ -266,9 +270,13 @@ INT32 c_lights::load_do_after(C_PCHAR fname)
         light_file_name(*name, fname, k);
         if (!c_obj_ui::check_before_file_op(lights[k], name->c_str()))
             continue;
-        if (c_file::is_nil(*name) || !c_file::is_exist(name->c_str()))
+        o_str full;
+        full.set(name->c_str());
+        full.add(".");
+        full.add(c_light::get_factory()->short_name.c_str());
+        if (c_file::is_nil(full) || !c_file::is_exist(full.c_str()))
             continue;
-        lights[k]->load(name->c_str());
+        lights[k]->load(full.c_str());
     }
     fname_stack_pop();
     return 0;

@@ -15,6 +15,29 @@ public:
     static constexpr INT32 PARAM_NB = 60;
     void param_bind() override;
 
+    // Programs GL light GL_LIGHT0 + index from the parameters and the
+    // current lights group (lights_gl.cpp).
+    void update() override;
+    bool has_preview() override { return true; }
+    // Three unit squares: ambient, diffuse, specular (intensity not applied).
+    void draw_preview() override;
+
+    // Writes this light's record for the storage buffer of its type
+    // (directional 144 bytes, point 32, spot 176); gives the bytes written,
+    // 0 for a null destination or an unknown type (both reported).
+    UINT32 set_light_for_ssbo(void* dst);
+    void write_directional(UINT8* dst) const;
+    void write_point(UINT8* dst) const;
+    void write_spot(UINT8* dst) const;
+    // Gives the position (and the spot direction) to GL; with camera_lock
+    // and a matrix (column-major) both are first transformed by it.
+    void set_position(const FLOAT32* m);
+    // The animated position of the "Position" psy mode, direction (0,-1,0).
+    void set_psy_position();
+    // Copies the light matrix; for a spot also the position and direction.
+    void set_view(const FLOAT32* matrix, const FLOAT32* pos, const FLOAT32* dir);
+    void set_index(INT32 i);
+
     // `ON` is the object's active flag.
     FLOAT32 intensity = 1;
     INT32 type = 0;  // "SUN", "BULB", "SPOT"
@@ -39,6 +62,17 @@ public:
     FLOAT32 spot_direction[3] = {0, 0, 0};
     INT32 attenuation_type = 0;  // "OFF", "ALL", "CONSTANT", "LINEAR", "QUADRATIC"
     FLOAT32 attenuation_constant = 1, attenuation_linear = 0, attenuation_quadratic = 0;
+
+    // Not parameters.
+    FLOAT32 position_w = 0;  // 1 for BULB and SPOT, 0 for SUN; set when given to GL
+    FLOAT32 ambient_eff[4] = {0, 0, 0, 0};  // written by update
+    FLOAT32 diffuse_eff[4] = {0, 0, 0, 0};
+    FLOAT32 specular_eff[4] = {0, 0, 0, 0};
+    // Projection x view for shadow mapping, column-major; identity until
+    // set_view.
+    FLOAT32 light_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    INT32 index = 0;        // place in the group, 0..7
+    UINT32 gl_light = 0;    // GL_LIGHT0 + index
 };
 
 class c_lights_switch;
@@ -60,7 +94,25 @@ public:
     // the light extension, "_" and the light number 0 .. 7.
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // The group's name cut at its extension, then the digit k (the light
+    // class's extension is added by the file operation).
     static void light_file_name(o_str& out, C_PCHAR fname, INT32 k);
+
+    // Makes the group current, programs the light model, updates the active
+    // lights (lights_gl.cpp).
+    void update() override;
+    // The light model alone: local viewer, two side, global ambient.
+    void apply_light_model();
+    // Places the active lights start..stop (psy 2 with stop not 0: the
+    // animated position; otherwise set_position(m)).
+    void place_lights(const FLOAT32* m);
+    void psy_next();
+    void reset_ambient();
+    void set_intensity_factor(FLOAT32 f) { intensity_factor = f; }
+    void set_flag_atte(bool on) { flag_atte = on; }
+    void set_two_side(bool on) { two_side = on; }
+    void set_local_viewer(bool on) { local_viewer = on; }
+    FLOAT32 scale_intensity_factor(FLOAT32 k) { return intensity_factor *= k; }
 
     FLOAT32 intensity_factor = 1;
     FLOAT32 ambient_global[5] = {1, 1, 1, 1, 1};  // red, green, blue, grey, alpha
@@ -69,6 +121,8 @@ public:
     FLOAT32 psy_frequency = 0, psy_phase_offset = 0;
 
     c_light* lights[LIGHT_NB] = {};
+    FLOAT32 psy_phase = 0;
+    FLOAT32 psy_last_time = 0;  // program seconds of the last colour step
 
     // The user-interface layer's material_front (side 0) or material_back
     // (side 1); set by the module tree, null: the node's own scratch values.
@@ -84,6 +138,9 @@ private:
     bool attach_shown_ = false;  // set once the node has started
 };
 
+// Light i of the current group; null outside 0..7 or without a group.
+c_light* lights_get_light(INT32 i);
+
 class c_lights_switch : public c_obj_ui {
 public:
     explicit c_lights_switch(c_factory_base* factory = get_factory());
@@ -96,6 +153,20 @@ public:
     void param_attach() override;
 
     bool light_switch[c_lights::LIGHT_NB] = {};
+    c_lights* last_group = nullptr;  // the group the last update read
+    UINT32 last_group_id = 0;        // its object id, to see it is still alive
+    // The last group when it still exists, else null.
+    c_lights* last_group_alive() const;
+
+    // Enables the switched-on active lights of the current group, disables
+    // the others, fills the three light storage buffers and "light_nb"
+    // (lights_gl.cpp). The buffers are made on the first update.
+    void update() override;
+    // Toggles light i of the user-interface switch and prints the status.
+    static void flip(INT32 i);
+    void print_status() const;
+    // The indices of the switched-on lights, no separator ("013").
+    void build_caption(o_str& out) const;
 
     static c_lights_switch* cur();
     static c_lights_switch* ui();

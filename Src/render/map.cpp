@@ -237,13 +237,16 @@ void c_map::update()
 
 void c_map::build_caption(o_str& out) const
 {
-    static const char* const dims[] = {"NO", "1D", "2D", "3D"};
-    const INT32 d = tex_use < 0 || tex_use > 3 ? 0 : tex_use;
-    out.set(dims[d]);
+    static const char* const dims[] = {"", "1D ", "2D ", "3D "};
+    out.set(dims[tex_use < 0 || tex_use > 3 ? 0 : tex_use]);
+    if (!tex_implicit) {
+        out.add(mode_names[tex_mode < 0 || tex_mode >= static_cast<INT32>(std::size(mode_names)) ? 0 : tex_mode]);
+        out.add(" ");
+    } else if (tex_hexa) {
+        out.add("Hexa ");
+    }
+    out.add(env_names[tex_env_mode < 0 || tex_env_mode >= static_cast<INT32>(std::size(env_names)) ? 0 : tex_env_mode]);
     out.add(" ");
-    out.add(mode_names[tex_mode < 0 || tex_mode > 6 ? 0 : tex_mode]);
-    if (blend)
-        out.add(" blend");
 }
 
 void map_plug()

@@ -27,7 +27,9 @@ public:
     // The coordinate settings from the rows: flips, hexagonal offsets and the
     // window (origin, size x factor, centred around the origin when asked).
     void fill_settings();
-    // A short text: the dimension, the mode and "blend" when blending.
+    // The caption: "1D ", "2D " or "3D " (nothing for NO), then the mode
+    // name and a space with explicit coordinates, else "Hexa " with
+    // hexagonal mapping, then the environment mode name and a space.
     void build_caption(o_str& out) const;
 
     INT32 tex_use = 0;  // "NO", "1D", "2D", "3D"

@@ -23,6 +23,16 @@ public:
     FLOAT32 shininess = 1;
     FLOAT32 reflection = 0;
     FLOAT32 emission[5] = {0, 0, 0, 0, 1};
+
+    // glMaterial of the face (GL_FRONT, GL_BACK, GL_FRONT_AND_BACK); a face
+    // with the front also writes the "material" buffer at uniform binding
+    // 13 (made on first use). materials_gl.cpp.
+    void apply(UINT32 face);
+    // The 52-byte block of the "material" buffer.
+    void fill_block(FLOAT32 out[13]) const;
+    bool has_preview() override { return false; }
+    void draw_preview() override;
+    FLOAT32 block[13] = {};  // the block last written to the buffer
 };
 
 class c_materials : public c_obj_ui {
@@ -47,6 +57,19 @@ public:
     c_material* get_material(INT32 index);
     // The material at an index when it was made, else null (silent).
     c_material* find_material(INT32 index) const;
+    c_material* get_or_create_at(INT32 index) { return get_material(index); }
+    // Null table or index outside the bank: reported, null; never creates.
+    static c_material* get_from_index(c_materials* table, INT32 index);
+
+    // Makes the table current and puts material 0 on both faces.
+    void update() override;
+    // Applies the materials of the faces whose index changed.
+    void use(INT32 front, INT32 back);
+    // GL_DIFFUSE of GL_FRONT with alpha x Diffuse_alpha (front index set).
+    void material_front_set_alpha(FLOAT32 alpha);
+    static void save_indices();
+    static void restore_indices();
+    void reset_indices() { applied_front = applied_back = -1; }
 
     // The bank index applied last to front and back faces (-1: none yet).
     INT32 applied_front = -1;

@@ -274,6 +274,8 @@ c_picking::c_picking(c_factory_base* factory) : c_obj_ui(factory)
 
 c_picking::~c_picking()
 {
+    delete[] buffer;
+    buffer = nullptr;
     if (picking_current == this)
         picking_current = nullptr;
 }
@@ -283,11 +285,6 @@ void c_picking::param_attach()
     node_bind(*this, picking_rows);
 }
 
-void c_picking::update()
-{
-    if (allow && _active)
-        picking_current = this;
-}
 
 // ---------------------------------------------------------------- extra passes
 

@@ -83,8 +83,26 @@ public:
     static c_factory_base* get_factory();
     void param_attach() override;
     // Becomes the current picking node (picking_current) when allow and
-    // active are both on.
+    // active are both on (the selection buffer then sized to max); the
+    // pick position follows the mouse either way (picking.cpp).
     void update() override;
+    // Around the picking pass: selection mode, or the shown zones' colour.
+    void begin_pass();
+    // Back to render mode, the hits into the picked list, the request
+    // evaluated.
+    void end_pass();
+    void evaluate_hits();
+    // A one-shot pick by object id (nothing while allow is off).
+    void request_pick();
+    void set_pick_ref(UINT32 name);
+    void push_name(UINT32 name);
+    void pop_name();
+    // The pick window around the position, onto the current matrix.
+    void apply_pick_matrix();
+
+    UINT32* buffer = nullptr;  // the selection buffer
+    INT32 buffer_len = 0;
+    bool pending = false;      // a pick request waits for the next pass
 
     // The switch shared by every picking node.
     static bool allow;

@@ -33,6 +33,8 @@
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/lights.h"
+#include "render/materials.h"
+#include "render/random_color.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/node_rows.h"
@@ -718,6 +720,27 @@ void layer_plug()
     c_lights::material_slot = [](INT32 side) -> INT32* {
         c_layer* layer = c_layer::ui();
         return layer ? (side ? &layer->material_back : &layer->material_front) : nullptr;
+    };
+    // Per-vertex random colours of the current render node; a run starts
+    // at counter 0.
+    bdd_layer_service.random_colors = [] { return c_render::cur && c_render::cur->random_on_color > 0; };
+    bdd_layer_service.random_color = [](INT32 counter) {
+        if (counter == 0 || random_color_fn == nullptr)
+            get_random_color_fn();
+        random_color_at(static_cast<UINT32>(counter));
+    };
+    layer_service.materials_cur = [] { return static_cast<c_obj_ui*>(c_materials::cur); };
+    layer_service.materials_ui = [] { return static_cast<c_obj_ui*>(c_materials::ui); };
+    layer_service.materials_applied = [](c_obj_ui* m, bool back) {
+        auto* t = static_cast<c_materials*>(m);
+        return back ? t->applied_back : t->applied_front;
+    };
+    layer_service.materials_apply = [](c_obj_ui* m, INT32 front, INT32 back) {
+        static_cast<c_materials*>(m)->use(front, back);
+    };
+    layer_service.materials_count = [](c_obj_ui*) { return c_materials::BANK_NB; };
+    layer_service.material_at = [](c_obj_ui* m, INT32 index) -> c_obj_ui* {
+        return static_cast<c_materials*>(m)->get_or_create_at(index);
     };
     c_bdd_layer_selector::run_layer = [](c_obj_ui* obj) {
         if (c_layer* layer = dynamic_cast<c_layer*>(obj))

@@ -30,7 +30,7 @@ TEST(RenderStateEndToEnd, UserFilesOfCameraLightsAndShipAreReadAndSavedBack)
                "master_camera ( Version 0 )\n\t{\n\tglobal_yaw = 12.5 ;\n\tglobal_euler_order = XZY ;\n\t}\n");
     write_text(user + "/default.lightg",
                "lights ( Version 0 )\n\t{\n\tstop = 5 ;\n\tlight_3 = ON ;\n\tmaterial_front = 7 ;\n\t}\n");
-    write_text(user + "/default.lightg.light_2",
+    write_text(user + "/default2.light",
                "light ( Version 0 )\n\t{\n\tON = ON ;\n\tIntensity = 3 ;\n\tattenuation_type = QUADRATIC ;\n\t}\n");
     write_text(user + "/default.ship", "ship ( Version 0 )\n\t{\n\tspeed_rotation = 2 ;\n\t}\n");
     // Once the environment is loaded, the main script makes a camera and a
@@ -48,9 +48,10 @@ TEST(RenderStateEndToEnd, UserFilesOfCameraLightsAndShipAreReadAndSavedBack)
         "    param.get_str(m, \"global_euler_order\"), param.get(first, \"global_yaw\")))\n"
         "  param.set(m, \"global_yaw\", 12.5)\n"
         "  param.set(m, \"global_euler_order\", 3)\n"
-        "  for _, ext in ipairs({\"master_camera\", \"lightg\", \"lightg.light_2\", \"ship\"}) do\n"
+        "  for _, ext in ipairs({\"master_camera\", \"lightg\", \"ship\"}) do\n"
         "    os.remove(\"" + user + "/default.\" .. ext)\n"
         "  end\n"
+        "  os.remove(\"" + user + "/default2.light\")\n"
         "  qvk.do_action(46)\n"
         "  qvk.print(\"saved by the script\")\n"
         "end\n");
@@ -80,7 +81,7 @@ TEST(RenderStateEndToEnd, UserFilesOfCameraLightsAndShipAreReadAndSavedBack)
     EXPECT_NE(lights.find("stop = 5"), std::string::npos) << lights;
     for (const char* name : {"light_3", "material_front", "light_0"})
         EXPECT_EQ(lights.find(name), std::string::npos) << name << " in\n" << lights;
-    const std::string light = read_text(user + "/default.lightg.light_2");
+    const std::string light = read_text(user + "/default2.light");
     EXPECT_NE(light.find("Intensity = 3"), std::string::npos) << light;
     EXPECT_NE(light.find("attenuation_type = \"QUADRATIC\""), std::string::npos) << light;
     EXPECT_NE(read_text(user + "/default.ship").find("speed_rotation = 2"), std::string::npos);

@@ -1024,7 +1024,7 @@ TEST_F(RenderStateTables, LightsStartValuesNamesAndKeptRows)
     // The lights are kept next to the node's file and read back.
     lights.lights[3]->intensity = 2.5f;
     (void)saved(lights, "with_light");
-    EXPECT_TRUE(std::filesystem::exists(dir / "with_light.lightg.light_3"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "with_light3.light"));
     c_lights other;
     ASSERT_EQ(c_obj_ui::load_from_file(&other, (dir / "with_light").string().c_str()), 0);
     EXPECT_FLOAT_EQ(other.lights[3]->intensity, 2.5f);

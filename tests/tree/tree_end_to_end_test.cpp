@@ -104,8 +104,9 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     text = read_text(log);
     EXPECT_GT(count_of(text, update_line), 30);
     EXPECT_EQ(count_of(text, "c_layer size"), 1);
-    // Told once, not every frame.
-    EXPECT_EQ(count_of(text, "c_layer::draw() No Materials"), 1);
+    // The global materials table is current from the start: the layer
+    // always finds materials.
+    EXPECT_EQ(count_of(text, "c_layer::draw() No Materials"), 0);
     // The module's own view camera draws the group: the layer's matrix
     // hand-over always finds a camera.
     EXPECT_EQ(count_of(text, "c_quorvelcam::after_transfo() called with a null pointer"), 0);

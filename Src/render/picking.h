@@ -1,0 +1,62 @@
+#pragma once
+// The picked list: what the last selection pass hit, as entries the modules
+// read to select their items; and the picking node's hooks. View thread
+// only.
+#include <vector>
+
+#include "base/types.h"
+
+class c_picking;
+
+struct picked_entry {
+    UINT32 name = 0;   // the layer's name (first name of the hit)
+    INT32 count = 0;   // number of inner names
+    FLOAT32 z1 = 0;
+    FLOAT32 z2 = 0;
+    INT32 priority = 0;
+    std::vector<UINT32> names;  // inner names, stack order
+};
+
+class c_picked {
+public:
+    virtual ~c_picked() = default;
+    // Rebuilt from GL's selection buffer: per record the name count n,
+    // zmin, zmax, then the n names. A negative hit count (overflow) leaves
+    // the list empty.
+    void fill_from_select_buffer(INT32 hits, const UINT32* buffer, INT32 buffer_len);
+    bool is_picked(UINT32 name) const;
+    void remove(UINT32 name);
+    // The entry of that name with the highest priority (the later wins a
+    // tie) copied into out; out unchanged when none. Gives the name.
+    UINT32 get_max_priority(picked_entry& out, UINT32 name) const;
+    void clear()
+    {
+        entries.clear();
+        all_names.clear();
+    }
+    void reset()
+    {
+        clear();
+        hit_count = 0;
+    }
+    void print() const;
+
+    INT32 hit_count = 0;
+    std::vector<picked_entry> entries;
+    std::vector<UINT32> all_names;  // every name of every record
+};
+extern c_picked g_picked;
+
+// The mouse in window pixels (y from the top) and the window's client
+// height; set by the application, null: position 0.
+extern bool (*picking_mouse)(INT32* x, INT32* y, INT32* client_height);
+// Selects the picked object's layer in its group (set by the module tree;
+// null: only the message). Gives false when the object is not a layer
+// whose parent is a layers group.
+extern bool (*picking_select_layer)(UINT32 id);
+
+// The process-wide picking node: made on first call, then current.
+c_picking* picking_get_or_create();
+void picking_release();
+// The frame hooks of the render pass.
+void picking_plug();

@@ -1,0 +1,130 @@
+// The materials in GL: the "material" buffer read back from GL, the faces
+// a table's use touches, the index errors.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/print_probe.h"
+#include "gol/buffer/gl_buffer.h"
+#include "object/object_model_fixture.h"
+#include "render/materials.h"
+#include "render/render_state_helpers.h"
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
+
+namespace {
+
+class MaterialsGl : public object_model_test {
+protected:
+    void TearDown() override
+    {
+        c_materials::cur = nullptr;
+        object_model_test::TearDown();
+    }
+};
+
+std::vector<FLOAT32> read_material_buffer()
+{
+    std::vector<FLOAT32> out(13);
+    qgl::glBindBuffer(GL_UNIFORM_BUFFER, material_buffer->obj_id);
+    qgl::glGetBufferSubData(GL_UNIFORM_BUFFER, 0, 52, out.data());
+    qgl::glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    return out;
+}
+
+std::vector<FLOAT32> gl_diffuse(UINT32 face)
+{
+    std::vector<FLOAT32> v(4);
+    qgl::glGetMaterialfv(face, GL_DIFFUSE, v.data());
+    return v;
+}
+
+void set_diffuse(c_material* m, FLOAT32 r)
+{
+    m->diffuse[0] = r;
+    m->diffuse[1] = 0;
+    m->diffuse[2] = 0;
+    m->diffuse[3] = 1;
+}
+
+}  // namespace
+
+TEST_F(MaterialsGl, BufferHoldsTheFrontMaterialAndUseTouchesChangedFacesOnly)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    {
+        c_materials table;
+        c_material* m0 = table.get_or_create_at(0);
+        ASSERT_NE(m0, nullptr);
+        m0->emission[0] = 1, m0->emission[1] = 2, m0->emission[2] = 3, m0->emission[3] = 0.5f;
+        m0->diffuse[3] = 2;
+        m0->specular[0] = 1, m0->specular[3] = 4;
+        m0->shininess = 0.25f;
+        m0->ambient_occlusion = 0.75f;
+        m0->reflection = 0.5f;
+        m0->ambient[3] = 3;
+        table.update();
+        EXPECT_EQ(c_materials::cur, &table);
+        EXPECT_EQ(table.applied_front, 0);
+        EXPECT_EQ(table.applied_back, 0);
+        ASSERT_NE(material_buffer, nullptr);
+        GLint bound = 0;
+        qgl::glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 13, &bound);
+        EXPECT_EQ(bound, static_cast<GLint>(material_buffer->obj_id));
+        EXPECT_EQ(read_material_buffer(),
+                  (std::vector<FLOAT32>{0.5f, 1, 1.5f, 0.75f, 2, 2, 2, 0.75f, 4, 0, 0, 0.5f, 3}));
+        GLfloat shin = 0;
+        qgl::glGetMaterialfv(GL_BACK, GL_SHININESS, &shin);
+        EXPECT_FLOAT_EQ(shin, 32);
+
+        set_diffuse(table.get_or_create_at(3), 0.3f);
+        set_diffuse(table.get_or_create_at(5), 0.5f);
+        table.use(3, 3);
+        EXPECT_FLOAT_EQ(gl_diffuse(GL_FRONT)[0], 0.3f);
+        EXPECT_FLOAT_EQ(gl_diffuse(GL_BACK)[0], 0.3f);
+        const std::vector<FLOAT32> block3 = read_material_buffer();
+        EXPECT_FLOAT_EQ(block3[4], 0.3f);
+
+        // Only the back face changes; the buffer stays.
+        qgl::glMaterialfv(GL_FRONT, GL_DIFFUSE, std::vector<FLOAT32>{0.9f, 0, 0, 1}.data());
+        table.use(3, 5);
+        EXPECT_FLOAT_EQ(gl_diffuse(GL_FRONT)[0], 0.9f);
+        EXPECT_FLOAT_EQ(gl_diffuse(GL_BACK)[0], 0.5f);
+        EXPECT_EQ(read_material_buffer(), block3);
+        EXPECT_EQ(table.applied_back, 5);
+
+        // Nothing changed: no GL call.
+        qgl::glMaterialfv(GL_BACK, GL_DIFFUSE, std::vector<FLOAT32>{0.1f, 0, 0, 1}.data());
+        table.use(3, 5);
+        EXPECT_FLOAT_EQ(gl_diffuse(GL_BACK)[0], 0.1f);
+
+        // An index outside the bank keeps that face's material.
+        print_probe probe;
+        table.use(128, 5);
+        EXPECT_EQ(table.applied_front, 3);
+        EXPECT_TRUE(probe.has("Index out of range, can't get material 128"));
+
+        table.material_front_set_alpha(0.5f);
+        EXPECT_FLOAT_EQ(gl_diffuse(GL_FRONT)[3], 0.5f);
+    }
+    EXPECT_EQ(material_buffer, nullptr);
+}
+
+TEST_F(MaterialsGl, IndexErrorsCreateNothing)
+{
+    c_materials table;
+    for (INT32 index : {128, -1}) {
+        print_probe probe;
+        EXPECT_EQ(table.get_or_create_at(index), nullptr);
+        EXPECT_TRUE(probe.has("Index out of range, can't get material " + std::to_string(index))) << index;
+    }
+    for (INT32 i = 0; i < c_materials::BANK_NB; i++)
+        EXPECT_EQ(table.find_material(i), nullptr);
+    print_probe probe;
+    EXPECT_EQ(c_materials::get_from_index(nullptr, 0), nullptr);
+    EXPECT_TRUE(probe.has("c_materials::get_from_index() trying to use a null c_materials"));
+    EXPECT_EQ(c_materials::get_from_index(&table, 0), nullptr);
+    EXPECT_EQ(table.find_material(0), nullptr);
+}

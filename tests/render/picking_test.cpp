@@ -1,0 +1,174 @@
+// Picking: the picked list from hand-written selection records, the choice
+// of the picked id, and a real selection pass of GL around a position.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/print_probe.h"
+#include "object/object_model_fixture.h"
+#include "render/frame_pass.h"
+#include "render/node_render.h"
+#include "render/picking.h"
+#include "gol/gl_test_context.h"
+#undef Bool
+#undef None
+
+namespace {
+
+class Picking : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        g_picked.reset();
+    }
+    void TearDown() override
+    {
+        g_picked.reset();
+        picking_current = nullptr;
+        object_model_test::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(Picking, RecordsBecomeEntries)
+{
+    const struct {
+        std::vector<UINT32> record;  // n, zmin, zmax, names
+        INT32 count;
+        std::vector<UINT32> names;
+        INT32 priority;
+    } cases[] = {
+        {{1, 0, 0x80000000u, 7}, 0, {}, 0},
+        {{2, 0, 0, 7, 0xFFFFFFFFu}, 0, {}, 0},
+        {{2, 0, 0, 7, 3}, 1, {3}, 0},
+        {{4, 0, 0, 7, 3, 5, 2}, 2, {3, 5}, 2},
+    };
+    for (const auto& c : cases) {
+        g_picked.fill_from_select_buffer(1, c.record.data(), static_cast<INT32>(c.record.size()));
+        ASSERT_EQ(g_picked.entries.size(), 1u);
+        const picked_entry& e = g_picked.entries[0];
+        EXPECT_EQ(e.name, 7u);
+        EXPECT_EQ(e.count, c.count);
+        EXPECT_EQ(e.names, c.names);
+        EXPECT_EQ(e.priority, c.priority);
+    }
+
+    // Two records of one name: the later of equal priorities wins; remove
+    // keeps the others in order.
+    const std::vector<UINT32> two = {4, 0, 0, 7, 1, 1, 2, 3, 0, 0, 9, 1, 1, 4, 0, 0, 7, 2, 2, 2};
+    g_picked.fill_from_select_buffer(3, two.data(), static_cast<INT32>(two.size()));
+    ASSERT_EQ(g_picked.entries.size(), 3u);
+    EXPECT_EQ(g_picked.entries[1].name, 9u);
+    EXPECT_EQ(g_picked.entries[1].names, (std::vector<UINT32>{1}));
+    EXPECT_EQ(g_picked.entries[1].priority, 1);
+    picked_entry best;
+    g_picked.get_max_priority(best, 7);
+    EXPECT_EQ(best.names, (std::vector<UINT32>{2, 2}));
+    picked_entry none;
+    none.priority = 55;
+    g_picked.get_max_priority(none, 8);
+    EXPECT_EQ(none.priority, 55);
+    EXPECT_TRUE(g_picked.is_picked(9));
+    g_picked.remove(7);
+    ASSERT_EQ(g_picked.entries.size(), 1u);
+    EXPECT_FALSE(g_picked.is_picked(7));
+
+    // Overflow (negative hits): nothing built.
+    g_picked.fill_from_select_buffer(-1, two.data(), static_cast<INT32>(two.size()));
+    EXPECT_TRUE(g_picked.entries.empty());
+}
+
+TEST_F(Picking, RequestChoosesTheMinOrMaxIdAndSwitchesOff)
+{
+    c_picking picking;
+    picking.allow = true;
+    c_picking a, b;  // two live objects: their ids are pickable
+    const UINT32 low = std::min(a._id, b._id) & 0xFFFFFu, high = std::max(a._id, b._id) & 0xFFFFFu;
+    for (INT32 choose : {0, 1}) {
+        picking.choose = choose;
+        picking.request_pick();
+        EXPECT_TRUE(picking._active);
+        EXPECT_TRUE(picking.by_id);
+        const std::vector<UINT32> records = {1, 9, 9, high, 1, 0, 0, low};
+        g_picked.fill_from_select_buffer(2, records.data(), static_cast<INT32>(records.size()));
+        picking.hits = 2;
+        print_probe probe;
+        picking.evaluate_hits();
+        EXPECT_EQ(picking.hit_min, low);
+        EXPECT_EQ(picking.hit_max, high);
+        EXPECT_TRUE(probe.has(std::to_string(choose ? high : low) + " picked ")) << choose;
+        EXPECT_FALSE(picking._active);
+        EXPECT_FALSE(picking.pending);
+    }
+    // A request that hits nothing switches off.
+    picking.request_pick();
+    picking.hits = 0;
+    g_picked.reset();
+    picking.evaluate_hits();
+    EXPECT_FALSE(picking._active);
+    EXPECT_EQ(picking.hit_min, 0u);
+    // Not allowed: nothing.
+    c_picking::allow = false;
+    picking.request_pick();
+    EXPECT_FALSE(picking._active);
+    c_picking::allow = true;
+}
+
+TEST_F(Picking, SelectionPassHitsTheQuadUnderThePosition)
+{
+    gl_test_context ctx(64, 64);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_picking picking;
+    picking._active = true;
+    picking.update();
+    EXPECT_EQ(picking_current, &picking);
+    ASSERT_NE(picking.buffer, nullptr);
+    EXPECT_EQ(picking.buffer_len, 16);
+    qgl::glViewport(0, 0, 64, 64);
+    // Two quads: name 3 on the left half, name 5 on the right half.
+    for (FLOAT32 x : {0.25f, 0.75f}) {
+        picking.position_x = x;
+        picking.position_y = 0.5f;
+        picking.begin_pass();
+        qgl::glMatrixMode(GL_PROJECTION);
+        qgl::glLoadIdentity();
+        picking.apply_pick_matrix();
+        qgl::glMatrixMode(GL_MODELVIEW);
+        qgl::glLoadIdentity();
+        const struct {
+            UINT32 name;
+            FLOAT32 x0, x1;
+        } quads[] = {{3, -1, -0.05f}, {5, 0.05f, 1}};
+        for (const auto& q : quads) {
+            picking.set_pick_ref(q.name);
+            qgl::glBegin(GL_QUADS);
+            qgl::glVertex2f(q.x0, -1);
+            qgl::glVertex2f(q.x1, -1);
+            qgl::glVertex2f(q.x1, 1);
+            qgl::glVertex2f(q.x0, 1);
+            qgl::glEnd();
+        }
+        picking.end_pass();
+        ASSERT_EQ(picking.hits, 1) << x;
+        ASSERT_EQ(g_picked.entries.size(), 1u);
+        EXPECT_EQ(g_picked.entries[0].name, x < 0.5f ? 3u : 5u);
+    }
+    // Between the quads: no hit.
+    picking.position_x = 0.5f;
+    picking.begin_pass();
+    qgl::glMatrixMode(GL_PROJECTION);
+    qgl::glLoadIdentity();
+    picking.apply_pick_matrix();
+    qgl::glMatrixMode(GL_MODELVIEW);
+    picking.set_pick_ref(3);
+    qgl::glBegin(GL_QUADS);
+    qgl::glVertex2f(-1, -1);
+    qgl::glVertex2f(-0.2f, -1);
+    qgl::glVertex2f(-0.2f, 1);
+    qgl::glVertex2f(-1, 1);
+    qgl::glEnd();
+    picking.end_pass();
+    EXPECT_EQ(picking.hits, 0);
+}

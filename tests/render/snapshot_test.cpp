@@ -1,0 +1,108 @@
+// Snapshot names: the numbering, its wrap, the names already taken in the
+// folder, the folder part, and a full folder that is never overwritten.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "base/print_probe.h"
+#include "image/image_settings.h"
+#include "render/snapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SnapName : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("qvk_snap_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        saved_dir.set(image_save_dir.c_str());
+        saved_index = image_save_index;
+        saved_date = image_save_filename_with_date;
+        image_save_dir.set(dir.string().c_str());
+        image_save_filename_with_date = false;
+    }
+    void TearDown() override
+    {
+        image_save_dir.set(saved_dir.c_str());
+        image_save_index = saved_index;
+        image_save_filename_with_date = saved_date;
+        fs::remove_all(dir);
+    }
+    void touch(const std::string& name) const { std::ofstream(dir / name) << "x"; }
+
+    fs::path dir;
+    o_str saved_dir;
+    INT32 saved_index = 0;
+    bool saved_date = false;
+};
+
+}  // namespace
+
+TEST_F(SnapName, NumbersFollowTheIndexAndWrap)
+{
+    const struct {
+        INT32 index;
+        const char* name;
+    } cases[] = {{0, "QVKSnap_000001"}, {41, "QVKSnap_000042"}, {999998, "QVKSnap_999999"}, {999999, "QVKSnap_000000"}};
+    for (const auto& c : cases) {
+        image_save_index = c.index;
+        o_str name;
+        ASSERT_TRUE(build_snap_filename(name));
+        EXPECT_EQ(std::string(name.c_str()), dir.string() + "/" + c.name) << c.index;
+        EXPECT_EQ(image_save_index, (c.index + 1) % 1000000);
+    }
+}
+
+TEST_F(SnapName, TakenNumbersAreSkippedWithAMessage)
+{
+    touch("QVKSnap_000001.tga");
+    touch("QVKSnap_000002.png");
+    touch("QVKSnap_00000x.png");  // not a number: takes nothing
+    image_save_index = 0;
+    print_probe probe;
+    o_str name;
+    ASSERT_TRUE(build_snap_filename(name));
+    EXPECT_EQ(std::string(name.c_str()), dir.string() + "/QVKSnap_000003");
+    EXPECT_EQ(image_save_index, 3);
+    EXPECT_TRUE(probe.has("build_snap_filename() " + dir.string() + "/QVKSnap_000001 name already exist trying another one"));
+    EXPECT_TRUE(probe.has("build_snap_filename() " + dir.string() + "/QVKSnap_000002 name already exist trying another one"));
+}
+
+TEST_F(SnapName, EmptyFolderGivesANameWithoutFolderAndDatedForm)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    image_save_dir.set("");
+    touch("QVKSnap_000001");
+    image_save_index = 0;
+    o_str name;
+    ASSERT_TRUE(build_snap_filename(name));
+    EXPECT_STREQ(name.c_str(), "QVKSnap_000002");
+    image_save_filename_with_date = true;
+    ASSERT_TRUE(build_snap_filename(name));
+    const std::string dated = name.c_str();
+    // QVKSnap_YYYY_MM_DD_HHhMM_000003
+    ASSERT_EQ(dated.size(), std::string("QVKSnap_2026_12_18_02h54_000003").size()) << dated;
+    EXPECT_EQ(dated.substr(0, 8), "QVKSnap_");
+    EXPECT_EQ(dated[12], '_');
+    EXPECT_EQ(dated[21], 'h');
+    EXPECT_EQ(dated.substr(dated.size() - 7), "_000003");
+    fs::current_path(before);
+}
+
+TEST_F(SnapName, MissingFolderStillGivesTheNextName)
+{
+    image_save_dir.set((dir / "none").string().c_str());
+    image_save_index = 5;
+    o_str name;
+    ASSERT_TRUE(build_snap_filename(name));
+    EXPECT_EQ(std::string(name.c_str()), (dir / "none").string() + "/QVKSnap_000006");
+}
