@@ -57,7 +57,7 @@ c_obj_ui* slice_as_obj(INT32 k)
 // The working name B + "_NN" for slice n (1..64).
 std::string slice_name(C_PCHAR base, INT32 n)
 {
-    char digits[8];
+    char digits[16];  // room for any int
     std::snprintf(digits, sizeof digits, "_%02d", n);
     return std::string(base ? base : "") + digits;
 }

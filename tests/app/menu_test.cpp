@@ -208,7 +208,9 @@ TEST_F(FixedMenus, BuildGivesTheListedEntries)
 TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
 {
     std::vector<int> seen;
-    std::vector<std::pair<const c_system_context_menu*, int>> items;
+    // Menus by id: an item may rebuild a menu (the deformer lists), which
+    // frees the old one.
+    std::vector<std::pair<int, int>> items;
     std::function<void(int)> walk = [&](int id) {
         for (int s : seen)
             if (s == id)
@@ -221,14 +223,17 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
             if (item.sub_menu > 0)
                 walk(item.sub_menu);
             else if (!item.separator)
-                items.push_back({m, item.command});
+                items.push_back({id, item.command});
         }
     };
     walk(menu_ids.builtin_main);
     ASSERT_GT(items.size(), 200u);
     const bool saved_print_frame_rate = print_frame_rate_on;
     int ran = 0;
-    for (const auto& [m, command] : items) {
+    for (const auto& [menu_id, command] : items) {
+        const c_system_context_menu* m = factory->menu(menu_id);
+        if (m == nullptr)
+            continue;  // rebuilt by an earlier item
         // The quit items end the process; "Detect dup" asks for a folder.
         if ((command >= 3500 && command <= 3502) || command == 3600)
             continue;
