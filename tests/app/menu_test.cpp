@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/own_display.h"
 #include "object/object_model_fixture.h"
 #include "app/app_settings.h"
 #include "app/context_menu_fn.h"
@@ -33,6 +35,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "platform/clipboard.h"
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/frame_pass.h"
@@ -470,6 +473,12 @@ TEST_F(Menus, ImageBankChoices)
 // a comma and a space.
 TEST_F(FixedMenus, ParameterCommands)
 {
+    // The clipboard on an X server of this test's own: the shared one may
+    // be held or resetting while other test processes come and go.
+    if (!own_display_use(&system_clipboard_close))
+        GTEST_SKIP() << "no X display for the clipboard";
+    for (int i = 0; i < 40 && system_clipboard_open() != CLIPBOARD_OK; i++)
+        usleep(25000);
     gain_thing* obj = new gain_thing();
     obj->_name.set("the_key");
     c_param* p = obj->_params.get_param(0);
