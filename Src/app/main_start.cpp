@@ -30,6 +30,7 @@
 #include "app/system_context_menu.h"
 #include "app/window_modes.h"
 #include "app/param_activate.h"
+#include "tree/tree_lua.h"
 #include "tree/tree_plug.h"
 #include "base/box.h"
 #include "base/clock.h"
@@ -62,6 +63,7 @@
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
+#include "app/lua_os.h"
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
@@ -72,6 +74,7 @@
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
+#include "lua/lua_top.h"
 #include "lua/lua_wrap.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -211,16 +214,6 @@ void display_lost(C_PCHAR reason)
     print_error("%s() %s: the program ends", "system_window", reason ? reason : "");
 }
 
-// The table qvk.os: the quit path's functions (quit, exit, shutdown).
-void lua_register_n_os(lua_State* L)
-{
-    lua_newtable(L);
-    lua_setfield(L, -2, "os");
-    lua_getfield(L, -1, "os");
-    stop_lua_register(L);
-    lua_pop(L, 1);
-}
-
 }  // namespace
 
 void start_lua_plugs()
@@ -238,7 +231,9 @@ void start_lua_plugs()
     lua_array_plug();
     color_lua_plug();
     lua_net_plug();
-    lua_registrar_set("os", lua_register_n_os);
+    lua_os_plug();
+    lua_top_plug();
+    tree_lua_plug();
 }
 
 void start_label(C_PCHAR text)

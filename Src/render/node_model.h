@@ -74,6 +74,8 @@ public:
     FLOAT32 image_gradient_min_sq = 0, image_gradient_max_sq = 1;
     // The update prepared the copies (render not "Regular" and copies allowed).
     bool prepared = false;
+    // The position of the instance being drawn (index is its number).
+    FLOAT32 position[3] = {};
 
     // The current multiple node is the shared node record of the multiple kind.
     static c_multiple* cur();
