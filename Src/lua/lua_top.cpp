@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/hardware/bdd_datagrid.h"
 #include "files/app_helpers.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
@@ -112,11 +113,90 @@ int qvk_material_front_set_alpha(lua_State* L)
     return 0;
 }
 
+// ---------------------------------------------------------------- data-grid cells
+
+c_bdd_datagrid* check_grid(const lua_context& context, int position)
+{
+    return static_cast<c_bdd_datagrid*>(lua_check_obj_class(context, position, c_bdd_datagrid::get_factory()));
+}
+
+int qvk_obj_set_real(lua_State* L)
+{
+    const lua_context context{L, "qvklua::obj_set_real"};
+    lua_check_count(context, 4);
+    c_bdd_datagrid* grid = check_grid(context, -4);
+    const INT32 column = lua_check_int(context, -3);
+    const INT32 row = lua_check_int(context, -2);
+    const double value = lua_read_real(L, -1);
+    if (column >= 1 && row >= 1)
+        grid->set_number(column - 1, row - 1, value);
+    return 0;
+}
+
+int qvk_obj_set_str(lua_State* L)
+{
+    const lua_context context{L, "qvklua::obj_set_str"};
+    lua_check_count(context, 4);
+    c_bdd_datagrid* grid = check_grid(context, -4);
+    const INT32 column = lua_check_int(context, -3);
+    const INT32 row = lua_check_int(context, -2);
+    C_PCHAR text = lua_check_str(context, -1);
+    if (column >= 1 && row >= 1)
+        grid->row_set_cell(row - 1, column - 1, text ? text : "");
+    return 0;
+}
+
+int qvk_obj_get_real(lua_State* L)
+{
+    const lua_context context{L, "qvklua::obj_get_real"};
+    lua_check_count(context, 3);
+    c_bdd_datagrid* grid = check_grid(context, 1);
+    const INT32 column = lua_check_int(context, 2);
+    const INT32 row = lua_check_int(context, 3);
+    if (column < 1 || row < 1)
+        return 0;
+    lua_pushnumber(L, grid->get_number(column - 1, row - 1));
+    return 1;
+}
+
+int qvk_obj_get_str(lua_State* L)
+{
+    const lua_context context{L, "qvklua::obj_get_str"};
+    lua_check_count(context, 3);
+    c_bdd_datagrid* grid = check_grid(context, 1);
+    const INT32 column = lua_check_int(context, 2);
+    const INT32 row = lua_check_int(context, 3);
+    if (column < 1 || row < 1)
+        return 0;
+    lua_pushstring(L, grid->get_cell(column - 1, row - 1).c_str());
+    return 1;
+}
+
+int qvk_obj_get_data(lua_State* L)
+{
+    const lua_context context{L, "qvklua::obj_get_data"};
+    c_bdd_datagrid* grid = check_grid(context, 1);
+    const INT32 column = lua_check_int(context, 2) - 1;
+    const INT32 row = lua_check_int(context, 3) - 1;
+    if (!grid->cell_exists(column, row) || grid->get_cell(column, row).empty())
+        return 0;
+    if (grid->is_numeric(column, row))
+        lua_pushnumber(L, grid->get_number(column, row));
+    else
+        lua_pushstring(L, grid->get_cell(column, row).c_str());
+    return 1;
+}
+
 const lua_binding top_print_bindings[] = {
     {"bell", qvk_bell, nullptr},
     {"set", qvk_set, nullptr},
     {"get", qvk_get, nullptr},
     {"edit_dialog", qvk_edit_dialog, nullptr},
+    {"obj_set_real", qvk_obj_set_real, nullptr},
+    {"obj_set_str", qvk_obj_set_str, nullptr},
+    {"obj_get_real", qvk_obj_get_real, nullptr},
+    {"obj_get_str", qvk_obj_get_str, nullptr},
+    {"obj_get_data", qvk_obj_get_data, nullptr},
     {"material_front_set_alpha", qvk_material_front_set_alpha, nullptr},
 };
 

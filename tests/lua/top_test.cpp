@@ -10,6 +10,8 @@
 #include "lua/lua_fixture.h"
 #include "lua/lua_register.h"
 #include "lua/lua_top.h"
+#include "bdd/hardware/bdd_datagrid.h"
+#include "lua/lua_check.h"
 
 namespace {
 
@@ -86,6 +88,36 @@ TEST_F(LuaTop, ScriptTimeAndLuaTables)
 
     EXPECT_EQ(lua_run(L, "qvk.empty(1, 2, 3) qvk.sleep(1)"), "");
     EXPECT_NE(lua_run(L, "qvk.sleep()").find("not the right arguments number : 0 instead of 1."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaTop, DataGridCells)
+{
+    c_bdd_datagrid* grid = c_obj_ui::obj_new<c_bdd_datagrid>(nullptr);
+    ASSERT_NE(grid, nullptr);
+    lua_push_obj_ref(L, grid);
+    lua_setglobal(L, "D");
+    EXPECT_EQ(lua_run(L, "qvk.obj_set_str(D, 2, 3, 'hello') qvk.obj_set_real(D, 1, 1, 2.5)"), "");
+    EXPECT_EQ(grid->get_cell(1, 2), "hello");
+    EXPECT_EQ(lua_text(L, "return qvk.obj_get_str(D, 2, 3)"), "hello");
+    EXPECT_EQ(lua_number(L, "return qvk.obj_get_real(D, 1, 1)"), 2.5);
+    EXPECT_EQ(lua_number(L, "return qvk.obj_get_data(D, 1, 1)"), 2.5);
+    EXPECT_EQ(lua_text(L, "return qvk.obj_get_data(D, 2, 3)"), "hello");
+    EXPECT_EQ(lua_text(L, "return qvk.obj_get_str(D, 9, 9)"), "");  // outside: empty
+    EXPECT_EQ(count_of("qvk.obj_get_data(D, 1, 3)"), 0);              // empty cell: nothing
+    EXPECT_EQ(count_of("qvk.obj_get_data(D, 1, 40)"), 0);             // no row: nothing
+    EXPECT_EQ(count_of("qvk.obj_get_real(D, 0, 1)"), 0);              // column 0: nothing
+    EXPECT_EQ(lua_run(L, "qvk.obj_set_str(D, 0, 1, 'x')"), "");
+    EXPECT_EQ(grid->get_cell(0, 0), "2.5");  // nothing written
+    EXPECT_NE(lua_run(L, "qvk.obj_get_real(D, 1)").find("not the right arguments number : 2 instead of 3."),
+              std::string::npos);
+    // Only a data grid.
+    lua_push_obj_ref(L, master);
+    lua_setglobal(L, "X");
+    EXPECT_NE(lua_run(L, "qvk.obj_get_str(X, 1, 1)").find("is not from class bdd_datagrid"), std::string::npos);
 }
 
 }  // namespace
