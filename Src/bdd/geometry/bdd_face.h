@@ -1,7 +1,7 @@
 #pragma once
 // c_bdd_face: the rotated faces module ("bdd_face", "Faces rotated", sub menu "Old"): its
 // factory, its 43-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
+// update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "bdd/bdd_multiple.h"
 
@@ -15,6 +15,10 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
+    // Until the module's own code lands it computes nothing and draws
+    // nothing.
+    void update() override {}
+    void draw_single() override {}
 
     // Values of the rows, in table order.
     FLOAT32 center_x = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // c_bdd_field_gene: the field generator module ("bdd_field_gene", "Field generator", sub menu "Field"): its
 // factory, its 14-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
+// update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd.h"
@@ -16,6 +16,8 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
+    // Until the module's own code lands it computes nothing.
+    void update() override {}
 
     // Values of the rows, in table order.
     bool draw_on = false;

@@ -1,7 +1,7 @@
 #pragma once
 // c_bdd_terrain: the terrain module ("bdd_terrain", "Terrain", sub menu "Procedural"): its
 // factory, its 17-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
+// update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "bdd/bdd.h"
 
@@ -15,6 +15,8 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
+    // Until the module's own code lands it computes nothing.
+    void update() override {}
 
     // Values of the rows, in table order.
     FLOAT32 center_x = 0;

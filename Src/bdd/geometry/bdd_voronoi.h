@@ -1,7 +1,7 @@
 #pragma once
 // c_bdd_voronoi: the Voronoi module ("bdd_voronoi", "Voronoi", sub menu "Procedural"): its
 // factory, its 78-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
+// update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
@@ -16,6 +16,10 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
+    // Until the module's own code lands it computes nothing and draws
+    // nothing.
+    void update() override {}
+    void draw_single() override {}
 
     // Values of the rows, in table order.
     o_str bdd_src;

@@ -2,7 +2,7 @@
 // c_bdd_tri: the 3D object module ("bdd_tri", "3D Object", sub menu "Geometry"): its
 // factory, its 86-row parameter table and the members its rows bind, and
 // the channel table through which traxs find the 3D object of a channel. Its
-// update and draw are the module base's until the module's own code lands.
+// update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
@@ -18,6 +18,10 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
+    // Until the module's own code lands it computes nothing and draws
+    // nothing.
+    void update() override {}
+    void draw_single() override {}
 
     // The channel table: the 3D object that serves channel 1 to 128, null
     // outside that range or when none does.

@@ -2,7 +2,7 @@
 // c_bdd_tube_path: the tube module ("bdd_tube_path", "Tube", sub menu "Geometry"): its
 // factory, its 29-row parameter table, the members its rows bind and the
 // point set shared by every Tube. Its
-// update and draw are the module base's until the module's own code lands.
+// update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "bdd/bdd_multiple.h"
 
@@ -18,6 +18,10 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
+    // Until the module's own code lands it computes nothing and draws
+    // nothing.
+    void update() override {}
+    void draw_single() override {}
 
     // The point set shared by every Tube for its rings (view thread).
     static c_guf& scratch();
