@@ -1,8 +1,8 @@
 #pragma once
-// c_bdd_algo_wux: the point-placing algorithm module ("bdd_algo_wux", "Algo Wux", sub menu "Procedural"): its
-// factory, its 27-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_algo_wux: the point-placing algorithm module ("bdd_algo_wux", "Algo
+// Wux", sub menu "Procedural"): its factory, its 27-row parameter table and
+// the members its rows bind. Its update and draw come with the module's own
+// code. View thread only; the factory and the table are built before main.
 #include "bdd/bdd_multiple.h"
 
 class c_bdd_algo_wux : public c_bdd_multiple {

@@ -1,8 +1,8 @@
 #pragma once
-// c_bdd_face: the rotated faces module ("bdd_face", "Faces rotated", sub menu "Old"): its
-// factory, its 43-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_face: the rotated faces module ("bdd_face", "Faces rotated", sub menu
+// "Old"): its factory, its 43-row parameter table and the members its rows
+// bind. Its update and draw come with the module's own code. View thread
+// only; the factory and the table are built before main.
 #include "bdd/bdd_multiple.h"
 
 class c_bdd_face : public c_bdd_multiple {

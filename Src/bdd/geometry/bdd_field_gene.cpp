@@ -41,7 +41,8 @@ static_assert(std::size(params) == c_bdd_field_gene::PARAM_NB, "one row per para
 
 c_factory_base* c_bdd_field_gene::get_factory()
 {
-    static c_factory<c_bdd_field_gene> factory("bdd_field_gene", c_bdd::get_factory(), "Field generator", "field_generator",
+    static c_factory<c_bdd_field_gene> factory("bdd_field_gene", c_bdd::get_factory(), "Field generator",
+                                               "field_generator",
                                      "sub_menu = \"Field\";");
     return &factory;
 }

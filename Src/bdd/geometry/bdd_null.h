@@ -1,8 +1,8 @@
 #pragma once
-// c_bdd_null: the null marker module ("bdd_null", "Null", sub menu "Helper"): its
-// factory, its 9-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_null: the null marker module ("bdd_null", "Null", sub menu "Helper"):
+// its factory, its 9-row parameter table and the members its rows bind. Its
+// update and draw come with the module's own code. View thread only; the
+// factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-// c_bdd_polygon: the polygon module ("bdd_polygon", "Polygon", sub menu "Geometry"): its
-// factory, its 64-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_polygon: the polygon module ("bdd_polygon", "Polygon", sub menu
+// "Geometry"): its factory, its 64-row parameter table and the members its
+// rows bind. Its update and draw come with the module's own code. View thread
+// only; the factory and the table are built before main.
 #include "bdd/bdd_multiple.h"
 
 class c_bdd_polygon : public c_bdd_multiple {

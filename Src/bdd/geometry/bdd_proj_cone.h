@@ -1,7 +1,7 @@
 #pragma once
-// c_bdd_proj_cone: the projection cone module ("bdd_proj_cone", "Projection Cone", sub menu "Helper"): its
-// factory, its 17-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
+// c_bdd_proj_cone: the projection cone module ("bdd_proj_cone", "Projection
+// Cone", sub menu "Helper"): its factory, its 17-row parameter table and the
+// members its rows bind. Its update and draw come with the module's own code.
 // View thread only; the factory and the table are built before main.
 #include "bdd/bdd.h"
 

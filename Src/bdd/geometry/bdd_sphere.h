@@ -1,8 +1,9 @@
 #pragma once
-// c_bdd_sphere: the sphere module ("bdd_sphere", "Sphere", sub menu "Geometry"): its
-// factory, its 12-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
-// View thread only; the factory and the table are built before main.
+// c_bdd_sphere: the sphere module ("bdd_sphere", "Sphere", sub menu
+// "Geometry"): its factory, its 12-row parameter table and the members its
+// rows bind. Its update and draw are the module base's until the module's own
+// code lands. View thread only; the factory and the table are built before
+// main.
 #include "bdd/bdd_uv.h"
 
 class c_bdd_sphere : public c_bdd_uv {

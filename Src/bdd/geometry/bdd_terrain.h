@@ -1,8 +1,8 @@
 #pragma once
-// c_bdd_terrain: the terrain module ("bdd_terrain", "Terrain", sub menu "Procedural"): its
-// factory, its 17-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_terrain: the terrain module ("bdd_terrain", "Terrain", sub menu
+// "Procedural"): its factory, its 17-row parameter table and the members its
+// rows bind. Its update and draw come with the module's own code. View thread
+// only; the factory and the table are built before main.
 #include "bdd/bdd.h"
 
 class c_bdd_terrain : public c_bdd {

@@ -1,6 +1,6 @@
 #pragma once
-// c_bdd_torus: the torus module ("bdd_torus", "Torus", sub menu "Geometry"): its
-// factory, its 15-row parameter table and the members its rows bind. Its
+// c_bdd_torus: the torus module ("bdd_torus", "Torus", sub menu "Geometry"):
+// its factory, its 15-row parameter table and the members its rows bind. Its
 // update and draw are the module base's until the module's own code lands.
 // View thread only; the factory and the table are built before main.
 #include "bdd/bdd_uv.h"

@@ -61,7 +61,8 @@ const char* const image_color_bind_labels[] = {"CURRENT", nullptr};
     ROW(&voronoi_draw_poly, Bool, "voronoi_draw_poly", 0, 1, 0, 1, nullptr, 0) \
     ROW(&voronoi_draw_poly_before, Bool, "voronoi_draw_poly_before", 1, 0, 0, 1, nullptr, 0) \
     ROW(&voronoi_draw_poly_size, Fp32, "voronoi_draw_poly_size", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&voronoi_draw_poly_size_barycenter, Fp32, "voronoi_draw_poly_size_barycenter", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&voronoi_draw_poly_size_barycenter, Fp32, "voronoi_draw_poly_size_barycenter", 1, 0, -F_MAX, F_MAX, \
+        nullptr, 0) \
     ROW(&voronoi_draw_poly_as_triangle, Bool, "voronoi_draw_poly_as_triangle", 1, 0, 0, 1, nullptr, 0) \
     ROW(&voronoi_draw_triangle, Bool, "voronoi_draw_triangle", 1, 0, 0, 1, nullptr, 0) \
     ROW(&voronoi_draw_poly_line_size, Fp32, "voronoi_draw_poly_line_size", 0.1f, 1, 0.001f, F_MAX, nullptr, 0) \

@@ -16,7 +16,8 @@ using namespace bdd_rows;
 c_factory_base* const factory_at_start = c_bdd_tex2d::get_factory();
 
 const char* const axe_labels[] = {"X", "Y", "Z", nullptr};
-const char* const type_labels[] = {"GLUT_LINE", "WUX_LINE", "FONT_OUTLINE", "FONT_FILL", "FONT_FILL_THEN_OUTLINE", nullptr};
+const char* const type_labels[] = {"GLUT_LINE", "WUX_LINE", "FONT_OUTLINE", "FONT_FILL",
+                                   "FONT_FILL_THEN_OUTLINE", nullptr};
 
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define TEX2D_ROWS(ROW) \

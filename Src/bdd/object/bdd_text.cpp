@@ -16,7 +16,9 @@ using namespace bdd_rows;
 c_factory_base* const factory_at_start = c_bdd_text::get_factory();
 
 const char* const axe_labels[] = {"X", "Y", "Z", nullptr};
-const char* const type_labels[] = {"WUX_LINE", "GLUT_LINE", "FONT_TEXTURE", "FONT_BUFFER", "FONT_OUTLINE", "FONT_POLYGON", "FONT_EXTRUDE", "FONT_BITMAP", "FONT_PIXMAP", "FONT_SDF", nullptr};
+const char* const type_labels[] = {"WUX_LINE",     "GLUT_LINE",    "FONT_TEXTURE", "FONT_BUFFER",
+                                   "FONT_OUTLINE", "FONT_POLYGON", "FONT_EXTRUDE", "FONT_BITMAP",
+                                   "FONT_PIXMAP",  "FONT_SDF",     nullptr};
 const char* const alignment_labels[] = {"Left", "Center", "Justify", "Right", nullptr};
 const char* const alignment_vertical_labels[] = {"top_line", "middle", "bottom_line", nullptr};
 const char* const text_justification_labels[] = {"Left", "Center", "Justify", "Right", nullptr};

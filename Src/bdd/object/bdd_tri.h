@@ -1,9 +1,9 @@
 #pragma once
-// c_bdd_tri: the 3D object module ("bdd_tri", "3D Object", sub menu "Geometry"): its
-// factory, its 86-row parameter table and the members its rows bind, and
-// the channel table through which traxs find the 3D object of a channel. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_tri: the 3D object module ("bdd_tri", "3D Object", sub menu
+// "Geometry"): its factory, its 86-row parameter table and the members its
+// rows bind, and the channel table through which traxs find the 3D object of
+// a channel. Its update and draw come with the module's own code. View thread
+// only; the factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 

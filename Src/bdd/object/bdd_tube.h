@@ -1,8 +1,8 @@
 #pragma once
-// c_bdd_tube: the old tube module ("bdd_tube", "Old Tube", sub menu "Old"): its
-// factory, its 25-row parameter table and the members its rows bind. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_tube: the old tube module ("bdd_tube", "Old Tube", sub menu "Old"):
+// its factory, its 25-row parameter table and the members its rows bind. Its
+// update and draw come with the module's own code. View thread only; the
+// factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-// c_bdd_tube_path: the tube module ("bdd_tube_path", "Tube", sub menu "Geometry"): its
-// factory, its 29-row parameter table, the members its rows bind and the
-// point set shared by every Tube. Its
-// update and draw come with the module's own code.
-// View thread only; the factory and the table are built before main.
+// c_bdd_tube_path: the tube module ("bdd_tube_path", "Tube", sub menu
+// "Geometry"): its factory, its 29-row parameter table, the members its rows
+// bind and the point set shared by every Tube. Its update and draw come with
+// the module's own code. View thread only; the factory and the table are
+// built before main.
 #include "bdd/bdd_multiple.h"
 
 class c_guf;
