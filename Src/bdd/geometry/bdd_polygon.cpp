@@ -15,8 +15,6 @@ using namespace bdd_rows;
 // The factory is built before the table, at program start.
 c_factory_base* const factory_at_start = c_bdd_polygon::get_factory();
 
-
-
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define POLYGON_ROWS(ROW) \
     BDD_HEAD_ROWS(ROW) \

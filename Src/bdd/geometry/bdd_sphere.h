@@ -20,6 +20,5 @@ public:
     // grid keeps the points it was allocated with.
     void compute_grid() override;
 
-    // Values of the rows, in table order.
-
+    // The rows bind the grid base's members.
 };

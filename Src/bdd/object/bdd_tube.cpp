@@ -15,11 +15,9 @@ using namespace bdd_rows;
 // The factory is built before the table, at program start.
 c_factory_base* const factory_at_start = c_bdd_tube::get_factory();
 
-
-
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define TUBE_ROWS(ROW) \
-        ROW(&Time_Factor, Fp32, "Time_Factor", 0.1f, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&Time_Factor, Fp32, "Time_Factor", 0.1f, 1, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&Phase_increment, Fp32, "Phase_increment", 0.1f, 1, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&Tube_flat, Bool, "Tube_flat", 0, 1, 0, 1, nullptr, 0) \
     ROW(&Rayon_angle, Fp32, "Rayon_angle", PI_1, PI_2, -PI_2, PI_2, nullptr, 0) \
