@@ -1,9 +1,9 @@
 // The real program with a show of twenty layers: the user's script gives
 // each layer one of the geometry, text, 3D object and tube module classes,
 // named as a user names them (registry name, label or second name), and
-// writes one value into each module, then saves the group and its layers
-// to their files; the user saves the environment with Ctrl+S and quits with
-// Escape twice. The saved layers name their classes, each module's file
+// writes one value into each module and hooks the saving of the group and
+// its layers to the environment save; the user saves with Ctrl+S and quits
+// with Escape twice. The saved layers name their classes, each module's file
 // holds its value, and a second run of the same show reads every value back
 // through its script. Nothing reports an unimplemented method on the way.
 #include <gtest/gtest.h>
@@ -95,10 +95,10 @@ void write_show(const std::string& user)
 
 // The group's script, run many times a frame; the layers are taken in the
 // order of their files (fx_a to fx_t). Run 1 (`choose`): each layer takes
-// its class, then once every module exists each gets its value and the
-// group and each layer are saved to their files ("E2E show saved"). Both
-// runs then print every module's value (or that it is missing, when they
-// waited long in vain) and "E2E values shown".
+// its class, then once every module exists each gets its value, and the
+// environment save's hook is set to save the group and each layer to their
+// files ("E2E show saved"). Both runs then print every module's value (or
+// that it is missing, when they waited long in vain) and "E2E values shown".
 std::string group_script(bool choose)
 {
     std::string s = lua_cases() +
@@ -118,9 +118,11 @@ std::string group_script(bool choose)
              "  chosen = true\n"
              "elseif not saved and modules_made() then\n"
              "  for i, c in ipairs(cases) do param.set(qvk.obj.get_down_by_class(layers[i], c[2]), c[3], c[4]) end\n"
-             "  qvk.obj.save_tree_to_file(group, qvk.obj.get_filename(group))\n"
-             "  for i, layer in ipairs(layers) do qvk.obj.save(layer, qvk.obj.get_filename(layer)) end\n"
-             "  qvk.print(\"E2E show saved\")\n"
+             "  qvk.hook_env_save_after = function(base)\n"
+             "    qvk.obj.save_tree_to_file(group, qvk.obj.get_filename(group))\n"
+             "    for i, layer in ipairs(layers) do qvk.obj.save(layer, qvk.obj.get_filename(layer)) end\n"
+             "    qvk.print(\"E2E show saved\")\n"
+             "  end\n"
              "  saved = true\n"
              "end\n";
     s += std::string("if not shown and ") + (choose ? "saved" : "(modules_made() or calls > 20000)") +
@@ -159,10 +161,10 @@ TEST(ModuleRegistrationsEndToEnd, EveryClassIsMadeByNameSavedAndLoadedBack)
         ASSERT_TRUE(quorvel.started());
         ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(folder.log()));
         ASSERT_TRUE(log_shows(quorvel, folder.log(), "E2E values shown", 60)) << tail_of(read_text(folder.log()));
-        EXPECT_EQ(count_of(read_text(folder.log()), "E2E show saved"), 1) << tail_of(read_text(folder.log()));
-        // The user saves the environment too (Ctrl+S).
+        // The user saves (Ctrl+S): the environment, and through its hook the show.
         EXPECT_TRUE(key_until(display, "ctrl+s", 30, [&] {
-            return count_of(read_text(folder.log()), "Environment saved") >= 1;
+            const std::string text = read_text(folder.log());
+            return count_of(text, "E2E show saved") >= 1 && count_of(text, "Environment saved") >= 1;
         })) << tail_of(read_text(folder.log()));
         ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(folder.log()));
         EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(folder.log()));
