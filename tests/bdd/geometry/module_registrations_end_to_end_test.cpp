@@ -200,6 +200,7 @@ TEST(ModuleRegistrationsEndToEnd, EveryClassIsMadeByNameSavedAndLoadedBack)
         second = read_text(folder.log());
     }
     EXPECT_EQ(count_of(second, "E2E missing"), 0) << tail_of(second);
+    EXPECT_EQ(count_of(second, "don't recognize"), 0) << tail_of(second);
     for (const module_case& c : cases) {
         const std::string line = std::string("E2E value ") + c.cls + " " + c.row + " = ";
         const size_t a = first.find(line), b = second.find(line);
