@@ -12,6 +12,8 @@
 #include "bdd/bdd_uv.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
+#include "bdd/geometry/geometry_modules.h"
+#include "bdd/object/object_modules.h"
 #include "bdd/transfo.h"
 #include "object/factory.h"
 #include "render/map_current.h"
@@ -176,6 +178,8 @@ void bdd_plug()
     c_bdd_uv::get_factory();
     c_bdd_uvw::get_factory();
     c_bdd_gene::get_factory();
+    geometry_module_factories(nullptr);
+    object_module_factories(nullptr);
     c_transfo_trs::get_factory();
     plug_layer_services();
     plug_multiple_services();
