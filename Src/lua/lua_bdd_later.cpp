@@ -10,6 +10,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/clock.h"
 #include "bdd/bdd.h"
 #include "bdd/point/bdd_blob.h"
 #include "lua/lua_bdd.h"
@@ -205,7 +206,8 @@ int get_random_point_and_speed(lua_State* L)
     static const int counts[] = {1, 2};
     const int n = lua_check_count_choice(c, counts, 2);
     c_bdd* m = module_derived(c, 1);
-    const FLOAT32 time = n == 2 ? arg_float_or_bool(L, 2) : 0.f;
+    // The application's time by default, in single precision.
+    const FLOAT32 time = n == 2 ? arg_float_or_bool(L, 2) : (FLOAT32)clock_time;
     FLOAT32 p[3] = {0, 0, 0}, s[3] = {0, 0, 0};
     m->get_random_point_and_speed(p, s, time);
     for (const FLOAT32 v : {p[0], p[1], p[2], s[0], s[1], s[2]})

@@ -1,11 +1,14 @@
 // The module table's point methods (count, read, write, list and erase
 // points, datasets, segments, surface samples) and its developer table
-// test, and the blob queries. View thread (the script thread).
+// test, and the blob queries (the contour module read directly, the blob
+// receivers through their operations). View thread (the script thread).
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "bdd/bdd.h"
 #include "bdd/bdd_uv.h"
+#include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
 #include "lua/lua_bdd.h"
 #include "lua/lua_bdd_shared.h"
@@ -302,10 +305,17 @@ c_blob* blob_of(const lua_context& c, int position, int index_position, bool* se
 {
     c_obj_ui* obj = lua_check_obj(c, position);
     const INT32 index = index_position ? arg_int(c, index_position) : 0;
-    *served = false;
-    if (!lua_obj_is_derived_from(obj, "bdd_blob_base"))
-        return nullptr;
     *served = true;
+    if (obj->_factory == c_bdd_img_contour::get_factory()) {
+        // The contour module's own list, read directly.
+        std::vector<c_blob>& blobs = static_cast<c_bdd_img_contour*>(obj)->blobs;
+        *count = (INT32)blobs.size();
+        return (index >= 1 && index <= *count) ? &blobs[(size_t)index - 1] : nullptr;
+    }
+    if (!lua_obj_is_derived_from(obj, "bdd_blob_base")) {
+        *served = false;
+        return nullptr;
+    }
     auto* base = static_cast<c_bdd_blob_base*>(obj);
     *count = base->get_blob_nb();
     if (index < 1 || index > *count)

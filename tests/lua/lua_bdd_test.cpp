@@ -13,6 +13,7 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
+#include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/simulation/bdd_bullet.h"
 #include "bdd/simulation/master_boid.h"
@@ -140,6 +141,19 @@ TEST_F(lua_bdd_test, CurrentModulesAndReferences)
     EXPECT_TRUE(has(run("qvk.bdd.update(0x2000001)"), "this a param ref not an object ref as expected"));
     EXPECT_TRUE(has(run("qvk.bdd.update(0)"), "object ref should not be 0"));
     EXPECT_TRUE(has(run("qvk.bdd.update(nil)"), "at position 1 got a NIL"));
+    EXPECT_TRUE(has(run("qvk.bdd.update(0x3000001)"), "this is not a valid ref"));
+    // Names: a registry key first, then the lowest slot of that exact name.
+    auto* first = new c_point_probe(3);
+    auto* second = new c_point_probe(5);
+    first->_name_symbo.set("twin");
+    second->_name_symbo.set("twin");
+    EXPECT_EQ(lua_number(L, "return qvk.bdd.get_point_nb('twin')"), 3);
+    EXPECT_TRUE(has(run("qvk.bdd.get_point_nb('Twin')"), "can't find object with ref or name \"Twin\""));
+    // An integer read from a numeric string.
+    set_ref("S", second);
+    EXPECT_EQ(text("qvk.bdd.get_point(S, '2')"), "1");
+    delete second;
+    delete first;
 }
 
 TEST_F(lua_bdd_test, SetLuaCurAndUpdateTime)
@@ -328,6 +342,24 @@ TEST_F(lua_bdd_test, PhysicsShapesBodiesAndObjects)
     ASSERT_EQ(run("qvk.bdd.set_gravity(B, 0, 9.5, 0)"), "");
     EXPECT_EQ(b->gravity_y, 9.5f);
     EXPECT_FLOAT_EQ((float)b->world->getGravity().y(), -9.5f);
+    // Static and dynamic bodies; a body made with mass 0 stays static.
+    const std::string x = std::to_string((int)box);
+    ASSERT_EQ(run("qvk.bdd.set_dynamic(B, " + x + ", nil)"), "");
+    EXPECT_TRUE(b->find((INT32)box)->body->isStaticObject());
+    ASSERT_EQ(run("qvk.bdd.set_dynamic(B, " + x + ", 2)"), "");
+    EXPECT_FALSE(b->find((INT32)box)->body->isStaticObject());
+    ASSERT_EQ(run("qvk.bdd.set_dynamic(B, " + x + ", 0)"), "");
+    EXPECT_TRUE(b->find((INT32)box)->body->isStaticObject());
+    EXPECT_EQ(b->find((INT32)box)->kind, 1);
+    ASSERT_EQ(run("local t = qvk.bdd.create_transform(B, 0, 0, 0) "
+                  "local r = qvk.bdd.create_rigid_body(B, 0, t, 0, 2) "
+                  "STATIC = qvk.bdd.add_object_bid(B, 0, t, 0, r, 2) qvk.bdd.set_mass_bid(B, STATIC, 5)"),
+              "");
+    c_bullet_obj* still = b->find((INT32)lua_number(L, "return STATIC"));
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->body->isStaticObject());
+    EXPECT_FLOAT_EQ((float)still->body->getInvMass(), 0.2f);
+    EXPECT_EQ(still->mass, 0.f);
     // Size: the stored size follows the numbers; a sphere keeps 2 x radius.
     const std::string s = std::to_string((int)sphere);
     ASSERT_EQ(run("qvk.bdd.set_size_bid(B, " + s + ", 3, 3, 3)"), "");
@@ -386,6 +418,20 @@ TEST_F(lua_bdd_test, BlobQueries)
     EXPECT_TRUE(has(run("qvk.bdd.get_blob_polyline_to_table({}, NB, 1)"), "don't have a"));
     ASSERT_EQ(run("qvk.bdd.clear_blob(BL)"), "");
     EXPECT_EQ(text("qvk.bdd.get_blob_nb(BL)"), "0");
+    // The contour module is read from its own list.
+    auto* contour = new c_bdd_img_contour();
+    set_ref("CO", contour);
+    EXPECT_EQ(text("qvk.bdd.get_blob_nb(CO)"), "0");
+    c_blob b;
+    b.id = 3;
+    b.set_center_box(1, 2, 0.5f, 1);
+    contour->blobs.push_back(b);
+    EXPECT_EQ(lua_text(L, "local a, b, c, d, e = qvk.bdd.get_blob_id_xy_sxy(CO, 1) "
+                          "return a..','..b..','..c..','..d..','..e"),
+              "3,1,2,1,2");
+    EXPECT_EQ(text("qvk.bdd.get_blob_polyline_to_table({}, CO, 1)"), "0");
+    EXPECT_EQ(text("qvk.bdd.get_blob_polyline_to_table({}, CO, 2)"), "0");
+    delete contour;
     delete other;
     delete m;
 }
