@@ -2,7 +2,8 @@
 // whose group script builds a Bullet scene through qvk.bdd: one sphere body
 // under gravity, read back every frame with get_pos_bid. The log shows the
 // height falling frame by frame while the module's own update steps the
-// world, and the program quits cleanly.
+// world, and the program quits cleanly. The script also meets the show's
+// layer, which the table refuses as a module.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -46,6 +47,13 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
                "end\n"
                "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
                "if b == nil then return end\n"
+               "if not LAYER_SEEN then\n"
+               "  LAYER_SEEN = true\n"
+               "  local layer = qvk.obj.get_from_top_by_class(\"layer\")\n"
+               "  local ok, err = pcall(qvk.bdd.set_ui, layer)\n"
+               "  qvk.print(\"BULLET layer as ui: \" .. tostring(err))\n"
+               "  qvk.bdd.get_blob_nb(layer)\n"
+               "end\n"
                "if BID == nil then\n"
                "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
                "  local s = qvk.bdd.create_sphere_shape(b, 1)\n"
@@ -55,6 +63,7 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
                "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
                "  return\n"
                "end\n"
+               "if (READS or 0) >= 40 then return end\n"
                "READS = (READS or 0) + 1\n"
                "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
                "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
@@ -80,5 +89,9 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
     EXPECT_LE(heights.front(), 10.0);
     EXPECT_NEAR(heights.front() - heights.back(), 9.81 * (40.0 / 60) * (40.0 / 60) / 2, 0.5) << tail_of(log);
     EXPECT_EQ(count_of(log, "No dynamics world"), 0) << tail_of(log);
+    // The show's layer is no module: refused as the UI module, and without blobs.
+    EXPECT_EQ(count_of(log, "BULLET layer as ui: "), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "at position 1 object of class layer is not derived from class bdd."), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "object of class layer don't have a qvklua::n_bdd::get_blob_nb()."), 1) << tail_of(log);
     EXPECT_EQ(count_of(log, "not a valid bid"), 0) << tail_of(log);
 }

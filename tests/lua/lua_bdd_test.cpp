@@ -16,11 +16,11 @@
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/simulation/bdd_bullet.h"
+#include "bdd/simulation/master_boid.h"
 #include "lua/lua_bdd.h"
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 #include "object/factory.h"
-#include "tree/layer.h"
 
 namespace {
 
@@ -185,8 +185,8 @@ TEST_F(lua_bdd_test, SetLuaCurAndUpdateTime)
 
 TEST_F(lua_bdd_test, ClassChecks)
 {
-    auto* layer = new c_layer();
-    set_ref("NB", layer);
+    auto* boid_master = new c_master_boid();
+    set_ref("NB", boid_master);
     auto* sub = new c_bullet_sub();
     set_ref("SUB", sub);
     auto* m = new c_point_probe();
@@ -195,8 +195,8 @@ TEST_F(lua_bdd_test, ClassChecks)
         const char* code;
         const char* want;
     } rows[] = {
-        {"qvk.bdd.set_ui(NB)", "at position 1 object of class layer is not derived from class bdd."},
-        {"qvk.bdd.set_lua_cur(NB)", "at position 1 object of class layer is not derived from class bdd."},
+        {"qvk.bdd.set_ui(NB)", "at position 1 object of class master_boid is not derived from class bdd."},
+        {"qvk.bdd.set_lua_cur(NB)", "at position 1 object of class master_boid is not derived from class bdd."},
         {"qvk.bdd.create_sphere_shape(SUB, 1)",
          "at position 1 object is not from class bdd_bullet but of class bdd_bullet_sub"},
         {"qvk.bdd.get_points_to_table({}, 1, P, 0, 1, 1, 1)", "7 arguments instead of 6 or 8."},
@@ -232,7 +232,7 @@ TEST_F(lua_bdd_test, ClassChecks)
     }
     delete m;
     delete sub;
-    delete layer;
+    delete boid_master;
 }
 
 TEST_F(lua_bdd_test, UpdateAndRestart)
@@ -402,7 +402,7 @@ TEST_F(lua_bdd_test, BlobQueries)
 {
     auto* m = new c_bdd_blob();
     set_ref("BL", m);
-    auto* other = new c_layer();
+    auto* other = new c_master_boid();
     set_ref("NB", other);
     EXPECT_EQ(text("qvk.bdd.get_blob_nb(BL)"), "0");
     ASSERT_EQ(run("qvk.bdd.add_blob(BL, 7, 10, 20, 4, 2)"), "");
@@ -418,7 +418,7 @@ TEST_F(lua_bdd_test, BlobQueries)
     {
         print_probe probe;
         EXPECT_EQ(text("qvk.bdd.get_blob_nb(NB)"), "nil");
-        EXPECT_TRUE(probe.has("object of class layer don't have a qvklua::n_bdd::get_blob_nb()."));
+        EXPECT_TRUE(probe.has("object of class master_boid don't have a qvklua::n_bdd::get_blob_nb()."));
     }
     EXPECT_TRUE(has(run("qvk.bdd.get_blob_polyline_to_table({}, NB, 1)"), "don't have a"));
     ASSERT_EQ(run("qvk.bdd.clear_blob(BL)"), "");
