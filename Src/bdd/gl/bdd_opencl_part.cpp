@@ -28,7 +28,9 @@ void c_bdd_opencl_part::prepare_to_run()
     if (particles_ready)
         return;
     if (kernel_script.len == 0) {
-        print_error("%s() no kernel script to build the particles with", "c_bdd_opencl_part::prepare_to_run");
+        // Asked every frame by scripts: said once, then counted.
+        if (prepare_failures++ == 0)
+            print_error("%s() no kernel script to build the particles with", "c_bdd_opencl_part::prepare_to_run");
         return;
     }
 }

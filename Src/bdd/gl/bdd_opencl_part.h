@@ -29,4 +29,5 @@ public:
     bool particles_ready = false;
     INT32 kernel_runs = 0;             // kernel runs done
     o_str kernel_script;               // the kernel program's file; empty: none chosen
+    INT32 prepare_failures = 0;        // failed preparations (the first one is reported)
 };

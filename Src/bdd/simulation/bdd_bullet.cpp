@@ -325,9 +325,12 @@ bool c_bdd_bullet::step(FLOAT64 dt)
     if (restart_trig)
         rebuild();
     if (world == nullptr) {
-        print_error("No dynamics world !!!");
+        // Every frame while the world can't be built: said once, then counted.
+        if (no_world_count++ == 0)
+            print_error("No dynamics world !!!");
         return false;
     }
+    no_world_count = 0;
     world->stepSimulation((btScalar)dt, 1, btScalar(1.) / btScalar(60.));
     objects_nb = (INT32)records.size();
     for (auto& entry : records) {
@@ -362,10 +365,8 @@ void c_bdd_bullet::update()
 
 void c_bdd_bullet::draw_single()
 {
-    if (world == nullptr) {
-        print_error("No dynamics world !!!");
-        return;
-    }
+    if (world == nullptr)
+        return;  // reported by the update
     for (auto& entry : records) {
         const c_bullet_obj* r = entry.second;
         const bool on = r->kind == 0 ? draw_sphere : r->kind == 1 ? draw_box : draw_cylinder;

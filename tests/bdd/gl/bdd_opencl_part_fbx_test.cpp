@@ -24,6 +24,9 @@ TEST_F(GlModules, OpenclPartWithoutKernelsStaysNotReady)
     m->prepare_to_run();
     EXPECT_FALSE(m->particles_ready);
     EXPECT_TRUE(probe.has("c_bdd_opencl_part::prepare_to_run() no kernel script to build the particles with"));
+    m->prepare_to_run();
+    EXPECT_EQ(probe.count("no kernel script"), 1);  // said once, then counted
+    EXPECT_EQ(m->prepare_failures, 2);
     m->update_kernels(0);
     EXPECT_EQ(m->kernel_runs, 0);
 }
