@@ -12,6 +12,7 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
+#include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/simulation/bdd_bullet.h"
@@ -299,6 +300,7 @@ void lua_bdd_plug()
     c_bdd_bullet::get_factory();
     c_bdd_blob::get_factory();
     c_bdd_img_contour::get_factory();
+    c_bdd_blob_tracking::get_factory();
     c_bdd_opencl_part::get_factory();
     c_bdd_fbx::get_factory();
     c_bdd_curve_edit::get_factory();

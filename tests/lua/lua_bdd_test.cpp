@@ -13,6 +13,7 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
+#include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/simulation/bdd_bullet.h"
@@ -437,6 +438,16 @@ TEST_F(lua_bdd_test, BlobQueries)
     EXPECT_EQ(text("qvk.bdd.get_blob_polyline_to_table({}, CO, 1)"), "0");
     EXPECT_EQ(text("qvk.bdd.get_blob_polyline_to_table({}, CO, 2)"), "0");
     delete contour;
+    // A tracking module answers with its tracks, the track id as blob id.
+    auto* tracking = new c_bdd_blob_tracking();
+    set_ref("TR", tracking);
+    c_bdd_blob_tracking::track t;
+    t.blob = b;
+    t.id = 42;
+    tracking->tracks.push_back(t);
+    EXPECT_EQ(lua_text(L, "local a, b, c = qvk.bdd.get_blob_id_xy(TR, 1) return a..','..b..','..c"), "42,1,2");
+    EXPECT_EQ(text("qvk.bdd.get_blob_nb(TR)"), "1");
+    delete tracking;
     delete other;
     delete m;
 }

@@ -6,12 +6,12 @@
 
 c_factory_base* c_bdd_fbx::get_factory()
 {
-    static c_factory<c_bdd_fbx> factory("bdd_fbx", c_bdd_multiple::get_factory(), "FBX file with animation", "bdd_fbx",
+    static c_factory<c_bdd_fbx> factory("bdd_fbx", c_bdd::get_factory(), "FBX file with animation", "bdd_fbx",
                                         "sub_menu=\"Test\";");
     return &factory;
 }
 
-c_bdd_fbx::c_bdd_fbx(c_factory_base* factory) : c_bdd_multiple(factory)
+c_bdd_fbx::c_bdd_fbx(c_factory_base* factory) : c_bdd(factory)
 {
 }
 

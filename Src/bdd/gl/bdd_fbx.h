@@ -2,13 +2,14 @@
 // c_bdd_fbx: the animated FBX module. Here: its class and its animation
 // time, which scripts set; a new time re-evaluates the skeleton and uploads
 // the bone matrices. View thread only.
-#include "bdd/bdd_multiple.h"
+#include "bdd/bdd.h"
 
-class c_bdd_fbx : public c_bdd_multiple {
+class c_bdd_fbx : public c_bdd {
 public:
     explicit c_bdd_fbx(c_factory_base* factory = get_factory());
     ~c_bdd_fbx() override;
-    // Registry name "bdd_fbx", label "FBX file with animation", sub menu "Test".
+    // Registry name "bdd_fbx", label "FBX file with animation", sub menu
+    // "Test", under "bdd".
     static c_factory_base* get_factory();
 
     // A time other than the current one becomes current: the module is

@@ -7,12 +7,12 @@
 
 c_factory_base* c_bdd_opencl_part::get_factory()
 {
-    static c_factory<c_bdd_opencl_part> factory("bdd_opencl_part", c_bdd_multiple::get_factory(), "OpenCL Part",
+    static c_factory<c_bdd_opencl_part> factory("bdd_opencl_part", c_bdd::get_factory(), "OpenCL Part",
                                                 "bdd_opencl_part", "sub_menu=\"Point\";");
     return &factory;
 }
 
-c_bdd_opencl_part::c_bdd_opencl_part(c_factory_base* factory) : c_bdd_multiple(factory)
+c_bdd_opencl_part::c_bdd_opencl_part(c_factory_base* factory) : c_bdd(factory)
 {
 }
 

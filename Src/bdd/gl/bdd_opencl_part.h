@@ -4,15 +4,16 @@
 // the three operations scripts call (prepare, run, draw). The kernels and
 // the GL buffers come with the module's particle program. View thread only.
 #include "base/o_str.h"
-#include "bdd/bdd_multiple.h"
+#include "bdd/bdd.h"
 
-class c_bdd_opencl_part : public c_bdd_multiple {
+class c_bdd_opencl_part : public c_bdd {
 public:
     static constexpr INT32 DATASET_NB = 200;
 
     explicit c_bdd_opencl_part(c_factory_base* factory = get_factory());
     ~c_bdd_opencl_part() override;
-    // Registry name "bdd_opencl_part", label "OpenCL Part", sub menu "Point".
+    // Registry name "bdd_opencl_part", label "OpenCL Part", sub menu "Point",
+    // under "bdd".
     static c_factory_base* get_factory();
 
     // Whether the OpenCL layer is set up.
