@@ -1,6 +1,9 @@
 // The physics module (bdd_bullet.h): factory, parameter table, the world's
 // build and teardown, the step, and the operations scripts call.
 // View thread only.
+// Sections: parameter rows; records (pose and size of a body); module
+// (factory, world build and teardown, step, update, drawing, points);
+// script operations (shapes, transforms, bodies, records by id).
 #include "bdd/simulation/bdd_bullet.h"
 
 #include <btBulletDynamicsCommon.h>
