@@ -28,6 +28,7 @@ PACKAGES=(
   libcups2-dev  # printing
   libcurl4-openssl-dev  # HTTP requests of scripts
   rapidjson-dev  # JSON texts of scripts
+  libbullet-dev  # rigid-body physics of the physics module
 )
 
 missing=()

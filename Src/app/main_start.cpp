@@ -69,6 +69,7 @@
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
 #include "lua/lua_net.h"
+#include "lua/lua_bdd.h"
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
@@ -238,6 +239,7 @@ void start_lua_plugs()
     lua_array_plug();
     color_lua_plug();
     lua_net_plug();
+    lua_bdd_plug();
     lua_registrar_set("os", lua_register_n_os);
 }
 
