@@ -4,7 +4,8 @@
 // released on the view thread with the GL context current.
 
 // Builds the global render nodes (start-up phase 3, once, after the image
-// banks exist): the four shader banks and the colour modifier.
+// banks exist): the four shader banks, the colour modifier and the
+// clear-screen module.
 void render_nodes_create();
 // Releases them (environment teardown): the shader banks in the order
 // compute, fragment, geometry, vertex.
