@@ -140,3 +140,42 @@ TEST(ClearScreenEndToEnd, WindowShowsTheClearColourAndComesBackAfterBeingCovered
 }
 
 }  // namespace
+
+namespace {
+
+// A layer holding the module: its own clear (green, this layer's module
+// file) follows the global object's black one, and the window shows it.
+TEST(ClearScreenEndToEnd, LayerModuleClearsBetweenTheLayers)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"bdd_clear_screen\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.bdd_clear_screen",
+               "bdd_clear_screen ( Version 0 )\n\t{\n\tcolor_index = \"GREEN\" ;\n\t}\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
+    EXPECT_TRUE(wait_until(quorvel, 20, [&] { return share_of(x, 0x00FF00) > 0.99; }))
+        << "green share " << share_of(x, 0x00FF00) << "\n" << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0);
+    EXPECT_EQ(count_of(read_text(log), "Can't match"), 0);
+}
+
+}  // namespace
