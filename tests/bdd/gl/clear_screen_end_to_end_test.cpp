@@ -4,7 +4,8 @@
 // the first frame shows the window in the clear colour; another window laid
 // over it and taken away leaves no stale image, the clear colour is back;
 // the "Erase" key of the edit mode switches the colour clearing of the
-// global object off and on again; the object's file is saved on quitting.
+// global object off and on again, Alt+e steps its colour to the next one;
+// the object's file is saved on quitting.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,13 +127,16 @@ TEST(ClearScreenEndToEnd, WindowShowsTheClearColourAndComesBackAfterBeingCovered
     cover_and_uncover(x, &covered);
     EXPECT_TRUE(wait_until(quorvel, 10, [&] { return share_of(x, RED) > 0.99; }))
         << "red share " << share_of(x, RED);
+    // Alt+e steps color_index forward: "GREEN" follows "RED".
+    EXPECT_TRUE(key_until(server.name(), "alt+e", 30, [&] { return share_of(x, 0x00FF00) > 0.99; }))
+        << "green share " << share_of(x, 0x00FF00) << "\n" << tail_of(read_text(log));
 
     // Escape twice quits, saving the environment with the object's file.
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0);
     // Written anew by the program: the option by its name.
     const std::string saved = read_text(user + "/default.bdd_clear_screen");
-    EXPECT_EQ(value_of(saved, "color_index"), "\"RED\"") << saved;
+    EXPECT_EQ(value_of(saved, "color_index"), "\"GREEN\"") << saved;
     EXPECT_EQ(value_of(saved, "depth"), "OFF") << saved;
     EXPECT_EQ(value_of(saved, "color"), "<missing>") << "back to its default\n" << saved;
     const std::string text = read_text(log);
