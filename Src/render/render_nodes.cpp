@@ -21,8 +21,6 @@ void render_nodes_create()
     picking_get_or_create();
     picking_current = nullptr;
     render_globals_create();
-    if (render_service.clear_screen_create)
-        render_service.clear_screen_create();
 }
 
 void render_nodes_release()

@@ -4,8 +4,7 @@
 // released on the view thread with the GL context current.
 
 // Builds the global render nodes (start-up phase 3, once, after the image
-// banks exist): the four shader banks, the colour modifier and the
-// clear-screen module.
+// banks exist): the four shader banks and the colour modifier.
 void render_nodes_create();
 // Releases them (environment teardown): the shader banks in the order
 // compute, fragment, geometry, vertex.
