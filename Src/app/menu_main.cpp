@@ -22,6 +22,7 @@
 #include "bdd/bdd_class_branch.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/gl/bdd_clear_screen.h"
+#include "bdd/gl/gl_module_settings.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"

@@ -11,19 +11,16 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
 #include "bdd/deformer/def_node.h"
-#include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/transfo.h"
 #include "object/factory.h"
-#include "render/frame_pass.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/render_state_helpers.h"
-#include "tree/app_object.h"
+#include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
-#include "tree/viewport.h"
 
 namespace {
 
@@ -171,29 +168,11 @@ void plug_transfo()
     };
 }
 
-// The global clear-screen object: made with the render nodes (and shown by
-// the application's link), updated at the frame start, drawn before each
-// view's modules, read by the frame end; its scissor box is the current
-// viewport.
-void plug_clear_screen()
-{
-    clear_screen_plug();
-    render_service.clear_screen_create = [] {
-        c_bdd_clear_screen* global = c_bdd_clear_screen::create_global();
-        if (c_app::cur != nullptr)
-            if (c_param* link = c_app::cur->_params.get_param_by_name("clear_screen->"))
-                link->attach_obj(global);
-    };
-    render_service.clear_screen_update = &clear_screen_global_update;
-    render_service.clear_screen_draw = &clear_screen_global_draw;
-    render_service.clear_screen_color_now = &clear_screen_global_color_now;
-    c_bdd_clear_screen::scissor_to_viewport = [] { c_viewport::do_scissor(c_viewport::cur); };
-}
-
 }  // namespace
 
 void bdd_plug()
 {
+    clear_screen_tree_plug();
     c_bdd::get_factory();
     c_bdd_multiple::get_factory();
     c_bdd_uv::get_factory();
@@ -203,7 +182,6 @@ void bdd_plug()
     plug_layer_services();
     plug_multiple_services();
     plug_transfo();
-    plug_clear_screen();
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

@@ -7,8 +7,7 @@
 // then stand where that camera's projection puts the origin, not in the
 // middle of the window; with the camera left in place it stands in the
 // middle. Frames are swapped (the user's GL preference
-// no_erase_force_no_swap off) and cleared without their depth (the user's
-// clear-screen object). Escape twice ends each run.
+// no_erase_force_no_swap off). Escape twice ends each run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,10 +62,10 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
     const std::string user = folder.user();
 
     write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
-    // The clear-screen object clears the colour alone: the depth buffer is
-    // never cleared in this show.
-    write_text(user + "/default.bdd_clear_screen", "bdd_clear_screen ( Version 0 )\n\t{\n\tdepth = OFF ;\n\t}\n");
     write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\taxe = \"Visible All\" ;\n\t}\n");
+    // The clear-screen object clears the colour alone: nothing clears the
+    // depth buffer in this show.
+    write_text(user + "/default.bdd_clear_screen", "bdd_clear_screen ( Version 0 )\n\t{\n\tdepth = OFF ;\n\t}\n");
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind",
