@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/tbuf.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "files/app_helpers.h"
 #include "files/env.h"
 #include "files/pref.h"
@@ -374,7 +375,15 @@ bool run_action(INT32 n)
         return true;
     case 47:
     case 48:
-        absent(n, "clear-screen module");
+        if (c_bdd_clear_screen::global == nullptr) {
+            absent(n, "clear-screen module");
+            return true;
+        }
+        if (n == 47)
+            print_switch_bool("Erase", clear_screen_flip_color());
+        else
+            print_switch_bool("Erase Depth", clear_screen_flip_depth());
+        draw::clear_screen();
         return true;
     case 49:
         absent(n, "mapping node in the layer in focus");
@@ -740,7 +749,11 @@ bool run_action(INT32 n)
         return true;
     case 171:
     case 172:
-        absent(n, "clear-screen module");
+        if (c_bdd_clear_screen::global == nullptr) {
+            absent(n, "clear-screen module");
+            return true;
+        }
+        clear_screen_step_color_index(n == 171);
         return true;
 
     // --- window and console placement

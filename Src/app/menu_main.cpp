@@ -21,6 +21,7 @@
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
@@ -626,7 +627,7 @@ void main(int n)
     if (lights_item(n))
         return;
     if (n >= 1600 && n <= 1611) {
-        clear_screen_color_preset = n - 1600;
+        clear_screen_set_color_index(n - 1600);
         return;
     }
     if (n >= 2204 && n <= 2213) {

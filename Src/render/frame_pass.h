@@ -164,8 +164,10 @@ struct render_services {
     bool* (*app_save_trig)() = nullptr;
     // The quit step of the application triggers (may end the process).
     void (*quit_step)() = nullptr;
-    // The global clear-screen module: update, draw (clears the field), and
-    // whether it clears the colour this frame (its clear_color_now).
+    // The global clear-screen module: its creation with the render nodes,
+    // update, draw (clears the field), and whether it clears the colour
+    // this frame (its clear_color_now).
+    void (*clear_screen_create)() = nullptr;
     void (*clear_screen_update)() = nullptr;
     void (*clear_screen_draw)() = nullptr;
     bool (*clear_screen_color_now)() = nullptr;

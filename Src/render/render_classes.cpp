@@ -4,6 +4,7 @@
 
 #include "render/camera.h"
 #include "render/camera_nodes.h"
+#include "render/frame_pass.h"
 #include "render/lenti.h"
 #include "render/lights.h"
 #include "render/map.h"
@@ -41,4 +42,6 @@ void render_globals_create()
         lights.current = lights.fallback;
         lights.focused = lights.fallback;
     }
+    if (render_service.clear_screen_create)
+        render_service.clear_screen_create();
 }

@@ -17,10 +17,10 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "draw/grid.h"
 #include "files/env.h"
 #include "files/quit.h"
-#include "gol/fbo/fbo_module.h"
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -228,13 +228,7 @@ c_obj_ui* bank_named(C_PCHAR name)
 
 c_obj_ui* clear_screen_object()
 {
-    c_factory_base* factory = c_fbo::clear_screen_factory ? c_fbo::clear_screen_factory() : nullptr;
-    if (factory == nullptr)
-        return nullptr;
-    for (c_obj_ui* obj : factory->objs)
-        if (obj && obj_id_is_live(obj->_id) && obj->_root && obj->_root->_factory != c_fbo::get_factory())
-            return obj;
-    return nullptr;
+    return c_bdd_clear_screen::global;
 }
 
 // The name without its last extension (a "/" or "\" after the last "."

@@ -21,6 +21,7 @@
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/render_state_helpers.h"
+#include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
 
 namespace {
@@ -173,6 +174,7 @@ void plug_transfo()
 
 void bdd_plug()
 {
+    clear_screen_tree_plug();
     c_bdd::get_factory();
     c_bdd_multiple::get_factory();
     c_bdd_uv::get_factory();

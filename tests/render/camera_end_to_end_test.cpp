@@ -63,6 +63,9 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
 
     write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
     write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\taxe = \"Visible All\" ;\n\t}\n");
+    // The clear-screen object clears the colour alone: nothing clears the
+    // depth buffer in this show.
+    write_text(user + "/default.bdd_clear_screen", "bdd_clear_screen ( Version 0 )\n\t{\n\tdepth = OFF ;\n\t}\n");
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind",

@@ -4,9 +4,9 @@
 // the GL error checks on, it keeps printing frame lines while it runs, no GL
 // error is found at the frame's checking points, its window holds the black
 // of the cleared frame, and it quits cleanly on Escape twice. Run once with
-// the swap rule as shipped (no clear-screen module yet, so the frames are
-// drawn into the front buffer and not swapped) and once with
-// no_erase_force_no_swap off (every frame swapped).
+// the swap rule as shipped (the clear-screen module clears the colour, so
+// every frame is swapped) and once with no_erase_force_no_swap off (every
+// frame swapped whatever the module does).
 #include <gtest/gtest.h>
 
 #include <cstring>
