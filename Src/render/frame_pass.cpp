@@ -801,6 +801,7 @@ void render_plug()
     start_service.stereo_create = stereo_create;
     start_service.lenti_create = lenti_create;
     render_classes_plug();
+    camera_nodes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;
     connex_frame_current = connex_frame;
 }

@@ -203,7 +203,7 @@ INT32 c_map::effective_dimension() const
 {
     if (!GOL::texture_allow)
         return 0;
-    if (texture_feedback)
+    if (texture_feedback || feedback_active)
         return 2;
     return tex_use;
 }
@@ -222,14 +222,16 @@ void c_map::fill_settings()
     settings.tex_offset_factor = tex_offset_factor;
     const FLOAT32 size_u = tex_size[0] * tex_factor;
     const FLOAT32 size_v = tex_size[1] * tex_factor;
-    settings.u_start = tex_coor_centered ? tex_ori[0] - size_u * 0.5f : tex_ori[0];
-    settings.v_start = tex_coor_centered ? tex_ori[1] - size_v * 0.5f : tex_ori[1];
+    // The scrolling offsets move the window.
+    settings.u_start = (tex_coor_centered ? tex_ori[0] - size_u * 0.5f : tex_ori[0]) + offset[0];
+    settings.v_start = (tex_coor_centered ? tex_ori[1] - size_v * 0.5f : tex_ori[1]) + offset[1];
     settings.u_end = settings.u_start + size_u;
     settings.v_end = settings.v_start + size_v;
 }
 
 void c_map::update()
 {
+    apply_update();
     fill_settings();
     render_node_ptrs(render_node_kind::map).current = this;
     map_current_set(&settings);
@@ -266,4 +268,15 @@ void map_plug()
             m->build_caption(out);
     };
     texturing_service.map_current = []() -> c_obj_ui* { return c_map::cur(); };
+    texturing_service.map_apply_tex_params = [](c_obj_ui* obj, INT32 dimension) {
+        c_map* m = as_map(obj);
+        if (m == nullptr)
+            return;
+        if (dimension == 1)
+            m->apply_tex_params_1d();
+        else if (dimension == 3)
+            m->apply_tex_params_3d();
+        else
+            m->apply_tex_params_2d();
+    };
 }

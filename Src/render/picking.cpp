@@ -10,6 +10,7 @@
 #include "files/pref.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_start.h"
 #include "gol/core/gol_settings.h"
 #include "object/obj_ui.h"
 #include "object/root.h"
@@ -153,7 +154,7 @@ void c_picking::begin_pass()
         qgl::glAlphaFunc(GL_GREATER, 0.01f);
     }
     qgl::glEnable(GL_BLEND);
-    qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (GOL::depth_allow)
         qgl::glDepthFunc(GL_ALWAYS);
 }

@@ -417,6 +417,8 @@ void map_texture_step(const c_layer* l)
         break;
     }
     }
+    // The mapping's target, coordinate generation and texture matrix.
+    map->draw();
 }
 
 void color_material_off()
