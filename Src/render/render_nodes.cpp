@@ -4,6 +4,7 @@
 
 #include "gol/shader/glsl.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "render/color.h"
 #include "render/node_render.h"
 #include "render/render_classes.h"
@@ -21,11 +22,13 @@ void render_nodes_create()
     picking_get_or_create();
     picking_current = nullptr;
     render_globals_create();
+    swap_meter_create();
 }
 
 void render_nodes_release()
 {
     c_color_mod::release_instance();
+    swap_meter_release();
     shader_binds_release();
     snapshot_image_release();
     picking_release();
