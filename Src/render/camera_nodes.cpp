@@ -10,6 +10,8 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_stack.h"
+#include "gol/shader/gol_shader.h"
+#include "gol/tex/gol_texture.h"
 #include "app/mouse.h"
 #include "object/factory.h"
 #include "object/root.h"
@@ -366,6 +368,22 @@ void c_stereo::draw_line_code()
         return;
     GOL::set_viewport(0, 0, static_cast<INT32>(render_geometry.window_w), line_code_pixel_nb);
     GOL::disable_lighting();
+    // Plain flat colour whatever the overlay left: no program, texture,
+    // depth test, culling, alpha test or blending.
+    if (GOL::program_bound != 0)
+        GOL::use_program(0);
+    GOL::activate_texture_unit(0);
+    GOL::texture_target_enable(0);
+    GOL::state_cache_rec& s = GOL::state_cache;
+    for (auto [cap, shadow] : {std::pair<GLenum, bool*>{GL_DEPTH_TEST, &s.depth_test}, {GL_CULL_FACE, &s.cull_face},
+                               {GL_ALPHA_TEST, &s.alpha_test}, {GL_BLEND, &s.blend}}) {
+        qgl::glDisable(cap);
+        *shadow = false;
+    }
+    if (s.polygon_mode_front != GL_FILL || s.polygon_mode_back != GL_FILL) {
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        s.polygon_mode_front = s.polygon_mode_back = GL_FILL;
+    }
     GOL::set_ortho_2d(1, 1, 0, 0);
     const FLOAT32 f = right_buffer ? 0.75f : 0.25f;
     auto strip = [](FLOAT32 x0, FLOAT32 x1) {
@@ -376,12 +394,18 @@ void c_stereo::draw_line_code()
         qgl::glVertex2f(x1, 1);
         qgl::glEnd();
     };
+    // The colours are sent as they are: the strip must show them whatever
+    // the colour shadow believes.
+    auto color = [](FLOAT32 r, FLOAT32 g, FLOAT32 b) {
+        qgl::glColor4f(r, g, b, 1);
+        GOL::color_shadow[0] = r, GOL::color_shadow[1] = g, GOL::color_shadow[2] = b, GOL::color_shadow[3] = 1;
+    };
     if (line_code_blue)
-        GOL::set_color(0, 0, 1, 1);
+        color(0, 0, 1);
     else
-        GOL::set_color(1, 1, 1, 1);
+        color(1, 1, 1);
     strip(0, f);
-    GOL::set_color(0, 0, 0, 1);
+    color(0, 0, 0);
     strip(f, 1);
 }
 
