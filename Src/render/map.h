@@ -127,6 +127,16 @@ public:
     void tex_use_prev() { set_tex_use(tex_use - 1); }
     void param_init_done() override;
 
+    // The module giving uv coordinates (uv_src_bdd_use): found by name among
+    // the modules, kept while its name matches and it lives; null: none.
+    c_obj_ui* uv_source();
+    // The projector camera of the "CAMERA" modes: by name in the node's
+    // branch, its parent's or its grandparent's, or by index among the
+    // cameras of the current layers group (camera_by_index, set by the
+    // module tree); null: none.
+    c_obj_ui* projector_camera();
+    static c_obj_ui* (*camera_by_index)(INT32 index);
+
     INT32 dimension_eff = 0;     // recomputed by each update
     bool feedback_active = false;
     FLOAT32 offset[3] = {0, 0, 0};  // scrolling offsets u, v, w
@@ -139,6 +149,11 @@ public:
     FLOAT32 box_corners[24] = {};
     bool quad_rebuild = true, box_rebuild = true;
     bool report = false;
+    c_obj_ui* uv_src = nullptr;
+    UINT32 uv_src_id = 0;
+    UINT32 uv_refused_id = 0;  // the module refused last (told once)
+    c_obj_ui* camera_found = nullptr;
+    UINT32 camera_found_id = 0;
 
     static c_map* cur();
 };

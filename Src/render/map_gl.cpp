@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "base/clock.h"
 #include "base/print.h"
@@ -20,6 +21,7 @@
 #include "gol/tex/gol_texture.h"
 #include "render/camera.h"
 #include "render/frame_pass.h"
+#include "object/factory.h"
 #include "render/map.h"
 #include "render/render_state_helpers.h"
 
@@ -119,7 +121,63 @@ bool gl_ready()
     return qgl::is_loaded(qgl::entry::glTexEnvi);
 }
 
+bool alive(const c_obj_ui* obj, UINT32 id)
+{
+    return obj != nullptr && obj_table_get(id & OBJ_INDEX_MASK) == obj && obj->_id == id;
+}
+
+bool same_name(const c_obj_ui* obj, const o_str& name)
+{
+    return std::strcmp(obj->_name_symbo.c_str(), name.c_str()) == 0;
+}
+
 }  // namespace
+
+c_obj_ui* (*c_map::camera_by_index)(INT32 index) = nullptr;
+
+c_obj_ui* c_map::uv_source()
+{
+    if (!uv_src_bdd_use || uv_src_bdd_name_symbo.len == 0) {
+        uv_src = nullptr;
+        return nullptr;
+    }
+    if (alive(uv_src, uv_src_id) && same_name(uv_src, uv_src_bdd_name_symbo))
+        return uv_src;
+    uv_src = nullptr;
+    c_obj_ui* found = find_near_by_class_prefix("bdd", 3, uv_src_bdd_name_symbo.c_str());
+    if (found == nullptr)
+        return nullptr;
+    if (found->_factory == nullptr || !found->_factory->is_a("bdd_uv")) {
+        // Told once per module refused, not every frame.
+        if (found->_id != uv_refused_id)
+            ::print_error("%s() found a bdd but this not a bdd_uv", "c_map::update");
+        uv_refused_id = found->_id;
+        return nullptr;
+    }
+    uv_refused_id = 0;
+    uv_src = found;
+    uv_src_id = found->_id;
+    return found;
+}
+
+c_obj_ui* c_map::projector_camera()
+{
+    if (camera_use == 2)
+        return camera_by_index ? camera_by_index(camera_index) : nullptr;
+    if (camera_use != 1 || camera_name_symbo.len == 0)
+        return nullptr;
+    if (alive(camera_found, camera_found_id) && same_name(camera_found, camera_name_symbo))
+        return camera_found;
+    camera_found = nullptr;
+    c_obj_ui* where = this;
+    for (INT32 level = 0; level < 3 && where != nullptr; level++, where = where->_root)
+        if (c_obj_ui* cam = where->find_in_branch("quorvelcam", camera_name_symbo.c_str())) {
+            camera_found = cam;
+            camera_found_id = cam->_id;
+            return cam;
+        }
+    return nullptr;
+}
 
 UINT32 c_map::blend_equation_enum(INT32 option)
 {
@@ -209,6 +267,7 @@ void c_map::apply_update()
         qgl::glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, c);
     }
     scroll_and_range(clock_time, time_origin, traxs_update_allowed);
+    uv_source();
     if (gl) {
         GOL::state_cache_rec& s = GOL::state_cache;
         if (blend) {
@@ -393,7 +452,10 @@ void c_map::draw()
         break;
     case 5:
     case 6: {
-        c_quorvelcam* cam = camera_use == 0 ? nullptr : c_quorvelcam::cur;
+        c_quorvelcam* cam = dynamic_cast<c_quorvelcam*>(projector_camera());
+        // Another camera than the current one computes its matrices first.
+        if (cam != nullptr && cam != c_quorvelcam::cur)
+            cam->compute_matrices(view_type_cur);
         gen_all(true, true, true);
         static const FLOAT32 ps[4] = {1, 0, 0, 0}, pt[4] = {0, 1, 0, 0}, pr[4] = {0, 0, 1, 0};
         for (GLenum c : {GL_S, GL_T, GL_R})

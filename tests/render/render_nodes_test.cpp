@@ -16,6 +16,8 @@
 #include "gol/tex/gol_texture.h"
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
+#include "bdd/bdd.h"
+#include "render/camera.h"
 #include "render/camera_nodes.h"
 #include "render/map.h"
 #include "render/map_current.h"
@@ -49,6 +51,8 @@ protected:
 };
 
 // ---------------------------------------------------------------- mapping
+
+c_obj_ui* index_camera = nullptr;
 
 TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)
 {
@@ -219,6 +223,43 @@ TEST_F(RenderNodes, UpdateSetsBlendingAndTextureParametersInGl)
     EXPECT_EQ(value, GL_NEAREST);
     qgl::glDeleteTextures(1, &tex);
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderNodes, ProjectorCameraAndUvSourceAreFoundByName)
+{
+    c_materials parent;  // any node holding the map and its neighbours
+    c_map* map = c_obj_ui::obj_new<c_map>(&parent);
+    c_quorvelcam* cam = c_obj_ui::obj_new<c_quorvelcam>(&parent);
+    c_obj_ui* module = c_obj_ui::obj_new<c_bdd_empty>(&parent);
+    ASSERT_TRUE(map && cam && module);
+    cam->_name_symbo.set("proj");
+    module->_name_symbo.set("uvsrc");
+
+    EXPECT_EQ(map->projector_camera(), nullptr);  // "No"
+    map->camera_use = 1;                          // "BY_NAME"
+    map->camera_name_symbo.set("proj");
+    EXPECT_EQ(map->projector_camera(), cam);
+    EXPECT_EQ(map->projector_camera(), cam);  // kept
+    cam->_name_symbo.set("other");
+    EXPECT_EQ(map->projector_camera(), nullptr);
+    map->camera_use = 2;  // "BY_INDEX": through the module tree
+    index_camera = cam;
+    c_map::camera_by_index = [](INT32 index) -> c_obj_ui* { return index == 3 ? index_camera : nullptr; };
+    map->camera_index = 3;
+    EXPECT_EQ(map->projector_camera(), cam);
+    map->camera_index = 2;
+    EXPECT_EQ(map->projector_camera(), nullptr);
+    c_map::camera_by_index = nullptr;
+
+    // A module of another class than "bdd_uv" is refused, said once.
+    map->uv_src_bdd_use = true;
+    map->uv_src_bdd_name_symbo.set("uvsrc");
+    print_probe probe;
+    EXPECT_EQ(map->uv_source(), nullptr);
+    EXPECT_EQ(map->uv_source(), nullptr);
+    EXPECT_EQ(probe.count("c_map::update() found a bdd but this not a bdd_uv"), 1);
+    map->uv_src_bdd_name_symbo.set("nothing");
+    EXPECT_EQ(map->uv_source(), nullptr);
 }
 
 // ---------------------------------------------------------------- materials bank
