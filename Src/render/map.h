@@ -17,6 +17,9 @@ public:
     static c_factory_base* get_factory();
     static constexpr INT32 PARAM_NB = 97;
     void param_bind() override;
+    // The uv source's and the projector camera's names link to the objects
+    // found before; camera_index to the camera of that index.
+    void param_attach() override;
     // The effective texture dimension and the settings record; the node
     // becomes the current mapping node.
     void update() override;

@@ -266,6 +266,7 @@ TEST_F(RenderNodes, ProjectorCameraAndUvSourceAreFoundByName)
 
 TEST_F(RenderNodes, MaterialBankNamesTheFilesAndRefusesNamesOutsideTheShow)
 {
+    const std::filesystem::path cwd = std::filesystem::current_path();
     ASSERT_EQ(c_dir::push_def(dir.string().c_str()), 0);
     {
         c_materials table;
@@ -327,6 +328,7 @@ TEST_F(RenderNodes, MaterialBankNamesTheFilesAndRefusesNamesOutsideTheShow)
         EXPECT_EQ(other.find_material(5), nullptr);
     }
     c_dir::pop_def();
+    std::filesystem::current_path(cwd);
 }
 
 // ---------------------------------------------------------------- stereo
