@@ -2,9 +2,9 @@
 // Four small classes beside the view camera: the master camera (process-wide
 // scale and angles every camera applies), the ship (twelve motions of the
 // user-interface camera), the stencil node of a layer and the stereo node.
-// This file gives their registrations, parameter rows and the GL values of
-// the stencil options; their per-frame behaviour comes with the renderer.
-// View thread only.
+// This file gives their registrations, parameter rows, the GL values of
+// the stencil options, the stereo fields and line code, and the ship's
+// moves. View thread only.
 #include "object/obj_ui.h"
 #include "render/frame_pass.h"
 

@@ -3,8 +3,8 @@
 // texture coordinates, texture environment, wrapping, filtering, blending
 // and alpha test. This file gives its parameter rows, the settings record
 // the coordinate generators read (map_current.h) and the texturing nodes'
-// hooks that make and read mapping nodes; applying the state to GL comes
-// with the renderer. View thread only.
+// hooks that make and read mapping nodes; map_gl.cpp applies the state to
+// GL. View thread only.
 #include "base/o_str.h"
 #include "object/obj_ui.h"
 #include "render/map_current.h"
