@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "base/clock.h"
 #include "files/dir.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
@@ -260,6 +261,44 @@ TEST_F(RenderNodes, ProjectorCameraAndUvSourceAreFoundByName)
     EXPECT_EQ(probe.count("c_map::update() found a bdd but this not a bdd_uv"), 1);
     map->uv_src_bdd_name_symbo.set("nothing");
     EXPECT_EQ(map->uv_source(), nullptr);
+}
+
+TEST_F(RenderNodes, ScrollingReachesTheGeneratedCoordinates)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::state_cache = GOL::state_cache_rec{};
+    GOL::texture_unit_cur = &GOL::texture_unit_states[0];
+    const FLOAT64 time_saved = clock_time, origin_saved = time_origin;
+    c_map map;
+    map.tex_use = 2;
+    map.tex_implicit = false;  // "OBJECT" planes
+    map.tex_speed[0] = 1;      // speed 1, factor 1
+    clock_time = 100;
+    time_origin = 100;
+    map.update();
+    clock_time = 101;
+    map.update();
+    EXPECT_FLOAT_EQ(map.offset[0], -1);
+    clock_time = 101.5;
+    map.update();
+    EXPECT_FLOAT_EQ(map.offset[0], -1.5f);
+    map.draw();
+    // The S plane's constant: offset - origin + 0.5.
+    FLOAT32 plane[4] = {};
+    ::glGetTexGenfv(GL_S, GL_OBJECT_PLANE, plane);
+    EXPECT_FLOAT_EQ(plane[3], -1.0f);
+    GLint mode = 0;
+    ::glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &mode);
+    EXPECT_EQ(mode, GL_OBJECT_LINEAR);
+    EXPECT_TRUE(qgl::glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_TRUE(qgl::glIsEnabled(GL_TEXTURE_2D));
+    // The generators' window follows too.
+    ASSERT_EQ(map_current(), &map.settings);
+    EXPECT_FLOAT_EQ(map.settings.u_start, -1.5f);
+    clock_time = time_saved;
+    time_origin = origin_saved;
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // ---------------------------------------------------------------- materials bank
