@@ -21,6 +21,8 @@
 #include "render/node_render.h"
 #include "render/camera_nodes.h"
 #include "render/frame_pass.h"
+#include "render/lights.h"
+#include "render/render_state_helpers.h"
 
 c_quorvelcam* c_quorvelcam::cur = nullptr;
 c_quorvelcam* c_quorvelcam::ui = nullptr;
@@ -300,6 +302,29 @@ void c_quorvelcam::switch_to()
     }
     std::memcpy(GOL::matrix_projection, block.proj, sizeof block.proj);
     std::memcpy(GOL::matrix_modelview, block.view, sizeof block.view);
+    static bool no_lights_told = false;
+    if (GOL::light_allow) {
+        c_lights* lights = static_cast<c_lights*>(render_node_ptrs(render_node_kind::lights).current);
+        if (lights == nullptr) {
+            // Once until a group comes back, not every frame.
+            if (!no_lights_told)
+                print_debug("%s() No lights", "c_quorvelcam::switch_to");
+            no_lights_told = true;
+        } else {
+            no_lights_told = false;
+            FLOAT32 m[16];
+            std::memcpy(m, block.view_inv, sizeof m);
+            lights->place_lights(m);
+            if (lookat_target >= 1 && lookat_target <= c_lights::LIGHT_NB)
+                if (c_light* l = lights->lights[lookat_target - 1]) {
+                    FLOAT32 pv[16];
+                    std::memcpy(pv, block.proj_view, sizeof pv);
+                    const FLOAT32 dir[3] = {block.position[0] - axis_back[0], block.position[1] - axis_back[1],
+                                            block.position[2] - axis_back[2]};
+                    l->set_view(pv, block.position, dir);
+                }
+        }
+    }
     after_transfo(this, true);
 }
 

@@ -40,6 +40,7 @@
 #include "object/connex.h"
 #include "platform/system_context.h"
 #include "render/camera_nodes.h"
+#include "render/frame_services.h"
 #include "render/color.h"
 #include "render/lenti.h"
 #include "render/render_classes.h"
@@ -397,6 +398,8 @@ void render_begin()
         sleep_milliseconds(sleep_render_before_millisec, "sleep_render_before");
     render_frame_count();
     in_frame = true;
+    // The swap that ended the previous frame.
+    swap_meter_stop();
 
     if (window_has_size())
         begin_sized();
@@ -751,6 +754,7 @@ void render_after()
     frame_range post_range;
     post_range.open("Post SWAP", COLOR_POST_SWAP);
     frames_rendered += 1;
+    update_frame_rate_average();
     if (print_frame_rate_on) {
         render_meter_print();
         if (frames_rendered % 100 == 0)
@@ -801,6 +805,7 @@ void render_plug()
     start_service.stereo_create = stereo_create;
     start_service.lenti_create = lenti_create;
     render_classes_plug();
+    camera_nodes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;
     connex_frame_current = connex_frame;
 }

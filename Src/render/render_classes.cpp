@@ -35,6 +35,7 @@ void render_globals_create()
     if (c_materials::cur == nullptr) {
         c_materials::cur = c_obj_ui::obj_new<c_materials>(c_root::pref_node());
         c_materials::ui = c_materials::cur;
+        c_materials::global = c_materials::cur;
     }
     render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);
     if (lights.fallback == nullptr) {

@@ -26,6 +26,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
@@ -139,14 +140,14 @@ const std::vector<app_row>& app_rows()
         flag("frame_render_verbose", 1, 0, global(&frame_render_verbose));
         add(param_type::Fp32 | OUT, "frame_time_in_sec", 0, 0, -FLT_MAX, FLT_MAX, global(&frame_time_in_sec));
         add(param_type::Fp32 | OUT, "frame_time_in_sec_with_swap", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_time_in_sec_with_swap));
+            global(&::frame_time_in_sec_with_swap));
         add(param_type::Fp32 | OUT, "frame_per_sec", 0, 0, -FLT_MAX, FLT_MAX, global(&frame_per_sec));
         add(param_type::Fp32 | OUT, "frame_per_sec_with_swap", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_per_sec_with_swap));
+            global(&::frame_per_sec_with_swap));
         add(param_type::Fp32 | OUT, "frame_per_sec_average", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_per_sec_average));
+            global(&::frame_per_sec_average));
         add(param_type::Fp32 | OUT, "frame_per_sec_with_swap_average", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_per_sec_with_swap_average));
+            global(&::frame_per_sec_with_swap_average));
         flag("vbl_count_active", 1, 0, field(&c_app::vbl_count_active));
         add(param_type::Int32, "vbl_count", 1, 0, 0, IMAX, field(&c_app::vbl_count));
         add(param_type::Int32, "vbl_frame_count", 1, 0, 0, IMAX, field(&c_app::vbl_frame_count));

@@ -642,4 +642,19 @@ void teardown()
     pbo_free_arrays();
 }
 
+void set_blend_func(GLenum src, GLenum dst)
+{
+    if (state_cache.blend_src == src && state_cache.blend_dst == dst)
+        return;
+    qgl::glBlendFunc(src, dst);
+    state_cache.blend_src = src;
+    state_cache.blend_dst = dst;
+}
+
+void forget_blend_func()
+{
+    state_cache.blend_src = 0xFFFFFFFFu;
+    state_cache.blend_dst = 0xFFFFFFFFu;
+}
+
 }  // namespace GOL
