@@ -30,6 +30,7 @@
 #include "app/system_context_menu.h"
 #include "app/window_modes.h"
 #include "app/param_activate.h"
+#include "app/ship_input.h"
 #include "tree/tree_plug.h"
 #include "base/box.h"
 #include "base/clock.h"
@@ -609,6 +610,7 @@ void quorvel_do_main_part_3()
 
 void main_services_plug()
 {
+    ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.
     stop::process_end = &core::app_process_end;

@@ -12,7 +12,6 @@
 #include "gol/core/gol_stack.h"
 #include "gol/shader/gol_shader.h"
 #include "gol/tex/gol_texture.h"
-#include "app/mouse.h"
 #include "object/factory.h"
 #include "object/root.h"
 #include "render/camera.h"
@@ -409,30 +408,9 @@ void c_stereo::draw_line_code()
     strip(f, 1);
 }
 
-namespace {
-
-// The ship as the input handling sees it: the keys' pulses are its own move
-// flags, added to the ship's inputs by the step.
-class ship_ui_adapter : public ui_ship_camera {
-public:
-    void step() override
-    {
-        if (c_ship::instance)
-            c_ship::instance->update_with(move);
-    }
-};
-ship_ui_adapter ship_ui;
-
-}  // namespace
 
 void camera_nodes_plug()
 {
-    ui_input_service.ship_cam = []() -> ui_ship_camera* {
-        if (c_ship::instance == nullptr)
-            return nullptr;
-        ship_ui.active = c_ship::instance->_active;
-        return &ship_ui;
-    };
     render_service.stereo = []() -> stereo_frame_state* {
         return c_stereo::instance ? c_stereo::instance->frame_state() : nullptr;
     };

@@ -8,9 +8,6 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/app_settings.h"
-#include "app/window_thread.h"
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/speed.h"
@@ -26,7 +23,6 @@
 #include "platform/gl_proc.h"
 #include "platform/system_context.h"
 #include "render/frame_pass.h"
-#include "tree/app_object.h"
 
 FLOAT32 frame_time_in_sec_with_swap = 0.0f;
 FLOAT32 frame_per_sec_with_swap = 0.0f;
@@ -121,12 +117,6 @@ void flip_check_retrace()
 void flip_print_stat_frame_rate()
 {
     print_switch_bool("Print Stat on frame rate", render_meter_toggle_report());
-}
-
-void flip_clean_video()
-{
-    clean_render = !clean_render;
-    print_switch_bool("Clean Video", clean_render);
 }
 
 bool test_swap_buffers_retrace()
@@ -287,34 +277,3 @@ void frame_services_reset()
     average_last_update = -1e30f;
 }
 
-// ---------------------------------------------------------------- parameters
-
-void render_params_attach(INT32* index)
-{
-    c_app* app = c_app::cur;
-    if (index == nullptr)
-        return;
-    const INT32 i = *index;
-    *index = i + 20;
-    if (app == nullptr || i + 20 > app->_params.nb)
-        return;
-    auto bind = [&](INT32 k, void* value) { app->_params.data[i + k].value = value; };
-    bind(2, &sleep_render_before);
-    bind(3, &sleep_render_before_millisec);
-    bind(4, reinterpret_cast<void*>(&sleep_message));
-    bind(5, reinterpret_cast<void*>(&sleep_message_millisec));
-    bind(6, reinterpret_cast<void*>(&sleep_runner));
-    bind(7, reinterpret_cast<void*>(&sleep_runner_millisec));
-    bind(9, &frame_render_index);
-    bind(10, &frame_render_verbose);
-    bind(11, &frame_time_in_sec);
-    bind(12, &frame_time_in_sec_with_swap);
-    bind(13, &frame_per_sec);
-    bind(14, &frame_per_sec_with_swap);
-    bind(15, &frame_per_sec_average);
-    bind(16, &frame_per_sec_with_swap_average);
-    bind(17, &app->vbl_count_active);
-    bind(18, &app->vbl_count);
-    bind(19, &app->vbl_frame_count);
-    bind(20, &app->vbl_frame_count_min);
-}

@@ -35,10 +35,10 @@ FLOAT32 get_frame_per_sec_with_swap_average();
 bool is_profiling();
 
 // Switches with their switch lines: "Check Retrace", "Print Stat on frame
-// rate" (the render meter's report every 100 samples), "Clean Video".
+// rate" (the render meter's report every 100 samples). ("Clean Video" is
+// the application's clean_render, flipped by its action.)
 void flip_check_retrace();
 void flip_print_stat_frame_rate();
-void flip_clean_video();
 // Ten cleared and swapped frames through a meter of its own, then its
 // frame-rate report (the monitor's rate when the swap waits for it). Leaves
 // the check-retrace switch as it found it; false when no context is current.
@@ -64,7 +64,3 @@ void pop_plain_state(program_state** slot);
 // The figures and switches back to their start values (tests).
 void frame_services_reset();
 
-// Binds the application object's frame parameters from the running index
-// (the "Sleep..." header at index + 1, "Timing..." at index + 8) to the
-// frame settings; the index advances by 20. Nothing without the object.
-void render_params_attach(INT32* index);

@@ -7,8 +7,6 @@
 #include "object/factory.h"
 #include "render/node_rows.h"
 #include "render/render_state_helpers.h"
-#include "tree/cameras.h"
-#include "tree/layers.h"
 
 namespace {
 
@@ -271,10 +269,6 @@ void c_map::build_caption(o_str& out) const
 void map_plug()
 {
     c_map::get_factory();
-    c_map::camera_by_index = [](INT32 index) -> c_obj_ui* {
-        c_layers* group = c_layers::cur;
-        return group && group->cameras ? group->cameras->get(index) : nullptr;
-    };
     texturing_service.map_create = [](c_obj_ui* parent) -> c_obj_ui* { return c_obj_ui::obj_new<c_map>(parent); };
     texturing_service.map_mode = [](c_obj_ui* obj) -> INT32 {
         c_map* m = as_map(obj);

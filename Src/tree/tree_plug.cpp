@@ -8,6 +8,7 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
 #include "files/data_dialogs.h"
+#include "render/map.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "gol/fbo/fbo_module.h"
@@ -118,6 +119,11 @@ void tree_plug()
     c_modules::get_factory();
     c_app::get_factory();
     camera_plug();
+    // A mapping node's projector camera by index: of the current group.
+    c_map::camera_by_index = [](INT32 index) -> c_obj_ui* {
+        c_layers* group = c_layers::cur;
+        return group && group->cameras ? group->cameras->get(index) : nullptr;
+    };
 
     traxs_update_allowed_ref = &traxs_update_allowed;
     trax_time_ref = &trax_time;

@@ -2,7 +2,6 @@
 // test, the plain drawing state, the application object's frame parameters.
 #include <gtest/gtest.h>
 
-#include "app/app_settings.h"
 #include "base/print_probe.h"
 #include "base/speed.h"
 #include "gol/core/gl_dispatch.h"
@@ -17,7 +16,6 @@
 #include "platform/system_context.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
-#include "tree/app_object.h"
 #include "gol/gl_test_context.h"
 #undef Bool
 #undef None
@@ -92,11 +90,6 @@ TEST_F(FrameServices, SwitchesPrintTheirLines)
         c.flip();
         EXPECT_TRUE(probe.has(c.line_off)) << c.line_off;
     }
-    const bool clean = clean_render;
-    flip_clean_video();
-    EXPECT_NE(clean_render, clean);
-    flip_clean_video();
-    EXPECT_EQ(clean_render, clean);
 }
 
 TEST_F(FrameServices, RetraceTestLeavesTheSwitchAsItWas)
@@ -167,34 +160,5 @@ TEST_F(FrameServices, PlainStateIsSetAndPutBack)
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(FrameServices, FrameParametersOfTheApplicationBindTheFrameSettings)
-{
-    c_obj_ui* obj = c_app::get_factory()->create_obj();
-    ASSERT_NE(obj, nullptr);
-    c_app* app = static_cast<c_app*>(obj);
-    ASSERT_EQ(c_app::cur, app);
-    const INT32 sleep = app->_params.get_index_by_name("Sleep...");
-    ASSERT_GE(sleep, 0);
-    // The header sits at index + 1 (parameters counted from 1).
-    INT32 index = sleep;
-    // The table binds the same storage as the attach.
-    const c_param* p = app->_params.get_param_by_name("frame_per_sec_average");
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->value, static_cast<void*>(&frame_per_sec_average));
-    const void* before[21];
-    for (INT32 k = 1; k <= 20; k++)
-        before[k] = app->_params.data[index + k].value;
-    render_params_attach(&index);
-    EXPECT_EQ(index, sleep + 20);
-    EXPECT_STREQ(app->_params.data[sleep + 1].get_name(), "Sleep...");
-    EXPECT_STREQ(app->_params.data[sleep + 8].get_name(), "Timing...");
-    EXPECT_STREQ(app->_params.data[sleep + 15].get_name(), "frame_per_sec_average");
-    for (INT32 k = 1; k <= 20; k++)
-        if (k != 1 && k != 8) {
-            EXPECT_EQ(app->_params.data[sleep + k].value, before[k]) << app->_params.data[sleep + k].get_name();
-        }
-    EXPECT_EQ(app->_params.data[sleep + 13].value, static_cast<void*>(&frame_per_sec));
-    delete obj;
-}
 
 }  // namespace
