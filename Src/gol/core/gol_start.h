@@ -53,6 +53,7 @@ struct state_cache_rec {
     bool vertex_array = false;
     bool normal_array = false;
     bool color_array = false;
+    bool texcoord_array = false;
     // glListBase value, -1 when not known.
     GLint list_base = -1;
     // Bound frame buffer (FRAMEBUFFER_FORCE: not known) and render buffer.
