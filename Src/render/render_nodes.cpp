@@ -2,6 +2,7 @@
 // View thread only.
 #include "render/render_nodes.h"
 
+#include "draw/shapes.h"
 #include "gol/shader/glsl.h"
 #include "render/frame_pass.h"
 #include "render/color.h"
@@ -21,6 +22,7 @@ void render_nodes_create()
     picking_get_or_create();
     picking_current = nullptr;
     render_globals_create();
+    shape::init();
 }
 
 void render_nodes_release()
