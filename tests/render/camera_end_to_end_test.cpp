@@ -96,37 +96,43 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
-    // Frames drawn and swapped until the axis shows.
+    // Frames drawn and swapped until the group's ruler shows. Focal 60 along
+    // the height at a distance of 3.33: one unit to the right is height /
+    // (2 x 3.33 x tan 30 degrees) pixels.
     Window window = 0;
     int width = 0, height = 0;
     std::vector<int> columns;
+    double expected = 0;
+    // Pixels of the columns on the expected one (give or take a pixel).
+    auto on_expected = [&] {
+        size_t n = 0;
+        for (int column : columns)
+            n += std::fabs(column - expected) <= 2.0;
+        return n;
+    };
     const auto t0 = clock_type::now();
-    while (columns.empty() && seconds_since(t0) < 30 && quorvel.running()) {
+    while (on_expected() <= 20 && seconds_since(t0) < 30 && quorvel.running()) {
         sleep_ms(500);
         window = x.find_program_window();
         if (window == 0)
             continue;
         const std::vector<unsigned long> image = x.pixels(window, width, height);
-        if (!image.empty())
-            columns = green_columns(image, width, height);
+        if (image.empty())
+            continue;
+        columns = green_columns(image, width, height);
+        expected = width / 2.0 + GetParam().shift * height;
     }
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     ASSERT_GT(columns.size(), 20u) << "no green axis in a " << width << "x" << height << " window\n"
                                    << tail_of(read_text(log));
-    // Focal 60 along the height at a distance of 3.33: one unit to the right
-    // is height / (2 x 3.33 x tan 30 degrees) pixels.
-    const double expected = width / 2.0 + GetParam().shift * height;
-    // The group's ruler stands on the expected column (give or take a
-    // pixel); the only other ruler is the first group's, drawn through the
-    // module's camera in the middle.
-    size_t on_expected = 0;
+    EXPECT_GT(on_expected(), 20u) << "no ruler on column " << expected << " in a " << width << "x" << height;
+    // The only other ruler is the first group's, drawn through the module's
+    // camera in the middle.
     for (int column : columns) {
-        if (std::fabs(column - expected) <= 2.0)
-            on_expected++;
-        else
+        if (std::fabs(column - expected) > 2.0) {
             EXPECT_LE(std::abs(column - width / 2), 2) << "a ruler pixel at column " << column;
+        }
     }
-    EXPECT_GT(on_expected, 20u) << "no ruler on column " << expected << " in a " << width << "x" << height;
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));
