@@ -66,6 +66,7 @@
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
+#include "lua/lua_draw.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
@@ -233,6 +234,7 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_draw_plug();
     lua_lights_plug();
     lua_camera_plug();
     lua_param_plug();

@@ -63,7 +63,7 @@ void bdd_bounding_box::draw() const
         a[i] = center[i] - h;
         b[i] = center[i] + h;
     }
-    draw_box(a, b);
+    draw_box(a[0], a[1], a[2], b[0], b[1], b[2]);
 }
 
 // ------------------------------------------------------------ life

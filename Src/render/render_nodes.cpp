@@ -2,6 +2,7 @@
 // View thread only.
 #include "render/render_nodes.h"
 
+#include "draw/shapes.h"
 #include "gol/shader/glsl.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
@@ -26,6 +27,7 @@ void render_nodes_create()
     picking_current = nullptr;
     render_globals_create();
     swap_meter_create();
+    shape::init();
 }
 
 void render_nodes_release()

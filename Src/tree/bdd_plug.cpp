@@ -15,7 +15,9 @@
 #include "bdd/geometry/geometry_modules.h"
 #include "bdd/object/object_modules.h"
 #include "bdd/transfo.h"
+#include "draw/draw_context.h"
 #include "object/factory.h"
+#include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
 #include "render/node_model.h"
@@ -170,6 +172,40 @@ void plug_transfo()
     };
 }
 
+// What the drawing functions read of the layer being drawn and of its
+// rendering and mapping nodes.
+void plug_draw_context()
+{
+    draw_context_services& d = draw_context;
+    d.wants_normals = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->need_normal_light;
+    };
+    d.has_tex_unit = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->multitexcoord != 0;
+    };
+    d.primitive = [](UINT32* mode) {
+        const c_render* r = c_render::cur;
+        if (r == nullptr || r->primitive < 0 || r->primitive > 9)
+            return false;
+        *mode = static_cast<UINT32>(r->primitive);
+        return true;
+    };
+    d.map = [](draw_map* out) {
+        const c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        out->tex_implicit = m->tex_implicit;
+        out->flip = m->settings.tex_flip_uv;
+        out->u_start = m->settings.u_start;
+        out->u_end = m->settings.u_end;
+        out->v_start = m->settings.v_start;
+        out->v_end = m->settings.v_end;
+        return true;
+    };
+}
+
 }  // namespace
 
 void bdd_plug()
@@ -186,6 +222,7 @@ void bdd_plug()
     plug_layer_services();
     plug_multiple_services();
     plug_transfo();
+    plug_draw_context();
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

@@ -630,7 +630,7 @@ void c_layer::draw()
 
     if (c_app* app = c_app::cur)
         if (app->origin != 0 && (this == ui() || (app->origin == 2 && origin_draw)))
-            draw_origin_axes(app->origin_size);
+            draw_axes_with_state(app->origin_size);
 
     if (shader_uniform_update && shading_current)
         shading_current->update_uniform_render();

@@ -385,7 +385,7 @@ void c_bdd_bullet::draw_single()
         } else if (r->kind == 1 || r->kind == 2) {
             const FLOAT32 lo[3] = {-r->size[0] / 2, -r->size[1] / 2, -r->size[2] / 2};
             const FLOAT32 hi[3] = {r->size[0] / 2, r->size[1] / 2, r->size[2] / 2};
-            ::draw_box(lo, hi);
+            ::draw_box(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
         } else {
             print_error("UNKNOWN shape type");
         }
