@@ -17,6 +17,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/compute_master.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
@@ -124,6 +125,8 @@ void tree_plug()
     qvk_env::env_services.viewports_made = &viewports_adopt;
     render_service.app_save_trig = &app_save_trig;
     render_service.quit_step = &c_app::quit_step;
+    render_service.compute_task_begin = &compute_master_frame_begin;
+    render_service.compute_task_end = &compute_master_frame_end;
     render_service.modules_update_and_draw = &modules_update_and_draw;
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;
