@@ -223,13 +223,6 @@ struct layer_services {
 };
 extern layer_services layer_service;
 
-class c_layers;
-// A group's layer files: for each slot, D/fx_<letter>.layer next to the
-// group's base name, when it exists, is loaded into that slot (the layer
-// made when missing). The current layer is kept and the user-interface
-// layer cleared around each load.
-void layers_load_layer_files(c_layers* group, C_PCHAR group_base);
-
 // The layer attribute stack: the current render-state pointers saved around
 // nested layer drawing. At most seven levels; a push past them prints "Layer
 // attribute stack full, too much multiple with layer" and saves nothing; a

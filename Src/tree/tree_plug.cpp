@@ -81,11 +81,12 @@ c_traxs* traxs_of_module(c_obj_ui* obj)
     return module ? module->get_traxs() : nullptr;
 }
 
-// A module bound to a file that was not read yet reads it now.
+// A module whose contents were not read yet reads them now (a module bound
+// to its folder without a load reads its parameter file first).
 void module_deferred_load(c_module* module)
 {
-    if (module && !module->loaded && module->_filename.len > 0)
-        module->load_contents();
+    if (module && !module->loaded && module->_file_location)
+        c_module::load_from_dir(module, module->params_read ? c_module::LOAD_CONTENTS : c_module::LOAD_PLAIN);
 }
 
 // The save dialog's folder for a new module or group, on the view thread.
