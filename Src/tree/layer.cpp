@@ -18,6 +18,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/speed.h"
@@ -554,7 +555,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     o_str* base = fname_stack_push(fname);
     cut_ext(*base);
     if (bdd < 0) {
-        box_error("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
+        print_warning_box("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
         bdd = 0;
     }
     const std::vector<c_factory_base*> listed =

@@ -222,7 +222,7 @@ void c_module::load_from_dir(c_module* module, load_mode mode)
     if (missing) {
         // A switched-on module whose folder is missing tries again at each
         // update: the same folder is reported once.
-        if (mode == LOAD_PLAIN || std::string(module->load_failed_dir.c_str()) != folder.c_str())
+        if (std::string(module->load_failed_dir.c_str()) != folder.c_str())
             ::print_error("Quorvel will not load this module : No directory %s", folder.c_str());
         module->load_failed_dir.set(folder.c_str());
     } else {
