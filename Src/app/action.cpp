@@ -32,6 +32,7 @@
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
 #include "object/param_focus.h"
+#include "tree/layer.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
 
@@ -79,9 +80,12 @@ struct ui_selection_rec {
 };
 const ui_selection_rec ui_selection;
 
-// Keeps the object in focus in step with the current layer's module
-// instance. Without the module tree there is no layer to follow.
-void focus_sync() {}
+// Keeps the object in focus in step with the user-interface layer's module
+// instance or node of the same kind.
+void focus_sync()
+{
+    layer_bdd_focus_sync();
+}
 
 // Focus an object of the selection, then keep the focus in step.
 void focus_and_sync(c_obj_ui* obj)
