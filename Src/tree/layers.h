@@ -63,10 +63,11 @@ public:
     // .. D/fx_z.layer (R: P relative to the default folder, D its folder),
     // or all of them in the bundle P.qvk_layers_all. A group loaded or saved
     // while a module's bundle is open goes into that bundle.
-    // The result of reading R.layers_param (0 also when it is missing).
-    INT32 load(C_PCHAR path) override;
+    // The result of reading R.layers_param (0 also when it is missing). (The
+    // object's own load and save keep working on one parameter file.)
+    INT32 load_group(C_PCHAR path);
     // 0.
-    INT32 save(C_PCHAR path) override;
+    INT32 save_group(C_PCHAR path);
     INT32 load_all(C_PCHAR path);
     INT32 save_all(C_PCHAR path);
     // The layers from R.layers (a bind of 26 file names) when it exists,

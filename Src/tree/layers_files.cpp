@@ -82,7 +82,7 @@ c_factory_base* trs_factory()
 
 // ---------------------------------------------------------------- load
 
-INT32 c_layers::load(C_PCHAR path)
+INT32 c_layers::load_group(C_PCHAR path)
 {
     PUSH_RANGE_DIRECT("layers::load", 0xFF8080FF);
     PUSH_RANGE_DIRECT(_name.c_str(), 0xFF8080FF);
@@ -227,7 +227,7 @@ void c_layers::layer_load(INT32 i, C_PCHAR fname)
 
 // ---------------------------------------------------------------- save
 
-INT32 c_layers::save(C_PCHAR path)
+INT32 c_layers::save_group(C_PCHAR path)
 {
     PUSH_RANGE_DIRECT("layers::save", 0xFF8080FF);
     PUSH_RANGE_DIRECT(_name.c_str(), 0xFF8080FF);

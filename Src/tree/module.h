@@ -80,8 +80,9 @@ public:
     INT32 load_do_after(C_PCHAR fname) override;
     // The groups, then the sub-objects; N.layerss_param follows.
     INT32 save_do_before(C_PCHAR fname) override;
-    // From the path's folder and pure name; an empty path keeps the record.
-    INT32 load(C_PCHAR path) override;
+    // Loads the module from the path's folder and pure name; an empty path
+    // keeps the record. -1 without a record.
+    INT32 load_path(C_PCHAR path);
     // Loads the module from the folder of its file-location record: its
     // parameter file with its sub-objects (plain), or its groups, values and
     // camera (contents). A missing folder: "Quorvel will not load this

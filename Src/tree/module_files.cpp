@@ -256,10 +256,10 @@ void c_module::load_from_dir(c_module* module, load_mode mode)
     POP_RANGE_DIRECT();
 }
 
-INT32 c_module::load(C_PCHAR path)
+INT32 c_module::load_path(C_PCHAR path)
 {
     if (path == nullptr || path[0] == 0) {
-        debug_break("%s() called with an empty path", "c_module::load");
+        debug_break("%s() called with an empty path", "c_module::load_path");
     } else {
         o_str folder, name;
         split_bank_name(path, folder, name);
@@ -329,7 +329,7 @@ void c_module::load_contents(c_module* module, C_PCHAR fname)
         obj_set_file(group, &group_folder, &group_name);
         c_obj_ui* saved_loading = layers_being_loaded;
         layers_being_loaded = group;
-        group->load(item.c_str());
+        group->load_group(item.c_str());
         layers_being_loaded = saved_loading;
     }
     c_layers::cur = nullptr;
@@ -415,6 +415,6 @@ void c_module::save_groups(c_module* module, C_PCHAR base)
             continue;
         o_str item;
         bank_item(item, module->bank->items[static_cast<size_t>(i)]);
-        module->slots[i]->save(item.c_str());
+        module->slots[i]->save_group(item.c_str());
     }
 }

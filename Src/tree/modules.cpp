@@ -509,7 +509,7 @@ c_module* c_modules::module_load(INT32 i, C_PCHAR path)
     c_module* module = module_get_always_from_index(i);
     if (module == nullptr)
         return nullptr;
-    module->load(path);
+    module->load_path(path);
     return module;
 }
 
