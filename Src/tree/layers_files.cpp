@@ -28,10 +28,11 @@ namespace {
 
 constexpr C_PCHAR GROUP_BUNDLE_EXT = "qvk_layers_all";
 
-// P.qvk_layers_all
+// P.qvk_layers_all, relative to the default folder as the names looked up
+// in it are.
 void bundle_name(o_str& out, C_PCHAR path)
 {
-    out.set(path ? path : "");
+    out.set_fname_relative(path ? path : "", c_dir::get_def());
     out.add(".");
     out.add(GROUP_BUNDLE_EXT);
 }

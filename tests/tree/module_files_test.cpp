@@ -424,3 +424,76 @@ TEST_F(ModuleFiles, LayerFileWarningsAndSecondLoad)
             instances++;
     EXPECT_EQ(instances, 1);
 }
+
+// A group bundle written by hand: its first line, then each file after its
+// name line, names relative to the bundle's folder. Objects whose files
+// the bundle lacks are not made (the Local Traxs always are).
+TEST_F(ModuleFiles, GroupBundleWrittenByHand)
+{
+    write_file(def_ + "/grp/fx.qvk_layers_all", "//QVK::set_filename_relative\n"
+                                                "//QVK::filename fx.layers_param\n"
+                                                "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tviewport = 2 ;\n\tindex_end = 5 ;\n\t}\n"
+                                                "//QVK::filename fx_b.layer\n"
+                                                "layer ( Version 0 )\n\t{\n\tcomment = \"from the bundle\" ;\n\t}\n");
+    // A separate file next to the bundle is not read in bundle mode.
+    write_file(def_ + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\t}\n");
+    c_module* m = list_->module_get_always_from_index(0);
+    c_layers* g = m->layers_get_always_from_index(0);
+    group_load_only_one_file = true;
+    EXPECT_EQ(g->load_group((def_ + "/grp/fx").c_str()), 0);
+    EXPECT_FALSE(vfile_on) << "the bundle mode is left";
+    EXPECT_TRUE(g->_active);
+    EXPECT_EQ(g->viewport, 2);
+    EXPECT_EQ(g->layers[0], nullptr);
+    ASSERT_NE(g->layers[1], nullptr);
+    EXPECT_STREQ(static_cast<c_layer*>(g->layers[1])->comment.c_str(), "from the bundle");
+    EXPECT_EQ(g->index_end, 1);
+    EXPECT_EQ(g->lua_wrap, nullptr);
+    EXPECT_EQ(g->fbo, nullptr);
+    EXPECT_EQ(g->trs, nullptr);
+    EXPECT_NE(g->traxs, nullptr);
+}
+
+// on_at_load and off_at_load, applied after the group's file: both set
+// ends every load active.
+TEST_F(ModuleFiles, OnAndOffAtLoad)
+{
+    struct at_load_case {
+        const char* active;
+        bool on, off, want;
+    };
+    const at_load_case cases[] = {
+        {"ON", false, true, false}, {"OFF", true, false, true}, {"ON", true, true, true}, {"OFF", true, true, true},
+        {"ON", false, false, true},
+    };
+    c_module* m = list_->module_get_always_from_index(0);
+    for (const at_load_case& c : cases) {
+        std::string file = "layers ( Version 0 )\n\t{\n\tactive = " + std::string(c.active) + " ;\n";
+        if (c.off)
+            file += "\toff_at_load = ON ;\n";
+        if (c.on)
+            file += "\ton_at_load = ON ;\n";
+        write_file(def_ + "/grp/fx.layers_param", file + "\t}\n");
+        c_layers* g = m->layers_get_always_from_index(0);
+        g->load_all((def_ + "/grp/fx").c_str());
+        EXPECT_EQ(g->_active, c.want) << c.active << " on " << c.on << " off " << c.off;
+        m->layers_forget(0);
+    }
+}
+
+// A list bank naming slots 0 and 5 only makes modules there; the other
+// slots stay empty and keep their slot names.
+TEST_F(ModuleFiles, ListBankMakesOnlyItsSlots)
+{
+    write_file(def_ + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/a/default\" ;\n"
+                                       "\tBind_05 = \"shows/f/default\" ;\n\t}\n");
+    fs::create_directories(def_ + "/shows/a");
+    fs::create_directories(def_ + "/shows/f");
+    c_obj_ui::load_from_file(list_, (def_ + "/default").c_str());
+    for (INT32 i = 0; i < c_modules::SLOT_NB; i++)
+        EXPECT_EQ(list_->slots[i] != nullptr, i == 0 || i == 5) << "slot " << i;
+    list_->param_update_ui();
+    EXPECT_STREQ(list_->_params.get_param(13 + 1)->get_name(), "m002");
+    EXPECT_STREQ(list_->_params.get_param(13 + 4)->get_name(), "m005");
+    EXPECT_STREQ(list_->_params.get_param(13 + 5)->get_name(), "f");
+}
