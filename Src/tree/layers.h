@@ -57,6 +57,17 @@ public:
     bool layer_move(c_param* row, INT32 step);
     INT32 layer_index_of_param(const c_param* row) const;
 
+    // First set-up (again after clear when a group is read anew): the Local
+    // Cameras emptied (16 slots), the camera indexes 0, the values and the
+    // meter's interface object made when missing, index_end 0.
+    void init();
+    // Makes or empties the Local Cameras ("can't allocate cameras for
+    // c_layers" in the group's error box when they can't be made).
+    void init_cameras();
+    // Deletes every child and owned object: traxs, script, cameras,
+    // transform, values, frame buffer object, layers, meter interface.
+    void clear();
+
     // ------------------------------------------------ files (layers_files.cpp)
     // A group with base path P: R.lua_wrap, R.traxs, R.values,
     // R.layers_param, R.cams, R.fbo, R.transfo and its layers D/fx_a.layer

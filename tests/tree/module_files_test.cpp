@@ -497,3 +497,35 @@ TEST_F(ModuleFiles, ListBankMakesOnlyItsSlots)
     EXPECT_STREQ(list_->_params.get_param(13 + 4)->get_name(), "m005");
     EXPECT_STREQ(list_->_params.get_param(13 + 5)->get_name(), "f");
 }
+
+// A group read anew: clear deletes what it owns, init makes the start
+// objects again, and the files load into it.
+TEST_F(ModuleFiles, ClearInitThenLoadAGroupAgain)
+{
+    build_show();
+    save_show();
+    c_layers* g = list_->slots[0]->slots[0];
+    ASSERT_NE(g->layers[3], nullptr);
+    g->clear();
+    EXPECT_EQ(g->traxs, nullptr);
+    EXPECT_EQ(g->cameras, nullptr);
+    EXPECT_EQ(g->values, nullptr);
+    EXPECT_EQ(g->meter_ui, nullptr);
+    for (INT32 s = 0; s < c_layers::LAYER_NB; s++)
+        EXPECT_EQ(g->layers[s], nullptr);
+    EXPECT_EQ(g->lowest, c_layers::LAYER_NB + 1);
+    EXPECT_EQ(g->highest, 0);
+    g->init();
+    ASSERT_NE(g->cameras, nullptr);
+    EXPECT_EQ(g->cameras->get_nb(), c_layers::CAMERA_NB);
+    EXPECT_NE(g->values, nullptr);
+    EXPECT_NE(g->meter_ui, nullptr);
+    EXPECT_EQ(g->index_end, 0);
+    c_dir::push_def((def_ + "/shows/s1").c_str());
+    g->load_group("grpA/fx");
+    c_dir::pop_def();
+    EXPECT_NE(g->layers[0], nullptr);
+    EXPECT_NE(g->layers[3], nullptr);
+    EXPECT_NE(g->cameras->find(4), nullptr);
+    EXPECT_EQ(g->viewport, 2);
+}
