@@ -13,6 +13,7 @@
 #include "bdd/bdd.h"
 #include "files/data_dialogs.h"
 #include "gol/core/gol_settings.h"
+#include "image/img_2d.h"
 #include "app/image_banks.h"
 #include "bdd/deformer/def_node.h"
 #include "gol/shader/shading.h"
@@ -20,6 +21,7 @@
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/lights.h"
 #include "render/node_model.h"
 #include "object/bind.h"
 #include "object/factory.h"
@@ -163,6 +165,31 @@ void c_layer::param_update_ui()
             text = "Fbo Prev Stencil";
     }
     comment_row(this, "bind_2d", text.c_str());
+
+    // The nodes' own texts beside their switch rows.
+    o_str node_text;
+    comment_row(this, "use_model", use_model && model ? model->get_axe_name() : "");
+    comment_row(this, "use_shading", use_shading == SW_OWNER && shading ? shading->status_text() : "");
+    node_text.set("");
+    if (use_mapping && map && texturing_service.map_caption)
+        texturing_service.map_caption(map, node_text);
+    comment_row(this, "Texture...", node_text.c_str());
+    comment_row(this, "use_mapping", node_text.c_str());
+    node_text.set("");
+    if (use_texturing == SW_OWNER && texturing)
+        texturing->caption(node_text);
+    comment_row(this, "use_texturing", node_text.c_str());
+    node_text.set("");
+    if (use_lights_switch)
+        if (auto* lights = dynamic_cast<c_lights_switch*>(lights_switch))
+            lights->build_caption(node_text);
+    comment_row(this, "use_lights_switch", node_text.c_str());
+    // bind_2d_out: the file of the image in that slot of the 2D bank.
+    node_text.set("");
+    if (bind_img_2d && bind_img_2d->is_index_valid(bind_2d_out))
+        if (c_img_2d* image = bind_img_2d->img_at(bind_2d_out))
+            node_text.set(image->file_name.c_str());
+    comment_row(this, "bind_2d_out", node_text.c_str());
 
     // timing...
     text.clear();

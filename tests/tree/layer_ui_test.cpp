@@ -9,6 +9,7 @@
 #include "base/print_probe.h"
 #include "gol/core/gol_settings.h"
 #include "object/param.h"
+#include "render/node_model.h"
 #include "tree/layer.h"
 #include "tree/tree_fixture.h"
 
@@ -149,6 +150,18 @@ TEST_F(LayerUi, CommentsOfTheSummaryRows)
         layer_->param_update_ui();
         EXPECT_EQ(comment_of("bind_2d"), b.want) << b.bank << " " << b.slot;
     }
+
+    // The model's axis beside use_model while it is on; use_shading CURRENT
+    // has no comment.
+    layer_->use_model = true;
+    ASSERT_NE(layer_->get_model(), nullptr);
+    layer_->use_shading = 0;
+    layer_->param_update_ui();
+    EXPECT_EQ(comment_of("use_model"), layer_->model->get_axe_name());
+    EXPECT_EQ(comment_of("use_shading"), "");
+    layer_->use_model = false;
+    layer_->param_update_ui();
+    EXPECT_EQ(comment_of("use_model"), "");
 
     // The colour-material rows show while material_use_color is on.
     const INT32 face = c_layer::find_row("material_use_color_face");
