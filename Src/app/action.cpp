@@ -384,7 +384,7 @@ bool run_action(INT32 n)
         absent(n, "mapping node in the layer in focus");
         return true;
     case 50:
-        flip(GOL::bounding_box_on_current, "See Bounding Box on cur");
+        see_bbox_on_cur_toggle();
         return true;
     case 51:
     case 52:
