@@ -584,6 +584,9 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }
+    // An own deformer node read again starts without its deformers.
+    if (use_deformer == 2 && def_node)
+        def_node->delete_deformers();
     load_node(this, def_node, base->c_str());
     load_node(this, tex_anim, base->c_str());
     load_node(this, multiple, base->c_str());

@@ -13,6 +13,8 @@
 
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
+#include "bdd/deformer/def_node.h"
+#include "object/obj_value.h"
 #include "files/dir.h"
 #include "files/vfile.h"
 #include "object/bind.h"
@@ -409,6 +411,19 @@ TEST_F(ModuleFiles, LayerFileWarningsAndSecondLoad)
     g->layer_load(1, (def_ + "/grp/fx_b.layer").c_str());
     EXPECT_TRUE(probe.has("On layer 2 the bdd -2 don't exists, update this layer"));
     EXPECT_EQ(fresh->bdd, 0);
+
+    // An own deformer node read again starts without the deformers it held.
+    write_file(def_ + "/grp/fx_c.layer", "layer ( Version 0 )\n\t{\n\tuse_deformer = Owner ;\n\t}\n");
+    write_file(def_ + "/grp/fx_c.dfl", "def_node ( Version 0 )\n\t{\n\t}\n");
+    g->layer_load(2, (def_ + "/grp/fx_c.layer").c_str());
+    auto* deformed = static_cast<c_layer*>(g->layers[2]);
+    ASSERT_NE(deformed, nullptr);
+    ASSERT_EQ(deformed->use_deformer, 2);
+    ASSERT_NE(deformed->def_node, nullptr);
+    deformed->def_node->insert_deformer(0, c_obj_ui::obj_new<c_obj_value>(nullptr));
+    ASSERT_EQ(deformed->def_node->deformer_count(), 1);
+    g->layer_load(2, (def_ + "/grp/fx_c.layer").c_str());
+    EXPECT_EQ(deformed->def_node->deformer_count(), 0);
 
     // A module class file next to the layer: read into one instance.
     c_factory_base* f = c_bdd::class_count() > 1 ? c_bdd::class_at(1) : nullptr;
