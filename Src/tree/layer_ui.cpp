@@ -103,6 +103,9 @@ void c_layer::param_attach()
     attach_row(this, "trs_2", transfo_trs_2);
     attach_row(this, "material_front", material_front >= 0 ? get_material_front() : nullptr);
     attach_row(this, "material_back", material_back >= 0 ? get_material_back() : nullptr);
+    // The meters have no views of their own yet: their links stay detached.
+    for (C_PCHAR link : {"timing_layer->", "timing_update->", "timing_draw->"})
+        attach_row(this, link, nullptr);
 }
 
 void c_layer::param_update_ui()

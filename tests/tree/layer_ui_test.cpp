@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "files/data_dialogs.h"
 #include "gol/core/gol_settings.h"
 #include "object/param.h"
 #include "render/node_model.h"
@@ -199,6 +200,22 @@ TEST_F(LayerUi, SelectionAndActions)
     EXPECT_NE(group_->layers[7], nullptr);
     EXPECT_EQ(c_layers::layer_ui, group_->layers[7]);
     c_layers::ui = saved;
+
+    // Activating bind_2d_out while a load dialog runs: the warning, nothing
+    // started; another row or code is not handled here.
+    const INT32 out_row = c_layer::find_row("bind_2d_out");
+    ASSERT_GE(out_row, 0);
+    c_param* out = layer_->_params.get_param(out_row);
+    data_request_load.dialog_running = true;
+    {
+        print_probe probe;
+        EXPECT_TRUE(layer_->param_action(out, 16));
+        EXPECT_TRUE(probe.has("There is still a load going on !"));
+        EXPECT_EQ(data_request_load.thread, nullptr);
+    }
+    data_request_load.dialog_running = false;
+    EXPECT_FALSE(layer_->param_action(layer_->_params.get_param(c_layer::find_row("bind_2d")), 16));
+    EXPECT_FALSE(layer_->param_action(out, 3));
 
     const bool before = GOL::bounding_box_on_current;
     print_probe probe;
