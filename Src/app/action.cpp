@@ -33,6 +33,7 @@
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
 #include "object/param_focus.h"
+#include "tree/layer.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
 
@@ -80,9 +81,12 @@ struct ui_selection_rec {
 };
 const ui_selection_rec ui_selection;
 
-// Keeps the object in focus in step with the current layer's module
-// instance. Without the module tree there is no layer to follow.
-void focus_sync() {}
+// Keeps the object in focus in step with the user-interface layer's module
+// instance or node of the same kind.
+void focus_sync()
+{
+    layer_bdd_focus_sync();
+}
 
 // Focus an object of the selection, then keep the focus in step.
 void focus_and_sync(c_obj_ui* obj)
@@ -389,7 +393,7 @@ bool run_action(INT32 n)
         absent(n, "mapping node in the layer in focus");
         return true;
     case 50:
-        flip(GOL::bounding_box_on_current, "See Bounding Box on cur");
+        see_bbox_on_cur_toggle();
         return true;
     case 51:
     case 52:

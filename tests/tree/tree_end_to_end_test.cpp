@@ -95,7 +95,9 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 
-    const std::string update_line = "update layer Dev/QVKUser/user/shows/show1/grpA/fx_a.layer";
+    // The module's files are read with its folder as the default folder:
+    // the layer's file name is relative to it.
+    const std::string update_line = "update layer grpA/fx_a.layer\n";
     log_shows(quorvel, log, update_line, 60, 30);
     std::string text = read_text(log);
     ASSERT_GE(count_of(text, update_line), 30) << tail_of(text);
