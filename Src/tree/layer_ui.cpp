@@ -14,7 +14,8 @@
 #include "files/data_dialogs.h"
 #include "gol/core/gol_settings.h"
 #include "image/img_2d.h"
-#include "app/image_banks.h"
+#include "bdd/image/bdd_img.h"
+#include "image/bind_img.h"
 #include "bdd/deformer/def_node.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
@@ -189,8 +190,8 @@ void c_layer::param_update_ui()
     comment_row(this, "use_lights_switch", node_text.c_str());
     // bind_2d_out: the file of the image in that slot of the 2D bank.
     node_text.set("");
-    if (bind_img_2d && bind_img_2d->is_index_valid(bind_2d_out))
-        if (c_img_2d* image = bind_img_2d->img_at(bind_2d_out))
+    if (bdd_img_bank && bdd_img_bank->is_index_valid(bind_2d_out))
+        if (c_img_2d* image = bdd_img_bank->img_at(bind_2d_out))
             node_text.set(image->file_name.c_str());
     comment_row(this, "bind_2d_out", node_text.c_str());
 
@@ -217,12 +218,12 @@ bool c_layer::param_action(c_param* param, INT32 code)
 {
     if ((code != 11 && code != 16) || param == nullptr || std::strcmp(param->get_name(), "bind_2d_out") != 0)
         return c_obj_ui::param_action(param, code);
-    if (bind_img_2d && bind_img_2d->bind_ui)
-        bind_img_2d->bind_ui->set_cur(bind_2d_out);
+    if (bdd_img_bank && bdd_img_bank->bind_ui)
+        bdd_img_bank->bind_ui->set_cur(bind_2d_out);
     if (data_request_load.dialog_running || data_request_load.result_pending)
         print_warning_box("There is still a load going on !\nFind the dialog.");
     else
-        dialog_load_by_value_begin(0, bind_img_2d ? bind_img_2d->bind_ui : nullptr);
+        dialog_load_by_value_begin(0, bdd_img_bank ? bdd_img_bank->bind_ui : nullptr);
     return true;
 }
 
