@@ -11,9 +11,9 @@
 
 namespace {
 
-using FrameServices = object_model_test;
+using RenderParams = object_model_test;
 
-TEST_F(FrameServices, FrameParametersOfTheApplicationBindTheFrameSettings)
+TEST_F(RenderParams, FrameParametersOfTheApplicationBindTheFrameSettings)
 {
     c_obj_ui* obj = c_app::get_factory()->create_obj();
     ASSERT_NE(obj, nullptr);

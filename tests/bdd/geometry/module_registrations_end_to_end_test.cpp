@@ -99,9 +99,10 @@ void write_show(const std::string& user)
 // environment save's hook is set to save the group and each layer to their
 // files ("E2E show saved"). Both runs then print every module's value (or
 // that it is missing, when they waited long in vain) and "E2E values shown".
-std::string group_script(bool choose)
+std::string group_script(bool choose, const std::string& show)
 {
-    std::string s = lua_cases() +
+    std::string s = lua_cases() + "local SHOW = \"" + show + "\"\n" +
+                    "local function path(f) if f:sub(1, 1) == \"/\" then return f end return SHOW .. \"/\" .. f end\n" +
                     "calls = (calls or 0) + 1\n"
                     "local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
                     "local layers = qvk.obj.get_branchs_by_class(group, \"layer\")\n"
@@ -119,8 +120,8 @@ std::string group_script(bool choose)
              "elseif not saved and modules_made() then\n"
              "  for i, c in ipairs(cases) do param.set(qvk.obj.get_down_by_class(layers[i], c[2]), c[3], c[4]) end\n"
              "  qvk.hook_env_save_after = function(base)\n"
-             "    qvk.obj.save_tree_to_file(group, qvk.obj.get_filename(group))\n"
-             "    for i, layer in ipairs(layers) do qvk.obj.save(layer, qvk.obj.get_filename(layer)) end\n"
+             "    qvk.obj.save_tree_to_file(group, path(qvk.obj.get_filename(group)))\n"
+             "    for i, layer in ipairs(layers) do qvk.obj.save(layer, path(qvk.obj.get_filename(layer))) end\n"
              "    qvk.print(\"E2E show saved\")\n"
              "  end\n"
              "  saved = true\n"
@@ -154,7 +155,7 @@ TEST(ModuleRegistrationsEndToEnd, EveryClassIsMadeByNameSavedAndLoadedBack)
     write_show(user);
 
     // Run 1: the classes are chosen, the values written, the show saved.
-    write_text(user + "/group.lua", group_script(true));
+    write_text(user + "/group.lua", group_script(true, user + "/shows/show1"));
     std::string first;
     {
         child_process quorvel({binary()}, start, folder.log(), display);
@@ -188,7 +189,7 @@ TEST(ModuleRegistrationsEndToEnd, EveryClassIsMadeByNameSavedAndLoadedBack)
     }
 
     // Run 2: the same show read back; the script prints what each module holds.
-    write_text(user + "/group.lua", group_script(false));
+    write_text(user + "/group.lua", group_script(false, user + "/shows/show1"));
     std::string second;
     {
         child_process quorvel({binary()}, start, folder.log(), display);
