@@ -5,6 +5,10 @@
 #include "ui/ui_plug.h"
 
 #include "app/mouse.h"
+#include "app/param_activate.h"
+#include "lua/lua_wrap.h"
+#include "object/param.h"
+#include "ui/dialog_wrapper.h"
 #include "files/env.h"
 #include "lua/lua_register.h"
 #include "object/param_focus.h"
@@ -50,6 +54,7 @@ void ui_objects_init()
 
 void ui_objects_release()
 {
+    dialogs_close_all();
     c_snap* snap = c_snap::instance;
     delete snap;
     dadozidi_release();
@@ -72,4 +77,18 @@ void ui_plug()
     lua_registrar_set("dadozidi", &dadozidi_lua_register);
     snap_plug();
     multi_screen_plug();
+    // The parameter dialogs: opened by the edit action, written at the frame end.
+    param_edit_dialog_open = [](c_param* p) {
+        if (p)
+            th_dialog(p->get_obj(), p, false, nullptr, false, 0, false);
+    };
+    render_service.dialog_wrappers_update = &dialog_wrappers_update;
+    dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {
+        if (!with_number)
+            c_lua_wrap::do_fn_b_pass_iss(id, text, kind);
+        else if (integer)
+            c_lua_wrap::do_fn_b_pass_isi(id, static_cast<INT32>(number));
+        else
+            c_lua_wrap::do_fn_b_pass_isd(id, number);
+    };
 }

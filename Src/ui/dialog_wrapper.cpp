@@ -1,0 +1,375 @@
+// Parameter edit dialogs (dialog_wrapper.h): the open list and the pending
+// wrapper, th_dialog, the "do_dialog" threads, the number dialog's controls,
+// and the view thread's frame-end step that writes what the dialogs applied.
+// The dialog threads touch only their wrapper and its controls, under the
+// dialog lock; parameters are read and written on the view thread.
+#include "ui/dialog_wrapper.h"
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "base/print.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+
+std::recursive_mutex dialog_wrapper_lock;
+bool (*dialog_window_available)() = nullptr;
+void (*dialog_lua_notify)(INT32 lua_id, C_PCHAR text, C_PCHAR kind, bool with_number, double number,
+                          bool integer) = nullptr;
+
+namespace {
+
+struct dialog_entry {
+    c_dialog_wrapper* wrapper = nullptr;
+    std::thread thread;
+    bool thread_done = false;
+};
+
+// Under dialog_wrapper_lock: the dialogs in opening order (the pending one
+// included: it is the one not yet attached).
+std::vector<dialog_entry*> dialogs;
+
+dialog_entry* entry_of(const c_param* param, const void* storage)
+{
+    for (dialog_entry* e : dialogs)
+        if (!e->wrapper->closed && (e->wrapper->param == param || (storage && e->wrapper->value_storage == storage)))
+            return e;
+    return nullptr;
+}
+
+// The dialog thread: the first message, then the commands until closed.
+void dialog_thread(dialog_entry* e)
+{
+    c_dialog_wrapper* w = e->wrapper;
+    std::unique_lock<std::recursive_mutex> hold(dialog_wrapper_lock);
+    w->attached = true;
+    if (w->title_pending)
+        w->title_pending = false;  // the window takes the title now
+    w->init_dialog();
+    const bool window = dialog_window_available && dialog_window_available();
+    if (!window) {
+        dialog_trace("%s on %s answered Ok", "do_dialog", w->title.c_str());
+        w->command(dlg_id::Ok);
+    }
+    while (!w->closed) {
+        w->wake.wait(hold, [w] { return !w->commands.empty() || w->closed; });
+        while (!w->commands.empty() && !w->closed) {
+            const std::pair<INT32, std::string> c = w->commands.front();
+            w->commands.pop_front();
+            if (c.first == 0) {
+                dlg_item_set_text(&w->window, dlg_id::Edit, c.second.c_str());
+                w->repaint();
+            } else {
+                w->command(c.first);
+            }
+        }
+    }
+    e->thread_done = true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- wrapper
+
+c_dialog_wrapper::c_dialog_wrapper(c_obj_ui* owner_obj, c_param* p) : owner(owner_obj), param(p)
+{
+    if (owner == nullptr && param)
+        owner = param->get_obj();
+    if (owner) {
+        owner_id = owner->_id;
+        param_index = owner->_params.get_index(param);
+    }
+    value_storage = param ? param->value : nullptr;
+    param_value = param ? param->get_value_as_double() : 0;
+}
+
+void c_dialog_wrapper::set_lua(bool notify, INT32 id)
+{
+    lua_notify = notify;
+    lua_id = id;
+}
+
+void c_dialog_wrapper::set_title(C_PCHAR text)
+{
+    if (text && text[0]) {
+        title.set(text);
+    } else {
+        title.set(param ? param->get_name() : "");
+        if (owner) {
+            title.add(" In ");
+            title.add(owner->get_label());
+        }
+    }
+    title_pending = true;
+}
+
+void c_dialog_wrapper::close(INT32 how_result, C_PCHAR how)
+{
+    result = how_result;
+    if (lua_notify)
+        events.push_back({false, 0, "close", how});
+    closed = true;
+    wake.notify_all();
+}
+
+bool c_dialog_wrapper::param_alive() const
+{
+    if (owner_id == 0 || param_index < 0)
+        return false;
+    c_obj_ui* obj = obj_table_get(owner_id & OBJ_INDEX_MASK);
+    return obj != nullptr && obj == owner && obj->_id == owner_id && param_index < obj->_params.nb &&
+           obj->_params.get_param(param_index) == param && param->value == value_storage;
+}
+
+// ---------------------------------------------------------------- number dialog
+
+c_dialog_wrapper_number::c_dialog_wrapper_number(c_obj_ui* owner_obj, c_param* p, bool is_integer)
+    : c_dialog_wrapper(owner_obj, p), integer(is_integer)
+{
+}
+
+void c_dialog_wrapper_number::show_value(double x)
+{
+    char b[64];
+    if (integer)
+        std::snprintf(b, sizeof b, "%i", static_cast<INT32>(x));
+    else
+        std::snprintf(b, sizeof b, "%f", static_cast<double>(static_cast<FLOAT32>(x)));
+    dlg_item_set_text(&window, dlg_id::Edit, b);
+}
+
+void c_dialog_wrapper_number::init_dialog()
+{
+    if (lua_notify)
+        events.push_back({false, 0, "open", integer ? "integer" : "fp64"});
+    opening_value = param_value;
+    value = param_value;
+    show_value(opening_value);
+    if (resource == DLG_NUMBER)
+        dlg_item_set_text(&window, dlg_id::Sync_to, "1");
+}
+
+double c_dialog_wrapper_number::apply()
+{
+    char text[256];
+    dlg_item_get_text(&window, dlg_id::Edit, text, sizeof text);
+    if (integer) {
+        int k = 0;
+        if (std::sscanf(text, "%d", &k) == 1)
+            value = k;
+    } else {
+        double d = 0;
+        if (std::sscanf(text, "%lf", &d) == 1)
+            value = d;
+    }
+    events.push_back({true, value, "", ""});
+    return value;
+}
+
+void c_dialog_wrapper_number::repaint()
+{
+    o_str sync;
+    dlg_item_get_text_o_str(&window, dlg_id::Sync_to, sync);
+    if (resource == DLG_NUMBER && std::strcmp(sync.c_str(), "1") == 0)
+        apply();
+}
+
+bool c_dialog_wrapper_number::command(INT32 id)
+{
+    FLOAT32 def = 0, ina = 0, min = 0, max = 0;
+    if (param && param->data) {
+        def = param->data->def;
+        ina = param->data->ina;
+        min = param->data->min;
+        max = param->data->max;
+    }
+    switch (id) {
+    case dlg_id::Ok:
+        apply();
+        close(1, "ok");
+        return true;
+    case dlg_id::Cancel:
+        show_value(opening_value);
+        apply();
+        close(0, "cancel");
+        return true;
+    case dlg_id::Revert: show_value(opening_value); return true;
+    case dlg_id::Apply: apply(); return true;
+    case dlg_id::Default: show_value(def); return true;
+    case dlg_id::Inactive: show_value(ina); return true;
+    case dlg_id::Min: show_value(min); return true;
+    case dlg_id::Max: show_value(max); return true;
+    case dlg_id::Middle: show_value((static_cast<double>(def) + ina) / 2); return true;
+    case dlg_id::Sync_to:
+    case dlg_id::Sync_from: return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+namespace {
+
+bool number_type(UINT32 type)
+{
+    switch (type) {
+    case param_type::Int32:
+    case param_type::UInt32:
+    case param_type::Symbolic_negative:
+    case param_type::Symbolic_zero:
+    case param_type::Symbolic:
+    case param_type::Class_branch:
+    case param_type::Bit32:
+    case param_type::Fp32:
+    case param_type::TimeCode:
+    case param_type::Double: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void th_dialog(c_obj_ui* owner, c_param* param, bool small, C_PCHAR title, bool lua_notify, INT32 lua_id,
+               bool integer)
+{
+    if (param == nullptr)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        if (entry_of(param, param->value)) {
+            print_debug("dialog already open on this param or data");
+            return;
+        }
+    }
+    if (!number_type(param->get_type()))
+        return;
+    auto* entry = new dialog_entry;
+    auto* w = new c_dialog_wrapper_number(owner, param, integer);
+    w->resource = small ? DLG_NUMBER_SMALL : DLG_NUMBER;
+    w->set_lua(lua_notify, lua_id);
+    w->set_title(title);
+    entry->wrapper = w;
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    dialogs.push_back(entry);
+    print_good_news("THREAD %s will begin", "do_dialog");
+    try {
+        entry->thread = std::thread(dialog_thread, entry);
+        print_good_news("THREAD %s started", "do_dialog");
+    } catch (const std::exception& error) {
+        print_error("THREAD %s failed to begin : %s.", "do_dialog", error.what());
+        entry->thread_done = true;
+        w->closed = true;
+    }
+}
+
+c_dialog_wrapper* dialog_find(const c_param* param)
+{
+    dialog_entry* e = entry_of(param, nullptr);
+    return e ? e->wrapper : nullptr;
+}
+
+bool dialog_post(const c_param* param, INT32 control, C_PCHAR edit_text)
+{
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    dialog_entry* e = entry_of(param, nullptr);
+    if (e == nullptr)
+        return false;
+    if (edit_text)
+        e->wrapper->commands.emplace_back(0, edit_text);
+    if (control != 0)
+        e->wrapper->commands.emplace_back(control, std::string());
+    e->wrapper->wake.notify_all();
+    return true;
+}
+
+INT32 dialog_open_count()
+{
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    INT32 n = 0;
+    for (dialog_entry* e : dialogs)
+        n += e->wrapper->closed ? 0 : 1;
+    return n;
+}
+
+// ---------------------------------------------------------------- frame end
+
+void dialog_wrappers_update()
+{
+    std::unique_lock<std::recursive_mutex> hold(dialog_wrapper_lock, std::try_to_lock);
+    if (!hold.owns_lock())
+        return;
+    struct notice {
+        INT32 id;
+        std::string text;
+        std::string kind;
+        bool number;
+        double value;
+        bool integer;
+    };
+    std::vector<notice> out;
+    for (size_t i = 0; i < dialogs.size();) {
+        dialog_entry* e = dialogs[i];
+        c_dialog_wrapper* w = e->wrapper;
+        bool alive = w->param_alive();
+        if (!alive && !w->closed) {
+            print_error("%s() the parameter of dialog \"%s\" was deleted: the dialog is closed",
+                        "dialog_wrappers_update", w->title.c_str());
+            w->close(0, "deleted");
+        }
+        auto* number = dynamic_cast<c_dialog_wrapper_number*>(w);
+        const bool is_integer = number && number->integer;
+        for (const c_dialog_wrapper::event& ev : w->events) {
+            if (!ev.write) {
+                out.push_back({w->lua_id, ev.text, ev.kind, false, 0, false});
+            } else if (alive) {
+                w->param->set_value_num_from_double(ev.value);
+                if (w->lua_notify)
+                    out.push_back({w->lua_id, "change_value", "", true, ev.value, is_integer});
+            }
+        }
+        w->events.clear();
+        if (alive)
+            w->param_value = w->param->get_value_as_double();
+        w->update();
+        if (w->closed && e->thread_done) {
+            if (e->thread.joinable())
+                e->thread.join();
+            delete w;
+            delete e;
+            dialogs.erase(dialogs.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        i++;
+    }
+    hold.unlock();
+    // Notifications after the lock: the hook takes the Lua lock.
+    if (dialog_lua_notify == nullptr)
+        return;
+    for (const notice& n : out)
+        dialog_lua_notify(n.id, n.text.c_str(), n.kind.c_str(), n.number, n.value, n.integer);
+}
+
+void dialogs_close_all()
+{
+    std::vector<dialog_entry*> all;
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        for (dialog_entry* e : dialogs) {
+            c_dialog_wrapper* w = e->wrapper;
+            if (!w->closed) {
+                w->commands.clear();
+                w->closed = true;
+                w->result = 0;
+            }
+            w->wake.notify_all();
+        }
+        all.swap(dialogs);
+    }
+    for (dialog_entry* e : all) {
+        if (e->thread.joinable())
+            e->thread.join();
+        delete e->wrapper;
+        delete e;
+    }
+}
