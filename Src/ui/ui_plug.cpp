@@ -20,6 +20,7 @@
 #include "ui/overlay.h"
 #include "ui/overlay_hit.h"
 #include "ui/snap.h"
+#include "ui/text_generate.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void ui_objects_init()
 void ui_objects_release()
 {
     dialogs_close_all();
+    generate_str_join();
     c_snap* snap = c_snap::instance;
     delete snap;
     dadozidi_release();
