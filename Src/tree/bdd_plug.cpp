@@ -13,6 +13,7 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/transfo.h"
+#include "bdd/transfo_three.h"
 #include "object/factory.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
@@ -177,6 +178,7 @@ void bdd_plug()
     c_bdd_uvw::get_factory();
     c_bdd_gene::get_factory();
     c_transfo_trs::get_factory();
+    c_transfo_three::get_factory();
     plug_layer_services();
     plug_multiple_services();
     plug_transfo();
