@@ -6,16 +6,20 @@
 #include "ui/dialog_wrapper.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "base/print.h"
 #include "object/obj_ui.h"
+#include "object/bind.h"
 #include "object/param.h"
+#include "ui/text_generate.h"
 
 std::recursive_mutex dialog_wrapper_lock;
+c_bind_abstract* (*dialog_text_bank)() = nullptr;
 bool (*dialog_window_available)() = nullptr;
-void (*dialog_lua_notify)(INT32 lua_id, C_PCHAR text, C_PCHAR kind, bool with_number, double number,
+bool (*dialog_lua_notify)(INT32 lua_id, C_PCHAR text, C_PCHAR kind, bool with_number, double number,
                           bool integer) = nullptr;
 
 namespace {
@@ -58,8 +62,13 @@ void dialog_thread(dialog_entry* e)
             const std::pair<INT32, std::string> c = w->commands.front();
             w->commands.pop_front();
             if (c.first == 0) {
-                dlg_item_set_text(&w->window, dlg_id::Edit, c.second.c_str());
+                auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
+                dlg_item_set_text(&w->window, str ? str->edit_id : dlg_id::Edit, c.second.c_str());
                 w->repaint();
+            } else if (c.first == -1) {
+                const INT32 index = std::atoi(c.second.c_str());
+                set_control_str_select(&w->window, dlg_str_id::List, index, index);
+                w->command(dlg_str_id::List);
             } else {
                 w->command(c.first);
             }
@@ -81,7 +90,6 @@ c_dialog_wrapper::c_dialog_wrapper(c_obj_ui* owner_obj, c_param* p) : owner(owne
         param_index = owner->_params.get_index(param);
     }
     value_storage = param ? param->value : nullptr;
-    param_value = param ? param->get_value_as_double() : 0;
 }
 
 void c_dialog_wrapper::set_lua(bool notify, INT32 id)
@@ -127,6 +135,7 @@ bool c_dialog_wrapper::param_alive() const
 c_dialog_wrapper_number::c_dialog_wrapper_number(c_obj_ui* owner_obj, c_param* p, bool is_integer)
     : c_dialog_wrapper(owner_obj, p), integer(is_integer)
 {
+    param_value = param ? param->get_value_as_double() : 0;
 }
 
 void c_dialog_wrapper_number::show_value(double x)
@@ -242,11 +251,20 @@ void th_dialog(c_obj_ui* owner, c_param* param, bool small, C_PCHAR title, bool 
             return;
         }
     }
-    if (!number_type(param->get_type()))
+    const UINT32 type = param->get_type();
+    const bool text = type == param_type::String || type == param_type::File_name || type == param_type::Dir_name ||
+                      type == param_type::Reference;
+    if (!number_type(type) && !text)
         return;
     auto* entry = new dialog_entry;
-    auto* w = new c_dialog_wrapper_number(owner, param, integer);
-    w->resource = small ? DLG_NUMBER_SMALL : DLG_NUMBER;
+    c_dialog_wrapper* w = nullptr;
+    if (text) {
+        w = new c_dialog_wrapper_str(owner, param, small, dialog_text_bank ? dialog_text_bank() : nullptr);
+        w->resource = small ? DLG_STRING_SMALL : DLG_STRING;
+    } else {
+        w = new c_dialog_wrapper_number(owner, param, integer);
+        w->resource = small ? DLG_NUMBER_SMALL : DLG_NUMBER;
+    }
     w->set_lua(lua_notify, lua_id);
     w->set_title(title);
     entry->wrapper = w;
@@ -283,6 +301,17 @@ bool dialog_post(const c_param* param, INT32 control, C_PCHAR edit_text)
     return true;
 }
 
+bool dialog_post_list_click(const c_param* param, INT32 index)
+{
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    dialog_entry* e = entry_of(param, nullptr);
+    if (e == nullptr)
+        return false;
+    e->wrapper->commands.emplace_back(-1, std::to_string(index));
+    e->wrapper->wake.notify_all();
+    return true;
+}
+
 INT32 dialog_open_count()
 {
     std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
@@ -306,6 +335,7 @@ void dialog_wrappers_update()
         bool number;
         double value;
         bool integer;
+        c_dialog_wrapper* wrapper = nullptr;  // a text change: the dialog to correct on refusal
     };
     std::vector<notice> out;
     for (size_t i = 0; i < dialogs.size();) {
@@ -320,16 +350,29 @@ void dialog_wrappers_update()
         auto* number = dynamic_cast<c_dialog_wrapper_number*>(w);
         const bool is_integer = number && number->integer;
         for (const c_dialog_wrapper::event& ev : w->events) {
-            if (!ev.write) {
+            if (!ev.write && !ev.text_write) {
                 out.push_back({w->lua_id, ev.text, ev.kind, false, 0, false});
-            } else if (alive) {
+            } else if (alive && ev.text_write) {
+                if (w->param->value == nullptr || w->param->is_locked()) {
+                    print_error("%s() param is locked", "c_param::set_value_str");
+                    continue;
+                }
+                w->param->set_value_str(ev.text.c_str());
+                auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
+                if (str && ev.bank_item >= 0 && str->bank && obj_table_get(str->bank_id & OBJ_INDEX_MASK) == str->bank) {
+                    const o_str name(ev.text.c_str());
+                    str->bank->set_item_name(ev.bank_item, &name);
+                }
+                if (w->lua_notify)
+                    out.push_back({w->lua_id, "change_value", ev.text, false, 0, false, w});
+            } else if (alive && ev.write) {
                 w->param->set_value_num_from_double(ev.value);
                 if (w->lua_notify)
                     out.push_back({w->lua_id, "change_value", "", true, ev.value, is_integer});
             }
         }
         w->events.clear();
-        if (alive)
+        if (alive && number)
             w->param_value = w->param->get_value_as_double();
         w->update();
         if (w->closed && e->thread_done) {
@@ -346,8 +389,23 @@ void dialog_wrappers_update()
     // Notifications after the lock: the hook takes the Lua lock.
     if (dialog_lua_notify == nullptr)
         return;
-    for (const notice& n : out)
-        dialog_lua_notify(n.id, n.text.c_str(), n.kind.c_str(), n.number, n.value, n.integer);
+    for (const notice& n : out) {
+        const bool accepted = dialog_lua_notify(n.id, n.text.c_str(), n.kind.c_str(), n.number, n.value, n.integer);
+        if (accepted || n.wrapper == nullptr)
+            continue;
+        // The hook refused the text: the field shows what the parameter holds.
+        std::lock_guard<std::recursive_mutex> again(dialog_wrapper_lock);
+        for (dialog_entry* e : dialogs) {
+            auto* str = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
+            if (e->wrapper != n.wrapper || str == nullptr || !str->param_alive())
+                continue;
+            o_str now;
+            str->param->get_value_as_str(now);
+            print_debug("lua altered change");
+            dlg_item_set_text(&str->window, str->edit_id, now.c_str());
+            str->text = now.c_str();
+        }
+    }
 }
 
 void dialogs_close_all()
@@ -371,5 +429,151 @@ void dialogs_close_all()
             e->thread.join();
         delete e->wrapper;
         delete e;
+    }
+}
+
+// ---------------------------------------------------------------- string dialog
+
+c_dialog_wrapper_str::c_dialog_wrapper_str(c_obj_ui* owner_obj, c_param* p, bool is_small, c_bind_abstract* text_bank)
+    : c_dialog_wrapper(owner_obj, p), bank(text_bank), small(is_small)
+{
+    edit_id = small ? dlg_str_id::Edit_line : dlg_str_id::Edit_multi;
+    if (param) {
+        o_str now;
+        param->get_value_as_str(now);
+        opening_text = now.c_str();
+    }
+    if (bank) {
+        bank_id = bank->_id;
+        for (const o_str& name : bank->items)
+            bank_names.emplace_back(name.c_str() ? name.c_str() : "");
+    }
+}
+
+bool c_dialog_wrapper_str::checked(INT32 id) const
+{
+    o_str t;
+    dlg_item_get_text_o_str(&window, id, t);
+    return std::strcmp(t.c_str(), "1") == 0;
+}
+
+void c_dialog_wrapper_str::set_checked(INT32 id, bool on)
+{
+    dlg_item_set_text(&window, id, on ? "1" : "0");
+}
+
+void c_dialog_wrapper_str::init_dialog()
+{
+    if (lua_notify)
+        events.push_back({false, 0, "open", "string"});
+    set_checked(dlg_str_id::Real_time, true);
+    set_checked(dlg_str_id::List_sync, false);
+    std::string lines;
+    for (size_t i = 0; i < bank_names.size(); i++)
+        lines += (i ? "\n" : "") + bank_names[i];
+    dlg_item_set_text(&window, dlg_str_id::List, lines.c_str());
+    set_control_str_select(&window, dlg_str_id::List, -1, -1);
+    dlg_item_set_text_crlf(&window, edit_id, opening_text.c_str());
+    do_text_changed("WM_INITDIALOG");
+}
+
+void c_dialog_wrapper_str::do_text_changed(C_PCHAR caller)
+{
+    if (busy)
+        return;
+    busy = true;
+    print_debug("%s() called from %s", "c_dialog_wrapper_str::do_text_changed", caller);
+    o_str field;
+    dlg_item_get_text_o_str(&window, edit_id, field);
+    text = field.c_str();
+    if (small && !text.empty()) {
+        std::string clean;
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 1 || static_cast<unsigned char>(c) > 31)
+                clean += c;
+        if (clean != text) {
+            text = clean;
+            dlg_item_set_text(&window, edit_id, text.c_str());
+        }
+    }
+    INT32 item = -1;
+    INT32 sel_start = -1, sel_end = -1;
+    get_control_str_select(&window, dlg_str_id::List, sel_start, sel_end, caller);
+    if (checked(dlg_str_id::List_sync) && sel_start >= 0 && !bank_names.empty()) {
+        item = sel_start < static_cast<INT32>(bank_names.size()) ? sel_start : static_cast<INT32>(bank_names.size()) - 1;
+        // Every open string dialog on the bank shows the new name.
+        for (dialog_entry* e : dialogs) {
+            auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
+            if (other == nullptr || other->bank != bank || other->closed)
+                continue;
+            other->bank_names[static_cast<size_t>(item)] = text;
+            std::string lines;
+            for (size_t i = 0; i < other->bank_names.size(); i++)
+                lines += (i ? "\n" : "") + other->bank_names[i];
+            dlg_item_set_text(&other->window, dlg_str_id::List, lines.c_str());
+        }
+    }
+    c_dialog_wrapper::event ev{false, 0, text, "", true, item};
+    events.push_back(ev);
+    busy = false;
+}
+
+void c_dialog_wrapper_str::repaint()
+{
+    if (checked(dlg_str_id::Real_time))
+        do_text_changed("EN_CHANGE");
+}
+
+bool c_dialog_wrapper_str::command(INT32 id)
+{
+    switch (id) {
+    case dlg_id::Ok:
+        do_text_changed("IDOK");
+        close(1, "ok");
+        return true;
+    case dlg_id::Cancel:
+        dlg_item_set_text_crlf(&window, edit_id, opening_text.c_str());
+        do_text_changed("IDCANCEL");
+        close(0, "cancel");
+        return true;
+    case dlg_str_id::Generate:
+    case dlg_str_id::Execute: {
+        do_text_changed(id == dlg_str_id::Generate ? "IDC_GENE" : "IDC_APPLY");
+        // Both name a generator of the configured folder; the text of the
+        // field is never run as a command line.
+        std::vector<char> buffer(DLG_STRING_BUFFER, 0);
+        std::snprintf(buffer.data(), buffer.size(), "%s", id == dlg_str_id::Generate ? "generate" : text.c_str());
+        popen_read_output(buffer.data(), DLG_STRING_BUFFER);
+        text = buffer.data();
+        dlg_item_set_text_crlf(&window, edit_id, text.c_str());
+        events.push_back({false, 0, text, "", true, -1});
+        return true;
+    }
+    case dlg_id::Revert:
+        dlg_item_set_text_crlf(&window, edit_id, opening_text.c_str());
+        do_text_changed("IDC_APPLY");
+        return true;
+    case dlg_id::Apply: do_text_changed("IDC_APPLY"); return true;
+    case dlg_str_id::Real_time:
+        set_checked(id, !checked(id));
+        if (checked(id))
+            do_text_changed("IDC_DIRECT");
+        return true;
+    case dlg_str_id::List_sync:
+        set_checked(id, !checked(id));
+        do_text_changed("IDC_SYNC");
+        return true;
+    case dlg_str_id::List: {
+        INT32 start = -1, end = -1;
+        get_control_str_select(&window, dlg_str_id::List, start, end, "IDC_LIST");
+        if (start < 0 || bank_names.empty())
+            return true;
+        const size_t n = static_cast<size_t>(start) < bank_names.size() ? static_cast<size_t>(start) : bank_names.size() - 1;
+        text = bank_names[n];
+        dlg_item_set_text_crlf(&window, edit_id, text.c_str());
+        events.push_back({false, 0, text, "", true, -1});
+        return true;
+    }
+    default: return false;
     }
 }

@@ -25,6 +25,7 @@
 
 class c_obj_ui;
 class c_param;
+class c_bind_abstract;
 
 // Controls of the number dialog.
 namespace dlg_id {
@@ -93,8 +94,10 @@ public:
     struct event {
         bool write;
         double value;
-        std::string text;  // "open", "close"
-        std::string kind;  // "integer", "fp64"; "ok", "cancel", "deleted"
+        std::string text;  // "open", "close"; the text to write
+        std::string kind;  // "integer", "fp64", "string"; "ok", "cancel", "deleted"
+        bool text_write = false;  // write `text` as the parameter's text
+        INT32 bank_item = -1;     // with text_write: also name this item of the bank
     };
     std::vector<event> events;
 
@@ -145,7 +148,58 @@ void dialogs_close_all();
 // How a dialog thread waits for its commands: the window back-end sets it.
 // Null: the dialog answers Ok at once (no window, scripted boxes).
 extern bool (*dialog_window_available)();
+// The text bank whose names the string dialog lists ("Text Binds"); set by
+// the plugging, null: no list.
+extern c_bind_abstract* (*dialog_text_bank)();
+// A click on entry `index` of the string dialog's list. False when no dialog
+// is open on the parameter. Any thread.
+bool dialog_post_list_click(const c_param* param, INT32 index);
 // Sends a Lua notification (view thread): lua_id, the text, an optional
 // number. Set by the plugging; null: none sent.
-extern void (*dialog_lua_notify)(INT32 lua_id, C_PCHAR text, C_PCHAR kind, bool with_number, double number,
+// A text change sends kind as the text (with_number false, text
+// "change_value"). Gives the hook's answer (false without a hook).
+extern bool (*dialog_lua_notify)(INT32 lua_id, C_PCHAR text, C_PCHAR kind, bool with_number, double number,
                                  bool integer);
+
+class c_bind_abstract;
+
+// Controls of the string dialog.
+namespace dlg_str_id {
+enum : INT32 {
+    Generate = 3,
+    Execute = 4,
+    Edit_multi = 1002,
+    Edit_line = 1003,
+    Real_time = 1005,
+    List_sync = 1007,
+    List = 1031,
+};
+}  // namespace dlg_str_id
+constexpr INT32 DLG_STRING = 124;
+constexpr INT32 DLG_STRING_SMALL = 114;
+constexpr INT32 DLG_STRING_BUFFER = 8192;
+
+// The string dialog: the text field, the list of the text bank's item names
+// (captured when the dialog opens), "real time", "List sync", Generate and
+// Execute (both run a generator of the configured folder, never a command
+// line).
+class c_dialog_wrapper_str : public c_dialog_wrapper {
+public:
+    c_dialog_wrapper_str(c_obj_ui* owner, c_param* param, bool small, c_bind_abstract* bank);
+    void init_dialog() override;
+    bool command(INT32 id) override;
+    void repaint() override;
+    // Reads the edit field and queues it as the parameter's text.
+    void do_text_changed(C_PCHAR caller);
+    bool checked(INT32 id) const;
+    void set_checked(INT32 id, bool on);
+
+    c_bind_abstract* bank = nullptr;
+    UINT32 bank_id = 0;
+    bool small = false;
+    bool busy = false;
+    INT32 edit_id = dlg_str_id::Edit_multi;
+    std::string opening_text;
+    std::string text;
+    std::vector<std::string> bank_names;  // the list at opening
+};

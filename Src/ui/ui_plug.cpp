@@ -4,7 +4,9 @@
 // multiple-screen class. Called once at program start, before any thread.
 #include "ui/ui_plug.h"
 
+#include "app/main_start.h"
 #include "app/mouse.h"
+#include "object/bind.h"
 #include "app/param_activate.h"
 #include "lua/lua_wrap.h"
 #include "object/param.h"
@@ -87,10 +89,10 @@ void ui_plug()
     render_service.dialog_wrappers_update = &dialog_wrappers_update;
     dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {
         if (!with_number)
-            c_lua_wrap::do_fn_b_pass_iss(id, text, kind);
-        else if (integer)
-            c_lua_wrap::do_fn_b_pass_isi(id, static_cast<INT32>(number));
-        else
-            c_lua_wrap::do_fn_b_pass_isd(id, number);
+            return c_lua_wrap::do_fn_b_pass_iss(id, text, kind);
+        if (integer)
+            return c_lua_wrap::do_fn_b_pass_isi(id, static_cast<INT32>(number));
+        return c_lua_wrap::do_fn_b_pass_isd(id, number);
     };
+    dialog_text_bank = []() -> c_bind_abstract* { return g_text_bind; };
 }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/print.h"
 #include "object/object_model_fixture.h"
+#include "object/bind.h"
 #include "object/param.h"
 #include "ui/dialog_wrapper.h"
 #include "ui/multi_screen.h"
@@ -19,6 +21,8 @@
 namespace {
 
 std::vector<std::string> notes;
+bool refuse_text = false;
+c_param* refused_param = nullptr;
 
 class Dialogs : public object_model_test {
 protected:
@@ -28,12 +32,18 @@ protected:
         dialog_window_available = [] { return true; };
         notes.clear();
         dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {
+            if (refuse_text && !with_number && std::string(text) == "change_value") {
+                // The hook puts its own text in and refuses.
+                refused_param->set_value_str("hooked");
+                return false;
+            }
             std::string n = std::to_string(id) + " " + text;
             if (with_number)
                 n += " " + (integer ? std::to_string(static_cast<INT32>(number)) : std::to_string(number));
             else
                 n += std::string(" ") + kind;
             notes.push_back(n);
+            return true;
         };
         obj = c_obj_ui::obj_new<c_multi_screen>(c_root::root);
         ASSERT_NE(obj, nullptr);
@@ -204,6 +214,139 @@ TEST_F(Dialogs, WithoutAWindowTheDialogAnswersOk)
     EXPECT_EQ(dialog_open_count(), 0);
     dialog_wrappers_update();
     EXPECT_EQ(obj->x_overlap, 1.0f);
+}
+
+// The string dialog on item 1 of a bank of four names, listing the same
+// bank.
+class StringDialogs : public Dialogs {
+protected:
+    void SetUp() override
+    {
+        Dialogs::SetUp();
+        bank = c_bind_abstract::new_bank("texts");
+        ASSERT_NE(bank, nullptr);
+        bank->set(4, "Texts", nullptr, 1, false, false);
+        for (INT32 i = 0; i < 4; i++) {
+            const o_str name(("name" + std::to_string(i)).c_str());
+            bank->set_item_name(i, &name);
+        }
+        g_bank = bank;
+        dialog_text_bank = [] { return static_cast<c_bind_abstract*>(g_bank); };
+        item = bank->_params.get_param(1);
+        ASSERT_NE(item, nullptr);
+    }
+    void TearDown() override
+    {
+        dialog_text_bank = nullptr;
+        Dialogs::TearDown();
+    }
+    std::string item_text() const
+    {
+        o_str t;
+        item->get_value_as_str(t);
+        return t.c_str();
+    }
+    static inline c_bind* g_bank = nullptr;
+    c_bind* bank = nullptr;
+    c_param* item = nullptr;
+};
+
+TEST_F(StringDialogs, TypingApplyCancelAndList)
+{
+    th_dialog(bank, item, false, nullptr, true, 2, false);
+    settle(item);
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        c_dialog_wrapper* w = dialog_find(item);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->param_alive()) << w->owner_id << " " << w->param_index << " " << (void*)w->owner << " " << (void*)bank;
+    }
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name1");
+    // Real time: typing applies.
+    dialog_post(item, 0, "typed");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "typed");
+    // Without real time typing waits for Apply.
+    dialog_post(item, dlg_str_id::Real_time);
+    dialog_post(item, 0, "later");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "typed");
+    dialog_post(item, dlg_id::Apply);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "later");
+    // A click on the list takes that name.
+    dialog_post_list_click(item, 3);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name3");
+    // Cancel puts the opening text back.
+    dialog_post(item, dlg_id::Cancel);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name1");
+    EXPECT_EQ(dialog_open_count(), 0);
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes.front(), "2 open string");
+    EXPECT_EQ(notes.back(), "2 close cancel");
+}
+
+TEST_F(StringDialogs, SmallFieldDropsControlCharacters)
+{
+    th_dialog(bank, item, true, nullptr, false, 0, false);
+    dialog_post(item, 0, "a\tb");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "ab");
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    o_str field;
+    dlg_item_get_text_o_str(&dialog_find(item)->window, dlg_str_id::Edit_line, field);
+    EXPECT_STREQ(field.c_str(), "ab");
+}
+
+TEST_F(StringDialogs, ListSyncRenamesTheSelectedItem)
+{
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    dialog_post(item, dlg_str_id::List_sync);
+    dialog_post_list_click(item, 2);
+    dialog_post(item, 0, "renamed");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "renamed");
+    EXPECT_STREQ(bank->items[2].c_str(), "renamed");
+}
+
+TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
+{
+    refuse_text = true;
+    refused_param = item;
+    th_dialog(bank, item, false, nullptr, true, 4, false);
+    dialog_post(item, 0, "refused");
+    settle(item);
+    dialog_wrappers_update();
+    refuse_text = false;
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    o_str field;
+    dlg_item_get_text_o_str(&dialog_find(item)->window, dlg_str_id::Edit_multi, field);
+    EXPECT_STREQ(field.c_str(), "hooked");
+    EXPECT_EQ(item_text(), "hooked");
+}
+
+TEST_F(StringDialogs, ExecuteRunsNoCommandLine)
+{
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    const std::string marker = "/tmp/qvk_dialog_execute_marker";
+    std::remove(marker.c_str());
+    dialog_post(item, dlg_str_id::Execute, ("touch " + marker).c_str());
+    settle(item);
+    dialog_wrappers_update();
+    FILE* f = std::fopen(marker.c_str(), "r");
+    EXPECT_EQ(f, nullptr);
+    if (f)
+        std::fclose(f);
 }
 
 }  // namespace
