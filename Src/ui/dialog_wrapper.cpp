@@ -13,12 +13,14 @@
 #include "base/print.h"
 #include "object/obj_ui.h"
 #include "object/bind.h"
+#include "platform/control_dialog.h"
 #include "object/param.h"
 #include "ui/text_generate.h"
 
 std::recursive_mutex dialog_wrapper_lock;
+bool (*dialog_window_run)(c_dialog_wrapper* wrapper) = nullptr;
 c_bind_abstract* (*dialog_text_bank)() = nullptr;
-bool (*dialog_window_available)() = nullptr;
+bool (*dialog_window_available)() = &system_control_dialog_available;
 bool (*dialog_lua_notify)(INT32 lua_id, C_PCHAR text, C_PCHAR kind, bool with_number, double number,
                           bool integer) = nullptr;
 
@@ -56,23 +58,16 @@ void dialog_thread(dialog_entry* e)
         dialog_trace("%s on %s answered Ok", "do_dialog", w->title.c_str());
         w->command(dlg_id::Ok);
     }
+    if (window && dialog_window_run) {
+        hold.unlock();
+        const bool shown = dialog_window_run(w);
+        hold.lock();
+        if (!shown && !w->closed)
+            w->command(dlg_id::Ok);
+    }
     while (!w->closed) {
         w->wake.wait(hold, [w] { return !w->commands.empty() || w->closed; });
-        while (!w->commands.empty() && !w->closed) {
-            const std::pair<INT32, std::string> c = w->commands.front();
-            w->commands.pop_front();
-            if (c.first == 0) {
-                auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
-                dlg_item_set_text(&w->window, str ? str->edit_id : dlg_id::Edit, c.second.c_str());
-                w->repaint();
-            } else if (c.first == -1) {
-                const INT32 index = std::atoi(c.second.c_str());
-                set_control_str_select(&w->window, dlg_str_id::List, index, index);
-                w->command(dlg_str_id::List);
-            } else {
-                w->command(c.first);
-            }
-        }
+        w->run_commands();
     }
     e->thread_done = true;
 }
@@ -90,6 +85,25 @@ c_dialog_wrapper::c_dialog_wrapper(c_obj_ui* owner_obj, c_param* p) : owner(owne
         param_index = owner->_params.get_index(param);
     }
     value_storage = param ? param->value : nullptr;
+}
+
+void c_dialog_wrapper::run_commands()
+{
+    while (!commands.empty() && !closed) {
+        const std::pair<INT32, std::string> c = commands.front();
+        commands.pop_front();
+        if (c.first == 0) {
+            auto* str = dynamic_cast<c_dialog_wrapper_str*>(this);
+            dlg_item_set_text(&window, str ? str->edit_id : dlg_id::Edit, c.second.c_str());
+            repaint();
+        } else if (c.first == -1) {
+            const INT32 index = std::atoi(c.second.c_str());
+            set_control_str_select(&window, dlg_str_id::List, index, index);
+            command(dlg_str_id::List);
+        } else {
+            command(c.first);
+        }
+    }
 }
 
 void c_dialog_wrapper::set_lua(bool notify, INT32 id)
@@ -210,7 +224,12 @@ bool c_dialog_wrapper_number::command(INT32 id)
     case dlg_id::Min: show_value(min); return true;
     case dlg_id::Max: show_value(max); return true;
     case dlg_id::Middle: show_value((static_cast<double>(def) + ina) / 2); return true;
-    case dlg_id::Sync_to:
+    case dlg_id::Sync_to: {
+        o_str t;
+        dlg_item_get_text_o_str(&window, id, t);
+        dlg_item_set_text(&window, id, std::strcmp(t.c_str(), "1") == 0 ? "0" : "1");
+        return true;
+    }
     case dlg_id::Sync_from: return true;
     default: return false;
     }
@@ -298,6 +317,8 @@ bool dialog_post(const c_param* param, INT32 control, C_PCHAR edit_text)
     if (control != 0)
         e->wrapper->commands.emplace_back(control, std::string());
     e->wrapper->wake.notify_all();
+    if (e->wrapper->wake_window)
+        e->wrapper->wake_window();
     return true;
 }
 
@@ -309,6 +330,8 @@ bool dialog_post_list_click(const c_param* param, INT32 index)
         return false;
     e->wrapper->commands.emplace_back(-1, std::to_string(index));
     e->wrapper->wake.notify_all();
+    if (e->wrapper->wake_window)
+        e->wrapper->wake_window();
     return true;
 }
 
@@ -421,6 +444,8 @@ void dialogs_close_all()
                 w->result = 0;
             }
             w->wake.notify_all();
+            if (w->wake_window)
+                w->wake_window();
         }
         all.swap(dialogs);
     }
@@ -577,3 +602,134 @@ bool c_dialog_wrapper_str::command(INT32 id)
     default: return false;
     }
 }
+
+// ---------------------------------------------------------------- the window
+
+namespace {
+
+// Dialog units to pixels.
+constexpr int DU = 2;
+
+control_item button(int id, const char* label, int x, int y, int w = 44, int h = 11)
+{
+    return {id, control_kind::button, label, x * DU, y * DU, w * DU, h * DU};
+}
+control_item check(int id, const char* label, int x, int y)
+{
+    return {id, control_kind::check, label, x * DU, y * DU, 40 * DU, 10 * DU};
+}
+control_item field(int id, control_kind kind, int x, int y, int w, int h)
+{
+    return {id, kind, "", x * DU, y * DU, w * DU, h * DU};
+}
+
+// The controls of a resource and its size in pixels.
+std::vector<control_item> layout(INT32 resource, int& width, int& height)
+{
+    using k = control_kind;
+    switch (resource) {
+    case DLG_NUMBER:
+        width = 153 * DU;
+        height = 81 * DU;
+        return {field(dlg_id::Edit, k::edit, 5, 33, 143, 12), button(dlg_id::Ok, "Ok", 104, 65),
+                button(dlg_id::Revert, "Revert", 5, 49), check(dlg_id::Sync_to, "sync to", 54, 66),
+                button(dlg_id::Apply, "Apply", 104, 49), button(dlg_id::Cancel, "Cancel", 5, 65),
+                button(dlg_id::Inactive, "Inactive", 5, 5), button(dlg_id::Default, "Default", 104, 5),
+                button(dlg_id::Min, "Min", 5, 19), button(dlg_id::Middle, "Middle", 54, 5),
+                button(dlg_id::Max, "Max", 104, 19)};
+    case DLG_NUMBER_SMALL:
+        width = 152 * DU;
+        height = 34 * DU;
+        return {field(dlg_id::Edit, k::edit, 3, 5, 146, 12), button(dlg_id::Ok, "Ok", 76, 17, 76, 11),
+                button(dlg_id::Cancel, "Cancel", 0, 17, 75, 11)};
+    case DLG_STRING:
+        width = 206 * DU;
+        height = 338 * DU;
+        return {button(dlg_id::Ok, "Ok", 155, 5), button(dlg_id::Revert, "Revert", 5, 17),
+                check(dlg_str_id::Real_time, "real time", 110, 18), button(dlg_id::Apply, "Apply", 155, 18),
+                button(dlg_id::Cancel, "Cancel", 5, 5), button(dlg_str_id::Generate, "Generate", 58, 5),
+                button(dlg_str_id::Execute, "Execute", 58, 17), field(dlg_str_id::List, k::list, 5, 220, 194, 105),
+                check(dlg_str_id::List_sync, "List sync", 5, 203),
+                field(dlg_str_id::Edit_multi, k::edit, 5, 41, 194, 154)};
+    default:
+        width = 124 * DU;
+        height = 76 * DU;
+        return {field(dlg_str_id::Edit_line, k::edit, 0, 0, 124, 12), button(dlg_id::Ok, "Ok", 80, 24),
+                button(dlg_id::Revert, "Revert", 0, 12), check(dlg_str_id::Real_time, "real time", 45, 11),
+                button(dlg_id::Apply, "Apply", 80, 12), button(dlg_id::Cancel, "Cancel", 0, 24),
+                field(dlg_str_id::List, k::list, 0, 35, 124, 41), check(dlg_str_id::List_sync, "List sync", 44, 25)};
+    }
+}
+
+// The window's view of a wrapper: every call takes the dialog lock.
+class wrapper_client : public control_dialog_client {
+public:
+    explicit wrapper_client(c_dialog_wrapper* wrapper) : w(wrapper) {}
+    void started(std::function<void()> wake) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        w->wake_window = std::move(wake);
+    }
+    void pressed(int id) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        if (!w->closed)
+            w->command(id);
+    }
+    void typed(int id, const std::string& text) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        dlg_item_set_text(&w->window, id, text.c_str());
+        w->repaint();
+    }
+    void list_clicked(int id, int index) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        set_control_str_select(&w->window, id, index, index);
+        w->command(id);
+    }
+    bool is_checked(int id) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        o_str t;
+        dlg_item_get_text_o_str(&w->window, id, t);
+        return std::strcmp(t.c_str(), "1") == 0;
+    }
+    std::string text_of(int id) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        o_str t;
+        dlg_item_get_text_o_str(&w->window, id, t);
+        return t.c_str();
+    }
+    bool finished() override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        w->run_commands();
+        return w->closed;
+    }
+
+private:
+    c_dialog_wrapper* w;
+};
+
+bool window_run_default(c_dialog_wrapper* w)
+{
+    int width = 0, height = 0;
+    std::vector<control_item> items;
+    std::string title;
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        items = layout(w->resource, width, height);
+        title = w->title.c_str();
+    }
+    wrapper_client client(w);
+    return system_control_dialog_run(title.c_str(), width, height, items, client);
+}
+
+const bool window_run_set = [] {
+    dialog_window_run = &window_run_default;
+    return true;
+}();
+
+}  // namespace

@@ -15,6 +15,7 @@
 // too, after the writes.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -101,9 +102,13 @@ public:
     };
     std::vector<event> events;
 
-    // Commands for the dialog thread.
+    // Commands for the dialog thread, and how to wake it: the condition
+    // without a window, the window's loop with one.
     std::deque<std::pair<INT32, std::string>> commands;
     std::condition_variable_any wake;
+    std::function<void()> wake_window;
+    // Runs the queued commands (under the dialog lock).
+    void run_commands();
 };
 
 class c_dialog_wrapper_number : public c_dialog_wrapper {
@@ -145,9 +150,12 @@ void dialog_wrappers_update();
 // Cancels every dialog and waits for the threads (teardown, tests).
 void dialogs_close_all();
 
-// How a dialog thread waits for its commands: the window back-end sets it.
-// Null: the dialog answers Ok at once (no window, scripted boxes).
+// Whether dialogs show a window (by default: a display and boxes not
+// scripted). False or null: the dialog answers Ok at once.
 extern bool (*dialog_window_available)();
+// Runs the dialog's window until it closes; false when it could not be
+// shown. Null: the dialog waits for posted commands only (tests).
+extern bool (*dialog_window_run)(c_dialog_wrapper* wrapper);
 // The text bank whose names the string dialog lists ("Text Binds"); set by
 // the plugging, null: no list.
 extern c_bind_abstract* (*dialog_text_bank)();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -29,7 +31,11 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        saved_available = dialog_window_available;
+        saved_run = dialog_window_run;
         dialog_window_available = [] { return true; };
+        // No window: the test posts the commands itself.
+        dialog_window_run = nullptr;
         notes.clear();
         dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {
             if (refuse_text && !with_number && std::string(text) == "change_value") {
@@ -51,7 +57,8 @@ protected:
     void TearDown() override
     {
         dialogs_close_all();
-        dialog_window_available = nullptr;
+        dialog_window_available = saved_available;
+        dialog_window_run = saved_run;
         dialog_lua_notify = nullptr;
         object_model_test::TearDown();
     }
@@ -79,6 +86,8 @@ protected:
         return text.c_str();
     }
     c_multi_screen* obj = nullptr;
+    bool (*saved_available)() = nullptr;
+    bool (*saved_run)(c_dialog_wrapper*) = nullptr;
 };
 
 TEST_F(Dialogs, OneDialogPerParameterAndNoneForSwitches)
@@ -206,7 +215,7 @@ TEST_F(Dialogs, ADeletedParameterClosesItsDialog)
 
 TEST_F(Dialogs, WithoutAWindowTheDialogAnswersOk)
 {
-    dialog_window_available = nullptr;
+    dialog_window_available = [] { return false; };
     c_param* overlap = param("x_overlap");
     th_dialog(obj, overlap, false, nullptr, false, 0, false);
     for (int i = 0; i < 2000 && dialog_open_count() != 0; i++)
@@ -347,6 +356,48 @@ TEST_F(StringDialogs, ExecuteRunsNoCommandLine)
     EXPECT_EQ(f, nullptr);
     if (f)
         std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+// The number dialog's own window on the test's X server: typed digits and
+// Return apply the value; the window goes with the dialog.
+TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "no X display";
+    dialog_window_available = [] { return true; };
+    dialog_window_run = saved_run;
+    ASSERT_NE(dialog_window_run, nullptr);
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, true, "overlap dialog", false, 0, false);
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); i++) {
+        FILE* p = popen("xdotool search --name 'overlap dialog' 2>/dev/null", "r");
+        char line[64] = {};
+        if (p && std::fgets(line, sizeof line, p))
+            id = std::string(line, std::strcspn(line, "\n"));
+        if (p)
+            pclose(p);
+        if (id.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(id.empty()) << "the dialog window did not show";
+    ASSERT_EQ(dialog_open_count(), 1) << "window " << id;
+    // Clear the field, type a value, Return.
+    std::string keys = "xdotool windowfocus --sync " + id + " key";
+    for (int i = 0; i < 10; i++)
+        keys += " BackSpace";
+    keys += " 0 period 2 5 Return";
+    ASSERT_EQ(std::system(keys.c_str()), 0);
+    for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dialog_open_count(), 0);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 0.25f);
 }
 
 }  // namespace
