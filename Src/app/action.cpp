@@ -34,6 +34,7 @@
 #include "object/param_focus.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
+#include "ui/snap.h"
 
 namespace {
 
@@ -638,8 +639,16 @@ bool run_action(INT32 n)
         slide_index++;
         return true;
     case 138:
+        if (c_snap::instance)
+            c_snap::instance->arm_sound_stop();
+        else
+            absent(n, "snapshot object");
+        return true;
     case 139:
-        absent(n, "snapshot object");
+        if (c_snap::instance)
+            c_snap::instance->toggle_shoot();
+        else
+            absent(n, "snapshot object");
         return true;
     case 140:
         c_obj_ui::set_focus(first_of_class("snap"));

@@ -396,6 +396,18 @@ public:
             c_snap::instance->toggle_shoot();
         sync();
     }
+    // The keyboard printed its switch line already.
+    void state_changed() override
+    {
+        c_snap* s = c_snap::instance;
+        if (s == nullptr)
+            return;
+        s->run_state = run;
+        s->Run = run;
+        if (shot_now)
+            s->advance_time();
+        sync();
+    }
 };
 snap_view g_snap_view;
 
