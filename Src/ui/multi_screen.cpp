@@ -215,6 +215,17 @@ void multi_screen_plug()
         c_multi_screen::apply_viewport(static_cast<INT32>(x), static_cast<INT32>(y), static_cast<INT32>(w),
                                        static_cast<INT32>(h));
     };
+    // The main camera: the current instance's frustum and steps.
+    render_service.multi_screen_frustum = [](FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) {
+        if (c_multi_screen::cur)
+            c_multi_screen::cur->compute_frustum(left, right, top, bottom);
+    };
+    render_service.multi_screen_steps = [](FLOAT32* rotation, FLOAT32* scale) {
+        if (c_multi_screen* s = c_multi_screen::cur) {
+            s->add_rotation_steps(rotation);
+            s->add_scale_steps(scale);
+        }
+    };
     // The module tree: a module's own instance.
     multi_screen_service.cells = [](c_obj_ui* obj, INT32& columns, INT32& rows) {
         c_multi_screen* s = as_screen(obj);

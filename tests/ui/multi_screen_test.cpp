@@ -179,6 +179,18 @@ TEST_F(MultiScreen, RenderPassHooksFollowTheApplicationsObject)
     EXPECT_EQ(s.x_index, 2);
     EXPECT_EQ(s.y_index, 1);
     EXPECT_EQ(s.tile_counter, 5);
+    // The camera's hooks read the current object.
+    s.x_overlap = 0;
+    s.x_index = 1;
+    s.x_rot_step[1] = 0.25f;
+    FLOAT32 left = -1, right = 1, top = 1, bottom = -1;
+    render_service.multi_screen_frustum(left, right, top, bottom);
+    EXPECT_NEAR(left, -1.0f / 3, 1e-5);
+    EXPECT_NEAR(right, 1.0f / 3, 1e-5);
+    FLOAT32 rotation[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
+    render_service.multi_screen_steps(rotation, scale);
+    EXPECT_EQ(rotation[1], 0.25f);
+    EXPECT_EQ(scale[0], 1.0f);
     c_app::multi_screen = saved;
 }
 
