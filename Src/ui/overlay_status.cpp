@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/strnum.h"
 #include "draw/text.h"
+#include "net/net.h"
 #include "render/frame_pass.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
@@ -120,6 +121,7 @@ void overlay_status_gather(overlay_status_input& in)
 {
     in = overlay_status_input{};
     in.edit = edit;
+    in.remote_send = c_net::instance && c_net::instance->remote;
     in.time = clock_time;
     in.snap_active = c_snap::instance && c_snap::instance->is_active_flag();
     in.fps[0] = frame_per_sec;
@@ -135,6 +137,13 @@ void overlay_status_gather(overlay_status_input& in)
     in.has_group = group != nullptr;
     in.group_active = group && group->_active;
     in.group_is_index = group && module && module->layers_get_cur() == group;
+    // The group holding the active camera ("Main" without one).
+    if (c_layers* cam = c_layers::cam_ui) {
+        in.camera_group = true;
+        in.camera_previous = cam != group;
+        in.camera_number = cam->camera_index_view;
+        in.camera_ui_number = cam->camera_index_ui;
+    }
     if (group) {
         in.layer_index = group->index_cur;
         c_obj_ui* layer = group->layer_get_from_index(group->index_cur);

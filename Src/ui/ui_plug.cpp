@@ -12,6 +12,7 @@
 #include "object/param.h"
 #include "ui/dialog_wrapper.h"
 #include "files/env.h"
+#include "lua/lua_print.h"
 #include "lua/lua_register.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
@@ -85,6 +86,9 @@ void ui_plug()
     param_edit_dialog_open = [](c_param* p) {
         if (p)
             th_dialog(p->get_obj(), p, false, nullptr, false, 0, false);
+    };
+    lua_edit_dialog_open = [](c_obj_ui* owner, c_param* p, bool small, C_PCHAR title, INT32 lua_id, bool integer) {
+        th_dialog(owner, p, small, title, true, lua_id, integer);
     };
     render_service.dialog_wrappers_update = &dialog_wrappers_update;
     dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {

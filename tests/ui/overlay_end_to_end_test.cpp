@@ -5,6 +5,7 @@
 // the focus area is on the overlay. A second file starts a film of five
 // frames: the save dialog (a stand-in for the dialog program that answers a
 // name) gives the base name and the frames come out numbered from 000001.
+// The script also opens a parameter dialog and hears it through its hook.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,12 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
         "    tostring(qvk.dadozidi.is_in_info(1000, 1020)) .. ' far ' .. tostring(qvk.dadozidi.is_in(1200, 100)))\n"
         "  local ok, err = pcall(qvk.dadozidi.is_in, 'a', 2)\n"
         "  qvk.print('E2E OVERLAY error ' .. tostring(err))\n"
+        "  qvk.dialog_hook = function(id, what, value)\n"
+        "    qvk.print('E2E DIALOG ' .. id .. ' ' .. what .. ' ' .. tostring(value))\n"
+        "    return true\n"
+        "  end\n"
+        "  local d = qvk.obj.get_from_top_by_class('dadozidi')\n"
+        "  qvk.edit_dialog(5, param.get_ref(d, 'character_zone'), nil, true, 'zone', true)\n"
         "end\n"
         "if not filming and exists('" + film_file + "') then\n"
         "  filming = true\n"
@@ -111,6 +118,12 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "E2E OVERLAY is_in true info true far false"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "at position 1 no number but a String"), 1) << tail_of(text);
+    // A dialog opened by the script: without a window (scripted boxes) it
+    // answers Ok, and the script's hook hears it open, apply and close.
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E DIALOG 5 close ok", 20)) << tail_of(read_text(log));
+    const std::string dialog = read_text(log);
+    EXPECT_EQ(count_of(dialog, "E2E DIALOG 5 open integer"), 1) << tail_of(dialog);
+    EXPECT_EQ(count_of(dialog, "E2E DIALOG 5 change_value 66"), 1) << tail_of(dialog);
 
     // The focus area: 66 columns of 6 pixels x 1.2 on the left, the whole
     // height; the info band at the bottom right of it (y from the top here).
