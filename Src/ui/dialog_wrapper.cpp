@@ -150,6 +150,14 @@ c_dialog_wrapper_number::c_dialog_wrapper_number(c_obj_ui* owner_obj, c_param* p
     : c_dialog_wrapper(owner_obj, p), integer(is_integer)
 {
     param_value = param ? param->get_value_as_double() : 0;
+    // The description is read here, on the view thread: the dialog thread
+    // never touches the parameter, which may go while the dialog is open.
+    if (param && param->data) {
+        description[0] = param->data->def;
+        description[1] = param->data->ina;
+        description[2] = param->data->min;
+        description[3] = param->data->max;
+    }
 }
 
 void c_dialog_wrapper_number::show_value(double x)
@@ -200,13 +208,7 @@ void c_dialog_wrapper_number::repaint()
 
 bool c_dialog_wrapper_number::command(INT32 id)
 {
-    FLOAT32 def = 0, ina = 0, min = 0, max = 0;
-    if (param && param->data) {
-        def = param->data->def;
-        ina = param->data->ina;
-        min = param->data->min;
-        max = param->data->max;
-    }
+    const FLOAT32 def = description[0], ina = description[1], min = description[2], max = description[3];
     switch (id) {
     case dlg_id::Ok:
         apply();

@@ -127,6 +127,7 @@ public:
     double opening_value = 0;
     double value = 0;
     bool integer = false;
+    FLOAT32 description[4] = {0, 0, 0, 0};  // default, initial, minimum, maximum
 };
 
 // Opens the dialog that fits the parameter's type (see the .cpp); nothing
