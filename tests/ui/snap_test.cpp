@@ -3,6 +3,7 @@
 // a run, the frozen clock while not running and the restart past Stop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -125,8 +126,13 @@ TEST_F(Snap, PrerollFramesKeepIndexZero)
         s.update();
     EXPECT_NEAR(s.Current, 1.96, 1e-4);
     EXPECT_EQ(s.Frame_index, 0);
-    // Frame_index 0 at frame end: nothing is saved (no GL call is made).
+    // Frame_index 0 at frame end: nothing is saved.
+    char folder[] = "/tmp/qvk_snap_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    c_snap::base_name.set((std::string(folder) + "/shot").c_str());
     s.do_shoot(0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Snap, PanoramicStepAndFrozenClockWhileNotRunning)
