@@ -5,6 +5,7 @@
 #include "ui/snap.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/mouse.h"
 #include "base/clock.h"
@@ -19,6 +20,7 @@
 #include "object/param.h"
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
+#include "tree/layer.h"
 #include "tree/viewport.h"
 
 c_snap* c_snap::instance = nullptr;
@@ -165,9 +167,13 @@ void c_snap::set_frame_index(INT32 n)
     }
     char digits[8] = {};
     strnum::make(digits, 4, n + 1);
-    o_str name(image->file_name.c_str());
+    const std::string base(image->file_name.c_str() ? image->file_name.c_str() : "");
+    o_str name(base.substr(0, 260).c_str());
     name.add(digits);
-    image->read(name);
+    // Into the slot the user-interface layer writes to (0 without one).
+    const INT32 slot = c_layer::ui() ? c_layer::ui()->bind_2d_out : 0;
+    if (c_img_2d* target = snapshot_bank_image(slot))
+        target->read(name);
 }
 
 void c_snap::activate(bool on)

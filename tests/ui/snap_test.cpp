@@ -11,6 +11,8 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "app/mouse.h"
+#include "base/print.h"
+#include "render/snapshot.h"
 #include "ui/snap.h"
 
 using namespace pref_table;
@@ -222,6 +224,29 @@ TEST_F(Snap, TheInputHandlingsViewDrivesTheObject)
     view->shot_now = true;
     view->state_changed();
     EXPECT_EQ(s.Current, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Snap, LoadingFramesWithoutAnImageEndsTheShoot)
+{
+    c_img_2d* (*saved)(INT32) = snapshot_bank_image;
+    snapshot_bank_image = [](INT32) -> c_img_2d* { return nullptr; };
+    c_snap s;
+    s.load_frames = true;
+    s.Start = 0;
+    s.Stop = 1;
+    s.Shoot = true;
+    s.update();
+    EXPECT_FALSE(s.is_shooting());
+    EXPECT_FALSE(s.Shoot);
+    bool told = false;
+    for (int k = 1; k < 10; k++)
+        told |= std::string(print_history_text(k)).find("Can't load image for shooting") != std::string::npos;
+    EXPECT_TRUE(told);
+    snapshot_bank_image = saved;
 }
 
 }  // namespace
