@@ -236,7 +236,12 @@ void multi_screen_plug()
         return true;
     };
     multi_screen_service.current = []() -> c_obj_ui* { return c_multi_screen::cur; };
+    // The application's instance tiles the view: while the render pass walks
+    // its tiles, a module's own instance does not replace it.
     multi_screen_service.make_current = [](c_obj_ui* obj) {
+        c_multi_screen* app = as_screen(c_app::multi_screen);
+        if (app && c_multi_screen::cur == app && obj != app)
+            return;
         c_multi_screen* s = as_screen(obj);
         if (s)
             s->tiles_reset();
@@ -254,13 +259,8 @@ void multi_screen_plug()
         c_multi_screen* s = as_screen(obj);
         return s ? s->tile_counter : -1;
     };
-    multi_screen_service.apply_viewport = [](c_obj_ui* obj, INT32 x, INT32 y, INT32 w, INT32 h) {
-        c_multi_screen* s = as_screen(obj);
-        if (s)
-            s->tile_rect(x, y, w, h);
-        if (viewport_render)
-            viewport_render->set_rect(x, y, w, h);
-        else
-            GOL::set_viewport(x, y, w > 0 ? w : 0, h > 0 ? h : 0);
+    // A module without a viewport of its own draws inside the current tile.
+    multi_screen_service.apply_viewport = [](c_obj_ui*, INT32 x, INT32 y, INT32 w, INT32 h) {
+        c_multi_screen::apply_viewport(x, y, w, h);
     };
 }
