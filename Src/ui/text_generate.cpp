@@ -22,7 +22,17 @@ namespace {
 
 char* generate_output = nullptr;
 INT32 generate_output_size = 0;
-std::thread generate_thread;
+// The run in progress; at process end a run still going is left to end
+// with the process rather than waited for.
+struct generate_thread_holder {
+    std::thread thread;
+    ~generate_thread_holder()
+    {
+        if (thread.joinable())
+            thread.detach();
+    }
+};
+generate_thread_holder generate_runner;
 
 std::string folder()
 {
@@ -111,7 +121,7 @@ void generate_str_start(INT32 index, char* buffer)
     generate_done = false;
     print_good_news("THREAD %s will begin", "generate_str");
     try {
-        generate_thread = std::thread(generate_str_thread);
+        generate_runner.thread = std::thread(generate_str_thread);
         print_good_news("THREAD %s started", "generate_str");
     } catch (const std::exception& error) {
         print_error("THREAD %s failed to begin : %s.", "generate_str", error.what());
@@ -120,6 +130,6 @@ void generate_str_start(INT32 index, char* buffer)
 
 void generate_str_join()
 {
-    if (generate_thread.joinable())
-        generate_thread.join();
+    if (generate_runner.thread.joinable())
+        generate_runner.thread.join();
 }
