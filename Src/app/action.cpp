@@ -36,6 +36,7 @@
 #include "tree/layer.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
+#include "ui/snap.h"
 
 namespace {
 
@@ -651,8 +652,16 @@ bool run_action(INT32 n)
         slide_index++;
         return true;
     case 138:
+        if (c_snap::instance)
+            c_snap::instance->arm_sound_stop();
+        else
+            absent(n, "snapshot object");
+        return true;
     case 139:
-        absent(n, "snapshot object");
+        if (c_snap::instance)
+            c_snap::instance->toggle_shoot();
+        else
+            absent(n, "snapshot object");
         return true;
     case 140:
         c_obj_ui::set_focus(first_of_class("snap"));

@@ -88,6 +88,7 @@
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 #include "ui/multitouch_master.h"
+#include "ui/ui_plug.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
@@ -697,6 +698,8 @@ void main_services_plug()
     context_menu_box_plug();
     // The main window's placement file.
     file_placement_plug();
+    // The overlay, the film object and the multiple screens.
+    ui_plug();
 }
 
 int quorvel_main(int argc, char** argv, char** envp)

@@ -470,6 +470,9 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         }
         left = hw * (2 * ox - 1), right = hw * (2 * ox + 1);
         bottom = hh * (2 * oy - 1), top = hh * (2 * oy + 1);
+        // A multi-screen cell sees its part of the main view's frustum.
+        if (multi_screen_on && view_type_cur == VIEW_MAIN && render_service.multi_screen_frustum)
+            render_service.multi_screen_frustum(left, right, top, bottom);
         const c_stereo* st = c_stereo::instance;
         if (stereo_use && st && st->_active && stereo_frustum_active) {
             const FLOAT32 c = n / std::max(stereo_frustum_convergence_dist, n) * stereo_frustum_eye_interval;
@@ -545,19 +548,24 @@ void c_quorvelcam::compute_matrix_view(FLOAT32 out[16])
         post(out, m);
         scale(out, s_eff[0], s_eff[1], s_eff[2]);
     } else {
+        // The multi-screen cell's own turn and scale steps.
+        FLOAT32 a_cell[3] = {a_eff[0], a_eff[1], a_eff[2]};
+        FLOAT32 s_cell[3] = {s_eff[0], s_eff[1], s_eff[2]};
+        if (render_service.multi_screen_steps)
+            render_service.multi_screen_steps(a_cell, s_cell);
         translate(out, t_eff[0], t_eff[1], t_eff[2]);
         const bool pivot = rot_center[0] != 0 || rot_center[1] != 0 || rot_center[2] != 0;
         if (pivot)
             translate(out, rot_center[0], rot_center[1], rot_center[2]);
-        if (a_eff[2] != 0)
-            rotate(out, 2, TWO_PI * a_eff[2]);
-        if (a_eff[0] != 0)
-            rotate(out, 0, TWO_PI * a_eff[0]);
-        if (a_eff[1] != 0)
-            rotate(out, 1, TWO_PI * a_eff[1]);
+        if (a_cell[2] != 0)
+            rotate(out, 2, TWO_PI * a_cell[2]);
+        if (a_cell[0] != 0)
+            rotate(out, 0, TWO_PI * a_cell[0]);
+        if (a_cell[1] != 0)
+            rotate(out, 1, TWO_PI * a_cell[1]);
         if (pivot)
             translate(out, -rot_center[0], -rot_center[1], -rot_center[2]);
-        scale(out, s_eff[0], s_eff[1], s_eff[2]);
+        scale(out, s_cell[0], s_cell[1], s_cell[2]);
         translate(out, -target[0], -target[1], -target[2]);
     }
 }

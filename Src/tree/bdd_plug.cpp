@@ -15,6 +15,7 @@
 #include "bdd/geometry/geometry_modules.h"
 #include "bdd/object/object_modules.h"
 #include "bdd/transfo.h"
+#include "bdd/transfo_three.h"
 #include "draw/draw_context.h"
 #include "object/factory.h"
 #include "render/map.h"
@@ -219,6 +220,7 @@ void bdd_plug()
     geometry_module_factories(nullptr);
     object_module_factories(nullptr);
     c_transfo_trs::get_factory();
+    c_transfo_three::get_factory();
     plug_layer_services();
     plug_multiple_services();
     plug_transfo();

@@ -52,6 +52,8 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     // GL errors looked up at the frame's checking points.
     write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\terror_check = ON ;\n") +
                                              GetParam().gol_rows + "\t}\n");
+    // No logo over the cleared frame.
+    write_text(user + "/default.dadozidi", "dadozidi ( Version 0 )\n\t{\n\tDraw_Logo = OFF ;\n\t}\n");
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());

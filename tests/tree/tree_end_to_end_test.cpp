@@ -52,8 +52,9 @@ TEST(TreeEndToEnd, ShowModuleAndGroupDrawEveryFrameAndQuitCleanly)
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     text = read_text(log);
     EXPECT_EQ(count_of(text, "# LUA : group drawn 60\n"), 1) << tail_of(text);
-    // The one-screen report of the groups is printed once, not every frame.
-    EXPECT_EQ(count_of(text, "No c_multi_screen::cur"), 1);
+    // The application's multiple-screen object is current while the frame
+    // draws: the groups never report a missing one.
+    EXPECT_EQ(count_of(text, "No c_multi_screen::cur"), 0);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));
