@@ -14,11 +14,10 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "ui/overlay_hit.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 keyboard_state_rec keyboard_state;
 bool param_keyboard_change = true;
-bool Draw_Focus = false;
 
 namespace {
 

@@ -30,8 +30,10 @@
 #include "app/system_context_menu.h"
 #include "app/window_modes.h"
 #include "app/param_activate.h"
+#include "app/menu_attach.h"
 #include "app/ship_input.h"
 #include "tree/tree_plug.h"
+#include "tree/tree_state.h"
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/cpu.h"
@@ -88,7 +90,7 @@
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 #include "ui/multitouch_master.h"
-#include "ui/ui_plug.h"
+#include "app/ui_plug.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
@@ -613,6 +615,7 @@ void quorvel_do_main_part_3()
 
 void main_services_plug()
 {
+    tree_menus_attach = &menu_attach_all;
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.

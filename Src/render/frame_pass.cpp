@@ -47,9 +47,7 @@
 #include "render/render_nodes.h"
 #include "tree/layer_current.h"
 #include "tree/update_settings.h"
-#include "ui/display_info.h"
-#include "ui/power_master.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 #include "video/texture_flux_master.h"
 
 bool in_frame = false;
@@ -377,14 +375,12 @@ void render_begin()
     refresh_cpu_and_gl_switches();
     if (c_shader_master::instance)
         c_shader_master::instance->update();
-    if (c_display_info::instance)
-        c_display_info::instance->update();
+    call(render_service.display_info_update);
     c_color_mod::frame_update();
     copy_keys_and_fullscreen();
     call(render_service.nvidia_control_panel_update);
     call(render_service.lighting_device_update);
-    if (c_power_master::instance)
-        c_power_master::instance->update();
+    call(render_service.power_master_update);
     update_lua();
     if (pref_links.multitouch)
         pref_links.multitouch->update();

@@ -138,6 +138,9 @@ struct render_services {
     void (*nvidia_control_panel_update)() = nullptr;
     // The lighting device's colours (when it is active).
     void (*lighting_device_update)() = nullptr;
+    // The display information and power masters' per-frame updates.
+    void (*display_info_update)() = nullptr;
+    void (*power_master_update)() = nullptr;
     // The snapshot object: its update, whether a shoot is in progress (it
     // then drives time itself), whether a shoot is pending, and the shoot
     // from a GL buffer.

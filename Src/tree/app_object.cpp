@@ -31,7 +31,6 @@
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
 #include "tree/viewport.h"
-#include "ui/menu_attach.h"
 
 c_app* c_app::cur = nullptr;
 c_obj_ui* c_app::multi_screen = nullptr;
@@ -385,7 +384,8 @@ void c_app::quit_step()
         if (dialog_open_count.load() != 0) {
             ::print_error("dialog already used will return %d", 2);
         } else {
-            menu_attach_all();
+            if (tree_menus_attach)
+                tree_menus_attach();
             stop::quit(true, true, force_shutdown, force_shutdown_reboot);
         }
         app = cur;

@@ -16,12 +16,12 @@
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/obj_value.h"
+#include "tree/tree_state.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
 #include "tree/tree_settings.h"
-#include "ui/menu_attach.h"
 
 namespace {
 
@@ -147,12 +147,14 @@ void c_modules::load_all_modules()
     c_module::cur = nullptr;
     print_debug("LOAD module DONE");
     module_param_update_all();
-    menu_attach_all();
+    if (tree_menus_attach)
+        tree_menus_attach();
     name_map_rebuild();
     const INT32 wrapped = ((module_index_cur % SLOT_NB) + SLOT_NB) % SLOT_NB;
     if (wrapped != module_index_cur) {
         module_index_cur = wrapped;
-        menu_attach_all();
+        if (tree_menus_attach)
+            tree_menus_attach();
     }
     if (c_module* module = module_get_from_index(module_index_cur))
         c_module::layers_ui_refresh(module);

@@ -1,18 +1,17 @@
 // Overlay hit tests, the script table qvk.dadozidi and the modifier keys
 // (overlay_hit.h). View thread only, except key_modifiers_track.
+#include "files/ui_settings.h"
 #include "ui/overlay_hit.h"
 
 #include <cmath>
 #include <lua.hpp>
 
-#include "app/mouse.h"
 #include "base/print.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "object/param_list.h"
 #include "ui/dadozidi.h"
 #include "ui/overlay.h"
-#include "app/keyboard.h"
 
 key_modifier_state key_modifier;
 
@@ -25,9 +24,11 @@ bool inside(const overlay_rect& r, INT32 x, INT32 yb)
 
 }  // namespace
 
+INT32 (*overlay_window_height)() = nullptr;
+
 INT32 dadozidi_window_y(INT32 y)
 {
-    return window_client_height() - y;
+    return (overlay_window_height ? overlay_window_height() : 0) - y;
 }
 
 bool dadozidi_is_in_info(INT32 x, INT32 y)

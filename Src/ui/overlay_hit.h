@@ -10,6 +10,9 @@ struct lua_State;
 
 // Window y (from the top edge) to y from the bottom edge (0 without window).
 INT32 dadozidi_window_y(INT32 y);
+// The window's client height in pixels; set by the application at start
+// (null: 0).
+extern INT32 (*overlay_window_height)();
 // Hit tests, edges included; points in window pixels, y from the top.
 bool dadozidi_is_in_info(INT32 x, INT32 y);
 bool dadozidi_is_in_focus(INT32 x, INT32 y);

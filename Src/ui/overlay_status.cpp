@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_settings.h"
+#include "files/ui_settings.h"
 #include "base/clock.h"
 #include "base/strnum.h"
 #include "draw/text.h"

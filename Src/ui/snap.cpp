@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/mouse.h"
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/strnum.h"
@@ -384,40 +383,6 @@ void c_snap::stop_shoot()
 
 // ---------------------------------------------------------------- plugging
 
-namespace {
-
-// What the input handling sees of the film object.
-class snap_view : public ui_snapshot {
-public:
-    void sync()
-    {
-        c_snap* s = c_snap::instance;
-        active = s && s->is_active_flag();
-        run = s && s->run_state;
-        shot_now = s && s->shooting;
-    }
-    void set_shoot() override
-    {
-        if (c_snap::instance)
-            c_snap::instance->toggle_shoot();
-        sync();
-    }
-    // The keyboard printed its switch line already.
-    void state_changed() override
-    {
-        c_snap* s = c_snap::instance;
-        if (s == nullptr)
-            return;
-        s->run_state = run;
-        s->Run = run;
-        if (shot_now)
-            s->advance_time();
-        sync();
-    }
-};
-snap_view g_snap_view;
-
-}  // namespace
 
 void snap_plug()
 {
@@ -433,11 +398,5 @@ void snap_plug()
     render_service.snap_shoot = [](UINT32 read_buffer) {
         if (c_snap::instance)
             c_snap::instance->do_shoot(read_buffer);
-    };
-    ui_input_service.snapshot = []() -> ui_snapshot* {
-        if (c_snap::instance == nullptr)
-            return nullptr;
-        g_snap_view.sync();
-        return &g_snap_view;
     };
 }

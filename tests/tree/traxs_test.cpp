@@ -17,7 +17,6 @@
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree_fixture.h"
-#include "ui/ui_settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "app/keyboard.h"
+#include "files/ui_settings.h"
 #include "base/print.h"
 #include "draw/text.h"
 #include "object/param_list.h"

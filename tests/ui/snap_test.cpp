@@ -10,7 +10,6 @@
 #include "files/pref_table_check.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
-#include "app/mouse.h"
 #include "base/print.h"
 #include "render/snapshot.h"
 #include "ui/snap.h"
@@ -197,36 +196,6 @@ TEST_F(Snap, RunSwitchesAndRewind)
 
 }  // namespace
 
-namespace {
-
-TEST_F(Snap, TheInputHandlingsViewDrivesTheObject)
-{
-    c_snap s;
-    ASSERT_EQ(c_snap::instance, &s);
-    snap_plug();
-    ui_snapshot* view = ui_input_service.snapshot();
-    ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->active);
-    view->run = true;
-    view->state_changed();
-    EXPECT_TRUE(s.run_state);
-    EXPECT_TRUE(s.Run);
-    // The shoot key asks the dialog for a name and starts shooting.
-    view->set_shoot();
-    EXPECT_TRUE(s.is_shooting());
-    EXPECT_TRUE(view->active);
-    EXPECT_TRUE(view->shot_now);
-    // One step of the film clock.
-    s.Start = 0;
-    s.Stop = 1;
-    s.Step = 0.5f;
-    s.Current = 0;
-    view->shot_now = true;
-    view->state_changed();
-    EXPECT_EQ(s.Current, 0.5f);
-}
-
-}  // namespace
 
 namespace {
 

@@ -2,7 +2,7 @@
 // environment set-up and the render pass, its hit tests into the input
 // handling, its script table into the Lua builder, the film object and the
 // multiple-screen class. Called once at program start, before any thread.
-#include "ui/ui_plug.h"
+#include "app/ui_plug.h"
 
 #include "app/main_start.h"
 #include "app/mouse.h"
@@ -19,6 +19,8 @@
 #include "object/root.h"
 #include "render/frame_pass.h"
 #include "ui/dadozidi.h"
+#include "ui/display_info.h"
+#include "ui/power_master.h"
 #include "ui/multi_screen.h"
 #include "ui/overlay.h"
 #include "ui/overlay_hit.h"
@@ -26,6 +28,37 @@
 #include "ui/text_generate.h"
 
 namespace {
+
+// What the input handling sees of the film object.
+class snap_view : public ui_snapshot {
+public:
+    void sync()
+    {
+        c_snap* s = c_snap::instance;
+        active = s && s->is_active_flag();
+        run = s && s->run_state;
+        shot_now = s && s->shooting;
+    }
+    void set_shoot() override
+    {
+        if (c_snap::instance)
+            c_snap::instance->toggle_shoot();
+        sync();
+    }
+    // The keyboard printed its switch line already.
+    void state_changed() override
+    {
+        c_snap* s = c_snap::instance;
+        if (s == nullptr)
+            return;
+        s->run_state = run;
+        s->Run = run;
+        if (shot_now)
+            s->advance_time();
+        sync();
+    }
+};
+snap_view g_snap_view;
 
 // The overlay's geometry for the input handling.
 void overlay_geometry_publish()
@@ -69,6 +102,14 @@ void ui_objects_release()
 
 void ui_plug()
 {
+    render_service.display_info_update = [] {
+        if (c_display_info::instance)
+            c_display_info::instance->update();
+    };
+    render_service.power_master_update = [] {
+        if (c_power_master::instance)
+            c_power_master::instance->update();
+    };
     c_snap::get_factory();
     c_multi_screen::get_factory();
     qvk_env::env_services.overlay_init = &ui_objects_init;
@@ -81,6 +122,13 @@ void ui_plug()
     ui_input_service.list_hover_reset = [] { param_focus.pick_obj = nullptr; };
     lua_registrar_set("dadozidi", &dadozidi_lua_register);
     snap_plug();
+    ui_input_service.snapshot = []() -> ui_snapshot* {
+        if (c_snap::instance == nullptr)
+            return nullptr;
+        g_snap_view.sync();
+        return &g_snap_view;
+    };
+    overlay_window_height = &window_client_height;
     multi_screen_plug();
     // The parameter dialogs: opened by the edit action, written at the frame end.
     param_edit_dialog_open = [](c_param* p) {
