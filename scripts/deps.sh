@@ -28,6 +28,7 @@ PACKAGES=(
   libcups2-dev  # printing
   libcurl4-openssl-dev  # HTTP requests of scripts
   rapidjson-dev  # JSON texts of scripts
+  socat python3-serial  # serial devices end to end: a pseudo-terminal pair and a reader on it
 )
 
 missing=()

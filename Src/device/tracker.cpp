@@ -8,7 +8,10 @@
 #include "app/main_start.h"
 #include "base/print.h"
 #include "device/device_settings.h"
+#include "device/dmx.h"
+#include "device/nvision.h"
 #include "device/qvkvr.h"
+#include "device/serial_device.h"
 #include "device/slice.h"
 #include "device/spaceball.h"
 #include "files/env.h"
@@ -49,6 +52,10 @@ device_ref<c_qvkvr> headset;
 device_ref<snd::c_snd_master> sound_master;
 device_ref<c_spaceball> spaceball;
 device_ref<c_magellan> magellan;
+device_ref<c_dmx> dmx;
+device_ref<c_nvision> nvision;
+device_ref<c_analog_way> analog_way;
+device_ref<c_doremi> doremi;
 
 // Makes a device through its class factory under the trackers node and
 // gives it the parameter focus; null when the factory can't make it.
@@ -106,6 +113,20 @@ std::string letter_name(C_PCHAR base, INT32 i)
     return name;
 }
 
+// A serial show-control device when its port preference names a port.
+template <class T>
+void serial_device_make(device_ref<T>& ref, UINT32 port, c_factory_base* factory)
+{
+    if (port == 0)
+        return;
+    T* device = device_make<T>(factory);
+    ref.set(device);
+    if (device == nullptr)
+        return;
+    device->port_number = static_cast<INT32>(port);
+    param_focus_set(device, nullptr);
+}
+
 INT32 app_test_value(INT32 n)
 {
     return (c_app::cur && n >= 0 && n < 2) ? c_app::cur->dummy_int32[n] : 0;
@@ -131,6 +152,11 @@ void tracker_init()
         c_qvkvr::instance = vr;
         if (vr)
             param_focus_set(vr, nullptr);
+    }
+    if (start_with_dmx) {
+        dmx.set(device_make<c_dmx>(c_dmx::get_factory()));
+        if (dmx.get())
+            param_focus_set(dmx.get(), nullptr);
     }
     sound_master.set(device_make<snd::c_snd_master>(snd::c_snd_master::get_factory()));
     if (sound_master.get())
@@ -167,6 +193,9 @@ void tracker_init()
             midi->set_root(trackers_node);
         param_focus_set(midi, nullptr);
     }
+    serial_device_make(nvision, nvision_port_nb, c_nvision::get_factory());
+    serial_device_make(analog_way, analog_way_port_nb, c_analog_way::get_factory());
+    serial_device_make(doremi, doremi_port_nb, c_doremi::get_factory());
 }
 
 void tracker_update()
@@ -174,6 +203,14 @@ void tracker_update()
     if (snd::c_snd_master* snd = sound_master.get())
         snd->update();
     midi_frame_update();
+    if (c_dmx* d = dmx.get())
+        d->update();
+    if (c_nvision* d = nvision.get())
+        d->update();
+    if (c_analog_way* d = analog_way.get())
+        d->update();
+    if (c_doremi* d = doremi.get())
+        d->update();
     if (network_leads()) {
         if (c_spaceball* ball = spaceball.get())
             ball->update();
@@ -194,6 +231,10 @@ void tracker_settings_load(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
     midi::load_global(letter_name(base, 0).c_str());
+    device_load(dmx.get(), base);
+    device_load(nvision.get(), base);
+    device_load(analog_way.get(), base);
+    device_load(doremi.get(), base);
 }
 
 void tracker_settings_save(C_PCHAR base)
@@ -205,6 +246,10 @@ void tracker_settings_save(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::save_to_file(midi_objects[i], letter_name(base, i).c_str(), midi_objects[i]->get_file_ext());
     midi::save_global(nullptr);
+    device_save(dmx.get(), base);
+    device_save(nvision.get(), base);
+    device_save(analog_way.get(), base);
+    device_save(doremi.get(), base);
 }
 
 void tracker_deinit()
