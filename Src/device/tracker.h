@@ -3,8 +3,9 @@
 // (phase 3, before the environment load), stepped each frame, their settings
 // loaded and saved with the environment under the base name
 // "<user folder>/tracker/default", released at the teardown. The devices
-// handled so far: the headset, the sound master, the spaceball, the Magellan
-// and the MIDI objects with the MIDI state. View thread, except
+// handled so far: the headset, the DMX output, the sound master, the
+// spaceball, the Magellan, the MIDI objects with the MIDI state, and the
+// NVision, Analog Way and Doremi serial devices. View thread, except
 // tracker_deinit (the thread that quits).
 #include "base/types.h"
 
