@@ -14,6 +14,7 @@
 #include "device/qvkvr.h"
 #include "device/serial_device.h"
 #include "device/slice.h"
+#include "device/xps.h"
 #include "device/spaceball.h"
 #include "files/env.h"
 #include "net/midi.h"
@@ -292,4 +293,6 @@ void tracker_plug()
     qvk_env::env_services.tracker_load = &tracker_settings_load;
     qvk_env::env_services.tracker_save = &tracker_settings_save;
     qvk_env::env_services.tracker_deinit = &tracker_deinit;
+    render_service.lighting_device_update = &xps_frame_update;
+    qvk_env::env_services.xps_colors_restore = &xps_colors_restore;
 }
