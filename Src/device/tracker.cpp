@@ -10,10 +10,14 @@
 #include "base/print.h"
 #include "device/device_settings.h"
 #include "device/dmx.h"
+#include "device/glove.h"
+#include "device/isense.h"
+#include "device/magnetic.h"
 #include "device/nvision.h"
 #include "device/qvkvr.h"
 #include "device/serial_device.h"
 #include "device/slice.h"
+#include "device/vendor_library.h"
 #include "device/xps.h"
 #include "device/spaceball.h"
 #include "files/env.h"
@@ -58,6 +62,11 @@ device_ref<c_dmx> dmx;
 device_ref<c_nvision> nvision;
 device_ref<c_analog_way> analog_way;
 device_ref<c_doremi> doremi;
+device_ref<c_isense> isense;
+device_ref<c_pcbird> pcbird;
+device_ref<c_polhemus> polhemus;
+device_ref<c_glove> glove_a;
+device_ref<c_glove> glove_b;
 
 // Makes a device through its class factory under the trackers node and
 // gives it the parameter focus; null when the factory can't make it.
@@ -129,6 +138,18 @@ void serial_device_make(device_ref<T>& ref, UINT32 port, c_factory_base* factory
     param_focus_set(device, nullptr);
 }
 
+void glove_make(device_ref<c_glove>& ref, UINT32 port)
+{
+    if (port == 0)
+        return;
+    c_glove* glove = device_make<c_glove>(c_glove::get_factory());
+    ref.set(glove);
+    if (glove == nullptr)
+        return;
+    glove->set_port(static_cast<INT32>(port));
+    param_focus_set(glove, nullptr);
+}
+
 INT32 app_test_value(INT32 n)
 {
     return (c_app::cur && n >= 0 && n < 2) ? c_app::cur->dummy_int32[n] : 0;
@@ -196,9 +217,31 @@ void tracker_init()
             midi->set_root(trackers_node);
         param_focus_set(midi, nullptr);
     }
+    if (isense_port_nb != 0) {
+        isense_library().load_for_devices();
+        c_isense* tracker = device_make<c_isense>(c_isense::get_factory());
+        isense.set(tracker);
+        if (tracker) {
+            tracker->port_index = static_cast<INT32>(isense_port_nb) - 1;
+            param_focus_set(tracker, nullptr);
+        }
+    }
+    if (start_with_pcbird) {
+        bird_library().load_for_devices();
+        pcbird.set(device_make<c_pcbird>(c_pcbird::get_factory()));
+        if (pcbird.get())
+            param_focus_set(pcbird.get(), nullptr);
+    }
+    if (start_with_polhemus) {
+        polhemus.set(device_make<c_polhemus>(c_polhemus::get_factory()));
+        if (polhemus.get())
+            param_focus_set(polhemus.get(), nullptr);
+    }
     serial_device_make(nvision, nvision_port_nb, c_nvision::get_factory());
     serial_device_make(analog_way, analog_way_port_nb, c_analog_way::get_factory());
     serial_device_make(doremi, doremi_port_nb, c_doremi::get_factory());
+    glove_make(glove_a, glove_a_port_nb);
+    glove_make(glove_b, glove_b_port_nb);
 }
 
 void tracker_update()
@@ -206,6 +249,12 @@ void tracker_update()
     if (snd::c_snd_master* snd = sound_master.get())
         snd->update();
     midi_frame_update();
+    if (c_isense* d = isense.get())
+        d->update();
+    if (c_pcbird* d = pcbird.get())
+        d->update();
+    if (c_polhemus* d = polhemus.get())
+        d->update();
     if (c_dmx* d = dmx.get())
         d->update();
     if (c_nvision* d = nvision.get())
@@ -220,6 +269,10 @@ void tracker_update()
         if (c_magellan* mag = magellan.get())
             mag->update();
     }
+    if (c_glove* g = glove_a.get())
+        g->update();
+    if (c_glove* g = glove_b.get())
+        g->update();
     if (c_qvkvr* vr = headset.get())
         vr->update();
 }
@@ -234,10 +287,16 @@ void tracker_settings_load(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
     midi::load_global(letter_name(base, 0).c_str());
+    device_load(isense.get(), base);
+    device_load(pcbird.get(), base);
+    device_load(polhemus.get(), base);
     device_load(dmx.get(), base);
     device_load(nvision.get(), base);
     device_load(analog_way.get(), base);
     device_load(doremi.get(), base);
+    device_load(glove_a.get(), base);
+    if (glove_b.get())
+        c_obj_ui::load_from_file(glove_b.get(), letter_name(base, 1).c_str());
 }
 
 void tracker_settings_save(C_PCHAR base)
@@ -249,10 +308,16 @@ void tracker_settings_save(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::save_to_file(midi_objects[i], letter_name(base, i).c_str(), midi_objects[i]->get_file_ext());
     midi::save_global(nullptr);
+    device_save(isense.get(), base);
+    device_save(pcbird.get(), base);
+    device_save(polhemus.get(), base);
     device_save(dmx.get(), base);
     device_save(nvision.get(), base);
     device_save(analog_way.get(), base);
     device_save(doremi.get(), base);
+    device_save(glove_a.get(), base);
+    if (glove_b.get())
+        c_obj_ui::save_to_file(glove_b.get(), letter_name(base, 1).c_str(), glove_b.get()->get_file_ext());
 }
 
 void tracker_deinit()
@@ -271,7 +336,13 @@ void tracker_deinit()
     deinit_print("MIDI done");
     deinit_print("JOY_A done");
     deinit_print("JOY_B done");
+    c_glove* glove = glove_a.get();
+    glove_a.set(nullptr);
+    delete glove;
     deinit_print("GLOVE_A done");
+    glove = glove_b.get();
+    glove_b.set(nullptr);
+    delete glove;
     deinit_print("GLOVE_B done");
     deinit_print("TOASTER done");
     deinit_print("SOUND inputs done");
@@ -281,6 +352,8 @@ void tracker_deinit()
     deinit_print("sound free done");
     deinit_print("FTDI done");
     deinit_print("HID done");
+    isense_library().release_for_devices();
+    bird_library().release_for_devices();
     deinit_print("done");
 }
 
