@@ -11,6 +11,7 @@
 #include "device/device_settings.h"
 #include "device/dmx.h"
 #include "device/glove.h"
+#include "device/hid.h"
 #include "device/isense.h"
 #include "device/magnetic.h"
 #include "device/nvision.h"
@@ -21,6 +22,7 @@
 #include "device/xps.h"
 #include "device/spaceball.h"
 #include "files/env.h"
+#include "platform/hid_api.h"
 #include "net/midi.h"
 #include "net/midi_files.h"
 #include "net/midi_notes.h"
@@ -67,6 +69,7 @@ device_ref<c_pcbird> pcbird;
 device_ref<c_polhemus> polhemus;
 device_ref<c_glove> glove_a;
 device_ref<c_glove> glove_b;
+device_ref<c_hid> hids[26];
 
 // Makes a device through its class factory under the trackers node and
 // gives it the parameter focus; null when the factory can't make it.
@@ -240,6 +243,16 @@ void tracker_init()
     serial_device_make(nvision, nvision_port_nb, c_nvision::get_factory());
     serial_device_make(analog_way, analog_way_port_nb, c_analog_way::get_factory());
     serial_device_make(doremi, doremi_port_nb, c_doremi::get_factory());
+    // The count is read again at every step.
+    for (INT32 i = 0; i < 26; i++) {
+        if (i >= hid_nb) {
+            hids[i].set(nullptr);
+            continue;
+        }
+        hids[i].set(device_make<c_hid>(c_hid::get_factory()));
+        if (hids[i].get())
+            param_focus_set(hids[i].get(), nullptr);
+    }
     glove_make(glove_a, glove_a_port_nb);
     glove_make(glove_b, glove_b_port_nb);
 }
@@ -269,6 +282,9 @@ void tracker_update()
         if (c_magellan* mag = magellan.get())
             mag->update();
     }
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (c_hid* h = hids[i].get())
+            h->update();
     if (c_glove* g = glove_a.get())
         g->update();
     if (c_glove* g = glove_b.get())
@@ -294,6 +310,9 @@ void tracker_settings_load(C_PCHAR base)
     device_load(nvision.get(), base);
     device_load(analog_way.get(), base);
     device_load(doremi.get(), base);
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (hids[i].get())
+            c_obj_ui::load_from_file(hids[i].get(), letter_name(base, i).c_str());
     device_load(glove_a.get(), base);
     if (glove_b.get())
         c_obj_ui::load_from_file(glove_b.get(), letter_name(base, 1).c_str());
@@ -315,6 +334,9 @@ void tracker_settings_save(C_PCHAR base)
     device_save(nvision.get(), base);
     device_save(analog_way.get(), base);
     device_save(doremi.get(), base);
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (hids[i].get())
+            c_obj_ui::save_to_file(hids[i].get(), letter_name(base, i).c_str(), hids[i].get()->get_file_ext());
     device_save(glove_a.get(), base);
     if (glove_b.get())
         c_obj_ui::save_to_file(glove_b.get(), letter_name(base, 1).c_str(), glove_b.get()->get_file_ext());
@@ -351,6 +373,12 @@ void tracker_deinit()
     delete snd;
     deinit_print("sound free done");
     deinit_print("FTDI done");
+    for (device_ref<c_hid>& ref : hids) {
+        c_hid* h = ref.get();
+        ref.set(nullptr);
+        delete h;
+    }
+    hid_api::api.exit();
     deinit_print("HID done");
     isense_library().release_for_devices();
     bird_library().release_for_devices();
