@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "device/device_settings.h"
 #include "device/dmx.h"
+#include "device/ftdi.h"
 #include "device/glove.h"
 #include "device/hid.h"
 #include "device/isense.h"
@@ -70,6 +71,7 @@ device_ref<c_polhemus> polhemus;
 device_ref<c_glove> glove_a;
 device_ref<c_glove> glove_b;
 device_ref<c_hid> hids[26];
+device_ref<c_ftdi> ftdis[26];
 
 // Makes a device through its class factory under the trackers node and
 // gives it the parameter focus; null when the factory can't make it.
@@ -243,7 +245,17 @@ void tracker_init()
     serial_device_make(nvision, nvision_port_nb, c_nvision::get_factory());
     serial_device_make(analog_way, analog_way_port_nb, c_analog_way::get_factory());
     serial_device_make(doremi, doremi_port_nb, c_doremi::get_factory());
-    // The count is read again at every step.
+    ftdi_library_load();
+    // The counts are read again at every step.
+    for (INT32 i = 0; i < 26; i++) {
+        if (i >= ftdi_nb) {
+            ftdis[i].set(nullptr);
+            continue;
+        }
+        ftdis[i].set(device_make<c_ftdi>(c_ftdi::get_factory()));
+        if (ftdis[i].get())
+            param_focus_set(ftdis[i].get(), nullptr);
+    }
     for (INT32 i = 0; i < 26; i++) {
         if (i >= hid_nb) {
             hids[i].set(nullptr);
@@ -282,6 +294,9 @@ void tracker_update()
         if (c_magellan* mag = magellan.get())
             mag->update();
     }
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (c_ftdi* f = ftdis[i].get())
+            f->update();
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (c_hid* h = hids[i].get())
             h->update();
@@ -310,6 +325,9 @@ void tracker_settings_load(C_PCHAR base)
     device_load(nvision.get(), base);
     device_load(analog_way.get(), base);
     device_load(doremi.get(), base);
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (ftdis[i].get())
+            c_obj_ui::load_from_file(ftdis[i].get(), letter_name(base, i).c_str());
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
             c_obj_ui::load_from_file(hids[i].get(), letter_name(base, i).c_str());
@@ -334,6 +352,9 @@ void tracker_settings_save(C_PCHAR base)
     device_save(nvision.get(), base);
     device_save(analog_way.get(), base);
     device_save(doremi.get(), base);
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (ftdis[i].get())
+            c_obj_ui::save_to_file(ftdis[i].get(), letter_name(base, i).c_str(), ftdis[i].get()->get_file_ext());
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
             c_obj_ui::save_to_file(hids[i].get(), letter_name(base, i).c_str(), hids[i].get()->get_file_ext());
@@ -372,6 +393,12 @@ void tracker_deinit()
     sound_master.set(nullptr);
     delete snd;
     deinit_print("sound free done");
+    for (device_ref<c_ftdi>& ref : ftdis) {
+        c_ftdi* f = ref.get();
+        ref.set(nullptr);
+        delete f;
+    }
+    ftdi_library_release();
     deinit_print("FTDI done");
     for (device_ref<c_hid>& ref : hids) {
         c_hid* h = ref.get();
