@@ -206,6 +206,18 @@ INT32 children_of_class(C_PCHAR name)
 
 }  // namespace
 
+// The lines of printed text that start with the shut-down's prefix.
+std::string deinit_lines(const std::string& text)
+{
+    std::string out;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("# tracker_deinit()", 0) == 0)
+            out += line + "\n";
+    return out;
+}
+
 TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlices)
 {
     tracker_init();
@@ -218,7 +230,9 @@ TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlic
 
     testing::internal::CaptureStdout();
     tracker_deinit();
-    const std::string text = testing::internal::GetCapturedStdout();
+    // The shut-down's own lines, in order (the FTDI binding's release
+    // prints its lines among them).
+    const std::string text = deinit_lines(testing::internal::GetCapturedStdout());
     const char* const lines[] = {"MIDI done", "JOY_A done", "JOY_B done", "GLOVE_A done", "GLOVE_B done",
                                  "TOASTER done", "SOUND inputs done", "sound free done", "FTDI done", "HID done",
                                  "done"};
@@ -231,7 +245,7 @@ TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlic
     // Also when nothing was made at all.
     testing::internal::CaptureStdout();
     tracker_deinit();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(expected), std::string::npos);
+    EXPECT_NE(deinit_lines(testing::internal::GetCapturedStdout()).find(expected), std::string::npos);
 }
 
 TEST_F(TrackerDevices, HeadsetSpaceballAndMagellanFromThePreferences)
