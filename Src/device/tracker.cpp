@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/app_settings.h"
 #include "app/main_start.h"
 #include "base/print.h"
 #include "device/device_settings.h"
@@ -203,7 +202,6 @@ void tracker_init()
     }
     midi_state_begin();
     midi_start_with_dmx = &start_with_dmx;
-    mackie_double_interval = &mouse_click_double_interval;
     midi_app_test_value = &app_test_value;
     // The slices first: each MIDI object links to them.
     slices_create();
