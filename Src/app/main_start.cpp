@@ -41,6 +41,8 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "device/tracker.h"
+#include "app/app_settings.h"
+#include "net/mackie.h"
 #include "draw/text_gl.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
@@ -667,6 +669,8 @@ void main_services_plug()
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
+    // The control surfaces' V-Pot double press uses the double-click window.
+    mackie_double_interval = &mouse_click_double_interval;
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
     // Volume files behind the 3D image reader.
     volume_files_plug();
