@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "common/own_display.h"
 #include "object/object_model_fixture.h"
 #include "object/bind.h"
 #include "object/param.h"
@@ -366,8 +367,9 @@ namespace {
 // Return apply the value; the window goes with the dialog.
 TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0)
+    // Typed keys go to the focused window: on an X server of this test's
+    // own, no other test's window can take them.
+    if (!own_display_use(nullptr))
         GTEST_SKIP() << "no X display";
     dialog_window_available = [] { return true; };
     dialog_window_run = saved_run;
