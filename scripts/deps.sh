@@ -28,6 +28,9 @@ PACKAGES=(
   libcups2-dev  # printing
   libcurl4-openssl-dev  # HTTP requests of scripts
   rapidjson-dev  # JSON texts of scripts
+  libbullet-dev  # rigid-body physics of the physics module
+  socat python3-serial  # serial devices end to end: a pseudo-terminal pair and a reader on it
+  libhidapi-dev libftdi1-dev  # HID probe (hidapi) and FTDI bit-bang chips (libftdi1), bound at run time
   libtinyxml-dev  # XML files read by scripts
 )
 

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/tbuf.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "files/app_helpers.h"
 #include "files/env.h"
 #include "files/pref.h"
@@ -32,8 +33,10 @@
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
 #include "object/param_focus.h"
+#include "tree/layer.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
+#include "ui/snap.h"
 
 namespace {
 
@@ -79,9 +82,12 @@ struct ui_selection_rec {
 };
 const ui_selection_rec ui_selection;
 
-// Keeps the object in focus in step with the current layer's module
-// instance. Without the module tree there is no layer to follow.
-void focus_sync() {}
+// Keeps the object in focus in step with the user-interface layer's module
+// instance or node of the same kind.
+void focus_sync()
+{
+    layer_bdd_focus_sync();
+}
 
 // Focus an object of the selection, then keep the focus in step.
 void focus_and_sync(c_obj_ui* obj)
@@ -374,13 +380,21 @@ bool run_action(INT32 n)
         return true;
     case 47:
     case 48:
-        absent(n, "clear-screen module");
+        if (c_bdd_clear_screen::global == nullptr) {
+            absent(n, "clear-screen module");
+            return true;
+        }
+        if (n == 47)
+            print_switch_bool("Erase", clear_screen_flip_color());
+        else
+            print_switch_bool("Erase Depth", clear_screen_flip_depth());
+        draw::clear_screen();
         return true;
     case 49:
         absent(n, "mapping node in the layer in focus");
         return true;
     case 50:
-        flip(GOL::bounding_box_on_current, "See Bounding Box on cur");
+        see_bbox_on_cur_toggle();
         return true;
     case 51:
     case 52:
@@ -638,8 +652,16 @@ bool run_action(INT32 n)
         slide_index++;
         return true;
     case 138:
+        if (c_snap::instance)
+            c_snap::instance->arm_sound_stop();
+        else
+            absent(n, "snapshot object");
+        return true;
     case 139:
-        absent(n, "snapshot object");
+        if (c_snap::instance)
+            c_snap::instance->toggle_shoot();
+        else
+            absent(n, "snapshot object");
         return true;
     case 140:
         c_obj_ui::set_focus(first_of_class("snap"));
@@ -740,7 +762,11 @@ bool run_action(INT32 n)
         return true;
     case 171:
     case 172:
-        absent(n, "clear-screen module");
+        if (c_bdd_clear_screen::global == nullptr) {
+            absent(n, "clear-screen module");
+            return true;
+        }
+        clear_screen_step_color_index(n == 171);
         return true;
 
     // --- window and console placement

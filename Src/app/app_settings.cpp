@@ -10,7 +10,6 @@ static_assert(sizeof(std::atomic<bool>) == sizeof(bool) && std::atomic<bool>::is
               "the preference row reads the cursor read-out as a byte");
 
 bool menu_allow = true;
-bool edit = false;
 bool camera_edit = false;
 bool camera_editing = false;
 UINT32 move_type = 0;

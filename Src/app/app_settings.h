@@ -9,6 +9,7 @@
 // bytes and words without locks.
 #include <atomic>
 #include "base/types.h"
+#include "files/ui_settings.h"
 
 // --- cursor
 extern bool cursor_hide_in_render;
@@ -22,7 +23,6 @@ extern std::atomic<bool> cursor_visible;
 
 // --- user interface
 extern bool menu_allow;
-extern bool edit;  // edit mode
 extern bool camera_edit;
 extern bool camera_editing;  // read-out: a camera drag is going on
 // Move modes of the mouse: 0 "none" .. 12 "scroll param confirm waiting".

@@ -15,7 +15,7 @@
 #include "net/net_settings.h"
 #include "net/net_peer.h"
 #include "ui/display_info.h"
-#include "ui/menu_attach.h"
+#include "app/menu_attach.h"
 
 render_area_rec* render_area = nullptr;
 

@@ -13,11 +13,11 @@
 #include "base/print.h"
 #include "object/param.h"
 #include "object/param_focus.h"
-#include "ui/ui_settings.h"
+#include "ui/overlay_hit.h"
+#include "files/ui_settings.h"
 
 keyboard_state_rec keyboard_state;
 bool param_keyboard_change = true;
-bool Draw_Focus = false;
 
 namespace {
 
@@ -317,6 +317,7 @@ void snapshot_space(ui_snapshot* snap, INT32 m)
         snap->run = !snap->run;
         print_switch("Snap run", "%s", snap->run ? "On." : "Off.");
     }
+    snap->state_changed();
 }
 
 ui_snapshot* snapshot_get()
@@ -934,6 +935,10 @@ void update_key_modifiers()
         mods |= KEY_MODIFIER_ALT;
     key_modifiers_previous = key_modifiers;
     key_modifiers = mods;
+    // The last modifier pressed and the double Alt press of the overlay's
+    // modifier record.
+    key_modifiers_track(mods & KEY_MODIFIER_CTRL, mods & KEY_MODIFIER_SHIFT, mods & KEY_MODIFIER_ALT,
+                        program_seconds_since_start(), mouse_click_double_interval);
     const bool alt_went_down = (mods & KEY_MODIFIER_ALT) && !(key_modifiers_previous & KEY_MODIFIER_ALT);
     if (!alt_went_down)
         return;

@@ -17,6 +17,7 @@
 //
 // View thread only.
 #include "base/types.h"
+#include "files/ui_settings.h"
 
 enum : INT32 {
     KEY_CTRL_E = 5,
@@ -155,4 +156,3 @@ extern keyboard_state_rec keyboard_state;
 // Settings of the overlay that the keyboard reads: the parameter-edit keys
 // are on, and the focus panel is drawn. The overlay binds its rows to them.
 extern bool param_keyboard_change;
-extern bool Draw_Focus;

@@ -30,8 +30,11 @@
 #include "app/system_context_menu.h"
 #include "app/window_modes.h"
 #include "app/param_activate.h"
+#include "app/menu_attach.h"
+#include "app/ship_input.h"
 #include "tree/tree_lua.h"
 #include "tree/tree_plug.h"
+#include "tree/tree_state.h"
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/cpu.h"
@@ -39,6 +42,8 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "device/tracker.h"
+#include "app/app_settings.h"
+#include "net/mackie.h"
 #include "draw/text_gl.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
@@ -67,10 +72,12 @@
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
+#include "lua/lua_draw.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
 #include "lua/lua_net.h"
+#include "lua/lua_bdd.h"
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
@@ -88,6 +95,7 @@
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 #include "ui/multitouch_master.h"
+#include "app/ui_plug.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
@@ -224,6 +232,7 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_draw_plug();
     lua_lights_plug();
     lua_camera_plug();
     lua_param_plug();
@@ -231,6 +240,7 @@ void start_lua_plugs()
     lua_array_plug();
     color_lua_plug();
     lua_net_plug();
+    lua_bdd_plug();
     lua_os_plug();
     lua_top_plug();
     tree_lua_plug();
@@ -602,6 +612,8 @@ void quorvel_do_main_part_3()
 
 void main_services_plug()
 {
+    tree_menus_attach = &menu_attach_all;
+    ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.
     stop::process_end = &core::app_process_end;
@@ -652,6 +664,8 @@ void main_services_plug()
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
+    // The control surfaces' V-Pot double press uses the double-click window.
+    mackie_double_interval = &mouse_click_double_interval;
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
     // Volume files behind the 3D image reader.
     volume_files_plug();
@@ -686,6 +700,8 @@ void main_services_plug()
     context_menu_box_plug();
     // The main window's placement file.
     file_placement_plug();
+    // The overlay, the film object and the multiple screens.
+    ui_plug();
 }
 
 int quorvel_main(int argc, char** argv, char** envp)

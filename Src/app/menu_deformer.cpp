@@ -11,7 +11,7 @@
 #include "bdd/deformer/deformer_factory.h"
 #include "object/factory.h"
 #include "object/param_focus.h"
-#include "ui/menu_attach.h"
+#include "app/menu_attach.h"
 
 c_fifo* tracker_focus_history = nullptr;
 

@@ -21,7 +21,9 @@
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
+#include "files/app_helpers.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
@@ -123,11 +125,6 @@ void video_choose(int n)
 {
     if (g_video_bind)
         g_video_bind->set_cur(n);
-}
-void text_choose(int n)
-{
-    if (g_text_bind)
-        g_text_bind->set_cur(n);
 }
 template <c_shaders** bank>
 void shader_choose(int n)
@@ -278,7 +275,7 @@ void build_all()
     const int geometry_shader = make_shader_menu<&shader_bank_geometry>();
     const int pixel_shader = make_shader_menu<&shader_bank_fragment>();
     const int compute_shader = make_shader_menu<&shader_bank_compute>();
-    const int text = make_bank_menu(g_text_bind, 0, &text_choose);
+    const int text = make_bank_menu(g_text_bind, 0, &text_bind_menu_select);
 
     deformer_menus_build();
     m.deformer = make(&main, {it("Start", 2300), it("Stop", 2301), sub("Add", m.deformer_add),
@@ -626,7 +623,7 @@ void main(int n)
     if (lights_item(n))
         return;
     if (n >= 1600 && n <= 1611) {
-        clear_screen_color_preset = n - 1600;
+        clear_screen_set_color_index(n - 1600);
         return;
     }
     if (n >= 2204 && n <= 2213) {

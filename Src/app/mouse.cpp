@@ -19,7 +19,7 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "ui/dadozidi.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 ui_input_services ui_input_service;
 ui_overlay_rec ui_overlay;

@@ -97,6 +97,8 @@ public:
 
     virtual ~ui_snapshot() = default;
     virtual void set_shoot() = 0;
+    // Takes run and shot_now after the keyboard changed them.
+    virtual void state_changed() {}
 };
 
 // The picking node.

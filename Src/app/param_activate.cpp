@@ -18,8 +18,8 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "tree/traxs.h"
-#include "ui/menu_attach.h"
-#include "ui/ui_settings.h"
+#include "app/menu_attach.h"
+#include "files/ui_settings.h"
 
 INT32 menu_id_main = 0;
 INT32 menu_id_tree = 0;

@@ -10,7 +10,7 @@
 #include "base/print.h"
 #include "platform/system_window.h"
 #include "platform/x_event_translate.h"
-#include "ui/menu_attach.h"
+#include "app/menu_attach.h"
 
 namespace {
 

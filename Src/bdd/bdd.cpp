@@ -25,6 +25,7 @@ bdd_layer_services bdd_layer_service;
 
 c_bdd::state c_bdd::g;
 c_obj_ui*& c_bdd::cur = c_bdd::g.cur;
+c_obj_ui*& c_bdd::lua_cur = c_bdd::g.lua_cur;
 c_obj_ui*& c_bdd::ui = c_bdd::g.ui;
 c_obj_ui*& c_bdd::multiple_src = c_bdd::g.multiple_src;
 c_bdd*& c_bdd::empty = c_bdd::g.empty;
@@ -62,7 +63,7 @@ void bdd_bounding_box::draw() const
         a[i] = center[i] - h;
         b[i] = center[i] + h;
     }
-    draw_box(a, b);
+    draw_box(a[0], a[1], a[2], b[0], b[1], b[2]);
 }
 
 // ------------------------------------------------------------ life
@@ -95,6 +96,8 @@ c_bdd::~c_bdd()
         g.cur = nullptr;
     if (g.ui == this)
         g.ui = nullptr;
+    if (g.lua_cur == this)
+        g.lua_cur = nullptr;
     if (g.multiple_src == this)
         g.multiple_src = nullptr;
     if (g.empty == this)

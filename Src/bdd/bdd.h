@@ -86,6 +86,7 @@ public:
     struct state {
         c_obj_ui* cur = nullptr;           // module of the layer updated last
         c_obj_ui* ui = nullptr;            // module the mouse and keys edit
+        c_obj_ui* lua_cur = nullptr;       // module scripts chose (set_lua_cur)
         c_obj_ui* multiple_src = nullptr;  // module that made the last layer attribute push
         std::set<c_bdd*> edited;           // modules registered for editing
         std::vector<c_bdd*> edited_list;   // the same in registration order
@@ -98,6 +99,7 @@ public:
     // Short names kept by the layers.
     static c_obj_ui*& cur;
     static c_obj_ui*& ui;
+    static c_obj_ui*& lua_cur;
     static c_obj_ui*& multiple_src;
     static c_bdd*& empty;
 

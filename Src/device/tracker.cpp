@@ -8,10 +8,21 @@
 #include "app/main_start.h"
 #include "base/print.h"
 #include "device/device_settings.h"
+#include "device/dmx.h"
+#include "device/ftdi.h"
+#include "device/glove.h"
+#include "device/hid.h"
+#include "device/isense.h"
+#include "device/magnetic.h"
+#include "device/nvision.h"
 #include "device/qvkvr.h"
+#include "device/serial_device.h"
 #include "device/slice.h"
+#include "device/vendor_library.h"
+#include "device/xps.h"
 #include "device/spaceball.h"
 #include "files/env.h"
+#include "platform/hid_api.h"
 #include "net/midi.h"
 #include "net/midi_files.h"
 #include "net/midi_notes.h"
@@ -49,6 +60,17 @@ device_ref<c_qvkvr> headset;
 device_ref<snd::c_snd_master> sound_master;
 device_ref<c_spaceball> spaceball;
 device_ref<c_magellan> magellan;
+device_ref<c_dmx> dmx;
+device_ref<c_nvision> nvision;
+device_ref<c_analog_way> analog_way;
+device_ref<c_doremi> doremi;
+device_ref<c_isense> isense;
+device_ref<c_pcbird> pcbird;
+device_ref<c_polhemus> polhemus;
+device_ref<c_glove> glove_a;
+device_ref<c_glove> glove_b;
+device_ref<c_hid> hids[26];
+device_ref<c_ftdi> ftdis[26];
 
 // Makes a device through its class factory under the trackers node and
 // gives it the parameter focus; null when the factory can't make it.
@@ -106,6 +128,32 @@ std::string letter_name(C_PCHAR base, INT32 i)
     return name;
 }
 
+// A serial show-control device when its port preference names a port.
+template <class T>
+void serial_device_make(device_ref<T>& ref, UINT32 port, c_factory_base* factory)
+{
+    if (port == 0)
+        return;
+    T* device = device_make<T>(factory);
+    ref.set(device);
+    if (device == nullptr)
+        return;
+    device->port_number = static_cast<INT32>(port);
+    param_focus_set(device, nullptr);
+}
+
+void glove_make(device_ref<c_glove>& ref, UINT32 port)
+{
+    if (port == 0)
+        return;
+    c_glove* glove = device_make<c_glove>(c_glove::get_factory());
+    ref.set(glove);
+    if (glove == nullptr)
+        return;
+    glove->set_port(static_cast<INT32>(port));
+    param_focus_set(glove, nullptr);
+}
+
 INT32 app_test_value(INT32 n)
 {
     return (c_app::cur && n >= 0 && n < 2) ? c_app::cur->dummy_int32[n] : 0;
@@ -131,6 +179,11 @@ void tracker_init()
         c_qvkvr::instance = vr;
         if (vr)
             param_focus_set(vr, nullptr);
+    }
+    if (start_with_dmx) {
+        dmx.set(device_make<c_dmx>(c_dmx::get_factory()));
+        if (dmx.get())
+            param_focus_set(dmx.get(), nullptr);
     }
     sound_master.set(device_make<snd::c_snd_master>(snd::c_snd_master::get_factory()));
     if (sound_master.get())
@@ -167,6 +220,51 @@ void tracker_init()
             midi->set_root(trackers_node);
         param_focus_set(midi, nullptr);
     }
+    if (isense_port_nb != 0) {
+        isense_library().load_for_devices();
+        c_isense* tracker = device_make<c_isense>(c_isense::get_factory());
+        isense.set(tracker);
+        if (tracker) {
+            tracker->port_index = static_cast<INT32>(isense_port_nb) - 1;
+            param_focus_set(tracker, nullptr);
+        }
+    }
+    if (start_with_pcbird) {
+        bird_library().load_for_devices();
+        pcbird.set(device_make<c_pcbird>(c_pcbird::get_factory()));
+        if (pcbird.get())
+            param_focus_set(pcbird.get(), nullptr);
+    }
+    if (start_with_polhemus) {
+        polhemus.set(device_make<c_polhemus>(c_polhemus::get_factory()));
+        if (polhemus.get())
+            param_focus_set(polhemus.get(), nullptr);
+    }
+    serial_device_make(nvision, nvision_port_nb, c_nvision::get_factory());
+    serial_device_make(analog_way, analog_way_port_nb, c_analog_way::get_factory());
+    serial_device_make(doremi, doremi_port_nb, c_doremi::get_factory());
+    ftdi_library_load();
+    // The counts are read again at every step.
+    for (INT32 i = 0; i < 26; i++) {
+        if (i >= ftdi_nb) {
+            ftdis[i].set(nullptr);
+            continue;
+        }
+        ftdis[i].set(device_make<c_ftdi>(c_ftdi::get_factory()));
+        if (ftdis[i].get())
+            param_focus_set(ftdis[i].get(), nullptr);
+    }
+    for (INT32 i = 0; i < 26; i++) {
+        if (i >= hid_nb) {
+            hids[i].set(nullptr);
+            continue;
+        }
+        hids[i].set(device_make<c_hid>(c_hid::get_factory()));
+        if (hids[i].get())
+            param_focus_set(hids[i].get(), nullptr);
+    }
+    glove_make(glove_a, glove_a_port_nb);
+    glove_make(glove_b, glove_b_port_nb);
 }
 
 void tracker_update()
@@ -174,12 +272,36 @@ void tracker_update()
     if (snd::c_snd_master* snd = sound_master.get())
         snd->update();
     midi_frame_update();
+    if (c_isense* d = isense.get())
+        d->update();
+    if (c_pcbird* d = pcbird.get())
+        d->update();
+    if (c_polhemus* d = polhemus.get())
+        d->update();
+    if (c_dmx* d = dmx.get())
+        d->update();
+    if (c_nvision* d = nvision.get())
+        d->update();
+    if (c_analog_way* d = analog_way.get())
+        d->update();
+    if (c_doremi* d = doremi.get())
+        d->update();
     if (network_leads()) {
         if (c_spaceball* ball = spaceball.get())
             ball->update();
         if (c_magellan* mag = magellan.get())
             mag->update();
     }
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (c_ftdi* f = ftdis[i].get())
+            f->update();
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (c_hid* h = hids[i].get())
+            h->update();
+    if (c_glove* g = glove_a.get())
+        g->update();
+    if (c_glove* g = glove_b.get())
+        g->update();
     if (c_qvkvr* vr = headset.get())
         vr->update();
 }
@@ -194,6 +316,22 @@ void tracker_settings_load(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
     midi::load_global(letter_name(base, 0).c_str());
+    device_load(isense.get(), base);
+    device_load(pcbird.get(), base);
+    device_load(polhemus.get(), base);
+    device_load(dmx.get(), base);
+    device_load(nvision.get(), base);
+    device_load(analog_way.get(), base);
+    device_load(doremi.get(), base);
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (ftdis[i].get())
+            c_obj_ui::load_from_file(ftdis[i].get(), letter_name(base, i).c_str());
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (hids[i].get())
+            c_obj_ui::load_from_file(hids[i].get(), letter_name(base, i).c_str());
+    device_load(glove_a.get(), base);
+    if (glove_b.get())
+        c_obj_ui::load_from_file(glove_b.get(), letter_name(base, 1).c_str());
 }
 
 void tracker_settings_save(C_PCHAR base)
@@ -205,6 +343,22 @@ void tracker_settings_save(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::save_to_file(midi_objects[i], letter_name(base, i).c_str(), midi_objects[i]->get_file_ext());
     midi::save_global(nullptr);
+    device_save(isense.get(), base);
+    device_save(pcbird.get(), base);
+    device_save(polhemus.get(), base);
+    device_save(dmx.get(), base);
+    device_save(nvision.get(), base);
+    device_save(analog_way.get(), base);
+    device_save(doremi.get(), base);
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (ftdis[i].get())
+            c_obj_ui::save_to_file(ftdis[i].get(), letter_name(base, i).c_str(), ftdis[i].get()->get_file_ext());
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (hids[i].get())
+            c_obj_ui::save_to_file(hids[i].get(), letter_name(base, i).c_str(), hids[i].get()->get_file_ext());
+    device_save(glove_a.get(), base);
+    if (glove_b.get())
+        c_obj_ui::save_to_file(glove_b.get(), letter_name(base, 1).c_str(), glove_b.get()->get_file_ext());
 }
 
 void tracker_deinit()
@@ -223,7 +377,13 @@ void tracker_deinit()
     deinit_print("MIDI done");
     deinit_print("JOY_A done");
     deinit_print("JOY_B done");
+    c_glove* glove = glove_a.get();
+    glove_a.set(nullptr);
+    delete glove;
     deinit_print("GLOVE_A done");
+    glove = glove_b.get();
+    glove_b.set(nullptr);
+    delete glove;
     deinit_print("GLOVE_B done");
     deinit_print("TOASTER done");
     deinit_print("SOUND inputs done");
@@ -231,8 +391,22 @@ void tracker_deinit()
     sound_master.set(nullptr);
     delete snd;
     deinit_print("sound free done");
+    for (device_ref<c_ftdi>& ref : ftdis) {
+        c_ftdi* f = ref.get();
+        ref.set(nullptr);
+        delete f;
+    }
+    ftdi_library_release();
     deinit_print("FTDI done");
+    for (device_ref<c_hid>& ref : hids) {
+        c_hid* h = ref.get();
+        ref.set(nullptr);
+        delete h;
+    }
+    hid_api::api.exit();
     deinit_print("HID done");
+    isense_library().release_for_devices();
+    bird_library().release_for_devices();
     deinit_print("done");
 }
 
@@ -245,4 +419,6 @@ void tracker_plug()
     qvk_env::env_services.tracker_load = &tracker_settings_load;
     qvk_env::env_services.tracker_save = &tracker_settings_save;
     qvk_env::env_services.tracker_deinit = &tracker_deinit;
+    render_service.lighting_device_update = &xps_frame_update;
+    qvk_env::env_services.xps_colors_restore = &xps_colors_restore;
 }

@@ -3,9 +3,11 @@
 // (phase 3, before the environment load), stepped each frame, their settings
 // loaded and saved with the environment under the base name
 // "<user folder>/tracker/default", released at the teardown. The devices
-// handled so far: the headset, the sound master, the spaceball, the Magellan
-// and the MIDI objects with the MIDI state. View thread, except
-// tracker_deinit (the thread that quits).
+// handled so far: the headset, the DMX output, the sound master, the
+// spaceball, the Magellan, the MIDI objects with the MIDI state, the
+// InterSense, Bird and Polhemus trackers, the NVision, Analog Way and Doremi
+// serial devices, the data gloves, the FTDI and HID devices. View thread,
+// except tracker_deinit (the thread that quits).
 #include "base/types.h"
 
 class c_node_ui;
@@ -14,29 +16,39 @@ class c_node_ui;
 extern c_node_ui* trackers_node;
 
 // Makes the trackers node, then in order the headset (after the runtime
-// start), the sound master, the spaceball and the Magellan as their
-// preferences say, starts the MIDI state, makes the 64 MIDI slices and then
-// midi_nb MIDI objects (entries midi_nb .. 25 cleared); each device made
+// start), the DMX output, the sound master, the spaceball and the Magellan
+// as their preferences say, starts the MIDI state, makes the 64 MIDI slices
+// and then midi_nb MIDI objects (entries midi_nb .. 25 cleared), the
+// InterSense (its library loaded first), the Bird (likewise), the Polhemus,
+// the NVision, Analog Way and Doremi devices, gloves A and B, loads the FTDI
+// binding and makes ftdi_nb FTDI and hid_nb HID objects; each device made
 // takes the parameter focus in turn.
 void tracker_init();
 // Each frame: the sound master, the MIDI objects' update (or the crossfade
-// alone without one), the spaceball and the Magellan (only while the
-// network hub leads, or without a hub), the headset.
+// alone without one), the InterSense, Bird and Polhemus trackers, the DMX,
+// NVision, Analog Way and Doremi devices, the spaceball and the Magellan
+// (only while the network hub leads, or without a hub), the FTDI and HID
+// devices, the gloves, the headset.
 void tracker_update();
 // base: the base name B. The headset, sound master, spaceball and Magellan
 // from B with their class extensions, the MIDI input patch table from B, MIDI object i
 // from B + "_" + ('a' + i) + ".midipref", then the MIDI banks from
-// B + "_a" + ".midi_bank".
+// B + "_a" + ".midi_bank"; the InterSense, Bird, Polhemus, DMX, NVision,
+// Analog Way and Doremi from B, FTDI and HID object i from B + "_" + ('a' +
+// i), glove A from B and glove B from B + "_b".
 void tracker_settings_load(C_PCHAR base);
 // The same files written (not the input patch table), the MIDI banks under
 // the name the load used.
 void tracker_settings_save(C_PCHAR base);
 // Deletes the headset (and shuts the VR runtime down), the MIDI objects,
-// the MIDI slices and the sound master, printing each step's line with the
-// prefix "# tracker_deinit()", "done" last. The other devices go with the
+// the MIDI slices, the gloves, the sound master, the FTDI objects (then
+// releases their binding) and the HID objects (then hidapi), releases the
+// InterSense and Bird libraries, printing each step's line with the prefix
+// "# tracker_deinit()", "done" last. The other devices go with the
 // teardown's deletion of the remaining objects.
 void tracker_deinit();
 
 // Plugs the five routines into the start-up, the frame and the environment,
-// and the headset's eye submission and frame-end wait into the frame.
+// the headset's eye submission and frame-end wait and the XPS lights' step
+// into the frame, and the XPS lights' restore into the quit.
 void tracker_plug();

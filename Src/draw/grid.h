@@ -1,29 +1,58 @@
 #pragma once
-// The reference grid and the origin axes: line figures drawn in the current
-// model-view space with immediate GL calls. View thread, GL context current.
+// Gizmos: the reference grid planes with their three rulers, axis arrows at
+// an origin or a scale, unit axis lines and crosses. Every batch of lines
+// follows the array-or-immediate switch; colours, widths, the depth function
+// and matrices go through the GL layer's cached setters and shadow matrices,
+// and every gizmo leaves the model-view matrix as it found it. The y and z
+// parts are reached by turning 120 degrees about (1, 1, 1). View thread, GL
+// context current.
 #include "base/types.h"
 
-// How the axis figures are drawn; the application object binds its rows
-// axe_line_smooth, axe_line_width and axe_line_width_plane to them.
+// The application's axe_line_smooth, axe_line_width and
+// axe_line_width_plane rows are bound to these.
 struct grid_settings_rec {
-    bool line_smooth = false;       // line smoothing of the axes
-    FLOAT32 line_width = 1.0f;      // width of the axes
-    FLOAT32 line_width_plane = 0.5f;  // width of the grid planes' lines
+    bool line_smooth = false;         // line smoothing of the axis arrows
+    FLOAT32 line_width = 1.0f;        // rulers and axis arrows
+    FLOAT32 line_width_plane = 0.5f;  // grid planes' lines
 };
 extern grid_settings_rec grid_settings;
 
-// Planes of draw_grid; 0 draws the default plane (GRID_PLANE_XZ).
-constexpr UINT32 GRID_PLANE_XY = 1;
-constexpr UINT32 GRID_PLANE_XZ = 2;
-constexpr UINT32 GRID_PLANE_YZ = 4;
-// Lines per side of a plane (21 lines from -10 to 10 each way).
-constexpr INT32 GRID_HALF_LINES = 10;
+// Planes of draw_grid: bit 4 across z, 1 across x, 2 across y; 0 reads as 2.
+constexpr INT32 GRID_PLANE_X = 1;
+constexpr INT32 GRID_PLANE_Y = 2;
+constexpr INT32 GRID_PLANE_Z = 4;
 
-// The planes chosen by the flags (one unit between lines) and the three
-// axes (x red, y green, z blue, length GRID_HALF_LINES), inside a pushed GL
-// attribute set: lighting and texturing off, depth test on.
-void draw_grid(UINT32 flags);
-// The three axes from the origin at that length, under their own attribute
-// level (line smoothing and width from grid_settings, depth test on with
-// writes and LEQUAL, lighting and blending off).
-void draw_origin_axes(FLOAT32 size);
+// Axis colours: dark (grid lines, RGB only) and bright (RGBA).
+extern const FLOAT32 axis_color_dark[3][4];
+extern const FLOAT32 axis_color_bright[3][4];
+
+// The planes chosen by flags and the three rulers, in the plain state; the
+// line width and depth function stay as set.
+void draw_grid(INT32 flags);
+void draw_grid_planes(INT32 flags);
+// The plane across axis (0 x, 1 y, 2 z): 20 lines at +-1 .. +-5, from -5 to
+// 5; nothing for another axis.
+void draw_grid_plane(INT32 axis);
+// For v = high, high - step, ... while v > low: the scratch lines at +v and
+// -v on coordinate axis.
+void draw_grid_line_pairs(INT32 axis, FLOAT32 low, FLOAT32 high, FLOAT32 step);
+// A line from -6 to 6 along x with arrow-head ticks, in the current colour.
+void draw_ruler();
+void draw_axes_scaled(FLOAT32 scale);
+void draw_axes_with_state(FLOAT32 scale);
+// No matrix push at scale 1.
+void draw_axes_at_scale(FLOAT32 scale);
+void draw_axes_gizmo();
+void draw_axes_lines();
+void draw_arrow_x();
+void draw_arrow_head();
+void draw_segment(const FLOAT32* points);
+void draw_per_axis(void (*f)());
+void set_axis_color_x();
+void set_axis_color_y();
+void set_axis_color_z();
+// Crosses of half size size / 2; a plane other than 0, 1, 2 draws nothing.
+void draw_cross_2d(FLOAT32 size, INT32 plane);
+void draw_cross_2d_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size, INT32 plane);
+void draw_cross_3d(FLOAT32 size);
+void draw_cross_3d_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size);

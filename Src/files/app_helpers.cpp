@@ -437,6 +437,18 @@ c_bind* text_bank_live()
     return text_bank;
 }
 
+INT32 text_bind_menu_build()
+{
+    c_bind* bank = text_bank_live();
+    return bank ? bank->menu_build(0, &text_bind_menu_select) : 0;
+}
+
+void text_bind_menu_select(int id)
+{
+    if (c_bind* bank = text_bank_live())
+        bank->set_cur(id);
+}
+
 c_bind* text_bank_create()
 {
     if (text_bank_live())
@@ -476,8 +488,8 @@ void menu_index_reset()
 
 void compute_master_reset()
 {
-    if (c_compute_master* master = c_compute_master::instance) {
-        master->concurrency = 0;
-        master->concurrency_text.set("concurrency");
+    if (c_compute_master::instance) {
+        tbb_thread_nb_default = 0;
+        parallel_library.set("concurrency");
     }
 }

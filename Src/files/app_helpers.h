@@ -120,6 +120,14 @@ c_bind* text_bank_create();
 void text_bank_release();
 // Gives the bank the parameter focus.
 void text_bank_focus();
+// The text bank's context menu, its items numbered from 0 (the flat text
+// index) and picked through text_bind_menu_select: the menu's id (the one
+// built before, with the bank's "menu already built" report, on a second
+// call); 0 without a text bank.
+INT32 text_bind_menu_build();
+// The picked text becomes the bank's current text (the id stored as it
+// is); nothing without a text bank. View thread (the menu's pick).
+void text_bind_menu_select(int id);
 
 // ------------------------------------------------------------ odds
 // The switch of the environment's profiling ranges.
@@ -127,5 +135,6 @@ bool profiling_ranges_on();
 // The context-menu handler's remembered item index.
 extern INT32 menu_item_index;
 void menu_index_reset();
-// The compute master's concurrency value 0 and text "concurrency".
+// With a compute master: the default thread count 0 and the facility name
+// "concurrency".
 void compute_master_reset();

@@ -34,6 +34,13 @@ bool clipboard_set_text(C_PCHAR text, INT32 length)
     return clipboard_set_text_unchecked(text, length);
 }
 
+bool clipboard_set_cstring(C_PCHAR text)
+{
+    if (text == nullptr)
+        return false;
+    return clipboard_set_text(text, static_cast<INT32>(std::strlen(text)));
+}
+
 bool clipboard_get_text(o_str& destination)
 {
     std::string text;

@@ -14,6 +14,9 @@ struct lua_State;
 // display), "Cannot empty the Clipboard" when it can't be taken. On success
 // prints "copy \"%s\" to clipboard".
 bool clipboard_set_text(C_PCHAR text, INT32 length);
+// clipboard_set_text of a zero-terminated string: false with no message
+// for null or an empty string (the clipboard keeps what it held).
+bool clipboard_set_cstring(C_PCHAR text);
 // The same without the null and length test.
 bool clipboard_set_text_unchecked(C_PCHAR text, INT32 length);
 // Copies the clipboard's text into the destination. "Clipboard have mo text

@@ -22,7 +22,7 @@
 #include "net/net.h"
 #include "platform/box.h"
 #include "platform/process_spawn.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 bool quit_do_save = true;
 bool force_shutdown = false;

@@ -1,5 +1,5 @@
-// Top-level qvk functions of the script layer (named values, bell, the
-// parameter dialog, material alpha, XML loader, empty, sleep) and the tables
+// Top-level qvk functions of the script layer (named values, bell, data-grid
+// cells, material alpha, XML loader, empty, sleep) and the tables
 // script, time, lua and window. Everything runs on the thread that runs the
 // script; the named values take no lock.
 #include "lua/lua_top.h"
@@ -27,7 +27,6 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 
-void (*lua_edit_dialog_open)(INT32, c_param*, c_obj_ui*, bool, C_PCHAR, bool) = nullptr;
 void (*lua_material_front_set_alpha)(FLOAT32) = nullptr;
 
 namespace {
@@ -68,39 +67,6 @@ int qvk_get(lua_State* L)
         return 0;
     lua_pushnumber(L, static_cast<FLOAT32>(value));
     return 1;
-}
-
-int qvk_edit_dialog(lua_State* L)
-{
-    const lua_context context{L, "qvklua::edit_dialog"};
-    const int count = lua_check_count_range(context, 2, 6);
-    const INT32 mode = lua_check_int(context, 1);
-    const UINT32 ref = lua_isnumber(L, 2) ? static_cast<UINT32>(lua_tonumber(L, 2)) : 0;
-    c_param* param = param_from_ref(ref);
-    if (param == nullptr)
-        lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());
-    c_obj_ui* obj = nullptr;
-    if (count >= 3 && (lua_type(L, 3) == LUA_TNUMBER || lua_type(L, 3) == LUA_TSTRING)) {
-        if (lua_type(L, 3) == LUA_TNUMBER) {
-            obj = lua_check_obj(context, 3);
-        } else {
-            C_PCHAR name = lua_tostring(L, 3);
-            obj = obj_find(name);
-            if (obj == nullptr)
-                obj = obj_find_by_name_symbo(name);
-            if (obj == nullptr)
-                lua_raise_error(context, "at position %d can't find object with ref or name \"%.128s\" .", 3, name);
-        }
-    }
-    const bool flag = count >= 4 && lua_toboolean(L, 4);
-    C_PCHAR title = count >= 5 && lua_type(L, 5) == LUA_TSTRING ? lua_tostring(L, 5) : nullptr;
-    const bool flag2 = count >= 6 && lua_toboolean(L, 6);
-    if (lua_edit_dialog_open == nullptr) {
-        print_error("%s() no parameter dialog in this program", "qvklua::edit_dialog");
-        return 0;
-    }
-    lua_edit_dialog_open(mode, param, obj, flag, title, flag2);
-    return 0;
 }
 
 int qvk_material_front_set_alpha(lua_State* L)
@@ -191,7 +157,6 @@ const lua_binding top_print_bindings[] = {
     {"bell", qvk_bell, nullptr},
     {"set", qvk_set, nullptr},
     {"get", qvk_get, nullptr},
-    {"edit_dialog", qvk_edit_dialog, nullptr},
     {"obj_set_real", qvk_obj_set_real, nullptr},
     {"obj_set_str", qvk_obj_set_str, nullptr},
     {"obj_get_real", qvk_obj_get_real, nullptr},

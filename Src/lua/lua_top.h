@@ -19,10 +19,6 @@ bool named_real_get(const std::string& name, double& value);
 // Every name with its value, in name order (for the menu listing).
 void named_real_names(void (*visit)(C_PCHAR name, double value, void* user), void* user);
 
-// The parameter edit dialog a script opens (qvk.edit_dialog); set by the
-// dialogs when they exist. mode, parameter, object (may be null), flag,
-// title (null: the dialog builds its own), second flag.
-extern void (*lua_edit_dialog_open)(INT32 mode, c_param* param, c_obj_ui* obj, bool flag, C_PCHAR title, bool flag2);
 // The front material's alpha (qvk.material_front_set_alpha); set by the
 // rendering. While null nothing happens, as with no front material.
 extern void (*lua_material_front_set_alpha)(FLOAT32 alpha);

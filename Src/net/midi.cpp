@@ -129,7 +129,7 @@ void midi_rows(c_midi* m, row_sink& s)
     }
 
     s.add(GC, "Slices...", 65, 0, 0, 0, nullptr);
-    s.add(I | LOCKED, "slice_index", 0, 0, I_MIN, I_MAX, AT(slice_index));
+    s.add(I | LOCKED, "slice_index", 0, 0, I_MIN, I_MAX, AT(mackie.slice_index));
     for (INT32 i = 0; i < 64; i++) {
         std::snprintf(name, sizeof name, "Slice_%d->", i + 1);
         s.add(param_type::None | NO_RESET, name, 0, 0, 0, 0, nullptr);
@@ -236,30 +236,6 @@ const std::vector<c_param_def>& table()
 
 }  // namespace
 
-// ---------------------------------------------------------------- surface
-
-FLOAT32 c_mackie::bank_factor() const
-{
-    if (controller != MCU_By_Mackie || !bank_interpolate_allow || midi_done_with_neat)
-        return 0.0f;
-    const FLOAT32 v = midi_get_control(MIDI_CHANNEL_NB, 63);
-    const FLOAT32 f = std::fmin(1.0f, 1.1f * v - 0.05f);
-    return f > 0.0f ? f : 0.0f;
-}
-
-void c_mackie::update()
-{
-    const FLOAT32 factor = bank_factor();
-    factor_on = factor != 0.0f;
-    midi_apply_interpolation(factor);
-}
-
-void c_mackie::set_loaded(FLOAT64 seconds)
-{
-    loaded = true;
-    load_time = seconds;
-}
-
 // ---------------------------------------------------------------- factory and binding
 
 const c_param_def* c_midi::param_table()
@@ -281,6 +257,7 @@ c_midi::c_midi(c_factory_base* factory) : c_obj_ui(factory)
     const INT32 live = _factory ? _factory->nb_obj : 1;
     label[5] = static_cast<char>(96 + live);
     set_name_ui(label);
+    mackie.attach(this);
     param_init_with(param_table(), PARAM_NB);
     reset_channel_filter();
     play_pos = 0;
@@ -381,7 +358,7 @@ void c_midi::set_bank(INT32 bank)
     if (g_midi.bank_direct)
         load_bank();
     if (mackie.controller == c_mackie::MCU_By_Mackie)
-        mackie.display_text.set(midi_banks[b].name.c_str());
+        mackie.set_right_text(midi_banks[b].name.c_str());
 }
 
 void c_midi::ask_bank_next()
@@ -639,6 +616,13 @@ void c_midi::update()
     if (trigger_load) {
         load_sequencer();
         trigger_load = false;
+    }
+    // A digit typed on the surface extends the typed bank number.
+    const INT32 digit = mackie.pending_digit.exchange(-1);
+    if (digit >= 0) {
+        g_midi.typed_bank = ((digit + 10 * g_midi.typed_bank) % 1000 + 1000) % 1000;
+        if (g_midi.verbose.event)
+            print_debug("%s%s %d", sys_text, "Digit all now", g_midi.typed_bank);
     }
     recorder_step();
     set_bank(g_midi.bank_cur);

@@ -16,6 +16,7 @@
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/types.h"
+#include "net/mackie.h"
 #include "object/obj_ui.h"
 
 class c_midi_data;
@@ -47,54 +48,6 @@ INT32 midi_read_dated_records(FILE* file, midi_raw_record* records, INT32 room);
 qvk::c_mutex& midi_input_mutex();
 // The received time code in seconds (written by the input thread).
 extern std::atomic<FLOAT32> midi_timecode_received;
-
-// The control surface driven over a MIDI object: the settings the MIDI
-// object's parameters show and the bank crossfade it computes each frame.
-class c_mackie {
-public:
-    // Controller kinds (the `Midi_controller` parameter).
-    enum kind : UINT32 { CS32_by_JLCooper = 0, Regular = 1, MCU_By_Mackie = 2, BCF2000_by_Behringer = 3 };
-
-    UINT32 controller = Regular;
-    bool bank_interpolate_allow = true;
-    bool master = false;
-    o_str mess;
-    INT32 control_offset = 0;
-    bool fader_shift = false;
-    bool vpot_shift = false;
-    bool but_global[4] = {};
-    bool verbose = false;
-    FLOAT32 fader_sensitivity = 1.0f;
-    FLOAT64 fader_change_interval = 0.2;
-    bool fader_contact[9] = {};
-    // A V-Pot of strip n (1..8) was moved by the input and is to be sent
-    // back to the surface.
-    bool vpot_resend[8] = {};
-    // The display text (the current bank's name with the MCU), the load
-    // flag and the load time (program seconds of the last load or freeze).
-    o_str display_text;
-    bool loaded = false;
-    FLOAT64 load_time = 0;
-    // The crossfade was non-zero at the last update.
-    bool factor_on = false;
-
-    // The crossfade factor of the surface: with the MCU, interpolation
-    // allowed and midi_done_with_neat off, min(1, 1.1 v - 0.05) for the live
-    // channel 16 controller 63 value v (0 when that is not above 0); else 0.
-    FLOAT32 bank_factor() const;
-    // Each frame: the factor goes to midi_apply_interpolation.
-    void update();
-    // A bank load or freeze happened at that program time.
-    void set_loaded(FLOAT64 seconds);
-    // The first control of the current slice's strips: 8 x ((control_offset
-    // / 8) mod 64); strip n (1..8) drives control strip_offset() + n.
-    INT32 strip_offset() const;
-    // The layer rule of the current slice: fader n on channel 9 with fader
-    // shift and n <= the slice's fader_bis_nb, else 1; V-Pot n on 10 with
-    // V-Pot shift and n <= vpot_bis_nb, else 2.
-    INT32 fader_channel(INT32 n) const;
-    INT32 vpot_channel(INT32 n) const;
-};
 
 class c_midi : public c_obj_ui {
 public:
@@ -222,7 +175,6 @@ public:
     FLOAT32 time = 0;
     bool rec_trigger = false, play_trigger = false, stop_trigger = false, clear_trigger = false, loop = false;
     c_mackie mackie;
-    INT32 slice_index = 0;
     INT32 seq_cur = 0;
     bool trigger_start = false, trigger_stop = false, trigger_save = false, trigger_load = false;
     bool record_allow = false, record_on = false, play_allow = false, play_on = false;

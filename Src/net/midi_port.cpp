@@ -43,18 +43,6 @@ const error_text_rec error_texts[] = {
     {11, "The specified pointer or structure is invalid."},
 };
 
-// A slice's Int32 parameter by name; 0 when there is none.
-INT32 slice_int(INT32 k, C_PCHAR name)
-{
-    if (midi_slice_service.get == nullptr)
-        return 0;
-    c_obj_ui* slice = midi_slice_service.get(k);
-    if (slice == nullptr)
-        return 0;
-    c_param* p = slice->_params.get_param_by_name(name);
-    return (p && p->value) ? *static_cast<INT32*>(p->value) : 0;
-}
-
 bool callback_kind_text(UINT32 kind, char* out, size_t size)
 {
     switch (kind) {
@@ -76,26 +64,6 @@ qvk::c_mutex& midi_input_mutex()
 {
     static qvk::c_mutex mutex;
     return mutex;
-}
-
-// ---------------------------------------------------------------- surface strips
-
-INT32 c_mackie::strip_offset() const
-{
-    INT32 slice = (control_offset / 8) % 64;
-    if (slice < 0)
-        slice += 64;
-    return 8 * slice;
-}
-
-INT32 c_mackie::fader_channel(INT32 n) const
-{
-    return (fader_shift && n <= slice_int(strip_offset() / 8, "fader_bis_nb")) ? 9 : 1;
-}
-
-INT32 c_mackie::vpot_channel(INT32 n) const
-{
-    return (vpot_shift && n <= slice_int(strip_offset() / 8, "vpot_bis_nb")) ? 10 : 2;
 }
 
 // ---------------------------------------------------------------- messages
@@ -462,8 +430,10 @@ void c_midi::on_message(UINT32 m, INT32 d)
     }
 
     // ---- channel messages
-    if (mackie.controller == c_mackie::MCU_By_Mackie)
-        return;  // the surface's own input mapping takes them
+    if (mackie.controller == c_mackie::MCU_By_Mackie) {
+        mackie.input_mcu(status, data1, data2, d);
+        return;
+    }
     const INT32 c = static_cast<INT32>(status & 0xF);
     if (!channel_all && !channel_on[c])
         return;
@@ -561,6 +531,8 @@ void c_midi::on_message(UINT32 m, INT32 d)
         }
         }
     }
+    if (mackie.controller == c_mackie::BCF2000_by_Behringer && mackie.input_bcf(k, q, w, d))
+        return;
     INT32 p = c + 1;
     INT32 r = q + 1;
     if (patch_control_csv)

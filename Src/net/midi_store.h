@@ -162,6 +162,7 @@ struct midi_context {
     bool bank_store_b_trig = false;
     bool bank_a_save_trig = false;
     bool bank_b_save_trig = false;
+    INT32 typed_bank = 0;          // the bank number typed on a surface (0..999)
     INT32 event_channel = 0;       // last event pair
     INT32 event_control = 0;
     INT32 touched_channel = 0;     // last touched pair (channels 1..15)

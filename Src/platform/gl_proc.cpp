@@ -123,3 +123,13 @@ int system_gl_swap_interval_get()
     auto get = proc<PFNGLXGETSWAPINTERVALMESAPROC>("glXGetSwapIntervalMESA");
     return get != nullptr ? get() : -1;
 }
+
+bool system_gl_swap_current()
+{
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    if (display == nullptr || drawable == 0)
+        return false;
+    glXSwapBuffers(display, drawable);
+    return true;
+}

@@ -20,5 +20,8 @@ const char* system_gl_swap_control_name();
 // Sets the swap interval of the current drawable; false on failure (the
 // reason in errno / the X error reported).
 bool system_gl_swap_interval_set(int interval);
+// Swaps the buffers of the current drawable; false when no context is
+// current.
+bool system_gl_swap_current();
 // The swap interval of the current drawable, -1 when it can't be read.
 int system_gl_swap_interval_get();

@@ -9,6 +9,9 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_stack.h"
+#include "gol/shader/gol_shader.h"
+#include "gol/tex/gol_texture.h"
 #include "object/factory.h"
 #include "object/root.h"
 #include "render/camera.h"
@@ -172,6 +175,11 @@ c_ship::~c_ship()
 
 void c_ship::update()
 {
+    update_with(nullptr);
+}
+
+void c_ship::update_with(const bool* pulses)
+{
     if (!_active)
         return;
     c_quorvelcam* cam = c_quorvelcam::ui;
@@ -192,7 +200,8 @@ void c_ship::update()
     static const INT32 row_of_channel[MOTION_NB] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11};
     for (INT32 i = 0; i < MOTION_NB; i++) {
         const INT32 k = row_of_channel[i];
-        const double v = (bool_motion[k] ? 1.0 : 0.0) + analog_motion[k];
+        const bool on = bool_motion[k] || (pulses != nullptr && pulses[k]);
+        const double v = (on ? 1.0 : 0.0) + analog_motion[k];
         c_quorvelcam::move_by_type(cam, i, v);
     }
 }
@@ -275,6 +284,9 @@ c_factory_base* c_stereo::get_factory()
 c_stereo::c_stereo(c_factory_base* factory) : c_obj_ui(factory)
 {
     param_init_with(node_defs(stereo_rows), PARAM_NB);
+    // A new node starts on a first field.
+    state.field_first = true;
+    state.field_for_update = true;
 }
 
 c_stereo::~c_stereo()
@@ -291,6 +303,121 @@ void c_stereo::param_bind()
 void c_stereo::update()
 {
     quad_buffer_used = quad_buffer_asked && quad_buffer_have;
+}
+
+stereo_frame_state* c_stereo::frame_state()
+{
+    state.active = _active;
+    state.eye_swap = eye_swap;
+    state.do_flip = do_flip;
+    state.quad_buffer_asked = quad_buffer_asked;
+    state.quad_buffer_have = quad_buffer_have;
+    state.line_code = line_code;
+    state.line_code_pixel_nb = line_code_pixel_nb;
+    return &state;
+}
+
+void c_stereo::set_right_buffer(bool b)
+{
+    right_buffer = b;
+    right_eye = b != eye_swap;
+    if (_active && b) {
+        field_first = false;
+        field_for_update = !quad_buffer_used;
+    } else {
+        field_first = field_for_update = true;
+    }
+}
+
+bool c_stereo::next_field()
+{
+    if (_active && do_flip)
+        right_buffer = !right_buffer;
+    right_eye = right_buffer != eye_swap;
+    if (_active && right_buffer) {
+        field_first = false;
+        field_for_update = !quad_buffer_used;
+    } else {
+        field_first = field_for_update = true;
+    }
+    return field_for_update;
+}
+
+void c_stereo::select_draw_buffer(bool back)
+{
+    UINT32 buffer = 0;
+    if (_active && quad_buffer_used) {
+        state.front_buffer = GL_FRONT_LEFT + (right_buffer ? 1 : 0);
+        buffer = back ? GL_BACK_LEFT + (right_buffer ? 1 : 0) : state.front_buffer;
+    } else {
+        state.front_buffer = GL_FRONT;
+        buffer = back ? GL_BACK : GL_FRONT;
+    }
+    draw::set_draw_buffer(buffer);
+}
+
+FLOAT32 c_stereo::line_code_height() const
+{
+    return _active && line_code ? static_cast<FLOAT32>(line_code_pixel_nb) : 0.0f;
+}
+
+void c_stereo::draw_line_code()
+{
+    if (!_active || !line_code || !qgl::is_loaded(qgl::entry::glBegin))
+        return;
+    GOL::set_viewport(0, 0, static_cast<INT32>(render_geometry.window_w), line_code_pixel_nb);
+    GOL::disable_lighting();
+    // Plain flat colour whatever the overlay left: no program, texture,
+    // depth test, culling, alpha test or blending.
+    if (GOL::program_bound != 0)
+        GOL::use_program(0);
+    GOL::activate_texture_unit(0);
+    GOL::texture_target_enable(0);
+    GOL::state_cache_rec& s = GOL::state_cache;
+    for (auto [cap, shadow] : {std::pair<GLenum, bool*>{GL_DEPTH_TEST, &s.depth_test}, {GL_CULL_FACE, &s.cull_face},
+                               {GL_ALPHA_TEST, &s.alpha_test}, {GL_BLEND, &s.blend}}) {
+        qgl::glDisable(cap);
+        *shadow = false;
+    }
+    if (s.polygon_mode_front != GL_FILL || s.polygon_mode_back != GL_FILL) {
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        s.polygon_mode_front = s.polygon_mode_back = GL_FILL;
+    }
+    GOL::set_ortho_2d(1, 1, 0, 0);
+    const FLOAT32 f = right_buffer ? 0.75f : 0.25f;
+    auto strip = [](FLOAT32 x0, FLOAT32 x1) {
+        qgl::glBegin(GL_QUAD_STRIP);
+        qgl::glVertex2f(x0, 0);
+        qgl::glVertex2f(x0, 1);
+        qgl::glVertex2f(x1, 0);
+        qgl::glVertex2f(x1, 1);
+        qgl::glEnd();
+    };
+    // The colours are sent as they are: the strip must show them whatever
+    // the colour shadow believes.
+    auto color = [](FLOAT32 r, FLOAT32 g, FLOAT32 b) {
+        qgl::glColor4f(r, g, b, 1);
+        GOL::color_shadow[0] = r, GOL::color_shadow[1] = g, GOL::color_shadow[2] = b, GOL::color_shadow[3] = 1;
+    };
+    if (line_code_blue)
+        color(0, 0, 1);
+    else
+        color(1, 1, 1);
+    strip(0, f);
+    color(0, 0, 0);
+    strip(f, 1);
+}
+
+
+void camera_nodes_plug()
+{
+    render_service.stereo = []() -> stereo_frame_state* {
+        return c_stereo::instance ? c_stereo::instance->frame_state() : nullptr;
+    };
+    render_service.stereo_line_code_draw = []() {
+        if (c_stereo::instance)
+            c_stereo::instance->draw_line_code();
+    };
 }
 
 void stereo_create()

@@ -2,10 +2,11 @@
 // Four small classes beside the view camera: the master camera (process-wide
 // scale and angles every camera applies), the ship (twelve motions of the
 // user-interface camera), the stencil node of a layer and the stereo node.
-// This file gives their registrations, parameter rows and the GL values of
-// the stencil options; their per-frame behaviour comes with the renderer.
-// View thread only.
+// This file gives their registrations, parameter rows, the GL values of
+// the stencil options, the stereo fields and line code, and the ship's
+// moves. View thread only.
 #include "object/obj_ui.h"
+#include "render/frame_pass.h"
 
 class c_master_camera : public c_obj_ui {
 public:
@@ -47,6 +48,8 @@ public:
     // camera by (on ? 1 : 0) + analog. Without a usable camera nothing moves
     // and the reason is told once until it changes.
     void update() override;
+    // The same with extra on/off inputs (the keys' pulses; null: none).
+    void update_with(const bool* pulses);
     INT32 camera_missing_told = 0;  // 0 none, 1 no camera, 2 locked camera
 
     // The process-wide ship made with the global render nodes (null before).
@@ -94,15 +97,39 @@ public:
     // quad_buffer_used = quad_buffer_asked and quad_buffer_have.
     void update() override;
 
-    bool quad_buffer_used = false;
+    // The field state the render pass drives, with the node's settings
+    // copied in (active, eye swap, flip, quad buffers, line code).
+    stereo_frame_state* frame_state();
+    // Selects a field: right_eye = b xor eye_swap; the first field (and the
+    // update field) unless active and drawing the right buffer (which updates
+    // only without quad buffers).
+    void set_right_buffer(bool b);
+    // Frame-sequential step: with flip the buffer alternates; gives
+    // field_for_update.
+    bool next_field();
+    // Draw buffer of the current field: back or front, left or right with
+    // quad buffers.
+    void select_draw_buffer(bool back);
+    // line_code_pixel_nb while active with the line code, else 0.
+    FLOAT32 line_code_height() const;
+    // The bar at the bottom of the window: the left quarter during a left
+    // field, three quarters during a right one, the rest black. Leaves the
+    // viewport on the strip.
+    void draw_line_code();
+
+    stereo_frame_state state;
+    bool& quad_buffer_used = state.quad_buffer_used;
     bool quad_buffer_asked = false, do_flip = false, line_code = false, line_code_blue = false;
     INT32 line_code_pixel_nb = 1;
     bool frustum_active = true, frustum_left_centered = true;
     FLOAT32 frustum_eye_interval = 0.05f, frustum_near_plane_offset = 0;
     bool eye_active = false;
     FLOAT32 eye_interval = 0.05f, eye_angle_degree = 0;
-    bool eye_swap = false, right_eye = false, right_buffer = false;
-    bool field_first = false, field_for_update = false;
+    bool eye_swap = false;
+    bool& right_eye = state.right_eye;
+    bool& right_buffer = state.right_buffer;
+    bool& field_first = state.field_first;
+    bool& field_for_update = state.field_for_update;
 
     // Whether the window's GL context has quad-buffered stereo (set at start).
     static bool quad_buffer_have;
@@ -112,6 +139,9 @@ public:
 
 // Makes the process-wide ship (once; with the global render nodes).
 void ship_create();
+// The ship and the stereo node for the input handling and the render pass
+// (ui_input_service.ship_cam, render_service.stereo and its line code).
+void camera_nodes_plug();
 // Makes the process-wide stereo node (once; third start-up phase) and
 // reads whether the context has quad-buffered stereo (GL context current).
 void stereo_create();

@@ -21,6 +21,8 @@
 #include "render/node_render.h"
 #include "render/camera_nodes.h"
 #include "render/frame_pass.h"
+#include "render/lights.h"
+#include "render/render_state_helpers.h"
 
 c_quorvelcam* c_quorvelcam::cur = nullptr;
 c_quorvelcam* c_quorvelcam::ui = nullptr;
@@ -300,6 +302,29 @@ void c_quorvelcam::switch_to()
     }
     std::memcpy(GOL::matrix_projection, block.proj, sizeof block.proj);
     std::memcpy(GOL::matrix_modelview, block.view, sizeof block.view);
+    static bool no_lights_told = false;
+    if (GOL::light_allow) {
+        c_lights* lights = static_cast<c_lights*>(render_node_ptrs(render_node_kind::lights).current);
+        if (lights == nullptr) {
+            // Once until a group comes back, not every frame.
+            if (!no_lights_told)
+                print_debug("%s() No lights", "c_quorvelcam::switch_to");
+            no_lights_told = true;
+        } else {
+            no_lights_told = false;
+            FLOAT32 m[16];
+            std::memcpy(m, block.view_inv, sizeof m);
+            lights->place_lights(m);
+            if (lookat_target >= 1 && lookat_target <= c_lights::LIGHT_NB)
+                if (c_light* l = lights->lights[lookat_target - 1]) {
+                    FLOAT32 pv[16];
+                    std::memcpy(pv, block.proj_view, sizeof pv);
+                    const FLOAT32 dir[3] = {block.position[0] - axis_back[0], block.position[1] - axis_back[1],
+                                            block.position[2] - axis_back[2]};
+                    l->set_view(pv, block.position, dir);
+                }
+        }
+    }
     after_transfo(this, true);
 }
 
@@ -445,6 +470,9 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         }
         left = hw * (2 * ox - 1), right = hw * (2 * ox + 1);
         bottom = hh * (2 * oy - 1), top = hh * (2 * oy + 1);
+        // A multi-screen cell sees its part of the main view's frustum.
+        if (multi_screen_on && view_type_cur == VIEW_MAIN && render_service.multi_screen_frustum)
+            render_service.multi_screen_frustum(left, right, top, bottom);
         const c_stereo* st = c_stereo::instance;
         if (stereo_use && st && st->_active && stereo_frustum_active) {
             const FLOAT32 c = n / std::max(stereo_frustum_convergence_dist, n) * stereo_frustum_eye_interval;
@@ -520,19 +548,24 @@ void c_quorvelcam::compute_matrix_view(FLOAT32 out[16])
         post(out, m);
         scale(out, s_eff[0], s_eff[1], s_eff[2]);
     } else {
+        // The multi-screen cell's own turn and scale steps.
+        FLOAT32 a_cell[3] = {a_eff[0], a_eff[1], a_eff[2]};
+        FLOAT32 s_cell[3] = {s_eff[0], s_eff[1], s_eff[2]};
+        if (render_service.multi_screen_steps)
+            render_service.multi_screen_steps(a_cell, s_cell);
         translate(out, t_eff[0], t_eff[1], t_eff[2]);
         const bool pivot = rot_center[0] != 0 || rot_center[1] != 0 || rot_center[2] != 0;
         if (pivot)
             translate(out, rot_center[0], rot_center[1], rot_center[2]);
-        if (a_eff[2] != 0)
-            rotate(out, 2, TWO_PI * a_eff[2]);
-        if (a_eff[0] != 0)
-            rotate(out, 0, TWO_PI * a_eff[0]);
-        if (a_eff[1] != 0)
-            rotate(out, 1, TWO_PI * a_eff[1]);
+        if (a_cell[2] != 0)
+            rotate(out, 2, TWO_PI * a_cell[2]);
+        if (a_cell[0] != 0)
+            rotate(out, 0, TWO_PI * a_cell[0]);
+        if (a_cell[1] != 0)
+            rotate(out, 1, TWO_PI * a_cell[1]);
         if (pivot)
             translate(out, -rot_center[0], -rot_center[1], -rot_center[2]);
-        scale(out, s_eff[0], s_eff[1], s_eff[2]);
+        scale(out, s_cell[0], s_cell[1], s_cell[2]);
         translate(out, -target[0], -target[1], -target[2]);
     }
 }

@@ -40,15 +40,14 @@
 #include "object/connex.h"
 #include "platform/system_context.h"
 #include "render/camera_nodes.h"
+#include "render/frame_services.h"
 #include "render/color.h"
 #include "render/lenti.h"
 #include "render/render_classes.h"
 #include "render/render_nodes.h"
 #include "tree/layer_current.h"
 #include "tree/update_settings.h"
-#include "ui/display_info.h"
-#include "ui/power_master.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 #include "video/texture_flux_master.h"
 
 bool in_frame = false;
@@ -376,14 +375,12 @@ void render_begin()
     refresh_cpu_and_gl_switches();
     if (c_shader_master::instance)
         c_shader_master::instance->update();
-    if (c_display_info::instance)
-        c_display_info::instance->update();
+    call(render_service.display_info_update);
     c_color_mod::frame_update();
     copy_keys_and_fullscreen();
     call(render_service.nvidia_control_panel_update);
     call(render_service.lighting_device_update);
-    if (c_power_master::instance)
-        c_power_master::instance->update();
+    call(render_service.power_master_update);
     update_lua();
     if (pref_links.multitouch)
         pref_links.multitouch->update();
@@ -397,6 +394,8 @@ void render_begin()
         sleep_milliseconds(sleep_render_before_millisec, "sleep_render_before");
     render_frame_count();
     in_frame = true;
+    // The swap that ended the previous frame.
+    swap_meter_stop();
 
     if (window_has_size())
         begin_sized();
@@ -751,6 +750,7 @@ void render_after()
     frame_range post_range;
     post_range.open("Post SWAP", COLOR_POST_SWAP);
     frames_rendered += 1;
+    update_frame_rate_average();
     if (print_frame_rate_on) {
         render_meter_print();
         if (frames_rendered % 100 == 0)
@@ -801,6 +801,7 @@ void render_plug()
     start_service.stereo_create = stereo_create;
     start_service.lenti_create = lenti_create;
     render_classes_plug();
+    camera_nodes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;
     connex_frame_current = connex_frame;
 }

@@ -138,6 +138,9 @@ struct render_services {
     void (*nvidia_control_panel_update)() = nullptr;
     // The lighting device's colours (when it is active).
     void (*lighting_device_update)() = nullptr;
+    // The display information and power masters' per-frame updates.
+    void (*display_info_update)() = nullptr;
+    void (*power_master_update)() = nullptr;
     // The snapshot object: its update, whether a shoot is in progress (it
     // then drives time itself), whether a shoot is pending, and the shoot
     // from a GL buffer.
@@ -164,8 +167,10 @@ struct render_services {
     bool* (*app_save_trig)() = nullptr;
     // The quit step of the application triggers (may end the process).
     void (*quit_step)() = nullptr;
-    // The global clear-screen module: update, draw (clears the field), and
-    // whether it clears the colour this frame (its clear_color_now).
+    // The global clear-screen module: its creation with the render nodes,
+    // update, draw (clears the field), and whether it clears the colour
+    // this frame (its clear_color_now).
+    void (*clear_screen_create)() = nullptr;
     void (*clear_screen_update)() = nullptr;
     void (*clear_screen_draw)() = nullptr;
     bool (*clear_screen_color_now)() = nullptr;
@@ -200,6 +205,10 @@ struct render_services {
     bool (*multi_screen_cells)(INT32& x_nb, INT32& y_nb) = nullptr;
     void (*multi_screen_cell_select)(INT32 x_index, INT32 y_index, INT32 cell_index) = nullptr;
     void (*multi_screen_apply_viewport)(FLOAT32 x, FLOAT32 y, FLOAT32 width, FLOAT32 height) = nullptr;
+    // The main view camera's near-plane bounds narrowed to the current cell,
+    // and the cell's rotation (turns) and scale steps added to the camera's.
+    void (*multi_screen_frustum)(FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) = nullptr;
+    void (*multi_screen_steps)(FLOAT32* rotation, FLOAT32* scale) = nullptr;
     // The modules object's update then draw, for the view being drawn.
     void (*modules_update_and_draw)() = nullptr;
     // Every camera of the camera list draws its gizmo (side views).

@@ -199,11 +199,26 @@ void c_map::param_bind()
     node_bind(*this, map_rows);
 }
 
+void c_map::param_attach()
+{
+    // Rows of "uv_src_bdd_name_symbo", "camera_name_symbo", "camera_index"
+    // (0-based places of the rows).
+    constexpr INT32 ROW_UV_NAME = 8, ROW_CAMERA_NAME = 49, ROW_CAMERA_INDEX = 50;
+    static_assert(ROW_UV_NAME < PARAM_NB && ROW_CAMERA_INDEX < PARAM_NB);
+    c_obj_ui* uv = uv_src_id != 0 && obj_table_get(uv_src_id & OBJ_INDEX_MASK) == uv_src ? uv_src : nullptr;
+    c_obj_ui* cam =
+        camera_found_id != 0 && obj_table_get(camera_found_id & OBJ_INDEX_MASK) == camera_found ? camera_found : nullptr;
+    _params.get_param(ROW_UV_NAME)->attach_obj(uv);
+    _params.get_param(ROW_CAMERA_NAME)->attach_obj(cam);
+    _params.get_param(ROW_CAMERA_INDEX)
+        ->attach_obj(camera_use == 2 && camera_by_index ? camera_by_index(camera_index) : nullptr);
+}
+
 INT32 c_map::effective_dimension() const
 {
     if (!GOL::texture_allow)
         return 0;
-    if (texture_feedback)
+    if (texture_feedback || feedback_active)
         return 2;
     return tex_use;
 }
@@ -222,14 +237,16 @@ void c_map::fill_settings()
     settings.tex_offset_factor = tex_offset_factor;
     const FLOAT32 size_u = tex_size[0] * tex_factor;
     const FLOAT32 size_v = tex_size[1] * tex_factor;
-    settings.u_start = tex_coor_centered ? tex_ori[0] - size_u * 0.5f : tex_ori[0];
-    settings.v_start = tex_coor_centered ? tex_ori[1] - size_v * 0.5f : tex_ori[1];
+    // The scrolling offsets move the window.
+    settings.u_start = (tex_coor_centered ? tex_ori[0] - size_u * 0.5f : tex_ori[0]) + offset[0];
+    settings.v_start = (tex_coor_centered ? tex_ori[1] - size_v * 0.5f : tex_ori[1]) + offset[1];
     settings.u_end = settings.u_start + size_u;
     settings.v_end = settings.v_start + size_v;
 }
 
 void c_map::update()
 {
+    apply_update();
     fill_settings();
     render_node_ptrs(render_node_kind::map).current = this;
     map_current_set(&settings);
@@ -266,4 +283,15 @@ void map_plug()
             m->build_caption(out);
     };
     texturing_service.map_current = []() -> c_obj_ui* { return c_map::cur(); };
+    texturing_service.map_apply_tex_params = [](c_obj_ui* obj, INT32 dimension) {
+        c_map* m = as_map(obj);
+        if (m == nullptr)
+            return;
+        if (dimension == 1)
+            m->apply_tex_params_1d();
+        else if (dimension == 3)
+            m->apply_tex_params_3d();
+        else
+            m->apply_tex_params_2d();
+    };
 }

@@ -3,8 +3,8 @@
 // texture coordinates, texture environment, wrapping, filtering, blending
 // and alpha test. This file gives its parameter rows, the settings record
 // the coordinate generators read (map_current.h) and the texturing nodes'
-// hooks that make and read mapping nodes; applying the state to GL comes
-// with the renderer. View thread only.
+// hooks that make and read mapping nodes; map_gl.cpp applies the state to
+// GL. View thread only.
 #include "base/o_str.h"
 #include "object/obj_ui.h"
 #include "render/map_current.h"
@@ -17,6 +17,9 @@ public:
     static c_factory_base* get_factory();
     static constexpr INT32 PARAM_NB = 97;
     void param_bind() override;
+    // The uv source's and the projector camera's names link to the objects
+    // found before; camera_index to the camera of that index.
+    void param_attach() override;
     // The effective texture dimension and the settings record; the node
     // becomes the current mapping node.
     void update() override;
@@ -81,6 +84,79 @@ public:
 
     // What the coordinate generators read while this node is current.
     map_settings settings;
+
+    // --- applying the node to GL (map_gl.cpp)
+
+    // Texture environment, blending, alpha test and polygon smoothing, the
+    // scrolling range, then the node becomes current. Only the dimension is
+    // recomputed while a unit other than 0 is active.
+    void apply_update();
+    // The texture target, coordinate generation and texture matrix.
+    void draw() override;
+    // Wrap, level of detail and (when forced) filters on the texture bound
+    // to GL_TEXTURE_1D (the S wrap only), 2D or 3D (the R wrap too).
+    void apply_tex_params_1d();
+    void apply_tex_params_2d();
+    void apply_tex_params_3d();
+    // The scrolling step at program time t (seconds): the restart trigger,
+    // the step since the last call (a clock going back restarts the offsets
+    // from the clock's origin), the offsets moved by -factor x step x speed;
+    // then the coordinate range. `advance`: time may move in this pass.
+    void scroll_and_range(FLOAT64 t, FLOAT64 clock_origin, bool advance);
+    // GL_FUNC_ADD .. GL_HSL_LUMINOSITY_KHR of an equation option; the
+    // advanced ones (5 and above) only when the GL layer offers them, else
+    // GL_FUNC_ADD.
+    static UINT32 blend_equation_enum(INT32 option);
+    static UINT32 blend_factor_enum(INT32 option);
+    static UINT32 wrap_enum(INT32 option);
+    static UINT32 filter_enum(INT32 option);
+    static UINT32 env_enum(INT32 option);
+    static UINT32 alpha_test_enum(INT32 option);
+    // Corners read by the drawing code (quads: (u, v) x 4; boxes: (u, v, w)
+    // x 8), rebuilt from the range when an update raised their flag.
+    void set_quad_corners(const FLOAT32* box);
+    void set_box_corners(const FLOAT32* box);
+    void reset_corners();
+    const FLOAT32* quad_corners_cur();
+    const FLOAT32* box_corners_cur();
+    // Toggles with their switch lines (printed only once parameters exist,
+    // except the feedback texture's).
+    void set_blend(bool on);
+    void toggle_blend();
+    void toggle_tex_implicit();
+    void toggle_texture_feedback();
+    void set_tex_use(INT32 n);
+    void tex_use_next() { set_tex_use(tex_use + 1); }
+    void tex_use_prev() { set_tex_use(tex_use - 1); }
+    void param_init_done() override;
+
+    // The module giving uv coordinates (uv_src_bdd_use): found by name among
+    // the modules, kept while its name matches and it lives; null: none.
+    c_obj_ui* uv_source();
+    // The projector camera of the "CAMERA" modes: by name in the node's
+    // branch, its parent's or its grandparent's, or by index among the
+    // cameras of the current layers group (camera_by_index, set by the
+    // module tree); null: none.
+    c_obj_ui* projector_camera();
+    static c_obj_ui* (*camera_by_index)(INT32 index);
+
+    INT32 dimension_eff = 0;     // recomputed by each update
+    bool feedback_active = false;
+    FLOAT32 offset[3] = {0, 0, 0};  // scrolling offsets u, v, w
+    FLOAT64 last_time = 3.402823466e+38;
+    FLOAT64 last_step = 0;
+    FLOAT32 range_start[3] = {0, 0, 0};
+    FLOAT32 range_end[3] = {1, 1, 1};
+    FLOAT32 scaled[3] = {1, 1, 1};
+    FLOAT32 quad_corners[8] = {0, 1, 0, 0, 1, 1, 1, 0};
+    FLOAT32 box_corners[24] = {};
+    bool quad_rebuild = true, box_rebuild = true;
+    bool report = false;
+    c_obj_ui* uv_src = nullptr;
+    UINT32 uv_src_id = 0;
+    UINT32 uv_refused_id = 0;  // the module refused last (told once)
+    c_obj_ui* camera_found = nullptr;
+    UINT32 camera_found_id = 0;
 
     static c_map* cur();
 };

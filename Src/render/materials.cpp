@@ -7,12 +7,15 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/file.h"
+#include "object/bind.h"
+#include "object/param_focus.h"
 #include "object/factory.h"
 #include "render/node_rows.h"
 #include "render/render_state_helpers.h"
 
 c_materials* c_materials::cur = nullptr;
 c_materials* c_materials::ui = nullptr;
+c_materials* c_materials::global = nullptr;
 
 namespace {
 
@@ -94,24 +97,58 @@ c_factory_base* c_materials::get_factory()
 c_materials::c_materials(c_factory_base* factory) : c_obj_ui(factory)
 {
     param_init_with(node_defs(materials_rows), PARAM_NB);
+    make_bind();
 }
 
 c_materials::~c_materials()
+{
+    if (cur == this)
+        cur = nullptr;
+    if (ui == this)
+        ui = nullptr;
+    if (global == this)
+        global = nullptr;
+    clear();
+}
+
+void c_materials::clear()
 {
     for (INT32 i = 0; i < BANK_NB; i++) {
         if (child_alive(bank_[i], bank_ids_[i]))
             delete bank_[i];
         bank_[i] = nullptr;
     }
-    if (cur == this)
-        cur = nullptr;
-    if (ui == this)
-        ui = nullptr;
+    if (c_bind* b = bind()) {
+        delete b;
+        bind_ = nullptr;
+        bind_id_ = 0;
+    }
+}
+
+c_bind* c_materials::bind() const
+{
+    return child_alive(bind_, bind_id_) ? bind_ : nullptr;
+}
+
+INT32 c_materials::make_bind()
+{
+    if (bind() != nullptr)
+        return 0;
+    c_bind* b = c_obj_ui::obj_new<c_bind>(this);
+    if (b == nullptr) {
+        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+        return -1;
+    }
+    b->set(BANK_NB, "Material_Binds", "mat_bind", 4, true, true);
+    bind_ = b;
+    bind_id_ = b->_id;
+    return 0;
 }
 
 void c_materials::param_attach()
 {
     node_bind(*this, materials_rows);
+    _params.get_param(0)->attach_obj(bind());
 }
 
 c_material* c_materials::find_material(INT32 index) const
@@ -139,42 +176,127 @@ c_material* c_materials::get_material(INT32 index)
     return m;
 }
 
-void c_materials::material_file_name(o_str& out, C_PCHAR fname, INT32 index)
+bool c_materials::name_inside_show(C_PCHAR name)
 {
-    out.set(fname ? fname : "");
-    out.add(".");
-    out.add(c_material::get_factory()->short_name.c_str());
-    out.add("_");
-    out.add_int(index);
+    if (name == nullptr || name[0] == 0)
+        return false;
+    // Absolute names: a root, a network share or a drive letter.
+    if (name[0] == '/' || name[0] == '\\' || name[0] == '~' || (name[0] != 0 && name[1] == ':'))
+        return false;
+    // No ".." element anywhere.
+    const char* p = name;
+    while (*p) {
+        const char* e = p;
+        while (*e && *e != '/' && *e != '\\')
+            ++e;
+        if (e - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *e ? e + 1 : e;
+    }
+    return true;
 }
 
 INT32 c_materials::save_do_after(C_PCHAR fname)
 {
-    INT32 result = 0;
-    o_str* name = fname_stack_push_empty();
+    c_bind* b = bind();
+    if (b == nullptr)
+        return 0;
+    // Own strings: the file operations below use the name stack themselves.
+    o_str base_text(fname ? fname : "");
+    base_text.cut_ext();
+    o_str* base = &base_text;
+    o_str name_text;
+    o_str* name = &name_text;
+    const C_PCHAR ext = c_material::get_factory()->short_name.c_str();
+    const INT32 nb = static_cast<INT32>(b->items.size());
     for (INT32 i = 0; i < BANK_NB; i++) {
         c_material* m = find_material(i);
-        if (m == nullptr)
+        if (m == nullptr || nb == 0)
             continue;
-        material_file_name(*name, fname, i);
-        if (!c_obj_ui::check_before_file_op(m, name->c_str()) || m->save(name->c_str()) != 0)
-            result = -1;
+        const o_str& item = b->items[static_cast<size_t>(i < nb ? i : nb - 1)];
+        if (item.len != 0 && !name_inside_show(item.c_str())) {
+            // A bank read from elsewhere must not make us write outside the
+            // show: the material goes to its own default name instead.
+            print_error("%s() material %d name %s is outside the show folder, saving it as its default name",
+                        "c_materials::save_do_after", i, item.c_str());
+        } else if (item.len != 0) {
+            c_obj_ui::save_to_file(m, item.c_str(), ext);
+            continue;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "material/mat_%03d", i);
+        name->set(text);
+        c_obj_ui::save_to_file(m, name->c_str(), ext);
+        if (m->_filename.len != 0)
+            b->set_item_name(i, name);
     }
-    fname_stack_pop();
-    return result;
+    c_obj_ui::save_to_file(b, base->c_str(), b->get_file_ext());
+    return 0;
 }
 
 INT32 c_materials::load_do_after(C_PCHAR fname)
 {
-    o_str* name = fname_stack_push_empty();
-    for (INT32 i = 0; i < BANK_NB; i++) {
-        material_file_name(*name, fname, i);
-        if (c_file::is_nil(*name) || !c_file::is_exist(name->c_str()))
+    c_bind* b = bind();
+    if (b == nullptr)
+        return 0;
+    o_str base(fname ? fname : "");
+    base.cut_ext();
+    c_obj_ui::load_from_file(b, base.c_str());
+    const INT32 nb = static_cast<INT32>(b->items.size());
+    const C_PCHAR ext = c_material::get_factory()->short_name.c_str();
+    for (INT32 i = 0; i < BANK_NB && nb > 0; i++) {
+        const o_str& item = b->items[static_cast<size_t>(i < nb ? i : nb - 1)];
+        if (item.len == 0)
             continue;
-        if (c_material* m = get_material(i))
-            if (c_obj_ui::check_before_file_op(m, name->c_str()))
-                m->load(name->c_str());
+        o_str name_text(item.c_str());
+        o_str* name = &name_text;
+        name->add(".");
+        name->add(ext);
+        if (!c_file::is_nil(*name) && c_file::is_exist(name->c_str())) {
+            c_material* m = get_material(i);
+            if (m && m->load_from_existing_file(name->c_str()) != 0) {
+                print_error("Error loading %s, deleting object", name->c_str());
+                delete m;
+                bank_[i] = nullptr;
+            } else if (m) {
+                m->set_fname(name->c_str());
+            }
+        }
     }
-    fname_stack_pop();
     return 0;
+}
+
+namespace {
+
+void focus_global_material(int item)
+{
+    c_materials::focus_material(c_materials::global, item);
+}
+
+}  // namespace
+
+void c_materials::focus_material(c_materials* table, INT32 i)
+{
+    c_material* m = table ? table->get_material(i) : nullptr;
+    if (m == nullptr) {
+        ::print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
+        return;
+    }
+    param_focus_set(m, nullptr);
+}
+
+void c_materials::focus_bind()
+{
+    c_bind* b = bind();
+    if (b == nullptr) {
+        print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
+        return;
+    }
+    param_focus_set(b, nullptr);
+}
+
+INT32 c_materials::menu_build()
+{
+    c_bind* b = bind();
+    return b ? b->menu_build(0, &focus_global_material) : 0;
 }

@@ -6,6 +6,8 @@
 // GL comes with the renderer. View thread only.
 #include "object/obj_ui.h"
 
+class c_bind;
+
 class c_material : public c_obj_ui {
 public:
     explicit c_material(c_factory_base* factory = get_factory());
@@ -45,11 +47,25 @@ public:
     // Bank indexes 0 .. 127, as the layers' material rows address them.
     static constexpr INT32 BANK_NB = 128;
     void param_attach() override;
-    // The materials made so far are kept next to the node's file: the file
-    // name, ".", the material extension, "_" and the bank index.
+    // The bank "Material_Binds" names each material's file: a save writes
+    // every existing material to its bank name (a name leading outside the
+    // show folder is refused), or to "material/mat_NNN" which the bank then
+    // takes, then the bank next to the node's file; a load reads the bank,
+    // then every material whose named file exists (".nil" never does).
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
-    static void material_file_name(o_str& out, C_PCHAR fname, INT32 index);
+    // A relative name without a ".." element.
+    static bool name_inside_show(C_PCHAR name);
+    // The bank (a child), made when missing: 0, or -1 when it can't be made.
+    INT32 make_bind();
+    c_bind* bind() const;
+    // Deletes the materials and the bank.
+    void clear();
+    // The bank's context menu: the chosen material of the global table in
+    // focus. Gives the menu id (0 without a bank).
+    INT32 menu_build();
+    static void focus_material(c_materials* table, INT32 i);
+    void focus_bind();
 
     // The material at a bank index, made as a child on first use; an index
     // outside the bank says "Index out of range, can't get material %d"
@@ -77,8 +93,12 @@ public:
 
     static c_materials* cur;
     static c_materials* ui;
+    // The global table made with the global render nodes (null before).
+    static c_materials* global;
 
 private:
     c_material* bank_[BANK_NB] = {};
     UINT32 bank_ids_[BANK_NB] = {};
+    c_bind* bind_ = nullptr;
+    UINT32 bind_id_ = 0;
 };

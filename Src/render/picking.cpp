@@ -10,6 +10,7 @@
 #include "files/pref.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_start.h"
 #include "gol/core/gol_settings.h"
 #include "object/obj_ui.h"
 #include "object/root.h"
@@ -153,7 +154,7 @@ void c_picking::begin_pass()
         qgl::glAlphaFunc(GL_GREATER, 0.01f);
     }
     qgl::glEnable(GL_BLEND);
-    qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (GOL::depth_allow)
         qgl::glDepthFunc(GL_ALWAYS);
 }
@@ -302,4 +303,72 @@ void picking_plug()
         if (auto* p = dynamic_cast<c_picking*>(picking_current))
             p->end_pass();
     };
+}
+
+// ---------------------------------------------------------------- items of modules
+
+namespace {
+
+c_picking* pass_node()
+{
+    return dynamic_cast<c_picking*>(picking_current);
+}
+
+constexpr UINT32 ITEM_PLACEHOLDER = 0xFFFFFFFFu;
+
+}  // namespace
+
+void picking_items_begin()
+{
+    if (c_picking* p = pass_node())
+        p->push_name(ITEM_PLACEHOLDER);
+}
+
+void picking_item_set(INT32 item)
+{
+    if (c_picking* p = pass_node())
+        p->set_pick_ref(static_cast<UINT32>(item));
+}
+
+void picking_sub_item_begin(INT32 sub_item, INT32 priority)
+{
+    if (c_picking* p = pass_node()) {
+        p->push_name(static_cast<UINT32>(sub_item));
+        p->push_name(static_cast<UINT32>(priority));
+    }
+}
+
+void picking_sub_item_end()
+{
+    if (c_picking* p = pass_node()) {
+        p->pop_name();
+        p->pop_name();
+    }
+}
+
+void picking_items_end()
+{
+    if (c_picking* p = pass_node())
+        p->pop_name();
+}
+
+bool picked_item_take(UINT32 layer_id, bool need_priority, INT32* item, INT32* sub_item)
+{
+    if (g_picked.hit_count <= 0 || !g_picked.is_picked(layer_id))
+        return false;
+    g_picked.print();
+    picked_entry best;
+    best.priority = -1;
+    g_picked.get_max_priority(best, layer_id);
+    bool taken = false;
+    if (best.names.size() == 2 && (!need_priority || best.priority == 2)) {
+        if (item)
+            *item = static_cast<INT32>(best.names[0]) - 1;
+        if (sub_item)
+            *sub_item = static_cast<INT32>(best.names[1]) - 1;
+        taken = true;
+    }
+    g_picked.print();
+    g_picked.remove(layer_id);
+    return taken;
 }

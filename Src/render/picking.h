@@ -55,6 +55,27 @@ extern bool (*picking_mouse)(INT32* x, INT32* y, INT32* client_height);
 // whose parent is a layers group.
 extern bool (*picking_select_layer)(UINT32 id);
 
+// What a module with pickable items uses (the curve and grid modules): the
+// names it gives its items during a picking pass, and the item its layer
+// got in the last pass. Each naming call does nothing outside a pass.
+// A placeholder name (all bits set) under the layer's name, at the start of
+// the module's items.
+void picking_items_begin();
+// The item's 1-based number loaded over the placeholder.
+void picking_item_set(INT32 item);
+// A sub-item's 1-based number and then its priority pushed around its
+// drawing; picking_sub_item_end pops both.
+void picking_sub_item_begin(INT32 sub_item, INT32 priority);
+void picking_sub_item_end();
+// Pops the placeholder.
+void picking_items_end();
+// The last pass's entry of the layer id (highest priority) read into a
+// 0-based item and sub-item when it has exactly two inner names (and, with
+// need_priority, priority 2); the list is printed before and after, and the
+// id's entries are removed. False when the layer got nothing usable (its
+// entries are removed all the same when it had some).
+bool picked_item_take(UINT32 layer_id, bool need_priority, INT32* item, INT32* sub_item);
+
 // The process-wide picking node: made on first call, then current.
 c_picking* picking_get_or_create();
 void picking_release();

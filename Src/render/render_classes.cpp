@@ -4,6 +4,7 @@
 
 #include "render/camera.h"
 #include "render/camera_nodes.h"
+#include "render/frame_pass.h"
 #include "render/lenti.h"
 #include "render/lights.h"
 #include "render/map.h"
@@ -34,6 +35,7 @@ void render_globals_create()
     if (c_materials::cur == nullptr) {
         c_materials::cur = c_obj_ui::obj_new<c_materials>(c_root::pref_node());
         c_materials::ui = c_materials::cur;
+        c_materials::global = c_materials::cur;
     }
     render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);
     if (lights.fallback == nullptr) {
@@ -41,4 +43,6 @@ void render_globals_create()
         lights.current = lights.fallback;
         lights.focused = lights.fallback;
     }
+    if (render_service.clear_screen_create)
+        render_service.clear_screen_create();
 }

@@ -6,6 +6,7 @@
 void render_classes_plug();
 
 // The global nodes made in the third start-up phase after the picking node:
-// the ship, the global materials node (current and interface node) and the
-// global lights node (current, interface and default lights node). Once.
+// the ship, the global materials node (current and interface node), the
+// global lights node (current, interface and default lights node) and the
+// clear-screen module (through render_service). Once.
 void render_globals_create();

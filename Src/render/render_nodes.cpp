@@ -2,11 +2,16 @@
 // View thread only.
 #include "render/render_nodes.h"
 
+#include "draw/shapes.h"
 #include "gol/shader/glsl.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "render/color.h"
 #include "render/node_render.h"
 #include "render/render_classes.h"
+#include "render/camera_nodes.h"
+#include "render/materials.h"
+#include "render/render_state_helpers.h"
 #include "render/picking.h"
 #include "render/random_color.h"
 #include "render/snapshot.h"
@@ -21,12 +26,26 @@ void render_nodes_create()
     picking_get_or_create();
     picking_current = nullptr;
     render_globals_create();
+    swap_meter_create();
+    shape::init();
 }
 
 void render_nodes_release()
 {
     c_color_mod::release_instance();
+    swap_meter_release();
+    // The global lights group, materials table and ship; the references
+    // that name them are cleared by their destructors.
+    render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);
+    if (c_obj_ui* group = lights.fallback) {
+        lights.fallback = nullptr;
+        delete group;
+    }
+    if (c_materials* table = c_materials::global)
+        delete table;
+    if (c_ship* ship = c_ship::instance)
+        delete ship;
+    picking_release();
     shader_binds_release();
     snapshot_image_release();
-    picking_release();
 }

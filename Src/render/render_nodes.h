@@ -4,8 +4,11 @@
 // released on the view thread with the GL context current.
 
 // Builds the global render nodes (start-up phase 3, once, after the image
-// banks exist): the four shader banks and the colour modifier.
+// banks exist): the four shader banks, the colour modifier and the random
+// colours, the picking node, the ship, the global materials table and lights
+// group, the swap meter.
 void render_nodes_create();
-// Releases them (environment teardown): the shader banks in the order
-// compute, fragment, geometry, vertex.
+// Releases them (environment teardown): the colour modifier, the swap
+// meter, the lights group, the materials table, the ship, the picking node,
+// the shader banks (compute, fragment, geometry, vertex), the snapshot image.
 void render_nodes_release();

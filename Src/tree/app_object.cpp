@@ -17,20 +17,20 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "draw/grid.h"
 #include "files/env.h"
 #include "files/quit.h"
-#include "gol/fbo/fbo_module.h"
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
 #include "tree/viewport.h"
-#include "ui/menu_attach.h"
 
 c_app* c_app::cur = nullptr;
 c_obj_ui* c_app::multi_screen = nullptr;
@@ -139,14 +139,14 @@ const std::vector<app_row>& app_rows()
         flag("frame_render_verbose", 1, 0, global(&frame_render_verbose));
         add(param_type::Fp32 | OUT, "frame_time_in_sec", 0, 0, -FLT_MAX, FLT_MAX, global(&frame_time_in_sec));
         add(param_type::Fp32 | OUT, "frame_time_in_sec_with_swap", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_time_in_sec_with_swap));
+            global(&::frame_time_in_sec_with_swap));
         add(param_type::Fp32 | OUT, "frame_per_sec", 0, 0, -FLT_MAX, FLT_MAX, global(&frame_per_sec));
         add(param_type::Fp32 | OUT, "frame_per_sec_with_swap", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_per_sec_with_swap));
+            global(&::frame_per_sec_with_swap));
         add(param_type::Fp32 | OUT, "frame_per_sec_average", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_per_sec_average));
+            global(&::frame_per_sec_average));
         add(param_type::Fp32 | OUT, "frame_per_sec_with_swap_average", 0, 0, -FLT_MAX, FLT_MAX,
-            field(&c_app::frame_per_sec_with_swap_average));
+            global(&::frame_per_sec_with_swap_average));
         flag("vbl_count_active", 1, 0, field(&c_app::vbl_count_active));
         add(param_type::Int32, "vbl_count", 1, 0, 0, IMAX, field(&c_app::vbl_count));
         add(param_type::Int32, "vbl_frame_count", 1, 0, 0, IMAX, field(&c_app::vbl_frame_count));
@@ -228,13 +228,7 @@ c_obj_ui* bank_named(C_PCHAR name)
 
 c_obj_ui* clear_screen_object()
 {
-    c_factory_base* factory = c_fbo::clear_screen_factory ? c_fbo::clear_screen_factory() : nullptr;
-    if (factory == nullptr)
-        return nullptr;
-    for (c_obj_ui* obj : factory->objs)
-        if (obj && obj_id_is_live(obj->_id) && obj->_root && obj->_root->_factory != c_fbo::get_factory())
-            return obj;
-    return nullptr;
+    return c_bdd_clear_screen::global;
 }
 
 // The name without its last extension (a "/" or "\" after the last "."
@@ -390,7 +384,8 @@ void c_app::quit_step()
         if (dialog_open_count.load() != 0) {
             ::print_error("dialog already used will return %d", 2);
         } else {
-            menu_attach_all();
+            if (tree_menus_attach)
+                tree_menus_attach();
             stop::quit(true, true, force_shutdown, force_shutdown_reboot);
         }
         app = cur;

@@ -63,10 +63,6 @@ public:
     bool quit_no_shutdown_trig = false;
     bool exit_heap_check_dialog = false;
     FLOAT32 time_delta_message_min = 0.1f;
-    FLOAT32 frame_time_in_sec_with_swap = 0;
-    FLOAT32 frame_per_sec_with_swap = 0;
-    FLOAT32 frame_per_sec_average = 0;
-    FLOAT32 frame_per_sec_with_swap_average = 0;
     bool vbl_count_active = false;
     INT32 vbl_count = 0;
     INT32 vbl_frame_count = 0;

@@ -3,6 +3,7 @@
 // transformations' layer hooks and the class menu's layer setter. View
 // thread only.
 #include "tree/bdd_plug.h"
+#include "tree/multiple_draw.h"
 
 #include <cstring>
 
@@ -12,13 +13,19 @@
 #include "bdd/bdd_uv.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
+#include "bdd/geometry/geometry_modules.h"
+#include "bdd/object/object_modules.h"
 #include "bdd/transfo.h"
+#include "bdd/transfo_three.h"
+#include "draw/draw_context.h"
 #include "object/factory.h"
+#include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/render_state_helpers.h"
+#include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
 
 namespace {
@@ -167,19 +174,59 @@ void plug_transfo()
     };
 }
 
+// What the drawing functions read of the layer being drawn and of its
+// rendering and mapping nodes.
+void plug_draw_context()
+{
+    draw_context_services& d = draw_context;
+    d.wants_normals = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->need_normal_light;
+    };
+    d.has_tex_unit = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->multitexcoord != 0;
+    };
+    d.primitive = [](UINT32* mode) {
+        const c_render* r = c_render::cur;
+        if (r == nullptr || r->primitive < 0 || r->primitive > 9)
+            return false;
+        *mode = static_cast<UINT32>(r->primitive);
+        return true;
+    };
+    d.map = [](draw_map* out) {
+        const c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        out->tex_implicit = m->tex_implicit;
+        out->flip = m->settings.tex_flip_uv;
+        out->u_start = m->settings.u_start;
+        out->u_end = m->settings.u_end;
+        out->v_start = m->settings.v_start;
+        out->v_end = m->settings.v_end;
+        return true;
+    };
+}
+
 }  // namespace
 
 void bdd_plug()
 {
+    clear_screen_tree_plug();
     c_bdd::get_factory();
     c_bdd_multiple::get_factory();
     c_bdd_uv::get_factory();
     c_bdd_uvw::get_factory();
     c_bdd_gene::get_factory();
+    geometry_module_factories(nullptr);
+    object_module_factories(nullptr);
     c_transfo_trs::get_factory();
+    c_transfo_three::get_factory();
     plug_layer_services();
     plug_multiple_services();
+    multiple_draw_plug();
     plug_transfo();
+    plug_draw_context();
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

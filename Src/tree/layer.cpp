@@ -18,6 +18,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/speed.h"
@@ -554,7 +555,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     o_str* base = fname_stack_push(fname);
     cut_ext(*base);
     if (bdd < 0) {
-        box_error("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
+        print_warning_box("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
         bdd = 0;
     }
     const std::vector<c_factory_base*> listed =
@@ -562,10 +563,20 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     for (c_factory_base* f : listed) {
         if (f == nullptr || f == c_bdd_empty::get_factory())
             continue;
+        // A second load reads into the instance of that class the layer
+        // holds, rather than leaving it behind beside a new one.
         c_obj_ui* obj = nullptr;
+        auto held = bdd_by_class.find(f->class_name.c_str());
+        if (held != bdd_by_class.end() && held->second.obj &&
+            obj_table_get(held->second.id & OBJ_INDEX_MASK) == held->second.obj &&
+            held->second.obj->_id == held->second.id)
+            obj = held->second.obj;
+        c_obj_ui* const before = obj;
         load_sub_obj(&obj, f, base->c_str());
         if (obj)
             bdd_by_class[f->class_name.c_str()] = {obj, obj->_id};
+        else if (before && held != bdd_by_class.end())
+            bdd_by_class.erase(held);
     }
     bdd = wrap(bdd, c_bdd::class_count());
     if (use_bdd >= 2 && bdd != bdd_index_cur) {
@@ -573,6 +584,9 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }
+    // An own deformer node read again starts without its deformers.
+    if (use_deformer == 2 && def_node)
+        def_node->delete_deformers();
     load_node(this, def_node, base->c_str());
     load_node(this, tex_anim, base->c_str());
     load_node(this, multiple, base->c_str());
@@ -645,34 +659,6 @@ INT32 c_layer::save_to_this_file(C_PCHAR fname)
     }
     fname_stack_pop();
     return r;
-}
-
-void layers_load_layer_files(c_layers* group, C_PCHAR group_base)
-{
-    if (group == nullptr || group_base == nullptr)
-        return;
-    o_str folder;
-    const o_str base(group_base);
-    folder.set_dir_of(base);
-    for (INT32 i = 0; i < c_layers::LAYER_NB; ++i) {
-        o_str path(folder.c_str());
-        if (path.len > 0)
-            path.add("/");
-        char name[16];
-        std::snprintf(name, sizeof name, "fx_%c.layer", static_cast<char>('a' + i));
-        path.add(name);
-        if (!c_file::is_exist(path.c_str()))
-            continue;
-        c_obj_ui* layer = group->layer_get_always_from_index(i);
-        if (layer == nullptr)
-            continue;
-        c_layer* saved = layer_current();
-        C_PCHAR saved_name = layer_current_name();
-        c_layers::layer_ui = nullptr;
-        obj_set_file_path(layer, &path);
-        layer->load(path.c_str());
-        layer_current_set(saved, saved_name);
-    }
 }
 
 // ---------------------------------------------------------------- plugging

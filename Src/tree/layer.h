@@ -47,6 +47,30 @@ public:
     INT32 save_to_this_file(C_PCHAR fname) override;
     const o_str& get_comment() const { return comment; }
 
+    // ------------------------------------------------ user interface (layer_ui.cpp)
+    // The own nodes, transforms, module and materials under their rows.
+    void param_attach() override;
+    void param_update_flags() override { param_update_ui(); }
+    // The comments of the summary rows and the colour-material rows shown
+    // only while material_use_color is on.
+    void param_update_ui();
+    // Activating bind_2d_out (codes 11 and 16): the image bank's current
+    // slot becomes it and the image load dialog starts ("There is still a
+    // load going on !\nFind the dialog." while one runs); true. Other rows
+    // and codes: the base's answer.
+    bool param_action(c_param* param, INT32 code) override;
+    // The group selects this layer in the user interface.
+    void become_ui() override;
+    // The parameter focus goes to the layer's module ("Layer Can't focus on
+    // empty BDD" for the empty module).
+    static void bdd_set_focus(c_layer* layer);
+    // 16 characters, one per switch (see the overview of the layers).
+    void get_status_code(char out[16]) const;
+    // "OFF ", the module, then one word per switch in use.
+    void get_summary_text(o_str& out) const;
+    // "%s %s": the label and the class of bdd_index_cur ("none" when < 0).
+    void get_list_label(o_str& out);
+
     // Update then draw, or the shader path when shader_bdd_only is on.
     void update_and_draw();
     // The reduced update and draw for a module that draws through its own
@@ -223,12 +247,16 @@ struct layer_services {
 };
 extern layer_services layer_service;
 
-class c_layers;
-// A group's layer files: for each slot, D/fx_<letter>.layer next to the
-// group's base name, when it exists, is loaded into that slot (the layer
-// made when missing). The current layer is kept and the user-interface
-// layer cleared around each load.
-void layers_load_layer_files(c_layers* group, C_PCHAR group_base);
+// After the user-interface layer changed: the focus moves from the node or
+// module it was on to the one of the same kind of the new layer.
+void layer_bdd_focus_sync();
+// The menu's new layer at the group's selected slot ("Can't create a layer
+// outside an existing Layers" without a group), and the delete of the
+// selected layer after the confirmation.
+void layer_new_ui();
+void layer_delete_ui();
+// Flips the GL preference bounding_box_on_current, with its switch line.
+void see_bbox_on_cur_toggle();
 
 // The layer attribute stack: the current render-state pointers saved around
 // nested layer drawing. At most seven levels; a push past them prints "Layer

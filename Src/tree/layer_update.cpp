@@ -417,6 +417,8 @@ void map_texture_step(const c_layer* l)
         break;
     }
     }
+    // The mapping's target, coordinate generation and texture matrix.
+    map->draw();
 }
 
 void color_material_off()
@@ -628,7 +630,7 @@ void c_layer::draw()
 
     if (c_app* app = c_app::cur)
         if (app->origin != 0 && (this == ui() || (app->origin == 2 && origin_draw)))
-            draw_origin_axes(app->origin_size);
+            draw_axes_with_state(app->origin_size);
 
     if (shader_uniform_update && shading_current)
         shading_current->update_uniform_render();
@@ -636,9 +638,9 @@ void c_layer::draw()
     if (drawing && c_bdd::cur) {
         if (c_picking* picking = dynamic_cast<c_picking*>(picking_current)) {
             if (picking->by_id)
-                qgl::glLoadName(_id & 0xFFFFFu);
+                picking->set_pick_ref(_id & 0xFFFFFu);
             else if (picking_ref != 0)
-                qgl::glLoadName(picking_ref);
+                picking->set_pick_ref(picking_ref);
         }
         if (!list_in_use) {
             module_draw(this, c_bdd::cur);

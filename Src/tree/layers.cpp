@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "gol/fbo/fbo_module.h"
 #include "lua/lua_wrap.h"
 #include "object/factory.h"
@@ -211,6 +212,49 @@ c_layers::~c_layers()
     for (c_layers** p : {&cur, &ui, &cam_ui})
         if (*p == this)
             *p = nullptr;
+    clear();
+}
+
+void c_layers::init_cameras()
+{
+    if (cameras == nullptr) {
+        cameras = c_obj_ui::obj_new<c_cameras>(this);
+        if (cameras == nullptr) {
+            box_error("can't allocate cameras for c_layers");
+            return;
+        }
+    }
+    cameras->clear();
+    if (cameras->get_nb() == 0)
+        cameras->set_nb(CAMERA_NB);
+    cameras->set_name_ui("Local Cameras");
+}
+
+void c_layers::init()
+{
+    PUSH_RANGE_DIRECT("layers::init()", 0xFF8080FF);
+    init_cameras();
+    camera_index_view = 0;
+    camera_index_ui = 0;
+    if (values == nullptr)
+        values = c_obj_ui::obj_new<c_obj_value>(this);
+    fbo_mark = false;
+    index_end = 0;
+    if (meter_ui == nullptr)
+        meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
+    if (meter_ui)
+        meter_ui->speed = &meter;
+    POP_RANGE_DIRECT();
+}
+
+void c_layers::clear()
+{
+    tree_delete(traxs);
+    tree_delete(lua_wrap);
+    tree_delete(cameras);
+    tree_delete(trs);
+    tree_delete(values);
+    tree_delete(fbo);
     for (INT32 i = LAYER_NB - 1; i >= 0; i--) {
         c_obj_ui* layer = layers[i];
         layers[i] = nullptr;
@@ -218,12 +262,8 @@ c_layers::~c_layers()
             layer_ui = nullptr;
         delete layer;
     }
-    tree_delete(lua_wrap);
-    tree_delete(traxs);
-    tree_delete(fbo);
-    tree_delete(trs);
-    tree_delete(cameras);
-    tree_delete(values);
+    lowest = LAYER_NB + 1;
+    highest = 0;
     if (meter_ui)
         meter_ui->speed = nullptr;
     tree_delete(meter_ui);

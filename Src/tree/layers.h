@@ -57,6 +57,39 @@ public:
     bool layer_move(c_param* row, INT32 step);
     INT32 layer_index_of_param(const c_param* row) const;
 
+    // First set-up (again after clear when a group is read anew): the Local
+    // Cameras emptied (16 slots), the camera indexes 0, the values and the
+    // meter's interface object made when missing, index_end 0.
+    void init();
+    // Makes or empties the Local Cameras ("can't allocate cameras for
+    // c_layers" in the group's error box when they can't be made).
+    void init_cameras();
+    // Deletes every child and owned object: traxs, script, cameras,
+    // transform, values, frame buffer object, layers, meter interface.
+    void clear();
+
+    // ------------------------------------------------ files (layers_files.cpp)
+    // A group with base path P: R.lua_wrap, R.traxs, R.values,
+    // R.layers_param, R.cams, R.fbo, R.transfo and its layers D/fx_a.layer
+    // .. D/fx_z.layer (R: P relative to the default folder, D its folder),
+    // or all of them in the bundle P.qvk_layers_all. A group loaded or saved
+    // while a module's bundle is open goes into that bundle.
+    // The result of reading R.layers_param (0 also when it is missing). (The
+    // object's own load and save keep working on one parameter file.)
+    INT32 load_group(C_PCHAR path);
+    // 0.
+    INT32 save_group(C_PCHAR path);
+    INT32 load_all(C_PCHAR path);
+    INT32 save_all(C_PCHAR path);
+    // The layers from R.layers (a bind of 26 file names) when it exists,
+    // else from the fx_ letters.
+    void layer_load_all(C_PCHAR base);
+    // Each layer to D/fx_<letter>; outside a bundle, the .layer file of an
+    // empty slot is removed so that a deleted layer does not come back.
+    void layer_save_all(C_PCHAR base);
+    // Loads slot i (0 .. 25) from a layer file, the layer made when missing.
+    void layer_load(INT32 i, C_PCHAR fname);
+
     // ------------------------------------------------ user interface
     static void layer_ui_set(c_layers* group, INT32 n);
     static void become_ui(c_layers* group);

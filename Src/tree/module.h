@@ -68,9 +68,36 @@ public:
     // when it is not one of them.
     INT32 slot_of_param(const c_param* p) const;
     void name_map_rebuild();
-    // Loads the module's parameters, its layers bank and each bound group's
-    // parameters from its folder (module_files.cpp); marks it loaded.
-    void load_contents();
+
+    // ------------------------------------------------ files (module_files.cpp)
+    // A module's folder holds N.layerss_param, N.bind, N.lua_wrap, N.values,
+    // N.cam, N.traxs, N.multi_screen, N.materials, N.lightg and one folder per
+    // group, or all of them in the bundle N.qvk_module_all.
+    enum load_mode { LOAD_PLAIN, LOAD_CONTENTS };
+    // Around N.layerss_param: the sub-objects before, the contents after
+    // (when active, load_all or module_force_load_all).
+    INT32 load_do_before(C_PCHAR fname) override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    // The groups, then the sub-objects; N.layerss_param follows.
+    INT32 save_do_before(C_PCHAR fname) override;
+    // Loads the module from the path's folder and pure name; an empty path
+    // keeps the record. -1 without a record.
+    INT32 load_path(C_PCHAR path);
+    // Loads the module from the folder of its file-location record: its
+    // parameter file with its sub-objects (plain), or its groups, values and
+    // camera (contents). A missing folder: "Quorvel will not load this
+    // module : No directory %s" (once for the same folder while it stays
+    // missing) and nothing loaded.
+    static void load_from_dir(c_module* module, load_mode mode);
+    // The groups of the bank, the values and the camera; marks the module
+    // loaded and brings layers_index_end down to the highest group.
+    static void load_contents(c_module* module, C_PCHAR fname);
+    // Writes the module into the folder of the bank name (made when
+    // missing); a module never loaded: "%s don't need to be saved :
+    // skipping".
+    static void save_to_dir(c_module* module, C_PCHAR bank_name);
+    // N.bind and each bound group.
+    static void save_groups(c_module* module, C_PCHAR base);
     // The group name of a bank name: the folder part's last component, cut
     // at its first ".".
     static void group_name_of(o_str& out, C_PCHAR bank_name);
@@ -127,6 +154,10 @@ public:
     INT32 layers_index_end = LAYERS_NB - 1;
     INT32 layers_index_cur = 0;
     o_str folder;
+    // N.layerss_param was read (or looked for) by a load from the folder.
+    bool params_read = false;
+    // The missing folder last reported by load_from_dir (empty when none).
+    o_str load_failed_dir;
     bool picking_use = true;
     bool do_gl_flush_at_end = false;
     bool do_gl_finish_at_end = false;

@@ -10,6 +10,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "files/app_helpers.h"
 #include "files/data_dialogs.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/fbo/fbo_readback.h"
@@ -291,6 +292,10 @@ c_module* c_modules::module_set_name(C_PCHAR path, INT32 i)
     bank_name.set_fname_relative_to_default_no_ext(full.c_str());
     bank_name.replace_char('\\', '/');
     module->set_fname(bank_name.c_str());
+    o_str file_folder, file_name;
+    file_folder.set_dir_of(full);
+    file_name.set_fname_pure(full);
+    obj_set_file(module, &file_folder, &file_name);
     if (bank)
         bank->set_item_name(module_index_cur, &bank_name);
     name_map.remove_value(module);
@@ -504,12 +509,7 @@ c_module* c_modules::module_load(INT32 i, C_PCHAR path)
     c_module* module = module_get_always_from_index(i);
     if (module == nullptr)
         return nullptr;
-    o_str full(path);
-    module->folder.set_dir_of(full);
-    o_str name;
-    name.set_fname_pure(full);
-    module->set_fname(name.c_str());
-    module->load_contents();
+    module->load_path(path);
     return module;
 }
 

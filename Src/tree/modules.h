@@ -35,11 +35,18 @@ public:
     void param_attach() override;
     void param_update_flags() override { param_update_ui(); }
     void param_update_ui();
-    // After the list's own file: the module bank (B.bind) and, for each
-    // bound slot, its module with its contents (module_files.cpp).
+    // ------------------------------------------------ files (module_files.cpp)
+    // Before the list's own file B.modules: B.lua_wrap (when there), B.traxs,
+    // B.values and the module bank B.bind.
+    INT32 load_do_before(C_PCHAR fname) override;
+    // After it: every bound module from its folder.
     INT32 load_do_after(C_PCHAR fname) override;
-    // Writes the global traxs (B.traxs and their slot files).
+    INT32 save_do_before(C_PCHAR fname) override;
+    // After B.modules: B.bind and every module, then B.values, B.traxs and
+    // B.lua_wrap (when the wrapper exists).
     INT32 save_do_after(C_PCHAR fname) override;
+    void load_all_modules();
+    void save_all_modules(C_PCHAR base);
 
     // ------------------------------------------------ slots
     c_module* module_get_from_index(INT32 i) const;
@@ -111,6 +118,11 @@ public:
     bool module_param_prefix_always = false;
 
     static c_modules* cur;
+    // cur before the list's load or save began.
+    c_modules* cur_saved = nullptr;
+    // The folder of the list's file, relative to the default folder; the
+    // module bank's names are relative to it.
+    o_str list_folder;
     static c_modules* main;
     static c_modules* ui;
     // Frames drawn by the module list.

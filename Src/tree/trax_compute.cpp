@@ -22,7 +22,7 @@
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 FLOAT32 (*trax_midi_control_read)(INT32 channel, INT32 control) = nullptr;
 void (*trax_midi_send)(INT32 channel, INT32 control, FLOAT32 value) = nullptr;

@@ -12,6 +12,7 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/file.h"
+#include "files/vfile.h"
 #include "gol/core/gol_stack.h"
 #include "object/connex.h"
 #include "object/factory.h"
@@ -652,19 +653,14 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
 
 INT32 c_traxs::save_do_after(C_PCHAR fname)
 {
-    INT32 lo = -1, hi = -1;
-    for (INT32 s = 0; s < get_nb(); s++)
-        if (obj_of_id(_trax_ids[static_cast<size_t>(s)])) {
-            if (lo < 0)
-                lo = s;
-            hi = s;
-        }
+    // The file of a slot that holds no trax is removed (outside a bundle,
+    // which is written whole), so that a deleted trax does not come back.
     o_str name;
-    for (INT32 s = lo; s >= 0 && s <= hi; s++) {
+    for (INT32 s = 0; s < get_nb(); s++) {
         make_slot_fname(name, fname, s);
         if (c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(s)])))
             trax->save_to_this_file(name.c_str());
-        else
+        else if (!vfile_on && c_file::is_exist_low(name.c_str()))
             std::remove(name.c_str());
     }
     return 0;

@@ -27,7 +27,7 @@
 #include "tree/module.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
-#include "ui/menu_attach.h"
+#include "tree/tree_state.h"
 
 namespace {
 
@@ -249,7 +249,8 @@ int modules_set_module_ui(lua_State* L)
     const INT32 index = ((slot - 2) % n + n) % n;
     if (index != list->module_index_cur) {
         list->module_index_cur = index;
-        menu_attach_all();
+        if (tree_menus_attach)
+            tree_menus_attach();
     }
     c_module* module = list->module_get_from_index(index);
     c_module::ui = module;

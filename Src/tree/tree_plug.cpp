@@ -8,6 +8,7 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
 #include "files/data_dialogs.h"
+#include "render/map.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "gol/fbo/fbo_module.h"
@@ -17,6 +18,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/compute_master.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
@@ -80,11 +82,12 @@ c_traxs* traxs_of_module(c_obj_ui* obj)
     return module ? module->get_traxs() : nullptr;
 }
 
-// A module bound to a file that was not read yet reads it now.
+// A module whose contents were not read yet reads them now (a module bound
+// to its folder without a load reads its parameter file first).
 void module_deferred_load(c_module* module)
 {
-    if (module && !module->loaded && module->_filename.len > 0)
-        module->load_contents();
+    if (module && !module->loaded && module->_file_location)
+        c_module::load_from_dir(module, module->params_read ? c_module::LOAD_CONTENTS : c_module::LOAD_PLAIN);
 }
 
 // The save dialog's folder for a new module or group, on the view thread.
@@ -118,12 +121,19 @@ void tree_plug()
     c_modules::get_factory();
     c_app::get_factory();
     camera_plug();
+    // A mapping node's projector camera by index: of the current group.
+    c_map::camera_by_index = [](INT32 index) -> c_obj_ui* {
+        c_layers* group = c_layers::cur;
+        return group && group->cameras ? group->cameras->get(index) : nullptr;
+    };
 
     traxs_update_allowed_ref = &traxs_update_allowed;
     trax_time_ref = &trax_time;
     qvk_env::env_services.viewports_made = &viewports_adopt;
     render_service.app_save_trig = &app_save_trig;
     render_service.quit_step = &c_app::quit_step;
+    render_service.compute_task_begin = &compute_master_frame_begin;
+    render_service.compute_task_end = &compute_master_frame_end;
     render_service.modules_update_and_draw = &modules_update_and_draw;
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;

@@ -44,3 +44,5 @@ void tree_drop_controls(char* text)
             *out++ = *in;
     *out = 0;
 }
+
+void (*tree_menus_attach)() = nullptr;

@@ -27,6 +27,10 @@ struct multi_screen_services {
 };
 extern multi_screen_services multi_screen_service;
 
+// Settles the context menus' pending attachments after the tree changed
+// what they show; set by the application at start (null: nothing).
+extern void (*tree_menus_attach)();
+
 // An object of a registered class made under a parent (null when the class
 // is not registered or the object can't be made, with "%s() can't allocate
 // object" for the second).

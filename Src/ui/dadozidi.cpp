@@ -1,5 +1,6 @@
 // The overlay preferences: the settings record, the table and the object.
 #include "ui/dadozidi.h"
+#include "ui/overlay.h"
 
 #include "app/keyboard.h"
 #include "base/print.h"
@@ -126,6 +127,9 @@ c_dadozidi::~c_dadozidi()
 {
     if (pref_links.dadozidi == this)
         pref_links.dadozidi = nullptr;
+    if (overlay_state.object == this)
+        overlay_state.object = nullptr;
+    overlay_pref.back_line_color[0] = 1;
 }
 
 void c_dadozidi::param_bind()

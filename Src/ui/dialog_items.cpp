@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/print.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 namespace {
 

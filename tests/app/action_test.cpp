@@ -23,6 +23,7 @@
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "base/tbuf.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "files/env_fixture.h"
 #include "files/pref.h"
 #include "files/pref_start.h"
@@ -34,6 +35,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
+#include "render/frame_pass.h"
 #include "platform/monitors.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
@@ -526,6 +528,51 @@ TEST_F(Action, FlipTwiceComesBack)
         do_action(c.n);
         EXPECT_EQ(*c.flag, start);
     }
+}
+
+TEST_F(Action, EraseSwitchesAndColourStepsActOnTheGlobalClearScreenObject)
+{
+    c_bdd_clear_screen* clear = c_bdd_clear_screen::create_global();
+    ASSERT_NE(clear, nullptr);
+    // The screen clear after each switch: here, the one that the frame's
+    // colour-clear flag lets through (the object's own clear this frame).
+    bool (*saved_color_now)() = render_service.clear_screen_color_now;
+    render_service.clear_screen_color_now = &clear_screen_global_color_now;
+    clear->update();
+    struct switch_case {
+        INT32 n;
+        const char* line;
+        bool* flag;
+        bool want;
+    };
+    const switch_case cases[] = {
+        {47, "# Switch Erase to Off.", &clear->color, false},
+        {47, "# Switch Erase to On.", &clear->color, true},
+        {48, "# Switch Erase Depth to Off.", &clear->depth, false},
+        {48, "# Switch Erase Depth to On.", &clear->depth, true},
+    };
+    for (const switch_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        print_probe probe;
+        EXPECT_TRUE(do_action(c.n));
+        EXPECT_EQ(*c.flag, c.want);
+        EXPECT_EQ(probe.count(c.line), 1);
+        EXPECT_EQ(probe.count("no clear-screen module"), 0);
+    }
+    // 171 steps color_index forward, 172 backward, with wrap-around.
+    clear->color_index = 10;
+    const INT32 steps[][2] = {{171, 11}, {171, 0}, {172, 11}, {172, 10}};
+    for (const auto& s : steps) {
+        EXPECT_TRUE(do_action(s[0]));
+        EXPECT_EQ(clear->color_index, s[1]) << s[0];
+    }
+    // Without a "color_index" parameter 171 changes nothing.
+    clear->_params.get_param(4)->set_name("colour");
+    EXPECT_TRUE(do_action(171));
+    EXPECT_EQ(clear->color_index, 10);
+    clear->_params.get_param(4)->set_name("color_index");
+    render_service.clear_screen_color_now = saved_color_now;
+    delete clear;
 }
 
 TEST_F(Action, CameraEditTurnsTheLeftButtonToRotation)

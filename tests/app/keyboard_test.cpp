@@ -23,7 +23,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "platform/x_event_translate.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 // Xlib last: its macros (None, Bool, ...) would clash with the names above.
 #include <X11/Xlib.h>

@@ -22,7 +22,7 @@
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "platform/system_context.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "app/window_modes.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/deformer_factory.h"
-#include "bdd/gl/gl_module_settings.h"
+#include "bdd/gl/bdd_clear_screen.h"
 #include "files/clipboard.h"
 #include "files/data_types.h"
 #include "files/env.h"
@@ -263,10 +263,16 @@ TEST_F(FixedMenus, ItemCommands)
     c_quorvelcam* saved_ui = c_quorvelcam::ui;
     c_quorvelcam::ui = &camera;
 
-    c_menu::main(1611);
-    EXPECT_EQ(clear_screen_color_preset, 11);
-    c_menu::main(1600);
-    EXPECT_EQ(clear_screen_color_preset, 0);
+    // The "Clear Color" items choose the global clear-screen object's colour.
+    c_bdd_clear_screen* clear = c_bdd_clear_screen::create_global();
+    ASSERT_NE(clear, nullptr);
+    for (INT32 n : {1611, 1600, 1605, 1601}) {
+        c_menu::main(n);
+        EXPECT_EQ(clear->color_index, n - 1600) << n;
+    }
+    delete clear;
+    EXPECT_EQ(c_bdd_clear_screen::global, nullptr);
+    c_menu::main(1603);  // without the object: nothing
     c_menu::main(2030);
     EXPECT_FLOAT_EQ(lights.intensity_factor, 3.0f);
     c_menu::main(1380);

@@ -27,7 +27,7 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "ui/dadozidi.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 namespace {
 

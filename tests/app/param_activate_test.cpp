@@ -23,7 +23,7 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "platform/file_dialog.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/menu_window.h"
 #include "platform/system_window.h"
 #include "platform/x_event_translate.h"
-#include "ui/menu_attach.h"
+#include "app/menu_attach.h"
 
 namespace {
 

@@ -112,6 +112,10 @@ TEST_F(Slices, TheSetUnderItsNodeAndAFreshSlice)
     slice_get(2)->fader_bis_nb = 3;
     midi->mackie.control_offset = 16;
     midi->mackie.fader_shift = true;
+    // Both take effect at the surface's next frame.
+    testing::internal::CaptureStdout();
+    midi->mackie.update();
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(midi->mackie.strip_offset(), 16);
     EXPECT_EQ(midi->mackie.fader_channel(3), 9);
     EXPECT_EQ(midi->mackie.fader_channel(4), 1);

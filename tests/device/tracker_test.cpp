@@ -12,6 +12,9 @@
 #include "base/print_probe.h"
 #include "app/main_start.h"
 #include "device/device_settings.h"
+#include "device/glove.h"
+#include "device/isense.h"
+#include "device/serial_device.h"
 #include "device/qvkvr.h"
 #include "device/slice.h"
 #include "device/spaceball.h"
@@ -203,6 +206,18 @@ INT32 children_of_class(C_PCHAR name)
 
 }  // namespace
 
+// The lines of printed text that start with the shut-down's prefix.
+std::string deinit_lines(const std::string& text)
+{
+    std::string out;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("# tracker_deinit()", 0) == 0)
+            out += line + "\n";
+    return out;
+}
+
 TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlices)
 {
     tracker_init();
@@ -215,7 +230,9 @@ TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlic
 
     testing::internal::CaptureStdout();
     tracker_deinit();
-    const std::string text = testing::internal::GetCapturedStdout();
+    // The shut-down's own lines, in order (the FTDI binding's release
+    // prints its lines among them).
+    const std::string text = deinit_lines(testing::internal::GetCapturedStdout());
     const char* const lines[] = {"MIDI done", "JOY_A done", "JOY_B done", "GLOVE_A done", "GLOVE_B done",
                                  "TOASTER done", "SOUND inputs done", "sound free done", "FTDI done", "HID done",
                                  "done"};
@@ -228,7 +245,7 @@ TEST_F(TrackerDevices, InitialPreferencesMakeOnlyTheNodeTheSoundMasterAndTheSlic
     // Also when nothing was made at all.
     testing::internal::CaptureStdout();
     tracker_deinit();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(expected), std::string::npos);
+    EXPECT_NE(deinit_lines(testing::internal::GetCapturedStdout()).find(expected), std::string::npos);
 }
 
 TEST_F(TrackerDevices, HeadsetSpaceballAndMagellanFromThePreferences)
@@ -309,4 +326,67 @@ TEST_F(TrackerDevices, SpaceballIsSteppedOnlyWhileTheHubLeads)
     testing::internal::GetCapturedStdout();
     EXPECT_FLOAT_EQ(ball->translation_speed_x, 1);
     spaceball_events.translation[0].store(0);
+}
+
+TEST_F(Tracker, SerialAndAbsentDevicesFromTheStartingPreferences)
+{
+    isense_port_nb = 3;
+    doremi_port_nb = 5;
+    glove_b_port_nb = 2;
+    start_with_polhemus = true;
+    testing::internal::CaptureStdout();
+    tracker_init();
+    const std::string text = testing::internal::GetCapturedStdout();
+    isense_port_nb = 0;
+    doremi_port_nb = 0;
+    glove_b_port_nb = 0;
+    start_with_polhemus = false;
+    c_obj_ui* isense = nullptr;
+    c_obj_ui* doremi = nullptr;
+    c_obj_ui* glove = nullptr;
+    INT32 polhemus_nb = 0;
+    for (INT32 i = 0; i < trackers_node->get_nb_branch(); i++) {
+        c_obj_ui* child = trackers_node->get_branch(i);
+        const std::string ext = child->get_file_ext() ? child->get_file_ext() : "";
+        if (ext == "isense")
+            isense = child;
+        else if (ext == "doremi")
+            doremi = child;
+        else if (ext == "glove5dt")
+            glove = child;
+        else if (ext == "polhemus")
+            polhemus_nb++;
+    }
+    ASSERT_NE(isense, nullptr);
+    EXPECT_EQ(static_cast<c_isense*>(isense)->port_index, 2);
+    EXPECT_NE(text.find("Trying to load library libisense.so"), std::string::npos) << text;
+    ASSERT_NE(doremi, nullptr);
+    EXPECT_EQ(static_cast<c_doremi*>(doremi)->port_number, 5);
+    ASSERT_NE(glove, nullptr);
+    EXPECT_EQ(static_cast<c_glove*>(glove)->port_number, 2);
+    EXPECT_EQ(polhemus_nb, 1);
+    EXPECT_EQ(param_focus_get_obj(), glove) << "the last one made has the focus";
+    // Their files go with the tracker settings: glove B under B2.
+    static_cast<c_glove*>(glove)->bias[0] = 0.25f;
+    static_cast<c_doremi*>(doremi)->to_go_seq = 12;
+    testing::internal::CaptureStdout();
+    tracker_settings_save(base.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(base + "_b.glove5dt"));
+    EXPECT_NE(read_text(base + ".doremi").find("to_go_seq = 12"), std::string::npos);
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    const std::string bye = testing::internal::GetCapturedStdout();
+    EXPECT_NE(bye.find("# tracker_deinit()GLOVE_B done"), std::string::npos) << bye;
+}
+
+TEST_F(Tracker, NoInterSenseWithoutItsPort)
+{
+    isense_port_nb = 0;
+    testing::internal::CaptureStdout();
+    tracker_init();
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text.find("libisense"), std::string::npos) << text;
+    for (INT32 i = 0; i < trackers_node->get_nb_branch(); i++)
+        EXPECT_STRNE(trackers_node->get_branch(i)->get_file_ext(), "isense");
 }

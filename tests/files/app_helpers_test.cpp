@@ -330,6 +330,23 @@ TEST_F(AppHelpers, TextBankLifeCycle)
     text_bank_release();  // nothing left: nothing happens
 }
 
+// The text bank's menu: the pick of a text makes its flat index the bank's
+// current text; without a bank nothing is built or set.
+TEST_F(AppHelpers, TextBankMenuPickSetsTheCurrentText)
+{
+    EXPECT_EQ(text_bind_menu_build(), 0);
+    text_bind_menu_select(5);  // no bank: nothing
+
+    c_bind* bank = text_bank_create();
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(bank->nb_bank, 8);
+    ASSERT_EQ(bank->nb / bank->nb_bank, 32);
+    EXPECT_EQ(bank->cur, 0);
+    text_bind_menu_select(37);  // the sixth text of the second bank
+    EXPECT_EQ(bank->cur, 37);
+    text_bank_release();
+}
+
 TEST_F(AppHelpers, ATextBankGoneWithItsModelIsForgotten)
 {
     ASSERT_NE(text_bank_create(), nullptr);
@@ -357,10 +374,11 @@ TEST_F(AppHelpers, ProcessWideOdds)
     compute_master_reset();  // no master: nothing
     c_compute_master::instance = c_obj_ui::obj_new<c_compute_master>(pref_node_);
     ASSERT_NE(c_compute_master::instance, nullptr);
-    c_compute_master::instance->concurrency = 12;
+    tbb_thread_nb_default = 12;
+    parallel_library.set("other");
     compute_master_reset();
-    EXPECT_EQ(c_compute_master::instance->concurrency, 0);
-    EXPECT_STREQ(c_compute_master::instance->concurrency_text.c_str(), "concurrency");
+    EXPECT_EQ(tbb_thread_nb_default, 0);
+    EXPECT_STREQ(parallel_library.c_str(), "concurrency");
 
     keep_awake_set = true;
     keep_awake_clear();

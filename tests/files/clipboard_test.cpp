@@ -91,6 +91,23 @@ TEST(Clipboard, EmptyOrNullTextLeavesTheClipboardAlone)
     EXPECT_EQ(clipboard_now(), "keep");
 }
 
+// A C string goes out whole; null and the empty string are refused quietly.
+TEST(Clipboard, CStringsGoOutWholeOrNotAtAll)
+{
+    clipboard_turn turn;
+    if (!display_present())
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(clipboard_set_text("keep", 4));
+    for (const char* text : {static_cast<const char*>(nullptr), ""}) {
+        print_probe probe;
+        EXPECT_FALSE(clipboard_set_cstring(text)) << (text ? "empty" : "null");
+        EXPECT_TRUE(probe.quiet());
+        EXPECT_EQ(clipboard_now(), "keep");
+    }
+    EXPECT_TRUE(clipboard_set_cstring("abc"));
+    EXPECT_EQ(clipboard_now(), "abc");
+}
+
 TEST(Clipboard, StringsGoOutPlainOrQuoted)
 {
     clipboard_turn turn;

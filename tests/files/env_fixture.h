@@ -38,7 +38,7 @@
 #include "object/root.h"
 #include "object/object_model_fixture.h"
 #include "platform/box.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 namespace env_test {
 

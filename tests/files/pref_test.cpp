@@ -55,7 +55,7 @@
 #include "ui/display_info.h"
 #include "ui/power_master.h"
 #include "ui/print_master.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 #include "ui/dadozidi.h"
 #include "video/tex_video_master.h"
 #include "video/texture_flux_master.h"

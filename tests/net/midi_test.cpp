@@ -234,7 +234,7 @@ TEST_F(Midi, BankSelection)
     midi->mackie.controller = c_mackie::MCU_By_Mackie;
     midi_banks[77].name.set("seventy-seven");
     midi->set_bank(77);
-    EXPECT_STREQ(midi->mackie.display_text.c_str(), "seventy-seven");
+    EXPECT_STREQ(midi->mackie.right_text.c_str(), "seventy-seven");
 }
 
 TEST_F(Midi, StoresSavesAndAnEmptyRange)

@@ -3,11 +3,13 @@
 // every depth test pass (nothing clears the depth buffer in this show); the
 // second group's camera 0, read from the group's file P.cam, is shifted one
 // unit to the right, and the group draws the reference grid after applying
-// it (the application's axe row set to "Visible All"). The green Y axis must
-// then stand where that camera's projection puts the origin, not in the
-// middle of the window; with the camera left in place it stands in the
-// middle. Frames are swapped (the user's GL preference
-// no_erase_force_no_swap off). Escape twice ends each run.
+// it (the application's axe row set to "Visible All"). The green y ruler of
+// its grid must then stand where that camera's projection puts the origin;
+// with the camera left in place it stands in the middle, where the first
+// group's grid (through the module's camera) stands too. Frames are swapped
+// and depth testing is off (the user's GL preferences
+// no_erase_force_no_swap and depth_allow off: nothing clears the depth
+// buffer in this show). Escape twice ends each run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,17 +38,23 @@ void PrintTo(const camera_case& c, std::ostream* out)
 
 class CameraEndToEnd : public ::testing::TestWithParam<camera_case> {};
 
-// Columns of the pure green pixels of the image's upper half.
+// Columns of the y ruler's green pixels (0.2, 0.6, 0.2) in the image's upper
+// half, from the rows where only the line shows (the ruler's tick heads
+// widen a few rows).
 std::vector<int> green_columns(const std::vector<unsigned long>& image, int width, int height)
 {
     std::vector<int> out;
-    for (int y = 0; y < height / 2 - 4; ++y)
+    for (int y = 0; y < height / 2 - 4; ++y) {
+        std::vector<int> row;
         for (int x = 0; x < width; ++x) {
             const unsigned long p = image[static_cast<size_t>(y) * width + x];
             const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            if (g > 200 && r < 60 && b < 60)
-                out.push_back(x);
+            if (g > 130 && g < 175 && r < 70 && b < 70)
+                row.push_back(x);
         }
+        if (row.size() <= 3)
+            out.insert(out.end(), row.begin(), row.end());
+    }
     return out;
 }
 
@@ -61,8 +69,12 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
     const std::string start = folder.start();
     const std::string user = folder.user();
 
-    write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
+    write_text(user + "/default.gol_ui",
+               "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\tdepth_allow = OFF ;\n\t}\n");
     write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\taxe = \"Visible All\" ;\n\t}\n");
+    // The clear-screen object clears the colour alone: nothing clears the
+    // depth buffer in this show.
+    write_text(user + "/default.bdd_clear_screen", "bdd_clear_screen ( Version 0 )\n\t{\n\tdepth = OFF ;\n\t}\n");
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind",
@@ -87,31 +99,43 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
-    // Frames drawn and swapped until the axis shows.
+    // Frames drawn and swapped until the group's ruler shows. Focal 60 along
+    // the height at a distance of 3.33: one unit to the right is height /
+    // (2 x 3.33 x tan 30 degrees) pixels.
     Window window = 0;
     int width = 0, height = 0;
     std::vector<int> columns;
+    double expected = 0;
+    // Pixels of the columns on the expected one (give or take a pixel).
+    auto on_expected = [&] {
+        size_t n = 0;
+        for (int column : columns)
+            n += std::fabs(column - expected) <= 2.0;
+        return n;
+    };
     const auto t0 = clock_type::now();
-    while (columns.empty() && seconds_since(t0) < 30 && quorvel.running()) {
+    while (on_expected() <= 20 && seconds_since(t0) < 30 && quorvel.running()) {
         sleep_ms(500);
         window = x.find_program_window();
         if (window == 0)
             continue;
         const std::vector<unsigned long> image = x.pixels(window, width, height);
-        if (!image.empty())
-            columns = green_columns(image, width, height);
+        if (image.empty())
+            continue;
+        columns = green_columns(image, width, height);
+        expected = width / 2.0 + GetParam().shift * height;
     }
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     ASSERT_GT(columns.size(), 20u) << "no green axis in a " << width << "x" << height << " window\n"
                                    << tail_of(read_text(log));
-    std::sort(columns.begin(), columns.end());
-    const int median = columns[columns.size() / 2];
-    // Focal 60 along the height at a distance of 3.33: one unit to the right
-    // is height / (2 x 3.33 x tan 30 degrees) pixels.
-    const double expected = width / 2.0 + GetParam().shift * height;
-    EXPECT_NEAR(median, expected, 3.0) << width << "x" << height;
-    // Every green pixel lies on that one column (give or take a pixel).
-    EXPECT_LE(columns.back() - columns.front(), 2);
+    EXPECT_GT(on_expected(), 20u) << "no ruler on column " << expected << " in a " << width << "x" << height;
+    // The only other ruler is the first group's, drawn through the module's
+    // camera in the middle.
+    for (int column : columns) {
+        if (std::fabs(column - expected) > 2.0) {
+            EXPECT_LE(std::abs(column - width / 2), 2) << "a ruler pixel at column " << column;
+        }
+    }
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));

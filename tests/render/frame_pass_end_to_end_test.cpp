@@ -4,9 +4,9 @@
 // the GL error checks on, it keeps printing frame lines while it runs, no GL
 // error is found at the frame's checking points, its window holds the black
 // of the cleared frame, and it quits cleanly on Escape twice. Run once with
-// the swap rule as shipped (no clear-screen module yet, so the frames are
-// drawn into the front buffer and not swapped) and once with
-// no_erase_force_no_swap off (every frame swapped).
+// the swap rule as shipped (the clear-screen module clears the colour, so
+// every frame is swapped) and once with no_erase_force_no_swap off (every
+// frame swapped whatever the module does).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,6 +52,8 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     // GL errors looked up at the frame's checking points.
     write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\terror_check = ON ;\n") +
                                              GetParam().gol_rows + "\t}\n");
+    // No logo over the cleared frame.
+    write_text(user + "/default.dadozidi", "dadozidi ( Version 0 )\n\t{\n\tDraw_Logo = OFF ;\n\t}\n");
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());

@@ -13,6 +13,7 @@
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
+#include "render/camera.h"
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
 #include "gol/gl_test_context.h"
@@ -257,4 +258,46 @@ TEST_F(LightsGl, GroupFileKeepsLightsBesideIt)
         c_lights::light_file_name(name, c.group, c.k);
         EXPECT_STREQ(name.c_str(), c.light) << c.group;
     }
+}
+
+TEST_F(LightsGl, CameraPlacesTheLightsOfTheCurrentGroup)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_lights group;
+    render_node_ptrs(render_node_kind::lights).current = &group;
+    for (INT32 k = 0; k < 2; k++) {
+        c_light& l = *group.lights[k];
+        l._active = true;
+        l.type = 1;  // "BULB"
+        l.position[0] = 1, l.position[1] = 2, l.position[2] = 3;
+    }
+    group.lights[0]->camera_lock = true;
+    c_quorvelcam cam;
+    // A view moved 5 units along x: world to eye subtracts 5, camera to
+    // world adds it.
+    static const FLOAT32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(cam.block.view, identity, sizeof identity);
+    std::memcpy(cam.block.view_inv, identity, sizeof identity);
+    std::memcpy(cam.block.proj, identity, sizeof identity);
+    cam.block.view[12] = -5;
+    cam.block.view_inv[12] = 5;
+    cam.switch_to();
+    FLOAT32 p[4] = {};
+    // Locked to the camera: it stays where the camera puts it.
+    qgl::glGetLightfv(GL_LIGHT0, GL_POSITION, p);
+    EXPECT_FLOAT_EQ(p[0], 1);
+    EXPECT_FLOAT_EQ(p[1], 2);
+    // In the world: seen from the camera, 5 units to the left.
+    qgl::glGetLightfv(GL_LIGHT1, GL_POSITION, p);
+    EXPECT_FLOAT_EQ(p[0], -4);
+    EXPECT_FLOAT_EQ(p[2], 3);
+
+    // Without a group the camera says so once.
+    render_node_ptrs(render_node_kind::lights).current = nullptr;
+    print_probe probe;
+    cam.switch_to();
+    cam.switch_to();
+    EXPECT_EQ(probe.count("c_quorvelcam::switch_to() No lights"), 1);
+    c_quorvelcam::cur = nullptr;
 }

@@ -172,3 +172,74 @@ TEST_F(Picking, SelectionPassHitsTheQuadUnderThePosition)
     picking.end_pass();
     EXPECT_EQ(picking.hits, 0);
 }
+
+TEST_F(Picking, ModuleItemsAreNamedAndTakenBack)
+{
+    gl_test_context ctx(64, 64);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_picking picking;
+    picking._active = true;
+    picking.max = 64;
+    picking.update();
+    ASSERT_EQ(picking_current, &picking);
+    qgl::glViewport(0, 0, 64, 64);
+    picking.position_x = 0.75f;
+    picking.position_y = 0.5f;
+    picking.begin_pass();
+    qgl::glMatrixMode(GL_PROJECTION);
+    qgl::glLoadIdentity();
+    picking.apply_pick_matrix();
+    qgl::glMatrixMode(GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    // The layer's name, then the module's item 4 with sub-items 1 (left
+    // half) and 2 (right half), priority 2.
+    picking.set_pick_ref(12);
+    picking_items_begin();
+    picking_item_set(4);
+    for (INT32 sub = 1; sub <= 2; sub++) {
+        picking_sub_item_begin(sub, 2);
+        const FLOAT32 x0 = sub == 1 ? -1.0f : 0.05f;
+        const FLOAT32 x1 = sub == 1 ? -0.05f : 1.0f;
+        qgl::glBegin(GL_QUADS);
+        qgl::glVertex2f(x0, -1);
+        qgl::glVertex2f(x1, -1);
+        qgl::glVertex2f(x1, 1);
+        qgl::glVertex2f(x0, 1);
+        qgl::glEnd();
+        picking_sub_item_end();
+    }
+    picking_items_end();
+    picking.end_pass();
+    ASSERT_EQ(picking.hits, 1);
+    ASSERT_EQ(g_picked.entries.size(), 1u);
+    EXPECT_EQ(g_picked.entries[0].names, (std::vector<UINT32>{4, 2}));
+    EXPECT_EQ(g_picked.entries[0].priority, 2);
+
+    // Another layer gets nothing; the picked layer gets item 3, sub-item 1
+    // (0-based) and its entries go.
+    INT32 item = -1, sub_item = -1;
+    EXPECT_FALSE(picked_item_take(13, true, &item, &sub_item));
+    EXPECT_TRUE(picked_item_take(12, true, &item, &sub_item));
+    EXPECT_EQ(item, 3);
+    EXPECT_EQ(sub_item, 1);
+    EXPECT_FALSE(g_picked.is_picked(12));
+    EXPECT_FALSE(picked_item_take(12, true, &item, &sub_item));
+
+    // A plain item (one inner name) is no sub-item; the grid also asks for
+    // priority 2.
+    const std::vector<UINT32> records = {2, 0, 0, 20, 5, 4, 0, 0, 21, 6, 1, 1};
+    g_picked.fill_from_select_buffer(2, records.data(), static_cast<INT32>(records.size()));
+    EXPECT_FALSE(picked_item_take(20, false, &item, &sub_item));
+    EXPECT_FALSE(g_picked.is_picked(20));
+    EXPECT_FALSE(picked_item_take(21, true, &item, &sub_item));  // priority 1
+    g_picked.fill_from_select_buffer(2, records.data(), static_cast<INT32>(records.size()));
+    EXPECT_TRUE(picked_item_take(21, false, &item, &sub_item));
+    EXPECT_EQ(item, 5);
+    EXPECT_EQ(sub_item, 0);
+
+    // Outside a pass the naming calls do nothing.
+    picking_current = nullptr;
+    picking_items_begin();
+    picking_items_end();
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

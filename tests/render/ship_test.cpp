@@ -6,6 +6,7 @@
 #include "object/object_model_fixture.h"
 #include "render/camera.h"
 #include "render/camera_nodes.h"
+#include "render/frame_pass.h"
 
 namespace {
 
@@ -58,3 +59,4 @@ TEST_F(Ship, ChannelsMoveTheCamera)
     ship.update();
     EXPECT_GT(static_cast<FLOAT32>(cam.m[13]), y0);
 }
+

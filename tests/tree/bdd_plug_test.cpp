@@ -3,7 +3,8 @@
 // copies give the node, a module answering a count without points, the
 // primitive module's shape from its layer's class index, the class menu's
 // callback choosing a layer's class, and a grid's texture coordinates
-// following the mapping node.
+// following the mapping node, and the global clear-screen object plugged
+// into the frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +15,12 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
 #include "bdd/geometry/bdd_gene.h"
+#include "bdd/gl/bdd_clear_screen.h"
+#include "gol/fbo/fbo_module.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
+#include "render/frame_pass.h"
 #include "render/map_current.h"
 #include "render/node_model.h"
 #include "render/render_state_helpers.h"
@@ -204,4 +208,32 @@ TEST_F(BddPlug, GridTextureCoordinatesFollowTheMappingChanges)
     g.update();
     EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
     map_current_set(nullptr);
+}
+
+TEST_F(BddPlug, GlobalClearScreenObjectReachesTheFrame)
+{
+    // Made with the render nodes; its update at the frame start, its draw
+    // before each view, its colour-clear flag read by the frame end (which
+    // swaps the frame while it is set).
+    ASSERT_NE(render_service.clear_screen_create, nullptr);
+    ASSERT_EQ(c_bdd_clear_screen::global, nullptr);
+    render_service.clear_screen_create();
+    c_bdd_clear_screen* global = c_bdd_clear_screen::global;
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(render_service.clear_screen_draw, &clear_screen_global_draw);
+    ASSERT_NE(render_service.clear_screen_update, nullptr);
+    ASSERT_NE(render_service.clear_screen_color_now, nullptr);
+    render_service.clear_screen_update();
+    EXPECT_NE(global->trail_alpha, -1);
+    EXPECT_TRUE(render_service.clear_screen_color_now());
+    global->color = false;
+    render_service.clear_screen_update();
+    EXPECT_FALSE(render_service.clear_screen_color_now());
+    // Every frame buffer object gets a clear-screen child; the scissor box
+    // of viewport_only comes from the current viewport.
+    ASSERT_NE(c_fbo::clear_screen_factory, nullptr);
+    EXPECT_EQ(c_fbo::clear_screen_factory(), c_bdd_clear_screen::get_factory());
+    EXPECT_NE(c_bdd_clear_screen::scissor_to_viewport, nullptr);
+    delete global;
+    EXPECT_FALSE(render_service.clear_screen_color_now());
 }

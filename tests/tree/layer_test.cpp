@@ -1209,7 +1209,8 @@ TEST_F(Layer, OriginMarkFollowsTheApplicationsOriginRow)
         layer.update();
         gl_counting_scope count;
         layer.draw();
-        EXPECT_EQ(count(entry::glBegin) > 0, k.drawn) << k.origin << k.ui << k.origin_draw;
+        // The axes go through vertex arrays or glBegin/glEnd, as the switch says.
+        EXPECT_EQ(count(entry::glBegin) + count(entry::glDrawArrays) > 0, k.drawn) << k.origin << k.ui << k.origin_draw;
         c_layers::layer_ui = nullptr;
     }
 }

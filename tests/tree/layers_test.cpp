@@ -321,7 +321,8 @@ TEST_F(LayersCameras, TheGridFollowsTheApplicationsAxe)
         c_layers::cam_ui = c.cam_ui ? group : nullptr;
         gl_counting_scope counting;
         group->draw();
-        EXPECT_EQ(qgl::call_count(qgl::entry::glScalef) == 1, c.grid)
+        // The grid's own scaling by its size, then its rulers' scalings.
+        EXPECT_EQ(qgl::call_count(qgl::entry::glScalef) > 0, c.grid)
             << "axe " << c.axe << " cam_ui " << c.cam_ui << " visible " << c.visible;
     }
 }

@@ -17,7 +17,6 @@
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "tree_fixture.h"
-#include "ui/ui_settings.h"
 
 namespace {
 
@@ -381,10 +380,11 @@ TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
     EXPECT_TRUE(std::filesystem::exists(dir / "Local Traxs.06.trax"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Local Traxs.04.trax"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Local Traxs.05.trax"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "Local Traxs.01.trax"));
+    // Empty slots outside the used range lose their files too: a deleted
+    // trax does not come back on the next load.
+    EXPECT_FALSE(std::filesystem::exists(dir / "Local Traxs.01.trax"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Local Traxs.07.trax"));
     delete g;
-    std::filesystem::remove(dir / "Local Traxs.01.trax");
-    std::filesystem::remove(dir / "Local Traxs.07.trax");
     c_traxs* h = new c_traxs("Local Traxs", 32);
     EXPECT_EQ(h->load_do_after(fname.c_str()), 0);
     ASSERT_NE(h->find(2), nullptr);

@@ -52,8 +52,9 @@ TEST(TreeEndToEnd, ShowModuleAndGroupDrawEveryFrameAndQuitCleanly)
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     text = read_text(log);
     EXPECT_EQ(count_of(text, "# LUA : group drawn 60\n"), 1) << tail_of(text);
-    // The one-screen report of the groups is printed once, not every frame.
-    EXPECT_EQ(count_of(text, "No c_multi_screen::cur"), 1);
+    // The application's multiple-screen object is current while the frame
+    // draws: the groups never report a missing one.
+    EXPECT_EQ(count_of(text, "No c_multi_screen::cur"), 0);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));
@@ -95,7 +96,9 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 
-    const std::string update_line = "update layer Dev/QVKUser/user/shows/show1/grpA/fx_a.layer";
+    // The module's files are read with its folder as the default folder:
+    // the layer's file name is relative to it.
+    const std::string update_line = "update layer grpA/fx_a.layer\n";
     log_shows(quorvel, log, update_line, 60, 30);
     std::string text = read_text(log);
     ASSERT_GE(count_of(text, update_line), 30) << tail_of(text);

@@ -3,6 +3,10 @@
 // conversions and the application grid's scale.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "draw/grid.h"
+
 #include "gol/gl_counting.h"
 #include "gol/core/gol_stack.h"
 #include "object/object_model_fixture.h"
@@ -134,10 +138,17 @@ TEST_F(Viewport, AppGridScalesOnlyWhenTheSizeIsNotOne)
     app_grid_size = [] { return size; };
     GOL::set_matrix_mode_modelview();
     const INT32 depth = GOL::matrix_stack_depth();
+    // The grid's rulers scale on their own; the viewport adds one scaling.
+    std::uint64_t grid_alone = 0;
+    {
+        gl_counting_scope counting;
+        draw_grid(0);
+        grid_alone = qgl::call_count(entry::glScalef);
+    }
     {
         gl_counting_scope counting;
         draw_app_grid();
-        EXPECT_EQ(qgl::call_count(entry::glScalef), 0u);
+        EXPECT_EQ(qgl::call_count(entry::glScalef), grid_alone);
         EXPECT_EQ(qgl::call_count(entry::glPushMatrix), 1u);
         EXPECT_EQ(qgl::call_count(entry::glPopMatrix), 1u);
     }
@@ -145,7 +156,7 @@ TEST_F(Viewport, AppGridScalesOnlyWhenTheSizeIsNotOne)
     {
         gl_counting_scope counting;
         draw_app_grid();
-        EXPECT_EQ(qgl::call_count(entry::glScalef), 1u);
+        EXPECT_EQ(qgl::call_count(entry::glScalef), grid_alone + 1);
     }
     EXPECT_EQ(GOL::matrix_stack_depth(), depth);
     app_grid_size = nullptr;

@@ -10,7 +10,7 @@
 #include "files/file_dialogs.h"
 #include "platform/file_dialog.h"
 #include "ui/dialog_items.h"
-#include "ui/ui_settings.h"
+#include "files/ui_settings.h"
 
 namespace {
 

@@ -54,3 +54,9 @@ FLOAT32 c_bdd_curve_edit::get_key_cur_value(INT32 n)
     const c_bdd_curve_edit* e = get(n);
     return e ? e->key_cur_value : 0;
 }
+
+c_control_key* c_bdd_curve_edit::new_control_key()
+{
+    keys.push_back(std::make_unique<c_control_key>());
+    return keys.back().get();
+}

@@ -1,9 +1,13 @@
 #pragma once
 // c_bdd_curve_edit: the curve editors, registered by number 1 to 128; the
 // last one updated is the current curve editor, which the layer attribute
-// stack saves. Their keys come later: a missing editor or key reads 0.
-// View thread only.
+// stack saves. Each editor holds its control keys in creation order; a
+// missing editor or key reads 0. View thread only.
+#include <memory>
+#include <vector>
+
 #include "bdd/bdd.h"
+#include "bdd/curve/control_key.h"
 
 class c_bdd_curve_edit : public c_bdd {
 public:
@@ -24,6 +28,10 @@ public:
     // The current key's value of editor n; 0 without editor.
     static FLOAT32 get_key_cur_value(INT32 n);
 
+    // Appends a new key; gives it.
+    c_control_key* new_control_key();
+
+    std::vector<std::unique_ptr<c_control_key>> keys;  // in creation order
     INT32 number = 0;
     FLOAT32 key_cur_value = 0;
 

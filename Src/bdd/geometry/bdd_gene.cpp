@@ -126,7 +126,7 @@ void c_bdd_gene::draw()
     }
     const FLOAT32 a[3] = {center[0] - h[0], center[1] - h[1], center[2] - h[2]};
     const FLOAT32 b[3] = {center[0] + h[0], center[1] + h[1], center[2] + h[2]};
-    draw_box(a, b);
+    draw_box(a[0], a[1], a[2], b[0], b[1], b[2]);
 }
 
 bool c_bdd_gene::get_class_flag()

@@ -1,4 +1,4 @@
+// Settings of the GL modules (gl_module_settings.h). View thread only.
 #include "bdd/gl/gl_module_settings.h"
 
 bool verbose_bdd_clear_screen = false;
-INT32 clear_screen_color_preset = 0;

@@ -1,8 +1,15 @@
 #pragma once
 // c_blob: one blob record (a touch point or an image blob): its id, centre,
 // bounding box, the extra value carried unchanged over the network and the
-// valid flag. Plain data: copy freely; any thread that owns it.
+// valid flag, and the outline found around it (empty for a touch point).
+// Plain data: copy freely; any thread that owns it.
+#include <vector>
+
 #include "base/types.h"
+
+struct st_point_2d {
+    FLOAT32 x = 0, y = 0;
+};
 
 class c_blob {
 public:
@@ -16,6 +23,7 @@ public:
     UINT8 valid = 0;
     FLOAT32 precision = 0.001f;
     INT32 count = 0;
+    std::vector<st_point_2d> outline;  // the outline polyline, in order
 
     // Centre (x, y) with a box of half extents (hx, hy) around it.
     void set_center_box(FLOAT32 cx, FLOAT32 cy, FLOAT32 hx, FLOAT32 hy)

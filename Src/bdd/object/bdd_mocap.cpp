@@ -47,3 +47,11 @@ bool c_bdd_mocap::get_point_cur(INT32, FLOAT32*) const
     // No frame data is read yet: no element has a position.
     return false;
 }
+
+void c_bdd_mocap::get_point_axes(FLOAT32* x, FLOAT32* y, FLOAT32* z, INT32) const
+{
+    // No orientation data is read yet.
+    for (FLOAT32* v : {x, y, z})
+        if (v)
+            v[0] = v[1] = v[2] = 0;
+}

@@ -22,6 +22,9 @@ public:
     // The position of element n (1-based) into xyz; false when the module
     // holds no such element.
     bool get_point_cur(INT32 n, FLOAT32* xyz) const;
+    // The three orientation vectors of element n (1-based); all zero when
+    // the module holds no data, no orientation data or no such element.
+    void get_point_axes(FLOAT32* x, FLOAT32* y, FLOAT32* z, INT32 n) const;
 
     bool loaded = false;
     INT32 node_nb = 0;

@@ -120,6 +120,7 @@
   QVK_GL_ENTRY(void, glEndList, (void), ()) \
   QVK_GL_ENTRY(void, glEndQuery, (GLenum target), (target)) \
   QVK_GL_ENTRY(void, glEvalMesh2, (GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2), (mode, i1, i2, j1, j2)) \
+  QVK_GL_ENTRY(void, glFeedbackBuffer, (GLsizei size, GLenum type, GLfloat *buffer), (size, type, buffer)) \
   QVK_GL_ENTRY(GLsync, glFenceSync, (GLenum condition, GLbitfield flags), (condition, flags)) \
   QVK_GL_ENTRY(void, glFinish, (void), ()) \
   QVK_GL_ENTRY(void, glFlush, (void), ()) \

@@ -399,6 +399,7 @@ void init()
     state_cache.vertex_array = true;
     state_cache.normal_array = false;
     state_cache.color_array = false;
+    state_cache.texcoord_array = false;
     state_cache.list_base = -1;
     if (is_core_profile())
         return;
@@ -406,6 +407,7 @@ void init()
     qgl::glEnableClientState(GL_VERTEX_ARRAY);
     qgl::glDisableClientState(GL_NORMAL_ARRAY);
     qgl::glDisableClientState(GL_COLOR_ARRAY);
+    qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     qgl::glDisable(GL_AUTO_NORMAL);
     qgl::glEnable(GL_NORMALIZE);
 }
@@ -638,6 +640,21 @@ void teardown()
 {
     debug_output_disable();
     pbo_free_arrays();
+}
+
+void set_blend_func(GLenum src, GLenum dst)
+{
+    if (state_cache.blend_src == src && state_cache.blend_dst == dst)
+        return;
+    qgl::glBlendFunc(src, dst);
+    state_cache.blend_src = src;
+    state_cache.blend_dst = dst;
+}
+
+void forget_blend_func()
+{
+    state_cache.blend_src = 0xFFFFFFFFu;
+    state_cache.blend_dst = 0xFFFFFFFFu;
 }
 
 }  // namespace GOL

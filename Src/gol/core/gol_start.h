@@ -53,6 +53,7 @@ struct state_cache_rec {
     bool vertex_array = false;
     bool normal_array = false;
     bool color_array = false;
+    bool texcoord_array = false;
     // glListBase value, -1 when not known.
     GLint list_base = -1;
     // Bound frame buffer (FRAMEBUFFER_FORCE: not known) and render buffer.
@@ -60,6 +61,10 @@ struct state_cache_rec {
     GLuint renderbuffer_bound = 0;
     // Bound vertex array object (0: none).
     GLuint vertex_array_bound = 0;
+    // glBlendFunc pair last sent through set_blend_func; all bits set
+    // after a separate pair or at start: the next pair is sent.
+    GLenum blend_src = 0xFFFFFFFFu;
+    GLenum blend_dst = 0xFFFFFFFFu;
 };
 extern state_cache_rec state_cache;
 
@@ -113,6 +118,10 @@ void delete_list(GLuint list);
 void gen_buffer(GLuint* destination);
 void gen_buffers(GLsizei n, GLuint* destination);
 void delete_buffer(GLuint* name);
+
+// glBlendFunc unless the pair equals the shadow; forget: the next pair is sent.
+void set_blend_func(GLenum src, GLenum dst);
+void forget_blend_func();
 
 // Flips light_allow with its switch line.
 void toggle_light_allow();

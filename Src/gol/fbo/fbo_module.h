@@ -86,6 +86,12 @@ public:
     void release_attachments();
     // True when the attachments must be built again; computes the size.
     bool change_test();
+    // What the frame buffer holds as last attached: its colour attachments,
+    // a depth buffer, a stencil buffer (its own, or the depth formats 3 and
+    // 4 that carry stencil bits). None while it is not valid.
+    INT32 color_attachment_nb() const { return valid ? attached_nb : 0; }
+    bool has_depth_buffer() const { return valid && depth_use_prev; }
+    bool has_stencil_buffer() const { return valid && (stencil_use_prev || (depth_use_prev && depth_format_prev >= 3)); }
 
     // Parameters.
     INT32 id = 0;

@@ -404,3 +404,34 @@ TEST_F(Volume, PvmFromAFileBundle)
     EXPECT_EQ(bytes(image.data, image.data + 2), (bytes{1, 2}));
     EXPECT_EQ(bytes(image.data + image.stride, image.data + image.stride + 2), (bytes{3, 4}));
 }
+
+// Reads over hand-written words: each row a stream and its reads in order
+// with the value each gives (a shift of 32 or more gives 0).
+TEST_F(Volume, BitReaderReadsTable)
+{
+    struct read_case {
+        UINT32 n, want;
+    };
+    struct stream_case {
+        bytes data;
+        std::vector<read_case> reads;
+    };
+    const stream_case cases[] = {
+        {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0},
+         {{2, 0}, {16, 0x48D1}, {32, 0x59E26AF3}, {14, 0x1EF0}, {5, 0}}},
+        {{0xFF, 0, 0, 0}, {{0, 0}, {1, 1}, {7, 127}, {24, 0}, {1, 0}}},
+        // The whole first word, then nothing left.
+        {{0x12, 0x34, 0x56, 0x78}, {{32, 0x12345678}, {8, 0}}},
+        // 14 bits buffered and read as they are; the next word comes whole.
+        {{0x00, 0x03, 0xFF, 0xFF, 0xDE, 0xAD, 0xBE, 0xEF}, {{18, 0xF}, {14, 0x3FFF}, {32, 0xDEADBEEF}}},
+        // No data: zeros throughout.
+        {{}, {{32, 0}, {0, 0}, {7, 0}}},
+    };
+    for (const stream_case& c : cases) {
+        dds_stream_set(c.data.empty() ? nullptr : c.data.data(), static_cast<UINT32>(c.data.size()));
+        for (size_t k = 0; k < c.reads.size(); k++)
+            EXPECT_EQ(dds_read_bits(c.reads[k].n), c.reads[k].want)
+                << "stream of " << c.data.size() << " bytes, read " << k << " of " << c.reads[k].n << " bits";
+    }
+    dds_stream_set(nullptr, 0);
+}

@@ -1,4 +1,4 @@
-#include "ui/menu_attach.h"
+#include "app/menu_attach.h"
 
 #include "app/system_context_menu.h"
 

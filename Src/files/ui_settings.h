@@ -9,5 +9,10 @@ constexpr UINT32 KEY_MODIFIER_SHIFT = 2;
 constexpr UINT32 KEY_MODIFIER_ALT = 4;
 extern UINT32 key_modifiers;
 
+// Edit mode (the user edits parameters with the mouse and keys) and the
+// parameter list's overlay switch ("Draw_Focus"), read by the overlay.
+extern bool edit;
+extern bool Draw_Focus;
+
 // Dialog trace lines ("# DIALOG : ...").
 extern bool verbose_dialog;

@@ -1,0 +1,150 @@
+// Plugs the user-interface objects into the program: the overlay into the
+// environment set-up and the render pass, its hit tests into the input
+// handling, its script table into the Lua builder, the film object and the
+// multiple-screen class. Called once at program start, before any thread.
+#include "app/ui_plug.h"
+
+#include "app/main_start.h"
+#include "app/mouse.h"
+#include "object/bind.h"
+#include "app/param_activate.h"
+#include "lua/lua_wrap.h"
+#include "object/param.h"
+#include "ui/dialog_wrapper.h"
+#include "files/env.h"
+#include "lua/lua_print.h"
+#include "lua/lua_register.h"
+#include "object/param_focus.h"
+#include "object/param_list.h"
+#include "object/root.h"
+#include "render/frame_pass.h"
+#include "ui/dadozidi.h"
+#include "ui/display_info.h"
+#include "ui/power_master.h"
+#include "ui/multi_screen.h"
+#include "ui/overlay.h"
+#include "ui/overlay_hit.h"
+#include "ui/snap.h"
+#include "ui/text_generate.h"
+
+namespace {
+
+// What the input handling sees of the film object.
+class snap_view : public ui_snapshot {
+public:
+    void sync()
+    {
+        c_snap* s = c_snap::instance;
+        active = s && s->is_active_flag();
+        run = s && s->run_state;
+        shot_now = s && s->shooting;
+    }
+    void set_shoot() override
+    {
+        if (c_snap::instance)
+            c_snap::instance->toggle_shoot();
+        sync();
+    }
+    // The keyboard printed its switch line already.
+    void state_changed() override
+    {
+        c_snap* s = c_snap::instance;
+        if (s == nullptr)
+            return;
+        s->run_state = run;
+        s->Run = run;
+        if (shot_now)
+            s->advance_time();
+        sync();
+    }
+};
+snap_view g_snap_view;
+
+// The overlay's geometry for the input handling.
+void overlay_geometry_publish()
+{
+    const overlay_state_rec& s = overlay_state;
+    ui_overlay_rec& o = ui_overlay;
+    o.focus_x = static_cast<FLOAT32>(s.focus.x);
+    o.focus_y = static_cast<FLOAT32>(s.focus.y);
+    o.focus_width = s.focus.shown ? static_cast<FLOAT32>(s.focus.width) : 0;
+    o.focus_height = s.focus.shown ? static_cast<FLOAT32>(s.focus.height) : 0;
+    o.list_x = o.focus_x;
+    o.list_y = o.focus_y;
+    o.list_width = o.focus_width;
+    const FLOAT32 lines = 2 * s.char_height;
+    o.list_height = o.focus_height > lines ? o.focus_height - lines : 0;
+}
+
+void overlay_frame()
+{
+    dadozidi_render();
+    overlay_geometry_publish();
+}
+
+void ui_objects_init()
+{
+    dadozidi_init();
+    if (c_snap::instance == nullptr)
+        c_obj_ui::obj_new<c_snap>(c_root::pref_node());
+}
+
+void ui_objects_release()
+{
+    dialogs_close_all();
+    generate_str_join();
+    c_snap* snap = c_snap::instance;
+    delete snap;
+    dadozidi_release();
+}
+
+}  // namespace
+
+void ui_plug()
+{
+    render_service.display_info_update = [] {
+        if (c_display_info::instance)
+            c_display_info::instance->update();
+    };
+    render_service.power_master_update = [] {
+        if (c_power_master::instance)
+            c_power_master::instance->update();
+    };
+    c_snap::get_factory();
+    c_multi_screen::get_factory();
+    qvk_env::env_services.overlay_init = &ui_objects_init;
+    qvk_env::env_services.overlay_release = &ui_objects_release;
+    render_service.flatland_overlay_image = &dadozidi_draw_logo;
+    render_service.flatland_render = &overlay_frame;
+    param_list_status_header = &dadozidi_status_line;
+    ui_input_service.list_line_at = &dadozidi_focus_line_at;
+    ui_input_service.list_contains = &dadozidi_is_in_focus;
+    ui_input_service.list_hover_reset = [] { param_focus.pick_obj = nullptr; };
+    lua_registrar_set("dadozidi", &dadozidi_lua_register);
+    snap_plug();
+    ui_input_service.snapshot = []() -> ui_snapshot* {
+        if (c_snap::instance == nullptr)
+            return nullptr;
+        g_snap_view.sync();
+        return &g_snap_view;
+    };
+    overlay_window_height = &window_client_height;
+    multi_screen_plug();
+    // The parameter dialogs: opened by the edit action, written at the frame end.
+    param_edit_dialog_open = [](c_param* p) {
+        if (p)
+            th_dialog(p->get_obj(), p, false, nullptr, false, 0, false);
+    };
+    lua_edit_dialog_open = [](c_obj_ui* owner, c_param* p, bool small, C_PCHAR title, INT32 lua_id, bool integer) {
+        th_dialog(owner, p, small, title, true, lua_id, integer);
+    };
+    render_service.dialog_wrappers_update = &dialog_wrappers_update;
+    dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {
+        if (!with_number)
+            return c_lua_wrap::do_fn_b_pass_iss(id, text, kind);
+        if (integer)
+            return c_lua_wrap::do_fn_b_pass_isi(id, static_cast<INT32>(number));
+        return c_lua_wrap::do_fn_b_pass_isd(id, number);
+    };
+    dialog_text_bank = []() -> c_bind_abstract* { return g_text_bind; };
+}

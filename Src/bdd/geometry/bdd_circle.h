@@ -1,0 +1,40 @@
+#pragma once
+// c_bdd_circle: the circle module ("bdd_circle", "Circle", sub menu
+// "Geometry"): its factory, its 19-row parameter table and the members its
+// rows bind. Its update and draw come with the module's own code. View thread
+// only; the factory and the table are built before main.
+#include "bdd/bdd_multiple.h"
+
+class c_bdd_circle : public c_bdd_multiple {
+public:
+    static constexpr INT32 PARAM_NB = 19;
+
+    explicit c_bdd_circle(c_factory_base* factory = get_factory());
+    ~c_bdd_circle() override;
+    // The class's factory, built once on first use.
+    static c_factory_base* get_factory();
+
+    void param_attach() override;
+    // Until the module's own code lands it computes nothing and draws
+    // nothing.
+    void update() override {}
+    void draw_single() override {}
+
+    // Values of the rows, in table order.
+    INT32 point_nb = 0;
+    INT32 draw_kind = 0;
+    bool symmetry = false;
+    FLOAT32 center_x = 0;
+    FLOAT32 center_y = 0;
+    FLOAT32 center_z = 0;
+    FLOAT32 normal_x = 0;
+    FLOAT32 normal_y = 0;
+    FLOAT32 normal_z = 0;
+    FLOAT32 angle_offset = 0;
+    bool direct = false;
+    bool spirograph = false;
+    FLOAT32 radius_1 = 0;
+    FLOAT32 freq_1 = 0;
+    FLOAT32 radius_2 = 0;
+    FLOAT32 freq_2 = 0;
+};

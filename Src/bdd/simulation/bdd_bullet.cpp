@@ -1,0 +1,608 @@
+// The physics module (bdd_bullet.h): factory, parameter table, the world's
+// build and teardown, the step, and the operations scripts call.
+// View thread only.
+// Sections: parameter rows; records (pose and size of a body); module
+// (factory, world build and teardown, step, update, drawing, points);
+// script operations (shapes, transforms, bodies, records by id).
+#include "bdd/simulation/bdd_bullet.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftMultiBodyDynamicsWorld.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <new>
+
+#include "base/clock.h"
+#include "base/print.h"
+#include "draw/shapes.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_stack.h"
+#include "object/factory.h"
+#include "object/param.h"
+
+namespace {
+
+constexpr FLOAT32 F_MAX = 3.4028234663852886e+38f;
+constexpr FLOAT32 I32_MIN = -2147483648.0f;
+constexpr FLOAT32 I32_MAX = 2147483520.0f;
+
+const char* const model_names[] = {"CURRENT", "Owner", nullptr};
+const char* const multiple_names[] = {"CURRENT", "none", "Owner", nullptr};
+const char* const dispatcher_names[] = {"DISPATCHER", "DISPATCHERMT", nullptr};
+const char* const broadphase_names[] = {"DBVT", "32BITAXISSWEEP3", "AXISSWEEP3", nullptr};
+const char* const solver_names[] = {"SEQUENTIAL", "MULTIBODY", nullptr};
+const char* const collision_names[] = {"DEFAULT", "SOFT", nullptr};
+const char* const world_names[] = {"RIGID", "SOFT", "MULTIBODY", "MULTIBODY-SOFT", nullptr};
+
+constexpr INT32 BOOL = param_type::Bool;
+constexpr INT32 SYM = param_type::Symbolic;
+constexpr INT32 FP = param_type::Fp32;
+
+// Each row: its storage (null: a standard row of the module base, or the
+// group title), type, name, default, initial, minimum, maximum, options.
+#define BULLET_ROWS(ROW) \
+    ROW(nullptr, param_type::Reference, "name_symbo", 0, 0, 0, 0, nullptr) \
+    ROW(nullptr, BOOL | PARAM_TYPE_NOT_SAVED, "\"use_model\"", 1, 0, 0, 1, model_names) \
+    ROW(nullptr, SYM | PARAM_TYPE_NOT_SAVED, "\"use_multiple\"", 0, 1, 0, 2, multiple_names) \
+    ROW(&restart_trig, BOOL, "restart_trig", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::Group_closed | PARAM_TYPE_NOT_SAVED, "World objects...", 5, 0, 0, 0, nullptr) \
+    ROW(&dispatcher_kind, SYM, "dispatcher", 1, 2, 0, 1, dispatcher_names) \
+    ROW(&broadphase_kind, SYM, "broadphase", 1, 2, 0, 2, broadphase_names) \
+    ROW(&solver_kind, SYM, "solver", 1, 1, 0, 1, solver_names) \
+    ROW(&collision_kind, SYM, "collision", 1, 2, 0, 1, collision_names) \
+    ROW(&world_kind, SYM, "dynamics_world", 1, 2, 0, 3, world_names) \
+    ROW(&gravity_x, FP, "gravity_x", 0, 1, -F_MAX, F_MAX, nullptr) \
+    ROW(&gravity_y, FP, "gravity_y", 0, 1, -F_MAX, F_MAX, nullptr) \
+    ROW(&gravity_z, FP, "gravity_z", 0, 1, -F_MAX, F_MAX, nullptr) \
+    ROW(&wind_x, FP, "wind_x", 0, 1, -F_MAX, F_MAX, nullptr) \
+    ROW(&wind_y, FP, "wind_y", 0, 1, -F_MAX, F_MAX, nullptr) \
+    ROW(&wind_z, FP, "wind_z", 0, 1, -F_MAX, F_MAX, nullptr) \
+    ROW(&scale, FP, "scale", 0, 1, 0, F_MAX, nullptr) \
+    ROW(&objects_nb_alloc, param_type::Int32, "objects_nb_alloc", 0, 1, 0, I32_MAX, nullptr) \
+    ROW(&objects_nb, param_type::Int32 | PARAM_TYPE_LOCKED, "objects_nb", 0, 0, I32_MIN, I32_MAX, nullptr) \
+    ROW(&draw_sphere, BOOL, "draw_sphere", 0, 1, 0, 1, nullptr) \
+    ROW(&draw_box, BOOL, "draw_box", 0, 1, 0, 1, nullptr)
+
+const c_param_def bullet_params[] = {
+#define BULLET_DEF(storage, type, name, def, ina, min, max, options) {type, name, def, ina, min, max, nullptr, options},
+    BULLET_ROWS(BULLET_DEF)
+#undef BULLET_DEF
+};
+static_assert(std::size(bullet_params) == c_bdd_bullet::PARAM_NB, "the physics module has 21 rows");
+
+// A solid sphere of that radius around the origin, slices x stacks quads.
+void sphere_solid(FLOAT32 radius, int slices, int stacks)
+{
+    constexpr FLOAT32 PI = 3.14159265f;
+    for (int j = 0; j < stacks; ++j) {
+        const FLOAT32 a0 = PI * ((FLOAT32)j / stacks - 0.5f), a1 = PI * ((FLOAT32)(j + 1) / stacks - 0.5f);
+        qgl::glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= slices; ++i) {
+            const FLOAT32 b = 2 * PI * (FLOAT32)i / slices;
+            for (const FLOAT32 a : {a1, a0}) {
+                const FLOAT32 n[3] = {std::cos(a) * std::cos(b), std::sin(a), std::cos(a) * std::sin(b)};
+                qgl::glNormal3fv(n);
+                qgl::glVertex3f(radius * n[0], radius * n[1], radius * n[2]);
+            }
+        }
+        qgl::glEnd();
+    }
+}
+
+}  // namespace
+
+INT32 c_bdd_bullet::last_id = 0;
+
+// ------------------------------------------------------------ records
+
+void c_bullet_obj::pose_from_transform()
+{
+    if (transform == nullptr)
+        return;
+    const btQuaternion q = transform->getRotation();
+    rotation[0] = (FLOAT32)q.x();
+    rotation[1] = (FLOAT32)q.y();
+    rotation[2] = (FLOAT32)q.z();
+    rotation[3] = (FLOAT32)q.w();
+    btScalar m[16];
+    transform->getOpenGLMatrix(m);
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = (FLOAT32)m[i];
+    const FLOAT32 s = std::sqrt(std::fmax(0.f, 1.f - rotation[3] * rotation[3]));
+    for (int k = 0; k < 3; ++k)
+        axis[k] = s > 0 ? rotation[k] / s : 0.f;
+    angle = 2.f * std::acos(std::fmin(1.f, std::fmax(-1.f, rotation[3])));
+    const btVector3& o = transform->getOrigin();
+    position[0] = (FLOAT32)o.x();
+    position[1] = (FLOAT32)o.y();
+    position[2] = (FLOAT32)o.z();
+}
+
+void c_bullet_obj::size_from_shape(bool stepped)
+{
+    if (shape == nullptr)
+        return;
+    if (kind == 0) {
+        const auto* sphere = static_cast<const btSphereShape*>(shape);
+        size[0] = (FLOAT32)(2 * sphere->getRadius() * sphere->getLocalScaling().x());
+    } else if (kind == 1) {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getImplicitShapeDimensions();
+        size[0] = (FLOAT32)(2 * h.x());
+        size[1] = (FLOAT32)(2 * h.y());
+        size[2] = (FLOAT32)(2 * h.z());
+    } else if (kind == 2) {
+        const auto* cylinder = static_cast<const btCylinderShape*>(shape);
+        if (stepped) {
+            size[0] = (FLOAT32)(2 * cylinder->getRadius());
+        } else {
+            const btVector3 h = cylinder->getImplicitShapeDimensions();
+            size[0] = (FLOAT32)(4 * h.x());
+            size[1] = (FLOAT32)(4 * h.y());
+            size[2] = (FLOAT32)(4 * h.z());
+        }
+    }
+}
+
+// ------------------------------------------------------------ module
+
+c_factory_base* c_bdd_bullet::get_factory()
+{
+    static c_factory<c_bdd_bullet> factory("bdd_bullet", c_bdd_multiple::get_factory(), "Bullet", "bdd_bullet",
+                                           "sub_menu=\"Experimental\";");
+    return &factory;
+}
+
+c_bdd_bullet::c_bdd_bullet(c_factory_base* factory) : c_bdd_multiple(factory)
+{
+    param_init_with(bullet_params, PARAM_NB);
+}
+
+c_bdd_bullet::~c_bdd_bullet()
+{
+    exit_physics();
+}
+
+void c_bdd_bullet::param_bind()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    attach_layer_params();
+    void* const values[] = {
+#define BULLET_VALUE(storage, ...) storage,
+        BULLET_ROWS(BULLET_VALUE)
+#undef BULLET_VALUE
+    };
+    for (INT32 i = 0; i < PARAM_NB; ++i)
+        if (values[i])
+            _params.get_param(i)->value = values[i];
+}
+
+void c_bdd_bullet::reset()
+{
+    restart_trig = true;
+}
+
+void c_bdd_bullet::open_world()
+{
+    if (collision_kind == 1) {
+        collision = new btSoftBodyRigidBodyCollisionConfiguration();
+    } else {
+        if (collision_kind != 0)
+            ::print_error("Unknown _s_collision %d", collision_kind);
+        collision = new btDefaultCollisionConfiguration();
+    }
+    if (collision == nullptr) {
+        ::print_error("Failed to init btDefaultCollisionConfiguration.");
+        return;
+    }
+    // The multithreaded dispatcher needs a Bullet built thread-safe with a
+    // task scheduler, which the system's Bullet is not: both kinds use the
+    // plain dispatcher.
+    if (dispatcher_kind != 0 && dispatcher_kind != 1)
+        ::print_error("Unknown _s_dispatcher %d", dispatcher_kind);
+    dispatcher = new btCollisionDispatcher(collision);
+    if (dispatcher == nullptr) {
+        ::print_error("Failed to init btCollisionDispatcher.");
+        return;
+    }
+    const btVector3 lo(-1000, -1000, -1000), hi(1000, 1000, 1000);
+    if (broadphase_kind == 1) {
+        broadphase = new bt32BitAxisSweep3(lo, hi, 1500000);
+    } else if (broadphase_kind == 2) {
+        broadphase = new btAxisSweep3(lo, hi, 16384);
+    } else {
+        if (broadphase_kind != 0)
+            ::print_error("Unknown _s_broadphase %d", broadphase_kind);
+        broadphase = new btDbvtBroadphase();
+    }
+    if (broadphase == nullptr) {
+        ::print_error("Failed to init btDbvtBroadphase.");
+        return;
+    }
+    btMultiBodyConstraintSolver* multibody = nullptr;
+    if (solver_kind == 1) {
+        multibody = new btMultiBodyConstraintSolver();
+        solver = multibody;
+    } else {
+        if (solver_kind != 0)
+            ::print_error("Unknown _s_solver %d", solver_kind);
+        solver = new btSequentialImpulseConstraintSolver();
+    }
+    if (solver == nullptr) {
+        ::print_error("Failed to init Solver.");
+        return;
+    }
+    if (world_kind == 2 || world_kind == 3) {
+        if (multibody == nullptr)
+            print_error("not a multibody constraint solver ?");
+        else if (world_kind == 2)
+            world = new btMultiBodyDynamicsWorld(dispatcher, broadphase, multibody, collision);
+        else
+            world = new btSoftMultiBodyDynamicsWorld(dispatcher, broadphase, multibody, collision);
+    } else {
+        if (world_kind != 0 && world_kind != 1)
+            ::print_error("Unknown _s_dynamics_world %d", world_kind);
+        // The rigid kinds take the sequential solver; with the multibody one
+        // chosen, Bullet makes its own.
+        btConstraintSolver* s = multibody ? nullptr : solver;
+        if (world_kind == 1)
+            world = new btSoftRigidDynamicsWorld(dispatcher, broadphase, s, collision);
+        else
+            world = new btDiscreteDynamicsWorld(dispatcher, broadphase, s, collision);
+    }
+    if (world == nullptr) {
+        ::print_error("Failed to init btDiscrecteDynamicsWorld.");
+        return;
+    }
+    world->setGravity(btVector3(-gravity_x, -gravity_y, -gravity_z));
+}
+
+void c_bdd_bullet::exit_physics()
+{
+    if (world) {
+        for (int i = world->getNumConstraints() - 1; i >= 0; --i)
+            world->removeConstraint(world->getConstraint(i));
+        for (int i = world->getNumCollisionObjects() - 1; i >= 0; --i)
+            world->removeCollisionObject(world->getCollisionObjectArray()[i]);
+    }
+    // Every body made by scripts, in the world or not, with its motion state.
+    ::print_debug("before _rigidBodies delete");
+    for (btRigidBody* body : bodies) {
+        delete body->getMotionState();
+        delete body;
+    }
+    bodies.clear();
+    ::print_debug("after _rigidBodies delete");
+    for (btTransform* t : transforms)
+        delete t;
+    transforms.clear();
+    for (auto* list : {&box_shapes, &sphere_shapes, &cylinder_shapes}) {
+        for (btCollisionShape* s : *list)
+            delete s;
+        list->clear();
+    }
+    for (auto& entry : records)
+        delete entry.second;
+    records.clear();
+    for (auto* list : {&reuse_list, &box_reuse_list}) {
+        for (c_bullet_obj* r : *list)
+            delete r;
+        list->clear();
+    }
+    delete world;
+    world = nullptr;
+    delete solver;
+    solver = nullptr;
+    delete broadphase;
+    broadphase = nullptr;
+    delete dispatcher;
+    dispatcher = nullptr;
+    delete collision;
+    collision = nullptr;
+}
+
+void c_bdd_bullet::rebuild()
+{
+    exit_physics();
+    ::print_debug("after exit_physics");
+    open_world();
+    ::print_debug("after open_world");
+    if (objects_nb_alloc > 100000 || objects_nb_alloc < objects_nb) {
+        char text[96];
+        std::snprintf(text, sizeof text, "obj nb alloc was to high : %d, we set it to 1000\n", objects_nb_alloc);
+        console_write_text(text);
+        objects_nb_alloc = 1000;
+    }
+    restart_trig = false;
+}
+
+bool c_bdd_bullet::step(FLOAT64 dt)
+{
+    if (restart_trig)
+        rebuild();
+    if (world == nullptr) {
+        // Every frame while the world can't be built: said once, then counted.
+        if (no_world_count++ == 0)
+            print_error("No dynamics world !!!");
+        return false;
+    }
+    no_world_count = 0;
+    world->stepSimulation((btScalar)dt, 1, btScalar(1.) / btScalar(60.));
+    objects_nb = (INT32)records.size();
+    for (auto& entry : records) {
+        c_bullet_obj* r = entry.second;
+        if (r->body == nullptr)
+            continue;
+        if (r->transform)
+            *r->transform = r->body->getWorldTransform();
+        r->body->activate(true);
+        r->pose_from_transform();
+        r->size_from_shape(true);
+    }
+    return true;
+}
+
+void c_bdd_bullet::update()
+{
+    const FLOAT64 now = clock_time;
+    FLOAT64 elapsed = 0;
+    if (now != last_time) {
+        elapsed = now - last_time;
+        last_time = now;
+        if (elapsed < 0) {
+            elapsed = now - time_last;
+            if (elapsed < 0)
+                elapsed = 0;
+            restart_trig = true;
+        }
+    }
+    step(elapsed);
+}
+
+void c_bdd_bullet::draw_single()
+{
+    if (world == nullptr)
+        return;  // reported by the update
+    for (auto& entry : records) {
+        const c_bullet_obj* r = entry.second;
+        const bool on = r->kind == 0 ? draw_sphere : r->kind == 1 ? draw_box : draw_cylinder;
+        if (!on)
+            continue;
+        qgl::glPushMatrix();
+        GOL::push_matrix();
+        if (scale != 1.f)
+            GOL::scalef(scale, scale, scale);
+        qgl::glMultMatrixf(r->matrix);
+        if (r->kind == 0) {
+            sphere_solid(r->size[0] * 0.5f, 40, 20);
+        } else if (r->kind == 1 || r->kind == 2) {
+            const FLOAT32 lo[3] = {-r->size[0] / 2, -r->size[1] / 2, -r->size[2] / 2};
+            const FLOAT32 hi[3] = {r->size[0] / 2, r->size[1] / 2, r->size[2] / 2};
+            ::draw_box(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+        } else {
+            print_error("UNKNOWN shape type");
+        }
+        qgl::glPopMatrix();
+        GOL::pop_matrix();
+    }
+}
+
+INT32 c_bdd_bullet::get_point_nb()
+{
+    return objects_nb;
+}
+
+bool c_bdd_bullet::get_point(FLOAT32* xyz, INT32 index)
+{
+    const c_bullet_obj* r = find(index + 1);
+    for (int k = 0; k < 3; ++k)
+        xyz[k] = r ? scale * r->position[k] : 0.f;
+    return r != nullptr;
+}
+
+// ------------------------------------------------------------ script operations
+
+INT32 c_bdd_bullet::create_transform(FLOAT32 x, FLOAT32 y, FLOAT32 z)
+{
+    auto* t = new btTransform();
+    t->setIdentity();
+    t->setOrigin(btVector3(x, y, z));
+    transforms.push_back(t);
+    return (INT32)transforms.size() - 1;
+}
+
+INT32 c_bdd_bullet::create_sphere_shape(FLOAT32 diameter)
+{
+    sphere_shapes.push_back(new btSphereShape(diameter / 2));
+    return (INT32)sphere_shapes.size() - 1;
+}
+
+INT32 c_bdd_bullet::create_box_shape(FLOAT32 sx, FLOAT32 sy, FLOAT32 sz)
+{
+    box_shapes.push_back(new btBoxShape(btVector3(sx / 2, sy / 2, sz / 2)));
+    return (INT32)box_shapes.size() - 1;
+}
+
+INT32 c_bdd_bullet::create_cylinder_shape(FLOAT32 sx, FLOAT32 sy, FLOAT32 sz)
+{
+    cylinder_shapes.push_back(new btCylinderShape(btVector3(sx / 2, sy / 2, sz / 2)));
+    return (INT32)cylinder_shapes.size() - 1;
+}
+
+btCollisionShape* c_bdd_bullet::shape_at(INT32 kind, INT32 index)
+{
+    const std::vector<btCollisionShape*>* list = kind == SHAPE_SPHERE     ? &sphere_shapes
+                                                 : kind == SHAPE_BOX      ? &box_shapes
+                                                 : kind == SHAPE_CYLINDER ? &cylinder_shapes
+                                                                          : nullptr;
+    if (list == nullptr)
+        return nullptr;
+    if (index < 0 || index >= (INT32)list->size()) {
+        ::print_error("Shape id out of range !");
+        return nullptr;
+    }
+    return (*list)[(size_t)index];
+}
+
+btTransform* c_bdd_bullet::transform_at(INT32 index)
+{
+    if (index < 0 || index >= (INT32)transforms.size()) {
+        ::print_error("Transform id out of range !");
+        return nullptr;
+    }
+    return transforms[(size_t)index];
+}
+
+btRigidBody* c_bdd_bullet::body_at(INT32 index)
+{
+    if (index < 0 || index >= (INT32)bodies.size()) {
+        ::print_error("Body id out of range !");
+        return nullptr;
+    }
+    return bodies[(size_t)index];
+}
+
+INT32 c_bdd_bullet::create_rigid_body(FLOAT32 mass, INT32 transform, INT32 shape_id, INT32 kind, const FLOAT32* inertia)
+{
+    if (kind != SHAPE_SPHERE && kind != SHAPE_BOX && kind != SHAPE_CYLINDER)
+        return 0;
+    btCollisionShape* shape = shape_at(kind, shape_id);
+    if (shape == nullptr)
+        return 0;
+    btTransform* start = transform_at(transform);
+    if (start == nullptr)
+        return 0;
+    btVector3 local(inertia[0], inertia[1], inertia[2]);
+    if (mass != 0)
+        shape->calculateLocalInertia(mass, local);
+    auto* motion = new btDefaultMotionState(*start);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, motion, shape, local);
+    bodies.push_back(new btRigidBody(info));
+    return (INT32)bodies.size() - 1;
+}
+
+INT32 c_bdd_bullet::add_object(FLOAT32 mass, btTransform* transform, btRigidBody* body, btCollisionShape* shape,
+                               INT32 kind)
+{
+    if (world == nullptr)
+        return 0;
+    c_bullet_obj* r = nullptr;
+    if (!reuse_list.empty()) {
+        // A deleted sphere goes back as it was.
+        r = reuse_list.back();
+        reuse_list.pop_back();
+    } else {
+        r = new (std::nothrow) c_bullet_obj();
+        if (r) {
+            r->id = ++last_id;
+            r->kind = kind - 1;
+            r->body = body;
+            r->shape = shape;
+            r->transform = transform;
+            r->mass = mass;
+            r->pose_from_transform();
+            r->size_from_shape(false);
+        }
+    }
+    if (r == nullptr) {
+        ::print_error("OBJECT ADD ERROR !");
+        return 0;
+    }
+    records[r->id] = r;
+    world->addRigidBody(r->body);
+    return r->id;
+}
+
+c_bullet_obj* c_bdd_bullet::find(INT32 bid)
+{
+    const auto it = records.find(bid);
+    return it == records.end() ? nullptr : it->second;
+}
+
+INT32 c_bdd_bullet::delete_obj_bid(INT32 bid)
+{
+    if (world == nullptr)
+        return 0;
+    ::print_debug("deleting bid : %d", bid);
+    const auto it = records.find(bid);
+    if (it == records.end()) {
+        ::print_error("No bid in map");
+        return 0;
+    }
+    c_bullet_obj* r = it->second;
+    records.erase(it);
+    if (r->body)
+        world->removeRigidBody(r->body);
+    if (r->kind == 0)
+        reuse_list.push_back(r);
+    else if (r->kind == 1)
+        box_reuse_list.push_back(r);
+    else
+        delete r;
+    return bid;
+}
+
+void c_bdd_bullet::set_mass(c_bullet_obj* obj, FLOAT32 mass)
+{
+    btRigidBody* body = obj->body;
+    if (body == nullptr || obj->shape == nullptr)
+        return;
+    if (obj->mass == 0)
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    btVector3 inertia(0, 0, 0);
+    obj->shape->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
+    if (obj->mass == 0)
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+}
+
+void c_bdd_bullet::set_pos(c_bullet_obj* obj, FLOAT32 x, FLOAT32 y, FLOAT32 z)
+{
+    if (obj->kind == 0 && obj->body && obj->transform) {
+        *obj->transform = obj->body->getWorldTransform();
+        obj->transform->setOrigin(btVector3(x, y, z));
+        obj->body->setWorldTransform(*obj->transform);
+        if (obj->body->getMotionState())
+            obj->body->getMotionState()->setWorldTransform(*obj->transform);
+    }
+    obj->position[0] = x;
+    obj->position[1] = y;
+    obj->position[2] = z;
+}
+
+void c_bdd_bullet::set_size(c_bullet_obj* obj, FLOAT32 sx, FLOAT32 sy, FLOAT32 sz)
+{
+    obj->size[0] = sx;
+    obj->size[1] = sy;
+    obj->size[2] = sz;
+    if (obj->kind == 0 && obj->shape) {
+        // The sphere's radius (and margin) follow, so that the stored size
+        // stays twice the radius, as every step recomputes it.
+        static_cast<btSphereShape*>(obj->shape)->setUnscaledRadius(sx / 2);
+        obj->size_from_shape(true);
+    }
+}
+
+void c_bdd_bullet::set_lock(c_bullet_obj* obj, const FLOAT32* linear, const FLOAT32* angular)
+{
+    if (obj->body == nullptr)
+        return;
+    obj->body->setLinearFactor(btVector3(linear[0], linear[1], linear[2]));
+    obj->body->setAngularFactor(btVector3(angular[0], angular[1], angular[2]));
+}
+
+void c_bdd_bullet::set_gravity(FLOAT32 x, FLOAT32 y, FLOAT32 z)
+{
+    gravity_x = x;
+    gravity_y = y;
+    gravity_z = z;
+    if (world)
+        world->setGravity(btVector3(-gravity_x, -gravity_y, -gravity_z));
+}

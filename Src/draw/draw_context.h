@@ -1,0 +1,43 @@
+#pragma once
+// What the drawing functions read of the layer being drawn and of its
+// render-state nodes: the layer's wants-normals and texture-unit flags, the
+// current rendering node's primitive and the current mapping node's texture
+// rectangle. The module tree and the rendering set the services at start; a
+// null entry reads as "no layer" / "no node". The drawing code never sets
+// this state. View thread only.
+#include "base/types.h"
+
+// The current mapping node as the drawing functions read it.
+struct draw_map {
+    bool tex_implicit = true;  // the node sends implicit texture coordinates
+    bool flip = false;         // its flip switch
+    FLOAT32 u_start = 0, u_end = 1, v_start = 0, v_end = 1;
+};
+
+struct draw_context_services {
+    // The current layer exists and wants normals / has a texture unit on.
+    bool (*wants_normals)() = nullptr;
+    bool (*has_tex_unit)() = nullptr;
+    // The current rendering node's primitive (GL mode 0 .. 9); false when
+    // there is no rendering node.
+    bool (*primitive)(UINT32* mode) = nullptr;
+    // The current mapping node; false when there is none.
+    bool (*map)(draw_map* out) = nullptr;
+};
+extern draw_context_services draw_context;
+
+bool draw_wants_normals();
+bool draw_has_tex_unit();
+// The rendering node's primitive, GL_TRIANGLE_STRIP (its inactive value)
+// without a node.
+UINT32 draw_primitive();
+// The mapping node into out; false (out untouched) without one.
+bool draw_map_current(draw_map* out);
+
+// The four (u, v) corners in strip order: the mapping node's table (with
+// flip (ua, va), (ub, va), (ua, vb), (ub, vb); without (ua, vb), (ua, va),
+// (ub, vb), (ub, va)) or, without a node, the default table.
+extern const FLOAT32 draw_default_corners[8];
+void draw_map_corners(const draw_map& map, FLOAT32 out[8]);
+// The current node's corners, or the default table without one.
+void draw_corners_current(FLOAT32 out[8]);

@@ -1,4 +1,0 @@
-#include "ui/ui_settings.h"
-
-UINT32 key_modifiers = 0;
-bool verbose_dialog = false;

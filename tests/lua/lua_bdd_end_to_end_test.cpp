@@ -1,0 +1,97 @@
+// The real program runs a show whose layer holds the physics module and
+// whose group script builds a Bullet scene through qvk.bdd: one sphere body
+// under gravity, read back every frame with get_pos_bid. The log shows the
+// height falling frame by frame while the module's own update steps the
+// world, and the program quits cleanly. The script also meets the show's
+// layer, which the table refuses as a module.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Bullet\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/physics.lua\" ;\n\t}\n");
+    // The clock in fixed steps of 1/60 s, so that every frame steps the world
+    // once. Once the module's world exists, one sphere of diameter 1 at
+    // height 10 with gravity 9.81 downward; then its height each frame, 40
+    // times.
+    write_text(user + "/physics.lua",
+               "if not FIXED then\n"
+               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
+               "  param.set(app, \"time_real_time\", 0)\n"
+               "  param.set(app, \"time_step\", 1 / 60)\n"
+               "  FIXED = true\n"
+               "end\n"
+               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
+               "if b == nil then return end\n"
+               "if not LAYER_SEEN then\n"
+               "  LAYER_SEEN = true\n"
+               "  local layer = qvk.obj.get_from_top_by_class(\"layer\")\n"
+               "  local ok, err = pcall(qvk.bdd.set_ui, layer)\n"
+               "  qvk.print(\"BULLET layer as ui: \" .. tostring(err))\n"
+               "  qvk.bdd.get_blob_nb(layer)\n"
+               "end\n"
+               "if BID == nil then\n"
+               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
+               "  local s = qvk.bdd.create_sphere_shape(b, 1)\n"
+               "  local t = qvk.bdd.create_transform(b, 0, 10, 0)\n"
+               "  local r = qvk.bdd.create_rigid_body(b, 1, t, s, 1)\n"
+               "  BID = qvk.bdd.add_object_bid(b, 1, t, s, r, 1)\n"
+               "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
+               "  return\n"
+               "end\n"
+               "if (READS or 0) >= 40 then return end\n"
+               "READS = (READS or 0) + 1\n"
+               "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+               "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+               "if READS == 40 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "BULLET body "), 1) << tail_of(log);
+    ASSERT_EQ(count_of(log, "BULLET done"), 1) << tail_of(log);
+    std::vector<double> heights;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("BULLET height ");
+        if (at != std::string::npos)
+            heights.push_back(std::stod(line.substr(at + 14)));
+    }
+    ASSERT_EQ(heights.size(), 40u) << tail_of(log);
+    // Every frame lower than the one before; after 40 frames of 1/60 s
+    // under 9.81 the sphere has fallen about g t^2 / 2 = 2.2.
+    for (size_t i = 1; i < heights.size(); ++i)
+        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
+    EXPECT_LE(heights.front(), 10.0);
+    EXPECT_NEAR(heights.front() - heights.back(), 9.81 * (40.0 / 60) * (40.0 / 60) / 2, 0.5) << tail_of(log);
+    EXPECT_EQ(count_of(log, "No dynamics world"), 0) << tail_of(log);
+    // The show's layer is no module: refused as the UI module, and without blobs.
+    EXPECT_EQ(count_of(log, "BULLET layer as ui: "), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "at position 1 object of class layer is not derived from class bdd."), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "object of class layer don't have a qvklua::n_bdd::get_blob_nb()."), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "not a valid bid"), 0) << tail_of(log);
+}

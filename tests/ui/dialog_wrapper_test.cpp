@@ -1,0 +1,405 @@
+// The parameter edit dialogs driven by commands: one dialog per parameter,
+// no dialog for switches, the value buttons, Cancel after applies, the sync
+// of typed text, the writes made on the frame-end step only, a parameter
+// deleted under an open dialog, the windowless answer and the Lua
+// notifications in order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/print.h"
+#include "common/own_display.h"
+#include "object/object_model_fixture.h"
+#include "object/bind.h"
+#include "object/param.h"
+#include "ui/dialog_wrapper.h"
+#include "ui/multi_screen.h"
+
+namespace {
+
+std::vector<std::string> notes;
+bool refuse_text = false;
+c_param* refused_param = nullptr;
+
+class Dialogs : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_available = dialog_window_available;
+        saved_run = dialog_window_run;
+        dialog_window_available = [] { return true; };
+        // No window: the test posts the commands itself.
+        dialog_window_run = nullptr;
+        notes.clear();
+        dialog_lua_notify = [](INT32 id, C_PCHAR text, C_PCHAR kind, bool with_number, double number, bool integer) {
+            if (refuse_text && !with_number && std::string(text) == "change_value") {
+                // The hook puts its own text in and refuses.
+                refused_param->set_value_str("hooked");
+                return false;
+            }
+            std::string n = std::to_string(id) + " " + text;
+            if (with_number)
+                n += " " + (integer ? std::to_string(static_cast<INT32>(number)) : std::to_string(number));
+            else
+                n += std::string(" ") + kind;
+            notes.push_back(n);
+            return true;
+        };
+        obj = c_obj_ui::obj_new<c_multi_screen>(c_root::root);
+        ASSERT_NE(obj, nullptr);
+    }
+    void TearDown() override
+    {
+        dialogs_close_all();
+        dialog_window_available = saved_available;
+        dialog_window_run = saved_run;
+        dialog_lua_notify = nullptr;
+        object_model_test::TearDown();
+    }
+    c_param* param(C_PCHAR name) { return obj->_params.get_param_by_name(name); }
+    // Waits until the dialog thread has taken every command.
+    static void settle(const c_param* p)
+    {
+        for (int i = 0; i < 2000; i++) {
+            {
+                std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+                c_dialog_wrapper* w = dialog_find(p);
+                if (w == nullptr || (w->attached && w->commands.empty()))
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static std::string edit_text(const c_param* p)
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        c_dialog_wrapper* w = dialog_find(p);
+        o_str text;
+        if (w)
+            dlg_item_get_text_o_str(&w->window, dlg_id::Edit, text);
+        return text.c_str();
+    }
+    c_multi_screen* obj = nullptr;
+    bool (*saved_available)() = nullptr;
+    bool (*saved_run)(c_dialog_wrapper*) = nullptr;
+};
+
+TEST_F(Dialogs, OneDialogPerParameterAndNoneForSwitches)
+{
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, false, nullptr, false, 0, false);
+    EXPECT_EQ(dialog_open_count(), 1);
+    th_dialog(obj, overlap, false, nullptr, false, 0, false);
+    EXPECT_EQ(dialog_open_count(), 1);
+    EXPECT_NE(std::string(print_get_message()).find("dialog already open on this param or data"), std::string::npos);
+    th_dialog(obj, param("x_nb"), false, nullptr, false, 0, true);
+    EXPECT_EQ(dialog_open_count(), 2);
+    th_dialog(obj, param("x_right_to_left"), false, nullptr, false, 0, false);
+    EXPECT_EQ(dialog_open_count(), 2);
+    settle(overlap);
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    EXPECT_STREQ(dialog_find(overlap)->title.c_str(), "x_overlap In Multiple Screen");
+}
+
+struct button_case {
+    INT32 control;
+    const char* want;  // the edit field after it
+};
+// x_overlap: default 0, initial 1, unbounded range.
+const button_case button_cases[] = {
+    {dlg_id::Default, "0.000000"},
+    {dlg_id::Inactive, "1.000000"},
+    {dlg_id::Middle, "0.500000"},
+    {dlg_id::Max, "340282346638528859811704183484516925440.000000"},
+};
+
+TEST_F(Dialogs, ValueButtonsOnlyShowTheirValue)
+{
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, true, nullptr, false, 0, false);
+    settle(overlap);
+    EXPECT_EQ(edit_text(overlap), "1.000000");
+    for (const button_case& c : button_cases) {
+        ASSERT_TRUE(dialog_post(overlap, c.control));
+        settle(overlap);
+        EXPECT_EQ(edit_text(overlap), c.want) << "control " << c.control;
+    }
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 1.0f);
+}
+
+TEST_F(Dialogs, CancelAfterAppliesWritesTheOpeningValueBack)
+{
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, true, nullptr, true, 7, false);
+    settle(overlap);
+    dialog_post(overlap, dlg_id::Apply, "0.25");
+    settle(overlap);
+    // Nothing is written before the frame-end step.
+    EXPECT_EQ(obj->x_overlap, 1.0f);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 0.25f);
+    dialog_post(overlap, dlg_id::Apply, "0.75");
+    settle(overlap);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 0.75f);
+    // Revert only changes the text.
+    dialog_post(overlap, dlg_id::Revert);
+    settle(overlap);
+    EXPECT_EQ(edit_text(overlap), "1.000000");
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 0.75f);
+    dialog_post(overlap, dlg_id::Cancel, "0.5");
+    settle(overlap);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 1.0f);
+    EXPECT_EQ(dialog_open_count(), 0);
+    const std::vector<std::string> want = {"7 open fp64", "7 change_value 0.250000", "7 change_value 0.750000",
+                                           "7 change_value 1.000000", "7 close cancel"};
+    EXPECT_EQ(notes, want);
+}
+
+TEST_F(Dialogs, TypedTextAppliesOnlyWithSyncTo)
+{
+    c_param* x_nb = param("x_nb");
+    // The small dialog has no "sync to": typing changes nothing.
+    th_dialog(obj, x_nb, true, nullptr, false, 0, true);
+    dialog_post(x_nb, 0, "3");
+    settle(x_nb);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_nb, 1);
+    dialog_post(x_nb, dlg_id::Ok);
+    settle(x_nb);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_nb, 3);
+    // The full dialog starts with "sync to" checked: the text applies.
+    c_param* y_nb = param("y_nb");
+    th_dialog(obj, y_nb, false, nullptr, false, 0, true);
+    dialog_post(y_nb, 0, "4");
+    settle(y_nb);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->y_nb, 4);
+    // Text that does not parse keeps the value; the range clamps.
+    dialog_post(y_nb, 0, "abc");
+    dialog_post(y_nb, 0, "-5");
+    settle(y_nb);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->y_nb, 1);
+}
+
+TEST_F(Dialogs, ADeletedParameterClosesItsDialog)
+{
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, true, nullptr, true, 3, false);
+    dialog_post(overlap, dlg_id::Apply, "0.5");
+    settle(overlap);
+    delete obj;
+    obj = nullptr;
+    dialog_wrappers_update();
+    EXPECT_NE(std::string(print_get_message()).find("was deleted"), std::string::npos);
+    EXPECT_EQ(dialog_open_count(), 0);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "3 close deleted");
+    // The dialog thread ended and the wrapper went at the next step.
+    for (int i = 0; i < 100 && dialog_open_count() == 0; i++) {
+        dialog_wrappers_update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST_F(Dialogs, WithoutAWindowTheDialogAnswersOk)
+{
+    dialog_window_available = [] { return false; };
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, false, nullptr, false, 0, false);
+    for (int i = 0; i < 2000 && dialog_open_count() != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dialog_open_count(), 0);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 1.0f);
+}
+
+// The string dialog on item 1 of a bank of four names, listing the same
+// bank.
+class StringDialogs : public Dialogs {
+protected:
+    void SetUp() override
+    {
+        Dialogs::SetUp();
+        bank = c_bind_abstract::new_bank("texts");
+        ASSERT_NE(bank, nullptr);
+        bank->set(4, "Texts", nullptr, 1, false, false);
+        for (INT32 i = 0; i < 4; i++) {
+            const o_str name(("name" + std::to_string(i)).c_str());
+            bank->set_item_name(i, &name);
+        }
+        g_bank = bank;
+        dialog_text_bank = [] { return static_cast<c_bind_abstract*>(g_bank); };
+        item = bank->_params.get_param(1);
+        ASSERT_NE(item, nullptr);
+    }
+    void TearDown() override
+    {
+        dialog_text_bank = nullptr;
+        Dialogs::TearDown();
+    }
+    std::string item_text() const
+    {
+        o_str t;
+        item->get_value_as_str(t);
+        return t.c_str();
+    }
+    static inline c_bind* g_bank = nullptr;
+    c_bind* bank = nullptr;
+    c_param* item = nullptr;
+};
+
+TEST_F(StringDialogs, TypingApplyCancelAndList)
+{
+    th_dialog(bank, item, false, nullptr, true, 2, false);
+    settle(item);
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        c_dialog_wrapper* w = dialog_find(item);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->param_alive()) << w->owner_id << " " << w->param_index << " " << (void*)w->owner << " " << (void*)bank;
+    }
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name1");
+    // Real time: typing applies.
+    dialog_post(item, 0, "typed");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "typed");
+    // Without real time typing waits for Apply.
+    dialog_post(item, dlg_str_id::Real_time);
+    dialog_post(item, 0, "later");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "typed");
+    dialog_post(item, dlg_id::Apply);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "later");
+    // A click on the list takes that name.
+    dialog_post_list_click(item, 3);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name3");
+    // Cancel puts the opening text back.
+    dialog_post(item, dlg_id::Cancel);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name1");
+    EXPECT_EQ(dialog_open_count(), 0);
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes.front(), "2 open string");
+    EXPECT_EQ(notes.back(), "2 close cancel");
+}
+
+TEST_F(StringDialogs, SmallFieldDropsControlCharacters)
+{
+    th_dialog(bank, item, true, nullptr, false, 0, false);
+    dialog_post(item, 0, "a\tb");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "ab");
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    o_str field;
+    dlg_item_get_text_o_str(&dialog_find(item)->window, dlg_str_id::Edit_line, field);
+    EXPECT_STREQ(field.c_str(), "ab");
+}
+
+TEST_F(StringDialogs, ListSyncRenamesTheSelectedItem)
+{
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    dialog_post(item, dlg_str_id::List_sync);
+    dialog_post_list_click(item, 2);
+    dialog_post(item, 0, "renamed");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "renamed");
+    EXPECT_STREQ(bank->items[2].c_str(), "renamed");
+}
+
+TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
+{
+    refuse_text = true;
+    refused_param = item;
+    th_dialog(bank, item, false, nullptr, true, 4, false);
+    dialog_post(item, 0, "refused");
+    settle(item);
+    dialog_wrappers_update();
+    refuse_text = false;
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    o_str field;
+    dlg_item_get_text_o_str(&dialog_find(item)->window, dlg_str_id::Edit_multi, field);
+    EXPECT_STREQ(field.c_str(), "hooked");
+    EXPECT_EQ(item_text(), "hooked");
+}
+
+TEST_F(StringDialogs, ExecuteRunsNoCommandLine)
+{
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    const std::string marker = "/tmp/qvk_dialog_execute_marker";
+    std::remove(marker.c_str());
+    dialog_post(item, dlg_str_id::Execute, ("touch " + marker).c_str());
+    settle(item);
+    dialog_wrappers_update();
+    FILE* f = std::fopen(marker.c_str(), "r");
+    EXPECT_EQ(f, nullptr);
+    if (f)
+        std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+// The number dialog's own window on the test's X server: typed digits and
+// Return apply the value; the window goes with the dialog.
+TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
+{
+    // Typed keys go to the focused window: on an X server of this test's
+    // own, no other test's window can take them.
+    if (!own_display_use(nullptr))
+        GTEST_SKIP() << "no X display";
+    dialog_window_available = [] { return true; };
+    dialog_window_run = saved_run;
+    ASSERT_NE(dialog_window_run, nullptr);
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, true, "overlap dialog", false, 0, false);
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); i++) {
+        FILE* p = popen("xdotool search --name 'overlap dialog' 2>/dev/null", "r");
+        char line[64] = {};
+        if (p && std::fgets(line, sizeof line, p))
+            id = std::string(line, std::strcspn(line, "\n"));
+        if (p)
+            pclose(p);
+        if (id.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(id.empty()) << "the dialog window did not show";
+    ASSERT_EQ(dialog_open_count(), 1) << "window " << id;
+    // Clear the field, type a value, Return.
+    std::string keys = "xdotool windowfocus --sync " + id + " key";
+    for (int i = 0; i < 10; i++)
+        keys += " BackSpace";
+    keys += " 0 period 2 5 Return";
+    ASSERT_EQ(std::system(keys.c_str()), 0);
+    for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dialog_open_count(), 0);
+    dialog_wrappers_update();
+    EXPECT_EQ(obj->x_overlap, 0.25f);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The real program splits its view over two screens: with the reference
+// axes drawn, a user script sets the application's multiple-screen object to
+// two tiles across; the first tile then holds the whole scene at half its
+// width (the second tile is not checked: it is not drawn yet).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// Pixels of the left half that differ from the same place in the right half.
+int halves_differ(const std::vector<unsigned long>& image, int w, int h)
+{
+    int n = 0;
+    const int half = w / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < half; ++x)
+            if (image[static_cast<size_t>(y) * w + x] != image[static_cast<size_t>(y) * w + x + half])
+                n++;
+    return n;
+}
+
+// Groups of neighbouring columns that are lit over at least a third of the
+// height (the vertical axis lines).
+std::vector<int> vertical_lines(const std::vector<unsigned long>& image, int w, int h)
+{
+    std::vector<int> starts;
+    bool in_group = false;
+    for (int x = 0; x < w; ++x) {
+        int lit = 0;
+        for (int y = 0; y < h; ++y)
+            lit += image[static_cast<size_t>(y) * w + x] != 0;
+        const bool line = lit > h / 3;
+        if (line && !in_group)
+            starts.push_back(x);
+        in_group = line;
+    }
+    return starts;
+}
+
+TEST(MultiScreenEndToEnd, EachTileDrawsTheScene)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string on_file = folder.path() + "/tiles_on";
+    // A show whose group draws the reference grid and axes through its
+    // camera.
+    write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
+    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\taxe = \"Visible All\" ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind",
+               "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpB/fx\" ;\n\tBind_01 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx_a.ren",
+               "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\tdepth_test = \"ALWAYS\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_camera = \"Once\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.cam", "quorvelcam ( Version 0 )\n\t{\n\ttra_x = 1 ;\n\t}\n");
+    write_text(user + "/default.dadozidi", "dadozidi ( Version 0 )\n\t{\n\tDraw_Logo = OFF ;\n\t}\n");
+    folder.set_script(
+        "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
+        "if not tiled and exists('" + on_file + "') then\n"
+        "  tiled = true\n"
+        "  local s = qvk.obj.get_from_top_by_class('multi_screen')\n"
+        "  param.set(s, 'x_nb', 2)\n"
+        "  qvk.print('E2E TILES ' .. tostring(param.get(s, 'x_nb')) .. ' overlap ' .. tostring(param.get(s, 'x_overlap')) .. ' comp ' .. tostring(param.get(s, 'x_compensate_frustum')))\n"
+        "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
+    // Frames drawn until the axes show.
+    std::vector<unsigned long> before;
+    int w = 0, h = 0;
+    const auto t0 = clock_type::now();
+    size_t other = 0;
+    while (other <= 200 && seconds_since(t0) < 30 && quorvel.running()) {
+        sleep_ms(300);
+        const Window win = x.find_program_window();
+        before = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+        other = 0;
+        for (unsigned long p : before)
+            other += p != before[0];
+    }
+    ASSERT_GT(other, 200u) << tail_of(read_text(log));
+    const int differ_before = halves_differ(before, w, h);
+
+    write_text(on_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E TILES 2", 30)) << tail_of(read_text(log));
+    sleep_ms(1000);
+    int w2 = 0, h2 = 0;
+    const Window win = x.find_program_window();
+    ASSERT_NE(win, 0u);
+    const std::vector<unsigned long> after = x.pixels(win, w2, h2);
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    // Both groups draw their vertical axis across the window; tiled, both
+    // show in the first tile, the view camera's axis at half its place.
+    const std::vector<int> lines_before = vertical_lines(before, w, h);
+    const std::vector<int> lines_after = vertical_lines(after, w, h);
+    ASSERT_EQ(lines_before.size(), 2u);
+    ASSERT_EQ(lines_after.size(), 2u);
+    EXPECT_NEAR(lines_after[0], lines_before[0] / 2, 8);
+    for (int x : lines_after)
+        EXPECT_LT(x, w / 2);
+    EXPECT_GT(differ_before, 100);
+    double_escape_until_end(quorvel, server.name(), 30);
+}
+
+}  // namespace

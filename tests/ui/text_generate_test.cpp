@@ -1,0 +1,141 @@
+// External text generation: the generator names, the kept lines, a run of a
+// generator from the configured folder on the generate_str thread, the
+// numbers that run nothing, a missing generator and names that are not
+// bare names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "ui/text_generate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct name_case {
+    INT32 index;
+    const char* want;
+};
+const name_case name_cases[] = {{0, "generate"}, {7, "gen07"}, {42, "gen42"}, {99, "gen99"}, {100, ""}, {-1, ""}};
+
+TEST(TextGenerate, CommandNames)
+{
+    for (const name_case& c : name_cases)
+        EXPECT_EQ(generate_command_name(c.index), c.want) << "index " << c.index;
+}
+
+struct filter_case {
+    const char* output;
+    INT32 size;
+    const char* want;
+};
+const filter_case filter_cases[] = {
+    {"one\n\ntwo\n", 100, "one\ntwo\n"},
+    {"\n\n", 100, ""},
+    {"a\nb", 100, "a\n"},         // the last line of one byte is dropped
+    {"abcdef\n", 4, "abc"},       // cut to the buffer, zero-terminated
+    {"C:\\> dir\nx\n", 100, "C:\\> dir\nx\n"},  // no prompt lines on this system
+};
+
+TEST(TextGenerate, KeptLines)
+{
+    for (const filter_case& c : filter_cases) {
+        char buffer[128];
+        std::memset(buffer, 'z', sizeof buffer);
+        generate_filter_output(c.output, buffer, c.size);
+        EXPECT_STREQ(buffer, c.want) << "output \"" << c.output << "\"";
+    }
+}
+
+class TextGenerateRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qvk_gen_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        generate_folder.set(dir.c_str());
+        generate_busy = false;
+        generate_done = false;
+    }
+    void TearDown() override
+    {
+        generate_str_join();
+        generate_folder.set("");
+        fs::remove_all(dir);
+    }
+    void write_program(const std::string& name, const std::string& body)
+    {
+        std::ofstream out(dir + "/" + name);
+        out << "#!/bin/sh\n" << body;
+        out.close();
+        fs::permissions(dir + "/" + name, fs::perms::owner_all);
+    }
+    void wait_done()
+    {
+        for (int i = 0; i < 5000 && !generate_done; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::string dir;
+};
+
+TEST_F(TextGenerateRun, NumberSevenRunsGen07FromTheFolder)
+{
+    write_program("gen07", "printf 'first line\\n\\nsecond line\\n'\n");
+    static char buffer[GENERATE_OUTPUT_SIZE];
+    generate_str_start(7, buffer);
+    EXPECT_EQ(generate_index, 7);
+    wait_done();
+    ASSERT_TRUE(generate_done);
+    EXPECT_FALSE(generate_busy);
+    EXPECT_STREQ(buffer, "first line\nsecond line\n");
+}
+
+TEST_F(TextGenerateRun, HundredRunsNothingAndIsDone)
+{
+    static char buffer[GENERATE_OUTPUT_SIZE] = "kept";
+    generate_str_start(100, buffer);
+    wait_done();
+    EXPECT_TRUE(generate_done);
+    EXPECT_STREQ(buffer, "kept");
+}
+
+TEST_F(TextGenerateRun, AStartWhileBusyIsIgnored)
+{
+    static char buffer[GENERATE_OUTPUT_SIZE];
+    generate_busy = true;
+    generate_str_start(3, buffer);
+    EXPECT_FALSE(generate_done);
+    generate_busy = false;
+}
+
+TEST_F(TextGenerateRun, MissingGeneratorLeavesItsName)
+{
+    static char buffer[GENERATE_OUTPUT_SIZE];
+    generate_str_start(0, buffer);
+    wait_done();
+    EXPECT_TRUE(generate_done);
+    EXPECT_STREQ(buffer, "generate");
+}
+
+TEST_F(TextGenerateRun, OnlyBareNamesRun)
+{
+    write_program("gen01", "echo ran > " + dir + "/ran\n");
+    for (const char* text : {"gen01; rm -rf /", "../gen01", "/bin/echo", "gen01 x", ""}) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%s", text);
+        EXPECT_EQ(popen_read_output(buffer, sizeof buffer), -1) << text;
+        EXPECT_STREQ(buffer, text);
+    }
+    EXPECT_FALSE(fs::exists(dir + "/ran"));
+    char ok[64] = "gen01";
+    EXPECT_EQ(popen_read_output(ok, sizeof ok), 0);
+    EXPECT_TRUE(fs::exists(dir + "/ran"));
+}
+
+}  // namespace
