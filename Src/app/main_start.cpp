@@ -32,6 +32,7 @@
 #include "app/param_activate.h"
 #include "app/menu_attach.h"
 #include "app/ship_input.h"
+#include "tree/tree_lua.h"
 #include "tree/tree_plug.h"
 #include "tree/tree_state.h"
 #include "base/box.h"
@@ -67,6 +68,7 @@
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
+#include "app/lua_os.h"
 #include "lua/lua_array.h"
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
@@ -79,6 +81,7 @@
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
+#include "lua/lua_top.h"
 #include "lua/lua_wrap.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -219,16 +222,6 @@ void display_lost(C_PCHAR reason)
     print_error("%s() %s: the program ends", "system_window", reason ? reason : "");
 }
 
-// The table qvk.os: the quit path's functions (quit, exit, shutdown).
-void lua_register_n_os(lua_State* L)
-{
-    lua_newtable(L);
-    lua_setfield(L, -2, "os");
-    lua_getfield(L, -1, "os");
-    stop_lua_register(L);
-    lua_pop(L, 1);
-}
-
 }  // namespace
 
 void start_lua_plugs()
@@ -248,7 +241,9 @@ void start_lua_plugs()
     color_lua_plug();
     lua_net_plug();
     lua_bdd_plug();
-    lua_registrar_set("os", lua_register_n_os);
+    lua_os_plug();
+    lua_top_plug();
+    tree_lua_plug();
 }
 
 void start_label(C_PCHAR text)

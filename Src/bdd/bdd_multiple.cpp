@@ -3,6 +3,8 @@
 // texture-animation step and the display-list ring. View thread only.
 #include "bdd/bdd_multiple.h"
 
+#include <vector>
+
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/tex/texture.h"
@@ -122,11 +124,18 @@ void c_bdd_multiple::draw_multiple()
     if (n == 0)
         return;
     const FLOAT32* points = get_points();
-    if (points == nullptr) {
-        print_error("empty or should be implemented");
+    if (points != nullptr) {
+        draw_copies(points, n);
         return;
     }
-    draw_copies(points, n);
+    // A module without a point array gives its points one by one.
+    std::vector<FLOAT32> gathered(static_cast<size_t>(n) * 3);
+    for (INT32 i = 0; i < n; ++i)
+        if (!get_point(gathered.data() + 3 * i, i)) {
+            print_error("empty or should be implemented");
+            return;
+        }
+    draw_copies(gathered.data(), n);
 }
 
 void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)

@@ -215,9 +215,9 @@ int lua_os_shutdown(lua_State* L)
 void stop_lua_register(lua_State* L)
 {
     static const lua_binding bindings[] = {
-        {"quit", lua_os_quit, "quit the application\nqvk.os.quit( confirm, save, shutdown, reboot )\n"},
-        {"exit", lua_os_exit, "exit the application without saving\nqvk.os.exit( shutdown, reboot )\n"},
-        {"shutdown", lua_os_shutdown, "ask the system to shut down or reboot\nok = qvk.os.shutdown( reboot )\n"},
+        {"shutdown", lua_os_shutdown, nullptr},
+        {"exit", lua_os_exit, nullptr},
+        {"quit", lua_os_quit, nullptr},
     };
     const lua_context context = {L, "stop_lua_register"};
     lua_register_list(context, bindings, static_cast<INT32>(sizeof bindings / sizeof bindings[0]));

@@ -8,6 +8,7 @@
 
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
+#include "lua/lua_top.h"
 #include "render/lights.h"
 #include "render/materials.h"
 
@@ -100,6 +101,10 @@ void register_all(lua_State* L)
 
 void lua_lights_plug()
 {
+    lua_material_front_set_alpha = [](FLOAT32 alpha) {
+        if (c_materials::cur != nullptr)
+            c_materials::cur->material_front_set_alpha(alpha);
+    };
     lua_registrar_set("lights", qvklua::n_lights::register_all);
     lua_registrar_set("material", qvklua::n_material::register_all);
 }

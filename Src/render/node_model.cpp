@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "bdd/image/bdd_img.h"
+#include "gol/core/color_cache.h"
+#include "gol/core/gol_settings.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
+#include "render/color.h"
 #include "render/render_state_helpers.h"
 #include "object/factory.h"
 #include "render/node_rows.h"
@@ -186,4 +192,93 @@ void c_multiple::update()
     image_gradient_min_sq = image_gradient_min * image_gradient_min;
     image_gradient_max_sq = image_gradient_max * image_gradient_max;
     prepared = multiple_update_prepares(render);
+    if (prepared)
+        prepare();
+}
+
+namespace {
+
+// The image of a bank index (-1: the bank's current one), read from the
+// bank's file when the slot holds nothing usable; null when none.
+c_img_2d* bank_image(INT32 index)
+{
+    if (bdd_img_bank == nullptr)
+        return nullptr;
+    return bdd_img_bank->img_at_loaded(bdd_img_bank->get_index_valid(index));
+}
+
+}  // namespace
+
+void c_multiple::prepare()
+{
+    switch (axe) {
+    case 0: axis_u = 2, axis_v = 1; break;
+    case 1: axis_u = 2, axis_v = 0; break;
+    case 2: axis_u = 0, axis_v = 1; break;
+    default: break;
+    }
+    color_image = color_from_xy ? bank_image(image_color_bind) : nullptr;
+    if (color_image != nullptr) {
+        image_scale_u_inv = image_scale_u == 0 ? FLT_MAX : 1 / image_scale_u;
+        image_scale_v_inv = image_scale_v == 0 ? FLT_MAX : 1 / image_scale_v;
+    }
+    const FLOAT32 s[3] = {size_factor * size_u, size_factor * size_v, size_factor * size_axe};
+    gradient_image = nullptr;
+    if (alignment == 9) {
+        gradient_image = bank_image(image_gradient_bind);
+        if (gradient_image != nullptr) {
+            if (image_gradient_size_inverse) {
+                gradient_size_base = image_gradient_size_min;
+                gradient_size_span = image_gradient_size_max - image_gradient_size_min;
+            } else {
+                gradient_size_base = image_gradient_size_max;
+                gradient_size_span = image_gradient_size_min - image_gradient_size_max;
+            }
+            image_gradient_min_sq = image_gradient_min * image_gradient_min;
+            image_gradient_max_sq = image_gradient_max * image_gradient_max;
+            image_scale_u_inv = image_scale_u == 0 ? FLT_MAX : 1 / image_scale_u;
+            image_scale_v_inv = image_scale_v == 0 ? FLT_MAX : 1 / image_scale_v;
+        }
+        std::copy(s, s + 3, scaled);
+        oriented = false;
+    } else if (alignment == 0) {
+        scaled[axis_u] = s[0];
+        scaled[axis_v] = s[1];
+        if (axe >= 0 && axe <= 2)
+            scaled[axe] = s[2];
+        oriented = false;
+    } else {
+        std::copy(s, s + 3, scaled);
+        oriented = alignment >= 1 && alignment <= 3;
+    }
+    jitter = size_jitter;
+    first = std::min(start, stop);
+    last = std::max(start, stop);
+}
+
+void c_multiple::get_img_color_at(const FLOAT32* point)
+{
+    if (color_image == nullptr)
+        return;
+    const FLOAT32 u = image_scale_u_inv * point[0] + image_offset_u;
+    const FLOAT32 v = image_scale_v_inv * point[1] + image_offset_v;
+    if (color_image->no_data)
+        return;
+    if (!color_image->is_valid("c_img_2d::get_color4r_from_uv_nearest"))
+        return;
+    if (color_image->data == nullptr)
+        return;
+    color_image->cpu_keep = 1;
+    FLOAT32 rgba[4] = {0, 0, 0, 0};
+    c_img_2d::get_color4r_from_uv_nearest(color_image, rgba, u, v, image_clamped);
+    if (const c_color* node = c_color::cur())
+        for (int k = 0; k < 4; ++k)
+            rgba[k] *= node->out_color[k];
+    GOL::color4fv_cached(rgba);
+}
+
+bool c_multiple::is_list_drawable()
+{
+    const c_multiple* node = cur();
+    return GOL::list_in_multiple_allow && node != nullptr && node->mode_cur >= FACE_CROSS && node->mode_cur <= AXE;
 }

@@ -30,6 +30,8 @@ public:
     static c_model* cur();
 };
 
+class c_img_2d;
+
 class c_multiple : public c_obj_ui {
 public:
     static constexpr INT32 PARAMETER_NB = 16;
@@ -74,6 +76,47 @@ public:
     FLOAT32 image_gradient_min_sq = 0, image_gradient_max_sq = 1;
     // The update prepared the copies (render not "Regular" and copies allowed).
     bool prepared = false;
+
+    // Derived by prepare: the two axes beside axe, whether the module must
+    // give normals, the jitter width, the images and the gradient window's
+    // size mapping. scaled is the effective instance size.
+    INT32 axis_u = 2, axis_v = 0;
+    bool oriented = false;
+    FLOAT32 jitter = 0;
+    c_img_2d* color_image = nullptr;
+    c_img_2d* gradient_image = nullptr;
+    FLOAT32 gradient_size_base = 1, gradient_size_span = 0;
+    // Per draw (the multiple draw sets them): the mode, the running number
+    // in first .. last, the targets of the drawing modes, whether an
+    // operation pushed the matrix itself, the bounding-box switch saved.
+    INT32 mode_cur = 1;
+    INT32 number = 1;
+    c_obj_ui* target_group = nullptr;
+    c_obj_ui* target_module = nullptr;
+    c_obj_ui* target_layer = nullptr;
+    bool matrix_pushed = false;
+    bool bounding_box_saved = false;
+    INT32 point_op = -1;  // the alignment whose point operation runs; -1 none yet
+    INT32 frame_op = -1;  // 1 frame, 3 frame with offset; -1 none yet
+    // The instance being drawn: its point and size; the steps that map the
+    // grid indices onto 0..1. Written by the modules and the operations.
+    FLOAT32 position[3] = {};
+    FLOAT32 current_size[3] = {};
+    FLOAT32 step_u = 1, step_v = 1, step_w = 1;
+
+    // The derived state above from the rows (images from the 2D bank).
+    void prepare();
+    // The colour of the instance at a point from the colour image, times
+    // the current colour node's colour, sent to GL when it changed.
+    void get_img_color_at(const FLOAT32* point);
+    // Display lists may hold the instance shape: the GL preference allows it
+    // and the current node's mode is FACE_CROSS .. AXE.
+    static bool is_list_drawable();
+    // Modes of "type".
+    enum : INT32 {
+        NUMBER = 0, FACE, FACE_CROSS, FACE_THREE, CUBE, BOX, SPHERE, ELLIPSE, CONE, AXE,
+        LAYERS_PREV, LAYERS_NAME, MODULE_NAME, LAYERS, LAYER, LUA
+    };
 
     // The current multiple node is the shared node record of the multiple kind.
     static c_multiple* cur();

@@ -3,6 +3,7 @@
 // transformations' layer hooks and the class menu's layer setter. View
 // thread only.
 #include "tree/bdd_plug.h"
+#include "tree/multiple_draw.h"
 
 #include <cstring>
 
@@ -223,6 +224,7 @@ void bdd_plug()
     c_transfo_three::get_factory();
     plug_layer_services();
     plug_multiple_services();
+    multiple_draw_plug();
     plug_transfo();
     plug_draw_context();
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {

@@ -18,6 +18,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
+#include "render/render_state_helpers.h"
 #include "tree/cameras.h"
 #include "tree/layer.h"
 #include "tree/layer_factories.h"
@@ -98,9 +99,11 @@ const std::vector<c_param_def>& layers_defs()
 }
 constexpr INT32 LAYERS_ROW_NB = 59;
 
-// The group-context stack.
+// The multiple context table: records 1 .. 7 hold what a push saved; the
+// depth counts every push, also those past the table.
 struct group_context {
     c_layers* group;
+    c_obj_ui* lights;
     c_obj_ui* camera;
     bool primary;
 };
@@ -655,23 +658,36 @@ void c_layers::param_update_ui()
 
 bool c_layers::context_push()
 {
+    context_depth++;
     if (context_depth >= CONTEXT_NB) {
         ::print_error("LayerS attribute stack full, too much multiple with layer");
         return false;
     }
-    contexts[context_depth++] = {cur, camera_service.current ? camera_service.current() : nullptr,
-                                 draw_primary_pass};
+    layer_attrib_push();
+    contexts[context_depth] = {cur, render_node_ptrs(render_node_kind::lights).current,
+                               camera_service.current ? camera_service.current() : nullptr, draw_primary_pass};
     return true;
 }
 
 bool c_layers::context_pop()
 {
-    if (context_depth <= 0)
-        return false;
-    const group_context& c = contexts[--context_depth];
-    cur = c.group;
-    if (camera_service.set_current)
-        camera_service.set_current(c.camera);
-    draw_primary_pass = c.primary;
-    return true;
+    bool restored = false;
+    if (context_depth > 0 && context_depth < CONTEXT_NB) {
+        layer_attrib_pop();
+        const group_context& c = contexts[context_depth];
+        render_node_ptrs(render_node_kind::lights).current = c.lights;
+        if (camera_service.set_current)
+            camera_service.set_current(c.camera);
+        draw_primary_pass = c.primary;
+        cur = c.group;
+        restored = true;
+    }
+    if (context_depth > 0)
+        context_depth--;
+    return restored;
+}
+
+INT32 c_layers::context_depth_get()
+{
+    return context_depth;
 }

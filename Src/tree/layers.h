@@ -181,11 +181,15 @@ public:
     static INT32 find_row(C_PCHAR name);
     static INT32 live_count;
 
-    // The group-context stack: push saves cur, the current camera and
-    // draw_primary_pass; false when full ("LayerS attribute stack full, too
-    // much multiple with layer").
+    // The multiple context table around nested draws. push counts one level
+    // and, below 8 levels, pushes the layer attributes and saves cur, the
+    // current lights group, the current camera and draw_primary_pass; at 8
+    // or more it says "LayerS attribute stack full, too much multiple with
+    // layer" and saves nothing (false). pop restores what its level saved
+    // (false when it saved nothing) and counts the level down to 0.
     static bool context_push();
     static bool context_pop();
+    static INT32 context_depth_get();
 
 private:
     void used_range_recompute();

@@ -125,7 +125,7 @@ TEST_F(BddPlug, CopiesGiveTheNodeTheirRowAndCount)
     m.draw();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("empty or should be implemented"), std::string::npos) << out;
-    EXPECT_EQ(node.index, 3);
+    EXPECT_EQ(node.index, 0);  // every multiple draw starts its count again
 }
 
 TEST_F(BddPlug, PrimitiveModuleTakesItsShapeFromItsLayer)

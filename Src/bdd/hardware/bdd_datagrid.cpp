@@ -1,6 +1,10 @@
 // The data grid module: its factory and parameter table.
 #include "bdd/hardware/bdd_datagrid.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/number_text.h"
 #include "bdd/bdd_factory.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -67,4 +71,69 @@ void c_bdd_datagrid::param_bind()
     };
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
+}
+
+// ---------------------------------------------------------------- cells
+
+const std::string& c_bdd_datagrid::get_cell(INT32 column, INT32 row) const
+{
+    static const std::string empty;
+    if (!cell_exists(column, row))
+        return empty;
+    return rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+bool c_bdd_datagrid::row_exists(INT32 row) const
+{
+    return row >= 0 && static_cast<size_t>(row) < rows.size();
+}
+
+bool c_bdd_datagrid::cell_exists(INT32 column, INT32 row) const
+{
+    return row_exists(row) && column >= 0 && static_cast<size_t>(column) < rows[static_cast<size_t>(row)].size();
+}
+
+bool c_bdd_datagrid::is_numeric(INT32 column, INT32 row) const
+{
+    const std::string& text = get_cell(column, row);
+    if (text.empty())
+        return false;
+    const c_locale_scope c_numbers;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    return end && *end == 0 && end != text.c_str();
+}
+
+double c_bdd_datagrid::get_number(INT32 column, INT32 row) const
+{
+    if (!is_numeric(column, row))
+        return 0.0;
+    const c_locale_scope c_numbers;
+    return std::strtod(get_cell(column, row).c_str(), nullptr);
+}
+
+void c_bdd_datagrid::set_number(INT32 column, INT32 row, double value)
+{
+    char text[64];
+    {
+        const c_locale_scope c_numbers;
+        std::snprintf(text, sizeof text, "%.9g", value);
+    }
+    row_set_cell(row, column, text);
+}
+
+void c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (rows.size() <= static_cast<size_t>(row))
+        rows.resize(static_cast<size_t>(row) + 1);
+    std::vector<std::string>& cells = rows[static_cast<size_t>(row)];
+    if (cells.size() <= static_cast<size_t>(column))
+        cells.resize(static_cast<size_t>(column) + 1);
+    cells[static_cast<size_t>(column)] = text ? text : "";
+    if (y_max < row + 1)
+        y_max = row + 1;
 }

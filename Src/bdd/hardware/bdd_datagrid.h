@@ -5,6 +5,9 @@
 // start. Here: the class, its factory and its parameter table, each row
 // bound to a field of the grid (the first two to the object's symbolic name
 // and active flag). View thread only.
+#include <string>
+#include <vector>
+
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd_multiple.h"
@@ -34,4 +37,21 @@ public:
     o_str data_filename;              // the CSV file; a name ending in ".nil" is no file
     INT32 y_max = 0;                  // read-out: rows of the grid
     bool pop_trig = false;
+
+    // ------------------------------------------------ cells (0-based)
+    // The text of a cell; empty outside the grid.
+    const std::string& get_cell(INT32 column, INT32 row) const;
+    // Whether the row exists / the cell exists and is not empty.
+    bool row_exists(INT32 row) const;
+    bool cell_exists(INT32 column, INT32 row) const;
+    // Whether the cell's whole text reads as a number.
+    bool is_numeric(INT32 column, INT32 row) const;
+    // The cell read as a number (0 when it is not one).
+    double get_number(INT32 column, INT32 row) const;
+    // Writes the number's text into the cell (the row made and grown).
+    void set_number(INT32 column, INT32 row, double value);
+    // Stores a copy of the text, the row made and grown to the column.
+    void row_set_cell(INT32 row, INT32 column, C_PCHAR text);
+
+    std::vector<std::vector<std::string>> rows;
 };

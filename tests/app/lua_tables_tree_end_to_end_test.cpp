@@ -1,0 +1,124 @@
+// The real program runs a user script that works through the tables of the
+// module tree, the process and the small top-level functions: the module
+// slots, a layers group's values, named values, the video bank's names, an
+// XML file of the user folder, a shell command and a started program; the
+// log, a file the started program writes and the exit status tell the result.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// The script's own lines and the error lines of the log.
+std::string script_lines(const std::string& log)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.find("E2E") != std::string::npos || line.find("rror") != std::string::npos)
+            out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+const char* const SCRIPT = R"LUA(
+local fails = 0
+local function check(name, cond, detail)
+  if cond then
+    qvk.print("E2E ok " .. name)
+  else
+    fails = fails + 1
+    qvk.print("E2E FAIL " .. name .. " " .. tostring(detail))
+  end
+end
+local function raises(name, fn, want)
+  local ok, err = pcall(fn)
+  check(name, (not ok) and string.find(tostring(err), want, 1, true) ~= nil, err)
+end
+
+qvk.hook_main_loop_begin = function(i)
+  local m = qvk.modules.get_ui()
+  check("modules object", m ~= nil, m)
+  check("slot count", qvk.modules.get_module_nb_max(m) == 192, qvk.modules.get_module_nb_max(m))
+  qvk.modules.set_module_ui(m, 1)
+  check("empty slot", select('#', qvk.modules.get_module(m, 191)) == 0)
+  check("slot 0", select('#', qvk.modules.get_module(m, 0)) == 0)
+  check("no current layer", qvk.layer.get_cur() == nil)
+  raises("layer where modules", function() qvk.modules.get_module_nb_max(qvk.obj.create_by_cid("layers")) end,
+         "object is not from class modules but of class layers")
+
+  local g = qvk.obj.create_by_cid("layers")
+  local v = qvk.layers.get_values(g)
+  if v ~= nil then
+    param.set(v, "value_32", 0.75)
+    check("value 33", qvk.layers.get_value(g, 33) == 0.75, qvk.layers.get_value(g, 33))
+    check("value ref", param.get(qvk.layers.get_value_ref(g, 33)) == 0.75)
+  end
+  for k = 1, 8 do qvk.layers.push_attrib() end
+  for k = 1, 9 do qvk.layers.pop_attrib() end
+
+  qvk.set("speed", true)
+  check("named value", qvk.get("speed") == 1, qvk.get("speed"))
+  check("absent name", select('#', qvk.get("never")) == 0)
+
+  qvk.video.set_bind_filename(513, "clip_one.avi")  -- the bank holds 512 names
+  check("video entry 1", qvk.video.get_bind_filename(1) == "clip_one.avi", qvk.video.get_bind_filename(1))
+  check("video negative", qvk.video.get_bind_filename(-1) == qvk.video.get_bind_filename(0))
+
+  local x = qvk.xml_load_file("@USER@/show.xml")
+  check("xml root", x.n == 1 and x[1].name == "show" and x[1].attr.title == "E2E" and x[1][1] == "text",
+        x.n)
+
+  check("shell fails", qvk.os.execute_shell("false") == "Error any")
+  check("shell succeeds", qvk.os.execute_shell("true") == nil)
+  check("process", qvk.os.execute_process("touch", "@USER@/touched.txt") == nil)
+  check("start time", type(qvk.os.get_exe_start_time()) == "string")
+  check("time", qvk.time.get_time_now() > 0)
+  qvk.window.set_main_title_prefix("E2E ")
+  qvk.window.set_main_title("tables")
+  qvk.print("E2E script " .. tostring(qvk.script.get_name()))
+
+  qvk.print("E2E done " .. fails .. " failures")
+  qvk.os.quit(false, false, false, false)
+end
+)LUA";
+
+}  // namespace
+
+TEST(LuaTablesTreeEndToEnd, ScriptWorksThroughTreeOsAndTopTables)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    std::string script = SCRIPT;
+    for (size_t at = script.find("@USER@"); at != std::string::npos; at = script.find("@USER@"))
+        script.replace(at, 6, folder.user());
+    write_text(folder.user() + "/show.xml", "<show title=\"E2E\">text</show>\n");
+    folder.set_script(script);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    EXPECT_EQ(count_of(log, "E2E FAIL"), 0) << script_lines(log);
+    EXPECT_EQ(count_of(log, "E2E done 0 failures"), 1) << script_lines(log);
+    EXPECT_GE(count_of(log, "E2E ok "), 16) << script_lines(log);
+    EXPECT_EQ(count_of(log, "LayerS attribute stack full, too much multiple with layer"), 1) << script_lines(log);
+    // The started program ran on its own.
+    for (int i = 0; i < 50 && !fs::exists(folder.user() + "/touched.txt"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fs::exists(folder.user() + "/touched.txt"));
+}

@@ -1,0 +1,117 @@
+// The real program draws a module's points as copies: a show whose layer
+// holds the physics module with three still bodies in a row and its own
+// multiple node set to draw only the copies, as cubes. The window shows
+// three cubes side by side; then the group's script defines the multiple
+// draw's script hook, which from then on draws every copy and reads the
+// current multiple node and its instance through qvk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// Separate runs of lit pixels along the middle row of the image.
+int lit_runs_on_middle_row(const std::vector<unsigned long>& image, int w, int h)
+{
+    int runs = 0;
+    bool in_run = false;
+    const size_t row = static_cast<size_t>(h / 2) * static_cast<size_t>(w);
+    for (int x = 0; x < w; ++x) {
+        const bool lit = (image[row + static_cast<size_t>(x)] & 0xFFFFFF) != 0;
+        if (lit && !in_run)
+            runs++;
+        in_run = lit;
+    }
+    return runs;
+}
+
+const char* const SCRIPT = R"LUA(
+local b = qvk.obj.get_from_top_by_class("bdd_bullet")
+if b == nil then return end
+-- The module's world exists after its first update: add the bodies once
+-- it takes them.
+if (BODIES or 0) < 3 then
+  qvk.bdd.set_gravity(b, 0, 0, 0)
+  local s = qvk.bdd.create_sphere_shape(b, 1)
+  local t = qvk.bdd.create_transform(b, 3 * ((BODIES or 0) - 1), 0, 0)
+  local r = qvk.bdd.create_rigid_body(b, 1, t, s, 1)
+  if qvk.bdd.add_object_bid(b, 1, t, s, r, 1) then BODIES = (BODIES or 0) + 1 end
+  if BODIES == 3 then qvk.print("E2E bodies made") end
+  return
+end
+if io.open("@HOOK@", "r") and not HOOKED then
+  HOOKED = true
+  SEEN = {}
+  qvk.bdd.hook_draw_multiple = function(i)
+    if SEEN[i] then return end
+    SEEN[i] = true
+    local m = qvk.get_multiple_cur()
+    local index, x, y, z = qvk.get_multiple_id_xyz(m)
+    qvk.print(string.format("E2E hook %d id %d x %.1f", i, index, x))
+  end
+end
+)LUA";
+
+}  // namespace
+
+TEST(MultipleDrawEndToEnd, ModulePointsDrawnAsCopies)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string hook_file = folder.path() + "/hook_on";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Bullet\" ;\n"
+               "\tuse_multiple = Owner ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.multiple",
+               "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\tsize_factor = 1.5 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/copies.lua\" ;\n\t}\n");
+    std::string script = SCRIPT;
+    script.replace(script.find("@HOOK@"), 6, hook_file);
+    write_text(user + "/copies.lua", script);
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E bodies made", 60)) << tail_of(read_text(log));
+    // Three cubes side by side on the middle row.
+    int runs = 0;
+    const auto t0 = clock_type::now();
+    while (runs != 3 && seconds_since(t0) < 20 && quorvel.running()) {
+        sleep_ms(300);
+        int w = 0, h = 0;
+        const Window win = x.find_program_window();
+        const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+        if (!image.empty())
+            runs = lit_runs_on_middle_row(image, w, h);
+    }
+    EXPECT_EQ(runs, 3) << tail_of(read_text(log));
+    // The script hook takes every copy and reads the node's instance.
+    write_text(hook_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E hook 2 ", 30)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("E2E hook 0 id 0 x -3.0"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E hook 1 id 1 x 0.0"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E hook 2 id 2 x 3.0"), std::string::npos) << tail_of(text);
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
