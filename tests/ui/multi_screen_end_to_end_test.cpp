@@ -1,7 +1,7 @@
 // The real program splits its view over two screens: with the reference
 // axes drawn, a user script sets the application's multiple-screen object to
-// two tiles across; the first tile then holds the whole scene at half its
-// width (the second tile is not checked: it is not drawn yet).
+// two tiles across; both groups draw in every tile ("Left_Right"), so the
+// scene's vertical axes show once in each half of the window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,13 +64,13 @@ TEST(MultiScreenEndToEnd, EachTileDrawsTheScene)
     write_text(user + "/shows/show1/default.bind",
                "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpB/fx\" ;\n\tBind_01 = \"grpA/fx\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpB/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tviewport = Left_Right ;\n\tLayer_A = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpB/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpB/fx_a.ren",
                "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\tdepth_test = \"ALWAYS\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_camera = \"Once\" ;\n\t}\n");
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tviewport = Left_Right ;\n\tuse_camera = \"Once\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.cam", "quorvelcam ( Version 0 )\n\t{\n\ttra_x = 1 ;\n\t}\n");
     write_text(user + "/default.dadozidi", "dadozidi ( Version 0 )\n\t{\n\tDraw_Logo = OFF ;\n\t}\n");
     folder.set_script(
@@ -113,15 +113,16 @@ TEST(MultiScreenEndToEnd, EachTileDrawsTheScene)
     const std::vector<unsigned long> after = x.pixels(win, w2, h2);
     ASSERT_EQ(w, w2);
     ASSERT_EQ(h, h2);
-    // Both groups draw their vertical axis across the window; tiled, both
-    // show in the first tile, the view camera's axis at half its place.
+    // Both groups draw their vertical axis across the window; tiled, each
+    // tile shows both axes, the second tile as the first moved by its width.
     const std::vector<int> lines_before = vertical_lines(before, w, h);
     const std::vector<int> lines_after = vertical_lines(after, w, h);
     ASSERT_EQ(lines_before.size(), 2u);
-    ASSERT_EQ(lines_after.size(), 2u);
-    EXPECT_NEAR(lines_after[0], lines_before[0] / 2, 8);
-    for (int x : lines_after)
-        EXPECT_LT(x, w / 2);
+    ASSERT_EQ(lines_after.size(), 4u);
+    EXPECT_LT(lines_after[1], w / 2);
+    EXPECT_GE(lines_after[2], w / 2);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(lines_after[i + 2], lines_after[i] + w / 2, 4) << i;
     EXPECT_GT(differ_before, 100);
     double_escape_until_end(quorvel, server.name(), 30);
 }
