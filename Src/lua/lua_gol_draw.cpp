@@ -41,6 +41,14 @@ struct family_member {
     bool normal;
 };
 
+// A count whose floats (floats_each per entry) could not be counted in 32
+// bits is refused before anything is sized or read.
+void check_size(const lua_context& context, INT32 count, INT32 floats_each)
+{
+    if (count > 0x7FFFFFFF / floats_each)
+        lua_raise_error(context, "nb %d is too large.", count);
+}
+
 // The array at position 1 with count, nb and start checked: the float
 // array's first vertex and the vertex count. Start and nb must stay inside
 // the array, so GL never reads past it.
@@ -118,6 +126,7 @@ int draw_member(lua_State* L, const family_member& m, C_PCHAR name, c_prim_base<
                             nargs);
         if (nargs == 3)
             start = lua_check_int(context, 3);
+        check_size(context, count, c);
         if (m.uv)
             stream_check_length(context, uv_stream, count, "uv");
         if (m.normal)
@@ -249,6 +258,7 @@ int set_stream(lua_State* L, GOL::c_attrib<N>& stream, C_PCHAR name, int max_arg
         count = nargs == 1 ? static_cast<INT32>(lua_objlen(L, 1)) / N : lua_check_int(context, 2);
         if (nargs >= 3)
             start = lua_check_int(context, 3);
+        check_size(context, count, N);
         if (count <= 0 || stream.reserve(count) == nullptr)
             return 0;
         if (nargs >= 3)
@@ -302,6 +312,7 @@ int set_attrib_normal3_repeat_3(lua_State* L)
     if (lua_type(L, 1) != LUA_TTABLE)
         lua_raise_error(context, "first argument is not a table");
     const INT32 count = nargs == 1 ? static_cast<INT32>(lua_objlen(L, 1)) / 3 : lua_check_int(context, 2);
+    check_size(context, count, 9);
     if (count <= 0 || normal_stream.reserve(count * 3) == nullptr)
         return 0;
     lua_table_to_normals_x3(context, normal_stream.data, count);
