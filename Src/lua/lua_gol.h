@@ -14,9 +14,14 @@ namespace qvklua::n_gol {
 // The draw groups sharing a remembered vertex count.
 enum : INT32 { GROUP_POINTS = 0, GROUP_LINES = 1, GROUP_TRIANGLES = 2, GROUP_QUADS = 3, GROUP_NB = 4 };
 
-// Vertex counts of the last draw per dimension (0: 2d, 1: 3d) and group;
-// 0 at start.
-extern INT32 last_vertex_count[2][GROUP_NB];
+// What the draws keep between calls. View thread only.
+struct draw_state {
+    // Vertices of the last draw per dimension (0: 2d, 1: 3d) and group, for
+    // the argument-less redraws; written by every draw that passes its
+    // checks, 0 at start.
+    INT32 last_vertex_count[2][GROUP_NB] = {};
+};
+extern draw_state g_draw;
 
 // The GL primitive of the render settings applied last, or -1 when there
 // are none yet; set by the rendering side at start (null: none).

@@ -22,7 +22,7 @@
 
 namespace qvklua::n_gol {
 
-INT32 last_vertex_count[2][GROUP_NB] = {};
+draw_state g_draw;
 
 namespace {
 
@@ -101,7 +101,7 @@ int draw_member(lua_State* L, const family_member& m, C_PCHAR name, c_prim_base<
         lua_raise_error(context, "No normal defined");
     const int nargs = lua_gettop(L);
     const INT32 c = m.c;
-    INT32& last = last_vertex_count[N == 3 ? 1 : 0][m.group];
+    INT32& last = g_draw.last_vertex_count[N == 3 ? 1 : 0][m.group];
     INT32 count = 0;
     const FLOAT32* vertices = store.vertex;
     const int type = lua_type(L, 1);

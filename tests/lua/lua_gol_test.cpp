@@ -34,9 +34,7 @@ protected:
     {
         lua_gol_plug();
         lua_array_plug();
-        for (auto& dim : qvklua::n_gol::last_vertex_count)
-            for (INT32& count : dim)
-                count = 0;
+        qvklua::n_gol::g_draw = {};
         saved_avoid = GOL::vertex_call_avoid;
         lua_test::SetUp();
     }
@@ -130,7 +128,7 @@ TEST_F(lua_gol_test, ArgumentErrorsBeforeAnyGlCall)
                   calls(qgl::entry::glPushMatrix),
               0u);
     // A failed call leaves the counts as they were.
-    for (const auto& dim : qvklua::n_gol::last_vertex_count)
+    for (const auto& dim : qvklua::n_gol::g_draw.last_vertex_count)
         for (INT32 count : dim)
             EXPECT_EQ(count, 0);
 }
@@ -178,9 +176,7 @@ TEST_F(lua_gol_test, DrawFamilySendsTheSameVerticesOnBothPaths)
     ASSERT_EQ(lua_run(L, "f7 = qvk.array.new_fp32(7) for i = 1, 7 do f7[i] = i / 10 end"), "");
     for (bool arrays : {true, false}) {
         GOL::vertex_call_avoid = arrays;
-        for (auto& dim : qvklua::n_gol::last_vertex_count)
-            for (INT32& count : dim)
-                count = 0;
+        qvklua::n_gol::g_draw = {};
         // One triangle, the tenth value ignored.
         auto prims = feedback_capture([&] { EXPECT_EQ(lua_run(L, "gol.draw_triangles_3d{0,0,0, 1,0,0, 0,1,0, 9}"), ""); });
         ASSERT_EQ(prims.size(), 1u) << arrays;
@@ -248,7 +244,7 @@ TEST_F(lua_gol_test, DrawFamilySendsTheSameVerticesOnBothPaths)
     // A redraw after a float array longer than the store reads no further
     // than the store.
     ASSERT_EQ(lua_run(L, "big = qvk.array.new_fp32(3 * 5000) gol.draw_points_3d(big)"), "");
-    EXPECT_EQ(qvklua::n_gol::last_vertex_count[1][qvklua::n_gol::GROUP_POINTS], 5000);
+    EXPECT_EQ(qvklua::n_gol::g_draw.last_vertex_count[1][qvklua::n_gol::GROUP_POINTS], 5000);
     if (prim_scratch_3d.vertex_nb_max < 5000u) {
         gl_counting_scope calls;
         ASSERT_EQ(lua_run(L, "gol.draw_points_3d()"), "");
