@@ -17,6 +17,7 @@
 #include "app/app_services.h"
 #include "app/image_banks.h"
 #include "render/lua_lights.h"
+#include "render/node_render.h"
 #include "render/snapshot.h"
 #include "render/lenti.h"
 #include "app/input_controller.h"
@@ -73,6 +74,7 @@
 #include "lua/lua_obj.h"
 #include "lua/lua_param.h"
 #include "lua/lua_draw.h"
+#include "lua/lua_gol.h"
 #include "lua/lua_shading.h"
 #include "lua/lua_mouse.h"
 #include "lua/lua_process.h"
@@ -233,6 +235,8 @@ void start_lua_plugs()
     lua_mouse_plug();
     lua_shading_plug();
     lua_draw_plug();
+    lua_gol_plug();
+    qvklua::n_gol::render_primitive = [] { return c_render::cur != nullptr ? c_render::cur->primitive : -1; };
     lua_lights_plug();
     lua_camera_plug();
     lua_param_plug();

@@ -112,6 +112,37 @@ void pop_matrix()
     matrix_stack_cur->pop_back();
 }
 
+void push_matrix_gl()
+{
+    static constexpr GLenum depth_names[3][2] = {
+        {GL_MODELVIEW_STACK_DEPTH, GL_MAX_MODELVIEW_STACK_DEPTH},
+        {GL_PROJECTION_STACK_DEPTH, GL_MAX_PROJECTION_STACK_DEPTH},
+        {GL_TEXTURE_STACK_DEPTH, GL_MAX_TEXTURE_STACK_DEPTH},
+    };
+    bool full = false;
+    if (matrix_mode_cur >= 0 && matrix_mode_cur < 3) {
+        GLint depth = 0, depth_max = 0;
+        qgl::glGetIntegerv(depth_names[matrix_mode_cur][0], &depth);
+        qgl::glGetIntegerv(depth_names[matrix_mode_cur][1], &depth_max);
+        full = depth_max > 0 && depth >= depth_max;
+    }
+    qgl::glPushMatrix();
+    if (!full)
+        push_matrix();
+}
+
+void pop_matrix_gl()
+{
+    qgl::glPopMatrix();
+    pop_matrix();
+}
+
+void load_identity()
+{
+    qgl::glLoadIdentity();
+    set_identity(matrix_cur);
+}
+
 INT32 matrix_stack_depth()
 {
     return static_cast<INT32>(matrix_stack_cur->size());
@@ -311,6 +342,37 @@ void set_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha)
     color_shadow[2] = blue;
     color_shadow[3] = alpha;
     qgl::glColor4fv(color_shadow);
+}
+
+namespace {
+bool channel_differs(FLOAT32 a, FLOAT32 b)
+{
+    return a < b || a > b;
+}
+
+bool color_take(const FLOAT32* color)
+{
+    bool differs = false;
+    for (int k = 0; k < 4; k++)
+        differs = differs || channel_differs(color[k], color_shadow[k]);
+    if (differs)
+        std::memcpy(color_shadow, color, sizeof(FLOAT32) * 4);
+    return differs;
+}
+}  // namespace
+
+void send_color_rgb(FLOAT32 red, FLOAT32 green, FLOAT32 blue)
+{
+    const FLOAT32 color[4] = {red, green, blue, 1};
+    if (color_take(color))
+        qgl::glColor3fv(color_shadow);
+}
+
+void send_color_rgba(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha)
+{
+    const FLOAT32 color[4] = {red, green, blue, alpha};
+    if (color_take(color))
+        qgl::glColor4fv(color_shadow);
 }
 
 void logic_op_enable()

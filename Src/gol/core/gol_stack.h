@@ -44,6 +44,14 @@ const FLOAT32* top_matrix();
 void pop_matrix();
 // Depth of the current stack.
 INT32 matrix_stack_depth();
+// glPushMatrix with push_matrix, except when GL's stack of the current mode
+// is already at its depth limit: GL still gets the call (and records its
+// overflow) but the shadow stack is left alone, so it stays GL's.
+void push_matrix_gl();
+// glPopMatrix, then pop_matrix.
+void pop_matrix_gl();
+// glLoadIdentity and the current shadow matrix made the identity.
+void load_identity();
 // The debug_break line of a pop on an empty stack.
 void print_matrix_stack_empty();
 
@@ -89,6 +97,11 @@ void set_line_width(FLOAT32 width);
 void set_point_size(FLOAT32 size);
 // glColor4fv when any component differs from the shadow.
 void set_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha);
+// The script colour senders: a channel differs only by an ordered
+// comparison (a NaN never sends). The rgb form stands for (r, g, b, 1) and
+// sends glColor3fv, the rgba form glColor4fv; the shadow takes the colour.
+void send_color_rgb(FLOAT32 red, FLOAT32 green, FLOAT32 blue);
+void send_color_rgba(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha);
 // The colour logic operation: on when logic_op_allow is on and the layer's
 // record says off; off only when the record says on.
 void logic_op_enable();
