@@ -18,6 +18,7 @@
 #include "device/mediapipe.h"
 #include "device/neat.h"
 #include "device/toaster.h"
+#include "device/wacom.h"
 #include "device/nvision.h"
 #include "device/qvkvr.h"
 #include "device/serial_device.h"
@@ -77,6 +78,7 @@ device_ref<c_glove> glove_a;
 device_ref<c_glove> glove_b;
 device_ref<c_joy> joys[2];
 device_ref<c_toaster> toaster;
+device_ref<c_wacom> wacom;
 device_ref<c_mediapipe> mediapipe;
 device_ref<c_neat> neats[2];
 device_ref<c_hid> hids[26];
@@ -316,6 +318,15 @@ void tracker_init()
         if (box)
             param_focus_set(box, nullptr);
     }
+    if (start_with_wacom) {
+        if (!wintab_ready)
+            wintab_start();
+        c_wacom* tablet = device_make<c_wacom>(c_wacom::get_factory());
+        wacom.set(tablet);
+        wacom_current = tablet;
+        if (tablet)
+            param_focus_set(tablet, nullptr);
+    }
     neat_make(0, neat_port_channel_one, neat_tng_version_one);
     neat_make(1, neat_port_channel_two, neat_tng_version_two);
     if (start_with_mediapipe) {
@@ -369,6 +380,8 @@ void tracker_update()
         g->update();
     if (c_toaster* t = toaster.get())
         t->update();
+    if (c_wacom* w = wacom.get())
+        w->update();
     if (c_mediapipe* m = mediapipe.get())
         m->update();
     if (c_qvkvr* vr = headset.get())
@@ -402,6 +415,7 @@ void tracker_settings_load(C_PCHAR base)
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
             c_obj_ui::load_from_file(hids[i].get(), letter_name(base, i).c_str());
+    device_load(wacom.get(), base);
     device_load(mediapipe.get(), base);
     device_load(glove_a.get(), base);
     if (glove_b.get())
@@ -434,6 +448,7 @@ void tracker_settings_save(C_PCHAR base)
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
             c_obj_ui::save_to_file(hids[i].get(), letter_name(base, i).c_str(), hids[i].get()->get_file_ext());
+    device_save(wacom.get(), base);
     device_save(mediapipe.get(), base);
     device_save(glove_a.get(), base);
     if (glove_b.get())
@@ -494,6 +509,7 @@ void tracker_deinit()
     deinit_print("HID done");
     isense_library().release_for_devices();
     bird_library().release_for_devices();
+    wintab_stop();
     for (device_ref<c_neat>& ref : neats) {
         c_neat* n = ref.get();
         ref.set(nullptr);

@@ -17,6 +17,8 @@
 #include "device/mediapipe.h"
 #include "device/neat.h"
 #include "device/toaster.h"
+#include "device/wacom.h"
+#include "platform/tablet.h"
 #include "object/object_model_fixture.h"
 #include "platform/joystick.h"
 #include "common/pty_pair.h"
@@ -552,4 +554,127 @@ TEST(MediaPipeBinding, AbsentLibraryKeepsTheCurrentDirectory)
     unsetenv("QVK_MEDIAPIPE_DIR");
     start_with_mediapipe = saved;
     object_model_stop();
+}
+
+// ---- The tablet ----
+
+namespace {
+
+tablet_api::backend fake_tablet()
+{
+    tablet_api::backend b;
+    b.load = [](std::string&) { return true; };
+    b.unload = [] {};
+    b.devices = [] { return 1; };
+    b.device = [](tablet_api::device_info& out) {
+        out = tablet_api::device_info{};
+        out.name = "WACOM test pad";
+        out.x = {0, 1001, 0, 10u << 16};
+        out.y = {0, 2001, 0, 10u << 16};
+        out.z = {0, 1023, 0, 1u << 16};
+        out.has_pressure = true;
+        out.pressure = {0, 1023, 0, 0};
+        out.has_orientation = true;
+        out.orientation[0] = {0, 3600, 0, 3600u << 16};
+        out.orientation[1] = {-900, 900, 0, 900u << 16};
+        return true;
+    };
+    static int token = 0;
+    b.open = [](void*, bool) -> void* { return &token; };
+    b.close = [](void*) {};
+    b.enable = [](void*, bool) {};
+    b.overlap = [](void*, bool) {};
+    b.packet_get = [](void*, UINT32, tablet_api::packet&) { return false; };
+    return b;
+}
+
+class Tablet : public object_model_test {
+protected:
+    void TearDown() override
+    {
+        wintab_stop();
+        tablet_api::current = tablet_api::linux_backend();
+        wintab_ready = false;
+        wintab_devices_at_start = 0;
+        object_model_test::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(Tablet, WithoutAPenDevice)
+{
+    // Xvfb has no pen: the layer is absent.
+    tablet_api::current = tablet_api::linux_backend();
+    const int before = print_history_count();
+    wintab_start();
+    const std::string text = last_lines(print_history_count() - before);
+    EXPECT_EQ(count_of(text, "Wintab not available."), 1) << text;
+    EXPECT_FALSE(wintab_ready);
+    c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
+    ASSERT_NE(tablet, nullptr);
+    EXPECT_EQ(tablet->_params.nb, 29);
+    EXPECT_EQ(tablet->open(), -1);
+    tablet->want_open = true;
+    tablet->update();
+    EXPECT_FALSE(tablet->want_open);
+}
+
+TEST_F(Tablet, PacketsThroughTheSeam)
+{
+    tablet_api::current = fake_tablet();
+    wintab_start();
+    ASSERT_TRUE(wintab_ready);
+    EXPECT_EQ(wintab_devices_at_start, 1);
+    c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
+    ASSERT_NE(tablet, nullptr);
+    tablet->set_active(true);
+    tablet->flip_uv = false;
+    ASSERT_EQ(tablet->open(), 0);
+    EXPECT_TRUE(tablet->pressure_normal_can);
+    EXPECT_TRUE(tablet->tilt_can);
+    EXPECT_FLOAT_EQ(tablet->size_x, 100.1f);
+    tablet->poll();
+    EXPECT_TRUE(tablet->read->points.empty());
+    EXPECT_EQ(tablet->packet_nb_this_frame, 0) << "a frame without packets";
+    const FLOAT64 aspect = tablet->aspect_x;
+    EXPECT_NEAR(aspect, 100.1 / 200.1, 1e-6);
+
+    tablet_api::packet p;
+    p.x = 1000;
+    ASSERT_TRUE(tablet->packet_take(p));
+    EXPECT_NEAR(tablet->x, 0.5 * aspect, 1e-6);
+    p.x = 0;
+    p.altitude = -450;
+    ASSERT_TRUE(tablet->packet_take(p));
+    EXPECT_NEAR(tablet->x, -0.5 * aspect, 1e-6);
+    EXPECT_TRUE(tablet->eraser);
+    tablet->poll();
+    ASSERT_EQ(tablet->read->points.size(), 2u);
+    EXPECT_EQ(tablet->read->points[0].state, 1);
+    EXPECT_EQ(tablet->read->points[1].state, 3) << "eraser end";
+    EXPECT_EQ(tablet->packet_nb_this_frame, 2);
+    tablet->poll();
+    EXPECT_TRUE(tablet->read->points.empty()) << "a point lasts one frame";
+    EXPECT_EQ(tablet->packet_nb_this_frame, 0);
+    EXPECT_EQ(tablet->packet_nb_processed, 2);
+
+    // flip_uv: the pen's X moves y (decreasing).
+    tablet->flip_uv = true;
+    p = tablet_api::packet{};
+    p.x = 0;
+    p.y = 1000;
+    tablet->packet_take(p);
+    const FLOAT32 y0 = tablet->y;
+    const FLOAT32 x0 = tablet->x;
+    p.x = 500;
+    tablet->packet_take(p);
+    EXPECT_LT(tablet->y, y0);
+    EXPECT_EQ(tablet->x, x0);
+    // Inactive: packets are not taken.
+    tablet->set_active(false);
+    EXPECT_FALSE(tablet->packet_take(p));
+    EXPECT_DOUBLE_EQ(wrap_unit(-0.25), 0.75);
+    EXPECT_DOUBLE_EQ(wrap_unit(1.25), 0.25);
+    EXPECT_DOUBLE_EQ(wrap_unit(1.0), 1.0);
 }
