@@ -291,3 +291,46 @@ void c_wacom::poll()
     packet_nb_this_frame = static_cast<INT32>(read->points.size());
     packet_nb_processed += packet_nb_this_frame;
 }
+
+INT32 wacom_on_message(UINT32 message, UINT64 wparam, void* lparam)
+{
+    c_wacom* tablet = wacom_current;
+    if (!wintab_ready || tablet == nullptr)
+        return 0;
+    tablet_api::backend& api = tablet_api::current;
+    if (message == WACOM_WM_ACTIVATE) {
+        if (tablet->context == nullptr)
+            return 0;
+        const bool on = (wparam & 0xFFFF) != 0;
+        if (api.enable)
+            api.enable(tablet->context, on);
+        if (on && api.overlap)
+            api.overlap(tablet->context, true);
+        return 1;
+    }
+    if (message == WACOM_WT_PACKET) {
+        if (!tablet->_active)
+            return 0;
+        if (lparam != tablet->context)
+            print_debug("other tablet context");
+        tablet_api::packet p;
+        if (api.packet_get == nullptr || !api.packet_get(lparam, static_cast<UINT32>(wparam), p))
+            return 0;
+        if (p.context != lparam)
+            print_debug("pb with context %p and %p", p.context, lparam);
+        if (p.serial != static_cast<UINT32>(wparam))
+            print_debug("pb with serial %u and %u", p.serial, static_cast<UINT32>(wparam));
+        return tablet->packet_take(p) ? 1 : 0;
+    }
+    static const char* const names[] = {"WT_CTXOPEN",    "WT_CTXCLOSE",   "WT_CTXUPDATE",
+                                        "WT_CTXOVERLAP", "WT_PROXIMITY",  "WT_INFOCHANGE",
+                                        "WT_CSRCHANGE",  "WT_PACKETEXT"};
+    const char* name = nullptr;
+    if (message > WACOM_WT_PACKET && message <= WACOM_WT_PACKET + 8)
+        name = names[message - WACOM_WT_PACKET - 1];
+    else if (message == WACOM_WT_MAX)
+        name = "WT_MAX";
+    if (name && tablet->verbose_message)
+        print_verbose("wacom event %s", name);
+    return 0;
+}

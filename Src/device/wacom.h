@@ -84,6 +84,17 @@ public:
     INT32 packet_nb_processed = 0;
 };
 
+// Message numbers the handler takes.
+constexpr UINT32 WACOM_WM_ACTIVATE = 0x0006;
+constexpr UINT32 WACOM_WT_PACKET = 0x7FF0;
+constexpr UINT32 WACOM_WT_MAX = 0x7FFF;
+// One message of the main window for the process-wide tablet: activation
+// enables the context (and puts it on top), a packet is read through the
+// layer and taken while active, the other tablet messages are told when
+// verbose_message is on. Nonzero when handled; 0 while the layer is not
+// ready or without a tablet.
+INT32 wacom_on_message(UINT32 message, UINT64 wparam, void* lparam);
+
 // The process-wide tablet (null without one).
 extern c_wacom* wacom_current;
 // v in 0..1 kept; else its fractional part, plus 1 when negative.

@@ -310,16 +310,22 @@ TEST_F(SensorBox, WindowRules)
     struct row {
         FLOAT32 zero, one, in;
         bool invert;
-        FLOAT32 expected;
+        FLOAT32 gain, bias, expected;
     };
     const row rows[] = {
-        {0.0f, 1.0f, 0.3f, false, 0.3f},  {0.2f, 0.6f, 0.4f, false, 0.5f}, {0.2f, 0.6f, 0.1f, false, 0.0f},
-        {0.2f, 0.6f, 0.9f, false, 1.0f},  {0.5f, 0.5f, 0.7f, false, 0.0f}, {0.7f, 0.5f, 0.6f, true, 1.0f},
-        {0.2f, 0.6f, 0.9f, true, 0.0f},
+        {0.0f, 1.0f, 0.3f, false, 0.5f, 0.5f, 0.3f},   {0.2f, 0.6f, 0.4f, false, 0.5f, 0.5f, 0.5f},
+        {0.2f, 0.6f, 0.1f, false, 0.5f, 0.5f, 0.0f},   {0.2f, 0.6f, 0.9f, false, 0.5f, 0.5f, 1.0f},
+        {0.5f, 0.5f, 0.7f, false, 0.5f, 0.5f, 0.0f},   {0.7f, 0.5f, 0.6f, true, 0.5f, 0.5f, 1.0f},
+        {0.2f, 0.6f, 0.9f, true, 0.5f, 0.5f, 0.0f},
+        // Gain 0.75 at 0.25: h = 0.5, k = 1, so 0.25 / 2; bias 0.25 at 0.5: 0.5 / 2.
+        {0.0f, 1.0f, 0.25f, false, 0.75f, 0.5f, 0.125f}, {0.0f, 1.0f, 0.5f, false, 0.5f, 0.25f, 0.25f},
+        {0.0f, 1.0f, 0.75f, false, 0.75f, 0.5f, 0.875f},
     };
     for (const row& r : rows) {
         c_toaster::channel_rec c;
         c.enable = true;
+        c.gain = r.gain;
+        c.bias = r.bias;
         c.zero = r.zero;
         c.one = r.one;
         c.in = r.in;
@@ -677,4 +683,52 @@ TEST_F(Tablet, PacketsThroughTheSeam)
     EXPECT_DOUBLE_EQ(wrap_unit(-0.25), 0.75);
     EXPECT_DOUBLE_EQ(wrap_unit(1.25), 0.25);
     EXPECT_DOUBLE_EQ(wrap_unit(1.0), 1.0);
+}
+
+namespace {
+
+struct tablet_calls {
+    std::vector<std::string> calls;
+    tablet_api::packet next;
+} tablet_log;
+
+}  // namespace
+
+TEST_F(Tablet, WindowMessages)
+{
+    tablet_api::backend b = fake_tablet();
+    b.enable = [](void*, bool on) { tablet_log.calls.push_back(on ? "enable" : "disable"); };
+    b.overlap = [](void*, bool) { tablet_log.calls.push_back("overlap"); };
+    b.packet_get = [](void* ctx, UINT32 serial, tablet_api::packet& out) {
+        out = tablet_log.next;
+        out.context = ctx;
+        out.serial = serial;
+        return true;
+    };
+    tablet_api::current = b;
+    tablet_log = tablet_calls{};
+    // Without the layer nothing is handled.
+    EXPECT_EQ(wacom_on_message(WACOM_WT_PACKET, 1, nullptr), 0);
+    wintab_start();
+    c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
+    ASSERT_NE(tablet, nullptr);
+    wacom_current = tablet;
+    ASSERT_EQ(tablet->open(), 0);
+    tablet_log.calls.clear();
+    EXPECT_EQ(wacom_on_message(WACOM_WM_ACTIVATE, 0, nullptr), 1);
+    EXPECT_EQ(wacom_on_message(WACOM_WM_ACTIVATE, 1, nullptr), 1);
+    EXPECT_EQ(tablet_log.calls, (std::vector<std::string>{"disable", "enable", "overlap"}));
+    // Packets only while active.
+    tablet_log.next.x = 1000;
+    EXPECT_EQ(wacom_on_message(WACOM_WT_PACKET, 7, tablet->context), 0);
+    tablet->set_active(true);
+    EXPECT_EQ(wacom_on_message(WACOM_WT_PACKET, 7, tablet->context), 1);
+    tablet->poll();
+    EXPECT_EQ(tablet->packet_nb_this_frame, 1);
+    tablet->verbose_message = true;
+    EXPECT_EQ(wacom_on_message(WACOM_WT_PACKET + 5, 0, nullptr), 0);
+    EXPECT_NE(last_lines(2).find("wacom event WT_PROXIMITY"), std::string::npos);
+    tablet->close();
+    EXPECT_EQ(tablet->context, nullptr);
+    wacom_current = nullptr;
 }
