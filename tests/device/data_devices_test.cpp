@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -731,4 +733,48 @@ TEST_F(Tablet, WindowMessages)
     tablet->close();
     EXPECT_EQ(tablet->context, nullptr);
     wacom_current = nullptr;
+}
+
+TEST(MediaPipeBinding, LibraryFromItsFolderGraphByAbsolutePath)
+{
+    namespace fs = std::filesystem;
+    object_model_start();
+    const fs::path folder = fs::temp_directory_path() / ("qvk_mediapipe_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::create_symlink(fs::path(QVK_BINARY_DIR) / "fake_mediapipe" / MEDIAPIPE_LIBRARY_FILE,
+                       folder / MEDIAPIPE_LIBRARY_FILE);
+    setenv("QVK_MEDIAPIPE_DIR", folder.c_str(), 1);
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    auto unbind = [] {
+        mediapipe_library.free();
+        mediapipe_dll_loaded = false;
+        mediapipe_holistic_model_loaded = false;
+    };
+    // No graph file in the folder: bound, the model not loaded, told once.
+    mediapipe_start();
+    EXPECT_TRUE(mediapipe_dll_loaded);
+    EXPECT_FALSE(mediapipe_holistic_model_loaded);
+    EXPECT_NE(mediapipe_library.detect_frame_direct, nullptr);
+    EXPECT_NE(last_lines(2).find("Mediapipe : Failed to load Holistic tracking model holistic_tracking_cpu.pbtxt"),
+              std::string::npos);
+    const int before = print_history_count();
+    mediapipe_start();
+    EXPECT_EQ(print_history_count(), before) << "bound: nothing more";
+    unbind();
+    // The graph file in the folder, the current directory elsewhere.
+    std::FILE* f = std::fopen((folder / MEDIAPIPE_GRAPH_FILE).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    mediapipe_start();
+    EXPECT_TRUE(mediapipe_dll_loaded);
+    EXPECT_TRUE(mediapipe_holistic_model_loaded);
+    EXPECT_NE(last_lines(2).find("Mediapipe : Holistic tracking model loaded"), std::string::npos);
+    char after[PATH_MAX];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(here, after);
+    unbind();
+    unsetenv("QVK_MEDIAPIPE_DIR");
+    fs::remove_all(folder);
+    object_model_stop();
 }
