@@ -6,6 +6,7 @@
 // MediaPipe library each told; a double Escape quits with status 0.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -81,6 +82,8 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
     child_process program({binary()}, copy.start(), copy.log(), server.name());
     ASSERT_TRUE(log_shows(program, copy.log(), "Jump to main loop", 60)) << tail_of(read_text(copy.log()));
     // The device plays TNG 3 frames: 55 / AA, eight data bytes, one unused.
+    // Its writes never block: a program that stopped reading can't hang the test.
+    fcntl(neat.master(), F_SETFL, fcntl(neat.master(), F_GETFL) | O_NONBLOCK);
     std::atomic<bool> stop{false};
     std::thread player([&] {
         uint8_t sync = 0x55;
