@@ -1,10 +1,17 @@
-// The MediaPipe tracker: its factory, its parameter table and the
-// process-wide values its rows show.
+// The MediaPipe tracker: its factory, its parameter table, the process-wide
+// values its rows show and the binding of the holistic tracking library.
+// View thread only.
 #include "device/mediapipe.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "base/print.h"
+#include "device/device_settings.h"
 #include "device/tracker_factory.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "platform/library.h"
 
 bool mediapipe_dll_loaded = false;
 bool mediapipe_holistic_model_loaded = false;
@@ -14,6 +21,10 @@ c_mediapipe_library mediapipe_library;
 c_mediapipe_library::~c_mediapipe_library()
 {
     free();
+    init = nullptr;
+    detect_frame_direct = nullptr;
+    detect_camera = nullptr;
+    release = nullptr;
     mediapipe_dll_loaded = false;
     mediapipe_holistic_model_loaded = false;
 }
@@ -45,9 +56,78 @@ c_factory_base* c_mediapipe::get_factory()
     return &factory;
 }
 
-c_mediapipe::c_mediapipe(c_factory_base* factory) : c_obj_ui(factory)
+c_mediapipe::c_mediapipe(c_factory_base* factory) : c_tracker(factory)
 {
     param_init_with(mediapipe_params, PARAM_NB);
+    // No "open" row: the tracker is always open, so an active one retries.
+    want_open = true;
+}
+
+void c_mediapipe::poll()
+{
+    if (_active && start_with_mediapipe && !mediapipe_dll_loaded)
+        mediapipe_start();
+}
+
+void mediapipe_folder(o_str& out)
+{
+    const char* env = std::getenv("QVK_MEDIAPIPE_DIR");
+    const char* folder = (env && *env) ? env : "/opt/mediapipe";
+    if (folder[0] != '/') {
+        print_error("%s() the folder \"%s\" is not an absolute path", "mediapipe_folder", folder);
+        out.set("");
+        return;
+    }
+    out.set(folder);
+}
+
+void mediapipe_start()
+{
+    if (mediapipe_dll_loaded)
+        return;
+    c_mediapipe_library& lib = mediapipe_library;
+    if (!lib.is_loaded()) {
+        o_str folder;
+        mediapipe_folder(folder);
+        std::string path = folder.c_str() ? folder.c_str() : "";
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += MEDIAPIPE_LIBRARY_FILE;
+        // A folder that is not absolute loads nothing (no search through the
+        // current directory).
+        void* handle = path[0] == '/' ? system_library_open(path.c_str()) : nullptr;
+        if (handle == nullptr) {
+            print_error("Trying to load %s", "MediapipeHolisticTracking");
+            print_error("Error %s", path[0] == '/' ? system_library_error() : "no absolute folder");
+            return;
+        }
+        lib.module = handle;
+    }
+    void* entries[4] = {};
+    const C_PCHAR names[4] = {"MediapipeHolisticTrackingInit", "MediapipeHolisticTrackingDetectFrameDirect",
+                              "MediapipeHolisticTrackingDetectCamera", "MediapipeHolisticTrackingRelease"};
+    for (INT32 i = 0; i < 4; i++) {
+        entries[i] = lib.get_proc(names[i]);
+        if (entries[i] == nullptr)
+            return;
+    }
+    lib.init = reinterpret_cast<INT32 (*)(C_PCHAR, bool, bool, bool, bool)>(entries[0]);
+    lib.detect_frame_direct = reinterpret_cast<INT32 (*)(INT32, INT32, void*, void*, bool)>(entries[1]);
+    lib.detect_camera = entries[2];
+    lib.release = entries[3];
+    mediapipe_dll_loaded = true;
+    o_str folder;
+    mediapipe_folder(folder);
+    std::string graph = folder.c_str() ? folder.c_str() : "";
+    if (!graph.empty() && graph.back() != '/')
+        graph += '/';
+    graph += MEDIAPIPE_GRAPH_FILE;
+    if (lib.init(graph.c_str(), false, true, true, true) != 0) {
+        print_good_news("Mediapipe : Holistic tracking model loaded %s", MEDIAPIPE_GRAPH_FILE);
+        mediapipe_holistic_model_loaded = true;
+    } else {
+        print_error("Mediapipe : Failed to load Holistic tracking model %s", MEDIAPIPE_GRAPH_FILE);
+    }
 }
 
 c_mediapipe::~c_mediapipe() = default;

@@ -13,7 +13,12 @@
 #include "device/glove.h"
 #include "device/hid.h"
 #include "device/isense.h"
+#include "device/joy.h"
 #include "device/magnetic.h"
+#include "device/mediapipe.h"
+#include "device/neat.h"
+#include "device/toaster.h"
+#include "device/wacom.h"
 #include "device/nvision.h"
 #include "device/qvkvr.h"
 #include "device/serial_device.h"
@@ -27,6 +32,7 @@
 #include "net/midi_files.h"
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
+#include "net/midi_store.h"
 #include "net/net.h"
 #include "object/factory.h"
 #include "object/param_focus.h"
@@ -34,6 +40,7 @@
 #include "render/frame_pass.h"
 #include "sound/snd_master.h"
 #include "tree/app_object.h"
+#include "tree/trax_sources.h"
 
 c_node_ui* trackers_node = nullptr;
 
@@ -69,6 +76,11 @@ device_ref<c_pcbird> pcbird;
 device_ref<c_polhemus> polhemus;
 device_ref<c_glove> glove_a;
 device_ref<c_glove> glove_b;
+device_ref<c_joy> joys[2];
+device_ref<c_toaster> toaster;
+device_ref<c_wacom> wacom;
+device_ref<c_mediapipe> mediapipe;
+device_ref<c_neat> neats[2];
 device_ref<c_hid> hids[26];
 device_ref<c_ftdi> ftdis[26];
 
@@ -154,6 +166,30 @@ void glove_make(device_ref<c_glove>& ref, UINT32 port)
     param_focus_set(glove, nullptr);
 }
 
+// A neat for a port preference other than "No": its version, its port, opened.
+void neat_make(INT32 i, UINT32 port, UINT32 version)
+{
+    c_neat*& current = i == 0 ? neat_one : neat_two;
+    if (port == 0)
+        return;
+    c_neat* neat = device_make<c_neat>(c_neat::get_factory());
+    neats[i].set(neat);
+    current = neat;
+    if (neat == nullptr)
+        return;
+    neat->set_tng_version(static_cast<INT32>(version));
+    neat->port_number = static_cast<INT32>(port);
+    // A failed open is tried once more by the first frame's update.
+    neat->is_open = (neat->open() == 0);
+    param_focus_set(neat, nullptr);
+}
+
+// The neat read of the MIDI state: device 0 or 1.
+FLOAT32 neat_value_of_device(INT32 device, INT32 n)
+{
+    return neat_value_get(device + 1, n);
+}
+
 INT32 app_test_value(INT32 n)
 {
     return (c_app::cur && n >= 0 && n < 2) ? c_app::cur->dummy_int32[n] : 0;
@@ -220,6 +256,16 @@ void tracker_init()
             midi->set_root(trackers_node);
         param_focus_set(midi, nullptr);
     }
+    for (INT32 i = 0; i < 2; i++) {
+        if (!(i == 0 ? start_with_joystick : start_with_joystick_b))
+            continue;
+        c_joy* joy = device_make<c_joy>(c_joy::get_factory());
+        joys[i].set(joy);
+        if (joy) {
+            joy->reset_ranges();
+            joy->number = i;
+        }
+    }
     if (isense_port_nb != 0) {
         isense_library().load_for_devices();
         c_isense* tracker = device_make<c_isense>(c_isense::get_factory());
@@ -265,13 +311,43 @@ void tracker_init()
     }
     glove_make(glove_a, glove_a_port_nb);
     glove_make(glove_b, glove_b_port_nb);
+    if (start_with_toaster) {
+        c_toaster* box = device_make<c_toaster>(c_toaster::get_factory());
+        toaster.set(box);
+        toaster_current = box;
+        if (box)
+            param_focus_set(box, nullptr);
+    }
+    if (start_with_wacom) {
+        if (!wintab_ready)
+            wintab_start();
+        c_wacom* tablet = device_make<c_wacom>(c_wacom::get_factory());
+        wacom.set(tablet);
+        wacom_current = tablet;
+        if (tablet)
+            param_focus_set(tablet, nullptr);
+    }
+    neat_make(0, neat_port_channel_one, neat_tng_version_one);
+    neat_make(1, neat_port_channel_two, neat_tng_version_two);
+    if (start_with_mediapipe) {
+        mediapipe_start();
+        mediapipe.set(device_make<c_mediapipe>(c_mediapipe::get_factory()));
+        if (mediapipe.get())
+            param_focus_set(mediapipe.get(), nullptr);
+    }
 }
 
 void tracker_update()
 {
+    for (device_ref<c_neat>& ref : neats)
+        if (c_neat* n = ref.get())
+            n->update();
     if (snd::c_snd_master* snd = sound_master.get())
         snd->update();
     midi_frame_update();
+    for (device_ref<c_joy>& ref : joys)
+        if (c_joy* j = ref.get())
+            j->update();
     if (c_isense* d = isense.get())
         d->update();
     if (c_pcbird* d = pcbird.get())
@@ -302,6 +378,12 @@ void tracker_update()
         g->update();
     if (c_glove* g = glove_b.get())
         g->update();
+    if (c_toaster* t = toaster.get())
+        t->update();
+    if (c_wacom* w = wacom.get())
+        w->update();
+    if (c_mediapipe* m = mediapipe.get())
+        m->update();
     if (c_qvkvr* vr = headset.get())
         vr->update();
 }
@@ -316,6 +398,9 @@ void tracker_settings_load(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
     midi::load_global(letter_name(base, 0).c_str());
+    device_load(joys[0].get(), base);
+    if (joys[1].get())
+        c_obj_ui::load_from_file(joys[1].get(), letter_name(base, 1).c_str());
     device_load(isense.get(), base);
     device_load(pcbird.get(), base);
     device_load(polhemus.get(), base);
@@ -323,12 +408,15 @@ void tracker_settings_load(C_PCHAR base)
     device_load(nvision.get(), base);
     device_load(analog_way.get(), base);
     device_load(doremi.get(), base);
+    device_load(toaster.get(), base);
     for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
         if (ftdis[i].get())
             c_obj_ui::load_from_file(ftdis[i].get(), letter_name(base, i).c_str());
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
             c_obj_ui::load_from_file(hids[i].get(), letter_name(base, i).c_str());
+    device_load(wacom.get(), base);
+    device_load(mediapipe.get(), base);
     device_load(glove_a.get(), base);
     if (glove_b.get())
         c_obj_ui::load_from_file(glove_b.get(), letter_name(base, 1).c_str());
@@ -343,6 +431,9 @@ void tracker_settings_save(C_PCHAR base)
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::save_to_file(midi_objects[i], letter_name(base, i).c_str(), midi_objects[i]->get_file_ext());
     midi::save_global(nullptr);
+    device_save(joys[0].get(), base);
+    if (joys[1].get())
+        c_obj_ui::save_to_file(joys[1].get(), letter_name(base, 1).c_str(), joys[1].get()->get_file_ext());
     device_save(isense.get(), base);
     device_save(pcbird.get(), base);
     device_save(polhemus.get(), base);
@@ -350,12 +441,15 @@ void tracker_settings_save(C_PCHAR base)
     device_save(nvision.get(), base);
     device_save(analog_way.get(), base);
     device_save(doremi.get(), base);
+    device_save(toaster.get(), base);
     for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
         if (ftdis[i].get())
             c_obj_ui::save_to_file(ftdis[i].get(), letter_name(base, i).c_str(), ftdis[i].get()->get_file_ext());
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
             c_obj_ui::save_to_file(hids[i].get(), letter_name(base, i).c_str(), hids[i].get()->get_file_ext());
+    device_save(wacom.get(), base);
+    device_save(mediapipe.get(), base);
     device_save(glove_a.get(), base);
     if (glove_b.get())
         c_obj_ui::save_to_file(glove_b.get(), letter_name(base, 1).c_str(), glove_b.get()->get_file_ext());
@@ -375,8 +469,12 @@ void tracker_deinit()
     }
     slices_destroy();
     deinit_print("MIDI done");
-    deinit_print("JOY_A done");
-    deinit_print("JOY_B done");
+    for (INT32 i = 0; i < 2; i++) {
+        c_joy* joy = joys[i].get();
+        joys[i].set(nullptr);
+        delete joy;
+        deinit_print(i == 0 ? "JOY_A done" : "JOY_B done");
+    }
     c_glove* glove = glove_a.get();
     glove_a.set(nullptr);
     delete glove;
@@ -385,6 +483,10 @@ void tracker_deinit()
     glove_b.set(nullptr);
     delete glove;
     deinit_print("GLOVE_B done");
+    c_toaster* box = toaster.get();
+    toaster.set(nullptr);
+    delete box;
+    toaster_current = nullptr;
     deinit_print("TOASTER done");
     deinit_print("SOUND inputs done");
     snd::c_snd_master* snd = sound_master.get();
@@ -407,6 +509,13 @@ void tracker_deinit()
     deinit_print("HID done");
     isense_library().release_for_devices();
     bird_library().release_for_devices();
+    wintab_stop();
+    for (device_ref<c_neat>& ref : neats) {
+        c_neat* n = ref.get();
+        ref.set(nullptr);
+        delete n;
+    }
+    neat_one = neat_two = nullptr;
     deinit_print("done");
 }
 
@@ -421,4 +530,6 @@ void tracker_plug()
     qvk_env::env_services.tracker_deinit = &tracker_deinit;
     render_service.lighting_device_update = &xps_frame_update;
     qvk_env::env_services.xps_colors_restore = &xps_colors_restore;
+    midi_neat_value = &neat_value_of_device;
+    trax_source_service.toaster_value = &toaster_value_get;
 }

@@ -6,7 +6,9 @@
 // handled so far: the headset, the DMX output, the sound master, the
 // spaceball, the Magellan, the MIDI objects with the MIDI state, the
 // InterSense, Bird and Polhemus trackers, the NVision, Analog Way and Doremi
-// serial devices, the data gloves, the FTDI and HID devices. View thread,
+// serial devices, the data gloves, the FTDI and HID devices, the joysticks,
+// the sensor box, the pen tablet, the Neat sensor interfaces and the
+// MediaPipe tracker. View thread,
 // except tracker_deinit (the thread that quits).
 #include "base/types.h"
 
@@ -21,21 +23,26 @@ extern c_node_ui* trackers_node;
 // and then midi_nb MIDI objects (entries midi_nb .. 25 cleared), the
 // InterSense (its library loaded first), the Bird (likewise), the Polhemus,
 // the NVision, Analog Way and Doremi devices, gloves A and B, loads the FTDI
-// binding and makes ftdi_nb FTDI and hid_nb HID objects; each device made
-// takes the parameter focus in turn.
+// binding and makes ftdi_nb FTDI and hid_nb HID objects, then the sensor
+// box, the tablet (its layer bound first), the two neats (each opened at
+// once) and the MediaPipe tracker (its library bound first); the joysticks
+// A and B come after the MIDI objects. Each device made takes the parameter
+// focus in turn, except the joysticks.
 void tracker_init();
-// Each frame: the sound master, the MIDI objects' update (or the crossfade
-// alone without one), the InterSense, Bird and Polhemus trackers, the DMX,
+// Each frame: the neats, the sound master, the MIDI objects' update (or the
+// crossfade alone without one), the joysticks, the InterSense, Bird and Polhemus trackers, the DMX,
 // NVision, Analog Way and Doremi devices, the spaceball and the Magellan
 // (only while the network hub leads, or without a hub), the FTDI and HID
-// devices, the gloves, the headset.
+// devices, the gloves, the sensor box, the tablet, the MediaPipe tracker,
+// the headset.
 void tracker_update();
 // base: the base name B. The headset, sound master, spaceball and Magellan
 // from B with their class extensions, the MIDI input patch table from B, MIDI object i
 // from B + "_" + ('a' + i) + ".midipref", then the MIDI banks from
 // B + "_a" + ".midi_bank"; the InterSense, Bird, Polhemus, DMX, NVision,
 // Analog Way and Doremi from B, FTDI and HID object i from B + "_" + ('a' +
-// i), glove A from B and glove B from B + "_b".
+// i), the joysticks A from B and B from B + "_b", the sensor box from B,
+// the tablet and MediaPipe from B, glove A from B and glove B from B + "_b".
 void tracker_settings_load(C_PCHAR base);
 // The same files written (not the input patch table), the MIDI banks under
 // the name the load used.

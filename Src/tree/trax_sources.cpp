@@ -241,7 +241,7 @@ bool trax_source_value(c_trax* t, double phase, double& v)
         return true;
     case 97: {
         FLOAT32 r = 0;
-        v = s.toaster_value && s.toaster_value(191 + t->Control_id, r) ? r : 0;
+        v = s.toaster_value && s.toaster_value(t->Control_id, r) ? r : 0;
         return true;
     }
     case 98:

@@ -46,7 +46,7 @@ struct trax_source_services {
     // (channel 1 .. 16, number 1 .. 512); otherwise value number (1-based)
     // of NEAT device channel (1 or 2, else 0).
     FLOAT32 (*neat_get_value)(INT32 channel, INT32 number) = nullptr;
-    // TOASTER value-table entry (index inside the table); false without device.
+    // TOASTER output n (1 .. 16); false without the device.
     bool (*toaster_value)(INT32 index, FLOAT32& out) = nullptr;
     // The network: running, a received trax value (channel and number 1 .. 128),
     // the host id, the machine and group names. False/null without a network.
