@@ -35,6 +35,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
+#include "render/camera.h"
 #include "render/frame_pass.h"
 #include "platform/monitors.h"
 #include "tree/traxs.h"
@@ -805,6 +806,81 @@ TEST_F(Action, GlobalTraxsNeedTheModuleList)
     do_action(159);
     EXPECT_TRUE(probe.has("c_modules::traxs_set_focus() called with a null pointer, returning"));
     EXPECT_EQ(param_focus_get_list_obj(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The interface camera
+
+namespace {
+
+struct camera_case {
+    INT32 n;
+    void (*prepare)(c_quorvelcam*);
+    bool (*check)(const c_quorvelcam*);
+};
+
+bool rot_is(const c_quorvelcam* c, FLOAT32 x, FLOAT32 y, FLOAT32 z)
+{
+    return c->rot[0] == x && c->rot[1] == y && c->rot[2] == z;
+}
+
+void turned(c_quorvelcam* c)
+{
+    c->rot[0] = 0.1f, c->rot[1] = 0.2f, c->rot[2] = 0.3f;
+}
+
+}  // namespace
+
+TEST_F(Action, CameraActionsMoveTheUnlockedInterfaceCamera)
+{
+    c_quorvelcam* cam = c_obj_ui::obj_new<c_quorvelcam>(c_root::root);
+    ASSERT_NE(cam, nullptr);
+    cam->become_ui();
+    const camera_case cases[] = {
+        {17, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0.75f, 0); }},
+        {18, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0.25f, 0); }},
+        {19, turned, [](const c_quorvelcam* c) { return rot_is(c, 0.25f, 0, 0); }},
+        {20, turned, [](const c_quorvelcam* c) { return rot_is(c, 0.75f, 0, 0); }},
+        {21, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0, 0); }},
+        {22, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0.5f, 0); }},
+        {23, [](c_quorvelcam* c) { c->perspective = true; }, [](const c_quorvelcam* c) { return !c->perspective; }},
+        {24, [](c_quorvelcam* c) { c->flying = false; }, [](const c_quorvelcam* c) { return c->flying; }},
+        {27, [](c_quorvelcam*) { c_obj_ui::set_focus(nullptr); },
+         [](const c_quorvelcam* c) { return param_focus_get_list_obj() == c; }},
+        {28, [](c_quorvelcam* c) { c->flying = false, c->tra[2] = 5, turned(c); },
+         [](const c_quorvelcam* c) { return rot_is(c, 0, 0, 0) && c->tra[2] == -3.33f; }},
+        {29, [](c_quorvelcam* c) { c->tra[0] = c->tra[1] = c->tra[2] = 2; },
+         [](const c_quorvelcam* c) { return c->tra[0] == 0 && c->tra[1] == 0 && c->tra[2] == -3.33f; }},
+        {30, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0, 0); }},
+        {31, [](c_quorvelcam* c) { c->sca[0] = c->sca[1] = c->sca[2] = 4; },
+         [](const c_quorvelcam* c) { return c->sca[0] == 1 && c->sca[1] == 1 && c->sca[2] == 1; }},
+        {32, [](c_quorvelcam* c) { c->orbiting = false; }, [](const c_quorvelcam* c) { return c->orbiting; }},
+        {33, [](c_quorvelcam* c) { c->orbiting_play = true; }, [](const c_quorvelcam* c) { return !c->orbiting_play; }},
+    };
+    for (const camera_case& c : cases) {
+        SCOPED_TRACE(c.n);
+        c.prepare(cam);
+        print_probe probe;
+        EXPECT_TRUE(do_action(c.n));
+        EXPECT_TRUE(c.check(cam));
+        EXPECT_FALSE(probe.has("can't use it"));
+    }
+
+    // Locked: the camera's own line, and the camera stays as it is.
+    cam->ui_lock = true;
+    for (INT32 n : {17, 24, 28, 29, 30, 31, 32, 33}) {
+        SCOPED_TRACE(n);
+        turned(cam);
+        cam->flying = false;
+        cam->orbiting = false;
+        print_probe probe;
+        EXPECT_TRUE(do_action(n));
+        EXPECT_TRUE(probe.has("Ui cam is locked, can't use it"));
+        EXPECT_TRUE(rot_is(cam, 0.1f, 0.2f, 0.3f));
+        EXPECT_FALSE(cam->flying);
+        EXPECT_FALSE(cam->orbiting);
+    }
+    c_quorvelcam::ui = nullptr;
 }
 
 // ---------------------------------------------------------------------------
