@@ -324,7 +324,9 @@ bool run_action(INT32 n)
         focus_sync();
         return true;
     case 10:
-        // No restart request on the module base yet: nothing to ask.
+        // A simulation module sets its reset flag.
+        if (sel.bdd)
+            sel.bdd->reset();
         return true;
     case 11:
         focus_and_sync(sel.mocap);

@@ -28,6 +28,14 @@ using namespace tree_test;
 
 namespace {
 
+// A module instance that counts the restart requests it gets.
+class restartable : public env_test::stand_in {
+public:
+    using stand_in::stand_in;
+    void reset() override { restarts++; }
+    INT32 restarts = 0;
+};
+
 // The objects in focus.
 struct show {
     c_modules* list = nullptr;
@@ -38,6 +46,7 @@ struct show {
     c_map* map = nullptr;
     c_color* color = nullptr;
     c_obj_ui* model = nullptr;
+    restartable* bdd = nullptr;
     c_lights* lights = nullptr;
     c_lights_switch* lights_switch = nullptr;
     c_def_node* deformer = nullptr;
@@ -94,6 +103,11 @@ protected:
         render_node_ptrs(render_node_kind::lights).focused = s_.lights;
         render_node_ptrs(render_node_kind::lights_switch).focused = s_.lights_switch;
         s_.layer->def_node = s_.deformer;
+        add_class<restartable>("restartable_module", "rst");
+        s_.bdd = dynamic_cast<restartable*>(c_factory_base::get_factory_by_name("restartable_module")->create_obj());
+        ASSERT_NE(s_.bdd, nullptr);
+        s_.bdd->place_under(c_root::root);
+        c_bdd::ui = s_.bdd;
         s_.layer->shading = s_.shading;
         s_.layer->tex_anim = s_.tex_anim;
     }
@@ -105,6 +119,7 @@ protected:
             s_.layer->tex_anim = nullptr;
         }
         c_render::ui = nullptr;
+        c_bdd::ui = nullptr;
         for (render_node_kind k : {render_node_kind::color, render_node_kind::model, render_node_kind::map,
                                    render_node_kind::lights, render_node_kind::lights_switch})
             render_node_ptrs(k).focused = nullptr;
@@ -158,6 +173,7 @@ std::vector<tree_case> tree_cases()
          [](show& s) { return s.layer->bdd == wrapped(4, c_bdd::class_count()); }},
         // The layer's module instance takes the focus (then the sync keeps it).
         {9, [](show& s) { s.layer->bdd_sel = s.render; }, [](show& s) { return focused() == s.render; }},
+        {10, [](show& s) { s.bdd->restarts = 0; }, [](show& s) { return s.bdd->restarts == 1; }},
         // Cameras of the group: index -1 / +1 modulo 16.
         {25, [](show& s) { s.group->camera_index_ui = 0; }, [](show& s) { return s.group->camera_index_ui == 15; }},
         {26, [](show& s) { s.group->camera_index_ui = 15; }, [](show& s) { return s.group->camera_index_ui == 0; }},
