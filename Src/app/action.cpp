@@ -226,9 +226,11 @@ bool list_line_step(INT32 d)
     return param_list_set_line(param_focus_get_line() + d);
 }
 
-// The parameter in focus moved by d places within its owner: items of a
-// bank exchange their names; other owners keep their order. True when it
-// moved.
+// The parameter in focus moved by d places within its owner: a trax of a
+// traxs container changes place with its neighbour, items of a bank exchange
+// their names, a slot of a layers group, a module or the module list
+// exchanges what it holds with the slot d away; other owners keep their
+// order. True when it moved.
 bool param_move(INT32 d)
 {
     c_param* p = param_focus_get();
@@ -237,8 +239,16 @@ bool param_move(INT32 d)
     c_obj_ui* owner = p->get_obj();
     if (owner == nullptr)
         return false;
+    if (c_traxs* traxs = dynamic_cast<c_traxs*>(owner))
+        return traxs->swap(p->get_id(), p->get_id() + d);
     if (c_bind_abstract* bank = dynamic_cast<c_bind_abstract*>(owner))
         return bank->move_item_name(p, d);
+    if (c_layers* group = dynamic_cast<c_layers*>(owner))
+        return group->layer_move(p, d);
+    if (c_module* module = dynamic_cast<c_module*>(owner))
+        return module->layers_swap(p, d);
+    if (c_modules* list = dynamic_cast<c_modules*>(owner))
+        return list->module_swap(p, d);
     return false;
 }
 

@@ -307,3 +307,24 @@ TEST_F(ActionTree, NothingInFocusChangesNothing)
     EXPECT_EQ(s_.group->index_cur, 0);
     EXPECT_EQ(s_.group->camera_index_ui, 3);
 }
+
+// Moving the parameter in focus down (109) on a group's layer row moves the
+// layer one slot down with its switch; up (108) brings it back.
+TEST_F(ActionTree, MovingALayerRowMovesTheLayer)
+{
+    c_param* row = s_.group->_params.get_param(c_layers::row().layer_a);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(s_.group->layer_index_of_param(row), 0);
+    s_.group->layer_on[0] = true;
+    param_focus_set(s_.group, row);
+    ASSERT_EQ(param_focus_get(), row);
+    EXPECT_TRUE(do_action(109));
+    EXPECT_EQ(s_.group->layers[1], s_.layer);
+    EXPECT_EQ(s_.group->layers[0], nullptr);
+    EXPECT_TRUE(s_.group->layer_on[1]);
+    c_param* moved = s_.group->_params.get_param(c_layers::row().layer_a + 1);
+    param_focus_set(s_.group, moved);
+    EXPECT_TRUE(do_action(108));
+    EXPECT_EQ(s_.group->layers[0], s_.layer);
+    EXPECT_EQ(s_.group->layers[1], nullptr);
+}
