@@ -621,8 +621,7 @@ bool run_action(INT32 n)
         focus_and_sync(sel.model);
         return true;
     case 98:
-        // The network hub is not an object of the tree: nothing to show.
-        c_obj_ui::set_focus(nullptr);
+        c_obj_ui::set_focus(c_net::instance);
         return true;
     case 99:
         if (c_net::instance)

@@ -775,6 +775,25 @@ TEST_F(Action, TimeBufferFlip)
     c_tbuf_master::c_free();
 }
 
+// The network object takes the focus (98) and its two trace switches flip
+// with their lines (99, 100).
+TEST_F(Action, NetworkFocusAndTraces)
+{
+    c_net* net = new c_net();
+    ASSERT_EQ(c_net::instance, net);
+    do_action(98);
+    EXPECT_EQ(param_focus_get_list_obj(), net);
+    net->verbose_in = false;
+    net->verbose_out = true;
+    print_probe probe;
+    do_action(99);
+    do_action(100);
+    EXPECT_TRUE(net->verbose_in);
+    EXPECT_FALSE(net->verbose_out);
+    EXPECT_TRUE(probe.has("# Switch Net In Verbose to On."));
+    EXPECT_TRUE(probe.has("# Switch Net Out Verbose to Off."));
+}
+
 TEST_F(Action, NetworkRemoteSwitch)
 {
     c_net* net = new c_net();
