@@ -3,23 +3,32 @@
 #include "app/action.h"
 
 #include "app/app_settings.h"
+#include "app/image_banks.h"
 #include "app/keyboard.h"
 #include "app/registrations.h"
 #include "app/start_settings.h"
 #include "app/sysutils.h"
 #include "app/window_modes.h"
+#include "base/box.h"
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/tbuf.h"
+#include "bdd/bdd.h"
+#include "bdd/deformer/def_node.h"
 #include "bdd/gl/bdd_clear_screen.h"
+#include "bdd/object/bdd_mocap.h"
 #include "files/app_helpers.h"
+#include "files/dir.h"
 #include "files/env.h"
 #include "files/pref.h"
 #include "files/pref_start.h"
 #include "files/quit.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
+#include "gol/shader/shading.h"
 #include "gol/tex/gol_texture.h"
+#include "gol/tex/texturing.h"
+#include "image/img_2d.h"
 #include "lua/lua_master.h"
 #include "net/midi.h"
 #include "net/midi_patch.h"
@@ -29,11 +38,19 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "render/camera.h"
+#include "render/color.h"
+#include "render/frame_services.h"
+#include "render/map.h"
+#include "render/node_render.h"
+#include "render/render_state_helpers.h"
 #include "render/lights.h"
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
 #include "object/param_focus.h"
 #include "tree/layer.h"
+#include "tree/layers.h"
+#include "tree/module.h"
+#include "tree/modules.h"
 #include "tree/traxs.h"
 #include "ui/dadozidi.h"
 #include "ui/snap.h"
@@ -43,12 +60,6 @@ namespace {
 do_action_hook current_hook;
 
 // ------------------------------------------------------------------ forms
-
-// The line of an action whose object or part is missing.
-void absent(INT32 action, C_PCHAR what)
-{
-    print_debug("do_action(%d) : no %s", action, what);
-}
 
 // The oldest live object of a class (or of a class derived from it), or null.
 c_obj_ui* first_of(c_factory_base* factory)
@@ -61,26 +72,52 @@ c_obj_ui* first_of_class(C_PCHAR class_name)
     return first_of(c_factory_base::get_factory_by_name(class_name));
 }
 
-// The module tree's user-interface selection: the module, layers group and
-// layer in focus, the layer's module instance and motion-capture module,
-// and the layer's render-state nodes. The module tree is not part of this
-// program: nothing is selected, so the actions on them take their
-// missing-object path.
+// The module tree's user-interface selection: the modules object, the
+// module, layers group and layer in focus, the layer's module instance,
+// motion-capture module and render-state nodes (the ones in effect for the
+// layer in focus, as its last draw left them). Any of them may be null.
 struct ui_selection_rec {
-    c_obj_ui* module = nullptr;
-    c_obj_ui* layers = nullptr;
-    c_obj_ui* layer = nullptr;
+    c_modules* modules = nullptr;
+    c_module* module = nullptr;
+    c_layers* layers = nullptr;
+    c_layer* layer = nullptr;
+    c_obj_ui* bdd = nullptr;
     c_obj_ui* mocap = nullptr;
-    c_obj_ui* deformer = nullptr;
-    c_obj_ui* render = nullptr;
-    c_obj_ui* map = nullptr;
+    c_def_node* deformer = nullptr;
+    c_render* render = nullptr;
+    c_map* map = nullptr;
     c_obj_ui* model = nullptr;
-    c_obj_ui* lights = nullptr;
+    c_color* color = nullptr;
+    c_lights* lights = nullptr;
+    c_lights_switch* lights_switch = nullptr;
     c_obj_ui* shading = nullptr;
-    c_obj_ui* tex_anim = nullptr;
+    c_tex_anim* tex_anim = nullptr;
     c_obj_ui* tex_video = nullptr;
 };
-const ui_selection_rec ui_selection;
+
+ui_selection_rec ui_selection_get()
+{
+    ui_selection_rec s;
+    s.modules = c_modules::ui;
+    s.module = c_module::ui;
+    s.layers = c_layers::ui;
+    s.layer = c_layer::ui();
+    s.bdd = c_bdd::ui;
+    s.render = c_render::ui;
+    s.map = dynamic_cast<c_map*>(render_node_ptrs(render_node_kind::map).focused);
+    s.model = render_node_ptrs(render_node_kind::model).focused;
+    s.color = c_color::ui();
+    s.lights = c_lights::ui();
+    s.lights_switch = c_lights_switch::ui();
+    if (s.layer) {
+        s.mocap = s.layer->mocap;
+        s.deformer = s.layer->get_def_node();
+        s.shading = s.layer->shading;
+        s.tex_anim = s.layer->tex_anim;
+        s.tex_video = s.layer->tex_video;
+    }
+    return s;
+}
 
 // Keeps the object in focus in step with the user-interface layer's module
 // instance or node of the same kind.
@@ -112,6 +149,22 @@ void flip(bool& flag, C_PCHAR switch_name)
     print_switch_bool(switch_name, flag);
 }
 
+// A choice cycled by d over n names, negative results wrapped into range;
+// the switch line shows the name (when if_changed: only when it changed).
+void cycle(INT32& choice, const char* const* names, INT32 n, INT32 d, C_PCHAR switch_name, bool if_changed = false)
+{
+    INT32 value = (choice + d) % n;
+    if (value < 0)
+        value += n;
+    const bool changed = value != choice;
+    choice = value;
+    if (changed || !if_changed)
+        print_switch(switch_name, "%s", names[value]);
+}
+
+const char* const cull_names[] = {"BACK", "FRONT_AND_BACK", "FRONT"};
+const char* const polygon_mode_names[] = {"FILL", "LINE", "POINT"};
+
 // The user-interface camera that the actions may move, or null after the
 // camera's own error line.
 c_quorvelcam* ui_cam_unlocked()
@@ -132,20 +185,16 @@ void camera_missing(C_PCHAR function, void (*operation)(c_quorvelcam*) = nullptr
 
 // The application object's symbolic parameter cycled by d over its names;
 // the switch line shows the new name.
-void app_cycle(INT32 action, C_PCHAR param_name, C_PCHAR switch_name, INT32 d)
+void app_cycle(C_PCHAR param_name, C_PCHAR switch_name, INT32 d)
 {
     static const char* const names[] = {"Invisible", "Visible Current", "Visible All"};
     constexpr INT32 n = 3;
     c_obj_ui* app = first_of_class("app");
-    if (app == nullptr) {
-        absent(action, "application object");
+    if (app == nullptr)
         return;
-    }
     c_param* p = app->_params.get_param_by_name(param_name);
-    if (p == nullptr || p->value == nullptr) {
-        absent(action, param_name);
+    if (p == nullptr || p->value == nullptr)
         return;
-    }
     INT32 value = (p->get_value_as_int32() + d) % n;
     if (value < 0)
         value += n;
@@ -177,10 +226,12 @@ bool list_line_step(INT32 d)
     return param_list_set_line(param_focus_get_line() + d);
 }
 
-// The parameter in focus moved by d places within its owner: items of a
-// bank exchange their names; other owners keep their order. True when it
-// moved.
-bool param_move(INT32 action, INT32 d)
+// The parameter in focus moved by d places within its owner: a trax of a
+// traxs container changes place with its neighbour, items of a bank exchange
+// their names, a slot of a layers group, a module or the module list
+// exchanges what it holds with the slot d away; other owners keep their
+// order. True when it moved.
+bool param_move(INT32 d)
 {
     c_param* p = param_focus_get();
     if (p == nullptr)
@@ -188,47 +239,68 @@ bool param_move(INT32 action, INT32 d)
     c_obj_ui* owner = p->get_obj();
     if (owner == nullptr)
         return false;
+    if (c_traxs* traxs = dynamic_cast<c_traxs*>(owner))
+        return traxs->swap(p->get_id(), p->get_id() + d);
     if (c_bind_abstract* bank = dynamic_cast<c_bind_abstract*>(owner))
         return bank->move_item_name(p, d);
-    if (dynamic_cast<c_traxs*>(owner))
-        absent(action, "reordering of the traxs of a group");
+    if (c_layers* group = dynamic_cast<c_layers*>(owner))
+        return group->layer_move(p, d);
+    if (c_module* module = dynamic_cast<c_module*>(owner))
+        return module->layers_swap(p, d);
+    if (c_modules* list = dynamic_cast<c_modules*>(owner))
+        return list->module_swap(p, d);
     return false;
 }
 
 // Activation of the parameter in focus with a parameter action code. The
 // list's activation handles only the double click's code (16), which these
 // actions never pass: the parameter's own step does the work.
-bool param_activate(INT32 action, INT32 code)
+bool param_activate(INT32 code)
 {
     c_param* p = param_focus_get();
-    if (p == nullptr) {
-        absent(action, "parameter in focus");
+    if (p == nullptr)
         return false;
-    }
     return c_param::do_action(p, code);
 }
 
 // Focus moves in the tree from the object in focus.
-void focus_move(INT32 action, void (*move)())
+void focus_move(void (*move)())
 {
     if (param_focus_get_obj() == nullptr) {
-        absent(action, "object in focus");
+        print_null_pointer("c_obj_ui::set_focus");
         return;
     }
     move();
 }
 
-void monitor_power(INT32 action, INT32 level)
+// The user-interface image of the 2D texture bank read again from its file
+// in the current default folder; a usable result puts the mapping node in
+// focus in 2D. The module in focus then refreshes its group list.
+void image_reload_ui(const ui_selection_rec& sel)
 {
-    if (!monitor_power_send(level))
-        absent(action, "monitor power control");
+    c_bind_img_2d* bank = bind_img_2d;
+    if (bank) {
+        INT32 index = bank->get_index_ui();
+        if (index == -1)
+            index = bank->get_index_cur();
+        if (index < 0 || index >= bank->size) {
+            print_error_box("in C++ %s() Bug for Wux : hd_img == NULL.", "c_bind_img<class c_img_2d>::refresh_ui");
+        } else {
+            c_dir::change(c_dir::get_def().c_str(), false);
+            c_img_2d* image = bank->img_at_loaded(index);
+            if (image && image->no_data == 0 && sel.map)
+                sel.map->set_tex_use(2);
+        }
+    }
+    if (sel.module)
+        c_module::layers_ui_refresh(sel.module);
 }
 
 // ------------------------------------------------------------------ actions
 
 bool run_action(INT32 n)
 {
-    const ui_selection_rec& sel = ui_selection;
+    const ui_selection_rec sel = ui_selection_get();
     switch (n) {
     // --- quit
     case 1:
@@ -250,24 +322,27 @@ bool run_action(INT32 n)
         return true;
     case 5:
     case 6:
-        app_cycle(n, "axe", "Axe", n == 5 ? 1 : -1);
+        app_cycle("axe", "Axe", n == 5 ? 1 : -1);
         return true;
     case 7:
     case 8:
-        absent(n, "layer in focus");
+        if (sel.layer)
+            sel.layer->shift_bdd_index(n == 7 ? -1 : 1);
         return true;
     case 9:
-        print_null_pointer("c_layer::bdd_set_focus");
+        c_layer::bdd_set_focus(sel.layer);
         focus_sync();
         return true;
     case 10:
-        absent(n, "module instance in the layer in focus");
+        // A simulation module sets its reset flag.
+        if (sel.bdd)
+            sel.bdd->reset();
         return true;
     case 11:
         focus_and_sync(sel.mocap);
         return true;
     case 12:
-        absent(n, "2D texture bank");
+        image_reload_ui(sel);
         return true;
 
     // --- full screen
@@ -301,19 +376,22 @@ bool run_action(INT32 n)
         camera_missing("c_quorvelcam::flip_perspective", &c_quorvelcam::flip_perspective);
         return true;
     case 24:
-        ui_cam_unlocked();
+        if (c_quorvelcam* camera = ui_cam_unlocked())
+            c_quorvelcam::flip_flying(camera);
         return true;
     case 25:
-        print_null_pointer("c_layers::camera_ui_prev");
+        c_layers::camera_ui_prev(sel.layers);
         return true;
     case 26:
-        print_null_pointer("c_layers::camera_ui_next");
+        c_layers::camera_ui_next(sel.layers);
         return true;
     case 27:
-        absent(n, "user-interface camera");
+        if (c_quorvelcam::ui)
+            focus_and_sync(c_quorvelcam::ui);
         return true;
     case 28:
-        ui_cam_unlocked();
+        if (c_quorvelcam* camera = ui_cam_unlocked())
+            c_quorvelcam::reset(camera);
         return true;
     case 29:
         camera_missing("c_quorvelcam::reset_translation", &c_quorvelcam::reset_translation);
@@ -343,14 +421,10 @@ bool run_action(INT32 n)
         return true;
 
     // --- render switches
-    case 37: {
-        c_obj_ui* stereo = first_of_class("stereo");
-        if (stereo == nullptr)
-            absent(n, "stereo object");
-        else
+    case 37:
+        if (c_obj_ui* stereo = first_of_class("stereo"))
             stereo->set_active(!stereo->_active);
         return true;
-    }
     case 38:
         cursor_hide_in_render_flip();
         return true;
@@ -358,7 +432,8 @@ bool run_action(INT32 n)
         cursor_hide_when_static_flip();
         return true;
     case 40:
-        absent(n, "deformer node in the layer in focus");
+        if (sel.deformer)
+            sel.deformer->set_active(!sel.deformer->_active);
         return true;
     case 41:
         focus_and_sync(sel.deformer);
@@ -367,7 +442,8 @@ bool run_action(INT32 n)
         flip(GOL::depth_allow, "Depth Allow");
         return true;
     case 43:
-        absent(n, "render node in the layer in focus");
+        if (sel.render)
+            flip(sel.render->depth, "Depth");
         return true;
     case 44:
         focus_or_report(first_of_class("dmx"), "dmx");
@@ -380,10 +456,8 @@ bool run_action(INT32 n)
         return true;
     case 47:
     case 48:
-        if (c_bdd_clear_screen::global == nullptr) {
-            absent(n, "clear-screen module");
+        if (c_bdd_clear_screen::global == nullptr)
             return true;
-        }
         if (n == 47)
             print_switch_bool("Erase", clear_screen_flip_color());
         else
@@ -391,7 +465,8 @@ bool run_action(INT32 n)
         draw::clear_screen();
         return true;
     case 49:
-        absent(n, "mapping node in the layer in focus");
+        if (sel.map)
+            sel.map->toggle_texture_feedback();
         return true;
     case 50:
         see_bbox_on_cur_toggle();
@@ -404,13 +479,25 @@ bool run_action(INT32 n)
     case 56:
     case 57:
     case 58:
-        absent(n, "render node in the layer in focus");
+        if (sel.render == nullptr)
+            return true;
+        if (n == 51)  // culling of the back faces on, or off
+            print_switch("Culling", "%s", cull_names[sel.render->cull = sel.render->cull == 2 ? 1 : 2]);
+        else if (n <= 53)
+            cycle(sel.render->cull, cull_names, 3, n == 52 ? 1 : -1, "Culling");
+        else if (n <= 55)
+            cycle(sel.render->back_mode, polygon_mode_names, 3, n == 54 ? 1 : -1, "Back_mode", true);
+        else if (n <= 57)
+            cycle(sel.render->front_mode, polygon_mode_names, 3, n == 56 ? 1 : -1, "Front_mode", true);
+        else
+            flip(sel.render->gouraud, "gouraud");
         return true;
     case 59:
-        absent(n, "mapping node in the layer in focus");
+        if (sel.map)
+            sel.map->toggle_tex_implicit();
         return true;
     case 60:
-        absent(n, "module instance in the layer in focus, nor modules edited with the mouse");
+        c_bdd::toggle_ui_intercept();
         return true;
 
     // --- keyboard country
@@ -436,33 +523,33 @@ bool run_action(INT32 n)
         return true;
     case 67:
     case 68:
-        absent(n, "layers group in focus");
+        c_layers::layer_ui_set(sel.layers, sel.layers ? sel.layers->index_cur + (n == 67 ? -1 : 1) : 0);
         focus_sync();
         return true;
     case 69:
         focus_and_sync(sel.layers);
         return true;
     case 70:
-        print_null_pointer("c_module::layers_ui_prev");
+        c_module::layers_ui_prev(sel.module);
         focus_sync();
         return true;
     case 71:
-        print_null_pointer("c_module::layers_ui_next");
+        c_module::layers_ui_next(sel.module);
         focus_sync();
         return true;
     case 72:
         focus_and_sync(sel.module);
         return true;
     case 73:
-        print_null_pointer("c_modules::module_ui_prev");
+        c_modules::module_ui_prev(sel.modules);
         focus_sync();
         return true;
     case 74:
-        print_null_pointer("c_modules::module_ui_next");
+        c_modules::module_ui_next(sel.modules);
         focus_sync();
         return true;
     case 75:
-        c_obj_ui::set_focus(first_of_class("modules"));
+        c_obj_ui::set_focus(sel.modules ? sel.modules : first_of_class("modules"));
         return true;
 
     // --- lights, mapping
@@ -472,12 +559,20 @@ bool run_action(INT32 n)
     case 77:
     case 78:
     case 79:
-        absent(n, "render node in the layer in focus");
+        if (sel.render == nullptr)
+            return true;
+        if (n == 77) {
+            flip(sel.render->light, "Lights");
+            return true;
+        }
+        focus_and_sync(sel.render->lighting_on == (n == 79) ? static_cast<c_obj_ui*>(sel.color)
+                                                           : static_cast<c_obj_ui*>(sel.lights));
         return true;
     case 80:
     case 81:
-        // The intensity factor changes only on a lights node that exists.
         focus_and_sync(sel.lights);
+        if (sel.lights)
+            sel.lights->scale_intensity_factor(n == 80 ? 1.05f : 0.95f);
         return true;
     case 82:
     case 83:
@@ -494,7 +589,13 @@ bool run_action(INT32 n)
         return true;
     case 91:
     case 92:
-        absent(n, "mapping node in the layer in focus");
+        if (sel.map)
+            for (INT32 i = 0; i < 3; ++i) {
+                if (n == 91)
+                    sel.map->tex_size[i] = 1;
+                else
+                    sel.map->tex_ori[i] = 0;
+            }
         return true;
     case 93:
         focus_and_sync(sel.map);
@@ -504,13 +605,9 @@ bool run_action(INT32 n)
     case 94:
         if (menu_last_callback)
             c_menu::repeat_last_command();
-        else
-            absent(n, "context-menu command recorded");
         return true;
     case 95:
         // Each MIDI object in turn; the last one keeps the focus.
-        if (midi_objects[0] == nullptr)
-            absent(n, "MIDI object");
         for (c_midi* midi : midi_objects) {
             if (midi == nullptr)
                 break;
@@ -524,30 +621,29 @@ bool run_action(INT32 n)
         focus_and_sync(sel.model);
         return true;
     case 98:
-        // The network hub is not an object of the tree: nothing to show.
-        c_obj_ui::set_focus(nullptr);
+        c_obj_ui::set_focus(c_net::instance);
         return true;
     case 99:
-        absent(n, "input trace switch on the network object");
+        if (c_net::instance)
+            flip(c_net::instance->verbose_in, "Net In Verbose");
         return true;
     case 100:
-        absent(n, "output trace switch on the network object");
+        if (c_net::instance)
+            flip(c_net::instance->verbose_out, "Net Out Verbose");
         return true;
     case 101:
     case 102:
     case 103: {
         c_net* net = c_net::instance;
-        if (net == nullptr) {
-            absent(n, "network object");
+        if (net == nullptr)
             return true;
-        }
         net->remote = n == 101 ? false : (n == 102 ? true : !net->remote);
         print_switch_bool("Net remote Send", net->remote);
         return true;
     }
     case 104:
     case 105:
-        app_cycle(n, "origin", "Origin", n == 104 ? -1 : 1);
+        app_cycle("origin", "Origin", n == 104 ? -1 : 1);
         return true;
 
     // --- parameter list and focus
@@ -556,33 +652,33 @@ bool run_action(INT32 n)
     case 107:
         return list_line_step(1);
     case 108: {
-        const bool moved = param_move(n, -1);
+        const bool moved = param_move(-1);
         return list_line_step(-1) || moved;
     }
     case 109: {
-        const bool moved = param_move(n, 1);
+        const bool moved = param_move(1);
         return list_line_step(1) || moved;
     }
     case 110:
-        return param_activate(n, param_action::Default);
+        return param_activate(param_action::Default);
     case 111:
-        return param_activate(n, param_action::Inactive);
+        return param_activate(param_action::Inactive);
     case 112:
-        return param_activate(n, param_action::Min);
+        return param_activate(param_action::Min);
     case 113:
-        return param_activate(n, param_action::Max);
+        return param_activate(param_action::Max);
     case 114:
-        return param_activate(n, param_action::Integer);
+        return param_activate(param_action::Integer);
     case 115:
-        return param_activate(n, param_action::Sign);
+        return param_activate(param_action::Sign);
     case 116:
-        return param_activate(n, param_action::Inc);
+        return param_activate(param_action::Inc);
     case 117:
-        return param_activate(n, param_action::Dec);
+        return param_activate(param_action::Dec);
     case 118:
-        return param_activate(n, param_action::Mul);
+        return param_activate(param_action::Mul);
     case 119:
-        return param_activate(n, param_action::Div);
+        return param_activate(param_action::Div);
     case 120:
         c_fifo::next();
         return true;
@@ -592,20 +688,18 @@ bool run_action(INT32 n)
     case 122:
         if (c_param* p = param_focus_get())
             p->flip_mark();
-        else
-            absent(n, "parameter in focus");
         return true;
     case 123:
-        focus_move(n, param_focus_first_child);
+        focus_move(param_focus_first_child);
         return true;
     case 124:
-        focus_move(n, param_focus_parent);
+        focus_move(param_focus_parent);
         return true;
     case 125:
-        focus_move(n, param_focus_prev_sibling);
+        focus_move(param_focus_prev_sibling);
         return true;
     case 126:
-        focus_move(n, param_focus_next_sibling);
+        focus_move(param_focus_next_sibling);
         return true;
     case 127:
         c_param::disconnect(param_focus_get());
@@ -613,9 +707,7 @@ bool run_action(INT32 n)
     case 128:
         // The parameter in focus and the value it had when it got the focus
         // trade places: undo, and the same again redoes.
-        if (param_focus_get() == nullptr)
-            absent(n, "parameter in focus");
-        else
+        if (param_focus_get())
             param_focus_swap_start();
         return true;
 
@@ -636,8 +728,6 @@ bool run_action(INT32 n)
         // Saved at the end of the next frame.
         if (render_geometry.w >= 1 && render_geometry.h >= 1)
             snapshot_request_save();
-        else
-            absent(n, "render area to save as a snapshot");
         return true;
     case 134:
         focus_and_sync(sel.shading);
@@ -654,27 +744,21 @@ bool run_action(INT32 n)
     case 138:
         if (c_snap::instance)
             c_snap::instance->arm_sound_stop();
-        else
-            absent(n, "snapshot object");
         return true;
     case 139:
         if (c_snap::instance)
             c_snap::instance->toggle_shoot();
-        else
-            absent(n, "snapshot object");
         return true;
     case 140:
         c_obj_ui::set_focus(first_of_class("snap"));
         return true;
     case 141:
-        absent(n, "frame-rate statistics");
+        flip_print_stat_frame_rate();
         return true;
     case 142: {
         c_tbuf_master* master = g_tbuf_master;
-        if (master == nullptr) {
-            absent(n, "time-buffer master");
+        if (master == nullptr)
             return true;
-        }
         const bool on = !tbuf_active;
         master->set_active(on);
         tbuf_active = on;
@@ -688,24 +772,45 @@ bool run_action(INT32 n)
     case 145:
     case 146:
     case 147:
-        absent(n, "mapping node in the layer in focus");
+        if (n >= 146) {
+            if (sel.map == nullptr)
+                return true;
+            if (n == 146)
+                sel.map->tex_use_prev();
+            else
+                sel.map->tex_use_next();
+            bind_tex_for_map(tex_index_for_map());
+        } else {
+            bind_tex_for_map(tex_index_for_map() + (n == 144 ? 1 : -1));
+        }
         return true;
     case 148:
         focus_and_sync(sel.tex_anim);
         return true;
     case 149:
-        absent(n, "texture animation in the layer in focus");
+        if (sel.tex_anim)
+            sel.tex_anim->set_active(!sel.tex_anim->_active);
         return true;
     case 150:
         focus_and_sync(sel.tex_video);
         return true;
     case 151:
-        absent(n, "mapping node in the layer in focus");
+        if (sel.map)
+            sel.map->toggle_blend();
         return true;
     case 152:
     case 153:
     case 154:
-        absent(n, "render node in the layer in focus");
+        if (sel.render == nullptr)
+            return true;
+        if (n == 152) {
+            flip(sel.render->top_line, "line_on_top");
+        } else if (n == 153) {
+            flip(sel.render->top_point, "point_on_top");
+        } else {
+            sel.render->random_on_color = (sel.render->random_on_color + 1) % 3;
+            print_switch("random_on_color", "%d", sel.render->random_on_color);
+        }
         return true;
     case 155:
         clock_reset();
@@ -720,16 +825,13 @@ bool run_action(INT32 n)
         clock_set_real_time(false);
         return true;
     case 159:
-        if (traxs_global)
-            c_obj_ui::set_focus(traxs_global);
-        else
-            print_null_pointer("c_modules::traxs_set_focus");
+        c_modules::traxs_set_focus(sel.modules);
         return true;
     case 160:
-        print_null_pointer("c_module::traxs_set_focus");
+        c_module::traxs_set_focus(sel.module);
         return true;
     case 161:
-        print_null_pointer("c_layers::traxs_set_focus");
+        c_layers::traxs_set_focus(sel.layers);
         return true;
     case 162:
         c_obj_ui::set_focus(g_lua_master);
@@ -762,10 +864,8 @@ bool run_action(INT32 n)
         return true;
     case 171:
     case 172:
-        if (c_bdd_clear_screen::global == nullptr) {
-            absent(n, "clear-screen module");
+        if (c_bdd_clear_screen::global == nullptr)
             return true;
-        }
         clear_screen_step_color_index(n == 171);
         return true;
 
@@ -797,13 +897,13 @@ bool run_action(INT32 n)
 
     // --- monitor power
     case 181:
-        monitor_power(n, 2);
+        monitor_power_send(2);
         return true;
     case 182:
-        monitor_power(n, 1);
+        monitor_power_send(1);
         return true;
     case 183:
-        monitor_power(n, -1);
+        monitor_power_send(-1);
         return true;
     default:
         return false;

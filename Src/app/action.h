@@ -4,8 +4,11 @@
 // trigger or the module tree can ask for has a number from 1 to 183, and
 // do_action performs it. The actions act on state that other parts own
 // (the parameter focus, the preferences, the window, the clock, ...); the
-// dispatcher keeps none of its own. An action whose object or part is
-// missing prints a debug line and changes nothing. View thread only.
+// dispatcher keeps none of its own. The objects of the module tree it works
+// on are the user-interface selection: the module list, the module, layers
+// group and layer in focus and the render-state nodes in effect for that
+// layer. An action whose object is missing changes nothing; it prints the
+// null-pointer line of the operation it names, or nothing. View thread only.
 //
 // Numbers by theme: 1..3 quit; 4..12 application, layer and module
 // instance; 13..16 full screen; 17..36 camera and camera edit; 37..60 render

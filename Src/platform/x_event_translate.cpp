@@ -111,6 +111,13 @@ INT32 x_key_code(const void* x_key_event, bool* special)
     char text[8] = {};
     KeySym sym = NoSymbol;
     int n = XLookupString(&key, text, sizeof(text), &sym, nullptr);
+    // Tab with Control held is a special key: the keyboard's Control table
+    // gives it its own actions.
+    if ((key.state & ControlMask) && (sym == XK_Tab || sym == XK_ISO_Left_Tab || sym == XK_KP_Tab)) {
+        if (special)
+            *special = true;
+        return 9;
+    }
     if (n == 1)
         return static_cast<unsigned char>(text[0]);
     // In a UTF-8 locale the Latin-1 letters (é, ß, ...) come as two bytes:

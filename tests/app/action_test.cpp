@@ -35,6 +35,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
+#include "render/camera.h"
 #include "render/frame_pass.h"
 #include "platform/monitors.h"
 #include "tree/traxs.h"
@@ -203,14 +204,14 @@ std::vector<no_object_case> no_object_cases()
 {
     std::vector<no_object_case> cases = {
         {4, true, FOCUS_NULL},
-        {5, true, "do_action(5) : no application object"},
-        {6, true, "do_action(6) : no application object"},
-        {7, true, "do_action(7) : no layer in focus"},
-        {8, true, "do_action(8) : no layer in focus"},
+        {5, true, ""},
+        {6, true, ""},
+        {7, true, ""},
+        {8, true, ""},
         {9, true, "c_layer::bdd_set_focus() called with a null pointer, returning"},
-        {10, true, "do_action(10) : no module instance"},
+        {10, true, ""},
         {11, true, FOCUS_NULL},
-        {12, true, "do_action(12) : no 2D texture bank"},
+        {12, true, ""},
         // Without monitors and window, full screen finds no rectangle but
         // takes mode 24.
         {13, true, "rect for full screen is invalid", [] { camera_format = 3; },
@@ -229,7 +230,7 @@ std::vector<no_object_case> no_object_cases()
         {24, true, NO_CAM},
         {25, true, "c_layers::camera_ui_prev() called with a null pointer, returning"},
         {26, true, "c_layers::camera_ui_next() called with a null pointer, returning"},
-        {27, true, "do_action(27) : no user-interface camera"},
+        {27, true, ""},
         {28, true, NO_CAM},
         {29, true, "c_quorvelcam::reset_translation() called with a null pointer, returning"},
         {30, true, "c_quorvelcam::reset_rotation() called with a null pointer, returning"},
@@ -239,33 +240,33 @@ std::vector<no_object_case> no_object_cases()
         {34, true, "# Switch Camera Edit to On.", [] { camera_edit = false; }, [] { return camera_edit; }},
         {35, true, "# Switch Camera Edit to Off.", [] { camera_edit = true; }, [] { return !camera_edit; }},
         {36, true, "# Switch Camera Edit to On.", [] { camera_edit = false; }, [] { return camera_edit; }},
-        {37, true, "do_action(37) : no stereo object"},
+        {37, true, ""},
         {38, true, "# Switch cursor hide in render to On.", [] { cursor_hide_in_render = false; },
          [] { return cursor_hide_in_render; }},
         {39, true, "# Switch Cursor hide when static to On.", [] { cursor_hide_when_static = false; },
          [] { return cursor_hide_when_static; }},
-        {40, true, "do_action(40) : no deformer node"},
+        {40, true, ""},
         {41, true, FOCUS_NULL},
         {42, true, "# Switch Depth Allow to Off.", [] { GOL::depth_allow = true; }, [] { return !GOL::depth_allow; }},
-        {43, true, "do_action(43) : no render node"},
+        {43, true, ""},
         {44, true, "No dmx obj to focus on"},
         {45, true, "# Switch Clean Video to On.", [] { clean_render = false; }, [] { return clean_render; }},
         {46, true, "qvk_env::save()"},
-        {47, true, "do_action(47) : no clear-screen module"},
-        {48, true, "do_action(48) : no clear-screen module"},
-        {49, true, "do_action(49) : no mapping node"},
+        {47, true, ""},
+        {48, true, ""},
+        {49, true, ""},
         {50, true, "# Switch See Bounding Box on cur to On.", [] { GOL::bounding_box_on_current = false; },
          [] { return GOL::bounding_box_on_current; }},
-        {59, true, "do_action(59) : no mapping node"},
-        {60, true, "do_action(60) : no module instance"},
+        {59, true, ""},
+        {60, true, ""},
         {61, true, "Switch c_keyboard to ", nullptr, [] { return keyboard_country == 4; }},
         {62, true, "Switch c_keyboard to France", nullptr, [] { return keyboard_country == 0; }},
         {63, true, "Switch c_keyboard to Mac/France", nullptr, [] { return keyboard_country == 2; }},
         {64, true, "Switch c_keyboard to Mac/US", nullptr, [] { return keyboard_country == 3; }},
         {65, true, "Switch c_keyboard to UK", nullptr, [] { return keyboard_country == 1; }},
         {66, true, FOCUS_NULL},
-        {67, true, "do_action(67) : no layers group in focus"},
-        {68, true, "do_action(68) : no layers group in focus"},
+        {67, true, "c_layers::layer_ui_set() called with a null pointer, returning"},
+        {68, true, "c_layers::layer_ui_set() called with a null pointer, returning"},
         {69, true, FOCUS_NULL},
         {70, true, "c_module::layers_ui_prev() called with a null pointer, returning"},
         {71, true, "c_module::layers_ui_next() called with a null pointer, returning"},
@@ -274,63 +275,63 @@ std::vector<no_object_case> no_object_cases()
         {74, true, "c_modules::module_ui_next() called with a null pointer, returning"},
         {75, true, FOCUS_NULL},
         {76, true, "# Switch Light_Allow to Off.", [] { GOL::light_allow = true; }, [] { return !GOL::light_allow; }},
-        {77, true, "do_action(77) : no render node"},
-        {78, true, "do_action(78) : no render node"},
-        {79, true, "do_action(79) : no render node"},
+        {77, true, ""},
+        {78, true, ""},
+        {79, true, ""},
         {80, true, FOCUS_NULL},
         {81, true, FOCUS_NULL},
         {90, true, "No magellan obj to focus on"},
-        {91, true, "do_action(91) : no mapping node"},
-        {92, true, "do_action(92) : no mapping node"},
+        {91, true, ""},
+        {92, true, ""},
         {93, true, FOCUS_NULL},
-        {94, true, "do_action(94) : no context-menu command recorded"},
-        {95, true, "do_action(95) : no MIDI object"},
+        {94, true, ""},
+        {95, true, ""},
         {96, true, "AutoConnect -> Waiting for midi input"},
         {97, true, FOCUS_NULL},
         {98, true, FOCUS_NULL},
-        {99, true, "do_action(99) : no input trace switch"},
-        {100, true, "do_action(100) : no output trace switch"},
-        {101, true, "do_action(101) : no network object"},
-        {102, true, "do_action(102) : no network object"},
-        {103, true, "do_action(103) : no network object"},
-        {104, true, "do_action(104) : no application object"},
-        {105, true, "do_action(105) : no application object"},
+        {99, true, ""},
+        {100, true, ""},
+        {101, true, ""},
+        {102, true, ""},
+        {103, true, ""},
+        {104, true, ""},
+        {105, true, ""},
         {106, false, "uh oh we got no lines here"},
         {107, false, "uh oh we got no lines here"},
         {108, false, "uh oh we got no lines here"},
         {109, false, "uh oh we got no lines here"},
         {120, true, "c_fifo::next() called with a null pointer, returning"},
         {121, true, "c_fifo::prev() called with a null pointer, returning"},
-        {122, true, "do_action(122) : no parameter in focus"},
-        {123, true, "do_action(123) : no object in focus"},
-        {124, true, "do_action(124) : no object in focus"},
-        {125, true, "do_action(125) : no object in focus"},
-        {126, true, "do_action(126) : no object in focus"},
+        {122, true, ""},
+        {123, true, FOCUS_NULL},
+        {124, true, FOCUS_NULL},
+        {125, true, FOCUS_NULL},
+        {126, true, FOCUS_NULL},
         {127, true, "c_param::disconnect() called with a null pointer, returning"},
-        {128, true, "do_action(128) : no parameter in focus"},
+        {128, true, ""},
         {129, true, "No polhemus obj to focus on"},
         {130, true, "No pref obj to focus on"},
         {131, true, "No pref_start obj to focus on"},
         {132, true, FOCUS_NULL},
-        {133, true, "do_action(133) : no render area"},
+        {133, true, ""},
         {134, true, FOCUS_NULL},
         {135, true, "", [] { slide_index = 7; }, [] { return slide_index == 0; }},
         {136, true, "", [] { slide_index = 7; }, [] { return slide_index == 6; }},
         {137, true, "", [] { slide_index = 7; }, [] { return slide_index == 8; }},
-        {138, true, "do_action(138) : no snapshot object"},
-        {139, true, "do_action(139) : no snapshot object"},
+        {138, true, ""},
+        {139, true, ""},
         {140, true, FOCUS_NULL},
-        {141, true, "do_action(141) : no frame-rate statistics"},
-        {142, true, "do_action(142) : no time-buffer master"},
+        {141, true, nullptr},
+        {142, true, ""},
         {143, true, "# Switch Texture_Allow to Off.", [] { GOL::texture_allow = true; },
          [] { return !GOL::texture_allow; }},
         {148, true, FOCUS_NULL},
-        {149, true, "do_action(149) : no texture animation"},
+        {149, true, ""},
         {150, true, FOCUS_NULL},
-        {151, true, "do_action(151) : no mapping node"},
-        {152, true, "do_action(152) : no render node"},
-        {153, true, "do_action(153) : no render node"},
-        {154, true, "do_action(154) : no render node"},
+        {151, true, ""},
+        {152, true, ""},
+        {153, true, ""},
+        {154, true, ""},
         {155, true, "Time Reset"},
         // Real time is possible only with a usable counter: either its switch
         // line or the clock's refusal.
@@ -351,8 +352,8 @@ std::vector<no_object_case> no_object_cases()
         {168, true, "", [] { overlay_pref.draw_focus_lua = true; }, [] { return !overlay_pref.draw_focus_lua; }},
         {169, true, "", [] { overlay_pref.draw_info_lua = true; }, [] { return !overlay_pref.draw_info_lua; }},
         {170, true, "# Switch Edit mode to Off.", [] { edit = true; }, [] { return !edit; }},
-        {171, true, "do_action(171) : no clear-screen module"},
-        {172, true, "do_action(172) : no clear-screen module"},
+        {171, true, ""},
+        {172, true, ""},
         {173, true, "core::app::get_instance() no instance"},
         {174, true, "core::app::get_instance() no instance"},
         {175, true, "core::app::get_instance() no instance"},
@@ -363,13 +364,16 @@ std::vector<no_object_case> no_object_cases()
         {180, true, "console_restore()"},
     };
     for (INT32 n = 51; n <= 58; n++)
-        cases.push_back({n, true, "no render node"});
+        cases.push_back({n, true, ""});
     for (INT32 n = 82; n <= 89; n++)
         cases.push_back({n, true, "c_lights_switch::flip() called with a null pointer, returning"});
     for (INT32 n = 110; n <= 119; n++)
-        cases.push_back({n, false, "no parameter in focus"});
-    for (INT32 n = 144; n <= 147; n++)
-        cases.push_back({n, true, "no mapping node"});
+        cases.push_back({n, false, ""});
+    // 144 and 145 bind through the texture banks, which say what they miss.
+    for (INT32 n = 144; n <= 145; n++)
+        cases.push_back({n, true, nullptr});
+    for (INT32 n = 146; n <= 147; n++)
+        cases.push_back({n, true, ""});
     // Monitor power: done by the display when it offers the control, else
     // a line; nothing else to see from here.
     for (INT32 n = 181; n <= 183; n++)
@@ -771,6 +775,25 @@ TEST_F(Action, TimeBufferFlip)
     c_tbuf_master::c_free();
 }
 
+// The network object takes the focus (98) and its two trace switches flip
+// with their lines (99, 100).
+TEST_F(Action, NetworkFocusAndTraces)
+{
+    c_net* net = new c_net();
+    ASSERT_EQ(c_net::instance, net);
+    do_action(98);
+    EXPECT_EQ(param_focus_get_list_obj(), net);
+    net->verbose_in = false;
+    net->verbose_out = true;
+    print_probe probe;
+    do_action(99);
+    do_action(100);
+    EXPECT_TRUE(net->verbose_in);
+    EXPECT_FALSE(net->verbose_out);
+    EXPECT_TRUE(probe.has("# Switch Net In Verbose to On."));
+    EXPECT_TRUE(probe.has("# Switch Net Out Verbose to Off."));
+}
+
 TEST_F(Action, NetworkRemoteSwitch)
 {
     c_net* net = new c_net();
@@ -790,13 +813,93 @@ TEST_F(Action, NetworkRemoteSwitch)
     }
 }
 
-TEST_F(Action, GlobalTraxsTakeTheFocus)
+// The global traxs are reached through the module list in focus (see the
+// tree's action tests); without one, 159 says so and the focus stays.
+TEST_F(Action, GlobalTraxsNeedTheModuleList)
 {
     c_traxs* traxs = c_obj_ui::obj_new<c_traxs>(c_root::root);
     ASSERT_NE(traxs, nullptr);
     traxs_global = traxs;
+    param_focus_set(nullptr, nullptr);
+    print_probe probe;
     do_action(159);
-    EXPECT_EQ(param_focus_get_list_obj(), traxs);
+    EXPECT_TRUE(probe.has("c_modules::traxs_set_focus() called with a null pointer, returning"));
+    EXPECT_EQ(param_focus_get_list_obj(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The interface camera
+
+namespace {
+
+struct camera_case {
+    INT32 n;
+    void (*prepare)(c_quorvelcam*);
+    bool (*check)(const c_quorvelcam*);
+};
+
+bool rot_is(const c_quorvelcam* c, FLOAT32 x, FLOAT32 y, FLOAT32 z)
+{
+    return c->rot[0] == x && c->rot[1] == y && c->rot[2] == z;
+}
+
+void turned(c_quorvelcam* c)
+{
+    c->rot[0] = 0.1f, c->rot[1] = 0.2f, c->rot[2] = 0.3f;
+}
+
+}  // namespace
+
+TEST_F(Action, CameraActionsMoveTheUnlockedInterfaceCamera)
+{
+    c_quorvelcam* cam = c_obj_ui::obj_new<c_quorvelcam>(c_root::root);
+    ASSERT_NE(cam, nullptr);
+    cam->become_ui();
+    const camera_case cases[] = {
+        {17, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0.75f, 0); }},
+        {18, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0.25f, 0); }},
+        {19, turned, [](const c_quorvelcam* c) { return rot_is(c, 0.25f, 0, 0); }},
+        {20, turned, [](const c_quorvelcam* c) { return rot_is(c, 0.75f, 0, 0); }},
+        {21, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0, 0); }},
+        {22, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0.5f, 0); }},
+        {23, [](c_quorvelcam* c) { c->perspective = true; }, [](const c_quorvelcam* c) { return !c->perspective; }},
+        {24, [](c_quorvelcam* c) { c->flying = false; }, [](const c_quorvelcam* c) { return c->flying; }},
+        {27, [](c_quorvelcam*) { c_obj_ui::set_focus(nullptr); },
+         [](const c_quorvelcam* c) { return param_focus_get_list_obj() == c; }},
+        {28, [](c_quorvelcam* c) { c->flying = false, c->tra[2] = 5, turned(c); },
+         [](const c_quorvelcam* c) { return rot_is(c, 0, 0, 0) && c->tra[2] == -3.33f; }},
+        {29, [](c_quorvelcam* c) { c->tra[0] = c->tra[1] = c->tra[2] = 2; },
+         [](const c_quorvelcam* c) { return c->tra[0] == 0 && c->tra[1] == 0 && c->tra[2] == -3.33f; }},
+        {30, turned, [](const c_quorvelcam* c) { return rot_is(c, 0, 0, 0); }},
+        {31, [](c_quorvelcam* c) { c->sca[0] = c->sca[1] = c->sca[2] = 4; },
+         [](const c_quorvelcam* c) { return c->sca[0] == 1 && c->sca[1] == 1 && c->sca[2] == 1; }},
+        {32, [](c_quorvelcam* c) { c->orbiting = false; }, [](const c_quorvelcam* c) { return c->orbiting; }},
+        {33, [](c_quorvelcam* c) { c->orbiting_play = true; }, [](const c_quorvelcam* c) { return !c->orbiting_play; }},
+    };
+    for (const camera_case& c : cases) {
+        SCOPED_TRACE(c.n);
+        c.prepare(cam);
+        print_probe probe;
+        EXPECT_TRUE(do_action(c.n));
+        EXPECT_TRUE(c.check(cam));
+        EXPECT_FALSE(probe.has("can't use it"));
+    }
+
+    // Locked: the camera's own line, and the camera stays as it is.
+    cam->ui_lock = true;
+    for (INT32 n : {17, 24, 28, 29, 30, 31, 32, 33}) {
+        SCOPED_TRACE(n);
+        turned(cam);
+        cam->flying = false;
+        cam->orbiting = false;
+        print_probe probe;
+        EXPECT_TRUE(do_action(n));
+        EXPECT_TRUE(probe.has("Ui cam is locked, can't use it"));
+        EXPECT_TRUE(rot_is(cam, 0.1f, 0.2f, 0.3f));
+        EXPECT_FALSE(cam->flying);
+        EXPECT_FALSE(cam->orbiting);
+    }
+    c_quorvelcam::ui = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "app/action.h"
 #include "app/image_banks.h"
 #include "base/print_probe.h"
 #include "gol/gl_fake.h"
@@ -534,4 +535,35 @@ TEST_F(ImageBanks, TraxColourReadsTheNearestPixelWhileTheBankExists)
     EXPECT_FALSE(g_trax_point_sources.image_color(1, 0.5f, 0.5f, false, out));
     bind_img_banks_release();
     EXPECT_EQ(g_trax_point_sources.image_color, nullptr);
+}
+
+// Action 12: the interface slot's image read again from its file, named
+// relative to the default folder; a slot the bank does not hold gives the
+// bank's error box and changes nothing.
+TEST_F(ImageBankFiles, ReloadActionRereadsTheInterfaceImage)
+{
+    c_bind_img_2d bank(2, 4);
+    c_bind_img_2d* const saved = bind_img_2d;
+    bind_img_2d = &bank;
+    const std::string path = picture("shown", 5, 40);
+    ASSERT_EQ(bank.load_texture(0, path.c_str(), false), 0);
+    ASSERT_EQ(bank.img_at(0)->width, 5);
+    // The file changes on disk (a later time, so that the reader sees it).
+    picture("shown", 7, 90);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    c_dir::change("/", false);
+    EXPECT_TRUE(do_action(12));
+    ASSERT_NE(bank.img_at(0), nullptr);
+    EXPECT_EQ(bank.img_at(0)->width, 7);
+    EXPECT_EQ(bank.img_at(0)->data[0], 90);
+
+    // The shown layer names slot 18 of a bank of 8.
+    layers[layer_at(0)] = {18, 2};
+    ui_layer = layer_at(0);
+    c_img_2d* before = bank.img_at(0);
+    print_probe probe;
+    EXPECT_TRUE(do_action(12));
+    EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::refresh_ui() Bug for Wux : hd_img == NULL."));
+    EXPECT_EQ(bank.img_at(0), before);
+    bind_img_2d = saved;
 }

@@ -84,8 +84,9 @@ TEST_F(LuaPrint, MessageBoxes)
 TEST_F(LuaPrint, DoActionCallsTheDispatcher)
 {
     print_probe probe;
-    EXPECT_EQ(lua_run(L, "qvk.do_action(5)"), "");
-    EXPECT_TRUE(probe.has("do_action(5)"));
+    // Edit mode flipped twice: two switch lines, the mode as it was.
+    EXPECT_EQ(lua_run(L, "qvk.do_action(170) qvk.do_action(170)"), "");
+    EXPECT_EQ(probe.count("# Switch Edit mode to"), 2);
     EXPECT_NE(lua_run(L, "qvk.do_action()").find("not the right arguments number : 0 instead of 1."),
               std::string::npos);
     EXPECT_NE(lua_run(L, "qvk.do_action('x')").find("at position 1 no number but a String"), std::string::npos);

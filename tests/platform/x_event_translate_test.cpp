@@ -364,6 +364,7 @@ TEST_F(XEventReader, KeysGiveCharactersOrTableCodes)
         {{}, XK_Return, 13, 0, 0},
         {{}, XK_Escape, 27, 0, 0},
         {{}, XK_Tab, 9, 0, 0},
+        {{XK_Control_L}, XK_Tab, 9, 1, EVENT_MOD_CTRL},  // the Control table's own key
         {{}, XK_Delete, 127, 0, 0},
         {{}, XK_Up, 272, 1, 0},
         {{}, XK_Right, 275, 1, 0},

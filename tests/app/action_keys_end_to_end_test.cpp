@@ -1,0 +1,151 @@
+// The keys of edit mode in the real program under an Xvfb of its own: Ctrl+E
+// turns edit mode on, Tab shows the parameter list on the left of the
+// window, Alt+V sets the interface camera flying and the arrow keys then
+// move it (its view matrix changes, as a user script reads it), Ctrl+Tab
+// shows the information band at the bottom and hides it again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+std::vector<unsigned long> shot(display_connection& x, int& w, int& h)
+{
+    const Window win = x.find_program_window();
+    return win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+}
+
+// Pixels that differ between two shots inside a rectangle (y from the top).
+int differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b, int w, int x0, int y0,
+              int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (i < a.size() && i < b.size() && a[i] != b[i])
+                n++;
+        }
+    return n;
+}
+
+// The last line of the log holding `tag`, from the tag on ("" when none).
+std::string last_line(const std::string& text, const std::string& tag)
+{
+    const size_t at = text.rfind(tag);
+    if (at == std::string::npos)
+        return "";
+    const size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Makes a camera the interface camera when the show has none, then prints
+// the overlay's two switches and the interface camera's flying switch and
+// view matrix each time one of them changes.
+const char* const watch_script =
+    "local d = qvk.obj.get_from_top_by_class('dadozidi')\n"
+    "local c = qvk.camera.get_ui()\n"
+    "if c == nil and not made then\n"
+    "  made = true\n"
+    "  local cam = qvk.obj.create_by_cid('quorvelcam')\n"
+    "  qvk.obj.become_ui(cam)\n"
+    "  qvk.camera.set_cur(cam)\n"
+    "  c = qvk.camera.get_ui()\n"
+    "end\n"
+    "local eye = 'none'\n"
+    "if c then\n"
+    "  eye = 'fly ' .. tostring(param.get(c, 'flying')) .. ' m'\n"
+    "  for col = 0, 3 do for row = 0, 3 do\n"
+    "    eye = eye .. string.format(' %.4f', param.get(c, 'm' .. col .. row))\n"
+    "  end end\n"
+    "end\n"
+    "local now = 'focus ' .. tostring(param.get(d, 'Draw_Focus')) .. ' info ' ..\n"
+    "  tostring(param.get(d, 'Draw_Info'))\n"
+    "if now ~= last_state then last_state = now qvk.print('E2E STATE ' .. now) end\n"
+    "if eye ~= last_eye then last_eye = eye qvk.print('E2E CAM ' .. eye) end\n";
+
+}  // namespace
+
+TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string& display = server.name();
+    start_copy run;
+    ASSERT_TRUE(run.ok());
+    run.set_script(watch_script);
+    const std::string log = run.log();
+    child_process program({binary()}, run.start(), log, display);
+    ASSERT_TRUE(program.started());
+    display_connection x(display);
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(program, log, "E2E STATE focus", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On.") > 0; }))
+        << tail_of(read_text(log));
+
+    // Tab: the parameter list on the left.
+    sleep_ms(500);
+    int w = 0, h = 0;
+    const std::vector<unsigned long> before = shot(x, w, h);
+    ASSERT_FALSE(before.empty());
+    const std::string focus_off = last_line(read_text(log), "E2E STATE");
+    const bool list_was_on = focus_off.find("focus 1") != std::string::npos;
+    ASSERT_TRUE(key_until(display, "Tab", 20, [&] { return last_line(read_text(log), "E2E STATE") != focus_off; }))
+        << tail_of(read_text(log));
+    EXPECT_NE(last_line(read_text(log), "E2E STATE").find(list_was_on ? "focus 0" : "focus 1"),
+              std::string::npos) << focus_off << "\n" << last_line(read_text(log), "E2E STATE");
+    sleep_ms(1000);
+    int w2 = 0, h2 = 0;
+    const std::vector<unsigned long> with_list = shot(x, w2, h2);
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    const int list_w = static_cast<int>(66 * 6 * 1.2f);
+    EXPECT_GT(differing(before, with_list, w, 0, 0, list_w, h / 2), 1000);
+
+    // The list off again, so that the arrows reach the camera.
+    if (!list_was_on) {
+        const std::string shown = last_line(read_text(log), "E2E STATE");
+        ASSERT_TRUE(key_until(display, "Tab", 20, [&] { return last_line(read_text(log), "E2E STATE") != shown; }));
+    }
+
+    // Alt+V: the interface camera flies; Up then moves it forward.
+    const std::string grounded = last_line(read_text(log), "E2E CAM");
+    ASSERT_NE(grounded, "E2E CAM none") << "no interface camera in the show";
+    ASSERT_TRUE(key_until(display, "alt+v", 20, [&] { return last_line(read_text(log), "E2E CAM").find("fly 1") !=
+                                                                std::string::npos; }))
+        << tail_of(read_text(log));
+    const std::string flying = last_line(read_text(log), "E2E CAM");
+    ASSERT_TRUE(key_until(display, "Up", 20, [&] { return last_line(read_text(log), "E2E CAM") != flying; }, nullptr, 1))
+        << flying << "\n" << tail_of(read_text(log), 1500);
+    const std::string moved = last_line(read_text(log), "E2E CAM");
+    ASSERT_TRUE(key_until(display, "Left", 20, [&] { return last_line(read_text(log), "E2E CAM") != moved; }, nullptr, 1))
+        << tail_of(read_text(log));
+
+    // Ctrl+Tab: the information band at the bottom, then gone again.
+    sleep_ms(500);
+    const std::vector<unsigned long> no_info = shot(x, w, h);
+    const std::string info_off = last_line(read_text(log), "E2E STATE");
+    ASSERT_NE(info_off.find("info 0"), std::string::npos) << info_off;
+    ASSERT_TRUE(key_until(display, "ctrl+Tab", 20, [&] { return last_line(read_text(log), "E2E STATE") != info_off; }))
+        << tail_of(read_text(log));
+    EXPECT_NE(last_line(read_text(log), "E2E STATE").find("info 1"), std::string::npos);
+    sleep_ms(1000);
+    const std::vector<unsigned long> info = shot(x, w2, h2);
+    ASSERT_EQ(w, w2);
+    EXPECT_GT(differing(no_info, info, w, list_w + 10, h - 40, w, h), 1000);
+    const std::string info_on = last_line(read_text(log), "E2E STATE");
+    ASSERT_TRUE(key_until(display, "ctrl+Tab", 20, [&] { return last_line(read_text(log), "E2E STATE") != info_on; }));
+    EXPECT_NE(last_line(read_text(log), "E2E STATE").find("info 0"), std::string::npos);
+
+    double_escape_until_end(program, display, 30);
+    EXPECT_FALSE(program.running());
+}
