@@ -44,6 +44,7 @@
 #include "app/app_settings.h"
 #include "net/mackie.h"
 #include "draw/text_gl.h"
+#include "draw/text_stroke.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/dir_pool.h"
@@ -577,8 +578,8 @@ void quorvel_do_main_part_3()
     qvk_env::load(nullptr);
     // The images the 2D bank names are read in the background.
     bind_img_banks_load_named();
-    // The GL text: the font's display lists in the context that the load started.
-    text_gl_start();
+    // The GL text: the stroke fonts' lists in the context that the load started.
+    text_stroke_start();
     if (spy_ranges_on) {
         PUSH_RANGE_DIRECT("after qvk_env::load()", COLOR_AFTER_LOAD);
         after_load_range_open = true;
