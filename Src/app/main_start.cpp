@@ -45,6 +45,7 @@
 #include "net/mackie.h"
 #include "draw/text_gl.h"
 #include "draw/text_stroke.h"
+#include "draw/font_bank.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/dir_pool.h"
@@ -650,6 +651,8 @@ void main_services_plug()
     // environment teardown.
     start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
+    // The font bank: made in phase 3 beside the other banks.
+    start_service.font_bind_create = &font_bind_create;
     // The touch master: made in phase 3; touch points in main-viewport units.
     start_service.multitouch_create = &c_multitouch_master::create_instance;
     // The image module classes.
