@@ -46,6 +46,7 @@
 #include "draw/text_gl.h"
 #include "draw/text_stroke.h"
 #include "draw/font_bank.h"
+#include "draw/font_sdf.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/dir_pool.h"
@@ -653,6 +654,10 @@ void main_services_plug()
     start_service.bank_2d_create = &bind_img_banks_create;
     // The font bank: made in phase 3 beside the other banks.
     start_service.font_bind_create = &font_bind_create;
+    // Distance-field font pages go into the 2D texture bank.
+    qvk::font::sdf_page_image_read = [](INT32 slot, C_PCHAR path) {
+        return bind_img_2d != nullptr && bind_img_2d->load_texture(slot, path, false) == 0;
+    };
     // The touch master: made in phase 3; touch points in main-viewport units.
     start_service.multitouch_create = &c_multitouch_master::create_instance;
     // The image module classes.
