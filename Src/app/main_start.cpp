@@ -47,6 +47,7 @@
 #include "draw/text_stroke.h"
 #include "draw/font_bank.h"
 #include "draw/font_sdf.h"
+#include "draw/sdf_text.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/dir_pool.h"
@@ -657,6 +658,10 @@ void main_services_plug()
     // Distance-field font pages go into the 2D texture bank.
     qvk::font::sdf_page_image_read = [](INT32 slot, C_PCHAR path) {
         return bind_img_2d != nullptr && bind_img_2d->load_texture(slot, path, false) == 0;
+    };
+    sdf_page_texture_bind = [](UINT32 slot) {
+        if (bind_img_2d)
+            bind_img_2d->load_data_and_move_to_gpu(static_cast<INT32>(slot));
     };
     // The touch master: made in phase 3; touch points in main-viewport units.
     start_service.multitouch_create = &c_multitouch_master::create_instance;

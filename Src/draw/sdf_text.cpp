@@ -10,12 +10,23 @@
 
 #include "base/print.h"
 #include "draw/font_sdf.h"
+#include "gol/buffer/gl_buffer.h"
+#include "gol/buffer/vao.h"
+#include "gol/core/gl_dispatch.h"
 
 using qvk::font::c_sdf_font;
 using qvk::font::sdf_glyph;
 
+void (*sdf_page_texture_bind)(UINT32 slot) = nullptr;
+
+c_sdf_text::~c_sdf_text()
+{
+    clear_geometry();
+}
+
 void c_sdf_text::init()
 {
+    clear_geometry();
     font = nullptr;
     h_anchor = v_anchor = alignment = max_lines = 0;
     size_divisor = 5.0f;
@@ -327,4 +338,75 @@ sdf_text_bounds c_sdf_text::compute_vertices(sdf_text_bounds& out)
     out.min_y += ty;
     out.max_y += ty;
     return out;
+}
+
+// ---------------------------------------------------------------- upload and drawing
+
+namespace {
+constexpr INT32 VAO_FLOAT3 = 2;
+constexpr INT32 VAO_FLOAT2 = 1;
+}  // namespace
+
+sdf_text_bounds c_sdf_text::update()
+{
+    if (dirty) {
+        if (!text.empty()) {
+            compute_vertices(bounds);
+            for (sdf_page_geometry& r : pages)
+                if (r.vertex_count > 0)
+                    build_vao(r, r.vertices.data(), 4 * r.glyph_count, r.uvs.data(), 4 * r.glyph_count,
+                              r.indices.data(), 6 * r.glyph_count);
+        } else
+            bounds = sdf_text_bounds();
+        dirty = false;
+    }
+    return bounds;
+}
+
+void c_sdf_text::build_vao(sdf_page_geometry& page, const FLOAT32* vertices, UINT32 vertex_count, const FLOAT32* uvs,
+                           UINT32 uv_count, const UINT16* indices, UINT32 index_count)
+{
+    gl::c_vao_slot_desc_list list;
+    gl::add_slot_desc(list, VAO_FLOAT3, vertices, vertex_count, true);
+    gl::add_slot_desc(list, VAO_FLOAT2, uvs, uv_count, true);
+    if (page.vao == nullptr)
+        page.vao = gl::c_vao::create(list, "sdf_text");
+    else
+        page.vao->update_slots(list);
+    gl::ibo_desc desc;
+    desc.short_dynamic(index_count, indices);
+    if (page.ibo == nullptr)
+        page.ibo = gl::ibo::create(desc, "sdf_text");
+    else
+        page.ibo->set_indices(desc);
+}
+
+void c_sdf_text::draw()
+{
+    if (font == nullptr)
+        return;
+    for (sdf_page_geometry& r : pages) {
+        if (sdf_page_texture_bind)
+            sdf_page_texture_bind(font->get_page_texture(r.page));
+        if (r.vao == nullptr || r.ibo == nullptr || r.vertex_count == 0)
+            continue;
+        r.vao->bind();
+        r.ibo->draw_triangles();
+        gl::c_vao::unbind();
+    }
+}
+
+void c_sdf_text::clear_geometry()
+{
+    for (sdf_page_geometry& r : pages) {
+        r.vertex_count = 0;
+        r.glyph_count = 0;
+        r.capacity = 0;
+        r.vertices = std::vector<FLOAT32>();
+        r.uvs = std::vector<FLOAT32>();
+        r.indices = std::vector<UINT16>();
+        gl::c_vao::destroy(&r.vao);
+        gl::ibo::destroy(&r.ibo);
+    }
+    font = nullptr;
 }

@@ -11,6 +11,14 @@
 namespace qvk::font {
 class c_sdf_font;
 }
+namespace gl {
+class c_vao;
+class ibo;
+}  // namespace gl
+
+// Makes a slot of the 2D texture bank current (loading and uploading its
+// image on first use). Plugged by the application; null: nothing is bound.
+extern void (*sdf_page_texture_bind)(UINT32 slot);
 
 struct sdf_text_bounds {
     FLOAT32 min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -24,6 +32,8 @@ struct sdf_page_geometry {
     std::vector<FLOAT32> vertices;  // 3 per vertex, 4 vertices per glyph
     std::vector<FLOAT32> uvs;       // 2 per vertex
     std::vector<UINT16> indices;    // 6 per glyph
+    gl::c_vao* vao = nullptr;       // owned, made by the first upload
+    gl::ibo* ibo = nullptr;
 };
 
 struct sdf_line {
@@ -39,6 +49,9 @@ constexpr UINT32 SDF_TEXT_PAGE_GLYPHS_MAX = 16384;
 class c_sdf_text {
 public:
     c_sdf_text() { init(); }
+    ~c_sdf_text();
+    c_sdf_text(const c_sdf_text&) = delete;
+    c_sdf_text& operator=(const c_sdf_text&) = delete;
 
     qvk::font::c_sdf_font* font = nullptr;
     INT32 h_anchor = 0;
@@ -65,6 +78,17 @@ public:
     void init();
     sdf_text_bounds compute_vertices(sdf_text_bounds& out);
     sdf_line measure_line(const std::string& line, FLOAT32 scale_, FLOAT32 gap);
+    // Lays the text out again when dirty and uploads the pages; the bounds.
+    sdf_text_bounds update();
+    // The GL objects of one page, made on first use, refilled in place when
+    // the new data fits, made again when not.
+    void build_vao(sdf_page_geometry& page, const FLOAT32* vertices, UINT32 vertex_count, const FLOAT32* uvs,
+                   UINT32 uv_count, const UINT16* indices, UINT32 index_count);
+    // Draws every page with its atlas texture bound (the caller's program
+    // turns the distance into coverage: attribute 0 position, 1 uv).
+    void draw();
+    // Frees every page's arrays and GL objects and forgets the font.
+    void clear_geometry();
     // The lines of the last layout, after the ellipsis step.
     const std::vector<sdf_line>& lines() const { return lines_; }
 
