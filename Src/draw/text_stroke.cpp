@@ -326,3 +326,131 @@ void param_toggle_draw(bool on)
     call_wux_list(on ? WUX_LIST_TOGGLE_ON : WUX_LIST_TOGGLE_OFF);
     color_apply(text_color_current());
 }
+
+// ---------------------------------------------------------------- positioned drawing
+
+namespace {
+
+struct place_rec {
+    FLOAT32 x = 0, y = 0, z = 0;
+    FLOAT32 sx = 1, sy = 1;
+};
+
+void place_apply(const place_rec& p)
+{
+    qgl::glTranslatef(p.x, p.y, p.z);
+    FLOAT32* m = GOL::matrix_cur;
+    for (INT32 r = 0; r < 4; r++)
+        m[12 + r] += m[r] * p.x + m[4 + r] * p.y + m[8 + r] * p.z;
+    if (p.sx != 1 || p.sy != 1) {
+        qgl::glScalef(p.sx, p.sy, 1);
+        shadow_scale(p.sx, p.sy);
+    }
+}
+
+// The run printer of a block whose start matrix is on both stacks.
+void runs_print(C_PCHAR text, INT32 font, const place_rec* place)
+{
+    const GLint base = font_list_base[font == 1 ? 1 : 0];
+    if (base == 0)
+        return;
+    if (GOL::state_cache.list_base != base) {
+        qgl::glListBase(static_cast<GLuint>(base));
+        GOL::state_cache.list_base = base;
+    }
+    const FLOAT32 line_height = font == 1 ? text_line_height_font1() : text_line_height_font0();
+    INT32 lines = 0;
+    INT32 start = 0;
+    for (INT32 i = 0;; i++) {
+        const UINT8 c = static_cast<UINT8>(text[i]);
+        if (c >= 32)
+            continue;
+        if (i > start)
+            qgl::glCallLists(i - start, GL_UNSIGNED_BYTE, text + start);
+        if (c == 0)
+            break;
+        start = i + 1;
+        if (c == 9)
+            translate(TEXT_TAB, 0);
+        else if (c == 10 || c == 13) {
+            qgl::glPopMatrix();
+            qgl::glPushMatrix();
+            GOL::pop_matrix();
+            GOL::push_matrix();
+            if (place)
+                place_apply(*place);
+            lines++;
+            translate(0, -line_height * static_cast<FLOAT32>(lines));
+        } else
+            glyph_box();
+    }
+}
+
+void positioned(C_PCHAR text, const FLOAT32 p[3], FLOAT32 sx, FLOAT32 sy, INT32 font, bool halve)
+{
+    if (text == nullptr || text[0] == 0)
+        return;
+    place_rec place;
+    place.x = p[0];
+    place.y = p[1];
+    place.z = p[2];
+    place.sx = (halve && font == 0) ? sx * 0.5f : sx;
+    place.sy = sy;
+    GOL::push_matrix();
+    qgl::glPushMatrix();
+    place_apply(place);
+    runs_print(text, font, &place);
+    qgl::glPopMatrix();
+    GOL::pop_matrix();
+}
+
+void block(C_PCHAR text, bool orange)
+{
+    if (text == nullptr || text[0] == 0)
+        return;
+    GOL::push_matrix();
+    qgl::glPushMatrix();
+    if (orange && font_list_base[0] != 0) {
+        text_color_invalidate();
+        text_set_color(5, false, false);
+        color_apply(text_color_current());
+    }
+    runs_print(text, 0, nullptr);
+    qgl::glPopMatrix();
+    GOL::pop_matrix();
+}
+
+}  // namespace
+
+void text_draw_at(C_PCHAR text, FLOAT32 x, FLOAT32 y, FLOAT32 sx, FLOAT32 sy, INT32 font)
+{
+    const FLOAT32 p[3] = {x, y, 0};
+    positioned(text, p, sx, sy, font, true);
+}
+
+void text_draw_at_point(C_PCHAR text, const FLOAT32 position[3], FLOAT32 sx, FLOAT32 sy, INT32 font)
+{
+    positioned(text, position, sx, sy, font, true);
+}
+
+void text_draw_buffer_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, FLOAT32 sy)
+{
+    const FLOAT32 p[3] = {x, y, z};
+    positioned(text_buffer, p, sx, sy, 1, false);
+}
+
+void text_draw_int_at(INT32 value, FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, FLOAT32 sy)
+{
+    std::snprintf(text_buffer, sizeof text_buffer, "%d", value);
+    text_draw_buffer_at(x, y, z, sx, sy);
+}
+
+void text_print_block(C_PCHAR text)
+{
+    block(text, false);
+}
+
+void text_print_block_orange(C_PCHAR text)
+{
+    block(text, true);
+}

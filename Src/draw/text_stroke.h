@@ -50,6 +50,21 @@ inline FLOAT32 text_line_height_font1()
 {
     return 1.2f;
 }
+// Self-contained prints in the current model-view frame, font 0 (wux) or 1
+// (Roman): the text placed at (x, y[, z]) scaled by (sx, sy) (sx halved for
+// font 0), each CR or LF starting a line below (1.0 for font 0, 1.2 for
+// font 1), a tab moving 4.8. Nothing for a null or empty text, nor when the
+// font's lists could not be made.
+void text_draw_at(C_PCHAR text, FLOAT32 x, FLOAT32 y, FLOAT32 sx, FLOAT32 sy, INT32 font);
+void text_draw_at_point(C_PCHAR text, const FLOAT32 position[3], FLOAT32 sx, FLOAT32 sy, INT32 font);
+// The number buffer with font 1 at a point, the scale as given.
+void text_draw_buffer_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, FLOAT32 sy);
+void text_draw_int_at(INT32 value, FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, FLOAT32 sy);
+// A block of its own with font 0 at the current origin; the orange one in
+// colour 5.
+void text_print_block(C_PCHAR text);
+void text_print_block_orange(C_PCHAR text);
+
 // The focus tint from the program clock (once a frame).
 void text_tint_update();
 

@@ -220,3 +220,43 @@ TEST_F(TextStrokeGl, NoListsNoDrawing)
     EXPECT_EQ(qgl::call_count(qgl::entry::glCallLists), 0u);
     EXPECT_EQ(qgl::call_count(qgl::entry::glBegin), 0u);
 }
+
+TEST_F(TextStrokeGl, PositionedTextLinesAndTabs)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_TRUE(text_stroke_start());
+    // One glCallLists per run; the matrix and its shadow come back.
+    struct row {
+        std::string text;
+        INT32 font;
+        unsigned calls;
+    } rows[] = {{"ab\tc", 0, 2u}, {"a\r\nb", 1, 2u}, {"", 1, 0u}, {"x\x07y", 0, 2u}};
+    for (const row& r : rows) {
+        qgl::glMatrixMode(GL_MODELVIEW);
+        qgl::glLoadIdentity();
+        const INT32 depth = GOL::matrix_stack_depth();
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        text_draw_at(r.text.c_str(), 1, 2, 3, 4, r.font);
+        qgl::set_counting(false);
+        EXPECT_EQ(qgl::call_count(qgl::entry::glCallLists), r.calls) << r.text;
+        float m[16];
+        qgl::glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        EXPECT_FLOAT_EQ(m[12], 0.0f) << r.text;
+        EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+    }
+    // Where the second line starts: font 1 lines 1.2 apart, font 0 1.0.
+    for (INT32 font : {0, 1}) {
+        const auto prims = feedback_capture([&] { text_draw_at("\nl", 0, 0, 1, 1, font); });
+        float low = 1e9f;
+        for (const fb_prim& p : prims)
+            for (const fb_vertex& v : p.v)
+                low = std::min(low, v.y);
+        ASSERT_FALSE(prims.empty());
+        const float line = font == 1 ? 1.2f : 1.0f;
+        EXPECT_LT(low, -line + 0.8f) << font;
+        EXPECT_GT(low, -line - 0.4f) << font;
+    }
+    text_print_float(3.14159f, 2);
+    EXPECT_STREQ(text_buffer_get(), "3.14");
+}
