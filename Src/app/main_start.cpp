@@ -46,6 +46,7 @@
 #include "draw/text_gl.h"
 #include "draw/text_stroke.h"
 #include "draw/font_bank.h"
+#include "draw/font_ftgl.h"
 #include "draw/font_sdf.h"
 #include "draw/sdf_text.h"
 #include "files/dir.h"
@@ -383,6 +384,8 @@ void about_box()
 
 void gol_teardown()
 {
+    // The outline fonts hold GL objects of the context going away.
+    c_ftfont::release_all();
     GOL::teardown();
 }
 
