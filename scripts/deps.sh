@@ -30,6 +30,9 @@ PACKAGES=(
   rapidjson-dev  # JSON texts of scripts
   libbullet-dev  # rigid-body physics of the physics module
   socat python3-serial  # serial devices end to end: a pseudo-terminal pair and a reader on it
+  freeglut3-dev  # the Roman stroke font's glyph data (no GLUT function is called)
+  libftgl-dev libfreetype-dev fonts-dejavu-core  # outline fonts (FTGL on FreeType), a font for the tests
+  libutfcpp-dev libunibreak-dev  # distance-field fonts: UTF-8 decoding, line-break opportunities
   libhidapi-dev libftdi1-dev  # HID probe (hidapi) and FTDI bit-bang chips (libftdi1), bound at run time
   libtinyxml-dev  # XML files read by scripts
 )

@@ -46,6 +46,11 @@
 #include "app/app_settings.h"
 #include "net/mackie.h"
 #include "draw/text_gl.h"
+#include "draw/text_stroke.h"
+#include "draw/font_bank.h"
+#include "draw/font_ftgl.h"
+#include "draw/font_sdf.h"
+#include "draw/sdf_text.h"
 #include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/dir_pool.h"
@@ -378,6 +383,8 @@ void about_box()
 
 void gol_teardown()
 {
+    // The outline fonts hold GL objects of the context going away.
+    c_ftfont::release_all();
     GOL::teardown();
 }
 
@@ -576,8 +583,8 @@ void quorvel_do_main_part_3()
     qvk_env::load(nullptr);
     // The images the 2D bank names are read in the background.
     bind_img_banks_load_named();
-    // The GL text: the font's display lists in the context that the load started.
-    text_gl_start();
+    // The GL text: the stroke fonts' lists in the context that the load started.
+    text_stroke_start();
     if (spy_ranges_on) {
         PUSH_RANGE_DIRECT("after qvk_env::load()", COLOR_AFTER_LOAD);
         after_load_range_open = true;
@@ -648,6 +655,16 @@ void main_services_plug()
     // environment teardown.
     start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
+    // The font bank: made in phase 3 beside the other banks.
+    start_service.font_bind_create = &font_bind_create;
+    // Distance-field font pages go into the 2D texture bank.
+    qvk::font::sdf_page_image_read = [](INT32 slot, C_PCHAR path) {
+        return bind_img_2d != nullptr && bind_img_2d->load_texture(slot, path, false) == 0;
+    };
+    sdf_page_texture_bind = [](UINT32 slot) {
+        if (bind_img_2d)
+            bind_img_2d->load_data_and_move_to_gpu(static_cast<INT32>(slot));
+    };
     // The touch master: made in phase 3; touch points in main-viewport units.
     start_service.multitouch_create = &c_multitouch_master::create_instance;
     // The image module classes.

@@ -83,6 +83,8 @@ text_rgba text_colors[TEXT_COLOR_NB] = {
     COLORS_INITIAL[10], COLORS_INITIAL[11], COLORS_INITIAL[12], COLORS_INITIAL[13],
 };
 
+FLOAT32 text_tab_width = 0;
+
 text_sink* text_set_sink(text_sink* sink)
 {
     text_sink* previous = state.sink;
@@ -246,10 +248,14 @@ void text_print_n(C_PCHAR text, INT32 n)
     INT32 start = 0;
     INT32 i = 0;
     for (; (n < 0 || i < n) && text[i]; i++) {
-        if (text[i] != '\n')
+        const char c = text[i];
+        if (c != '\n' && c != '\r' && c != '\t')
             continue;
         print_run(text + start, i - start);
-        text_new_line();
+        if (c == '\t')
+            text_pen_move(text_tab_width);
+        else
+            text_new_line();
         start = i + 1;
     }
     print_run(text + start, i - start);

@@ -105,7 +105,10 @@ void text_begin();
 void text_new_line();
 // Ends text output: pops the matrix.
 void text_end();
-// Draws a text at the pen; each line feed starts a new line.
+// Draws a text at the pen; each line feed or carriage return starts a new
+// line (a CR LF pair gives two), a tab moves the pen by text_tab_width. The
+// caller's text is never written to.
+extern FLOAT32 text_tab_width;
 void text_print(C_PCHAR text);
 // The same for at most n characters (stops at the text's end).
 void text_print_n(C_PCHAR text, INT32 n);

@@ -14,6 +14,7 @@
 #include "base/strnum.h"
 #include "draw/sin_table.h"
 #include "draw/text.h"
+#include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
@@ -180,6 +181,8 @@ void overlay_layout(INT32 window_width, INT32 window_height, INT32 main_view_y)
     const overlay_pref_rec& o = overlay_pref;
     s.char_width = o.character_size_x;
     s.char_height = o.character_size_y;
+    if (text_get_sink() == text_stroke_sink())
+        text_stroke_set_cell(s.char_width, s.char_height);
 
     overlay_rect& f = s.focus;
     f.width = static_cast<INT32>(static_cast<FLOAT32>(o.character_zone) * s.char_width * 1.2f * o.draw_focus_scale_x);
