@@ -12,7 +12,8 @@
 #include "bdd/bdd_rows.h"
 #include "draw/prim_base.h"
 #include "gol/core/gl_dispatch.h"
-#include "gol/core/gol_client_state.h"
+#include "gol/core/gol_start.h"
+#include "gol/core/gol_record.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -187,19 +188,18 @@ void c_bdd_field_gene::draw_cells()
                 c[2] = v > 0 ? 1.f : 0.f;
             }
     if (GOL::vertex_call_avoid) {
-        GOL::client_state(GL_COLOR_ARRAY, true);
+        // The colour array is on only for this draw; its shadow follows.
+        qgl::glEnableClientState(GL_COLOR_ARRAY);
         qgl::glColorPointer(3, GL_FLOAT, 0, colours);
         prim_scratch_3d.draw(GL_POINTS, n);
-        GOL::client_state(GL_COLOR_ARRAY, false);
+        qgl::glDisableClientState(GL_COLOR_ARRAY);
+        GOL::state_cache.color_array = false;
         return;
     }
     qgl::glBegin(GL_POINTS);
-    const FLOAT32* last = nullptr;
     for (UINT32 v = 0; v < n; ++v) {
         const FLOAT32* c = colours + 3 * (UINT64)v;
-        if (last == nullptr || std::memcmp(c, last, 3 * sizeof(FLOAT32)) != 0)
-            qgl::glColor3fv(c);
-        last = c;
+        GOL::set_color_rgb(c[0], c[1], c[2]);
         qgl::glVertex3fv(prim_scratch_3d.at(v));
     }
     qgl::glEnd();
