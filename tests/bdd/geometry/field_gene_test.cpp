@@ -20,7 +20,10 @@
 #include "bdd/bdd.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/geometry/bdd_field_gene.h"
+#include "draw/feedback_capture.h"
 #include "files/temp_folder.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_start.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -558,4 +561,82 @@ TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldOnce)
     // Drawing before any grid draws nothing and does not fail.
     f->draw_on = true;
     f->draw();
+}
+
+// Last: the X headers define short names.
+#include "gol/gl_test_context.h"
+
+// Cells and trails on a real context, read back through feedback, with the
+// client arrays and with immediate calls.
+TEST_F(FieldGene, CellsAndTrailsAreDrawnAsTheyAsk)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    GOL::state_cache.vertex_array = true;
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    auto* f = make_field();
+    auto* s = make_source();
+    // A grid from -2 to 2 around one point at the origin.
+    s->add(0, 0, 0, 0, 0, 1);
+    f->precision = 1;
+    f->source = s;
+    const FLOAT32 id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    f->compute_bounds(s->box, s->box + 3, id);
+    f->compute();
+    ASSERT_EQ(f->cell_count(), 64);
+    auto count = [&](int token) {
+        int n = 0;
+        for (const fb_prim& p : feedback_capture([&] { f->draw(); }))
+            n += p.token == token;
+        return n;
+    };
+    for (const bool arrays : {true, false}) {
+        GOL::vertex_call_avoid = arrays;
+        f->draw_on = false;
+        EXPECT_EQ(count(GL_POINT_TOKEN), 0);
+        f->draw_on = true;
+        f->draw_particle = false;
+        EXPECT_EQ(count(GL_POINT_TOKEN), 64) << arrays;
+        // Green inside, blue outside, red from the threshold.
+        for (int i = 0, n = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k, ++n) {
+                    const FLOAT32 v = f->cell_value(i, j, k);
+                    const FLOAT32* c = f->colours + 3 * n;
+                    EXPECT_EQ(c[0], std::fmin(f->max_threshold / std::fabs(v), 1.f));
+                    EXPECT_EQ(c[1], v < 0 ? 1.f : 0.f);
+                    EXPECT_EQ(c[2], v > 0 ? 1.f : 0.f);
+                }
+        // Trails: one segment each, one trail every draw_count thousand points.
+        f->draw_particle = true;
+        f->draw_steps = 1;
+        s->points.clear();
+        s->normals.clear();
+        for (int p = 0; p < 25; ++p)
+            s->add(-1 + 0.05f * p, 0.5f, 0.5f, 0, 0, 0);
+        struct trail_case {
+            FLOAT32 draw_count;
+            int trails;
+        };
+        for (const trail_case& c : {trail_case{0, 3}, trail_case{2, 1}, trail_case{0.004f, 7}}) {
+            f->draw_count = c.draw_count;
+            EXPECT_EQ(count(GL_LINE_TOKEN), c.trails) << c.draw_count << " " << arrays;
+        }
+        // A trail that leaves the grid at once still draws its one segment.
+        s->points = {3.5f, 0, 0};
+        s->normals = {0, 0, 0};
+        f->draw_steps = 5;
+        f->draw_count = 1;
+        EXPECT_EQ(count(GL_LINE_TOKEN), 1);
+        f->draw_steps = 0;
+        EXPECT_EQ(count(GL_LINE_TOKEN), 0);
+        // Without a source, no trails.
+        f->source = nullptr;
+        f->draw_steps = 1;
+        EXPECT_EQ(count(GL_LINE_TOKEN), 0);
+        f->source = s;
+    }
+    GOL::vertex_call_avoid = saved_avoid;
+    GOL::state_cache = GOL::state_cache_rec();
 }
