@@ -78,6 +78,7 @@ public:
     o_str bdd_src;
 
     c_obj_ui* source = nullptr;  // resolved at each update, not owned
+    UINT32 source_id = 0;        // its object id, to tell a deleted one
 
     // The grid.
     FLOAT32* cells = nullptr;

@@ -69,6 +69,9 @@ colour_counts count_colours(const std::string& display)
         return c;
     int width = 0, height = 0;
     const std::vector<unsigned long> image = x.pixels(window, width, height);
+    // No image (a window not shown yet) counts nothing.
+    if (image.size() != static_cast<size_t>(width) * height)
+        return c;
     for (int y = 0; y < height; ++y)
         for (int px = 0; px < width; ++px) {
             const unsigned long p = image[static_cast<size_t>(y) * width + px];
@@ -168,6 +171,7 @@ TEST(FieldGeneEndToEnd, AFieldFileIsLoadedDrawnChangedSavedAndLoadedAgainAtStart
     {
         child_process quorvel({binary()}, start, log, display);
         ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
         ASSERT_TRUE(log_shows(quorvel, log, "E2E field ready", 60)) << tail_of(read_text(log));
         const std::string fields = fields_folder(quorvel);
         ASSERT_FALSE(fields.empty());
@@ -220,6 +224,7 @@ TEST(FieldGeneEndToEnd, AFieldFileIsLoadedDrawnChangedSavedAndLoadedAgainAtStart
     {
         child_process quorvel({binary()}, start, log, display);
         ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
         ASSERT_TRUE(log_shows(quorvel, log, "E2E field ready", 60)) << tail_of(read_text(log));
         colour_counts after;
         const bool seen = wait_until(quorvel, 30, [&] {

@@ -558,6 +558,11 @@ TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldOnce)
         EXPECT_EQ(probe.count("has no bounding box"), 1);
         EXPECT_EQ(f->cells, nullptr);
     }
+    // A source deleted meanwhile is forgotten at the next update.
+    delete b;
+    f->update();
+    EXPECT_EQ(f->source, nullptr);
+    EXPECT_EQ(f->_params.get_param_by_name("bdd_src")->more->get_attached_obj(), nullptr);
     // Drawing before any grid draws nothing and does not fail.
     f->draw_on = true;
     f->draw();
@@ -577,6 +582,12 @@ TEST_F(FieldGene, CellsAndTrailsAreDrawnAsTheyAsk)
     const bool saved_avoid = GOL::vertex_call_avoid;
     auto* f = make_field();
     auto* s = make_source();
+    // Before any grid, nothing is drawn.
+    f->draw_on = true;
+    int before = 0;
+    for (const fb_prim& p : feedback_capture([&] { f->draw(); }))
+        before += (int)p.v.size();
+    EXPECT_EQ(before, 0);
     // A grid from -2 to 2 around one point at the origin.
     s->add(0, 0, 0, 0, 0, 1);
     f->precision = 1;
