@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "bdd/bdd.h"
+#include "bdd/geometry/bdd_field_gene.h"
 #include "bdd/point/bdd_blob.h"
 #include "lua/lua_bdd.h"
 #include "lua/lua_bdd_shared.h"
@@ -280,6 +281,17 @@ int clear_blob(lua_State* L)
     return 0;
 }
 
+int add_sphere(lua_State* L)
+{
+    CONTEXT("add_sphere");
+    static const int counts[] = {5};
+    lua_check_count_choice(c, counts, 1);
+    auto* m = static_cast<c_bdd_field_gene*>(lua_check_obj_class(c, 1, c_bdd_field_gene::get_factory()));
+    const FLOAT32 center[3] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4)};
+    m->add_sphere(center, arg_float_or_bool(L, 5));
+    return 0;
+}
+
 int get_len(lua_State* L)
 {
     CONTEXT("get_len");
@@ -338,6 +350,7 @@ const lua_binding served_now[] = {
     {"set_color", set_color, nullptr},
     {"add_blob", add_blob, nullptr},
     {"clear_blob", clear_blob, nullptr},
+    {"add_sphere", add_sphere, nullptr},
     {"get_len", get_len, nullptr},
     {"get_point_s_curve_fast", get_point_s_curve_fast, nullptr},
 };

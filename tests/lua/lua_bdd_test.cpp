@@ -11,6 +11,7 @@
 #include "../base/print_probe.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/curve/bdd_curve_edit.h"
+#include "bdd/geometry/bdd_field_gene.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
@@ -478,4 +479,31 @@ TEST_F(lua_bdd_test, DatasetsAndCurveKeys)
     EXPECT_EQ(text("qvk.bdd.get_curve_val(CE, 9, 0.5)"), "7");
     delete e;
     delete p;
+}
+
+// add_sphere: exactly five arguments, exactly the field generator, the
+// centre's coordinates as plain numbers; nothing happens before a grid.
+TEST_F(lua_bdd_test, AddSphereReachesTheFieldGenerator)
+{
+    auto* f = new c_bdd_field_gene();
+    set_ref("FG", f);
+    auto* blob = new c_bdd_blob();
+    set_ref("BL", blob);
+    ASSERT_EQ(run("qvk.bdd.add_sphere(FG, 0, 0, 0, 1)"), "");
+    EXPECT_EQ(f->cells, nullptr);
+    const FLOAT32 lo[3] = {0, 0, 0};
+    const FLOAT32 id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    f->precision = 1;
+    f->compute_bounds(lo, lo, id);
+    ASSERT_NE(f->cells, nullptr);
+    for (INT64 c = 0; c < f->capacity; ++c)
+        f->cells[c] = c_bdd_field_gene::FAR_VALUE;
+    ASSERT_EQ(run("qvk.bdd.add_sphere(FG, '0', 0, 0, true)"), "");
+    // Cell (2, 2, 2) sits at the centre: 1 inside a radius of 1.
+    EXPECT_EQ(f->cell_value(2, 2, 2), -1.f);
+    EXPECT_TRUE(has(run("qvk.bdd.add_sphere(FG, 0, 0, 0)"), "4 arguments instead of 5."));
+    EXPECT_TRUE(has(run("qvk.bdd.add_sphere(BL, 0, 0, 0, 1)"),
+                    "object is not from class bdd_field_gene but of class bdd_blob"));
+    delete blob;
+    delete f;
 }
