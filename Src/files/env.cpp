@@ -273,7 +273,7 @@ void grids_file_op(const o_str& base, bool save)
     o_str* pure = fname_stack_push_empty();
     pure->set_fname_pure(base);
     for (INT32 i = 0; i < n; i++) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, ".%02d", static_cast<int>(i));
         if (c_file_location* location = c_obj_ui::get_file_location(grids[i])) {
             location->name.set_str(*pure);
