@@ -23,6 +23,7 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
+#include "device/neat.h"
 #include "files/app_helpers.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
@@ -435,6 +436,31 @@ void format(int n)
         window_mode_set(n);
 }
 
+// The "Neat" items on the two Neat interfaces that exist: Start, Stop (an
+// active one with its port open closes it, with its switch line) and the
+// default calibration.
+void neat_command(int n)
+{
+    for (c_neat* neat : {neat_one, neat_two}) {
+        if (neat == nullptr)
+            continue;
+        if (n == 2800) {
+            neat->start();
+        } else if (n == 2801) {
+            if (neat->_active && neat->is_open) {
+                neat->close();
+                char name[48];
+                std::snprintf(name, sizeof name, "Close Neat async on COM%1d", static_cast<int>(neat->port_number));
+                print_switch_bool(name, neat->want_open);
+                neat->is_open = false;
+                neat->want_open = false;
+            }
+        } else {
+            neat->reset_filters();
+        }
+    }
+}
+
 void test(int n)
 {
     record(&test, n);
@@ -657,6 +683,9 @@ void main(int n)
     case 2904:
     case 3022:
     case 3601: return;
+    case 2800:
+    case 2801:
+    case 2860: neat_command(n); return;
     case 2861: menu_last_item = 2862; return;
     case 2862: menu_last_item = 2861; return;
     case 3100:

@@ -27,6 +27,8 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/deformer_factory.h"
 #include "bdd/gl/bdd_clear_screen.h"
+#include "common/pty_pair.h"
+#include "device/neat.h"
 #include "files/clipboard.h"
 #include "files/data_types.h"
 #include "files/env.h"
@@ -34,6 +36,8 @@
 #include "app/main_start.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/root.h"
+#include "tree/trax_averager.h"
 #include "object/param_focus.h"
 #include "platform/clipboard.h"
 #include "render/camera.h"
@@ -578,6 +582,43 @@ TEST_F(Menus, LuaMenuTable)
     EXPECT_EQ(lua_tointeger(L, -1), 7);
     lua_pop(L, 1);
     lua_close(L);
+}
+
+}  // namespace
+
+namespace {
+
+// The "Neat" items act on the Neat interfaces that exist: Start activates,
+// Stop closes an active one's open port with its switch line, the default
+// calibration puts every channel filter back to 0.5.
+TEST_F(FixedMenus, NeatItemsActOnTheNeats)
+{
+    pty_pair pty(43);
+    ASSERT_TRUE(pty.ok());
+    c_neat* neat = c_obj_ui::obj_new<c_neat>(c_root::root);
+    ASSERT_NE(neat, nullptr);
+    neat->port_number = 43;
+    neat_one = neat;
+    neat->set_active(false);
+    c_menu::main(2800);
+    EXPECT_TRUE(neat->_active);
+    ASSERT_EQ(neat->open(), 0);
+    neat->is_open = neat->want_open = true;
+    for (INT32 i = 0; i < neat->sensor->count; i++)
+        neat->sensor->filters[i].set_filter_factor_low(0.9f);
+    c_menu::main(2860);
+    for (INT32 i = 0; i < neat->sensor->count; i++)
+        EXPECT_FLOAT_EQ(neat->sensor->filters[i].factor, 0.5f) << i;
+    const std::string out = printed([] { c_menu::main(2801); });
+    EXPECT_NE(out.find("Close Neat async on COM43"), std::string::npos) << out;
+    EXPECT_FALSE(neat->is_open);
+    EXPECT_FALSE(neat->want_open);
+    EXPECT_EQ(neat->fd, -1);
+    // Nothing open: Stop says nothing.
+    EXPECT_EQ(printed([] { c_menu::main(2801); }).find("Close Neat"), std::string::npos);
+    delete neat;
+    EXPECT_EQ(neat_one, nullptr);
+    c_menu::main(2800);  // no Neat: nothing
 }
 
 }  // namespace
