@@ -44,6 +44,7 @@
 #include "base/spy.h"
 #include "device/tracker.h"
 #include "app/app_settings.h"
+#include "app/mouse.h"
 #include "net/mackie.h"
 #include "draw/text_gl.h"
 #include "draw/text_stroke.h"
@@ -100,6 +101,7 @@
 #include "platform/system_window.h"
 #include "platform/thread_native.h"
 #include "render/frame_pass.h"
+#include "render/picking.h"
 #include "tree/viewport.h"
 #include "ui/multitouch_master.h"
 #include "app/ui_plug.h"
@@ -623,6 +625,13 @@ void quorvel_do_main_part_3()
 
 void main_services_plug()
 {
+    // The picking pass takes the mouse where the input handling last saw it.
+    picking_mouse = [](INT32* x, INT32* y, INT32* client_height) {
+        *x = mouse_x;
+        *y = mouse_y;
+        *client_height = window_client_height();
+        return *client_height > 0;
+    };
     tree_menus_attach = &menu_attach_all;
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads

@@ -9,6 +9,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "files/data_dialogs.h"
 #include "render/map.h"
+#include "render/picking.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "gol/fbo/fbo_module.h"
@@ -121,6 +122,19 @@ void tree_plug()
     c_modules::get_factory();
     c_app::get_factory();
     camera_plug();
+    // A picked layer becomes its group's interface layer.
+    picking_select_layer = [](UINT32 id) {
+        c_obj_ui* obj = obj_table_get(id);
+        auto* group = obj ? dynamic_cast<c_layers*>(obj->_root) : nullptr;
+        if (group == nullptr)
+            return false;
+        for (INT32 i = 0; i < c_layers::LAYER_NB; i++)
+            if (group->layers[i] == obj) {
+                c_layers::layer_ui_set(group, i);
+                return true;
+            }
+        return false;
+    };
     // A mapping node's projector camera by index: of the current group.
     c_map::camera_by_index = [](INT32 index) -> c_obj_ui* {
         c_layers* group = c_layers::cur;

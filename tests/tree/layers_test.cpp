@@ -9,6 +9,7 @@
 #include "gol/fbo/fbo_module.h"
 #include "object/obj_ref.h"
 #include "render/frame_pass.h"
+#include "render/picking.h"
 #include "tree/tree_state.h"
 #include "object/param.h"
 #include "tree/cameras.h"
@@ -379,4 +380,18 @@ TEST_F(Layers, ScreenAndStereoPasses)
     group->draw();
     EXPECT_EQ(layer->draws, before + 1) << "field_update outside the update pass";
     render_service.stereo = saved_stereo;
+}
+
+// A layer the picking pass picked becomes its group's interface layer; an
+// object that is not a group's layer is refused.
+TEST_F(Layers, PickedLayerBecomesTheInterfaceLayer)
+{
+    c_layers* group = active_group(0);
+    active_layer(group, 0);
+    counting_layer* third = active_layer(group, 2);
+    ASSERT_NE(picking_select_layer, nullptr);
+    EXPECT_TRUE(picking_select_layer(third->_id & 0xFFFFF));
+    EXPECT_EQ(group->index_cur, 2);
+    EXPECT_FALSE(picking_select_layer(group->_id & 0xFFFFF));
+    EXPECT_EQ(group->index_cur, 2);
 }
