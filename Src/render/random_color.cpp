@@ -103,16 +103,7 @@ random_color_fn_t random_color_fn_of_type(INT32 type)
 
 random_color_fn_t get_random_color_fn()
 {
-    GOL::state_cache_rec& st = GOL::state_cache;
-    if (st.color_material_face != GL_FRONT_AND_BACK || st.color_material_mode != GL_AMBIENT_AND_DIFFUSE) {
-        st.color_material_face = GL_FRONT_AND_BACK;
-        st.color_material_mode = GL_AMBIENT_AND_DIFFUSE;
-        qgl::glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    }
-    if (!st.color_material_on) {
-        qgl::glEnable(GL_COLOR_MATERIAL);
-        st.color_material_on = true;
-    }
+    GOL::enable_color_material(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     random_color_counter = 0;
     random_color_fn = fn_of(c_render::cur ? c_render::cur->random_on_color : 0);
     return random_color_fn;

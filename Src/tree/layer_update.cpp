@@ -423,10 +423,7 @@ void map_texture_step(const c_layer* l)
 
 void color_material_off()
 {
-    if (GOL::state_cache.color_material_on) {
-        qgl::glDisable(GL_COLOR_MATERIAL);
-        GOL::state_cache.color_material_on = false;
-    }
+    GOL::disable_color_material();
 }
 
 // The materials of the current materials node, and colour material.
@@ -460,15 +457,7 @@ void materials_step(c_layer* l)
     const GLint mode = static_cast<GLint>(modes[l->material_use_color_dst >= 0 && l->material_use_color_dst < 5
                                                     ? l->material_use_color_dst
                                                     : 2]);
-    if (GOL::state_cache.color_material_face != face || GOL::state_cache.color_material_mode != mode) {
-        qgl::glColorMaterial(static_cast<GLenum>(face), static_cast<GLenum>(mode));
-        GOL::state_cache.color_material_face = face;
-        GOL::state_cache.color_material_mode = mode;
-    }
-    if (!GOL::state_cache.color_material_on) {
-        qgl::glEnable(GL_COLOR_MATERIAL);
-        GOL::state_cache.color_material_on = true;
-    }
+    GOL::enable_color_material(static_cast<UINT32>(face), static_cast<UINT32>(mode));
 }
 
 // The view camera takes the transformed matrix when it changed.

@@ -313,6 +313,31 @@ void disable_lighting()
     state_cache.lighting = false;
 }
 
+void enable_color_material(UINT32 face, UINT32 mode)
+{
+    GOL::state_cache_rec& st = state_cache;
+    if (st.color_material_face != static_cast<GLint>(face) || st.color_material_mode != static_cast<GLint>(mode)) {
+        qgl::glColorMaterial(face, mode);
+        st.color_material_face = static_cast<GLint>(face);
+        st.color_material_mode = static_cast<GLint>(mode);
+    }
+    if (st.color_material_on)
+        return;
+    FLOAT32 colour[4] = {1, 1, 1, 1};
+    qgl::glGetFloatv(GL_CURRENT_COLOR, colour);
+    qgl::glMaterialfv(face, mode, colour);
+    qgl::glEnable(GL_COLOR_MATERIAL);
+    st.color_material_on = true;
+}
+
+void disable_color_material()
+{
+    if (!state_cache.color_material_on)
+        return;
+    qgl::glDisable(GL_COLOR_MATERIAL);
+    state_cache.color_material_on = false;
+}
+
 void set_line_width(FLOAT32 width)
 {
     if (width <= 0)

@@ -91,6 +91,15 @@ extern FLOAT32 color_shadow[4];
 void enable_lighting();
 // When the lighting shadow is on: glDisable(GL_LIGHTING).
 void disable_lighting();
+// glColorMaterial(face, mode) when the pair differs from its shadow, then
+// GL_COLOR_MATERIAL on when its shadow is off. Just before the enable the
+// tracked material is given the current GL colour: some drivers start
+// tracking only at the next colour change, which the colour shadows skip
+// when GL already has the colour, so the values of an earlier glMaterial
+// would stay (a lit white box drawn black).
+void enable_color_material(UINT32 face, UINT32 mode);
+// When the colour-material shadow is on: glDisable(GL_COLOR_MATERIAL).
+void disable_color_material();
 // Width 0.0001 for a value <= 0; glLineWidth when it differs from the shadow.
 void set_line_width(FLOAT32 width);
 // The same with glPointSize.

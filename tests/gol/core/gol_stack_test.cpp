@@ -732,3 +732,48 @@ TEST_F(GolStackTest, ScratchArrays)
     }
     EXPECT_EQ(c_obj::nb, live);
 }
+
+// --- colour material
+
+// The switch takes the current colour into the tracked material, then
+// follows its shadows: a second enable and a second disable send nothing.
+TEST_F(GolStackTest, ColorMaterialSwitchFollowsItsShadows)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::state_cache.color_material_on = false;
+    GOL::state_cache.color_material_face = GOL::COLOR_MATERIAL_UNKNOWN;
+    GOL::state_cache.color_material_mode = GOL::COLOR_MATERIAL_UNKNOWN;
+    qgl::glDisable(GL_COLOR_MATERIAL);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    qgl::glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    qgl::glColor4f(0.25f, 0.5f, 0.75f, 1);
+    GOL::enable_color_material(GL_FRONT, GL_AMBIENT);
+    EXPECT_TRUE(gl_enabled(GL_COLOR_MATERIAL));
+    GLint value = 0;
+    qgl::glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &value);
+    EXPECT_EQ(value, GL_AMBIENT);
+    qgl::glGetIntegerv(GL_COLOR_MATERIAL_FACE, &value);
+    EXPECT_EQ(value, GL_FRONT);
+    GLfloat ambient[4] = {};
+    qgl::glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.25f);
+    EXPECT_FLOAT_EQ(ambient[1], 0.5f);
+    EXPECT_FLOAT_EQ(ambient[2], 0.75f);
+    {
+        gl_counting_scope calls;
+        GOL::enable_color_material(GL_FRONT, GL_AMBIENT);
+        EXPECT_EQ(calls(qgl::entry::glEnable), 0u);
+        EXPECT_EQ(calls(qgl::entry::glColorMaterial), 0u);
+        EXPECT_EQ(calls(qgl::entry::glMaterialfv), 0u);
+        // A new pair while on: only glColorMaterial.
+        GOL::enable_color_material(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        EXPECT_EQ(calls(qgl::entry::glColorMaterial), 1u);
+        EXPECT_EQ(calls(qgl::entry::glEnable), 0u);
+        GOL::disable_color_material();
+        GOL::disable_color_material();
+        EXPECT_EQ(calls(qgl::entry::glDisable), 1u);
+    }
+    EXPECT_FALSE(GOL::state_cache.color_material_on);
+    EXPECT_FALSE(gl_enabled(GL_COLOR_MATERIAL));
+}
