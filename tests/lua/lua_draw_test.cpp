@@ -24,7 +24,7 @@
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 
-#include "gl_capture.h"
+#include "gol/gl_capture.h"
 // Last: the X headers define short names.
 #include "gol/gl_test_context.h"
 #undef Bool

@@ -4,7 +4,7 @@
 // sends nothing, and objects of another class or bad references raise.
 #include <string>
 
-#include "../lua/gl_capture.h"
+#include "gol/gl_capture.h"
 #include "../lua/lua_fixture.h"
 #include "gol/core/gol_stack.h"
 #include "lua/lua_draw.h"
