@@ -1,8 +1,6 @@
 // The drawing helpers of the top-level script table (lua_draw.h): their
-// registration, the shared count limit, and the solids (boxes, cubes,
-// spheres, teapot). The other families are in lua_draw_rect.cpp,
-// lua_draw_line.cpp, lua_draw_circle.cpp and lua_draw_text.cpp.
-// View thread, inside a frame.
+// registration, the shared count limit and the solids; the other families
+// are in lua_draw_rect, _line, _circle and _text.cpp. View thread, in a frame.
 #include "lua/lua_draw.h"
 
 #include <GL/gl.h>
@@ -159,6 +157,10 @@ int draw_teapot(lua_State* L)
     const int n = lua_check_count_choice(context, counts, 2);
     const FLOAT32 size = flexible(L, 1);
     const INT32 detail = n == 2 ? lua_check_int(context, 2) : 10;
+    // Each patch is a (detail + 1) x (detail + 1) mesh.
+    if (detail > 0 && !qvklua::n_draw::shared::vertex_count_ok(
+                          context, (static_cast<UINT64>(detail) + 1) * (static_cast<UINT64>(detail) + 1)))
+        return 0;
     const FLOAT32 origin[3] = {0, 0, 0}, sizes[3] = {size, size, size};
     ::draw_teapot(origin, sizes, detail);
     return 0;

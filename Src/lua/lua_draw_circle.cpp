@@ -1,8 +1,6 @@
-// The circle, disk, arc and ellipse helpers of the top-level script table
-// (the part of lua_draw.h under "circles, disks, arcs and ellipses"): rim
-// vertices at angles in turns through the sine table, into the 3D scratch
-// array (the ellipses through the ellipse drawers). View thread, inside a
-// frame.
+// The circle, disk, arc and ellipse helpers of lua_draw.h: rim vertices at
+// angles in turns through the sine table into the 3D scratch array (the
+// ellipses through the ellipse drawers). View thread, inside a frame.
 #include <GL/gl.h>
 #include <lua.hpp>
 

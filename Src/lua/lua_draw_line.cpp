@@ -1,5 +1,4 @@
-// The line and marker helpers of the top-level script table (the parts of
-// lua_draw.h under "markers" and "lines"): single lines, families of lines,
+// The line and marker helpers of lua_draw.h: single lines, families of lines,
 // the plus, cross and arrow-head marks, the axis crosses and the reference
 // grid. View thread, inside a frame.
 #include <GL/gl.h>

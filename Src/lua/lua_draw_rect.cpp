@@ -1,8 +1,6 @@
-// The rectangle and quad helpers of the top-level script table (the part of
-// lua_draw.h under "rectangles and quads"): corner rectangles, rectangles
-// centred on the origin or on a point in an axis plane (turned by an angle
-// through the sprite drawers), free textured quads and the bound-texture
-// rectangle. Quads go in strip order, outlines in loop order.
+// The rectangle and quad helpers of lua_draw.h: corner, centred and axis-plane
+// rectangles (turned through the sprite drawers), free textured quads and the
+// bound-texture rectangle; quads in strip order, outlines in loop order.
 // View thread, inside a frame.
 #include <GL/gl.h>
 #include <lua.hpp>

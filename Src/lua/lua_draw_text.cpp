@@ -1,8 +1,6 @@
-// The colour-object and text helpers of the top-level script table (the
-// parts of lua_draw.h under "colour objects" and "text"): a colour node's
-// colour made the GL colour, strings drawn with the Roman font (1) or the wux
-// font (0) in text units of the current frame, and the text measure.
-// View thread, inside a frame.
+// The colour-object and text helpers of lua_draw.h: a colour node's colour
+// made the GL colour, strings in the Roman (1) or wux (0) font in text units
+// of the current frame, and the text measure. View thread, inside a frame.
 #include <lua.hpp>
 
 #include "draw/text_stroke.h"

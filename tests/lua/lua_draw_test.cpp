@@ -413,7 +413,7 @@ TEST_F(lua_draw_gl_test, CountsBeyondTheScratchArraysAndTheLimit)
                              "qvk.draw_circle_axe_y(0, 0, 0, 1, 2147483647)",
                              "qvk.draw_disk_arc_axe_z(0, 0, 0, 1, 0, 1, 16777215)",
                              "qvk.draw_ellipse_axe_x(0, 0, 0, 1, 1, 2147483647)",
-                             "qvk.draw_sphere(1, 65536, 65536)"}) {
+                             "qvk.draw_sphere(1, 65536, 65536)", "qvk.draw_teapot(1, 5000)"}) {
         const UINT32 cap2 = prim_scratch_2d.vertex_nb_max, cap3 = prim_scratch_3d.vertex_nb_max;
         print_probe probe;
         EXPECT_TRUE(drawn(code, true).empty()) << code;
