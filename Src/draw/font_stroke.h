@@ -19,6 +19,8 @@ constexpr INT32 WUX_LIST_TOGGLE_OFF = 205;
 constexpr FLOAT32 WUX_CELL = 1.2f;
 // The Roman font's units per text unit.
 constexpr FLOAT32 ROMAN_UNITS = 128.0f;
+// The Roman font's descent below its baseline, text units.
+constexpr FLOAT32 ROMAN_DESCENT = 33.3333f / ROMAN_UNITS;
 
 // The display-list base of each font (0: wux, 1: Roman); 0 when not built.
 extern INT32 font_list_base[2];

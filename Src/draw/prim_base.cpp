@@ -86,14 +86,21 @@ void c_prim_base<N>::dealloc_color()
 template <INT32 N>
 void c_prim_base<N>::draw(UINT32 mode, UINT32 count, const FLOAT32* uvs) const
 {
-    if (vertex == nullptr || count == 0 || count > vertex_nb_max)
+    if (vertex == nullptr || count > vertex_nb_max)
+        return;
+    prim_draw_array(N, mode, vertex, count, uvs);
+}
+
+void prim_draw_array(INT32 components, UINT32 mode, const FLOAT32* vertices, UINT32 count, const FLOAT32* uvs)
+{
+    if (vertices == nullptr || count == 0 || (components != 2 && components != 3))
         return;
     if (GOL::vertex_call_avoid) {
         if (uvs != nullptr) {
             GOL::client_state(GL_TEXTURE_COORD_ARRAY, true);
             qgl::glTexCoordPointer(2, GL_FLOAT, 0, uvs);
         }
-        qgl::glVertexPointer(N, GL_FLOAT, 0, vertex);
+        qgl::glVertexPointer(components, GL_FLOAT, 0, vertices);
         qgl::glDrawArrays(mode, 0, static_cast<GLsizei>(count));
         if (uvs != nullptr)
             GOL::client_state(GL_TEXTURE_COORD_ARRAY, false);
@@ -103,10 +110,10 @@ void c_prim_base<N>::draw(UINT32 mode, UINT32 count, const FLOAT32* uvs) const
     for (UINT32 i = 0; i < count; i++) {
         if (uvs != nullptr)
             qgl::glTexCoord2fv(uvs + 2 * static_cast<UINT64>(i));
-        if constexpr (N == 2)
-            qgl::glVertex2fv(vertex + 2 * static_cast<UINT64>(i));
+        if (components == 2)
+            qgl::glVertex2fv(vertices + 2 * static_cast<UINT64>(i));
         else
-            qgl::glVertex3fv(vertex + 3 * static_cast<UINT64>(i));
+            qgl::glVertex3fv(vertices + 3 * static_cast<UINT64>(i));
     }
     qgl::glEnd();
 }

@@ -48,6 +48,12 @@ public:
     void draw(UINT32 mode, UINT32 count, const FLOAT32* uvs = nullptr) const;
 };
 
+// Sends count vertices of `components` floats (2 or 3) from the caller's
+// array as one primitive, by the same two ways and with the same texture
+// coordinates as c_prim_base::draw. Nothing for a null array or count 0.
+void prim_draw_array(INT32 components, UINT32 mode, const FLOAT32* vertices, UINT32 count,
+                     const FLOAT32* uvs = nullptr);
+
 // The scratch arrays every drawing function fills from vertex 0 and draws
 // at once; built before main, grown by shape_init and the drawing functions.
 extern c_prim_base<2> prim_scratch_2d;

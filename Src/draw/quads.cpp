@@ -116,11 +116,12 @@ void sprite_textured(INT32 plane, const sprite_rect& r)
     prim_scratch_3d.draw(GL_QUAD_STRIP, 4, corners);
 }
 
+// Loop order, so that fans and loops go round the rectangle.
 void sprite_mode(INT32 plane, UINT32 mode, const sprite_rect& r)
 {
     if (!prim_scratch_3d.room(4))
         return;
-    sprite_strip(plane, prim_scratch_3d.vertex, r);
+    sprite_loop(plane, prim_scratch_3d.vertex, r);
     prim_scratch_3d.draw(mode, 4);
 }
 

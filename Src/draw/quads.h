@@ -33,7 +33,9 @@ void draw_quad_points(const FLOAT32* points);
 void draw_sprite_quad_xy(const sprite_rect& r);
 void draw_sprite_quad_yz(const sprite_rect& r);
 void draw_sprite_quad_xz(const sprite_rect& r);
-// The same quad with the given primitive and no texture coordinates.
+// The same rectangle in loop order (top-left, bottom-left, bottom-right,
+// top-right before the turn) with the given primitive, no texture
+// coordinates.
 void draw_sprite_xy(UINT32 mode, const sprite_rect& r);
 void draw_sprite_yz(UINT32 mode, const sprite_rect& r);
 void draw_sprite_xz(UINT32 mode, const sprite_rect& r);

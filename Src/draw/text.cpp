@@ -1,3 +1,6 @@
+// The text service (text.h): colour classes with the focus pulse and the
+// parallax shift, the advance table, the pen and lines, the recording sink.
+// View thread only.
 #include "draw/text.h"
 
 #include <cmath>
@@ -36,6 +39,8 @@ struct text_state {
     FLOAT32 advance[256];
     INT32 lines = 0;
     FLOAT32 pen = 0;
+    INT32 font = 0;        // font of the output under way (text_begin)
+    FLOAT32 parallax = 0;  // set by the colour selection
 
     text_state()
     {
@@ -84,6 +89,7 @@ text_rgba text_colors[TEXT_COLOR_NB] = {
 };
 
 FLOAT32 text_tab_width = 0;
+text_stereo_access text_stereo;
 
 text_sink* text_set_sink(text_sink* sink)
 {
@@ -130,6 +136,10 @@ void text_set_color(INT32 color_class, bool focus, bool menu)
     }
     state.color_class = color_class;
     state.focus = focus;
+    if (text_stereo.on != nullptr && text_stereo.on())
+        state.parallax = focus ? 0.25f : color_class == 7 ? -0.25f : color_class == 8 ? 0.25f : 0.0f;
+    else
+        state.parallax = 0;
     if (state.current_valid && c.r == state.current.r && c.g == state.current.g && c.b == state.current.b &&
         c.a == state.current.a)
         return;
@@ -157,6 +167,24 @@ text_rgba text_color_current()
 void text_color_invalidate()
 {
     state.current_valid = false;
+}
+
+FLOAT32 text_parallax_shift()
+{
+    return state.parallax;
+}
+
+void text_parallax_set(FLOAT32 shift)
+{
+    state.parallax = shift;
+}
+
+FLOAT32 text_parallax_move()
+{
+    if (state.parallax == 0)
+        return 0;
+    const bool right = text_stereo.right_eye != nullptr && text_stereo.right_eye();
+    return right ? -state.parallax : state.parallax;
 }
 
 void text_focus_update(double seconds)
@@ -212,14 +240,20 @@ FLOAT32 text_skip_width(C_PCHAR position, INT32 len)
 
 // ---------------------------------------------------------------- pen and lines
 
-void text_begin()
+void text_begin(INT32 font)
 {
+    state.font = font == 1 ? 1 : 0;
     state.lines = 0;
     state.pen = 0;
     // What colour the context holds is not known here.
     state.current_valid = false;
     if (state.sink)
         state.sink->begin();
+}
+
+INT32 text_font()
+{
+    return state.font;
 }
 
 void text_new_line()

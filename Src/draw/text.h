@@ -71,6 +71,23 @@ text_rgba text_color_current();
 // Forgets the colour last sent, so that the next selection is sent.
 void text_color_invalidate();
 
+// What the text reads of the stereo view, set by the rendering at start; a
+// null entry reads as off / left eye.
+struct text_stereo_access {
+    bool (*on)() = nullptr;         // the stereo view is on
+    bool (*right_eye)() = nullptr;  // the eye pass under way is the right one
+};
+extern text_stereo_access text_stereo;
+
+// The parallax shift, text units: set by each colour selection (stereo on:
+// 0.25 on the focus line, else -0.25 for class 7, 0.25 for class 8, 0 for
+// the others; stereo off: 0). Every printed run is drawn moved along x by
+// it (by its opposite during the right eye's pass), the pen coming back.
+FLOAT32 text_parallax_shift();
+void text_parallax_set(FLOAT32 shift);
+// The move of a run now: the shift, or its opposite in the right eye's pass.
+FLOAT32 text_parallax_move();
+
 // Recomputes the focus offsets for a run time in seconds: half the periodic
 // table at the phases 2t, 2t + 0.33 and 2t + 0.66. Once per frame.
 void text_focus_update(double seconds);
@@ -98,9 +115,11 @@ FLOAT32 text_skip_width(C_PCHAR position, INT32 len);
 
 // ---------------------------------------------------------------- pen and lines
 
-// Starts text output: pushes the matrix, selects the font, resets the line
-// counter and the pen.
-void text_begin();
+// Starts text output: pushes the matrix, selects the font (0 the wux font, 1
+// the Roman font; any other reads as 0), resets the line counter and the pen.
+void text_begin(INT32 font = 0);
+// The font of the text output under way (or last begun).
+INT32 text_font();
 // Goes to the next text line.
 void text_new_line();
 // Ends text output: pops the matrix.

@@ -68,11 +68,16 @@ class text_stroke_sink_impl : public text_sink {
 public:
     FLOAT32 sx = 6, sy = 12;
     bool begun = false;
+    INT32 font = 0;          // font of the block under way
+    INT32 advances_of = -1;  // font whose advances the text service holds
     INT32 line = 0;
     FLOAT32 pen_x = 0;
     FLOAT32 base_y = 0;  // the line's bottom, in the line's frame
 
-    bool drawing() const { return begun && font_list_base[0] != 0; }
+    bool drawing() const { return begun && font_list_base[font] != 0; }
+    // A line's height in the caller's frame: one cell for the wux font,
+    // 1.2 cells for the Roman font.
+    FLOAT32 line_height() const { return font == 1 ? text_line_height_font1() * sy : sy; }
 
     void begin() override
     {
@@ -81,11 +86,14 @@ public:
             return;
         }
         begun = true;
+        font = text_font();
+        if (advances_of != font)
+            advances_set();
         GOL::push_matrix();
         qgl::glPushMatrix();
         line = 0;
         pen_x = 0;
-        base_y = -sy;
+        base_y = -line_height();
     }
 
     void end() override
@@ -106,20 +114,23 @@ public:
         qgl::glPopMatrix();
         GOL::push_matrix();
         qgl::glPushMatrix();
-        translate(0, -static_cast<FLOAT32>(line) * sy);
+        translate(0, -static_cast<FLOAT32>(line) * line_height());
         pen_x = 0;
-        base_y = -sy;
+        base_y = -line_height();
     }
 
     void print(C_PCHAR text, INT32 len) override
     {
         if (drawing() && text && len > 0) {
-            const GLint base = font_list_base[0];
+            const GLint base = font_list_base[font];
             if (GOL::state_cache.list_base != base) {
                 qgl::glListBase(static_cast<GLuint>(base));
                 GOL::state_cache.list_base = base;
             }
             at_pen_begin();
+            const FLOAT32 shift = text_parallax_move();
+            if (shift != 0)
+                qgl::glTranslatef(shift, 0, 0);
             qgl::glCallLists(len, GL_UNSIGNED_BYTE, text);
             qgl::glPopMatrix();
         }
@@ -130,13 +141,13 @@ public:
 
     void color(const text_rgba& c) override
     {
-        if (font_list_base[0] != 0)
+        if (font_list_base[0] != 0 || font_list_base[1] != 0)
             color_apply(c);
     }
 
     void slider(FLOAT32 position, INT32 range, bool min_is_bound, bool max_is_bound) override
     {
-        if (!drawing())
+        if (!begun || font_list_base[0] == 0)
             return;
         at_pen_begin();
         param_slider_draw(position, range, min_is_bound, max_is_bound);
@@ -145,7 +156,7 @@ public:
 
     void check_box(bool value) override
     {
-        if (!drawing())
+        if (!begun || font_list_base[0] == 0)
             return;
         at_pen_begin();
         param_toggle_draw(value);
@@ -164,27 +175,34 @@ public:
             base_y /= y;
     }
 
+    // The text service's advances and tab for the font, in the cell.
+    void advances_set()
+    {
+        FLOAT32 widths[256];
+        for (INT32 c = 0; c < 256; c++) {
+            const UINT8 code = static_cast<UINT8>(c);
+            widths[c] = (font == 1 ? roman_advance(code) : WUX_CELL * wux_advance(code)) * sx;
+        }
+        text_set_advance_table(widths);
+        text_tab_width = TEXT_TAB * sx;
+        advances_of = font;
+    }
+
 private:
     // A GL-only level at the pen, in text units (balanced: the shadow
-    // matrix needs no change).
+    // matrix needs no change). The Roman glyphs stand on their baseline, a
+    // descent above the line's bottom.
     void at_pen_begin()
     {
         qgl::glPushMatrix();
         qgl::glTranslatef(pen_x, base_y, 0);
         qgl::glScalef(sx, sy, 1);
+        if (font == 1)
+            qgl::glTranslatef(0, ROMAN_DESCENT, 0);
     }
 };
 
 text_stroke_sink_impl sink;
-
-void advances_set()
-{
-    FLOAT32 widths[256];
-    for (INT32 c = 0; c < 256; c++)
-        widths[c] = WUX_CELL * wux_advance(static_cast<UINT8>(c)) * sink.sx;
-    text_set_advance_table(widths);
-    text_tab_width = TEXT_TAB * sink.sx;
-}
 
 }  // namespace
 
@@ -208,6 +226,7 @@ void text_stroke_stop()
 {
     text_set_advance_table(nullptr);
     text_tab_width = 0;
+    sink.advances_of = -1;
     if (text_get_sink() == &sink)
         text_set_sink(nullptr);
     if (param_list_gl_push == &text_gl_list_push)
@@ -225,7 +244,7 @@ void text_stroke_set_cell(FLOAT32 cell_width, FLOAT32 cell_height)
 {
     sink.sx = cell_width > 0 ? cell_width : 6.0f;
     sink.sy = cell_height > 0 ? cell_height : 12.0f;
-    advances_set();
+    sink.advances_set();
 }
 
 // ---------------------------------------------------------------- numbers, measures
@@ -348,6 +367,18 @@ void place_apply(const place_rec& p)
     }
 }
 
+// One run of printable codes through the font's lists, moved by the
+// parallax shift and back (GL and shadow).
+void run_draw(C_PCHAR run, INT32 length)
+{
+    const FLOAT32 shift = text_parallax_move();
+    if (shift != 0)
+        translate(shift, 0);
+    qgl::glCallLists(length, GL_UNSIGNED_BYTE, run);
+    if (shift != 0)
+        translate(-shift, 0);
+}
+
 // The run printer of a block whose start matrix is on both stacks.
 void runs_print(C_PCHAR text, INT32 font, const place_rec* place)
 {
@@ -366,7 +397,7 @@ void runs_print(C_PCHAR text, INT32 font, const place_rec* place)
         if (c >= 32)
             continue;
         if (i > start)
-            qgl::glCallLists(i - start, GL_UNSIGNED_BYTE, text + start);
+            run_draw(text + start, i - start);
         if (c == 0)
             break;
         start = i + 1;
@@ -404,7 +435,7 @@ void positioned(C_PCHAR text, const FLOAT32 p[3], FLOAT32 sx, FLOAT32 sy, INT32 
     GOL::pop_matrix();
 }
 
-void block(C_PCHAR text, bool orange)
+void block(C_PCHAR text, INT32 font, bool orange)
 {
     if (text == nullptr || text[0] == 0)
         return;
@@ -414,8 +445,9 @@ void block(C_PCHAR text, bool orange)
         text_color_invalidate();
         text_set_color(5, false, false);
         color_apply(text_color_current());
+        text_parallax_set(0);
     }
-    runs_print(text, 0, nullptr);
+    runs_print(text, font, nullptr);
     qgl::glPopMatrix();
     GOL::pop_matrix();
 }
@@ -447,10 +479,15 @@ void text_draw_int_at(INT32 value, FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, 
 
 void text_print_block(C_PCHAR text)
 {
-    block(text, false);
+    block(text, 0, false);
 }
 
 void text_print_block_orange(C_PCHAR text)
 {
-    block(text, true);
+    block(text, 0, true);
+}
+
+void text_draw_block(C_PCHAR text, INT32 font)
+{
+    block(text, font == 1 ? 1 : 0, false);
 }

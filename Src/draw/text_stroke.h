@@ -61,9 +61,14 @@ void text_draw_at_point(C_PCHAR text, const FLOAT32 position[3], FLOAT32 sx, FLO
 void text_draw_buffer_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, FLOAT32 sy);
 void text_draw_int_at(INT32 value, FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 sx, FLOAT32 sy);
 // A block of its own with font 0 at the current origin; the orange one in
-// colour 5.
+// colour 5 (its parallax shift 0).
 void text_print_block(C_PCHAR text);
 void text_print_block_orange(C_PCHAR text);
+// A block of its own in text units at the current origin with font 0 or 1
+// (any other reads as 0): the matrix pushed (GL and shadow), the runs, tabs,
+// line breaks and boxes of the control codes, the matrix popped. Nothing for
+// a null or empty text, nor when the font's lists could not be made.
+void text_draw_block(C_PCHAR text, INT32 font);
 
 // The focus tint from the program clock (once a frame).
 void text_tint_update();

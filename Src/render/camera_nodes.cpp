@@ -12,6 +12,7 @@
 #include "gol/core/gol_stack.h"
 #include "gol/shader/gol_shader.h"
 #include "gol/tex/gol_texture.h"
+#include "draw/text.h"
 #include "object/factory.h"
 #include "object/root.h"
 #include "render/camera.h"
@@ -418,6 +419,9 @@ void camera_nodes_plug()
         if (c_stereo::instance)
             c_stereo::instance->draw_line_code();
     };
+    // The text's parallax shift follows the stereo view and its eye pass.
+    text_stereo.on = [] { return c_stereo::instance != nullptr && c_stereo::instance->_active; };
+    text_stereo.right_eye = [] { return c_stereo::instance != nullptr && c_stereo::instance->right_eye; };
 }
 
 void stereo_create()

@@ -140,7 +140,8 @@ public:
 // Makes the process-wide ship (once; with the global render nodes).
 void ship_create();
 // The ship and the stereo node for the input handling and the render pass
-// (ui_input_service.ship_cam, render_service.stereo and its line code).
+// (ui_input_service.ship_cam, render_service.stereo and its line code), and
+// the stereo flags the text reads (text_stereo).
 void camera_nodes_plug();
 // Makes the process-wide stereo node (once; third start-up phase) and
 // reads whether the context has quad-buffered stereo (GL context current).

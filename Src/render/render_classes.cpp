@@ -2,7 +2,9 @@
 // once at start.
 #include "render/render_classes.h"
 
+#include "lua/lua_draw.h"
 #include "render/camera.h"
+#include "render/color.h"
 #include "render/camera_nodes.h"
 #include "render/frame_pass.h"
 #include "render/lenti.h"
@@ -14,6 +16,12 @@
 
 void render_classes_plug()
 {
+    // The colour helpers of the scripts read a colour node's own colour.
+    draw_color_class.factory = &c_color::get_factory;
+    draw_color_class.rgba = [](const c_obj_ui* obj, FLOAT32 out[4]) {
+        const c_color* c = static_cast<const c_color*>(obj);
+        out[0] = c->red, out[1] = c->green, out[2] = c->blue, out[3] = c->alpha;
+    };
     c_light::get_factory();
     c_lights::get_factory();
     c_lights_switch::get_factory();

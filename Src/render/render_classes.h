@@ -1,7 +1,8 @@
 #pragma once
 // The render-state classes registered at start: lights, light switch and
 // materials, mapping, view camera, master camera, ship, stencil, stereo and
-// the lenticular interlacer; and the texturing nodes' mapping hooks. View
+// the lenticular interlacer; the texturing nodes' mapping hooks and the colour
+// class of the scripts' colour helpers (draw_color_class). View
 // thread, once, before the environment set-up.
 void render_classes_plug();
 

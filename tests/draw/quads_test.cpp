@@ -142,10 +142,11 @@ TEST_F(DrawGl, Sprites)
         const sprite_rect r{0, 0, 0, 2, 1, angle};
         auto v = points_both_paths([&] { draw_sprite_xy(GL_POINTS, r); });
         ASSERT_EQ(v.size(), 4u) << angle;
+        // Loop order: round the rectangle.
         EXPECT_VERTEX(v[0], -0.5f, -1, 0);
         EXPECT_VERTEX(v[1], 0.5f, -1, 0);
-        EXPECT_VERTEX(v[2], -0.5f, 1, 0);
-        EXPECT_VERTEX(v[3], 0.5f, 1, 0);
+        EXPECT_VERTEX(v[2], 0.5f, 1, 0);
+        EXPECT_VERTEX(v[3], -0.5f, 1, 0);
     }
     // Angle 0: top-left, bottom-left, top-right, bottom-right.
     FLOAT32 out[12];

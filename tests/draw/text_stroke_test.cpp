@@ -18,6 +18,7 @@
 #include "gol/core/gol_start.h"
 
 #include "draw/feedback_capture.h"
+#include "gol/gl_capture.h"
 #include "gol/gl_test_context.h"
 
 namespace {
@@ -133,6 +134,8 @@ protected:
     {
         saved = text_get_sink();
         text_colors_reset();
+        // A new context: no list base set in it yet.
+        GOL::state_cache.list_base = -1;
     }
     void TearDown() override
     {
@@ -259,4 +262,93 @@ TEST_F(TextStrokeGl, PositionedTextLinesAndTabs)
     }
     text_print_float(3.14159f, 2);
     EXPECT_STREQ(text_buffer_get(), "3.14");
+}
+
+TEST_F(TextStrokeGl, RomanBlocksInTheStrokeSink)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_TRUE(text_stroke_start(2.0f, 10.0f));
+    struct font_case {
+        INT32 font;
+        float advance;  // of "AB" in the caller's frame
+        float line;     // a line's height there
+    } cases[] = {
+        {1, 2.0f * roman_text_width("AB", 2), 12.0f},
+        {0, 2.0f * 1.2f * (wux_advance('A') + wux_advance('B')), 10.0f},
+        {7, 2.0f * 1.2f * (wux_advance('A') + wux_advance('B')), 10.0f},  // read as 0
+    };
+    for (const font_case& c : cases) {
+        gl_capture capture;
+        qgl::glMatrixMode(GL_MODELVIEW);
+        qgl::glLoadIdentity();
+        text_begin(c.font);
+        text_print("AB\nC");
+        EXPECT_FLOAT_EQ(text_pen_x(), text_width("C", 1)) << c.font;
+        text_end();
+        ASSERT_EQ(capture.lists.size(), 2u) << c.font;
+        EXPECT_EQ(capture.lists[0].base, static_cast<GLuint>(font_list_base[c.font == 1 ? 1 : 0])) << c.font;
+        EXPECT_FLOAT_EQ(text_width("AB", 2), c.advance) << c.font;
+        // The second line lies one line height below the first.
+        EXPECT_NEAR(capture.lists[0].modelview[13] - capture.lists[1].modelview[13], c.line, 1e-4) << c.font;
+    }
+    // The Roman glyphs stand on their baseline inside the line.
+    const auto prims = feedback_capture([] {
+        text_begin(1);
+        text_print("Hg");
+        text_end();
+    });
+    float low = 1e9f, high = -1e9f;
+    for (const fb_prim& p : prims)
+        for (const fb_vertex& v : p.v)
+            low = std::min(low, v.y), high = std::max(high, v.y);
+    ASSERT_FALSE(prims.empty());
+    EXPECT_GT(low, -12.0f - 1e-3f);
+    EXPECT_LT(high, 0.0f + 1e-3f);
+}
+
+TEST_F(TextStrokeGl, ParallaxShiftPerEye)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_TRUE(text_stroke_start());
+    static bool stereo_on = false, right = false;
+    const text_stereo_access saved = text_stereo;
+    text_stereo.on = [] { return stereo_on; };
+    text_stereo.right_eye = [] { return right; };
+    struct shift_case {
+        bool on;
+        INT32 color;
+        bool focus;
+        bool right_eye;
+        float shift;  // where the run is drawn
+    } cases[] = {
+        {true, 7, false, false, -0.25f}, {true, 7, false, true, 0.25f}, {true, 8, false, false, 0.25f},
+        {true, 3, true, false, 0.25f},   {true, 3, true, true, -0.25f}, {true, 2, false, false, 0.0f},
+        {false, 7, false, false, 0.0f},
+    };
+    for (const shift_case& c : cases) {
+        stereo_on = c.on;
+        right = c.right_eye;
+        text_color_invalidate();
+        text_set_color(c.color, c.focus, false);
+        qgl::glMatrixMode(GL_MODELVIEW);
+        GOL::set_matrix_mode_modelview();
+        GOL::load_identity();
+        gl_capture capture;
+        text_draw_block("ab\tc", 1);
+        ASSERT_EQ(capture.lists.size(), 2u);
+        EXPECT_FLOAT_EQ(capture.lists[0].modelview[12], c.shift) << c.color << " " << c.right_eye;
+        // The pen comes back: the tab's run is shifted from 4.8 past "ab".
+        EXPECT_NEAR(capture.lists[1].modelview[12], c.shift + roman_text_width("ab", 2) + 4.8f, 1e-4);
+        float m[16];
+        qgl::glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        EXPECT_FLOAT_EQ(m[12], 0.0f);
+        EXPECT_FLOAT_EQ(GOL::matrix_cur[12], 0.0f);
+    }
+    // The orange block prints without the shift.
+    stereo_on = true;
+    text_set_color(7, false, false);
+    text_print_block_orange("x");
+    EXPECT_EQ(text_parallax_shift(), 0.0f);
+    text_stereo = saved;
+    text_parallax_set(0);
 }

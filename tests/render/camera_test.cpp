@@ -12,6 +12,7 @@
 
 #include "base/print_probe.h"
 #include "draw/sin_table.h"
+#include "draw/text.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -245,6 +246,37 @@ TEST_F(Camera, StereoFrustumShiftAndEyeOffset)
     cam.compute_matrix_projection(true, p, n, f);
     EXPECT_EQ(std::memcmp(p, mono, sizeof p), 0);
     c_stereo::instance = saved;
+}
+
+TEST_F(Camera, TextParallaxFollowsTheStereoNode)
+{
+    const text_stereo_access saved_access = text_stereo;
+    c_stereo* saved = c_stereo::instance;
+    camera_nodes_plug();
+    c_stereo stereo;
+    c_stereo::instance = &stereo;
+    struct parallax_case {
+        UINT8 active;
+        bool right_eye;
+        INT32 color;
+        FLOAT32 move;  // of a printed run
+    };
+    const parallax_case cases[] = {
+        {1, false, 7, -0.25f}, {1, true, 7, 0.25f}, {1, false, 8, 0.25f}, {0, true, 7, 0.0f}, {1, true, 4, 0.0f},
+    };
+    for (const parallax_case& c : cases) {
+        stereo._active = c.active;
+        stereo.right_eye = c.right_eye;
+        text_color_invalidate();
+        text_set_color(c.color, false, false);
+        EXPECT_EQ(text_parallax_move(), c.move) << int(c.active) << c.right_eye << c.color;
+    }
+    c_stereo::instance = nullptr;
+    text_set_color(7, false, false);
+    EXPECT_EQ(text_parallax_shift(), 0.0f);
+    c_stereo::instance = saved;
+    text_stereo = saved_access;
+    text_parallax_set(0);
 }
 
 TEST_F(Camera, TableSineAndEulerOrders)
