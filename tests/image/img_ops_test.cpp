@@ -147,15 +147,15 @@ TEST(ImageLifecycle, DeletingTheScriptsCurrentImageClearsIt)
 {
     auto* image = new c_img_2d();
     auto* other = new c_img_2d();
-    script_img_2d_cur = image;
+    img_lua_cur = image;
     delete other;
-    EXPECT_EQ(script_img_2d_cur, image);
+    EXPECT_EQ(img_lua_cur, image);
     delete image;
-    EXPECT_EQ(script_img_2d_cur, nullptr);
+    EXPECT_EQ(img_lua_cur, nullptr);
     auto* volume = new c_img_3d();
-    script_img_3d_cur = volume;
+    img3d_lua_cur = volume;
     delete volume;
-    EXPECT_EQ(script_img_3d_cur, nullptr);
+    EXPECT_EQ(img3d_lua_cur, nullptr);
 }
 
 TEST(ImageLock, DestructorLeavesAnotherThreadsLock)
