@@ -492,6 +492,8 @@ TEST_F(lua_img_test, SizesFormatsAndCopies)
 // ---------------------------------------------------------------- with a real GL context
 
 #include "gol/gl_test_context.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "gol/tex_fixture.h"
 #undef Bool
 #undef None
@@ -526,6 +528,20 @@ TEST_F(lua_img_test, GpuMovesGiveBackThePixels)
     EXPECT_TRUE(probe.has("qvklua::n_img::move_from_gpu() BINDING in"));
     EXPECT_TRUE(probe.has("with invalid format"));
     EXPECT_EQ(bind_img_2d->img_at(9)->data, nullptr);
+
+    // The texture copy into a slot without texture: redefined like the
+    // source, level 0 copied (with the image copy of the GL in use).
+    if (qgl::is_loaded(qgl::entry::glCopyImageSubData)) {
+        const bool can = GOL::copy_image_sub_can;
+        GOL::copy_image_sub_can = true;
+        ASSERT_EQ(run("qvk.img.copy_tex_to_tex(2, 3) qvk.img.move_from_gpu(3)"), "");
+        GOL::copy_image_sub_can = can;
+        c_img_2d* copy = bind_img_2d->img_at(3);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(text("return qvk.img.get_format_name(3)"), "RGBA Int8");
+        ASSERT_EQ(copy->data_size, sent.size());
+        EXPECT_EQ(std::vector<UINT8>(copy->data, copy->data + copy->data_size), sent);
+    }
     tex_tables_reset();
     settings.restore();
 }
