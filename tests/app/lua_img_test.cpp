@@ -284,6 +284,26 @@ TEST_F(lua_img_test, SlotsReadNamesAndSaves)
         EXPECT_TRUE(probe.has("get_index_valid( 40 )index too high, maximum is 15"));
     }
     EXPECT_EQ(bind_img_2d->img_at(0), nullptr);
+
+    // The next free snapshot name, past the numbers already used.
+    const o_str saved_dir(image_save_dir);
+    const INT32 saved_index = image_save_index;
+    const bool saved_dated = image_save_filename_with_date;
+    image_save_dir.set(folder.string().c_str());
+    image_save_index = 0;
+    image_save_filename_with_date = false;
+    const std::string first = text("return qvk.img.build_snap_filename(1, 2, 3)");
+    EXPECT_EQ(first.rfind(folder.string() + "/", 0), 0u) << first;
+    ASSERT_GE(first.size(), 6u);
+    EXPECT_EQ(first.substr(first.size() - 6), "000001") << first;
+    std::ofstream(first + ".png") << "taken";
+    image_save_index = 0;
+    const std::string second = text("return qvk.img.build_snap_filename()");
+    EXPECT_EQ(second.substr(0, second.size() - 6) + "000002", second) << second;
+    EXPECT_NE(second, first);
+    image_save_dir.set_str(saved_dir);
+    image_save_index = saved_index;
+    image_save_filename_with_date = saved_dated;
 }
 
 // The file reader held until the test lets it go.
