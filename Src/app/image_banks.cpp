@@ -124,12 +124,15 @@ void bind_img_banks_create()
         bank->refresh();
         bind_img_3d = bank;
     }
+    bind_img_global.bank_2d = bind_img_2d;
+    bind_img_global.bank_3d = bind_img_3d;
 }
 
 void bind_img_banks_release()
 {
     g_trax_point_sources.image_color = nullptr;
     bdd_img_bank = nullptr;
+    bind_img_global = {};
     if (bind_img_2d != nullptr) {
         delete bind_img_2d;
         bind_img_2d = nullptr;
@@ -229,20 +232,6 @@ INT32 pot_up(INT32 n)
     return p;
 }
 
-UINT32 gl_pixel_format(const pixel_format_entry& entry)
-{
-    switch (entry.channel_nb) {
-    case 1:
-        return GL_RED;
-    case 2:
-        return GL_RG;
-    case 3:
-        return entry.is_bgr() ? GL_BGR : GL_RGB;
-    default:
-        return entry.is_bgr() ? GL_BGRA : GL_RGBA;
-    }
-}
-
 bool is_pot(INT32 n)
 {
     return n > 0 && (n & (n - 1)) == 0;
@@ -282,16 +271,6 @@ C_PCHAR c_bind_img_2d::special_name(INT32 bank, INT32 column)
     return c_texture_unit::fbo_output_name(column);
 }
 
-INT32 c_bind_img_2d::special_index(INT32 bank, INT32 column)
-{
-    if (bank == c_texture_unit::BANK_FBO) {
-        const INT32 slot = GOL::fbo_output_lookup(column);
-        if (slot >= 0)
-            return slot;
-    }
-    return column + bank * bank_size;
-}
-
 INT32 c_bind_img_2d::bank_start(INT32 n)
 {
     if (n == c_texture_unit::BANK_FBO) {
@@ -300,25 +279,6 @@ INT32 c_bind_img_2d::bank_start(INT32 n)
             return slot;
     }
     return n * bank_size;
-}
-
-void c_bind_img_2d::bind_tex(INT32 index)
-{
-    const INT32 slot = get_index_valid(index);
-    if (slot != c_tex2d_base::index_cur)
-        c_tex2d::bind_slot(slot);
-}
-
-void c_bind_img_2d::load_data_and_move_to_gpu(INT32 index)
-{
-    free_retired();
-    const INT32 slot = get_index_valid(index);
-    if (slot != c_tex2d_base::index_cur)
-        c_tex2d::bind_slot(slot);
-    c_img_2d* image = img_at_loaded(slot);
-    if (image == nullptr)
-        return;
-    image->move_to_gpu("c_bind_img<class c_img_2d>::load_data_and_move_to_gpu");
 }
 
 c_img_2d* c_bind_img_2d::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
@@ -391,22 +351,6 @@ bool c_bind_img_2d::get_cur_size(INT32& width, INT32& height)
     return true;
 }
 
-INT32 c_bind_img_2d::save_img(INT32 index, C_PCHAR file_name, INT32 type)
-{
-    c_img_2d* image = is_index_valid(index) ? img_at_loaded(index) : nullptr;
-    if (image != nullptr && image->data != nullptr && image->data_size != 0 && image->is_valid("c_bind_img_2d::save_img")) {
-        o_str name(file_name && file_name[0] ? file_name : "snapshot");
-        const INT32 result = image->write(name, type);
-        if (result != 0)
-            print_error("Failed to save image in bind %d as %s", index, name.c_str());
-        else
-            print_good_news("Saved image of texture %d as %s", index, name.c_str());
-        return result;
-    }
-    print_error("no image in bind %d to save as %s", index, file_name ? file_name : "");
-    return -3;
-}
-
 void c_bind_img_2d::cur_img_changed(bool no_mipmap)
 {
     c_img_2d* image = img_at(-1);
@@ -422,84 +366,6 @@ void c_bind_img_2d::cur_img_changed(bool no_mipmap)
         GOL::texture_2d_mipmap_generate = false;
     load_data_and_move_to_gpu(-1);
     GOL::texture_2d_mipmap_generate = saved;
-}
-
-void c_bind_img_2d::init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height, C_PCHAR caller)
-{
-    img_range range("c_bind_img_2d::init_img_from_tex");
-    const c_tex_info_2d* from = c_tex2d_base::get(source);
-    if (from == nullptr)
-        return;
-    const qvk::PIXEL_FORMAT format =
-        qvk::c_pixel_format::get_type_from_gl_type(from->channel_nb, from->internal_type, 0);
-    const pixel_format_entry& entry = pixel_format_get(format);
-    if (caller != nullptr) {
-        print_verbose("%s : redefine texture dst %d from src %d", caller, destination, source);
-        print_verbose("%s : %d x %d %.64s", caller, width, height, entry.name);
-    }
-    c_img_2d* image = get_or_create(destination);
-    if (image == nullptr)
-        return;
-    image->set_size_without_data(width, height, format);
-    image->gpu_upload = 0;
-    c_tex2d::bind_slot(destination);
-    c_tex2d::image_level(from->internal_type, from->channel_nb, width, height, gl_pixel_format(entry), entry.gl_type, nullptr,
-                         false, false);
-}
-
-void c_bind_img_2d::copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine)
-{
-    if (!(GOL::copy_image_sub_can && GOL::copy_image_sub_allow)) {
-        print_error_where("%s() we can't use copy_image_sub_data_2d() : skip copy", "c_bind_img_2d::copy_tex_to_tex");
-        return;
-    }
-    c_tex_info_2d* from = c_tex2d_base::get(source);
-    c_tex_info_2d* to = c_tex2d_base::get(destination);
-    if (from == nullptr || to == nullptr || from->internal_format == 0) {
-        print_error_where("%s() texture source %d have no format : skip copy", "c_bind_img_2d::copy_tex_to_tex",
-                          source);
-        return;
-    }
-    const bool differ =
-        to->internal_format != from->internal_format || to->width != from->width || to->height != from->height;
-    if (from->name == 0)
-        qgl::glGenTextures(1, &from->name);
-    if (to->name == 0)
-        qgl::glGenTextures(1, &to->name);
-    INT32 remembered = -100;
-    if (differ && redefine) {
-        remembered = c_tex2d_base::index_cur;
-        init_img_from_tex(destination, source, from->width, from->height, "c_bind_img_2d::copy_tex_to_tex()");
-    }
-    if (!qgl::is_loaded(qgl::entry::glCopyImageSubData)) {
-        debug_break("No glCopyImageSubData() prtesent or allowed, skipping texture copy");
-    } else {
-        img_range range("glCopyImageSubData");
-        qgl::glCopyImageSubData(from->name, GL_TEXTURE_2D, 0, 0, 0, 0, to->name, GL_TEXTURE_2D, 0, 0, 0, 0, from->width,
-                           from->height, 1);
-    }
-    if (mipmap && GOL::texture_mipmap_generate_allow) {
-        if (remembered == -100)
-            remembered = c_tex2d_base::index_cur;
-        c_tex2d::bind_slot(destination);
-        qgl::glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    if (remembered != -100 && remembered >= 0)
-        c_tex2d::bind_slot(remembered);
-}
-
-// ---------------------------------------------------------------- 3D slot textures
-
-void c_bind_img_3d::load_data_and_move_to_gpu(INT32 index)
-{
-    free_retired();
-    const INT32 slot = get_index_valid(index);
-    if (slot != c_tex3d_base::index_cur)
-        c_tex3d::bind_slot(slot);
-    c_img_3d* image = img_at_loaded(slot);
-    if (image == nullptr)
-        return;
-    image->move_to_gpu();
 }
 
 // ---------------------------------------------------------------- mapping binds

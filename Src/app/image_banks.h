@@ -22,18 +22,11 @@ public:
     // Sizes the bank once and allocates the 2D texture table with its size.
     void refresh() override;
 
-    // --- slot textures (view thread, GL context current)
-    // Binds the slot's texture unless it is the bound one.
-    void bind_tex(INT32 index);
-    // Binds the slot's texture, reads the slot's file when it has no usable
-    // pixels, uploads the changed image.
-    void load_data_and_move_to_gpu(INT32 index);
+    // --- slot textures (view thread, GL context current; binds, uploads,
+    // GPU copies and saves are the template's)
     // Bank 6 names ("Fbo Prev Color 0" .. 7, "Fbo Prev Depth", "Fbo Prev
     // Stencil"); null for other banks and columns.
     C_PCHAR special_name(INT32 bank, INT32 column);
-    // The slot of (bank, column): the frame-buffer output for bank 6 when it
-    // is set, else column + bank x bank_size.
-    INT32 special_index(INT32 bank, INT32 column);
     // An image of at least (or, with exact, just) that size and format in
     // the slot, made or reallocated when needed (power-of-two sizes unless
     // non-power-of-two textures are allowed), cpu_keep set, filled when a
@@ -47,15 +40,8 @@ public:
                                  const FLOAT32* fill_colour);
     // Size of the current slot's image; false (0 x 0) when none.
     bool get_cur_size(INT32& width, INT32& height);
-    // Writes the slot's image ("snapshot" without a name): the writer's
-    // result, or -3 when there is nothing to save.
-    INT32 save_img(INT32 index, C_PCHAR file_name, INT32 type);
     // The current layer's image declared computed and uploaded.
     void cur_img_changed(bool no_mipmap);
-    // glCopyImageSubData from one slot's texture to another's.
-    void copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine);
-    // The destination slot becomes a GPU-only image of the source's format.
-    void init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height, C_PCHAR caller);
     // The first slot of bank n (bank 6: its first special slot when set).
     INT32 bank_start(INT32 n);
 };
@@ -66,7 +52,6 @@ public:
     INT32 get_index_cur() override;
     INT32 get_index_ui() override;
     void refresh() override;
-    void load_data_and_move_to_gpu(INT32 index);
 };
 
 // What the banks read of the layer tree, filled by the module tree: the

@@ -86,6 +86,7 @@
 #include "lua/lua_process.h"
 #include "lua/lua_net.h"
 #include "lua/lua_bdd.h"
+#include "lua/lua_img.h"
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
@@ -252,6 +253,8 @@ void start_lua_plugs()
     color_lua_plug();
     lua_net_plug();
     lua_bdd_plug();
+    lua_img_plug();
+    lua_img_service.snap_filename = &build_snap_filename;
     lua_os_plug();
     lua_top_plug();
     tree_lua_plug();

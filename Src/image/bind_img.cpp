@@ -99,6 +99,8 @@ public:
     B* bank;
 };
 
+bind_img_globals bind_img_global;
+
 template <>
 C_PCHAR c_bind_img<c_img_2d>::class_name()
 {
@@ -297,6 +299,22 @@ const o_str* c_bind_img<T>::get_file_name(INT32 index)
     INT32 last = static_cast<INT32>(bind_ui->items.size()) - 1;
     INT32 i = index < 0 ? 0 : (index > last ? last : index);
     return &bind_ui->items[static_cast<size_t>(i)];
+}
+
+template <class T>
+void c_bind_img<T>::set_file_name(INT32 index, C_PCHAR name)
+{
+    if (!bind_alive(bind_ui, bind_ui_id))
+        return;
+    const INT32 i = file_name_index(index);
+    if (i < 0)
+        return;
+    if (name == nullptr || name[0] == 0) {
+        bind_ui->clear_item_name(i);
+        return;
+    }
+    const o_str text(name);
+    bind_ui->set_item_name(i, &text);
 }
 
 template <class T>
@@ -573,6 +591,7 @@ bool c_bind_img<T>::loader_turn()
     const INT32 result =
         load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
     reading_fresh = false;
+    clear_loading(request.index);
     if (result == 0) {
         std::lock_guard<qvk::c_mutex> hold(mutex);
         const INT32 slot = request.index >= 0 && request.index < size ? request.index : -1;
@@ -584,6 +603,27 @@ bool c_bind_img<T>::loader_turn()
     reading_nb = --reading;
     loader_settings<T>().reading_nb = reading_nb;
     return true;
+}
+
+template <class T>
+void c_bind_img<T>::clear_loading(INT32 index)
+{
+    {
+        // A later request for the same slot keeps it loading.
+        std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+        for (const bind_img_request& waiting : queue)
+            if (waiting.index == index)
+                return;
+    }
+    const INT32 slot = index == -1 ? get_index_cur() : index;
+    if (slot < 0 || slot >= size)
+        return;
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    T* image = slots[static_cast<size_t>(slot)];
+    if (image == nullptr || !image->loading)
+        return;
+    c_img_lock held(image);
+    image->loading = 0;
 }
 
 template <class T>

@@ -86,6 +86,10 @@ public:
     // The file-name list index for a slot: modulo the name count, made
     // non-negative; -1 when there is no list.
     INT32 file_name_index(INT32 index) const;
+    // Sets the file name of the list entry file_name_index(index) (a null or
+    // empty name empties it); the slot's image is untouched. Nothing when
+    // there is no list.
+    void set_file_name(INT32 index, C_PCHAR name);
 
     // --- files
     // Reads the file into the slot: -9 for an empty name (the slot is not
@@ -116,6 +120,31 @@ public:
     void free_retired();
     // The requests waiting, and being read.
     INT64 queue_length();
+
+    // --- slot textures (view thread, GL context current)
+    // Binds the slot's texture (the index resolved by get_index_valid)
+    // unless it is the bound one.
+    void bind_tex(INT32 index);
+    // Binds the slot's texture, reads the slot's file when it has no usable
+    // pixels (img_at_loaded), uploads the changed image; nothing more when
+    // the slot has no image.
+    void load_data_and_move_to_gpu(INT32 index);
+    // 2D only: glCopyImageSubData of level 0 from one slot's texture to
+    // another's, the destination redefined like the source when it differs
+    // and redefine is set, its mipmaps made when asked and allowed. Without
+    // the GL copy, or a source texture without format: a line, nothing done.
+    void copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine);
+    // 2D only: the destination slot becomes a GPU-only image of the source
+    // texture's format, its texture declared at that size.
+    void init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height, C_PCHAR caller);
+    // 2D only: writes the slot's image (img_at_loaded; "snapshot" without a
+    // name) with c_img_2d::write: the writer's result, or -3 ("no image in
+    // bind %d to save as %s") when there is nothing to save.
+    INT32 save_img(INT32 index, C_PCHAR file_name, INT32 type);
+    // The slot of (row, column) of the bank: the frame-buffer output of that
+    // column for row 6 when it is set, else column + row x bank_size (no
+    // range check).
+    INT32 special_index(INT32 row, INT32 column);
 
     // 2D only: the slot's image sized to width x height in that format
     // (created when missing); null, with the image deleted, when the
@@ -149,6 +178,10 @@ public:
     // One turn of a loader thread: takes the first request and reads it;
     // false when the queue was empty.
     bool loader_turn();
+    // After a loader's read (or its refusal): the slot's image is no longer
+    // marked loading, unless another request for the slot waits. The image
+    // lock is taken inside the bank mutex.
+    void clear_loading(INT32 index);
 
 private:
     // Moves an image out of use: freed now on the view thread, else later.
@@ -159,6 +192,14 @@ private:
     T* load_slot(INT32 slot);
 };
 
+// The process-wide banks as the folders below the application reach them:
+// set by the application when it makes them, null before and after.
+struct bind_img_globals {
+    c_bind_img<c_img_2d>* bank_2d = nullptr;
+    c_bind_img<c_img_3d>* bank_3d = nullptr;
+};
+extern bind_img_globals bind_img_global;
+
 template <>
 C_PCHAR c_bind_img<c_img_2d>::class_name();
 template <>
@@ -167,6 +208,32 @@ template <>
 c_img_2d* c_bind_img<c_img_2d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
+template <>
+void c_bind_img<c_img_2d>::bind_tex(INT32 index);
+template <>
+void c_bind_img<c_img_3d>::bind_tex(INT32 index);
+template <>
+void c_bind_img<c_img_2d>::load_data_and_move_to_gpu(INT32 index);
+template <>
+void c_bind_img<c_img_3d>::load_data_and_move_to_gpu(INT32 index);
+template <>
+void c_bind_img<c_img_2d>::copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine);
+template <>
+void c_bind_img<c_img_3d>::copy_tex_to_tex(INT32 source, INT32 destination, bool mipmap, bool redefine);
+template <>
+void c_bind_img<c_img_2d>::init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height,
+                                             C_PCHAR caller);
+template <>
+void c_bind_img<c_img_3d>::init_img_from_tex(INT32 destination, INT32 source, INT32 width, INT32 height,
+                                             C_PCHAR caller);
+template <>
+INT32 c_bind_img<c_img_2d>::save_img(INT32 index, C_PCHAR file_name, INT32 type);
+template <>
+INT32 c_bind_img<c_img_3d>::save_img(INT32 index, C_PCHAR file_name, INT32 type);
+template <>
+INT32 c_bind_img<c_img_2d>::special_index(INT32 row, INT32 column);
+template <>
+INT32 c_bind_img<c_img_3d>::special_index(INT32 row, INT32 column);
 
 extern template class c_bind_img<c_img_2d>;
 extern template class c_bind_img<c_img_3d>;

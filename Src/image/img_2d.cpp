@@ -21,8 +21,8 @@ c_img_2d::c_img_2d() = default;
 
 c_img_2d::~c_img_2d()
 {
-    if (script_img_2d_cur == this)
-        script_img_2d_cur = nullptr;
+    if (img_lua_cur == this)
+        img_lua_cur = nullptr;
     release_pixfc();
 }
 

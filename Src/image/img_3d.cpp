@@ -16,8 +16,8 @@ c_img_3d::~c_img_3d()
         dealloc_data();
     if (img_3d_reader_release)
         img_3d_reader_release(this);
-    if (script_img_3d_cur == this)
-        script_img_3d_cur = nullptr;
+    if (img3d_lua_cur == this)
+        img3d_lua_cur = nullptr;
 }
 
 void c_img_3d::print()

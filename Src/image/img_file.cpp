@@ -334,9 +334,13 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         delete image;
         return nullptr;
     }
-    if (image && image->file_name.len == static_cast<INT32>(std::strlen(name)) &&
-        std::strcmp(image->file_name.c_str(), name) == 0 && image->file_time == time &&
-        (!image->cpu_keep || image->data_size != 0))
+    // The image keeps its name relative to the default folder: the same
+    // file is recognised whichever form the caller gives.
+    o_str stored_form;
+    stored_form.set_fname_relative_to_default(name);
+    if (image && (std::strcmp(image->file_name.c_str(), name) == 0 ||
+                  std::strcmp(image->file_name.c_str(), stored_form.c_str()) == 0) &&
+        image->file_name.len > 0 && image->file_time == time && (!image->cpu_keep || image->data_size != 0))
         return image;
     const bool created = image == nullptr;
     if (created)

@@ -204,15 +204,25 @@ void c_img_2d::move_from_gpu()
         print_debug("\twith format %s : Quorvel don't deal with corresponding gl_type for now", entry.name);
         return;
     }
+    // The buffer takes the size of the texture's level 0, which the whole
+    // read fills: a texture larger than the image never writes past it.
+    GLint level_width = 0, level_height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level_width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level_height);
     c_img_lock hold(this);
-    set_format_and_alloc(width, height, format, "c_img_2d::move_from_gpu");
-    if (!is_valid(name) || data == nullptr) {
+    if (level_width > 0 && level_height > 0)
+        set_format_and_alloc(level_width, level_height, format, "c_img_2d::move_from_gpu");
+    else
+        set_format_and_alloc(width, height, format, "c_img_2d::move_from_gpu");
+    if (!is_valid(name) || data == nullptr || level_width <= 0 || level_height <= 0) {
         print_error("%s() No data", name);
         return;
     }
     img_range range("glTexImage2D");
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, gl_format, entry.gl_type, data);
+    stamp();
+    no_data = 0;
 }
 
 void c_img_2d::read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height, UINT32 read_buffer)

@@ -210,7 +210,9 @@ void linear_axis(FLOAT32 u, INT32 size, bool clamp, INT32& i0, INT32& i1, FLOAT3
         return;
     }
     if (u == 1.0f || u != u) {
-        i0 = i1 = u == 1.0f ? size - 1 : 0;
+        // The last cell, its second column the last one.
+        i0 = size > 1 ? size - 2 : 0;
+        i1 = size - 1;
         f = 0.0f;
         return;
     }

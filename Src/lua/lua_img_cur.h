@@ -5,5 +5,5 @@
 class c_img_2d;
 class c_img_3d;
 
-extern c_img_2d* script_img_2d_cur;
-extern c_img_3d* script_img_3d_cur;
+extern c_img_2d* img_lua_cur;
+extern c_img_3d* img3d_lua_cur;

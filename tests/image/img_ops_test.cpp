@@ -147,15 +147,15 @@ TEST(ImageLifecycle, DeletingTheScriptsCurrentImageClearsIt)
 {
     auto* image = new c_img_2d();
     auto* other = new c_img_2d();
-    script_img_2d_cur = image;
+    img_lua_cur = image;
     delete other;
-    EXPECT_EQ(script_img_2d_cur, image);
+    EXPECT_EQ(img_lua_cur, image);
     delete image;
-    EXPECT_EQ(script_img_2d_cur, nullptr);
+    EXPECT_EQ(img_lua_cur, nullptr);
     auto* volume = new c_img_3d();
-    script_img_3d_cur = volume;
+    img3d_lua_cur = volume;
     delete volume;
-    EXPECT_EQ(script_img_3d_cur, nullptr);
+    EXPECT_EQ(img3d_lua_cur, nullptr);
 }
 
 TEST(ImageLock, DestructorLeavesAnotherThreadsLock)
@@ -372,7 +372,9 @@ TEST(PixelAccess, NearestAndBilinearAddressing)
 
     // Wrapped bilinear at 0.96: columns 9 and 9, no wrap to column 0.
     EXPECT_EQ(image.get_valid_value_from_uv(0.96f, 0.0f, false, COMPO_RED, true), u8_to_unit[90]);
-    EXPECT_EQ(image.get_valid_value_from_uv(1.0f, 0.0f, false, COMPO_RED, true), u8_to_unit[90]);
+    // Wrapped bilinear at exactly 1: the last cell, columns 8 and 9, no
+    // fraction: column 8.
+    EXPECT_EQ(image.get_valid_value_from_uv(1.0f, 0.0f, false, COMPO_RED, true), u8_to_unit[80]);
     // Between columns 2 and 3.
     EXPECT_NEAR(image.get_valid_value_from_uv(0.25f, 0.0f, true, COMPO_RED, true),
                 u8_to_unit[20] + 0.5f * (u8_to_unit[30] - u8_to_unit[20]), 1e-6);

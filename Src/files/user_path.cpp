@@ -1,0 +1,58 @@
+// The check that keeps file names from the network inside the user folders
+// (files/user_path.h). Any thread; reads the folder texts set at start.
+#include "files/user_path.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "files/dir.h"
+#include "files/folders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path made absolute and resolved as far as it exists; empty on failure.
+fs::path resolved(std::string text)
+{
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    std::error_code error;
+    fs::path path = fs::absolute(fs::path(text), error);
+    if (error)
+        return {};
+    path = fs::weakly_canonical(path, error);
+    if (error)
+        return {};
+    return path.lexically_normal();
+}
+
+bool inside(const fs::path& path, const o_str& folder)
+{
+    if (folder.len <= 0)
+        return false;
+    const fs::path base = resolved(folder.c_str());
+    if (base.empty())
+        return false;
+    std::string b = base.string();
+    while (b.size() > 1 && b.back() == '/')
+        b.pop_back();
+    const std::string p = path.string();
+    if (p == b)
+        return true;
+    return p.size() > b.size() && p.compare(0, b.size(), b) == 0 && (b == "/" || p[b.size()] == '/');
+}
+
+}  // namespace
+
+bool path_inside_user_folders(C_PCHAR name)
+{
+    if (name == nullptr || name[0] == 0)
+        return false;
+    const fs::path path = resolved(name);
+    if (path.empty())
+        return false;
+    return inside(path, dir_user) || inside(path, dir_net) || inside(path, dir_app);
+}
