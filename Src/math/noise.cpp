@@ -235,6 +235,10 @@ void noise_env_init()
 
 FLOAT32 get_turb_factor(INT32 octaves)
 {
+    // The factors come with the classic tables: a sum asked before the
+    // start-up built them builds them first.
+    if (g_noise.tables_dirty)
+        noise_init();
     if (octaves > NOISE_OCTAVE_NB) {
         print_error("%s() scaling factor handle only up to %d, asking %d here ", "`anonymous-namespace'::get_turb_factor",
                     NOISE_OCTAVE_NB, octaves);

@@ -26,7 +26,7 @@ void wavelet_noise_deinit();
 void noise_env_init();
 
 // The octave factor of n octaves: F[n - 1]; above 64 prints an error and
-// gives F[63]; below 1 gives 0.
+// gives F[63]; below 1 gives 0. Builds the tables when not built yet.
 FLOAT32 get_turb_factor(INT32 octaves);
 
 // One classic noise value at (x, y, z), 0 at lattice points.
