@@ -133,7 +133,10 @@ FLOAT32 step_integral(const FLOAT32* p, FLOAT32 a, FLOAT32 b)
     FLOAT32 sum = (static_cast<FLOAT32>(ia + 1) - a) * p[ia];
     for (INT32 i = ia + 1; i < ib; i++)
         sum += p[i];
-    return sum + (b - static_cast<FLOAT32>(ib)) * p[ib];
+    // A whole b ends at the start of step ib: nothing of it is read (an
+    // integral up to the end of the array stays inside it).
+    const FLOAT32 tail = b - static_cast<FLOAT32>(ib);
+    return tail > 0 ? sum + tail * p[ib] : sum;
 }
 
 namespace {

@@ -23,7 +23,8 @@ void triangle_normal(const FLOAT32 a[3], const FLOAT32 b[3], const FLOAT32 c[3],
 // Unit vector of a x b; zero for parallel vectors.
 void cross_normal(const FLOAT32 a[3], const FLOAT32 b[3], FLOAT32 out[3]);
 
-// Integral over [a, b] (a <= b) of the function equal to p[i] on [i, i + 1).
+// Integral over [a, b] (a <= b) of the function equal to p[i] on [i, i + 1);
+// a whole b does not read p[b].
 FLOAT32 step_integral(const FLOAT32* p, FLOAT32 a, FLOAT32 b);
 
 // Floor of a float (truncation, minus 1 for a negative non-whole value), as
