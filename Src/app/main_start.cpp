@@ -661,8 +661,10 @@ void main_services_plug()
     // The fixed context menus, their lists rebuilt after the load, and the
     // script table "menu".
     menus_plug();
-    // The noise tables, built by the environment start-up.
-    qvk_env::env_services.noise_init = &noise_init;
+    // The noise tables and the wavelet tile, built by the environment
+    // start-up; the tile freed by its teardown.
+    qvk_env::env_services.noise_init = &noise_env_init;
+    qvk_env::env_services.noise_deinit = &wavelet_noise_deinit;
     // Texture tables and image banks: made in phase 3, released by the
     // environment teardown.
     start_service.textures_1d_init = &init_color_tables_1d;

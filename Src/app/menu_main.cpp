@@ -34,6 +34,10 @@
 #include "files/quit.h"
 #include "gol/shader/glsl.h"
 #include "image/img_2d.h"
+#include "math/math_utils.h"
+#include "math/noise_tools.h"
+#include "math/rand.h"
+#include "draw/turb_dist_graph.h"
 #include "object/bind.h"
 #include "object/param_file.h"
 #include "object/param_focus.h"
@@ -461,10 +465,18 @@ void neat_command(int n)
     }
 }
 
+// The generators' period test takes seconds: it runs on its own thread.
+void test_random_start()
+{
+    begin_thread("Test random", [](void*) { rand_period_test(); }, nullptr);
+}
+
 void test(int n)
 {
     record(&test, n);
     switch (n) {
+    case 0: math_module_test(); return;
+    case 1: test_random_start(); return;
     case 2: registry_test(); return;
     case 3: factory_list(); return;
     case 4: {
@@ -701,6 +713,18 @@ void main(int n)
     case 1800: flip_print_frame_rate(); return;
     case 2218: report_roots(); return;
     case 2219: process_list_print(); return;
+    case 2220: math_module_test(); return;
+    case 2901: turb_dist_build_histogram(); return;
+    case 2902: {
+        o_str name;
+        if (save_dialog_for_type(name, 23) == 0 && name.len > 0)
+            noise_curve_export(name.c_str());
+        return;
+    }
+    case 2903:
+        turb_dist_range();
+        turb_dist_normalize();
+        return;
     case 3301:
         if (c_layers* group = c_layers::cur)
             if (group->confirm_forget("Layer", group->index_cur))

@@ -58,6 +58,8 @@ void bank_on_board(int n);
 void inverse(int n);
 void format(int n);
 void test(int n);
+// Starts the thread "Test random" running the generators' period test.
+void test_random_start();
 void texture_filter_1d_min(int n);
 void texture_filter_1d_mag(int n);
 void texture_filter_2d_min(int n);

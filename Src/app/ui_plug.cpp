@@ -6,6 +6,7 @@
 
 #include "app/main_start.h"
 #include "app/mouse.h"
+#include "draw/turb_dist_graph.h"
 #include "object/bind.h"
 #include "app/param_activate.h"
 #include "lua/lua_wrap.h"
@@ -78,6 +79,8 @@ void overlay_geometry_publish()
 
 void overlay_frame()
 {
+    if (turb_dist_graph_show)
+        turb_dist_graph_draw();
     dadozidi_render();
     overlay_geometry_publish();
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Small pseudo-random generators: a 32-bit state advanced by `next`. Each
 // owner holds its own generator; no generator is shared between threads.
+// A draw d becomes a unit value as d x 2.3283064370807974e-10 (double), so
+// 4294967295 gives exactly 1.0.
 #include "base/types.h"
+
+constexpr double RAND_UNIT = 2.3283064370807974e-10;
 
 class c_rand {
 public:
@@ -20,10 +24,70 @@ public:
     explicit c_rand_lin(UINT32 start) : state(start) {}
     UINT32 next() override
     {
-        count++;
+        count = static_cast<INT32>(static_cast<UINT32>(count) + 1u);  // wraps after 2^32 draws
         state = (state + 1u) * 69069u;
         return state;
     }
+};
+
+// The linear step computed from 16-bit halves (same draws, no counter).
+class c_rand_lin_portable : public c_rand {
+public:
+    static constexpr UINT32 MUL_HIGH = 1;     // 69069 = 1 x 65536 + 3533
+    static constexpr UINT32 MUL_LOW = 3533;
+    UINT32 state = 8;
+    c_rand_lin_portable() = default;
+    explicit c_rand_lin_portable(UINT32 start) : state(start) {}
+    UINT32 next() override
+    {
+        const UINT32 v = state + 1u;
+        const UINT32 lo = v & 0xFFFFu;
+        const UINT32 hi = static_cast<UINT32>(static_cast<INT32>(v) >> 16);
+        state = ((hi * MUL_LOW) << 16) + ((lo * MUL_HIGH) << 16) + lo * MUL_LOW;
+        return state;
+    }
+};
+
+// The linear draws, with shaping values kept for owners (no draw reads them).
+class c_rand_exp : public c_rand_lin {
+public:
+    FLOAT32 shape_a = 0.5f;
+    FLOAT32 shape_b = 0.5f;
+    INT32 shape_n = 0;
+    c_rand_exp() = default;
+    explicit c_rand_exp(UINT32 start) : c_rand_lin(start) {}
+};
+
+// The linear draws, with the coefficients of Schlick's bias and gain curves
+// (kept for owners; no draw reads them).
+class c_rand_gauss_slick : public c_rand_lin {
+public:
+    FLOAT32 bias_k = 0;
+    FLOAT32 gain_k = 0;
+    c_rand_gauss_slick(UINT32 start, FLOAT32 gain, FLOAT32 bias)
+        : c_rand_lin(start), bias_k(1 / bias - 2), gain_k(1 / (1 - gain) - 2)
+    {
+    }
+};
+
+// Alternates 0, 4294967295, 0, ... (state kept, not used).
+class c_rand_flip : public c_rand {
+public:
+    UINT32 state = 8;
+    UINT8 flag = 0;
+    UINT32 next() override
+    {
+        const UINT32 r = flag ? 0xFFFFFFFFu : 0u;
+        flag = !flag;
+        return r;
+    }
+};
+
+// Always 4294967295 (state kept, not used).
+class c_rand_max : public c_rand {
+public:
+    UINT32 state = 8;
+    UINT32 next() override { return 0xFFFFFFFFu; }
 };
 
 // Bell-shaped draws: the sum of four linear steps, each shifted right by 2.
@@ -37,3 +101,9 @@ public:
 
 // Integer hash step of a state; returns the new state.
 UINT32 rand_hash_next(UINT32& state);
+
+// The generators' period self-test: the linear period, the agreement of
+// the linear and portable steps, the bell-shaped generator's period; prints
+// its results (debug lines, error lines on divergence). Takes seconds: the
+// test menu runs it on a thread of its own.
+void rand_period_test();
