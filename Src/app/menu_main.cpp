@@ -21,6 +21,8 @@
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/geometry/bdd_gene_fractal.h"
+#include "bdd/geometry/spots_image.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "device/neat.h"
@@ -34,6 +36,7 @@
 #include "files/quit.h"
 #include "gol/shader/glsl.h"
 #include "image/img_2d.h"
+#include "math/spots.h"
 #include "object/bind.h"
 #include "object/param_file.h"
 #include "object/param_focus.h"
@@ -259,9 +262,11 @@ void build_all()
     const int texture = make(&main, {it("Toggle Anim", 1700), sub("Texture 1D", tex_1d), sub("Texture 2D", tex_2d),
                                      sub("Texture 3D", tex_3d)});
 
-    // The generator module's menu builder is not part of the tree yet: an
-    // empty "Fractal" menu holds its place.
-    const int fractal = menu::create(&main);
+    // The generic primitive module's fractal menu (an empty one when it
+    // can't be made).
+    int fractal = fractal_menu_build();
+    if (fractal <= 0)
+        fractal = menu::create(&main);
 
     m.bdd_class = bdd_class_menu_id();
     if (m.bdd_class <= 0)
@@ -601,6 +606,41 @@ bool lights_item(int n)
     return false;
 }
 
+// The spot simulation's commands on the 2D bank's current image (2502 to
+// 2505). The simulation image is looked up in the bank first: one the bank
+// no longer holds is forgotten. After a display, its slot is uploaded.
+INT32 spots_slot_of(const c_img_2d* image)
+{
+    if (bind_img_2d == nullptr || image == nullptr)
+        return -1;
+    for (size_t i = 0; i < bind_img_2d->slots.size(); ++i)
+        if (bind_img_2d->slots[i] == image)
+            return static_cast<INT32>(i);
+    return -1;
+}
+
+void spots_command(int n)
+{
+    if (bind_img_2d == nullptr)
+        return;
+    if (spots_slot_of(n_spots::sim_image) < 0)
+        n_spots::sim_image = nullptr;
+    c_img_2d* image = nullptr;
+    if (n != 2504)
+        image = bind_img_2d->img_at_loaded(bind_img_2d->get_index_valid(-1));
+    if (n == 2502 || n == 2503) {
+        n_spots::start(image, n == 2503);
+        return;
+    }
+    if (n == 2504)
+        semi_equilibria_iterate();
+    else
+        n_spots::init_from_image(image);
+    const INT32 slot = spots_slot_of(n_spots::show());
+    if (slot >= 0)
+        bind_img_2d->load_data_and_move_to_gpu(slot);
+}
+
 }  // namespace
 
 namespace c_menu {
@@ -666,6 +706,10 @@ void main(int n)
         return;
     }
     switch (n) {
+    case 2502:
+    case 2503:
+    case 2504:
+    case 2505: spots_command(n); return;
     case 2201: heap_check_report(); return;
     case 2203:
         for (int i = 0; i < 9; i++)
