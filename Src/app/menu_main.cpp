@@ -22,6 +22,7 @@
 #include "bdd/bdd_class_branch.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene_fractal.h"
+#include "bdd/geometry/bdd_gene_level.h"
 #include "bdd/geometry/spots_image.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
@@ -813,6 +814,8 @@ void image_bank_save(INT32, const o_str& name, c_obj_ui*, void*)
 void menus_plug()
 {
     data_type_set_load(65, &image_bank_load);
+    // "Bsp...": the level that the generic primitive module's level kind draws.
+    data_type_set_load(17, [](INT32, const o_str& name, c_obj_ui*) { level_load_file(name.c_str()); });
     data_type_set_save(65, &image_bank_save);
     start_service.menus_build_first = &c_menu::build_all;
     start_service.menus_build_rest = &c_menu::rebuild_after_load;

@@ -128,7 +128,7 @@ void plug_layer_services()
         *v = m->tex_factor * m->tex_size[1] * half;
         return true;
     };
-    s.draw_dust = &draw_random_point_cloud;
+    s.draw_dust = [](INT32 n) { draw_random_point_cloud(n, bdd_layer_service.deform); };
     s.random_colors_end = &end_random_color;
 }
 

@@ -177,6 +177,25 @@ INT32 bsp_load_level()
     return 0;
 }
 
+INT32 level_load_file(C_PCHAR name)
+{
+    // A file open elsewhere stays theirs.
+    if (g_bsp.file != nullptr) {
+        print_error_box("Error opening bsp file.");
+        return 1;
+    }
+    INT32 result = 0;
+    if (bsp_open(name) != 0) {
+        print_error_box("Error opening bsp file.");
+        result = 1;
+    } else if (bsp_load_level() != 0) {
+        print_error_box("Error loading level.");
+        result = 1;
+    }
+    bsp_close();
+    return result;
+}
+
 INT32 bdd_quak_make_normals()
 {
     level_data& l = g_level;

@@ -76,6 +76,10 @@ void destroyLevelData();
 // and makes the normals: 0; 1 when the load failed or an index does not
 // fit (the level is then emptied).
 INT32 bsp_load_level();
+// The level of a named file, replacing the current one: open, load, close.
+// 0; 1 after the error box "Error opening bsp file." (the file is missing,
+// short, or another one is open) or "Error loading level.".
+INT32 level_load_file(C_PCHAR name);
 // The face normals of the world model: 0; 1 (after "Error allocating face
 // normal array.") when the array can't be had.
 INT32 bdd_quak_make_normals();

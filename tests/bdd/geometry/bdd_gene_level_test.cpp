@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/print_probe.h"
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_gene_level.h"
 #include "draw/bsp.h"
@@ -297,4 +298,34 @@ TEST_F(Level, DrawSendsFacesInReverseEdgeOrderWithTheirCorners)
             EXPECT_NEAR(rec.tex[4 + k][1], 0.5 - 0.5 * 3 * std::sin(2 * M_PI * turns[k]), 1e-4) << k;
         }
     }
+}
+
+TEST_F(Level, ALevelFileNamedByTheUserReplacesTheLevel)
+{
+    const std::string good = (dir / "named.bsp").string();
+    bsp_test_write(good, bsp_test_bytes(square_level()));
+    bsp_test_level bad = square_level();
+    bad.face_nb = 4;
+    const std::string spoiled = (dir / "spoiled.bsp").string();
+    bsp_test_write(spoiled, bsp_test_bytes(bad));
+    {
+        print_probe probe;
+        EXPECT_EQ(level_load_file((dir / "none.bsp").string().c_str()), 1);
+        EXPECT_TRUE(probe.has("Error opening bsp file."));
+    }
+    EXPECT_EQ(level_load_file(good.c_str()), 0);
+    EXPECT_EQ(g_level.world.face_nb, 1);
+    EXPECT_EQ(g_bsp.file, nullptr);
+    {
+        print_probe probe;
+        EXPECT_EQ(level_load_file(spoiled.c_str()), 1);
+        EXPECT_TRUE(probe.has("Error loading level."));
+        EXPECT_EQ(g_level.faces, nullptr);
+        EXPECT_EQ(g_bsp.file, nullptr);
+    }
+    // A file held open elsewhere is neither replaced nor closed.
+    ASSERT_EQ(bsp_open(good.c_str()), 0);
+    FILE* held = g_bsp.file;
+    EXPECT_EQ(level_load_file(good.c_str()), 1);
+    EXPECT_EQ(g_bsp.file, held);
 }
