@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 class Bsp : public ::testing::Test {
 protected:
-    fs::path dir = fs::path(QVK_BINARY_DIR) / "test_scratch" / "bsp";
+    // A folder of each test's own: the tests may run at the same time.
+    fs::path dir = fs::path(QVK_BINARY_DIR) / "test_scratch" / "bsp" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
     void SetUp() override
     {
         fs::create_directories(dir);

@@ -35,7 +35,9 @@ bsp_test_level square_level()
 
 class Level : public ::testing::Test {
 protected:
-    fs::path dir = fs::path(QVK_BINARY_DIR) / "test_scratch" / "level";
+    // A folder of each test's own: the tests may run at the same time.
+    fs::path dir = fs::path(QVK_BINARY_DIR) / "test_scratch" / "level" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
     bdd_layer_services saved = bdd_layer_service;
     draw_context_services saved_context = draw_context;
     void SetUp() override
