@@ -215,7 +215,10 @@ void c_bdd_gene::draw()
             bsp_draw_level();
         GOL::pop_matrix_gl();
         return;
-    case TEAPOT: draw_teapot(center, size, n); return;
+    case TEAPOT:
+        if (n > 0)
+            draw_teapot(center, size, n);
+        return;
     case BOX:
     case CUBE: {
         FLOAT32 h[3];

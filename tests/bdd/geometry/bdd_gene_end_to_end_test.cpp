@@ -138,6 +138,8 @@ TEST(BddGeneEndToEnd, ALayerSteppedThroughTheTwelveKindsKeepsOneModuleAndDrawsEa
     EXPECT_EQ(count_of(text, "[box] Primitive Generic: !!! ERR-> Error opening bsp file."), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "Error loading level."), 0);
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "GL Error"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Stack Empty"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
