@@ -21,6 +21,9 @@
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/geometry/bdd_gene_fractal.h"
+#include "bdd/geometry/bdd_gene_level.h"
+#include "bdd/geometry/spots_image.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "device/neat.h"
@@ -37,6 +40,7 @@
 #include "math/math_utils.h"
 #include "math/noise_tools.h"
 #include "math/rand.h"
+#include "math/spots.h"
 #include "draw/turb_dist_graph.h"
 #include "object/bind.h"
 #include "object/param_file.h"
@@ -263,9 +267,11 @@ void build_all()
     const int texture = make(&main, {it("Toggle Anim", 1700), sub("Texture 1D", tex_1d), sub("Texture 2D", tex_2d),
                                      sub("Texture 3D", tex_3d)});
 
-    // The generator module's menu builder is not part of the tree yet: an
-    // empty "Fractal" menu holds its place.
-    const int fractal = menu::create(&main);
+    // The generic primitive module's fractal menu (an empty one when it
+    // can't be made).
+    int fractal = fractal_menu_build();
+    if (fractal <= 0)
+        fractal = menu::create(&main);
 
     m.bdd_class = bdd_class_menu_id();
     if (m.bdd_class <= 0)
@@ -613,6 +619,41 @@ bool lights_item(int n)
     return false;
 }
 
+// The spot simulation's commands on the 2D bank's current image (2502 to
+// 2505). The simulation image is looked up in the bank first: one the bank
+// no longer holds is forgotten. After a display, its slot is uploaded.
+INT32 spots_slot_of(const c_img_2d* image)
+{
+    if (bind_img_2d == nullptr || image == nullptr)
+        return -1;
+    for (size_t i = 0; i < bind_img_2d->slots.size(); ++i)
+        if (bind_img_2d->slots[i] == image)
+            return static_cast<INT32>(i);
+    return -1;
+}
+
+void spots_command(int n)
+{
+    if (bind_img_2d == nullptr)
+        return;
+    if (spots_slot_of(n_spots::sim_image) < 0)
+        n_spots::sim_image = nullptr;
+    c_img_2d* image = nullptr;
+    if (n != 2504)
+        image = bind_img_2d->img_at_loaded(bind_img_2d->get_index_valid(-1));
+    if (n == 2502 || n == 2503) {
+        n_spots::start(image, n == 2503);
+        return;
+    }
+    if (n == 2504)
+        semi_equilibria_iterate();
+    else
+        n_spots::init_from_image(image);
+    const INT32 slot = spots_slot_of(n_spots::show());
+    if (slot >= 0)
+        bind_img_2d->load_data_and_move_to_gpu(slot);
+}
+
 }  // namespace
 
 namespace c_menu {
@@ -678,6 +719,10 @@ void main(int n)
         return;
     }
     switch (n) {
+    case 2502:
+    case 2503:
+    case 2504:
+    case 2505: spots_command(n); return;
     case 2201: heap_check_report(); return;
     case 2203:
         for (int i = 0; i < 9; i++)
@@ -793,6 +838,8 @@ void image_bank_save(INT32, const o_str& name, c_obj_ui*, void*)
 void menus_plug()
 {
     data_type_set_load(65, &image_bank_load);
+    // "Bsp...": the level that the generic primitive module's level kind draws.
+    data_type_set_load(17, [](INT32, const o_str& name, c_obj_ui*) { level_load_file(name.c_str()); });
     data_type_set_save(65, &image_bank_save);
     start_service.menus_build_first = &c_menu::build_all;
     start_service.menus_build_rest = &c_menu::rebuild_after_load;

@@ -71,6 +71,17 @@ struct bdd_layer_services {
     void (*uv_from_map)(FLOAT32* uv, INT32 count_u, INT32 count_v) = nullptr;
     // The current mapping node's values; false when there is none.
     bool (*map_state)(bdd_map_state* out) = nullptr;
+    // The application's global_resolution times the current model node's
+    // resolution (1 when either is missing).
+    FLOAT32 (*resolution)() = nullptr;
+    // The current mapping node's effective u and v extents; false without
+    // one.
+    bool (*tex_extent)(FLOAT32* u, FLOAT32* v) = nullptr;
+    // n x n points of the fixed dust cloud (white, size 4).
+    void (*draw_dust)(INT32 n) = nullptr;
+    // Ends a run of random colours: colour material off, the current
+    // materials applied again at their next use.
+    void (*random_colors_end)() = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 

@@ -188,7 +188,7 @@ void c_color_drawer::apply_index_color(INT32 index, FLOAT32 alpha) const
 
 // ---------------------------------------------------------------- point cloud
 
-void draw_random_point_cloud(INT32 n)
+void draw_random_point_cloud(INT32 n, bool (*deform)(FLOAT32* dst, const FLOAT32* src, INT32 count))
 {
     crt_srand(85485);
     GOL::set_point_size(4);
@@ -200,7 +200,8 @@ void draw_random_point_cloud(INT32 n)
             FLOAT32 p[3];
             for (FLOAT32& v : p)
                 v = 2.f * (static_cast<FLOAT32>(crt_rand()) * 6.103701889514923e-05f - 1.f);
-            qgl::glVertex3fv(p);
+            FLOAT32 moved[3];
+            qgl::glVertex3fv(deform && deform(moved, p, 1) ? moved : p);
         }
         qgl::glEnd();
     }

@@ -47,5 +47,7 @@ public:
     FLOAT32 single_color[4] = {0, 0, 0, 0};
 };
 
-// n x n points of the same cloud at every call (n <= 0: nothing).
-void draw_random_point_cloud(INT32 n);
+// n x n points of the same cloud at every call (n <= 0: nothing); with a
+// deformer, each point as it gives it back (a point it leaves alone is sent
+// as it is).
+void draw_random_point_cloud(INT32 n, bool (*deform)(FLOAT32* dst, const FLOAT32* src, INT32 count) = nullptr);

@@ -24,7 +24,9 @@
 #include "render/map_uv.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
+#include "render/random_color.h"
 #include "render/render_state_helpers.h"
+#include "tree/app_object.h"
 #include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
 
@@ -112,6 +114,22 @@ void plug_layer_services()
             out->hexa_values[k] = hexa[k];
         return true;
     };
+    s.resolution = []() -> FLOAT32 {
+        const c_model* m = c_model::cur();
+        const FLOAT32 global = c_app::cur ? c_app::cur->global_resolution : 1.f;
+        return global * (m ? m->resolution : 1.f);
+    };
+    s.tex_extent = [](FLOAT32* u, FLOAT32* v) -> bool {
+        const c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        const FLOAT32 half = m->tex_coor_centered ? 0.5f : 1.f;
+        *u = m->tex_factor * m->tex_size[0] * half;
+        *v = m->tex_factor * m->tex_size[1] * half;
+        return true;
+    };
+    s.draw_dust = [](INT32 n) { draw_random_point_cloud(n, bdd_layer_service.deform); };
+    s.random_colors_end = &end_random_color;
 }
 
 void plug_multiple_services()

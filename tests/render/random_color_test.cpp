@@ -148,3 +148,48 @@ TEST_F(RandomColor, DrawerAndPointCloud)
     draw_random_point_cloud(0);
     EXPECT_EQ(crt_rand(), first);
 }
+
+namespace {
+
+std::vector<std::array<FLOAT32, 3>> cloud_sent;
+void APIENTRY cloud_vertex(const GLfloat* v)
+{
+    cloud_sent.push_back({v[0], v[1], v[2]});
+}
+void APIENTRY cloud_none() {}
+void APIENTRY cloud_enum(GLenum) {}
+void APIENTRY cloud_float(GLfloat) {}
+void APIENTRY cloud_colour(const GLfloat*) {}
+
+}  // namespace
+
+// With a deformer the cloud's points are sent as it gives them back; a
+// deformer that does nothing leaves them as drawn.
+TEST_F(RandomColor, PointCloudThroughADeformer)
+{
+    const qgl::dispatch_table saved = qgl::table;
+    qgl::table.glVertex3fv = &cloud_vertex;
+    qgl::table.glBegin = &cloud_enum;
+    qgl::table.glEnd = &cloud_none;
+    qgl::table.glPointSize = &cloud_float;
+    qgl::table.glColor3fv = &cloud_colour;
+    qgl::table.glColor4fv = &cloud_colour;
+    cloud_sent.clear();
+    draw_random_point_cloud(2);
+    const auto plain = cloud_sent;
+    ASSERT_EQ(plain.size(), 4u);
+    cloud_sent.clear();
+    draw_random_point_cloud(2, [](FLOAT32* dst, const FLOAT32* src, INT32 count) {
+        for (INT32 k = 0; k < 3 * count; ++k)
+            dst[k] = src[k] + 10;
+        return true;
+    });
+    ASSERT_EQ(cloud_sent.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(cloud_sent[i][k], plain[i][k] + 10) << i;
+    cloud_sent.clear();
+    draw_random_point_cloud(2, [](FLOAT32*, const FLOAT32*, INT32) { return false; });
+    EXPECT_EQ(cloud_sent, plain);
+    qgl::table = saved;
+}

@@ -1,9 +1,23 @@
-// The generic primitive module (bdd_gene.h): factory, shape names,
-// parameter table, and the box shapes. View thread only.
+// The generic primitive module (bdd_gene.h): factory, kind names,
+// parameter table, the one-time set-up of the fractal lists, the level load
+// and the drawing of the twelve kinds. View thread only.
 #include "bdd/geometry/bdd_gene.h"
 
+#include <cmath>
+
+#include "base/print.h"
 #include "bdd/bdd_class_branch.h"
+#include "bdd/geometry/bdd_gene_fractal.h"
+#include "bdd/geometry/bdd_gene_level.h"
+#include "draw/bsp.h"
+#include "draw/curves.h"
 #include "draw/shapes.h"
+#include "draw/solids.h"
+#include "draw/teapot.h"
+#include "files/dir.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -60,6 +74,10 @@ c_bdd_gene::c_bdd_gene(c_factory_base* factory) : c_bdd(factory)
 {
     (void)registered;
     param_init_with(gene_params, PARAM_NB);
+    // The shared fractal set-up runs while this is the class's one instance.
+    if (get_factory()->nb_obj == 1)
+        fractal_init();
+    level_loaded = false;
 }
 
 c_bdd_gene::~c_bdd_gene() = default;
@@ -84,6 +102,12 @@ void c_bdd_gene::param_attach()
             _params.get_param(i)->value = values[i];
 }
 
+INT32 c_bdd_gene::count_of(FLOAT32 resolution)
+{
+    const FLOAT32 n = 10.f * resolution;
+    return n > 0 && n < 2147483520.f ? static_cast<INT32>(n) : 0;
+}
+
 void c_bdd_gene::update()
 {
     if (c_obj_ui* layer = get_layer())
@@ -104,29 +128,128 @@ void c_bdd_gene::update()
             size[0] = s[0], size[1] = s[1], size[2] = s[2];
         }
     }
+    if (kind != QUAKE || level_loaded)
+        return;
+    // Once per instance, whatever the outcome.
+    level_loaded = true;
+    c_dir::change(c_dir::get_def().c_str(), false);
+    if (g_bsp.file != nullptr) {
+        box_error("Error opening bsp file.");
+    } else if (bsp_open(LEVEL_FILE) != 0) {
+        box_error("Error opening bsp file.");
+    } else if (bsp_load_level() != 0) {
+        box_error("Error loading level.");
+    }
+    bsp_close();
 }
+
+void c_bdd_gene::box_half_extents(FLOAT32 h[3]) const
+{
+    const FLOAT32* s = size;
+    if (model_axis == 0) {
+        h[0] = s[2] / 2, h[1] = s[0] / 2, h[2] = s[1] / 2;
+    } else if (model_axis == 1) {
+        h[0] = s[1] / 2, h[1] = s[2] / 2, h[2] = s[0] / 2;
+    } else {
+        h[0] = s[0] / 2, h[1] = s[1] / 2, h[2] = s[2] / 2;
+    }
+}
+
+namespace {
+
+void scale_uniform(FLOAT32 s)
+{
+    if (s != 1.f)
+        GOL::scalef(s, s, s);
+}
+
+// The light box's four faces in the unit cube around the cut corner.
+void draw_light_box()
+{
+    struct face {
+        FLOAT32 normal[3];
+        INT32 count;
+        FLOAT32 v[5][3];
+    };
+    static const face faces[4] = {
+        {{1, 1, 1}, 3, {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}}},
+        {{0, 0, 1}, 5, {{1, 1, 0}, {0, 1, 0}, {0, 0.5f, 0}, {0.5f, 0, 0}, {1, 0, 0}}},
+        {{1, 0, 0}, 5, {{0, 1, 1}, {0, 0, 1}, {0, 0, 0.5f}, {0, 0.5f, 0}, {0, 1, 0}}},
+        {{0, 1, 0}, 5, {{1, 0, 1}, {1, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 0, 1}}},
+    };
+    const bool normals = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+    for (const face& f : faces) {
+        qgl::glBegin(GL_POLYGON);
+        if (normals)
+            qgl::glNormal3fv(f.normal);
+        for (INT32 k = 0; k < f.count; ++k)
+            qgl::glVertex3fv(f.v[k]);
+        qgl::glEnd();
+    }
+}
+
+}  // namespace
 
 void c_bdd_gene::draw()
 {
-    FLOAT32 h[3];
-    if (kind == CUBE) {
-        h[0] = h[1] = h[2] = size[0] / 2;
-    } else if (kind == BOX) {
-        // Half extents by the model axis.
-        const FLOAT32* s = size;
-        if (model_axis == 0) {
-            h[0] = s[2] / 2, h[1] = s[0] / 2, h[2] = s[1] / 2;
-        } else if (model_axis == 1) {
-            h[0] = s[1] / 2, h[1] = s[2] / 2, h[2] = s[0] / 2;
-        } else {
-            h[0] = s[0] / 2, h[1] = s[1] / 2, h[2] = s[2] / 2;
-        }
-    } else {
+    const FLOAT32 res = bdd_layer_service.resolution ? bdd_layer_service.resolution() : 1.f;
+    const INT32 n = count_of(res);
+    const FLOAT32* c = center;
+    switch (kind) {
+    case DUST:
+        GOL::push_matrix_gl();
+        scale_uniform(size[0]);
+        if (bdd_layer_service.draw_dust && n > 0)
+            bdd_layer_service.draw_dust(n);
+        GOL::pop_matrix_gl();
+        return;
+    case FACES: draw_grid_square(size[0], 0, n); return;
+    case FRACTAL:
+    case QUAKE:
+        GOL::push_matrix_gl();
+        GOL::translatef(c[0], c[1], c[2]);
+        scale_uniform(size[0]);
+        if (kind == FRACTAL)
+            fractal_draw();
+        else
+            bsp_draw_level();
+        GOL::pop_matrix_gl();
+        return;
+    case TEAPOT:
+        if (n > 0)
+            draw_teapot(center, size, n);
+        return;
+    case BOX:
+    case CUBE: {
+        FLOAT32 h[3];
+        if (kind == CUBE)
+            h[0] = h[1] = h[2] = size[0] / 2;
+        else
+            box_half_extents(h);
+        draw_box(c[0] - h[0], c[1] - h[1], c[2] - h[2], c[0] + h[0], c[1] + h[1], c[2] + h[2]);
         return;
     }
-    const FLOAT32 a[3] = {center[0] - h[0], center[1] - h[1], center[2] - h[2]};
-    const FLOAT32 b[3] = {center[0] + h[0], center[1] + h[1], center[2] + h[2]};
-    draw_box(a[0], a[1], a[2], b[0], b[1], b[2]);
+    case LIGHT_BOX:
+    case TETRAHEDRON:
+    case OCTAHEDRON:
+    case ICOSAHEDRON:
+    case DODECAHEDRON: {
+        // Scale of each kind, and whether the centre moves it.
+        static const FLOAT32 factor[5] = {1, 1, 0.5f, 0.59f, 0.31f};
+        const INT32 k = kind == LIGHT_BOX ? 0 : kind - TETRAHEDRON + 1;
+        GOL::push_matrix_gl();
+        if (kind != ICOSAHEDRON)
+            GOL::translatef(c[0], c[1], c[2]);
+        GOL::scalef(factor[k] * size[0], factor[k] * size[1], factor[k] * size[2]);
+        if (kind == LIGHT_BOX)
+            draw_light_box();
+        else
+            draw_solid(kind - TETRAHEDRON + SOLID_TETRAHEDRON);
+        GOL::pop_matrix_gl();
+        return;
+    }
+    default: return;
+    }
 }
 
 bool c_bdd_gene::get_class_flag()
@@ -143,4 +266,34 @@ bool c_bdd_gene::get_class_flag()
     default:
         return true;
     }
+}
+
+bool c_bdd_gene::intersect_ray(const FLOAT32* p, const FLOAT32* q, FLOAT32* r)
+{
+    if (kind != BOX || p == nullptr || q == nullptr || r == nullptr)
+        return false;
+    FLOAT32 h[3];
+    box_half_extents(h);
+    const FLOAT32 d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    // The nearest exit over the axes the ray moves along; ties go to the
+    // later axis. With a direction along x this is the smallest x offset.
+    INT32 best = -1;
+    FLOAT32 best_t = 0;
+    for (INT32 a = 0; a < 3; ++a) {
+        if (!(d[a] != 0) || !std::isfinite(d[a]))
+            continue;
+        const FLOAT32 plane = d[a] > 0 ? center[a] + std::fabs(h[a]) : center[a] - std::fabs(h[a]);
+        const FLOAT32 t = (plane - p[a]) / d[a];
+        if (!std::isfinite(t))
+            continue;
+        if (best < 0 || std::fabs(t) <= std::fabs(best_t)) {
+            best = a;
+            best_t = t;
+        }
+    }
+    if (best < 0)
+        return false;
+    for (INT32 k = 0; k < 3; ++k)
+        r[k] = p[k] + best_t * d[k];
+    return true;
 }
