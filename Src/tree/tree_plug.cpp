@@ -5,6 +5,7 @@
 
 #include "app/image_banks.h"
 #include "app/main_start.h"
+#include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
 #include "files/data_dialogs.h"
@@ -104,6 +105,16 @@ void save_layers_folder(INT32, const o_str& name, c_obj_ui* obj, void*)
         module->layers_set_name(name.c_str());
 }
 
+// "Wavefront Obj file...": the user-interface layer's module writes its
+// object file; nothing without such a layer.
+constexpr INT32 DATA_TYPE_OBJECT_FILE = 29;
+void save_object_file(INT32, const o_str& name, c_obj_ui*, void*)
+{
+    c_layer* layer = c_layer::ui();
+    if (c_bdd* module = layer ? dynamic_cast<c_bdd*>(layer->bdd_sel) : nullptr)
+        module->save_obj_file(name);
+}
+
 void fbo_viewport_current(const fbo_viewport_rec& record)
 {
     if (viewport_fbo)
@@ -184,4 +195,5 @@ void tree_plug()
     module_load_from_dir = &module_deferred_load;
     data_type_set_save(DATA_TYPE_MODULE, &save_module_folder);
     data_type_set_save(DATA_TYPE_LAYERS, &save_layers_folder);
+    data_type_set_save(DATA_TYPE_OBJECT_FILE, &save_object_file);
 }

@@ -1,11 +1,15 @@
-// The point-placing algorithm module (bdd_algo_wux.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
-// View thread only; the factory and the table are built before main.
+// The random-walk points module (bdd_algo_wux.h): its factory, built first, then its
+// parameter table and the binding of the rows; the walk, its buffers, its drawing and
+// its OBJ lines. View thread only; the factory and the table are built before main.
 #include "bdd/geometry/bdd_algo_wux.h"
 
+#include <cmath>
 #include <iterator>
 
+#include "base/crt_rand.h"
+#include "base/mem.h"
 #include "bdd/bdd_rows.h"
+#include "gol/core/gl_dispatch.h"
 #include "object/factory.h"
 
 namespace {
@@ -63,7 +67,10 @@ c_bdd_algo_wux::c_bdd_algo_wux(c_factory_base* factory) : c_bdd_multiple(factory
     param_init_with(params, PARAM_NB);
 }
 
-c_bdd_algo_wux::~c_bdd_algo_wux() = default;
+c_bdd_algo_wux::~c_bdd_algo_wux()
+{
+    dealloc_point();
+}
 
 void c_bdd_algo_wux::param_attach()
 {
@@ -72,4 +79,199 @@ void c_bdd_algo_wux::param_attach()
     attach_layer_params();
     void* const values[] = {ALGO_WUX_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
+}
+
+// ------------------------------------------------------------ buffers
+
+void c_bdd_algo_wux::dealloc_point()
+{
+    mem::free_aligned(points, "c_bdd_algo_wux::dealloc_point");
+    mem::free_aligned(breaks, "c_bdd_algo_wux::dealloc_point");
+    points = nullptr;
+    breaks = nullptr;
+    output = nullptr;
+    allocated = 0;
+}
+
+bool c_bdd_algo_wux::alloc_capacity(INT32 capacity)
+{
+    if (capacity == allocated)
+        return true;
+    // A size that failed once is not asked again every frame.
+    if (capacity == failed_capacity)
+        return false;
+    const UINT64 n = static_cast<UINT64>(capacity);
+    // On failure the memory layer reports it and the old block stays.
+    void* p = mem::realloc_aligned(points, n * 6 * sizeof(FLOAT32), 0, "REALLOC_ALIGNED");
+    if (p)
+        points = static_cast<FLOAT32*>(p);
+    void* b = p ? mem::realloc_aligned(breaks, n, 0, "REALLOC_ALIGNED") : nullptr;
+    if (b)
+        breaks = static_cast<UINT8*>(b);
+    if (p == nullptr || b == nullptr) {
+        failed_capacity = capacity;
+        return false;
+    }
+    allocated = capacity;
+    failed_capacity = 0;
+    return true;
+}
+
+// ------------------------------------------------------------ walk
+
+namespace {
+
+// Snaps a coordinate by 2.5 units by its remainder modulo 4.
+FLOAT32 jump(FLOAT32 c)
+{
+    FLOAT32 m = c - 4.f * std::trunc(c * 0.25f);
+    if (m < 0)
+        m += 4.f;
+    if (m > 3.f)
+        return c - 2.5f;
+    if (m > 2.f)
+        return c + 2.5f;
+    return c;
+}
+
+}  // namespace
+
+INT32 c_bdd_algo_wux::generate()
+{
+    FLOAT32* p = points;
+    p[0] = start_x;
+    p[1] = start_y;
+    p[2] = start_z;
+    breaks[0] = 1;
+    if (box_type < BOX_NO || box_type > BOX_BOUNCE)
+        return 1;  // an unknown rule: the start alone
+    FLOAT32 at[3] = {start_x, start_y, start_z};
+    FLOAT32 step[3] = {step_eff[0], step_eff[1], step_eff[2]};
+    INT32 remaining = count - 1;
+    INT32 n = 1;
+    crt_srand(static_cast<UINT32>(seed));
+    while (remaining > 0) {
+        const INT32 h = crt_rand();
+        if (step_random) {
+            const INT32 r = crt_rand() & 0xff;
+            step[0] = step[1] = step[2] = static_cast<FLOAT32>(r) * step_eff[0] / 256.f;
+        }
+        if ((h & 0x2a) == 0x2a)
+            continue;  // no axis would move
+        UINT8 flag = 1;
+        // Two bits of h per axis: 0 moves +, 1 moves -, 2 and 3 stay.
+        for (INT32 a = 0; a < 3; ++a) {
+            const INT32 bits = (h >> (2 * a)) & 3;
+            FLOAT32& c = at[a];
+            if (bits == 0) {
+                c += step[a];
+                if (box_type == BOX_WRAP && c > box_max[a]) {
+                    c -= box_size_eff[a];
+                    flag = 0;
+                } else if (box_type == BOX_BOUNCE && c > box_max[a]) {
+                    c -= 2.f * step[a];
+                }
+            } else if (bits == 1) {
+                c -= step[a];
+                if (box_type == BOX_WRAP && !(c >= box_min[a])) {
+                    c += box_size_eff[a];
+                    flag = 0;
+                } else if (box_type == BOX_BOUNCE && c < box_min[a]) {
+                    c += 2.f * step[a];
+                }
+            }
+        }
+        if (jump_random_tmp)
+            for (FLOAT32& c : at)
+                c = jump(c);
+        FLOAT32* q = p + 3 * static_cast<size_t>(n);
+        q[0] = at[0];
+        q[1] = at[1];
+        q[2] = at[2];
+        breaks[n] = flag;
+        n++;
+        remaining--;
+    }
+    return n;
+}
+
+void c_bdd_algo_wux::update()
+{
+    const FLOAT32 steps[3] = {step_x, step_y, step_z};
+    for (INT32 a = 0; a < 3; ++a)
+        step_eff[a] = steps[a] * step_factor;
+    if (box_type != BOX_NO) {
+        const FLOAT32 origin[3] = {box_origin_x, box_origin_y, box_origin_z};
+        const FLOAT32 size[3] = {box_size_x, box_size_y, box_size_z};
+        for (INT32 a = 0; a < 3; ++a) {
+            box_size_eff[a] = box_size_factor * size[a];
+            box_max[a] = origin[a] + 0.5f * box_size_eff[a];
+            box_min[a] = box_max[a] - box_size_eff[a];
+        }
+    }
+    // Truncated; NaN and values below 1 give 1, values past the largest
+    // capacity the largest capacity.
+    const FLOAT32 wanted = point_nb >= 1.f ? std::fmin(point_nb, bdd_rows::I_MAX) : 1.f;
+    const INT32 n = static_cast<INT32>(wanted);
+    if (point_allocated < n)
+        point_allocated = n;
+    if (!alloc_capacity(point_allocated)) {
+        // Nothing generated: the module has no points this update.
+        count = 0;
+        output = nullptr;
+        return;
+    }
+    count = n;
+    count = generate();
+    FLOAT32* deformed = points + 3 * static_cast<size_t>(allocated);
+    if (bdd_layer_service.deform && bdd_layer_service.deform(deformed, points, count))
+        output = deformed;
+    else
+        output = points;
+    const FLOAT32* last = output + 3 * static_cast<size_t>(count - 1);
+    stop_x = last[0];
+    stop_y = last[1];
+    stop_z = last[2];
+}
+
+// ------------------------------------------------------------ queries and output
+
+INT32 c_bdd_algo_wux::get_point_nb()
+{
+    return output ? count : 0;
+}
+
+FLOAT32* c_bdd_algo_wux::get_points()
+{
+    return output;
+}
+
+FLOAT32* c_bdd_algo_wux::get_point_pt(INT32 index)
+{
+    if (output == nullptr || index < 0 || index >= count)
+        return nullptr;
+    return output + 3 * static_cast<size_t>(index);
+}
+
+void c_bdd_algo_wux::save_obj_file(FILE* file)
+{
+    save_obj_vertices(file, output, get_point_nb());
+}
+
+void c_bdd_algo_wux::draw_single()
+{
+    const INT32 n = get_point_nb();
+    if (n < 2)
+        return;
+    const bool wrap = box_type == BOX_WRAP;
+    qgl::glBegin(GL_LINE_STRIP);
+    for (INT32 i = 0; i < n; ++i) {
+        // A wrap never draws a line across the box.
+        if (wrap && i > 0 && breaks[i] == 0) {
+            qgl::glEnd();
+            qgl::glBegin(GL_LINE_STRIP);
+        }
+        qgl::glVertex3fv(output + 3 * static_cast<size_t>(i));
+    }
+    qgl::glEnd();
 }
