@@ -325,13 +325,15 @@ TEST(VoronoiLinks, AFullEntryStaysAndAOneSidedWalkStops)
     EXPECT_EQ(f.g.links[4].count, 1);
     EXPECT_EQ(f.g.links[4].slot[0], 0);
     f.g.generate_final_vertex_link();
+    // Each of 1 .. 4 reports its line to 0 once; 0 reports none again.
     FLOAT32 x1, y1, x2, y2;
-    INT32 n = 0;
+    std::vector<FLOAT32> from;
     f.g.final_links_cursor = 0;
-    while (f.g.get_next_link(&x1, &y1, &x2, &y2))
-        ++n;
-    EXPECT_GE(n, 3);
-    EXPECT_LE(n, 4);
+    while (f.g.get_next_link(&x1, &y1, &x2, &y2)) {
+        EXPECT_EQ(x1, 0);
+        from.push_back(x2);
+    }
+    EXPECT_EQ(from, (std::vector<FLOAT32>{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ std::string voronoi_script(const std::vector<site>& sites, const std::string& tr
                     "  param.set(v, \"image_color_bind\", 0)\n"
                     "  made = frames\n"
                     "end\n"
-                    "if made and not moved and frames >= made + 3 then\n"
+                    "if made and not moved and frames >= made + 3 and qvk.bdd.get_point_nb(g) == " + std::to_string(SITES) + " then\n"
                     "  local sites = {";
     char buffer[64];
     for (const site& p : sites) {
