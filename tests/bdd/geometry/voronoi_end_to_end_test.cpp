@@ -54,14 +54,19 @@ int ramp_green(int row)
 }
 constexpr int RAMP_BLUE = 200;
 
-// A 24-bit TGA, rows from the bottom, pixels in blue, green, red order.
-std::string ramp_tga()
+// A TGA, rows from the bottom, pixels in blue, green, red (alpha) order: 24
+// bits, or 32 bits with the right half of the columns transparent.
+std::string ramp_tga(bool transparent_right = false)
 {
-    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, RAMP, 0, RAMP, 0, 24, 0};
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, RAMP, 0, RAMP, 0, static_cast<char>(transparent_right ? 32 : 24),
+                       static_cast<char>(transparent_right ? 8 : 0)};
     for (int row = 0; row < RAMP; ++row)
-        for (int column = 0; column < RAMP; ++column)
+        for (int column = 0; column < RAMP; ++column) {
             tga += std::string{static_cast<char>(RAMP_BLUE), static_cast<char>(ramp_green(row)),
                                static_cast<char>(ramp_red(column))};
+            if (transparent_right)
+                tga += static_cast<char>(column < RAMP / 2 ? 255 : 0);
+        }
     return tga;
 }
 
@@ -87,7 +92,8 @@ void write_show(const std::string& user, const std::string& script)
 // script moves them to the sites; the Voronoi module follows the previous
 // layer, colours its polygons from bank slot 0 and draws no edges. When the
 // trigger file exists it asks for the export, once.
-std::string voronoi_script(const std::vector<site>& sites, const std::string& trigger)
+std::string voronoi_script(const std::vector<site>& sites, const std::string& trigger,
+                           const std::string& more_rows = "")
 {
     std::string s = "frames = (frames or 0) + 1\n"
                     "local g = qvk.obj.get_from_top_by_class_no_error(\"bdd_grid\")\n"
@@ -99,7 +105,8 @@ std::string voronoi_script(const std::vector<site>& sites, const std::string& tr
                     "  param.set(v, \"voronoi\", 1)\n"
                     "  param.set(v, \"voronoi_draw_edge\", 0)\n"
                     "  param.set(v, \"image_color_use\", 1)\n"
-                    "  param.set(v, \"image_color_bind\", 0)\n"
+                    "  param.set(v, \"image_color_bind\", 0)\n" +
+                    more_rows +
                     "  made = frames\n"
                     "end\n"
                     "if made and not moved and frames >= made + 3 and qvk.bdd.get_point_nb(g) == " + std::to_string(SITES) + " then\n"
@@ -302,3 +309,111 @@ TEST(VoronoiEndToEnd, CellsShowTheRampColourOfTheirNearestSiteAndTheExportHasAFa
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+namespace {
+
+struct mode_case {
+    const char* name;
+    const char* rows;  // Lua lines setting the module's rows
+    bool transparent_right;
+};
+
+class VoronoiModesEndToEnd : public ::testing::TestWithParam<mode_case> {};
+
+// The same show with the colours taken per point (a gradient inside each
+// cell that follows the ramp under it), or with a picture whose right half
+// is transparent (every cell with a corner in that half is hidden).
+TEST_P(VoronoiModesEndToEnd, PolygonsFollowThePicture)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string display = server.name();
+    const std::vector<site> sites = make_sites();
+    write_text(user + "/ramp.tga", ramp_tga(GetParam().transparent_right));
+    write_show(user, voronoi_script(sites, folder.path() + "/never", GetParam().rows));
+    const std::string log = folder.log();
+
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E sites moved 64", 60)) << tail_of(read_text(log));
+    frame f;
+    extent e;
+    if (GetParam().transparent_right) {
+        // Only the left half shows, up to the middle of the window.
+        const bool seen = wait_until(quorvel, 30, [&] {
+            f = grab(display);
+            if (f.pixels.empty())
+                return false;
+            e = ramp_extent(f);
+            return e.count > 2000;
+        }, 300);
+        ASSERT_TRUE(seen) << e.count << "\n" << tail_of(read_text(log));
+        sleep_ms(500);
+        f = grab(display);
+        e = ramp_extent(f);
+        EXPECT_GT(e.count, 2000);
+        EXPECT_LE(e.x1, f.width / 2 + 2) << e.x0 << " " << e.x1 << " " << f.width;
+        EXPECT_GT(e.y1 - e.y0, 3 * (e.x1 - e.x0) / 2) << "a half square, taller than wide";
+    } else {
+        const bool seen = wait_until(quorvel, 30, [&] {
+            f = grab(display);
+            if (f.pixels.empty())
+                return false;
+            e = ramp_extent(f);
+            return e.count > 10000 && std::abs((e.x1 - e.x0) - (e.y1 - e.y0)) <= 2;
+        }, 300);
+        ASSERT_TRUE(seen) << e.count << "\n" << tail_of(read_text(log));
+        sleep_ms(500);
+        f = grab(display);
+        e = ramp_extent(f);
+        // Each pixel is within one ramp step of the picture under it (the
+        // corners of a cell take the picture's colour where they lie, the
+        // gradient between them is linear); inside one cell the colours
+        // differ.
+        const double sx = e.x1 - e.x0 + 1, sy = e.y1 - e.y0 + 1;
+        const int step = 200 / (RAMP - 1) + 4;
+        int checked = 0, off = 0, not_flat = 0;
+        std::string first_off;
+        for (int py = e.y0 + 4; py <= e.y1 - 4; py += 3)
+            for (int px = e.x0 + 4; px <= e.x1 - 4; px += 3) {
+                const unsigned long p = f.at(px, py);
+                if (!is_ramp(p))
+                    continue;  // a cut corner
+                const double wx = (px + 0.5 - e.x0) / sx, wy = 1 - (py + 0.5 - e.y0) / sy;
+                const int r = (p >> 16) & 255, g = (p >> 8) & 255;
+                const double want_r = 40 + wx * RAMP * 200.0 / (RAMP - 1) - 0.5 * 200.0 / (RAMP - 1);
+                const double want_g = 40 + wy * RAMP * 200.0 / (RAMP - 1) - 0.5 * 200.0 / (RAMP - 1);
+                ++checked;
+                if (std::fabs(r - want_r) > step || std::fabs(g - want_g) > step) {
+                    if (off++ == 0)
+                        first_off = std::to_string(px) + "," + std::to_string(py) + " got " + std::to_string(r) +
+                                    " " + std::to_string(g) + " want " + std::to_string(want_r) + " " +
+                                    std::to_string(want_g);
+                }
+                const unsigned long q = f.at(px + 3, py);
+                if (is_ramp(q) && q != p)
+                    ++not_flat;
+            }
+        EXPECT_GT(checked, 2000);
+        EXPECT_EQ(off, 0) << first_off << " of " << checked;
+        EXPECT_GT(not_flat, checked / 2);
+    }
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+const mode_case mode_cases[] = {
+    {"ByPoint", "  param.set(v, \"image_color_by_point\", 1)\n", false},
+    {"TransparentRightHalf", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, VoronoiModesEndToEnd, ::testing::ValuesIn(mode_cases),
+                         [](const ::testing::TestParamInfo<mode_case>& info) { return info.param.name; });
+
+}  // namespace
