@@ -244,7 +244,7 @@ private:
     void record_segment(Site* p, Site* q, Edge* e);
     void empty_outputs();
 
-    // sweep pieces (voronoi_sweep.cpp)
+    // steps of the sweep (voronoi_sweep.cpp)
     Site* next_site();
     HalfEdge* he_create(Edge* e, INT32 side);
     Edge* make_bisector(Site* s1, Site* s2);
