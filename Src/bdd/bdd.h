@@ -65,6 +65,8 @@ struct bdd_layer_services {
     UINT32 (*primitive)() = nullptr;
     bool (*random_colors)() = nullptr;
     void (*random_color)(INT32 counter) = nullptr;
+    // The current colour node's colour; false when there is none.
+    bool (*color)(FLOAT32 rgba[4]) = nullptr;
     // The current mapping node sends implicit texture coordinates.
     bool (*tex_implicit)() = nullptr;
     // Texture coordinates of a u x v grid from the current mapping node.

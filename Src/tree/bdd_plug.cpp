@@ -19,6 +19,7 @@
 #include "bdd/transfo_three.h"
 #include "draw/draw_context.h"
 #include "object/factory.h"
+#include "render/color.h"
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
@@ -93,6 +94,14 @@ void plug_layer_services()
     s.primitive = []() -> UINT32 {
         const c_render* r = c_render::cur;
         return (r && r->primitive >= 0 && r->primitive <= 9) ? static_cast<UINT32>(r->primitive) : 5u;
+    };
+    s.color = [](FLOAT32 rgba[4]) -> bool {
+        const c_color* c = c_color::cur();
+        if (c == nullptr)
+            return false;
+        for (int k = 0; k < 4; ++k)
+            rgba[k] = c->out_color[k];
+        return true;
     };
     s.uv_from_map = [](FLOAT32* uv, INT32 u, INT32 v) { tube_uv_from_map(uv, u, v, false, true, 1.f, 1.f); };
     s.map_state = [](bdd_map_state* out) -> bool {

@@ -1,10 +1,23 @@
 #pragma once
 // c_bdd_voronoi: the Voronoi module ("bdd_voronoi", "Voronoi", sub menu
-// "Procedural"): its factory, its 78-row parameter table and the members its
-// rows bind. Its update and draw come with the module's own code. View thread
+// "Procedural"). Every frame it reads the points of a source module, maps
+// them to a plane, and builds their Voronoi diagram clipped to the layer's
+// model rectangle; it prepares one polygon per cell, draws the diagram's
+// layers (polygons, sites, Delaunay edges, vertices, segments and the
+// generator's inspection layers) or copies on its vertices and segments,
+// and writes the polygons to "voronoi.obj" on request. Its points are the
+// Voronoi vertices, its segments the clipped Voronoi edges. View thread
 // only; the factory and the table are built before main.
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
+#include "math/voronoi.h"
+
+class c_img_2d;
+
+// The colour image of the 2D bank at `bind` (-1 the current slot), loaded
+// when its slot is empty; null (after the bank's or the image's message
+// naming the caller) when there is no usable image with its pixels.
+c_img_2d* voronoi_color_image(INT32 bind, C_PCHAR caller);
 
 class c_bdd_voronoi : public c_bdd_multiple {
 public:
@@ -16,10 +29,53 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // Until the module's own code lands it computes nothing and draws
-    // nothing.
-    void update() override {}
-    void draw_single() override {}
+    // Source, import, generation, polygon preparation, export. An update
+    // that ends early (no source, no points, no memory) keeps the last
+    // diagram.
+    void update() override;
+    void alloc() override {}
+    // Releases the generator's storage and the site array; the next update
+    // builds them again.
+    void dealloc() override;
+    // The Voronoi vertices (index clamped; false and the zero point when
+    // there is none).
+    INT32 get_point_nb() override;
+    bool get_point(FLOAT32* xyz, INT32 index) override;
+    // The clipped Voronoi edges (index clamped; zero points when there is
+    // none).
+    INT32 get_segment_nb() override;
+    void get_segment(FLOAT32* start, FLOAT32* end, INT32 index) override;
+    void draw_single() override;
+    void draw_multiple() override;
+
+    // Orders, filters, centres and colours each cell's polygon.
+    void prepare_poly();
+    // Writes the visible polygons to "voronoi.obj" (relative to the
+    // current folder); the file layer reports failures.
+    void export_obj();
+    // The obj text of the visible polygons: vertex lines, then face lines.
+    void build_obj_text(o_str& out);
+    void draw_voronoi_poly();
+    void draw_edge_debug(const voronoi::Edge* e);
+
+    // Finds the source module (cached while its name and life hold); false
+    // when there is none.
+    bool resolve_source();
+    // Reads the source's points and keeps those that pass the index range
+    // and the limits, as (u, v, w); the count, or -1 when nothing could be
+    // read (no points, no memory, a short source).
+    INT32 import_points();
+
+    // The row of bdd_src (after the three head rows).
+    static constexpr INT32 SOURCE_ROW = 3;
+
+    voronoi::generator gen;     // the diagram; its settings are bound to rows
+    FLOAT32* site_points = nullptr;  // xyz per point, compacted by the import
+    INT32 site_capacity = 0;         // in points
+    c_obj_ui* source = nullptr;      // the cached source module, not owned
+    UINT32 source_id = 0;            // its object id, to tell a deleted one
+    FLOAT32 poly_color[4] = {1, 1, 1, 1};
+    FLOAT32 delaunay_color[4] = {1, 1, 1, 1};
 
     // Values of the rows, in table order.
     o_str bdd_src;
@@ -80,15 +136,7 @@ public:
     bool draw_edge_link = false;
     bool draw_vertex = false;
     bool draw_EL = false;
-    INT32 site_index_begin = 0;
-    INT32 site_index_end = 0;
     INT32 site_submited_nb = 0;
-    INT32 site_unique_nb = 0;
-    FLOAT32 EL_hash_factor = 0;
-    FLOAT32 PQ_hash_factor = 0;
-    FLOAT64 precision = 0;
-    bool verbose = false;
-    bool escape = false;
     INT32 escape_nb_site = 0;
     INT32 escape_nb_edge = 0;
     INT32 escape_nb_half_edge = 0;
