@@ -249,8 +249,9 @@ TEST(StrokeList, RemoveRange)
         l.remove_range(r.first, r.last);
         ASSERT_EQ(l.strokes.size(), r.left) << r.first << ".." << r.last;
         EXPECT_EQ(l.point_count, r.points) << r.first << ".." << r.last;
-        if (r.left)
+        if (r.left) {
             EXPECT_EQ(static_cast<INT32>(l.strokes[0]->points.size()), r.first_size);
+        }
     }
 }
 
