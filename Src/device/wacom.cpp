@@ -217,7 +217,7 @@ bool c_wacom::packet_take(const tablet_api::packet& p)
     tablet_point point;
     raw_time = static_cast<INT32>(p.time);
     point.time = raw_time;
-    point.state = 1;
+    point.cursor = 1;
     const UINT32 high = p.buttons >> 16;
     if (high == 2)
         print_good_news("TBN_DOWN");
@@ -252,11 +252,11 @@ bool c_wacom::packet_take(const tablet_api::packet& p)
     if (tilt_can) {
         eraser = p.altitude < 0;
         if (eraser)
-            point.state = 3;
+            point.cursor = 3;
         rot_x = static_cast<FLOAT32>(altitude_offset - std::abs(p.altitude) * altitude_scale);
         rot_y = static_cast<FLOAT32>(wrap_unit(0.25 - p.azimuth * azimuth_scale));
-        point.rot_x = rot_x;
-        point.rot_y = rot_y;
+        point.tilt = rot_x;
+        point.azimuth = rot_y;
         if (verbose)
             print_good_news("\t%d->%g\t%d->%g", p.altitude, static_cast<double>(rot_x), p.azimuth,
                             static_cast<double>(rot_y));

@@ -10,19 +10,15 @@
 #include "base/mutex.h"
 #include "base/types.h"
 #include "device/tracker_base.h"
+#include "draw/stroke.h"
 
 namespace tablet_api {
 struct packet;
 }
 
-struct tablet_point {
-    FLOAT32 x = 0, y = 0, z = 0;
-    FLOAT32 pressure = 0;
-    FLOAT32 rot_x = 0, rot_y = 0;
-    INT32 time = 0;
-    INT32 state = 0;  // 1 pen, 3 eraser end
-};
-static_assert(sizeof(tablet_point) == 32, "a tablet point is 32 bytes");
+// A pen sample is the stroke point record (x, y, z, pressure, tilt,
+// azimuth, time, cursor: 1 pen, 3 eraser end).
+using tablet_point = st_tablet_point;
 
 struct tablet_buffer {
     std::vector<tablet_point> points;

@@ -31,6 +31,29 @@ bool draw_map_current(draw_map* out)
     return draw_context.map != nullptr && draw_context.map(out);
 }
 
+bool map_params_changed(draw_map_cache& cache)
+{
+    draw_map now;
+    const bool present = draw_map_current(&now);
+    const draw_map& was = cache.map;
+    const bool same = cache.set && cache.present == present &&
+                      (!present || (was.tex_implicit == now.tex_implicit && was.flip == now.flip &&
+                                    was.u_start == now.u_start && was.u_end == now.u_end &&
+                                    was.v_start == now.v_start && was.v_end == now.v_end));
+    cache.set = true;
+    cache.present = present;
+    cache.map = present ? now : draw_map{};
+    return !same;
+}
+
+bool draw_tube_uv(FLOAT32* out, INT32 rows, INT32 points, bool wrap)
+{
+    if (draw_context.tube_uv == nullptr)
+        return false;
+    draw_context.tube_uv(out, rows, points, wrap);
+    return true;
+}
+
 void draw_map_corners(const draw_map& m, FLOAT32 out[8])
 {
     const FLOAT32 ua = m.u_start, ub = m.u_end, va = m.v_start, vb = m.v_end;

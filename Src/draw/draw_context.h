@@ -23,6 +23,9 @@ struct draw_context_services {
     bool (*primitive)(UINT32* mode) = nullptr;
     // The current mapping node; false when there is none.
     bool (*map)(draw_map* out) = nullptr;
+    // Texture coordinates of a band or tube from the current mapping node:
+    // rows x points pairs, rows closing on themselves with wrap, scales 1.
+    void (*tube_uv)(FLOAT32* out, INT32 rows, INT32 points, bool wrap) = nullptr;
 };
 extern draw_context_services draw_context;
 
@@ -33,6 +36,20 @@ bool draw_has_tex_unit();
 UINT32 draw_primitive();
 // The mapping node into out; false (out untouched) without one.
 bool draw_map_current(draw_map* out);
+
+// A caller's copy of the mapping node's settings; a new one differs from
+// any node (and from none).
+struct draw_map_cache {
+    bool set = false;      // compared once already
+    bool present = false;  // a node was current
+    draw_map map;
+};
+// Compares the current mapping node with the copy, refreshes the copy and
+// returns true when anything changed.
+bool map_params_changed(draw_map_cache& cache);
+// Band texture coordinates through the tube_uv service; false (nothing
+// written) without it.
+bool draw_tube_uv(FLOAT32* out, INT32 rows, INT32 points, bool wrap);
 
 // The four (u, v) corners in strip order: the mapping node's table (with
 // flip (ua, va), (ub, va), (ua, vb), (ub, vb); without (ua, vb), (ua, va),

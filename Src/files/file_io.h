@@ -78,6 +78,12 @@ public:
     // One comma-separated integer field; true when a field was read (an
     // empty one gives 0).
     bool read_int_csv(INT32& out);
+    // One comma-separated field into token: a "," at the cursor is an empty
+    // field (empty set, the comma consumed); otherwise bytes 1 to 32 are
+    // skipped and up to 127 bytes above 32 other than "," are copied (token
+    // empty when a comma follows the blanks), then one "," is consumed.
+    // False at the end or at a zero byte.
+    bool read_csv_field(bool& empty);
 
 private:
     // Makes room for n bytes and a zero (2n + 2 bytes when it grows); false
@@ -85,6 +91,4 @@ private:
     bool reserve(INT64 n, C_PCHAR tag);
     void release();
     bool at_end(const char* p) const { return p == nullptr || end == nullptr || p >= end || *p == 0; }
-    // Copies a comma-separated field into token; false at the end.
-    bool read_csv_field(bool& empty);
 };

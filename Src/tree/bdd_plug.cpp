@@ -233,6 +233,9 @@ void plug_draw_context()
         out->v_end = m->settings.v_end;
         return true;
     };
+    d.tube_uv = [](FLOAT32* out, INT32 rows, INT32 points, bool wrap) {
+        tube_uv_from_map(out, rows, points, wrap, true, 1.f, 1.f);
+    };
 }
 
 }  // namespace
@@ -254,6 +257,7 @@ void bdd_plug()
     multiple_draw_plug();
     plug_transfo();
     plug_draw_context();
+    deform_field_plug();
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

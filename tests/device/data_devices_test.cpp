@@ -659,8 +659,8 @@ TEST_F(Tablet, PacketsThroughTheSeam)
     EXPECT_TRUE(tablet->eraser);
     tablet->poll();
     ASSERT_EQ(tablet->read->points.size(), 2u);
-    EXPECT_EQ(tablet->read->points[0].state, 1);
-    EXPECT_EQ(tablet->read->points[1].state, 3) << "eraser end";
+    EXPECT_EQ(tablet->read->points[0].cursor, 1);
+    EXPECT_EQ(tablet->read->points[1].cursor, 3) << "eraser end";
     EXPECT_EQ(tablet->packet_nb_this_frame, 2);
     tablet->poll();
     EXPECT_TRUE(tablet->read->points.empty()) << "a point lasts one frame";

@@ -14,14 +14,18 @@
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
+#include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/gl/bdd_clear_screen.h"
+#include "draw/draw_context.h"
+#include "draw/points.h"
 #include "gol/fbo/fbo_module.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "render/map_current.h"
+#include "render/map_uv.h"
 #include "render/node_model.h"
 #include "render/render_state_helpers.h"
 #include "tree/bdd_plug.h"
@@ -236,4 +240,40 @@ TEST_F(BddPlug, GlobalClearScreenObjectReachesTheFrame)
     EXPECT_NE(c_bdd_clear_screen::scissor_to_viewport, nullptr);
     delete global;
     EXPECT_FALSE(render_service.clear_screen_color_now());
+}
+
+TEST_F(BddPlug, PointContainersFollowTheDeformationField)
+{
+    c_points_3d p;
+    ASSERT_TRUE(p.alloc(2));
+    for (int i = 0; i < 6; i++)
+        p.first[i] = static_cast<FLOAT32>(i + 1);
+    deform_field = nullptr;
+    p.apply_field();
+    EXPECT_EQ(p.current, p.first) << "no field";
+    c_def_node node;
+    deform_field = &node;
+    node._active = 0;
+    p.apply_field();
+    EXPECT_EQ(p.current, p.first) << "inactive field";
+    node._active = 1;
+    p.apply_field();
+    EXPECT_EQ(p.current, p.second) << "active field";
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(p.second[i], p.first[i]) << "a node without deformers moves nothing";
+    deform_field = nullptr;
+}
+
+TEST_F(BddPlug, BandCoordinatesComeFromTheMappingNode)
+{
+    map_settings mapping;
+    mapping.u_start = 0.25f;
+    mapping.v_end = 2;
+    map_current_set(&mapping);
+    FLOAT32 got[12] = {}, want[12] = {};
+    ASSERT_TRUE(draw_tube_uv(got, 3, 2, true));
+    tube_uv_from_map(want, 3, 2, true, true, 1, 1);
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(got[i], want[i]) << i;
+    map_current_set(nullptr);
 }

@@ -1,11 +1,44 @@
 // The deformer node (def_node.h). View thread only.
 #include "bdd/deformer/def_node.h"
 
+#include <cstring>
+
+#include "base/spy.h"
+#include "draw/points.h"
 #include "object/factory.h"
 
 c_def_node* c_def_node::cur = nullptr;
 c_def_node* c_def_node::prev = nullptr;
 bool c_def_node::on = false;
+c_def_node* deform_field = nullptr;
+
+namespace {
+
+constexpr UINT32 COLOR_FIELD = 0xFF8040C0;
+
+}  // namespace
+
+void c_def_node::get_field(const c_def_node* node, FLOAT32* out, const FLOAT32* in, INT32 count)
+{
+    if (node == nullptr || out == nullptr || in == nullptr || count <= 0)
+        return;
+    PUSH_RANGE_DIRECT("get_field", COLOR_FIELD);
+    if (out != in)
+        std::memmove(out, in, sizeof(FLOAT32) * 3 * static_cast<size_t>(count));
+    node->apply_dst(out, count);
+    POP_RANGE_DIRECT();
+}
+
+void deform_field_plug()
+{
+    points_field_get = [](FLOAT32* out, const FLOAT32* in, INT32 count) {
+        const c_def_node* field = deform_field;
+        if (field == nullptr || !field->_active)
+            return false;
+        c_def_node::get_field(field, out, in, count);
+        return true;
+    };
+}
 
 c_factory_base* c_def_node::get_factory()
 {

@@ -33,8 +33,20 @@ public:
     INT32 index_cur = -1;              // the current deformer, -1 none
     bool in_effect = false;
 
+    // The node's deformation of count points of in, written into out (in
+    // left as it is); out takes in unchanged while no deformer moves points.
+    static void get_field(const c_def_node* node, FLOAT32* out, const FLOAT32* in, INT32 count);
+
     static c_def_node* cur;
     static c_def_node* prev;
     // Set while the current node deforms what is drawn.
     static bool on;
 };
+
+// The process-wide deformation field: a deformer node, present or not (none
+// is made until the field deformers exist). The point containers apply it
+// while it is present and active.
+extern c_def_node* deform_field;
+// Plugs the field into the point containers (draw/points.h). Called once at
+// program start.
+void deform_field_plug();

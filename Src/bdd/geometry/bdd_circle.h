@@ -1,9 +1,12 @@
 #pragma once
 // c_bdd_circle: the circle module ("bdd_circle", "Circle", sub menu
 // "Geometry"): its factory, its 19-row parameter table and the members its
-// rows bind. Its update and draw come with the module's own code. View thread
+// rows bind; its update feeds its c_circle (centre, unit normal, point count,
+// angles, radii from the model node) and bends the points with the layer's
+// deformer node; its draw gives a loop, a polygon or a fan. View thread
 // only; the factory and the table are built before main.
 #include "bdd/bdd_multiple.h"
+#include "draw/curve_flat.h"
 
 class c_bdd_circle : public c_bdd_multiple {
 public:
@@ -15,10 +18,17 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // Until the module's own code lands it computes nothing and draws
-    // nothing.
-    void update() override {}
-    void draw_single() override {}
+    // Feeds the circle from the rows and the model node, updates it and
+    // deforms its points (every frame).
+    void update() override;
+    // draw 0: the loop of points; 1: a polygon; 2: a fan around the centre.
+    void draw_single() override;
+    // The circle's points (deformed when the layer's deformer acts).
+    INT32 get_point_nb() override;
+    FLOAT32* get_points() override;
+    FLOAT32* get_normals() override;
+
+    c_circle circle;
 
     // Values of the rows, in table order.
     INT32 point_nb = 0;

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "base/types.h"
-
-struct st_point_2d {
-    FLOAT32 x = 0, y = 0;
-};
+#include "draw/polyline_2d.h"
 
 class c_blob {
 public:
