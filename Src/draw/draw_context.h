@@ -23,6 +23,10 @@ struct draw_context_services {
     bool (*primitive)(UINT32* mode) = nullptr;
     // The current mapping node; false when there is none.
     bool (*map)(draw_map* out) = nullptr;
+    // The four (u, v) corners in strip order that the current mapping node
+    // holds as set (by a script or a reset) since its last update; false
+    // when there are none, and the corners then follow its rectangle.
+    bool (*quad_corners)(FLOAT32 out[8]) = nullptr;
 };
 extern draw_context_services draw_context;
 
@@ -39,5 +43,6 @@ bool draw_map_current(draw_map* out);
 // (ub, vb), (ub, va)) or, without a node, the default table.
 extern const FLOAT32 draw_default_corners[8];
 void draw_map_corners(const draw_map& map, FLOAT32 out[8]);
-// The current node's corners, or the default table without one.
+// The corners set on the current node, else its rectangle's corners, or the
+// default table without a node.
 void draw_corners_current(FLOAT32 out[8]);
