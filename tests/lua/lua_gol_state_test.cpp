@@ -5,6 +5,7 @@
 // begin blocks and display lists, programs, draw buffers and GL errors; and
 // the table qvk.fbo.
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_state.h"
 #include "gol/fbo/fbo_module.h"
+#include "gol/shader/glsl.h"
 #include "gol/shader/gol_shader.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/gol_texture.h"
@@ -688,8 +690,61 @@ TEST_F(lua_gol_state_test, UniformsGoOutOnlyFromAValidShading)
                   0u);
         EXPECT_TRUE(probe.quiet());
     }
+    // A linked program that reads the vertex integers and floats.
+    const std::filesystem::path folder = lua_test_folder();
+    const struct {
+        const char* name;
+        const char* text;
+    } files[] = {
+        {"v.glsl", "#version 120\nuniform int qvk_vu_int[4];\nuniform float qvk_vu_float[8];\n"
+                   "void main() { gl_Position = gl_Vertex + vec4(float(qvk_vu_int[0] + qvk_vu_int[3]) + "
+                   "qvk_vu_float[1], 0.0, 0.0, 0.0); }\n"},
+        {"f.glsl", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n"},
+    };
+    for (const auto& f : files)
+        std::ofstream(folder / f.name) << f.text;
+    c_shader_glsl vertex(SHADER_TYPE_VERTEX), fragment(SHADER_TYPE_FRAGMENT);
+    vertex.set_fname((folder / "v.glsl").c_str());
+    fragment.set_fname((folder / "f.glsl").c_str());
+    vertex.load();
+    fragment.load();
+    ASSERT_TRUE(vertex.compiled && fragment.compiled);
+    shading.render_program = new c_program_render_glsl();
+    ASSERT_TRUE(shading.render_program->relink(&vertex, &fragment, nullptr));
+    shading.valid = true;
+    shading.render_program->use();
+    shading.uniform.vu_int[3] = 2;
+    {
+        gl_counting_scope calls;
+        ASSERT_EQ(lua_run(L, "gol.update_uniform_vertex_int() gol.update_uniform_vertex_int()"), "");
+        EXPECT_EQ(calls(qgl::entry::glUniform1iv), 1u);
+        ASSERT_EQ(lua_run(L, "gol.update_uniform_vertex_float() gol.update_uniform_vertex_float()"), "");
+        EXPECT_EQ(calls(qgl::entry::glUniform1fv), 2u);
+    }
+    GLint sent[4] = {};
+    qgl::glGetUniformiv(shading.render_program->program,
+                        qgl::glGetUniformLocation(shading.render_program->program, "qvk_vu_int"), sent);
+    EXPECT_EQ(sent[0], 0);
+    shading.uniform.vu_int[3] = 5;  // only the last one changed: all four again
+    {
+        gl_counting_scope calls;
+        ASSERT_EQ(lua_run(L, "gol.update_uniform_vertex_int()"), "");
+        EXPECT_EQ(calls(qgl::entry::glUniform1iv), 1u);
+        // No compute stage: the compute uploads do nothing, silently.
+        print_probe probe;
+        ASSERT_EQ(lua_run(L, "gol.update_uniform_compute() gol.update_uniform_compute_float()"), "");
+        EXPECT_EQ(calls(qgl::entry::glProgramUniform1fv), 0u);
+        EXPECT_TRUE(probe.quiet());
+    }
+    GLint location = qgl::glGetUniformLocation(shading.render_program->program, "qvk_vu_int");
+    GLint last = 0;
+    qgl::glGetUniformiv(shading.render_program->program, location + 3, &last);
+    EXPECT_EQ(last, 5);
+    shading.render_program->detach_all();
+    GOL::use_program(0);
     shading_current = nullptr;
-    ASSERT_EQ(lua_run(L, "gol.update_uniform_vertex_int()"), "");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(lua_gol_state_test, FboTableNamesTheCurrentAndPreviousModule)
