@@ -1,9 +1,6 @@
-// The `gol` program functions: the draw buffers of the bound frame buffer,
-// the GL program in use, the uploads of the current shading's uniform
-// arrays, the GL error state and the flushes. Apart from the draw-buffer
-// list they keep nothing: they act on the current shading, the GL layer's
-// program record and the GL preferences. View thread only, inside a script
-// call, GL context current.
+// The `gol` draw buffers, program in use, uploads of the current shading's
+// uniform arrays, GL error reading and flushes; only the draw-buffer list is
+// kept. View thread, inside a script call, GL context current.
 #include <lua.hpp>
 
 #include <iterator>

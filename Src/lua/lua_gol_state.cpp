@@ -1,10 +1,7 @@
-// The `gol` state switches: blending with its named modes, depth, alpha
-// test, lighting, smoothing, line width and point size, colour masks,
-// culling, polygon modes, logic operation, GL's own attribute stack, the two
-// whole-state resets, and the begin blocks and display lists. Every switch
-// goes through the GL layer's records and calls GL only on a difference; a
-// feature its GL preference forbids is never turned on. View thread only,
-// inside a script call, GL context current.
+// The `gol` state switches (blend modes, depth, alpha test, lighting, sizes,
+// masks, culling, polygon modes, logic operation), GL's attribute stack, the
+// two resets, begin blocks and display lists; GL is called only where the GL
+// layer's records differ. View thread, inside a script call, context current.
 #include "lua/lua_gol_state.h"
 
 #include <lua.hpp>

@@ -1,9 +1,6 @@
-// The `gol` texture functions and colours: the current texture unit and its
-// enabled dimension, bank textures bound on it, the filters and wraps of the
-// bound 2D texture, the quad corners of the current mapping, and the current
-// colour from grey levels, components, tables or names, with or without the
-// global colour modifier. View thread only, inside a script call, GL
-// context current.
+// The `gol` texture units, dimensions, bank bindings, filters and wraps, the
+// current mapping's quad corners, and the colours with or without the global
+// colour modifier. View thread, inside a script call, context current.
 #include <lua.hpp>
 
 #include <iterator>

@@ -119,6 +119,7 @@ TEST_F(lua_gol_state_test, SwitchesSendOnlyWhatTheRecordsMiss)
         {"", "gol.enable_blend() gol.enable_blend()", qgl::entry::glEnable, 0},
         {"gol.set_depth(0)", "gol.set_depth(nil) gol.set_depth(false)", qgl::entry::glDisable, 0},
         {"gol.set_depth(0)", "gol.set_depth('1') gol.set_depth(true)", qgl::entry::glEnable, 1},
+        {"gol.set_depth(1)", "gol.set_depth(0/0)", qgl::entry::glDisable, 1},  // a NaN flag is off
         {"gol.set_line_width(2)", "gol.set_line_width(2) gol.set_point_size(1)", qgl::entry::glLineWidth, 0},
         {"gol.set_cull_none()", "gol.set_cull_back()", qgl::entry::glEnable, 1},
         {"gol.set_cull_none()", "gol.set_cull_back()", qgl::entry::glCullFace, 0},
@@ -233,6 +234,18 @@ TEST_F(lua_gol_state_test, PopAttribLeavesTheRecordsAsGlHasThem)
     }
     EXPECT_TRUE(qgl::glIsEnabled(GL_DEPTH_TEST));
     EXPECT_EQ(get_int(GL_CULL_FACE_MODE), GL_FRONT);
+    // A separate alpha pair left by GL's stack: the next pair is sent.
+    ASSERT_EQ(lua_run(L, "gol.set_blend_add() gol.push_attrib()"), "");
+    qgl::glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ZERO, GL_ONE);
+    ASSERT_EQ(lua_run(L, "gol.pop_attrib()"), "");
+    qgl::glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    ASSERT_EQ(lua_run(L, "gol.push_attrib() gol.pop_attrib()"), "");
+    {
+        gl_counting_scope calls;
+        ASSERT_EQ(lua_run(L, "gol.set_blend_add()"), "");
+        EXPECT_EQ(calls(qgl::entry::glBlendFunc), 1u);
+    }
+    EXPECT_EQ(get_int(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
     // A pop restoring the active texture unit makes that unit's record current.
     ASSERT_EQ(lua_run(L, "gol.set_tex_unit_cur(0) gol.push_attrib() gol.set_tex_unit_cur(2) gol.pop_attrib()"), "");
     EXPECT_EQ(GOL::texture_unit_cur, &GOL::texture_unit_states[0]);

@@ -232,6 +232,9 @@ void state_read_back()
         s.color_mask[i] = mask[i] == GL_TRUE;
     s.blend_src = read_enum(GL_BLEND_SRC_RGB);
     s.blend_dst = read_enum(GL_BLEND_DST_RGB);
+    // A separate alpha pair is no pair of glBlendFunc: the next one is sent.
+    if (read_enum(GL_BLEND_SRC_ALPHA) != s.blend_src || read_enum(GL_BLEND_DST_ALPHA) != s.blend_dst)
+        forget_blend_func();
     s.dither = is_on(GL_DITHER);
     s.point_smooth = is_on(GL_POINT_SMOOTH);
     s.line_smooth = is_on(GL_LINE_SMOOTH);
