@@ -6,8 +6,10 @@
 
 #include <lua.hpp>
 
-#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include <GL/gl.h>
 
@@ -21,8 +23,10 @@
 #include "gol/shader/shading.h"
 #include "gol/tex/gol_texture.h"
 #include "gol/tex/texturing.h"
+#include "base/print.h"
 #include "lua/lua_check.h"
 #include "lua/lua_gol.h"
+#include "platform/event.h"
 
 namespace qvklua::n_gol {
 
@@ -34,6 +38,60 @@ bool flag_at(lua_State* L, int position)
         return lua_toboolean(L, position) != 0;
     const FLOAT32 value = static_cast<FLOAT32>(lua_tonumber(L, position));
     return value < 0 || value > 0;
+}
+
+namespace {
+
+// The last printed error line and its repeats. View thread only.
+struct print_flood_state {
+    std::string last;        // the line printed last
+    INT64 last_seen_ns = 0;  // when it was asked last
+    INT64 last_note_ns = 0;  // when its repeats were told last
+    INT32 repeats = 0;       // asks since then that printed nothing
+};
+print_flood_state g_print_flood;
+
+constexpr INT64 FLOOD_QUIET_NS = 10000000000LL;
+constexpr INT64 FLOOD_NOTE_NS = 1000000000LL;
+
+void flood_note()
+{
+    if (g_print_flood.repeats > 0)
+        print_error("(repeated %d times)", g_print_flood.repeats);
+    g_print_flood.repeats = 0;
+}
+
+}  // namespace
+
+void print_error_once(const lua_context& context, C_PCHAR format, ...)
+{
+    char text[LUA_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::string key = context.name != nullptr ? context.name : "";
+    key += '|';
+    key += text;
+    const INT64 now = system_monotonic_ns();
+    if (key == g_print_flood.last && now - g_print_flood.last_seen_ns < FLOOD_QUIET_NS) {
+        g_print_flood.last_seen_ns = now;
+        g_print_flood.repeats++;
+        if (now - g_print_flood.last_note_ns >= FLOOD_NOTE_NS) {
+            flood_note();
+            g_print_flood.last_note_ns = now;
+        }
+        return;
+    }
+    flood_note();
+    g_print_flood.last = std::move(key);
+    g_print_flood.last_seen_ns = g_print_flood.last_note_ns = now;
+    lua_print_error(context, "%s", text);
+}
+
+void print_flood_reset()
+{
+    g_print_flood = {};
 }
 
 INT32 int_at(const lua_context& context, int position)
@@ -374,7 +432,7 @@ int reset(lua_State* L)
     GOL_CONTEXT("reset");
     GOL::reset_state();
     if (g_render.map_reset_corners == nullptr || !g_render.map_reset_corners())
-        lua_print_error(context, "try to reset the quad corners but no current mapping, step skipped.");
+        print_error_once(context, "try to reset the quad corners but no current mapping, step skipped.");
     return 0;
 }
 
@@ -392,7 +450,7 @@ int set_default(lua_State* L)
     }
     if (g_render.map_default_current == nullptr || !g_render.map_default_current() ||
         g_render.map_reset_corners == nullptr || !g_render.map_reset_corners())
-        lua_print_error(context, "try to make the default mapping current but there is none, step skipped.");
+        print_error_once(context, "try to make the default mapping current but there is none, step skipped.");
 
     // The fixed-function units above 0, then unit 0 current.
     const INT32 used = GOL::texture_unit_nb_used < GOL::TEXTURE_UNIT_RECORD_NB ? GOL::texture_unit_nb_used

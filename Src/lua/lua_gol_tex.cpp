@@ -142,12 +142,12 @@ int bind_texture(lua_State* L)
 {
     GOL_CONTEXT("bind_texture");
     if (lua_gettop(L) != 1) {
-        lua_print_error(context, "%s() require one argument, none here", context.name);
+        print_error_once(context, "%s() require one argument, none here", context.name);
         return 0;
     }
     const lua_Integer slot = lua_tointeger(L, 1);
     if (slot == 0 && lua_type(L, 1) != LUA_TNUMBER) {
-        lua_print_error(context, "no number at position 1 but a %s", lua_typename(L, lua_type(L, 1)));
+        print_error_once(context, "no number at position 1 but a %s", lua_typename(L, lua_type(L, 1)));
         return 0;
     }
     bind_bank_slot(static_cast<INT32>(slot));
@@ -223,7 +223,7 @@ int set_quad_uv(lua_State* L)
         a[k] = number_at(L, k + 1);
     bool flip = false;
     if (g_render.map_flip == nullptr || !g_render.map_flip(&flip)) {
-        lua_print_error(context, "try to draw set_quad() but no current mapping, instruction skipped.");
+        print_error_once(context, "try to draw set_quad() but no current mapping, instruction skipped.");
         return 0;
     }
     FLOAT32 k[8];

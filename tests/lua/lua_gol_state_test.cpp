@@ -23,6 +23,7 @@
 #include "gol/tex/texturing.h"
 #include "lua/lua_array.h"
 #include "lua/lua_gol.h"
+#include "lua/lua_gol_state.h"
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 
@@ -62,6 +63,7 @@ protected:
         lua_array_plug();
         saved_render = qvklua::n_gol::g_render;
         qvklua::n_gol::g_render = {};
+        qvklua::n_gol::print_flood_reset();
         lua_test::SetUp();
     }
     void TearDown() override
@@ -484,6 +486,11 @@ TEST_F(lua_gol_state_test, QuadCornersFollowTheMappingsFlip)
     EXPECT_TRUE(probe.has("lua::n_gol::set_quad_uv() : try to draw set_quad() but no current mapping, instruction "
                           "skipped."));
     EXPECT_EQ(fake_map::corners[0], 42);
+    // Every frame the same problem: printed once, then counted.
+    ASSERT_EQ(lua_run(L, "for i = 1, 5 do gol.set_quad_uv() end"), "");
+    EXPECT_EQ(probe.count("no current mapping"), 1);
+    ASSERT_EQ(lua_run(L, "gol.bind_texture()"), "");
+    EXPECT_TRUE(probe.has("(repeated 5 times)"));
     fake_map::present = true;
 }
 
