@@ -2,6 +2,10 @@
 // masks, culling, polygon modes, logic operation), GL's attribute stack, the
 // two resets, begin blocks and display lists; GL is called only where the GL
 // layer's records differ. View thread, inside a script call, context current.
+// Sections: printed errors and readers; blending; depth, alpha test,
+// lighting, smoothing; line width and point size; colour masks; culling;
+// polygon modes; logic operation; attribute stack and resets; begin blocks
+// and display lists; the binding lists.
 #include "lua/lua_gol_state.h"
 
 #include <lua.hpp>
