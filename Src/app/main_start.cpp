@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
+#include "render/lua_gol_render.h"
 #include "render/lua_lights.h"
 #include "render/node_render.h"
 #include "render/snapshot.h"
@@ -244,7 +245,7 @@ void start_lua_plugs()
     lua_shading_plug();
     lua_draw_plug();
     lua_gol_plug();
-    qvklua::n_gol::render_primitive = [] { return c_render::cur != nullptr ? c_render::cur->primitive : -1; };
+    lua_gol_render_plug();
     lua_lights_plug();
     lua_camera_plug();
     lua_param_plug();

@@ -70,6 +70,8 @@ void draw_map_corners(const draw_map& m, FLOAT32 out[8])
 
 void draw_corners_current(FLOAT32 out[8])
 {
+    if (draw_context.quad_corners != nullptr && draw_context.quad_corners(out))
+        return;
     draw_map m;
     if (draw_map_current(&m)) {
         draw_map_corners(m, out);

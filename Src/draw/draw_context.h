@@ -26,6 +26,10 @@ struct draw_context_services {
     // Texture coordinates of a band or tube from the current mapping node:
     // rows x points pairs, rows closing on themselves with wrap, scales 1.
     void (*tube_uv)(FLOAT32* out, INT32 rows, INT32 points, bool wrap) = nullptr;
+    // The four (u, v) corners in strip order that the current mapping node
+    // holds as set (by a script or a reset) since its last update; false
+    // when there are none, and the corners then follow its rectangle.
+    bool (*quad_corners)(FLOAT32 out[8]) = nullptr;
 };
 extern draw_context_services draw_context;
 
@@ -56,5 +60,6 @@ bool draw_tube_uv(FLOAT32* out, INT32 rows, INT32 points, bool wrap);
 // (ub, vb), (ub, va)) or, without a node, the default table.
 extern const FLOAT32 draw_default_corners[8];
 void draw_map_corners(const draw_map& map, FLOAT32 out[8]);
-// The current node's corners, or the default table without one.
+// The corners set on the current node, else its rectangle's corners, or the
+// default table without a node.
 void draw_corners_current(FLOAT32 out[8]);

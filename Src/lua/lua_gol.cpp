@@ -1,4 +1,5 @@
-// The global table `gol`: its registration, the immediate vertices and
+// The global table `gol`: its registration (the state half comes from
+// lua_gol_state.h), the immediate vertices and
 // textured vertices, the array draws, and the transforms with the matrix
 // modes and stacks (each kept in step with the GL layer's shadows). The
 // primitive draws and the attribute setters are in lua_gol_draw.cpp.
@@ -21,6 +22,7 @@
 #include "lua/lua_array.h"
 #include "lua/lua_check.h"
 #include "lua/lua_gol_draw.h"
+#include "lua/lua_gol_state.h"
 #include "lua/lua_register.h"
 
 namespace qvklua::n_gol {
@@ -588,11 +590,20 @@ void register_all(lua_State* L)
     lua_setglobal(L, "gol");
     lua_getglobal(L, "gol");
     const lua_context context{L, "gol"};
+    lua_register_list(context, tex_unit_bindings, tex_unit_binding_nb);
+    lua_register_list(context, reset_bindings, reset_binding_nb);
+    lua_register_list(context, color_bindings, color_binding_nb);
+    lua_register_list(context, texture_bindings, texture_binding_nb);
+    lua_register_list(context, blend_bindings, blend_binding_nb);
+    lua_register_list(context, quad_uv_bindings, quad_uv_binding_nb);
+    lua_register_list(context, switch_bindings, switch_binding_nb);
     lua_register_list(context, matrix_bindings, static_cast<INT32>(std::size(matrix_bindings)));
+    lua_register_list(context, list_bindings, list_binding_nb);
     lua_register_list(context, attrib_bindings, attrib_binding_nb);
     lua_register_list(context, draw_bindings, draw_binding_nb);
     lua_register_list(context, array_draw_bindings, static_cast<INT32>(std::size(array_draw_bindings)));
     lua_register_list(context, immediate_bindings, static_cast<INT32>(std::size(immediate_bindings)));
+    lua_register_list(context, program_bindings, program_binding_nb);
     lua_pop(L, 1);
 }
 
@@ -601,4 +612,5 @@ void register_all(lua_State* L)
 void lua_gol_plug()
 {
     lua_registrar_set("gol", qvklua::n_gol::register_all);
+    lua_registrar_set("fbo", qvklua::n_fbo::register_all);
 }

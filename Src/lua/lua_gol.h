@@ -4,7 +4,10 @@
 // uv and normal streams, array draws, transforms and matrix stacks). Every
 // function runs on the view thread inside a script call and sends its GL
 // calls at once; the state it keeps is the GL layer's shadows, the vertex
-// counts remembered for redraws and the attribute streams.
+// counts remembered for redraws, the attribute streams and the draw-buffer
+// list. The state half (switches, blend modes, resets, textures, colours,
+// display lists, programs) is in lua_gol_state.cpp, lua_gol_tex.cpp and
+// lua_gol_program.cpp; the table qvk.fbo in lua_gol_fbo.cpp.
 #include "base/types.h"
 
 struct lua_State;
@@ -20,6 +23,10 @@ struct draw_state {
     // the argument-less redraws; written by every draw that passes its
     // checks, 0 at start.
     INT32 last_vertex_count[2][GROUP_NB] = {};
+    // The draw buffers of set_draw_attachment: each call overwrites its first
+    // n entries and hands those n to glDrawBuffers; the others keep older
+    // values.
+    UINT32 draw_buffer_list[16] = {};
 };
 extern draw_state g_draw;
 
@@ -27,10 +34,38 @@ extern draw_state g_draw;
 // are none yet; set by the rendering side at start (null: none).
 extern INT32 (*render_primitive)();
 
+// What the state functions ask of the rendering side, set by it at start
+// (render/lua_gol_render.h). A null entry reads as "none". View thread.
+struct render_access {
+    // The global colour modifier on a colour (c * factor + offset per
+    // channel) while it is active.
+    void (*color_modify)(FLOAT32* rgba) = nullptr;
+    // The current mapping's flip switch; false when there is no current
+    // mapping.
+    bool (*map_flip)(bool* flip) = nullptr;
+    // The current mapping's four quad corners K0 .. K3 ((u, v) each, in the
+    // order (-x, +y), (-x, -y), (+x, +y), (+x, -y)), its recompute mark
+    // cleared; false when there is no current mapping.
+    bool (*map_set_quad_corners)(const FLOAT32 corners[8]) = nullptr;
+    // The current mapping's quad and box corners from the unit box (0, 0, 0)
+    // - (1, 1, 1); false when there is no current mapping.
+    bool (*map_reset_corners)() = nullptr;
+    // The default mapping made the current one; false when there is none.
+    bool (*map_default_current)() = nullptr;
+    // Set while the mapping left a texture matrix other than the identity.
+    bool* texture_matrix_mark = nullptr;
+};
+extern render_access g_render;
+
 // Creates the global table `gol` (registrar of the slot "gol").
 void register_all(lua_State* L);
 
 }  // namespace qvklua::n_gol
 
-// Plugs the table into the Lua builder (slot "gol").
+namespace qvklua::n_fbo {
+// Creates the subtable qvk.fbo (registrar of the slot "fbo").
+void register_all(lua_State* L);
+}  // namespace qvklua::n_fbo
+
+// Plugs the tables into the Lua builder (slots "gol" and "fbo").
 void lua_gol_plug();

@@ -41,6 +41,11 @@ void render_nodes_release()
         lights.fallback = nullptr;
         delete group;
     }
+    render_node_pointers& map = render_node_ptrs(render_node_kind::map);
+    if (c_obj_ui* node = map.fallback) {
+        map.fallback = nullptr;
+        delete node;
+    }
     if (c_materials* table = c_materials::global)
         delete table;
     if (c_ship* ship = c_ship::instance)

@@ -43,6 +43,7 @@ protected:
         lua_test::TearDown();
         lua_registrar_set("gol", nullptr);
         lua_registrar_set("array", nullptr);
+        lua_registrar_set("fbo", nullptr);
         GOL::vertex_call_avoid = saved_avoid;
         GOL::state_cache = GOL::state_cache_rec();
         shading_current = nullptr;
@@ -59,11 +60,17 @@ TEST_F(lua_gol_test, TableHoldsItsFunctionsOutsideQvk)
 {
     EXPECT_EQ(lua_number(L, "local n = 0 for k, v in pairs(gol) do if type(v) == 'function' then n = n + 1 end end "
                             "return n"),
-              126);
-    EXPECT_EQ(lua_number(L, "local n = 0 for k in pairs(gol) do n = n + 1 end return n"), 126);
+              271);
+    EXPECT_EQ(lua_number(L, "local n = 0 for k in pairs(gol) do n = n + 1 end return n"), 271);
     EXPECT_EQ(lua_text(L, "return type(qvk.gol)"), "nil");
+    // qvk.fbo holds its three functions and nothing else.
+    EXPECT_EQ(lua_text(L, "local t = {} for k, v in pairs(qvk.fbo) do t[#t + 1] = k .. ':' .. type(v) end "
+                          "table.sort(t) return table.concat(t, ' ')"),
+              "get_cur:function get_prev:function unbind:function");
     for (const char* name : {"vertex", "draw_quads_uv_normal_2d", "draw_points_3d", "set_attrib_normal3_repeat_3",
-                             "draw_arrays", "push_translate_rotate_z_scale_3d", "texcoord_set_unit_0"}) {
+                             "draw_arrays", "push_translate_rotate_z_scale_3d", "texcoord_set_unit_0",
+                             "set_blend_add_color", "set_wrap_2d_mirroredge", "color_orange", "do_end",
+                             "update_uniform_compute", "set_draw_attachment", "set_cull_back"}) {
         EXPECT_EQ(lua_text(L, std::string("return type(gol.") + name + ")"), "function") << name;
         EXPECT_EQ(lua_text(L, std::string("return gol.") + name + "_help"), "<nil>") << name;
     }

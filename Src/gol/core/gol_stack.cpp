@@ -369,6 +369,17 @@ void set_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha)
     qgl::glColor4fv(color_shadow);
 }
 
+void set_color_opaque(FLOAT32 red, FLOAT32 green, FLOAT32 blue)
+{
+    if (red == color_shadow[0] && green == color_shadow[1] && blue == color_shadow[2] && color_shadow[3] == 1)
+        return;
+    color_shadow[0] = red;
+    color_shadow[1] = green;
+    color_shadow[2] = blue;
+    color_shadow[3] = 1;
+    qgl::glColor3fv(color_shadow);
+}
+
 namespace {
 bool channel_differs(FLOAT32 a, FLOAT32 b)
 {

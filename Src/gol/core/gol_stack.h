@@ -106,6 +106,9 @@ void set_line_width(FLOAT32 width);
 void set_point_size(FLOAT32 size);
 // glColor4fv when any component differs from the shadow.
 void set_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha);
+// (red, green, blue, 1) against the shadow, exactly: when any component
+// differs the shadow takes it and glColor3fv(red, green, blue) is sent.
+void set_color_opaque(FLOAT32 red, FLOAT32 green, FLOAT32 blue);
 // The script colour senders: a channel differs only by an ordered
 // comparison (a NaN never sends). The rgb form stands for (r, g, b, 1) and
 // sends glColor3fv, the rgba form glColor4fv; the shadow takes the colour.

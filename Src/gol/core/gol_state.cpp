@@ -1,11 +1,13 @@
 // The state switches of the GL layer (gol_state.h): capabilities, colour
 // and depth write masks, front face, front polygon mode with their restore
-// actions, and the texture units switched off. View thread only, with the
-// GL context current.
+// actions, the culling in force, the records read back after GL's own
+// attribute stack, and the texture units switched off. View thread only,
+// with the GL context current.
 #include "gol/core/gol_state.h"
 
 #include <GL/gl.h>
 
+#include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
@@ -172,6 +174,117 @@ void set_polygon_mode_front(UINT32 mode)
     c_attrib_stack::add_arg_int(static_cast<INT32>(state_cache.polygon_mode_front));
     c_attrib_stack::add_action(&restore_polygon_mode_front);
     apply_polygon_mode_front(mode);
+}
+
+UINT32 cull_mode()
+{
+    return state_cache.cull_face ? state_cache.cull_face_mode : 0;
+}
+
+namespace {
+
+bool is_on(GLenum cap)
+{
+    return qgl::glIsEnabled(cap) == GL_TRUE;
+}
+
+GLenum read_enum(GLenum name)
+{
+    GLint value = 0;
+    qgl::glGetIntegerv(name, &value);
+    return static_cast<GLenum>(value);
+}
+
+FLOAT32 read_float(GLenum name)
+{
+    GLfloat value = 0;
+    qgl::glGetFloatv(name, &value);
+    return value;
+}
+
+// The enabled-target code of the active unit: the highest target on wins,
+// as it does for GL's texturing.
+INT32 read_texture_target()
+{
+    if (is_on(GL_TEXTURE_3D))
+        return TEXTURE_TARGET_3D;
+    if (is_on(GL_TEXTURE_2D))
+        return TEXTURE_TARGET_2D;
+    if (is_on(GL_TEXTURE_1D))
+        return TEXTURE_TARGET_1D;
+    return TEXTURE_TARGET_NONE;
+}
+
+}  // namespace
+
+void state_read_back()
+{
+    state_cache_rec& s = state_cache;
+    for (const switch_rec& row : switches)
+        s.*row.shadow = is_on(row.cap);
+    s.depth_func = read_enum(GL_DEPTH_FUNC);
+    GLboolean depth_mask = GL_TRUE;
+    qgl::glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+    s.depth_mask = depth_mask == GL_TRUE;
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    qgl::glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    for (int i = 0; i < 4; i++)
+        s.color_mask[i] = mask[i] == GL_TRUE;
+    s.blend_src = read_enum(GL_BLEND_SRC_RGB);
+    s.blend_dst = read_enum(GL_BLEND_DST_RGB);
+    // A separate alpha pair is no pair of glBlendFunc: the next one is sent.
+    if (read_enum(GL_BLEND_SRC_ALPHA) != s.blend_src || read_enum(GL_BLEND_DST_ALPHA) != s.blend_dst)
+        forget_blend_func();
+    s.dither = is_on(GL_DITHER);
+    s.point_smooth = is_on(GL_POINT_SMOOTH);
+    s.line_smooth = is_on(GL_LINE_SMOOTH);
+    s.polygon_smooth = is_on(GL_POLYGON_SMOOTH);
+    s.point_size = read_float(GL_POINT_SIZE);
+    s.line_width = read_float(GL_LINE_WIDTH);
+    s.stencil_test = is_on(GL_STENCIL_TEST);
+    s.logic_op = read_enum(GL_LOGIC_OP_MODE);
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    qgl::glGetIntegerv(GL_POLYGON_MODE, modes);
+    s.polygon_mode_front = static_cast<GLenum>(modes[0]);
+    s.polygon_mode_back = static_cast<GLenum>(modes[1]);
+    s.front_face = read_enum(GL_FRONT_FACE);
+    s.cull_face_mode = read_enum(GL_CULL_FACE_MODE);
+    for (int i = 0; i < 6; i++)
+        s.clip_planes[i] = is_on(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
+    if (is_core_profile())
+        return;
+    s.lighting = is_on(GL_LIGHTING);
+    for (int i = 0; i < LIGHT_NB_DRIVEN; i++)
+        s.lights[i] = is_on(static_cast<GLenum>(GL_LIGHT0 + i)) ? 1 : 0;
+    s.fog_on = is_on(GL_FOG);
+    s.color_material_on = is_on(GL_COLOR_MATERIAL);
+    s.color_material_face = COLOR_MATERIAL_UNKNOWN;
+    s.color_material_mode = COLOR_MATERIAL_UNKNOWN;
+    // The current colour is not asked of GL (a query can leave Mesa's next
+    // glColor3fv keeping the old alpha): both colour records take their
+    // start value, which no colour setter skips.
+    for (int i = 0; i < 4; i++)
+        color_shadow[i] = gl_color_cache[i] = -1.0f;
+    // The fixed-function units, each made active in turn, then the unit GL
+    // holds as active becomes the current record.
+    const INT32 active = static_cast<INT32>(read_enum(GL_ACTIVE_TEXTURE)) - GL_TEXTURE0;
+    const INT32 units = texture_unit_nb_used < TEXTURE_UNIT_RECORD_NB ? texture_unit_nb_used : TEXTURE_UNIT_RECORD_NB;
+    for (INT32 unit = 0; unit < units; unit++) {
+        qgl::glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        texture_unit_state& rec = texture_unit_states[unit];
+        rec.enabled = read_texture_target();
+        rec.gen_s = is_on(GL_TEXTURE_GEN_S) ? 1 : 0;
+        rec.gen_t = is_on(GL_TEXTURE_GEN_T) ? 1 : 0;
+        rec.gen_r = is_on(GL_TEXTURE_GEN_R) ? 1 : 0;
+        rec.gen_q = is_on(GL_TEXTURE_GEN_Q) ? 1 : 0;
+        GLint env = 0;
+        qgl::glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+        rec.env_mode = env;
+    }
+    if (active >= 0 && active < TEXTURE_UNIT_RECORD_NB) {
+        qgl::glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + active));
+        texture_unit_cur = &texture_unit_states[active];
+    }
 }
 
 void texture_units_off()

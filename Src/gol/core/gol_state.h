@@ -33,6 +33,17 @@ void set_front_face(UINT32 face);
 // glPolygonMode of the front faces when the shadow differs; GL_LINE
 // whatever is asked while line_force (the wire-frame switch) is on.
 void set_polygon_mode_front(UINT32 mode);
+// The culling in force as the records say it: 0 while GL_CULL_FACE is off,
+// else the face last given to glCullFace (GL_FRONT or GL_BACK).
+UINT32 cull_mode();
+// After GL's own attribute stack (glPopAttrib) put back state behind the
+// layer's back: the records of everything that stack restores (switches,
+// blend factors, depth, sizes and smoothing, masks, polygon modes, culling,
+// lights, logic operation, clip planes, the active texture unit and the
+// fixed-function units' targets and coordinate generation) are read back
+// from GL, so that the next switch sends exactly the calls that GL needs;
+// the colour records are marked unknown (-1), so the next colour is sent.
+void state_read_back();
 // Every texture unit, from the last one used down to 0, made current with
 // its 1D, 2D and 3D texturing off; each unit's record says no target. Unit 0
 // is left current. Nothing is recorded on the attribute stack.

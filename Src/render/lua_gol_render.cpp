@@ -1,0 +1,78 @@
+// The rendering side of the script table gol (lua_gol_render.h): the hooks
+// that lua/lua_gol.h declares, filled from the rendering node, the colour
+// modifier, the mapping nodes and the field's texture-matrix mark, and the
+// drawing context's quad corners. View thread only.
+#include "render/lua_gol_render.h"
+
+#include "draw/draw_context.h"
+#include "lua/lua_gol.h"
+#include "render/color.h"
+#include "render/frame_pass.h"
+#include "render/map.h"
+#include "render/map_current.h"
+#include "render/node_render.h"
+#include "render/render_state_helpers.h"
+
+namespace {
+
+constexpr FLOAT32 UNIT_BOX[6] = {0, 0, 0, 1, 1, 1};
+
+c_map* default_map()
+{
+    return static_cast<c_map*>(render_node_ptrs(render_node_kind::map).fallback);
+}
+
+}  // namespace
+
+void lua_gol_render_plug()
+{
+    qvklua::n_gol::render_primitive = [] { return c_render::cur != nullptr ? c_render::cur->primitive : -1; };
+    qvklua::n_gol::render_access& r = qvklua::n_gol::g_render;
+    r.color_modify = [](FLOAT32* rgba) {
+        if (c_color_mod::instance != nullptr)
+            c_color_mod::instance->apply(rgba);
+    };
+    r.map_flip = [](bool* flip) {
+        const c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        *flip = m->tex_flip_uv;
+        return true;
+    };
+    r.map_set_quad_corners = [](const FLOAT32 corners[8]) {
+        c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        for (INT32 i = 0; i < 8; i++)
+            m->quad_corners[i] = corners[i];
+        m->quad_rebuild = false;
+        return true;
+    };
+    r.map_reset_corners = [] {
+        c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        m->set_quad_corners(UNIT_BOX);
+        m->set_box_corners(UNIT_BOX);
+        return true;
+    };
+    r.map_default_current = [] {
+        c_map* m = default_map();
+        if (m == nullptr)
+            return false;
+        render_node_ptrs(render_node_kind::map).current = m;
+        map_current_set(&m->settings);
+        return true;
+    };
+    r.texture_matrix_mark = &texture_matrix_changed;
+    // Corners set on the mapping node itself (by a script, or by a reset)
+    // stand until the node's next update asks for them to be rebuilt.
+    draw_context.quad_corners = [](FLOAT32 out[8]) {
+        const c_map* m = c_map::cur();
+        if (m == nullptr || m->quad_rebuild)
+            return false;
+        for (INT32 i = 0; i < 8; i++)
+            out[i] = m->quad_corners[i];
+        return true;
+    };
+}
