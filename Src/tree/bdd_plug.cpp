@@ -14,6 +14,7 @@
 #include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
+#include "bdd/geometry/fn_3d.h"
 #include "bdd/geometry/geometry_modules.h"
 #include "bdd/gl/gl_modules.h"
 #include "bdd/hardware/hardware_modules.h"
@@ -226,6 +227,7 @@ void bdd_plug()
     c_bdd_uvw::get_factory();
     c_bdd_gene::get_factory();
     geometry_module_factories(nullptr);
+    c_fn_3d::get_factory();
     object_module_factories(nullptr);
     curve_module_factories(nullptr);
     gl_module_factories(nullptr);

@@ -18,6 +18,7 @@
 #include "files/pref.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "net/net_link_modules.h"
 #include "tree/bdd_plug.h"
 
@@ -183,4 +184,36 @@ TEST_F(ModuleCatalogue, EveryClassRegistersItsDescriptionAndIsMadeAndDestroyedBy
     }
     EXPECT_EQ(probe.count("not implemented"), 0);
     EXPECT_EQ(probe.count("should not exist"), 0);
+}
+
+// A new mix function is a fractal sum in 2D along Z with one harmonic, gain
+// and bias 0.5 and the output range 0 to 1; gain and bias clamp to their
+// limits.
+TEST_F(ModuleCatalogue, MixFunctionStartsAsAFractalSumAndClampsGainAndBias)
+{
+    c_obj_ui* obj = c_factory_base::create_obj_by_cid("fn_3d");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_STREQ(obj->get_class_label(), "Mix function 3D");
+    EXPECT_STREQ(obj->get_file_ext(), "fn3d");
+    ASSERT_EQ(obj->_params.nb, 37);
+    const struct {
+        const char* row;
+        const char* text;
+    } starts[] = {{"type", "Fractal sum"}, {"dim", "2D"}, {"axe", "Z"}, {"harm", "1"}, {"gain", "0.5"},
+                  {"bias", "0.5"},         {"output_min", "0."}, {"output_max", "1."}, {"axe_freq", "1."},
+                  {"output_curve", "raw"}};
+    for (const auto& s : starts) {
+        c_param* p = obj->_params.get_param_by_name(s.row);
+        ASSERT_NE(p, nullptr) << s.row;
+        o_str text;
+        p->get_value_as_str(text);
+        EXPECT_STREQ(text.c_str(), s.text) << s.row;
+    }
+    c_param* gain = obj->_params.get_param_by_name("gain");
+    c_param* bias = obj->_params.get_param_by_name("bias");
+    gain->set_value_num_from_double(0);
+    bias->set_value_num_from_double(1);
+    EXPECT_EQ(*static_cast<FLOAT32*>(gain->value), 0.00001f);
+    EXPECT_EQ(*static_cast<FLOAT32*>(bias->value), 0.99999f);
+    delete obj;
 }
