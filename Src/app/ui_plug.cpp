@@ -20,6 +20,7 @@
 #include "render/frame_pass.h"
 #include "ui/dadozidi.h"
 #include "ui/display_info.h"
+#include "ui/example_objects.h"
 #include "ui/power_master.h"
 #include "ui/multi_screen.h"
 #include "ui/overlay.h"
@@ -102,6 +103,7 @@ void ui_objects_release()
 
 void ui_plug()
 {
+    example_objects_plug();
     render_service.display_info_update = [] {
         if (c_display_info::instance)
             c_display_info::instance->update();
