@@ -20,7 +20,9 @@
 #include "render/frame_pass.h"
 #include "ui/dadozidi.h"
 #include "ui/display_info.h"
+#include "files/pref.h"
 #include "ui/example_objects.h"
+#include "ui/nvidia_cpl.h"
 #include "ui/power_master.h"
 #include "ui/multi_screen.h"
 #include "ui/overlay.h"
@@ -104,6 +106,13 @@ void ui_objects_release()
 void ui_plug()
 {
     example_objects_plug();
+    c_nvidia_cpl::get_factory();
+    c_nvidia_cpl_screen::get_factory();
+    // The NVIDIA board object the preferences link to, when one was made.
+    render_service.nvidia_control_panel_update = [] {
+        if (pref_links.nvidia_cpl)
+            pref_links.nvidia_cpl->update();
+    };
     render_service.display_info_update = [] {
         if (c_display_info::instance)
             c_display_info::instance->update();
