@@ -5,7 +5,12 @@
 #include "app/ui_plug.h"
 
 #include "app/main_start.h"
+#include "app/image_banks.h"
 #include "app/mouse.h"
+#include "bdd/object/bdd_tube_path.h"
+#include "gol/tex/texture.h"
+#include "gol/tex/texturing.h"
+#include "render/map.h"
 #include "object/bind.h"
 #include "app/param_activate.h"
 #include "lua/lua_wrap.h"
@@ -106,6 +111,25 @@ void ui_objects_release()
 void ui_plug()
 {
     example_objects_plug();
+    // The tube's strips: bank textures, the texture animation, ring markers.
+    tube_draw_service.bound_texture = [] { return c_tex2d_base::index_cur; };
+    tube_draw_service.bind_texture = [](INT32 slot) {
+        if (bind_img_2d == nullptr)
+            return;
+        bind_img_2d->load_data_and_move_to_gpu(slot);
+        if (c_map* map = c_map::cur())
+            map->apply_tex_params_2d();
+    };
+    tube_draw_service.tex_anim_frame = [](INT32 ring, INT32* slot) {
+        const c_tex_anim* anim = c_tex_anim::current;
+        if (anim == nullptr || !anim->_active)
+            return false;
+        *slot = anim->frame_at(anim->phase + static_cast<FLOAT32>(ring) * anim->several_step);
+        return true;
+    };
+    tube_draw_service.call_marker = [](c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* centre) {
+        c_lua_wrap::do_fn_pass_iirrr(module, fn, id, ring, centre);
+    };
     c_nvidia_cpl::get_factory();
     c_nvidia_cpl_screen::get_factory();
     // The NVIDIA board object the preferences link to, when one was made.
