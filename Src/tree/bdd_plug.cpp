@@ -20,6 +20,7 @@
 #include "bdd/hardware/hardware_modules.h"
 #include "bdd/image/image_modules.h"
 #include "bdd/object/object_modules.h"
+#include "bdd/object/quandrel.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "bdd/sound/sound_modules.h"
@@ -228,6 +229,7 @@ void bdd_plug()
     c_bdd_gene::get_factory();
     geometry_module_factories(nullptr);
     c_fn_3d::get_factory();
+    c_quandrel::get_factory();
     object_module_factories(nullptr);
     curve_module_factories(nullptr);
     gl_module_factories(nullptr);
