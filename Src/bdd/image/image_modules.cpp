@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "base/speed.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/crack.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
@@ -103,6 +104,14 @@ c_bdd_img_substrate::~c_bdd_img_substrate()
     if (crack_grid)
         mem::free(crack_grid, "c_bdd_img_substrate::~c_bdd_img_substrate");
     crack_grid = nullptr;
+    for (c_crack* c : cracks)
+        delete c;
+    cracks.clear();
+    for (FLOAT32*& w : work) {
+        if (w)
+            mem::free(w, "c_bdd_img_substrate::~c_bdd_img_substrate");
+        w = nullptr;
+    }
 }
 void c_bdd_img_substrate::param_bind()
 {

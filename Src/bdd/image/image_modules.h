@@ -5,10 +5,12 @@
 // draw. Also the list of every image module class of this folder, building
 // it registers them. View thread only.
 #include <memory>
+#include <vector>
 
 #include "base/o_str.h"
 #include "bdd/image/bdd_img.h"
 
+class c_crack;
 class c_speed;
 
 #define BDD_IMG_CATALOGUE_MEMBERS(cls)                      \
@@ -82,7 +84,10 @@ public:
 class c_bdd_img_substrate : public c_bdd {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_substrate)
-    INT32* crack_grid = nullptr;
+    static constexpr INT32 CRACK_NB = 16;
+    INT32* crack_grid = nullptr;      // one angle per pixel (crack.h)
+    std::vector<c_crack*> cracks;     // made by the module's own code
+    FLOAT32* work[2] = {nullptr, nullptr};
 };
 
 class c_bdd_tex_copy : public c_bdd {
