@@ -15,6 +15,7 @@
 #include "bdd/hardware/hardware_modules.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/simulation_modules.h"
+#include "bdd/sound/sound_modules.h"
 #include "files/pref.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -216,4 +217,88 @@ TEST_F(ModuleCatalogue, MixFunctionStartsAsAFractalSumAndClampsGainAndBias)
     EXPECT_EQ(*static_cast<FLOAT32*>(gain->value), 0.00001f);
     EXPECT_EQ(*static_cast<FLOAT32*>(bias->value), 0.99999f);
     delete obj;
+}
+
+// What a new object holds, and what its destruction leaves, for the classes
+// whose creation establishes more than their rows.
+TEST_F(ModuleCatalogue, NewObjectsHoldWhatTheirCreationEstablishes)
+{
+    auto made = [](const char* name) { return c_factory_base::create_obj_by_cid(name); };
+
+    auto* yocto = static_cast<c_bdd_yocto*>(made("bdd_yocto"));
+    ASSERT_NE(yocto, nullptr);
+    EXPECT_EQ(yocto->last_time, 3.4028234663852886e38);
+    EXPECT_EQ(yocto->opened, 0);
+    delete yocto;
+
+    auto* net = static_cast<c_bdd_point_network*>(made("bdd_point_network"));
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->table.size() * sizeof(INT32), 131072u);
+    for (INT32 v : net->table)
+        ASSERT_EQ(v, -1);
+    delete net;
+
+    auto* grid = static_cast<c_bdd_morvessa*>(made("bdd_morvessa"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->width, 9);
+    EXPECT_EQ(grid->height, 9);
+    EXPECT_EQ(grid->size, 81);
+    ASSERT_NE(grid->grid, nullptr);
+    EXPECT_EQ(grid->selected, -1);
+    delete grid;
+
+    auto* lumio = static_cast<c_bdd_lumio*>(made("bdd_lumio"));
+    ASSERT_NE(lumio, nullptr);
+    for (INT64 h : lumio->handles)
+        EXPECT_EQ(h, -1);
+    EXPECT_FALSE(lumio->touch_active[0]);
+    EXPECT_EQ(lumio->touches[1].precision, 0.001f);
+    delete lumio;
+
+    auto* quandrel = static_cast<c_bdd_quandrel*>(made("bdd_quandrel"));
+    ASSERT_NE(quandrel, nullptr);
+    EXPECT_EQ(quandrel->last_time, 3.4028234663852886e38);
+    EXPECT_EQ(quandrel->channel, -1);
+    delete quandrel;
+
+    auto* fluid = static_cast<c_bdd_fluid*>(made("bdd_fluid"));
+    ASSERT_NE(fluid, nullptr);
+    EXPECT_EQ(fluid->last_time, 3.4028234663852886e38);
+    EXPECT_EQ(fluid->solver, nullptr);
+    delete fluid;
+}
+
+// The process-wide pointers of the cell-drawing, UI-preference and watchdog
+// modules: set by the module, cleared only by the module they name.
+TEST_F(ModuleCatalogue, ProcessWidePointersAreClearedOnlyByTheirModule)
+{
+    c_obj_ui* first = c_factory_base::create_obj_by_cid("bdd_cell_draw");
+    c_obj_ui* second = c_factory_base::create_obj_by_cid("bdd_cell_draw");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->update();
+    EXPECT_EQ(pref_links.cell_draw, first);
+    delete second;
+    EXPECT_EQ(pref_links.cell_draw, first) << "another module's end leaves it";
+    delete first;
+    EXPECT_EQ(pref_links.cell_draw, nullptr);
+
+    c_obj_ui* pref = c_factory_base::create_obj_by_cid("bdd_ui_pref");
+    EXPECT_EQ(pref_links.bdd_ui_pref, pref);
+    delete pref;
+    EXPECT_EQ(pref_links.bdd_ui_pref, nullptr);
+
+    c_obj_ui* dog = c_factory_base::create_obj_by_cid("bdd_watchdog");
+    c_obj_ui* other = c_factory_base::create_obj_by_cid("bdd_watchdog");
+    dog->update();
+    delete other;
+    EXPECT_EQ(c_bdd_watchdog::cur, dog);
+    delete dog;
+    EXPECT_EQ(c_bdd_watchdog::cur, nullptr);
+
+    // An external DLL module whose DLL never loaded calls nothing of one.
+    c_obj_ui* dll = c_factory_base::create_obj_by_cid("bdd_dll");
+    ASSERT_NE(dll, nullptr);
+    EXPECT_EQ(static_cast<c_bdd_dll*>(dll)->library, nullptr);
+    delete dll;
 }
