@@ -3,6 +3,7 @@
 // folder's classes. View thread only.
 #include "bdd/hardware/hardware_modules.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "base/mem.h"
@@ -44,11 +45,132 @@ BDD_CATALOGUE_FACTORY(c_bdd_pqlabs, c_bdd, "bdd_pqlabs", "PQLabs", "bdd_pqlabs",
 PLAIN_CATALOGUE_CLASS(c_bdd_pqlabs)
 c_bdd_pqlabs::~c_bdd_pqlabs()
 {
-    using disconnect_fn = int (*)();
-    void* disconnect = dll_pqlabs.entries[c_dll_pqlabs::DisconnectServer];
-    if (connected && disconnect)
-        reinterpret_cast<disconnect_fn>(disconnect)();
+    if (connected)
+        disconnect();
+}
+
+namespace {
+
+template <class F>
+F pq_entry(INT32 index)
+{
+    return reinterpret_cast<F>(dll_pqlabs.entries[index]);
+}
+
+}  // namespace
+
+void c_bdd_pqlabs::disconnect()
+{
+    if (auto f = pq_entry<int (*)()>(c_dll_pqlabs::DisconnectServer))
+        f();
     connected = false;
+}
+
+bool c_bdd_pqlabs::connect()
+{
+    if (!dll_pqlabs.linked) {
+        ::print_error("%s() the PQLabs client library is not bound", "c_bdd_pqlabs::connect");
+        return false;
+    }
+    using frame_fn = void (*)(INT32, INT32, INT32, const touch_point*, void*);
+    using gesture_fn = void (*)(const void*, void*);
+    using break_fn = void (*)(void*, void*);
+    using error_fn = void (*)(INT32, void*);
+    using info_fn = void (*)(const void*, void*);
+    using resolution_fn = void (*)(INT32, INT32, void*);
+    pq_entry<void (*)(frame_fn, void*)>(c_dll_pqlabs::SetOnReceivePointFrame)(on_point_frame, this);
+    pq_entry<void (*)(gesture_fn, void*)>(c_dll_pqlabs::SetOnReceiveGesture)(on_gesture, this);
+    pq_entry<void (*)(break_fn, void*)>(c_dll_pqlabs::SetOnServerBreak)(on_server_break, this);
+    pq_entry<void (*)(error_fn, void*)>(c_dll_pqlabs::SetOnReceiveError)(on_error, this);
+    pq_entry<void (*)(info_fn, void*)>(c_dll_pqlabs::SetOnGetDeviceInfo)(on_device_info, this);
+    const char* server = address.len > 0 ? address.c_str() : "127.0.0.1";
+    const int err = pq_entry<int (*)(const char*, INT32)>(c_dll_pqlabs::ConnectServer)(server, port);
+    if (err != 0) {
+        ::print_error(" connect server fail, socket error code : %d", err);
+        return false;
+    }
+    connected = true;
+    print_prefixed_magenta("# PQLABS : ", "Connected to server %s:%d", server, port);
+    // The request: type 2 (all points' raw data), then 144 zero bytes.
+    unsigned char request[4 + 144] = {};
+    const INT32 type = 2;
+    std::memcpy(request, &type, sizeof type);
+    const int sent = pq_entry<int (*)(const void*)>(c_dll_pqlabs::SendRequest)(request);
+    if (sent != 0) {
+        ::print_error(" send request fail, error code: %d", sent);
+        return false;
+    }
+    print_prefixed_magenta("# PQLABS : ", "request Raw Data succesful");
+    const int res = pq_entry<int (*)(resolution_fn, void*)>(c_dll_pqlabs::GetServerResolution)(on_resolution, this);
+    if (res != 0) {
+        ::print_error("PQLabs couldn't get server resolution, error code: %d", res);
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+void c_bdd_pqlabs::on_point_frame(INT32, INT32, INT32 count, const touch_point* points, void* module)
+{
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m == nullptr)
+        return;
+    m->touches.clear();
+    for (INT32 i = 0; i < count && points; ++i)
+        if (points[i].event != 2)
+            m->touches.push_back(points[i]);
+}
+
+void c_bdd_pqlabs::on_gesture(const void*, void*) {}
+
+void c_bdd_pqlabs::on_server_break(void*, void* module)
+{
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m && m->connected)
+        m->disconnect();
+}
+
+void c_bdd_pqlabs::on_error(INT32 code, void*)
+{
+    switch (static_cast<UINT32>(code)) {
+    case 0x31000001u:
+        ::print_error("PQLabs error: received invalidate data.");
+        break;
+    case 0x31000002u:
+        ::print_error("PQLabs error: the multi-touch server is old for this client, please update the multi-touch "
+                    "server.");
+        break;
+    case 0x31000003u:
+        ::print_error("PQLabs **** some exceptions thrown from the call back functions.");
+        break;
+    default:
+        ::print_error("PQLabs socket error, socket error code: %d", code);
+        break;
+    }
+}
+
+void c_bdd_pqlabs::on_device_info(const void* record, void* module)
+{
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m == nullptr || record == nullptr)
+        return;
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    std::memcpy(m->device_values, bytes, sizeof m->device_values);
+    // The serial number text follows the two values (at most 63 characters).
+    char serial[64] = {};
+    std::memcpy(serial, bytes + sizeof m->device_values, sizeof serial - 1);
+    m->serial_number.set(serial);
+    print_good_news("PQLabs, SerialNumber : %s,( %d, %d )", serial, m->device_values[0], m->device_values[1]);
+}
+
+void c_bdd_pqlabs::on_resolution(INT32 width, INT32 height, void* module)
+{
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    print_good_news("Server Resolution %dx%d", width, height);
+    if (m) {
+        m->server_width = width;
+        m->server_height = height;
+    }
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_yocto, c_bdd, "bdd_yocto", "Yocto Puce", "bdd_yocto", "sub_menu = \"Hardware\";")

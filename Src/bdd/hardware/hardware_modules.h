@@ -8,6 +8,7 @@
 // the module base's update and draw. Also the list of every class of this
 // folder, building it registers them. View thread only.
 #include <cfloat>
+#include <vector>
 
 #include "base/dll_linker.h"
 #include "base/o_str.h"
@@ -39,10 +40,36 @@ public:
     BDD_CATALOGUE_MEMBERS(c_bdd_pqlabs)
     // Disconnects from the touch server when connected.
     ~c_bdd_pqlabs() override;
+
+    // One touch point of a frame as the client library gives it (16 bytes).
+    struct touch_point {
+        UINT16 event;
+        UINT16 id;
+        INT32 x, y;
+        UINT16 width, height;
+    };
+    static_assert(sizeof(touch_point) == 16, "the library's point record");
+
+    // Connects to the touch server through the bound client library: the
+    // handlers, the server, the raw-data request, the server resolution.
+    // False (with its line) when the library is not bound or a step fails.
+    bool connect();
+    void disconnect();
+    // The library's callbacks; module is the c_bdd_pqlabs.
+    static void on_point_frame(INT32 frame_id, INT32 time, INT32 count, const touch_point* points, void* module);
+    static void on_gesture(const void* gesture, void* module);
+    static void on_server_break(void* param, void* module);
+    static void on_error(INT32 code, void* module);
+    static void on_device_info(const void* record, void* module);
+    static void on_resolution(INT32 width, INT32 height, void* module);
+
     bool connected = false;
     o_str address;  // empty: "127.0.0.1"
-    INT32 port = 0;
+    INT32 port = 20000;
     INT32 server_width = 0, server_height = 0;
+    o_str serial_number;
+    INT32 device_values[2] = {0, 0};
+    std::vector<touch_point> touches;  // the last frame's points, event 2 skipped
 };
 
 class c_bdd_yocto : public c_bdd {

@@ -4,6 +4,7 @@
 // and 0; unlinking clears every entry; the speech binder binds nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/print_probe.h"
@@ -69,4 +70,55 @@ TEST(LibraryBinders, AbsentLibraryAndUnlinking)
         EXPECT_TRUE(probe.has("Found 0 link(s) of 0"));
         EXPECT_TRUE(probe.has("Removed 0 link(s) of 0"));
     }
+}
+
+// The PQLabs module's side of the client library: the error codes' lines,
+// a frame's points without the released ones (event 2), the device and
+// resolution answers, the break handler, and no connection while the
+// library is not bound.
+TEST(PqlabsModule, HandlersAndNoConnectionWithoutTheLibrary)
+{
+    c_bdd_pqlabs m;
+    const struct {
+        UINT32 code;
+        const char* line;
+    } errors[] = {
+        {0x31000001u, "PQLabs error: received invalidate data."},
+        {0x31000002u, "the multi-touch server is old for this client"},
+        {0x31000003u, "PQLabs **** some exceptions thrown from the call back functions."},
+        {10061u, "PQLabs socket error, socket error code: 10061"},
+    };
+    for (const auto& e : errors) {
+        print_probe probe;
+        c_bdd_pqlabs::on_error(static_cast<INT32>(e.code), &m);
+        EXPECT_TRUE(probe.has(e.line)) << e.line;
+    }
+
+    const c_bdd_pqlabs::touch_point points[3] = {{0, 1, 10, 20, 5, 5}, {2, 2, 30, 40, 5, 5}, {1, 3, 50, 60, 5, 5}};
+    c_bdd_pqlabs::on_point_frame(7, 100, 3, points, &m);
+    ASSERT_EQ(m.touches.size(), 2u);
+    EXPECT_EQ(m.touches[0].id, 1);
+    EXPECT_EQ(m.touches[1].id, 3);
+
+    unsigned char record[8 + 64] = {};
+    const INT32 values[2] = {4, 5};
+    std::memcpy(record, values, sizeof values);
+    std::memcpy(record + 8, "PQ-123", 6);
+    {
+        print_probe probe;
+        c_bdd_pqlabs::on_device_info(record, &m);
+        EXPECT_TRUE(probe.has("PQLabs, SerialNumber : PQ-123,( 4, 5 )"));
+        c_bdd_pqlabs::on_resolution(1920, 1080, &m);
+        EXPECT_TRUE(probe.has("Server Resolution 1920x1080"));
+    }
+    EXPECT_STREQ(m.serial_number.c_str(), "PQ-123");
+    EXPECT_EQ(m.server_width, 1920);
+
+    m.connected = true;
+    c_bdd_pqlabs::on_server_break(nullptr, &m);
+    EXPECT_FALSE(m.connected);
+
+    ASSERT_FALSE(dll_pqlabs.linked);
+    EXPECT_FALSE(m.connect()) << "never connects through unbound entries";
+    EXPECT_FALSE(m.connected);
 }
