@@ -119,6 +119,7 @@ const class_row classes[] = {
     // curve and UI
     {"bdd_curve_3d", "bdd_multiple", "Curve 3d", "bdd_curve_3d", "UI", nullptr},
     {"bdd_grid_adjustable", "bdd_uvw", "Adjustable Grid", "grid_adjustable", "UI", nullptr},
+    {"control_key", "obj_ui", "Control Key", "control_key", nullptr, nullptr},
 };
 
 class ModuleCatalogue : public object_model_test {

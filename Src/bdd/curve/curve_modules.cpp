@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "bdd/bdd_catalogue.h"
+#include "bdd/curve/control_key.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
@@ -43,6 +44,7 @@ c_factory_base* const* curve_module_factories(INT32* count)
     static c_factory_base* const list[] = {
         c_bdd_curve_3d::get_factory(),
         c_bdd_grid_adjustable::get_factory(),
+        c_control_key::get_factory(),
     };
     if (count)
         *count = static_cast<INT32>(std::size(list));
