@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "object/obj_ui.h"
+#include "platform/system_window.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
@@ -79,11 +80,7 @@ double now_seconds()
 // Records a position that changed, with the time of the change.
 void record_position(INT32 x, INT32 y)
 {
-    if (x == mouse_state.x && y == mouse_state.y)
-        return;
-    mouse_move_last_time = now_seconds();
-    mouse_state.x = x;
-    mouse_state.y = y;
+    mouse_note_pos(mouse_state, x, y);
 }
 
 void set_cursor_kind(INT32 kind)
@@ -283,7 +280,7 @@ void wheel(INT32 x, INT32 y, INT32 button, INT32 m)
     }
     if (!edit)
         return;
-    const double w2 = w * mouse_modifier_multiplier() * mouse_sensitivity;
+    const double w2 = w * mouse_speed_factor();
     if (!(m & KEY_MODIFIER_ALT)) {
         ui_edit_module* module = module_under(x, y);
         if (module && module->wheel(w2))
@@ -551,17 +548,63 @@ void mouse_frame_update()
     }
 }
 
-double mouse_modifier_multiplier()
+FLOAT32 mouse_modifier_factor(FLOAT32 value)
 {
     const UINT32 m = key_modifiers;
     if (!(m & KEY_MODIFIER_CTRL))
-        return 1.0;
-    double v = mouse_multiplier;
+        return 1.0f;
+    FLOAT32 v = value;
     if (m & KEY_MODIFIER_ALT)
         v *= v;
     if (!(m & KEY_MODIFIER_SHIFT) && v != 0)
-        v = 1.0 / v;
+        v = 1.0f / v;
     return v;
+}
+
+FLOAT32 mouse_speed_factor()
+{
+    return mouse_sensitivity * mouse_modifier_factor(mouse_multiplier);
+}
+
+void mouse_verbose_toggle()
+{
+    mouse_verbose_set(!verbose_mouse);
+}
+
+void mouse_verbose_set(bool on)
+{
+    verbose_mouse = on;
+    print_switch("Verbose Mouse", "%s", on ? "On." : "Off.");
+}
+
+void mouse_verbose_grabbed_set(bool on)
+{
+    mouse_grabbed = on;
+    if (verbose_mouse)
+        print_switch("Verbose Mouse Grabbed", "%s", on ? "On." : "Off.");
+}
+
+void mouse_note_pos(mouse_record& record, INT32 x, INT32 y)
+{
+    if (x == record.x && y == record.y)
+        return;
+    mouse_last_motion_time = program_seconds_since_start();
+    record.x = x;
+    record.y = y;
+}
+
+bool mouse_set_cursor_pos(mouse_record& record, INT32 x, INT32 y)
+{
+    mouse_note_pos(record, x, y);
+    return system_pointer_set(x, y);
+}
+
+void mouse_get_pos(INT32* x, INT32* y)
+{
+    if (x)
+        *x = mouse_state.x;
+    if (y)
+        *y = mouse_state.y;
 }
 
 // ---------------------------------------------------------------- drags
@@ -681,7 +724,7 @@ void mouse_drag_step()
     mouse_drag_rec& d = mouse_drag;
     if (!d.in_progress)
         return;
-    double k = mouse_modifier_multiplier() * mouse_sensitivity;
+    double k = mouse_speed_factor();
     const double dx = static_cast<double>(mouse_state.x) - mouse_start_x;
     const double dy = static_cast<double>(mouse_state.y) - mouse_start_y;
     if (!d.first_motion_done) {

@@ -205,7 +205,7 @@ constexpr INT32 MOUSE_BUTTON_NB = 11;
 
 // The mouse record: last position, and per button its down flag and the
 // times (seconds since program start) of its last press and release. The
-// time of the last position change is mouse_move_last_time (sysutils.h).
+// time of the last position change is mouse_last_motion_time (sysutils.h).
 struct mouse_record {
     INT32 x = 0;
     INT32 y = 0;
@@ -287,9 +287,27 @@ void camera_edit_flip();
 void edit_set(bool on);  // "Edit mode"
 void edit_flip();
 
-// The drag multiplier of the modifier keys held: 1 without CTRL; with CTRL
-// mouse_multiplier (squared with ALT), inverted unless SHIFT is held.
-double mouse_modifier_multiplier();
+// The speed factor of the modifier keys held: 1 without CTRL; with CTRL the
+// value (squared with ALT), inverted unless SHIFT is held.
+FLOAT32 mouse_modifier_factor(FLOAT32 value);
+// mouse_sensitivity x mouse_modifier_factor(mouse_multiplier): CTRL alone
+// divides the speed by the multiplier, CTRL+SHIFT multiplies it, ALT squares
+// the multiplier first.
+FLOAT32 mouse_speed_factor();
+// The "Verbose Mouse" switch: flipped or set, with its switch line.
+void mouse_verbose_toggle();
+void mouse_verbose_set(bool on);
+// Stores the "Verbose Mouse Grabbed" flag; its switch line only while
+// "Verbose Mouse" is on.
+void mouse_verbose_grabbed_set(bool on);
+// Notes a position: when it differs from the record's, the record takes it
+// and mouse_last_motion_time the program time of the change.
+void mouse_note_pos(mouse_record& record, INT32 x, INT32 y);
+// mouse_note_pos, then moves the system pointer there in every case; false
+// when the pointer could not be moved.
+bool mouse_set_cursor_pos(mouse_record& record, INT32 x, INT32 y);
+// The current mouse position (window pixels).
+void mouse_get_pos(INT32* x, INT32* y);
 
 // Plugs the per-frame mouse update and the key-modifier update into the
 // frame's deferred requests.

@@ -52,11 +52,7 @@ const c_param_def info_params[] = {
 constexpr INT32 INFO_PARAM_NB = static_cast<INT32>(sizeof info_params / sizeof info_params[0]);
 static_assert(INFO_PARAM_NB == c_info::PARAM_NB);
 
-constexpr C_PCHAR VERSION_SHORT = "1.0.0";
-constexpr C_PCHAR VERSION_LONG = "Quorvel 1.0.0";
 constexpr C_PCHAR BUILD_TEXT = "Linux x64 Build";
-constexpr C_PCHAR TOOLSET_TEXT = "CMake, Ninja, C++20";
-constexpr C_PCHAR SDK_TEXT = "10.0.26100.0 : Windows SDK version, set by hand";
 constexpr C_PCHAR KERNEL_RELEASE_FILE = "/proc/sys/kernel/osrelease";
 
 // The running kernel's release text, or "" when it cannot be read.
@@ -73,6 +69,38 @@ void read_kernel_release(o_str& out)
 }
 
 }  // namespace
+
+// Major, minor, kind (2: Release) and build of this program.
+const INT32 program_version[4] = {1, 0, 2, 0};
+
+c_version::~c_version() = default;
+
+void c_version::set(INT32 major_nb, INT32 minor_nb, INT32 kind_nb, INT32 build_nb)
+{
+    major = major_nb;
+    minor = minor_nb;
+    kind = kind_nb;
+    build = build_nb;
+}
+
+void c_version::get_text(o_str& out) const
+{
+    static const C_PCHAR kinds[] = {"Alpha", "Beta", "Release"};
+    char text[96];
+    std::snprintf(text, sizeof text, "Version %1d.%2d %s %d", major, minor,
+                  (kind >= 0 && kind <= 2) ? kinds[kind] : "", build);
+    out.set(text);
+}
+
+INT32 c_version::get_short_text(o_str& out) const
+{
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%02d%02d_%02d", major, minor, build);
+    if (n >= 5 && kind >= 0 && kind <= 2)
+        text[4] = "ABR"[kind];
+    out.set(text);
+    return n < 0 ? 0 : n;
+}
 
 void info_time_text(const struct tm& local, o_str& out)
 {
@@ -124,30 +152,29 @@ c_info::c_info(c_factory_base* factory) : c_obj_ui(factory)
     struct tm local = {};
     if (local_time(time64_now(), &local))
         info_time_text(local, exe_start_time);
-    version.set(VERSION_LONG);
-    version_short.set(VERSION_SHORT);
     build.set(BUILD_TEXT);
-#if defined(__clang__)
-    compiler.set("Clang " __clang_version__);
-#elif defined(__GNUC__)
-    compiler.set("GCC " __VERSION__);
-#else
-    compiler.set("C++ compiler");
-#endif
-    toolset.set(TOOLSET_TEXT);
     x64 = sizeof(void*) == 8;
 #if defined(NDEBUG)
     debug = false;
 #else
     debug = true;
 #endif
-    windows_sdk_version.set(SDK_TEXT);
+    // The system library the program is built against.
+#if defined(__GLIBC__)
+    windows_sdk_version.set("GNU C Library ");
+    windows_sdk_version.add_int(__GLIBC__);
+    windows_sdk_version.add(".");
+    windows_sdk_version.add_int(__GLIBC_MINOR__);
+#else
+    windows_sdk_version.set("C library");
+#endif
     o_str release;
     read_kernel_release(release);
     info_version_numbers(release.c_str(), kernel32_dll_version);
     glut_used = false;
-    update_dirs();
     param_init_with(info_params, INFO_PARAM_NB);
+    set_name_ui("Info");
+    update();
     if (g_info == nullptr)
         g_info = this;
 }
@@ -173,6 +200,30 @@ void c_info::param_bind()
 
 void c_info::update()
 {
+    if (version.len == 0) {
+        // The version this build carries (there is no version resource).
+        version_numbers.set(program_version[0], program_version[1], program_version[2], program_version[3]);
+        version_numbers.get_text(version);
+        version_numbers.get_short_text(version_short);
+    }
+    if (compiler.len == 0) {
+        char text[160];
+#if defined(__clang__)
+        std::snprintf(text, sizeof text, "Clang : %s Language %ld", __clang_version__, static_cast<long>(__cplusplus));
+#elif defined(__GNUC__)
+        std::snprintf(text, sizeof text, "GCC : %s Language %ld", __VERSION__, static_cast<long>(__cplusplus));
+#else
+        std::snprintf(text, sizeof text, "C++ : unknown Language %ld", static_cast<long>(__cplusplus));
+#endif
+        compiler.set(text);
+    }
+    if (toolset.len == 0) {
+#if defined(__GNUC__)
+        toolset.set_int(__GNUC__ * 10000 + __GNUC_MINOR__ * 100 + __GNUC_PATCHLEVEL__);
+#else
+        toolset.set_int(0);
+#endif
+    }
     update_dirs();
 }
 
@@ -204,10 +255,9 @@ void c_info::set_exe(c_info* info, int argc, char** argv)
                 info->exe_path.data[i] = '/';
     }
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr)
-            continue;
         if (i > 1)
             info->exe_arguments.add(" ");
-        info->exe_arguments.add(argv[i]);
+        if (argv[i])
+            info->exe_arguments.add(argv[i]);
     }
 }

@@ -6,9 +6,34 @@
 // user interface or by command.
 #include "base/o_str.h"
 #include "base/types.h"
+#include "object/obj.h"
 #include "object/obj_ui.h"
 
 struct tm;
+
+// A version: major, minor, kind (0 Alpha, 1 Beta, 2 Release; other values
+// have no word) and build, all 0 at construction.
+class c_version : public c_obj {
+public:
+    c_version() = default;
+    ~c_version() override;
+    void set(INT32 major_nb, INT32 minor_nb, INT32 kind_nb, INT32 build_nb);
+    // "Version %1d.%2d " (the minor right-aligned in two characters), the
+    // kind's word, then " %d" with the build.
+    void get_text(o_str& out) const;
+    // "%02d%02d_%02d" with major, minor and build, the underscore replaced
+    // by 'A', 'B' or 'R' for the kinds 0, 1, 2 (other kinds keep it); gives
+    // the length written.
+    INT32 get_short_text(o_str& out) const;
+
+    INT32 major = 0;
+    INT32 minor = 0;
+    INT32 kind = 0;
+    INT32 build = 0;
+};
+
+// The version this program was built as (major, minor, kind, build).
+extern const INT32 program_version[4];
 
 class c_info : public c_obj_ui {
 public:
@@ -20,16 +45,20 @@ public:
     static c_factory_base* get_factory();
 
     void param_bind() override;
-    // The folder rows again, from the environment's folders.
+    // Fills the version, compiler and toolset texts while they are empty
+    // (once set, they stay), and the folder rows again from the
+    // environment's folders.
     void update() override;
 
     // Stores argv[0] (backslashes turned into slashes) as exe_path and the
-    // other arguments joined by single blanks as exe_arguments.
+    // other arguments joined by single blanks as exe_arguments (a missing
+    // argument adds only the blank before it).
     static void set_exe(c_info* info, int argc, char** argv);
     // The folder and name rows from the environment (after the user folders
     // were read).
     void update_dirs();
 
+    c_version version_numbers;
     o_str exe_path;
     o_str exe_arguments;
     o_str exe_start_time;

@@ -29,7 +29,7 @@ std::atomic<INT32> cursor_screen_x{0};
 std::atomic<INT32> cursor_screen_y{0};
 std::atomic<INT32> cursor_client_x{0};
 std::atomic<INT32> cursor_client_y{0};
-FLOAT64 mouse_move_last_time = 0.0;
+FLOAT64 mouse_last_motion_time = 0.0;
 std::atomic<INT32> cursor_post_nb{0};
 
 namespace {
@@ -487,7 +487,7 @@ INT32 cursor_choose_type()
 {
     if (dialog_in_use.load(std::memory_order_acquire))
         return 7;
-    if (cursor_hide_when_static && program_seconds_since_start() - mouse_move_last_time > cursor_hide_delay)
+    if (cursor_hide_when_static && program_seconds_since_start() - mouse_last_motion_time > cursor_hide_delay)
         return CURSOR_TYPE_HIDDEN;
     if (cursor_hide_in_render) {
         const INT32 x = cursor_client_x.load(), y = cursor_client_y.load();

@@ -114,7 +114,7 @@ extern std::atomic<INT32> cursor_client_x;
 extern std::atomic<INT32> cursor_client_y;
 // Time of the last mouse movement (seconds since program start), written by
 // the mouse events.
-extern FLOAT64 mouse_move_last_time;
+extern FLOAT64 mouse_last_motion_time;
 // Count of cursor messages posted (for the trace and the tests).
 extern std::atomic<INT32> cursor_post_nb;
 

@@ -5,7 +5,12 @@
 #include "app/ui_plug.h"
 
 #include "app/main_start.h"
+#include "app/image_banks.h"
 #include "app/mouse.h"
+#include "bdd/object/bdd_tube_path.h"
+#include "gol/tex/texture.h"
+#include "gol/tex/texturing.h"
+#include "render/map.h"
 #include "draw/turb_dist_graph.h"
 #include "object/bind.h"
 #include "app/param_activate.h"
@@ -21,6 +26,9 @@
 #include "render/frame_pass.h"
 #include "ui/dadozidi.h"
 #include "ui/display_info.h"
+#include "files/pref.h"
+#include "ui/example_objects.h"
+#include "ui/nvidia_cpl.h"
 #include "ui/power_master.h"
 #include "ui/multi_screen.h"
 #include "ui/overlay.h"
@@ -105,6 +113,33 @@ void ui_objects_release()
 
 void ui_plug()
 {
+    example_objects_plug();
+    // The tube's strips: bank textures, the texture animation, ring markers.
+    tube_draw_service.bound_texture = [] { return c_tex2d_base::index_cur; };
+    tube_draw_service.bind_texture = [](INT32 slot) {
+        if (bind_img_2d == nullptr)
+            return;
+        bind_img_2d->load_data_and_move_to_gpu(slot);
+        if (c_map* map = c_map::cur())
+            map->apply_tex_params_2d();
+    };
+    tube_draw_service.tex_anim_frame = [](INT32 ring, INT32* slot) {
+        const c_tex_anim* anim = c_tex_anim::current;
+        if (anim == nullptr || !anim->_active)
+            return false;
+        *slot = anim->frame_at(anim->phase + static_cast<FLOAT32>(ring) * anim->several_step);
+        return true;
+    };
+    tube_draw_service.call_marker = [](c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* centre) {
+        c_lua_wrap::do_fn_pass_iirrr(module, fn, id, ring, centre);
+    };
+    c_nvidia_cpl::get_factory();
+    c_nvidia_cpl_screen::get_factory();
+    // The NVIDIA board object the preferences link to, when one was made.
+    render_service.nvidia_control_panel_update = [] {
+        if (pref_links.nvidia_cpl)
+            pref_links.nvidia_cpl->update();
+    };
     render_service.display_info_update = [] {
         if (c_display_info::instance)
             c_display_info::instance->update();

@@ -117,6 +117,26 @@ bool c_dll_loader::unload()
     return true;
 }
 
+bool c_dll_loader::resolve_entries(bool load, C_PCHAR label, const C_PCHAR* names, void** entries, INT32 count)
+{
+    if (!load) {
+        for (INT32 i = 0; i < count; i++)
+            entries[i] = nullptr;
+        print_good_news("DLL %.64s Removed %d link(s) of %d", label, count, count);
+        return true;
+    }
+    INT32 found = 0;
+    for (INT32 i = 0; i < count; i++) {
+        entries[i] = get_proc(names[i]);
+        if (entries[i])
+            found++;
+        else
+            print_error("Could not find method %s", names[i]);
+    }
+    print_good_news("DLL %.64s Found %d link(s) of %d", label, found, count);
+    return found == count;
+}
+
 void dll_unload_all()
 {
     // unload never changes the list, but a copy keeps the walk safe anyway.

@@ -63,6 +63,15 @@ public:
     bool link() override { return load(); }
     bool unlink() override { return unload(); }
 
+    // The entry-point lookup every binder's resolve runs. Load: each name in
+    // order is looked up in the opened library (none when no library is
+    // held) and stored in entries[i]; a missing one prints "Could not find
+    // method %s" and stays null without stopping the others; then "DLL %.64s
+    // Found %d link(s) of %d" with label; true when every entry was found.
+    // Unload: every entry is cleared, "DLL %.64s Removed %d link(s) of %d"
+    // with count of count; true.
+    bool resolve_entries(bool load, C_PCHAR label, const C_PCHAR* names, void** entries, INT32 count);
+
     C_PCHAR name;
     INT32 ref_count = 0;
 };

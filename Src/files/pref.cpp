@@ -360,4 +360,6 @@ void c_pref::do_triggers()
         else
             do_action(t.action);
     }
+    if (c_print_master::instance)
+        c_print_master::instance->update();
 }

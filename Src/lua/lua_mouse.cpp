@@ -47,12 +47,7 @@ int set_pos(lua_State* L)
     lua_check_count(context, 2);
     const INT32 x = lua_check_int(context, 1);
     const INT32 y = lua_check_int(context, 2);
-    if (x != mouse_state.x || y != mouse_state.y) {
-        mouse_state.x = x;
-        mouse_state.y = y;
-        mouse_move_last_time = program_seconds_since_start();
-    }
-    system_pointer_set(x, y);
+    mouse_set_cursor_pos(mouse_state, x, y);
     return 0;
 }
 
@@ -69,9 +64,7 @@ int set_grabbed(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_mouse::set_grabbed"};
     lua_check_count(context, 1);
-    mouse_grabbed = lua_read_bool(L, 1);
-    if (verbose_mouse)
-        print_switch("Verbose Mouse Grabbed", "%s", mouse_grabbed ? "On." : "Off.");
+    mouse_verbose_grabbed_set(lua_read_bool(L, 1));
     return 0;
 }
 

@@ -11,10 +11,19 @@
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
+#include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
+#include "bdd/geometry/fn_3d.h"
 #include "bdd/geometry/geometry_modules.h"
+#include "bdd/gl/gl_modules.h"
+#include "bdd/hardware/hardware_modules.h"
+#include "bdd/image/image_modules.h"
 #include "bdd/object/object_modules.h"
+#include "bdd/object/quandrel.h"
+#include "bdd/point/point_modules.h"
+#include "bdd/simulation/simulation_modules.h"
+#include "bdd/sound/sound_modules.h"
 #include "bdd/transfo.h"
 #include "bdd/transfo_three.h"
 #include "draw/draw_context.h"
@@ -249,7 +258,16 @@ void bdd_plug()
     c_bdd_uvw::get_factory();
     c_bdd_gene::get_factory();
     geometry_module_factories(nullptr);
+    c_fn_3d::get_factory();
+    c_quandrel::get_factory();
     object_module_factories(nullptr);
+    curve_module_factories(nullptr);
+    gl_module_factories(nullptr);
+    hardware_module_factories(nullptr);
+    image_module_factories(nullptr);
+    point_module_factories(nullptr);
+    simulation_module_factories(nullptr);
+    sound_module_factories(nullptr);
     c_transfo_trs::get_factory();
     c_transfo_three::get_factory();
     plug_layer_services();

@@ -303,12 +303,12 @@ TEST_F(Mouse, PositionsAndTimes)
 
     // A move to the same place does not renew the time of the last movement.
     move(11, 21, true);
-    const FLOAT64 moved_at = mouse_move_last_time;
-    mouse_move_last_time = -5;
+    const FLOAT64 moved_at = mouse_last_motion_time;
+    mouse_last_motion_time = -5;
     move(11, 21, true);
-    EXPECT_EQ(mouse_move_last_time, -5);
+    EXPECT_EQ(mouse_last_motion_time, -5);
     move(12, 21, true);
-    EXPECT_GE(mouse_move_last_time, moved_at);
+    EXPECT_GE(mouse_last_motion_time, moved_at);
 }
 
 TEST_F(Mouse, OnlyDownAndUpAreStates)
@@ -803,8 +803,73 @@ TEST_F(Mouse, ModifierMultiplier)
     };
     for (const auto& c : cases) {
         key_modifiers = c.mods;
-        EXPECT_DOUBLE_EQ(mouse_modifier_multiplier(), c.m) << c.mods;
+        EXPECT_DOUBLE_EQ(mouse_modifier_factor(mouse_multiplier), c.m) << c.mods;
     }
+}
+
+// The speed factor with the default preferences (sensitivity 1, multiplier
+// 4), and without CTRL the sensitivity alone whatever else is held.
+TEST_F(Mouse, SpeedFactorOfTheModifiers)
+{
+    mouse_multiplier = 4;
+    mouse_sensitivity = 1;
+    const struct {
+        UINT32 mods;
+        FLOAT32 factor;
+    } cases[] = {
+        {KEY_MODIFIER_CTRL, 0.25f},
+        {KEY_MODIFIER_CTRL | KEY_MODIFIER_SHIFT, 4},
+        {KEY_MODIFIER_CTRL | KEY_MODIFIER_ALT, 0.0625f},
+        {KEY_MODIFIER_CTRL | KEY_MODIFIER_SHIFT | KEY_MODIFIER_ALT, 16},
+        {KEY_MODIFIER_SHIFT | KEY_MODIFIER_ALT, 1},
+    };
+    for (const auto& c : cases) {
+        key_modifiers = c.mods;
+        EXPECT_FLOAT_EQ(mouse_speed_factor(), c.factor) << c.mods;
+    }
+    mouse_sensitivity = 0.5f;
+    key_modifiers = KEY_MODIFIER_SHIFT | KEY_MODIFIER_ALT;
+    EXPECT_FLOAT_EQ(mouse_speed_factor(), 0.5f);
+    key_modifiers = 0;
+    mouse_sensitivity = 1;
+}
+
+// Noting the same position twice changes the time of the last motion only
+// the first time; the grabbed flag's switch line only while verbose.
+TEST_F(Mouse, NotedPositionAndGrabbedSwitch)
+{
+    mouse_record rec;
+    rec.x = 3;
+    rec.y = 4;
+    mouse_last_motion_time = -1;
+    mouse_note_pos(rec, 3, 4);
+    EXPECT_EQ(mouse_last_motion_time, -1);
+    mouse_note_pos(rec, 10, 20);
+    EXPECT_EQ(rec.x, 10);
+    EXPECT_EQ(rec.y, 20);
+    const FLOAT64 first = mouse_last_motion_time;
+    EXPECT_GE(first, 0.0);
+    mouse_last_motion_time = -2;
+    mouse_note_pos(rec, 10, 20);
+    EXPECT_EQ(mouse_last_motion_time, -2) << "the same position again keeps the time";
+
+    verbose_mouse = false;
+    {
+        print_probe probe;
+        mouse_verbose_grabbed_set(true);
+        EXPECT_TRUE(mouse_grabbed);
+        EXPECT_FALSE(probe.has("Verbose Mouse Grabbed"));
+    }
+    {
+        print_probe probe;
+        mouse_verbose_set(true);
+        mouse_verbose_grabbed_set(false);
+        EXPECT_FALSE(mouse_grabbed);
+        EXPECT_TRUE(probe.has("Verbose Mouse"));
+        EXPECT_TRUE(probe.has("Verbose Mouse Grabbed"));
+    }
+    mouse_verbose_toggle();
+    EXPECT_FALSE(verbose_mouse);
 }
 
 TEST_F(Mouse, FrameUpdateValues)

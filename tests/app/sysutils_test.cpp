@@ -102,10 +102,10 @@ protected:
         saved_delay = cursor_hide_delay;
         saved_requested = cursor_type_requested;
         saved_last = cursor_type_last;
-        saved_move = mouse_move_last_time;
+        saved_move = mouse_last_motion_time;
         cursor_hide_in_render = cursor_hide_when_static = cursor_locked = false;
         cursur_force_update_always = edit = mouse_button_left = false;
-        mouse_move_last_time = program_seconds_since_start();
+        mouse_last_motion_time = program_seconds_since_start();
     }
     void TearDown() override
     {
@@ -118,7 +118,7 @@ protected:
         cursor_hide_delay = saved_delay;
         cursor_type_requested = saved_requested;
         cursor_type_last = saved_last;
-        mouse_move_last_time = saved_move;
+        mouse_last_motion_time = saved_move;
         cursor_set_probes(nullptr, nullptr);
         dialog_in_use.store(false);
     }
@@ -371,9 +371,9 @@ TEST_F(CursorTest, ChoiceOfTheType)
     // Hidden when the mouse stood still longer than the delay.
     cursor_hide_when_static = true;
     cursor_hide_delay = 30.0f;
-    mouse_move_last_time = program_seconds_since_start() - 10.0;
+    mouse_last_motion_time = program_seconds_since_start() - 10.0;
     EXPECT_EQ(cursor_choose_type(), 16);
-    mouse_move_last_time = program_seconds_since_start() - 31.0;
+    mouse_last_motion_time = program_seconds_since_start() - 31.0;
     EXPECT_EQ(cursor_choose_type(), CURSOR_TYPE_HIDDEN);
 
     // A box or dialog open wins over everything.

@@ -119,13 +119,13 @@ TEST_F(lua_mouse_test, SetAndGetPosition)
         ASSERT_TRUE(system_pointer_position(x0, y0));
     }
     EXPECT_EQ(lua_run(L, "qvk.mouse.set_pos(0, 0)"), "") << "0 is a number";
-    mouse_move_last_time = -1;
+    mouse_last_motion_time = -1;
     EXPECT_EQ(lua_run(L, "qvk.mouse.set_pos(0, 0)"), "");
-    EXPECT_EQ(mouse_move_last_time, -1) << "an unchanged position keeps its time";
+    EXPECT_EQ(mouse_last_motion_time, -1) << "an unchanged position keeps its time";
     EXPECT_EQ(lua_run(L, "qvk.mouse.set_pos(12, 34)"), "");
     EXPECT_EQ(mouse_state.x, 12);
     EXPECT_EQ(mouse_state.y, 34);
-    EXPECT_GE(mouse_move_last_time, 0.0);
+    EXPECT_GE(mouse_last_motion_time, 0.0);
     if (d) {
         INT32 x = 0, y = 0;
         EXPECT_TRUE(system_pointer_position(x, y));

@@ -4,6 +4,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "object/factory.h"
+
+c_factory_base* c_control_key::get_factory()
+{
+    static c_factory<c_control_key> factory("control_key", c_obj_ui::get_factory(), "Control Key", "control_key",
+                                            nullptr);
+    return &factory;
+}
+
+c_control_key::c_control_key(c_factory_base* factory) : c_obj_ui(factory)
+{
+    // The header parameter; the key's rows come with the curve editor.
+    param_init_with(nullptr, 0);
+}
+
+c_control_key::~c_control_key() = default;
+
 FLOAT32 c_control_key::get_value(FLOAT32 x, INT32 column) const
 {
     const std::vector<point>& c = columns[std::clamp(column, 0, COLUMN_NB - 1)];

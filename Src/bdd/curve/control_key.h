@@ -1,13 +1,22 @@
 #pragma once
-// c_control_key: one control key of a curve editor: three columns of key
-// points (x, value) read by linear interpolation, with an optional loop of
-// x between two bounds, a scale and an offset. View thread only.
+// c_control_key: one control key of a curve editor, an object of the tree
+// ("control_key", "Control Key"): three columns of key points (x, value)
+// read by linear interpolation, with an optional loop of x between two
+// bounds, a scale and an offset. Its parameter rows come with the curve
+// editor's own code. View thread only.
 #include <vector>
 
 #include "base/types.h"
+#include "object/obj_ui.h"
 
-class c_control_key {
+class c_control_key : public c_obj_ui {
 public:
+    explicit c_control_key(c_factory_base* factory = get_factory());
+    ~c_control_key() override;
+    // Registry name "control_key", label "Control Key", extension
+    // "control_key", under "obj_ui".
+    static c_factory_base* get_factory();
+
     struct point {
         FLOAT32 x = 0, value = 0;
     };

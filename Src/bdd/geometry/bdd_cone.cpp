@@ -47,6 +47,8 @@ c_bdd_cone::c_bdd_cone(c_factory_base* factory) : c_bdd_uv(factory)
 {
     (void)factory_at_start;
     param_init_with(params, PARAM_NB);
+    built_radius_top = -radius_top;
+    built_lissajous_ratio = -lissajous_ratio;
 }
 
 c_bdd_cone::~c_bdd_cone() = default;

@@ -22,4 +22,13 @@ public:
     // Values of the rows, in table order.
     FLOAT32 radius_top = 0;
     FLOAT32 lissajous_ratio = 0;
+
+    // The values the surface was last built with; the constructor sets each
+    // to its row's value negated, so that the first update builds.
+    FLOAT32 built_radius_top = 0;
+    FLOAT32 built_lissajous_ratio = 0;
+    bool needs_rebuild() const
+    {
+        return built_radius_top != radius_top || built_lissajous_ratio != lissajous_ratio;
+    }
 };

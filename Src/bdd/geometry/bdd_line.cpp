@@ -48,6 +48,9 @@ c_bdd_line::c_bdd_line(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     (void)factory_at_start;
     param_init_with(params, PARAM_NB);
+    // Both texts start empty whatever their rows give.
+    origin_text.clear();
+    point_text.clear();
 }
 
 c_bdd_line::~c_bdd_line() = default;

@@ -44,6 +44,8 @@ c_bdd_null::c_bdd_null(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     (void)factory_at_start;
     param_init_with(params, PARAM_NB);
+    // The text starts empty whatever its row gives.
+    text.clear();
 }
 
 c_bdd_null::~c_bdd_null() = default;

@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "base/mem.h"
+#include "base/print.h"
 #include "bdd/bdd_rows.h"
 #include "object/factory.h"
 
@@ -49,9 +51,43 @@ c_bdd_terrain::c_bdd_terrain(c_factory_base* factory) : c_bdd(factory)
 {
     (void)factory_at_start;
     param_init_with(params, PARAM_NB);
+    grid_size = side = alloc_order = 0;
+    vertices = nullptr;
+    needs_build = 1;
+    rand_in_use = -1;
+    rand = nullptr;
+    size_grid(order);
 }
 
-c_bdd_terrain::~c_bdd_terrain() = default;
+c_bdd_terrain::~c_bdd_terrain()
+{
+    if (vertices)
+        mem::free_aligned(vertices, "REALLOC_ALIGNED");
+    vertices = nullptr;
+}
+
+void c_bdd_terrain::size_grid(INT32 order_wanted)
+{
+    if (order_wanted == 0)
+        return;
+    const INT32 n = static_cast<INT32>(1u << (static_cast<UINT32>(order_wanted) & 31u));
+    grid_size = n;
+    side = n + 1;
+    const UINT64 records = static_cast<UINT64>(n + 1) * static_cast<UINT64>(n + 2);
+    if (vertices)
+        mem::free_aligned(vertices, "REALLOC_ALIGNED");
+    vertices = static_cast<FLOAT32*>(
+        mem::realloc_aligned(nullptr, records * RECORD_FLOATS * sizeof(FLOAT32), 16, "REALLOC_ALIGNED"));
+    if (vertices) {
+        alloc_order = order_wanted;
+        record_nb = static_cast<INT32>(records);
+    } else {
+        record_nb = 0;
+        print_error("%s() Can't alloc data", "c_bdd_terrain::size_grid");
+    }
+    edge_nb = 2 * n;
+    needs_build = 1;
+}
 
 void c_bdd_terrain::param_attach()
 {

@@ -33,4 +33,22 @@ public:
     INT32 seed = 0;
     FLOAT32 progression = 0;
     bool draw_color = false;
+
+    // One vertex record of the grid: ten 32-bit floats.
+    static constexpr INT32 RECORD_FLOATS = 10;
+    // Sizes the grid from order (2 to the power order cells a side, the
+    // shift taken modulo 32) and allocates (n + 1) x (n + 2) vertex records;
+    // order 0 allocates nothing. A failed allocation reports "Can't alloc
+    // data" and keeps no block.
+    void size_grid(INT32 order_wanted);
+
+    INT32 grid_size = 0;     // n, cells a side
+    INT32 side = 0;          // n + 1, vertices a side
+    INT32 alloc_order = 0;   // the order the block was allocated for
+    INT32 edge_nb = 0;       // 2n
+    FLOAT32* vertices = nullptr;  // (n + 1) x (n + 2) records; none until sized
+    INT32 record_nb = 0;     // records in the block
+    INT32 needs_build = 1;
+    INT32 rand_in_use = -1;  // kind of the generator made; -1: none yet
+    void* rand = nullptr;    // made by the first update from "rand"
 };

@@ -23,4 +23,17 @@ public:
     FLOAT32 radius_int = 0;
     FLOAT32 phase_offset = 0;
     FLOAT32 phase_shift = 0;
+
+    // The values the surface was last built with, compared with the rows
+    // at each update; they start at values no row holds, so that the first
+    // update builds.
+    FLOAT32 built_radius_int = 4545.548828125f;
+    FLOAT32 built_phase_offset = 4545.12255859375f;
+    FLOAT32 built_phase_shift = -45456.453125f;
+    // Whether any of the three differs from its row.
+    bool needs_rebuild() const
+    {
+        return built_radius_int != radius_int || built_phase_offset != phase_offset ||
+               built_phase_shift != phase_shift;
+    }
 };

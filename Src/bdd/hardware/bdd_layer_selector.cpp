@@ -9,7 +9,7 @@ void (*c_bdd_layer_selector::run_layer)(c_obj_ui* layer) = nullptr;
 c_factory_base* c_bdd_layer_selector::get_factory()
 {
     static c_factory<c_bdd_layer_selector> factory("bdd_layer_selector", c_bdd::get_factory(), "Layer Selector",
-                                                   "layer_selector", nullptr);
+                                                   "bdd_layer_selector", "sub_menu=\"To Sort\";");
     return &factory;
 }
 

@@ -10,7 +10,7 @@ class c_bdd_layer_selector : public c_bdd {
 public:
     explicit c_bdd_layer_selector(c_factory_base* factory = get_factory());
     // Registry name "bdd_layer_selector", label "Layer Selector", extension
-    // "layer_selector".
+    // "bdd_layer_selector", sub menu "To Sort".
     static c_factory_base* get_factory();
     // Runs each selected layer's update and draw (or its shader path).
     void draw() override;

@@ -9,11 +9,12 @@ c_bdd_mocap* c_bdd_mocap::cur = nullptr;
 
 c_factory_base* c_bdd_mocap::get_factory()
 {
-    static c_factory<c_bdd_mocap> factory("bdd_mocap", c_bdd::get_factory(), "Motion Capture", "mocap", nullptr);
+    static c_factory<c_bdd_mocap> factory("bdd_mocap", c_bdd_multiple::get_factory(), "Motion Capture", "mocap",
+                                          "sub_menu=\"Point\";");
     return &factory;
 }
 
-c_bdd_mocap::c_bdd_mocap(c_factory_base* factory) : c_bdd(factory)
+c_bdd_mocap::c_bdd_mocap(c_factory_base* factory) : c_bdd_multiple(factory)
 {
 }
 

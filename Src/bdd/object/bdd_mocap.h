@@ -3,15 +3,16 @@
 // k - 1 of the channel table is the module registered on channel k, or null.
 // The module's frame data comes later; a module starts unloaded with no node.
 // View thread only.
-#include "bdd/bdd.h"
+#include "bdd/bdd_multiple.h"
 
-class c_bdd_mocap : public c_bdd {
+class c_bdd_mocap : public c_bdd_multiple {
 public:
     static constexpr INT32 CHANNEL_NB = 128;
 
     explicit c_bdd_mocap(c_factory_base* factory = get_factory());
     ~c_bdd_mocap() override;
-    // Registry name "bdd_mocap", label "Motion Capture", extension "mocap".
+    // Registry name "bdd_mocap", label "Motion Capture", extension "mocap",
+    // sub menu "Point", under "bdd_multiple".
     static c_factory_base* get_factory();
 
     // Registers the module on channel 1 .. 128 (false outside); a channel

@@ -8,7 +8,12 @@
 
 #include "bdd/bdd_rows.h"
 #include "draw/guf.h"
+#include "draw/prim_base.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "object/factory.h"
+
+tube_draw_services tube_draw_service;
 
 namespace {
 
@@ -71,7 +76,126 @@ c_bdd_tube_path::c_bdd_tube_path(c_factory_base* factory) : c_bdd_multiple(facto
     param_init_with(params, PARAM_NB);
 }
 
-c_bdd_tube_path::~c_bdd_tube_path() = default;
+c_bdd_tube_path::~c_bdd_tube_path()
+{
+    release_rings();
+}
+
+void c_bdd_tube_path::release_rings()
+{
+    rings.clear();
+    sections.clear();
+    uv_table.clear();
+    ring_count = 0;
+    section_point_nb = 0;
+}
+
+tube_rings c_bdd_tube_path::rings_view() const
+{
+    tube_rings t;
+    t.ring_nb = ring_count;
+    t.point_nb = section_point_nb;
+    t.loop = loop;
+    t.ring_open = ring_open_built;
+    t.rings = rings.data();
+    t.sections = sections.data();
+    t.uv_table = uv_table.data();
+    return t;
+}
+
+void c_bdd_tube_path::draw_sections_textured(INT32 from, INT32 to)
+{
+    draw_range(from, to, true);
+}
+
+void c_bdd_tube_path::draw_sections(INT32 from, INT32 to)
+{
+    draw_range(from, to, false);
+}
+
+void c_bdd_tube_path::draw_range(INT32 from, INT32 to, bool textured)
+{
+    const tube_rings t = rings_view();
+    if (t.ring_nb < 1 || static_cast<INT32>(rings.size()) < t.ring_nb ||
+        static_cast<INT32>(sections.size()) < t.ring_nb)
+        return;
+    std::vector<std::pair<INT32, INT32>> steps;
+    t.steps(from, to, steps);
+    for (const auto& [a, b] : steps) {
+        if (rings[static_cast<size_t>(a)].enabled) {
+            bind_ring_texture(a);
+            draw_strip(t, a, b, textured);
+        }
+        const st_tube_ring& ring = rings[static_cast<size_t>(a)];
+        if (marker_fn_allow && ring.marker.len > 0 && tube_draw_service.call_marker)
+            tube_draw_service.call_marker(this, ring.marker.c_str(), ring.marker_id, a,
+                                          sections[static_cast<size_t>(a)].center);
+    }
+}
+
+void c_bdd_tube_path::bind_ring_texture(INT32 a)
+{
+    const tube_draw_services& s = tube_draw_service;
+    if (s.bind_texture == nullptr)
+        return;
+    const INT32 bound = s.bound_texture ? s.bound_texture() : -1;
+    const INT32 texture = rings[static_cast<size_t>(a)].texture;
+    if (texture >= 0) {
+        if (texture != bound)
+            s.bind_texture(texture);
+        return;
+    }
+    INT32 frame = -1;
+    if (s.tex_anim_frame && s.tex_anim_frame(a, &frame)) {
+        s.bind_texture(frame);
+        return;
+    }
+    if (module_texture >= 0 && module_texture != bound)
+        s.bind_texture(module_texture);
+}
+
+void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool textured)
+{
+    const bool normals = c_bdd::wants_normals();
+    const UINT32 primitive = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_TRIANGLE_STRIP;
+    const INT32 n = t.point_nb;
+    const bool arrays =
+        GOL::vertex_call_avoid && 2 * n + 2 < static_cast<INT32>(prim_scratch_3d.vertex_nb_max);
+    tube_strip strip;
+    // The immediate path always takes the uv table.
+    tube_build_strip(t, a, b, normals, textured, arrays, strip);
+    if (strip.vertex_nb <= 0)
+        return;
+    if (arrays) {
+        qgl::glEnableClientState(GL_VERTEX_ARRAY);
+        qgl::glVertexPointer(3, GL_FLOAT, 0, strip.pos.data());
+        if (normals) {
+            qgl::glEnableClientState(GL_NORMAL_ARRAY);
+            qgl::glNormalPointer(GL_FLOAT, 0, strip.normal.data());
+        } else {
+            qgl::glDisableClientState(GL_NORMAL_ARRAY);
+        }
+        if (textured) {
+            qgl::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            qgl::glTexCoordPointer(2, GL_FLOAT, 0, strip.uv.data());
+        } else {
+            qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        qgl::glDrawArrays(primitive, 0, strip.vertex_nb);
+        qgl::glDisableClientState(GL_NORMAL_ARRAY);
+        qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        return;
+    }
+    qgl::glBegin(primitive);
+    for (INT32 v = 0; v < strip.vertex_nb; ++v) {
+        if (textured)
+            qgl::glTexCoord2fv(&strip.uv[static_cast<size_t>(2 * v)]);
+        if (normals)
+            qgl::glNormal3fv(&strip.normal[static_cast<size_t>(3 * v)]);
+        qgl::glVertex3fv(&strip.pos[static_cast<size_t>(3 * v)]);
+    }
+    qgl::glEnd();
+}
 
 c_guf& c_bdd_tube_path::scratch()
 {

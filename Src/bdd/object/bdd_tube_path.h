@@ -4,9 +4,31 @@
 // bind and the point set shared by every Tube. Its update and draw come with
 // the module's own code. View thread only; the factory and the table are
 // built before main.
+#include <vector>
+
 #include "bdd/bdd_multiple.h"
+#include "bdd/object/tube_strips.h"
 
 class c_guf;
+
+// What the tube's strip drawing asks of the textures, the texture animation
+// and the scripts; the program plugs them at start. A null entry reads as
+// "nothing bound", "no animation", "no script".
+struct tube_draw_services {
+    // The bank slot bound on the current texture unit; -1 for none.
+    INT32 (*bound_texture)() = nullptr;
+    // Makes the bank slot current (loaded and uploaded when needed) and
+    // applies the current mapping node's texture settings.
+    void (*bind_texture)(INT32 slot) = nullptr;
+    // With an active texture animation: the slot of its frame for that ring
+    // index; false when none is active.
+    bool (*tex_anim_frame)(INT32 ring, INT32* slot) = nullptr;
+    // Calls the function fn of the qvk table with (id, ring, centre x, y, z)
+    // while the module is the current object; nothing when fn is no
+    // function there.
+    void (*call_marker)(c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* center) = nullptr;
+};
+extern tube_draw_services tube_draw_service;
 
 class c_bdd_tube_path : public c_bdd_multiple {
 public:
@@ -54,4 +76,29 @@ public:
     FLOAT32 map_factor_u = 0;
     FLOAT32 map_factor_v = 0;
     bool force_rebuild = false;
+
+    // --- the built rings (the module's build fills them)
+    std::vector<st_tube_ring> rings;        // one per ring, in order
+    std::vector<st_tube_section> sections;  // one per ring
+    std::vector<FLOAT32> uv_table;          // (n + 1) x (R + 1) (u, v) pairs
+    INT32 ring_count = 0;                   // R
+    INT32 section_point_nb = 0;             // n
+    bool ring_open_built = true;            // clear: strips are closed
+    INT32 module_texture = -1;              // slot bound when the drawing began
+
+    // The rings as the drawing reads them.
+    tube_rings rings_view() const;
+    // The strips from ring `from` towards ring `to` (see tube_rings::steps):
+    // for each enabled ring its texture, then its strip; then, enabled or
+    // not, its marker function when marker functions are allowed. The
+    // rings must be built (R at least 1).
+    void draw_sections_textured(INT32 from, INT32 to);
+    void draw_sections(INT32 from, INT32 to);
+    // Frees the rings, the sections and the uv table.
+    void release_rings();
+
+private:
+    void draw_range(INT32 from, INT32 to, bool textured);
+    void bind_ring_texture(INT32 a);
+    void draw_strip(const tube_rings& t, INT32 a, INT32 b, bool textured);
 };

@@ -23,3 +23,149 @@ TEST(BddTubePath, SharedPointSetOnlyGrows)
     EXPECT_NE(set.normal, nullptr);
     EXPECT_NE(set.uv, nullptr);
 }
+
+// ---- strips between rings
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bdd/object/tube_strips.h"
+
+namespace {
+
+// R rings of n points: point k of ring r at (r, k, 0), normal (0, 0, r + 1),
+// centre (r, 0, 0); the uv table holds (column, row) for each entry.
+struct tube_fixture {
+    INT32 R, n;
+    std::vector<st_tube_ring> rings;
+    std::vector<st_tube_section> sections;
+    std::vector<FLOAT32> uv;
+    tube_rings view;
+    tube_fixture(INT32 ring_nb, INT32 point_nb, bool loop, bool open)
+        : R(ring_nb), n(point_nb), rings(static_cast<size_t>(ring_nb)), sections(static_cast<size_t>(ring_nb))
+    {
+        for (INT32 r = 0; r < R; ++r) {
+            st_tube_section& s = sections[static_cast<size_t>(r)];
+            for (INT32 k = 0; k < n; ++k) {
+                s.pos.insert(s.pos.end(), {static_cast<FLOAT32>(r), static_cast<FLOAT32>(k), 0});
+                s.normal.insert(s.normal.end(), {0, 0, static_cast<FLOAT32>(r + 1)});
+            }
+            s.center[0] = static_cast<FLOAT32>(r);
+        }
+        for (INT32 k = 0; k <= n; ++k)
+            for (INT32 c = 0; c <= R; ++c)
+                uv.insert(uv.end(), {static_cast<FLOAT32>(c), static_cast<FLOAT32>(k)});
+        view.ring_nb = R;
+        view.point_nb = n;
+        view.loop = loop;
+        view.ring_open = open;
+        view.rings = rings.data();
+        view.sections = sections.data();
+        view.uv_table = uv.data();
+    }
+};
+
+std::string steps_text(const tube_rings& t, INT32 from, INT32 to)
+{
+    std::vector<std::pair<INT32, INT32>> s;
+    t.steps(from, to, s);
+    std::string out;
+    for (const auto& [a, b] : s)
+        out += (out.empty() ? "" : " ") + std::to_string(a) + "-" + std::to_string(b);
+    return out;
+}
+
+}  // namespace
+
+TEST(TubeStrips, RingWalksWithAndWithoutLoop)
+{
+    tube_fixture looped(8, 4, true, true), clamped(8, 4, false, true);
+    const struct {
+        const tube_fixture* f;
+        INT32 from, to;
+        const char* want;
+    } cases[] = {
+        {&looped, 6, 10, "6-7 7-0 0-1 1-2"},
+        {&looped, 10, 6, "1-2 0-1 7-0 6-7"},
+        {&clamped, 6, 10, "6-7 7-7 7-7 7-7"},
+        {&looped, 3, 3, ""},
+        {&looped, -1, 1, "7-0 0-1"},
+        {&clamped, -3, 1, "0-0 0-0 0-0 0-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(steps_text(c.f->view, c.from, c.to), c.want) << c.from << " to " << c.to;
+    tube_rings none;
+    none.loop = true;
+    EXPECT_EQ(none.ring_index(5), 0) << "no rings";
+}
+
+TEST(TubeStrips, StripVerticesAndTheirTextureCoordinates)
+{
+    tube_fixture open(8, 4, true, true), closed(8, 4, true, false);
+    tube_strip s;
+    tube_build_strip(open.view, 1, 2, true, true, true, s);
+    EXPECT_EQ(s.vertex_nb, 2 * 4);
+    tube_build_strip(closed.view, 1, 2, true, true, true, s);
+    ASSERT_EQ(s.vertex_nb, 2 * 4 + 2);
+    // Alternating rings, point by point; the closing pair repeats point 0.
+    EXPECT_EQ(s.pos[0], 1);  // a point 0
+    EXPECT_EQ(s.pos[3], 2);  // b point 0
+    EXPECT_EQ(s.pos[3 * 2 + 1], 1);  // a point 1, y
+    EXPECT_EQ(s.pos[3 * 8 + 1], 0);  // closing a point 0
+    EXPECT_EQ(s.normal[3 * 9 + 2], 3);  // closing b normal
+
+    // The strip 7-0 takes column 8, not 0; the closing pair row n.
+    tube_build_strip(closed.view, 7, 0, false, true, true, s);
+    EXPECT_EQ(s.uv[0], 7);
+    EXPECT_EQ(s.uv[2], 8);
+    EXPECT_EQ(s.uv[2 * 9 + 1], 4) << "closing pair on row n";
+    EXPECT_TRUE(s.normal.empty());
+
+    // A ring's own uv in the vertex-array path; the uv table otherwise.
+    closed.rings[2].set_own_uv(0.25f, 0.75f, 0, 1, 0.5f, 0.5f, 4);
+    tube_build_strip(closed.view, 2, 3, false, true, true, s);
+    EXPECT_FLOAT_EQ(s.uv[0], 0.25f);
+    EXPECT_FLOAT_EQ(s.uv[2 * 2 + 1], 0.25f) << "v start + 1 step";
+    EXPECT_FLOAT_EQ(s.uv[2], 0.75f);
+    EXPECT_FLOAT_EQ(s.uv[3], 0.5f) << "six values: the next side's own range";
+    EXPECT_FLOAT_EQ(s.uv[2 * 8 + 1], 1.0f) << "the closing pair ends at v start + n steps";
+    tube_build_strip(closed.view, 2, 3, false, true, false, s);
+    EXPECT_EQ(s.uv[0], 2) << "the immediate path takes the uv table";
+}
+
+TEST(TubeStrips, DisabledRingsStillCallTheirMarkers)
+{
+    static std::vector<std::string> calls;
+    static INT32 binds = 0;
+    calls.clear();
+    binds = 0;
+    c_bdd_tube_path tube;
+    tube.ring_count = 4;
+    tube.section_point_nb = 2;
+    tube.rings.resize(4);
+    tube.sections.resize(4);
+    for (INT32 r = 0; r < 4; ++r) {
+        tube.rings[static_cast<size_t>(r)].enabled = false;
+        tube.sections[static_cast<size_t>(r)].pos.assign(6, 0);
+        tube.sections[static_cast<size_t>(r)].normal.assign(6, 0);
+        tube.sections[static_cast<size_t>(r)].center[1] = static_cast<FLOAT32>(r);
+    }
+    tube.uv_table.assign(3 * 5 * 2, 0);
+    tube.rings[1].marker.set("on_ring");
+    tube.rings[1].marker_id = 9;
+    tube.marker_fn_allow = true;
+    tube_draw_service.bind_texture = [](INT32) { binds++; };
+    tube_draw_service.call_marker = [](c_obj_ui*, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* c) {
+        calls.push_back(std::string(fn) + " " + std::to_string(id) + " " + std::to_string(ring) + " " +
+                        std::to_string(static_cast<int>(c[1])));
+    };
+    tube.draw_sections(0, 3);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "on_ring 9 1 1");
+    EXPECT_EQ(binds, 0) << "a disabled ring binds nothing";
+    tube.marker_fn_allow = false;
+    tube.draw_sections(0, 3);
+    EXPECT_EQ(calls.size(), 1u);
+    tube_draw_service = {};
+}

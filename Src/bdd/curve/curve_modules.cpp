@@ -1,0 +1,52 @@
+// The curve and UI module classes without code of their own yet
+// (curve_modules.h): factories, construction and destruction; the list of
+// the folder's module classes. View thread only.
+#include "bdd/curve/curve_modules.h"
+
+#include <iterator>
+
+#include "bdd/bdd_catalogue.h"
+#include "bdd/curve/control_key.h"
+
+using bdd_catalogue::name_rows;
+using bdd_catalogue::NAME_ROW_NB;
+
+BDD_CATALOGUE_FACTORY(c_bdd_curve_3d, c_bdd_multiple, "bdd_curve_3d", "Curve 3d", "bdd_curve_3d", "sub_menu=\"UI\";")
+c_bdd_curve_3d::c_bdd_curve_3d(c_factory_base* factory) : c_bdd_multiple(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_curve_3d::~c_bdd_curve_3d() = default;
+void c_bdd_curve_3d::param_bind()
+{
+    attach_name_param();
+}
+
+BDD_CATALOGUE_FACTORY(c_bdd_grid_adjustable, c_bdd_uvw, "bdd_grid_adjustable", "Adjustable Grid", "grid_adjustable",
+                      "sub_menu=\"UI\";")
+c_bdd_grid_adjustable::c_bdd_grid_adjustable(c_factory_base* factory) : c_bdd_uvw(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_grid_adjustable::~c_bdd_grid_adjustable()
+{
+    for (auto& entry : points.map)
+        delete entry.second;
+    points.map.clear();
+}
+void c_bdd_grid_adjustable::param_bind()
+{
+    attach_name_param();
+}
+
+c_factory_base* const* curve_module_factories(INT32* count)
+{
+    static c_factory_base* const list[] = {
+        c_bdd_curve_3d::get_factory(),
+        c_bdd_grid_adjustable::get_factory(),
+        c_control_key::get_factory(),
+    };
+    if (count)
+        *count = static_cast<INT32>(std::size(list));
+    return list;
+}

@@ -1,0 +1,154 @@
+// The image module classes without processing of their own yet
+// (image_modules.h): factories, construction and destruction; the list of
+// the folder's classes. View thread only.
+#include "bdd/image/image_modules.h"
+
+#include <iterator>
+
+#include "base/mem.h"
+#include "base/speed.h"
+#include "bdd/bdd_catalogue.h"
+#include "bdd/image/crack.h"
+
+using bdd_catalogue::name_rows;
+using bdd_catalogue::NAME_ROW_NB;
+
+// Constructor, destructor and name-row binding of a class whose creation
+// binds its table and nothing more.
+#define PLAIN_IMG_CLASS(cls, base)                       \
+    cls::cls(c_factory_base* factory) : base(factory)    \
+    {                                                    \
+        param_init_with(name_rows, NAME_ROW_NB);         \
+    }                                                    \
+    cls::~cls() = default;                               \
+    void cls::param_bind()                               \
+    {                                                    \
+        attach_name_param();                             \
+    }
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_cv_back_segm, c_bdd_img, "bdd_img_cv_back_segm",
+                      "Image OpenCV Background Segmentation", "bdd_img_cv_back_segm", "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_cv_back_segm, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mov_writer, c_bdd_img, "bdd_img_cv_writer", "Image OpenCV Video Writer",
+                      "bdd_img_cv_writer", "sub_menu = \"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_cv_mov_writer, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_cv_stereo, c_bdd_img, "bdd_img_cv_stereo", "Image OpenCV Stereo",
+                      "bdd_img_cv_stereo", "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_cv_stereo, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_erode_dilate, c_bdd_img, "bdd_img_erode_dilate", "Image Erode Dilate",
+                      "bdd_img_erode_dilate", "sub_menu=\"Image\";")
+c_bdd_img_erode_dilate::c_bdd_img_erode_dilate(c_factory_base* factory) : c_bdd_img(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+    enable_mono_param();
+}
+c_bdd_img_erode_dilate::~c_bdd_img_erode_dilate() = default;
+void c_bdd_img_erode_dilate::param_bind()
+{
+    attach_name_param();
+}
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_smooth, c_bdd_img, "bdd_img_smooth", "Image Smooth", "bdd_img_smooth",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_smooth, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_face_tracker, c_bdd_img, "bdd_img_face_tracker", "Image Face Tracker",
+                      "bdd_img_face_tracker", "sub_menu=\"Image\";")
+c_bdd_img_face_tracker::c_bdd_img_face_tracker(c_factory_base* factory)
+    : c_bdd_img(factory), speed(std::make_unique<c_speed>(false, 0, nullptr, "update"))
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_img_face_tracker::~c_bdd_img_face_tracker() = default;
+void c_bdd_img_face_tracker::param_bind()
+{
+    attach_name_param();
+}
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_gene, c_bdd, "bdd_img_gene", "Image generator blank", "image_generator",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_gene, c_bdd)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_mediapipe, c_bdd_img, "bdd_img_mediapipe", "Mediapipe Tracking",
+                      "bdd_img_mediapipe", "sub_menu=\"Image\";")
+c_bdd_img_mediapipe::c_bdd_img_mediapipe(c_factory_base* factory) : c_bdd_img(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+    enable_mono_param();
+}
+c_bdd_img_mediapipe::~c_bdd_img_mediapipe() = default;
+void c_bdd_img_mediapipe::param_bind()
+{
+    attach_name_param();
+}
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_opencv, c_bdd_img, "bdd_img_opencv", "Image OpenCV", "bdd_img_opencv",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_opencv, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_send, c_bdd_img, "bdd_img_send", "Image Sender", "bdd_img_send",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_send, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_substrate, c_bdd, "bdd_img_substrate", "Image Substrate", "image_substrate",
+                      "sub_menu=\"Image\";")
+c_bdd_img_substrate::c_bdd_img_substrate(c_factory_base* factory) : c_bdd(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_img_substrate::~c_bdd_img_substrate()
+{
+    if (crack_grid)
+        mem::free(crack_grid, "c_bdd_img_substrate::~c_bdd_img_substrate");
+    crack_grid = nullptr;
+    for (c_crack* c : cracks)
+        delete c;
+    cracks.clear();
+    for (FLOAT32*& w : work) {
+        if (w)
+            mem::free(w, "c_bdd_img_substrate::~c_bdd_img_substrate");
+        w = nullptr;
+    }
+}
+void c_bdd_img_substrate::param_bind()
+{
+    attach_name_param();
+}
+
+BDD_CATALOGUE_FACTORY(c_bdd_tex_copy, c_bdd, "bdd_tex_copy", "Texture Copy", "bdd_tex_copy", "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_tex_copy, c_bdd)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_opencl, c_bdd_img, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_opencl, c_bdd_img)
+
+BDD_CATALOGUE_FACTORY(c_bdd_feedback, c_bdd, "bdd_feedback", "Feedback", "feedback", "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_feedback, c_bdd)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_analyse, c_bdd_img_base, "bdd_img_analyse", "Image analyse", "image_analyse",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_analyse, c_bdd_img_base)
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mix, c_bdd_img, "bdd_img_cv_mix", "Image OpenCV Mix", "bdd_img_cv_mix",
+                      "sub_menu=\"Image\";")
+PLAIN_IMG_CLASS(c_bdd_img_cv_mix, c_bdd_img)
+
+c_factory_base* const* image_module_factories(INT32* count)
+{
+    static c_factory_base* const list[] = {
+        c_bdd_img_cv_back_segm::get_factory(), c_bdd_img_cv_mov_writer::get_factory(),
+        c_bdd_img_cv_stereo::get_factory(),    c_bdd_img_erode_dilate::get_factory(),
+        c_bdd_img_face_tracker::get_factory(), c_bdd_img_gene::get_factory(),
+        c_bdd_img_mediapipe::get_factory(),    c_bdd_img_opencv::get_factory(),
+        c_bdd_img_send::get_factory(),         c_bdd_img_smooth::get_factory(),
+        c_bdd_img_substrate::get_factory(),    c_bdd_tex_copy::get_factory(),
+        c_bdd_img_opencl::get_factory(),       c_bdd_feedback::get_factory(),
+        c_bdd_img_analyse::get_factory(),      c_bdd_img_cv_mix::get_factory(),
+    };
+    if (count)
+        *count = static_cast<INT32>(std::size(list));
+    return list;
+}

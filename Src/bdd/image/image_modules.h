@@ -1,0 +1,123 @@
+#pragma once
+// The image-processing module classes of the "Image" sub menu whose
+// processing comes with their own code: what a new object holds and what
+// destroy releases; until their code lands each keeps its base's update and
+// draw. Also the list of every image module class of this folder, building
+// it registers them. View thread only.
+#include <memory>
+#include <vector>
+
+#include "base/o_str.h"
+#include "bdd/image/bdd_img.h"
+
+class c_crack;
+class c_speed;
+
+#define BDD_IMG_CATALOGUE_MEMBERS(cls)                      \
+    explicit cls(c_factory_base* factory = get_factory()); \
+    ~cls() override;                                       \
+    static c_factory_base* get_factory();                  \
+    void param_bind() override;
+
+class c_bdd_img_cv_back_segm : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_back_segm)
+};
+
+// Registers under "bdd_img_cv_writer".
+class c_bdd_img_cv_mov_writer : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_mov_writer)
+};
+
+class c_bdd_img_cv_stereo : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_stereo)
+};
+
+// Enables its base's "mono" parameter after binding.
+class c_bdd_img_erode_dilate : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_erode_dilate)
+};
+
+class c_bdd_img_smooth : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_smooth)
+};
+
+// Owns a frame-time meter named "update" that times its update.
+class c_bdd_img_face_tracker : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_face_tracker)
+    std::unique_ptr<c_speed> speed;
+    INT32 engine = 0;
+};
+
+// "Image generator blank": the bank slots it last generated into start at
+// -42, a slot no layer uses, so the first update always generates.
+class c_bdd_img_gene : public c_bdd {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_gene)
+    INT32 last_bind_2d = -42;
+    INT32 last_bind_3d = -42;
+};
+
+class c_bdd_img_mediapipe : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_mediapipe)
+    o_str results[4];
+};
+
+class c_bdd_img_opencv : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_opencv)
+};
+
+class c_bdd_img_send : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_send)
+    INT32 net_link = 0, channel = 0, dst_bind = 0, compression = 0;
+    INT32 block_nb = 0, memory_nb = 0;
+};
+
+class c_bdd_img_substrate : public c_bdd {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_substrate)
+    static constexpr INT32 CRACK_NB = 16;
+    INT32* crack_grid = nullptr;      // one angle per pixel (crack.h)
+    std::vector<c_crack*> cracks;     // made by the module's own code
+    FLOAT32* work[2] = {nullptr, nullptr};
+};
+
+class c_bdd_tex_copy : public c_bdd {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_tex_copy)
+    INT32 work[4] = {};
+};
+
+class c_bdd_img_opencl : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_opencl)
+};
+
+class c_bdd_feedback : public c_bdd {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_feedback)
+    INT32 work[4] = {};
+};
+
+class c_bdd_img_analyse : public c_bdd_img_base {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_analyse)
+    FLOAT32 results[8] = {};
+};
+
+class c_bdd_img_cv_mix : public c_bdd_img {
+public:
+    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_mix)
+};
+
+// The factories of every image module class of this folder (each built on
+// first use), and their count.
+c_factory_base* const* image_module_factories(INT32* count);

@@ -1,0 +1,88 @@
+// The tube's ring records, ring index rule, ring walk and strip building
+// (tube_strips.h). View thread only.
+#include "bdd/object/tube_strips.h"
+
+void st_tube_ring::set_own_uv(FLOAT32 u_a, FLOAT32 u_b, FLOAT32 v_begin, FLOAT32 v_end, FLOAT32 v_begin_next,
+                              FLOAT32 v_end_next, INT32 section_point_nb)
+{
+    own_uv = true;
+    u_this = u_a;
+    u_next = u_b;
+    const FLOAT32 n = section_point_nb > 0 ? static_cast<FLOAT32>(section_point_nb) : 1.0f;
+    v_start_this = v_begin;
+    v_step_this = (v_end - v_begin) / n;
+    v_start_next = v_begin_next;
+    v_step_next = (v_end_next - v_begin_next) / n;
+}
+
+INT32 tube_rings::ring_index(INT32 i) const
+{
+    if (loop) {
+        if (ring_nb <= 0)
+            return 0;
+        const INT32 m = i % ring_nb;
+        return m < 0 ? m + ring_nb : m;
+    }
+    if (i < 1)
+        return 0;
+    return i < ring_nb - 1 ? i : ring_nb - 1;
+}
+
+void tube_rings::steps(INT32 from, INT32 to, std::vector<std::pair<INT32, INT32>>& out) const
+{
+    out.clear();
+    if (from < to) {
+        for (INT32 i = from; i < to; ++i)
+            out.emplace_back(ring_index(i), ring_index(i + 1));
+    } else {
+        for (INT32 i = from; i > to; --i)
+            out.emplace_back(ring_index(i - 1), ring_index(i));
+    }
+}
+
+void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool textured, bool own_uv_allowed,
+                      tube_strip& out)
+{
+    const INT32 n = t.point_nb;
+    const bool closed = !t.ring_open;
+    out.vertex_nb = 2 * n + (closed ? 2 : 0);
+    out.pos.resize(static_cast<size_t>(out.vertex_nb) * 3);
+    out.normal.resize(normals ? static_cast<size_t>(out.vertex_nb) * 3 : 0);
+    out.uv.resize(textured ? static_cast<size_t>(out.vertex_nb) * 2 : 0);
+    const st_tube_section& sa = t.sections[a];
+    const st_tube_section& sb = t.sections[b];
+    const st_tube_ring& ring = t.rings[a];
+    const bool own = textured && own_uv_allowed && ring.own_uv;
+    const INT32 columns = t.ring_nb + 1;
+    // Vertex pair v (0-based) from point k of both rings; row is the uv row.
+    auto put = [&](INT32 v, INT32 k, INT32 row) {
+        for (INT32 c = 0; c < 3; ++c) {
+            out.pos[static_cast<size_t>(6 * v + c)] = sa.pos[static_cast<size_t>(3 * k + c)];
+            out.pos[static_cast<size_t>(6 * v + 3 + c)] = sb.pos[static_cast<size_t>(3 * k + c)];
+            if (normals) {
+                out.normal[static_cast<size_t>(6 * v + c)] = sa.normal[static_cast<size_t>(3 * k + c)];
+                out.normal[static_cast<size_t>(6 * v + 3 + c)] = sb.normal[static_cast<size_t>(3 * k + c)];
+            }
+        }
+        if (!textured)
+            return;
+        FLOAT32* uv = &out.uv[static_cast<size_t>(4 * v)];
+        if (own) {
+            uv[0] = ring.u_this;
+            uv[1] = ring.v_start_this + static_cast<FLOAT32>(row) * ring.v_step_this;
+            uv[2] = ring.u_next;
+            uv[3] = ring.v_start_next + static_cast<FLOAT32>(row) * ring.v_step_next;
+        } else {
+            const FLOAT32* ta = t.uv_table + 2 * (static_cast<size_t>(row) * columns + a);
+            const FLOAT32* tb = t.uv_table + 2 * (static_cast<size_t>(row) * columns + a + 1);
+            uv[0] = ta[0];
+            uv[1] = ta[1];
+            uv[2] = tb[0];
+            uv[3] = tb[1];
+        }
+    };
+    for (INT32 k = 0; k < n; ++k)
+        put(k, k, k);
+    if (closed)
+        put(n, 0, n);
+}

@@ -1,0 +1,111 @@
+// The point, particle and voxel module classes without code of their own
+// yet (point_modules.h): factories, construction and destruction; the list
+// of the folder's classes. View thread only.
+#include "bdd/point/point_modules.h"
+
+#include <iterator>
+
+#include "base/mem.h"
+#include "bdd/bdd_catalogue.h"
+#include "bdd/object/bdd_mocap.h"
+#include "bdd/point/bdd_blob.h"
+
+using bdd_catalogue::name_rows;
+using bdd_catalogue::NAME_ROW_NB;
+
+#define PLAIN_POINT_CLASS(cls)                                 \
+    cls::cls(c_factory_base* factory) : c_bdd_multiple(factory) \
+    {                                                          \
+        param_init_with(name_rows, NAME_ROW_NB);               \
+    }                                                          \
+    cls::~cls() = default;                                     \
+    void cls::param_bind()                                     \
+    {                                                          \
+        attach_name_param();                                   \
+    }
+#define NAME_ROW_BIND(cls)   \
+    void cls::param_bind()   \
+    {                        \
+        attach_name_param(); \
+    }
+
+BDD_CATALOGUE_FACTORY(c_bdd_stroke, c_bdd_multiple, "bdd_stroke", "Strokes", "bdd_stroke", "sub_menu=\"Point\";")
+PLAIN_POINT_CLASS(c_bdd_stroke)
+
+BDD_CATALOGUE_FACTORY(c_bdd_voxel, c_bdd_multiple, "bdd_voxel", "Voxel", "voxel", "sub_menu=\"Point\";")
+c_bdd_voxel::c_bdd_voxel(c_factory_base* factory) : c_bdd_multiple(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_voxel::~c_bdd_voxel()
+{
+    if (voxels)
+        mem::free(voxels, "c_bdd_voxel::dealloc");
+    if (voxels_next)
+        mem::free(voxels_next, "c_bdd_voxel::dealloc");
+    voxels = voxels_next = nullptr;
+}
+NAME_ROW_BIND(c_bdd_voxel)
+
+BDD_CATALOGUE_FACTORY(c_bdd_particle, c_bdd_multiple, "bdd_particle", "Particle", "part", "sub_menu=\"Point\";")
+PLAIN_POINT_CLASS(c_bdd_particle)
+
+BDD_CATALOGUE_FACTORY(c_bdd_point, c_bdd_multiple, "bdd_point", "Points", "bdd_point", "sub_menu=\"Point\";")
+PLAIN_POINT_CLASS(c_bdd_point)
+
+BDD_CATALOGUE_FACTORY(c_bdd_point_network, c_bdd_multiple, "bdd_point_network", "Point Network 2003",
+                      "bdd_point_network", "sub_menu=\"Point\";")
+c_bdd_point_network::c_bdd_point_network(c_factory_base* factory)
+    : c_bdd_multiple(factory), table(TABLE_BYTES / sizeof(INT32), -1)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_point_network::~c_bdd_point_network() = default;
+NAME_ROW_BIND(c_bdd_point_network)
+
+BDD_CATALOGUE_FACTORY(c_bdd_point_network_2003do, c_bdd_multiple, "bdd_point_network_2003tm",
+                      "Network Tal Merrow 2003", "bdd_point_network_2003tm", "sub_menu=\"Special\";")
+c_bdd_point_network_2003do::c_bdd_point_network_2003do(c_factory_base* factory)
+    : c_bdd_multiple(factory), table(c_bdd_point_network::TABLE_BYTES / sizeof(INT32), -1)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_point_network_2003do::~c_bdd_point_network_2003do() = default;
+NAME_ROW_BIND(c_bdd_point_network_2003do)
+
+BDD_CATALOGUE_FACTORY(c_bdd_dravik_2003do, c_bdd_multiple, "bdd_dravik_2003tm", "Bdd Tal Merrow 2003",
+                      "bdd_dravik_2003tm", "sub_menu=\"Special\"; sel0=\"Avec Dravik 2003tm\";")
+c_bdd_dravik_2003do::c_bdd_dravik_2003do(c_factory_base* factory) : c_bdd_multiple(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_dravik_2003do::~c_bdd_dravik_2003do()
+{
+    for (void*& b : buffers) {
+        if (b)
+            mem::free(b, "c_bdd_dravik_2003do::dealloc");
+        b = nullptr;
+    }
+}
+NAME_ROW_BIND(c_bdd_dravik_2003do)
+
+BDD_CATALOGUE_FACTORY(c_bdd_array, c_bdd_multiple, "bdd_array", "Array", "bdd_array", "sub_menu=\"To Sort\";")
+PLAIN_POINT_CLASS(c_bdd_array)
+
+BDD_CATALOGUE_FACTORY(c_bdd_boxes, c_bdd_multiple, "bdd_boxes", "Boxes", "bdd_boxes", "sub_menu = \"UI\";")
+PLAIN_POINT_CLASS(c_bdd_boxes)
+
+c_factory_base* const* point_module_factories(INT32* count)
+{
+    static c_factory_base* const list[] = {
+        c_bdd_stroke::get_factory(),        c_bdd_voxel::get_factory(),
+        c_bdd_particle::get_factory(),      c_bdd_point::get_factory(),
+        c_bdd_point_network::get_factory(), c_bdd_point_network_2003do::get_factory(),
+        c_bdd_dravik_2003do::get_factory(), c_bdd_array::get_factory(),
+        c_bdd_boxes::get_factory(),         c_bdd_blob::get_factory(),
+        c_bdd_mocap::get_factory(),
+    };
+    if (count)
+        *count = static_cast<INT32>(std::size(list));
+    return list;
+}

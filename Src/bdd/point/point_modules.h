@@ -1,0 +1,103 @@
+#pragma once
+// The point, particle and voxel module classes whose work comes with their
+// own code (strokes, voxels, particles, points, point networks, arrays,
+// boxes): what a new object holds and what destroy releases; until their
+// code lands each keeps the module base's update and draw. Also the list of
+// every class of this folder, building it registers them. View thread only.
+#include <vector>
+
+#include "base/o_str.h"
+#include "bdd/bdd_multiple.h"
+
+#define BDD_POINT_CATALOGUE_MEMBERS(cls)                    \
+    explicit cls(c_factory_base* factory = get_factory()); \
+    ~cls() override;                                       \
+    static c_factory_base* get_factory();                  \
+    void param_bind() override;
+
+class c_bdd_stroke : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_stroke)
+    bool set_ui_intercept(bool on) override
+    {
+        ui_intercept = on;
+        return on;
+    }
+    bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool ui_intercept = false;
+    o_str file_name, dataset_name;
+    void* stroke_cur = nullptr;
+    INT32 stroke_nb = 0, point_nb = 0;
+    INT32 cached = -42;
+};
+
+class c_bdd_voxel : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_voxel)
+    void* voxels = nullptr;
+    void* voxels_next = nullptr;
+    void* image = nullptr;
+    INT32 size_x = 0, size_y = 0, size_z = 0;
+    INT32 cached = -42;
+};
+
+class c_bdd_particle : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_particle)
+};
+
+class c_bdd_point : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point)
+};
+
+// The two 2003 network modules hold a table of 131,072 bytes filled with
+// 0xFF at creation, so that every entry reads -1 (empty).
+class c_bdd_point_network : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network)
+    static constexpr INT32 TABLE_BYTES = 131072;
+    std::vector<INT32> table;
+};
+
+// Registers under "bdd_point_network_2003tm".
+class c_bdd_point_network_2003do : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003do)
+    std::vector<INT32> table;
+};
+
+// Registers under "bdd_dravik_2003tm".
+class c_bdd_dravik_2003do : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_dravik_2003do)
+    void* buffers[3] = {nullptr, nullptr, nullptr};
+};
+
+class c_bdd_array : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_array)
+};
+
+class c_bdd_boxes : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_boxes)
+    struct box {
+        o_str name;
+        FLOAT32 values[2] = {0, 0};
+    };
+    // Stores the flag; the boxes never intercept the mouse through the base
+    // queries.
+    bool set_ui_intercept(bool on) override
+    {
+        ui_intercept = on;
+        return on;
+    }
+    box boxes[16];
+    o_str text;
+    bool ui_intercept = false;
+};
+
+// The factories of every module class of this folder (each built on first
+// use), and their count.
+c_factory_base* const* point_module_factories(INT32* count);

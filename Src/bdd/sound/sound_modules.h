@@ -1,0 +1,67 @@
+#pragma once
+// The sound and speech module classes (spectrum synthesis, the sound wave,
+// sound visualisation, speech to text) whose work comes with their own code:
+// what a new object holds and what destroy releases; until their code lands
+// each keeps its base's update and draw. Also the speech library's binder
+// and the list of every class of this folder, building it registers them.
+// View thread only.
+#include "base/dll_linker.h"
+#include "base/mutex.h"
+#include "base/o_str.h"
+#include "bdd/bdd_multiple.h"
+
+#define BDD_SOUND_CATALOGUE_MEMBERS(cls)                    \
+    explicit cls(c_factory_base* factory = get_factory()); \
+    ~cls() override;                                       \
+    static c_factory_base* get_factory();                  \
+    void param_bind() override;
+
+// "bdd_whisper" ("AI Speech to Text"): its update does nothing.
+class c_bdd_whisper : public c_bdd {
+public:
+    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_whisper)
+    void update() override {}
+};
+
+class c_bdd_snd_synth_spectrum : public c_bdd_multiple {
+public:
+    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_snd_synth_spectrum)
+    static constexpr INT32 TABLE_SIZE = 1024;
+    // Stops and frees the output stream through the sound library's hook;
+    // set by the sound code when a sound library is present.
+    static void (*stream_release)(UINT32 handle);
+    qvk::c_mutex mutex;
+    bool stream_open = false;
+    UINT32 stream = 0;
+    INT32 tables[5][TABLE_SIZE] = {};
+};
+
+class c_bdd_snd_wave : public c_bdd {
+public:
+    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_snd_wave)
+    o_str file_name, player_name;
+    FLOAT32 values[4] = {0, 0, 0, 0};
+    void* player = nullptr;  // its sound player, none until loaded
+};
+
+class c_bdd_sound : public c_bdd_multiple {
+public:
+    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_sound)
+    FLOAT32* data = nullptr;
+    INT32 data_nb = 0;
+    FLOAT32* bands[2] = {nullptr, nullptr};
+    INT32 band_nb = 0;
+};
+
+// The speech-to-text library binder: it binds no entry point.
+class c_dll_whisper : public c_dll_loader {
+public:
+    explicit c_dll_whisper(C_PCHAR file = "libwhisper.so") : c_dll_loader(file) {}
+    // Prints the found (load) or removed line with 0 of 0; true.
+    bool resolve(bool load) override;
+};
+extern c_dll_whisper dll_whisper;
+
+// The factories of every module class of this folder (each built on first
+// use), and their count.
+c_factory_base* const* sound_module_factories(INT32* count);

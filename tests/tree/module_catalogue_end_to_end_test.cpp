@@ -1,0 +1,141 @@
+// The real program with a show of twenty layers: the user's script gives
+// each layer one of the catalogue's module classes by its registry name
+// (GL, hardware, special, image, point, simulation, sound and curve
+// classes), prints each module it finds made, switches the power master on
+// and prints its battery level; the user quits with Escape twice. Every
+// module is made, nothing reports an unimplemented method, the battery text
+// is what the machine's power-supply folder says, and the program ends with
+// status 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+#include "platform/power_status.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+const char* const classes[] = {
+    "bdd_draw_instance", "bdd_tobrin",    "bdd_cell_draw",  "emotiv",         "bdd_pjlink",
+    "bdd_morvessa",      "bdd_web",       "bdd_watchdog",   "bdd_signature",  "bdd_stroke",
+    "bdd_voxel",         "bdd_particle",  "bdd_boid",       "bdd_fluid",      "bdd_cell_automata",
+    "bdd_whisper",       "bdd_sound",     "bdd_curve_3d",   "bdd_grid_adjustable", "bdd_img_gene",
+};
+constexpr int CLASS_NB = static_cast<int>(sizeof classes / sizeof classes[0]);
+
+std::string letter(int i)
+{
+    return std::string(1, static_cast<char>('A' + i));
+}
+
+std::string lower(int i)
+{
+    return std::string(1, static_cast<char>('a' + i));
+}
+
+void write_show(const std::string& user)
+{
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    std::string group = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n";
+    group += "\tindex_end = Layer_" + letter(CLASS_NB - 1) + " ;\n";
+    for (int i = 0; i < CLASS_NB; i++) {
+        group += "\tLayer_" + letter(i) + " = ON ;\n";
+        write_text(user + "/shows/show1/grpA/fx_" + lower(i) + ".layer",
+                   "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                   "\tbdd = \"EXTERNAL\" ;\n\t}\n");
+    }
+    write_text(user + "/shows/show1/grpA/fx.layers_param", group + "\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/group.lua\" ;\n\t}\n");
+}
+
+// The group's script: each layer takes its class by registry name; once all
+// modules exist (or after long waiting) each is reported; the power master
+// is switched on and, a few calls later, its battery level printed.
+std::string group_script()
+{
+    std::string s = "local classes = {\n";
+    for (const char* c : classes)
+        s += std::string("  \"") + c + "\",\n";
+    s += "}\n"
+         "calls = (calls or 0) + 1\n"
+         "local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
+         "local layers = qvk.obj.get_branchs_by_class(group, \"layer\")\n"
+         "table.sort(layers, function(a, b) return qvk.obj.get_filename(a) < qvk.obj.get_filename(b) end)\n"
+         "local function made()\n"
+         "  for i, c in ipairs(classes) do\n"
+         "    if not qvk.obj.get_down_by_class_no_error(layers[i], c) then return false end\n"
+         "  end\n"
+         "  return true\n"
+         "end\n"
+         "if not chosen then\n"
+         "  for i, c in ipairs(classes) do param.set(layers[i], \"bdd\", c) end\n"
+         "  chosen = true\n"
+         "elseif not shown and (made() or calls > 20000) then\n"
+         "  for i, c in ipairs(classes) do\n"
+         "    if qvk.obj.get_down_by_class_no_error(layers[i], c) then qvk.print(\"E2E made \" .. c)\n"
+         "    else qvk.print(\"E2E missing \" .. c) end\n"
+         "  end\n"
+         "  power = qvk.obj.get_from_top_by_class(\"power_master\")\n"
+         "  param.set(power, \"active\", 1)\n"
+         "  shown = calls\n"
+         "elseif shown and not powered and calls > shown + 50 then\n"
+         "  qvk.print(\"E2E battery \" .. param.get_str(power, \"battery_level\") .. \" plugged \" .."
+         " param.get_str(power, \"plugged\"))\n"
+         "  powered = true\n"
+         "end\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(ModuleCatalogueEndToEnd, ScriptMakesModulesOfTheNewClassesByName)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string display = server.name();
+    write_show(user);
+    write_text(user + "/group.lua", group_script());
+
+    std::string log;
+    {
+        child_process quorvel({binary()}, start, folder.log(), display);
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(folder.log()));
+        ASSERT_TRUE(log_shows(quorvel, folder.log(), "E2E battery", 90)) << tail_of(read_text(folder.log()));
+        ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(folder.log()));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(folder.log()));
+        log = read_text(folder.log());
+    }
+    for (const char* c : classes)
+        EXPECT_EQ(count_of(log, std::string("E2E made ") + c + "\n"), 1) << c << "\n" << tail_of(log);
+    EXPECT_EQ(count_of(log, "E2E missing"), 0) << tail_of(log);
+    EXPECT_EQ(count_of(log, "don't recognize"), 0) << tail_of(log);
+    EXPECT_EQ(count_of(log, "not implemented"), 0) << tail_of(log);
+    EXPECT_EQ(count_of(log, "can't find factory"), 0) << tail_of(log);
+
+    // The battery text as this machine's power-supply folder gives it.
+    system_power_status status;
+    system_power_status_read(&status);
+    char want[64];
+    std::snprintf(want, sizeof want, "E2E battery %s", status.battery_percent == 255 ? "2.55" : "");
+    if (status.battery_percent == 255) {
+        EXPECT_NE(log.find(want), std::string::npos) << tail_of(log);
+    } else {
+        EXPECT_NE(log.find("E2E battery 0."), std::string::npos) << tail_of(log);
+    }
+    const bool plugged = status.ac_line == 1;
+    EXPECT_NE(log.find(std::string(" plugged ") + (plugged ? "ON" : "OFF")), std::string::npos) << tail_of(log);
+}

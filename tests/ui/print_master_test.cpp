@@ -1,0 +1,103 @@
+// The print master: two triggers in one frame give one print with the
+// dialog mode and are both cleared; the scales multiply; the success line
+// only when the printer took the page; a bank index out of range prints the
+// bank's line and nothing; no trigger, no print.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/print_probe.h"
+#include "image/img_2d.h"
+#include "object/object_model_fixture.h"
+#include "ui/print_master.h"
+
+namespace {
+
+struct print_call {
+    c_img_2d* image;
+    INT32 mode;
+    FLOAT32 sx, sy, jx, jy;
+};
+std::vector<print_call> calls;
+INT32 printer_answer = 0;
+c_img_2d* area_image = nullptr;
+
+class PrintMaster : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        calls.clear();
+        printer_answer = 0;
+        saved_area = c_print_master::render_area_image;
+        saved_print = c_print_master::print_image;
+        c_print_master::render_area_image = [] { return area_image; };
+        c_print_master::print_image = [](c_img_2d* image, INT32 mode, FLOAT32 sx, FLOAT32 sy, FLOAT32 jx,
+                                         FLOAT32 jy) {
+            calls.push_back({image, mode, sx, sy, jx, jy});
+            return printer_answer;
+        };
+    }
+    void TearDown() override
+    {
+        c_print_master::render_area_image = saved_area;
+        c_print_master::print_image = saved_print;
+        object_model_test::TearDown();
+    }
+    c_img_2d* (*saved_area)() = nullptr;
+    INT32 (*saved_print)(c_img_2d*, INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PrintMaster, TriggersScalesAndTheSuccessLine)
+{
+    c_img_2d image;
+    area_image = &image;
+    c_print_master m;
+    EXPECT_EQ(m._params.nb, c_print_master::PARAM_NB);
+    m.update();
+    EXPECT_TRUE(calls.empty()) << "no trigger, no print";
+
+    m.print_trig = true;
+    m.dialog_then_print_trig = true;
+    m.scale_factor = 2;
+    m.scale_x = 0.5f;
+    m.scale_y = 3;
+    m.justify_x = -1;
+    {
+        print_probe probe;
+        m.update();
+        EXPECT_TRUE(probe.has("Image Sent to Printer"));
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].mode, 1);
+    EXPECT_EQ(calls[0].image, &image);
+    EXPECT_FLOAT_EQ(calls[0].sx, 1.0f);
+    EXPECT_FLOAT_EQ(calls[0].sy, 6.0f);
+    EXPECT_FLOAT_EQ(calls[0].jx, -1.0f);
+    EXPECT_FALSE(m.print_trig);
+    EXPECT_FALSE(m.dialog_then_print_trig);
+
+    printer_answer = -1;
+    m.setup_then_print_trig = true;
+    {
+        print_probe probe;
+        m.update();
+        EXPECT_FALSE(probe.has("Image Sent to Printer")) << "the printer refused the page";
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].mode, 2);
+    area_image = nullptr;
+}
+
+TEST_F(PrintMaster, BankImageWithoutABankPrintsNothing)
+{
+    c_print_master m;
+    m.from_texture = true;
+    m.from_texture_bind = 5;
+    m.print_trig = true;
+    m.update();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(m.print_trig);
+}
