@@ -770,11 +770,7 @@ void main(int n)
         turb_dist_range();
         turb_dist_normalize();
         return;
-    case 3301:
-        if (c_layers* group = c_layers::cur)
-            if (group->confirm_forget("Layer", group->index_cur))
-                group->delete_layer(group->index_cur);
-        return;
+    case 3301: layer_delete_ui(); return;
     case 3600: {
         o_str folder;
         if (dialog_folder(folder, "Detect duplicates : pick up a folder", nullptr) != 0 || folder.len == 0)
@@ -782,13 +778,7 @@ void main(int n)
         find_duplicates(folder.c_str());
         return;
     }
-    case 3300:
-        if (c_layers::cur == nullptr) {
-            print_error("Can't create a layer outside an existing Layers");
-        } else {
-            c_layers::cur->new_layer(c_layers::cur->index_cur);
-        }
-        return;
+    case 3300: layer_new_ui(); return;
     case 3400:
         print_good_news("Quorvel, real-time generative graphics. Built %s %s. Thank you for using it.", __DATE__,
                         __TIME__);

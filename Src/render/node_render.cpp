@@ -3,6 +3,8 @@
 #include "render/node_render.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
@@ -160,6 +162,17 @@ void c_render::param_attach()
     c_multiple* multiple = multiple_of_ui_layer ? multiple_of_ui_layer() : nullptr;
     if (multiple && multiple->_params.data)
         _params.get_param(46)->attach_obj(multiple);
+}
+
+o_str* c_render::get_description()
+{
+    std::string text = primitive >= 0 && primitive < 10 ? primitive_names[primitive] : "?";
+    for (auto [on, word] : {std::pair<bool, C_PCHAR>{light, " Light"}, {depth, " Depth"}, {cull != 1, " Cull"},
+                            {top_line || top_point, " Top"}, {normal, " Normal"}, {multisample, " Multisample"}})
+        if (on)
+            text += word;
+    description.set(text.c_str());
+    return &description;
 }
 
 namespace {

@@ -16,6 +16,12 @@ public:
     // Registry name "rendering", label "Rendering", extension "ren".
     static c_factory_base* get_factory();
     void param_attach() override;
+    // 1: the file holds the render rows only (files of version 0 may also
+    // carry the mapping rows of the older layout).
+    UINT32 get_version() override { return 1; }
+    // A short account of the drawing state: the primitive, then "Light",
+    // "Depth", "Cull", "Top", "Normal", "Multisample" for those in force.
+    o_str* get_description() override;
     void update() override { apply(); }
     // Decides the extra passes and becomes the current render node.
     void apply();
@@ -66,6 +72,7 @@ public:
     bool lighting_on = false;  // the lighting state actually set
     bool normal_pass = false;
     bool extra_pass = false;
+    o_str description;
 
     static c_render* cur;
     static c_render* def;

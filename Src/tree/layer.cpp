@@ -3,6 +3,7 @@
 // resolution and the small operations. View thread only.
 #include "tree/layer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -23,6 +24,10 @@
 #include "base/print.h"
 #include "base/speed.h"
 #include "files/app_helpers.h"
+#include "files/file_io.h"
+#include "tree/tree_settings.h"
+#include "lua/lua_obj.h"
+#include "bdd/image/bdd_img.h"
 #include "files/file.h"
 #include "gol/fbo/fbo.h"
 #include "gol/shader/shading.h"
@@ -49,6 +54,8 @@ INT32 c_layer::bind_2d_cur = 0;
 INT32 c_layer::bank_2d_cur = 0;
 INT32 c_layer::bind_3d_cur = 0;
 INT32 c_layer::live = 0;
+c_obj_ui* c_layer::tex_video_cur = nullptr;
+c_obj_ui* c_layer::tex_video_ui = nullptr;
 
 namespace {
 
@@ -249,6 +256,9 @@ c_layer::~c_layer()
     delete texturing;
     texturing = nullptr;
     for (c_obj_ui** p : {&map, &lights_switch, &stencil, &tex_video}) {
+        for (c_obj_ui** named : {&tex_video_cur, &tex_video_ui})
+            if (*p && *named == *p)
+                *named = nullptr;
         delete *p;
         *p = nullptr;
     }
@@ -286,6 +296,12 @@ c_layer::~c_layer()
         delete module.obj;
     }
     bdd_by_class.clear();
+    for (c_speed_ui** view : {&meter_layer_view, &meter_update_view, &meter_draw_view}) {
+        if (*view)
+            (*view)->speed = nullptr;
+        delete *view;
+        *view = nullptr;
+    }
     delete meter_layer;
     delete meter_update;
     delete meter_draw;
@@ -539,6 +555,58 @@ void cut_ext(o_str& name)
     }
 }
 
+c_factory_base* concrete_factory(C_PCHAR name)
+{
+    c_factory_base* f = c_factory_base::get_factory_by_name(name);
+    return f && f->is_concrete() ? f : nullptr;
+}
+
+bool same_no_case(const std::string& a, const o_str& b)
+{
+    if (a.size() != static_cast<size_t>(b.len))
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b.data[i])))
+            return false;
+    return true;
+}
+
+// Whether the parameter file names a row that the object does not have:
+// one name per line after the opening "{" (the bundle's copy in bundle
+// mode). A render file of version 0 that does is of the older layout,
+// which kept the mapping rows in it; the render files written since, and
+// those written by hand with render rows only, are read as they are.
+bool file_has_foreign_rows(const o_str& path, const c_obj_ui* obj)
+{
+    c_file_io reader;
+    if (reader.read_file(path) != 0 || reader.data == nullptr)
+        return false;
+    const std::string text(reader.data, static_cast<size_t>(reader.length));
+    size_t at = text.find('{');
+    if (at == std::string::npos)
+        return false;
+    while ((at = text.find('\n', at)) != std::string::npos) {
+        ++at;
+        size_t b = at;
+        while (b < text.size() && (text[b] == ' ' || text[b] == '\t'))
+            ++b;
+        size_t e = b;
+        while (e < text.size() && static_cast<unsigned char>(text[e]) > 32 && text[e] != '=')
+            ++e;
+        const std::string name = text.substr(b, e - b);
+        if (name.empty() || name[0] == '}')
+            continue;
+        bool known = false;
+        for (INT32 i = 1; i <= obj->_params.nb && !known; i++) {
+            const c_param* p = obj->_params.data + i;
+            known = p->data && same_no_case(name, p->data->name);
+        }
+        if (!known)
+            return true;
+    }
+    return false;
+}
+
 template <class T>
 void load_node(c_layer* layer, T*& slot, C_PCHAR base)
 {
@@ -584,6 +652,10 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }
+    // The empty module has no data of its own.
+    if (preload_data && bdd_sel && bdd_sel != c_bdd::empty)
+        if (c_bdd* module = dynamic_cast<c_bdd*>(bdd_sel))
+            module->load_data(module->_filename.c_str());
     // An own deformer node read again starts without its deformers.
     if (use_deformer == 2 && def_node)
         def_node->delete_deformers();
@@ -591,17 +663,31 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     load_node(this, tex_anim, base->c_str());
     load_node(this, multiple, base->c_str());
     load_node(this, render, base->c_str());
+    if (c_factory_base* f = concrete_factory("mapping")) {
+        o_str ren(base->c_str());
+        ren.add(".ren");
+        if (render && render->_file_version == 0 && c_file::is_exist(ren.c_str()) &&
+            file_has_foreign_rows(ren, render)) {
+            // The older layout kept the mapping rows in the render file.
+            ::print_error("we should not pass here with > 2010 files, render version shopuld be >=1");
+            load_sub_obj_from(&map, f, ren.c_str());
+            use_mapping = use_rendering;
+        } else {
+            load_sub_obj(&map, f, base->c_str());
+        }
+    }
     load_node(this, texturing, base->c_str());
     load_node(this, shading, base->c_str());
+    if (c_factory_base* f = concrete_factory("stencil"))
+        load_sub_obj(&stencil, f, base->c_str());
     load_node(this, model, base->c_str());
-    for (auto [slot, name] : {std::pair<c_obj_ui**, C_PCHAR>{&map, "mapping"}, {&lights_switch, "lights_switch"},
-                              {&stencil, "stencil"}, {&tex_video, "tex_video"}})
-        if (c_factory_base* f = c_factory_base::get_factory_by_name(name))
-            if (f->is_concrete())
-                load_sub_obj(slot, f, base->c_str());
     load_node(this, color, base->c_str());
+    if (c_factory_base* f = concrete_factory("lights_switch"))
+        load_sub_obj(&lights_switch, f, base->c_str());
     load_node(this, fog, base->c_str());
     load_node(this, clip, base->c_str());
+    if (c_factory_base* f = concrete_factory("tex_video"))
+        load_sub_obj(&tex_video, f, base->c_str());
     for (auto [slot, suffix, name] :
          {std::tuple<c_obj_ui**, C_PCHAR, C_PCHAR>{&transfo_trs_1, ".transfo_trs1", "transfo_trs"},
           {&transfo_three_node, ".transfo_three", "transfo_three"},
@@ -612,6 +698,9 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         o_str path(base->c_str());
         path.add(suffix);
         load_sub_obj_from(slot, f, path.c_str());
+        // The transform's own file location names its file in the layer's set.
+        if (*slot)
+            obj_set_file_name_only(*slot, &path);
     }
     if (use_model && model == nullptr)
         get_model();
@@ -619,6 +708,11 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         get_color();
     if (use_rendering && render == nullptr)
         get_render();
+    if (preload_data) {
+        resolve_binds();
+        if (bdd_img_bank)
+            bdd_img_bank->load_data_and_move_to_gpu(bind_2d_out);
+    }
     if (fname_stack_depth() <= 0) {
         ::print_error("stack of filename underflowed");
         return 0;
@@ -699,6 +793,7 @@ void layer_plug()
     c_multiple::get_factory();
     c_render::get_factory();
     layer_ui_snapshot = &layer_ui_snapshot_run;
+    lua_obj_layers_reload = &c_layers::reload;
     bind_img_layers.layer_ui = &c_layer::ui;
     bind_img_layers.slot_2d = &slot_2d_of;
     bind_img_layers.slot_3d = &slot_3d_of;

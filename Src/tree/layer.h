@@ -14,6 +14,7 @@
 class c_bdd;
 class c_clip;
 class c_speed;
+class c_speed_ui;
 class c_def_node;
 class c_bdd_mocap;
 class c_color;
@@ -202,6 +203,11 @@ public:
     c_speed* meter_layer = nullptr;
     c_speed* meter_update = nullptr;
     c_speed* meter_draw = nullptr;
+    // Their views under the timing links, made by param_attach while
+    // meter_layer exists.
+    c_speed_ui* meter_layer_view = nullptr;
+    c_speed_ui* meter_update_view = nullptr;
+    c_speed_ui* meter_draw_view = nullptr;
     // "No Materials" was reported and not yet followed by materials.
     bool no_materials_told = false;
 
@@ -212,6 +218,11 @@ public:
     static c_layer* ui();
     static INT32 bind_1d_cur, bind_2d_cur, bank_2d_cur, bind_3d_cur;
     static INT32 live;
+    // The video texture updated last, and the one that was so when the
+    // user-interface layer was updated (the class keeps no pointers of its
+    // own; the layer that deletes one clears them).
+    static c_obj_ui* tex_video_cur;
+    static c_obj_ui* tex_video_ui;
     // Row count of the table.
     static constexpr INT32 ROW_NB = 56;
 };

@@ -17,6 +17,7 @@
 #include "bdd/image/bdd_img.h"
 #include "image/bind_img.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_mocap.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
 #include "render/clip.h"
@@ -104,9 +105,28 @@ void c_layer::param_attach()
     attach_row(this, "trs_2", transfo_trs_2);
     attach_row(this, "material_front", material_front >= 0 ? get_material_front() : nullptr);
     attach_row(this, "material_back", material_back >= 0 ? get_material_back() : nullptr);
-    // The meters have no views of their own yet: their links stay detached.
-    for (C_PCHAR link : {"timing_layer->", "timing_update->", "timing_draw->"})
-        attach_row(this, link, nullptr);
+    // The meters' views, refreshed, under the timing links while
+    // meter_layer exists; otherwise the links are detached.
+    const struct {
+        C_PCHAR link;
+        c_speed* meter;
+        c_speed_ui** view;
+    } timing[] = {{"timing_layer->", meter_layer, &meter_layer_view},
+                  {"timing_update->", meter_update, &meter_update_view},
+                  {"timing_draw->", meter_draw, &meter_draw_view}};
+    for (const auto& t : timing) {
+        c_speed_ui* shown = nullptr;
+        if (meter_layer && t.meter) {
+            if (*t.view == nullptr)
+                *t.view = c_obj_ui::obj_new<c_speed_ui>(this);
+            if (*t.view) {
+                (*t.view)->speed = t.meter;
+                (*t.view)->update();
+            }
+            shown = *t.view;
+        }
+        attach_row(this, t.link, shown);
+    }
 }
 
 void c_layer::param_update_ui()
@@ -173,6 +193,7 @@ void c_layer::param_update_ui()
     // The nodes' own texts beside their switch rows.
     o_str node_text;
     comment_row(this, "use_model", use_model && model ? model->get_axe_name() : "");
+    comment_row(this, "use_rendering", use_rendering && render ? render->get_description()->c_str() : "");
     comment_row(this, "use_shading", use_shading == SW_OWNER && shading ? shading->status_text() : "");
     node_text.set("");
     if (use_mapping && map && texturing_service.map_caption)
@@ -260,27 +281,30 @@ void layer_bdd_focus_sync()
         return;
     }
     if (std::strncmp(class_name, "bdd", 3) == 0) {
-        if (c_bdd::ui)
+        // The motion-capture module in the interface keeps the focus.
+        if (c_bdd::ui && focused != c_bdd_mocap::ui)
             param_focus_set(c_bdd::ui, nullptr);
         return;
     }
     if (std::strncmp(class_name, "def", 3) == 0) {
-        c_layer* layer = c_layer::ui();
-        c_obj_ui* node = layer ? layer->get_def_node() : nullptr;
-        if (node == nullptr)
+        if (c_def_node::ui == nullptr)
             print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
         else
-            param_focus_set(node, nullptr);
+            param_focus_set(c_def_node::ui, nullptr);
         return;
     }
     c_obj_ui* candidates[] = {
         c_render::ui,
         render_node_ptrs(render_node_kind::multiple).focused,
         render_node_ptrs(render_node_kind::map).focused,
+        c_texturing::ui,
+        shading_ui,
         render_node_ptrs(render_node_kind::lights_switch).focused,
         c_stencil::ui,
+        c_tex_anim::ui,
         render_node_ptrs(render_node_kind::model).focused,
         render_node_ptrs(render_node_kind::color).focused,
+        c_layer::tex_video_ui,
         render_node_ptrs(render_node_kind::fog).focused,
     };
     for (c_obj_ui* node : candidates)

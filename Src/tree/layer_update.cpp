@@ -278,8 +278,10 @@ void c_layer::update()
         if (c_render* r = get_render())
             r->apply();
     if (use_tex_video)
-        if (c_obj_ui* v = get_named_node(tex_video, "tex_video"))
+        if (c_obj_ui* v = get_named_node(tex_video, "tex_video")) {
             v->update();
+            tex_video_cur = v;
+        }
     if (use_mapping)
         if (c_obj_ui* m = get_named_node(map, "mapping")) {
             GOL::activate_texture_unit(0);
@@ -831,6 +833,12 @@ void layer_ui_snapshot_run()
 {
     c_bdd::ui = c_bdd::cur;
     c_render::ui = c_render::cur;
+    c_def_node::ui = c_def_node::cur;
+    c_bdd_mocap::ui = c_bdd_mocap::cur;
+    shading_ui = shading_current;
+    c_texturing::ui = c_texturing::current;
+    c_tex_anim::ui = c_tex_anim::current;
+    c_layer::tex_video_ui = c_layer::tex_video_cur;
     for (render_node_kind k : {render_node_kind::color, render_node_kind::fog, render_node_kind::model,
                                render_node_kind::multiple, render_node_kind::map, render_node_kind::lights,
                                render_node_kind::lights_switch})

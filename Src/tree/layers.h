@@ -67,6 +67,10 @@ public:
     // Deletes every child and owned object: traxs, script, cameras,
     // transform, values, frame buffer object, layers, meter interface.
     void clear();
+    // A script's reload of the group from base path P: clear, init, then
+    // load_group; refused (ERR_LOCKED, with its message) while the group
+    // draws, since its own script and layers would go from under it.
+    static INT32 reload(c_obj_ui* group, C_PCHAR path);
 
     // ------------------------------------------------ files (layers_files.cpp)
     // A group with base path P: R.lua_wrap, R.traxs, R.values,
@@ -136,6 +140,8 @@ public:
     c_obj_value* values = nullptr;
     bool lua = false;
     INT32 lua_depth = 0;
+    // Above 0 while the group runs its script and draws its layers.
+    INT32 draw_depth = 0;
     c_lua_wrap* lua_wrap = nullptr;
     c_traxs* traxs = nullptr;
     INT32 traxs_channel_offset = 0;

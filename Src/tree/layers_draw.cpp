@@ -78,6 +78,11 @@ void run_script(c_layers* group)
 // Steps 6 to 8 of the draw: script, the layers unless skipped, the finish.
 void draw_body(c_layers* group)
 {
+    struct drawing_mark {
+        c_layers* g;
+        explicit drawing_mark(c_layers* group) : g(group) { ++g->draw_depth; }
+        ~drawing_mark() { --g->draw_depth; }
+    } mark(group);
     run_script(group);
     if (group->skip_draw) {
         group->skip_draw = false;

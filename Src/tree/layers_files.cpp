@@ -303,3 +303,21 @@ void c_layers::layer_save_all(C_PCHAR base)
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
 }
+
+// ---------------------------------------------------------------- reload
+
+INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
+{
+    c_layers* group = dynamic_cast<c_layers*>(obj);
+    if (group == nullptr) {
+        ::print_debug("%s() called with a null pointer, returning", "c_layers::reload");
+        return ERR_OBJ_NULL;
+    }
+    if (group->draw_depth > 0) {
+        group->print_error("%s() can't reload %s while it draws", "c_layers::reload", group->_name.c_str());
+        return ERR_LOCKED;
+    }
+    group->clear();
+    group->init();
+    return group->load_group(path);
+}

@@ -38,6 +38,9 @@
 #include "object/param.h"
 #include "object/root.h"
 #include "tree/trax_averager.h"
+#include "tree/layer.h"
+#include "tree/layer_factories.h"
+#include "tree/layers.h"
 #include "object/param_focus.h"
 #include "platform/clipboard.h"
 #include "render/camera.h"
@@ -622,3 +625,28 @@ TEST_F(FixedMenus, NeatItemsActOnTheNeats)
 }
 
 }  // namespace
+
+// The Layer entries act on the interface group: a new layer at its selected
+// slot becomes the interface layer; without a group, the error line.
+TEST_F(FixedMenus, LayerEntriesUseTheInterfaceGroup)
+{
+    c_layers* saved_ui = c_layers::ui;
+    c_factory_base* saved_class = layer_class_used;
+    layer_class_used = c_layer::get_factory();
+    c_layers::ui = nullptr;
+    std::string out = printed([] { c_menu::main(3300); });
+    EXPECT_NE(out.find("Can't create a layer outside an existing Layers"), std::string::npos) << out;
+    {
+        c_layers group;
+        c_layers::ui = &group;
+        group.index_cur = 4;
+        c_menu::main(3300);
+        ASSERT_NE(group.layers[4], nullptr);
+        EXPECT_EQ(c_layers::layer_ui, group.layers[4]);
+        c_layers::ui = nullptr;
+        c_menu::main(3301);  // no group: nothing
+        EXPECT_NE(group.layers[4], nullptr);
+    }
+    c_layers::ui = saved_ui;
+    layer_class_used = saved_class;
+}

@@ -37,6 +37,9 @@
 #include "object/param.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/map.h"
+#include "files/app_helpers.h"
+#include "tree/tree_settings.h"
 #include "render/frame_pass.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
@@ -65,6 +68,12 @@ public:
         return &factory;
     }
     void update() override { updates++; }
+    INT32 load_data(C_PCHAR fname) override
+    {
+        data_loads++;
+        data_name = fname ? fname : "";
+        return 0;
+    }
     void draw() override
     {
         draws++;
@@ -77,6 +86,8 @@ public:
     }
     INT32 updates = 0;
     INT32 draws = 0;
+    INT32 data_loads = 0;
+    std::string data_name;
 };
 
 // The test module classes, registered before the first module makes the
@@ -1293,4 +1304,136 @@ TEST_F(Layer, UseStencilNoneSwitchesTheTestOffOnce)
     EXPECT_FALSE(qgl::glIsEnabled(GL_STENCIL_TEST));
     EXPECT_FALSE(GOL::state_cache.stencil_test);
     GOL::stencil_allow = saved_allow;
+}
+
+namespace {
+
+void write_file(const std::string& path, const std::string& text)
+{
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
+// A folder of its own, removed with what it holds.
+struct scratch_folder {
+    scratch_folder()
+    {
+        char pattern[] = "/tmp/qvk_layer_files_XXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+    }
+    ~scratch_folder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
+}  // namespace
+
+// The mapping rows: in the mapping file, unless the render file is of the
+// older layout that kept them (version 0 with rows the render node does not
+// have); then they come from the render file and use_mapping takes
+// use_rendering's value. Render files written by hand with render rows only
+// keep reading as they always did.
+TEST_F(Layer, MappingComesFromTheRenderFileOnlyInTheOlderLayout)
+{
+    c_map::get_factory();
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string base = folder.path + "/fx_a";
+    const std::string map_file = "mapping ( Version 0 )\n\t{\n\ttex_implicit = OFF ;\n\t}\n";
+    const struct {
+        const char* label;
+        const char* ren;
+        bool older;
+    } cases[] = {
+        {"render rows only, version 0", "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\t}\n", false},
+        {"version 1", "rendering ( Version 1 )\n\t{\n\tdepth = ON ;\n\t}\n", false},
+        {"mapping rows in a version 0 file",
+         "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\ttex_axe = \"Z\" ;\n\t}\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(base + ".layer", "layer ( Version 0 )\n\t{\n\tuse_rendering = ON ;\n\t}\n");
+        write_file(base + ".ren", c.ren);
+        write_file(base + ".map", map_file);
+        print_probe probe;
+        c_layer layer;
+        layer.load((base + ".layer").c_str());
+        ASSERT_NE(layer.render, nullptr);
+        EXPECT_TRUE(layer.render->depth);
+        auto* map = dynamic_cast<c_map*>(layer.map);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(probe.count("render version shopuld be >=1"), c.older ? 1 : 0);
+        if (c.older) {
+            EXPECT_TRUE(layer.use_mapping);  // use_rendering's value
+            EXPECT_EQ(map->tex_axe, 2);      // "Z", from the render file
+            EXPECT_TRUE(map->tex_implicit);  // the mapping file is not read
+        } else {
+            EXPECT_FALSE(layer.use_mapping);
+            EXPECT_FALSE(map->tex_implicit);
+        }
+    }
+    // What the program writes from now on is read as the newer layout.
+    c_layer layer;
+    layer.use_rendering = true;
+    layer.get_render()->depth = true;
+    ASSERT_EQ(c_obj_ui::save_to_file(&layer, base.c_str(), "layer"), 0);
+    EXPECT_EQ(read_file(base + ".ren"), "rendering ( Version 1 )\n\t{\n\tdepth = ON ;\n\t}\n");
+}
+
+// The transforms keep the name of their file in the layer's set.
+TEST_F(Layer, TransformsAreNamedAfterTheirFiles)
+{
+    fake_transfo::get_factory();
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string base = folder.path + "/fx_c";
+    write_file(base + ".layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_file(base + ".transfo_trs2", "transfo_trs ( Version 0 )\n\t{\n\t}\n");
+    c_layer layer;
+    layer.load((base + ".layer").c_str());
+    EXPECT_EQ(layer.transfo_trs_1, nullptr);
+    ASSERT_NE(layer.transfo_trs_2, nullptr);
+    const c_file_location* where = c_obj_ui::get_file_location(layer.transfo_trs_2);
+    ASSERT_NE(where, nullptr);
+    EXPECT_STREQ(where->name.c_str(), "fx_c.transfo_trs2");
+    EXPECT_EQ(where->dir.len, 0);
+}
+
+// With preload_data on, the load has the selected module read its data and
+// resolves the binds with the CURRENT rules (the process-wide values move).
+TEST_F(Layer, PreloadDataLoadsTheModuleDataAndResolvesTheBinds)
+{
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string base = folder.path + "/fx_b";
+    const INT32 quad = quad_index();
+    ASSERT_GE(quad, 0);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "layer ( Version 0 )\n\t{\n\tuse_bdd = \"update_and_draw\" ;\n\tbdd = %d ;\n\tbank_2d = -1 ;\n"
+                  "\tbind_2d = 3 ;\n\t}\n",
+                  quad);
+    write_file(base + ".layer", text);
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preload on" : "preload off");
+        preload_data = preload;
+        c_layer::bank_2d_cur = 2;
+        c_layer::bind_2d_cur = 0;
+        c_layer layer;
+        layer.load((base + ".layer").c_str());
+        auto* module = dynamic_cast<quad_module*>(layer.bdd_sel);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->data_loads, preload ? 1 : 0);
+        EXPECT_EQ(c_layer::bind_2d_cur, preload ? 3 : 0);
+        if (preload) {
+            EXPECT_EQ(layer.bind_2d_out, c_layer::flat_2d_index(2, 3));
+        }
+    }
+    preload_data = false;
 }

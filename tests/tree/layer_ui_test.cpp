@@ -10,6 +10,14 @@
 #include "files/data_dialogs.h"
 #include "gol/core/gol_settings.h"
 #include "object/param.h"
+#include "object/param_focus.h"
+#include "base/speed.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_mocap.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
+#include "object/factory.h"
+#include "render/node_render.h"
 #include "render/node_model.h"
 #include "tree/layer.h"
 #include "tree/tree_fixture.h"
@@ -224,4 +232,136 @@ TEST_F(LayerUi, SelectionAndActions)
     EXPECT_TRUE(probe.has(std::string("See Bounding Box on cur to ") + (before ? "Off." : "On.")));
     see_bbox_on_cur_toggle();
     EXPECT_EQ(GOL::bounding_box_on_current, before);
+}
+
+namespace {
+
+// A video texture: the layer knows its class by name only (the rows of a
+// meter view, for something to show).
+class video_node : public c_speed_ui {
+public:
+    video_node() : c_speed_ui(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<video_node> factory("tex_video", c_obj_ui::get_factory(), "Texture Video", "tex_video",
+                                             nullptr);
+        return &factory;
+    }
+};
+
+// Something of a module class, with rows to focus.
+class module_view : public c_speed_ui {
+public:
+    module_view() : c_speed_ui(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<module_view> factory("bdd_focus_test", c_obj_ui::get_factory(), "Bdd focus test",
+                                              "bdd_focus_test", nullptr);
+        return &factory;
+    }
+};
+
+}  // namespace
+
+// After the interface layer changed, the focus on a node goes to the node of
+// the same kind that was current at the new interface layer.
+TEST_F(LayerUi, FocusSyncFindsTheNodeOfTheSameKind)
+{
+    struct focus_case {
+        const char* label;
+        c_obj_ui* (*make)();
+        void (*set_ui)(c_obj_ui*);
+    };
+    const focus_case cases[] = {
+        {"shading", [] { return static_cast<c_obj_ui*>(new c_shading); },
+         [](c_obj_ui* o) { shading_ui = static_cast<c_shading*>(o); }},
+        {"texturing", [] { return static_cast<c_obj_ui*>(new c_texturing); },
+         [](c_obj_ui* o) { c_texturing::ui = static_cast<c_texturing*>(o); }},
+        {"texture animation", [] { return static_cast<c_obj_ui*>(new c_tex_anim); },
+         [](c_obj_ui* o) { c_tex_anim::ui = static_cast<c_tex_anim*>(o); }},
+        {"video texture", [] { return static_cast<c_obj_ui*>(new video_node); },
+         [](c_obj_ui* o) { c_layer::tex_video_ui = o; }},
+        {"render node", [] { return static_cast<c_obj_ui*>(new c_render); },
+         [](c_obj_ui* o) { c_render::ui = static_cast<c_render*>(o); }},
+    };
+    for (const focus_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c_obj_ui* shown = c.make();
+        c_obj_ui* wanted = c.make();
+        param_focus_set(shown, nullptr);
+        ASSERT_EQ(param_focus_get_list_obj(), shown);
+        c.set_ui(wanted);
+        layer_bdd_focus_sync();
+        EXPECT_EQ(param_focus_get_list_obj(), wanted);
+        delete shown;
+        delete wanted;
+    }
+    // The pointers do not outlive their nodes.
+    EXPECT_EQ(shading_ui, nullptr);
+    EXPECT_EQ(c_texturing::ui, nullptr);
+    EXPECT_EQ(c_tex_anim::ui, nullptr);
+    EXPECT_EQ(c_render::ui, nullptr);
+
+    // The interface pointers are taken from the current ones when the
+    // interface layer is updated.
+    c_def_node deformers;
+    c_texturing texturing;
+    c_layer::tex_video_cur = &texturing;
+    c_def_node::cur = &deformers;
+    c_texturing::current = &texturing;
+    layer_ui_snapshot_run();
+    EXPECT_EQ(c_def_node::ui, &deformers);
+    EXPECT_EQ(c_texturing::ui, &texturing);
+    EXPECT_EQ(c_layer::tex_video_ui, &texturing);
+    c_layer::tex_video_cur = c_layer::tex_video_ui = nullptr;
+    c_def_node::cur = nullptr;
+    c_texturing::current = nullptr;
+
+    // A module's focus goes to the interface layer's module.
+    auto* shown = new module_view;
+    auto* other = new module_view;
+    c_obj_ui* saved = c_bdd::ui;
+    c_bdd::ui = other;
+    param_focus_set(shown, nullptr);
+    layer_bdd_focus_sync();
+    EXPECT_EQ(param_focus_get_list_obj(), other);
+    c_bdd::ui = saved;
+    delete shown;
+    delete other;
+    param_focus_set(nullptr, nullptr);
+}
+
+// The render node's description beside use_rendering; the meters' views
+// under the timing links while the layer's meter exists.
+TEST_F(LayerUi, RenderDescriptionAndMeterViews)
+{
+    layer_->use_rendering = true;
+    c_render* render = layer_->get_render();
+    ASSERT_NE(render, nullptr);
+    render->light = true;
+    render->depth = true;
+    layer_->param_update_ui();
+    EXPECT_EQ(comment_of("use_rendering"), "TRIANGLE_STRIP Light Depth");
+    layer_->use_rendering = false;
+    layer_->param_update_ui();
+    EXPECT_EQ(comment_of("use_rendering"), "");
+
+    auto link_of = [&](C_PCHAR row) {
+        const c_param* p = layer_->_params.get_param(c_layer::find_row(row));
+        return p->more ? p->more->get_attached_obj() : nullptr;
+    };
+    layer_->param_attach();
+    EXPECT_EQ(link_of("timing_layer->"), nullptr);
+    layer_->meter_layer = new c_speed(false, 0, nullptr, "layer");
+    layer_->meter_draw = new c_speed(false, 0, nullptr, "draw");
+    layer_->param_attach();
+    ASSERT_NE(layer_->meter_layer_view, nullptr);
+    EXPECT_EQ(layer_->meter_layer_view->speed, layer_->meter_layer);
+    EXPECT_EQ(link_of("timing_layer->"), layer_->meter_layer_view);
+    EXPECT_EQ(link_of("timing_update->"), nullptr);  // no meter there
+    ASSERT_NE(layer_->meter_draw_view, nullptr);
+    EXPECT_EQ(link_of("timing_draw->"), layer_->meter_draw_view);
+    c_speed_ui* view = layer_->meter_layer_view;
+    layer_->param_attach();
+    EXPECT_EQ(layer_->meter_layer_view, view);  // made once
 }

@@ -544,3 +544,31 @@ TEST_F(ModuleFiles, ClearInitThenLoadAGroupAgain)
     EXPECT_NE(g->cameras->find(4), nullptr);
     EXPECT_EQ(g->viewport, 2);
 }
+
+// A script's reload of a group: refused while the group draws, otherwise the
+// group is emptied, set up and read again (what was changed since the save
+// is gone).
+TEST_F(ModuleFiles, ReloadOfAGroupByScript)
+{
+    build_show();
+    save_show();
+    c_layers* g = list_->slots[0]->slots[0];
+    ASSERT_NE(g->layers[3], nullptr);
+    g->delete_layer(3);
+    g->new_layer(5);
+    g->draw_depth = 1;
+    {
+        print_probe probe;
+        EXPECT_EQ(c_layers::reload(g, "grpA/fx"), ERR_LOCKED);
+        EXPECT_TRUE(probe.has("c_layers::reload() can't reload"));
+    }
+    EXPECT_NE(g->layers[5], nullptr);
+    g->draw_depth = 0;
+    c_dir::push_def((def_ + "/shows/s1").c_str());
+    EXPECT_EQ(c_layers::reload(g, "grpA/fx"), 0);
+    c_dir::pop_def();
+    EXPECT_NE(g->layers[0], nullptr);
+    EXPECT_NE(g->layers[3], nullptr);
+    EXPECT_EQ(g->layers[5], nullptr);
+    EXPECT_EQ(c_layers::reload(nullptr, "grpA/fx"), ERR_OBJ_NULL);
+}

@@ -9,6 +9,7 @@
 
 c_def_node* c_def_node::cur = nullptr;
 c_def_node* c_def_node::prev = nullptr;
+c_def_node* c_def_node::ui = nullptr;
 bool c_def_node::on = false;
 c_def_node* deform_field = nullptr;
 
@@ -57,6 +58,8 @@ c_def_node::~c_def_node()
         cur = nullptr;
     if (prev == this)
         prev = nullptr;
+    if (ui == this)
+        ui = nullptr;
 }
 
 void c_def_node::update()

@@ -39,6 +39,8 @@ public:
 
     static c_def_node* cur;
     static c_def_node* prev;
+    // The node that was current when the user-interface layer was updated.
+    static c_def_node* ui;
     // Set while the current node deforms what is drawn.
     static bool on;
 };

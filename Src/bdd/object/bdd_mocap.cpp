@@ -6,6 +6,7 @@
 
 c_bdd_mocap* c_bdd_mocap::channels[CHANNEL_NB] = {};
 c_bdd_mocap* c_bdd_mocap::cur = nullptr;
+c_bdd_mocap* c_bdd_mocap::ui = nullptr;
 
 c_factory_base* c_bdd_mocap::get_factory()
 {
@@ -25,6 +26,8 @@ c_bdd_mocap::~c_bdd_mocap()
             entry = nullptr;
     if (cur == this)
         cur = nullptr;
+    if (ui == this)
+        ui = nullptr;
 }
 
 bool c_bdd_mocap::set_channel(INT32 k)

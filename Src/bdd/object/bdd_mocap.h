@@ -33,4 +33,6 @@ public:
 
     static c_bdd_mocap* channels[CHANNEL_NB];
     static c_bdd_mocap* cur;
+    // The one that was current when the user-interface layer was updated.
+    static c_bdd_mocap* ui;
 };

@@ -17,6 +17,7 @@
 #include "object/factory.h"
 
 c_shading* shading_current = nullptr;
+c_shading* shading_ui = nullptr;
 c_shading* shading_previous = nullptr;
 shading_compute_slot compute_slots[c_shading::COMPUTE_SLOT_NB];
 
@@ -144,6 +145,8 @@ c_shading::~c_shading()
     shading_current = nullptr;
     if (shading_previous == this)
         shading_previous = nullptr;
+    if (shading_ui == this)
+        shading_ui = nullptr;
     for (shading_compute_slot& slot : compute_slots)
         if (slot.shading == this) {
             slot.shading = nullptr;

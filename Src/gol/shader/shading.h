@@ -161,6 +161,8 @@ public:
 // both when it goes.
 extern c_shading* shading_current;
 extern c_shading* shading_previous;
+// The node that was current when the user-interface layer was updated.
+extern c_shading* shading_ui;
 
 // The compute slots: the node that published last and its compute program
 // (null when its compute stage is not valid). A node clears the slots it

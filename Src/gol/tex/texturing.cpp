@@ -26,8 +26,10 @@
 texturing_services texturing_service;
 
 c_texturing* c_texturing::current = nullptr;
+c_texturing* c_texturing::ui = nullptr;
 c_texturing* c_texturing::global_default = nullptr;
 c_tex_anim* c_tex_anim::current = nullptr;
+c_tex_anim* c_tex_anim::ui = nullptr;
 c_tex_anim* c_tex_anim::global_default = nullptr;
 
 namespace {
@@ -367,6 +369,8 @@ c_texturing::~c_texturing()
 {
     if (current == this)
         current = nullptr;
+    if (ui == this)
+        ui = nullptr;
     if (global_default == this)
         global_default = nullptr;
     for (INT32 i = 0; i < UNIT_NB; i++) {
@@ -545,6 +549,8 @@ c_tex_anim::~c_tex_anim()
         global_default = nullptr;
     if (current == this)
         current = global_default;
+    if (ui == this)
+        ui = nullptr;
 }
 
 void c_tex_anim::param_bind()

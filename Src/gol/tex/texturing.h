@@ -117,6 +117,8 @@ public:
 
     static c_texturing* current;
     static c_texturing* global_default;
+    // The node that was current when the user-interface layer was updated.
+    static c_texturing* ui;
     // The attribute stack's clearing of the current node.
     static void clear_current();
 
@@ -172,6 +174,8 @@ public:
 
     static c_tex_anim* current;
     static c_tex_anim* global_default;
+    // The node that was current when the user-interface layer was updated.
+    static c_tex_anim* ui;
 };
 
 // The texture-coordinate settings of a mapping node that primitives compare
