@@ -831,6 +831,7 @@ void layer_ui_snapshot_run()
 {
     c_bdd::ui = c_bdd::cur;
     c_render::ui = c_render::cur;
+    c_def_node::ui = c_def_node::cur;
     for (render_node_kind k : {render_node_kind::color, render_node_kind::fog, render_node_kind::model,
                                render_node_kind::multiple, render_node_kind::map, render_node_kind::lights,
                                render_node_kind::lights_switch})
