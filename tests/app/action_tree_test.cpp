@@ -24,6 +24,7 @@
 #include "net/midi.h"
 #include "net/midi_store.h"
 #include "net/net.h"
+#include "object/connex.h"
 #include "object/obj_value.h"
 #include "object/param.h"
 #include "object/param_list.h"
@@ -56,6 +57,22 @@ public:
     INT32 restarts = 0;
 };
 
+// A module with an editor of its own: the user-interface editing switch.
+class editing_module : public c_bdd {
+public:
+    using c_bdd::c_bdd;
+    bool can_ui_intercept() override { return true; }
+    bool set_ui_intercept(bool on) override
+    {
+        editing = on;
+        if (on)
+            register_ui_edit(this);
+        return true;
+    }
+    bool is_ui_intercept(INT32, INT32, INT32) override { return editing; }
+    bool editing = false;
+};
+
 // The objects in focus, and the program's objects the actions reach.
 struct show {
     c_app* app = nullptr;
@@ -84,6 +101,8 @@ struct show {
     c_obj_ui* magellan = nullptr;
     c_obj_ui* polhemus = nullptr;
     c_obj_ui* joy = nullptr;
+    editing_module* editor = nullptr;
+    editing_module* other_editor = nullptr;
     std::string user;  // the user folder
 };
 
@@ -188,6 +207,12 @@ protected:
         s_.magellan = present("magellan");
         s_.polhemus = present("polhemus");
         s_.joy = present("joy");
+        c_factory_base* editors = add_class<editing_module>("editing_module", "edm");
+        s_.editor = dynamic_cast<editing_module*>(editors->create_obj());
+        s_.other_editor = dynamic_cast<editing_module*>(editors->create_obj());
+        ASSERT_TRUE(s_.editor && s_.other_editor);
+        s_.editor->place_under(c_root::root);
+        s_.other_editor->place_under(c_root::root);
     }
     void TearDown() override
     {
@@ -199,6 +224,7 @@ protected:
             s_.layer->mocap = nullptr;
         }
         c_def_node::ui = nullptr;
+        c_bdd::clear_ui_edit();
         c_render::ui = nullptr;
         c_bdd::ui = nullptr;
         c_quorvelcam::ui = nullptr;
@@ -400,9 +426,15 @@ std::vector<tree_case> tree_cases()
         {57, [](show& s) { s.render->front_mode = 0; }, [](show& s) { return s.render->front_mode == 2; }},
         {58, [](show& s) { s.render->gouraud = true; }, [](show& s) { return !s.render->gouraud; }},
         {59, [](show& s) { s.map->tex_implicit = true; }, [](show& s) { return !s.map->tex_implicit; }},
-        // The instance (not a module with an editor) cannot edit: the edit
-        // list is emptied.
-        {60, [](show&) { c_bdd::clear_ui_edit(); }, same},
+        // The module instance's editing: on; when it was on, every module
+        // of the edit list stops editing.
+        {60, [](show& s) { c_bdd::clear_ui_edit(), s.editor->editing = false, c_bdd::ui = s.editor; },
+         [](show& s) { return s.editor->editing; }},
+        {60, [](show& s) {
+             c_bdd::clear_ui_edit(), s.other_editor->set_ui_intercept(true), s.editor->set_ui_intercept(true);
+             c_bdd::ui = s.editor;
+         },
+         [](show& s) { return !s.editor->editing && !s.other_editor->editing; }},
         // Keyboard country.
         {61, nothing, [](show&) { return keyboard_country == 4; }, "Switch c_keyboard to "},
         {62, nothing, [](show&) { return keyboard_country == 0; }, "Switch c_keyboard to France"},
@@ -502,7 +534,16 @@ std::vector<tree_case> tree_cases()
          [](show& s) { return focused() != s.module && focused()->_root == s.module->_root; }},
         {126, [](show& s) { param_focus_set(s.module, nullptr); },
          [](show& s) { return focused() != s.module && focused()->_root == s.module->_root; }},
-        {127, [](show& s) { camera_row(s); }, same},
+        // The parameter driven by a trax of the group: the connection goes.
+        {127,
+         [](show& s) {
+             camera_row(s);
+             ASSERT_EQ(c_connex::connect(s.camera, s.camera->_params.get_param_by_name("tra_x"),
+                                         s.group->get_traxs()->get(0), nullptr),
+                       0);
+             ASSERT_FALSE(c_connex::get_all().empty());
+         },
+         [](show&) { return c_connex::get_all().empty(); }},
         // An edit after the parameter got the focus, undone.
         {128, [](show& s) { camera_row(s), s.camera->_params.get_param_by_name("tra_x")->set_value_num_from_double(7); },
          [](show& s) { return camera_row_value(s) == 2.5; }},
