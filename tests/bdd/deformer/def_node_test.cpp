@@ -4,10 +4,13 @@
 // enabled, active deformers; the parameter list shows it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "bdd/deformer/def_node.h"
 #include "object/obj_value.h"
+#include "object/file_test_fixture.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -131,4 +134,44 @@ TEST_F(DefNode, DestroyedNodeLeavesTheSelection)
     node_ = nullptr;
     EXPECT_EQ(c_def_node::ui, nullptr);
     EXPECT_EQ(c_def_node::cur, nullptr);
+}
+
+namespace {
+
+class DefNodeFile : public file_test::object_file_test {};
+
+std::string read_all(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// The node's file holds the switches and deformer rows that left their
+// starting values, the deformer rows under the deformer's class; read back
+// into a node holding the same deformer, it gives the same settings.
+TEST_F(DefNodeFile, RowsRoundTrip)
+{
+    c_def_node* node = c_obj_ui::obj_new<c_def_node>(nullptr);
+    c_obj_ui* d = c_obj_ui::obj_new<c_obj_value>(nullptr);
+    node->insert_deformer(0, d);
+    node->_params.get_param(2)->set_value_num_from_double(1);  // src_fixed
+    node->_params.get_param(4)->set_value_num_from_double(0);  // the deformer off
+    ASSERT_EQ(c_obj_ui::save_to_file(node, "node", "dfl"), 0);
+    const std::string text = read_all(root_ + "/node.dfl");
+    const std::string row = std::string(d->get_class_name()) + " = OFF ;";
+    EXPECT_NE(text.find("\tsrc_fixed = ON ;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t" + row + "\n"), std::string::npos) << row << "\n" << text;
+    EXPECT_EQ(text.find("parallel"), std::string::npos) << "at its starting value\n" << text;
+    delete node;
+
+    c_def_node* again = c_obj_ui::obj_new<c_def_node>(nullptr);
+    again->insert_deformer(0, c_obj_ui::obj_new<c_obj_value>(nullptr));
+    ASSERT_EQ(c_obj_ui::load_from_file(again, "node"), 0);
+    EXPECT_TRUE(again->src_fixed);
+    EXPECT_EQ(again->enabled[0], 0);
+    delete again;
 }
