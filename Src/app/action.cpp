@@ -111,7 +111,7 @@ ui_selection_rec ui_selection_get()
     s.lights_switch = c_lights_switch::ui();
     if (s.layer) {
         s.mocap = s.layer->mocap;
-        s.deformer = s.layer->get_def_node();
+        s.deformer = c_def_node::ui ? c_def_node::ui : s.layer->get_def_node();
         s.shading = s.layer->shading;
         s.tex_anim = s.layer->tex_anim;
         s.tex_video = s.layer->tex_video;

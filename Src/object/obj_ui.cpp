@@ -215,6 +215,11 @@ void c_obj_ui::c_init()
     c_root::root = root;
     if (root)
         root->set_name_ui("Quorvel_ROOT");
+    // The focus history of the parameter list, empty with the new model.
+    static c_fifo focus_history;
+    focus_history.entries.clear();
+    focus_history.cur = 0;
+    c_fifo::set_instance(&focus_history);
 }
 
 void c_obj_ui::class_dealloc(bool begin)
@@ -228,6 +233,9 @@ void c_obj_ui::class_dealloc(bool begin)
     if (root)
         delete root;
     c_root::root = nullptr;
+    // The history's entries named objects of the model that is gone.
+    if (c_fifo* history = c_fifo::get_instance())
+        history->entries.clear();
     if (obj_table)
         mem::free(obj_table, "MALLOC");
     obj_table = nullptr;

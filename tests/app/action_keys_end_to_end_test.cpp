@@ -149,3 +149,80 @@ TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
     double_escape_until_end(program, display, 30);
     EXPECT_FALSE(program.running());
 }
+
+namespace {
+
+// A show of one module, one layers group and one layer with a deformer node
+// of its own; its script makes the layer the interface layer and says when
+// the layer's node exists.
+void write_deformer_show(const std::string& user)
+{
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_deformer = Owner ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/deformer.lua\" ;\n\t}\n");
+    write_text(user + "/deformer.lua",
+               "local layer = qvk.obj.get_from_top_by_class_no_error('layer')\n"
+               "if layer and layer ~= 0 and not chosen then chosen = true qvk.obj.become_ui(layer) end\n"
+               "local n = qvk.obj.get_from_top_by_class_no_error('def_node')\n"
+               "local now = 'layer ' .. tostring(chosen == true) .. ' node ' .. tostring(n ~= nil and n ~= 0)\n"
+               "if now ~= last_def then last_def = now qvk.print('E2E DEF ' .. now) end\n");
+}
+
+}  // namespace
+
+// In edit mode with the parameter list shown, the digit-row key of the
+// deformer node (6) puts the interface layer's deformer node in the list:
+// the list's area changes and the list refuses nothing.
+TEST(ActionKeysEndToEnd, DeformerNodeKeyShowsTheNodeInTheList)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string& display = server.name();
+    start_copy run;
+    ASSERT_TRUE(run.ok());
+    write_deformer_show(run.user());
+    const std::string log = run.log();
+    child_process program({binary()}, run.start(), log, display);
+    ASSERT_TRUE(program.started());
+    display_connection x(display);
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(program, log, "E2E DEF layer true node true", 60))
+        << last_line(read_text(log), "E2E DEF") << "\n" << tail_of(read_text(log), 1500);
+    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On.") > 0; }))
+        << tail_of(read_text(log));
+
+    // The list on the left, showing what the start put in focus.
+    int w = 0, h = 0;
+    sleep_ms(500);
+    const std::vector<unsigned long> empty = shot(x, w, h);
+    ASSERT_TRUE(key_until(display, "Tab", 20, [&] {
+        int w2 = 0, h2 = 0;
+        const std::vector<unsigned long> now = shot(x, w2, h2);
+        return w2 == w && h2 == h && differing(empty, now, w, 0, 0, w / 3, h / 2) > 1000;
+    })) << tail_of(read_text(log));
+    sleep_ms(1000);
+    const std::vector<unsigned long> list = shot(x, w, h);
+    const std::vector<unsigned long> list_again = shot(x, w, h);
+    const int list_w = static_cast<int>(66 * 6 * 1.2f);
+    const int still = differing(list, list_again, w, 0, 0, list_w, h / 2);
+
+    // 6: the deformer node takes the list.
+    const size_t refusals = count_of(read_text(log), "obj have no param_header");
+    ASSERT_TRUE(key_until(display, "6", 20, [&] {
+        int w2 = 0, h2 = 0;
+        const std::vector<unsigned long> now = shot(x, w2, h2);
+        return w2 == w && h2 == h && differing(list, now, w, 0, 0, list_w, h / 2) > still + 500;
+    })) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "obj have no param_header"), refusals) << tail_of(read_text(log));
+
+    double_escape_until_end(program, display, 30);
+    EXPECT_FALSE(program.running());
+}

@@ -1,11 +1,14 @@
 // The deformer node (def_node.h). View thread only.
 #include "bdd/deformer/def_node.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/spy.h"
 #include "draw/points.h"
 #include "object/factory.h"
+#include "object/param.h"
 
 c_def_node* c_def_node::cur = nullptr;
 c_def_node* c_def_node::prev = nullptr;
@@ -16,6 +19,38 @@ c_def_node* deform_field = nullptr;
 namespace {
 
 constexpr UINT32 COLOR_FIELD = 0xFF8040C0;
+
+// Columns: type, name, Default, Inactive, Min, Max. The node starts active,
+// chaining its deformers, allowed to split; each deformer row starts on.
+// The child rows are named from the factory's parameter prefix "def".
+const std::vector<c_param_def>& node_defs()
+{
+    static const std::vector<c_param_def> defs = [] {
+        std::vector<c_param_def> d = {
+            {param_type::Bool, "active", 0, 1, 0, 1},
+            {param_type::Reference, "name_symbo", 0, 0, 0, 0},
+            {param_type::Bool, "src_fixed", 1, 0, 0, 1},
+            {param_type::Bool, "parallel", 0, 1, 0, 1},
+        };
+        for (INT32 i = 0; i < c_def_node::CHILD_ROW_NB; i++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "def_%02d", i);
+            d.emplace_back(param_type::Bool, name, 0.f, 1.f, 0.f, 1.f);
+        }
+        return d;
+    }();
+    return defs;
+}
+
+// A class name without its control characters.
+std::string shown_name(C_PCHAR text)
+{
+    std::string out;
+    for (const char* c = text; c && *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 32)
+            out += *c;
+    return out;
+}
 
 }  // namespace
 
@@ -43,12 +78,17 @@ void deform_field_plug()
 
 c_factory_base* c_def_node::get_factory()
 {
-    static c_factory<c_def_node> factory("def_node", c_obj_ui::get_factory(), "Deformer Node", "dfl", nullptr);
+    static c_factory<c_def_node> factory("def_node", c_obj_ui::get_factory(), "Deformer Node", "dfl",
+                                         "param_hook=\"def\";");
     return &factory;
 }
 
 c_def_node::c_def_node(c_factory_base* factory) : c_obj_ui(factory)
 {
+    init_name_with("def_node");
+    const std::vector<c_param_def>& defs = node_defs();
+    param_init_with(defs.data(), static_cast<INT32>(defs.size()));
+    param_attach();
 }
 
 c_def_node::~c_def_node()
@@ -62,12 +102,45 @@ c_def_node::~c_def_node()
         ui = nullptr;
 }
 
+void c_def_node::param_bind()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    _params.get_param(0)->value = &_active;
+    _params.get_param(1)->value = &_name_symbo;
+    _params.get_param(2)->value = &src_fixed;
+    _params.get_param(3)->value = &parallel;
+}
+
+void c_def_node::param_attach()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    const INT32 bound = deformer_count() < CHILD_ROW_NB ? deformer_count() : CHILD_ROW_NB;
+    const std::vector<c_param_def>& defs = node_defs();
+    for (INT32 i = 0; i < CHILD_ROW_NB; i++) {
+        c_param* p = _params.get_param(FIXED_ROW_NB + i);
+        if (i < bound) {
+            c_obj_ui* d = deformers[static_cast<size_t>(i)];
+            p->value = &enabled[static_cast<size_t>(i)];
+            p->set_name(shown_name(d ? d->get_class_name() : "").c_str());
+            p->attach_obj(d);
+        } else {
+            p->value = nullptr;
+            p->set_name(defs[static_cast<size_t>(FIXED_ROW_NB + i)].name.c_str());
+            p->attach_obj(nullptr);
+        }
+    }
+    _params.set_param_nb(FIXED_ROW_NB + bound);
+}
+
 void c_def_node::update()
 {
     in_effect = false;
-    for (const c_obj_ui* d : deformers)
-        if (d && d->_active)
-            in_effect = true;
+    if (_active)
+        for (size_t i = 0; i < deformers.size(); i++)
+            if (deformers[i] && deformers[i]->_active && enabled[i])
+                in_effect = true;
     if (cur != this) {
         prev = cur;
         cur = this;
@@ -79,8 +152,10 @@ void c_def_node::delete_deformers()
     while (!deformers.empty()) {
         c_obj_ui* d = deformers.back();
         deformers.pop_back();
+        enabled.pop_back();
         delete d;
     }
+    param_attach();
 }
 
 bool c_def_node::remove_deformer(INT32 i)
@@ -89,7 +164,9 @@ bool c_def_node::remove_deformer(INT32 i)
         return false;
     c_obj_ui* d = deformers[static_cast<size_t>(i)];
     deformers.erase(deformers.begin() + i);
+    enabled.erase(enabled.begin() + i);
     delete d;
+    param_attach();
     return true;
 }
 
@@ -102,7 +179,9 @@ void c_def_node::insert_deformer(INT32 position, c_obj_ui* deformer)
     if (position > deformer_count())
         position = deformer_count();
     deformers.insert(deformers.begin() + position, deformer);
+    enabled.insert(enabled.begin() + position, 1);
     deformer->place_under(this);
+    param_attach();
 }
 
 void c_def_node::apply_dst(FLOAT32*, INT32) const
