@@ -532,12 +532,17 @@ void multiple_restore_context(c_multiple* m)
 
 void multiple_draw_instance(c_multiple* m, const FLOAT32* size)
 {
+    multiple_draw_instance_axis(m, size, m->axe);
+}
+
+void multiple_draw_instance_axis(c_multiple* m, const FLOAT32* size, INT32 axe)
+{
     const FLOAT32* s = random_size(m, size);
     if (direct_shape(m, s, ZERO, true))
         return;
     if (!m->matrix_pushed)
         push();
-    axe_rotation(m->axe);
+    axe_rotation(axe);
     GOL::scalef(s[0], s[1], s[2]);
     shape_content(m);
     if (!m->matrix_pushed)
@@ -590,6 +595,9 @@ void multiple_draw_plug()
         for (int k = 0; k < 3; ++k)
             m->position[k] = point[k];
         multiple_draw_instance(m, m->scaled);
+    };
+    s.instance_sized = [](void* node, const FLOAT32* sizes, INT32 axis) {
+        multiple_draw_instance_axis(as_node(node), sizes, axis);
     };
     s.orients = [](void* node) { return as_node(node)->oriented; };
     s.next = [](void* node, bool along_v) {
