@@ -39,10 +39,6 @@ public:
     FLOAT32 tex_scale[3] = {0, 0, 0};       // along u, v, axe
     FLOAT32 corner_normals[4][3] = {};      // the single face's face normal
 
-private:
-    // One face at p (line, grid, block) with the current angles.
-    void draw_face(FLOAT32* p, const INT32* dirs, bool block, const FLOAT32* angle);
-    void draw_single_face();
 
     // Values of the rows, in table order.
     FLOAT32 center_x = 0;
@@ -82,4 +78,9 @@ private:
     FLOAT32 tex_offset_v = 0;
     FLOAT32 tex_offset_axe = 0;
     FLOAT32 tex_offset_factor = 0;
+
+private:
+    // One face at p (line, grid, block) with the current angles.
+    void draw_face(FLOAT32* p, const INT32* dirs, bool block, const FLOAT32* angle);
+    void draw_single_face();
 };

@@ -167,20 +167,20 @@ void c_bdd_polygon::draw_single()
         }
         qgl::glEnd();
     }
-    if (draw_polygon) {
+    if (draw_polygon && n > 0) {
         qgl::glBegin(GL_POLYGON);
         for (INT32 i = 0; i < n; i++)
             qgl::glVertex3fv(p + 3 * i);
         qgl::glEnd();
     }
-    if (draw_line) {
+    if (draw_line && n > 0) {
         FLOAT32 c[4];
         if (bdd_layer_service.line_color && bdd_layer_service.line_color(c))
             GOL::set_color(c[0], c[1], c[2], c[3]);
         qgl::glBegin(GL_LINE_STRIP);
         for (INT32 i = 0; i < n; i++)
             qgl::glVertex3fv(p + 3 * i);
-        if (draw_line_close && n > 0)
+        if (draw_line_close)
             qgl::glVertex3fv(p);
         qgl::glEnd();
     }
