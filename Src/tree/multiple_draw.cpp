@@ -532,21 +532,25 @@ void multiple_restore_context(c_multiple* m)
 
 void multiple_draw_instance(c_multiple* m, const FLOAT32* size)
 {
-    multiple_draw_instance_axis(m, size, m->axe);
-}
-
-void multiple_draw_instance_axis(c_multiple* m, const FLOAT32* size, INT32 axe)
-{
     const FLOAT32* s = random_size(m, size);
     if (direct_shape(m, s, ZERO, true))
         return;
     if (!m->matrix_pushed)
         push();
-    axe_rotation(axe);
+    axe_rotation(m->axe);
     GOL::scalef(s[0], s[1], s[2]);
     shape_content(m);
     if (!m->matrix_pushed)
         pop();
+}
+
+void multiple_draw_instance_axis(c_multiple* m, const FLOAT32* size, INT32 axe)
+{
+    // The shapes read the node's axis: the given one stands in for it.
+    const INT32 saved = m->axe;
+    m->axe = axe;
+    multiple_draw_instance(m, size);
+    m->axe = saved;
 }
 
 void multiple_point_then_draw(c_multiple* m, const FLOAT32* point)
