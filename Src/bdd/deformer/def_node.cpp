@@ -102,7 +102,11 @@ void c_def_node::insert_deformer(INT32 position, c_obj_ui* deformer)
     deformer->place_under(this);
 }
 
-void c_def_node::apply_dst(FLOAT32*, INT32) const
+void c_def_node::apply_dst(FLOAT32* points, INT32 count) const
 {
-    // No deformer kind moves points yet.
+    if (points == nullptr || count <= 0)
+        return;
+    for (const c_obj_ui* d : deformers)
+        if (const c_deformer* k = dynamic_cast<const c_deformer*>(d); k && k->_active)
+            k->deform(points, count);
 }

@@ -1,11 +1,18 @@
 #pragma once
 // c_def_node: the deformer node of a layer: it gathers its deformers, is in
 // effect while any of them is active, and deforms points in place with them.
-// The deformer kinds come later; a node without deformers is never in effect
-// and leaves points as they are. View thread only.
+// A node without active deformers is never in effect and leaves points as
+// they are. View thread only.
 #include <vector>
 
 #include "object/obj_ui.h"
+
+// The base of the deformer kinds: moves count xyz points in place.
+class c_deformer : public c_obj_ui {
+public:
+    explicit c_deformer(c_factory_base* factory) : c_obj_ui(factory) {}
+    virtual void deform(FLOAT32* points, INT32 count) const = 0;
+};
 
 class c_def_node : public c_obj_ui {
 public:

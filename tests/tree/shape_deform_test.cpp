@@ -1,0 +1,91 @@
+// A layer's own deformer node bends the points of the shape modules it
+// holds: a small test deformer moves every point along x, and the circle
+// and polygon offer the moved points while the node is in effect, their own
+// ones once the deformer is switched off.
+#include <gtest/gtest.h>
+
+#include "bdd/bdd.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/deformer/deformer_factory.h"
+#include "bdd/geometry/bdd_circle.h"
+#include "bdd/geometry/bdd_polygon.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "tree/bdd_plug.h"
+#include "tree/layer.h"
+#include "tree/layer_current.h"
+
+namespace {
+
+// Moves every point by +1 along x.
+class shift_deformer : public c_deformer {
+public:
+    shift_deformer() : c_deformer(get_factory()) {}
+    static c_factory_base* get_factory()
+    {
+        static c_factory<shift_deformer> f("deformer_test_shift", deformer_factory(), "Test shift", "test_shift", "");
+        return &f;
+    }
+    void deform(FLOAT32* points, INT32 count) const override
+    {
+        for (INT32 i = 0; i < count; i++)
+            points[3 * i] += 1;
+    }
+};
+
+class ShapeDeform : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        bdd_plug();
+    }
+    void TearDown() override
+    {
+        layer_current_set(nullptr, nullptr);
+        c_bdd::release_base();
+        object_model_test::TearDown();
+    }
+};
+
+}  // namespace
+
+// Last: the X headers define short names.
+#include "gol/gl_test_context.h"
+
+TEST_F(ShapeDeform, LayerDeformerMovesTheModulesPoints)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer layer;
+    layer.use_deformer = 2;
+    layer.update();
+    c_def_node* node = layer.get_def_node();
+    ASSERT_NE(node, nullptr);
+    shift_deformer* shift = new shift_deformer();
+    node->insert_deformer(0, shift);
+    node->update();
+    ASSERT_TRUE(node->in_effect);
+
+    layer_current_set(&layer, "deformed");
+    c_bdd_circle circle;
+    circle.update();
+    ASSERT_EQ(circle.get_point_nb(), 33);
+    EXPECT_EQ(circle.get_points(), circle.circle.outline.second);
+    for (INT32 i = 0; i < circle.get_point_nb(); i++) {
+        EXPECT_FLOAT_EQ(circle.get_points()[3 * i], circle.circle.outline.first[3 * i] + 1) << i;
+        EXPECT_FLOAT_EQ(circle.get_points()[3 * i + 1], circle.circle.outline.first[3 * i + 1]) << i;
+    }
+    c_bdd_polygon polygon;
+    polygon.update();
+    EXPECT_FLOAT_EQ(polygon.get_points()[0], 1) << "the origin moved along x";
+
+    // Switched off, the node leaves the points alone.
+    shift->_active = 0;
+    node->update();
+    EXPECT_FALSE(node->in_effect);
+    circle.update();
+    polygon.update();
+    EXPECT_EQ(circle.get_points(), circle.circle.outline.first);
+    EXPECT_FLOAT_EQ(polygon.get_points()[0], 0);
+}
