@@ -1,16 +1,24 @@
-// A layer's own deformer node bends the points of the shape modules it
-// holds: a small test deformer moves every point along x, and the circle
-// and polygon offer the moved points while the node is in effect, their own
-// ones once the deformer is switched off.
+// The shape modules with the module tree's own services: a layer's own
+// deformer node bends the points of the modules it holds (a small test
+// deformer moves every point along x; the circle and polygon offer the
+// moved points while the node is in effect, their own ones once the
+// deformer is switched off), and the null's copy through a real multiple
+// node sits on the null's origin, or on the zero point when the node's
+// "Translation" is "No".
 #include <gtest/gtest.h>
 
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/deformer_factory.h"
 #include "bdd/geometry/bdd_circle.h"
+#include "bdd/geometry/bdd_null.h"
 #include "bdd/geometry/bdd_polygon.h"
+#include "draw/shapes.h"
+#include "gol/core/gol_start.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "render/node_model.h"
+#include "render/render_state_helpers.h"
 #include "tree/bdd_plug.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
@@ -43,6 +51,7 @@ protected:
     void TearDown() override
     {
         layer_current_set(nullptr, nullptr);
+        render_node_ptrs(render_node_kind::multiple).current = nullptr;
         c_bdd::release_base();
         object_model_test::TearDown();
     }
@@ -51,7 +60,40 @@ protected:
 }  // namespace
 
 // Last: the X headers define short names.
+#include "draw/feedback_capture.h"
 #include "gol/gl_test_context.h"
+
+TEST_F(ShapeDeform, NullCopySitsOnItsOriginUnlessTranslationIsNo)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::state_cache = GOL::state_cache_rec();
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    GOL::state_cache.vertex_array = true;
+    shape::init();
+    c_multiple node;
+    node.render = 1;
+    node.type = c_multiple::FACE;
+    node.axe = 2;
+    for (FLOAT32& s : node.scaled)
+        s = 0.5f;
+    render_node_ptrs(render_node_kind::multiple).current = &node;
+    multiple_draw_allow = true;
+    c_bdd_null null;
+    null.origin[0] = 1, null.origin[1] = 2;
+    null.update();
+    for (INT32 translation : {0, 1}) {
+        node.translation = translation;
+        const std::vector<fb_vertex> v = feedback_vertices(feedback_capture([&] { null.draw(); }));
+        ASSERT_FALSE(v.empty()) << translation;
+        float cx = 0, cy = 0;
+        for (const fb_vertex& p : v)
+            cx += p.x / v.size(), cy += p.y / v.size();
+        EXPECT_NEAR(cx, translation == 0 ? 1 : 0, 0.15) << translation;
+        EXPECT_NEAR(cy, translation == 0 ? 2 : 0, 0.15) << translation;
+        EXPECT_EQ(node.position[0], 1) << "the anchor is the origin";
+    }
+}
 
 TEST_F(ShapeDeform, LayerDeformerMovesTheModulesPoints)
 {

@@ -24,6 +24,9 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_stack.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
+#include "image/pixel_format.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
@@ -118,6 +121,14 @@ protected:
     bdd_multiple_services saved_multiple = bdd_multiple_service;
     text_sink* saved_sink = nullptr;
     text_record_sink labels;
+};
+
+// A bank whose current slot is 0.
+class slot0_bank : public c_bind_img<c_img_2d> {
+public:
+    slot0_bank() : c_bind_img<c_img_2d>(1, 4) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return 0; }
 };
 
 // Records the model-view shadow in force when a label is printed.
@@ -374,6 +385,22 @@ TEST_F(MarkerShapeModules, FacesSpreadByLock)
     EXPECT_EQ(faces.offset[2], 1);
     EXPECT_EQ(faces.rotation_step[2], 0.25f);
     EXPECT_EQ(faces.corner_normals[3][0], 1) << "the single face's corners have its normal";
+    // The image of the bank's current slot gives the face its ratio.
+    slot0_bank bank;
+    bind_img_global.bank_2d = &bank;
+    c_img_2d* image = bank.get_img(0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->set_format_and_alloc(200, 100, qvk::RGBA_INT8, "test"), 0);
+    faces.face_image_ratio = true;
+    faces.face_size_factor = 2;
+    faces.update();
+    EXPECT_FLOAT_EQ(faces.eff_size[0], 2);
+    EXPECT_FLOAT_EQ(faces.eff_size[1], 1);
+    EXPECT_FLOAT_EQ(faces.eff_size[2], 2);
+    faces.face_image_ratio = false;
+    faces.update();
+    EXPECT_FLOAT_EQ(faces.eff_size[1], 2);
+    bind_img_global.bank_2d = nullptr;
     // Without a multiple node nothing is laid out.
     multiple.present = false;
     layer.deformed.clear();
