@@ -1,10 +1,12 @@
 // The line module (bdd_line.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
+// parameter table; the binding of the rows to the members; its update and
+// draws.
 // View thread only; the factory and the table are built before main.
 #include "bdd/geometry/bdd_line.h"
 
 #include <iterator>
 
+#include "bdd/bdd_multiple.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/geometry/bdd_null.h"
 #include "draw/lines.h"
@@ -85,12 +87,9 @@ void c_bdd_line::draw_multiple()
     void* node = m.node ? m.node() : nullptr;
     if (node == nullptr)
         return;
-    if (m.set_grid) {
-        bdd_multiple_grid g = bdd_multiple_grid_uvw(2, 1, 1);
-        g.step_u = 1;
-        g.nb = 1;
-        m.set_grid(node, g);
-    }
+    // Two copies in a row: nb_u 2, nb 1, steps 1.
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_uvw(2, 1, 1));
     const FLOAT32 a[3] = {origin_x, origin_y, origin_z};
     const FLOAT32 b[3] = {point_x, point_y, point_z};
     if (m.draw_instance) {

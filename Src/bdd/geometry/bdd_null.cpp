@@ -1,5 +1,6 @@
 // The null marker module (bdd_null.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
+// parameter table; the binding of the rows to the members; its update and
+// draws, and the labelled marker it shares with the line module.
 // View thread only; the factory and the table are built before main.
 #include "bdd/geometry/bdd_null.h"
 

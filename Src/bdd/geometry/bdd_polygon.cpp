@@ -1,5 +1,6 @@
 // The polygon module (bdd_polygon.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
+// parameter table; the binding of the rows to the members; its update and
+// draws.
 // View thread only; the factory and the table are built before main.
 #include "bdd/geometry/bdd_polygon.h"
 

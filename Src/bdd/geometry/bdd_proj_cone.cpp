@@ -1,5 +1,6 @@
-// The projection cone module (bdd_proj_cone.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
+// The projection cone module (bdd_proj_cone.h): its factory, built first,
+// then its parameter table; the binding of the rows to the members; its
+// update and draw.
 // View thread only; the factory and the table are built before main.
 #include "bdd/geometry/bdd_proj_cone.h"
 
