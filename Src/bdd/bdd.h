@@ -84,6 +84,19 @@ struct bdd_layer_services {
     // Ends a run of random colours: colour material off, the current
     // materials applied again at their next use.
     void (*random_colors_end)() = nullptr;
+    // The current view camera's eye position, and its camera-to-world
+    // transform of a point in place; false without a camera.
+    bool (*eye)(FLOAT32 out[3]) = nullptr;
+    bool (*cam_to_world)(FLOAT32 p[3]) = nullptr;
+    // The layer being drawn starts from the identity model-view matrix.
+    bool (*layer_from_identity)() = nullptr;
+    // The current render node's line colour (top_red .. top_alpha) and its
+    // gouraud switch; false without a render node.
+    bool (*line_color)(FLOAT32 rgba[4]) = nullptr;
+    bool (*gouraud)() = nullptr;
+    // The current mapping node's wraps and filters applied to the bound 2D
+    // texture.
+    void (*apply_tex_params_2d)() = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 
@@ -177,6 +190,8 @@ public:
     virtual INT32 get_point_and_id(FLOAT32* xyz, INT32 index);
     virtual bool copy_points(FLOAT32* xyz, INT32 count);
     virtual FLOAT32* get_normals();
+    // Whether the module gives its own texture coordinates.
+    virtual bool has_tex_coor() { return false; }
     virtual INT32 get_segment_nb();
     virtual void* get_segments();
     virtual void get_segment(FLOAT32* start, FLOAT32* end, INT32 index);

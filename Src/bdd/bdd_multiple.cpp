@@ -166,8 +166,14 @@ void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
     }
 }
 
-void c_bdd_multiple::make_display_list(c_bdd_multiple* module, const FLOAT32* point, INT32 index)
+namespace {
+
+// Compiles what draw_shape draws with the node into the next ring list and
+// records the list in the module.
+template <class F>
+void compile_into_ring(c_bdd_multiple* module, F draw_shape)
 {
+    c_bdd::state& g = c_bdd::g;
     if (g.ring_base == 0 || module == nullptr)
         return;
     const bdd_multiple_services& m = bdd_multiple_service;
@@ -179,8 +185,8 @@ void c_bdd_multiple::make_display_list(c_bdd_multiple* module, const FLOAT32* po
         m.prepare(node);
     const UINT32 list = g.ring_next;
     qgl::glNewList(list, GL_COMPILE);
-    if (node && m.instance_at)
-        m.instance_at(node, point, index);
+    if (node)
+        draw_shape(node);
     qgl::glEndList();
     if (node && m.restore)
         m.restore(node);
@@ -188,4 +194,22 @@ void c_bdd_multiple::make_display_list(c_bdd_multiple* module, const FLOAT32* po
     g.ring_next = (list + 1 >= g.ring_base + 8) ? g.ring_base : list + 1;
     if (m.material_select)
         m.material_select(front, back);
+}
+
+}  // namespace
+
+void c_bdd_multiple::make_display_list(c_bdd_multiple* module, const FLOAT32* point, INT32 index)
+{
+    compile_into_ring(module, [&](void* node) {
+        if (bdd_multiple_service.instance_at)
+            bdd_multiple_service.instance_at(node, point, index);
+    });
+}
+
+void c_bdd_multiple::make_display_list_sized(c_bdd_multiple* module, const FLOAT32* sizes, INT32 axis)
+{
+    compile_into_ring(module, [&](void* node) {
+        if (bdd_multiple_service.instance_sized)
+            bdd_multiple_service.instance_sized(node, sizes, axis);
+    });
 }

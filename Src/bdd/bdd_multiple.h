@@ -54,6 +54,9 @@ struct bdd_multiple_services {
     // Draws the node's instance shape at a point and index (compiled into a
     // display list).
     void (*instance_at)(void* node, const FLOAT32* point, INT32 index) = nullptr;
+    // Draws the node's instance shape at the origin with the given sizes
+    // and axis (compiled into a display list).
+    void (*instance_sized)(void* node, const FLOAT32* sizes, INT32 axis) = nullptr;
     // The current material table's selection (two ints, -1 none), kept
     // around a compilation and reset after random colours.
     void (*material_selection)(INT32* front, INT32* back) = nullptr;
@@ -89,6 +92,8 @@ public:
     // next ring list and records it in the module; nothing while the ring
     // is not reserved.
     static void make_display_list(c_bdd_multiple* module, const FLOAT32* point, INT32 index);
+    // The same for one copy of the given sizes and axis at the origin.
+    static void make_display_list_sized(c_bdd_multiple* module, const FLOAT32* sizes, INT32 axis);
 
     // Regular: draw_single; Multiple: the copies; Both: the module once,
     // then the copies.

@@ -28,6 +28,7 @@
 #include "bdd/transfo_three.h"
 #include "draw/draw_context.h"
 #include "object/factory.h"
+#include "render/camera.h"
 #include "render/color.h"
 #include "render/map.h"
 #include "render/map_current.h"
@@ -148,6 +149,37 @@ void plug_layer_services()
     };
     s.draw_dust = [](INT32 n) { draw_random_point_cloud(n, bdd_layer_service.deform); };
     s.random_colors_end = &end_random_color;
+    s.eye = [](FLOAT32 out[3]) -> bool {
+        const c_quorvelcam* cam = c_quorvelcam::cur;
+        if (cam == nullptr)
+            return false;
+        for (int k = 0; k < 3; ++k)
+            out[k] = cam->block.position[k];
+        return true;
+    };
+    s.cam_to_world = [](FLOAT32 p[3]) -> bool {
+        const c_quorvelcam* cam = c_quorvelcam::cur;
+        if (cam == nullptr)
+            return false;
+        cam->cam_to_world(p);
+        return true;
+    };
+    s.layer_from_identity = [] {
+        const c_layer* l = c_layer::cur();
+        return l && l->camera_linked;
+    };
+    s.line_color = [](FLOAT32 rgba[4]) -> bool {
+        const c_render* r = c_render::cur;
+        if (r == nullptr)
+            return false;
+        rgba[0] = r->top_red, rgba[1] = r->top_green, rgba[2] = r->top_blue, rgba[3] = r->top_alpha;
+        return true;
+    };
+    s.gouraud = [] { return c_render::cur && c_render::cur->gouraud; };
+    s.apply_tex_params_2d = [] {
+        if (c_map* m = c_map::cur())
+            m->apply_tex_params_2d();
+    };
 }
 
 void plug_multiple_services()

@@ -544,6 +544,15 @@ void multiple_draw_instance(c_multiple* m, const FLOAT32* size)
         pop();
 }
 
+void multiple_draw_instance_axis(c_multiple* m, const FLOAT32* size, INT32 axe)
+{
+    // The shapes read the node's axis: the given one stands in for it.
+    const INT32 saved = m->axe;
+    m->axe = axe;
+    multiple_draw_instance(m, size);
+    m->axe = saved;
+}
+
 void multiple_point_then_draw(c_multiple* m, const FLOAT32* point)
 {
     for (int k = 0; k < 3; ++k) {
@@ -590,6 +599,9 @@ void multiple_draw_plug()
         for (int k = 0; k < 3; ++k)
             m->position[k] = point[k];
         multiple_draw_instance(m, m->scaled);
+    };
+    s.instance_sized = [](void* node, const FLOAT32* sizes, INT32 axis) {
+        multiple_draw_instance_axis(as_node(node), sizes, axis);
     };
     s.orients = [](void* node) { return as_node(node)->oriented; };
     s.next = [](void* node, bool along_v) {

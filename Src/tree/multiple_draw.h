@@ -19,5 +19,7 @@ void multiple_frame_then_draw(c_multiple* node, const FLOAT32* point, const FLOA
                               const FLOAT32* f2, const FLOAT32* f3);
 // One copy centred on the current matrix's origin.
 void multiple_draw_instance(c_multiple* node, const FLOAT32* size);
+// The same with the axis given instead of the node's.
+void multiple_draw_instance_axis(c_multiple* node, const FLOAT32* size, INT32 axe);
 
 void multiple_draw_plug();

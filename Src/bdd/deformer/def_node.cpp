@@ -184,7 +184,12 @@ void c_def_node::insert_deformer(INT32 position, c_obj_ui* deformer)
     param_attach();
 }
 
-void c_def_node::apply_dst(FLOAT32*, INT32) const
+void c_def_node::apply_dst(FLOAT32* points, INT32 count) const
 {
-    // No deformer kind moves points yet.
+    if (points == nullptr || count <= 0)
+        return;
+    for (size_t i = 0; i < deformers.size(); i++)
+        if (const c_deformer* k = dynamic_cast<const c_deformer*>(deformers[i]);
+            k && k->_active && i < enabled.size() && enabled[i])
+            k->deform(points, count);
 }

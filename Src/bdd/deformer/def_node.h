@@ -10,6 +10,13 @@
 
 #include "object/obj_ui.h"
 
+// The base of the deformer kinds: moves count xyz points in place.
+class c_deformer : public c_obj_ui {
+public:
+    explicit c_deformer(c_factory_base* factory) : c_obj_ui(factory) {}
+    virtual void deform(FLOAT32* points, INT32 count) const = 0;
+};
+
 class c_def_node : public c_obj_ui {
 public:
     explicit c_def_node(c_factory_base* factory = get_factory());

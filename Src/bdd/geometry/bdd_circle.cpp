@@ -172,5 +172,11 @@ FLOAT32* c_bdd_circle::get_points()
 
 FLOAT32* c_bdd_circle::get_normals()
 {
-    return circle.outline.third;
+    // Every point of a flat circle has the plane's normal.
+    c_points_uv& o = circle.outline;
+    if (o.third == nullptr)
+        return nullptr;
+    for (INT32 i = 0; i < o.count; i++)
+        std::copy(circle.normal, circle.normal + 3, o.third + 3 * i);
+    return o.third;
 }

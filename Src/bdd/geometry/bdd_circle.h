@@ -24,8 +24,10 @@ public:
     // draw 0: the loop of points; 1: a polygon; 2: a fan around the centre.
     void draw_single() override;
     // The circle's points (deformed when the layer's deformer acts).
+    bool has_tex_coor() override { return true; }
     INT32 get_point_nb() override;
     FLOAT32* get_points() override;
+    // The plane normal for every point.
     FLOAT32* get_normals() override;
 
     c_circle circle;

@@ -1,11 +1,15 @@
 // The line module (bdd_line.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
+// parameter table; the binding of the rows to the members; its update and
+// draws.
 // View thread only; the factory and the table are built before main.
 #include "bdd/geometry/bdd_line.h"
 
 #include <iterator>
 
+#include "bdd/bdd_multiple.h"
 #include "bdd/bdd_rows.h"
+#include "bdd/geometry/bdd_null.h"
+#include "draw/lines.h"
 #include "object/factory.h"
 
 namespace {
@@ -62,4 +66,37 @@ void c_bdd_line::param_attach()
     attach_layer_params();
     void* const values[] = {LINE_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
+}
+
+void c_bdd_line::update()
+{
+    INT32 axis = 2;
+    if (bdd_layer_service.model)
+        bdd_layer_service.model(&axis, scale);
+}
+
+void c_bdd_line::draw_single()
+{
+    const FLOAT32 a[3] = {origin_x, origin_y, origin_z};
+    const FLOAT32 b[3] = {point_x, point_y, point_z};
+    draw_marker(a, scale, true, origin_draw_text, origin_text);
+    draw_marker(b, scale, true, point_draw_text, point_text);
+    draw_line_3d(a[0], a[1], a[2], b[0], b[1], b[2]);
+}
+
+void c_bdd_line::draw_multiple()
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr)
+        return;
+    // Two copies in a row: nb_u 2, nb 1, steps 1.
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_uvw(2, 1, 1));
+    const FLOAT32 a[3] = {origin_x, origin_y, origin_z};
+    const FLOAT32 b[3] = {point_x, point_y, point_z};
+    if (m.draw_instance) {
+        m.draw_instance(node, a);
+        m.draw_instance(node, b);
+    }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // c_bdd_polygon: the polygon module ("bdd_polygon", "Polygon", sub menu
 // "Geometry"): its factory, its 64-row parameter table and the members its
-// rows bind. Its update and draw come with the module's own code. View thread
-// only; the factory and the table are built before main.
+// rows bind; up to 16 points in the model's plane drawn as a quad, a
+// polygon, a line and a thick polyline. View thread only; the factory and
+// the table are built before main.
 #include "bdd/bdd_multiple.h"
+#include "draw/points.h"
+#include "draw/polyline_2d.h"
 
 class c_bdd_polygon : public c_bdd_multiple {
 public:
@@ -15,15 +18,27 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // Until the module's own code lands it computes nothing and draws
-    // nothing.
-    void update() override {}
-    void draw_single() override {}
+    // Places the first point_nb points in the model node's plane, bends the
+    // 16 positions with the layer's deformer node, rebuilds the polyline.
+    void update() override;
+    // The quad, the polygon, the line strip and the thick polyline, each
+    // when its switch is on.
+    void draw_single() override;
+    bool has_tex_coor() override { return true; }
+    INT32 get_point_nb() override { return point_nb; }
+    FLOAT32* get_points() override { return positions.current; }
+    // Stores the point as u, v, axe of point index + 1 (index 0 .. 15).
+    bool set_point(INT32 index, const FLOAT32* xyz) override;
+    // The model axis for every point.
+    FLOAT32* get_normals() override;
+
+    static constexpr INT32 POINT_MAX = 16;
+    c_points_3d positions;  // 16 positions; second takes the deformed copy
+    c_polyline_2d polyline;
+    INT32 plane_axis = 2;   // the model axis at the last update
 
     // Values of the rows, in table order.
-    FLOAT32 origin_x = 0;
-    FLOAT32 origin_y = 0;
-    FLOAT32 origin_z = 0;
+    FLOAT32 origin[3] = {0, 0, 0};  // origin_x, origin_y, origin_z
     INT32 point_nb = 0;
     bool use_quad = false;
     bool draw_polygon = false;
@@ -32,52 +47,5 @@ public:
     FLOAT32 polyline_width = 0;
     bool draw_line = false;
     bool draw_line_close = false;
-    FLOAT32 point_01_u = 0;
-    FLOAT32 point_01_v = 0;
-    FLOAT32 point_01_axe = 0;
-    FLOAT32 point_02_u = 0;
-    FLOAT32 point_02_v = 0;
-    FLOAT32 point_02_axe = 0;
-    FLOAT32 point_03_u = 0;
-    FLOAT32 point_03_v = 0;
-    FLOAT32 point_03_axe = 0;
-    FLOAT32 point_04_u = 0;
-    FLOAT32 point_04_v = 0;
-    FLOAT32 point_04_axe = 0;
-    FLOAT32 point_05_u = 0;
-    FLOAT32 point_05_v = 0;
-    FLOAT32 point_05_axe = 0;
-    FLOAT32 point_06_u = 0;
-    FLOAT32 point_06_v = 0;
-    FLOAT32 point_06_axe = 0;
-    FLOAT32 point_07_u = 0;
-    FLOAT32 point_07_v = 0;
-    FLOAT32 point_07_axe = 0;
-    FLOAT32 point_08_u = 0;
-    FLOAT32 point_08_v = 0;
-    FLOAT32 point_08_axe = 0;
-    FLOAT32 point_09_u = 0;
-    FLOAT32 point_09_v = 0;
-    FLOAT32 point_09_axe = 0;
-    FLOAT32 point_10_u = 0;
-    FLOAT32 point_10_v = 0;
-    FLOAT32 point_10_axe = 0;
-    FLOAT32 point_11_u = 0;
-    FLOAT32 point_11_v = 0;
-    FLOAT32 point_11_axe = 0;
-    FLOAT32 point_12_u = 0;
-    FLOAT32 point_12_v = 0;
-    FLOAT32 point_12_axe = 0;
-    FLOAT32 point_13_u = 0;
-    FLOAT32 point_13_v = 0;
-    FLOAT32 point_13_axe = 0;
-    FLOAT32 point_14_u = 0;
-    FLOAT32 point_14_v = 0;
-    FLOAT32 point_14_axe = 0;
-    FLOAT32 point_15_u = 0;
-    FLOAT32 point_15_v = 0;
-    FLOAT32 point_15_axe = 0;
-    FLOAT32 point_16_u = 0;
-    FLOAT32 point_16_v = 0;
-    FLOAT32 point_16_axe = 0;
+    FLOAT32 points[16][3] = {};  // point_01_u .. point_16_axe: u, v, axe of each point
 };

@@ -1,7 +1,7 @@
 #pragma once
 // c_bdd_proj_cone: the projection cone module ("bdd_proj_cone", "Projection
 // Cone", sub menu "Helper"): its factory, its 17-row parameter table and the
-// members its rows bind. Its update and draw come with the module's own code.
+// members its rows bind; the pyramid from a source point to a rectangle.
 // View thread only; the factory and the table are built before main.
 #include "bdd/bdd.h"
 
@@ -15,8 +15,18 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // Until the module's own code lands it computes nothing.
-    void update() override {}
+    // The rectangle's corners in the model node's plane (taken from camera
+    // space when asked), and both caps between the source and them.
+    void update() override;
+    // The destination cap, the sides and the source cap, each when asked.
+    void draw() override;
+    void alloc() override {}
+    void dealloc() override {}
+
+    INT32 axis = 2;               // the model axis at the last update
+    FLOAT32 corners[4][3] = {};   // C0 .. C3
+    FLOAT32 src_cap[4][3] = {};   // S0 .. S3
+    FLOAT32 dst_cap[4][3] = {};   // D0 .. D3
 
     // Values of the rows, in table order.
     FLOAT32 src_x = 0;
