@@ -20,6 +20,9 @@ public:
     // "bdd_lines_3d", under "bdd_multiple".
     static c_factory_base* get_factory();
     void param_bind() override;
+    // The drawing of the lines comes with the module's own code.
+    void update() override {}
+    void draw_single() override {}
 
     c_vector_server<c_line_3d> lines;
     INT32 cur_line = 1;  // the current line's number; -1 when none

@@ -63,6 +63,11 @@ public:
     ~c_bdd_curve_3d() override;
     static c_factory_base* get_factory();
     void param_bind() override;
+    // The per-frame update and the drawing of the curves come with the
+    // module's own code; until then the curves change only through their
+    // operations and nothing is drawn.
+    void update() override {}
+    void draw_single() override {}
     // Stores value as the intercept state; gives its low byte.
     UINT8 set_ui_intercept_state(INT32 value)
     {
