@@ -270,6 +270,7 @@ TEST_F(lua_bdd_path_test, TubeRings)
     EXPECT_EQ(run("qvk.bdd.set_ring_radius(T, 1, 2, 3)"), "");
     EXPECT_EQ(values("qvk.bdd.get_ring_radius(T, 1)"), "0,0");
     EXPECT_EQ(values("qvk.bdd.get_ring_center(T, 1)"), "0,0,0");
+    EXPECT_EQ(values("qvk.bdd.get_ring_from_s(T, 3)"), "0,0,0");  // no spacing yet: no NaN
     tube->ring_records_alloc(8);
     tube->ring_spacing = 2;
     for (INT32 i = 0; i < 8; ++i)

@@ -140,10 +140,14 @@ void c_bdd_tube_path::set_ring_angle_range(INT32 i, FLOAT32 a)
 
 void c_bdd_tube_path::ring_from_s(FLOAT32 s, INT32* ring, INT32* next, FLOAT32* fraction) const
 {
-    const FLOAT32 x = s / ring_spacing;
+    // Without a spacing (no rings built yet) or for a non-finite s, ring 0
+    // at fraction 0 rather than a NaN fraction.
+    FLOAT32 x = s / ring_spacing;
+    if (!std::isfinite(x))
+        x = 0;
     const FLOAT32 k = std::floor(x);
     const INT32 n = ring_count;
-    const INT32 ki = std::isfinite(k) ? static_cast<INT32>(std::fmax(std::fmin(k, 2e9f), -2e9f)) : 0;
+    const INT32 ki = static_cast<INT32>(std::fmax(std::fmin(k, 2e9f), -2e9f));
     INT32 r, nx;
     if (loop) {
         if (n <= 0) {
