@@ -159,9 +159,13 @@ int gain_bias_clamped(lua_State* L)
 // ------------------------------------------------------------ segments
 
 // The control points of each family, x0 y0 [z0] x1 ... as the last call
-// that passed them wrote them; the 2D and 3D functions share a store.
-FLOAT32 g_catmull_store[12] = {};
-FLOAT32 g_bezier_store[12] = {};
+// that passed them wrote them; the 2D and 3D functions of a family share
+// its store. View thread; never reset.
+struct segment_stores {
+    FLOAT32 catmull[12] = {};  // written by the do_catmull_rom_ functions
+    FLOAT32 bezier[12] = {};   // written by the do_bezier_ functions
+};
+segment_stores g_segments;
 
 // Checks the count (1 .. 9 or 13), reads t and, with a full set, writes the
 // control values over the store.
@@ -210,9 +214,9 @@ void bezier_point(FLOAT32* out, const FLOAT32* p, int dims, FLOAT32 t)
 int do_catmull_rom_xyz(lua_State* L)
 {
     CONTEXT("do_catmull_rom_xyz");
-    const FLOAT32 t = segment_args(c, g_catmull_store, 3);
+    const FLOAT32 t = segment_args(c, g_segments.catmull, 3);
     FLOAT32 out[3];
-    const FLOAT32* p = g_catmull_store;
+    const FLOAT32* p = g_segments.catmull;
     catmull_rom_point(out, p, p + 3, p + 6, p + 9, t);
     return push_values(L, out, 3);
 }
@@ -220,45 +224,45 @@ int do_catmull_rom_xyz(lua_State* L)
 int do_catmull_rom_derivative_xyz(lua_State* L)
 {
     CONTEXT("do_catmull_rom_derivative_xyz");
-    const FLOAT32 t = segment_args(c, g_catmull_store, 3);
+    const FLOAT32 t = segment_args(c, g_segments.catmull, 3);
     FLOAT32 out[3];
-    catmull_derivative(out, g_catmull_store, 3, t);
+    catmull_derivative(out, g_segments.catmull, 3, t);
     return push_values(L, out, 3);
 }
 
 int do_catmull_rom_xy(lua_State* L)
 {
     CONTEXT("do_catmull_rom_xy");
-    const FLOAT32 t = segment_args(c, g_catmull_store, 2);
+    const FLOAT32 t = segment_args(c, g_segments.catmull, 2);
     FLOAT32 out[2];
-    catmull_point_2d(out, g_catmull_store, t);
+    catmull_point_2d(out, g_segments.catmull, t);
     return push_values(L, out, 2);
 }
 
 int do_catmull_rom_derivative_xy(lua_State* L)
 {
     CONTEXT("do_catmull_rom_derivative_xy");
-    const FLOAT32 t = segment_args(c, g_catmull_store, 2);
+    const FLOAT32 t = segment_args(c, g_segments.catmull, 2);
     FLOAT32 out[2];
-    catmull_derivative(out, g_catmull_store, 2, t);
+    catmull_derivative(out, g_segments.catmull, 2, t);
     return push_values(L, out, 2);
 }
 
 int do_bezier_xyz(lua_State* L)
 {
     CONTEXT("do_bezier_xyz");
-    const FLOAT32 t = segment_args(c, g_bezier_store, 3);
+    const FLOAT32 t = segment_args(c, g_segments.bezier, 3);
     FLOAT32 out[3];
-    bezier_point(out, g_bezier_store, 3, t);
+    bezier_point(out, g_segments.bezier, 3, t);
     return push_values(L, out, 3);
 }
 
 int do_bezier_xy(lua_State* L)
 {
     CONTEXT("do_bezier_xy");
-    const FLOAT32 t = segment_args(c, g_bezier_store, 2);
+    const FLOAT32 t = segment_args(c, g_segments.bezier, 2);
     FLOAT32 out[2];
-    bezier_point(out, g_bezier_store, 2, t);
+    bezier_point(out, g_segments.bezier, 2, t);
     return push_values(L, out, 2);
 }
 
