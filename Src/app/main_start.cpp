@@ -87,6 +87,7 @@
 #include "lua/lua_process.h"
 #include "lua/lua_net.h"
 #include "lua/lua_bdd.h"
+#include "lua/lua_math.h"
 #include "lua/lua_img.h"
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
@@ -254,6 +255,7 @@ void start_lua_plugs()
     color_lua_plug();
     lua_net_plug();
     lua_bdd_plug();
+    lua_math_plug();
     lua_img_plug();
     lua_img_service.snap_filename = &build_snap_filename;
     lua_os_plug();

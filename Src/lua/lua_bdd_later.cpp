@@ -1,5 +1,5 @@
 // The module table's functions whose module classes are not in the program
-// yet (tubes, curves and lines, voxels, boids, particles, fields, walls,
+// yet (voxels, boids, particles, fields, walls,
 // boxes, grids, blob tracking, the particle solver): each checks its
 // arguments and its module as its own rules say, and a module that lacks
 // the operation gets the table's answer for it. Also the functions served
@@ -69,37 +69,9 @@ constexpr later_row later_rows[] = {
     {B "add_human", EXACT, {5}, M_EXACT, "def_wall_interaction", 0},
     {B "end_humans", EXACT, {1}, M_EXACT, "def_wall_interaction", 0},
     {B "add_particle_at", CHOICE, {1, 4, -1, -1}, M_EXACT, "bdd_particle", 0},
-    {B "get_control_point", RANGE, {0, -1}, M_ANY_SILENT, nullptr, 0},
-    {B "set_control_point", RANGE, {4, 6}, M_ANY_SILENT, nullptr, 0},
     {B "get_uv_from_xy", CHOICE, {3, 4, -1, -1}, M_EXACT, "bdd_grid_adjustable", 0},
     {B "get_control_id_from_xy", CHOICE, {3, 4, -1, -1}, M_EXACT, "bdd_boxes", 0},
     {B "get_ghost", EXACT, {2}, M_EXACT, "bdd_blob_tracking", 0},
-    {B "get_point_s", EXACT, {3}, M_ZEROS, nullptr, 3},
-    {B "get_points_s", RANGE, {3, 5}, M_NOTHING, nullptr, 0},
-    {B "get_tangent_s", EXACT, {3}, M_ZEROS, nullptr, 3},
-    {B "get_point_tangent_s", EXACT, {3}, M_ZEROS, nullptr, 6},
-    {B "coor_to_world", EXACT, {5}, M_ZEROS, nullptr, 3},
-    {B "get_control_point_nb", EXACT, {2}, M_PRINT, nullptr, 0},
-    {B "push_control_point_back", EXACT, {5}, M_PRINT, nullptr, 0},
-    {B "push_control_point_back_len_max", EXACT, {6}, M_PRINT, nullptr, 0},
-    {B "pop_control_point_front", EXACT, {2}, M_PRINT, nullptr, 0},
-    {B "clear_control_points", EXACT, {2}, M_PRINT, nullptr, 0},
-    {B "clear_datasets", EXACT, {1}, M_PRINT, nullptr, 0},
-    {B "init_ring", CHOICE, {1, 2, -1, -1}, M_EXACT, "bdd_tube_path", 0},
-    {B "get_ring_nb", EXACT, {1}, M_EXACT, "bdd_tube_path", 0},
-    {B "get_ring_from_s", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_center_offset", EXACT, {4}, M_EXACT, "bdd_tube_path", 0},
-    {B "get_ring_center_offset", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_radius", EXACT, {4}, M_EXACT, "bdd_tube_path", 0},
-    {B "get_ring_radius", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_angle_offset", EXACT, {3}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_angle_range", EXACT, {3}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_enabled", EXACT, {3}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_marker", CHOICE, {2, 4, -1, -1}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_texture", CHOICE, {2, 3, -1, -1}, M_EXACT, "bdd_tube_path", 0},
-    {B "set_ring_uv", CHOICE, {4, 6, 8, -1}, M_EXACT, "bdd_tube_path", 0},
-    {B "get_ring_center", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
-    {B "get_ring_normal", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
     // flex (registered in its own table, in this order)
     {F "create_begin", EXACT, {1}, M_EXACT, "bdd_flex", 0},
     {F "create_end", EXACT, {1}, M_EXACT, "bdd_flex", 0},
@@ -292,31 +264,6 @@ int add_sphere(lua_State* L)
     return 0;
 }
 
-int get_len(lua_State* L)
-{
-    CONTEXT("get_len");
-    static const int counts[] = {1, 2};
-    const int n = lua_check_count_choice(c, counts, 2);
-    module_derived(c, 1);
-    if (n == 1)
-        lua_raise_error(c, "not enough arguments : need a node_id as second arg.");
-    arg_int(c, 2);
-    return 0;
-}
-
-int get_point_s_curve_fast(lua_State* L)
-{
-    CONTEXT("get_point_s_curve_fast");
-    const int n = lua_check_count_range(c, 2, 3);
-    if (n == 3)
-        lua_check_obj(c, 1);
-    else
-        lua_cur_or_raise(c);
-    for (int k = 0; k < 3; ++k)
-        lua_pushnumber(L, 0);
-    return 3;
-}
-
 #undef CONTEXT
 
 // The defaults of particles and shapes appended to the particle solver.
@@ -351,8 +298,6 @@ const lua_binding served_now[] = {
     {"add_blob", add_blob, nullptr},
     {"clear_blob", clear_blob, nullptr},
     {"add_sphere", add_sphere, nullptr},
-    {"get_len", get_len, nullptr},
-    {"get_point_s_curve_fast", get_point_s_curve_fast, nullptr},
 };
 
 C_PCHAR short_name(C_PCHAR qualified)

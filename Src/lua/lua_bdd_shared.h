@@ -59,6 +59,9 @@ int do_dev_test(lua_State* L);
 
 // The physics functions (17 ... in table order), by name; null when none.
 lua_binding_fn physics_binding(C_PCHAR name);
+// The path functions (curve sampling, control points, tube rings), by
+// name; null when none.
+lua_binding_fn path_binding(C_PCHAR name);
 // The functions whose module families come later, by name; null when none.
 lua_binding_fn later_binding(C_PCHAR name);
 

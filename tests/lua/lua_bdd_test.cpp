@@ -226,11 +226,12 @@ TEST_F(lua_bdd_test, ClassChecks)
     // Derived from "bdd" by its super classes; readable by name too.
     m->_name_symbo.set("probe_points");
     EXPECT_EQ(lua_number(L, "return qvk.bdd.get_point_nb('probe_points')"), 10);
-    // The module of a later family answers with the table's class message.
+    // A path function on a module without paths prints its class message.
     {
         print_probe probe;
         ASSERT_EQ(run("qvk.bdd.clear_datasets(P)"), "");
-        EXPECT_TRUE(probe.has("object of class bdd_point_probe don't have a qvklua::n_bdd::clear_datasets()."));
+        EXPECT_TRUE(probe.has("lua::n_bdd::clear_datasets() : object is not from class bdd_curve_3d or "
+                              "bdd_line_3d but of class bdd_point_probe"));
     }
     delete m;
     delete sub;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "bdd/bdd_catalogue.h"
+#include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/control_key.h"
 
 using bdd_catalogue::name_rows;
@@ -14,6 +15,8 @@ using bdd_catalogue::NAME_ROW_NB;
 BDD_CATALOGUE_FACTORY(c_bdd_curve_3d, c_bdd_multiple, "bdd_curve_3d", "Curve 3d", "bdd_curve_3d", "sub_menu=\"UI\";")
 c_bdd_curve_3d::c_bdd_curve_3d(c_factory_base* factory) : c_bdd_multiple(factory)
 {
+    // Curve 1 and its settings exist from the start.
+    set_cur_curve(1);
     param_init_with(name_rows, NAME_ROW_NB);
 }
 c_bdd_curve_3d::~c_bdd_curve_3d() = default;
@@ -45,6 +48,7 @@ c_factory_base* const* curve_module_factories(INT32* count)
         c_bdd_curve_3d::get_factory(),
         c_bdd_grid_adjustable::get_factory(),
         c_control_key::get_factory(),
+        c_bdd_line_3d::get_factory(),
     };
     if (count)
         *count = static_cast<INT32>(std::size(list));

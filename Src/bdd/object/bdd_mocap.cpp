@@ -59,3 +59,24 @@ void c_bdd_mocap::get_point_axes(FLOAT32* x, FLOAT32* y, FLOAT32* z, INT32) cons
         if (v)
             v[0] = v[1] = v[2] = 0;
 }
+
+bool c_bdd_mocap::get_point_s(FLOAT32*, INT32, FLOAT32) const
+{
+    // No frame data is read yet: no element has a path.
+    return false;
+}
+
+bool c_bdd_mocap::get_point_tangent_s(FLOAT32*, FLOAT32*, INT32, FLOAT32) const
+{
+    return false;
+}
+
+bool c_bdd_mocap::coor_to_world(FLOAT32*, INT32, const FLOAT32*) const
+{
+    return false;
+}
+
+FLOAT32 c_bdd_mocap::get_covered_len(INT32) const
+{
+    return 0;
+}

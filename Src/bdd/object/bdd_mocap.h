@@ -27,6 +27,17 @@ public:
     // the module holds no data, no orientation data or no such element.
     void get_point_axes(FLOAT32* x, FLOAT32* y, FLOAT32* z, INT32 n) const;
 
+    // Along the take, s wrapping into 0 .. 1 (element n 1-based, outside 1 ..
+    // node_nb the first): its point, its point with the unit tangent, and
+    // (s, y, z) moved across the tangent. False (nothing written) without
+    // data.
+    bool get_point_s(FLOAT32* out, INT32 n, FLOAT32 s) const;
+    bool get_point_tangent_s(FLOAT32* point, FLOAT32* tangent, INT32 n, FLOAT32 s) const;
+    bool coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_y_z) const;
+    // The path length element n (clamped into 1 .. node_nb) has covered up
+    // to the current frame; 0 without data.
+    FLOAT32 get_covered_len(INT32 n) const;
+
     bool loaded = false;
     INT32 node_nb = 0;
     INT32 channel = 0;

@@ -85,6 +85,7 @@ void c_bdd_tube_path::release_rings()
 {
     rings.clear();
     sections.clear();
+    frames.clear();
     uv_table.clear();
     ring_count = 0;
     section_point_nb = 0;

@@ -86,6 +86,39 @@ public:
     bool ring_open_built = true;            // clear: strips are closed
     INT32 module_texture = -1;              // slot bound when the drawing began
 
+    // Per ring, the frame the tube computed and the effective values of the
+    // ring's settings (rings and frames have the same count once built).
+    std::vector<st_tube_frame> frames;
+    FLOAT32 model_size_u = 1, model_size_v = 1;  // the model node's u and v sizes, copied by the update
+    INT32 segment_nb_alloc = 0;                  // segments allocated per ring
+    FLOAT32 ring_spacing = 0;                    // path length per ring, in units of s
+    FLOAT32 length = 0;                          // length of the path the tube follows
+
+    // Ring records for n rings (settings, frames and sections), every ring
+    // at its reset values; n <= 0 frees them.
+    void ring_records_alloc(INT32 n);
+    // Ring index rule over the built ring count (rings_view().ring_index).
+    INT32 ring_index(INT32 i) const;
+    // The tube's effective angle range: angle_range, but a full closed ring
+    // leaves out its last segment ((k - 1) / k of it, k = ring_segment_nb).
+    FLOAT32 angle_range_effective() const;
+    // Settings back to their reset values for ring i (index rule) or for
+    // every ring, flagged for a full rebuild; nothing without ring records.
+    void reset_ring(INT32 i);
+    void reset_rings();
+    // The ring settings setters: each writes the settings of ring i (index
+    // rule), recomputes the effective value and flags a rebuild only when
+    // it changed. Nothing without ring records.
+    void set_ring_center_offset(INT32 i, FLOAT32 a, FLOAT32 b);
+    void set_ring_radius(INT32 i, FLOAT32 a, FLOAT32 b);
+    void set_ring_angle_offset(INT32 i, FLOAT32 a);
+    void set_ring_angle_range(INT32 i, FLOAT32 a);
+    // The ring at s, the next one and the fraction between them.
+    void ring_from_s(FLOAT32 s, INT32* ring, INT32* next, FLOAT32* fraction) const;
+    // The ring's settings record (index rule), null without ring records.
+    st_tube_ring* ring_settings(INT32 i);
+    const st_tube_frame* ring_frame(INT32 i) const;
+
     // The rings as the drawing reads them.
     tube_rings rings_view() const;
     // The strips from ring `from` towards ring `to` (see tube_rings::steps):

@@ -34,6 +34,20 @@ struct st_tube_ring {
                     FLOAT32 v_end_next, INT32 section_point_nb);
 };
 
+// One ring's frame as the tube computes it along its path, with the
+// effective values that the ring's settings give and the flags that ask the
+// tube to rebuild the ring's section.
+struct st_tube_frame {
+    bool rebuild = false;       // the section is rebuilt at the next update
+    bool full_rebuild = false;  // ... from its angles too
+    FLOAT32 center[3] = {0, 0, 0};
+    FLOAT32 normal[3] = {0, 0, 0};
+    FLOAT32 radius[2] = {0, 0};  // effective radii (b side, a side)
+    FLOAT32 offset[2] = {0, 0};  // effective centre offset (b side, a side)
+    FLOAT32 angle_start = 0;     // effective start angle (turns)
+    FLOAT32 angle_span = 0;      // effective angle span (turns)
+};
+
 // One ring's section: n points and n normals (three floats each) and its
 // centre.
 struct st_tube_section {
