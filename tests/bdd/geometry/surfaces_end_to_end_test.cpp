@@ -49,7 +49,7 @@ struct module_case {
 const module_case cases[] = {
     {"Sphere", "bdd_sphere", "sphere", "{{\"center_x\", -1.2}, {\"center_y\", -0.8}, {\"nb_u\", 20}}"},
     {"Terrain", "bdd_terrain", "bdd_terrain",
-     "{{\"center_x\", 1.2}, {\"order\", 3}, {\"seed\", 7}, {\"sea_level\", -10}, {\"draw_color\", 1}}"},
+     "{{\"center_x\", 1.2}, {\"order\", 3}, {\"seed\", 7}, {\"sea_level\", -10}}"},
     {"Wave Mesh", "bdd_mesh", "bdd_mesh", "{{\"pertub type\", 4}}"},
 };
 constexpr int CASE_NB = 3;
@@ -64,8 +64,11 @@ void write_show(const std::string& user)
         const std::string letter(1, static_cast<char>('A' + i)), lower(1, static_cast<char>('a' + i));
         group += "\tLayer_" + letter + " = ON ;\n";
         write_text(user + "/shows/show1/grpA/fx_" + lower + ".layer",
-                   "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                   "\tbdd = \"EXTERNAL\" ;\n\t}\n");
+                   "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n"
+                   "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n\t}\n");
+        // No face culled: the wave mesh above the eye shows its underside.
+        write_text(user + "/shows/show1/grpA/fx_" + lower + ".ren",
+                   "rendering ( Version 0 )\n\t{\n\tcull = \"FRONT_AND_BACK\" ;\n\t}\n");
     }
     write_text(user + "/shows/show1/grpA/fx.layers_param", group + "\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
@@ -130,7 +133,8 @@ std::string line_after(const std::string& log, const std::string& start)
     return log.substr(a + start.size(), log.find('\n', a) - a - start.size());
 }
 
-// The picture: the sphere's disc low left, the terrain's profile on the
+// The picture (the terrain without its own colours, which would stay the
+// current colour of the layers after it): the sphere's disc low left, the terrain's profile on the
 // right, the wave mesh's band above the middle, and black between.
 void expect_picture(display_connection& x, const std::string& what)
 {

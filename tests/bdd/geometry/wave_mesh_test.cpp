@@ -1,14 +1,20 @@
 // The wave mesh module: its place in the menu, the grid a new module makes
 // and how it moves with the clock, the height kinds (flat, x only, clamped
 // or not), the strips it draws, its normals (only when the layer wants
-// them, at most once per update) and its buffers made again without a leak.
+// them, at most once per update), its buffers made again without a leak,
+// and its files, whose row names hold blanks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "base/clock.h"
 #include "base/mem.h"
+#include "base/print_probe.h"
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_mesh.h"
 #include "draw/draw_gl_fixture.h"
@@ -201,4 +207,39 @@ TEST_F(WaveMeshDraw, StripsAndNormals)
     counted_draw(m);
     EXPECT_NEAR(inner[1], 4 * dx * dz, 1e-7) << "computed again after an update";
     delete m;
+}
+
+// Its rows hold blanks in their names: a file written by hand with them,
+// and a file the module writes itself, both read back.
+TEST_F(WaveMesh, RowsWithBlanksInTheirNamesAreReadBack)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qvk_wave_mesh_rows";
+    std::filesystem::create_directories(dir);
+    const std::string by_hand = (dir / "hand.bdd_mesh").string();
+    {
+        std::ofstream f(by_hand);
+        f << "bdd_mesh ( Version 0 )\n\t{\n\tpertub factor X = 0.5 ;\n\tpertub   factor Z = -2 ;\n"
+             "\tfactor Z = 3.25 ;\n\tpertub type = 4 ;\n\t}\n";
+    }
+    print_probe probe;
+    EXPECT_EQ(m->load(by_hand.c_str()), 0);
+    EXPECT_EQ(m->pertub_factor_x, 0.5f);
+    EXPECT_EQ(m->pertub_factor_z, -2.f);
+    EXPECT_EQ(m->factor_z, 3.25f);
+    EXPECT_EQ(m->pertub_type, 4);
+    EXPECT_EQ(probe.count("Can't find parameter"), 0);
+
+    const std::string saved = (dir / "saved.bdd_mesh").string();
+    m->pertub_type = 6;
+    m->save(saved.c_str());
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pertub type = 6 ;"), std::string::npos) << text;
+    c_bdd_mesh* other = static_cast<c_bdd_mesh*>(c_factory_base::create_obj_by_cid("bdd_mesh"));
+    other->load(saved.c_str());
+    EXPECT_EQ(other->pertub_type, 6);
+    EXPECT_EQ(other->factor_z, 3.25f);
+    EXPECT_EQ(other->pertub_factor_z, -2.f);
+    delete other;
+    std::filesystem::remove_all(dir);
 }
