@@ -299,3 +299,26 @@ TEST_F(TerrainDraw, StripsBetweenRowsOrBetweenCells)
         }
     delete t;
 }
+
+TEST_F(TerrainDraw, CurveOverlayAddsTheShapingCurves)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_terrain* t = static_cast<c_bdd_terrain*>(c_factory_base::create_obj_by_cid("bdd_terrain"));
+    ASSERT_NE(t, nullptr);
+    t->update();
+    auto begins = [&] {
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        t->draw();
+        qgl::set_counting(false);
+        return qgl::call_count(qgl::entry::glBegin);
+    };
+    const auto plain = begins();
+    static bool overlay_on = false;
+    c_bdd_terrain::curve_overlay = [] { return overlay_on; };
+    EXPECT_EQ(begins(), plain) << "the switch off";
+    overlay_on = true;
+    EXPECT_GT(begins(), plain) << "the switch on: the curves too";
+    c_bdd_terrain::curve_overlay = nullptr;
+    delete t;
+}
