@@ -106,8 +106,10 @@
 #include "render/frame_pass.h"
 #include "render/picking.h"
 #include "tree/viewport.h"
+#include "ui/dadozidi.h"
 #include "ui/multitouch_master.h"
 #include "app/ui_plug.h"
+#include "bdd/geometry/bdd_terrain.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
@@ -661,6 +663,8 @@ void main_services_plug()
     param_menus_plug();
     // The menu of module classes and the modules' display-list ring.
     bdd_class_menu_plug();
+    // The terrain adds the shaping-curve plot while the overlay's curve switch is on.
+    c_bdd_terrain::curve_overlay = [] { return overlay_pref.Draw_Curve; };
     // The fixed context menus, their lists rebuilt after the load, and the
     // script table "menu".
     menus_plug();

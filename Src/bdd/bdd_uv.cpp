@@ -237,9 +237,10 @@ bool c_bdd_uv::is_changed()
     if (r.model_axis != model_axis || r.grid_u != grid_u || r.grid_v != grid_v)
         return true;
     for (int k = 0; k < 3; ++k)
-        if (r.center[k] != center[k] || r.size[k] != model_size[k])
+        if (uv_differs(r.center[k], center[k]) || uv_differs(r.size[k], model_size[k]))
             return true;
-    return r.u_center != u_center || r.u_range != u_range || r.v_center != v_center || r.v_range != v_range;
+    return uv_differs(r.u_center, u_center) || uv_differs(r.u_range, u_range) || uv_differs(r.v_center, v_center) ||
+           uv_differs(r.v_range, v_range);
 }
 
 void c_bdd_uv::get_point_from_uv(FLOAT32* xyz, FLOAT32, FLOAT32)

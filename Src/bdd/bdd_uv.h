@@ -7,6 +7,13 @@
 // repeats the grid nb_axe times along the model axis. View thread only.
 #include "bdd/bdd_multiple.h"
 
+// Whether two compared values differ, by an ordered test: a NaN never
+// counts as a change.
+inline bool uv_differs(FLOAT32 a, FLOAT32 b)
+{
+    return a < b || a > b;
+}
+
 class c_bdd_uv : public c_bdd_multiple {
 public:
     explicit c_bdd_uv(c_factory_base* factory);

@@ -543,6 +543,7 @@ struct statement_parser {
     bool sub_object(const std::string& keyword);
     bool trax_reference(c_param* p, const std::string& token);
     c_param* find_param(const std::string& name, INT32 last, INT32& index) const;
+    c_param* find_param_with_blanks(std::string& name, INT32 last, INT32& index);
     void skip_to_semicolon(const std::string& name);
 };
 
@@ -564,6 +565,30 @@ c_param* statement_parser::find_param(const std::string& name, INT32 last, INT32
             return p;
         }
     }
+    return nullptr;
+}
+
+// Some parameter names hold blanks ("pertub type"): when the first word
+// names no parameter, the words up to the "=" of the same line are added one
+// by one until they name one. Nothing is taken when none matches.
+c_param* statement_parser::find_param_with_blanks(std::string& name, INT32 last, INT32& index)
+{
+    const auto start = r.cursor;
+    std::string longer = name;
+    std::string word;
+    for (int words = 0; words < 4; words++) {
+        while (!at_end(r) && (byte_at(r) == ' ' || byte_at(r) == '\t'))
+            r.cursor++;
+        if (at_end(r) || byte_at(r) < 32 || *r.cursor == '=' || *r.cursor == ';')
+            break;
+        read_run(r, word, NAME_MAX_BYTES, '=');
+        longer += " " + word;
+        if (c_param* p = find_param(longer, last, index)) {
+            name = longer;
+            return p;
+        }
+    }
+    r.cursor = start;
     return nullptr;
 }
 
@@ -711,6 +736,8 @@ void statement_parser::run()
 
         INT32 index = -1;
         c_param* p = find_param(name, last, index);
+        if (p == nullptr)
+            p = find_param_with_blanks(name, last, index);
         if (p == nullptr) {
             print_error_box("Can't find parameter\t%s\nwhen loading\t\t%s\nfrom dir\t\t\t%s", name.c_str(),
                             file.c_str(), c_dir::get_def().c_str());

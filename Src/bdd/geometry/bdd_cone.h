@@ -1,8 +1,10 @@
 #pragma once
 // c_bdd_cone: the cone module ("bdd_cone", "Cone", sub menu "Geometry"): its
-// factory, its 15-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
-// View thread only; the factory and the table are built before main.
+// factory, its 15-row parameter table, its surface (a ring of the u and v
+// sizes at the bottom, radius_top times it at the top, a Lissajous
+// cross-section when lissajous_ratio is not 1) and the point at (u, v) that
+// other modules ask for; its update and draw are the grid base's. View thread
+// only; the factory and the table are built before main.
 #include "bdd/bdd_uv.h"
 
 class c_bdd_cone : public c_bdd_uv {
@@ -15,9 +17,14 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // The surface's points come with the module's own code; until then the
-    // grid keeps the points it was allocated with.
+    // Positions and unit normals of the cone.
     void compute_grid() override;
+    // The grid base's test, and the two values of the cone.
+    bool is_changed() override;
+    void store_grid_state() override;
+    // The point at fractions (u, v) of the ranges, with the sizes and values
+    // of the last computation and the current centre.
+    void get_point_from_uv(FLOAT32* xyz, FLOAT32 u, FLOAT32 v) override;
 
     // Values of the rows, in table order.
     FLOAT32 radius_top = 0;
@@ -29,6 +36,6 @@ public:
     FLOAT32 built_lissajous_ratio = 0;
     bool needs_rebuild() const
     {
-        return built_radius_top != radius_top || built_lissajous_ratio != lissajous_ratio;
+        return uv_differs(built_radius_top, radius_top) || uv_differs(built_lissajous_ratio, lissajous_ratio);
     }
 };

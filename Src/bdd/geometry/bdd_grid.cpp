@@ -47,6 +47,7 @@ c_bdd_grid::c_bdd_grid(c_factory_base* factory) : c_bdd_uvw(factory)
 {
     (void)factory_at_start;
     param_init_with(params, PARAM_NB);
+    swap_axes = true;
 }
 
 c_bdd_grid::~c_bdd_grid() = default;
@@ -60,6 +61,40 @@ void c_bdd_grid::param_attach()
     bdd_rows::bind(this, values, PARAM_NB);
 }
 
+void c_bdd_grid::update()
+{
+    update_uvw();
+    if (is_changed() && point_nb > 0)
+        compute_grid();
+    if (nb_axe == 1)
+        apply_deformers();
+}
+
 void c_bdd_grid::compute_grid()
 {
+    const INT32 iu = axis_first, iv = axis_second, iw = model_axis;
+    const FLOAT32 su = model_size[0], sv = model_size[1], sa = model_size[2];
+    auto start_and_step = [](FLOAT32 c, FLOAT32 size, FLOAT32 middle, FLOAT32 range, INT32 n, FLOAT32* step) {
+        if (n < 2) {
+            *step = 0;
+            return c;
+        }
+        *step = size * range / static_cast<FLOAT32>(n - 1);
+        return c + size * (middle - range / 2);
+    };
+    FLOAT32 du = 0, dv = 0;
+    const FLOAT32 u0 = start_and_step(center[iu], su, u_center, u_range, grid_u, &du);
+    const FLOAT32 v0 = start_and_step(center[iv], sv, v_center, v_range, grid_v, &dv);
+    const FLOAT32 up = su * sv * sa >= 0 ? 1.f : -1.f;
+    for (INT32 i = 0; i < grid_u; ++i)
+        for (INT32 j = 0; j < grid_v; ++j) {
+            FLOAT32* p = points + 3 * (i * grid_v + j);
+            FLOAT32* n = normals + 3 * (i * grid_v + j);
+            p[iu] = u0 + static_cast<FLOAT32>(i) * du;
+            p[iv] = v0 + static_cast<FLOAT32>(j) * dv;
+            p[iw] = center[iw];
+            n[iu] = n[iv] = 0;
+            n[iw] = up;
+        }
+    store_grid_state();
 }

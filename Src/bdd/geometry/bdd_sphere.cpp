@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "bdd/bdd_rows.h"
+#include "bdd/geometry/uv_steps.h"
+#include "draw/sin_table.h"
 #include "object/factory.h"
 
 namespace {
@@ -57,6 +59,28 @@ void c_bdd_sphere::param_attach()
     bdd_rows::bind(this, values, PARAM_NB);
 }
 
+// Longitude u along the rows, latitude v/2 along the columns: from the
+// south pole to the north pole with the values at creation.
 void c_bdd_sphere::compute_grid()
 {
+    const INT32 iu = axis_first, iv = axis_second, iw = model_axis;
+    const FLOAT32 ru = model_size[0] / 2, rv = model_size[1] / 2, ra = model_size[2] / 2;
+    const FLOAT32 v_start = v_center - v_range / 2, v_step = uv_column_step(v_range, grid_v);
+    for (INT32 i = 0; i < grid_u; ++i) {
+        const FLOAT32 u = uv_row_value(u_center, u_range, grid_u, i);
+        const FLOAT32 cu = cos_turn(u), su = sin_turn(u);
+        for (INT32 j = 0; j < grid_v; ++j) {
+            const FLOAT32 phi = (v_start + static_cast<FLOAT32>(j) * v_step) / 2;
+            const FLOAT32 cp = cos_turn(phi), sp = sin_turn(phi);
+            FLOAT32* p = points + 3 * (i * grid_v + j);
+            FLOAT32* n = normals + 3 * (i * grid_v + j);
+            p[iu] = center[iu] + ru * cu * cp;
+            p[iv] = center[iv] + rv * su * cp;
+            p[iw] = center[iw] + ra * sp;
+            n[iu] = ra * cu * cp;
+            n[iv] = ra * su * cp;
+            n[iw] = ra * sp;
+        }
+    }
+    store_grid_state();
 }

@@ -1,9 +1,8 @@
 #pragma once
 // c_bdd_sphere: the sphere module ("bdd_sphere", "Sphere", sub menu
-// "Geometry"): its factory, its 12-row parameter table and the members its
-// rows bind. Its update and draw are the module base's until the module's own
-// code lands. View thread only; the factory and the table are built before
-// main.
+// "Geometry"): its factory, its 12-row parameter table and its surface; its
+// update and draw are the grid base's. View thread only; the factory and the
+// table are built before main.
 #include "bdd/bdd_uv.h"
 
 class c_bdd_sphere : public c_bdd_uv {
@@ -16,8 +15,7 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // The surface's points come with the module's own code; until then the
-    // grid keeps the points it was allocated with.
+    // Positions and normals (not unit) of the ellipsoid of the model sizes.
     void compute_grid() override;
 
     // The rows bind the grid base's members.

@@ -1,8 +1,9 @@
 #pragma once
 // c_bdd_torus: the torus module ("bdd_torus", "Torus", sub menu "Geometry"):
-// its factory, its 15-row parameter table and the members its rows bind. Its
-// update and draw are the module base's until the module's own code lands.
-// View thread only; the factory and the table are built before main.
+// its factory, its 15-row parameter table and its surface, a tube of radius
+// radius_int (a fraction of the u size) turned around the model axis; its
+// update and draw are the grid base's. View thread only; the factory and the
+// table are built before main.
 #include "bdd/bdd_uv.h"
 
 class c_bdd_torus : public c_bdd_uv {
@@ -15,9 +16,11 @@ public:
     static c_factory_base* get_factory();
 
     void param_attach() override;
-    // The surface's points come with the module's own code; until then the
-    // grid keeps the points it was allocated with.
+    // Positions and normals (not unit) of the tube.
     void compute_grid() override;
+    // The grid base's test, and the three values of the tube.
+    bool is_changed() override;
+    void store_grid_state() override;
 
     // Values of the rows, in table order.
     FLOAT32 radius_int = 0;
@@ -33,7 +36,7 @@ public:
     // Whether any of the three differs from its row.
     bool needs_rebuild() const
     {
-        return built_radius_int != radius_int || built_phase_offset != phase_offset ||
-               built_phase_shift != phase_shift;
+        return uv_differs(built_radius_int, radius_int) || uv_differs(built_phase_offset, phase_offset) ||
+               uv_differs(built_phase_shift, phase_shift);
     }
 };

@@ -1,9 +1,10 @@
 #pragma once
 // c_fn_3d: the 3D mixing function's settings object ("fn_3d", "Mix function
 // 3D", extension "fn3d"): one block of settings for each of the coordinates
-// u, v and the axis, a gain-and-bias stage and an output curve. Here: its
-// factory, its 37-row table and the members the rows bind; its evaluation
-// comes with the geometry modules' own code. View thread only.
+// u, v and the axis, a field kind, a gain-and-bias stage and an output curve.
+// The owner calls update after changing settings, then compute_at as often
+// as it likes (it writes nothing, so several threads may evaluate at once
+// between two updates). Updates on the view thread.
 #include "base/types.h"
 #include "object/obj_ui.h"
 
@@ -15,6 +16,10 @@ public:
     ~c_fn_3d() override;
     static c_factory_base* get_factory();
     void param_bind() override;
+    // The derived state from the settings.
+    void update() override;
+    // The field at p (x, y, z).
+    FLOAT32 compute_at(const FLOAT32* p) const;
 
     // The settings of one coordinate (u, v or the axis).
     struct coordinate {
@@ -42,4 +47,22 @@ public:
     FLOAT32 output_phase = 0;
     FLOAT32 output_min = 0;
     FLOAT32 output_max = 1;
+
+    // Derived by update: per coordinate (x from u, y from v, z from the
+    // axis) frequency, offset and wrap offset; the axes read from the point;
+    // the norm of the field kind 5; the octave weight; the gain and bias
+    // constants; the output base and span.
+    using norm_fn = FLOAT32 (*)(FLOAT32 x, FLOAT32 y, FLOAT32 z);
+    FLOAT32 freq_eff[3] = {1, 1, 1};
+    FLOAT32 offset_eff[3] = {0, 0, 0};
+    FLOAT32 wrap_eff[3] = {0, 0, 0};
+    INT32 axes[3] = {2, 0, 1};
+    INT32 dim_eff = 2;
+    INT32 method_eff = 0;
+    norm_fn norm = nullptr;
+    FLOAT32 octave_weight = 1;
+    FLOAT32 gain_k = 0;
+    FLOAT32 bias_k = 0;
+    FLOAT32 out_base = 0;
+    FLOAT32 out_span = 1;
 };

@@ -12,6 +12,7 @@
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/geometry/bdd_grid.h"
 #include "bdd/geometry/bdd_line.h"
+#include "bdd/geometry/bdd_mesh.h"
 #include "bdd/geometry/bdd_null.h"
 #include "bdd/geometry/bdd_polygon.h"
 #include "bdd/geometry/bdd_proj_cone.h"
@@ -28,6 +29,7 @@ c_factory_base* const* geometry_module_factories(INT32* count)
         c_bdd_gene::get_factory(),       c_bdd_grid::get_factory(),    c_bdd_line::get_factory(),
         c_bdd_null::get_factory(),       c_bdd_polygon::get_factory(), c_bdd_proj_cone::get_factory(),
         c_bdd_sphere::get_factory(),     c_bdd_torus::get_factory(),   c_bdd_terrain::get_factory(),
+        c_bdd_mesh::get_factory(),
     };
     if (count)
         *count = static_cast<INT32>(std::size(list));

@@ -446,6 +446,12 @@ const row_want terrain_rows[] = {
     {"progression", Fp32, 0, 1, 0, 1, nullptr, 0},
     {"draw_color", Bool, 1, 0, 0, 1, nullptr, 0},
 };
+const row_want mesh_rows[] = {
+    {"pertub factor X", Fp32, 0.1f, 0, -F, F, nullptr, 0},
+    {"pertub factor Z", Fp32, 0.1f, 0, -F, F, nullptr, 0},
+    {"factor Z", Fp32, 0.1f, 0, -F, F, nullptr, 0},
+    {"pertub type", Int32, 0, 1, 0, 8, nullptr, 0},
+};
 const row_want text_rows[] = {
     {"name_symbo", Reference, 0, 0, 0, 0, nullptr, 0},
     {"\"use_model\"", Bool, 1, 0, 0, 1, "CURRENT|Owner", K},
@@ -668,6 +674,7 @@ const class_want classes[] = {
     {"bdd_sphere", "bdd_uv", "Sphere", "sphere", "Geometry", nullptr, sphere_rows, std::size(sphere_rows), 12},
     {"bdd_torus", "bdd_uv", "Torus", "torus", "Geometry", nullptr, torus_rows, std::size(torus_rows), 15},
     {"bdd_terrain", "bdd", "Terrain", "bdd_terrain", "Procedural", nullptr, terrain_rows, std::size(terrain_rows), 17},
+    {"bdd_mesh", "bdd", "Wave Mesh", "bdd_mesh", "Old", nullptr, mesh_rows, std::size(mesh_rows), 4},
     {"bdd_text", "bdd", "Text 3D", "text", "Geometry", nullptr, text_rows, std::size(text_rows), 37},
     {"bdd_tex2d", "bdd", "Text 2D", "tex2d", "Geometry", nullptr, tex2d_rows, std::size(tex2d_rows), 18},
     {"bdd_tri", "bdd_multiple", "3D Object", "tri", "Geometry", "Object", tri_rows, std::size(tri_rows), 86},
@@ -724,7 +731,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ModuleTables, FactoriesAndEveryRowOfTheTwentyClasses)
+TEST_F(ModuleTables, FactoriesAndEveryRowOfTheTwentyOneClasses)
 {
     INT32 geometry_nb = 0, object_nb = 0;
     geometry_module_factories(&geometry_nb);

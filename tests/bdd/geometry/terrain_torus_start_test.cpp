@@ -49,7 +49,7 @@ TEST_F(GeometryStart, TerrainSizesItsGridFromItsOrder)
         EXPECT_EQ(t->side, c.side) << c.order;
         EXPECT_EQ(t->record_nb, c.records) << c.order;
     }
-    const FLOAT32* block = t->vertices;
+    const terrain_vertex* block = t->vertices;
     t->size_grid(0);
     EXPECT_EQ(t->vertices, block) << "order 0 allocates nothing";
     delete t;
