@@ -324,8 +324,10 @@ TEST_F(Mouse, APassiveMotionLongAfterALeftReleaseAddsALeftPress)
     app_quitting = false;
     mouse_motion_generate_click = true;
     edit = false;
-    // Released just now, then long ago (far from the 0.3 s on either side).
-    last_left_release_time = clock_seconds_since_start();
+    // Released just now, then long ago (far from the 0.3 s on either side;
+    // "just now" is put a minute ahead so that a slow event pass on a loaded
+    // machine cannot carry it past the delay).
+    last_left_release_time = clock_seconds_since_start() + 60.0;
     evt::fire::mouse_passive_motion(70, 80);
     EXPECT_EQ(mouse_state.down[MOUSE_BUTTON_LEFT], 0);
     EXPECT_FALSE(mouse_button_left);
