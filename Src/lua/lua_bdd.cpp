@@ -256,6 +256,10 @@ void register_bdd(lua_State* L)
         if (fn == nullptr)
             fn = physics_binding(r.name);
         if (fn == nullptr)
+            fn = voxel_binding(r.name);
+        if (fn == nullptr)
+            fn = particle_binding(r.name);
+        if (fn == nullptr)
             fn = later_binding(r.name);
         if (fn)
             lua_register_fn(c, r.name, fn);

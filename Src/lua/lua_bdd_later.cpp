@@ -1,6 +1,5 @@
 // The module table's functions whose module classes are not in the program
-// yet (tubes, curves and lines, voxels, boids, particles, fields, walls,
-// boxes, grids, blob tracking, the particle solver): each checks its
+// yet (tubes, curves and lines, grids): each checks its
 // arguments and its module as its own rules say, and a module that lacks
 // the operation gets the table's answer for it. Also the functions served
 // by every module (user-interface interception, random emission point) and
@@ -43,37 +42,10 @@ struct later_row {
 };
 
 #define B "qvklua::n_bdd::"
-#define F "qvklua::n_bdd_flex::"
 constexpr later_row later_rows[] = {
-    {B "set_point_by_id", CHOICE, {4, 5, -1, -1}, M_EXACT, "bdd_boid", 0},
-    {B "get_point_by_id", EXACT, {2}, M_EXACT, "bdd_boid", 0},
-    {B "set_box_by_id", CHOICE, {4, 5, -1, -1}, M_EXACT, "bdd_boid", 0},
-    {B "set_color_map", RANGE, {1, 6}, M_CUR, "bdd_voxel", 0},
-    {B "add_point_line_y", CHOICE, {6, 7, -1, -1}, M_OPTIONAL, "bdd_voxel", 0},
-    {B "set_line_y", CHOICE, {3, 4, -1, -1}, M_OPTIONAL, "bdd_voxel", 0},
-    {B "begin_render", CHOICE, {0, 1, -1, -1}, M_OPTIONAL, "bdd_voxel", 0},
-    {B "render_plane_axe", EXACT, {3}, M_CUR, "bdd_voxel", 0},
-    {B "render_sphere", EXACT, {6}, M_CUR, "bdd_voxel", 0},
-    {B "render_boule", CHOICE, {4, 5, -1, -1}, M_CUR, "bdd_voxel", 0},
-    {B "render_cube", CHOICE, {4, 5, -1, -1}, M_CUR, "bdd_voxel", 0},
-    {B "render_segment", CHOICE, {7, 8, -1, -1}, M_CUR, "bdd_voxel", 0},
-    {B "render_cylinder_y", EXACT, {6}, M_CUR, "bdd_voxel", 0},
-    {B "end_render", CHOICE, {0, 1, -1, -1}, M_OPTIONAL, "bdd_voxel", 0},
-    {B "render_op0", RANGE, {1, 17}, M_CUR_FIRST, "bdd_voxel", 0},
-    {B "render_op1", RANGE, {2, 18}, M_CUR_FIRST, "bdd_voxel", 0},
-    {B "render_op2", RANGE, {3, 19}, M_CUR_FIRST, "bdd_voxel", 0},
-    {B "render_op3", RANGE, {4, 20}, M_CUR_FIRST, "bdd_voxel", 0},
-    {B "add_sphere", EXACT, {5}, M_EXACT, "bdd_field_gene", 0},
-    {B "update_fish_length", EXACT, {2}, M_EXACT, "def_distance_field", 0},
-    {B "reset_walls", EXACT, {1}, M_EXACT, "def_wall_interaction", 0},
-    {B "add_human", EXACT, {5}, M_EXACT, "def_wall_interaction", 0},
-    {B "end_humans", EXACT, {1}, M_EXACT, "def_wall_interaction", 0},
-    {B "add_particle_at", CHOICE, {1, 4, -1, -1}, M_EXACT, "bdd_particle", 0},
     {B "get_control_point", RANGE, {0, -1}, M_ANY_SILENT, nullptr, 0},
     {B "set_control_point", RANGE, {4, 6}, M_ANY_SILENT, nullptr, 0},
     {B "get_uv_from_xy", CHOICE, {3, 4, -1, -1}, M_EXACT, "bdd_grid_adjustable", 0},
-    {B "get_control_id_from_xy", CHOICE, {3, 4, -1, -1}, M_EXACT, "bdd_boxes", 0},
-    {B "get_ghost", EXACT, {2}, M_EXACT, "bdd_blob_tracking", 0},
     {B "get_point_s", EXACT, {3}, M_ZEROS, nullptr, 3},
     {B "get_points_s", RANGE, {3, 5}, M_NOTHING, nullptr, 0},
     {B "get_tangent_s", EXACT, {3}, M_ZEROS, nullptr, 3},
@@ -100,23 +72,8 @@ constexpr later_row later_rows[] = {
     {B "set_ring_uv", CHOICE, {4, 6, 8, -1}, M_EXACT, "bdd_tube_path", 0},
     {B "get_ring_center", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
     {B "get_ring_normal", EXACT, {2}, M_EXACT, "bdd_tube_path", 0},
-    // flex (registered in its own table, in this order)
-    {F "create_begin", EXACT, {1}, M_EXACT, "bdd_flex", 0},
-    {F "create_end", EXACT, {1}, M_EXACT, "bdd_flex", 0},
-    {F "get_particle_nb", EXACT, {1}, M_EXACT, "bdd_flex", 0},
-    {F "append_particle", CHOICE, {10, 13, 14, -1}, M_EXACT, "bdd_flex", 0},
-    {F "append_spring", EXACT, {5}, M_EXACT, "bdd_flex", 0},
-    {F "append_triangle", EXACT, {7}, M_EXACT, "bdd_flex", 0},
-    {F "append_box", CHOICE, {17, 20, 21, 22}, M_EXACT, "bdd_flex", 0},
-    {F "append_sphere", CHOICE, {15, 18, 19, -1}, M_EXACT, "bdd_flex", 0},
-    {F "append_cylinder", CHOICE, {16, 19, 20, -1}, M_EXACT, "bdd_flex", 0},
-    {F "append_cloth_grid", CHOICE, {20, 23, 24, -1}, M_EXACT, "bdd_flex", 0},
-    {F "get_rigid_nb", EXACT, {1}, M_EXACT, "bdd_flex", 0},
-    {F "get_rigid_position", EXACT, {2}, M_EXACT, "bdd_flex", 0},
-    {F "get_rigid_rotation", EXACT, {2}, M_EXACT, "bdd_flex", 0},
 };
 #undef B
-#undef F
 constexpr INT32 LATER_NB = (INT32)std::size(later_rows);
 
 int check_count(const lua_context& c, const later_row& r)
@@ -256,10 +213,10 @@ int set_color(lua_State* L)
     static const int counts[] = {4, 5};
     const int n = lua_check_count_choice(c, counts, 2);
     c_bdd* m = lua_cur_or_raise(c);
-    arg_int(c, 1);
-    const FLOAT32 rgba[4] = {arg_float_or_bool(L, 2), arg_float_or_bool(L, 3), arg_float_or_bool(L, 4),
-                             n == 5 ? arg_float_or_bool(L, 5) : 1.f};
-    m->set_color(rgba);
+    const INT32 slot = arg_int(c, 1);
+    const FLOAT32 rgba[4] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4),
+                             n == 5 ? (FLOAT32)arg_number(L, 5) : 1.f};
+    m->set_color(slot - 1, rgba);
     return 0;
 }
 
@@ -319,28 +276,6 @@ int get_point_s_curve_fast(lua_State* L)
 
 #undef CONTEXT
 
-// The defaults of particles and shapes appended to the particle solver.
-struct flex_defaults {
-    bool self_collide = true;
-    bool fluid = false;
-    INT32 group = 0;
-    INT32 rigid_tag = 0;
-};
-flex_defaults g_flex_default;
-
-int set_default(lua_State* L)
-{
-    const lua_context c{L, "qvklua::n_bdd_flex::set_default"};
-    static const int counts[] = {3, 4};
-    const int n = lua_check_count_choice(c, counts, 2);
-    g_flex_default.self_collide = arg_flag(L, 1);
-    g_flex_default.fluid = arg_flag(L, 2);
-    g_flex_default.group = arg_int(c, 3);
-    if (n == 4)
-        g_flex_default.rigid_tag = arg_int(c, 4);
-    return 0;
-}
-
 const lua_binding served_now[] = {
     {"get_random_point_and_speed", get_random_point_and_speed, nullptr},
     {"clear_ui_intercept_all", clear_ui_intercept_all, nullptr},
@@ -361,12 +296,6 @@ C_PCHAR short_name(C_PCHAR qualified)
     return p ? p + 1 : qualified;
 }
 
-constexpr C_PCHAR flex_order[] = {"create_begin", "create_end", "get_particle_nb", "set_default",
-                                  "append_particle", "append_spring", "append_triangle", "append_box",
-                                  "append_sphere", "append_cylinder", "append_cloth_grid", "get_rigid_nb",
-                                  "get_rigid_position", "get_rigid_rotation"};
-static_assert(std::size(flex_order) == 14);
-
 }  // namespace
 
 namespace qvklua::n_bdd {
@@ -384,25 +313,3 @@ lua_binding_fn later_binding(C_PCHAR name)
 }
 
 }  // namespace qvklua::n_bdd
-
-namespace qvklua::n_bdd_flex {
-
-void register_all(lua_State* L)
-{
-    const lua_context c{L, "qvklua::n_bdd_flex::register_all"};
-    lua_newtable(L);
-    lua_setfield(L, -2, "flex");
-    lua_getfield(L, -1, "flex");
-    for (C_PCHAR name : flex_order) {
-        lua_binding_fn fn = std::strcmp(name, "set_default") == 0 ? set_default : nullptr;
-        for (INT32 i = 0; fn == nullptr && i < LATER_NB; ++i)
-            if (std::strncmp(later_rows[i].name, "qvklua::n_bdd_flex::", 20) == 0 &&
-                std::strcmp(short_name(later_rows[i].name), name) == 0)
-                fn = later_fns[(size_t)i];
-        if (fn)
-            lua_register_fn(c, name, fn);
-    }
-    lua_pop(L, 1);
-}
-
-}  // namespace qvklua::n_bdd_flex

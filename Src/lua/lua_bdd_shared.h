@@ -59,6 +59,10 @@ int do_dev_test(lua_State* L);
 
 // The physics functions (17 ... in table order), by name; null when none.
 lua_binding_fn physics_binding(C_PCHAR name);
+// The voxel functions, and those of particles, boids, deformers, tracks and
+// boxes, by name; null when none.
+lua_binding_fn voxel_binding(C_PCHAR name);
+lua_binding_fn particle_binding(C_PCHAR name);
 // The functions whose module families come later, by name; null when none.
 lua_binding_fn later_binding(C_PCHAR name);
 
