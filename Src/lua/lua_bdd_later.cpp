@@ -45,7 +45,6 @@ struct later_row {
 constexpr later_row later_rows[] = {
     {B "get_control_point", RANGE, {0, -1}, M_ANY_SILENT, nullptr, 0},
     {B "set_control_point", RANGE, {4, 6}, M_ANY_SILENT, nullptr, 0},
-    {B "get_uv_from_xy", CHOICE, {3, 4, -1, -1}, M_EXACT, "bdd_grid_adjustable", 0},
     {B "get_point_s", EXACT, {3}, M_ZEROS, nullptr, 3},
     {B "get_points_s", RANGE, {3, 5}, M_NOTHING, nullptr, 0},
     {B "get_tangent_s", EXACT, {3}, M_ZEROS, nullptr, 3},

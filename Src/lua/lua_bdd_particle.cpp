@@ -1,10 +1,12 @@
 // The module table's functions that feed simulation, field and interaction
 // objects: particles queued on a particle module, single boids, people at
 // the walls of a wall-interaction deformer, the fish length of a
-// distance-field deformer, the ghost flag of a track and the control id of
-// a box. View thread (the script thread).
+// distance-field deformer, the ghost flag of a track, the control id of a
+// box and the u, v of a point on an adjustable grid. View thread (the
+// script thread).
 #include <cstring>
 
+#include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_interaction.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/point/point_modules.h"
@@ -165,6 +167,21 @@ int get_control_id_from_xy(lua_State* L)
     return 1;
 }
 
+int get_uv_from_xy(lua_State* L)
+{
+    CONTEXT("get_uv_from_xy");
+    static const int counts[] = {3, 4};
+    const int n = lua_check_count_choice(c, counts, 2);
+    auto* m = exact<c_bdd_grid_adjustable>(c);
+    const FLOAT32 p[3] = {arg_float_or_bool(L, 2), arg_float_or_bool(L, 3), n == 4 ? arg_float_or_bool(L, 4) : 0.f};
+    FLOAT32 u = 0, v = 0;
+    if (m->grid_active == nullptr || !m->grid_active->locate(&u, &v, p))
+        return 0;
+    lua_pushnumber(L, u);
+    lua_pushnumber(L, v);
+    return 2;
+}
+
 #undef CONTEXT
 
 const lua_binding particle_bindings[] = {
@@ -178,6 +195,7 @@ const lua_binding particle_bindings[] = {
     {"update_fish_length", update_fish_length, nullptr},
     {"get_ghost", get_ghost, nullptr},
     {"get_control_id_from_xy", get_control_id_from_xy, nullptr},
+    {"get_uv_from_xy", get_uv_from_xy, nullptr},
 };
 
 }  // namespace
@@ -190,6 +208,7 @@ lua_binding_fn particle_binding(C_PCHAR name)
     c_bdd_particle::get_factory();
     c_bdd_boid::get_factory();
     c_bdd_boxes::get_factory();
+    c_bdd_grid_adjustable::get_factory();
     c_def_wall_interaction::get_factory();
     c_def_distance_field::get_factory();
     for (const lua_binding& b : particle_bindings)

@@ -8,6 +8,7 @@
 
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
+#include "draw/points.h"
 
 // "bdd_curve_3d" ("Curve 3d", sub menu "UI"): stores its mouse-intercept
 // state as a 32-bit value.
@@ -44,10 +45,6 @@ public:
     T* element_cur = nullptr;
 };
 
-struct c_grid_point3d {
-    FLOAT32 x = 0, y = 0, z = 0;
-};
-
 // "bdd_grid_adjustable" ("Adjustable Grid", sub menu "UI").
 class c_bdd_grid_adjustable : public c_bdd_uvw {
 public:
@@ -58,7 +55,8 @@ public:
     // The control points' surface comes with the module's own code; until
     // then the grid keeps the points it was allocated with.
     void compute_grid() override {}
-    c_map_server<INT32, c_grid_point3d> points;
+    c_map_server<INT32, c_grid_point3d> points;  // the control grid of each dataset
+    c_grid_point3d* grid_active = nullptr;        // the active one, null when none
 };
 
 // The factories of the module classes of this folder (each built on first
