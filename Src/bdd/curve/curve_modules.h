@@ -26,6 +26,7 @@ public:
     }
     bool set_ui_intercept(bool on) override { return set_ui_intercept_state(on ? 1 : 0) != 0; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return intercept != 0; }
+    bool can_ui_intercept() override { return true; }
     INT32 intercept = 0;
 };
 
@@ -57,6 +58,11 @@ public:
     void compute_grid() override {}
     c_map_server<INT32, c_grid_point3d> points;  // the control grid of each dataset
     c_grid_point3d* grid_active = nullptr;        // the active one, null when none
+    // Edited with the mouse while its "ui_intercept" flag is on.
+    bool can_ui_intercept() override { return true; }
+    bool set_ui_intercept(bool on) override { return ui_intercept = on; }
+    bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool ui_intercept = false;
 };
 
 // The factories of the module classes of this folder (each built on first

@@ -25,6 +25,7 @@ public:
         return on;
     }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool can_ui_intercept() override { return true; }
     bool ui_intercept = false;
     o_str file_name, dataset_name;
     void* stroke_cur = nullptr;
