@@ -239,6 +239,9 @@ TEST_F(lua_bdd_families, ParticlesAndBoids)
     // The last offset queued goes first.
     EXPECT_FLOAT_EQ(pa->particles[0].pos[0], 3.f);
     EXPECT_FLOAT_EQ(pa->particles[2].pos[0], 1.f);
+    // A random particle of the three, standing still.
+    const std::string pick = values("qvk.bdd.get_random_point_and_speed(PA, 0)");
+    EXPECT_TRUE(pick == "1,0,0,0,0,0" || pick == "2,0,0,0,0,0" || pick == "3,0,0,0,0,0") << pick;
     EXPECT_TRUE(has(run("qvk.bdd.add_particle_at(PA, 1, 2)"), "3 arguments instead of 1 or 4."));
     EXPECT_TRUE(has(run("qvk.bdd.add_particle_at(B)"), "object is not from class bdd_particle but of class bdd_boid"));
     EXPECT_EQ(values("qvk.bdd.get_random_point_and_speed(B, 0)"), "0,0,0,0,0,0");

@@ -452,6 +452,9 @@ void c_bdd_voxel::draw_single()
     const bool cells = buffers[buffer_cur].size() == CELL_NB * 4;
     if (!cells && points.empty())
         return;
+    // The layer's colour comes back after the dots.
+    FLOAT32 before[4];
+    std::memcpy(before, GOL::color_shadow, sizeof before);
     qgl::glPointSize(4);
     qgl::glBegin(GL_POINTS);
     if (cells)
@@ -461,17 +464,17 @@ void c_bdd_voxel::draw_single()
                     const FLOAT32* c = cell(buffer_cur, i, j, k);
                     if (!(c[3] > 0))
                         continue;
-                    qgl::glColor4f(c[0], c[1], c[2], c[3]);
+                    GOL::set_color(c[0], c[1], c[2], c[3]);
                     qgl::glVertex3f((i + 0.5f) / scale[0] + offset[0], (j + 0.5f) / scale[1] + offset[1],
                                     (k + 0.5f) / scale[2] + offset[2]);
                 }
     for (const voxel_point& p : points) {
         FLOAT32 c[4];
         point_colour(p, c);
-        qgl::glColor4f(c[0], c[1], c[2], c[3]);
+        GOL::set_color(c[0], c[1], c[2], c[3]);
         qgl::glVertex3f(p.x, p.y, p.z);
     }
     qgl::glEnd();
     qgl::glPointSize(1);
-    GOL::set_color(1, 1, 1, 1);
+    GOL::set_color(before[0], before[1], before[2], before[3]);
 }
