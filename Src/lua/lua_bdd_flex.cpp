@@ -2,7 +2,8 @@
 // sequence on a particle-solver module, appends particles, springs,
 // triangles and whole shapes into its host buffers, closes the sequence,
 // and reads rigid poses back. The sticky phase defaults and the box mask
-// live here for the whole process. View thread (the script thread).
+// live here for the whole process (g_flex_script). View thread (the
+// script thread).
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -17,16 +18,15 @@ namespace {
 
 using namespace qvklua::n_bdd;
 
-// The defaults of what the flex functions append (every module).
-struct flex_defaults {
-    bool self_collide = true;
-    bool fluid = false;
-    INT32 group = 0;
-    INT32 rigid_tag = 0;
+// What the flex functions keep between calls, for every module. View thread.
+struct flex_script_state {
+    bool self_collide = true;   // particles collide with their own group
+    bool fluid = false;         // particles are fluid particles
+    INT32 group = 0;            // phase group
+    INT32 rigid_tag = 0;        // tag of the rigid bodies the shapes make
+    std::vector<FLOAT32> mask;  // column mask of append_box; empty until a call gives one
 };
-flex_defaults g_flex_default;
-// Column mask of append_box; empty until a call gives one.
-std::vector<FLOAT32> g_flex_box_mask;
+flex_script_state g_flex_script;
 
 constexpr INT32 PHASE_SHAPES = 0x7F000000;
 constexpr INT32 PHASE_SELF_COLLIDE = 0x100000;
@@ -34,8 +34,8 @@ constexpr INT32 PHASE_FLUID = 0x400000;
 
 INT32 phase_now()
 {
-    return PHASE_SHAPES | (g_flex_default.self_collide ? PHASE_SELF_COLLIDE : 0) |
-           (g_flex_default.fluid ? PHASE_FLUID : 0) | (g_flex_default.group & 0xFFFFF);
+    return PHASE_SHAPES | (g_flex_script.self_collide ? PHASE_SELF_COLLIDE : 0) |
+           (g_flex_script.fluid ? PHASE_FLUID : 0) | (g_flex_script.group & 0xFFFFF);
 }
 
 // A number converted to an integer with no type test (0 from anything else).
@@ -53,11 +53,11 @@ void store_defaults(lua_State* L, int first, int n)
 {
     if (n < first + 2)
         return;
-    g_flex_default.self_collide = arg_flag(L, first);
-    g_flex_default.fluid = arg_flag(L, first + 1);
-    g_flex_default.group = arg_int_loose(L, first + 2);
+    g_flex_script.self_collide = arg_flag(L, first);
+    g_flex_script.fluid = arg_flag(L, first + 1);
+    g_flex_script.group = arg_int_loose(L, first + 2);
     if (n >= first + 3)
-        g_flex_default.rigid_tag = arg_int_loose(L, first + 3);
+        g_flex_script.rigid_tag = arg_int_loose(L, first + 3);
 }
 
 #define CONTEXT(name) const lua_context c{L, "qvklua::n_bdd_flex::" name}
@@ -178,7 +178,7 @@ void read_shape_tail(lua_State* L, flex_shape_request& r, int at)
 void finish_request(flex_shape_request& r)
 {
     r.phase = phase_now();
-    r.rigid_tag = g_flex_default.rigid_tag;
+    r.rigid_tag = g_flex_script.rigid_tag;
 }
 
 int append_box(lua_State* L)
@@ -199,13 +199,13 @@ int append_box(lua_State* L)
         luaL_checktype(L, 22, LUA_TTABLE);
         const INT64 columns = r.nx > 0 && r.ny > 0 ? (INT64)r.nx * r.ny : 0;
         // Grown values not yet given by a table fill their columns.
-        if (columns > (INT64)g_flex_box_mask.size())
-            g_flex_box_mask.resize((size_t)columns, std::numeric_limits<FLOAT32>::quiet_NaN());
+        if (columns > (INT64)g_flex_script.mask.size())
+            g_flex_script.mask.resize((size_t)columns, std::numeric_limits<FLOAT32>::quiet_NaN());
         INT64 k = 0;
         lua_pushnil(L);
         while (lua_next(L, 22) != 0) {
             if (k < columns)
-                g_flex_box_mask[(size_t)k++] = (FLOAT32)lua_tonumber(L, -1);
+                g_flex_script.mask[(size_t)k++] = (FLOAT32)lua_tonumber(L, -1);
             lua_pop(L, 1);
             if (k >= columns) {
                 lua_pop(L, 1);
@@ -213,8 +213,8 @@ int append_box(lua_State* L)
             }
         }
     }
-    flex_create_grid(m->particles, m->rigids, r, g_flex_box_mask.empty() ? nullptr : g_flex_box_mask.data(),
-                     (INT32)g_flex_box_mask.size());
+    flex_create_grid(m->particles, m->rigids, r, g_flex_script.mask.empty() ? nullptr : g_flex_script.mask.data(),
+                     (INT32)g_flex_script.mask.size());
     lua_pushboolean(L, 1);
     return 1;
 }
