@@ -469,7 +469,7 @@ void c_bdd::get_segment(FLOAT32* start, FLOAT32* end, INT32)
         start[k] = end[k] = 0.f;
 }
 
-void c_bdd::set_color(const FLOAT32*)
+void c_bdd::set_color(INT32, const FLOAT32*)
 {
     not_implemented("c_bdd::set_color");
 }

@@ -195,7 +195,7 @@ public:
     virtual INT32 get_segment_nb();
     virtual void* get_segments();
     virtual void get_segment(FLOAT32* start, FLOAT32* end, INT32 index);
-    virtual void set_color(const FLOAT32* rgba);
+    virtual void set_color(INT32 slot, const FLOAT32* rgba);
     virtual void use_color(bool on);
     virtual void set_color_map(INT32 index);
     virtual void use_color_map(bool on);

@@ -193,7 +193,7 @@ int update_time(lua_State* L)
 
 struct bdd_row {
     C_PCHAR name;
-    lua_binding_fn fn;  // null: a physics function or one of a later family
+    lua_binding_fn fn;  // null: served by a family file (physics, paths, voxels, particles, common)
 };
 
 #define BDD_LATER(name) {name, nullptr}
@@ -258,7 +258,11 @@ void register_bdd(lua_State* L)
         if (fn == nullptr)
             fn = path_binding(r.name);
         if (fn == nullptr)
-            fn = later_binding(r.name);
+            fn = voxel_binding(r.name);
+        if (fn == nullptr)
+            fn = particle_binding(r.name);
+        if (fn == nullptr)
+            fn = common_binding(r.name);
         if (fn)
             lua_register_fn(c, r.name, fn);
         if (r.fn == get_blob_polyline_to_table)

@@ -62,7 +62,12 @@ lua_binding_fn physics_binding(C_PCHAR name);
 // The path functions (curve sampling, control points, tube rings), by
 // name; null when none.
 lua_binding_fn path_binding(C_PCHAR name);
-// The functions whose module families come later, by name; null when none.
-lua_binding_fn later_binding(C_PCHAR name);
+// The voxel functions, and those of particles, boids, deformers, tracks and
+// boxes, by name; null when none.
+lua_binding_fn voxel_binding(C_PCHAR name);
+lua_binding_fn particle_binding(C_PCHAR name);
+// The functions served by every module, the blob module and the field
+// generator, by name; null when none.
+lua_binding_fn common_binding(C_PCHAR name);
 
 }  // namespace qvklua::n_bdd

@@ -76,6 +76,7 @@ public:
     }
     bool set_ui_intercept(bool on) override { return set_ui_intercept_state(on ? 1 : 0) != 0; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return intercept != 0; }
+    bool can_ui_intercept() override { return true; }
     INT32 intercept = 0;
 
     // The settings of one curve id.
@@ -168,6 +169,11 @@ public:
     FLOAT32* get_control_point(INT32 dataset, INT32 iu, INT32 iv);
     // Writes the point and marks the grid changed; nothing outside the grid.
     void set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point);
+    // Edited with the mouse while its "ui_intercept" flag is on.
+    bool can_ui_intercept() override { return true; }
+    bool set_ui_intercept(bool on) override { return ui_intercept = on; }
+    bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool ui_intercept = false;
 };
 
 // The factories of the module classes of this folder (each built on first

@@ -187,6 +187,7 @@ public:
         return on;
     }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool can_ui_intercept() override { return true; }
     bool ui_intercept = false;
     bool loaded = false, changed = false;
     INT32 frame = 0;

@@ -32,21 +32,6 @@ using bdd_catalogue::NAME_ROW_NB;
 BDD_CATALOGUE_FACTORY(c_bdd_stroke, c_bdd_multiple, "bdd_stroke", "Strokes", "bdd_stroke", "sub_menu=\"Point\";")
 PLAIN_POINT_CLASS(c_bdd_stroke)
 
-BDD_CATALOGUE_FACTORY(c_bdd_voxel, c_bdd_multiple, "bdd_voxel", "Voxel", "voxel", "sub_menu=\"Point\";")
-c_bdd_voxel::c_bdd_voxel(c_factory_base* factory) : c_bdd_multiple(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_voxel::~c_bdd_voxel()
-{
-    if (voxels)
-        mem::free(voxels, "c_bdd_voxel::dealloc");
-    if (voxels_next)
-        mem::free(voxels_next, "c_bdd_voxel::dealloc");
-    voxels = voxels_next = nullptr;
-}
-NAME_ROW_BIND(c_bdd_voxel)
-
 BDD_CATALOGUE_FACTORY(c_bdd_particle, c_bdd_multiple, "bdd_particle", "Particle", "part", "sub_menu=\"Point\";")
 PLAIN_POINT_CLASS(c_bdd_particle)
 

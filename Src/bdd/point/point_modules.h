@@ -8,6 +8,7 @@
 
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/point/bdd_voxel.h"
 
 #define BDD_POINT_CATALOGUE_MEMBERS(cls)                    \
     explicit cls(c_factory_base* factory = get_factory()); \
@@ -24,6 +25,7 @@ public:
         return on;
     }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool can_ui_intercept() override { return true; }
     bool ui_intercept = false;
     o_str file_name, dataset_name;
     void* stroke_cur = nullptr;
@@ -31,19 +33,31 @@ public:
     INT32 cached = -42;
 };
 
-class c_bdd_voxel : public c_bdd_multiple {
-public:
-    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_voxel)
-    void* voxels = nullptr;
-    void* voxels_next = nullptr;
-    void* image = nullptr;
-    INT32 size_x = 0, size_y = 0, size_z = 0;
-    INT32 cached = -42;
-};
-
 class c_bdd_particle : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_particle)
+    // One particle: where it is and how fast it goes.
+    struct particle {
+        FLOAT32 pos[3] = {0, 0, 0};
+        FLOAT32 speed[3] = {0, 0, 0};
+    };
+    // One more particle at the next update, placed at the offset (the origin
+    // when null); the last offset queued is used first.
+    void add_particle_at(const FLOAT32* offset);
+    // Emits the pending particles and moves every particle by its speed.
+    void update() override;
+    void draw_single() override;
+    INT32 get_point_nb() override { return (INT32)particles.size(); }
+    FLOAT32* get_point_pt(INT32 index) override;
+    // A random particle's position (moved by its speed over time) and speed;
+    // zeros without particles.
+    bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time) override;
+
+    FLOAT32 pending = 0;             // particles still to emit (a fraction is kept)
+    FLOAT32 emit_per_frame = 0;      // emitted at every update
+    std::vector<FLOAT32> offsets;    // queued emission offsets, xyz each
+    std::vector<particle> particles;
+    UINT32 random_state = 0x2545F491u;
 };
 
 class c_bdd_point : public c_bdd_multiple {
@@ -85,6 +99,10 @@ public:
     struct box {
         o_str name;
         FLOAT32 values[2] = {0, 0};
+        bool enabled[2] = {false, false};  // both must be set for the box to answer
+        INT32 kind = 0;                    // 3: tested on x only, 5: on y only, else on x, y and z
+        FLOAT32 min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
+        INT32 control_id = 0;
     };
     // Stores the flag; the boxes never intercept the mouse through the base
     // queries.
@@ -93,6 +111,10 @@ public:
         ui_intercept = on;
         return on;
     }
+    // Index of the first enabled box, from box_first to box_last, that holds
+    // the point; -1 when none does.
+    INT32 get_control_id_from_xy(FLOAT32 x, FLOAT32 y, FLOAT32 z) const;
+    INT32 box_first = 0, box_last = -1;  // the active box numbers
     box boxes[16];
     o_str text;
     bool ui_intercept = false;

@@ -26,9 +26,6 @@ using bdd_catalogue::NAME_ROW_NB;
 BDD_CATALOGUE_FACTORY(c_bdd_fluid, c_bdd_multiple, "bdd_fluid", "Fluid Ivo Marsk", "bdd_fluid", "sub_menu=\"Point\";")
 PLAIN_SIM_CLASS(c_bdd_fluid, c_bdd_multiple)
 
-BDD_CATALOGUE_FACTORY(c_bdd_flex, c_bdd, "bdd_flex", "Flex Simulation", "bdd_flex", "sub_menu = \"Simulation\";")
-PLAIN_SIM_CLASS(c_bdd_flex, c_bdd)
-
 BDD_CATALOGUE_FACTORY(c_bdd_boid, c_bdd_multiple, "bdd_boid", "Boid", "boid", "sub_menu=\"Point\";")
 PLAIN_SIM_CLASS(c_bdd_boid, c_bdd_multiple)
 
