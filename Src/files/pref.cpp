@@ -27,6 +27,7 @@
 #include "files/dir.h"
 #include "files/env.h"
 #include "files/file_master.h"
+#include "files/process.h"
 #include "files/quit.h"
 #include "files/gol_ui.h"
 #include "gol/shader/shader_master.h"
@@ -80,6 +81,8 @@ const char* const vector_lib_names[] = {"None", "XNA Math"};
 const char* const web_lib_names[] = {"Global", "WKE", "Awesomium"};
 // Initial and default texts of image_save_dir.
 const char* const image_save_dir_texts[] = {"..", "../.."};
+// Initial and default texts of generate_folder: the user folder's "generate".
+const char* const generate_folder_texts[] = {"", ""};
 
 // The class name of the largest parameter table, as text for its row.
 o_str param_nb_max_class_text;
@@ -176,7 +179,7 @@ const c_param_def pref_params[] = {
 #undef PREF_GROUP
 #undef PREF_LINK
 
-static_assert(sizeof(pref_params) / sizeof(pref_params[0]) == c_pref::PARAM_NB, "the preferences have 274 rows");
+static_assert(sizeof(pref_params) / sizeof(pref_params[0]) == c_pref::PARAM_NB, "the preferences have 275 rows");
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// c_pref: the "Preferences" object. Its 274 parameters show and edit the
+// c_pref: the "Preferences" object. Its 275 parameters show and edit the
 // process-wide settings of the user interface, the window, image saving,
 // memory copying, the network forwarding of MIDI and log lines, the verbose
 // switches, the live counters of the object model and the memory layer, and
@@ -73,7 +73,7 @@ public:
     // request performed, in table order, each at most once per call.
     static void do_triggers();
 
-    static constexpr INT32 PARAM_NB = 274;
+    static constexpr INT32 PARAM_NB = 275;
 
     // The first preferences object made (null before and once it ends).
     static c_pref* instance;

@@ -6,6 +6,8 @@
 #include "base/print.h"
 #include "platform/process_spawn.h"
 
+o_str generate_folder;
+
 void process_command_line(o_str& destination, C_PCHAR program, C_PCHAR arguments)
 {
     print_debug("  with command : %s", program ? program : "");

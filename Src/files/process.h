@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/o_str.h"
 #include "base/types.h"
 
 class o_str;
@@ -27,6 +28,11 @@ INT32 process_launch(C_PCHAR program, C_PCHAR arguments);
 // The same with a ready argument vector (argv[0] is the program; the vector
 // ends with a null pointer).
 INT32 process_launch_argv(const char* const* argv);
+
+// Setting (preferences "generate_folder"): the folder the text generators
+// ("generate", gen01 .. gen99) are taken from; empty: "generate" in the user
+// folder.
+extern o_str generate_folder;
 
 // Runs the command line (as process_command_line builds it, followed by a
 // line feed) through the shell and waits for it. 0 when the shell returned

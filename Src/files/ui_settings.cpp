@@ -4,3 +4,5 @@ UINT32 key_modifiers = 0;
 bool verbose_dialog = false;
 bool edit = false;
 bool Draw_Focus = false;
+bool typing = false;
+o_str typed_text;

@@ -101,6 +101,14 @@ void draw(window_state& s, const std::vector<control_item>& items, control_dialo
     XFlush(s.d);
 }
 
+// The list line under a point of the window; -1 outside the list.
+int list_line_at(const window_state& s, const control_item& list, int x, int y)
+{
+    if (x < list.x || x >= list.x + list.w || y < list.y || y >= list.y + list.h)
+        return -1;
+    return (y - list.y - 2) / line_height(s);
+}
+
 const control_item* item_at(const std::vector<control_item>& items, int x, int y)
 {
     for (const control_item& it : items)
@@ -140,7 +148,8 @@ bool system_control_dialog_run(const char* title, int width, int height, const s
     s.mark = color(s, 30, 90, 200, BlackPixel(s.d, s.screen));
     XSetWindowAttributes attributes{};
     attributes.background_pixel = s.bg;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
     const int x = (DisplayWidth(s.d, s.screen) - width) / 2;
     const int y = (DisplayHeight(s.d, s.screen) - height) / 2;
     s.w = XCreateWindow(s.d, RootWindow(s.d, s.screen), x > 0 ? x : 0, y > 0 ? y : 0, static_cast<unsigned>(width),
@@ -175,6 +184,7 @@ bool system_control_dialog_run(const char* title, int width, int height, const s
             edit = &it;
 
     bool window_gone = false;
+    const control_item* drag_list = nullptr;  // the list whose line is being dragged
     while (!client.finished()) {
         if (XPending(s.d) == 0) {
             pollfd fds[2] = {{ConnectionNumber(s.d), POLLIN, 0}, {pipe_fd[0], POLLIN, 0}};
@@ -200,17 +210,42 @@ bool system_control_dialog_run(const char* title, int width, int height, const s
                 const control_item* it = item_at(items, ev.xbutton.x, ev.xbutton.y);
                 if (it && (it->kind == control_kind::button || it->kind == control_kind::check))
                     client.pressed(it->id);
-                else if (it && it->kind == control_kind::list)
-                    client.list_clicked(it->id, (ev.xbutton.y - it->y - 2) / line_height(s));
+                else if (it && it->kind == control_kind::list) {
+                    const int line = list_line_at(s, *it, ev.xbutton.x, ev.xbutton.y);
+                    client.list_clicked(it->id, line);
+                    drag_list = it;
+                    client.list_dragged(it->id, list_drag_step::begin, line);
+                }
                 if (!client.finished())
                     draw(s, items, client);
+            }
+            break;
+        case MotionNotify:
+            if (drag_list) {
+                // Only the newest position counts.
+                while (XCheckTypedWindowEvent(s.d, s.w, MotionNotify, &ev)) {
+                }
+                client.list_dragged(drag_list->id, list_drag_step::move,
+                                    list_line_at(s, *drag_list, ev.xmotion.x, ev.xmotion.y));
+                if (!client.finished())
+                    draw(s, items, client);
+            }
+            break;
+        case ButtonRelease:
+            if (ev.xbutton.button == Button1 && drag_list) {
+                client.list_dragged(drag_list->id, list_drag_step::drop,
+                                    list_line_at(s, *drag_list, ev.xbutton.x, ev.xbutton.y));
+                drag_list = nullptr;
             }
             break;
         case KeyPress: {
             char buffer[16] = {};
             KeySym key = 0;
             const int n = XLookupString(&ev.xkey, buffer, sizeof buffer - 1, &key, nullptr);
-            if (key == XK_Escape) {
+            if (key == XK_Escape && drag_list) {
+                client.list_dragged(drag_list->id, list_drag_step::cancel, -1);
+                drag_list = nullptr;
+            } else if (key == XK_Escape) {
                 client.pressed(2);
             } else if (key == XK_Return || key == XK_KP_Enter) {
                 client.pressed(1);

@@ -10,6 +10,11 @@
 
 enum class control_kind { button, check, edit, list };
 
+// The steps of dragging a line of a list: the button goes down on a line,
+// the pointer moves over another line (-1 outside the list), the button
+// comes up, or Escape ends the drag.
+enum class list_drag_step { begin, move, drop, cancel };
+
 struct control_item {
     int id;
     control_kind kind;
@@ -29,6 +34,8 @@ public:
     virtual void typed(int id, const std::string& text) = 0;
     // A line of the list clicked.
     virtual void list_clicked(int id, int index) = 0;
+    // A step of a drag in the list (after the click that began it).
+    virtual void list_dragged(int /*id*/, list_drag_step /*step*/, int /*index*/) {}
     // State shown: check boxes, the edit text, the list's lines (LF between).
     virtual bool is_checked(int id) = 0;
     virtual std::string text_of(int id) = 0;
@@ -40,7 +47,8 @@ public:
 // not answered by script (QVK_BOX=auto).
 bool system_control_dialog_available();
 // Shows the window and runs it until the client is finished; Escape and the
-// window's close box press control 2, Return presses control 1. False when
+// window's close box press control 2 (Escape during a list drag only ends
+// the drag), Return presses control 1. False when
 // the window could not be made (the client was not started).
 bool system_control_dialog_run(const char* title, int width, int height, const std::vector<control_item>& items,
                                control_dialog_client& client);

@@ -100,6 +100,9 @@ void c_dialog_wrapper::run_commands()
             const INT32 index = std::atoi(c.second.c_str());
             set_control_str_select(&window, dlg_str_id::List, index, index);
             command(dlg_str_id::List);
+        } else if (c.first <= -10 && c.first >= -13) {
+            if (auto* str = dynamic_cast<c_dialog_wrapper_str*>(this))
+                str->list_drag(static_cast<dlg_drag>(-10 - c.first), std::atoi(c.second.c_str()));
         } else {
             command(c.first);
         }
@@ -337,6 +340,19 @@ bool dialog_post_list_click(const c_param* param, INT32 index)
     return true;
 }
 
+bool dialog_post_list_drag(const c_param* param, dlg_drag step, INT32 index)
+{
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    dialog_entry* e = entry_of(param, nullptr);
+    if (e == nullptr)
+        return false;
+    e->wrapper->commands.emplace_back(-10 - static_cast<INT32>(step), std::to_string(index));
+    e->wrapper->wake.notify_all();
+    if (e->wrapper->wake_window)
+        e->wrapper->wake_window();
+    return true;
+}
+
 INT32 dialog_open_count()
 {
     std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
@@ -375,6 +391,12 @@ void dialog_wrappers_update()
         auto* number = dynamic_cast<c_dialog_wrapper_number*>(w);
         const bool is_integer = number && number->integer;
         for (const c_dialog_wrapper::event& ev : w->events) {
+            if (ev.swap_a >= 0) {
+                auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
+                if (str && str->bank && obj_table_get(str->bank_id & OBJ_INDEX_MASK) == str->bank)
+                    str->bank->swap_item_names(ev.swap_a, ev.swap_b);
+                continue;
+            }
             if (!ev.write && !ev.text_write) {
                 out.push_back({w->lua_id, ev.text, ev.kind, false, 0, false});
             } else if (alive && ev.text_write) {
@@ -545,6 +567,75 @@ void c_dialog_wrapper_str::do_text_changed(C_PCHAR caller)
     busy = false;
 }
 
+namespace {
+
+// The list control shows the names, one a line.
+void show_names(c_dialog_wrapper_str* w)
+{
+    std::string lines;
+    for (size_t i = 0; i < w->bank_names.size(); i++)
+        lines += (i ? "\n" : "") + w->bank_names[i];
+    dlg_item_set_text(&w->window, dlg_str_id::List, lines.c_str());
+}
+
+}  // namespace
+
+bool c_dialog_wrapper_str::move_list_item(INT32 dst, INT32 src)
+{
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    const INT32 count = static_cast<INT32>(bank_names.size());
+    if (dst < 0 || dst == src || src < 0 || dst >= count || src >= count || bank == nullptr)
+        return false;
+    dialog_trace("drag dst = %d, src = %d", dst, src);
+    // The bank after the swap, as this dialog knows it.
+    std::vector<std::string> swapped = bank_names;
+    std::swap(swapped[static_cast<size_t>(dst)], swapped[static_cast<size_t>(src)]);
+    c_dialog_wrapper::event ev{false, 0, "", ""};
+    ev.swap_a = dst;
+    ev.swap_b = src;
+    events.push_back(ev);
+    for (dialog_entry* e : dialogs) {
+        auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
+        if (other == nullptr || other->bank != bank || other->closed ||
+            static_cast<INT32>(other->bank_names.size()) != count)
+            continue;
+        dialog_trace("one with dst = %d, src = %d", dst, src);
+        other->bank_names.erase(other->bank_names.begin() + src);
+        other->bank_names.insert(other->bank_names.begin() + dst, swapped[static_cast<size_t>(dst)]);
+        show_names(other);
+    }
+    set_control_str_select(&window, dlg_str_id::List, dst, dst);
+    return true;
+}
+
+void c_dialog_wrapper_str::list_drag(dlg_drag step, INT32 index)
+{
+    // Steps between neighbours only, so that the bank and every list keep
+    // the same order when the pointer jumps several entries, and a cancel
+    // walks the entry back to where it was taken.
+    auto walk_to = [this](INT32 target) {
+        while (target >= 0 && drag_current >= 0 && target != drag_current) {
+            const INT32 next = drag_current + (target > drag_current ? 1 : -1);
+            if (!move_list_item(next, drag_current))
+                break;
+            drag_current = next;
+        }
+    };
+    switch (step) {
+    case dlg_drag::begin:
+        drag_start = drag_current = index;
+        dialog_trace("%s() DL_BEGINDRAG of %d", "c_dialog_wrapper_str::do_callback", index);
+        break;
+    case dlg_drag::move: walk_to(index); break;
+    case dlg_drag::drop: drag_start = drag_current = -1; break;
+    case dlg_drag::cancel:
+        dialog_trace("%s() DL_CANCELDRAG", "c_dialog_wrapper_str::do_callback");
+        walk_to(drag_start);
+        drag_start = drag_current = -1;
+        break;
+    }
+}
+
 void c_dialog_wrapper_str::repaint()
 {
     if (checked(dlg_str_id::Real_time))
@@ -689,6 +780,12 @@ public:
         std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
         set_control_str_select(&w->window, id, index, index);
         w->command(id);
+    }
+    void list_dragged(int, list_drag_step step, int index) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        if (auto* str = dynamic_cast<c_dialog_wrapper_str*>(w); str && !w->closed)
+            str->list_drag(static_cast<dlg_drag>(static_cast<int>(step)), index);
     }
     bool is_checked(int id) override
     {

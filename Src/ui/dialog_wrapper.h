@@ -99,6 +99,8 @@ public:
         std::string kind;  // "integer", "fp64", "string"; "ok", "cancel", "deleted"
         bool text_write = false;  // write `text` as the parameter's text
         INT32 bank_item = -1;     // with text_write: also name this item of the bank
+        INT32 swap_a = -1;        // not -1: swap the names of these two bank items
+        INT32 swap_b = -1;
     };
     std::vector<event> events;
 
@@ -163,6 +165,11 @@ extern c_bind_abstract* (*dialog_text_bank)();
 // A click on entry `index` of the string dialog's list. False when no dialog
 // is open on the parameter. Any thread.
 bool dialog_post_list_click(const c_param* param, INT32 index);
+// A step of dragging an entry of the string dialog's list (begin on entry
+// `index`, move over `index`, drop, cancel), as the window reports it.
+// False when no dialog is open on the parameter. Any thread.
+enum class dlg_drag : INT32 { begin = 0, move = 1, drop = 2, cancel = 3 };
+bool dialog_post_list_drag(const c_param* param, dlg_drag step, INT32 index);
 // Sends a Lua notification (view thread): lua_id, the text, an optional
 // number. Set by the plugging; null: none sent.
 // A text change sends kind as the text (with_number false, text
@@ -202,6 +209,15 @@ public:
     void do_text_changed(C_PCHAR caller);
     bool checked(INT32 id) const;
     void set_checked(INT32 id, bool on);
+    // A step of a drag in the list: the entry taken, then, for the entry the
+    // pointer reaches, one neighbour swap per entry passed; cancel walks the
+    // entry back to where it was taken. Under the dialog lock.
+    void list_drag(dlg_drag step, INT32 index);
+    // One drag step: when dst >= 0 and differs from src, the bank's items
+    // dst and src swap names (on the view thread) and every open string
+    // dialog on the bank deletes entry src and inserts the new name of item
+    // dst at dst; dst becomes this list's selection. True when it moved.
+    bool move_list_item(INT32 dst, INT32 src);
 
     c_bind_abstract* bank = nullptr;
     UINT32 bank_id = 0;
@@ -210,5 +226,7 @@ public:
     INT32 edit_id = dlg_str_id::Edit_multi;
     std::string opening_text;
     std::string text;
-    std::vector<std::string> bank_names;  // the list at opening
+    std::vector<std::string> bank_names;  // the list at opening, then as dragged and synced
+    INT32 drag_start = -1;                // list entries of the running drag
+    INT32 drag_current = -1;
 };

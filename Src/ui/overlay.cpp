@@ -27,6 +27,7 @@
 #include "files/ui_settings.h"
 #include "files/pref.h"
 #include "render/frame_pass.h"
+#include "tree/app_object.h"
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"
 #include "ui/snap.h"
@@ -415,6 +416,9 @@ void render_curve()
         qgl::glVertex2f(1, 0.12375f * static_cast<FLOAT32>(n));
         qgl::glEnd();
     }
+    // The trax curves of every module and layers group, in the unit square.
+    if (c_app::cur)
+        c_app::cur->draw_traxs();
     GOL::set_line_width(o.character_Line_Size > 0 ? o.character_Line_Size : 0.0001f);
 }
 

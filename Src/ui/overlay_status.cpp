@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/strnum.h"
 #include "draw/text.h"
+#include "lua/lua_master.h"
 #include "net/net.h"
 #include "render/frame_pass.h"
 #include "tree/layer.h"
@@ -121,6 +122,11 @@ void overlay_status_gather(overlay_status_input& in)
 {
     in = overlay_status_input{};
     in.edit = edit;
+    in.typing = typing;
+    if (typing)
+        in.typed = typed_text.c_str();
+    // The last digit of the scripts' error count: a new error shows at once.
+    in.lua_status = g_lua_master ? g_lua_master->error_total : 0;
     in.remote_send = c_net::instance && c_net::instance->remote;
     in.time = clock_time;
     in.snap_active = c_snap::instance && c_snap::instance->is_active_flag();
@@ -150,8 +156,22 @@ void overlay_status_gather(overlay_status_input& in)
         in.group_marks_slot = layer != nullptr;
         in.has_layer = layer != nullptr;
         in.layer_active = layer && layer->_active;
-        if (layer)
+        if (c_layer* l = dynamic_cast<c_layer*>(layer)) {
+            char states[17];
+            l->get_status_code(states);
+            states[16] = 0;
+            in.layer_states = states;
+            // "%s %s": the module's name and its class ("none" without one).
+            o_str label;
+            l->get_list_label(label);
+            const std::string both = label.c_str();
+            const std::string name = l->get_label() ? l->get_label() : "";
+            const bool prefixed = both.size() > name.size() && both.compare(0, name.size(), name) == 0;
+            in.module_name = name;
+            in.class_name = prefixed ? both.substr(name.size() + 1) : both;
+        } else if (layer) {
             in.module_name = layer->get_label();
+        }
     }
 }
 

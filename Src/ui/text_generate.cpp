@@ -16,7 +16,6 @@
 volatile bool generate_busy = false;
 volatile bool generate_done = false;
 INT32 generate_index = 0;
-o_str generate_folder;
 
 namespace {
 

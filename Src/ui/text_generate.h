@@ -9,15 +9,13 @@
 
 #include "base/o_str.h"
 #include "base/types.h"
+#include "files/process.h"  // generate_folder
 
 constexpr INT32 GENERATE_OUTPUT_SIZE = 8192;
 
 extern volatile bool generate_busy;
 extern volatile bool generate_done;
 extern INT32 generate_index;
-// The folder the generators are taken from; empty: "generate" in the user
-// folder.
-extern o_str generate_folder;
 
 // The program name of a command number: "generate" for 0, "gen07" for 7;
 // empty above 99 or below 0.

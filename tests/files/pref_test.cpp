@@ -32,6 +32,7 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/file_master.h"
+#include "files/process.h"
 #include "files/quit.h"
 #include "files/pref.h"
 #include "gol/shader/shader_master.h"
@@ -395,7 +396,7 @@ std::vector<row> expected_rows()
         UR("o_str_nb", &o_str_nb),
         UR("o_str_nb_created", &o_str_nb_created),
         // Misc
-        G("Misc...", 6),
+        G("Misc...", 7),
         B("dlib_wux_optimization", 1, &dlib_wux_optimization),
         {kind::Symbolic, "vector_lib", false, 1, 0, 0, 1, &vector_lib, {"None", "XNA Math"}},
         {kind::Symbolic, "web_lib", false, 1, 1, 1, 2, &web_lib, {"Global", "WKE", "Awesomium"}},
@@ -403,6 +404,8 @@ std::vector<row> expected_rows()
         I("font_sdf_bind_2d_end", 223, 223, 0, I32_MAX, &font_sdf_bind_2d_end),
         // The only gate of machine power: off unless the user turns it on.
         B("shutdown_allow", 0, &shutdown_allow),
+        // The folder of the text generators; empty: the user folder's "generate".
+        {kind::String, "generate_folder", false, 0, 0, 0, 0, &generate_folder, {"", ""}},
         // Masters and other objects
         GO("MASTER...", 17),
         L("Multitouch->"),
@@ -557,13 +560,13 @@ TEST_F(PrefTest, ClassAndFactory)
 TEST_F(PrefTest, RowsMatchTheTable)
 {
     const std::vector<row> rows = expected_rows();
-    ASSERT_EQ(rows.size(), 274u);
+    ASSERT_EQ(rows.size(), 275u);
     check_group_nesting(rows);
 
     c_pref* pref = make_pref();
     ASSERT_NE(pref, nullptr);
-    ASSERT_EQ(pref->_params.nb, 274);
-    for (INT32 i = 0; i < 274; i++) {
+    ASSERT_EQ(pref->_params.nb, 275);
+    for (INT32 i = 0; i < 275; i++) {
         const row& r = rows[(size_t)i];
         const c_param* p = pref->_params.get_param(i);
         SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + r.name);

@@ -329,6 +329,68 @@ TEST_F(StringDialogs, ListSyncRenamesTheSelectedItem)
     EXPECT_STREQ(bank->items[2].c_str(), "renamed");
 }
 
+// The names of the bank, and the list of the open dialog on a parameter.
+std::string bank_order(const c_bind* b)
+{
+    std::string out;
+    for (const o_str& name : b->items)
+        out += std::string(out.empty() ? "" : " ") + name.c_str();
+    return out;
+}
+
+std::string list_order(const c_param* p)
+{
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    c_dialog_wrapper* w = dialog_find(p);
+    o_str t;
+    if (w)
+        dlg_item_get_text_o_str(&w->window, dlg_str_id::List, t);
+    std::string out = t.c_str();
+    for (char& c : out)
+        if (c == '\n')
+            c = ' ';
+    return out;
+}
+
+TEST_F(StringDialogs, DraggingMovesAnEntryInTheBankAndEveryList)
+{
+    c_param* other = bank->_params.get_param(2);
+    ASSERT_NE(other, nullptr);
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    th_dialog(bank, other, false, nullptr, false, 0, false);
+    settle(item);
+    settle(other);
+    dialog_wrappers_update();
+    struct step {
+        dlg_drag what;
+        INT32 index;
+        const char* want;  // bank and both lists after the step
+    };
+    const step steps[] = {
+        {dlg_drag::begin, 0, "name0 name1 name2 name3"},
+        // The pointer jumps two entries: two neighbour swaps.
+        {dlg_drag::move, 2, "name1 name2 name0 name3"},
+        {dlg_drag::move, -1, "name1 name2 name0 name3"},  // outside the list
+        {dlg_drag::move, 1, "name1 name0 name2 name3"},
+        // Escape walks the entry back to its place.
+        {dlg_drag::cancel, -1, "name0 name1 name2 name3"},
+        {dlg_drag::begin, 3, "name0 name1 name2 name3"},
+        {dlg_drag::move, 2, "name0 name1 name3 name2"},
+        {dlg_drag::drop, 2, "name0 name1 name3 name2"},
+        // After the drop a move is no drag.
+        {dlg_drag::move, 0, "name0 name1 name3 name2"},
+    };
+    for (const step& st : steps) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(st.what)) + " " + std::to_string(st.index));
+        ASSERT_TRUE(dialog_post_list_drag(item, st.what, st.index));
+        settle(item);
+        dialog_wrappers_update();
+        EXPECT_EQ(bank_order(bank), st.want);
+        EXPECT_EQ(list_order(item), st.want);
+        EXPECT_EQ(list_order(other), st.want);
+    }
+}
+
 TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
 {
     refuse_text = true;

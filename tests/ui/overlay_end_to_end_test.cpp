@@ -5,7 +5,8 @@
 // the focus area is on the overlay. A second file starts a film of five
 // frames: the save dialog (a stand-in for the dialog program that answers a
 // name) gives the base name and the frames come out numbered from 000001.
-// The script also opens a parameter dialog and hears it through its hook.
+// The script also opens a parameter dialog and hears it through its hook,
+// and reads the generator folder from the preference file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +63,8 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
     setenv("PATH", (bin + ":" + (path ? path : "")).c_str(), 1);
 
     write_text(folder.user() + "/default.pref",
-               "pref ( Version 0 )\n\t{\n\timage_save_format = tga ;\n\t}\n");
+               "pref ( Version 0 )\n\t{\n\timage_save_format = tga ;\n\tgenerate_folder = \"" + root +
+                   "/gens\" ;\n\t}\n");
     folder.set_script(
         "frames = (frames or 0) + 1\n"
         "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
@@ -76,6 +78,7 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
         "  on_frame = frames\n"
         "end\n"
         "if shown and on_frame and frames == on_frame + 3 then\n"
+        "  qvk.print('E2E GENERATORS ' .. tostring(param.get(qvk.obj.get_from_top_by_class('pref'), 'generate_folder')))\n"
         "  qvk.print('E2E OVERLAY is_in ' .. tostring(qvk.dadozidi.is_in(5, 100)) .. ' info ' ..\n"
         "    tostring(qvk.dadozidi.is_in_info(1000, 1020)) .. ' far ' .. tostring(qvk.dadozidi.is_in(1200, 100)))\n"
         "  local ok, err = pcall(qvk.dadozidi.is_in, 'a', 2)\n"
@@ -118,6 +121,8 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "E2E OVERLAY is_in true info true far false"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "at position 1 no number but a String"), 1) << tail_of(text);
+    // The generator folder came from the preference file.
+    EXPECT_EQ(count_of(text, "E2E GENERATORS " + root + "/gens"), 1) << tail_of(text);
     // A dialog opened by the script: without a window (scripted boxes) it
     // answers Ok, and the script's hook hears it open, apply and close.
     ASSERT_TRUE(log_shows(quorvel, log, "E2E DIALOG 5 close ok", 20)) << tail_of(read_text(log));
