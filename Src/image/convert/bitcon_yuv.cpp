@@ -227,22 +227,15 @@ void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
     INT32 done = 0;
     switch (img_conv_switch::simd()) {
     case img_conv_switch::simd_width::avx2:
-        {
-            const INT32 more = o.u == 0 ? packed_blocks_avx2<BGRA, true>(s, d, groups, alpha)
-                                        : packed_blocks_avx2<BGRA, false>(s, d, groups, alpha);
-            s += 4 * more;
-            d += 8 * more;
-            groups -= more;
-        }
+        done = o.u == 0 ? packed_blocks_avx2<BGRA, true>(s, d, groups, alpha)
+                        : packed_blocks_avx2<BGRA, false>(s, d, groups, alpha);
         break;
-    case img_conv_switch::simd_width::sse4:
-        done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha);
-        s += 4 * done;
-        d += 8 * done;
-        groups -= done;
-        break;
+    case img_conv_switch::simd_width::sse4: done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha); break;
     case img_conv_switch::simd_width::scalar: break;
     }
+    s += 4 * done;
+    d += 8 * done;
+    groups -= done;
     for (INT32 g = 0; g < groups; g++, s += 4, d += 8) {
         const INT32 cb = tab_yuv_u_b[s[o.u]];
         const INT32 cg = tab_yuv_u_g[s[o.u]] + tab_yuv_v_g[s[o.v]];

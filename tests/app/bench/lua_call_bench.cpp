@@ -1,8 +1,9 @@
 // Calls from a script into the program's script tables beside a bare
 // lua_CFunction doing the same work: qvk.color.rgb_to_grey (the argument
 // count check and the binding context) beside a bare grey function, and
-// param.get_real by reference and by object and name (the parameter
-// lookups) beside a bare function reading the same float. The tables are
+// param.get_real by reference and by object and name (on an object of one
+// parameter and on one of many; the parameter lookups) beside a bare
+// function reading the same float. The tables are
 // plugged by the program's own start function. A program, not a test: the
 // rounds of each pair alternate and the best round of each is compared.
 // Run: build/lua_call_bench [calls a round, default 2000000] [rounds, default 7]
