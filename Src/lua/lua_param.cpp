@@ -49,12 +49,37 @@ C_PCHAR check_name(const lua_context& context, int position)
     return name;
 }
 
+// The last lookups by object and name, keyed by the object and the address
+// of the script's string (a script passing the same name passes the same
+// interned string). A remembered parameter is used only while it is still
+// one of that object's parameters under that name, so an address reused by
+// another string or another object, or a rebuilt array, falls back to the
+// search.
+struct name_hit {
+    const c_obj_ui* obj = nullptr;
+    C_PCHAR name = nullptr;
+    c_param* param = nullptr;
+};
+constexpr size_t NAME_HITS = 64;
+name_hit name_hits[NAME_HITS];
+
 // Form N: the object at 1, the name at 2.
 c_param* resolve_name(const lua_context& context)
 {
     c_obj_ui* obj = lua_check_obj(context, 1);
+    name_hit* hit = nullptr;
+    if (lua_type(context.L, 2) == LUA_TSTRING) {
+        size_t length = 0;
+        C_PCHAR text = lua_tolstring(context.L, 2, &length);
+        const size_t key = reinterpret_cast<size_t>(text) ^ (reinterpret_cast<size_t>(obj) >> 6);
+        hit = &name_hits[(key >> 4) % NAME_HITS];
+        if (hit->obj == obj && hit->name == text && obj->_params.holds_named(hit->param, text, length))
+            return hit->param;
+    }
     C_PCHAR name = check_name(context, 2);
     const INT32 index = obj->_params.get_index_by_name(name);
+    if (index >= 0 && hit)
+        *hit = {obj, name, obj->_params.get_param(index)};
     if (index < 0)
         lua_raise_error(context, "at position %d can't find param %.64s in object %.128s", 1, name,
                         obj->_name.c_str());

@@ -238,6 +238,13 @@ INT32 c_params::get_index_by_name(C_PCHAR name) const
     return -1;
 }
 
+bool c_params::holds_named(const c_param* param, C_PCHAR name, size_t length) const
+{
+    if (data == nullptr || param == nullptr || name == nullptr || param < data + 1 || param > data + nb)
+        return false;
+    return param->data && name_equal_no_case(param->data->name, name, length);
+}
+
 c_param* c_params::get_param_by_name(C_PCHAR name) const
 {
     const INT32 index = get_index_by_name(name);

@@ -44,6 +44,9 @@ public:
     // 0-based index of the first parameter of that name (no case), or -1.
     INT32 get_index_by_name(C_PCHAR name) const;
     c_param* get_param_by_name(C_PCHAR name) const;
+    // Whether param is one of this array's parameters and has that name (no
+    // case; text of length bytes): the check of a remembered lookup.
+    bool holds_named(const c_param* param, C_PCHAR name, size_t length) const;
 
     // Copies the values of positions i + 1 .. i + n (n < 0: nb) from an array
     // of the same class; locked parameters are left alone.

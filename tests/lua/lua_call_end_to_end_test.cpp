@@ -1,8 +1,8 @@
 // The real program runs a user script that calls into the script tables in
 // tight loops, as the call benchmark does: a parameter read by reference a
-// hundred thousand times (one value, then two at once), a colour function
-// as often, and the argument errors of both; the log and the exit status
-// tell the result.
+// hundred thousand times (one value, then two at once), by object and name
+// on one, two and a newly made object, a colour function as often, and the
+// argument errors of both; the log and the exit status tell the result.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,21 @@ qvk.hook_main_loop_begin = function(i)
   check("argument count", not ok and string.find(tostring(err), "not the right arguments number : 2 instead of 3", 1, true) ~= nil, err)
   ok, err = pcall(function() return get_real() end)
   check("address forms", not ok and string.find(tostring(err), "0 arguments instead of 1 or 2.", 1, true) ~= nil, err)
+  -- Lookups by name are remembered: two objects read in turn, then a new
+  -- object made after both are deleted, read by the same name.
+  local h = qvk.obj.create_by_cid("layers")
+  param.set(h, "camera_index_view", 5)
+  local both = 0
+  for k = 1, 1000 do both = both + param.get_real(g, "camera_index_view") + param.get_real(h, "CAMERA_INDEX_VIEW") end
+  check("two objects by name", both == 12000, both)
   qvk.obj.delete(g)
+  qvk.obj.delete(h)
+  local n = qvk.obj.create_by_cid("layers")
+  param.set(n, "camera_index_view", 3)
+  local fresh = 0
+  for k = 1, 1000 do fresh = fresh + param.get_real(n, "camera_index_view") end
+  check("new object by name", fresh == 3000, fresh)
+  qvk.obj.delete(n)
   qvk.print("E2E done " .. fails .. " failures")
   qvk.os.exit(false, false)
 end
@@ -69,6 +83,6 @@ TEST(LuaCallEndToEnd, TightLoopsThroughTheTablesGiveTheirValues)
         << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
     EXPECT_EQ(count_of(log, "E2E FAIL"), 0) << tail_of(log);
-    EXPECT_EQ(count_of(log, "E2E ok "), 6) << tail_of(log);
+    EXPECT_EQ(count_of(log, "E2E ok "), 8) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E done 0 failures"), 1) << tail_of(log);
 }

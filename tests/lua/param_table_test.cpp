@@ -210,3 +210,38 @@ TEST_F(lua_tables_test, Comments)
 }
 
 }  // namespace
+
+namespace {
+
+// Lookups by object and name are remembered: the same names again on two
+// objects, other case forms, names made afresh after a garbage collection
+// (a new string may take a freed one's address), and a new object in place
+// of a deleted one always give the right parameter.
+TEST_F(lua_tables_test, RepeatedLookupsByNameFollowTheObjectAndTheName)
+{
+    a->ratio = 0.5f;
+    b->ratio = 1.5f;
+    a->count = 3;
+    b->count = 9;
+    EXPECT_EQ(lua_text(L, "local t = {} for i = 1, 3 do "
+                          "t[#t + 1] = param.get_real(A, 'ratio') t[#t + 1] = param.get_real(B, 'ratio') "
+                          "t[#t + 1] = param.get_real(A, 'COUNT') t[#t + 1] = param.get_real(B, 'count') "
+                          "end return table.concat(t, ',')"),
+              "0.5,1.5,3,9,0.5,1.5,3,9,0.5,1.5,3,9");
+    EXPECT_EQ(lua_text(L, "local t = {} for i = 1, 40 do "
+                          "local name = (i % 2 == 0) and ('ra' .. 'tio') or ('co' .. 'unt') "
+                          "t[#t + 1] = param.get_real(A, name) name = nil collectgarbage() end "
+                          "return table.concat(t, ',', 1, 4)"),
+              "3,0.5,3,0.5");
+    EXPECT_EQ(lua_number(L, "local s = 0 for i = 1, 40 do local name = (i % 2 == 0) and ('ra' .. 'tio') "
+                            "or ('co' .. 'unt') s = s + param.get_real(A, name) collectgarbage() end return s"),
+              20 * 3 + 20 * 0.5);
+    delete a;
+    a = new lua_tables::c_lua_probe();
+    a->ratio = 1.25f;
+    set_global_ref("A", a);
+    EXPECT_EQ(lua_number(L, "return param.get_real(A, 'ratio')"), 1.25);
+    EXPECT_TRUE(text_has(error_of("param.get_real(A, 'rati')"), "can't find param rati"));
+}
+
+}  // namespace

@@ -169,16 +169,20 @@ __attribute__((target("ssse3,sse4.1"))) INT32 packed_blocks_sse4(const UINT8* s,
     return g;
 }
 
-// The same, 16 pixels (8 groups, 32 source bytes) a step.
-template <bool BGRA>
-__attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, order o,
-                                                         UINT8 alpha)
+// The same, 16 pixels (8 groups, 32 source bytes) a step. The samples are
+// taken out of their 16-bit words by byte multiply-adds instead of byte
+// picks, and the corrections' signs come from compares instead of shifts,
+// which leaves the shuffle and shift units (the busiest here) to the pixel
+// interleaving. U_FIRST: the UYVY order, else YUYV.
+template <bool BGRA, bool U_FIRST>
+__attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* d, INT32 groups, UINT8 alpha)
 {
-    const lane_masks lm = masks_of(o);
-    const __m256i pick_c = _mm256_broadcastsi128_si256(load16(lm.chroma));
-    const __m256i pick_y = _mm256_broadcastsi128_si256(load16(lm.luma));
     const __m256i twice_even = _mm256_broadcastsi128_si256(load16(twice_even_bytes));
     const __m256i twice_odd = _mm256_broadcastsi128_si256(load16(twice_odd_bytes));
+    // Each 16-bit word holds a chroma byte and a luma byte: one unsigned
+    // by signed byte multiply-add takes 4 c out of it, another 2 y.
+    const __m256i chroma_4 = _mm256_set1_epi16(U_FIRST ? 0x0004 : 0x0400);
+    const __m256i luma_2 = _mm256_set1_epi16(U_FIRST ? 0x0200 : 0x0002);
     const __m256i c_e = _mm256_set1_epi16(FIT_C_E), y_e = _mm256_set1_epi16(FIT_Y_E);
     const __m256i y_m = _mm256_set1_epi16(FIT_Y_M);
     const __m256i m_br = _mm256_set1_epi32(static_cast<INT32>((static_cast<UINT32>(FIT_V_R_M) << 16) |
@@ -186,6 +190,7 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
     const __m256i m_g = _mm256_set1_epi32(static_cast<INT32>(
         (static_cast<UINT32>(static_cast<UINT16>(FIT_V_G_M)) << 16) | static_cast<UINT16>(FIT_U_G_M)));
     const __m256i above_g = _mm256_set1_epi32(4);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi16(1);
     const __m256i a = _mm256_set1_epi16(alpha);
     INT32 g = 0;
@@ -194,7 +199,21 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
         // so that the interleaved pixels come out in order.
         const __m256i v =
             _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _MM_SHUFFLE(3, 1, 2, 0));
-        QVK_PACKED_BODY(_mm256_)
+        // x = 4 c - 512 for the chroma words U0 V0 U1 V1 ..., xy = 2 y - 32
+        // for the luma words in pixel order.
+        const __m256i x = _mm256_add_epi16(_mm256_maddubs_epi16(v, chroma_4), c_e);
+        const __m256i xy = _mm256_add_epi16(_mm256_maddubs_epi16(v, luma_2), y_e);
+        const __m256i br = _mm256_sub_epi16(_mm256_mulhrs_epi16(x, m_br), _mm256_cmpgt_epi16(zero, x));
+        const __m256i gg = _mm256_sub_epi16(_mm256_mulhrs_epi16(x, m_g), _mm256_cmpgt_epi16(x, above_g));
+        const __m256i g_sum = _mm256_madd_epi16(gg, ones);
+        const __m256i yy = _mm256_sub_epi16(_mm256_mulhrs_epi16(xy, y_m), _mm256_cmpgt_epi16(zero, xy));
+        const __m256i b = _mm256_add_epi16(yy, _mm256_shuffle_epi8(br, twice_even));
+        const __m256i r = _mm256_add_epi16(yy, _mm256_shuffle_epi8(br, twice_odd));
+        const __m256i gr = _mm256_add_epi16(yy, _mm256_shuffle_epi8(g_sum, twice_even));
+        const __m256i first_g = _mm256_packus_epi16(BGRA ? b : r, gr);
+        const __m256i third_a = _mm256_packus_epi16(BGRA ? r : b, a);
+        const __m256i ft = _mm256_unpacklo_epi8(first_g, third_a);
+        const __m256i ga = _mm256_unpackhi_epi8(first_g, third_a);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_unpacklo_epi8(ft, ga));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_unpackhi_epi8(ft, ga));
     }
@@ -207,7 +226,10 @@ void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
     INT32 done = 0;
     switch (img_conv_switch::simd()) {
-    case img_conv_switch::simd_width::avx2: done = packed_blocks_avx2<BGRA>(s, d, groups, o, alpha); break;
+    case img_conv_switch::simd_width::avx2:
+        done = o.u == 0 ? packed_blocks_avx2<BGRA, true>(s, d, groups, alpha)
+                        : packed_blocks_avx2<BGRA, false>(s, d, groups, alpha);
+        break;
     case img_conv_switch::simd_width::sse4: done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha); break;
     case img_conv_switch::simd_width::scalar: break;
     }

@@ -1,8 +1,9 @@
 // Calls from a script into the program's script tables beside a bare
 // lua_CFunction doing the same work: qvk.color.rgb_to_grey (the argument
 // count check and the binding context) beside a bare grey function, and
-// param.get_real by reference and by object and name (the parameter
-// lookups) beside a bare function reading the same float. The tables are
+// param.get_real by reference and by object and name (on an object of one
+// parameter and on one of many; the parameter lookups) beside a bare
+// function reading the same float. The tables are
 // plugged by the program's own start function. A program, not a test: the
 // rounds of each pair alternate and the best round of each is compared.
 // Run: build/lua_call_bench [calls a round, default 2000000] [rounds, default 7]
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/main_start.h"
+#include "base/cpu.h"
 #include "image/color.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
@@ -109,6 +111,12 @@ int main(int argc, char** argv)
     probe->_name_symbo.set("bench_probe");
     lua_pushnumber(L, static_cast<lua_Number>(c_obj_ui::get_obj_ref(probe)));
     lua_setglobal(L, "O");
+    // An object of the program with many parameters (the processor
+    // information: its rows and three switches an extension), read by the
+    // name of its last one.
+    c_cpu* cpu = g_cpu ? g_cpu : new c_cpu();
+    lua_pushnumber(L, static_cast<lua_Number>(c_obj_ui::get_obj_ref(cpu)));
+    lua_setglobal(L, "C");
     lua_register(L, "bare_grey", bare_grey);
     lua_register(L, "bare_get", bare_get);
     if (luaL_dostring(L, "P = param.get_ref(O, 'level') grey = qvk.color.rgb_to_grey get_real = param.get_real") != 0) {
@@ -119,6 +127,7 @@ int main(int argc, char** argv)
         {"qvk.color.rgb_to_grey(r, g, b)", "grey(0.25, 0.5, i * 1e-9)", "bare_grey(0.25, 0.5, i * 1e-9)"},
         {"param.get_real(reference)", "get_real(P)", "bare_get(P)"},
         {"param.get_real(object, name)", "get_real(O, 'level')", "bare_get(O, 'level')"},
+        {"param.get_real(object, last of many names)", "get_real(C, 'AVX512_use')", "bare_get(C, 'AVX512_use')"},
     };
     std::printf("lua_call_bench: %ld calls a round, best of %d alternating rounds (ns a call)\n\n", calls, rounds);
     std::printf("| Call | Through the checks | Bare lua_CFunction | Ratio |\n|---|---:|---:|---:|\n");

@@ -10,10 +10,12 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
@@ -146,6 +148,51 @@ size_t source_size(const row_kind& k, INT32 w, INT32 h)
     return static_cast<size_t>(w) * h * k.source_bytes_x2 / 2;
 }
 
+// Where a frame sits in its 4 KiB pages changes the speed of these loops
+// (a load whose address matches a recent store's in its low 12 bits waits
+// on it), so every contender gets its source and destination at the same
+// offset in a page: the offset of our image's pixels (about 2x in the
+// caches between the best and the worst placement).
+class placed {
+public:
+    placed(size_t bytes, size_t offset)
+        : block_(static_cast<UINT8*>(std::aligned_alloc(4096, (bytes + offset + 4095) / 4096 * 4096 + 4096))),
+          data_(block_ + offset % 4096)
+    {
+        std::memset(data_, 0, bytes);
+    }
+    ~placed() { std::free(block_); }
+    placed(const placed&) = delete;
+    placed& operator=(const placed&) = delete;
+    UINT8* data() const { return data_; }
+
+private:
+    UINT8* block_;
+    UINT8* data_;
+};
+
+// The page offset of an image's pixels (the images' allocation is the same
+// for every frame size).
+size_t image_offset()
+{
+    static const size_t offset = [] {
+        c_img_2d image;
+        image.set_format_and_alloc(640, 480, qvk::RGBA_INT8, "conv_bench");
+        return reinterpret_cast<size_t>(image.data) % 4096;
+    }();
+    return offset;
+}
+
+// A frame's random bytes at the images' page offset.
+std::unique_ptr<placed> placed_frame(const row_kind& k, size_t bytes)
+{
+    auto frame = std::make_unique<placed>(bytes, image_offset());
+    std::vector<UINT8> v = frame_bytes(bytes);
+    fill_source(k, v);
+    std::memcpy(frame->data(), v.data(), bytes);
+    return frame;
+}
+
 void set_rate(benchmark::State& state, INT32 w, INT32 h)
 {
     state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(w) * h * state.iterations() / 1e6,
@@ -173,14 +220,13 @@ void bands(INT32 h, size_t row_bytes, bool all_threads, const F& body)
 void ours(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
 {
     setup_switches(all_threads);
-    std::vector<UINT8> src = frame_bytes(source_size(k, w, h));
-    fill_source(k, src);
+    const std::unique_ptr<placed> src = placed_frame(k, source_size(k, w, h));
     c_img_2d image;
     image.set_format_and_alloc(w, h, k.destination, "conv_bench");
     const INT32 stride = k.source == qvk::I420 ? w * 3 / 2 : w * k.source_bytes_x2 / 2;
     for (auto _ : state) {
         st_img_conv request(w, h, false);
-        benchmark::DoNotOptimize(image.copy_from_src(src.data(), stride, k.source, request, "conv_bench"));
+        benchmark::DoNotOptimize(image.copy_from_src(src->data(), stride, k.source, request, "conv_bench"));
         benchmark::ClobberMemory();
     }
     set_rate(state, w, h);
@@ -188,12 +234,12 @@ void ours(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all
 
 void yuv(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
 {
-    std::vector<UINT8> src = frame_bytes(source_size(k, w, h));
-    std::vector<UINT8> dst(static_cast<size_t>(w) * h * k.destination_bytes);
+    const std::unique_ptr<placed> src = placed_frame(k, source_size(k, w, h));
+    const placed dst(static_cast<size_t>(w) * h * k.destination_bytes, image_offset());
     const size_t row_bytes = static_cast<size_t>(w) * k.destination_bytes;
     for (auto _ : state) {
         bands(h, row_bytes, all_threads,
-              [&](INT32 first, INT32 rows) { k.yuv(src.data(), dst.data(), w, h, first, rows); });
+              [&](INT32 first, INT32 rows) { k.yuv(src->data(), dst.data(), w, h, first, rows); });
         benchmark::ClobberMemory();
     }
     set_rate(state, w, h);
@@ -203,11 +249,16 @@ void opencv(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool a
 {
     cv::setNumThreads(all_threads ? -1 : 0);
     const int rows = h * k.cv_rows_x2 / 2;
-    cv::Mat src(rows, w, k.cv_source_type);
-    std::vector<UINT8> bytes = frame_bytes(src.total() * src.elemSize());
-    fill_source(k, bytes);
-    std::memcpy(src.data, bytes.data(), bytes.size());
-    cv::Mat dst;
+    const size_t source_bytes = static_cast<size_t>(rows) * w * CV_ELEM_SIZE(k.cv_source_type);
+    const std::unique_ptr<placed> frame = placed_frame(k, source_bytes);
+    cv::Mat src(rows, w, k.cv_source_type, frame->data());
+    // The destination where cvtColor / convertTo make it: its type and size.
+    const int destination_type = k.source == qvk::RED_FP32 ? CV_8UC1
+                                 : k.source == qvk::RGBA_FP16 ? CV_32FC4
+                                 : k.destination_bytes == 1 ? CV_8UC1
+                                                            : CV_8UC4;
+    const placed out(static_cast<size_t>(w) * h * CV_ELEM_SIZE(destination_type), image_offset());
+    cv::Mat dst(h, w, destination_type, out.data());
     for (auto _ : state) {
         if (k.cv_code >= 0)
             cv::cvtColor(src, dst, k.cv_code);
@@ -223,11 +274,12 @@ void opencv(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool a
 void copy(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
 {
     const size_t bytes = source_size(k, w, h);
-    std::vector<UINT8> src = frame_bytes(bytes), dst(bytes);
+    const std::unique_ptr<placed> src = placed_frame(k, bytes);
+    const placed dst(bytes, image_offset());
     const size_t row_bytes = bytes / static_cast<size_t>(h);
     for (auto _ : state) {
         bands(h, row_bytes, all_threads, [&](INT32 first, INT32 rows) {
-            std::memcpy(dst.data() + first * row_bytes, src.data() + first * row_bytes, rows * row_bytes);
+            std::memcpy(dst.data() + first * row_bytes, src->data() + first * row_bytes, rows * row_bytes);
         });
         benchmark::ClobberMemory();
     }
