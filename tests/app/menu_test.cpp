@@ -53,6 +53,7 @@
 #include "platform/clipboard.h"
 #include "render/camera.h"
 #include "render/lights.h"
+#include "render/materials.h"
 #include "render/frame_pass.h"
 #include "render/render_state_helpers.h"
 #include "tree/traxs.h"
@@ -608,6 +609,42 @@ TEST_F(FixedMenus, OpenTextureSetsTheBankIndex)
     EXPECT_NE(out.find("There is still a load going on !"), std::string::npos) << out;
     EXPECT_EQ(data_request_load.type, 12);
     EXPECT_EQ(bind_img_2d->bind_ui->cur, 0);
+}
+
+// "Material" and "Font" list the global materials node's bank and the font
+// bank; their items make an entry current.
+TEST_F(Menus, MaterialAndFontMenusListTheirBanks)
+{
+    ASSERT_EQ(font_bind_create(), 0);
+    c_materials* materials = c_obj_ui::obj_new<c_materials>(c_root::root);
+    ASSERT_NE(materials, nullptr);
+    c_materials* saved_global = c_materials::global;
+    c_materials::global = materials;
+    c_menu::build_all();
+    const c_system_context_menu* main_menu = factory->menu(menu_ids.builtin_main);
+    ASSERT_NE(main_menu, nullptr);
+    const struct {
+        const char* entry;
+        c_bind* bank;
+    } cases[] = {{"Font", font_bank}, {"Material", materials->bind()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_NE(c.bank, nullptr);
+        int id = 0;
+        for (const auto& item : main_menu->items())
+            if (item.sub_menu > 0 && item.text == c.entry)
+                id = item.sub_menu;
+        EXPECT_EQ(id, c.bank->menu_id);
+        const c_system_context_menu* m = factory->menu(id);
+        ASSERT_NE(m, nullptr);
+        EXPECT_GT(m->item_nb(), 0);
+    }
+    const c_system_context_menu* font_menu = factory->menu(font_bank->menu_id);
+    font_menu->choose(5);
+    EXPECT_EQ(font_bank->cur, 5);
+    c_materials::global = saved_global;
+    delete materials;
+    font_bind_destroy();
 }
 
 // "New" and "Forget" outside the modules, a module and a layers group.
