@@ -33,6 +33,7 @@
 #include "draw/font_bank.h"
 #include "files/data_dialogs.h"
 #include "lua/lua_top.h"
+#include "net/midi.h"
 #include "net/midi_store.h"
 #include "render/frame_services.h"
 #include "base/speed.h"
@@ -598,6 +599,30 @@ TEST_F(FixedMenus, SwitchItems)
     });
     EXPECT_NE(out.find("Print Stat on frame rate to On."), std::string::npos) << out;
     EXPECT_NE(out.find("Print Stat on frame rate to Off."), std::string::npos) << out;
+}
+
+// "Send Midi test" sends the test note on the first two MIDI objects that
+// exist (a closed output says so while its verbose switch is on).
+TEST_F(FixedMenus, SendMidiTestOnTheFirstTwoObjects)
+{
+    c_midi* midi = static_cast<c_midi*>(c_midi::get_factory()->create_obj());
+    ASSERT_NE(midi, nullptr);
+    c_midi* saved[3] = {midi_objects[0], midi_objects[1], midi_objects[2]};
+    midi->verbose_low_out = true;
+    const struct {
+        int slot;
+        bool sent;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        midi_objects[0] = midi_objects[1] = midi_objects[2] = nullptr;
+        midi_objects[c.slot] = midi;
+        const std::string out = printed([] { c_menu::main(2202); });
+        EXPECT_EQ(out.find("OUT asked but inactive 93") != std::string::npos, c.sent) << out;
+    }
+    for (int i = 0; i < 3; i++)
+        midi_objects[i] = saved[i];
+    delete midi;
 }
 
 // "Texture..." of "Open" puts the 2D bank's current index on the current
