@@ -26,6 +26,7 @@
 #include "bdd/geometry/spots_image.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
+#include "device/device_settings.h"
 #include "device/neat.h"
 #include "files/app_helpers.h"
 #include "files/data_dialogs.h"
@@ -48,9 +49,14 @@
 #include "object/self_check.h"
 #include "object/factory.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
+#include "net/midi.h"
+#include "net/midi_store.h"
 #include "app/named_threads.h"
 #include "render/camera.h"
 #include "render/lights.h"
+#include "render/materials.h"
+#include "draw/font_bank.h"
 #include "sound/sound_settings.h"
 #include "capture/capture_report.h"
 #include "tree/layer.h"
@@ -124,12 +130,6 @@ int make_bank_list(context_menu_callback callback, C_PCHAR first, C_PCHAR second
 }
 
 // The bank menus' callbacks: the chosen entry becomes the bank's current.
-void material_choose(int)
-{
-}
-void font_choose(int)
-{
-}
 void video_choose(int n)
 {
     if (g_video_bind)
@@ -161,6 +161,22 @@ int make_bank_menu(c_bind* bank, INT32 first, context_menu_callback callback)
             return id;
     }
     return menu::create(callback);
+}
+
+// The global materials node's bank menu (its bank made when missing); an
+// empty menu without the node.
+void material_none(int)
+{
+}
+int material_menu()
+{
+    c_materials* table = c_materials::global;
+    if (table && table->make_bind() == 0) {
+        const INT32 id = table->menu_build();
+        if (id > 0)
+            return id;
+    }
+    return menu::create(&material_none);
 }
 
 void record(context_menu_callback callback, int n)
@@ -277,10 +293,8 @@ void build_all()
     if (m.bdd_class <= 0)
         m.bdd_class = menu::create(&bdd_class);
 
-    // The materials bank and the font list have no entry list of their own
-    // yet: their menus stay empty.
-    const int material = menu::create(&material_choose);
-    const int font = menu::create(&font_choose);
+    const int material = material_menu();
+    const int font = make_bank_menu(font_bank, 0, &font_bind_menu_pick);
     const int video = make_bank_menu(g_video_bind, 0, &video_choose);
     const int vertex_shader = make_shader_menu<&shader_bank_vertex>();
     const int geometry_shader = make_shader_menu<&shader_bank_geometry>();
@@ -391,6 +405,13 @@ void repeat_last_command()
 void open(int n)
 {
     record(&open, n);
+    // A texture is read into the current layer's slot: the bank's current
+    // index follows it first (slot 0 without a current layer).
+    const bool layer = c_layer::cur() != nullptr;
+    if (n == 0 && bind_img_2d && bind_img_2d->bind_ui)
+        bind_img_2d->bind_ui->set_cur(layer ? c_layer::bind_2d_cur : 0);
+    if (n == 1 && bind_img_3d && bind_img_3d->bind_ui)
+        bind_img_3d->bind_ui->set_cur(layer ? c_layer::bind_3d_cur : 0);
     dialog_load_by_value_begin(n, nullptr);
 }
 
@@ -465,6 +486,8 @@ void neat_command(int n)
                 neat->is_open = false;
                 neat->want_open = false;
             }
+        } else if (n == 2850) {
+            neat->visu_mode = (neat->visu_mode - 1) & 3;
         } else {
             neat->reset_filters();
         }
@@ -533,7 +556,7 @@ const verbose_switch verbose_switches[] = {
     {"Param Verbose", &param_verbose},     {"List load Verbose", &param_list_load_verbose},
     {"Verbose Event", &verbose_event},     {"Verbose Keyboard", &verbose_keyboard},
     {"Verbose Mouse", &verbose_mouse},     {"Verbose Callback", &verbose_callback},
-    {"Memory Verbose", &verbose_memory},   {"Midi Verbose", nullptr},
+    {"Memory Verbose", &verbose_memory},   {"Midi Verbose", &g_midi.verbose.master},
     {"FFT Verbose", &fft_verbose},         {"Capture Verbose", &capture_verbose},
 };
 static_assert(std::size(verbose_switches) == 10);
@@ -742,7 +765,20 @@ void main(int n)
     case 3601: return;
     case 2800:
     case 2801:
+    case 2850:
     case 2860: neat_command(n); return;
+    case 1801: flip_print_stat_frame_rate(); return;
+    case 1802: test_swap_buffers_retrace(); return;
+    case 1803: flip_check_retrace(); return;
+    case 2202:
+        for (INT32 i = 0; i < 2; i++)
+            if (midi_objects[i])
+                midi_objects[i]->send_test_note();
+        return;
+    case 2216:
+        demo_log = true;
+        print_switch_bool("Demo log", true);
+        return;
     case 2861: menu_last_item = 2862; return;
     case 2862: menu_last_item = 2861; return;
     case 3100:

@@ -15,7 +15,9 @@
 #include "base/o_str.h"
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
+#include "files/app_helpers.h"
 #include "files/clipboard.h"
+#include "lua/lua_top.h"
 #include "object/connex.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
@@ -240,7 +242,16 @@ c_obj_ui* linked_object(const c_param* p)
     for (const std::vector<c_connex*>* list : lists)
         if (list && !list->empty() && list->front())
             return list->front()->trax;
-    return nullptr;
+    return obj_table_get(p->more->obj_id);
+}
+
+// "Print NAME": the keys of the script value store.
+void print_store_keys()
+{
+    INT32 count = 0;
+    named_real_names([](C_PCHAR, double, void* user) { ++*static_cast<INT32*>(user); }, &count);
+    print_good_news("%d keys in", static_cast<int>(count));
+    named_real_names([](C_PCHAR name, double, void*) { print_good_news("\t%s", name); }, nullptr);
 }
 
 // "Disconnect" without a parameter: every global trax, after confirmation,
@@ -430,9 +441,14 @@ void param(int n)
         else
             print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
         return;
-    case 3021:
+    case 3021: {
         print_debug("%s", obj ? obj->_name.c_str() : "");
+        o_str path;
+        str_add_obj_file(path, obj);
+        print_debug("%s", path.c_str());
         return;
+    }
+    case 3003: print_store_keys(); return;
     case 3022: return;
     case 3031:
         reattach(obj);

@@ -2,6 +2,7 @@
 #include "device/device_settings.h"
 
 bool start_with_openvr = false;
+bool demo_log = false;
 INT32 midi_nb = 0;
 INT32 ftdi_nb = 0;
 INT32 hid_nb = 0;

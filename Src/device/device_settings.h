@@ -34,3 +34,6 @@ extern bool start_with_toaster;
 extern bool start_with_hydra;
 extern bool start_with_wacom;
 extern bool start_with_mediapipe;
+// The devices' demo log switch ("Demo log"), off at start; the main menu
+// turns it on.
+extern bool demo_log;

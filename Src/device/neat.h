@@ -39,6 +39,8 @@ public:
     INT32 fd = -1;
     INT32 last_error = 0;
     bool verbose = false;
+    // Visualisation mode 0 to 3 (the menu's "Toggle" steps it down).
+    INT32 visu_mode = 0;
     c_sensor* sensor = nullptr;
 };
 

@@ -28,12 +28,21 @@
 #include "bdd/deformer/deformer_factory.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "common/pty_pair.h"
+#include "device/device_settings.h"
 #include "device/neat.h"
+#include "draw/font_bank.h"
+#include "files/data_dialogs.h"
+#include "lua/lua_top.h"
+#include "net/midi.h"
+#include "net/midi_store.h"
+#include "render/frame_services.h"
+#include "base/speed.h"
 #include "files/clipboard.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "lua/lua_register.h"
 #include "app/main_start.h"
+#include "object/bind.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"
@@ -45,6 +54,7 @@
 #include "platform/clipboard.h"
 #include "render/camera.h"
 #include "render/lights.h"
+#include "render/materials.h"
 #include "render/frame_pass.h"
 #include "render/render_state_helpers.h"
 #include "tree/traxs.h"
@@ -252,13 +262,20 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
             m->handler() == &c_menu::bank_save || m->handler() == &c_menu::test)
             continue;
         SCOPED_TRACE(command);
-        m->choose(command);
+        const std::string out = printed([&] { m->choose(command); });
         EXPECT_EQ(menu_last_callback == nullptr, false);
+        // Only "Readme" and the turbulence "Focus" have no command of their own.
+        if (m->handler() == &c_menu::main && command != 2 && command != 2900) {
+            EXPECT_EQ(out.find("Unused menu item"), std::string::npos) << out;
+        }
         ran++;
     }
     EXPECT_GT(ran, 150);
     // The switches the walk flipped go back.
     c_menu::main(2203);
+    c_menu::main(1801);
+    c_menu::main(1803);
+    demo_log = false;
     print_frame_rate_on = saved_print_frame_rate;
 }
 
@@ -507,6 +524,158 @@ TEST_F(FixedMenus, ParameterCommands)
     delete obj;
 }
 
+// "Copy object's param" without a connection copies the object the
+// parameter's reference index names; "name object test" prints the key and
+// the file path; "Print NAME" lists the script value store.
+TEST_F(FixedMenus, ParameterNamesAndStore)
+{
+    gain_thing* obj = new gain_thing();
+    gain_thing* target = new gain_thing();
+    obj->_name.set("the_key");
+    target->_name.set("the_target");
+    c_param* p = obj->_params.get_param(0);
+    p->get_more()->obj_id = target->_id & OBJ_INDEX_MASK;
+    param_focus_menu_set(obj, p);
+    // The clipboard on an X server of this test's own, when one starts.
+    if (own_display_use(&system_clipboard_close)) {
+        for (int i = 0; i < 40 && system_clipboard_open() != CLIPBOARD_OK; i++)
+            usleep(25000);
+        c_menu::param(3014);
+        o_str text;
+        ASSERT_TRUE(clipboard_get_text(text));
+        EXPECT_EQ(std::string(text.c_str()), "\"the_target\"");
+    }
+
+    c_file_location* where = c_obj_ui::get_file_location(obj);
+    ASSERT_NE(where, nullptr);
+    where->dir.set("shows/a");
+    where->name.set("gain");
+    where->dir_is_top = true;
+    std::string out = printed([] { c_menu::param(3021); });
+    EXPECT_NE(out.find("the_key"), std::string::npos) << out;
+    EXPECT_NE(out.find("shows/a/gain.gtest"), std::string::npos) << out;
+
+    named_real_set("menu_key_one", 1.0);
+    named_real_set("menu_key_two", 2.0);
+    INT32 count = 0;
+    named_real_names([](C_PCHAR, double, void* user) { ++*static_cast<INT32*>(user); }, &count);
+    out = printed([] { c_menu::param(3003); });
+    EXPECT_NE(out.find(std::to_string(count) + " keys in"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tmenu_key_one"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tmenu_key_two"), std::string::npos) << out;
+
+    param_focus_menu_set(nullptr, nullptr);
+    delete target;
+    delete obj;
+}
+
+// The switches of the "Frame Rate" and "Debug" items, each with its line.
+TEST_F(FixedMenus, SwitchItems)
+{
+    const struct {
+        int item;
+        const char* line;
+        std::function<bool()> state;
+    } cases[] = {
+        {1803, "Check Retrace to On.", [] { return check_retrace_on; }},
+        {2211, "Midi Verbose to On.", [] { return g_midi.verbose.master; }},
+        {2216, "Demo log to On.", [] { return demo_log; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_FALSE(c.state());
+        const std::string out = printed([&] { c_menu::main(c.item); });
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_TRUE(c.state());
+    }
+    c_menu::main(1803);
+    EXPECT_FALSE(check_retrace_on);
+    c_menu::main(2203);
+    EXPECT_FALSE(g_midi.verbose.master);
+    demo_log = false;
+    const std::string out = printed([] {
+        c_menu::main(1801);
+        c_menu::main(1801);
+    });
+    EXPECT_NE(out.find("Print Stat on frame rate to On."), std::string::npos) << out;
+    EXPECT_NE(out.find("Print Stat on frame rate to Off."), std::string::npos) << out;
+}
+
+// "Send Midi test" sends the test note on the first two MIDI objects that
+// exist (a closed output says so while its verbose switch is on).
+TEST_F(FixedMenus, SendMidiTestOnTheFirstTwoObjects)
+{
+    c_midi* midi = static_cast<c_midi*>(c_midi::get_factory()->create_obj());
+    ASSERT_NE(midi, nullptr);
+    c_midi* saved[3] = {midi_objects[0], midi_objects[1], midi_objects[2]};
+    midi->verbose_low_out = true;
+    const struct {
+        int slot;
+        bool sent;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        midi_objects[0] = midi_objects[1] = midi_objects[2] = nullptr;
+        midi_objects[c.slot] = midi;
+        const std::string out = printed([] { c_menu::main(2202); });
+        EXPECT_EQ(out.find("OUT asked but inactive 93") != std::string::npos, c.sent) << out;
+    }
+    for (int i = 0; i < 3; i++)
+        midi_objects[i] = saved[i];
+    delete midi;
+}
+
+// "Texture..." of "Open" puts the 2D bank's current index on the current
+// layer's slot (0 without a layer) even when the dialog is refused.
+TEST_F(FixedMenus, OpenTextureSetsTheBankIndex)
+{
+    ASSERT_NE(bind_img_2d->bind_ui, nullptr);
+    bind_img_2d->bind_ui->set_cur(7);
+    data_request_load.result_pending = true;
+    data_request_load.type = 12;
+    const std::string out = printed([] { c_menu::open(0); });
+    data_request_load.result_pending = false;
+    EXPECT_NE(out.find("There is still a load going on !"), std::string::npos) << out;
+    EXPECT_EQ(data_request_load.type, 12);
+    EXPECT_EQ(bind_img_2d->bind_ui->cur, 0);
+}
+
+// "Material" and "Font" list the global materials node's bank and the font
+// bank; their items make an entry current.
+TEST_F(Menus, MaterialAndFontMenusListTheirBanks)
+{
+    ASSERT_EQ(font_bind_create(), 0);
+    c_materials* materials = c_obj_ui::obj_new<c_materials>(c_root::root);
+    ASSERT_NE(materials, nullptr);
+    c_materials* saved_global = c_materials::global;
+    c_materials::global = materials;
+    c_menu::build_all();
+    const c_system_context_menu* main_menu = factory->menu(menu_ids.builtin_main);
+    ASSERT_NE(main_menu, nullptr);
+    const struct {
+        const char* entry;
+        c_bind* bank;
+    } cases[] = {{"Font", font_bank}, {"Material", materials->bind()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_NE(c.bank, nullptr);
+        int id = 0;
+        for (const auto& item : main_menu->items())
+            if (item.sub_menu > 0 && item.text == c.entry)
+                id = item.sub_menu;
+        EXPECT_EQ(id, c.bank->menu_id);
+        const c_system_context_menu* m = factory->menu(id);
+        ASSERT_NE(m, nullptr);
+        EXPECT_GT(m->item_nb(), 0);
+    }
+    const c_system_context_menu* font_menu = factory->menu(font_bank->menu_id);
+    font_menu->choose(5);
+    EXPECT_EQ(font_bank->cur, 5);
+    c_materials::global = saved_global;
+    delete materials;
+    font_bind_destroy();
+}
+
 // "New" and "Forget" outside the modules, a module and a layers group.
 TEST_F(FixedMenus, NewAndForgetOutsideTheTree)
 {
@@ -617,6 +786,12 @@ TEST_F(FixedMenus, NeatItemsActOnTheNeats)
     EXPECT_FALSE(neat->is_open);
     EXPECT_FALSE(neat->want_open);
     EXPECT_EQ(neat->fd, -1);
+    // "Toggle" steps the visualisation mode down through 3, 2, 1, 0.
+    neat->visu_mode = 0;
+    for (INT32 expected : {3, 2, 1, 0, 3}) {
+        c_menu::main(2850);
+        EXPECT_EQ(neat->visu_mode, expected);
+    }
     // Nothing open: Stop says nothing.
     EXPECT_EQ(printed([] { c_menu::main(2801); }).find("Close Neat"), std::string::npos);
     delete neat;
