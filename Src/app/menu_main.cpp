@@ -447,8 +447,9 @@ void format(int n)
 }
 
 // The "Neat" items on the two Neat interfaces that exist: Start, Stop (an
-// active one with its port open closes it, with its switch line) and the
-// default calibration.
+// active one with its port open closes it, with its switch line), the
+// visualisation toggle (mode - 1, wrapped to 0..3) and the default
+// calibration.
 void neat_command(int n)
 {
     for (c_neat* neat : {neat_one, neat_two}) {
@@ -465,6 +466,8 @@ void neat_command(int n)
                 neat->is_open = false;
                 neat->want_open = false;
             }
+        } else if (n == 2850) {
+            neat->visualisation_mode = (neat->visualisation_mode - 1) & 3;
         } else {
             neat->reset_filters();
         }
@@ -742,6 +745,7 @@ void main(int n)
     case 3601: return;
     case 2800:
     case 2801:
+    case 2850:
     case 2860: neat_command(n); return;
     case 2861: menu_last_item = 2862; return;
     case 2862: menu_last_item = 2861; return;

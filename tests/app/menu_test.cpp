@@ -592,8 +592,9 @@ TEST_F(Menus, LuaMenuTable)
 namespace {
 
 // The "Neat" items act on the Neat interfaces that exist: Start activates,
-// Stop closes an active one's open port with its switch line, the default
-// calibration puts every channel filter back to 0.5.
+// Stop closes an active one's open port with its switch line, Toggle steps
+// the visualisation mode, the default calibration puts every channel filter
+// back to 0.5.
 TEST_F(FixedMenus, NeatItemsActOnTheNeats)
 {
     pty_pair pty(43);
@@ -609,6 +610,12 @@ TEST_F(FixedMenus, NeatItemsActOnTheNeats)
     neat->is_open = neat->want_open = true;
     for (INT32 i = 0; i < neat->sensor->count; i++)
         neat->sensor->filters[i].set_filter_factor_low(0.9f);
+    // Toggle steps the visualisation mode down, wrapping 0 to 3.
+    const INT32 modes[] = {3, 2, 1, 0, 3};
+    for (INT32 mode : modes) {
+        c_menu::main(2850);
+        EXPECT_EQ(neat->visualisation_mode, mode);
+    }
     c_menu::main(2860);
     for (INT32 i = 0; i < neat->sensor->count; i++)
         EXPECT_FLOAT_EQ(neat->sensor->filters[i].factor, 0.5f) << i;
