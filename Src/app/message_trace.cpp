@@ -279,6 +279,11 @@ INT64 window_message_filter_event(system_node* node, const system_native_event& 
     UINT64 window = 0;
     if (node && node->window)
         window = node->window->native_window();
+    // X has no activation message: the focus coming to the window and
+    // leaving it stand for it in the tablet's eyes (the focus message goes on).
+    if ((message == 0x0007 || message == 0x0008) && !app_quitting.load())
+        if (window_message_device_fn tablet = message_filter_tablet.load())
+            tablet(window, WM_ACTIVATE_, message == 0x0007 ? 1 : 0, 0);
     return window_message_filter(window, message, wparam, lparam);
 }
 

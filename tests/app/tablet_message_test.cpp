@@ -1,10 +1,12 @@
 // The pen's road into the tablet: a packet kept by the tablet layer, the
 // packet message the layer's route makes of a pen event, the window
 // procedure's pre-filter, wacom_on_message, and the point in the frame's
-// read buffer.
+// read buffer; the window focus standing for activation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/message_trace.h"
 #include "app/window_thread.h"
@@ -15,9 +17,13 @@
 #include "platform/tablet.h"
 #include "platform/window_message.h"
 
+// Last: X defines names the headers above use.
+#include <X11/Xlib.h>
+
 namespace {
 
 int context_token = 0;
+std::vector<std::string> context_calls;
 
 // The layer as it runs with one pen (1001 x 2001 lines, pressure 0..1023),
 // except that no display device is asked for: its packets are those kept.
@@ -38,8 +44,8 @@ tablet_api::backend one_pen_layer()
     };
     b.open = [](void*, bool) -> void* { return &context_token; };
     b.close = [](void*) {};
-    b.enable = [](void*, bool) {};
-    b.overlap = [](void*, bool) {};
+    b.enable = [](void*, bool on) { context_calls.push_back(on ? "enable" : "disable"); };
+    b.overlap = [](void*, bool) { context_calls.push_back("overlap"); };
     return b;
 }
 
@@ -109,4 +115,28 @@ TEST_F(TabletMessages, PenPacketReachesTheReadBuffer)
     // Without the tablet the message goes on to the event reader.
     wacom_current = nullptr;
     EXPECT_EQ(deliver(tablet_api::packet_keep(tablet->context, p), tablet->context), 0);
+}
+
+// The focus leaving the window disables the context, its return enables it
+// and puts it on top; the focus messages still go on to the event reader.
+TEST_F(TabletMessages, FocusStandsForActivation)
+{
+    if (system_display() == nullptr)
+        GTEST_SKIP() << "no display";
+    tablet_api::current = one_pen_layer();
+    window_message_filter_install();
+    wintab_start();
+    c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
+    ASSERT_NE(tablet, nullptr);
+    wacom_current = tablet;
+    ASSERT_EQ(tablet->open(), 0);
+    context_calls.clear();
+    system_native_event event;
+    std::memset(&event, 0, sizeof event);
+    XEvent& e = *reinterpret_cast<XEvent*>(event.data);
+    e.type = FocusOut;
+    EXPECT_EQ(window_message_filter_event(nullptr, event), 0);
+    e.type = FocusIn;
+    EXPECT_EQ(window_message_filter_event(nullptr, event), 0);
+    EXPECT_EQ(context_calls, (std::vector<std::string>{"disable", "enable", "overlap"}));
 }
