@@ -86,6 +86,7 @@ void deferred_requests_run()
 
     for (control_surface* device : control_surface_devices)
         control_surface_step(device);
+    call(frame_service.neats_update);
 
     if (dialog_in_use.load(std::memory_order_acquire))
         return;  // the rest waits until the box is closed

@@ -32,6 +32,8 @@ struct frame_services {
     void (*key_modifiers_update)() = nullptr;
     // Per-frame mouse pointer update (cursor position, pending clicks, hover).
     void (*mouse_frame_update)() = nullptr;
+    // The tracker update of the first Neat, then of the second.
+    void (*neats_update)() = nullptr;
     // The frame: frame start, the render field, frame end with the buffer swap.
     void (*render_begin)() = nullptr;
     void (*render_field)() = nullptr;

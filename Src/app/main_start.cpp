@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/message_trace.h"
+#include "app/frame_display.h"
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/image_banks.h"
@@ -706,6 +707,8 @@ void main_services_plug()
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
+    // The neats step in the deferred requests at frame start.
+    frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.
     mackie_double_interval = &mouse_click_double_interval;
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;

@@ -468,8 +468,9 @@ void format(int n)
 }
 
 // The "Neat" items on the two Neat interfaces that exist: Start, Stop (an
-// active one with its port open closes it, with its switch line) and the
-// default calibration.
+// active one with its port open closes it, with its switch line), the
+// visualisation toggle (mode - 1, wrapped to 0..3) and the default
+// calibration.
 void neat_command(int n)
 {
     for (c_neat* neat : {neat_one, neat_two}) {
@@ -487,7 +488,7 @@ void neat_command(int n)
                 neat->want_open = false;
             }
         } else if (n == 2850) {
-            neat->visu_mode = (neat->visu_mode - 1) & 3;
+            neat->visualisation_mode = (neat->visualisation_mode - 1) & 3;
         } else {
             neat->reset_filters();
         }

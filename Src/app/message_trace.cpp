@@ -7,6 +7,7 @@
 #include "app/sysutils.h"
 #include "app/window_thread.h"
 #include "base/print.h"
+#include "device/wacom.h"
 #include "files/app_helpers.h"
 #include "files/files_async.h"
 #include "platform/system_window.h"
@@ -14,6 +15,16 @@
 
 std::atomic<window_message_device_fn> message_filter_touch{nullptr};
 std::atomic<window_message_device_fn> message_filter_tablet{nullptr};
+
+namespace {
+
+// The tablet's messages: wacom_on_message answers 0 while no tablet exists.
+INT64 tablet_message(UINT64, UINT32 message, UINT64 wparam, INT64 lparam)
+{
+    return wacom_on_message(message, wparam, reinterpret_cast<void*>(static_cast<intptr_t>(lparam)));
+}
+
+}  // namespace
 std::atomic<bool> window_title_request{true};
 
 namespace {
@@ -268,10 +279,16 @@ INT64 window_message_filter_event(system_node* node, const system_native_event& 
     UINT64 window = 0;
     if (node && node->window)
         window = node->window->native_window();
+    // X has no activation message: the focus coming to the window and
+    // leaving it stand for it in the tablet's eyes (the focus message goes on).
+    if ((message == 0x0007 || message == 0x0008) && !app_quitting.load())
+        if (window_message_device_fn tablet = message_filter_tablet.load())
+            tablet(window, WM_ACTIVATE_, message == 0x0007 ? 1 : 0, 0);
     return window_message_filter(window, message, wparam, lparam);
 }
 
 void window_message_filter_install()
 {
+    message_filter_tablet.store(&tablet_message);
     window_message_filter_set(&window_message_filter_event);
 }

@@ -31,6 +31,8 @@ public:
     static constexpr INT32 PARAM_NB = 20;
     static constexpr INT32 CHANNEL_NB = 16;
     INT32 port_number = 0;
+    // How the channels are shown: 0 none, 1 curves, 2 sliders, 3 full.
+    INT32 visualisation_mode = 0;
     UINT32 frame[10] = {};
     INT32 byte_count = 0;
     UINT32 tng_version = 1;
@@ -39,8 +41,6 @@ public:
     INT32 fd = -1;
     INT32 last_error = 0;
     bool verbose = false;
-    // Visualisation mode 0 to 3 (the menu's "Toggle" steps it down).
-    INT32 visu_mode = 0;
     c_sensor* sensor = nullptr;
 };
 

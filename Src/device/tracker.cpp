@@ -337,11 +337,15 @@ void tracker_init()
     }
 }
 
-void tracker_update()
+void tracker_neats_update()
 {
     for (device_ref<c_neat>& ref : neats)
         if (c_neat* n = ref.get())
             n->update();
+}
+
+void tracker_update()
+{
     if (snd::c_snd_master* snd = sound_master.get())
         snd->update();
     midi_frame_update();

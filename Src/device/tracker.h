@@ -29,7 +29,10 @@ extern c_node_ui* trackers_node;
 // A and B come after the MIDI objects. Each device made takes the parameter
 // focus in turn, except the joysticks.
 void tracker_init();
-// Each frame: the neats, the sound master, the MIDI objects' update (or the
+// The deferred-request step at each frame start: the tracker update of the
+// first neat, then of the second.
+void tracker_neats_update();
+// Each frame: the sound master, the MIDI objects' update (or the
 // crossfade alone without one), the joysticks, the InterSense, Bird and Polhemus trackers, the DMX,
 // NVision, Analog Way and Doremi devices, the spaceball and the Magellan
 // (only while the network hub leads, or without a hub), the FTDI and HID

@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "platform/system_window.h"
 #include "platform/tablet.h"
 
 bool wintab_ready = false;
@@ -187,7 +188,8 @@ INT32 c_wacom::open()
             y_scale = 1.0 / (a.max - 1);
     }
     z_scale = Z_SCALE;
-    context = api.open ? api.open(nullptr, system_use_event) : nullptr;
+    // The context's packets go to the main window.
+    context = api.open ? api.open(system_window::get_main_window(), system_use_event) : nullptr;
     if (context == nullptr) {
         print_error("No Tablet context");
         print_error("Could Not Open Tablet Context.");

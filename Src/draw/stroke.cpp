@@ -360,6 +360,28 @@ void c_strokes_tablet::clear()
     point_count = 0;
 }
 
+void c_strokes_tablet::record(const st_tablet_point* samples, INT32 nb, const FLOAT32* origin, bool& pen_down)
+{
+    if (samples == nullptr || nb <= 0)
+        return;
+    if (strokes.empty())
+        strokes.push_back(new c_stroke_tablet());
+    for (INT32 i = 0; i < nb; i++) {
+        const bool touching = samples[i].z == 0.0f;
+        if (touching != pen_down) {
+            pen_down = touching;
+            c_stroke_tablet* next = new c_stroke_tablet();
+            next->pen_down = touching;
+            strokes.push_back(next);
+        }
+        if (origin)
+            strokes.back()->add_point(samples[i], origin);
+        else
+            strokes.back()->add_point(samples[i]);
+        point_count++;
+    }
+}
+
 void c_strokes_tablet::remove_range(INT32 first, INT32 last)
 {
     if (first < 0)

@@ -87,6 +87,12 @@ public:
     void clear();
     // Strokes first .. last (clamped to the list) deleted.
     void remove_range(INT32 first, INT32 last);
+    // Records one frame of pen samples: a sample touches when its z is
+    // exactly 0; when that differs from pen_down, pen_down follows it and a
+    // new empty stroke (drawn while touching) starts. Each sample goes to the
+    // last stroke minus the origin; point_count grows. An empty list starts
+    // with one empty move.
+    void record(const st_tablet_point* samples, INT32 nb, const FLOAT32* origin, bool& pen_down);
 
 private:
     void drop(size_t index);

@@ -1,5 +1,6 @@
 #include "platform/system_window.h"
 #include "platform/display_power.h"
+#include "platform/tablet.h"
 #include "platform/touch_input.h"
 
 #include <poll.h>
@@ -1020,6 +1021,9 @@ bool system_window::next_event(system_native_event& event)
     XNextEvent(d, reinterpret_cast<XEvent*>(event.data));
     // Screen changes arrive on the root window: they go to the main window.
     system_display_change_route(event.data);
+    // Pen motion and buttons of an open tablet context become its packet
+    // messages (first: the touch route takes the data of every XInput event).
+    tablet_event_route(event.data);
     // Touches of a window that asked for them go to the touch master.
     touch_event_route(event.data);
     return true;
@@ -1046,16 +1050,17 @@ bool system_window::is_close_request(const system_native_event& event)
            static_cast<Atom>(e->xclient.data.l[0]) == atom(d, "WM_DELETE_WINDOW");
 }
 
-bool system_window::post(INT32 message, INT64 param1, INT64 param2)
+bool system_window::make_post(system_native_event& event, UINT64 native_window, INT32 message, INT64 param1,
+                              INT64 param2)
 {
     Display* d = get_display();
-    Window w = static_cast<Window>(native_window());
-    if (!d || !w)
+    if (!d)
         return false;
-    XEvent e;
+    XEvent& e = *reinterpret_cast<XEvent*>(event.data);
     memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
-    e.xclient.window = w;
+    e.xclient.display = d;
+    e.xclient.window = static_cast<Window>(native_window);
     e.xclient.message_type = atom(d, "QVK_POST");
     e.xclient.format = 32;
     // Format 32 carries 32 bits per item: each parameter in two halves.
@@ -1064,7 +1069,18 @@ bool system_window::post(INT32 message, INT64 param1, INT64 param2)
     e.xclient.data.l[2] = static_cast<long>(static_cast<UINT64>(param1) >> 32);
     e.xclient.data.l[3] = static_cast<long>(static_cast<UINT64>(param2) & 0xFFFFFFFFu);
     e.xclient.data.l[4] = static_cast<long>(static_cast<UINT64>(param2) >> 32);
-    Status sent = XSendEvent(d, w, False, NoEventMask, &e);
+    return true;
+}
+
+bool system_window::post(INT32 message, INT64 param1, INT64 param2)
+{
+    Display* d = get_display();
+    Window w = static_cast<Window>(native_window());
+    if (!d || !w)
+        return false;
+    system_native_event event;
+    make_post(event, w, message, param1, param2);
+    Status sent = XSendEvent(d, w, False, NoEventMask, reinterpret_cast<XEvent*>(event.data));
     XFlush(d);
     return sent != 0;
 }

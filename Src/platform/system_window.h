@@ -223,6 +223,10 @@ public:
     // round trip, so that every post made before is in): a window going away
     // leaves none in the process-wide queue for another reader.
     void drop_posts();
+    // Turns the event, in place, into the request post() would send to the X
+    // window (nothing goes to the server); false without a display.
+    static bool make_post(system_native_event& event, UINT64 native_window, INT32 message, INT64 param1,
+                          INT64 param2);
     // When the event is a request made by post(), its parts and true.
     static bool read_post(const system_native_event& event, INT32& message, INT64& param1, INT64& param2);
 

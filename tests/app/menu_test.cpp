@@ -761,8 +761,9 @@ TEST_F(Menus, LuaMenuTable)
 namespace {
 
 // The "Neat" items act on the Neat interfaces that exist: Start activates,
-// Stop closes an active one's open port with its switch line, the default
-// calibration puts every channel filter back to 0.5.
+// Stop closes an active one's open port with its switch line, Toggle steps
+// the visualisation mode, the default calibration puts every channel filter
+// back to 0.5.
 TEST_F(FixedMenus, NeatItemsActOnTheNeats)
 {
     pty_pair pty(43);
@@ -778,6 +779,12 @@ TEST_F(FixedMenus, NeatItemsActOnTheNeats)
     neat->is_open = neat->want_open = true;
     for (INT32 i = 0; i < neat->sensor->count; i++)
         neat->sensor->filters[i].set_filter_factor_low(0.9f);
+    // Toggle steps the visualisation mode down, wrapping 0 to 3.
+    const INT32 modes[] = {3, 2, 1, 0, 3};
+    for (INT32 mode : modes) {
+        c_menu::main(2850);
+        EXPECT_EQ(neat->visualisation_mode, mode);
+    }
     c_menu::main(2860);
     for (INT32 i = 0; i < neat->sensor->count; i++)
         EXPECT_FLOAT_EQ(neat->sensor->filters[i].factor, 0.5f) << i;
@@ -786,12 +793,6 @@ TEST_F(FixedMenus, NeatItemsActOnTheNeats)
     EXPECT_FALSE(neat->is_open);
     EXPECT_FALSE(neat->want_open);
     EXPECT_EQ(neat->fd, -1);
-    // "Toggle" steps the visualisation mode down through 3, 2, 1, 0.
-    neat->visu_mode = 0;
-    for (INT32 expected : {3, 2, 1, 0, 3}) {
-        c_menu::main(2850);
-        EXPECT_EQ(neat->visu_mode, expected);
-    }
     // Nothing open: Stop says nothing.
     EXPECT_EQ(printed([] { c_menu::main(2801); }).find("Close Neat"), std::string::npos);
     delete neat;

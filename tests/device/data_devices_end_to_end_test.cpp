@@ -2,7 +2,8 @@
 // on Com5, played by the test on a pty pair, whose channel values a user
 // script prints through the MIDI read the neats stand in for; the sensor
 // box's settings file read at start and written back by CTRL+S; an absent
-// joystick started from its file, an absent tablet layer and an absent
+// joystick started from its file, an absent tablet layer (told once, its
+// open from the file dropped and saved off) and an absent
 // MediaPipe library each told; a double Escape quits with status 0.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,9 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
                param_file("toaster", "active = ON ;\n\topen = ON ;\n\tenable_01 = ON ;\n\tin_01 = 0.625 ;\n\t"
                                      "zero_\"01\" = 0.25 ;\n"));
     write_text(tracker + "/default.joy", param_file("joy", "open_at_load = ON ;\n"));
+    // The tablet asked open from its file: without a pen its open fails and
+    // the wish is dropped without a line.
+    write_text(tracker + "/default.wacom", param_file("wacom", "active = ON ;\n\topen = ON ;\n"));
     copy.set_script("local a = qvk.midi.get_control(1, 1)\n"
                     "if a > 99.98 and not neat_told then\n"
                     "  neat_told = true\n"
@@ -112,6 +116,10 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
     // Conditioned every frame: (0.625 - 0.25) / 0.75.
     EXPECT_NE(box.find("out_01 = 0.5"), std::string::npos) << box;
     EXPECT_TRUE(fs::exists(tracker + "/default.joy"));
+    const std::string tablet = read_text(tracker + "/default.wacom");
+    EXPECT_NE(tablet.find("active = ON"), std::string::npos) << tablet;
+    // Back at its initial value (off), open is not written.
+    EXPECT_EQ(tablet.find("\topen = "), std::string::npos) << tablet;
 
     ASSERT_TRUE(double_escape_until_end(program, display, 30)) << tail_of(read_text(copy.log()));
     EXPECT_EQ(program.exit_code(), 0);
@@ -119,6 +127,7 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
     const std::string log = read_text(copy.log());
     EXPECT_NE(log.find("Open Neat async on \"COM5:\""), std::string::npos) << tail_of(log);
     EXPECT_EQ(count_of(log, "Wintab not available."), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "Could Not Open Tablet Context."), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "Can't start joystick, will not try any more"), 1) << tail_of(log);
     EXPECT_GE(count_of(log, "Trying to load MediapipeHolisticTracking"), 1) << tail_of(log);
     const size_t joy = log.find("# tracker_deinit()JOY_A done");

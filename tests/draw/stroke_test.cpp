@@ -299,6 +299,39 @@ TEST(StrokeList, RemoveLastDrawnLastAndPenUp)
     EXPECT_EQ(e.point_count, 6);
 }
 
+TEST(StrokeList, RecordSplitsWhereTheTipTouchesOrLifts)
+{
+    c_strokes_tablet list;
+    list.strokes.clear();
+    // Hovering, touching twice, hovering, touching: a move, a drawn stroke,
+    // a move, a drawn stroke; the first move starts the empty list.
+    const FLOAT32 heights[] = {1.0f, 0.0f, 0.0f, 0.5f, 0.0f};
+    st_tablet_point samples[5];
+    for (int i = 0; i < 5; i++) {
+        samples[i].x = 0.1f * i;
+        samples[i].z = heights[i];
+        samples[i].pressure = heights[i] == 0 ? 0.5f : 0.0f;
+    }
+    const FLOAT32 origin[3] = {0.1f, 0.0f, 0.0f};
+    bool pen_down = false;
+    list.record(samples, 3, origin, pen_down);
+    EXPECT_TRUE(pen_down);
+    list.record(samples + 3, 2, origin, pen_down);
+    EXPECT_TRUE(pen_down);
+    ASSERT_EQ(list.strokes.size(), 4u);
+    const size_t sizes[] = {1, 2, 1, 1};
+    const bool drawn[] = {false, true, false, true};
+    for (size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(list.strokes[i]->points.size(), sizes[i]) << i;
+        EXPECT_EQ(list.strokes[i]->pen_down, drawn[i]) << i;
+    }
+    EXPECT_EQ(list.point_count, 5);
+    EXPECT_FLOAT_EQ(list.strokes[1]->points[1].x, 0.1f) << "minus the origin";
+    EXPECT_FLOAT_EQ(list.strokes[1]->max_pressure, 0.5f);
+    list.record(nullptr, 3, origin, pen_down);
+    EXPECT_EQ(list.point_count, 5);
+}
+
 TEST(StrokeList, RelativeTimesSkipPenUp)
 {
     c_strokes_tablet l;
