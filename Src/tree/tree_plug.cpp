@@ -25,6 +25,7 @@
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
+#include "tree/quandrel_plug.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
 #include "tree/traxs.h"
@@ -160,6 +161,7 @@ void tree_plug()
     render_service.compute_task_begin = &compute_master_frame_begin;
     render_service.compute_task_end = &compute_master_frame_end;
     render_service.modules_update_and_draw = &modules_update_and_draw;
+    quandrel_plug();
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;
     layers_get_traxs = &traxs_of_layers;

@@ -31,12 +31,8 @@ c_bdd_grid_adjustable::c_bdd_grid_adjustable(c_factory_base* factory) : c_bdd_uv
 {
     param_init_with(name_rows, NAME_ROW_NB);
 }
-c_bdd_grid_adjustable::~c_bdd_grid_adjustable()
-{
-    for (auto& entry : points.map)
-        delete entry.second;
-    points.map.clear();
-}
+// The control-point grids go with their map.
+c_bdd_grid_adjustable::~c_bdd_grid_adjustable() = default;
 void c_bdd_grid_adjustable::param_bind()
 {
     attach_name_param();

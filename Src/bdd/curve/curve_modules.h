@@ -11,6 +11,7 @@
 
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
+#include "bdd/map_server.h"
 #include "draw/points.h"
 #include "math/curve_3d.h"
 
@@ -129,22 +130,6 @@ public:
 
 private:
     static void apply_info(c_curve_3d* curve, const c_curve_info& info);
-};
-
-// A map from a 32-bit key to elements, with two cached keys (-42: none) and
-// a cached element (none).
-template <class K, class T>
-class c_map_server {
-public:
-    c_map_server()
-    {
-        map.rehash(8);
-        map.max_load_factor(1.0f);
-    }
-    std::unordered_map<K, T*> map;
-    K key_cur = static_cast<K>(-42);
-    K key_last = static_cast<K>(-42);
-    T* element_cur = nullptr;
 };
 
 // "bdd_grid_adjustable" ("Adjustable Grid", sub menu "UI").

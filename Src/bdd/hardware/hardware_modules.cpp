@@ -238,6 +238,7 @@ c_bdd_lumio::~c_bdd_lumio()
 void c_bdd_lumio::close()
 {
     thread_stop = 1;
+    reader.stop();
     opened = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "base/dll_linker.h"
 #include "base/o_str.h"
 #include "bdd/bdd.h"
+#include "bdd/hardware/thread_lumio.h"
 #include "bdd/multitouch/blob.h"
 
 class c_serial;
@@ -108,8 +109,9 @@ class c_bdd_lumio : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_lumio)
     ~c_bdd_lumio() override;
-    // Stops the read thread (none runs until the device code lands).
+    // Stops the read thread (it runs only once the device is opened).
     void close();
+    c_thread_lumio reader;
     o_str vendor_id, device_id, device_pathname;
     c_blob touches[2];
     bool touch_active[2] = {false, false};

@@ -9,6 +9,8 @@
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/point/bdd_voxel.h"
+#include "bdd/map_server.h"
+#include "draw/stroke.h"
 
 #define BDD_POINT_CATALOGUE_MEMBERS(cls)                    \
     explicit cls(c_factory_base* factory = get_factory()); \
@@ -27,6 +29,8 @@ public:
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
     bool can_ui_intercept() override { return true; }
     bool ui_intercept = false;
+    // The tablet strokes by dataset, deleted with the module.
+    c_map_server<INT32, c_strokes_tablet> strokes;
     o_str file_name, dataset_name;
     void* stroke_cur = nullptr;
     INT32 stroke_nb = 0, point_nb = 0;

@@ -1,10 +1,13 @@
 // What a new terrain, torus and cone hold: the terrain's grid sized from its
 // order (order 1: 3 x 4 vertex records, side 3; order 3: 9 x 10, side 9),
-// and the torus and cone caches that make their first update build.
+// the torus and cone caches that make their first update build, and the
+// point containers the circle and the polygon hold from their creation.
 #include <gtest/gtest.h>
 
 #include "bdd/bdd.h"
+#include "bdd/geometry/bdd_circle.h"
 #include "bdd/geometry/bdd_cone.h"
+#include "bdd/geometry/bdd_polygon.h"
 #include "bdd/geometry/bdd_terrain.h"
 #include "bdd/geometry/bdd_torus.h"
 #include "object/factory.h"
@@ -74,4 +77,36 @@ TEST_F(GeometryStart, TorusAndConeCachesMakeTheFirstUpdateBuild)
     EXPECT_EQ(cone->built_lissajous_ratio, -cone->lissajous_ratio);
     EXPECT_TRUE(cone->needs_rebuild());
     delete cone;
+}
+
+TEST_F(GeometryStart, CircleAndPolygonHoldTheirPointContainers)
+{
+    c_bdd_circle* circle = static_cast<c_bdd_circle*>(c_factory_base::create_obj_by_cid("bdd_circle"));
+    ASSERT_NE(circle, nullptr);
+    // An empty curve: no angle table, no point arrays; the module's point
+    // queries answer from it.
+    EXPECT_EQ(circle->circle.sin_cos, nullptr);
+    EXPECT_EQ(circle->circle.outline.count, 0);
+    EXPECT_EQ(circle->circle.outline.first, nullptr);
+    EXPECT_EQ(circle->circle.outline.uv, nullptr);
+    EXPECT_EQ(circle->get_point_nb(), 0);
+    EXPECT_EQ(circle->get_points(), nullptr);
+    ASSERT_TRUE(circle->circle.outline.alloc(5));
+    EXPECT_EQ(circle->get_point_nb(), 5);
+    EXPECT_EQ(circle->get_points(), circle->circle.outline.current);
+    ASSERT_TRUE(circle->circle.alloc_sin_cos());
+    delete circle;  // frees the table and the arrays it got
+
+    c_bdd_polygon* polygon = static_cast<c_bdd_polygon*>(c_factory_base::create_obj_by_cid("bdd_polygon"));
+    ASSERT_NE(polygon, nullptr);
+    // The point set is allocated at once for the 16 points the count allows;
+    // the polyline starts with no point and no cached band.
+    EXPECT_EQ(polygon->positions.capacity, c_bdd_polygon::POINT_MAX);
+    ASSERT_NE(polygon->positions.first, nullptr);
+    for (INT32 i = 0; i < 3 * c_bdd_polygon::POINT_MAX; ++i)
+        EXPECT_EQ(polygon->positions.first[i], 0.f) << i;
+    EXPECT_TRUE(polygon->polyline.points.empty());
+    EXPECT_EQ(polygon->polyline.band, nullptr);
+    EXPECT_EQ(polygon->polyline.band_uv, nullptr);
+    delete polygon;  // never built band: nothing to free, no error
 }

@@ -241,6 +241,39 @@ TEST_F(UvSurfaces, OnlyAChangeOfAComparedValueComputesAgain)
     delete t;
 }
 
+TEST_F(UvSurfaces, AxisOrderOfEachSurfaceUnderAnXModelAxis)
+{
+    // Under a model axis along x, u and v follow (y, z); the grid alone
+    // swaps them to (z, y).
+    const struct {
+        C_PCHAR registry;
+        bool swapped;
+        INT32 first, second;
+    } cases[] = {
+        {"bdd_cone", false, 1, 2},
+        {"bdd_grid", true, 2, 1},
+        {"bdd_sphere", false, 1, 2},
+        {"bdd_torus", false, 1, 2},
+    };
+    for (const auto& c : cases) {
+        c_bdd_uv* s = make<c_bdd_uv>(c.registry);
+        ASSERT_NE(s, nullptr) << c.registry;
+        EXPECT_EQ(s->swap_axes, c.swapped) << c.registry;
+        EXPECT_EQ(s->axis_first, 0) << c.registry;
+        EXPECT_EQ(s->axis_second, 1) << c.registry;
+        model.axis = 0;
+        s->update_uv();
+        EXPECT_EQ(s->axis_first, c.first) << c.registry;
+        EXPECT_EQ(s->axis_second, c.second) << c.registry;
+        model.axis = 1;  // (z, x) whatever the flag
+        s->update_uv();
+        EXPECT_EQ(s->axis_first, 2) << c.registry;
+        EXPECT_EQ(s->axis_second, 0) << c.registry;
+        model.axis = 2;
+        delete s;
+    }
+}
+
 TEST_F(UvSurfaces, SphereHasNoPointLookup)
 {
     c_bdd_sphere* s = make<c_bdd_sphere>("bdd_sphere");

@@ -1,0 +1,142 @@
+// The Quandrel navigation object's frame update (quandrel_plug.h): the
+// lookup of its layers groups in the module list and the navigation step
+// over the motion-capture module's paths. View thread only.
+#include "tree/quandrel_plug.h"
+
+#include <cstring>
+
+#include "base/clock.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_mocap.h"
+#include "bdd/object/bdd_tube_path.h"
+#include "bdd/object/quandrel.h"
+#include "object/factory.h"
+#include "render/frame_pass.h"
+#include "tree/app_object.h"
+#include "tree/layer.h"
+#include "tree/layers.h"
+#include "tree/module.h"
+#include "tree/modules.h"
+
+quandrel_found quandrel_lookup;
+
+namespace {
+
+// The motion-capture module's elements as the navigation step reads them.
+class mocap_path : public c_quandrel_path {
+public:
+    const c_bdd_mocap* mocap = nullptr;
+    bool has_data() const override { return mocap && mocap->loaded; }
+    INT32 element_nb() const override { return mocap ? mocap->node_nb : 0; }
+    FLOAT32 length(INT32 index) const override { return mocap ? mocap->get_covered_len(index + 1) : 0; }
+    void point_tangent_s(INT32 element, FLOAT32 s, FLOAT32* pos, FLOAT32* tangent) const override
+    {
+        if (mocap)
+            mocap->get_point_tangent_s(pos, tangent, element, s);
+    }
+    void coor_to_world(INT32 element, FLOAT32 s, FLOAT32 y, FLOAT32 t, FLOAT32* out) const override
+    {
+        const FLOAT32 s_y_t[3] = {s, y, t};
+        if (mocap)
+            mocap->coor_to_world(out, element, s_y_t);
+    }
+};
+mocap_path path_of_mocap;
+
+// Whether the object seen with that id still lives (its table slot holds it).
+bool still_there(const c_obj_ui* obj, UINT32 id)
+{
+    return obj && obj_table_get(id & OBJ_INDEX_MASK) == obj && obj->_id == id;
+}
+
+bool deform_camera(FLOAT32* xyz)
+{
+    c_def_node* node = static_cast<c_def_node*>(quandrel_lookup.def_node);
+    if (node == nullptr)
+        return false;
+    node->apply_dst(xyz, 1);
+    return true;
+}
+
+// The first layers group of that name, modules in slot order.
+c_layers* group_named(C_PCHAR name)
+{
+    c_modules* modules = c_modules::cur;
+    if (modules == nullptr)
+        return nullptr;
+    for (INT32 i = 0; i < c_modules::SLOT_NB; ++i)
+        if (c_module* m = modules->module_get_from_index(i))
+            if (c_layers* group = m->name_map.find(name))
+                return group;
+    return nullptr;
+}
+
+// The module of that class on the group's layer 0, both made when missing.
+c_obj_ui* module_of_first_layer(c_layers* group, c_factory_base* factory)
+{
+    c_layer* layer = static_cast<c_layer*>(group->layer_get_always_from_index(0));
+    return layer ? layer->get_sub_obj_of(factory) : nullptr;
+}
+
+void lookup(c_quandrel* q)
+{
+    quandrel_found& f = quandrel_lookup;
+    f = quandrel_found();
+    if ((f.mocap_group = group_named("Mocap")))
+        f.mocap = module_of_first_layer(static_cast<c_layers*>(f.mocap_group), c_bdd_mocap::get_factory());
+    if ((f.tube_group = group_named("Quandrel")))
+        f.tube = module_of_first_layer(static_cast<c_layers*>(f.tube_group), c_bdd_tube_path::get_factory());
+    if (c_layers* trallisk = group_named("Trallisk")) {
+        c_layer* layer = static_cast<c_layer*>(trallisk->layer_get_from_index(0));
+        if (c_def_node* node = layer ? layer->get_def_node() : nullptr) {
+            node->update();
+            f.def_node = node;
+        }
+    }
+    f.mocap_id = f.mocap ? f.mocap->_id : 0;
+    f.def_node_id = f.def_node ? f.def_node->_id : 0;
+    f.lookup_due = false;
+    path_of_mocap.mocap = static_cast<const c_bdd_mocap*>(f.mocap);
+    q->path = f.mocap ? &path_of_mocap : nullptr;
+    q->deform_point = f.def_node ? &deform_camera : nullptr;
+}
+
+void frame_update()
+{
+    const c_factory_base* factory = c_quandrel::get_factory();
+    for (c_obj_ui* obj : factory->objs)
+        if (obj && obj_id_is_live(obj->_id)) {
+            quandrel_update(static_cast<c_quandrel*>(obj));
+            return;
+        }
+}
+
+}  // namespace
+
+void quandrel_update(c_quandrel* q)
+{
+    if (q == nullptr || !q->_active)
+        return;
+    if (quandrel_lookup.lookup_due) {
+        lookup(q);
+        return;
+    }
+    // What was deleted since the lookup is no longer used.
+    quandrel_found& f = quandrel_lookup;
+    if (f.mocap && !still_there(f.mocap, f.mocap_id)) {
+        f.mocap = nullptr;
+        path_of_mocap.mocap = nullptr;
+        q->path = nullptr;
+    }
+    if (f.def_node && !still_there(f.def_node, f.def_node_id)) {
+        f.def_node = nullptr;
+        q->deform_point = nullptr;
+    }
+    if (q->path)
+        q->navigation_step(clock_time, time_last);
+}
+
+void quandrel_plug()
+{
+    render_service.quandrel_update = &frame_update;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The Quandrel navigation object's frame update: once, the layers groups it
+// works with are looked up in the module list ("Mocap" with its
+// motion-capture module, "Quandrel" with its tube path, "Trallisk" for the
+// deformer node of its first layer); afterwards each frame runs one
+// navigation step along the motion-capture path. View thread only.
+#include "base/types.h"
+
+class c_obj_ui;
+class c_quandrel;
+
+// Sets the frame's quandrel_update hook (called by tree_plug).
+void quandrel_plug();
+// The object's update: nothing while it is inactive; the lookup at the
+// first active update after start (no step then), later one navigation step
+// when a motion-capture module was found.
+void quandrel_update(c_quandrel* q);
+// What the lookup found (null: none) with the objects' ids, and whether a
+// lookup is still due. An object deleted since is no longer used.
+struct quandrel_found {
+    UINT32 mocap_id = 0;
+    UINT32 def_node_id = 0;
+    c_obj_ui* mocap_group = nullptr;
+    c_obj_ui* mocap = nullptr;
+    c_obj_ui* tube_group = nullptr;
+    c_obj_ui* tube = nullptr;
+    c_obj_ui* def_node = nullptr;
+    bool lookup_due = true;
+};
+extern quandrel_found quandrel_lookup;
