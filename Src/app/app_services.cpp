@@ -3,6 +3,7 @@
 // actions run on the view thread (frame start).
 #include "app/app_services.h"
 
+#include "app/data_type_actions.h"
 #include "app/image_banks.h"
 #include "app/main_start.h"
 #include "app/mouse.h"
@@ -126,6 +127,7 @@ void app_services_plug()
     data_type_set_save(DATA_TYPE_ENVIRONMENT, &environment_save);
     data_type_set_load(DATA_TYPE_BIND_LIST, &bind_list_load);
     data_type_set_save(DATA_TYPE_BIND_LIST, &bind_list_save);
+    data_type_actions_plug();
     data_dialogs_init();
     connex_draw_line = &connex_line_draw;
     view_placement_current = &view_placement_from_render;

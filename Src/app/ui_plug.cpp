@@ -158,7 +158,14 @@ void ui_plug()
     render_service.flatland_overlay_image = &dadozidi_draw_logo;
     render_service.flatland_render = &overlay_frame;
     param_list_status_header = &dadozidi_status_line;
-    ui_input_service.list_line_at = &dadozidi_focus_line_at;
+    // The input handling and the list cursor number the rows as the list
+    // draws them: the status row -1, the row of the module, layers and layer
+    // 0, the listed object's own row 1; the overlay counts one lower.
+    ui_input_service.list_line_at = [](INT32 x, INT32 y) -> INT32 {
+        if (!dadozidi_is_in_focus(x, y))
+            return -1;
+        return dadozidi_focus_line_at_y(y) + 1;
+    };
     ui_input_service.list_contains = &dadozidi_is_in_focus;
     ui_input_service.list_hover_reset = [] { param_focus.pick_obj = nullptr; };
     lua_registrar_set("dadozidi", &dadozidi_lua_register);

@@ -110,7 +110,12 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
         std::smatch m;
         return std::regex_search(q, m, timeout_re) ? std::atoi(m[1].str().c_str()) : -1;
     };
-    const int before = saver_timeout();
+    // A server just started may not answer yet on a loaded machine.
+    int before = saver_timeout();
+    for (int tries = 0; tries < 50 && before <= 0; tries++) {
+        sleep_ms(100);
+        before = saver_timeout();
+    }
     ASSERT_GT(before, 0);
 
     child_process program({binary()}, run.start(), run.log(), display);

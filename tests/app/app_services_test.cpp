@@ -134,6 +134,11 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
     };
     for (const hook_row& row : rows)
         EXPECT_TRUE(row.plugged) << row.name << " is empty after main_services_plug()";
+    // The data types whose file is one object's parameter file.
+    for (INT32 type : {9, 11, 12, 13, 18, 19, 32, 48, 50, 64, 68, 71}) {
+        EXPECT_NE(data_type_get_load(type), nullptr) << "data type " << type << " load";
+        EXPECT_NE(data_type_get_save(type), nullptr) << "data type " << type << " save";
+    }
     saved.put_back();
 }
 

@@ -10,6 +10,7 @@
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env_fixture.h"
+#include "render/camera.h"
 
 namespace {
 
@@ -60,4 +61,33 @@ TEST_F(DataTypeEnvironment, SaveThenLoadThroughTheDialogRequests)
     }
     EXPECT_FALSE(data_request_load.result_pending.load());
     EXPECT_TRUE(shutdown_allow) << "the saved preference came back with the environment";
+}
+
+// The user-interface camera picked in a file dialog (data type 11): saved
+// under the chosen name, changed, then loaded back at the next frame start.
+TEST_F(DataTypeEnvironment, CameraSavedAndLoadedThroughTheDialogRequests)
+{
+    app_services_plug();
+    c_quorvelcam camera;
+    c_quorvelcam* saved_ui = c_quorvelcam::ui;
+    c_quorvelcam::ui = &camera;
+    const std::string file = user_ + "/view.cam";
+
+    camera.focal = 35;
+    pending(data_request_save, file);
+    data_request_save.type = 11;
+    data_dialogs_apply();
+    EXPECT_FALSE(data_request_save.result_pending.load());
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    camera.focal = 90;
+    pending(data_request_load, file);
+    data_request_load.type = 11;
+    {
+        print_probe probe;
+        data_dialogs_apply();
+        EXPECT_FALSE(probe.has("I don't deal with loading data type 11"));
+    }
+    EXPECT_FLOAT_EQ(camera.focal, 35.0f);
+    c_quorvelcam::ui = saved_ui;
 }

@@ -1,0 +1,97 @@
+// The parameter list drawn by the overlay as a user meets it in the real
+// program under an Xvfb of its own: a double click on a link row gives the
+// focus to the object that row links to.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// The application object's row "modules->" links to the module list. Its
+// text row in the list's area: the status row, the row of the module, layers
+// and layer, the application's own row, "Bind_list...", then "modules->".
+constexpr int MODULES_ROW = 4;
+// The overlay's default character height in pixels.
+constexpr int CHAR_HEIGHT = 12;
+
+// Moves the pointer to (x, y) of the program window's client area, then
+// double-clicks the left button there.
+int double_click_in_window(const std::string& display, int x, int y)
+{
+    const int moved = xdotool(display, {"search", "--name", "Quorvel", "mousemove", "--window", "%1",
+                                        std::to_string(x), std::to_string(y)});
+    sleep_ms(300);
+    return moved + xdotool(display, {"click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+}  // namespace
+
+// A script focuses the application object, shows the overlay's list and
+// writes where it lies (its left edge and top, client pixels); edit mode on (CTRL+E);
+// a double click on the "modules->" row: the module list is in focus.
+TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const std::string& display = server.name();
+    start_copy run;
+    ASSERT_TRUE(run.ok());
+    const std::string list_file = run.path() + "/list.txt";
+    const std::string focus_file = run.path() + "/focus.txt";
+    run.set_script(
+        "if not E2E then\n"
+        "  E2E = { frames = 0, app = qvk.obj.get_from_top_by_class('app'),\n"
+        "          modules = qvk.obj.get_from_top_by_class('modules') }\n"
+        "end\n"
+        "E2E.frames = E2E.frames + 1\n"
+        "if E2E.frames == 2 then\n"
+        "  qvk.obj.set_focus(E2E.app)\n"
+        "  param.set(qvk.obj.get_from_top_by_class('dadozidi'), 'Draw_Focus', 1)\n"
+        "end\n"
+        "if E2E.frames == 10 then\n"
+        "  local left, top = nil, nil\n"
+        "  for x = 0, 1279, 4 do\n"
+        "    for y = 0, 1023, 4 do\n"
+        "      if qvk.dadozidi.is_in_focus(x, y) then left, top = x, y break end\n"
+        "    end\n"
+        "    if left then break end\n"
+        "  end\n"
+        "  if left then\n"
+        "    while left > 0 and qvk.dadozidi.is_in_focus(left - 1, top) do left = left - 1 end\n"
+        "    while top > 0 and qvk.dadozidi.is_in_focus(left, top - 1) do top = top - 1 end\n"
+        "    local f = io.open('" + list_file + "', 'w') f:write(left .. ' ' .. top) f:close()\n"
+        "  end\n"
+        "end\n"
+        "if E2E.frames > 10 then\n"
+        "  local which = qvk.obj.is_focus(E2E.modules) and 'modules' or (qvk.obj.is_focus(E2E.app) and 'app' or 'other')\n"
+        "  if which ~= E2E.which then\n"
+        "    E2E.which = which\n"
+        "    local f = io.open('" + focus_file + "', 'w') f:write(which) f:close()\n"
+        "  end\n"
+        "end\n");
+    child_process program({binary()}, run.start(), run.log(), display);
+    ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
+    ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
+    ASSERT_TRUE(wait_until(program, 60, [&] { return !read_text(list_file).empty(); })) << tail_of(read_text(run.log()));
+    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] {
+        return count_of(read_text(run.log()), "Edit mode") > 0 || !program.running();
+    })) << tail_of(read_text(run.log()));
+    ASSERT_TRUE(wait_until(program, 30, [&] { return read_text(focus_file) == "app"; }))
+        << read_text(focus_file) << tail_of(read_text(run.log()));
+
+    int left = 0, top = 0;
+    std::istringstream(read_text(list_file)) >> left >> top;
+    // Column 9 (past the glyph columns), the middle of the row's line.
+    const int x = left + 60;
+    const int y = top + MODULES_ROW * CHAR_HEIGHT + CHAR_HEIGHT / 2;
+    ASSERT_EQ(double_click_in_window(display, x, y), 0);
+    EXPECT_TRUE(wait_until(program, 20, [&] { return read_text(focus_file) == "modules"; }))
+        << read_text(focus_file) << tail_of(read_text(run.log()));
+    ASSERT_TRUE(double_escape_until_end(program, display, 60)) << tail_of(read_text(run.log()));
+}
