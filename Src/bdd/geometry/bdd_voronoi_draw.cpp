@@ -236,6 +236,10 @@ void c_bdd_voronoi::draw_edge_debug(const voronoi::Edge* e)
 void c_bdd_voronoi::draw_voronoi_poly()
 {
     PUSH_RANGE_DIRECT("Voronoi Draw poly", 0xFF0000FFu);
+    // The level switches texturing off; with texture coordinates to send,
+    // the mapping node's texture is switched on again inside it (the pop
+    // restores it anyway).
+    const INT32 texture_dimension = GOL::texture_unit_cur ? GOL::texture_unit_cur->enabled : 0;
     GOL::c_attrib_stack::push();
     c_img_2d* image = image_color_use ? voronoi_color_image(image_color_bind, "c_bdd_voronoi::draw_voronoi_poly")
                                       : nullptr;
@@ -253,6 +257,8 @@ void c_bdd_voronoi::draw_voronoi_poly()
     // barycentre, the rim pair on the corners.
     FLOAT32 centre_uv[2] = {0, 0}, rim_uv[2] = {0, 0};
     const bool mapped = draw_map_fan_uv(centre_uv, rim_uv);
+    if (mapped && texture_dimension >= GOL::TEXTURE_TARGET_1D && texture_dimension <= GOL::TEXTURE_TARGET_3D)
+        GOL::texture_target_enable(texture_dimension);
     auto centre_tex = [&] {
         if (mapped)
             GOL::tex_coord_2fv(centre_uv);
