@@ -31,6 +31,22 @@ bool draw_map_current(draw_map* out)
     return draw_context.map != nullptr && draw_context.map(out);
 }
 
+bool draw_map_fan_uv(FLOAT32 centre[2], FLOAT32 rim[2])
+{
+    draw_map m;
+    if (!draw_map_current(&m) || !m.tex_implicit)
+        return false;
+    const FLOAT32 s = m.poly_s;
+    if (m.flip) {
+        centre[0] = m.poly_c0, centre[1] = s;
+        rim[0] = m.poly_c1, rim[1] = s;
+    } else {
+        centre[0] = s, centre[1] = m.poly_c0;
+        rim[0] = s, rim[1] = m.poly_c1;
+    }
+    return true;
+}
+
 bool map_params_changed(draw_map_cache& cache)
 {
     draw_map now;

@@ -12,6 +12,8 @@ struct draw_map {
     bool tex_implicit = true;  // the node sends implicit texture coordinates
     bool flip = false;         // its flip switch
     FLOAT32 u_start = 0, u_end = 1, v_start = 0, v_end = 1;
+    // Its values for polygon fans: centre (s, c0) and rim (s, c1).
+    FLOAT32 poly_s = 0.5f, poly_c0 = 0, poly_c1 = 1;
 };
 
 struct draw_context_services {
@@ -40,6 +42,12 @@ bool draw_has_tex_unit();
 UINT32 draw_primitive();
 // The mapping node into out; false (out untouched) without one.
 bool draw_map_current(draw_map* out);
+
+// The texture-coordinate pairs of a polygon fan's centre and rim from the
+// current mapping node: (s, c0) and (s, c1), or (c0, s) and (c1, s) with its
+// flip. False (pairs untouched) without a node or when the node does not
+// send implicit coordinates.
+bool draw_map_fan_uv(FLOAT32 centre[2], FLOAT32 rim[2]);
 
 // A caller's copy of the mapping node's settings; a new one differs from
 // any node (and from none).

@@ -242,6 +242,9 @@ void c_map::fill_settings()
     settings.v_start = (tex_coor_centered ? tex_ori[1] - size_v * 0.5f : tex_ori[1]) + offset[1];
     settings.u_end = settings.u_start + size_u;
     settings.v_end = settings.v_start + size_v;
+    settings.poly_s = (settings.u_start + settings.u_end) * 0.5f;
+    settings.poly_c0 = settings.v_start;
+    settings.poly_c1 = settings.v_end;
 }
 
 void c_map::update()

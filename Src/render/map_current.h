@@ -22,6 +22,12 @@ struct map_settings {
     FLOAT32 u_end = 1.0f;
     FLOAT32 v_start = 0.0f;
     FLOAT32 v_end = 1.0f;
+    // The three values of polygon fans: the centre takes (s, c0) and the rim
+    // (s, c1), or (c0, s) and (c1, s) with the flip. s is the middle of the
+    // u window, c0 and c1 the ends of the v window.
+    FLOAT32 poly_s = 0.5f;
+    FLOAT32 poly_c0 = 0.0f;
+    FLOAT32 poly_c1 = 1.0f;
 };
 
 // The current mapping node's settings; null while no mapping node is in use.

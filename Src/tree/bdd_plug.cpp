@@ -272,6 +272,9 @@ void plug_draw_context()
         out->u_end = m->settings.u_end;
         out->v_start = m->settings.v_start;
         out->v_end = m->settings.v_end;
+        out->poly_s = m->settings.poly_s;
+        out->poly_c0 = m->settings.poly_c0;
+        out->poly_c1 = m->settings.poly_c1;
         return true;
     };
     d.tube_uv = [](FLOAT32* out, INT32 rows, INT32 points, bool wrap) {

@@ -24,6 +24,7 @@
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
+#include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
 #include "render/node_model.h"
@@ -276,4 +277,39 @@ TEST_F(BddPlug, BandCoordinatesComeFromTheMappingNode)
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(got[i], want[i]) << i;
     map_current_set(nullptr);
+}
+
+// The fan coordinates the modules read come from the mapping node updated
+// last: the middle of its u window with the ends of its v window, swapped
+// with its flip; none once it sends no implicit coordinates.
+TEST_F(BddPlug, FanCoordinatesComeFromTheCurrentMappingNode)
+{
+    c_map* map = new c_map();
+    map->tex_ori[0] = 0.5f;
+    map->tex_size[0] = 2;
+    map->tex_ori[1] = 0.25f;
+    map->tex_size[1] = 0.5f;
+    struct {
+        bool flip;
+        FLOAT32 centre[2], rim[2];
+    } const cases[] = {
+        {false, {1.5f, 0.25f}, {1.5f, 0.75f}},
+        {true, {0.25f, 1.5f}, {0.75f, 1.5f}},
+    };
+    for (const auto& c : cases) {
+        map->tex_flip_uv = c.flip;
+        map->update();
+        FLOAT32 centre[2] = {}, rim[2] = {};
+        ASSERT_TRUE(draw_map_fan_uv(centre, rim)) << c.flip;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_FLOAT_EQ(centre[k], c.centre[k]) << c.flip << k;
+            EXPECT_FLOAT_EQ(rim[k], c.rim[k]) << c.flip << k;
+        }
+    }
+    map->tex_implicit = false;
+    map->update();
+    FLOAT32 centre[2] = {-1, -1}, rim[2] = {-1, -1};
+    EXPECT_FALSE(draw_map_fan_uv(centre, rim));
+    EXPECT_EQ(centre[0], -1);
+    delete map;
 }

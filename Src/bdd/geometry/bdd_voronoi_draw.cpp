@@ -1,8 +1,9 @@
 // Drawing of the voronoi module (bdd_voronoi.h): draw_single with its layers
 // (polygons, sites, site numbers, Delaunay edges, vertices, segments, final
 // links, final vertices, the sweep's edge list), the cell polygons in their
-// three colour modes, and draw_multiple (copies on the vertices and along
-// the segments); the colour image lookup shared with the preparation.
+// three colour modes with the mapping node's fan coordinates, and
+// draw_multiple (copies on the vertices and along the segments); the colour
+// image lookup shared with the preparation.
 // View thread only, GL context current.
 #include <cmath>
 #include <cstdio>
@@ -12,12 +13,14 @@
 #include "base/spy.h"
 #include "bdd/geometry/bdd_voronoi.h"
 #include "bdd/image/bdd_img.h"
+#include "draw/draw_context.h"
 #include "draw/guf.h"
 #include "draw/lines.h"
 #include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
+#include "gol/tex/gol_texture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 
@@ -233,6 +236,10 @@ void c_bdd_voronoi::draw_edge_debug(const voronoi::Edge* e)
 void c_bdd_voronoi::draw_voronoi_poly()
 {
     PUSH_RANGE_DIRECT("Voronoi Draw poly", 0xFF0000FFu);
+    // The level switches texturing off; with texture coordinates to send,
+    // the mapping node's texture is switched on again inside it (the pop
+    // restores it anyway).
+    const INT32 texture_dimension = GOL::texture_unit_cur ? GOL::texture_unit_cur->enabled : 0;
     GOL::c_attrib_stack::push();
     c_img_2d* image = image_color_use ? voronoi_color_image(image_color_bind, "c_bdd_voronoi::draw_voronoi_poly")
                                       : nullptr;
@@ -246,12 +253,50 @@ void c_bdd_voronoi::draw_voronoi_poly()
     const FLOAT32 iv = image_color_size_v == 0 ? 3.4028234663852886e+38f : 1 / image_color_size_v;
     const UINT32 primitive = voronoi_draw_poly_as_triangle ? GL_TRIANGLE_FAN : GL_POLYGON;
     const bool fan = primitive == GL_TRIANGLE_FAN;
+    // Texture coordinates from the mapping node: the centre pair on the
+    // barycentre, the rim pair on the corners.
+    FLOAT32 centre_uv[2] = {0, 0}, rim_uv[2] = {0, 0};
+    const bool mapped = draw_map_fan_uv(centre_uv, rim_uv);
+    if (mapped && texture_dimension >= GOL::TEXTURE_TARGET_1D && texture_dimension <= GOL::TEXTURE_TARGET_3D)
+        GOL::texture_target_enable(texture_dimension);
+    auto centre_tex = [&] {
+        if (mapped)
+            GOL::tex_coord_2fv(centre_uv);
+    };
+    auto rim_tex = [&] {
+        if (mapped)
+            GOL::tex_coord_2fv(rim_uv);
+    };
     c_guf& set = scratch();
+    const bool uv_array = arrays && mapped && fan;
+    // The arrays point into the scratch set; its coordinates are the centre
+    // pair first, then the rim pair.
+    auto point_arrays = [&] {
+        qgl::glVertexPointer(3, GL_FLOAT, 0, set.pos);
+        if (!uv_array)
+            return;
+        for (UINT32 k = 0; k < set.nb_max; ++k) {
+            const FLOAT32* pair = k == 0 ? centre_uv : rim_uv;
+            set.uv[2 * k] = pair[0];
+            set.uv[2 * k + 1] = pair[1];
+        }
+        qgl::glTexCoordPointer(2, GL_FLOAT, 0, set.uv);
+    };
     if (arrays) {
         qgl::glEnableClientState(GL_VERTEX_ARRAY);
         qgl::glDisableClientState(GL_NORMAL_ARRAY);
-        qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        set.normals_on = set.uvs_on = false;
+        set.normals_on = false;
+        if (uv_array)
+            qgl::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        else
+            qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        set.uvs_on = uv_array;
+        if (set.nb_max > 0)
+            point_arrays();
+        // A polygon drawn from arrays takes the current coordinate: the rim
+        // pair, as when it is drawn vertex by vertex.
+        if (!fan)
+            rim_tex();
     }
     qgl::glNormal3f(0, 0, 1);
     const FLOAT32 f = voronoi_draw_poly_size;
@@ -275,8 +320,8 @@ void c_bdd_voronoi::draw_voronoi_poly()
                 if (set.nb_max < (UINT32)q) {
                     if (!set.alloc_point((UINT32)q, "c_bdd_voronoi::draw_voronoi_poly"))
                         break;
+                    point_arrays();
                 }
-                qgl::glVertexPointer(3, GL_FLOAT, 0, set.pos);
                 FLOAT32* p = set.pos;
                 if (fan) {
                     p[0] = b[0], p[1] = b[1], p[2] = b[2];
@@ -288,8 +333,11 @@ void c_bdd_voronoi::draw_voronoi_poly()
                 qgl::glDrawArrays(primitive, 0, q);
             } else {
                 qgl::glBegin(primitive);
-                if (fan)
+                if (fan) {
+                    centre_tex();
                     qgl::glVertex3fv(b);
+                }
+                rim_tex();
                 const INT32 rim = fan ? n + 1 : n;
                 for (INT32 k = 0; k < rim; ++k) {
                     FLOAT32 p[3];
@@ -325,16 +373,20 @@ void c_bdd_voronoi::draw_voronoi_poly()
                     continue;
                 GOL::set_color(colour[0] * poly_color[0], colour[1] * poly_color[1], colour[2] * poly_color[2],
                                colour[3] * poly_color[3]);
+                centre_tex();
                 qgl::glVertex3fv(c0);
+                rim_tex();
                 qgl::glVertex3fv(c1);
                 qgl::glVertex3fv(c2);
             }
             qgl::glEnd();
         } else {
             qgl::glBegin(primitive);
+            centre_tex();
             image->mul_valid_and_set_color4v_from_uv(poly_color, iu * b[0] + 0.5f, iv * b[1] + 0.5f,
                                                      image_color_clamped);
             qgl::glVertex3fv(b);
+            rim_tex();
             for (INT32 k = 0; k <= n; ++k) {
                 FLOAT32 p[3];
                 shrunk(k, p);
@@ -345,8 +397,14 @@ void c_bdd_voronoi::draw_voronoi_poly()
             qgl::glEnd();
         }
     }
-    if (arrays)
+    if (arrays) {
+        if (set.normals_on)
+            qgl::glDisableClientState(GL_NORMAL_ARRAY);
+        if (set.uvs_on)
+            qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        set.normals_on = set.uvs_on = false;
         qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    }
     GOL::c_attrib_stack::pop();
     POP_RANGE_DIRECT();
 }

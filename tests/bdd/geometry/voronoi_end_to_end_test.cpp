@@ -4,7 +4,9 @@
 // polygons coloured from a colour-ramp picture of the image bank, seen from
 // above. Every sampled pixel of the window away from the cell borders has
 // the ramp colour at its nearest site (found by brute force), and the
-// script's save request writes "voronoi.obj" with one face per cell.
+// script's save request writes "voronoi.obj" with one face per cell. With
+// a mapping node using 2D textures on the Voronoi layer, the polygons show
+// the bank picture at the node's fan coordinates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +72,8 @@ std::string ramp_tga(bool transparent_right = false)
     return tga;
 }
 
-void write_show(const std::string& user, const std::string& script)
+// layer_b_rows: more rows of the Voronoi layer's file.
+void write_show(const std::string& user, const std::string& script, const std::string& layer_b_rows = "")
 {
     write_text(user + "/default.image_bind",
                "bind ( Version 0 )\n\t{\n\tBind_00 = Dev/QVKUser/user/ramp.tga ;\n\t}\n");
@@ -82,7 +85,8 @@ void write_show(const std::string& user, const std::string& script)
     write_text(user + "/shows/show1/grpA/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Grid\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_b.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Voronoi\" ;\n\t}\n");
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Voronoi\" ;\n" +
+                   layer_b_rows + "\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/voronoi.lua\" ;\n\t}\n");
     write_text(user + "/voronoi.lua", script);
@@ -415,5 +419,112 @@ const mode_case mode_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, VoronoiModesEndToEnd, ::testing::ValuesIn(mode_cases),
                          [](const ::testing::TestParamInfo<mode_case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+struct mapped_case {
+    const char* name;
+    const char* vertex_call_avoid;  // "ON": polygons from vertex arrays
+    bool fan;                       // voronoi_draw_poly_as_triangle
+    bool flip;                      // the mapping node's tex_flip_uv
+};
+
+class VoronoiMappedEndToEnd : public ::testing::TestWithParam<mapped_case> {};
+
+// The Voronoi layer has its own mapping node using 2D textures and its own
+// texturing node; bank slot 0 holds the ramp picture; the cells take no
+// image colour. The mapping window puts the fan values on texel centres: s
+// on column 8, c0 on row 0 and c1 on row 8. A polygon shows the rim texel
+// (column 8, row 8) all over; a fan goes from the centre texel (row 0) to
+// the rim texel along the rows, or along the columns with the flip.
+TEST_P(VoronoiMappedEndToEnd, PolygonsShowThePictureAtTheMappingNodesCoordinates)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string display = server.name();
+    const std::vector<site> sites = make_sites();
+    const mapped_case& c = GetParam();
+    write_text(user + "/ramp.tga", ramp_tga());
+    write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\tvertex_call_avoid = ") +
+                                             c.vertex_call_avoid + " ;\n\t}\n");
+    const std::string rows = std::string("  param.set(v, \"image_color_use\", 0)\n") +
+                             (c.fan ? "  param.set(v, \"voronoi_draw_poly_as_triangle\", 1)\n" : "");
+    write_show(user, voronoi_script(sites, folder.path() + "/never", rows),
+               "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n");
+    write_text(user + "/shows/show1/grpA/fx_b.map",
+               std::string("mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\ttex_flip_uv = ") +
+                   (c.flip ? "ON" : "OFF") +
+                   " ;\n\ttex_u = 1.0625 ;\n\ttex_v_ori = 0.03125 ;\n\ttex_v = 0.5 ;\n\t}\n");
+    const std::string log = folder.log();
+
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E sites moved 64", 60)) << tail_of(read_text(log));
+    frame f;
+    extent e;
+    const bool seen = wait_until(quorvel, 30, [&] {
+        f = grab(display);
+        if (f.pixels.empty())
+            return false;
+        e = ramp_extent(f);
+        return e.count > 10000 && std::abs((e.x1 - e.x0) - (e.y1 - e.y0)) <= 2;
+    }, 300);
+    ASSERT_TRUE(seen) << e.count << "\n" << tail_of(read_text(log));
+    sleep_ms(500);
+    f = grab(display);
+    e = ramp_extent(f);
+
+    // The texel at the rim (column 8, row 8) and, for fans, the one at the
+    // centre (row 0; column 0 with the flip).
+    const int rim = ramp_red(8);
+    const int centre = ramp_red(0);
+    int checked = 0, off = 0, near_centre = 0, near_rim = 0;
+    std::string first_off;
+    for (int py = e.y0 + 2; py <= e.y1 - 2; py += 2)
+        for (int px = e.x0 + 2; px <= e.x1 - 2; px += 2) {
+            const unsigned long p = f.at(px, py);
+            if (!is_ramp(p))
+                continue;  // a cut corner
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255;
+            // The channel that stays at the rim texel, the one that may move.
+            const int fixed = c.fan && !c.flip ? r : g;
+            const int moving = c.fan && !c.flip ? g : r;
+            ++checked;
+            const bool ok = c.fan ? std::abs(fixed - rim) <= 3 && moving >= centre - 3 && moving <= rim + 3
+                                  : std::abs(r - rim) <= 3 && std::abs(g - rim) <= 3;
+            if (!ok && off++ == 0)
+                first_off = std::to_string(px) + "," + std::to_string(py) + " got " + std::to_string(r) + " " +
+                            std::to_string(g);
+            near_centre += moving <= centre + 20;
+            near_rim += moving >= rim - 20;
+        }
+    EXPECT_GT(checked, 10000);
+    EXPECT_EQ(off, 0) << first_off << " of " << checked;
+    if (c.fan) {
+        // Every cell goes from the centre texel to the rim texel.
+        EXPECT_GT(near_centre, 64) << checked;
+        EXPECT_GT(near_rim, checked / 10) << checked;
+    }
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+const mapped_case mapped_cases[] = {
+    {"PolygonFromArrays", "ON", false, false},
+    {"PolygonVertexByVertex", "OFF", false, false},
+    {"FanVertexByVertex", "OFF", true, false},
+    {"FanFlippedFromArrays", "ON", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mapping, VoronoiMappedEndToEnd, ::testing::ValuesIn(mapped_cases),
+                         [](const ::testing::TestParamInfo<mapped_case>& info) { return info.param.name; });
 
 }  // namespace

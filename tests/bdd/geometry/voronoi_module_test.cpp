@@ -16,10 +16,14 @@
 
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_voronoi.h"
+#include "bdd/image/bdd_img.h"
+#include "draw/draw_context.h"
 #include "draw/feedback_capture.h"
 #include "files/temp_folder.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -449,5 +453,118 @@ TEST_F(VoronoiModule, DrawingLayers)
     EXPECT_EQ(c.lines, 0);
     v->update();
     EXPECT_GT(count_prims(v).lines, 0);
+    GOL::vertex_call_avoid = saved_avoid;
+}
+
+namespace {
+
+// A bank of 2D images for the colour modes.
+class voronoi_test_bank : public c_bind_img<c_img_2d> {
+public:
+    voronoi_test_bank() : c_bind_img<c_img_2d>(1, 4) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return 0; }
+};
+
+// The mapping node the drawing reads: its fan values and switches.
+draw_map test_map;
+bool test_map_present = false;
+
+struct fan_uv_case {
+    const char* name;
+    bool fan;        // voronoi_draw_poly_as_triangle
+    bool arrays;     // GOL::vertex_call_avoid
+    int colour;      // 0 per polygon, 1 by triangle, 2 by point
+    bool node;       // a mapping node is current
+    bool implicit;   // its tex_implicit
+    bool flip;       // its tex_flip_uv
+    bool centre;     // a vertex sits on the barycentre
+};
+
+}  // namespace
+
+// Every polygon vertex carries the mapping node's fan coordinates: the
+// centre pair on the barycentre, the rim pair on the corners, swapped with
+// the flip; without a node, or when it sends no implicit coordinates, the
+// coordinate set before the drawing stays.
+TEST_F(VoronoiModule, PolygonsCarryTheMappingNodesFanCoordinates)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    const draw_context_services saved_context = draw_context;
+    voronoi_test_bank bank;
+    bdd_img_bank = &bank;
+    c_img_2d* image = bank.get_img(0);
+    ASSERT_EQ(0, image->set_format_and_alloc(4, 4, qvk::RGBA_INT8, "test"));
+    for (INT32 k = 0; k < image->stride * 4; ++k)
+        image->data[k] = 255;
+    draw_context.map = [](draw_map* out) {
+        if (!test_map_present)
+            return false;
+        *out = test_map;
+        return true;
+    };
+    const fan_uv_case cases[] = {
+        {"fan from arrays", true, true, 0, true, true, false, true},
+        {"fan vertex by vertex", true, false, 0, true, true, false, true},
+        {"fan flipped", true, true, 0, true, true, true, true},
+        {"polygon from arrays", false, true, 0, true, true, false, false},
+        {"polygon vertex by vertex", false, false, 0, true, true, true, false},
+        {"by triangle", false, false, 1, true, true, false, true},
+        {"by point", false, true, 2, true, true, true, true},
+        {"no node", true, true, 0, false, true, false, true},
+        {"no node, vertex by vertex", true, false, 0, false, true, false, true},
+        {"not implicit", true, false, 2, true, false, false, true},
+    };
+    ring();
+    v->voronoi = true;
+    v->voronoi_draw_edge = false;
+    v->image_color_bind = 0;
+    for (const fan_uv_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_map = draw_map();
+        test_map.poly_s = 0.25f, test_map.poly_c0 = 0.125f, test_map.poly_c1 = 0.75f;
+        test_map.tex_implicit = c.implicit;
+        test_map.flip = c.flip;
+        test_map_present = c.node;
+        GOL::vertex_call_avoid = c.arrays;
+        v->voronoi_draw_poly_as_triangle = c.fan;
+        v->image_color_use = c.colour != 0;
+        v->image_color_by_triangle = c.colour == 1;
+        v->image_color_by_point = c.colour == 2;
+        v->update();
+        const bool mapped = c.node && c.implicit;
+        const FLOAT32 centre[2] = {c.flip ? 0.125f : 0.25f, c.flip ? 0.25f : 0.125f};
+        const FLOAT32 rim[2] = {c.flip ? 0.75f : 0.25f, c.flip ? 0.25f : 0.75f};
+        const FLOAT32 before[2] = {7, 9};
+        const std::vector<fb_vertex> drawn = feedback_vertices(feedback_capture(
+            [&] {
+                qgl::glTexCoord2fv(before);
+                v->draw_single();
+            },
+            true));
+        ASSERT_GE(drawn.size(), 9u * 3);
+        int centres = 0, wrong = 0;
+        for (const fb_vertex& p : drawn) {
+            bool on_centre = false;
+            for (INT32 i = 0; i < v->gen.nb_sites; ++i) {
+                const FLOAT32* b = v->gen.sites[i].barycenter;
+                on_centre = on_centre || (std::fabs(p.x - b[0]) < 1e-4f && std::fabs(p.y - b[1]) < 1e-4f);
+            }
+            centres += on_centre;
+            const FLOAT32* want = !mapped ? before : on_centre ? centre : rim;
+            if (std::fabs(p.s - want[0]) > 1e-6f || std::fabs(p.t - want[1]) > 1e-6f) {
+                if (wrong++ == 0)
+                    ADD_FAILURE() << p.x << "," << p.y << " has " << p.s << "," << p.t << " want " << want[0] << ","
+                                  << want[1];
+            }
+        }
+        EXPECT_EQ(centres > 0, c.centre);
+        EXPECT_EQ(wrong, 0) << " of " << drawn.size();
+    }
+    test_map_present = false;
+    draw_context = saved_context;
+    bdd_img_bank = nullptr;
     GOL::vertex_call_avoid = saved_avoid;
 }
