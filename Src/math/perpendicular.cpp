@@ -23,7 +23,8 @@ __m128 load3(const FLOAT32* v, bool whole)
 {
     if (whole)
         return _mm_load_ps(v);
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v)));
+    // x and y as one unaligned 64-bit load.
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
     return _mm_movelh_ps(xy, _mm_load_ss(v + 2));
 }
 

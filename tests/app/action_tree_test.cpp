@@ -80,6 +80,7 @@ struct show {
     c_module* module = nullptr;
     c_layers* group = nullptr;
     c_layer* layer = nullptr;
+    UINT32 layer_id = 0;  // to see in the object table that the layer still lives
     c_render* render = nullptr;
     c_map* map = nullptr;
     c_color* color = nullptr;
@@ -148,6 +149,7 @@ protected:
         s_.group = active_group(0, 0);
         s_.module = list_->module_get_from_index(0);
         s_.layer = static_cast<c_layer*>(s_.group->layer_get_always_from_index(0));
+        s_.layer_id = s_.layer ? s_.layer->_id : 0;
         ASSERT_NE(s_.layer, nullptr);
         select();
         ASSERT_EQ(c_layers::ui, s_.group);
@@ -216,6 +218,9 @@ protected:
     }
     void TearDown() override
     {
+        // The last rows end the run, which deletes the show.
+        if (s_.layer && obj_table_get(s_.layer_id & OBJ_INDEX_MASK) != s_.layer)
+            s_.layer = nullptr;
         if (s_.layer) {
             s_.layer->def_node = nullptr;
             s_.layer->shading = nullptr;

@@ -262,10 +262,12 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
             m->handler() == &c_menu::bank_save || m->handler() == &c_menu::test)
             continue;
         SCOPED_TRACE(command);
+        // An item may rebuild (and free) its own menu.
+        const auto handler = m->handler();
         const std::string out = printed([&] { m->choose(command); });
         EXPECT_EQ(menu_last_callback == nullptr, false);
         // Only "Readme" and the turbulence "Focus" have no command of their own.
-        if (m->handler() == &c_menu::main && command != 2 && command != 2900) {
+        if (handler == &c_menu::main && command != 2 && command != 2900) {
             EXPECT_EQ(out.find("Unused menu item"), std::string::npos) << out;
         }
         ran++;

@@ -90,7 +90,7 @@ TEST_F(Bsp, HandWrittenHeaderAndLump)
     EXPECT_EQ(edges[3], 4);
     EXPECT_TRUE(bsp_lump_in_file(BSP_LUMP_EDGES));
     // A read past the end of the file is short.
-    uint16_t more[8];
+    uint16_t more[80];  // room for the 40 edges asked
     EXPECT_EQ(bsp_read_edges(more, 40), 1);
     bsp_close();
 }
