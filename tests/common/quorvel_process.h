@@ -157,6 +157,34 @@ inline std::string user_folder_of(const std::string& start)
     return start + "/QVKKernel/Dev/QVKUser/user";
 }
 
+// A show of two groups for scripts that draw in the window: the first
+// group's layer takes a rendering node whose depth test always passes (its
+// module draws nothing); the second group runs the user folder's `script`
+// every frame. The window is erased and swapped every frame;
+// `vertex_call_avoid` is "ON" or "OFF".
+inline void write_script_draw_show(const std::string& user, const std::string& vertex_call_avoid,
+                                   const std::string& script)
+{
+    write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n"
+                                         "\tvertex_call_avoid = " +
+                                             vertex_call_avoid + " ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind",
+               "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\tBind_01 = \"grpB/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"EXTERNAL\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.ren",
+               "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\tdepth_test = \"ALWAYS\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpB/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/" + script + "\" ;\n\t}\n");
+}
+
 // Makes `lua` (saved as `file_name` in the user folder) the main script,
 // which the main script wrapper runs every frame.
 inline void set_main_script(const std::string& user, const std::string& file_name, const std::string& lua)

@@ -47,27 +47,7 @@ TEST_P(LuaGolEndToEnd, StripAndFanShowWhereTheScriptPutsThem)
     const std::string start = folder.start();
     const std::string user = folder.user();
 
-    write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n"
-                                                     "\tvertex_call_avoid = ") +
-                                             GetParam().value + " ;\n\t}\n");
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind",
-               "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\tBind_01 = \"grpB/fx\" ;\n\t}\n");
-    // The first group's layer sets the view, through a rendering node whose
-    // depth test always passes; its module draws nothing.
-    write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\tuse_bdd = update_and_draw ;\n"
-               "\tbdd = \"EXTERNAL\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.ren",
-               "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\tdepth_test = \"ALWAYS\" ;\n\t}\n");
-    // The second group's script draws with gol.
-    write_text(user + "/shows/show1/grpB/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpB/fx.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/gol.lua\" ;\n\t}\n");
+    write_script_draw_show(user, GetParam().value, "gol.lua");
     write_text(user + "/gol.lua",
                "drawn = (drawn or 0) + 1\n"
                "if not STRIP then\n"
