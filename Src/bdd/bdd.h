@@ -88,6 +88,10 @@ struct bdd_layer_services {
     // transform of a point in place; false without a camera.
     bool (*eye)(FLOAT32 out[3]) = nullptr;
     bool (*cam_to_world)(FLOAT32 p[3]) = nullptr;
+    // The third row of the current view camera's world-to-eye matrix with
+    // its translation (a point's depth is p . row[0..2] + row[3]); false
+    // without a camera.
+    bool (*view_depth_row)(FLOAT32 out[4]) = nullptr;
     // The layer being drawn starts from the identity model-view matrix.
     bool (*layer_from_identity)() = nullptr;
     // The current render node's line colour (top_red .. top_alpha) and its

@@ -15,14 +15,15 @@ public:
     c_obj_array_server(const c_obj_array_server&) = delete;
     c_obj_array_server& operator=(const c_obj_array_server&) = delete;
 
-    // n new (default-constructed) records in place of the old ones; false
-    // (empty) when n is not positive or the block can't be had.
+    // n new records (value-initialised: plain records come zero-filled) in
+    // place of the old ones; false (empty) when n is not positive or the
+    // block can't be had.
     bool alloc(INT32 n)
     {
         dealloc();
         if (n <= 0)
             return false;
-        array = new (std::nothrow) T[static_cast<size_t>(n)];
+        array = new (std::nothrow) T[static_cast<size_t>(n)]();
         if (array == nullptr)
             return false;
         size = n;

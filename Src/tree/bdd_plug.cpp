@@ -164,6 +164,15 @@ void plug_layer_services()
         cam->cam_to_world(p);
         return true;
     };
+    s.view_depth_row = [](FLOAT32 out[4]) -> bool {
+        const c_quorvelcam* cam = c_quorvelcam::cur;
+        if (cam == nullptr)
+            return false;
+        // Column-major: the third row is elements 2, 6, 10 and 14.
+        for (int k = 0; k < 4; ++k)
+            out[k] = cam->block.view[2 + 4 * k];
+        return true;
+    };
     s.layer_from_identity = [] {
         const c_layer* l = c_layer::cur();
         return l && l->camera_linked;

@@ -23,12 +23,12 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
     ASSERT_EQ(run("qvk.bdd.add_particle_at(PA, 1, 0, 0) qvk.bdd.add_particle_at(PA, 2, 0, 0) "
                   "qvk.bdd.add_particle_at(PA, 3, 0, 0)"),
               "");
-    EXPECT_EQ(pa->particles.size(), 0u);
+    EXPECT_EQ(pa->get_point_nb(), 0);
     pa->update();
-    ASSERT_EQ(pa->particles.size(), 3u);
+    ASSERT_EQ(pa->get_point_nb(), 3);
     // The last offset queued goes first.
-    EXPECT_FLOAT_EQ(pa->particles[0].pos[0], 3.f);
-    EXPECT_FLOAT_EQ(pa->particles[2].pos[0], 1.f);
+    EXPECT_FLOAT_EQ(pa->get_point_pt(0)[0], 3.f);
+    EXPECT_FLOAT_EQ(pa->get_point_pt(2)[0], 1.f);
     // A random particle of the three, standing still.
     const std::string pick = values("qvk.bdd.get_random_point_and_speed(PA, 0)");
     EXPECT_TRUE(pick == "1,0,0,0,0,0" || pick == "2,0,0,0,0,0" || pick == "3,0,0,0,0,0") << pick;

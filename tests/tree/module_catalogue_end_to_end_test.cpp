@@ -1,11 +1,12 @@
-// The real program with a show of twenty layers: the user's script gives
-// each layer one of the catalogue's module classes by its registry name
-// (GL, hardware, special, image, point, simulation, sound and curve
-// classes), prints each module it finds made, switches the power master on
-// and prints its battery level; the user quits with Escape twice. Every
-// module is made, nothing reports an unimplemented method, the battery text
-// is what the machine's power-supply folder says, and the program ends with
-// status 0.
+// The real program with a show of twenty-two layers: the user's script
+// gives each layer one of the catalogue's module classes by its registry
+// name (GL, hardware, special, image, point, simulation, sound and curve
+// classes, the particle, face-tracker and FreeFrame modules among them),
+// prints each module it finds made, switches the power master on and
+// prints its battery level; the user quits with Escape twice. Every module
+// is made, nothing reports an unimplemented method, the FreeFrame module
+// without a plug-in file reports it once, the battery text is what the
+// machine's power-supply folder says, and the program ends with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@ const char* const classes[] = {
     "bdd_morvessa",      "bdd_web",       "bdd_watchdog",   "bdd_signature",  "bdd_stroke",
     "bdd_voxel",         "bdd_particle",  "bdd_boid",       "bdd_fluid",      "bdd_cell_automata",
     "bdd_whisper",       "bdd_sound",     "bdd_curve_3d",   "bdd_grid_adjustable", "bdd_img_gene",
+    "bdd_img_face_tracker", "bdd_ffgl",
 };
 constexpr int CLASS_NB = static_cast<int>(sizeof classes / sizeof classes[0]);
 
@@ -125,6 +127,10 @@ TEST(ModuleCatalogueEndToEnd, ScriptMakesModulesOfTheNewClassesByName)
     EXPECT_EQ(count_of(log, "don't recognize"), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "not implemented"), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "can't find factory"), 0) << tail_of(log);
+    // The FreeFrame module has no plug-in file: it says so once, however
+    // many frames it is updated, and stays inert.
+    EXPECT_EQ(count_of(log, "FFGLPluginInstance::Load() no plugin file given"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "FFGLPluginInstance::Load()"), 1) << tail_of(log);
 
     // The battery text as this machine's power-supply folder gives it.
     system_power_status status;

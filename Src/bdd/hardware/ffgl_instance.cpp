@@ -18,7 +18,11 @@ bool FFGLPluginInstance::Load(C_PCHAR file_name)
 {
     Unload();
     file.set(file_name ? file_name : "");
-    library = file.len > 0 ? system_library_open(file.c_str()) : nullptr;
+    if (file.len == 0) {
+        print_error("%s() no plugin file given", "FFGLPluginInstance::Load");
+        return false;
+    }
+    library = system_library_open(file.c_str());
     if (library == nullptr)
         print_error("%s() can't load the plugin %s", "FFGLPluginInstance::Load", file.c_str());
     return library != nullptr;

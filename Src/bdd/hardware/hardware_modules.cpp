@@ -358,6 +358,18 @@ NAME_ROW_BIND(c_bdd_quandrel)
 
 BDD_CATALOGUE_FACTORY(c_bdd_ffgl, c_bdd, "bdd_ffgl", "FreeFrame Plugin", "FreeFrame", "sub_menu=\"Special\";")
 PLAIN_CATALOGUE_CLASS(c_bdd_ffgl)
+c_bdd_ffgl::~c_bdd_ffgl()
+{
+    plugin.Unload();
+}
+void c_bdd_ffgl::update()
+{
+    if (plugin.is_loaded() || (tried && std::strcmp(path_tried.c_str(), plugin_path.c_str()) == 0))
+        return;
+    tried = true;
+    path_tried.set(plugin_path.c_str());
+    plugin.Load(plugin_path.c_str());
+}
 
 BDD_CATALOGUE_FACTORY(c_bdd_signature, c_bdd, "bdd_signature", "Signature", "bdd_signature",
                       "sub_menu=\"Internal\";")

@@ -13,6 +13,7 @@
 #include "base/dll_linker.h"
 #include "base/o_str.h"
 #include "bdd/bdd.h"
+#include "bdd/hardware/ffgl_instance.h"
 #include "bdd/hardware/thread_lumio.h"
 #include "bdd/multitouch/blob.h"
 
@@ -235,10 +236,18 @@ public:
     FLOAT32 values[4] = {};
 };
 
+// Hosts one FreeFrame GL plug-in instance. Its update loads the plug-in
+// file once per file name: a failure is reported once and the module stays
+// inert (draws nothing) until another name is given. Destroy unloads it.
 class c_bdd_ffgl : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_ffgl)
-    o_str plugin_path;
+    ~c_bdd_ffgl() override;
+    void update() override;
+    c_qvk_plugin_instance plugin;
+    o_str plugin_path;  // the plug-in library's file
+    o_str path_tried;   // the name of the last load, kept so a failure is not retried
+    bool tried = false;
 };
 
 class c_bdd_signature : public c_bdd {

@@ -9,6 +9,9 @@
 #include "base/speed.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/crack.h"
+#include "bdd/image/face_tracker.h"
+
+#include <opencv2/core.hpp>
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
@@ -57,12 +60,27 @@ PLAIN_IMG_CLASS(c_bdd_img_smooth, c_bdd_img)
 
 BDD_CATALOGUE_FACTORY(c_bdd_img_face_tracker, c_bdd_img, "bdd_img_face_tracker", "Image Face Tracker",
                       "bdd_img_face_tracker", "sub_menu=\"Image\";")
+struct c_bdd_img_face_tracker::working_images {
+    cv::Mat frame;
+    cv::UMat detect, landmark;
+};
 c_bdd_img_face_tracker::c_bdd_img_face_tracker(c_factory_base* factory)
-    : c_bdd_img(factory), speed(std::make_unique<c_speed>(false, 0, nullptr, "update"))
+    : c_bdd_img(factory),
+      images(std::make_unique<working_images>()),
+      tracker(std::make_unique<c_face_tracker>()),
+      speed(std::make_unique<c_speed>(false, 0, nullptr, "update"))
 {
     param_init_with(name_rows, NAME_ROW_NB);
 }
-c_bdd_img_face_tracker::~c_bdd_img_face_tracker() = default;
+c_bdd_img_face_tracker::~c_bdd_img_face_tracker()
+{
+    images->frame.release();
+    images->detect.release();
+    images->landmark.release();
+    images.reset();
+    tracker.reset();
+    speed.reset();
+}
 void c_bdd_img_face_tracker::param_bind()
 {
     attach_name_param();

@@ -11,6 +11,7 @@
 #include "bdd/image/bdd_img.h"
 
 class c_crack;
+class c_face_tracker;
 class c_speed;
 
 #define BDD_IMG_CATALOGUE_MEMBERS(cls)                      \
@@ -46,12 +47,20 @@ public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_smooth)
 };
 
-// Owns a frame-time meter named "update" that times its update.
+// Owns its face tracker (face_tracker.h), made with it, and a frame-time
+// meter named "update" for its update; three working images, empty until
+// the tracking code uses them.
 class c_bdd_img_face_tracker : public c_bdd_img {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_face_tracker)
+    struct working_images;  // one Mat and two UMat
+    std::unique_ptr<working_images> images;
+    std::unique_ptr<c_face_tracker> tracker;
     std::unique_ptr<c_speed> speed;
+    // The engine settings.
     INT32 engine = 0;
+    INT32 detect_resize = 0;
+    INT32 landmark_resize = 0;
 };
 
 // "Image generator blank": the bank slots it last generated into start at

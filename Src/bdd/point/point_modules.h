@@ -9,6 +9,7 @@
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/point/bdd_voxel.h"
+#include "bdd/point/particle.h"
 #include "bdd/map_server.h"
 #include "draw/stroke.h"
 
@@ -40,27 +41,41 @@ public:
 class c_bdd_particle : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_particle)
-    // One particle: where it is and how fast it goes.
-    struct particle {
-        FLOAT32 pos[3] = {0, 0, 0};
-        FLOAT32 speed[3] = {0, 0, 0};
-    };
     // One more particle at the next update, placed at the offset (the origin
     // when null); the last offset queued is used first.
     void add_particle_at(const FLOAT32* offset);
-    // Emits the pending particles and moves every particle by its speed.
+    // Makes the pool on first use, moves every living particle by its speed,
+    // gives free slots in use to the pending particles, rebuilds the living
+    // list in slot order, then the drawing order (sort_render).
     void update() override;
     void draw_single() override;
-    INT32 get_point_nb() override { return (INT32)particles.size(); }
+    // The drawing list: the sorted list when sort_render is not 0, else the
+    // living list.
+    const std::vector<c_particle*>& draw_list() const { return sort_render != 0 ? sorted : living; }
+    INT32 get_point_nb() override { return (INT32)draw_list().size(); }
+    // pos_draw of entry index of the drawing list; null outside it.
     FLOAT32* get_point_pt(INT32 index) override;
     // A random particle's position (moved by its speed over time) and speed;
-    // zeros without particles.
+    // zeros and false without particles.
     bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time) override;
+    // The pool for count slots when none exists (zero-filled, nothing alive);
+    // false when it can't be had.
+    bool alloc_pool(INT32 count);
+    // Frees the pool and empties the lists.
+    void free_pool();
 
-    FLOAT32 pending = 0;             // particles still to emit (a fraction is kept)
-    FLOAT32 emit_per_frame = 0;      // emitted at every update
-    std::vector<FLOAT32> offsets;    // queued emission offsets, xyz each
-    std::vector<particle> particles;
+    c_particle_pool pool;               // the slots, owned
+    std::vector<c_particle*> living;    // the slots alive, in slot order
+    std::vector<c_particle*> sorted;    // the living ones in drawing order
+    INT32 nb_max = 128;                 // slots in use: the most particles alive at once
+    INT32 nb_allocated = 512;           // slots to allocate (the pool holds the larger)
+    INT32 nb_alive = 0;
+    INT32 id_counter = 0;               // the last id given
+    INT32 sort_render = 0;              // particle_sort (point_helpers.h)
+    FLOAT32 sort_min = 0, sort_max = 0; // keys of the first and last particle drawn
+    FLOAT32 pending = 0;                // particles still to emit (a fraction is kept)
+    FLOAT32 emit_per_frame = 0;         // emitted at every update
+    std::vector<FLOAT32> offsets;       // queued emission offsets, xyz each
     UINT32 random_state = 0x2545F491u;
 };
 

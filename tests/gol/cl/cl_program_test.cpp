@@ -340,3 +340,52 @@ TEST_F(ClProgramTest, GlObjectsWithoutGlSharing)
         EXPECT_EQ(lines.has(message), !done) << acquire;
     }
 }
+
+// Ping-pong: a run takes two buffers and one 32-bit value; the side chooses
+// which buffer is read and which written. Four runs alternate the sides and
+// the numbers follow; a run the queue refuses keeps the refusal in the run.
+TEST_F(ClProgramTest, TwoBuffersAndAValueAlternateSides)
+{
+    c_opencl ocl;
+    CL_READY_OR_SKIP(ocl);
+    std::string main_path = write("ping_pong.cl",
+                                  "__kernel void ping_pong(__global const int* from, __global int* to, int add)\n"
+                                  "{\n"
+                                  "    int i = get_global_id(0);\n"
+                                  "    to[i] = from[i] * 2 + add;\n"
+                                  "}\n");
+    ASSERT_TRUE(ocl.program_load(o_str(main_path.c_str()), o_str("")));
+    const int n = 64;
+    cl::Buffer sides[2] = {ocl.buffer_create(CL_MEM_READ_WRITE, sizeof(cl_int) * n, nullptr),
+                           ocl.buffer_create(CL_MEM_READ_WRITE, sizeof(cl_int) * n, nullptr)};
+    std::vector<cl_int> values(n);
+    for (int i = 0; i < n; i++)
+        values[i] = i;
+    ASSERT_TRUE(ocl.buffer_write(sides[0], sizeof(cl_int) * n, values.data(), nullptr));
+    const o_str name("ping_pong");
+    const struct {
+        cl::NDRange local;
+        cl_int add;
+    } runs[] = {{cl::NullRange, 1}, {cl::NDRange(8), -3}, {cl::NullRange, 5}, {cl::NDRange(16), 0}};
+    int side = 0;
+    for (const auto& r : runs) {
+        std::unique_ptr<QVK_OPENCL::cl_run> run = ocl.kernel_get(name, cl::NDRange(n), r.local);
+        ASSERT_NE(run, nullptr);
+        cl::Event event = (*run)(sides[side], sides[1 - side], r.add);
+        ASSERT_EQ(run->error, CL_SUCCESS) << cl_error_name(run->error);
+        event.wait();
+        for (cl_int& v : values)
+            v = v * 2 + r.add;
+        side = 1 - side;
+    }
+    // Four runs end on the first side.
+    std::vector<cl_int> out(n, 0);
+    ASSERT_TRUE(ocl.buffer_read(sides[side], sizeof(cl_int) * n, out.data(), nullptr));
+    EXPECT_EQ(out, values);
+
+    // A work-group size that does not divide the range is refused.
+    std::unique_ptr<QVK_OPENCL::cl_run> bad = ocl.kernel_get(name, cl::NDRange(n), cl::NDRange(7));
+    ASSERT_NE(bad, nullptr);
+    (*bad)(sides[0], sides[1], (cl_int)0);
+    EXPECT_NE(bad->error, CL_SUCCESS);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// c_face_tracker: what the face-tracker module holds to follow faces: the
+// slots of its two face engines (made on first use), the engine in use, two
+// frame-time meters ("detect", "landmark"), eight face records of at most 68
+// landmark points and the tracking settings the module's rows drive.
+// c_face_engine is the interface both engines implement. View thread only.
+#include <vector>
+
+#include "base/o_str.h"
+#include "base/types.h"
+#include "object/obj.h"
+
+class c_speed;
+class c_face_tracker;
+
+class c_face_engine : public c_obj {
+public:
+    ~c_face_engine() override = default;
+    // Frees what init built.
+    virtual void release() = 0;
+    // Loads the models and makes face_nb slots; face_nb stays 0 on failure.
+    virtual void init(INT32 face_nb, INT32 argc, char** argv) = 0;
+    // Forgets every tracked face.
+    virtual void reset() = 0;
+    virtual bool has_3d_points() = 0;
+
+    c_face_tracker* owner = nullptr;  // set by the tracker that made it
+    INT32 face_nb = 0;                // slots; 0 before a successful init
+};
+
+class c_face_tracker : public c_obj {
+public:
+    static constexpr INT32 POINT_NB_MAX = 68;
+    static constexpr INT32 HISTORY_NB = 18;  // 0 newest input, 1..16 averaged, 17 last output
+    static constexpr INT32 FACE_NB = 8;
+
+    // One tracked face; all zero when new.
+    struct c_face_info {
+        // Stores n when it is at most 68; otherwise an error line, the count
+        // unchanged and false.
+        bool set_point_nb(INT32 n);
+
+        INT32 point_nb = 0;
+        FLOAT32 tra_x = 0, tra_y = 0, tra_z = 0;  // head translation
+        FLOAT32 rot_x = 0, rot_y = 0, rot_z = 0;  // head rotation in turns
+        bool active = false;
+        FLOAT32 certainty = 0;
+        FLOAT64 history[HISTORY_NB][POINT_NB_MAX][2] = {};
+        FLOAT64 points_2d[POINT_NB_MAX][3] = {};
+        FLOAT64 points_3d[POINT_NB_MAX][3] = {};
+        UINT8 point_valid[POINT_NB_MAX] = {};
+    };
+
+    // The settings at their first values, the two meters, eight records.
+    c_face_tracker();
+    // Deletes the meters, the records and the engines made.
+    ~c_face_tracker() override;
+    c_face_tracker(const c_face_tracker&) = delete;
+    c_face_tracker& operator=(const c_face_tracker&) = delete;
+
+    c_face_engine* engines[2] = {nullptr, nullptr};  // 0 dlib, 1 CLM; made on first use
+    c_face_engine* engine = nullptr;                 // the one in use
+    c_speed* meter_detect = nullptr;
+    c_speed* meter_landmark = nullptr;
+    INT32 detect_width = 0, detect_height = 0;  // size of the last detection image
+    INT32 face_detected_nb = 0;                 // faces the last detection found
+    INT32 detect_frame_skip = 3;
+    INT32 failures_max = 0;
+    INT32 detect_pyramid_levels_nb_max = 32;
+    INT32 tracker = 0;  // 0 dlib, 1 CLM
+    INT32 face_nb_max = 1;
+    FLOAT64 filter_landmark = 0;
+    INT32 average_nb = 0;
+    o_str dlib_landmark_detector;
+    std::vector<INT32> actives;        // per slot of the engine: non-zero while tracked
+    std::vector<c_face_info> faces;    // slot i of the engine writes record i
+    bool img_out = false, img_out_draw_tracker = false, img_out_draw_box = false;
+};
