@@ -8,7 +8,10 @@
 #include "base/mem.h"
 #include "base/speed.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_proc.h"
+#include "bdd/image/bdd_img_water.h"
 #include "bdd/image/crack.h"
+#include "bdd/image/gradient/bdd_img_gradient.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
@@ -147,6 +150,8 @@ c_factory_base* const* image_module_factories(INT32* count)
         c_bdd_img_substrate::get_factory(),    c_bdd_tex_copy::get_factory(),
         c_bdd_img_opencl::get_factory(),       c_bdd_feedback::get_factory(),
         c_bdd_img_analyse::get_factory(),      c_bdd_img_cv_mix::get_factory(),
+        c_bdd_img_gradient::get_factory(),     c_bdd_img_proc::get_factory(),
+        c_bdd_img_water::get_factory(),
     };
     if (count)
         *count = static_cast<INT32>(std::size(list));
