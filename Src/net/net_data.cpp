@@ -1,7 +1,8 @@
-// The data-list framing: blob lists cut into DATA blocks of 32-bit words and
-// rebuilt from them. View thread.
+// The data-list framing: blob and boid lists cut into DATA blocks of 32-bit
+// words and rebuilt from them, and the modules' receive turns. View thread.
 #include "net/net_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/mem.h"
@@ -9,6 +10,7 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
+#include "net/net_peer.h"
 
 namespace {
 
@@ -29,10 +31,72 @@ FLOAT32 word_float(UINT32 w)
     return f;
 }
 
-C_PCHAR receiver_name()
+// What the receiver needs of each kind of item: its record size in words,
+// the name its messages carry, and how a record becomes an item.
+template <class T>
+struct item_kind;
+
+template <>
+struct item_kind<c_blob> {
+    static constexpr INT32 WORDS = NET_DATA_BLOB_WORDS;
+    static C_PCHAR receiver_name()
+    {
+        return "c_net_data_receiver<class std::vector<class c_blob,class std::allocator<class c_blob> >,class "
+               "c_blob>::do_receive";
+    }
+    static void read(const UINT32* w, c_blob& b)
+    {
+        b.id = static_cast<INT32>(w[0]);
+        b.valid = 1;
+        const FLOAT32 width = word_float(w[3]);
+        const FLOAT32 height = word_float(w[4]);
+        b.set_center_box(word_float(w[1]), word_float(w[2]), width / 2, height / 2);
+        b.value = word_float(w[5]);
+    }
+};
+
+template <>
+struct item_kind<c_boid> {
+    static constexpr INT32 WORDS = NET_DATA_BOID_WORDS;
+    static C_PCHAR receiver_name()
+    {
+        return "c_net_data_receiver<class std::list<class c_boid,class std::allocator<class c_boid> >,class "
+               "c_boid>::do_receive";
+    }
+    static void read(const UINT32* w, c_boid& b)
+    {
+        b.id = w[0];
+        for (INT32 a = 0; a < 3; a++) {
+            b.speed[a] = word_float(w[1 + a]);
+            b.pos[a] = word_float(w[4 + a]);
+        }
+    }
+};
+
+c_net* hub_of(const c_net_buf_obj& buffer)
 {
-    return "c_net_data_receiver<class std::vector<class c_blob,class std::allocator<class c_blob> >,class "
-           "c_blob>::do_receive";
+    return buffer.hub ? buffer.hub : c_net::instance;
+}
+
+// Takes every DATA block of the buffer's channel and feeds it to its
+// sender's receiver; false when the turn does not run.
+template <class R>
+bool take_blocks(c_net_buf_obj& buffer, net_data_receivers<R>& receivers)
+{
+    c_net* net = hub_of(buffer);
+    if (!buffer.receive || net == nullptr || !net->running)
+        return false;
+    while (c_net_blk* blk = net->take_data_block(buffer.channel)) {
+        // The list of allowed peers may have changed since the block came in.
+        if (net_peer_is_allowed(net, blk->sender.c_str())) {
+            const UINT32 key =
+                (static_cast<UINT32>(blk->channel_high) << 16) + static_cast<UINT32>(blk->sender_id);
+            if (R* receiver = receivers.find_or_create(key))
+                receiver->do_receive(blk->data, blk->len);
+        }
+        net->give_back_block(blk);
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,9 +115,14 @@ void c_net_buf_obj::put(UINT32 word)
     write += 4;
 }
 
+void c_net_buf_obj::put_float(FLOAT32 value)
+{
+    put(float_word(value));
+}
+
 void c_net_buf_obj::send_buffer()
 {
-    c_net* net = hub ? hub : c_net::instance;
+    c_net* net = hub_of(*this);
     const INT32 len = length();
     if (net != nullptr && net->running && len > 0)
         net->sendto(link_index, (static_cast<UINT32>(channel_sub) << 16) + static_cast<UINT32>(channel), BLK_DATA,
@@ -61,43 +130,76 @@ void c_net_buf_obj::send_buffer()
     write = data;
 }
 
-void c_net_buf_obj::send_items(const std::vector<c_blob>& items)
+bool c_net_buf_obj::ensure_buffer()
 {
     if (data == nullptr) {
         data = static_cast<UINT8*>(mem::malloc(BUFFER_BYTES, "MALLOC"));
         if (data == nullptr)
-            return;
+            return false;
         capacity = BUFFER_BYTES - 1;
         write = data;
     }
-    if (items.empty()) {
+    return true;
+}
+
+template <class F>
+void c_net_buf_obj::send_records(INT32 count, INT32 words, F put_record)
+{
+    if (!ensure_buffer())
+        return;
+    if (count <= 0) {
         put(NET_DATA_EMPTY);
         send_buffer();
         return;
     }
-    c_net* net = hub ? hub : c_net::instance;
+    c_net* net = hub_of(*this);
     const INT32 block_max = net ? net->blk_size_max : 1440;
     put(NET_DATA_BEGIN);
     put(TAG ^ static_cast<UINT32>(version));
-    put(TAG + NET_DATA_BLOB_WORDS * 4);
-    for (const c_blob& b : items) {
+    put(TAG + static_cast<UINT32>(words * 4));
+    for (INT32 i = 0; i < count; i++) {
         if (length() > block_max - 164) {
             send_buffer();
             put(NET_DATA_CONTINUE);
         }
-        put(static_cast<UINT32>(b.id));
-        put(float_word(b.x));
-        put(float_word(b.y));
-        put(float_word(b.x_max - b.x_min));
-        put(float_word(b.y_max - b.y_min));
-        put(float_word(b.value));
+        put_record(i);
     }
     put(NET_DATA_END);
     send_buffer();
 }
 
-template <>
-void c_net_data_receiver<std::vector<c_blob>, c_blob>::publish()
+void c_net_buf_obj::send_items(const std::vector<c_blob>& items)
+{
+    send_records(static_cast<INT32>(items.size()), NET_DATA_BLOB_WORDS, [&](INT32 i) {
+        const c_blob& b = items[static_cast<size_t>(i)];
+        put(static_cast<UINT32>(b.id));
+        put_float(b.x);
+        put_float(b.y);
+        put_float(b.x_max - b.x_min);
+        put_float(b.y_max - b.y_min);
+        put_float(b.value);
+    });
+}
+
+void c_net_buf_obj::send_items(c_boid* const* boids, INT32 count)
+{
+    // Only the boids that exist are counted and sent.
+    std::vector<const c_boid*> living;
+    for (INT32 i = 0; boids != nullptr && i < count; i++)
+        if (boids[i] != nullptr)
+            living.push_back(boids[i]);
+    send_records(static_cast<INT32>(living.size()), NET_DATA_BOID_WORDS, [&](INT32 i) {
+        const c_boid& b = *living[static_cast<size_t>(i)];
+        put(b.id);
+        for (FLOAT32 v : b.speed)
+            put_float(v);
+        for (FLOAT32 p : b.pos)
+            put_float(p);
+    });
+}
+
+template <class C, class T>
+void c_net_data_receiver<C, T>::publish()
 {
     std::swap(front, back);
     back->clear();
@@ -105,33 +207,27 @@ void c_net_data_receiver<std::vector<c_blob>, c_blob>::publish()
     ready = 1;
 }
 
-template <>
-void c_net_data_receiver<std::vector<c_blob>, c_blob>::read_records(const UINT32* words, INT32 count)
+template <class C, class T>
+void c_net_data_receiver<C, T>::read_records(const UINT32* words, INT32 count)
 {
-    INT32 i = 0;
-    for (; i + NET_DATA_BLOB_WORDS <= count; i += NET_DATA_BLOB_WORDS) {
+    constexpr INT32 WORDS = item_kind<T>::WORDS;
+    for (INT32 i = 0; i + WORDS <= count; i += WORDS) {
         if (static_cast<INT32>(back->size()) >= NET_DATA_ITEMS_MAX)
             break;
-        c_blob b;
-        b.id = static_cast<INT32>(words[i]);
-        b.valid = 1;
-        const FLOAT32 w = word_float(words[i + 3]);
-        const FLOAT32 h = word_float(words[i + 4]);
-        b.set_center_box(word_float(words[i + 1]), word_float(words[i + 2]), w / 2, h / 2);
-        b.value = word_float(words[i + 5]);
-        back->push_back(b);
+        back->emplace_back();
+        item_kind<T>::read(words + i, back->back());
     }
     // Past the records (or the bound): publish at a single END word.
-    const INT32 rest = count % NET_DATA_BLOB_WORDS;
-    if (rest == 1 && words[count - 1] == NET_DATA_END)
+    if (count % WORDS == 1 && words[count - 1] == NET_DATA_END)
         publish();
 }
 
-template <>
-void c_net_data_receiver<std::vector<c_blob>, c_blob>::do_receive(const char* bytes, INT32 length)
+template <class C, class T>
+void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
 {
     if (bytes == nullptr || length < 4)
         return;
+    C_PCHAR name = item_kind<T>::receiver_name();
     const INT32 count = length / 4;
     std::vector<UINT32> words(static_cast<size_t>(count));
     std::memcpy(words.data(), bytes, static_cast<size_t>(count) * 4);
@@ -145,14 +241,14 @@ void c_net_data_receiver<std::vector<c_blob>, c_blob>::do_receive(const char* by
         }
         const INT32 received = static_cast<INT32>(words[1] ^ TAG);
         if (received != expected_version) {
-            debug_break("%s() receive version %d when expecting version %d", receiver_name(), received,
-                        expected_version);
+            debug_break("%s() receive version %d when expecting version %d", name, received, expected_version);
             publish();
             return;
         }
-        if (words[2] != TAG + NET_DATA_BLOB_WORDS * 4) {
-            debug_break("%s() receive item size %d when expecting size %d", receiver_name(),
-                        static_cast<INT32>(words[2] - TAG), NET_DATA_BLOB_WORDS * 4);
+        const INT32 size = item_kind<T>::WORDS * 4;
+        if (words[2] != TAG + static_cast<UINT32>(size)) {
+            debug_break("%s() receive item size %d when expecting size %d", name,
+                        static_cast<INT32>(words[2] - TAG), size);
             publish();
             return;
         }
@@ -170,43 +266,53 @@ void c_net_data_receiver<std::vector<c_blob>, c_blob>::do_receive(const char* by
         return;
     default:
         if ((code & 0xFFFFFF00u) == 0x42000000u)
-            debug_break("%s() bad net code 0x%8x", receiver_name(), code);
+            debug_break("%s() bad net code 0x%8x", name, code);
         else
-            debug_break("%s() this is not a net code 0x%8x", receiver_name(), code);
+            debug_break("%s() this is not a net code 0x%8x", name, code);
         return;
     }
 }
 
-net_blob_receivers::~net_blob_receivers()
-{
-    for (auto& entry : by_key)
-        delete entry.second;
-}
-
-c_net_blob_receiver* net_blob_receivers::find_or_create(UINT32 key)
-{
-    auto it = by_key.find(key);
-    if (it != by_key.end())
-        return it->second;
-    if (static_cast<INT32>(by_key.size()) >= NET_DATA_RECEIVERS_MAX)
-        return nullptr;
-    c_net_blob_receiver* receiver = new c_net_blob_receiver();
-    by_key[key] = receiver;
-    return receiver;
-}
+template class c_net_data_receiver<std::vector<c_blob>, c_blob>;
+template class c_net_data_receiver<std::list<c_boid>, c_boid>;
 
 void net_blobs_receive(c_net_buf_obj& buffer, net_blob_receivers& receivers, std::vector<c_blob>& out)
 {
-    c_net* net = buffer.hub ? buffer.hub : c_net::instance;
-    if (!buffer.receive || net == nullptr || !net->running)
+    if (!take_blocks(buffer, receivers))
         return;
-    while (c_net_blk* blk = net->take_data_block(buffer.channel)) {
-        const UINT32 key = (static_cast<UINT32>(blk->channel_high) << 16) + static_cast<UINT32>(blk->sender_id);
-        if (c_net_blob_receiver* receiver = receivers.find_or_create(key))
-            receiver->do_receive(blk->data, blk->len);
-        net->give_back_block(blk);
-    }
     for (auto& entry : receivers.by_key)
         for (const c_blob& b : *entry.second->front)
             out.push_back(b);
+}
+
+INT32 net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, c_boid* const* living,
+                        INT32 living_nb)
+{
+    if (!take_blocks(buffer, receivers))
+        return 0;
+    std::vector<UINT32> keys;
+    for (const auto& entry : receivers.by_key)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    INT32 received = 0;
+    INT32 written = 0;
+    for (UINT32 key : keys) {
+        c_net_boid_receiver* r = receivers.by_key[key];
+        r->ready = 0;
+        for (const c_boid& b : *r->front) {
+            received++;
+            if (living == nullptr || written >= living_nb)
+                continue;
+            c_boid* to = living[written++];
+            if (to == nullptr)
+                continue;
+            to->id = b.id;
+            std::memcpy(to->speed, b.speed, sizeof b.speed);
+            std::memcpy(to->pos, b.pos, sizeof b.pos);
+        }
+    }
+    if (received > std::max(living_nb, 0))
+        print_error("%s() %d boids received but only %d living boids", "net_boids_receive", received,
+                    std::max(living_nb, 0));
+    return written;
 }

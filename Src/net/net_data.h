@@ -1,15 +1,17 @@
 #pragma once
 // The data-list framing of the modules that share a working set over the
-// network (blobs): the sending side (c_net_buf_obj, one per module: a list
-// cut into DATA blocks of 32-bit words) and the receiving side
-// (c_net_data_receiver: the list rebuilt from those blocks, published only
-// when complete), with the module's receive turn over the hub's DATA blocks.
-// View thread.
+// network (blobs and boids): the sending side (c_net_buf_obj, one per
+// module: a list cut into DATA blocks of 32-bit words) and the receiving
+// side (c_net_data_receiver: the list rebuilt from those blocks, published
+// only when complete), with the modules' receive turns over the hub's DATA
+// blocks. View thread.
+#include <list>
 #include <unordered_map>
 #include <vector>
 
 #include "base/types.h"
 #include "bdd/multitouch/blob.h"
+#include "bdd/simulation/boid.h"
 
 class c_net;
 
@@ -18,6 +20,7 @@ constexpr UINT32 NET_DATA_END = 0x42000002;
 constexpr UINT32 NET_DATA_EMPTY = 0x42000003;
 constexpr UINT32 NET_DATA_CONTINUE = 0x42000004;
 constexpr INT32 NET_DATA_BLOB_WORDS = 6;  // id, x, y, width, height, extra value
+constexpr INT32 NET_DATA_BOID_WORDS = 7;  // id, velocity x y z, position x y z
 
 // Most items one received list may hold, and most senders one module keeps
 // a receiver for: a peer can't make a module grow without end.
@@ -33,6 +36,8 @@ public:
 
     // Sends the whole list (an empty one as one NET_DATA_EMPTY block).
     void send_items(const std::vector<c_blob>& items);
+    // The same for the living boids: `count` pointers (null ones skipped).
+    void send_items(c_boid* const* boids, INT32 count);
 
     UINT8* data = nullptr;   // the send buffer, made by the first send
     UINT8* write = nullptr;  // end of the words written
@@ -46,7 +51,14 @@ public:
     c_net* hub = nullptr;  // null: the process-wide hub
 
 private:
+    // Writes BEGIN, the version and size words, then `count` records of
+    // `words` words each (put_record(i) writes record i), cut into blocks,
+    // then END; an empty list is one EMPTY block.
+    template <class F>
+    void send_records(INT32 count, INT32 words, F put_record);
+    bool ensure_buffer();
     void put(UINT32 word);
+    void put_float(FLOAT32 value);
     INT32 length() const { return static_cast<INT32>(write - data); }
     void send_buffer();
 };
@@ -74,18 +86,51 @@ private:
 };
 
 using c_net_blob_receiver = c_net_data_receiver<std::vector<c_blob>, c_blob>;
+using c_net_boid_receiver = c_net_data_receiver<std::list<c_boid>, c_boid>;
 
 // The receivers of one module, by (sub-channel << 16) + sender id.
-struct net_blob_receivers {
-    std::unordered_map<UINT32, c_net_blob_receiver*> by_key;
-    ~net_blob_receivers();
+template <class R>
+struct net_data_receivers {
+    std::unordered_map<UINT32, R*> by_key;
+
+    net_data_receivers() = default;
+    net_data_receivers(const net_data_receivers&) = delete;
+    net_data_receivers& operator=(const net_data_receivers&) = delete;
+    ~net_data_receivers()
+    {
+        for (auto& entry : by_key)
+            delete entry.second;
+    }
     // The receiver of a key, made on first use; null once
     // NET_DATA_RECEIVERS_MAX exist (the block is then dropped).
-    c_net_blob_receiver* find_or_create(UINT32 key);
+    R* find_or_create(UINT32 key)
+    {
+        auto it = by_key.find(key);
+        if (it != by_key.end())
+            return it->second;
+        if (static_cast<INT32>(by_key.size()) >= NET_DATA_RECEIVERS_MAX)
+            return nullptr;
+        R* receiver = new R();
+        by_key[key] = receiver;
+        return receiver;
+    }
 };
 
+using net_blob_receivers = net_data_receivers<c_net_blob_receiver>;
+using net_boid_receivers = net_data_receivers<c_net_boid_receiver>;
+
 // A blob module's receive turn: every DATA block of the buffer's channel is
-// taken from the hub, fed to its sender's receiver and handed back; then the
-// published lists of all receivers are appended to `out`. Nothing when the
-// receive flag is off or the hub is missing or not running.
+// taken from the hub, fed to its sender's receiver and handed back (a block
+// whose sender is not an allowed peer is dropped); then the published lists
+// of all receivers are appended to `out`. Nothing when the receive flag is
+// off or the hub is missing or not running.
 void net_blobs_receive(c_net_buf_obj& buffer, net_blob_receivers& receivers, std::vector<c_blob>& out);
+
+// A boid module's receive turn: the blocks are taken as for blobs; then the
+// published boids of every receiver (by ascending key), in order, give their
+// id, velocity and position to the living boids from the first on (the
+// living boids keep their set, flags and other state). An error is printed
+// when there are fewer living boids than received ones; the extra received
+// boids are left out. Gives the number of living boids written.
+INT32 net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, c_boid* const* living,
+                        INT32 living_nb);

@@ -4,7 +4,10 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "platform/system_window.h"
 
@@ -12,9 +15,75 @@ namespace {
 
 monitor_list current_list;
 
+std::vector<monitor_record> read_monitor_rectangles(Display* d);
+
+bool randr_monitors_usable(Display* d)
+{
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    return XRRQueryExtension(d, &event_base, &error_base) && XRRQueryVersion(d, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 5));
+}
+
+// The EDID product name of a RandR output; empty when it has none.
+std::string output_edid_name(Display* d, RROutput output)
+{
+    std::string name;
+    Atom edid = XInternAtom(d, "EDID", True);
+    if (edid == None)
+        return name;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* bytes = nullptr;
+    if (XRRGetOutputProperty(d, output, edid, 0, 64, False, False, AnyPropertyType, &type, &format, &items, &after,
+                             &bytes) == Success &&
+        bytes != nullptr) {
+        if (format == 8)
+            monitor_edid_name(bytes, static_cast<INT32>(items), name);
+        XFree(bytes);
+    }
+    return name;
+}
+
+// Names and millimetre sizes of the XRandR monitors, given to the records
+// that cover the same rectangle.
+void add_randr_details(Display* d, std::vector<monitor_record>& records)
+{
+    if (!randr_monitors_usable(d))
+        return;
+    int n = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, DefaultRootWindow(d), True, &n);
+    if (monitors == nullptr)
+        return;
+    for (monitor_record& r : records) {
+        for (int i = 0; i < n; i++) {
+            const XRRMonitorInfo& m = monitors[i];
+            if (m.x != r.left || m.y != r.top || m.width != r.width || m.height != r.height)
+                continue;
+            if (char* atom_name = m.name != None ? XGetAtomName(d, m.name) : nullptr) {
+                r.device_name = atom_name;
+                XFree(atom_name);
+            }
+            if (m.noutput > 0 && m.outputs != nullptr)
+                r.monitor_name = output_edid_name(d, m.outputs[0]);
+            r.width_mm = m.mwidth;
+            r.height_mm = m.mheight;
+            break;
+        }
+    }
+    XRRFreeMonitors(monitors);
+}
+
 // The monitors of a display: Xinerama screens, else XRandR monitors, else the
-// default screen.
+// default screen; with the XRandR names and sizes where they match.
 std::vector<monitor_record> read_monitors(Display* d)
+{
+    std::vector<monitor_record> out = read_monitor_rectangles(d);
+    add_randr_details(d, out);
+    return out;
+}
+
+std::vector<monitor_record> read_monitor_rectangles(Display* d)
 {
     std::vector<monitor_record> out;
     int event_base = 0, error_base = 0;
@@ -69,6 +138,33 @@ monitor_record monitor_record_make(INT32 x, INT32 y, INT32 width, INT32 height)
     r.width = width;
     r.height = height;
     return r;
+}
+
+bool monitor_edid_name(const UINT8* edid, INT32 length, std::string& out)
+{
+    out.clear();
+    if (edid == nullptr || length < 128)
+        return false;
+    // Four 18-byte descriptors from byte 54; a display descriptor starts
+    // with three zero bytes, then its tag.
+    for (INT32 at = 54; at <= 108; at += 18) {
+        const UINT8* block = edid + at;
+        if (block[0] != 0 || block[1] != 0 || block[2] != 0 || block[3] != 0xFC)
+            continue;
+        for (INT32 i = 5; i < 18 && block[i] != 0x0A && block[i] != 0; i++)
+            out.push_back(block[i] >= 0x20 && block[i] < 0x7F ? static_cast<char>(block[i]) : '?');
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        return !out.empty();
+    }
+    return false;
+}
+
+INT32 monitor_dpi(INT32 pixels, INT32 mm)
+{
+    if (mm <= 0 || pixels <= 0)
+        return 0;
+    return static_cast<INT32>(std::lround(static_cast<double>(pixels) * 25.4 / static_cast<double>(mm)));
 }
 
 monitor_record monitor_list::at(INT32 i) const

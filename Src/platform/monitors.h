@@ -6,6 +6,7 @@
 // desktop, records 1..n the monitors, always at least MONITOR_RECORD_MIN
 // records, those beyond the monitors all zero. Edges in virtual-desktop
 // pixels; right and bottom are exclusive (right = left + width).
+#include <string>
 #include <vector>
 
 #include "base/types.h"
@@ -19,6 +20,13 @@ struct monitor_record {
     INT32 bottom = 0;
     INT32 width = 0;
     INT32 height = 0;
+    // From XRandR when the display has it (empty / 0 otherwise): the
+    // monitor's name (its output, "DP-1"), the product name its EDID gives,
+    // and its physical size in millimetres.
+    std::string device_name;
+    std::string monitor_name;
+    INT32 width_mm = 0;
+    INT32 height_mm = 0;
 };
 
 struct monitor_list {
@@ -35,6 +43,14 @@ struct monitor_list {
 
 // A record from a rectangle.
 monitor_record monitor_record_make(INT32 x, INT32 y, INT32 width, INT32 height);
+
+// The monitor name of an EDID block (the descriptor tagged 0xFC, up to 13
+// characters ending at a line feed, trailing blanks removed); false (out
+// emptied) when the block is shorter than 128 bytes or has no such name.
+bool monitor_edid_name(const UINT8* edid, INT32 length, std::string& out);
+// Dots per inch of `pixels` over `mm` millimetres, rounded; 0 when the size
+// is unknown (0 or less).
+INT32 monitor_dpi(INT32 pixels, INT32 mm);
 
 // Rebuilds the list from the process-wide display (system_display()); false
 // without a display (the list then holds no monitor).

@@ -19,6 +19,7 @@
 #include "bdd/gl/gl_modules.h"
 #include "bdd/hardware/hardware_modules.h"
 #include "bdd/image/image_modules.h"
+#include "bdd/multitouch/multitouch_modules.h"
 #include "bdd/object/object_modules.h"
 #include "bdd/object/quandrel.h"
 #include "bdd/point/point_modules.h"
@@ -309,6 +310,7 @@ void bdd_plug()
     gl_module_factories(nullptr);
     hardware_module_factories(nullptr);
     image_module_factories(nullptr);
+    multitouch_module_factories(nullptr);
     point_module_factories(nullptr);
     simulation_module_factories(nullptr);
     sound_module_factories(nullptr);

@@ -109,6 +109,13 @@ void display_screen::reset()
     off_trig = standby_trig = on_trig = false;
 }
 
+INT32 display_scale_of_dpi(INT32 dpi)
+{
+    if (dpi <= 0)
+        return 100;
+    return (dpi * 100 + 48) / 96;
+}
+
 bool display_screen_before(const display_screen& a, const display_screen& b, INT32 sort)
 {
     const INT32 ka[4] = {sort == 2 ? a.top : a.left, sort == 2 ? a.bottom : a.right, sort == 2 ? a.left : a.top,
@@ -190,6 +197,11 @@ void c_display_info::refresh_screens()
         record.bottom = m.bottom;
         record.sx = m.right - m.left;
         record.sy = m.bottom - m.top;
+        record.device_name.set(m.device_name.c_str());
+        record.monitor_name.set(m.monitor_name.c_str());
+        record.dpi_x = monitor_dpi(m.width, m.width_mm);
+        record.dpi_y = monitor_dpi(m.height, m.height_mm);
+        record.scale = display_scale_of_dpi(record.dpi_x);
     }
     if (sort == 1 || sort == 2) {
         const INT32 mode = sort;

@@ -69,3 +69,7 @@ public:
 // Orders two screen records for a sort mode (1 by x, 2 by y): true when a
 // comes first.
 bool display_screen_before(const display_screen& a, const display_screen& b, INT32 sort);
+// The scale in percent of an effective DPI, rounded (96 gives 100, 120 gives
+// 125); 100 when the DPI is unknown (0 or less): the system has no other
+// scale factor to give.
+INT32 display_scale_of_dpi(INT32 dpi);

@@ -1,4 +1,4 @@
-// The data-list framing of blob lists: the words of hand-written blocks,
+// The data-list framing of blob and boid lists: the words of hand-written blocks,
 // the receiver's publication rules and bounds, and lists sent through a
 // looped-back link and rebuilt on the other side.
 #include <gtest/gtest.h>
@@ -117,6 +117,57 @@ TEST(NetData, ReceiversAreBounded)
     EXPECT_EQ(static_cast<size_t>(NET_DATA_ITEMS_MAX), r.front->size());
 }
 
+void feed_boids(c_net_boid_receiver& r, const std::vector<UINT32>& words)
+{
+    r.do_receive(reinterpret_cast<const char*>(words.data()), static_cast<INT32>(words.size() * 4));
+}
+
+TEST(NetData, HandWrittenBoidBlocks)
+{
+    c_net_boid_receiver r;
+    // Boid 0x01000005: velocity (1, -2, 0.5), position (10, 20, -30).
+    feed_boids(r, words_of({0x42000001, 0x42000000, 0x4200001C, 0x01000005, fw(1.f), fw(-2.f), fw(0.5f), fw(10.f),
+                            fw(20.f), fw(-30.f), 0x42000002}));
+    ASSERT_TRUE(r.ready);
+    ASSERT_EQ(1u, r.front->size());
+    const c_boid& b = r.front->front();
+    EXPECT_EQ(0x01000005u, b.id);
+    EXPECT_FLOAT_EQ(-2.f, b.speed[1]);
+    EXPECT_FLOAT_EQ(0.5f, b.speed[2]);
+    EXPECT_FLOAT_EQ(10.f, b.pos[0]);
+    EXPECT_FLOAT_EQ(-30.f, b.pos[2]);
+    EXPECT_EQ(0u, b.flags);
+    EXPECT_EQ(nullptr, b.boids);
+
+    struct boid_case {
+        std::vector<UINT32> words;
+        const char* line;  // null: silent
+        bool publishes;
+        size_t size;  // of the front list afterwards
+    };
+    const boid_case cases[] = {
+        // a blob-sized list is refused, published empty
+        {words_of({0x42000001, 0x42000000, 0x42000018, 0x42000002}), "when expecting size 28", true, 0},
+        {words_of({0x42000003}), nullptr, true, 0},
+        // a trailing part shorter than a record is left out, END still read
+        {words_of({0x42000001, 0x42000000, 0x4200001C, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0x42000002}), nullptr, false, 1},
+        {words_of({0x42000001, 0x42000000, 0x4200001C, 1, 0, 0, 0, 0, 0, 0, 0x42000002}), nullptr, true, 1},
+        {words_of({0x42000007}), "c_boid>::do_receive() bad net code 0x42000007", false, 1},
+    };
+    for (const boid_case& c : cases) {
+        c_net_boid_receiver one;
+        feed_boids(one, words_of({0x42000001, 0x42000000, 0x4200001C, 9, 0, 0, 0, 0, 0, 0, 0x42000002}));
+        one.ready = 0;
+        print_probe probe;
+        feed_boids(one, c.words);
+        if (c.line) {
+            EXPECT_TRUE(probe.has(c.line)) << c.line;
+        }
+        EXPECT_EQ(c.publishes, one.ready != 0) << c.words.size();
+        EXPECT_EQ(c.size, one.front->size()) << c.words.size();
+    }
+}
+
 // Two hubs on loopback: the first sends on its link 0 to the second's
 // receiving link 0.
 class NetDataLoop : public ::testing::Test {
@@ -223,6 +274,92 @@ TEST_F(NetDataLoop, ListsTravelInSeveralBlocks)
     out.clear();
     net_blobs_receive(receiver, receivers, out);
     EXPECT_TRUE(out.empty());
+}
+
+// Boids travel in several blocks; the receiving module's living boids take
+// their ids, velocities and positions and keep the rest of their state.
+TEST_F(NetDataLoop, BoidListsTravelOverTheLivingBoids)
+{
+    hub_a->blk_size_max = 256;
+    std::vector<c_boid> sent(30);
+    std::vector<c_boid*> sent_ptr;
+    for (INT32 i = 0; i < 30; i++) {
+        c_boid& b = sent[static_cast<size_t>(i)];
+        b.id = 0x02000000u + static_cast<UINT32>(i);
+        b.speed[0] = static_cast<FLOAT32>(i);
+        b.pos[2] = -static_cast<FLOAT32>(i);
+        sent_ptr.push_back(&b);
+    }
+    sender.send_items(sent_ptr.data(), 30);
+    // 30 records of 28 bytes, cut past 92 bytes: 3 records, then 4 per block: 8 blocks.
+    ASSERT_TRUE(arrived(8));
+    std::vector<c_boid> living(32);
+    std::vector<c_boid*> living_ptr;
+    for (c_boid& b : living) {
+        b.flags = BOID_ALIVE;
+        living_ptr.push_back(&b);
+    }
+    net_boid_receivers receivers;
+    print_probe probe;
+    EXPECT_EQ(30, net_boids_receive(receiver, receivers, living_ptr.data(), 32));
+    EXPECT_EQ(probe.count("living boids"), 0);
+    for (INT32 i = 0; i < 30; i++) {
+        const c_boid& b = living[static_cast<size_t>(i)];
+        EXPECT_EQ(0x02000000u + static_cast<UINT32>(i), b.id);
+        EXPECT_FLOAT_EQ(static_cast<FLOAT32>(i), b.speed[0]);
+        EXPECT_FLOAT_EQ(-static_cast<FLOAT32>(i), b.pos[2]);
+        EXPECT_EQ(BOID_ALIVE, b.flags);
+    }
+    EXPECT_EQ(0u, living[30].id);
+
+    // Fewer living boids than received: the first ones are written, the
+    // shortage reported.
+    std::vector<c_boid> few(4);
+    std::vector<c_boid*> few_ptr = {&few[0], &few[1], &few[2], &few[3]};
+    EXPECT_EQ(4, net_boids_receive(receiver, receivers, few_ptr.data(), 4));
+    EXPECT_TRUE(probe.has("net_boids_receive() 30 boids received but only 4 living boids"));
+    EXPECT_EQ(0x02000003u, few[3].id);
+}
+
+TEST_F(NetDataLoop, EmptyBoidListIsOneWord)
+{
+    sender.send_items(static_cast<c_boid* const*>(nullptr), 0);
+    ASSERT_TRUE(arrived(1));
+    c_net_blk* blk = hub_b->take_data_block(3);
+    ASSERT_NE(nullptr, blk);
+    ASSERT_EQ(4, blk->len);
+    UINT32 word = 0;
+    std::memcpy(&word, blk->data, 4);
+    EXPECT_EQ(0x42000003u, word);
+    hub_b->give_back_block(blk);
+}
+
+// A block kept from a peer that is no longer allowed is dropped unread.
+TEST_F(NetDataLoop, BlocksOfPeersNotAllowedAreDropped)
+{
+    std::vector<c_blob> one(1);
+    one[0].id = 77;
+    sender.send_items(one);
+    ASSERT_TRUE(arrived(1));
+    {
+        c_net_blk* blk = hub_b->take_data_block(3);
+        ASSERT_NE(nullptr, blk);
+        blk->sender = "10.11.12.13";
+        hub_b->store_block(blk);
+    }
+    net_blob_receivers receivers;
+    std::vector<c_blob> out;
+    net_blobs_receive(receiver, receivers, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(receivers.by_key.empty());
+    EXPECT_EQ(nullptr, hub_b->take_data_block(3));  // handed back, not kept
+
+    // The same block from loopback is read.
+    sender.send_items(one);
+    ASSERT_TRUE(arrived(1));
+    net_blobs_receive(receiver, receivers, out);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(77, out[0].id);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,4 +116,63 @@ TEST(MonitorList, ProcessDisplayMetrics)
     EXPECT_EQ(screen_primary_width(), list.at(1).width);
     EXPECT_EQ(screen_primary_height(), list.at(1).height);
     EXPECT_GT(screen_primary_width(), 0);
+}
+
+// An EDID block written by hand: the monitor name sits in one of the four
+// display descriptors, tagged 0xFC, ended by a line feed.
+TEST(MonitorList, EdidMonitorName)
+{
+    struct edid_case {
+        INT32 descriptor;  // 0..3; -1: no name descriptor
+        const char* text;  // the 13 bytes after the tag's padding byte
+        INT32 length;
+        const char* name;  // null: none found
+    };
+    const edid_case cases[] = {
+        {0, "DELL U2720Q\n  ", 128, "DELL U2720Q"},
+        {3, "LG ULTRAFINE\n", 128, "LG ULTRAFINE"},
+        {1, "FULL13CHARSXY", 256, "FULL13CHARSXY"},  // no line feed: all 13
+        {2, "PANEL   \n    ", 128, "PANEL"},          // trailing blanks dropped
+        {-1, "", 128, nullptr},
+        {0, "SHORT\n", 127, nullptr},  // block too short
+    };
+    for (const edid_case& c : cases) {
+        std::vector<UINT8> edid(256, 0);
+        // A serial-number descriptor (0xFF) first: not a name.
+        edid[54 + 3] = 0xFF;
+        std::memcpy(&edid[54 + 5], "SN123456\n", 9);
+        if (c.descriptor >= 0) {
+            UINT8* d = &edid[static_cast<size_t>(54 + 18 * c.descriptor)];
+            std::memset(d, 0, 18);
+            d[3] = 0xFC;
+            std::memcpy(d + 5, c.text, std::strlen(c.text));
+        }
+        std::string name = "stale";
+        const bool found = monitor_edid_name(edid.data(), c.length, name);
+        if (c.name) {
+            EXPECT_TRUE(found) << c.name;
+            EXPECT_EQ(name, c.name);
+        } else {
+            EXPECT_FALSE(found);
+            EXPECT_TRUE(name.empty());
+        }
+    }
+    std::string name;
+    EXPECT_FALSE(monitor_edid_name(nullptr, 128, name));
+}
+
+TEST(MonitorList, DotsPerInch)
+{
+    struct dpi_case {
+        INT32 pixels, mm, dpi;
+    };
+    const dpi_case cases[] = {
+        {1920, 508, 96},   // 20 inches
+        {3840, 600, 163},  // 162.56 rounded
+        {1024, 0, 0},      // size unknown
+        {1024, -5, 0},
+        {0, 300, 0},
+    };
+    for (const dpi_case& c : cases)
+        EXPECT_EQ(monitor_dpi(c.pixels, c.mm), c.dpi) << c.pixels << " " << c.mm;
 }

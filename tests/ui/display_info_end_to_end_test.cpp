@@ -8,6 +8,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "platform/monitors.h"
 
 using namespace qvk_e2e;
 
@@ -50,4 +51,40 @@ TEST(DisplayInfoEndToEnd, TheScreensOfTheServerAreListed)
     EXPECT_EQ(count_of(text, "GetSystemMetrics on Digitizer -> 0x0"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E TOUCH possible "), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "blobs 0"), 1) << tail_of(text);
+}
+
+// One screen with XRandR: the screen record carries the monitor's name and
+// the DPI of its size in millimetres, as the X server gives them.
+TEST(DisplayInfoEndToEnd, TheMonitorNameAndDpiComeFromTheServer)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    monitor_list monitors;
+    ASSERT_TRUE(monitors_enumerate_display(server.name().c_str(), monitors));
+    const monitor_record m = monitors.at(1);
+    ASSERT_FALSE(m.device_name.empty()) << "the server has no XRandR monitor";
+    ASSERT_GT(m.width_mm, 0);
+    const INT32 dpi = monitor_dpi(m.width, m.width_mm);
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script(
+        "frames = (frames or 0) + 1\n"
+        "if frames == 5 then\n"
+        "  local d = qvk.obj.get_from_top_by_class(\"display_info\")\n"
+        "  local function v(name) return tostring(param.get(d, name)) end\n"
+        "  qvk.print(\"E2E MONITOR [\" .. v(\"screen_1_device_name\") .. \"] dpi \" .. v(\"screen_1_dpi_x\") .. "
+        "\" scale \" .. v(\"screen_1_scale\") .. \" s2 [\" .. v(\"screen_2_device_name\") .. \"] \" .. "
+        "v(\"screen_2_dpi_x\"))\n"
+        "end\n"
+        "if frames == 8 then qvk.os.exit(false, false) end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait(60)) << read_text(log);
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    const std::string want = "E2E MONITOR [" + m.device_name + "] dpi " + std::to_string(dpi) + " scale " +
+                             std::to_string((dpi * 100 + 48) / 96) + " s2 [] 0";
+    EXPECT_EQ(count_of(text, want), 1) << want << "\n" << tail_of(text);
 }

@@ -117,4 +117,14 @@ TEST_F(DisplayInfo, PowerTriggersWithoutHandle)
     }
 }
 
+TEST(DisplayScale, OfEffectiveDpi)
+{
+    struct scale_case {
+        INT32 dpi, scale;
+    };
+    const scale_case cases[] = {{96, 100}, {120, 125}, {144, 150}, {192, 200}, {100, 104}, {0, 100}, {-1, 100}};
+    for (const scale_case& c : cases)
+        EXPECT_EQ(display_scale_of_dpi(c.dpi), c.scale) << c.dpi;
+}
+
 }  // namespace
