@@ -1,14 +1,16 @@
 // A light group loaded and saved by a user of the real program through the
-// main menu's "Open" and "Save as" lists and the file dialog: the dialog
-// program is a script of the test (first on the program's PATH) that notes
-// how it was asked and answers with a file of the test. The light group
-// read from the hand-written file is the one written back.
+// main menu's "Open" and "Save as" lists and the file dialog, then a
+// snapshot saved: the dialog program is a script of the test (first on the
+// program's PATH) that notes how it was asked and answers with a file of
+// the test. The light group read from the hand-written file is the one
+// written back.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/main_menu_walk.h"
 #include "common/quorvel_process.h"
@@ -19,15 +21,17 @@ using namespace qvk_e2e;
 namespace {
 
 // The dialog program: its arguments, one call a line, into `calls`; an open
-// dialog answers `in`, a save dialog `out`, anything else is cancelled.
+// dialog answers `in`, the snapshot's save dialog `shot`, another save
+// dialog `out`, anything else is cancelled.
 void write_dialog_program(const std::string& folder, const std::string& calls, const std::string& in,
-                          const std::string& out)
+                          const std::string& out, const std::string& shot)
 {
     const std::string path = folder + "/zenity";
     write_text(path, "#!/bin/sh\n"
                      "echo \"$*\" >> '" + calls + "'\n"
                      "case \"$*\" in\n"
                      "  *--title=Open*) echo '" + in + "' ;;\n"
+                     "  *'--title=Save Snapshot'*) echo '" + shot + "' ;;\n"
                      "  *--title=Save*) echo '" + out + "' ;;\n"
                      "  *) exit 1 ;;\n"
                      "esac\n");
@@ -52,7 +56,7 @@ private:
 
 }  // namespace
 
-TEST(DataTypeDialogEndToEnd, LightGroupOpenedThenSavedThroughTheMenuAndTheDialog)
+TEST(DataTypeDialogEndToEnd, LightGroupAndSnapshotThroughTheMenuAndTheDialog)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
@@ -67,8 +71,9 @@ TEST(DataTypeDialogEndToEnd, LightGroupOpenedThenSavedThroughTheMenuAndTheDialog
     const std::string calls = folder.path() + "/dialog_calls.txt";
     const std::string in = folder.path() + "/stage.lightg";
     const std::string out = folder.path() + "/stage_saved.lightg";
+    const std::string shot = folder.path() + "/shot.tga";
     write_text(in, "lights ( Version 0 )\n\t{\n\tintensity_factor = 0.25 ;\n\ttwo_side = ON ;\n\t}\n");
-    write_dialog_program(bin, calls, in, out);
+    write_dialog_program(bin, calls, in, out, shot);
 
     const path_first path(bin);
     child_process quorvel({binary()}, folder.start(), log, display);
@@ -94,6 +99,25 @@ TEST(DataTypeDialogEndToEnd, LightGroupOpenedThenSavedThroughTheMenuAndTheDialog
     EXPECT_EQ(saved.rfind("lights (", 0), 0u) << saved;
     EXPECT_NE(saved.find("intensity_factor = 0.25"), std::string::npos) << saved;
     EXPECT_NE(saved.find("two_side = ON"), std::string::npos) << saved;
+
+    // "Save as", "Image" (1st), "Snapshot..." (1st): the frame on screen
+    // when it was asked for, under the chosen name.
+    ASSERT_TRUE(main_menu_walk(quorvel, display, {2, 1, 1})) << tail_of(read_text(log));
+    const std::string folder_path = folder.path();
+    auto shots = [&] {
+        std::vector<fs::path> out_files;
+        for (const auto& entry : fs::directory_iterator(folder_path))
+            if (entry.path().filename().string().rfind("shot.", 0) == 0)
+                out_files.push_back(entry.path());
+        return out_files;
+    };
+    ASSERT_TRUE(wait_until(quorvel, 20, [&] { return !shots().empty() && fs::file_size(shots()[0]) > 0; }))
+        << read_text(calls) << tail_of(read_text(log));
+    sleep_ms(300);
+    ASSERT_EQ(shots().size(), 1u);
+    EXPECT_EQ(shots()[0].stem().string(), "shot");
+    EXPECT_GT(fs::file_size(shots()[0]), 100u * 100u) << "a picture of the render area";
+
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "I don't deal with loading data type"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Quorvel don't deal yet with saving data type"), 0) << tail_of(text);

@@ -27,10 +27,10 @@ inline std::set<std::string> unnamed_windows(const std::string& tree)
     return out;
 }
 
-// Right clicks until the main menu opens, then walks: `main_downs` items
-// down the main menu (separators are skipped), into that sub menu, and
-// `sub_downs` items down it, and chooses the item.
-inline bool main_menu_choose(child_process& program, const std::string& display, int main_downs, int sub_downs)
+// Right clicks until the main menu opens, then walks: downs[0] items down
+// the main menu (separators are skipped), into that sub menu, downs[1]
+// items down it, and so on; Return chooses the item of the last level.
+inline bool main_menu_walk(child_process& program, const std::string& display, const std::vector<int>& downs)
 {
     const std::set<std::string> before = unnamed_windows(window_tree(display));
     bool open = false;
@@ -48,14 +48,21 @@ inline bool main_menu_choose(child_process& program, const std::string& display,
         return false;
     sleep_ms(300);
     std::vector<std::string> keys = {"key", "--delay", "60"};
-    for (int i = 0; i < main_downs; i++)
-        keys.push_back("Down");
-    keys.push_back("Right");
-    for (int i = 0; i < sub_downs; i++)
-        keys.push_back("Down");
+    for (size_t level = 0; level < downs.size(); level++) {
+        if (level > 0)
+            keys.push_back("Right");
+        for (int i = 0; i < downs[level]; i++)
+            keys.push_back("Down");
+    }
     keys.push_back("Return");
     xdotool(display, keys);
     return true;
+}
+
+// The item `sub_downs` down the sub menu `main_downs` down the main menu.
+inline bool main_menu_choose(child_process& program, const std::string& display, int main_downs, int sub_downs)
+{
+    return main_menu_walk(program, display, {main_downs, sub_downs});
 }
 
 }  // namespace qvk_e2e
