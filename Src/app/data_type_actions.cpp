@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
 #include "draw/font_bank.h"
 #include "files/data_dialogs.h"
@@ -375,6 +376,13 @@ c_obj_ui* layer_module(C_PCHAR class_name)
     return l->get_sub_obj_of(factory);
 }
 
+// Type 3: the old tube reads the image into its height map.
+void height_map_load(INT32, const o_str& name, c_obj_ui*)
+{
+    if (c_bdd_tube* tube = dynamic_cast<c_bdd_tube*>(layer_module("bdd_tube")))
+        tube->height_map_load(name.c_str());
+}
+
 // Types 29 and 30 without a target: the 3D object module reads the file.
 void object_module_load(INT32, const o_str& name, c_obj_ui*)
 {
@@ -438,14 +446,14 @@ struct data_action_row {
 // The other actions, one row per data type.
 constexpr data_action_row actions[] = {
     {0, &texture_2d_load, nullptr},     {1, &texture_3d_load, nullptr},    {2, nullptr, &snapshot_save},
-    {8, nullptr, &deformer_one_save},   {29, &object_module_load, nullptr}, {30, &object_module_load, nullptr},
+    {3, &height_map_load, nullptr},     {8, nullptr, &deformer_one_save},   {29, &object_module_load, nullptr}, {30, &object_module_load, nullptr},
     {35, nullptr, &layer_save},         {41, &motion_module_load, nullptr}, {42, &data_object_load, nullptr},
     {43, &wave_module_load, nullptr},   {57, &data_object_load, nullptr},   {60, nullptr, &image_cpp_save},
     {69, &font_item_load, nullptr},     {70, &video_item_load, nullptr},    {83, &curve_module_load, nullptr},
     {92, &point_file_load, nullptr},    {101, nullptr, &volume_save},       {102, &scene_module_load, nullptr},
 };
 constexpr INT32 ACTION_NB = static_cast<INT32>(sizeof actions / sizeof actions[0]);
-static_assert(ACTION_NB == 18, "one row per data type above");
+static_assert(ACTION_NB == 19, "one row per data type above");
 
 }  // namespace
 

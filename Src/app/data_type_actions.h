@@ -12,8 +12,8 @@
 //   mapping (64), stencil (68) and video-texture (71) nodes, the light group
 //   in force for it (14), and the focused module's traxs (32);
 // - the 2D and 3D bank slots (0, 1), the font and video bank items (69, 70);
-// - the modules made on demand in the focused layer (29, 30, 41, 43, 83,
-//   92, 102) and its module (42, 57) when no target is given;
+// - the modules made on demand in the focused layer (3, 29, 30, 41, 43,
+//   83, 92, 102) and its module (42, 57) when no target is given;
 // - the saves of the snapshot taken when asked (2), the current deformer (8),
 //   the focused layer (35), a 2D bank image as C source (60) and a 3D bank
 //   image (101).

@@ -142,13 +142,10 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
     };
     for (const hook_row& row : rows)
         EXPECT_TRUE(row.plugged) << row.name << " is empty after main_services_plug()";
-    // Every data type whose load or save is an action of its own has it,
-    // but the old tube's height map (3): the tube has no height-map image
-    // nor sections yet.
+    // Every data type whose load or save is an action of its own has it.
     for (INT32 type = 0; type < DATA_TYPE_NB; type++) {
-        const bool load_absent = type == 3;
         if (data_type_load_kind(type) == data_action::action) {
-            EXPECT_EQ(data_type_get_load(type) == nullptr, load_absent)
+            EXPECT_NE(data_type_get_load(type), nullptr)
                 << "data type " << type << " (" << data_type_name(type) << ") load";
         }
         // The target reads the file; without one, the type's own action.

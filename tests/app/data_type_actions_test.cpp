@@ -13,9 +13,11 @@
 
 #include "app/app_services.h"
 #include "app/image_banks.h"
+#include "app/main_start.h"
 #include "app/mouse.h"
 #include "base/print_probe.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
 #include "files/dir.h"
 #include "draw/font_bank.h"
@@ -25,6 +27,8 @@
 #include "image/bank_settings.h"
 #include "gol/tex/texturing.h"
 #include "image/img_2d.h"
+#include "image/format_3d/volume_file.h"
+#include "image/img_3d.h"
 #include "object/bind.h"
 #include "object/param.h"
 #include "render/lights.h"
@@ -57,6 +61,18 @@ std::vector<std::string> files_starting(const std::string& folder, const std::st
             out.push_back(entry.path().string());
     return out;
 }
+
+// A module that notes the file it was asked to read.
+class reading_module : public env_test::stand_in {
+public:
+    using stand_in::stand_in;
+    INT32 load_data_from_filename(C_PCHAR fname) override
+    {
+        read = fname ? fname : "";
+        return 0;
+    }
+    std::string read;
+};
 
 std::string joined(const print_probe& probe)
 {
@@ -279,17 +295,33 @@ TEST_F(DataTypeActions, ModulesAreMadeOnDemandInTheFocusedLayer)
         }
     }
 
-    // With a target, the target reads it (a stand-in reads nothing and says so).
-    c_obj_ui* target = add_class("reader_stand_in", "rsi")->create_obj();
+    // The data objects: without a target the focused layer's module reads
+    // the file; a target reads it itself, and no module is made.
+    auto* in_use = static_cast<reading_module*>(add_class<reading_module>("reading_stand_in", "rds")->create_obj());
+    auto* target = static_cast<reading_module*>(c_factory_base::get_factory_by_name("reading_stand_in")->create_obj());
+    ASSERT_NE(in_use, nullptr);
     ASSERT_NE(target, nullptr);
+    in_use->place_under(layer_);
     target->place_under(c_root::root);
+    layer_->bdd_sel = in_use;
     layer_->bdd_by_class.erase("bdd_tri");
-    {
-        print_probe probe;
-        load(29, file, target);
-        EXPECT_TRUE(probe.has("load_data_from_filename() not implemented"));
+    struct reader_case {
+        INT32 type;
+        reading_module* target;
+        reading_module* reader;
+    } const readers[] = {
+        {42, nullptr, in_use}, {57, nullptr, in_use}, {42, target, target}, {29, target, target}, {102, target, target},
+    };
+    for (const reader_case& c : readers) {
+        SCOPED_TRACE(c.type);
+        in_use->read.clear();
+        target->read.clear();
+        load(c.type, file, c.target);
+        EXPECT_EQ(c.reader->read, file);
+        EXPECT_EQ((c.reader == in_use ? target : in_use)->read, "");
     }
     EXPECT_EQ(layer_module("bdd_tri"), nullptr);
+    layer_->bdd_sel = nullptr;
     // Without a focused layer nothing is made, and it is said.
     c_layers::layer_ui = nullptr;
     print_probe probe;
@@ -298,14 +330,22 @@ TEST_F(DataTypeActions, ModulesAreMadeOnDemandInTheFocusedLayer)
 }
 
 // Bank slots and items: the chosen images read into the 2D bank from its
-// current slot on, the chosen font naming the font bank's current item, a
-// bank image written as C source (nothing for a slot outside the bank).
+// current slot on, a bank image written as C source (nothing for a slot
+// outside the bank), a volume written and read back, the height map of the
+// old tube, the chosen font and movie naming the current item of the font
+// and video banks.
 TEST_F(DataTypeActions, BankSlotsItemsAndImageSources)
 {
     bank_2d_nb = 2;
     bank_2d_size = 4;
     bind_img_banks_create();
+    // The image readers that the program's start gives the image layer.
     c_img_2d::c_init();
+    struct reader_back {
+        img_read_3d_fn saved = img_read_3d_reader;
+        ~reader_back() { img_read_3d_reader = saved; }
+    } const reader_kept;
+    volume_files_plug();
     ASSERT_NE(bind_img_2d, nullptr);
     ASSERT_NE(bind_img_2d->bind_ui, nullptr);
     const std::string a = picture("a", 3, 10);
@@ -343,10 +383,59 @@ TEST_F(DataTypeActions, BankSlotsItemsAndImageSources)
     EXPECT_NE(text_of(user_ + "/pixels.cpp").find("#define\tIMG_X\t3\n"), std::string::npos)
         << text_of(user_ + "/pixels.cpp");
 
+    // A volume saved from the 3D bank's current slot and read back into
+    // another slot.
+    ASSERT_NE(bind_img_3d, nullptr);
+    ASSERT_NE(bind_img_3d->bind_ui, nullptr);
+    c_img_3d* volume = bind_img_3d->get_or_create(1);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->set_format_and_alloc(4, 4, 2, qvk::RED_INT8, "test"), 0);
+    for (UINT32 i = 0; i < volume->data_size; i++)
+        volume->data[i] = static_cast<UINT8>(i);
+    bind_img_3d->bind_ui->set_cur(1);
+    save(101, user_ + "/cube.vtk");
+    ASSERT_TRUE(fs::exists(user_ + "/cube.vtk"));
+    EXPECT_FALSE(fs::exists(user_ + "/cube.vtk.vtk"));
+    bind_img_3d->bind_ui->set_cur(0);
+    load(1, user_ + "/cube.vtk");
+    c_img_3d* back = bind_img_3d->img_at(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 4);
+    EXPECT_EQ(back->depth, 2);
+    ASSERT_GE(back->data_size, 32u);
+    EXPECT_EQ(back->data[31], 31);
+
+    // The old tube reads the height map; an image that can't be read leaves
+    // the one it has.
+    load(3, a);
+    auto* tube = dynamic_cast<c_bdd_tube*>(layer_module("bdd_tube"));
+    ASSERT_NE(tube, nullptr);
+    ASSERT_NE(tube->height_map_image, nullptr);
+    EXPECT_EQ(tube->height_map_image->width, 3);
+    EXPECT_STREQ(tube->Height_map.c_str(), a.c_str());
+    {
+        print_probe probe;
+        load(3, user_ + "/none.tga");
+        EXPECT_TRUE(probe.has("can't read the height map")) << joined(probe);
+    }
+    ASSERT_NE(tube->height_map_image, nullptr);
+    EXPECT_EQ(tube->height_map_image->width, 3);
+    EXPECT_STREQ(tube->Height_map.c_str(), a.c_str());
+
     ASSERT_EQ(font_bind_create(), 0);
     font_bank->set_cur(3);
     load(69, "/fonts/serif.ttf");
     EXPECT_STREQ(font_bank_file(3), "/fonts/serif.ttf");
+
+    // The video bank as start-up makes it.
+    c_bind* saved_video = g_video_bind;
+    g_video_bind = c_bind_abstract::new_bank("video_bind");
+    ASSERT_NE(g_video_bind, nullptr);
+    g_video_bind->set(512, "Video Bind", "video_bind", 16, true, true);
+    g_video_bind->set_cur(40);
+    load(70, "/movies/sea.mp4");
+    EXPECT_STREQ(g_video_bind->items[40].c_str(), "/movies/sea.mp4");
+    g_video_bind = saved_video;
 }
 
 // The saves of the snapshot taken when the save was asked for (written
