@@ -4,7 +4,6 @@
 #include "app/app_services.h"
 
 #include "app/data_type_actions.h"
-#include "app/image_banks.h"
 #include "app/main_start.h"
 #include "app/mouse.h"
 #include "base/o_str.h"
@@ -14,7 +13,6 @@
 #include "files/env.h"
 #include "gol/tex/tex_helpers.h"
 #include "lua/lua_mouse.h"
-#include "object/bind.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "platform/display_power.h"
@@ -22,7 +20,6 @@
 
 namespace {
 
-constexpr INT32 DATA_TYPE_BIND_LIST = 10;
 constexpr INT32 DATA_TYPE_ENVIRONMENT = 15;
 
 // Type 15: the environment, loaded or saved under the chosen name.
@@ -34,24 +31,6 @@ void environment_load(INT32, const o_str& name, c_obj_ui*)
 void environment_save(INT32, const o_str& name, c_obj_ui*, void*)
 {
     qvk_env::save(name.c_str());
-}
-
-// Type 10: the 2D texture bank's bank object (its list of file names).
-c_obj_ui* bank_2d_object()
-{
-    return bind_img_2d ? static_cast<c_obj_ui*>(bind_img_2d->bind_ui) : nullptr;
-}
-
-void bind_list_load(INT32, const o_str& name, c_obj_ui*)
-{
-    if (c_obj_ui* bank = bank_2d_object())
-        bank->load(name.c_str());
-}
-
-void bind_list_save(INT32, const o_str& name, c_obj_ui*, void*)
-{
-    if (c_obj_ui* bank = bank_2d_object())
-        bank->save(name.c_str());
 }
 
 // A connection between two object cells: one line, destination then source.
@@ -125,8 +104,6 @@ void app_services_plug()
     start_service.display_mode_apply = &display_mode_apply_system;
     data_type_set_load(DATA_TYPE_ENVIRONMENT, &environment_load);
     data_type_set_save(DATA_TYPE_ENVIRONMENT, &environment_save);
-    data_type_set_load(DATA_TYPE_BIND_LIST, &bind_list_load);
-    data_type_set_save(DATA_TYPE_BIND_LIST, &bind_list_save);
     data_type_actions_plug();
     data_dialogs_init();
     connex_draw_line = &connex_line_draw;

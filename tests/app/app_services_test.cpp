@@ -15,6 +15,7 @@
 #include "app/event.h"
 #include "lua/lua_mouse.h"
 #include "render/frame_pass.h"
+#include "files/data_dialogs.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "files/quit.h"
@@ -41,6 +42,8 @@ struct hook_state {
     void (*draw_line)(const FLOAT32*) = connex_draw_line;
     view_placement (*placement)() = view_placement_current;
     void (*load_dialog)(INT32, c_obj_ui*) = lua_load_dialog_begin;
+    void* (*snapshot_take)() = data_snapshot_take;
+    void (*snapshot_free)(void*) = data_snapshot_free;
 
     void put_back() const
     {
@@ -56,6 +59,8 @@ struct hook_state {
         connex_draw_line = draw_line;
         view_placement_current = placement;
         lua_load_dialog_begin = load_dialog;
+        data_snapshot_take = snapshot_take;
+        data_snapshot_free = snapshot_free;
     }
 };
 
@@ -73,10 +78,15 @@ void clear_all_hooks()
     connex_draw_line = nullptr;
     view_placement_current = nullptr;
     lua_load_dialog_begin = nullptr;
-    data_type_set_load(15, nullptr);
-    data_type_set_save(15, nullptr);
-    data_type_set_load(10, nullptr);
-    data_type_set_save(10, nullptr);
+    data_snapshot_take = nullptr;
+    data_snapshot_free = nullptr;
+    for (INT32 type = 0; type < DATA_TYPE_NB; type++) {
+        const data_action load = data_type_load_kind(type);
+        if (load == data_action::action || load == data_action::target_first)
+            data_type_set_load(type, nullptr);
+        if (data_type_save_kind(type) == data_action::action)
+            data_type_set_save(type, nullptr);
+    }
 }
 
 struct hook_row {
@@ -127,17 +137,26 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
         {"env_services.gl_texture_info_release", env.gl_texture_info_release != nullptr},
         {"window message filter", window_message_filter_get() != nullptr},
         {"lua_load_dialog_begin", lua_load_dialog_begin != nullptr},
-        {"data type 15 load (Environment)", data_type_get_load(15) != nullptr},
-        {"data type 15 save (Environment)", data_type_get_save(15) != nullptr},
-        {"data type 10 load (Bind List)", data_type_get_load(10) != nullptr},
-        {"data type 10 save (Bind List)", data_type_get_save(10) != nullptr},
+        {"data_snapshot_take", data_snapshot_take != nullptr},
+        {"data_snapshot_free", data_snapshot_free != nullptr},
     };
     for (const hook_row& row : rows)
         EXPECT_TRUE(row.plugged) << row.name << " is empty after main_services_plug()";
-    // The data types whose file is one object's parameter file.
-    for (INT32 type : {9, 11, 12, 13, 18, 19, 32, 48, 50, 64, 68, 71}) {
-        EXPECT_NE(data_type_get_load(type), nullptr) << "data type " << type << " load";
-        EXPECT_NE(data_type_get_save(type), nullptr) << "data type " << type << " save";
+    // Every data type whose load or save is an action of its own has it.
+    for (INT32 type = 0; type < DATA_TYPE_NB; type++) {
+        if (data_type_load_kind(type) == data_action::action) {
+            EXPECT_NE(data_type_get_load(type), nullptr)
+                << "data type " << type << " (" << data_type_name(type) << ") load";
+        }
+        // The target reads the file; without one, the type's own action.
+        if (data_type_load_kind(type) == data_action::target_first) {
+            EXPECT_NE(data_type_get_load(type), nullptr)
+                << "data type " << type << " (" << data_type_name(type) << ") load";
+        }
+        if (data_type_save_kind(type) == data_action::action) {
+            EXPECT_NE(data_type_get_save(type), nullptr)
+                << "data type " << type << " (" << data_type_name(type) << ") save";
+        }
     }
     saved.put_back();
 }

@@ -1,11 +1,14 @@
 // The old tube module (bdd_tube.h): its factory, built first, then its
-// parameter table; the binding of the rows to the members.
+// parameter table; the binding of the rows to the members; the height-map
+// load.
 // View thread only; the factory and the table are built before main.
 #include "bdd/object/bdd_tube.h"
 
 #include <iterator>
 
+#include "base/print.h"
 #include "bdd/bdd_rows.h"
+#include "image/img_2d.h"
 #include "object/factory.h"
 
 namespace {
@@ -61,7 +64,25 @@ c_bdd_tube::c_bdd_tube(c_factory_base* factory) : c_bdd(factory)
     param_init_with(params, PARAM_NB);
 }
 
-c_bdd_tube::~c_bdd_tube() = default;
+c_bdd_tube::~c_bdd_tube()
+{
+    delete height_map_image;
+}
+
+bool c_bdd_tube::height_map_load(C_PCHAR name)
+{
+    // Read into a new image (the reader makes it, and frees it when the
+    // read fails): a failed read leaves the one in use whole.
+    c_img_2d* image = img_read_2d(nullptr, name);
+    if (image == nullptr) {
+        print_error("%s() can't read the height map %s", "c_bdd_tube::height_map_load", name ? name : "");
+        return false;
+    }
+    delete height_map_image;
+    height_map_image = image;
+    Height_map.set(name);
+    return true;
+}
 
 void c_bdd_tube::param_attach()
 {

@@ -6,6 +6,8 @@
 #include "base/o_str.h"
 #include "bdd/bdd.h"
 
+class c_img_2d;
+
 class c_bdd_tube : public c_bdd {
 public:
     static constexpr INT32 PARAM_NB = 25;
@@ -18,6 +20,13 @@ public:
     void param_attach() override;
     // Until the module's own code lands it computes nothing.
     void update() override {}
+
+    // Reads the image into the height-map image and keeps its name in
+    // Height_map; false (the image and the name left as they were) when it
+    // can't be read.
+    bool height_map_load(C_PCHAR name);
+    // The height-map image, none until one is loaded; the module owns it.
+    c_img_2d* height_map_image = nullptr;
 
     // Values of the rows, in table order.
     FLOAT32 Time_Factor = 0;

@@ -6,9 +6,12 @@
 #include <iterator>
 
 #include "base/mem.h"
+#include "base/print.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
+#include "files/dir.h"
+#include "files/file.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
@@ -36,7 +39,38 @@ BDD_CATALOGUE_FACTORY(c_bdd_particle, c_bdd_multiple, "bdd_particle", "Particle"
 PLAIN_POINT_CLASS(c_bdd_particle)
 
 BDD_CATALOGUE_FACTORY(c_bdd_point, c_bdd_multiple, "bdd_point", "Points", "bdd_point", "sub_menu=\"Point\";")
-PLAIN_POINT_CLASS(c_bdd_point)
+c_bdd_point::c_bdd_point(c_factory_base* factory) : c_bdd_multiple(factory)
+{
+    param_init_with(name_rows, NAME_ROW_NB);
+}
+c_bdd_point::~c_bdd_point()
+{
+    tracking_close();
+}
+void c_bdd_point::param_bind()
+{
+    attach_name_param();
+}
+
+void c_bdd_point::tracking_close()
+{
+    if (tracking_file)
+        c_file::FCLOSE(tracking_file);
+    tracking_file = nullptr;
+}
+
+bool c_bdd_point::tracking_open(C_PCHAR name)
+{
+    tracking_close();
+    tracking_file = c_file::FOPEN(o_str(name ? name : ""), "rt");
+    if (tracking_file == nullptr) {
+        print_error("bdd_point, error opening tracking file");
+        tracking_name.clear();
+        return false;
+    }
+    tracking_name.set(get_relative_common(name, c_dir::get_def().c_str()));
+    return true;
+}
 
 BDD_CATALOGUE_FACTORY(c_bdd_point_network, c_bdd_multiple, "bdd_point_network", "Point Network 2003",
                       "bdd_point_network", "sub_menu=\"Point\";")

@@ -4,6 +4,7 @@
 // boxes): what a new object holds and what destroy releases; until their
 // code lands each keeps the module base's update and draw. Also the list of
 // every class of this folder, building it registers them. View thread only.
+#include <cstdio>
 #include <vector>
 
 #include "base/o_str.h"
@@ -82,6 +83,15 @@ public:
 class c_bdd_point : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point)
+    // Closes the tracking file when one is open, then opens `name` for
+    // reading in text mode and keeps the name relative to the default
+    // folder; false, after "bdd_point, error opening tracking file", when it
+    // can't be opened (no file is then open).
+    bool tracking_open(C_PCHAR name);
+    void tracking_close();
+
+    FILE* tracking_file = nullptr;
+    o_str tracking_name;
 };
 
 // The two 2003 network modules hold a table of 131,072 bytes filled with
