@@ -104,11 +104,18 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
     write_text(user_folder_of(run.start()) + "/default.pref_start",
                "pref_start ( Version 0 )\n\t{\n\tkeep_system_awake = ON ;\n\tkeep_display_on = ON ;\n\t}\n");
     const std::regex timeout_re("timeout:\\s+(\\d+)");
+    // -1 when xset got no answer; a loaded machine can make one query fail,
+    // so each read tries a few times before it gives up.
     auto saver_timeout = [&]() {
-        std::string q;
-        run_x_tool(display, {"xset", "q"}, &q);
-        std::smatch m;
-        return std::regex_search(q, m, timeout_re) ? std::atoi(m[1].str().c_str()) : -1;
+        for (int tries = 0; tries < 20; tries++) {
+            std::string q;
+            run_x_tool(display, {"xset", "q"}, &q);
+            std::smatch m;
+            if (std::regex_search(q, m, timeout_re))
+                return std::atoi(m[1].str().c_str());
+            sleep_ms(100);
+        }
+        return -1;
     };
     // A server just started may not answer yet on a loaded machine.
     int before = saver_timeout();
