@@ -465,3 +465,74 @@ TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
 }
 
 }  // namespace
+
+namespace {
+
+// The window id of the dialog titled `title` on the test's X server; "" when
+// it does not show within five seconds.
+std::string dialog_window_id(const std::string& title)
+{
+    for (int i = 0; i < 100; i++) {
+        FILE* p = popen(("xdotool search --name '" + title + "' 2>/dev/null").c_str(), "r");
+        char line[64] = {};
+        std::string id;
+        if (p && std::fgets(line, sizeof line, p))
+            id = std::string(line, std::strcspn(line, "\n"));
+        if (p)
+            pclose(p);
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+}
+
+// The string dialog's own window: the real mouse presses on a list entry,
+// drags it down over two entries and lets go; the bank and the list follow
+// one neighbour swap per entry passed, and the view thread keeps writing
+// while the window runs.
+TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
+{
+    if (!own_display_use(nullptr))
+        GTEST_SKIP() << "no X display";
+    dialog_window_available = [] { return true; };
+    dialog_window_run = saved_run;
+    ASSERT_NE(dialog_window_run, nullptr);
+    // The text edited is a name of another bank: the click that begins the
+    // drag copies the entry into it without touching the listed bank.
+    c_bind* notes_bank = c_bind_abstract::new_bank("notes");
+    ASSERT_NE(notes_bank, nullptr);
+    notes_bank->set(2, "Notes", nullptr, 1, false, false);
+    c_param* note = notes_bank->_params.get_param(1);
+    ASSERT_NE(note, nullptr);
+    th_dialog(notes_bank, note, false, "drag dialog", false, 0, false);
+    const std::string id = dialog_window_id("drag dialog");
+    ASSERT_FALSE(id.empty()) << "the dialog window did not show";
+    // The list: 10,440 in the window, lines of the fixed font's height.
+    auto at_line = [&](int line) {
+        return " mousemove --window " + id + " 40 " + std::to_string(440 + 2 + line * 15 + 7);
+    };
+    const std::string drag = "xdotool" + at_line(0) + " mousedown 1 sleep 0.2" + at_line(1) + " sleep 0.2" +
+                             at_line(2) + " sleep 0.2 mouseup 1";
+    std::thread view([] {
+        for (int i = 0; i < 200; i++) {
+            dialog_wrappers_update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const int status = std::system(drag.c_str());
+    view.join();
+    ASSERT_EQ(status, 0);
+    dialog_wrappers_update();
+    EXPECT_EQ(bank_order(bank), "name1 name2 name0 name3");
+    EXPECT_EQ(list_order(note), "name1 name2 name0 name3");
+    o_str taken;
+    note->get_value_as_str(taken);
+    EXPECT_STREQ(taken.c_str(), "name0");
+    ASSERT_TRUE(dialog_post(note, dlg_id::Cancel));
+    for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dialog_open_count(), 0);
+}
+
+}  // namespace
