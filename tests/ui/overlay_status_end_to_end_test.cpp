@@ -4,7 +4,8 @@
 // goes on, then "Edit" in green. The script then splits the view in two rows
 // of screens (a show whose groups draw in every tile): the main view starts
 // half-way up, and the curve area fills the band below it, right of the
-// focus area, with its background colour (pure yellow here).
+// focus area, with its background colour (pure yellow here) and the curve
+// of the show's global trax, a sine.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +53,31 @@ colour_count count_colours(const std::vector<unsigned long>& image, int w, int x
     return c;
 }
 
+struct curve_trace {
+    int pixels = 0;  // drawn pixels off the grid lines
+    int rows = 0;    // rows holding some
+};
+
+// Pixels other than the curve area's pure yellow, on the rows of a
+// rectangle that are not grid lines (y from the top).
+curve_trace curve_in(const std::vector<unsigned long>& image, int w, int x0, int y0, int x1, int y1)
+{
+    curve_trace t;
+    for (int y = y0; y < y1; ++y) {
+        int off = 0;
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (i < image.size() && (image[i] & 0xffffff) != 0xffff00)
+                off++;
+        }
+        if (off == 0 || off > (x1 - x0) / 2)
+            continue;
+        t.pixels += off;
+        t.rows++;
+    }
+    return t;
+}
+
 // With QVK_STATUS_E2E_DUMP set to a folder, the shots are written there as
 // PPM files, to look at when a count goes wrong.
 void dump_image(const std::string& name, const std::vector<unsigned long>& image, int w, int h)
@@ -90,6 +116,13 @@ TEST(OverlayStatusEndToEnd, TheStatusLineAndTheCurveAreaShowInTheWindow)
     write_text(user + "/shows/show1/grpA/fx.layers_param",
                "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tviewport = Left_Right ;\n\t}\n");
     write_text(user + "/default.dadozidi", "dadozidi ( Version 0 )\n\t{\n\tDraw_Logo = OFF ;\n\t}\n");
+    // Global trax 01: a sine driving a row that only matters to saves, its
+    // curve drawn in blue.
+    write_text(user + "/default.modules",
+               "modules ( Version 0 )\n\t{\n\tTraxs_Global = ON ;\n\tgroup_save_only_one_file = OFF TraxGlo01Out ;\n\t}\n");
+    write_text(user + "/default.01.trax",
+               "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = SINUS ;\n\tdraw = RAW ;\n\tdraw_red = 0 ;\n"
+               "\tdraw_green = 0 ;\n\tdraw_blue = 1 ;\n\tdraw_alpha = 1 ;\n\tdraw_line_size = 4 ;\n\t}\n");
     folder.set_script(
         "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
         "local function colour(d, name, r, g, b)\n"
@@ -181,6 +214,12 @@ TEST(OverlayStatusEndToEnd, TheStatusLineAndTheCurveAreaShowInTheWindow)
     dump_image("split", split, w, h);
     const colour_count after = count_colours(split, w, band_x0, band_y0, band_x1, band_y1);
     EXPECT_GT(after.yellow, after.all / 2) << "the curve area's background below the main view";
+    // The trax's sine, drawn over the background: pixels off the yellow on
+    // rows that are not grid lines (a grid line crosses the whole band),
+    // on many rows, as the curve climbs and falls.
+    const curve_trace curve = curve_in(split, w, band_x0, band_y0, band_x1, band_y1);
+    EXPECT_GT(curve.pixels, 100) << "the trax's curve in the curve area";
+    EXPECT_GT(curve.rows, (band_y1 - band_y0) / 4);
     // Above the middle the main view keeps its own pixels.
     const colour_count top = count_colours(split, w, band_x0, 10, band_x1, h / 2 - 10);
     EXPECT_LT(top.yellow, top.all / 10);
