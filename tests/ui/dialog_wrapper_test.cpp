@@ -20,6 +20,8 @@
 #include "object/param.h"
 #include "ui/dialog_wrapper.h"
 #include "ui/multi_screen.h"
+// The X headers last: their macros would rename the system's own names.
+#include "common/x_window_image.h"
 
 namespace {
 
@@ -533,6 +535,63 @@ TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
     for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dialog_open_count(), 0);
+}
+
+// Two windows of string dialogs on the same bank, side by side: a drag in
+// the first redraws the second's list at once, with no event of its own.
+TEST_F(StringDialogs, ADragRedrawsTheOtherWindowsList)
+{
+    if (!own_display_use(nullptr))
+        GTEST_SKIP() << "no X display";
+    dialog_window_available = [] { return true; };
+    dialog_window_run = saved_run;
+    c_bind* notes_bank = c_bind_abstract::new_bank("notes");
+    ASSERT_NE(notes_bank, nullptr);
+    notes_bank->set(3, "Notes", nullptr, 1, false, false);
+    c_param* first = notes_bank->_params.get_param(1);
+    c_param* second = notes_bank->_params.get_param(2);
+    th_dialog(notes_bank, first, false, "first dialog", false, 0, false);
+    const std::string first_id = dialog_window_id("first dialog");
+    th_dialog(notes_bank, second, false, "second dialog", false, 0, false);
+    const std::string second_id = dialog_window_id("second dialog");
+    ASSERT_FALSE(first_id.empty());
+    ASSERT_FALSE(second_id.empty());
+    // Both open centred: the second goes to the left edge, clear of the first.
+    ASSERT_EQ(std::system(("xdotool windowmove --sync " + second_id + " 0 0").c_str()), 0);
+    qvk_e2e::display_connection x(std::getenv("DISPLAY"));
+    ASSERT_NE(x.get(), nullptr);
+    const Window other = static_cast<Window>(std::stoul(second_id));
+    // The list's area of the second window, once it has drawn.
+    auto list_pixels = [&] {
+        int w = 0, h = 0;
+        std::vector<unsigned long> all = x.pixels(other, w, h);
+        std::vector<unsigned long> list;
+        for (int y = 440; y < 440 + 60 && y < h; y++)
+            for (int px = 10; px < 10 + 388 && px < w; px++)
+                list.push_back(all[static_cast<size_t>(y) * w + px]);
+        return list;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<unsigned long> before = list_pixels();
+    ASSERT_FALSE(before.empty());
+    auto at_line = [&](int line) {
+        return " mousemove --window " + first_id + " 40 " + std::to_string(440 + 2 + line * 15 + 7);
+    };
+    ASSERT_EQ(std::system(("xdotool" + at_line(0) + " mousedown 1 sleep 0.2" + at_line(2) + " sleep 0.2 mouseup 1")
+                              .c_str()),
+              0);
+    dialog_wrappers_update();
+    EXPECT_EQ(bank_order(bank), "name1 name2 name0 name3");
+    EXPECT_EQ(list_order(second), "name1 name2 name0 name3");
+    std::vector<unsigned long> after;
+    for (int i = 0; i < 50; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = list_pixels();
+        if (after != before)
+            break;
+    }
+    EXPECT_NE(after, before) << "the second window still shows the old order";
+    dialogs_close_all();
 }
 
 }  // namespace
