@@ -489,10 +489,10 @@ std::string dialog_window_id(const std::string& title)
     return "";
 }
 
-// The string dialog's own window: the real mouse presses on a list entry,
-// drags it down over two entries and lets go; the bank and the list follow
-// one neighbour swap per entry passed, and the view thread keeps writing
-// while the window runs.
+// The string dialog's own window under the real mouse: drags slow and fast,
+// out of the window and back, cancelled with Escape, and begun below the
+// last entry; the bank and the list follow one neighbour swap per entry
+// passed, while the view thread keeps writing.
 TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
 {
     if (!own_display_use(nullptr))
@@ -514,20 +514,48 @@ TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
     auto at_line = [&](int line) {
         return " mousemove --window " + id + " 40 " + std::to_string(440 + 2 + line * 15 + 7);
     };
-    const std::string drag = "xdotool" + at_line(0) + " mousedown 1 sleep 0.2" + at_line(1) + " sleep 0.2" +
-                             at_line(2) + " sleep 0.2 mouseup 1";
-    std::thread view([] {
-        for (int i = 0; i < 200; i++) {
-            dialog_wrappers_update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    const int status = std::system(drag.c_str());
-    view.join();
-    ASSERT_EQ(status, 0);
-    dialog_wrappers_update();
-    EXPECT_EQ(bank_order(bank), "name1 name2 name0 name3");
-    EXPECT_EQ(list_order(note), "name1 name2 name0 name3");
+    const std::string outside = " mousemove --window " + id + " 600 300";  // right of the window
+    struct drag_case {
+        std::string steps;  // xdotool commands after "xdotool"
+        const char* want;   // the bank and the list after the drag
+    };
+    // One after the other on the same dialog.
+    const drag_case drags[] = {
+        // Slow, one entry at a time.
+        {at_line(0) + " mousedown 1 sleep 0.2" + at_line(1) + " sleep 0.2" + at_line(2) + " sleep 0.2 mouseup 1",
+         "name1 name2 name0 name3"},
+        // At once from the last entry to the first.
+        {at_line(3) + " mousedown 1" + at_line(0) + " mouseup 1", "name3 name1 name2 name0"},
+        // Down to the end, out of the window, back up one.
+        {at_line(1) + " mousedown 1 sleep 0.1" + at_line(3) + " sleep 0.1" + outside + " sleep 0.1" + at_line(2) +
+             " sleep 0.1 mouseup 1",
+         "name3 name2 name1 name0"},
+        // Escape during the drag walks the entry back.
+        {at_line(0) + " mousedown 1 sleep 0.1" + at_line(2) + " sleep 0.1 key Escape sleep 0.1 mouseup 1",
+         "name3 name2 name1 name0"},
+        // Taken below the last entry: nothing to move.
+        {at_line(6) + " mousedown 1 sleep 0.1" + at_line(1) + " sleep 0.1 mouseup 1", "name3 name2 name1 name0"},
+    };
+    for (const drag_case& d : drags) {
+        SCOPED_TRACE(d.steps);
+        // The view thread writes what the dialog applied while the mouse moves.
+        std::thread view([] {
+            for (int i = 0; i < 100; i++) {
+                dialog_wrappers_update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const int status = std::system(("xdotool" + d.steps).c_str());
+        view.join();
+        ASSERT_EQ(status, 0);
+        // The last events reach the dialog's thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dialog_wrappers_update();
+        EXPECT_EQ(bank_order(bank), d.want);
+        EXPECT_EQ(list_order(note), d.want);
+        ASSERT_EQ(dialog_open_count(), 1) << "Escape ends a drag, not the dialog";
+    }
+    // The click that began the last drag took the last entry.
     o_str taken;
     note->get_value_as_str(taken);
     EXPECT_STREQ(taken.c_str(), "name0");
