@@ -96,11 +96,6 @@ void overlay_frame()
 void ui_objects_init()
 {
     dadozidi_init();
-    if (c_snap::instance == nullptr) {
-        c_obj_ui::obj_new<c_snap>(c_root::pref_node());
-        // The film object starts with the user-interface focus.
-        c_obj_ui::set_focus(c_snap::instance);
-    }
 }
 
 void ui_objects_release()

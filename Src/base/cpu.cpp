@@ -543,3 +543,8 @@ void play_sound_alert()
     path.set_fname_absolute(name.c_str(), c_dir::getcwd());
     ::print_debug("%s() no sound output on this system: %s is not played", "play_sound_alert", path.c_str());
 }
+
+void stop_played_sounds()
+{
+    ::print_debug("%s() no sound output on this system: no sound to stop", "stop_played_sounds");
+}

@@ -193,3 +193,6 @@ INT32 count_set_bits(UINT64 mask);
 // Plays the alert of a parameter the parameter-file reader doesn't know,
 // when the "Sound_alert" setting is on.
 void play_sound_alert();
+// Stops every sound play_sound_alert started. This system plays none, so
+// nothing is stopped; a debug line says so.
+void stop_played_sounds();

@@ -145,6 +145,9 @@ struct render_services {
     // then drives time itself), whether a shoot is pending, and the shoot
     // from a GL buffer.
     void (*snap_update)() = nullptr;
+    // Makes the snapshot object when there is none (the global render
+    // nodes' creation); gives it, null when it could not be made.
+    c_obj_ui* (*snap_create)() = nullptr;
     bool (*snap_active)() = nullptr;
     bool (*snap_shoot_pending)() = nullptr;
     void (*snap_shoot)(UINT32 read_buffer) = nullptr;

@@ -4,6 +4,7 @@
 
 #include "draw/shapes.h"
 #include "gol/shader/glsl.h"
+#include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
 #include "render/color.h"
@@ -28,6 +29,10 @@ void render_nodes_create()
     render_globals_create();
     swap_meter_create();
     shape::init();
+    // The snapshot object comes last and takes the parameter list's focus.
+    if (render_service.snap_create)
+        if (c_obj_ui* snap = render_service.snap_create())
+            param_focus_set(snap, nullptr);
 }
 
 void render_nodes_release()

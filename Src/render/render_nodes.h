@@ -6,7 +6,8 @@
 // Builds the global render nodes (start-up phase 3, once, after the image
 // banks exist): the four shader banks, the colour modifier and the random
 // colours, the picking node, the ship, the global materials table and lights
-// group, the swap meter.
+// group, the swap meter; then the snapshot object, which takes the
+// parameter list's focus.
 void render_nodes_create();
 // Releases them (environment teardown): the colour modifier, the swap
 // meter, the lights group, the materials table, the ship, the picking node,

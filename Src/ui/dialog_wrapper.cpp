@@ -526,6 +526,23 @@ void c_dialog_wrapper_str::init_dialog()
     do_text_changed("WM_INITDIALOG");
 }
 
+namespace {
+
+// The list control shows the names, one a line. A window of another dialog
+// thread is woken to draw them: it only reads them under the dialog lock,
+// which the caller holds, so nothing waits on that thread.
+void show_names(c_dialog_wrapper_str* w)
+{
+    std::string lines;
+    for (size_t i = 0; i < w->bank_names.size(); i++)
+        lines += (i ? "\n" : "") + w->bank_names[i];
+    dlg_item_set_text(&w->window, dlg_str_id::List, lines.c_str());
+    if (w->wake_window)
+        w->wake_window();
+}
+
+}  // namespace
+
 void c_dialog_wrapper_str::do_text_changed(C_PCHAR caller)
 {
     if (busy)
@@ -550,35 +567,21 @@ void c_dialog_wrapper_str::do_text_changed(C_PCHAR caller)
     get_control_str_select(&window, dlg_str_id::List, sel_start, sel_end, caller);
     if (checked(dlg_str_id::List_sync) && sel_start >= 0 && !bank_names.empty()) {
         item = sel_start < static_cast<INT32>(bank_names.size()) ? sel_start : static_cast<INT32>(bank_names.size()) - 1;
-        // Every open string dialog on the bank shows the new name.
+        // Every open string dialog on the bank shows the new name (one
+        // opened before the bank was resized may list fewer entries).
         for (dialog_entry* e : dialogs) {
             auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
-            if (other == nullptr || other->bank != bank || other->closed)
+            if (other == nullptr || other->bank != bank || other->closed ||
+                static_cast<size_t>(item) >= other->bank_names.size())
                 continue;
             other->bank_names[static_cast<size_t>(item)] = text;
-            std::string lines;
-            for (size_t i = 0; i < other->bank_names.size(); i++)
-                lines += (i ? "\n" : "") + other->bank_names[i];
-            dlg_item_set_text(&other->window, dlg_str_id::List, lines.c_str());
+            show_names(other);
         }
     }
     c_dialog_wrapper::event ev{false, 0, text, "", true, item};
     events.push_back(ev);
     busy = false;
 }
-
-namespace {
-
-// The list control shows the names, one a line.
-void show_names(c_dialog_wrapper_str* w)
-{
-    std::string lines;
-    for (size_t i = 0; i < w->bank_names.size(); i++)
-        lines += (i ? "\n" : "") + w->bank_names[i];
-    dlg_item_set_text(&w->window, dlg_str_id::List, lines.c_str());
-}
-
-}  // namespace
 
 bool c_dialog_wrapper_str::move_list_item(INT32 dst, INT32 src)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/cpu.h"
 #include "base/print.h"
 #include "base/strnum.h"
 #include "files/data_types.h"
@@ -17,6 +18,7 @@
 #include "image/pixel_format.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/root.h"
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
 #include "tree/layer.h"
@@ -336,6 +338,7 @@ void c_snap::arm_sound_stop()
 {
     if (sound_stop_armed) {
         sound_stop_armed = false;
+        stop_played_sounds();
         return;
     }
     sound_stop_armed = true;
@@ -386,6 +389,12 @@ void c_snap::stop_shoot()
 
 void snap_plug()
 {
+    // One film object, made with the global render nodes.
+    render_service.snap_create = []() -> c_obj_ui* {
+        if (c_snap::instance == nullptr)
+            c_obj_ui::obj_new<c_snap>(c_root::pref_node());
+        return c_snap::instance;
+    };
     render_service.snap_update = [] {
         if (c_snap* s = c_snap::instance) {
             const bool silent = c_obj_ui::switch_print_silent;

@@ -20,6 +20,8 @@
 #include "object/param.h"
 #include "ui/dialog_wrapper.h"
 #include "ui/multi_screen.h"
+// The X headers last: their macros would rename the system's own names.
+#include "common/x_window_image.h"
 
 namespace {
 
@@ -462,6 +464,162 @@ TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
     EXPECT_EQ(dialog_open_count(), 0);
     dialog_wrappers_update();
     EXPECT_EQ(obj->x_overlap, 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+// The window id of the dialog titled `title` on the test's X server; "" when
+// it does not show within five seconds.
+std::string dialog_window_id(const std::string& title)
+{
+    for (int i = 0; i < 100; i++) {
+        FILE* p = popen(("xdotool search --name '" + title + "' 2>/dev/null").c_str(), "r");
+        char line[64] = {};
+        std::string id;
+        if (p && std::fgets(line, sizeof line, p))
+            id = std::string(line, std::strcspn(line, "\n"));
+        if (p)
+            pclose(p);
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+}
+
+// The string dialog's own window under the real mouse: drags slow and fast,
+// out of the window and back, cancelled with Escape, and begun below the
+// last entry; the bank and the list follow one neighbour swap per entry
+// passed, while the view thread keeps writing.
+TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
+{
+    if (!own_display_use(nullptr))
+        GTEST_SKIP() << "no X display";
+    dialog_window_available = [] { return true; };
+    dialog_window_run = saved_run;
+    ASSERT_NE(dialog_window_run, nullptr);
+    // The text edited is a name of another bank: the click that begins the
+    // drag copies the entry into it without touching the listed bank.
+    c_bind* notes_bank = c_bind_abstract::new_bank("notes");
+    ASSERT_NE(notes_bank, nullptr);
+    notes_bank->set(2, "Notes", nullptr, 1, false, false);
+    c_param* note = notes_bank->_params.get_param(1);
+    ASSERT_NE(note, nullptr);
+    th_dialog(notes_bank, note, false, "drag dialog", false, 0, false);
+    const std::string id = dialog_window_id("drag dialog");
+    ASSERT_FALSE(id.empty()) << "the dialog window did not show";
+    // The list: 10,440 in the window, lines of the fixed font's height.
+    auto at_line = [&](int line) {
+        return " mousemove --window " + id + " 40 " + std::to_string(440 + 2 + line * 15 + 7);
+    };
+    const std::string outside = " mousemove --window " + id + " 600 300";  // right of the window
+    struct drag_case {
+        std::string steps;  // xdotool commands after "xdotool"
+        const char* want;   // the bank and the list after the drag
+    };
+    // One after the other on the same dialog.
+    const drag_case drags[] = {
+        // Slow, one entry at a time.
+        {at_line(0) + " mousedown 1 sleep 0.2" + at_line(1) + " sleep 0.2" + at_line(2) + " sleep 0.2 mouseup 1",
+         "name1 name2 name0 name3"},
+        // At once from the last entry to the first.
+        {at_line(3) + " mousedown 1" + at_line(0) + " mouseup 1", "name3 name1 name2 name0"},
+        // Down to the end, out of the window, back up one.
+        {at_line(1) + " mousedown 1 sleep 0.1" + at_line(3) + " sleep 0.1" + outside + " sleep 0.1" + at_line(2) +
+             " sleep 0.1 mouseup 1",
+         "name3 name2 name1 name0"},
+        // Escape during the drag walks the entry back.
+        {at_line(0) + " mousedown 1 sleep 0.1" + at_line(2) + " sleep 0.1 key Escape sleep 0.1 mouseup 1",
+         "name3 name2 name1 name0"},
+        // Taken below the last entry: nothing to move.
+        {at_line(6) + " mousedown 1 sleep 0.1" + at_line(1) + " sleep 0.1 mouseup 1", "name3 name2 name1 name0"},
+    };
+    for (const drag_case& d : drags) {
+        SCOPED_TRACE(d.steps);
+        // The view thread writes what the dialog applied while the mouse moves.
+        std::thread view([] {
+            for (int i = 0; i < 100; i++) {
+                dialog_wrappers_update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const int status = std::system(("xdotool" + d.steps).c_str());
+        view.join();
+        ASSERT_EQ(status, 0);
+        // The last events reach the dialog's thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dialog_wrappers_update();
+        EXPECT_EQ(bank_order(bank), d.want);
+        EXPECT_EQ(list_order(note), d.want);
+        ASSERT_EQ(dialog_open_count(), 1) << "Escape ends a drag, not the dialog";
+    }
+    // The click that began the last drag took the last entry.
+    o_str taken;
+    note->get_value_as_str(taken);
+    EXPECT_STREQ(taken.c_str(), "name0");
+    ASSERT_TRUE(dialog_post(note, dlg_id::Cancel));
+    for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dialog_open_count(), 0);
+}
+
+// Two windows of string dialogs on the same bank, side by side: a drag in
+// the first redraws the second's list at once, with no event of its own.
+TEST_F(StringDialogs, ADragRedrawsTheOtherWindowsList)
+{
+    if (!own_display_use(nullptr))
+        GTEST_SKIP() << "no X display";
+    dialog_window_available = [] { return true; };
+    dialog_window_run = saved_run;
+    c_bind* notes_bank = c_bind_abstract::new_bank("notes");
+    ASSERT_NE(notes_bank, nullptr);
+    notes_bank->set(3, "Notes", nullptr, 1, false, false);
+    c_param* first = notes_bank->_params.get_param(1);
+    c_param* second = notes_bank->_params.get_param(2);
+    th_dialog(notes_bank, first, false, "first dialog", false, 0, false);
+    const std::string first_id = dialog_window_id("first dialog");
+    th_dialog(notes_bank, second, false, "second dialog", false, 0, false);
+    const std::string second_id = dialog_window_id("second dialog");
+    ASSERT_FALSE(first_id.empty());
+    ASSERT_FALSE(second_id.empty());
+    // Both open centred: the second goes to the left edge, clear of the first.
+    ASSERT_EQ(std::system(("xdotool windowmove --sync " + second_id + " 0 0").c_str()), 0);
+    qvk_e2e::display_connection x(std::getenv("DISPLAY"));
+    ASSERT_NE(x.get(), nullptr);
+    const Window other = static_cast<Window>(std::stoul(second_id));
+    // The list's area of the second window, once it has drawn.
+    auto list_pixels = [&] {
+        int w = 0, h = 0;
+        std::vector<unsigned long> all = x.pixels(other, w, h);
+        std::vector<unsigned long> list;
+        for (int y = 440; y < 440 + 60 && y < h; y++)
+            for (int px = 10; px < 10 + 388 && px < w; px++)
+                list.push_back(all[static_cast<size_t>(y) * w + px]);
+        return list;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<unsigned long> before = list_pixels();
+    ASSERT_FALSE(before.empty());
+    auto at_line = [&](int line) {
+        return " mousemove --window " + first_id + " 40 " + std::to_string(440 + 2 + line * 15 + 7);
+    };
+    ASSERT_EQ(std::system(("xdotool" + at_line(0) + " mousedown 1 sleep 0.2" + at_line(2) + " sleep 0.2 mouseup 1")
+                              .c_str()),
+              0);
+    dialog_wrappers_update();
+    EXPECT_EQ(bank_order(bank), "name1 name2 name0 name3");
+    EXPECT_EQ(list_order(second), "name1 name2 name0 name3");
+    std::vector<unsigned long> after;
+    for (int i = 0; i < 50; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = list_pixels();
+        if (after != before)
+            break;
+    }
+    EXPECT_NE(after, before) << "the second window still shows the old order";
+    dialogs_close_all();
 }
 
 }  // namespace

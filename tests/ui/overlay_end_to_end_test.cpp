@@ -6,7 +6,8 @@
 // frames: the save dialog (a stand-in for the dialog program that answers a
 // name) gives the base name and the frames come out numbered from 000001.
 // The script also opens a parameter dialog and hears it through its hook,
-// and reads the generator folder from the preference file.
+// and reads the generator folder from the preference file. When the main
+// loop begins it reads where start-up left the focus.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +68,14 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
                    "/gens\" ;\n\t}\n");
     folder.set_script(
         "frames = (frames or 0) + 1\n"
+        "qvk.hook_main_loop_begin = function(i)\n"
+        "  local m = qvk.obj.get_from_top_by_class('modules')\n"
+        "  local s = qvk.obj.get_from_top_by_class('snap')\n"
+        "  qvk.print('E2E FOCUS modules ' .. tostring(qvk.obj.is_focus(m)) .. ' snap ' .. tostring(qvk.obj.is_focus(s)))\n"
+        "  qvk.do_action(120)\n"
+        "  qvk.print('E2E FOCUS next snap ' .. tostring(qvk.obj.is_focus(s)))\n"
+        "  qvk.do_action(121)\n"
+        "end\n"
         "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
         "if not shown and exists('" + on_file + "') then\n"
         "  shown = true\n"
@@ -106,6 +115,17 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
+    // Start-up ends with the module list in focus; the film object took the
+    // focus with the render nodes, right after the module list, so it is the
+    // next entry of the focus history.
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E FOCUS next", 30)) << tail_of(read_text(log));
+    {
+        const std::string text = read_text(log);
+        const size_t at = text.find("E2E FOCUS");
+        const std::string seen = at == std::string::npos ? text : text.substr(at, 200);
+        EXPECT_EQ(count_of(text, "E2E FOCUS modules true snap false"), 1) << seen;
+        EXPECT_EQ(count_of(text, "E2E FOCUS next snap true"), 1) << seen;
+    }
     sleep_ms(1000);
     int w = 0, h = 0;
     const std::vector<unsigned long> before = window_pixels(x, w, h);

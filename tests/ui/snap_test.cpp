@@ -194,6 +194,35 @@ TEST_F(Snap, RunSwitchesAndRewind)
     EXPECT_FALSE(s.sound_stop_armed);
 }
 
+// Armed during a run: the run stops and starts again from Start - Preroll x
+// Step; the run's end disarms and stops the sounds (none play here: the
+// notice says so).
+TEST_F(Snap, TheSoundStopArmedEndsWithTheRun)
+{
+    c_snap s;
+    s.Active = true;
+    s.update();
+    s.Start = 0;
+    s.Stop = 0.1f;
+    s.Step = 0.04f;
+    s.Current = 0.05f;
+    s.set_run(true);
+    s.arm_sound_stop();
+    EXPECT_TRUE(s.sound_stop_armed);
+    EXPECT_FALSE(s.run_state);
+    EXPECT_EQ(s.Current, 0.0f);
+    s.set_run(true);
+    for (int k = 0; k < 4 && s.sound_stop_armed; k++) {
+        fake_now += 0.04;
+        s.advance_time();
+    }
+    EXPECT_FALSE(s.sound_stop_armed);
+    EXPECT_GE(s.Current, s.Stop);
+    EXPECT_NE(std::string(print_get_message()).find("stop_played_sounds() no sound output on this system"),
+              std::string::npos)
+        << print_get_message();
+}
+
 }  // namespace
 
 
