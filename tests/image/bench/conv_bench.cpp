@@ -114,6 +114,7 @@ void setup_switches(bool all_threads)
     g_cpu->SSSE3_use = g_cpu->SSSE3_has;
     g_cpu->SSE4_1_use = g_cpu->SSE4_1_has;
     g_cpu->AVX2_use = g_cpu->AVX2_has;
+    g_cpu->AVX512_use = g_cpu->AVX512_has;
     convert_to_rgb_fast = true;
     convert_use_SSE = false;  // the program's own row converters, not the kit
     convert_use_SSE2 = true;
