@@ -224,6 +224,9 @@ void ours(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all
     const std::unique_ptr<placed> src = placed_frame(k, source_size(k, w, h));
     c_img_2d image;
     image.set_format_and_alloc(w, h, k.destination, "conv_bench");
+    // Touched before the clock runs, as the other contenders' buffers are
+    // (a first write to fresh pages costs a page fault each).
+    std::memset(image.data, 0, static_cast<size_t>(image.stride) * static_cast<size_t>(h));
     const INT32 stride = k.source == qvk::I420 ? w * 3 / 2 : w * k.source_bytes_x2 / 2;
     for (auto _ : state) {
         st_img_conv request(w, h, false);
