@@ -134,8 +134,8 @@ inline lane_masks masks_of(order o)
     const auto ft = OPS##unpacklo_epi8(first_g, third_a);                                               \
     const auto ga = OPS##unpackhi_epi8(first_g, third_a);
 
-const char twice_even_bytes[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
-const char twice_odd_bytes[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
+constexpr char twice_even_bytes[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
+constexpr char twice_odd_bytes[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
 
 inline __m128i load16(const char* p)
 {
@@ -221,6 +221,35 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
 }
 #undef QVK_PACKED_BODY
 
+// The byte picks of the 64-byte kernel, made once: the copies of a group's
+// term to its two pixels in every 16-byte lane, and the output order. Output
+// byte 4 q + k of pixel p = 16 half + q = 8 L + i (16-byte lane L of the two
+// packed vectors, pixel i of it) takes the first term, green, the third term
+// and alpha from bytes 16 L + i and 16 L + 8 + i of each.
+struct wide_picks {
+    alignas(64) char twice[2][64];
+    alignas(64) UINT8 order[2][64];
+};
+constexpr wide_picks make_wide_picks()
+{
+    wide_picks t{};
+    for (INT32 k = 0; k < 64; k++) {
+        t.twice[0][k] = twice_even_bytes[k % 16];
+        t.twice[1][k] = twice_odd_bytes[k % 16];
+    }
+    for (INT32 half = 0; half < 2; half++)
+        for (INT32 q = 0; q < 16; q++) {
+            const INT32 p = 16 * half + q, lane = p / 8, i = p % 8;
+            UINT8* o = t.order[half] + 4 * q;
+            o[0] = static_cast<UINT8>(16 * lane + i);
+            o[1] = static_cast<UINT8>(16 * lane + 8 + i);
+            o[2] = static_cast<UINT8>(64 + 16 * lane + i);
+            o[3] = static_cast<UINT8>(64 + 16 * lane + 8 + i);
+        }
+    return t;
+}
+constexpr wide_picks wide_tables = make_wide_picks();
+
 // The same sums, 32 pixels (16 groups, 64 source bytes) a step with 64-byte
 // vectors, for processors with byte-wide AVX-512 (BW and VBMI). No lane
 // reordering on the way in: two byte permutations over both packed halves
@@ -229,25 +258,10 @@ template <bool BGRA, bool U_FIRST>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx512(const UINT8* s, UINT8* d,
                                                                                   INT32 groups, UINT8 alpha)
 {
-    // Output byte 4 p + k of pixel p = 8 L + i (16-byte lane L of the
-    // packed halves, pixel i of it): first, green, third, alpha.
-    alignas(64) UINT8 order_bytes[2][64];
-    alignas(64) char twice_bytes[2][64];
-    for (INT32 k = 0; k < 64; k++) {
-        twice_bytes[0][k] = twice_even_bytes[k % 16];
-        twice_bytes[1][k] = twice_odd_bytes[k % 16];
-    }
-    for (INT32 half = 0; half < 2; half++)
-        for (INT32 q = 0; q < 16; q++) {
-            const INT32 p = 16 * half + q, lane = p / 8, i = p % 8;
-            UINT8* o = order_bytes[half] + 4 * q;
-            o[0] = static_cast<UINT8>(16 * lane + i);
-            o[1] = static_cast<UINT8>(16 * lane + 8 + i);
-            o[2] = static_cast<UINT8>(64 + 16 * lane + i);
-            o[3] = static_cast<UINT8>(64 + 16 * lane + 8 + i);
-        }
-    const __m512i order_lo = _mm512_load_si512(order_bytes[0]), order_hi = _mm512_load_si512(order_bytes[1]);
-    const __m512i twice_even = _mm512_load_si512(twice_bytes[0]), twice_odd = _mm512_load_si512(twice_bytes[1]);
+    const __m512i order_lo = _mm512_load_si512(wide_tables.order[0]);
+    const __m512i order_hi = _mm512_load_si512(wide_tables.order[1]);
+    const __m512i twice_even = _mm512_load_si512(wide_tables.twice[0]);
+    const __m512i twice_odd = _mm512_load_si512(wide_tables.twice[1]);
     const __m512i chroma_4 = _mm512_set1_epi16(U_FIRST ? 0x0004 : 0x0400);
     const __m512i luma_2 = _mm512_set1_epi16(U_FIRST ? 0x0200 : 0x0002);
     const __m512i c_e = _mm512_set1_epi16(FIT_C_E), y_e = _mm512_set1_epi16(FIT_Y_E);
