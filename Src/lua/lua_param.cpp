@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "base/o_str.h"
@@ -18,6 +19,7 @@
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
+#include "object/params.h"
 
 namespace {
 
@@ -49,48 +51,113 @@ C_PCHAR check_name(const lua_context& context, int position)
     return name;
 }
 
-// The last lookups by object and name, keyed by the object and the address
-// of the script's string (a script passing the same name passes the same
-// interned string). A remembered parameter is used only while it is still
-// one of that object's parameters under that name, so an address reused by
-// another string or another object, or a rebuilt array, falls back to the
-// search.
+// The last lookups by object and name, direct-mapped on the object and the
+// address of the script's string (a script passing the same name passes
+// the same interned string, so a hit costs no hashing of the text).
 struct name_hit {
     const c_obj_ui* obj = nullptr;
-    C_PCHAR name = nullptr;
+    C_PCHAR text = nullptr;
+    size_t length = 0;
     c_param* param = nullptr;
 };
 constexpr size_t NAME_HITS = 64;
 name_hit name_hits[NAME_HITS];
 
+inline name_hit& hit_slot(const c_obj_ui* obj, C_PCHAR text)
+{
+    const size_t key = reinterpret_cast<size_t>(text) ^ (reinterpret_cast<size_t>(obj) >> 6);
+    return name_hits[(key >> 4) % NAME_HITS];
+}
+
+// Two runs of n bytes are equal: short runs by two overlapping loads a
+// side, never past either run's end.
+inline bool same_bytes(const char* a, const char* b, size_t n)
+{
+    const auto word = [](const char* p, auto zero) {
+        decltype(zero) v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    if (n >= 8 && n <= 16)
+        return word(a, UINT64{}) == word(b, UINT64{}) && word(a + n - 8, UINT64{}) == word(b + n - 8, UINT64{});
+    if (n >= 4 && n < 8)
+        return word(a, UINT32{}) == word(b, UINT32{}) && word(a + n - 4, UINT32{}) == word(b + n - 4, UINT32{});
+    return std::memcmp(a, b, n) == 0;
+}
+
+// The remembered parameter, or null when the entry is another lookup's or
+// no longer true: it is used only while it is still one of that object's
+// parameters under that name (the array may have been rebuilt or
+// reordered, the string freed and its address taken by another text, the
+// object deleted and another made in its place).
+inline c_param* remembered(const name_hit& hit, const c_obj_ui* obj, C_PCHAR text, size_t length)
+{
+    if (hit.obj != obj || hit.text != text || hit.length != length)
+        return nullptr;
+    const c_params& params = obj->_params;
+    c_param* p = hit.param;
+    if (params.data == nullptr || p < params.data + 1 || p > params.data + params.nb || p->data == nullptr)
+        return nullptr;
+    const o_str& name = p->data->name;
+    if (name.len < 0 || static_cast<size_t>(name.len) != length)
+        return nullptr;
+    // The same bytes (the usual case), else the same letters in another case.
+    if (same_bytes(name.c_str(), text, length) || params.holds_named(p, text, length))
+        return p;
+    return nullptr;
+}
+
 // Form N: the object at 1, the name at 2.
 c_param* resolve_name(const lua_context& context)
 {
     c_obj_ui* obj = lua_check_obj(context, 1);
-    name_hit* hit = nullptr;
-    if (lua_type(context.L, 2) == LUA_TSTRING) {
-        size_t length = 0;
-        C_PCHAR text = lua_tolstring(context.L, 2, &length);
-        const size_t key = reinterpret_cast<size_t>(text) ^ (reinterpret_cast<size_t>(obj) >> 6);
-        hit = &name_hits[(key >> 4) % NAME_HITS];
-        if (hit->obj == obj && hit->name == text && obj->_params.holds_named(hit->param, text, length))
-            return hit->param;
-    }
     C_PCHAR name = check_name(context, 2);
     const INT32 index = obj->_params.get_index_by_name(name);
-    if (index >= 0 && hit)
-        *hit = {obj, name, obj->_params.get_param(index)};
     if (index < 0)
         lua_raise_error(context, "at position %d can't find param %.64s in object %.128s", 1, name,
                         obj->_name.c_str());
-    return obj->_params.get_param(index);
+    c_param* p = obj->_params.get_param(index);
+    if (lua_type(context.L, 2) == LUA_TSTRING) {
+        size_t length = 0;
+        C_PCHAR text = lua_tolstring(context.L, 2, &length);
+        hit_slot(obj, text) = {obj, text, length, p};
+    }
+    return p;
+}
+
+// The usual calls without a word of report: a live parameter's reference,
+// or a live object's reference with a name string remembered for it. Null
+// sends the caller to the checked forms, which find or report.
+[[gnu::always_inline]] inline c_param* address_quick(lua_State* L, int p_count)
+{
+    const int count = lua_gettop(L);
+    if ((count != p_count && count != p_count + 1) || lua_type(L, 1) != LUA_TNUMBER)
+        return nullptr;
+    const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, 1));
+    const UINT32 kind = ref >> REF_KIND_SHIFT;
+    if (count == p_count) {
+        const UINT32 slot = param_ref_index(ref);
+        return kind == REF_KIND_PARAM && slot < param_ref_table.size() ? param_ref_table[slot] : nullptr;
+    }
+    const UINT32 slot = ref & REF_INDEX_MASK;
+    if (kind != REF_KIND_OBJ || obj_table == nullptr || slot == 0 || slot > OBJ_INDEX_MASK)
+        return nullptr;
+    const c_obj_ui* obj = obj_table[slot];
+    if (obj == nullptr)
+        return nullptr;
+    // A number is turned into its text here as the checked form would.
+    size_t length = 0;
+    C_PCHAR text = lua_tolstring(L, 2, &length);
+    return text ? remembered(hit_slot(obj, text), obj, text, length) : nullptr;
 }
 
 // The address forms: P (1 argument, 2 with a value) or N (2, 3 with a value).
-c_param* address(const lua_context& context, bool with_value)
+[[gnu::always_inline]] inline c_param* address(const lua_context& context, bool with_value)
 {
-    const int count = lua_gettop(context.L);
     const int p_count = with_value ? 2 : 1;
+    if (c_param* p = address_quick(context.L, p_count))
+        return p;
+    const int count = lua_gettop(context.L);
     if (count == p_count)
         return resolve_ref(context, 1, true);
     if (count == p_count + 1)
@@ -113,6 +180,22 @@ INT32 params_from(const c_param* p, INT32 wanted)
     if (left < 1)
         return 1;
     return left < wanted ? left : wanted;
+}
+
+// The value as a double; the plain number types are read in place.
+inline double value_of(const c_param* p)
+{
+    if (p->value && p->data) {
+        switch (p->data->type & PARAM_TYPE_MASK) {
+        case param_type::Fp32: return *static_cast<const FLOAT32*>(p->value);
+        case param_type::Double: return *static_cast<const double*>(p->value);
+        case param_type::Int32: return *static_cast<const INT32*>(p->value);
+        case param_type::UInt32: return *static_cast<const UINT32*>(p->value);
+        case param_type::Bool: return *static_cast<const UINT8*>(p->value) ? 1.0 : 0.0;
+        default: break;
+        }
+    }
+    return p->get_value_as_double();
 }
 
 bool type_is_number(UINT32 type)
@@ -333,10 +416,14 @@ int get_real_n(lua_State* L)
         "qvklua::n_param::get_real_4", "qvklua::n_param::get_real_5", "qvklua::n_param::get_real_6",
         "qvklua::n_param::get_real_7", "qvklua::n_param::get_real_8"};
     c_param* p = address(lua_context{L, names[N - 1]}, false);
+    if constexpr (N == 1) {
+        lua_pushnumber(L, value_of(p));
+        return 1;
+    }
     // Never past the object's last parameter.
     const INT32 n = params_from(p, N);
     for (INT32 i = 0; i < n; i++)
-        lua_pushnumber(L, p[i].get_value_as_double());
+        lua_pushnumber(L, value_of(p + i));
     return n;
 }
 

@@ -1,6 +1,7 @@
 // The global table param: addressing by reference and by object and name,
 // references and type queries, value conversions and clamping, limits,
 // default, initial value, save flag and comment, with their errors.
+#include <cstdio>
 #include <string>
 
 #include "../base/print_probe.h"
@@ -242,6 +243,41 @@ TEST_F(lua_tables_test, RepeatedLookupsByNameFollowTheObjectAndTheName)
     set_global_ref("A", a);
     EXPECT_EQ(lua_number(L, "return param.get_real(A, 'ratio')"), 1.25);
     EXPECT_TRUE(text_has(error_of("param.get_real(A, 'rati')"), "can't find param rati"));
+}
+
+// The quick forms take only what the checked forms would take the same way:
+// a remembered name after the object's parameters exchanged places, an
+// object's reference written as text (a name, not a reference), a
+// parameter's reference where an object's is expected and the reverse.
+TEST_F(lua_tables_test, QuickLookupsFallBackToTheChecks)
+{
+    a->ratio = 0.5f;
+    a->count = 3;
+    EXPECT_EQ(lua_number(L, "local s = 0 for i = 1, 3 do s = s + param.get_real(A, 'ratio') end return s"), 1.5);
+    // After an exchange the remembered names read what a fresh search finds.
+    const char* const same = "return param.get_real(A, '%s') == param.get_real(param.get_ref(A, '%s')) and 1 or 0";
+    for (int swaps = 0; swaps < 2; swaps++) {
+        a->_params.swap_param(1, 2);
+        for (const char* name : {"ratio", "count"}) {
+            char code[160];
+            std::snprintf(code, sizeof code, same, name, name);
+            EXPECT_EQ(lua_number(L, code), 1) << name << " after " << swaps + 1 << " exchanges";
+        }
+    }
+    EXPECT_EQ(lua_number(L, "return param.get_real(A, 'ratio')"), 0.5);
+    const struct {
+        const char* code;
+        const char* error;
+    } rows[] = {
+        {"param.get_real(tostring(A), 'ratio')", "can't find object with ref or name"},
+        {"param.get_real(param.get_ref(A, 'ratio'), 'ratio')", "this a param ref not an object ref as expected"},
+        {"param.get_real(A)", "this a object ref not an param ref as expected"},
+        {"param.get_real(A, {})", "a param name can't be a"},
+        {"param.get_real(nil)", "param ref is nil"},
+        {"param.get_real(A, 12)", "can't find param 12"},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(text_has(error_of(row.code), row.error)) << row.code << ": " << error_of(row.code);
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ inline lane_masks masks_of(order o)
     const auto ft = OPS##unpacklo_epi8(first_g, third_a);                                               \
     const auto ga = OPS##unpackhi_epi8(first_g, third_a);
 
-const char twice_even_bytes[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
-const char twice_odd_bytes[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
+constexpr char twice_even_bytes[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
+constexpr char twice_odd_bytes[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
 
 inline __m128i load16(const char* p)
 {
@@ -221,14 +221,90 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
 }
 #undef QVK_PACKED_BODY
 
+// The byte picks of the 64-byte kernel, made once: the copies of a group's
+// term to its two pixels in every 16-byte lane, and the output order. Output
+// byte 4 q + k of pixel p = 16 half + q = 8 L + i (16-byte lane L of the two
+// packed vectors, pixel i of it) takes the first term, green, the third term
+// and alpha from bytes 16 L + i and 16 L + 8 + i of each.
+struct wide_picks {
+    alignas(64) char twice[2][64];
+    alignas(64) UINT8 order[2][64];
+};
+constexpr wide_picks make_wide_picks()
+{
+    wide_picks t{};
+    for (INT32 k = 0; k < 64; k++) {
+        t.twice[0][k] = twice_even_bytes[k % 16];
+        t.twice[1][k] = twice_odd_bytes[k % 16];
+    }
+    for (INT32 half = 0; half < 2; half++)
+        for (INT32 q = 0; q < 16; q++) {
+            const INT32 p = 16 * half + q, lane = p / 8, i = p % 8;
+            UINT8* o = t.order[half] + 4 * q;
+            o[0] = static_cast<UINT8>(16 * lane + i);
+            o[1] = static_cast<UINT8>(16 * lane + 8 + i);
+            o[2] = static_cast<UINT8>(64 + 16 * lane + i);
+            o[3] = static_cast<UINT8>(64 + 16 * lane + 8 + i);
+        }
+    return t;
+}
+constexpr wide_picks wide_tables = make_wide_picks();
+
+// The same sums, 32 pixels (16 groups, 64 source bytes) a step with 64-byte
+// vectors, for processors with byte-wide AVX-512 (BW and VBMI). No lane
+// reordering on the way in: two byte permutations over both packed halves
+// put the pixels in order on the way out.
+template <bool BGRA, bool U_FIRST>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx512(const UINT8* s, UINT8* d,
+                                                                                  INT32 groups, UINT8 alpha)
+{
+    const __m512i order_lo = _mm512_load_si512(wide_tables.order[0]);
+    const __m512i order_hi = _mm512_load_si512(wide_tables.order[1]);
+    const __m512i twice_even = _mm512_load_si512(wide_tables.twice[0]);
+    const __m512i twice_odd = _mm512_load_si512(wide_tables.twice[1]);
+    const __m512i chroma_4 = _mm512_set1_epi16(U_FIRST ? 0x0004 : 0x0400);
+    const __m512i luma_2 = _mm512_set1_epi16(U_FIRST ? 0x0200 : 0x0002);
+    const __m512i c_e = _mm512_set1_epi16(FIT_C_E), y_e = _mm512_set1_epi16(FIT_Y_E);
+    const __m512i y_m = _mm512_set1_epi16(FIT_Y_M);
+    const __m512i m_br = _mm512_set1_epi32(static_cast<INT32>((static_cast<UINT32>(FIT_V_R_M) << 16) |
+                                                              static_cast<UINT16>(FIT_U_B_M)));
+    const __m512i m_g = _mm512_set1_epi32(static_cast<INT32>(
+        (static_cast<UINT32>(static_cast<UINT16>(FIT_V_G_M)) << 16) | static_cast<UINT16>(FIT_U_G_M)));
+    const __m512i above_g = _mm512_set1_epi32(4);
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i a = _mm512_set1_epi16(alpha);
+    INT32 g = 0;
+    for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
+        const __m512i v = _mm512_loadu_si512(s);
+        const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
+        const __m512i xy = _mm512_add_epi16(_mm512_maddubs_epi16(v, luma_2), y_e);
+        const __m512i br = _mm512_sub_epi16(_mm512_mulhrs_epi16(x, m_br), _mm512_srai_epi16(x, 15));
+        const __m512i gh = _mm512_mulhrs_epi16(x, m_g);
+        const __m512i gg = _mm512_mask_add_epi16(gh, _mm512_cmpgt_epi16_mask(x, above_g), gh, ones);
+        const __m512i g_sum = _mm512_madd_epi16(gg, ones);
+        const __m512i yy = _mm512_sub_epi16(_mm512_mulhrs_epi16(xy, y_m), _mm512_srai_epi16(xy, 15));
+        const __m512i b = _mm512_add_epi16(yy, _mm512_shuffle_epi8(br, twice_even));
+        const __m512i r = _mm512_add_epi16(yy, _mm512_shuffle_epi8(br, twice_odd));
+        const __m512i gr = _mm512_add_epi16(yy, _mm512_shuffle_epi8(g_sum, twice_even));
+        const __m512i first_g = _mm512_packus_epi16(BGRA ? b : r, gr);
+        const __m512i third_a = _mm512_packus_epi16(BGRA ? r : b, a);
+        _mm512_storeu_si512(d, _mm512_permutex2var_epi8(first_g, order_lo, third_a));
+        _mm512_storeu_si512(d + 64, _mm512_permutex2var_epi8(first_g, order_hi, third_a));
+    }
+    return g;
+}
+
 template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
     INT32 done = 0;
     switch (img_conv_switch::simd()) {
     case img_conv_switch::simd_width::avx2:
-        done = o.u == 0 ? packed_blocks_avx2<BGRA, true>(s, d, groups, alpha)
-                        : packed_blocks_avx2<BGRA, false>(s, d, groups, alpha);
+        if (img_conv_switch::avx512_bytes())
+            done = o.u == 0 ? packed_blocks_avx512<BGRA, true>(s, d, groups, alpha)
+                            : packed_blocks_avx512<BGRA, false>(s, d, groups, alpha);
+        done += o.u == 0 ? packed_blocks_avx2<BGRA, true>(s + 4 * done, d + 8 * done, groups - done, alpha)
+                         : packed_blocks_avx2<BGRA, false>(s + 4 * done, d + 8 * done, groups - done, alpha);
         break;
     case img_conv_switch::simd_width::sse4: done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha); break;
     case img_conv_switch::simd_width::scalar: break;

@@ -99,4 +99,10 @@ simd_width simd()
     return simd_width::scalar;
 }
 
+bool avx512_bytes()
+{
+    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return has && simd() == simd_width::avx2 && g_cpu->AVX512_use;
+}
+
 }  // namespace img_conv_switch

@@ -76,4 +76,8 @@ UINT32 yuv_bt_conv();
 // SSE4.1 with SSSE3 (16-byte kernels), else the scalar rows.
 enum class simd_width { scalar, sse4, avx2 };
 simd_width simd();
+// Beside the AVX2 width: the processor has byte-wide AVX-512 (BW and VBMI)
+// and its AVX-512 use flag is on; the converters that have 64-byte kernels
+// run them first.
+bool avx512_bytes();
 }  // namespace img_conv_switch

@@ -7,6 +7,7 @@
 
 #include "base/cpu.h"
 #include "image/convert/half.h"
+#include "image/convert/img_conv.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
@@ -190,26 +191,46 @@ bool to_rgba8(C_PCHAR name, const UINT8* source, INT32 source_stride, UINT8* des
     return true;
 }
 
-// 32 floats to bytes: x 255, nearest even, saturated (NaN gives 0).
+// 32 floats to bytes: x 255, nearest even, saturated (NaN gives 0). Only the
+// top takes a bound: the conversion gives INT_MIN for a NaN and for anything
+// under -2^31, and the saturating packs take every negative to 0; min(top, v)
+// keeps a NaN (minps gives its second operand), so a NaN too ends at 0.
 __attribute__((target("avx2"))) void fp32_block_avx2(const FLOAT32* s, UINT8* d, INT64 blocks)
 {
     const __m256 scale = _mm256_set1_ps(255.0f);
-    const __m256 zero = _mm256_setzero_ps();
     const __m256 top = _mm256_set1_ps(255.0f);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // Written out: the compiler keeps a loop over an array of vectors as a
+    // loop through memory.
+#define quantized(p) _mm256_cvtps_epi32(_mm256_min_ps(top, _mm256_mul_ps(_mm256_loadu_ps(p), scale)))
     for (INT64 b = 0; b < blocks; b++, s += 32, d += 32) {
-        __m256i q[4];
-        for (INT32 k = 0; k < 4; k++) {
-            __m256 v = _mm256_mul_ps(_mm256_loadu_ps(s + 8 * k), scale);
-            v = _mm256_min_ps(_mm256_max_ps(v, zero), top);  // max(NaN, 0) gives 0
-            q[k] = _mm256_cvtps_epi32(v);
-        }
-        const __m256i w01 = _mm256_packs_epi32(q[0], q[1]);
-        const __m256i w23 = _mm256_packs_epi32(q[2], q[3]);
+        const __m256i w01 = _mm256_packs_epi32(quantized(s), quantized(s + 8));
+        const __m256i w23 = _mm256_packs_epi32(quantized(s + 16), quantized(s + 24));
         __m256i bytes = _mm256_packus_epi16(w01, w23);
         bytes = _mm256_permutevar8x32_epi32(bytes, order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), bytes);
     }
+#undef quantized
+}
+
+// The same bytes, 64 floats a step with 64-byte vectors (AVX-512 BW).
+__attribute__((target("avx512f,avx512bw"))) void fp32_block_avx512(const FLOAT32* s, UINT8* d, INT64 blocks)
+{
+    const __m512 scale = _mm512_set1_ps(255.0f);
+    const __m512 top = _mm512_set1_ps(255.0f);
+    // After the packs, dword 4 L + k holds 16-byte lane L of vector k.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // The zero-masked forms with every lane on (the compiler's unmasked
+    // forms start from an undefined vector, which it warns about).
+    const __mmask16 all = 0xFFFF;
+#define quantized(p) \
+    _mm512_maskz_cvtps_epi32(all, _mm512_maskz_min_ps(all, top, _mm512_mul_ps(_mm512_loadu_ps(p), scale)))
+    for (INT64 b = 0; b < blocks; b++, s += 64, d += 64) {
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(quantized(s), quantized(s + 16)),
+                                                  _mm512_packs_epi32(quantized(s + 32), quantized(s + 48)));
+        _mm512_storeu_si512(d, _mm512_maskz_permutexvar_epi32(all, order, bytes));
+    }
+#undef quantized
 }
 
 }  // namespace
@@ -384,12 +405,17 @@ void fp32_to_uint8(const UINT8* source, INT32 source_stride, UINT8* destination,
     img_range range("imgcon::fp32_to_uint8");
     const INT64 count = static_cast<INT64>(n) * request.width;
     const bool avx2 = g_cpu && g_cpu->AVX2_use;
+    const bool avx512 = avx2 && img_conv_switch::avx512_bytes();
     rows_of(reinterpret_cast<const FLOAT32*>(source), source_stride, destination, destination_stride,
             request.height, [&](const FLOAT32* s, UINT8* d) {
                 INT64 i = 0;
+                if (avx512) {
+                    fp32_block_avx512(s, d, count / 64);
+                    i = (count / 64) * 64;
+                }
                 if (avx2) {
-                    fp32_block_avx2(s, d, count / 32);
-                    i = (count / 32) * 32;
+                    fp32_block_avx2(s + i, d + i, (count - i) / 32);
+                    i += ((count - i) / 32) * 32;
                 }
                 for (; i < count; i++)
                     d[i] = qf(s[i]);

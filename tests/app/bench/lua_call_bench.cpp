@@ -7,6 +7,7 @@
 // plugged by the program's own start function. A program, not a test: the
 // rounds of each pair alternate and the best round of each is compared.
 // Run: build/lua_call_bench [calls a round, default 2000000] [rounds, default 7]
+//                           [text: only the calls whose name holds it]
 #include <lua.hpp>
 
 #include <algorithm>
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
 {
     const long calls = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 2000000L;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const std::string only = argc > 3 ? argv[3] : "";
     c_obj_ui::c_init();
     start_lua_plugs();
     if (!lua_state_init()) {
@@ -132,6 +134,8 @@ int main(int argc, char** argv)
     std::printf("lua_call_bench: %ld calls a round, best of %d alternating rounds (ns a call)\n\n", calls, rounds);
     std::printf("| Call | Through the checks | Bare lua_CFunction | Ratio |\n|---|---:|---:|---:|\n");
     for (const pair_case& c : cases) {
+        if (std::string(c.name).find(only) == std::string::npos)
+            continue;
         double best_ours = 1e30, best_bare = 1e30;
         for (int r = 0; r < rounds; r++) {
             best_ours = std::min(best_ours, run(L, c.ours, calls));

@@ -114,6 +114,7 @@ void setup_switches(bool all_threads)
     g_cpu->SSSE3_use = g_cpu->SSSE3_has;
     g_cpu->SSE4_1_use = g_cpu->SSE4_1_has;
     g_cpu->AVX2_use = g_cpu->AVX2_has;
+    g_cpu->AVX512_use = g_cpu->AVX512_has;
     convert_to_rgb_fast = true;
     convert_use_SSE = false;  // the program's own row converters, not the kit
     convert_use_SSE2 = true;
@@ -223,6 +224,9 @@ void ours(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all
     const std::unique_ptr<placed> src = placed_frame(k, source_size(k, w, h));
     c_img_2d image;
     image.set_format_and_alloc(w, h, k.destination, "conv_bench");
+    // Touched before the clock runs, as the other contenders' buffers are
+    // (a first write to fresh pages costs a page fault each).
+    std::memset(image.data, 0, static_cast<size_t>(image.stride) * static_cast<size_t>(h));
     const INT32 stride = k.source == qvk::I420 ? w * 3 / 2 : w * k.source_bytes_x2 / 2;
     for (auto _ : state) {
         st_img_conv request(w, h, false);

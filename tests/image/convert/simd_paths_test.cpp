@@ -1,5 +1,6 @@
 // Every path of the row converters that have vector kernels (scalar rows,
-// 16-byte and 32-byte kernels, one thread and the worker threads) gives the
+// 16-byte, 32-byte and 64-byte kernels, one thread and the worker threads)
+// gives the
 // bytes of the scalar rows on one thread, through the conversion entry, for
 // random frames of odd sizes.
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ public:
     {
         if (!g_cpu)
             new c_cpu();
-        saved_ = {g_cpu->AVX2_use, g_cpu->SSE4_1_use, g_cpu->SSSE3_use, g_cpu->SSE3_use, g_cpu->SSE2_use};
+        saved_ = {g_cpu->AVX2_use, g_cpu->SSE4_1_use, g_cpu->SSSE3_use, g_cpu->SSE3_use, g_cpu->SSE2_use,
+                  g_cpu->AVX512_use};
         saved_fast_ = convert_to_rgb_fast;
         saved_sse_ = convert_use_SSE;
         saved_sse2_ = convert_use_SSE2;
@@ -63,6 +65,7 @@ public:
         g_cpu->SSSE3_use = saved_[2];
         g_cpu->SSE3_use = saved_[3];
         g_cpu->SSE2_use = saved_[4];
+        g_cpu->AVX512_use = saved_[5];
         convert_to_rgb_fast = saved_fast_;
         convert_use_SSE = saved_sse_;
         convert_use_SSE2 = saved_sse2_;
@@ -80,7 +83,9 @@ public:
         g_cpu->SSE2_use = g_cpu->SSE2_has;
         g_cpu->SSE3_use = sse3 && g_cpu->SSE3_has;
     }
-    static bool path(img_conv_switch::simd_width width, bool threads)
+    // wide: the 64-byte kernels beside the 32-byte ones (false when the
+    // processor has none).
+    static bool path(img_conv_switch::simd_width width, bool threads, bool wide = false)
     {
         using w = img_conv_switch::simd_width;
         if (width == w::avx2 && !g_cpu->AVX2_has)
@@ -90,8 +95,9 @@ public:
         g_cpu->AVX2_use = width == w::avx2;
         g_cpu->SSE4_1_use = width == w::sse4;
         g_cpu->SSSE3_use = width != w::scalar && g_cpu->SSSE3_has;
+        g_cpu->AVX512_use = wide && g_cpu->AVX512_has;
         use_parallel = threads;
-        return img_conv_switch::simd() == width;
+        return img_conv_switch::simd() == width && img_conv_switch::avx512_bytes() == wide;
     }
 
 private:
@@ -115,6 +121,15 @@ std::vector<UINT8> convert(const conversion& c, const std::vector<UINT8>& source
     return std::vector<UINT8>(image.data, image.data + bytes);
 }
 
+struct kernel_path {
+    img_conv_switch::simd_width width;
+    bool wide;
+};
+const kernel_path kernel_paths[] = {{img_conv_switch::simd_width::scalar, false},
+                                    {img_conv_switch::simd_width::sse4, false},
+                                    {img_conv_switch::simd_width::avx2, false},
+                                    {img_conv_switch::simd_width::avx2, true}};
+
 TEST(SimdPaths, EveryWidthAndThreadCountGivesTheScalarBytes)
 {
     using w = img_conv_switch::simd_width;
@@ -122,7 +137,7 @@ TEST(SimdPaths, EveryWidthAndThreadCountGivesTheScalarBytes)
     // Widths 1, 2, 3 and 4095 with others around the block sizes; the
     // taller frames are large enough to go to the worker threads.
     const INT32 sizes[][2] = {{1, 5},  {2, 3},   {3, 7},    {4095, 3}, {4095, 67}, {5, 2},
-                              {17, 9}, {33, 31}, {639, 13}, {641, 401}, {1921, 5}};
+                              {17, 9}, {33, 31}, {63, 4}, {97, 3}, {639, 13}, {641, 401}, {1921, 5}};
     std::mt19937 random(70);
     INT32 paths_run = 0;
     for (bool fast : {true, false})
@@ -139,15 +154,17 @@ TEST(SimdPaths, EveryWidthAndThreadCountGivesTheScalarBytes)
                     print_probe quiet;  // odd widths print the length notice of the packed rows
                     ASSERT_TRUE(path_switches::path(w::scalar, false));
                     const std::vector<UINT8> expected = convert(c, source, width, height);
-                    for (w width_kind : {w::scalar, w::sse4, w::avx2})
+                    for (const kernel_path& k : kernel_paths)
                         for (bool threads : {false, true}) {
-                            if (!path_switches::path(width_kind, threads))
+                            const w width_kind = k.width;
+                            if (!path_switches::path(width_kind, threads, k.wide))
                                 continue;
                             paths_run++;
                             const std::vector<UINT8> got = convert(c, source, width, height);
                             ASSERT_EQ(got, expected)
                                 << c.name << " " << width << "x" << height << (fast ? " fast" : "")
                                 << (sse3 ? " SSE3" : "") << " width " << static_cast<int>(width_kind)
+                                << (k.wide ? " with 64-byte kernels" : "")
                                 << (threads ? " threads" : " one thread");
                         }
                 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -519,6 +521,45 @@ TEST(HalfAndFloat, Fp32ToBytesWithAndWithoutAvx2)
         EXPECT_EQ(out[35], 25);  // in the last 8: x 256, truncated
     }
     cpu().AVX2_use = saved;
+}
+
+// The vector blocks (32 floats with AVX2, 64 with AVX-512) follow one
+// rule: x 255 in float, nearest even, 0 to 255, a NaN 0; the last values of
+// a row that fill no block take the scalar rule (x 256, truncated).
+TEST(HalfAndFloat, Fp32VectorBlocksRoundAndSaturate)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    const FLOAT32 inf = std::numeric_limits<FLOAT32>::infinity();
+    const FLOAT32 nan = std::numeric_limits<FLOAT32>::quiet_NaN();
+    const FLOAT32 values[] = {0.0f,  -0.0f, 0.5f / 255, 1.5f / 255, 2.5f / 255, 0.1f,     1.0f,  1.0001f,
+                              -0.1f, -1e30f, 1e30f,      inf,        -inf,       nan,      -nan,  254.5f / 255,
+                              3e9f,  -3e9f,  0.999f,     2.0f,       1e-40f,     -0.5f / 255};
+    const INT32 width = 232;  // 3 blocks of 64, 1 of 32, 8 more
+    std::vector<FLOAT32> row(width);
+    for (INT32 i = 0; i < width; i++)
+        row[i] = values[(i * 7) % std::size(values)];
+    const auto rule = [](FLOAT32 v) -> UINT8 {
+        const FLOAT32 x = v * 255.0f;
+        if (std::isnan(x) || x <= 0.0f)
+            return 0;
+        return static_cast<UINT8>(x >= 255.0f ? 255.0f : std::nearbyint(x));
+    };
+    const bool saved2 = cpu().AVX2_use, saved512 = cpu().AVX512_use;
+    for (bool wide : {false, true}) {
+        cpu().AVX2_use = true;
+        cpu().AVX512_use = wide && cpu().AVX512_has;
+        if (wide && !img_conv_switch::avx512_bytes())
+            continue;
+        std::vector<UINT8> out(width, 0xA5);
+        st_img_conv r(width, 1, false);
+        imgcon::fp32_to_uint8(reinterpret_cast<const UINT8*>(row.data()), width * 4, out.data(), width, 1, r);
+        for (INT32 i = 0; i < width; i++)
+            ASSERT_EQ(out[i], i < 224 ? rule(row[i]) : imgcon::qf(row[i]))
+                << "value " << row[i] << " at " << i << (wide ? " with AVX-512" : " with AVX2");
+    }
+    cpu().AVX2_use = saved2;
+    cpu().AVX512_use = saved512;
 }
 
 TEST(PixelKit, CreateConvertDestroyAndFailureCodes)
