@@ -73,7 +73,6 @@
 #include "math/noise.h"
 #include "gol/core/gl_engine.h"
 #include "gol/core/gol_start.h"
-#include "image/color.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
@@ -90,6 +89,7 @@
 #include "lua/lua_bdd.h"
 #include "lua/lua_math.h"
 #include "lua/lua_img.h"
+#include "lua/lua_color.h"
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
@@ -707,6 +707,8 @@ void main_services_plug()
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
+    // device: its start-up step of phase 3.
+    start_service.tracker_init = &tracker_init;
     // The neats step in the deferred requests at frame start.
     frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.

@@ -18,6 +18,7 @@
 #include "app/native_thread.h"
 #include "base/types.h"
 #include "object/obj.h"
+#include "tree/app_sleep.h"
 
 class system_window;
 class system_context;
@@ -27,10 +28,7 @@ class system_event_handler;
 class system_node;
 struct system_native_event;
 
-// The message loop's sleep on an empty poll (parameters "sleep_message",
-// "sleep_message_millisec" of the application object).
-extern std::atomic<bool> sleep_message;
-extern std::atomic<INT32> sleep_message_millisec;
+// The message loop's sleep on an empty poll: tree/app_sleep.h.
 
 // The view thread's loop passes, counted at the top of each; the window
 // thread's watch for a stuck view thread reads them.

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/window_thread.h"
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/fname_stack.h"
@@ -27,6 +25,7 @@
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
+#include "tree/app_sleep.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
@@ -34,6 +33,11 @@
 
 c_app* c_app::cur = nullptr;
 c_obj_ui* c_app::multi_screen = nullptr;
+
+std::atomic<bool> sleep_runner{false};
+std::atomic<INT32> sleep_runner_millisec{1};
+std::atomic<bool> sleep_message{false};
+std::atomic<INT32> sleep_message_millisec{1};
 
 namespace {
 
