@@ -1,4 +1,5 @@
 // Program entry and the three start-up phases.
+#include "app/action.h"
 #include "app/main_start.h"
 #include "app/ui_camera_link.h"
 
@@ -35,6 +36,7 @@
 #include "app/param_activate.h"
 #include "app/menu_attach.h"
 #include "app/ship_input.h"
+#include "tree/module.h"
 #include "tree/tree_lua.h"
 #include "tree/tree_plug.h"
 #include "tree/tree_state.h"
@@ -71,7 +73,7 @@
 #include "files/watchdog.h"
 #include "net/trax_net.h"
 #include "math/noise.h"
-#include "gol/core/gl_engine.h"
+#include "app/view_thread.h"
 #include "gol/core/gol_start.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
@@ -648,7 +650,7 @@ void main_services_plug()
     stop::process_end = &core::app_process_end;
     // The GL engine's context hand-over, the input controller of the view
     // thread and its per-frame steps.
-    gl::engine::plug_view_services();
+    gl_engine_services_plug();
     input_controller_plug();
     // The frame pass of the renderer and the render-area record.
     render_plug();
@@ -707,8 +709,6 @@ void main_services_plug()
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
-    // device: its start-up step of phase 3.
-    start_service.tracker_init = &tracker_init;
     // The neats step in the deferred requests at frame start.
     frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.
@@ -749,6 +749,10 @@ void main_services_plug()
     file_placement_plug();
     // The overlay, the film object and the multiple screens.
     ui_plug();
+    // lua, tree, device: the numbered actions and the devices' start step.
+    lua_action_run = &do_action;
+    module_action_run = &do_action;
+    start_service.tracker_init = &tracker_init;
 }
 
 int quorvel_main(int argc, char** argv, char** envp)

@@ -17,6 +17,7 @@
 
 #include "app/native_thread.h"
 #include "base/types.h"
+#include "gol/core/gl_engine.h"
 #include "object/obj.h"
 #include "tree/app_sleep.h"
 
@@ -75,10 +76,10 @@ typedef INT64 (*window_message_filter_fn)(system_node* node, const system_native
 void window_message_filter_set(window_message_filter_fn filter);
 window_message_filter_fn window_message_filter_get();
 
-class system_node : public NativeT::Thread {
+class system_node : public NativeT::Thread, public gl_window_node {
 public:
     system_window* window = nullptr;
-    system_context* context = nullptr;
+    // context (gl_window_node): the GL context object made on the window.
     system_event_handler* handler = nullptr;
     system_event_reader* reader = nullptr;
     system_event_listener* listener = nullptr;

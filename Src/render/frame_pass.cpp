@@ -67,7 +67,6 @@ view_viewport_rec view_viewport;
 
 bool sleep_render_before = false;
 INT32 sleep_render_before_millisec = 0;
-INT32 frame_render_index = 0;
 bool frame_render_verbose = false;
 FLOAT32 frame_time_in_sec = 0.0f;
 FLOAT32 frame_per_sec = 0.0f;

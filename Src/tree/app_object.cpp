@@ -34,11 +34,6 @@
 c_app* c_app::cur = nullptr;
 c_obj_ui* c_app::multi_screen = nullptr;
 
-std::atomic<bool> sleep_runner{false};
-std::atomic<INT32> sleep_runner_millisec{1};
-std::atomic<bool> sleep_message{false};
-std::atomic<INT32> sleep_message_millisec{1};
-
 namespace {
 
 constexpr UINT32 NS = PARAM_TYPE_NOT_SAVED;

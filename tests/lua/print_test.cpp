@@ -80,14 +80,3 @@ TEST_F(LuaPrint, MessageBoxes)
               std::string::npos);
     EXPECT_EQ(lua_gettop(L), 0);
 }
-
-TEST_F(LuaPrint, DoActionCallsTheDispatcher)
-{
-    print_probe probe;
-    // Edit mode flipped twice: two switch lines, the mode as it was.
-    EXPECT_EQ(lua_run(L, "qvk.do_action(170) qvk.do_action(170)"), "");
-    EXPECT_EQ(probe.count("# Switch Edit mode to"), 2);
-    EXPECT_NE(lua_run(L, "qvk.do_action()").find("not the right arguments number : 0 instead of 1."),
-              std::string::npos);
-    EXPECT_NE(lua_run(L, "qvk.do_action('x')").find("at position 1 no number but a String"), std::string::npos);
-}

@@ -1,0 +1,4 @@
+// The count of frames started (frame_counter.h). View thread.
+#include "gol/core/frame_counter.h"
+
+INT32 frame_render_index = 0;
