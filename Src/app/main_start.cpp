@@ -71,7 +71,7 @@
 #include "files/user_folders.h"
 #include "app/event.h"
 #include "files/watchdog.h"
-#include "net/trax_net.h"
+#include "tree/trax_net.h"
 #include "math/noise.h"
 #include "app/view_thread.h"
 #include "gol/core/gol_start.h"
