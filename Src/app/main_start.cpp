@@ -1,6 +1,7 @@
-// Program entry and the three start-up phases.
-#include "app/action.h"
+// Program entry and the three start-up phases, with the plugging of every
+// service hook before them. Main thread.
 #include "app/main_start.h"
+#include "app/action.h"
 #include "app/ui_camera_link.h"
 
 #include <lua.hpp>

@@ -1,4 +1,5 @@
-// The image master and its parameter table. View thread.
+// The image master and its parameter table (the image library's settings
+// among its rows). View thread.
 #include "image/img_master.h"
 
 #include "image/opencv_settings.h"

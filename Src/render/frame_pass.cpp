@@ -1,4 +1,5 @@
 // The frame render pass: frame start, the render field, frame end.
+// View thread only.
 #include "render/frame_pass.h"
 #include "render/camera.h"
 #include "render/snapshot.h"

@@ -1,3 +1,4 @@
+// The script print family and the message boxes of the table qvk.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
