@@ -20,6 +20,7 @@
 #include "app/app_services.h"
 #include "app/image_banks.h"
 #include "render/lua_gol_render.h"
+#include "render/lights_state.h"
 #include "render/lua_lights.h"
 #include "render/node_render.h"
 #include "render/snapshot.h"
@@ -76,6 +77,7 @@
 #include "math/noise.h"
 #include "app/view_thread.h"
 #include "gol/core/gol_start.h"
+#include "gol/shader/uniforms.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
@@ -754,6 +756,16 @@ void main_services_plug()
     lua_action_run = &do_action;
     module_action_run = &do_action;
     start_service.tracker_init = &tracker_init;
+    // gol: the lights' types and the mouse the render uniforms read.
+    static_assert(LIGHTS_GROUP_NB >= GOL::LIGHT_NB_DRIVEN, "every driven light has a type");
+    uniform_source.light_type = &lights_type_get;
+    uniform_source.mouse = [](FLOAT64& u, FLOAT64& v, bool& down) {
+        lua_mouse_pixel_to_render(mouse_state.x, mouse_state.y, u, v);
+        down = false;
+        for (INT32 b = 0; b < MOUSE_BUTTON_NB; ++b)
+            if (mouse_state.down[b])
+                down = true;
+    };
 }
 
 int quorvel_main(int argc, char** argv, char** envp)
