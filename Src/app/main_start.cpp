@@ -40,6 +40,7 @@
 #include "app/ship_input.h"
 #include "tree/module.h"
 #include "tree/tree_lua.h"
+#include "tree/trax_sources.h"
 #include "tree/tree_plug.h"
 #include "tree/tree_state.h"
 #include "base/box.h"
@@ -756,6 +757,12 @@ void main_services_plug()
     lua_action_run = &do_action;
     module_action_run = &do_action;
     start_service.tracker_init = &tracker_init;
+    // tree: the focus steps of phase 3, the bank image the traxs read.
+    start_service.focus_app_and_modules = &focus_app_and_modules;
+    start_service.focus_modules = &focus_modules;
+    trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
+        return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
+    };
     // gol: the lights' types and the mouse the render uniforms read.
     static_assert(LIGHTS_GROUP_NB >= GOL::LIGHT_NB_DRIVEN, "every driven light has a type");
     uniform_source.light_type = &lights_type_get;
