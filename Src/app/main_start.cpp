@@ -38,6 +38,7 @@
 #include "app/param_activate.h"
 #include "app/menu_attach.h"
 #include "app/ship_input.h"
+#include "tree/layer.h"
 #include "tree/module.h"
 #include "tree/tree_lua.h"
 #include "tree/trax_sources.h"
@@ -763,6 +764,11 @@ void main_services_plug()
     trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
         return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
     };
+    // tree: the layers the image banks read, and the bank's current slot.
+    bind_img_layers.layer_ui = &c_layer::ui;
+    bind_img_layers.slot_2d = [](const c_layer* layer) { return layer ? layer->bind_2d_out : 0; };
+    bind_img_layers.slot_3d = [](const c_layer* layer) { return layer ? layer->bind_3d_res : 0; };
+    layer_bank_2d_index_cur = [] { return bind_img_2d ? bind_img_2d->get_index_cur() : -1; };
     // gol: the lights' types and the mouse the render uniforms read.
     static_assert(LIGHTS_GROUP_NB >= GOL::LIGHT_NB_DRIVEN, "every driven light has a type");
     uniform_source.light_type = &lights_type_get;
