@@ -90,7 +90,7 @@
 #include "lua/lua_draw.h"
 #include "lua/lua_gol.h"
 #include "lua/lua_shading.h"
-#include "lua/lua_mouse.h"
+#include "app/lua_mouse.h"
 #include "lua/lua_process.h"
 #include "lua/lua_net.h"
 #include "lua/lua_bdd.h"
