@@ -91,7 +91,7 @@
 #include "lua/lua_gol.h"
 #include "lua/lua_shading.h"
 #include "app/lua_mouse.h"
-#include "lua/lua_process.h"
+#include "app/lua_process.h"
 #include "lua/lua_net.h"
 #include "lua/lua_bdd.h"
 #include "lua/lua_math.h"
