@@ -1,4 +1,5 @@
-// The application run and the runner.
+// The application run and the runner. Main thread, except the stop calls
+// that app.h marks for any thread.
 #include "app/app.h"
 
 #include <cstdlib>
@@ -17,8 +18,6 @@
 #include "platform/system_context.h"
 
 std::atomic<bool> app_exit_flag{false};
-std::atomic<bool> sleep_runner{false};
-std::atomic<INT32> sleep_runner_millisec{1};
 std::atomic<bool> app_end_requested{false};
 std::atomic<bool> app_run_failed{false};
 bool stereo_asked = false;

@@ -13,16 +13,14 @@
 #include "base/types.h"
 #include "object/obj.h"
 #include "platform/event.h"
+#include "tree/app_sleep.h"
 
 class system_view_QVK;
 
 // The app-exit callback acts only while this is set: start sets it to the
 // negation of start_with_stereo.
 extern std::atomic<bool> app_exit_flag;
-// The runner's sleep (parameters "sleep_runner", "sleep_runner_millisec" of
-// the application object): read on every pass.
-extern std::atomic<bool> sleep_runner;
-extern std::atomic<INT32> sleep_runner_millisec;
+// The runner's sleep: tree/app_sleep.h.
 // The stereo-asked flag read by the renderer: a copy of start_with_stereo.
 extern bool stereo_asked;
 // Set when the quit path asked the process to end during the run: a runner

@@ -12,7 +12,7 @@
 #include "files/data_types.h"
 #include "files/env.h"
 #include "gol/tex/tex_helpers.h"
-#include "lua/lua_mouse.h"
+#include "app/lua_mouse.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "platform/display_power.h"

@@ -1,3 +1,5 @@
+// Keyboard processing: the key routes, the numbered actions of the keys and
+// the two-key sequences (see keyboard.h). View thread only.
 #include "app/keyboard.h"
 
 #include <string>
@@ -17,7 +19,6 @@
 #include "files/ui_settings.h"
 
 keyboard_state_rec keyboard_state;
-bool param_keyboard_change = true;
 
 namespace {
 

@@ -18,6 +18,7 @@
 // View thread only.
 #include "base/types.h"
 #include "files/ui_settings.h"
+#include "ui/dadozidi.h"
 
 enum : INT32 {
     KEY_CTRL_E = 5,
@@ -153,6 +154,5 @@ struct keyboard_state_rec {
 };
 extern keyboard_state_rec keyboard_state;
 
-// Settings of the overlay that the keyboard reads: the parameter-edit keys
-// are on, and the focus panel is drawn. The overlay binds its rows to them.
-extern bool param_keyboard_change;
+// The overlay's switch of the parameter-edit keys (param_keyboard_change)
+// is kept with the overlay preferences (ui/dadozidi.h).

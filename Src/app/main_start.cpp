@@ -1,5 +1,7 @@
-// Program entry and the three start-up phases.
+// Program entry and the three start-up phases, with the plugging of every
+// service hook before them. Main thread.
 #include "app/main_start.h"
+#include "app/action.h"
 #include "app/ui_camera_link.h"
 
 #include <lua.hpp>
@@ -18,6 +20,7 @@
 #include "app/app_services.h"
 #include "app/image_banks.h"
 #include "render/lua_gol_render.h"
+#include "render/lights_state.h"
 #include "render/lua_lights.h"
 #include "render/node_render.h"
 #include "render/snapshot.h"
@@ -35,7 +38,10 @@
 #include "app/param_activate.h"
 #include "app/menu_attach.h"
 #include "app/ship_input.h"
+#include "tree/layer.h"
+#include "tree/module.h"
 #include "tree/tree_lua.h"
+#include "tree/trax_sources.h"
 #include "tree/tree_plug.h"
 #include "tree/tree_state.h"
 #include "base/box.h"
@@ -69,11 +75,11 @@
 #include "files/user_folders.h"
 #include "app/event.h"
 #include "files/watchdog.h"
-#include "net/trax_net.h"
+#include "tree/trax_net.h"
 #include "math/noise.h"
-#include "gol/core/gl_engine.h"
+#include "app/view_thread.h"
 #include "gol/core/gol_start.h"
-#include "image/color.h"
+#include "gol/shader/uniforms.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
@@ -84,12 +90,13 @@
 #include "lua/lua_draw.h"
 #include "lua/lua_gol.h"
 #include "lua/lua_shading.h"
-#include "lua/lua_mouse.h"
-#include "lua/lua_process.h"
+#include "app/lua_mouse.h"
+#include "app/lua_process.h"
 #include "lua/lua_net.h"
 #include "lua/lua_bdd.h"
 #include "lua/lua_math.h"
 #include "lua/lua_img.h"
+#include "lua/lua_color.h"
 #include "net/net_link_modules.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
@@ -648,7 +655,7 @@ void main_services_plug()
     stop::process_end = &core::app_process_end;
     // The GL engine's context hand-over, the input controller of the view
     // thread and its per-frame steps.
-    gl::engine::plug_view_services();
+    gl_engine_services_plug();
     input_controller_plug();
     // The frame pass of the renderer and the render-area record.
     render_plug();
@@ -747,6 +754,31 @@ void main_services_plug()
     file_placement_plug();
     // The overlay, the film object and the multiple screens.
     ui_plug();
+    // lua, tree, device: the numbered actions and the devices' start step.
+    lua_action_run = &do_action;
+    module_action_run = &do_action;
+    start_service.tracker_init = &tracker_init;
+    // tree: the focus steps of phase 3, the bank image the traxs read.
+    start_service.focus_app_and_modules = &focus_app_and_modules;
+    start_service.focus_modules = &focus_modules;
+    trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
+        return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
+    };
+    // tree: the layers the image banks read, and the bank's current slot.
+    bind_img_layers.layer_ui = &c_layer::ui;
+    bind_img_layers.slot_2d = [](const c_layer* layer) { return layer ? layer->bind_2d_out : 0; };
+    bind_img_layers.slot_3d = [](const c_layer* layer) { return layer ? layer->bind_3d_res : 0; };
+    layer_bank_2d_index_cur = [] { return bind_img_2d ? bind_img_2d->get_index_cur() : -1; };
+    // gol: the lights' types and the mouse the render uniforms read.
+    static_assert(LIGHTS_GROUP_NB >= GOL::LIGHT_NB_DRIVEN, "every driven light has a type");
+    uniform_source.light_type = &lights_type_get;
+    uniform_source.mouse = [](FLOAT64& u, FLOAT64& v, bool& down) {
+        lua_mouse_pixel_to_render(mouse_state.x, mouse_state.y, u, v);
+        down = false;
+        for (INT32 b = 0; b < MOUSE_BUTTON_NB; ++b)
+            if (mouse_state.down[b])
+                down = true;
+    };
 }
 
 int quorvel_main(int argc, char** argv, char** envp)

@@ -26,6 +26,7 @@
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
+#include "app/trax_menu.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 

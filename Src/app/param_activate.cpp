@@ -1,3 +1,5 @@
+// Activating a parameter of the list (the object first, then the list's own
+// editing) and the popup of the menus the tree's objects open. View thread.
 #include "app/param_activate.h"
 
 #include <cmath>
@@ -17,6 +19,8 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
+#include "app/trax_menu.h"
+#include "tree/trax_types.h"
 #include "tree/traxs.h"
 #include "app/menu_attach.h"
 #include "files/ui_settings.h"
@@ -198,4 +202,5 @@ void context_menu_popup(INT32 menu_id)
 void param_menus_plug()
 {
     trax_menu_popup = &context_menu_popup;
+    trax_type_menu_show = &trax_type_menu_open;
 }

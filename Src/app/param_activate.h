@@ -52,6 +52,6 @@ void mouse_menu_update();
 // Makes the menu of that id the popup menu and shows it at the cursor (the
 // factory reports an unknown id); nothing without a menu factory.
 void context_menu_popup(INT32 menu_id);
-// Plugs the menus the tree's objects open (the trax type menu) into the
-// popup above; run at start.
+// Plugs the menus the tree's objects open (the trax type menu, shown by
+// the popup above); run at start.
 void param_menus_plug();

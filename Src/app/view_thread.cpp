@@ -1,4 +1,5 @@
-// The view thread: events, frames, and the program's view.
+// The view thread: events, frames, and the program's view; the GL engine's
+// services it calls. View thread unless a function says otherwise.
 #include "app/view_thread.h"
 
 #include <algorithm>
@@ -12,11 +13,38 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/quit.h"
+#include "gol/core/gl_engine.h"
 #include "platform/system_context.h"
 #include "platform/system_window.h"
 
 std::atomic<bool> menu_loop_open{false};
 gl_engine_services gl_engine_service;
+
+void gl_engine_services_plug()
+{
+    gl_engine_service.create_instance = []() { gl::engine::create_instance(); };
+    gl_engine_service.release_instance = []() { gl::engine::release_instance(); };
+    gl_engine_service.active_context = [](system_node* node) -> bool {
+        gl::engine* e = gl::engine::get_instance();
+        if (e == nullptr) {
+            debug_break("%s() no instance", "gl::engine::activeContext");
+            return false;
+        }
+        return e->activeContext(node);
+    };
+    gl_engine_service.release_context = [](system_node* node) {
+        if (gl::engine* e = gl::engine::get_instance())
+            e->releaseContext(node);
+    };
+    gl_engine_service.process_queues = []() {
+        if (gl::engine* e = gl::engine::get_instance())
+            e->process_queues();
+    };
+    gl_engine_service.process_destroy_queue = []() {
+        if (gl::engine* e = gl::engine::get_instance())
+            e->process_destroy_queue();
+    };
+}
 view_controller_services view_controller_service;
 void (*view_phase_3)() = &quorvel_do_main_part_3;
 

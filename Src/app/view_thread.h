@@ -41,6 +41,9 @@ struct gl_engine_services {
     void (*process_destroy_queue)() = nullptr;
 };
 extern gl_engine_services gl_engine_service;
+// Plugs the GL engine's creation, release, context hand-over and frame
+// passes into gl_engine_service (main, before the start).
+void gl_engine_services_plug();
 // The hand-over through the plugged engine, or directly.
 bool view_active_context(system_node* node);
 void view_release_context(system_node* node);

@@ -1,4 +1,5 @@
 // The window thread, its message loop and the routing of window events.
+// Window thread, except the calls window_thread.h marks otherwise.
 #include "app/window_thread.h"
 
 #include <cstdio>
@@ -19,8 +20,6 @@
 #include "platform/system_window.h"
 #include "platform/x_event_translate.h"
 
-std::atomic<bool> sleep_message{false};
-std::atomic<INT32> sleep_message_millisec{1};
 std::atomic<UINT64> view_loop_passes{0};
 
 namespace {

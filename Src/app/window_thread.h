@@ -17,7 +17,9 @@
 
 #include "app/native_thread.h"
 #include "base/types.h"
+#include "gol/core/gl_engine.h"
 #include "object/obj.h"
+#include "tree/app_sleep.h"
 
 class system_window;
 class system_context;
@@ -27,10 +29,7 @@ class system_event_handler;
 class system_node;
 struct system_native_event;
 
-// The message loop's sleep on an empty poll (parameters "sleep_message",
-// "sleep_message_millisec" of the application object).
-extern std::atomic<bool> sleep_message;
-extern std::atomic<INT32> sleep_message_millisec;
+// The message loop's sleep on an empty poll: tree/app_sleep.h.
 
 // The view thread's loop passes, counted at the top of each; the window
 // thread's watch for a stuck view thread reads them.
@@ -77,10 +76,10 @@ typedef INT64 (*window_message_filter_fn)(system_node* node, const system_native
 void window_message_filter_set(window_message_filter_fn filter);
 window_message_filter_fn window_message_filter_get();
 
-class system_node : public NativeT::Thread {
+class system_node : public NativeT::Thread, public gl_window_node {
 public:
     system_window* window = nullptr;
-    system_context* context = nullptr;
+    // context (gl_window_node): the GL context object made on the window.
     system_event_handler* handler = nullptr;
     system_event_reader* reader = nullptr;
     system_event_listener* listener = nullptr;

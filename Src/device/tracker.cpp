@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/main_start.h"
 #include "base/print.h"
 #include "device/device_settings.h"
 #include "device/dmx.h"
@@ -525,7 +524,6 @@ void tracker_deinit()
 
 void tracker_plug()
 {
-    start_service.tracker_init = &tracker_init;
     render_service.devices_update = &tracker_update;
     render_service.vr_submit = &vr_submit_eyes;
     render_service.vr_frame_end = &vr_frame_end;

@@ -58,7 +58,7 @@ void tracker_settings_save(C_PCHAR base);
 // teardown's deletion of the remaining objects.
 void tracker_deinit();
 
-// Plugs the five routines into the start-up, the frame and the environment,
-// the headset's eye submission and frame-end wait and the XPS lights' step
-// into the frame, and the XPS lights' restore into the quit.
+// Plugs the frame and environment routines, the headset's eye submission
+// and frame-end wait and the XPS lights' step into the frame, and the XPS
+// lights' restore into the quit (the start-up step is plugged by main).
 void tracker_plug();

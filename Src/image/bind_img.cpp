@@ -12,7 +12,6 @@
 #include <string>
 #include <type_traits>
 
-#include "app/thread.h"
 #include "base/print.h"
 #include "files/dir.h"
 #include "files/file.h"

@@ -27,6 +27,3 @@ void hsv_to_rgb(FLOAT32 h, FLOAT32 s, FLOAT32 v, FLOAT32& r, FLOAT32& g, FLOAT32
 FLOAT32 rgb_to_grey(FLOAT32 r, FLOAT32 g, FLOAT32 b);
 
 }  // namespace qvk::color
-
-// Plugs the script table qvk.color into the script-table builder (start).
-void color_lua_plug();

@@ -1,3 +1,5 @@
+// The 2D image: its pixels, sizes and format, printing, conversions and GPU
+// upload helpers. Any thread owning the image (GL calls on the view thread).
 #include "image/img_2d.h"
 #include "image/img_file.h"
 #include "image/img_libs.h"
@@ -13,9 +15,10 @@
 #include "gol/tex/gol_texture.h"
 #include "image/convert/img_conv.h"
 #include "image/color.h"
-#include "lua/lua_img_cur.h"
+#include "image/img_cur.h"
 
 img_read_2d_fn img_read_2d_reader = nullptr;
+c_img_2d* img_lua_cur = nullptr;
 
 c_img_2d::c_img_2d() = default;
 

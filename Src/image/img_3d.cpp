@@ -1,10 +1,13 @@
+// The 3D image (voxels): storage, its reader's buffer and its release.
+// Any thread owning the image.
 #include "image/img_3d.h"
 
 #include "base/print.h"
 #include "gol/tex/gol_texture.h"
-#include "lua/lua_img_cur.h"
+#include "image/img_cur.h"
 
 img_read_3d_fn img_read_3d_reader = nullptr;
+c_img_3d* img3d_lua_cur = nullptr;
 void (*img_3d_reader_release)(c_img_3d* image) = nullptr;
 
 c_img_3d::c_img_3d() = default;

@@ -10,7 +10,6 @@
 
 #include "base/dll_linker.h"
 #include "base/print.h"
-#include "image/convert/img_conv.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"

@@ -1,7 +1,8 @@
-// The image master and its parameter table.
+// The image master and its parameter table (the image library's settings
+// among its rows). View thread.
 #include "image/img_master.h"
 
-#include "bdd/image/opencv_settings.h"
+#include "image/opencv_settings.h"
 #include "image/image_settings.h"
 #include "image/img_file.h"
 #include "object/factory.h"

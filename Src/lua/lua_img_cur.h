@@ -1,9 +1,4 @@
 #pragma once
-// The script layer's current 2D image and current 3D image, the images the
-// script image functions work on; null when none. Deleting an image clears
-// the pointer that points to it.
-class c_img_2d;
-class c_img_3d;
-
-extern c_img_2d* img_lua_cur;
-extern c_img_3d* img3d_lua_cur;
+// The script layer's current 2D and 3D images (kept with the images, which
+// clear them when deleted).
+#include "image/img_cur.h"

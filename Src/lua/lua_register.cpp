@@ -1,3 +1,6 @@
+// The script tables' registration rule, the registry's per-name tables, the
+// builder of the table qvk and the top-level functions it holds. Script
+// thread (the builder runs before the state is handed out).
 #include "lua/lua_register.h"
 
 #include <lua.hpp>
@@ -5,10 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/action.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "lua/lua_print.h"
+
+bool (*lua_action_run)(INT32 action) = nullptr;
 
 namespace {
 
@@ -104,7 +108,9 @@ int qvk_do_action(lua_State* L)
 {
     const lua_context context{L, "qvklua::do_action"};
     lua_check_count(context, 1);
-    do_action(lua_check_int(context, 1));
+    const INT32 action = lua_check_int(context, 1);
+    if (lua_action_run)
+        lua_action_run(action);
     return 0;
 }
 

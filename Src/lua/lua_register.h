@@ -11,6 +11,11 @@
 #include "base/types.h"
 #include "lua/lua_check.h"
 
+// The program's numbered actions behind qvk.do_action, set by the
+// application at start; while null the function checks its argument and
+// does nothing.
+extern bool (*lua_action_run)(INT32 action);
+
 struct lua_State;
 
 typedef int (*lua_binding_fn)(lua_State* L);

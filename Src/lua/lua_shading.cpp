@@ -1,4 +1,5 @@
-// The script table qvk.shading.
+// The script table qvk.shading, and the script master's editor behind the
+// shading node's stage files. View thread (the thread that runs Lua).
 #include "lua/lua_shading.h"
 
 #include <lua.hpp>
@@ -6,6 +7,7 @@
 #include "gol/shader/shading.h"
 #include "lua/lua_array.h"
 #include "lua/lua_check.h"
+#include "lua/lua_master.h"
 #include "lua/lua_register.h"
 
 namespace {
@@ -71,7 +73,21 @@ void register_all(lua_State* L)
 
 }  // namespace qvklua::n_shading
 
+namespace {
+
+// A stage file opened in the script master's editor (shading_file_edit).
+bool edit_in_script_editor(C_PCHAR path)
+{
+    if (g_lua_master == nullptr)
+        return false;
+    g_lua_master->trig_edit_file(path, 0);
+    return true;
+}
+
+}  // namespace
+
 void lua_shading_plug()
 {
+    shading_file_edit = &edit_in_script_editor;
     lua_registrar_set("shading", qvklua::n_shading::register_all);
 }

@@ -10,10 +10,10 @@
 #include "object/connex.h"
 #include "object/param.h"
 #include "object/param_focus.h"
-#include "tree/traxs.h"
 
 c_midi_patcher_in midi_patcher_in;
 void (*midi_trax_kind_set)(c_obj_ui* trax, INT32 channel, INT32 control) = nullptr;
+void (*midi_trax_connect)(c_obj_ui* owner, c_param* param, INT32 channel, INT32 control) = nullptr;
 
 namespace {
 
@@ -225,39 +225,8 @@ void midi_auto_connect_service()
     c_obj_ui* owner = param_focus_get_obj();
     if (param == nullptr || owner == nullptr)
         return;
-    c_traxs* group = (module_current && module_get_traxs) ? module_get_traxs(module_current) : nullptr;
-    if (group == nullptr)
-        return;
-    INT32 slot = -1;
-    for (INT32 i = 0; i < group->get_nb() && slot < 0; i++)
-        if (group->find(i) == nullptr)
-            slot = i;
-    if (slot < 0) {
-        group->print_error("can't find a free trax.");
-        return;
-    }
-    const UINT32 type = param->data ? param->data->get_type() : static_cast<UINT32>(param_type::None);
-    if (type == param_type::None || type == param_type::Group || type == param_type::Group_closed) {
-        group->print_error("This is a place holder, not a real param.\nCan't plug in or out here, there is no data.");
-        return;
-    }
-    if (param->is_locked()) {
-        group->print_error("Param %.128s is locked so a trax can't change it, Quorvel will not plug Out a trax here.",
-                           param->get_name());
-        return;
-    }
-    c_trax* trax = group->get(slot);
-    if (trax == nullptr)
-        return;
-    c_connex::connect(owner, param, trax, nullptr);
-    // The group's MIDI offsets are 0 until the traxs carry them.
-    if (midi_trax_kind_set)
-        midi_trax_kind_set(trax, channel, control);
-    if (!trax->_active) {
-        trax->_active = 1;
-        if (!c_obj_ui::switch_print_silent)
-            print_switch(trax->get_label(), "On.");
-    }
+    if (midi_trax_connect)
+        midi_trax_connect(owner, param, channel, control);
 }
 
 // ---------------------------------------------------------------- input table

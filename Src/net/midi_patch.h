@@ -50,7 +50,12 @@ void midi_auto_connect_service();
 // Sets a new trax's function to the MIDI controller read (kind 92) at
 // (channel, control); null while the traxs do not offer it.
 class c_obj_ui;
+class c_param;
 extern void (*midi_trax_kind_set)(c_obj_ui* trax, INT32 channel, INT32 control);
+// The trax side of an auto connect: links the focused parameter (of owner)
+// to the first free trax of the current module's group, the trax reading
+// (channel, control). Set by the traxs at start; null: nothing is made.
+extern void (*midi_trax_connect)(c_obj_ui* owner, c_param* param, INT32 channel, INT32 control);
 
 // ---------------------------------------------------------------- input table
 

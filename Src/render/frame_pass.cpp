@@ -1,4 +1,5 @@
 // The frame render pass: frame start, the render field, frame end.
+// View thread only.
 #include "render/frame_pass.h"
 #include "render/camera.h"
 #include "render/snapshot.h"
@@ -67,7 +68,6 @@ view_viewport_rec view_viewport;
 
 bool sleep_render_before = false;
 INT32 sleep_render_before_millisec = 0;
-INT32 frame_render_index = 0;
 bool frame_render_verbose = false;
 FLOAT32 frame_time_in_sec = 0.0f;
 FLOAT32 frame_per_sec = 0.0f;

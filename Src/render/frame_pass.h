@@ -17,6 +17,7 @@
 //
 // Everything here runs on the view thread with the GL context current.
 #include "base/types.h"
+#include "gol/core/frame_counter.h"
 
 class c_obj_ui;
 
@@ -98,7 +99,7 @@ extern view_viewport_rec view_viewport;
 // the same names.
 extern bool sleep_render_before;
 extern INT32 sleep_render_before_millisec;
-extern INT32 frame_render_index;  // frames started
+// frame_render_index (frames started): gol/core/frame_counter.h.
 extern bool frame_render_verbose;
 extern FLOAT32 frame_time_in_sec;  // the render meter's last time
 extern FLOAT32 frame_per_sec;      // the render meter's last rate

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/window_thread.h"
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/fname_stack.h"
@@ -27,6 +25,7 @@
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
+#include "tree/app_sleep.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
 #include "tree/tree_state.h"

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/image_banks.h"
 #include "render/render_state_helpers.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
@@ -33,6 +32,7 @@
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
 #include "image/bank_settings.h"
+#include "image/bind_img.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "render/clip.h"
@@ -56,6 +56,8 @@ INT32 c_layer::bind_3d_cur = 0;
 INT32 c_layer::live = 0;
 c_obj_ui* c_layer::tex_video_cur = nullptr;
 c_obj_ui* c_layer::tex_video_ui = nullptr;
+
+INT32 (*layer_bank_2d_index_cur)() = nullptr;
 
 namespace {
 
@@ -520,8 +522,8 @@ void c_layer::set_bind_2d_from_index(INT32 x)
 {
     INT32 d = x - bind_2d_offset;
     const INT32 total = bank_2d_nb * bank_2d_size;
-    if (d == -1 && bind_img_2d)
-        d = bind_img_2d->get_index_cur();
+    if (d == -1 && layer_bank_2d_index_cur)
+        d = layer_bank_2d_index_cur();
     if (d >= total) {
         print_error("in C++ %s( %d )index too high, maximum is %d", "c_bind_img<class c_img_2d>::get_index_valid", d,
                     total - 1);
@@ -759,16 +761,6 @@ INT32 c_layer::save_to_this_file(C_PCHAR fname)
 
 namespace {
 
-INT32 slot_2d_of(const c_layer* layer)
-{
-    return layer ? layer->bind_2d_out : 0;
-}
-
-INT32 slot_3d_of(const c_layer* layer)
-{
-    return layer ? layer->bind_3d_res : 0;
-}
-
 c_multiple* multiple_of_ui()
 {
     c_layer* layer = c_layer::ui();
@@ -794,9 +786,6 @@ void layer_plug()
     c_render::get_factory();
     layer_ui_snapshot = &layer_ui_snapshot_run;
     lua_obj_layers_reload = &c_layers::reload;
-    bind_img_layers.layer_ui = &c_layer::ui;
-    bind_img_layers.slot_2d = &slot_2d_of;
-    bind_img_layers.slot_3d = &slot_3d_of;
     c_render::multiple_of_ui_layer = &multiple_of_ui;
     c_lights::material_slot = [](INT32 side) -> INT32* {
         c_layer* layer = c_layer::ui();

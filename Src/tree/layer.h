@@ -287,3 +287,8 @@ void layer_ui_snapshot_run();
 // Plugs what the layers give the rest of the program: the snapshot of the
 // groups, the image banks' layer slots, the render node's multiple link.
 void layer_plug();
+
+// The 2D bank's slot for the current layer (what -1 stands for in
+// set_bind_2d_from_index); set by the application core at start, null: -1
+// is kept.
+extern INT32 (*layer_bank_2d_index_cur)();

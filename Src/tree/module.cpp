@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/action.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "files/data_dialogs.h"
@@ -35,6 +34,8 @@
 c_module* c_module::cur = nullptr;
 c_module* c_module::ui = nullptr;
 void (*module_load_from_dir)(c_module* module) = nullptr;
+
+bool (*module_action_run)(INT32 action) = nullptr;
 
 namespace {
 
@@ -706,12 +707,14 @@ void param_focus_follow_ui()
         return;
     }
     const char* label = focus->get_label();
+    if (module_action_run == nullptr)
+        return;
     if (std::strcmp(label, "Local Traxs") == 0)
-        do_action(161);
+        module_action_run(161);
     else if (std::strcmp(label, "Module Traxs") == 0)
-        do_action(160);
+        module_action_run(160);
     else if (std::strcmp(label, "Global Traxs") == 0)
-        do_action(159);
+        module_action_run(159);
 }
 
 // ---------------------------------------------------------------- new groups and traxs

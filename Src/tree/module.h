@@ -8,6 +8,10 @@
 #include "object/obj_ui.h"
 #include "tree/var_map.h"
 
+// The program's numbered actions, set by the application at start; the
+// focus moves of the traxs groups do nothing while it is null.
+extern bool (*module_action_run)(INT32 action);
+
 class c_bind;
 class c_layers;
 class c_lua_wrap;

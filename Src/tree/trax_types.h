@@ -17,11 +17,6 @@ extern const trax_group_rec trax_groups[TRAX_GROUP_NB];
 // The name of a type; "" outside 0 .. 229.
 C_PCHAR trax_type_name(INT32 type);
 
-// The type menu through the context-menu factory: 36 group menus of type
-// items (command = type number) under one root menu whose id it gives (0
-// without a factory). The handler sets Fn of the trax in focus.
-INT32 trax_type_menu_build();
-// The type menu made once (again when the factory no longer holds it) and
-// shown through trax_menu_popup; its root id, 0 without a menu factory.
-INT32 trax_type_menu_open();
-void trax_type_menu_choose(int type);
+// Shows the type menu (app/trax_menu.h) and gives its root id, 0 without a
+// menu factory; set by the application core at start (null: no menu).
+extern INT32 (*trax_type_menu_show)();

@@ -33,6 +33,8 @@ const FLOAT32* trax_time_ref = nullptr;
 INT32 traxs_midi_channel_offset = 0;
 INT32 traxs_midi_control_offset = 0;
 
+INT32 (*trax_type_menu_show)() = nullptr;
+
 namespace {
 
 constexpr FLOAT32 L = 3.4028235e38f;
@@ -151,7 +153,7 @@ bool c_trax::param_action(c_param* param, INT32 code)
     if (code != param_action::Open || param == nullptr || param->value != &Fn)
         return false;
     param_focus_set(this, param);
-    return trax_type_menu_open() > 0;
+    return trax_type_menu_show != nullptr && trax_type_menu_show() > 0;
 }
 
 void c_trax::set_slot(INT32 slot, C_PCHAR prefix)

@@ -3,8 +3,6 @@
 // view thread.
 #include "tree/tree_plug.h"
 
-#include "app/image_banks.h"
-#include "app/main_start.h"
 #include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
@@ -44,21 +42,6 @@ void modules_update_and_draw()
         list->update();
         list->draw();
     }
-}
-
-void focus_app_and_modules()
-{
-    if (c_app::cur) {
-        param_focus_set(c_app::cur, nullptr);
-        if (c_app::cur->modules)
-            param_focus_set(c_app::cur->modules, nullptr);
-    }
-}
-
-void focus_modules()
-{
-    if (c_modules::main)
-        param_focus_set(c_modules::main, nullptr);
 }
 
 // The free values the three-component traxs read: the current layers
@@ -124,6 +107,21 @@ void fbo_viewport_current(const fbo_viewport_rec& record)
 
 }  // namespace
 
+void focus_app_and_modules()
+{
+    if (c_app::cur) {
+        param_focus_set(c_app::cur, nullptr);
+        if (c_app::cur->modules)
+            param_focus_set(c_app::cur->modules, nullptr);
+    }
+}
+
+void focus_modules()
+{
+    if (c_modules::main)
+        param_focus_set(c_modules::main, nullptr);
+}
+
 void tree_plug()
 {
     c_viewport::get_factory();
@@ -162,16 +160,11 @@ void tree_plug()
     render_service.compute_task_end = &compute_master_frame_end;
     render_service.modules_update_and_draw = &modules_update_and_draw;
     quandrel_plug();
-    start_service.focus_app_and_modules = &focus_app_and_modules;
-    start_service.focus_modules = &focus_modules;
     layers_get_traxs = &traxs_of_layers;
     module_get_traxs = &traxs_of_module;
     trax_values_of = &trax_values;
-    // The image bank, the scripts, the curve editors and the motion-capture
-    // channels the traxs read.
-    trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
-        return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
-    };
+    // The scripts, the curve editors and the motion-capture channels the
+    // traxs read (the bank image is plugged by main).
     trax_source_service.lua_trax = [](c_obj_ui* t, C_PCHAR name) { return lua::do_trax(t, name); };
     // The eight input switches of a trax that the Lua walk of its connections reads.
     lua_trax_input_on = [](c_obj_ui* t, INT32 position) {

@@ -5,6 +5,11 @@
 // the frame buffer objects and the parameter-file reader reach it. Called
 // once at program start, before phase 1; harmless when called again.
 void tree_plug();
+// Steps of the start-up phases (plugged by main): the focus of the
+// application object then the module container, and of the module
+// container alone. Nothing without them.
+void focus_app_and_modules();
+void focus_modules();
 // The view camera's hooks into the tree, the frame and its viewport
 // (called by tree_plug).
 void camera_plug();

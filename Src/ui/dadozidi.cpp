@@ -1,14 +1,16 @@
-// The overlay preferences: the settings record, the table and the object.
+// The overlay preferences: the settings record, the table and the object,
+// and the keyboard's parameter-edit switch its row is bound to. View thread.
 #include "ui/dadozidi.h"
 #include "ui/overlay.h"
 
-#include "app/keyboard.h"
 #include "base/print.h"
 #include "files/pref.h"
+#include "files/ui_settings.h"
 #include "object/factory.h"
 #include "object/param.h"
 
 overlay_pref_rec overlay_pref;
+bool param_keyboard_change = true;
 
 namespace {
 

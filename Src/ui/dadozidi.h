@@ -9,6 +9,10 @@
 #include "base/types.h"
 #include "object/obj_ui.h"
 
+// The parameter-edit keys of the keyboard processing are on; read by the
+// keyboard (view thread).
+extern bool param_keyboard_change;
+
 // Colours of the overlay text, four RGBA colours in one array.
 constexpr INT32 OVERLAY_COLOR_INFO = 0;
 constexpr INT32 OVERLAY_COLOR_ERROR = 4;
@@ -17,7 +21,7 @@ constexpr INT32 OVERLAY_COLOR_ON = 12;
 
 // The settings, at the start values of their rows until the object sets
 // them. Three rows are bound to switches kept by their readers: Draw_Focus
-// and param_keyboard_change to the keyboard processing's (app/keyboard.h),
+// to the overlay's (files/ui_settings.h), param_keyboard_change to the one below,
 // message_print_to_console to the print layer's print_to_console
 // (base/print.h).
 struct overlay_pref_rec {

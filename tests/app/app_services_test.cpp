@@ -13,7 +13,7 @@
 #include "app/view_thread.h"
 #include "app/window_thread.h"
 #include "app/event.h"
-#include "lua/lua_mouse.h"
+#include "app/lua_mouse.h"
 #include "render/frame_pass.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"

@@ -8,9 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/action.h"
 #include "base/print_probe.h"
-#include "app/main_start.h"
 #include "device/device_settings.h"
 #include "device/glove.h"
 #include "device/isense.h"
@@ -19,6 +17,7 @@
 #include "device/slice.h"
 #include "device/spaceball.h"
 #include "device/tracker.h"
+#include "device/tracker_fixture.h"
 #include "files/env.h"
 #include "net/midi.h"
 #include "net/midi_patch.h"
@@ -30,83 +29,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Tracker : public object_model_test {
-protected:
-    void SetUp() override
-    {
-        object_model_test::SetUp();
-        midi_store_reset();
-        char pattern[] = "/tmp/qvk_tracker_XXXXXX";
-        if (mkdtemp(pattern))
-            folder = pattern;
-        fs::create_directories(folder + "/tracker");
-        base = folder + "/tracker/default";
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStdout();
-        tracker_deinit();
-        testing::internal::GetCapturedStdout();
-        midi_nb = 0;
-        midi_store_reset();
-        object_model_test::TearDown();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    std::string folder;
-    std::string base;
-};
-
-}  // namespace
-
-TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
-{
-    midi_nb = 3;
-    tracker_init();
-    ASSERT_NE(trackers_node, nullptr);
-    EXPECT_STREQ(trackers_node->get_label(), "NODE_TRACKERS");
-    for (INT32 i = 0; i < MIDI_OBJECT_NB; i++) {
-        if (i < 3) {
-            ASSERT_NE(midi_objects[i], nullptr) << i;
-            EXPECT_EQ(midi_objects[i]->_root, trackers_node);
-        } else {
-            EXPECT_EQ(midi_objects[i], nullptr) << i;
-        }
-    }
-    // The sound master, the three MIDI objects and the node of the MIDI slices.
-    EXPECT_EQ(trackers_node->get_nb_branch(), 5);
-    EXPECT_EQ(param_focus_get_obj(), midi_objects[2]) << "the last one made has the focus";
-    // Actions: 95 focuses each MIDI object in turn, 96 arms auto connect.
-    param_focus_set(nullptr, nullptr);
-    do_action(95);
-    EXPECT_EQ(param_focus_get_obj(), midi_objects[2]);
-    testing::internal::CaptureStdout();
-    do_action(96);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("# MIDI AutoConnect -> Waiting for midi input"),
-              std::string::npos);
-    EXPECT_TRUE(g_midi.auto_connect_armed);
-
-    testing::internal::CaptureStdout();
-    tracker_deinit();
-    const std::string text = testing::internal::GetCapturedStdout();
-    EXPECT_NE(text.find("# tracker_deinit()MIDI done\n# tracker_deinit()JOY_A done\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("# tracker_deinit()HID done\n# tracker_deinit()done\n"), std::string::npos) << text;
-    for (c_midi* midi : midi_objects)
-        EXPECT_EQ(midi, nullptr);
-    // Only the slices' node is left, empty.
-    ASSERT_EQ(trackers_node->get_nb_branch(), 1);
-    EXPECT_EQ(trackers_node->get_branch(0)->get_nb_branch(), 0);
-}
 
 TEST_F(Tracker, NoMidiObjectAtTheInitialPreferences)
 {
@@ -168,18 +90,6 @@ TEST_F(Tracker, SettingsFilesOfTheMidiState)
     EXPECT_EQ(banks.rfind("bank_add( -1 );\ndata =\n{\n0.5,\n", 0), 0u) << banks;
     EXPECT_NE(banks.find("bank_add( 4 );\nset_name( \"four\" );\n"), std::string::npos) << banks;
     EXPECT_FALSE(fs::exists(base + "_b.midi_bank"));
-}
-
-TEST_F(Tracker, PluggedIntoStartFrameAndEnvironment)
-{
-    tracker_plug();
-    EXPECT_EQ(start_service.tracker_init, &tracker_init);
-    EXPECT_EQ(render_service.devices_update, &tracker_update);
-    EXPECT_EQ(render_service.vr_submit, &vr_submit_eyes);
-    EXPECT_EQ(render_service.vr_frame_end, &vr_frame_end);
-    EXPECT_EQ(qvk_env::env_services.tracker_load, &tracker_settings_load);
-    EXPECT_EQ(qvk_env::env_services.tracker_save, &tracker_settings_save);
-    EXPECT_EQ(qvk_env::env_services.tracker_deinit, &tracker_deinit);
 }
 
 namespace {

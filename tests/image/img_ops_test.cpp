@@ -21,7 +21,7 @@
 #include "image/img_3d.h"
 #include "image/img_master.h"
 #include "image/img_tables.h"
-#include "lua/lua_img_cur.h"
+#include "image/img_cur.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "base/parallel.h"

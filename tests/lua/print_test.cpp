@@ -1,3 +1,4 @@
+// The script print family and the message boxes of the table qvk.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -79,15 +80,4 @@ TEST_F(LuaPrint, MessageBoxes)
     EXPECT_NE(lua_run(L, "qvk.box_dev()").find("not enough arguments : 0 instead of 1 at least."),
               std::string::npos);
     EXPECT_EQ(lua_gettop(L), 0);
-}
-
-TEST_F(LuaPrint, DoActionCallsTheDispatcher)
-{
-    print_probe probe;
-    // Edit mode flipped twice: two switch lines, the mode as it was.
-    EXPECT_EQ(lua_run(L, "qvk.do_action(170) qvk.do_action(170)"), "");
-    EXPECT_EQ(probe.count("# Switch Edit mode to"), 2);
-    EXPECT_NE(lua_run(L, "qvk.do_action()").find("not the right arguments number : 0 instead of 1."),
-              std::string::npos);
-    EXPECT_NE(lua_run(L, "qvk.do_action('x')").find("at position 1 no number but a String"), std::string::npos);
 }

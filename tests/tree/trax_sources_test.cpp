@@ -7,12 +7,8 @@
 #include <cstring>
 
 #include "app/app_settings.h"
-#include "app/image_banks.h"
-#include "app/param_activate.h"
 #include "files/app_helpers.h"
 #include "object/bind.h"
-#include "image/img_2d.h"
-#include "app/system_context_menu.h"
 #include "math/noise.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
@@ -22,44 +18,10 @@
 #include "tree/trax_sources.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
+#include "trax_sources_fixture.h"
 #include "tree_fixture.h"
 
 namespace {
-
-class TraxSources : public tree_test::tree_fixture {
-protected:
-    void SetUp() override
-    {
-        tree_fixture::SetUp();
-        saved_ = trax_source_service;
-        group_ = new c_traxs("Local Traxs", 32);
-        trax_ = group_->get(0);
-        other_ = group_->get(1);
-        ASSERT_NE(trax_, nullptr);
-        ASSERT_NE(other_, nullptr);
-        trax_->_active = 1;
-        trax_->Freq = 0;
-        c_connex::connect(other_, other_->_params.get_param_by_name("Offset"), trax_, nullptr);
-    }
-    void TearDown() override
-    {
-        delete group_;
-        trax_source_service = saved_;
-        c_layers::cur = nullptr;
-        c_module::cur = nullptr;
-        tree_fixture::TearDown();
-    }
-    void feed(C_PCHAR name) { c_connex::connect(trax_, nullptr, other_, other_->_params.get_param_by_name(name)); }
-    FLOAT32 run()
-    {
-        trax_->compute_fn_1d();
-        return other_->Offset;
-    }
-    trax_source_services saved_;
-    c_traxs* group_ = nullptr;
-    c_trax* trax_ = nullptr;
-    c_trax* other_ = nullptr;
-};
 
 TEST_F(TraxSources, LuaWalkReadsTheTraxInputSwitches)
 {
@@ -419,89 +381,6 @@ TEST_F(TraxSources, CopyBlockIsBoundedByTheStorage)
     EXPECT_EQ(other_->Offset, 0.1f);
 }
 
-TEST_F(TraxSources, TypeMenuListsTheGroupsAndChoosingSetsTheType)
-{
-    if (c_system_context_menu_factory::peek_instance())
-        c_system_context_menu_factory::release_instance();
-    EXPECT_EQ(trax_type_menu_build(), 0);  // no factory
-    c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
-    ASSERT_NE(factory, nullptr);
-    const int root = trax_type_menu_build();
-    ASSERT_GT(root, 0);
-    const c_system_context_menu* menu = factory->menu(root);
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->item_nb(), TRAX_GROUP_NB);
-    const struct {
-        INT32 group;
-        C_PCHAR name;
-        INT32 first_type;
-        C_PCHAR first_text;
-        INT32 count;
-    } rows[] = {
-        {0, "Player", 0, "PLAYER_RAW", 2},      {1, "Fn", 2, "SINUS", 13},
-        {3, "Multiple", 29, "MULTIPLE_INDEX", 13}, {20, "Break", 159, "BREAK_EQUAL", 14},
-        {35, "3D Experimental", -1, nullptr, 0},
-    };
-    for (const auto& r : rows) {
-        const auto& entry = menu->items()[static_cast<size_t>(r.group)];
-        EXPECT_EQ(entry.text, r.name);
-        const c_system_context_menu* sub = factory->menu(entry.sub_menu);
-        ASSERT_NE(sub, nullptr) << r.name;
-        EXPECT_EQ(sub->item_nb(), trax_groups[r.group].last - trax_groups[r.group].first + 1);
-        if (r.first_text) {
-            EXPECT_EQ(sub->item_nb(), r.count) << r.name;
-            EXPECT_EQ(sub->items()[0].text, r.first_text);
-            EXPECT_EQ(sub->items()[0].command, r.first_type);
-        }
-    }
-    // Choosing "COPY" on the trax in focus sets its type to 18.
-    param_focus_set(trax_, trax_->get_param_header());
-    trax_->Fn = 2;
-    factory->do_command(factory->menu(root)->items()[2].sub_menu, 18);
-    EXPECT_EQ(trax_->Fn, 18);
-    c_system_context_menu_factory::release_instance();
-}
-
-TEST_F(TraxSources, OpeningTheFnRowShowsTheTypeMenuForThatTrax)
-{
-    if (c_system_context_menu_factory::peek_instance())
-        c_system_context_menu_factory::release_instance();
-    param_menus_plug();
-    const bool edit_was = edit;
-    edit = true;
-    c_param* fn_row = trax_->_params.get_param_by_name("Fn");
-    ASSERT_NE(fn_row, nullptr);
-    // Without a menu factory the row is not handled.
-    EXPECT_FALSE(param_activate(fn_row, param_action::Open));
-    c_system_context_menu_factory* factory = c_system_context_menu_factory::create_instance();
-    ASSERT_NE(factory, nullptr);
-    param_focus_set(other_, other_->get_param_header());
-    // The object takes the activation (the list's own editing is skipped).
-    param_activate(fn_row, param_action::Open);
-    // The type menu is the popup, and the trax is in focus.
-    const int root = factory->popup_id();
-    ASSERT_GT(root, 0);
-    ASSERT_NE(factory->menu(root), nullptr);
-    EXPECT_EQ(factory->menu(root)->item_nb(), TRAX_GROUP_NB);
-    EXPECT_EQ(param_focus_get_obj(), trax_);
-    // "Math" then "COPY".
-    trax_->Fn = 2;
-    factory->do_command(factory->menu(root)->items()[2].sub_menu, 18);
-    EXPECT_EQ(trax_->Fn, 18);
-    // Opened again, the same menu; another row is not the type menu.
-    const int menus = factory->menu_count();
-    factory->set_popup_menu(nullptr);
-    param_activate(fn_row, param_action::Open);
-    EXPECT_EQ(factory->popup_id(), root);
-    EXPECT_EQ(factory->menu_count(), menus);
-    factory->set_popup_menu(nullptr);
-    EXPECT_FALSE(trax_->param_action(trax_->_params.get_param_by_name("Output"), param_action::Open));
-    EXPECT_FALSE(trax_->param_action(fn_row, param_action::Inc));
-    EXPECT_EQ(factory->popup_id(), 0);
-    edit = edit_was;
-    c_system_context_menu_factory::release_instance();
-}
-
 TEST_F(TraxSources, NetworkSendingFollowsTheModeAndTheMaster)
 {
     static bool running, master;
@@ -545,37 +424,6 @@ TEST_F(TraxSources, NetworkSendingFollowsTheModeAndTheMaster)
     trax_net_running = nullptr;
     trax_net_is_master = nullptr;
     trax_net_send_value = nullptr;
-}
-
-TEST_F(TraxSources, ImageGroupSamplesAndSizesOfTheBanksImage)
-{
-    c_bind_img_2d* saved_bank = bind_img_2d;
-    bind_img_2d = new c_bind_img_2d(1, 8);
-    static UINT8 pixels[8] = {255, 0, 0, 255, 0, 0, 255, 255};  // red then blue
-    auto* img = new c_img_2d;
-    img->init_from_mem(2, 1, qvk::RGBA_INT8, pixels);
-    img->data_size = sizeof pixels;
-    bind_img_2d->set_img(0, img);
-    const struct {
-        INT32 fn, id;
-        double u, v;
-        FLOAT32 want;
-    } rows[] = {
-        {134, 1, 0, 0, 2},  {135, 1, 0, 0, 1},      // sizes
-        {129, 1, 0, 0.5, 1}, {131, 1, 0, 0.5, 0}, {129, 1, 0.25, 0.5, 0.5},  // red pixel, halfway
-        {131, 1, 0.75, 0.5, 1}, {132, 1, 0.75, 0.5, 1},  // blue pixel, opaque
-        {134, 5, 0, 0, 0},                          // outside the bank
-    };
-    trax_->Max = 1;
-    for (const auto& r : rows) {
-        trax_->Fn = r.fn;
-        trax_->Control_id = r.id;
-        trax_->Freq = r.u;
-        trax_->Phase = r.v;
-        EXPECT_NEAR(run(), r.want, 1e-3) << r.fn << " at " << r.u;
-    }
-    delete bind_img_2d;
-    bind_img_2d = saved_bank;
 }
 
 TEST_F(TraxSources, TextGroupReadsTheTextBank)

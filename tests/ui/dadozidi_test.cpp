@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/action.h"
-#include "app/keyboard.h"
 #include "base/print.h"
 #include "files/pref.h"
 #include "files/pref_table_check.h"
@@ -17,6 +15,7 @@
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "ui/dadozidi.h"
+#include "ui/dadozidi_fixture.h"
 
 using namespace pref_table;
 
@@ -106,44 +105,6 @@ std::vector<row> expected_rows()
         fp32("Back_line_color_alpha", 1, 0, -F32_MAX, F32_MAX, &o.back_line_color[3]),
     };
 }
-
-class Dadozidi : public object_model_test {
-protected:
-    void SetUp() override
-    {
-        object_model_test::SetUp();
-        saved_ = overlay_pref;
-        saved_draw_focus_ = Draw_Focus;
-        saved_keyboard_change_ = param_keyboard_change;
-        saved_console_ = print_to_console;
-    }
-    void TearDown() override
-    {
-        object_model_test::TearDown();
-        overlay_pref = saved_;
-        Draw_Focus = saved_draw_focus_;
-        param_keyboard_change = saved_keyboard_change_;
-        print_to_console = saved_console_;
-    }
-
-    c_dadozidi* make()
-    {
-        c_dadozidi* obj = c_obj_ui::obj_new<c_dadozidi>(c_root::root);
-        EXPECT_NE(obj, nullptr);
-        return obj;
-    }
-    static c_param* param(c_obj_ui* obj, const char* name)
-    {
-        c_param* p = obj->_params.get_param_by_name(name);
-        EXPECT_NE(p, nullptr) << name;
-        return p;
-    }
-
-    overlay_pref_rec saved_;
-    bool saved_draw_focus_ = false;
-    bool saved_keyboard_change_ = true;
-    bool saved_console_ = true;
-};
 
 }  // namespace
 
@@ -277,24 +238,6 @@ TEST_F(Dadozidi, ThePreferencesShowTheFirstOverlayObject)
     EXPECT_EQ(pref_links.dadozidi, first);
     delete first;
     EXPECT_EQ(pref_links.dadozidi, nullptr);
-}
-
-TEST_F(Dadozidi, ActionsAndRowsShareTheSwitches)
-{
-    c_dadozidi* obj = make();
-    ASSERT_NE(obj, nullptr);
-    struct {
-        INT32 action;
-        const char* row;
-    } cases[] = {{165, "Draw_Focus"}, {166, "Draw_Info"}, {167, "Draw_Curve"}, {168, "draw_focus_lua"},
-                 {169, "draw_info_lua"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
-        c_param* p = param(obj, c.row);
-        const bool before = p->get_value_as_bool();
-        do_action(c.action);
-        EXPECT_EQ(p->get_value_as_bool(), !before);
-    }
 }
 
 TEST_F(Dadozidi, SaveAndLoadRestoreTheSettings)

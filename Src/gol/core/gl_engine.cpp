@@ -1,10 +1,10 @@
+// gl::item and gl::item_range, the context lock and gl::engine: singleton,
+// queues and their passes, the context hand-over. Threads: see gl_engine.h.
 #include "gol/core/gl_engine.h"
 
 #include <mutex>
 #include <new>
 
-#include "app/view_thread.h"
-#include "app/window_thread.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "gol/core/gol_settings.h"
@@ -261,7 +261,7 @@ void engine::process_destroy_queue()
     destroy.clear();
 }
 
-bool engine::activeContext(system_node* node)
+bool engine::activeContext(gl_window_node* node)
 {
     if (node != nullptr && node == _node_cur.load(std::memory_order_acquire))
         return true;
@@ -282,7 +282,7 @@ bool engine::activeContext(system_node* node)
     return false;
 }
 
-void engine::releaseContext(system_node* node)
+void engine::releaseContext(gl_window_node* node)
 {
     if (node == nullptr || node != _node_cur.load(std::memory_order_acquire))
         return;
@@ -297,33 +297,4 @@ void engine::releaseContext(system_node* node)
     _node_cur.store(nullptr, std::memory_order_release);
     context_lock_give();
 }
-
-// ------------------------------------------------------------ view services
-
-void engine::plug_view_services()
-{
-    gl_engine_service.create_instance = []() { engine::create_instance(); };
-    gl_engine_service.release_instance = []() { engine::release_instance(); };
-    gl_engine_service.active_context = [](system_node* node) -> bool {
-        engine* e = engine::get_instance();
-        if (e == nullptr) {
-            debug_break("%s() no instance", "gl::engine::activeContext");
-            return false;
-        }
-        return e->activeContext(node);
-    };
-    gl_engine_service.release_context = [](system_node* node) {
-        if (engine* e = engine::get_instance())
-            e->releaseContext(node);
-    };
-    gl_engine_service.process_queues = []() {
-        if (engine* e = engine::get_instance())
-            e->process_queues();
-    };
-    gl_engine_service.process_destroy_queue = []() {
-        if (engine* e = engine::get_instance())
-            e->process_destroy_queue();
-    };
-}
-
 }  // namespace gl

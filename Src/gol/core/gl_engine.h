@@ -20,7 +20,15 @@
 #include "base/types.h"
 #include "object/obj.h"
 
-class system_node;
+class system_context;
+
+// What the GL engine knows of a window node: the GL context object made on
+// its window (null until made). The application's window nodes derive from
+// it.
+class gl_window_node {
+public:
+    system_context* context = nullptr;
+};
 
 namespace gl {
 
@@ -102,24 +110,20 @@ public:
     // Makes the node's context current on the calling thread under the
     // context lock; true when it is current. A repeated call for the current
     // node answers true without locking. On failure the lock is given back.
-    bool activeContext(system_node* node);
+    bool activeContext(gl_window_node* node);
     // Ends the activation of the current node: the context is released from
     // the thread (kept current when the process has one GL context only),
     // the node forgotten and the context lock given back. Nothing for a node
     // that is not the current one.
-    void releaseContext(system_node* node);
+    void releaseContext(gl_window_node* node);
 
     // The node whose context is current under the context lock, or null.
-    system_node* get_current_node() const { return _node_cur.load(std::memory_order_acquire); }
+    gl_window_node* get_current_node() const { return _node_cur.load(std::memory_order_acquire); }
 
     // Counts of the context lock taken and given back since the start of the
     // process (the two are equal while nobody holds it).
     static INT64 context_lock_taken();
     static INT64 context_lock_released();
-
-    // Plugs the engine's creation, release, context hand-over and frame
-    // passes into the view thread's service record (app/view_thread.h).
-    static void plug_view_services();
 
     // Queue sizes (producer side + consumer side) for reports and tests.
     INT32 get_queue_init_nb();
@@ -150,7 +154,7 @@ private:
     queue _delete;
     queue _destroy;
     qvk::c_mutex _queue_lock;
-    std::atomic<system_node*> _node_cur{nullptr};
+    std::atomic<gl_window_node*> _node_cur{nullptr};
 
     static engine* _instance;
 };

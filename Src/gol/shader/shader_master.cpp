@@ -1,3 +1,5 @@
+// The shader master: its parameter table, the include folders and the
+// reload of the shaders it rules. View thread only.
 #include "gol/shader/shader_master.h"
 
 #include <cfloat>
@@ -12,7 +14,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/params.h"
-#include "render/frame_pass.h"
+#include "gol/core/frame_counter.h"
 #include "files/o_str_file.h"
 
 INT32& render_frame_counter = frame_render_index;

@@ -26,7 +26,7 @@ bool param_row_name_matches(C_PCHAR row_name, C_PCHAR key);
 INT32 param_row_find(const c_param_def* rows, INT32 count, C_PCHAR key);
 
 // The render frame counter of the frame start (the rendering's
-// frame_render_index, render/frame_pass.h). Shading nodes compare it with
+// frame_render_index, gol/core/frame_counter.h). Shading nodes compare it with
 // the master's force_reload_frame.
 extern INT32& render_frame_counter;
 

@@ -159,6 +159,11 @@ public:
 // The node whose program the current layer uses (set by the layer code), and
 // the copy of the previous value that the layer code keeps. A node clears
 // both when it goes.
+// Opens a stage file in the script master's editor; false when there is no
+// script master to do it. Plugged by the script layer at start; null: no
+// editor.
+extern bool (*shading_file_edit)(C_PCHAR path);
+
 extern c_shading* shading_current;
 extern c_shading* shading_previous;
 // The node that was current when the user-interface layer was updated.

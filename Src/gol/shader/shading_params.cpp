@@ -1,6 +1,6 @@
 // The shading node's 313 parameters: the static table, the binding to the
 // node's members, the comments and inactive marks of the parameter list,
-// and the activation of a stage's rows.
+// and the activation of a stage's rows. View thread only.
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -12,8 +12,9 @@
 #include "gol/shader/gol_shader.h"
 #include "gol/shader/shader_master.h"
 #include "gol/shader/shading.h"
-#include "lua/lua_master.h"
 #include "object/param.h"
+
+bool (*shading_file_edit)(C_PCHAR path) = nullptr;
 
 namespace {
 
@@ -415,10 +416,9 @@ bool c_shading::param_action(c_param* param, INT32 code)
     c_shader_glsl* shader = live_current(*stage, stage_kind(s));
     if (shader == nullptr || shader->fname.len == 0)
         return false;
-    if (g_lua_master == nullptr) {
+    if (shading_file_edit == nullptr || !shading_file_edit(shader->fname.c_str())) {
         ::print_error("%s() no lua master to open %s", "c_shading::param_action", shader->fname.c_str());
         return false;
     }
-    g_lua_master->trig_edit_file(shader->fname.c_str(), 0);
     return true;
 }

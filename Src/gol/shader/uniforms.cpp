@@ -1,18 +1,18 @@
 // Uniform sets of the GLSL programs and the uploads of a shading node's
-// values.
+// values, and the sources the render uniforms read above the GL layer. View
+// thread only.
 #include "gol/shader/uniforms.h"
 
 #include <cstdio>
 
-#include "app/mouse.h"
 #include "base/spy.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/gol_texture.h"
 #include "gol/tex/tex_names.h"
-#include "lua/lua_mouse.h"
-#include "render/lights_state.h"
+
+uniform_sources uniform_source;
 
 INT32 tex_gen_modes[4] = {};
 INT32 tex_env_modes[4] = {};
@@ -142,9 +142,11 @@ UINT32 c_uniforms_render_glsl::lights_word()
     if (!GOL::state_cache.lighting)
         return 0;
     UINT32 word = 0;
-    for (INT32 k = 0; k < GOL::LIGHT_NB_DRIVEN && k < LIGHTS_GROUP_NB; ++k)
-        if (GOL::state_cache.lights[k])
-            word |= (static_cast<UINT32>(1 + lights_type_get(k)) & 0xFu) << (4 * k);
+    for (INT32 k = 0; k < GOL::LIGHT_NB_DRIVEN; ++k)
+        if (GOL::state_cache.lights[k]) {
+            const INT32 type = uniform_source.light_type ? uniform_source.light_type(k) : 0;
+            word |= (static_cast<UINT32>(1 + type) & 0xFu) << (4 * k);
+        }
     return word;
 }
 
@@ -233,13 +235,11 @@ void c_uniforms_render_glsl::upload_fragment(const shading_uniform_values& value
 void c_uniforms_render_glsl::mouse_from_current(shading_uniform_values& values)
 {
     FLOAT64 u = 0, v = 0;
-    lua_mouse_pixel_to_render(mouse_state.x, mouse_state.y, u, v);
+    bool down = false;
+    if (uniform_source.mouse)
+        uniform_source.mouse(u, v, down);
     values.fu_mouse_x = static_cast<FLOAT32>(u);
     values.fu_mouse_y = static_cast<FLOAT32>(v);
-    bool down = false;
-    for (INT32 b = 0; b < MOUSE_BUTTON_NB; ++b)
-        if (mouse_state.down[b])
-            down = true;
     values.fu_mouse_z = down ? 1.0f : 0.0f;
 }
 

@@ -20,6 +20,17 @@
 #include "base/types.h"
 #include "object/obj.h"
 
+// What the render uniforms read of the layers above the GL layer, plugged
+// by the application core at start. View thread.
+struct uniform_sources {
+    // The type of lit light k (0 .. LIGHT_NB_DRIVEN - 1); null: type 0.
+    INT32 (*light_type)(INT32 k) = nullptr;
+    // The mouse in render coordinates (0 .. 1 each) and whether a button is
+    // down; null: (0, 0), no button.
+    void (*mouse)(FLOAT64& u, FLOAT64& v, bool& down) = nullptr;
+};
+extern uniform_sources uniform_source;
+
 // Value not set yet in the integer caches.
 constexpr INT32 UNIFORM_NOT_SET = -42;
 constexpr INT32 UNIFORM_SAMPLER_NB = 16;

@@ -12,69 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/view_thread.h"
-#include "app/window_thread.h"
 #include "base/print_probe.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"
+#include "gol/core/gl_engine_probe.h"
 #include "gol/core/gol_settings.h"
 #include "platform/system_context.h"
 #include "platform/system_window.h"
 
 namespace {
-
-// Calls of the probe items, in order, from any thread.
-struct call_log {
-    std::mutex lock;
-    std::vector<std::string> lines;
-    void add(const std::string& line)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        lines.push_back(line);
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-};
-
-class probe_item : public gl::item {
-public:
-    probe_item(std::string tag_, call_log* log_, bool* deleted_ = nullptr) : tag(std::move(tag_)), log(log_), deleted(deleted_) {}
-    ~probe_item() override
-    {
-        if (deleted)
-            *deleted = true;
-    }
-    C_PCHAR type_name() const override { return "probe"; }
-    void define_buffer() override
-    {
-        log->add(tag + ".define");
-        if (on_define)
-            on_define();
-    }
-    void update_ogl() override { log->add(tag + ".update"); }
-    void delete_ogl() override { log->add(tag + ".delete"); }
-
-    std::string tag;
-    call_log* log;
-    bool* deleted;
-    std::function<void()> on_define;
-};
-
-// Keeps the item counters of the process as they were.
-struct item_counts_guard {
-    INT32 current = GOL::gl_item_nb_current;
-    INT32 generated = GOL::gl_item_nb_generated;
-    ~item_counts_guard()
-    {
-        GOL::gl_item_nb_current = current;
-        GOL::gl_item_nb_generated = generated;
-    }
-};
 
 class GlEngineTest : public ::testing::Test {
 protected:
@@ -94,8 +40,6 @@ protected:
     call_log log;
     item_counts_guard counts;
 };
-
-using strings = std::vector<std::string>;
 
 }  // namespace
 
@@ -119,46 +63,6 @@ TEST(GlEngineSingleton, CreateGetReleaseAndTheirMessages)
     gl::engine::release_instance();
     EXPECT_TRUE(probe.has("gl::engine::release_instance() null instance"));
     EXPECT_EQ(gl::engine::get_instance(), nullptr);
-}
-
-TEST(GlEngineSingleton, ViewServicesRouteToTheInstance)
-{
-    gl_engine_services saved = gl_engine_service;
-    gl::engine::plug_view_services();
-    ASSERT_NE(gl_engine_service.create_instance, nullptr);
-    ASSERT_NE(gl_engine_service.process_queues, nullptr);
-    ASSERT_NE(gl_engine_service.process_destroy_queue, nullptr);
-    ASSERT_NE(gl_engine_service.active_context, nullptr);
-    ASSERT_NE(gl_engine_service.release_context, nullptr);
-    ASSERT_NE(gl_engine_service.release_instance, nullptr);
-
-    gl_engine_service.create_instance();
-    gl::engine* e = gl::engine::get_instance();
-    ASSERT_NE(e, nullptr);
-    item_counts_guard counts;
-    call_log log;
-    bool deleted = false;
-    probe_item* a = new probe_item("a", &log, &deleted);
-    e->add_queue_init(a);
-    e->add_queue_destroy(a);
-    gl_engine_service.process_queues();
-    EXPECT_EQ(log.take(), strings{"a.define"});
-    EXPECT_FALSE(deleted);
-    gl_engine_service.process_destroy_queue();
-    EXPECT_TRUE(deleted);
-    // A node without a context object is refused, and nothing is locked.
-    system_node node(10, 10, 0, 0, nullptr);
-    INT64 taken = gl::engine::context_lock_taken();
-    EXPECT_FALSE(gl_engine_service.active_context(&node));
-    EXPECT_EQ(gl::engine::context_lock_taken(), taken);
-    gl_engine_service.release_instance();
-    EXPECT_EQ(gl::engine::get_instance(), nullptr);
-    {
-        print_probe probe;
-        EXPECT_FALSE(gl_engine_service.active_context(&node));
-        EXPECT_TRUE(probe.has("gl::engine::activeContext() no instance"));
-    }
-    gl_engine_service = saved;
 }
 
 // ---------------------------------------------------------------------------
@@ -426,7 +330,7 @@ protected:
     gl::engine* engine = nullptr;
     system_window* window = nullptr;
     system_context* context = nullptr;
-    system_node node{10, 10, 0, 0, nullptr};
+    gl_window_node node;
     system_pixel_format saved_request;
     INT32 saved_created = 0;
 };
@@ -457,7 +361,7 @@ TEST_F(GlEngineContextTest, RepeatedActivationLocksOnceAndReleasesOnce)
 
 TEST_F(GlEngineContextTest, ReleaseOfAnotherNodeLeavesLockAndCurrentNode)
 {
-    system_node other(10, 10, 0, 0, nullptr);
+    gl_window_node other;
     other.context = context;
     ASSERT_TRUE(engine->activeContext(&node));
     const INT64 released = gl::engine::context_lock_released();
@@ -538,7 +442,7 @@ TEST_F(GlEngineContextTest, FailedReleaseEndsTheActivationWithTheLock)
 TEST_F(GlEngineContextTest, SecondThreadWaitsForTheContextLock)
 {
     system_context::created_nb.store(2);
-    system_node second(10, 10, 0, 0, nullptr);
+    gl_window_node second;
     second.context = context;
     ASSERT_TRUE(engine->activeContext(&node));
     std::atomic<bool> released{false};

@@ -1,3 +1,5 @@
+// The script table "process": its functions against real child processes
+// and their errors.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "../base/print_probe.h"
-#include "lua/lua_process.h"
+#include "base/print_probe.h"
+#include "app/lua_process.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
-#include "lua_fixture.h"
+#include "lua/lua_fixture.h"
 #include "platform/process_list.h"
 
 namespace {

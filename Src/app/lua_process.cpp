@@ -1,4 +1,6 @@
-#include "lua/lua_process.h"
+// The script table "process" over the application's processes by name:
+// find one, end one. Thread of the script that calls it.
+#include "app/lua_process.h"
 
 #include <lua.hpp>
 

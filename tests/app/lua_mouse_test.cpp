@@ -1,16 +1,18 @@
+// The script table qvk.mouse: its functions against the application's mouse
+// state, the cursor and the window.
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "app/app_settings.h"
 #include "app/event.h"
 #include "app/mouse.h"
 #include "app/sysutils.h"
-#include "lua/lua_mouse.h"
+#include "app/lua_mouse.h"
 #include "lua/lua_register.h"
 #include "platform/system_window.h"
-#include "lua_fixture.h"
+#include "lua/lua_fixture.h"
 
 // Last: its macros (None, Bool) would clash with the headers above.
 #include <X11/Xlib.h>

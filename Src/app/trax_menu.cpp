@@ -1,6 +1,8 @@
 // The trax type menu: one sub-menu per type group, each item a type whose
 // command number is the type number; choosing one sets the type of the
 // trax in focus. View thread (the thread that builds and answers menus).
+#include "app/trax_menu.h"
+
 #include <vector>
 
 #include "app/system_context_menu.h"

@@ -1,5 +1,6 @@
-// The image library's start settings.
-#include "bdd/image/opencv_settings.h"
+// The image library's start settings and the settings the image master binds.
+// Read without a lock; written by the view thread at start.
+#include "image/opencv_settings.h"
 
 o_str opencv_opencl_device_wanted;
 bool opencv_start_with_cuda = false;

@@ -2,10 +2,10 @@
 // the controller reads and the kind of an auto-connected trax.
 #include <gtest/gtest.h>
 
-#include "midi_fixture.h"
+#include "net/midi_fixture.h"
 #include "net/midi.h"
 #include "net/midi_patch.h"
-#include "net/trax_net.h"
+#include "tree/trax_net.h"
 #include "object/root.h"
 #include "tree/traxs.h"
 

@@ -5,6 +5,7 @@
 
 #include "image/color.h"
 #include "lua/lua_check.h"
+#include "lua/lua_color.h"
 #include "lua/lua_register.h"
 
 namespace qvklua::n_color {

@@ -20,7 +20,7 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
-#include "net/trax_net.h"
+#include "tree/trax_net.h"
 #include "object/connex.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"

@@ -1,7 +1,7 @@
 // The MIDI and network side of the traxs: reads of the controller table, the
-// kind of a trax made by an auto connect, the controller output, and the
+// trax an auto connect makes and its kind, the controller output, and the
 // trax values and MAX/MSP controllers through the hub. View thread only.
-#include "net/trax_net.h"
+#include "tree/trax_net.h"
 
 #include "base/print.h"
 #include "net/midi.h"
@@ -10,12 +10,52 @@
 #include "net/midi_store.h"
 #include "net/net.h"
 #include "net/net_settings.h"
+#include "object/connex.h"
+#include "object/param.h"
 #include "tree/trax_sources.h"
 #include "tree/traxs.h"
 
 INT32 (*midi_out_short_message)(UINT32 message) = nullptr;
 
 namespace {
+
+// The trax side of an auto connect (midi_trax_connect).
+void connect_to_free_trax(c_obj_ui* owner, c_param* param, INT32 channel, INT32 control)
+{
+    c_traxs* group = (module_current && module_get_traxs) ? module_get_traxs(module_current) : nullptr;
+    if (group == nullptr)
+        return;
+    INT32 slot = -1;
+    for (INT32 i = 0; i < group->get_nb() && slot < 0; i++)
+        if (group->find(i) == nullptr)
+            slot = i;
+    if (slot < 0) {
+        group->print_error("can't find a free trax.");
+        return;
+    }
+    const UINT32 type = param->data ? param->data->get_type() : static_cast<UINT32>(param_type::None);
+    if (type == param_type::None || type == param_type::Group || type == param_type::Group_closed) {
+        group->print_error("This is a place holder, not a real param.\nCan't plug in or out here, there is no data.");
+        return;
+    }
+    if (param->is_locked()) {
+        group->print_error("Param %.128s is locked so a trax can't change it, Quorvel will not plug Out a trax here.",
+                           param->get_name());
+        return;
+    }
+    c_trax* trax = group->get(slot);
+    if (trax == nullptr)
+        return;
+    c_connex::connect(owner, param, trax, nullptr);
+    // The group's MIDI offsets are 0 until the traxs carry them.
+    if (midi_trax_kind_set)
+        midi_trax_kind_set(trax, channel, control);
+    if (!trax->_active) {
+        trax->_active = 1;
+        if (!c_obj_ui::switch_print_silent)
+            print_switch(trax->get_label(), "On.");
+    }
+}
 
 void set_kind(c_obj_ui* obj, INT32 channel, INT32 control)
 {
@@ -138,6 +178,7 @@ void trax_net_plug()
     trax_midi_control_read = midi_get_control_trax;
     trax_midi_send = send;
     midi_trax_kind_set = set_kind;
+    midi_trax_connect = connect_to_free_trax;
     trax_net_running = net_running;
     trax_net_is_master = net_is_master;
     trax_net_exists = net_exists;

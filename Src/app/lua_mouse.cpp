@@ -1,4 +1,6 @@
-#include "lua/lua_mouse.h"
+// The script table qvk.mouse over the application's mouse: position, buttons,
+// drag, cursor, grab and the pixel-to-render mapping. View thread.
+#include "app/lua_mouse.h"
 
 #include <lua.hpp>
 

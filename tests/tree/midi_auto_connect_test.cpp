@@ -1,0 +1,68 @@
+// MIDI auto connect as the traxs carry it out: the trax made for the
+// focused parameter of the current module.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/midi.h"
+#include "net/midi_fixture.h"
+#include "net/midi_patch.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "object/root.h"
+#include "tree/trax_net.h"
+#include "tree/traxs.h"
+
+using namespace midi_test;
+
+namespace {
+
+class MidiPatch : public fixture {};
+
+}  // namespace
+
+// Auto connect: recorded by the value road, carried out by the view thread
+// on the focused parameter with a trax of the current module's group.
+TEST_F(MidiPatch, AutoConnectMakesATraxOnTheViewThread)
+{
+    trax_net_plug();
+    static c_traxs* group = nullptr;
+    group = c_obj_ui::obj_new<c_traxs>(c_root::root);
+    ASSERT_NE(group, nullptr);
+    c_obj_ui* module = c_obj_ui::obj_new<c_midi>(c_root::root);
+    module_current = module;
+    module_get_traxs = [](c_obj_ui*) { return group; };
+    static INT32 kind_channel = 0, kind_control = 0;
+    midi_trax_kind_set = [](c_obj_ui*, INT32 channel, INT32 control) {
+        kind_channel = channel;
+        kind_control = control;
+    };
+
+    // The header of an object is a place holder.
+    param_focus_set(module, module->_params.data);
+    midi_auto_connect_arm();
+    midi_set_control(3, 33, 0.5f, 0, false, false);
+    std::string text = printed([] { midi_auto_connect_service(); });
+    EXPECT_EQ(count_of(text, "This is a place holder, not a real param."), 1) << text;
+    EXPECT_EQ(group->find(0), nullptr);
+
+    // A real parameter gets the first free trax, active and reading (3, 33).
+    c_param* param = module->_params.get_param(0);
+    ASSERT_NE(param, nullptr);
+    param_focus_set(module, param);
+    text = printed([] { midi_auto_connect_arm(); });
+    EXPECT_EQ(count_of(text, "# MIDI AutoConnect -> Waiting for midi input"), 1);
+    midi_set_control(3, 33, 0.5f, 0, false, false);
+    EXPECT_EQ(group->find(0), nullptr) << "the trax is made on the view thread";
+    text = printed([] { midi_auto_connect_service(); });
+    ASSERT_NE(group->find(0), nullptr);
+    EXPECT_TRUE(group->find(0)->_active);
+    EXPECT_EQ(kind_channel, 3);
+    EXPECT_EQ(kind_control, 33);
+    EXPECT_FALSE(g_midi.auto_connect_pending);
+
+    midi_trax_kind_set = nullptr;
+    module_get_traxs = nullptr;
+    module_current = nullptr;
+    param_focus_set(nullptr, nullptr);
+}
