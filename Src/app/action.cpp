@@ -12,7 +12,7 @@
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/print.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/gl/bdd_clear_screen.h"

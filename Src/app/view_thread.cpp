@@ -13,6 +13,7 @@
 #include "base/spy.h"
 #include "files/quit.h"
 #include "platform/system_context.h"
+#include "platform/system_error.h"
 #include "platform/system_window.h"
 
 std::atomic<bool> menu_loop_open{false};
@@ -33,7 +34,10 @@ bool view_active_context(system_node* node)
         return gl_engine_service.active_context(node);
     if (node == nullptr || node->context == nullptr || !node->context->valid)
         return false;
-    return node->context->make_current();
+    if (node->context->make_current())
+        return true;
+    debug_break("%s", platform_last_error());
+    return false;
 }
 
 void view_release_context(system_node* node)

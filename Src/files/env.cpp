@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/dll_linker.h"
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "files/app_helpers.h"
 #include "files/dir.h"
 #include "files/dir_pool.h"

@@ -22,7 +22,7 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "files/app_helpers.h"
 #include "files/file_io.h"
 #include "tree/tree_settings.h"

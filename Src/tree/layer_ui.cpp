@@ -9,7 +9,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "bdd/bdd.h"
 #include "files/data_dialogs.h"
 #include "gol/core/gol_settings.h"

@@ -6,7 +6,7 @@
 // groups. The layers are objects of the class "layer" (made through its
 // factory when it is registered). Drawing is in layers_draw.cpp. View
 // thread only.
-#include "base/speed.h"
+#include "object/speed.h"
 #include "object/obj_ui.h"
 
 class c_cameras;

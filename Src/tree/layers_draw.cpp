@@ -6,7 +6,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"

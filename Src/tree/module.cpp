@@ -12,7 +12,7 @@
 #include "base/print.h"
 #include "files/data_dialogs.h"
 #include "object/connex.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "lua/lua_wrap.h"

@@ -10,7 +10,7 @@
 #include "app/start_settings.h"
 #include "app/window_modes.h"
 #include "base/clock.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "files/pref.h"
 #include "gol/core/gol_settings.h"
 #include "render/frame_pass.h"

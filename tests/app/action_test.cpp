@@ -23,7 +23,7 @@
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "files/env_fixture.h"
 #include "files/pref.h"

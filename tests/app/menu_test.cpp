@@ -36,7 +36,7 @@
 #include "net/midi.h"
 #include "net/midi_store.h"
 #include "render/frame_services.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "files/clipboard.h"
 #include "files/data_types.h"
 #include "files/env.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/dll_linker.h"
-#include "base/tbuf.h"
+#include "object/tbuf.h"
 #include "files/app_helpers.h"
 #include "files/dir.h"
 #include "files/dir_pool.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/mem.h"
 #include "base/print_probe.h"
 #include "draw/sin_table.h"

@@ -20,7 +20,7 @@
 #include "app/window_modes.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "base/spy.h"
 #include "gol/core/gol_settings.h"
 #include "gol/tex/tex_names.h"

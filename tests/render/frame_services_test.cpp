@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/print_probe.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"

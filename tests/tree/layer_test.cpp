@@ -17,7 +17,7 @@
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"

@@ -11,7 +11,7 @@
 #include "gol/core/gol_settings.h"
 #include "object/param.h"
 #include "object/param_focus.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_mocap.h"
 #include "gol/shader/shading.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "base/mem.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/crack.h"
 

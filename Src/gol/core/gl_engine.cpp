@@ -1,3 +1,5 @@
+// gl::engine: the context lock, the GL items' queues and the view services
+// it plugs. Queues: any thread appends; the view thread runs them.
 #include "gol/core/gl_engine.h"
 
 #include <mutex>
@@ -7,6 +9,8 @@
 #include "app/window_thread.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "platform/system_context.h"
@@ -277,6 +281,7 @@ bool engine::activeContext(system_node* node)
         _node_cur.store(node, std::memory_order_release);
         return true;
     }
+    debug_break("%s", platform_last_error());
     debug_break("gl::Engine::activeContext() : error is %s", get_last_error_string());
     context_lock_give();
     return false;
@@ -302,6 +307,10 @@ void engine::releaseContext(system_node* node)
 
 void engine::plug_view_services()
 {
+    // A new context loads the GL dispatch table and reads its version with
+    // the checked query.
+    context_service.gl_load = []() { return qgl::load(); };
+    context_service.get_integer = [](UINT32 name, INT32* value) { GOL::get_integer(name, value); };
     gl_engine_service.create_instance = []() { engine::create_instance(); };
     gl_engine_service.release_instance = []() { engine::release_instance(); };
     gl_engine_service.active_context = [](system_node* node) -> bool {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/print.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"

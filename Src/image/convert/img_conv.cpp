@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "video/texture_flux_master.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"

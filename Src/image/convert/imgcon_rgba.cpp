@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/print.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/imgcon.h"

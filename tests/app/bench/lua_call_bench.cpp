@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/main_start.h"
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "image/color.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"

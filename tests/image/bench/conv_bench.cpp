@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"
 #include "tree/compute_master.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/print_probe.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"

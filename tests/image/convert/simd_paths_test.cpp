@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/print_probe.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "base/print_probe.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
