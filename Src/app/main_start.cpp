@@ -16,8 +16,10 @@
 #include "app/frame_display.h"
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/object_links.h"
 #include "base/platform_links.h"
 #include "files/object_links.h"
+#include "net/obj_command.h"
 #include "app/image_banks.h"
 #include "render/lua_gol_render.h"
 #include "render/lua_lights.h"
@@ -763,6 +765,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     base_platform_plug();
     tbuf_plug();
     files_links_plug();
+    net_object_links_plug();
+    app_object_links_plug();
     // Before any other X call of any thread.
     system_x_threads_init();
     // Before any other thread: the quit signals go to one thread of ours.

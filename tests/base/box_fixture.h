@@ -57,7 +57,7 @@ int script_hook(const char* title, const char* text, int default_answer)
     return answer;
 }
 
-std::string line(int n)
+[[maybe_unused]] std::string line(int n)
 {
     return print_history_text(n);
 }

@@ -46,3 +46,5 @@ protected:
     // As if `seconds` more had passed since the restart.
     static void advance(FLOAT64 seconds) { clock_start_stamp -= static_cast<INT64>(seconds * ONE_SECOND); }
 };
+
+}  // namespace

@@ -320,4 +320,3 @@ TEST(ClockHelpers, FloatMaxAndLocalTime)
     EXPECT_FALSE(local_time(0, nullptr));
 }
 
-}  // namespace

@@ -40,12 +40,12 @@ const rgb GREEN_BG = {0, 1, 0, true};
 const rgb YELLOW_BG = {1, 1, 0, true};
 const rgb WHITE_BG = {1, 1, 1, true};
 
-bool same(const console_color_rec& c, const rgb& e)
+[[maybe_unused]] bool same(const console_color_rec& c, const rgb& e)
 {
     return c.red == e.r && c.green == e.g && c.blue == e.b && c.inverse == e.inverse;
 }
 
-std::string describe(const console_color_rec& c)
+[[maybe_unused]] std::string describe(const console_color_rec& c)
 {
     std::ostringstream s;
     s << "(" << c.red << "," << c.green << "," << c.blue << "," << c.inverse << ")";
@@ -58,7 +58,7 @@ std::string line(int n)
 }
 
 void gl_print(const char* format, ...) QVK_PRINTF(1, 2);
-void gl_print(const char* format, ...)
+[[maybe_unused]] void gl_print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -67,7 +67,7 @@ void gl_print(const char* format, ...)
 }
 
 int format_into(char* buffer, int size, const char* format, ...) QVK_PRINTF(3, 4);
-int format_into(char* buffer, int size, const char* format, ...)
+[[maybe_unused]] int format_into(char* buffer, int size, const char* format, ...)
 {
     va_list args;
     va_start(args, format);

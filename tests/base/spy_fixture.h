@@ -57,7 +57,7 @@ std::string capture(const std::function<void()>& work)
 }
 
 // The printed lines, without colour sequences.
-std::vector<std::string> lines_of(const std::string& out)
+[[maybe_unused]] std::vector<std::string> lines_of(const std::string& out)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -110,3 +110,5 @@ protected:
         spy::update_switches();
     }
 };
+
+}  // namespace

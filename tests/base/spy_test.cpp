@@ -439,4 +439,3 @@ TEST_F(Spy, SleepsLastAtLeastTheirTimeInsideARange)
     EXPECT_EQ(spy_stack_check, 0);
 }
 
-}  // namespace

@@ -13,6 +13,7 @@
 #include "app/action.h"
 #include "app/app_settings.h"
 #include "object/cpu.h"
+#include "files/sound_alert.h"
 #include "base/mem.h"
 #include "base/mem_copy.h"
 #include "base/o_str.h"
