@@ -25,6 +25,7 @@
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
+#include "tree/object_links.h"
 #include "tree/quandrel_plug.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
@@ -126,6 +127,8 @@ void fbo_viewport_current(const fbo_viewport_rec& record)
 
 void tree_plug()
 {
+    // The objects see the traxs, their groups and the current module.
+    tree_object_links_plug();
     c_viewport::get_factory();
     c_cameras::get_factory();
     c_layers::get_factory();
