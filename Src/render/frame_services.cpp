@@ -10,7 +10,6 @@
 
 #include "base/clock.h"
 #include "base/print.h"
-#include "object/speed.h"
 #include "base/spy.h"
 #include "draw/grid.h"
 #include "gol/core/gl_dispatch.h"
@@ -20,6 +19,7 @@
 #include "gol/shader/gol_shader.h"
 #include "gol/tex/gol_texture.h"
 #include "object/param.h"
+#include "object/speed.h"
 #include "platform/gl_proc.h"
 #include "platform/system_context.h"
 #include "render/frame_pass.h"

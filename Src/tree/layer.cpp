@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/image_banks.h"
+#include "object/speed.h"
 #include "render/render_state_helpers.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
@@ -22,7 +23,6 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "object/speed.h"
 #include "files/app_helpers.h"
 #include "files/file_io.h"
 #include "tree/tree_settings.h"

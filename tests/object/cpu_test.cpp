@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "object/cpu.h"
 #include "base/mem.h"
+#include "object/cpu.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "object/cpu.h"
 #include "base/mem.h"
 #include "base/mem_copy.h"
+#include "object/cpu.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"
 #include "base/print_probe.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/clock.h"
-#include "object/speed.h"
 #include "object/param.h"
 #include "object/root.h"
 #include "base/print_probe.h"
+#include "object/speed.h"
 
 namespace {
 

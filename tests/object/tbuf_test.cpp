@@ -11,10 +11,10 @@
 
 #include "base/clock.h"
 #include "base/spy.h"
-#include "object/tbuf.h"
 #include "object/param.h"
 #include "object/root.h"
 #include "base/print_probe.h"
+#include "object/tbuf.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "base/mem.h"
-#include "object/speed.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/crack.h"
+#include "object/speed.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "object/cpu.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 #include "image/img_tables.h"
+#include "object/cpu.h"
 
 namespace {
 

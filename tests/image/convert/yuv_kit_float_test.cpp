@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "object/cpu.h"
 #include "base/print_probe.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
@@ -25,6 +24,7 @@
 #include "image/convert/pixfc.h"
 #include "image/img_2d.h"
 #include "base/parallel.h"
+#include "object/cpu.h"
 #include "video/texture_flux_master.h"
 
 namespace {
