@@ -1,3 +1,5 @@
+// The conversion request, keying levels and the variant switches the pixel
+// converters read (img_conv.h). Any thread; the switches are read unlocked.
 #include "image/convert/img_conv.h"
 
 #include <cfloat>
