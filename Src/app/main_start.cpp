@@ -18,7 +18,13 @@
 #include "app/frame_display.h"
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/object_links.h"
+#include "base/platform_links.h"
+#include "files/object_links.h"
+#include "net/obj_command.h"
 #include "app/image_banks.h"
+#include "object/cpu.h"
+#include "object/tbuf.h"
 #include "render/lua_gol_render.h"
 #include "render/lights_state.h"
 #include "render/lua_lights.h"
@@ -46,7 +52,6 @@
 #include "tree/tree_state.h"
 #include "base/box.h"
 #include "base/clock.h"
-#include "base/cpu.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -787,6 +792,13 @@ int quorvel_main(int argc, char** argv, char** envp)
     // A log that goes to a file or a pipe gets every line as it is printed,
     // the scripts' own print among them.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Layering links of platform, base and object: the folders below that
+    // call up through hooks, plugged before anything else runs.
+    base_platform_plug();
+    tbuf_plug();
+    files_links_plug();
+    net_object_links_plug();
+    app_object_links_plug();
     // Before any other X call of any thread.
     system_x_threads_init();
     // Before any other thread: the quit signals go to one thread of ours.

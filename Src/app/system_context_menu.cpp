@@ -1,9 +1,13 @@
+// The context menus: the menus, their items, the factory that numbers and
+// finds them and the popup shown at the cursor. View thread; the factory's
+// instance under its mutex.
 #include "app/system_context_menu.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "app/event_record.h"
+#include "app/object_links.h"
 #include "app/sysutils.h"
 #include "app/window_thread.h"
 #include "base/box.h"
@@ -278,6 +282,8 @@ c_system_context_menu_factory* c_system_context_menu_factory::create_instance()
     }
     instance.store(new c_system_context_menu_factory());
     system_event_reader::set_popup_hook(&context_menu_popup_hook);
+    // The banks build their menus through the factory.
+    app_object_links_plug();
     return instance.load();
 }
 

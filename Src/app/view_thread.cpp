@@ -13,8 +13,11 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/quit.h"
+#include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"
+#include "gol/core/gol_error.h"
 #include "platform/system_context.h"
+#include "platform/system_error.h"
 #include "platform/system_window.h"
 
 std::atomic<bool> menu_loop_open{false};
@@ -22,6 +25,10 @@ gl_engine_services gl_engine_service;
 
 void gl_engine_services_plug()
 {
+    // A new context loads the GL dispatch table and reads its version with
+    // the checked query.
+    context_service.gl_load = []() { return qgl::load(); };
+    context_service.get_integer = [](UINT32 name, INT32* value) { GOL::get_integer(name, value); };
     gl_engine_service.create_instance = []() { gl::engine::create_instance(); };
     gl_engine_service.release_instance = []() { gl::engine::release_instance(); };
     gl_engine_service.active_context = [](system_node* node) -> bool {
@@ -61,7 +68,10 @@ bool view_active_context(system_node* node)
         return gl_engine_service.active_context(node);
     if (node == nullptr || node->context == nullptr || !node->context->valid)
         return false;
-    return node->context->make_current();
+    if (node->context->make_current())
+        return true;
+    debug_break("%s", platform_last_error());
+    return false;
 }
 
 void view_release_context(system_node* node)

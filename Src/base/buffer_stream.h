@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/mutex.h"
+#include "base/obj_base.h"
 #include "base/types.h"
-#include "object/obj.h"
 
 // One block: memory from the aligned allocator (cache-line alignment).
 class c_buffer_blk {

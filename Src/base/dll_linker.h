@@ -7,8 +7,8 @@
 // Loading and unloading are not locked: one thread at a time.
 #include <vector>
 
+#include "base/obj_base.h"
 #include "base/types.h"
-#include "object/obj.h"
 
 class c_dll_linker : public c_obj {
 public:

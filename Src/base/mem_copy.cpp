@@ -1,3 +1,5 @@
+// The large copies, fills and zeroing of the memory layer (mem_copy.h) and
+// their settings. Any thread; the settings are derived on the view thread.
 #include "base/mem_copy.h"
 
 #include <tbb/parallel_for.h>
@@ -5,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/cpu.h"
 #include "base/print.h"
 #include "base/spy.h"
 
@@ -23,6 +24,8 @@ bool cpy_parallel = false;
 INT32 cpy_parallel_thread_nb = 0;
 
 mem_copy_settings mem_copy_effective;
+bool cpu_avx_in_use = false;
+bool (*mem_cpu_caps_read)(mem_cpu_caps& out) = nullptr;
 
 namespace mem_copy {
 trace_fn trace = nullptr;
@@ -255,8 +258,9 @@ path choose_stream(const void* destination, const void* source, UINT64 size)
 UINT32 worker_count()
 {
     INT64 n = cpy_parallel_thread_nb;
+    mem_cpu_caps cpu;
     if (n == 0)
-        n = g_cpu ? static_cast<INT64>(g_cpu->internal.processor_cores) : 0;
+        n = mem_cpu_caps_read && mem_cpu_caps_read(cpu) ? static_cast<INT64>(cpu.processor_cores) : 0;
     return n < 1 ? 1u : static_cast<UINT32>(n);
 }
 
@@ -294,13 +298,14 @@ fill_plan plan_fill(const void* buffer, UINT64 size, bool wide)
 
 void mem::apply_copy_settings()
 {
-    const c_cpu* cpu = g_cpu;
+    mem_cpu_caps caps;
+    const mem_cpu_caps* cpu = mem_cpu_caps_read && mem_cpu_caps_read(caps) ? &caps : nullptr;
     mem_copy_settings e;
     e.movsb = cpy_use_movsb;
-    e.avx2 = cpy_use_avx2 && cpu && cpu->AVX2_use;
-    e.sse41 = cpy_use_sse41 && cpu && cpu->SSE4_1_use;
-    const INT32 l2 = cpu ? cpu->internal.cache_L2_size : 0;
-    const INT32 l3 = cpu ? cpu->internal.cache_L3_size : 0;
+    e.avx2 = cpy_use_avx2 && cpu && cpu->avx2_use;
+    e.sse41 = cpy_use_sse41 && cpu && cpu->sse41_use;
+    const INT32 l2 = cpu ? cpu->cache_L2_size : 0;
+    const INT32 l3 = cpu ? cpu->cache_L3_size : 0;
     e.stream_min = cpy_use_cache_L2_size ? static_cast<UINT64>(l2 > 0 ? l2 : 0) : 0;
     e.stream_max = cpy_use_cache_L3_size ? static_cast<UINT64>(l3 > 0 ? l3 : 0) : mem_copy::STREAM_MAX_DEFAULT;
     mem_copy_effective = e;

@@ -29,6 +29,24 @@ struct mem_copy_settings {
 };
 extern mem_copy_settings mem_copy_effective;
 
+// A copy of the processor object's AVX use flag (object/cpu.h writes it),
+// read by the fill and zero routines.
+extern bool cpu_avx_in_use;
+
+// What the copy reads of the processor object (object/cpu.h): its use flags,
+// cache sizes and core count.
+struct mem_cpu_caps {
+    bool avx2_use = false;
+    bool sse41_use = false;
+    INT32 cache_L2_size = 0;
+    INT32 cache_L3_size = 0;
+    UINT32 processor_cores = 0;
+};
+// Set by the processor object while it is the process's one (null: no
+// processor object, so no extension, no cache size, no core count). Gives
+// false when there is none.
+extern bool (*mem_cpu_caps_read)(mem_cpu_caps& out);
+
 namespace mem_copy {
 
 constexpr UINT64 SMALL_MAX = 2048;        // at most: small copy

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/obj_base.h"
 #include "base/types.h"
-#include "object/obj.h"
 
 namespace qvk {
 

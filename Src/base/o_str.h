@@ -92,6 +92,7 @@ public:
     void set_fname_relative(C_PCHAR path, const o_str& base) { set_fname_relative(path, &base); }
     void set_fname_relative_no_ext(C_PCHAR path, const o_str* base);
     void set_fname_relative_no_ext(C_PCHAR path, const o_str& base) { set_fname_relative_no_ext(path, &base); }
+    // Relative to the default folder (o_str_default_folder).
     void set_fname_relative_to_default(C_PCHAR path);
     void set_fname_relative_to_default_no_ext(C_PCHAR path);
     void set_fname_absolute(C_PCHAR name, C_PCHAR folder);
@@ -130,3 +131,8 @@ private:
 // Process-wide counts of live and created strings.
 extern UINT32 o_str_nb;
 extern UINT32 o_str_nb_created;
+
+// The default folder of names made relative to it (the files folder's current
+// default directory), plugged by the files folder at start. While null the
+// default folder is empty, as the files folder's is before it is set.
+extern const o_str* (*o_str_default_folder)();

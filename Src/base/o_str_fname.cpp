@@ -6,7 +6,6 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/dir.h"
 
 namespace {
 
@@ -224,14 +223,26 @@ void o_str::set_fname_relative_no_ext(C_PCHAR path, const o_str* base)
     cut_ext();
 }
 
+const o_str* (*o_str_default_folder)() = nullptr;
+
+namespace {
+
+// Null (an empty base) while the hook is unset.
+const o_str* default_folder()
+{
+    return o_str_default_folder ? o_str_default_folder() : nullptr;
+}
+
+}  // namespace
+
 void o_str::set_fname_relative_to_default(C_PCHAR path)
 {
-    set_fname_relative(path, &c_dir::get_def());
+    set_fname_relative(path, default_folder());
 }
 
 void o_str::set_fname_relative_to_default_no_ext(C_PCHAR path)
 {
-    set_fname_relative_no_ext(path, &c_dir::get_def());
+    set_fname_relative_no_ext(path, default_folder());
 }
 
 void o_str::set_fname_absolute(C_PCHAR name, C_PCHAR folder)

@@ -1,9 +1,12 @@
+// The profiler links: ranges and marks of the tools library, the frame
+// marks and the print switches. Ranges from any thread; the start and the
+// frame marks on the view thread.
 #include "base/spy.h"
 
 #include <cstdint>
 #include <thread>
+
 #include "base/print.h"
-#include "base/tbuf.h"
 #include "platform/event.h"
 #include "platform/library.h"
 
@@ -156,12 +159,15 @@ bool spy_event_ranges_enabled()
     return spy_event_ranges_on;
 }
 
+spy_time_buffer_services spy_tbuf_service;
+
 namespace spy {
 void c_init()
 {
     // Prints "Will do obj_get( g_tbuf_master )", creates the time-buffer
     // master when it does not exist and moves it under "NODE_PREF".
-    c_tbuf_master::c_init();
+    if (spy_tbuf_service.create)
+        spy_tbuf_service.create();
     nsight::init();
 }
 
@@ -187,8 +193,8 @@ void new_frame()
     }
     update_switches();
     // The time buffers are stamped and updated while their master is active.
-    if (g_tbuf_master)
-        g_tbuf_master->update();
+    if (spy_tbuf_service.update)
+        spy_tbuf_service.update();
 }
 }  // namespace spy
 

@@ -87,6 +87,15 @@ void spy_event_range_pop();
 bool spy_ranges_enabled();
 bool spy_event_ranges_enabled();
 
+// The time buffers' master (object/tbuf.h), plugged by its folder at start
+// (tbuf_plug): spy::c_init makes it, spy::new_frame updates it. While a
+// pointer is null that step is skipped.
+struct spy_time_buffer_services {
+    void (*create)() = nullptr;
+    void (*update)() = nullptr;
+};
+extern spy_time_buffer_services spy_tbuf_service;
+
 namespace spy {
 void c_init();
 void new_frame();

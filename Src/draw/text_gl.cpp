@@ -1,3 +1,5 @@
+// The GL sink of the text service (see text_gl.h): the font's display lists,
+// the pen, colours, slider and check box. View thread only.
 #include "draw/text_gl.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "gol/tex/tex_helpers.h"
 #include "object/param_list.h"
 #include "platform/gl_font.h"
+#include "platform/system_error.h"
 
 const bool* text_gl_wireframe = nullptr;
 
@@ -342,7 +345,10 @@ bool text_gl_start(C_PCHAR font_name)
     FLOAT32 advances[LIST_NB];
     UINT8 made[LIST_NB];
     system_gl_font_metrics metrics;
-    if (base == 0 || !system_gl_font_lists(name, 0, LIST_NB, base, &metrics, advances, made) || metrics.height <= 0) {
+    bool made_lists = base != 0 && system_gl_font_lists(name, 0, LIST_NB, base, &metrics, advances, made);
+    if (base != 0 && !made_lists)
+        print_error("%s", platform_last_error());
+    if (!made_lists || metrics.height <= 0) {
         if (base != 0)
             qgl::glDeleteLists(base, LIST_NB);
         print_error("%s() no font \"%s\" for the GL text: text is not drawn", "text_gl_start", name);

@@ -17,6 +17,7 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/file.h"
+#include "files/object_links.h"
 #include "files/vfile.h"
 
 o_str dir_start;
@@ -184,6 +185,9 @@ INT32 change(C_PCHAR path, bool create)
 
 INT32 set_def(C_PCHAR path, bool create)
 {
+    // Names made relative to the default folder follow it from its first
+    // setting on (before it, the empty default is the same as no hook).
+    files_links_plug();
     if (change(path, create) != QVK_OK) {
         print_error("Can't set Current Directory to %s", path ? path : "");
         return ERR_ANY;

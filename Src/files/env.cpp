@@ -17,13 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/dll_linker.h"
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "base/tbuf.h"
 #include "files/app_helpers.h"
 #include "files/dir.h"
 #include "files/dir_pool.h"
@@ -43,11 +41,13 @@
 #include "net/net.h"
 #include "net/net_link.h"
 #include "object/bind.h"
+#include "object/cpu.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_file.h"
 #include "object/root.h"
+#include "object/tbuf.h"
 
 namespace qvk_env {
 services env_services = {};

@@ -87,8 +87,8 @@ INT32 img_print(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, F
     if (converted) {
         const img_print_rect r = img_print_place(image->width, image->height, image->inv_width, image->inv_height,
                                                  page_width, page_height, scale_x, scale_y, justify_x, justify_y);
-        if (printer_print_page(printer, "Quorvel", bits, image->width, image->height, page_width, page_height, r.x,
-                               r.y, r.w, r.h))
+        if (printer_send_page(printer, "Quorvel", bits, image->width, image->height, page_width, page_height, r.x,
+                              r.y, r.w, r.h))
             result = 0;
     }
     mem::free(bits, fn);

@@ -16,7 +16,7 @@
 #include "net/net_blk.h"
 #include "net/net_link.h"
 #include "net/net_settings.h"
-#include "object/command.h"
+#include "net/obj_command.h"
 
 namespace {
 

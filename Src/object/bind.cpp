@@ -1,15 +1,18 @@
+// Banks of sub-objects (bind.h): items, their parameters, the bank node and
+// the menus. View thread only.
 #include "object/bind.h"
 
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "app/system_context_menu.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"
+
+bind_menu_services bind_menu_service;
 
 namespace {
 
@@ -199,14 +202,13 @@ INT32 c_bind_abstract::load_do_after(C_PCHAR fname)
     name_file += ".name";
     bank_names->load(name_file.c_str());
 
-    c_system_context_menu_factory* factory = c_system_context_menu_factory::get_instance();
-    if (factory == nullptr)
+    if (bind_menu_service.find == nullptr || !bind_menu_service.find(menu_id))
         return 0;
-    factory->find(menu_id);
     o_str label;
     for (INT32 k = 0; k < nb_bank && k < static_cast<INT32>(sub_menu_ids.size()); k++) {
         sub_menu_text(label, k);
-        factory->change_sub_menu(k, label.c_str(), sub_menu_ids[static_cast<size_t>(k)]);
+        if (bind_menu_service.change_sub_menu)
+            bind_menu_service.change_sub_menu(k, label.c_str(), sub_menu_ids[static_cast<size_t>(k)]);
     }
     return 0;
 }
@@ -324,32 +326,31 @@ INT32 c_bind_abstract::menu_build(INT32 first, context_menu_callback callback)
         return menu_id;
     }
     first_id = first;
+    const bind_menu_services& menus = bind_menu_service;
+    if (menus.create == nullptr || menus.insert_item == nullptr || menus.add_sub_menu == nullptr)
+        return menu_id;
     o_str text;
     if (nb_bank < 2) {
-        menu_id = c_system_context_menu::create_ptr(callback);
+        menu_id = menus.create(callback);
         for (INT32 i = 0; i < nb_per_bank && i < static_cast<INT32>(items.size()); i++) {
             item_text(text, i, items[static_cast<size_t>(i)], false);
-            c_system_context_menu::insert_item(text.c_str(), first_id + i);
+            menus.insert_item(text.c_str(), first_id + i);
         }
         return menu_id;
     }
 
     INT32 i = 0;
     for (INT32 j = 0; j < nb_bank; j++) {
-        sub_menu_ids[static_cast<size_t>(j)] = c_system_context_menu::create_ptr(callback);
+        sub_menu_ids[static_cast<size_t>(j)] = menus.create(callback);
         for (INT32 k = 0; k < nb_per_bank && i < static_cast<INT32>(items.size()); k++, i++) {
             item_text(text, number_global ? i : k, items[static_cast<size_t>(i)], show_numbers != 0);
-            c_system_context_menu::insert_item(text.c_str(), first_id + i);
+            menus.insert_item(text.c_str(), first_id + i);
         }
     }
-    menu_id = c_system_context_menu::create_ptr(callback);
-    c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance();
+    menu_id = menus.create(callback);
     for (INT32 k = 0; k < nb_bank; k++) {
         sub_menu_text(text, k);
-        if (factory)
-            factory->add_sub_menu(text.c_str(), sub_menu_ids[static_cast<size_t>(k)]);
-        else
-            c_system_context_menu_factory::get_instance();
+        menus.add_sub_menu(text.c_str(), sub_menu_ids[static_cast<size_t>(k)]);
     }
     return menu_id;
 }

@@ -19,6 +19,23 @@ class c_param;
 // The callback of a context menu: receives the chosen item's command id.
 typedef void (*context_menu_callback)(int command);
 
+// The context menus of the banks, plugged by the application core at start
+// (app/object_links.h app_object_links_plug). While null no menu is made.
+struct bind_menu_services {
+    // A new menu bound to the callback, the current one for insert_item; its id.
+    INT32 (*create)(context_menu_callback callback) = nullptr;
+    // Appends an item to the current menu.
+    void (*insert_item)(C_PCHAR text, INT32 id) = nullptr;
+    // Appends a sub menu to the current menu (reported when there is no menu
+    // factory).
+    void (*add_sub_menu)(C_PCHAR text, INT32 sub_menu_id) = nullptr;
+    // Makes menu_id the current menu; false when there is no menu factory.
+    bool (*find)(INT32 menu_id) = nullptr;
+    // Relabels sub menu k of the current menu.
+    void (*change_sub_menu)(INT32 k, C_PCHAR text, INT32 sub_menu_id) = nullptr;
+};
+extern bind_menu_services bind_menu_service;
+
 class c_bind_abstract : public c_obj_ui {
 public:
     static constexpr INT32 ITEM_MAX = 65536;

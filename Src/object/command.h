@@ -1,52 +1,11 @@
 #pragma once
-// Text commands and messages to objects.
-//
-// Another instance, or any program that speaks the block protocol, drives
-// the objects of this one with one-line text commands, sent as blocks of
-// type 14:
-//     obj_find( "KEY" )->set_param( "name", value);
-//     obj_find( 12 )->do_command( "text" );
-// The designator is an object's registry key in double quotes, or its
-// object-table index. Words are separated by blanks (bytes whose signed
-// value is at most 32), so names and values can't contain blanks.
-//
-// The same lines are produced here when a parameter changes and the hub's
-// "remote" parameter is on. OSC packets (messages and bundles) are routed to
-// the object they are addressed to.
-//
-// Received lines are applied on the view thread, like every change of the
-// tree; a line from a peer is applied only when the peer is allowed
-// (net/net_peer.h).
+// Messages to objects from the network: the setter the received text
+// commands use (c_obj_ui::set_param_value, net/obj_command.h) and the OSC
+// packets routed to objects. View thread only.
 #include "base/types.h"
 
 class c_obj_ui;
 class o_str;
-
-// Room of a command line that obj_command_send writes (with its zero).
-constexpr INT32 OBJ_COMMAND_LINE_SIZE = 2048;
-
-// Applies one received command line, cut in place. The sender is the
-// address the line came from, or NET_PEER_LOCAL ("local") for a line made
-// in this process; a sender that is not allowed changes nothing. True when
-// the line named an existing object with a whole call: set_param_value
-// (whatever it then finds) or do_command was called.
-bool obj_command_parse(char* line, C_PCHAR sender);
-
-// Formats and sends a command line for the object: the call text (for
-// example "set_param( \"speed\", 2.5)") after "obj_find( \"key\" )->", or
-// after "obj_find( index )->" for an object without a file name. Nothing
-// without a hub, with "remote" off or for a null object; a line that
-// doesn't fit OBJ_COMMAND_LINE_SIZE is refused with a message.
-void obj_command_send(c_obj_ui* obj, C_PCHAR call);
-
-// Sends a text with its terminating zero as a block of type 14 on channel 0
-// of the hub's "remote_link". Nothing without a running hub or for a null
-// text.
-void net_send_text(C_PCHAR text);
-
-// Makes parameter changes go out as command lines (c_param::send_change).
-// Called once at start-up, after the object model starts.
-void obj_command_init();
 
 // The OSC codec's walk of one packet for c_obj_ui::osc_receive: every valid
 // message of the packet (a message, or a bundle, nested bundles depth first)
@@ -60,3 +19,13 @@ extern INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length);
 // the hub's block back; false when none waits. Set by the network hub when
 // it keeps received OSC packets; while null no packet is routed.
 extern bool (*osc_packet_take)(C_PCHAR address, o_str& packet);
+
+// The network hub's side of c_obj_ui::net_send_params, plugged by the
+// network folder at start (net/obj_command.h net_object_links_plug): whether
+// a hub exists, and the sending of a block of parameter values on a channel
+// (while the hub runs and the block is not empty). While null there is no hub.
+struct obj_net_services {
+    bool (*hub_exists)() = nullptr;
+    void (*send_params)(UINT32 channel, const void* block, INT32 length) = nullptr;
+};
+extern obj_net_services obj_net_service;

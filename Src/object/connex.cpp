@@ -12,7 +12,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "platform/box.h"
-#include "tree/traxs.h"
+#include "object/tree_links.h"
 
 bool c_connex::trace = false;
 INT32 (*connex_frame_current)() = nullptr;
@@ -252,7 +252,7 @@ void c_param::disconnect(c_param* p)
     c_obj_ui* obj = obj_table_get(more->obj_id);
     if (obj == nullptr)
         return;
-    if (is_trax(obj)) {
+    if (object_is_trax(obj)) {
         obj->unplug_all_ins();
         return;
     }

@@ -1,22 +1,9 @@
+// The object tree's list nodes and their pool (obj.h). View thread only.
 #include "object/obj.h"
 
 #include <new>
 
 #include "base/print.h"
-
-std::atomic<INT32> c_obj::nb{0};
-std::atomic<INT32> c_obj::nb_created{0};
-
-c_obj::c_obj()
-{
-    nb++;
-    nb_created++;
-}
-
-c_obj::~c_obj()
-{
-    nb--;
-}
 
 // ---------------------------------------------------------------- c_node
 

@@ -1,22 +1,12 @@
 #pragma once
-// c_obj: the plain counted base of objects that are not in the object tree.
-// c_node, c_node_more: list nodes with children, taken from and given back to
-// a process-wide pool of released nodes. View thread only.
+// c_obj (base/obj_base.h): the plain counted base of objects that are not in
+// the object tree. c_node, c_node_more: list nodes with children, taken from
+// and given back to a process-wide pool of released nodes. View thread only.
 #include <atomic>
 #include <vector>
 
+#include "base/obj_base.h"
 #include "base/types.h"
-
-class c_obj {
-public:
-    c_obj();
-    virtual ~c_obj();
-
-    // Live c_obj objects, and c_obj objects ever created (counted on every
-    // thread that makes one).
-    static std::atomic<INT32> nb;
-    static std::atomic<INT32> nb_created;
-};
 
 class c_node;
 

@@ -16,7 +16,7 @@
 #include "object/param.h"
 #include "object/param_file.h"
 #include "object/registry.h"
-#include "tree/traxs.h"
+#include "object/tree_links.h"
 
 bool verbose_save = false;
 bool verbose_load = false;
@@ -77,7 +77,7 @@ C_PCHAR c_obj_ui::set_fname(C_PCHAR fname)
         _filename.clear();
 
     _name.clear();
-    if (module_current) {
+    if (object_tree_service.module_current && object_tree_service.module_current()) {
         o_str* prefix = fname_stack_push_empty();
         prefix->set_fname_relative(c_dir::get_def().c_str(), dir_kernel);
         prefix->backslash_to_slash();

@@ -1,6 +1,7 @@
 // The operations of an object on its parameters as a whole: creation from
 // the class's descriptions, the header name, resets, copies between objects
-// of one class, and the exchange of values with the network peers.
+// of one class, and the exchange of values with the network peers. View
+// thread only.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,8 +9,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
-#include "net/net.h"
-#include "net/net_link.h"
+#include "object/command.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
@@ -145,15 +145,14 @@ void c_obj_ui::cpy_params_from_skip(const c_obj_ui* source, INT32 i, INT32 k)
 
 void c_obj_ui::net_send_params(UINT32 channel)
 {
-    c_net* net = c_net::instance;
-    if (net == nullptr)
+    if (obj_net_service.hub_exists == nullptr || !obj_net_service.hub_exists())
         return;
     param_attach();
     UINT8 block[PARAMS_MEM_NB * 8];
     const UINT8* end = write_to_mem(_params, block, sizeof block);
     const INT32 length = static_cast<INT32>(end - block);
-    if (net->running && length > 0)
-        net->sendto(0, channel, BLK_DATA, block, length);
+    if (obj_net_service.send_params)
+        obj_net_service.send_params(channel, block, length);
 }
 
 void c_obj_ui::net_receive_params_from(const void* data, INT64 size)

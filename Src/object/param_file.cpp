@@ -28,7 +28,7 @@
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
-#include "tree/traxs.h"
+#include "object/tree_links.h"
 
 bool param_list_load_verbose = false;
 bool param_verbose = false;
@@ -290,11 +290,11 @@ void put_trax_references(text_out& out, const c_param& p)
         return;
     if (p.more->outs)
         for (c_connex* connex : *p.more->outs)
-            if (connex && is_trax(connex->trax))
+            if (connex && object_is_trax(connex->trax))
                 put_trax_reference(out, connex->trax, "Out");
     if (p.more->ins)
         for (c_connex* connex : *p.more->ins)
-            if (connex && is_trax(connex->trax))
+            if (connex && object_is_trax(connex->trax))
                 put_trax_reference(out, connex->trax, "In");
 }
 
@@ -649,28 +649,26 @@ bool statement_parser::trax_reference(c_param* p, const std::string& token)
         return false;
     }
     const INT32 n = (static_cast<unsigned char>(token[7]) - 48) * 10 + (static_cast<unsigned char>(token[8]) - 48);
-    c_traxs* traxs = nullptr;
+    c_obj_ui* traxs = nullptr;
+    const bool owner = object_tree_service.group_of != nullptr && object_tree_service.group_of(token[4], &traxs);
     switch (token[4]) {
     case 'G':
-        if (traxs_app_object == nullptr) {
+        if (!owner) {
             print_error_box("File %s\nCan't plug Global trax %d when they don't exists yet", file.c_str(), n);
             return false;
         }
-        traxs = traxs_global;
         break;
     case 'L':
-        if (layers_being_loaded == nullptr) {
+        if (!owner) {
             print_error_box("File %s\nNo local traxs possible here", file.c_str());
             return false;
         }
-        traxs = layers_get_traxs ? layers_get_traxs(layers_being_loaded) : nullptr;
         break;
     case 'M':
-        if (module_being_loaded == nullptr) {
+        if (!owner) {
             print_error_box("File %s\nCan't plug Module trax %d when they don't exists yet", file.c_str(), n);
             return false;
         }
-        traxs = module_get_traxs ? module_get_traxs(module_being_loaded) : nullptr;
         break;
     default:
         print_error_box("File %s\nDon't know this kind of traxs: %s", file.c_str(), token.c_str());
@@ -688,7 +686,7 @@ bool statement_parser::trax_reference(c_param* p, const std::string& token)
 #pragma GCC diagnostic pop
         return true;
     }
-    c_trax* trax = traxs->get(n - 1);
+    c_obj_ui* trax = object_tree_service.group_get ? object_tree_service.group_get(traxs, n - 1) : nullptr;
     if (trax) {
         if (in)
             c_connex::connect(trax, nullptr, obj, p);

@@ -13,7 +13,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_list.h"
-#include "tree/traxs.h"
+#include "object/tree_links.h"
 
 param_focus_rec param_focus;
 
@@ -504,13 +504,16 @@ void param_focus_menu_disconnect()
     }
     // The whole object: only the current module's traxs group, after a
     // confirmation.
-    c_traxs* traxs = module_current && module_get_traxs ? module_get_traxs(module_current) : nullptr;
+    const object_tree_services& tree = object_tree_service;
+    c_obj_ui* module = tree.module_current ? tree.module_current() : nullptr;
+    c_obj_ui* traxs = module && tree.module_group ? tree.module_group(module) : nullptr;
     if (traxs == nullptr || f.list_header == nullptr || f.list_obj != traxs ||
         f.list_header != traxs->get_param_header())
         return;
     if (!box_warning_ok_cancel("Confirmation", "%s", "Really disconnect all Global traxs ?"))
         return;
-    traxs->unplug_all();
+    if (tree.group_unplug_all)
+        tree.group_unplug_all(traxs);
 }
 
 // ---------------------------------------------------------------- history

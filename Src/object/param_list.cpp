@@ -15,7 +15,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_focus.h"
-#include "tree/traxs.h"
+#include "object/tree_links.h"
 
 param_list_rec param_list;
 param_list_panel_rec param_list_panel;
@@ -279,7 +279,7 @@ void draw_line(c_param* p, INT32 d, c_obj_ui* owner, bool node, bool focus)
         }
     }
 
-    if (is_trax(owner))
+    if (object_is_trax(owner))
         text_set_color(owner->_active ? 8 : 7, focus, false);
 
     // The value word, in a class of its own.
@@ -333,7 +333,7 @@ void draw_line(c_param* p, INT32 d, c_obj_ui* owner, bool node, bool focus)
             }
             print_scaled(out, panel.scale_name, panel.scale_name_inv);
         }
-    } else if (!is_trax(owner) && p->more) {
+    } else if (!object_is_trax(owner) && p->more) {
         c_obj_ui* other = p->more->get_obj();
         if (other && other != owner) {
             text_set_color(9, focus, false);
@@ -580,7 +580,7 @@ c_param* param_list_draw_params(c_param* p, UINT8 branch_glyph)
     l.openers[d + 1] = p;
     l.depth = d + 1;
     const c_param* opener = l.openers[d];
-    const bool trax_owner = is_trax(owner);
+    const bool trax_owner = object_is_trax(owner);
     c_param* found = nullptr;
     for (INT32 side = 0; side < 2; side++) {
         const std::vector<c_connex*>* list = side == 0 ? outs : ins;
@@ -644,7 +644,7 @@ INT32 param_list_draw(c_obj_ui* obj)
     l.prefix[sizeof l.prefix - 1] = 0;
     if (param_list_gl_push)
         param_list_gl_push();
-    l.state_glyph = is_trax(obj) ? param_glyph::Trax : param_glyph::State;
+    l.state_glyph = object_is_trax(obj) ? param_glyph::Trax : param_glyph::State;
     l.drawing = true;
     param_list_layout_begin();
     l.openers[0] = nullptr;

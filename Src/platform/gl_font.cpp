@@ -1,6 +1,8 @@
+// GL display lists of an X core font's glyphs for the GL text.
+// The thread of the current GL context.
 #include "platform/gl_font.h"
 
-#include "base/print.h"
+#include "platform/system_error.h"
 
 // After the system's own headers (X defines short macro names).
 #include <GL/glx.h>
@@ -42,18 +44,18 @@ bool system_gl_font_lists(C_PCHAR font_name, INT32 first_char, INT32 count, UINT
 {
     if (font_name == nullptr || font_name[0] == 0 || first_char < 0 || count <= 0 || first_char + count > 65536 ||
         list_base == 0) {
-        print_error("%s() bad arguments: font %s, characters %d + %d, list base %u", FN,
+        platform_error_set("%s() bad arguments: font %s, characters %d + %d, list base %u", FN,
                     font_name ? font_name : "(null)", first_char, count, list_base);
         return false;
     }
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr || glXGetCurrentContext() == nullptr) {
-        print_error("%s() no current GL context for font \"%s\"", FN, font_name);
+        platform_error_set("%s() no current GL context for font \"%s\"", FN, font_name);
         return false;
     }
     XFontStruct* font = XLoadQueryFont(display, font_name);
     if (font == nullptr) {
-        print_error("%s() X font \"%s\" not found", FN, font_name);
+        platform_error_set("%s() X font \"%s\" not found", FN, font_name);
         return false;
     }
     if (made)

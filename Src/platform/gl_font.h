@@ -22,8 +22,8 @@ struct system_gl_font_metrics {
 // move of the raster position by the advance). `advances` (count entries,
 // may be null) receives each character's advance; a code the font lacks
 // gets the font's default width. `made` (count entries, may be null)
-// receives 1 for each code that got its list, 0 for the others. False, with a message and nothing
-// made, when no context is current, the arguments are out of range or the
+// receives 1 for each code that got its list, 0 for the others. False, nothing
+// made and the message in platform_last_error(), when no context is current, the arguments are out of range or the
 // font does not load.
 bool system_gl_font_lists(C_PCHAR font_name, INT32 first_char, INT32 count, UINT32 list_base,
                           system_gl_font_metrics* metrics, FLOAT32* advances, UINT8* made);

@@ -36,12 +36,12 @@ bool printer_default(std::string& name, INT32& page_width, INT32& page_height)
     return ok;
 }
 
-bool printer_print_page(const std::string& name, C_PCHAR title, const UINT8* bits, INT32 width, INT32 height,
-                        INT32 page_width, INT32 page_height, INT32 x, INT32 y, INT32 w, INT32 h)
+bool printer_send_page(const std::string& name, C_PCHAR title, const UINT8* bits, INT32 width, INT32 height,
+                       INT32 page_width, INT32 page_height, INT32 x, INT32 y, INT32 w, INT32 h)
 {
     if (bits == nullptr || width <= 0 || height <= 0 || page_width <= 0 || page_height <= 0)
         return false;
-    char path[] = "/tmp/quorvel_print_XXXXXX";
+    char path[] = "/tmp/quorvel_page_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)
         return false;

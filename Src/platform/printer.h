@@ -17,5 +17,5 @@ bool printer_default(std::string& name, INT32& page_width, INT32& page_height);
 // pixels of blue, green, red bytes, rows padded to 4 bytes, bottom row first;
 // the picture is scaled into the rectangle (x, y, w, h) of the page (device
 // pixels from the top-left corner). True when the job was queued.
-bool printer_print_page(const std::string& name, C_PCHAR title, const UINT8* bits, INT32 width, INT32 height,
-                        INT32 page_width, INT32 page_height, INT32 x, INT32 y, INT32 w, INT32 h);
+bool printer_send_page(const std::string& name, C_PCHAR title, const UINT8* bits, INT32 width, INT32 height,
+                       INT32 page_width, INT32 page_height, INT32 x, INT32 y, INT32 w, INT32 h);

@@ -1,13 +1,14 @@
+// The GL context of a window (GLX): the frame-buffer choice, the context's
+// making, making it current, the swap and the version read-back. Created on
+// the window thread; made current on the view thread.
 #include "platform/system_context.h"
 
 #include <cctype>
 #include <cstring>
 #include <mutex>
 
-#include "base/print.h"
-#include "base/speed.h"
-#include "base/spy.h"
 #include "platform/gl_proc.h"
+#include "platform/system_error.h"
 #include "platform/system_window.h"
 
 // After the system's own headers (X defines short macro names). GLEW first:
@@ -16,20 +17,10 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-// The GL layer's dispatch loader (gol/core/gl_dispatch.h) and its checked
-// integer query (gol/core/gol_error.h): their headers include gl.h, which can't
-// follow glew.h (GLEW also takes APIENTRY away at its end).
-namespace qgl {
-int load();
-}
-namespace GOL {
-void get_integer(GLenum name, GLint* destination);
-}
-
+system_context_services context_service;
 system_pixel_format context_request;
 std::atomic<INT32> system_context::created_nb{0};
 std::atomic<bool> frame_swap_flag{true};
-c_speed* swap_speed = nullptr;
 FLOAT32 swap_last_seconds = 0.0f;
 FLOAT32 swap_fps = 0.0f;
 
@@ -198,14 +189,16 @@ void apply_version(system_pixel_format& format, C_PCHAR version, QUERY query)
 {
     INT32 major = 0, minor = 0;
     if (!version) {
-        debug_break("%s() OpenGL version string is null.", "system_context::update_format_version");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() OpenGL version string is null.",
+                        "system_context::update_format_version");
         format.major_version = 0;
         format.minor_version = 0;
         format.profile = 0;
         return;
     }
     if (!parse_gl_version(version, major, minor)) {
-        debug_break("%s() Unexpected OpenGL version string format.", "system_context::update_format_version");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() Unexpected OpenGL version string format.",
+                        "system_context::update_format_version");
         format.major_version = 0;
         format.minor_version = 0;
         format.profile = 0;
@@ -232,7 +225,7 @@ void apply_version(system_pixel_format& format, C_PCHAR version, QUERY query)
 // ---------------------------------------------------------------------------
 // system_pixel_format
 
-system_pixel_format::system_pixel_format(const system_pixel_format& other) : c_obj()
+system_pixel_format::system_pixel_format(const system_pixel_format& other)
 {
     *this = other;
 }
@@ -423,7 +416,7 @@ INT32 pixel_format_search(const std::vector<system_pixel_descriptor>& descriptor
         if (score > best_score) {
             best_score = score;
             best = static_cast<INT32>(i + 1);
-            print_debug("\t\t%d NEW BEST SCORE %d", best, score);
+            platform_report(PLATFORM_REPORT_DEBUG, "\t\t%d NEW BEST SCORE %d", best, score);
         }
     }
     return best;
@@ -435,23 +428,23 @@ bool pixel_format_check(const system_pixel_descriptor& chosen, const system_pixe
     from_descriptor(chosen, got);
     bool ok = true;
     if (!(chosen.flags & system_pixel_descriptor::SUPPORT_OPENGL)) {
-        print_debug("No PFD_SUPPORT_OPENGL");
+        platform_report(PLATFORM_REPORT_DEBUG, "No PFD_SUPPORT_OPENGL");
         ok = false;
     }
     if (request.is_overlay() && !got.is_overlay()) {
-        print_debug("No overlay in choice");
+        platform_report(PLATFORM_REPORT_DEBUG, "No overlay in choice");
         ok = false;
     }
     if (got.is_direct() != request.is_direct()) {
-        print_debug("No direct rendering");
+        platform_report(PLATFORM_REPORT_DEBUG, "No direct rendering");
         ok = false;
     }
     if (!(chosen.flags & system_pixel_descriptor::DRAW_TO_WINDOW)) {
-        print_debug("No PFD_DRAW_TO_WINDOW");
+        platform_report(PLATFORM_REPORT_DEBUG, "No PFD_DRAW_TO_WINDOW");
         ok = false;
     }
     if (got.is_rgba() != request.is_rgba()) {
-        print_debug("rgba differenceW");
+        platform_report(PLATFORM_REPORT_DEBUG, "rgba differenceW");
         ok = false;
     }
     return ok;
@@ -505,8 +498,8 @@ INT32 system_context::choose_pixel_format(const system_pixel_descriptor& pfd)
 {
     Display* d = display();
     if (!d) {
-        debug_break("%s() ChoosePixelFormat() failed : error was %s", "system_context::choose_pixel_format",
-                    "no X display");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() ChoosePixelFormat() failed : error was %s",
+                        "system_context::choose_pixel_format", "no X display");
         return 0;
     }
     std::vector<GLXFBConfig> configs = all_configs(d);
@@ -517,13 +510,14 @@ INT32 system_context::choose_pixel_format(const system_pixel_descriptor& pfd)
             index = static_cast<INT32>(i + 1);
     bool search = false;
     if (index == 0) {
-        debug_break("%s() ChoosePixelFormat() failed : error was %s", "system_context::choose_pixel_format",
-                    "no frame-buffer configuration matches");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() ChoosePixelFormat() failed : error was %s",
+                        "system_context::choose_pixel_format", "no frame-buffer configuration matches");
         search = true;
     } else {
-        print_debug("%s() ChoosePixelFormat() return %d", "system_context::choose_pixel_format", index);
+        platform_report(PLATFORM_REPORT_DEBUG, "%s() ChoosePixelFormat() return %d",
+                        "system_context::choose_pixel_format", index);
         if (!pixel_format_check(describe(d, chosen), format)) {
-            print_debug("Unhappy with Pixel Format chosen, Will try to find ourself");
+            platform_report(PLATFORM_REPORT_DEBUG, "Unhappy with Pixel Format chosen, Will try to find ourself");
             search = true;
         }
     }
@@ -539,21 +533,21 @@ INT32 system_context::choose_pixel_format(const system_pixel_descriptor& pfd)
         }
     }
     _fb_config = index > 0 ? configs[static_cast<size_t>(index - 1)] : nullptr;
-    print_debug("%s() return %d", "system_context::choose_pixel_format", index);
+    platform_report(PLATFORM_REPORT_DEBUG, "%s() return %d", "system_context::choose_pixel_format", index);
     return index;
 }
 
 bool system_context::choose_context(system_context* shared_)
 {
     if (gl_context) {
-        print_error("already a context");
+        platform_report(PLATFORM_REPORT_ERROR, "already a context");
         return true;
     }
     shared_context = shared_;
     Display* d = display();
     Window w = owner ? static_cast<Window>(owner->native_window()) : 0;
     if (!d || !w) {
-        debug_break("%s() Paint device cannot be null.", "system_context::choose_context");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() Paint device cannot be null.", "system_context::choose_context");
         return false;
     }
     format = context_request;
@@ -563,15 +557,15 @@ bool system_context::choose_context(system_context* shared_)
     pixel_format_index = choose_pixel_format(pfd);
     GLXFBConfig config = static_cast<GLXFBConfig>(_fb_config);
     if (pixel_format_index == 0)
-        debug_break("%s() choose_pixel_format() failed.", "system_context::choose_context");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() choose_pixel_format() failed.", "system_context::choose_context");
     if (!config || !owner->native_set_visual(static_cast<UINT64>(fb_attribute(d, config, GLX_VISUAL_ID)))) {
-        debug_break("%s() SetPixelFormat() failed.", "system_context::choose_context");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() SetPixelFormat() failed.", "system_context::choose_context");
     } else {
         w = static_cast<Window>(owner->native_window());
     }
 
     GLXContext share = (shared_ && shared_->gl_context) ? static_cast<GLXContext>(shared_->gl_context) : nullptr;
-    print_good_news("Will try to create OpenGl context with wglCreateContext()");
+    platform_report(PLATFORM_REPORT_GOOD_NEWS, "Will try to create OpenGl context with wglCreateContext()");
     GLXContext legacy = nullptr;
     if (config) {
         UINT64 trap = system_x_trap_begin();
@@ -582,16 +576,17 @@ bool system_context::choose_context(system_context* shared_)
             legacy = nullptr;
         }
     }
-    print_good_news("Done wglCreateContext()");
+    platform_report(PLATFORM_REPORT_GOOD_NEWS, "Done wglCreateContext()");
     if (!legacy) {
-        debug_break("%s() wglCreateContext() failed.", "system_context::choose_context");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() wglCreateContext() failed.", "system_context::choose_context");
         return false;
     }
 
     GLXContext context = legacy;
     attributes_used = context_attribute_list(format);
     if (!attributes_used.empty()) {
-        print_good_news("Will try now to create OpenGl context with wglCreateContextAttribsARB()");
+        platform_report(PLATFORM_REPORT_GOOD_NEWS,
+                        "Will try now to create OpenGl context with wglCreateContextAttribsARB()");
         if (glXMakeCurrent(d, w, legacy)) {
             create_context_attribs_fn create = nullptr;
             if (has_glx_extension(d, "GLX_ARB_create_context"))
@@ -600,7 +595,7 @@ bool system_context::choose_context(system_context* shared_)
             if (create) {
                 std::vector<int> list(attributes_used.begin(), attributes_used.end());
                 list.push_back(0);
-                print_good_news("calling wglCreateContextAttribsARB()");
+                platform_report(PLATFORM_REPORT_GOOD_NEWS, "calling wglCreateContextAttribsARB()");
                 // A refused version comes back as an X error: caught here.
                 XSync(d, False);
                 attribs_error.store(0);
@@ -612,16 +607,18 @@ bool system_context::choose_context(system_context* shared_)
                     glXDestroyContext(d, modern);
                     modern = nullptr;
                 }
-                print_good_news("Done wglCreateContextAttribsARB()");
+                platform_report(PLATFORM_REPORT_GOOD_NEWS, "Done wglCreateContextAttribsARB()");
                 if (modern) {
                     glXMakeCurrent(d, None, nullptr);
                     glXDestroyContext(d, legacy);
                     context = modern;
                 } else {
-                    debug_break("%s() wglCreateContextAttribsARB() failed.", "system_context::choose_context");
+                    platform_report(PLATFORM_REPORT_BREAK, "%s() wglCreateContextAttribsARB() failed.",
+                                    "system_context::choose_context");
                 }
             } else {
-                debug_break("%s() did not find wglCreateContextAttribsARB()", "system_context::choose_context");
+                platform_report(PLATFORM_REPORT_BREAK, "%s() did not find wglCreateContextAttribsARB()",
+                                "system_context::choose_context");
             }
         }
     }
@@ -637,14 +634,15 @@ bool system_context::choose_context(system_context* shared_)
     }
 
     if (!glXMakeCurrent(d, w, context))
-        print_error("Can't wglMakeCurrent error was %s", "glXMakeCurrent() failed");
+        platform_report(PLATFORM_REPORT_ERROR, "Can't wglMakeCurrent error was %s", "glXMakeCurrent() failed");
 
     glewExperimental = GL_TRUE;
     GLenum glew = glewInit();
     if (glew != GLEW_OK)
-        debug_break("%s() glewInit() failed : %s", "system_context::choose_context",
-                    reinterpret_cast<const char*>(glewGetErrorString(glew)));
-    qgl::load();
+        platform_report(PLATFORM_REPORT_BREAK, "%s() glewInit() failed : %s", "system_context::choose_context",
+                        reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    if (context_service.gl_load)
+        context_service.gl_load();
     update_format_version();
     valid = true;
     return true;
@@ -665,8 +663,9 @@ bool system_context::make_current()
         return true;
     if (!d || !w || !context ||
         !glXMakeCurrent(d, w, static_cast<GLXContext>(context))) {
-        debug_break("%s() wglMakeCurrent() context %i failed %s", "system_context::make_current",
-                    static_cast<int>(reinterpret_cast<uintptr_t>(context)), !context ? "no context" : "glXMakeCurrent() failed");
+        platform_error_set("%s() wglMakeCurrent() context %i failed %s", "system_context::make_current",
+                           static_cast<int>(reinterpret_cast<uintptr_t>(context)),
+                           !context ? "no context" : "glXMakeCurrent() failed");
         return false;
     }
     return true;
@@ -678,8 +677,8 @@ bool system_context::done_current()
     if (!glXGetCurrentContext())
         return true;
     if (!d || !glXMakeCurrent(d, None, nullptr)) {
-        print_debug("%s() wglMakeCurrent(nullptr,nullptr) failed %s \n", "system_context::done_current",
-                    "glXMakeCurrent() failed");
+        platform_report(PLATFORM_REPORT_DEBUG, "%s() wglMakeCurrent(nullptr,nullptr) failed %s \n",
+                        "system_context::done_current", "glXMakeCurrent() failed");
         return false;
     }
     return true;
@@ -690,16 +689,17 @@ void system_context::swap()
     Display* d = display();
     Window w = owner ? static_cast<Window>(owner->native_window()) : 0;
     if (format.is_double() && frame_swap_flag.load(std::memory_order_acquire) && d && w) {
-        PUSH_RANGE_DIRECT("SWAP", 0xFFFF8000u);
+        if (context_service.swap_range_push)
+            context_service.swap_range_push();
         glXSwapBuffers(d, w);
-        POP_RANGE_DIRECT();
+        if (context_service.swap_range_pop)
+            context_service.swap_range_pop();
     } else {
         glFlush();
         glFinish();
     }
-    if (swap_speed) {
-        swap_speed->stop();
-        UINT32 us = swap_speed->last;
+    if (context_service.swap_meter_stop) {
+        UINT32 us = context_service.swap_meter_stop();
         swap_last_seconds = static_cast<FLOAT32>(us * 0.000001);
         swap_fps = us == 0 ? 0.0f : 1000000.0f / static_cast<FLOAT32>(us);
     }
@@ -723,7 +723,10 @@ void system_context::update_format_version()
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     apply_version(format, version, [](GLenum name) {
         GLint value = 0;
-        GOL::get_integer(name, &value);
+        if (context_service.get_integer)
+            context_service.get_integer(name, &value);
+        else
+            glGetIntegerv(name, &value);
         return static_cast<INT32>(value);
     });
 }

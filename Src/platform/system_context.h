@@ -19,12 +19,27 @@
 #include <vector>
 
 #include "base/types.h"
-#include "object/obj.h"
 
-class c_speed;
 class system_window;
 
-class system_pixel_format : public c_obj {
+// What the context asks of the folders above (each set at start by its
+// owner; while null the step is skipped, or done with plain GL).
+struct system_context_services {
+    // Loads the GL layer's dispatch table with the new context current (the
+    // GL folder); the count of entries loaded.
+    int (*gl_load)() = nullptr;
+    // The checked integer query of the GL layer; while null, glGetIntegerv.
+    void (*get_integer)(UINT32 name, INT32* value) = nullptr;
+    // Ends the swap meter's measurement and gives its duration in
+    // microseconds (the renderer, while it has the meter).
+    UINT32 (*swap_meter_stop)() = nullptr;
+    // The profiler's range around the buffer swap (base, at start).
+    void (*swap_range_push)() = nullptr;
+    void (*swap_range_pop)() = nullptr;
+};
+extern system_context_services context_service;
+
+class system_pixel_format {
 public:
     enum : UINT32 {
         OPT_DOUBLE = 0x1,
@@ -45,7 +60,7 @@ public:
     system_pixel_format() = default;
     system_pixel_format(const system_pixel_format& other);
     system_pixel_format& operator=(const system_pixel_format& other);
-    ~system_pixel_format() override;
+    ~system_pixel_format();
 
     // Back to the defaults: options 0x484, sizes not set, 2.1, no debug,
     // compatibility profile.
@@ -174,11 +189,11 @@ std::vector<INT32> context_attribute_list(const system_pixel_format& format);
 // with a digit, a point and a digit.
 bool parse_gl_version(C_PCHAR text, INT32& major, INT32& minor);
 
-class system_context : public c_obj {
+class system_context {
 public:
     explicit system_context(system_window* owner);
     // Forgets owner and shared context; the GL context stays.
-    ~system_context() override;
+    virtual ~system_context();
     system_context(const system_context&) = delete;
     system_context& operator=(const system_context&) = delete;
 
@@ -190,7 +205,8 @@ public:
     INT32 choose_pixel_format(const system_pixel_descriptor& descriptor);
 
     // Makes the context (the shared one when there is one) current on the
-    // calling thread; nothing when already current. False on failure.
+    // calling thread; nothing when already current. False on failure
+    // (platform_last_error() gives the line to print).
     bool make_current();
     // Releases any current context from the calling thread.
     bool done_current();
@@ -240,8 +256,7 @@ private:
 // The frame's swap flag: set by the frame end for every frame; swap() swaps
 // only while it is on.
 extern std::atomic<bool> frame_swap_flag;
-// The swap meter (null: none) and what swap() publishes from it: the last
-// interval in seconds and the frames per second.
-extern c_speed* swap_speed;
+// What swap() publishes from the swap meter (context_service.swap_meter_stop):
+// the last interval in seconds and the frames per second.
 extern FLOAT32 swap_last_seconds;
 extern FLOAT32 swap_fps;

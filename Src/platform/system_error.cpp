@@ -1,8 +1,14 @@
+// The per-thread error texts of the platform layer and its report hook.
+// Any thread: the texts are the calling thread's own; the hook is set once at
+// start, before other threads run.
 #include "platform/system_error.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+void (*platform_report_hook)(INT32 kind, C_PCHAR line) = nullptr;
 
 namespace {
 
@@ -33,4 +39,38 @@ const char* get_last_error_string()
         snprintf(text, sizeof text, "%s", message);
     errno = err_id;
     return text;
+}
+
+namespace {
+
+thread_local char last_error_text[1024];
+
+}  // namespace
+
+C_PCHAR platform_last_error()
+{
+    return last_error_text;
+}
+
+void platform_error_set(C_PCHAR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(last_error_text, sizeof last_error_text, format, args);
+    va_end(args);
+}
+
+void platform_report(INT32 kind, C_PCHAR format, ...)
+{
+    void (*hook)(INT32, C_PCHAR) = platform_report_hook;
+    if (hook == nullptr)
+        return;
+    // The console's own line buffer is as long; a longer line would be cut
+    // there too.
+    char line[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    hook(kind, line);
 }

@@ -1,3 +1,6 @@
+// The program's X window: the display connection, X error traps, the window
+// map, creation, modes, placement, posts and the pointer helpers. Threads as
+// system_window.h says (window thread; the window mutex for the others).
 #include "platform/system_window.h"
 #include "platform/display_power.h"
 #include "platform/tablet.h"
@@ -16,10 +19,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "base/mutex.h"
-#include "base/print.h"
 #include "platform/event.h"
 #include "platform/monitors.h"
+#include "platform/system_error.h"
 
 // After the system's own headers: X defines short macro names.
 #include <X11/Xatom.h>
@@ -95,7 +97,8 @@ Display* get_display()
     if (!display) {
         if (!display_failure_printed) {
             const char* name = getenv("DISPLAY");
-            print_error("%s() can't open the X display \"%s\"", "system_display", name ? name : "");
+            platform_report(PLATFORM_REPORT_ERROR, "%s() can't open the X display \"%s\"", "system_display",
+                            name ? name : "");
             display_failure_printed = true;
         }
         return nullptr;
@@ -442,7 +445,7 @@ bool system_monitor_power(INT32 level)
 system_window::system_window(INT32 x_, INT32 y_, INT32 width_, INT32 height_)
     : x(x_), y(y_), width(width_), height(height_)
 {
-    title.set("system_window");
+    title = "system_window";
 }
 
 system_window::~system_window()
@@ -453,9 +456,9 @@ system_window::~system_window()
     title.clear();
 }
 
-qvk::c_mutex& system_window::get_mutex()
+std::mutex& system_window::get_mutex()
 {
-    static qvk::c_mutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -491,7 +494,8 @@ bool system_window::create_native(UINT64 visual_id)
 {
     Display* d = get_display();
     if (!d) {
-        print_debug("%s() can not create window handle: error was%s", "system_window::init", " no X display");
+        platform_report(PLATFORM_REPORT_DEBUG, "%s() can not create window handle: error was%s", "system_window::init",
+                        " no X display");
         return false;
     }
     int screen = DefaultScreen(d);
@@ -507,8 +511,8 @@ bool system_window::create_native(UINT64 visual_id)
         if (!info || n < 1) {
             if (info)
                 XFree(info);
-            print_debug("%s() can not create window handle: error was%s", "system_window::init",
-                        " no such visual");
+            platform_report(PLATFORM_REPORT_DEBUG, "%s() can not create window handle: error was%s",
+                            "system_window::init", " no such visual");
             return false;
         }
         visual = info[0].visual;
@@ -534,8 +538,8 @@ bool system_window::create_native(UINT64 visual_id)
                              clamp_size(height), 0, depth, InputOutput, visual, mask, &attributes);
     INT32 code = system_x_trap_end(trap);
     if (!w || code) {
-        print_debug("%s() can not create window handle: error was%s", "system_window::init",
-                    system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_DEBUG, "%s() can not create window handle: error was%s", "system_window::init",
+                        system_x_error_text(code));
         if (w)
             XDestroyWindow(d, w);
         if (colormap)
@@ -598,7 +602,8 @@ void system_window::destroy_native()
     _colormap = 0;
     INT32 code = system_x_trap_end(trap);
     if (code)
-        print_debug("%s() Can't destroy window: %s", "system_window::~system_window", system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_DEBUG, "%s() Can't destroy window: %s", "system_window::~system_window",
+                        system_x_error_text(code));
     _mapped = false;
 }
 
@@ -606,7 +611,7 @@ bool system_window::native_set_visual(UINT64 visual_id)
 {
     if (visual_id == 0 || visual_id == _visual_id)
         return _xwindow.load(std::memory_order_acquire) != 0;
-    std::lock_guard<qvk::c_mutex> hold(get_mutex());
+    std::lock_guard<std::mutex> hold(get_mutex());
     bool was_mapped = _mapped;
     destroy_native();
     if (!create_native(visual_id))
@@ -621,33 +626,36 @@ void system_window::set_styles(bool fullscreen, C_PCHAR context)
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w) {
-        print_error("%s because SetWindowLong() failed %s", context, "no window");
-        print_error("%s because SetWindowLong() failed %s", context, "no window");
+        platform_report(PLATFORM_REPORT_ERROR, "%s because SetWindowLong() failed %s", context, "no window");
+        platform_report(PLATFORM_REPORT_ERROR, "%s because SetWindowLong() failed %s", context, "no window");
         return;
     }
     UINT64 trap = system_x_trap_begin();
     set_decorations(d, w, !fullscreen);
     INT32 code = system_x_trap_end(trap);
     if (code)
-        print_error("%s because SetWindowLong() failed %s", context, system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_ERROR, "%s because SetWindowLong() failed %s", context,
+                        system_x_error_text(code));
     trap = system_x_trap_begin();
     set_net_state(d, w, _mapped, "_NET_WM_STATE_ABOVE", fullscreen);
     code = system_x_trap_end(trap);
     if (code)
-        print_error("%s because SetWindowLong() failed %s", context, system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_ERROR, "%s because SetWindowLong() failed %s", context,
+                        system_x_error_text(code));
     _fullscreen.store(fullscreen, std::memory_order_release);
 }
 
 void system_window::set_windowed(INT32 left, INT32 top, INT32 right, INT32 bottom)
 {
-    std::lock_guard<qvk::c_mutex> hold(get_mutex());
+    std::lock_guard<std::mutex> hold(get_mutex());
     set_styles(false, "Can't switch to windowed mode");
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w) {
-        print_error("Can't resize window, unable to query window style: error was %s", "no window");
+        platform_report(PLATFORM_REPORT_ERROR, "Can't resize window, unable to query window style: error was %s",
+                        "no window");
         _placement_lock.store(true, std::memory_order_release);
-        print_debug("Can't resize qvk_system window: error was %s", "no window");
+        platform_report(PLATFORM_REPORT_DEBUG, "Can't resize qvk_system window: error was %s", "no window");
         return;
     }
     INT64 w64 = static_cast<INT64>(right) - left;
@@ -662,7 +670,8 @@ void system_window::set_windowed(INT32 left, INT32 top, INT32 right, INT32 botto
     XMapWindow(d, w);
     INT32 code = system_x_trap_end(trap);
     if (code) {
-        print_debug("Can't resize qvk_system window: error was %s", system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_DEBUG, "Can't resize qvk_system window: error was %s",
+                        system_x_error_text(code));
         return;
     }
     _mapped = true;
@@ -671,7 +680,7 @@ void system_window::set_windowed(INT32 left, INT32 top, INT32 right, INT32 botto
 
 void system_window::set_fullscreen(INT32 x_, INT32 y_, INT32 width_, INT32 height_)
 {
-    std::lock_guard<qvk::c_mutex> hold(get_mutex());
+    std::lock_guard<std::mutex> hold(get_mutex());
     set_styles(true, "Can't set full screen mode");
     x = x_;
     y = y_;
@@ -680,7 +689,7 @@ void system_window::set_fullscreen(INT32 x_, INT32 y_, INT32 width_, INT32 heigh
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w) {
-        print_error("Can't set full screen mode, SetWindowPos() failed %s", "no window");
+        platform_report(PLATFORM_REPORT_ERROR, "Can't set full screen mode, SetWindowPos() failed %s", "no window");
         return;
     }
     UINT64 trap = system_x_trap_begin();
@@ -688,7 +697,8 @@ void system_window::set_fullscreen(INT32 x_, INT32 y_, INT32 width_, INT32 heigh
     XMapRaised(d, w);
     INT32 code = system_x_trap_end(trap);
     if (code) {
-        print_error("Can't set full screen mode, SetWindowPos() failed %s", system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_ERROR, "Can't set full screen mode, SetWindowPos() failed %s",
+                        system_x_error_text(code));
         return;
     }
     _mapped = true;
@@ -702,7 +712,7 @@ void system_window::set_title(C_PCHAR text)
         return;
     }
     if (text != title.c_str())
-        title.set(text);
+        title = text;
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w)
@@ -749,7 +759,7 @@ bool system_window::placement_set(const window_placement_t& record)
     Window w = static_cast<Window>(native_window());
     if (!d || !w)
         return false;
-    std::lock_guard<qvk::c_mutex> hold(get_mutex());
+    std::lock_guard<std::mutex> hold(get_mutex());
     x = clamp_pos(record.normal_left);
     y = clamp_pos(record.normal_top);
     width = static_cast<INT32>(clamp_size(static_cast<INT64>(record.normal_right) - record.normal_left));
@@ -813,10 +823,11 @@ void system_window::winpos_load()
     monitor_list monitors;
     monitors_enumerate(monitors);
     if (C_PCHAR refusal = window_placement_refusal(record, monitors)) {
-        print_bad_news("%s() the saved window placement (%d %d %d %d, show command %u) is not applied: %s; the "
-                       "window keeps its place",
-                       "system_window::winpos_load", record.normal_left, record.normal_top, record.normal_right,
-                       record.normal_bottom, record.show_cmd, refusal);
+        platform_report(PLATFORM_REPORT_BAD_NEWS,
+                        "%s() the saved window placement (%d %d %d %d, show command %u) is not applied: %s; the "
+                        "window keeps its place",
+                        "system_window::winpos_load", record.normal_left, record.normal_top, record.normal_right,
+                        record.normal_bottom, record.show_cmd, refusal);
     } else {
         placement_set(record);
     }
@@ -902,7 +913,7 @@ bool system_window::get_rect(INT32& rx, INT32& ry, INT32& rw, INT32& rh)
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w) {
-        print_error("Can't get system window client area size: error was %s", "no window");
+        platform_report(PLATFORM_REPORT_ERROR, "Can't get system window client area size: error was %s", "no window");
         return false;
     }
     Window root = 0, child = 0;
@@ -913,7 +924,8 @@ bool system_window::get_rect(INT32& rx, INT32& ry, INT32& rw, INT32& rh)
     Bool moved = ok ? XTranslateCoordinates(d, w, root, 0, 0, &tx, &ty, &child) : False;
     INT32 code = system_x_trap_end(trap);
     if (!ok || !moved || code) {
-        print_error("Can't get system window client area size: error was %s", system_x_error_text(code));
+        platform_report(PLATFORM_REPORT_ERROR, "Can't get system window client area size: error was %s",
+                        system_x_error_text(code));
         return false;
     }
     rx = tx;

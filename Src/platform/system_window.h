@@ -16,14 +16,11 @@
 // width or height below 1 is made 1.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
-#include "base/o_str.h"
 #include "base/types.h"
-#include "object/obj.h"
 
-namespace qvk {
-class c_mutex;
-}
 class system_window;
 
 // The window-placement record, in its 44-byte file layout (little-endian,
@@ -132,12 +129,12 @@ UINT32 system_modifier_keys();
 // missing.
 bool system_monitor_power(INT32 level);
 
-class system_window : public c_obj {
+class system_window {
 public:
     // The wanted client rectangle; init turns it into the outer one.
     system_window(INT32 x, INT32 y, INT32 width, INT32 height);
     // Destroys the X window ("%s() Can't destroy window: %s" on failure).
-    ~system_window() override;
+    virtual ~system_window();
     system_window(const system_window&) = delete;
     system_window& operator=(const system_window&) = delete;
 
@@ -249,14 +246,14 @@ public:
     C_PCHAR get_class_name() const { return _class_name; }
 
     // The process-wide window mutex.
-    static qvk::c_mutex& get_mutex();
+    static std::mutex& get_mutex();
 
     // Outer rectangle (written under the window mutex).
     INT32 x;
     INT32 y;
     INT32 width;
     INT32 height;
-    o_str title;
+    std::string title;
 
 private:
     // Applies style flags (full screen or windowed) with the context text

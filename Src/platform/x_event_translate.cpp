@@ -1,3 +1,5 @@
+// The window thread's X event reader: X events of the program's window into
+// event records for the listener. Window thread only.
 #include "platform/x_event_translate.h"
 
 #include <X11/Xlib.h>
@@ -9,8 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/system_error.h"
 #include "platform/window_event.h"
-#include "base/print.h"
 
 namespace {
 
@@ -93,7 +95,8 @@ UINT8 held_bit_of_x_button(UINT32 x_button)
 void post(system_event_sink* listener, const event_record& record)
 {
     if (listener == nullptr) {
-        debug_break("%s() null listener, record %d lost", "system_event_reader::post", record.type);
+        platform_report(PLATFORM_REPORT_BREAK, "%s() null listener, record %d lost", "system_event_reader::post",
+                        record.type);
         return;
     }
     listener->append(record);
@@ -196,7 +199,7 @@ void system_event_reader::set_randr_event_base(INT32 base)
 event_read_result system_event_reader::read(system_event_sink* listener, const void* x_event)
 {
     if (listener == nullptr || x_event == nullptr) {
-        debug_break("%s() null listener or event", "system_event_reader::read");
+        platform_report(PLATFORM_REPORT_BREAK, "%s() null listener or event", "system_event_reader::read");
         return NOT_HANDLED;
     }
     const XEvent* e = static_cast<const XEvent*>(x_event);
@@ -512,8 +515,8 @@ event_read_result system_event_reader::menu(system_event_sink* listener, INT32 s
     r.menu.menu_id = menu_id;
     switch (sub_kind) {
     case EVENT_MENU_CHOSEN:
-        print_debug("%s() menu called with id %d, still need the calling function", "system_event_reader::handle_menu",
-                    item_id);
+        platform_report(PLATFORM_REPORT_DEBUG, "%s() menu called with id %d, still need the calling function",
+                        "system_event_reader::handle_menu", item_id);
         r.menu.item_id = item_id;
         break;
     case EVENT_MENU_LOOP_ENTERED:
@@ -521,7 +524,8 @@ event_read_result system_event_reader::menu(system_event_sink* listener, INT32 s
         r.menu.item_id = 0;
         break;
     default:
-        debug_break("%s() unknown menu sub-kind %d", "system_event_reader::handle_menu", sub_kind);
+        platform_report(PLATFORM_REPORT_BREAK, "%s() unknown menu sub-kind %d", "system_event_reader::handle_menu",
+                        sub_kind);
         return HANDLED_0;
     }
     post(listener, r);

@@ -30,7 +30,6 @@
 #include <utility>
 
 #include "base/types.h"
-#include "object/obj.h"
 
 class system_event_sink;
 
@@ -38,7 +37,7 @@ class system_event_sink;
 // When not handled, the caller gives the event its default treatment.
 typedef std::pair<INT64, bool> event_read_result;
 
-class system_event_reader : public c_obj {
+class system_event_reader {
 public:
     // Popup menu hook: called on a button down with its button code; when it
     // shows a popup menu for that button it returns true and the button
@@ -51,7 +50,7 @@ public:
     UINT8 _button_held = 0;   // a button went down in the window and has not come up
 
     system_event_reader();
-    ~system_event_reader() override;
+    virtual ~system_event_reader();
     system_event_reader(const system_event_reader&) = delete;
     system_event_reader& operator=(const system_event_reader&) = delete;
 

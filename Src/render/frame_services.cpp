@@ -10,7 +10,6 @@
 
 #include "base/clock.h"
 #include "base/print.h"
-#include "base/speed.h"
 #include "base/spy.h"
 #include "draw/grid.h"
 #include "gol/core/gl_dispatch.h"
@@ -20,6 +19,7 @@
 #include "gol/shader/gol_shader.h"
 #include "gol/tex/gol_texture.h"
 #include "object/param.h"
+#include "object/speed.h"
 #include "platform/gl_proc.h"
 #include "platform/system_context.h"
 #include "render/frame_pass.h"
@@ -29,6 +29,7 @@ FLOAT32 frame_per_sec_with_swap = 0.0f;
 FLOAT32 frame_per_sec_average = 85.0f;
 FLOAT32 frame_per_sec_with_swap_average = 85.0f;
 bool check_retrace_on = false;
+c_speed* swap_speed = nullptr;
 
 namespace {
 
@@ -55,10 +56,17 @@ void swap_meter_create()
 {
     if (swap_speed == nullptr)
         swap_speed = new c_speed(false, 0, nullptr, "", nullptr);
+    context_service.swap_meter_stop = []() -> UINT32 {
+        if (swap_speed == nullptr)
+            return 0;
+        swap_speed->stop();
+        return swap_speed->last;
+    };
 }
 
 void swap_meter_release()
 {
+    context_service.swap_meter_stop = nullptr;
     delete swap_speed;
     swap_speed = nullptr;
 }

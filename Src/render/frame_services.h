@@ -19,6 +19,11 @@ extern FLOAT32 frame_per_sec_with_swap_average;  // 85 until the first update
 // The check-retrace switch (off at start).
 extern bool check_retrace_on;
 
+class c_speed;
+// The swap meter (null: none); the frame pass starts it before the swap,
+// the context's swap stops it (context_service.swap_meter_stop, plugged while
+// the meter exists).
+extern c_speed* swap_speed;
 // Makes the swap meter (the window's context stops it after each swap).
 void swap_meter_create();
 void swap_meter_release();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "object/speed.h"
 #include "render/render_state_helpers.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
@@ -21,7 +22,6 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "base/speed.h"
 #include "files/app_helpers.h"
 #include "files/file_io.h"
 #include "tree/tree_settings.h"

@@ -9,7 +9,6 @@
 
 #include "base/box.h"
 #include "base/print.h"
-#include "base/speed.h"
 #include "bdd/bdd.h"
 #include "files/data_dialogs.h"
 #include "gol/core/gol_settings.h"
@@ -20,6 +19,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
+#include "object/speed.h"
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"

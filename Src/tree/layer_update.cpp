@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "object/speed.h"
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print.h"
-#include "base/speed.h"
 #include "base/spy.h"
 #include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"

@@ -6,8 +6,8 @@
 // groups. The layers are objects of the class "layer" (made through its
 // factory when it is registered). Drawing is in layers_draw.cpp. View
 // thread only.
-#include "base/speed.h"
 #include "object/obj_ui.h"
+#include "object/speed.h"
 
 class c_cameras;
 class c_fbo;

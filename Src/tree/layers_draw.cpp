@@ -6,7 +6,6 @@
 
 #include "base/print.h"
 #include "base/spy.h"
-#include "base/tbuf.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"
@@ -15,6 +14,7 @@
 #include "gol/core/gol_start.h"
 #include "lua/lua_wrap.h"
 #include "object/obj_ref.h"
+#include "object/tbuf.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"

@@ -4,8 +4,8 @@
 // Traxs"), materials, lights, values, camera and multi-screen. A module lives
 // in a folder; its groups are bound to folders through the layers bank
 // ("Layers Bind") and found by name through the name map. View thread only.
-#include "base/speed.h"
 #include "object/obj_ui.h"
+#include "object/speed.h"
 #include "tree/var_map.h"
 
 // The program's numbered actions, set by the application at start; the

@@ -5,8 +5,8 @@
 // (m001 .. m192 when empty, the module name when bound). Once a frame it
 // runs its global script, traxs, materials and lights, then updates and
 // draws its active modules in slot order. View thread only.
-#include "base/speed.h"
 #include "object/obj_ui.h"
+#include "object/speed.h"
 #include "tree/var_map.h"
 
 class c_bind;

@@ -18,6 +18,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "tree/object_links.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
 
@@ -89,6 +90,7 @@ c_factory_base* c_trax::get_factory()
 
 c_trax::c_trax(c_factory_base* factory) : c_obj_ui(factory)
 {
+    tree_object_links_plug();
     _active = 0;
     param_init_with(trax_defs, TRAX_DEFS_NB);
 }
@@ -490,6 +492,8 @@ c_factory_base* c_traxs::get_factory()
 
 c_traxs::c_traxs(C_PCHAR name, INT32 count, c_factory_base* factory) : c_obj_ui(factory)
 {
+    // The objects see the traxs from the first group on.
+    tree_object_links_plug();
     set_name_ui(name ? name : "");
     _trax_ids.assign(static_cast<size_t>(count > 0 ? count : 0), 0);
     // One row per slot, "T01" ..., of no type, neither saved nor reset.

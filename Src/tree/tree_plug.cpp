@@ -23,6 +23,7 @@
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
+#include "tree/object_links.h"
 #include "tree/quandrel_plug.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
@@ -124,6 +125,8 @@ void focus_modules()
 
 void tree_plug()
 {
+    // The objects see the traxs, their groups and the current module.
+    tree_object_links_plug();
     c_viewport::get_factory();
     c_cameras::get_factory();
     c_layers::get_factory();

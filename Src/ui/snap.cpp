@@ -8,7 +8,8 @@
 #include <string>
 
 #include "base/clock.h"
-#include "base/cpu.h"
+#include "files/sound_alert.h"
+#include "object/cpu.h"
 #include "base/print.h"
 #include "base/strnum.h"
 #include "files/data_types.h"

@@ -10,9 +10,9 @@
 #include "app/start_settings.h"
 #include "app/window_modes.h"
 #include "base/clock.h"
-#include "base/tbuf.h"
 #include "files/pref.h"
 #include "gol/core/gol_settings.h"
+#include "object/tbuf.h"
 #include "render/frame_pass.h"
 #include "ui/dadozidi.h"
 

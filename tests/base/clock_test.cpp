@@ -1,51 +1,6 @@
 // The program clock: restarts, fixed steps, real time, network following,
 // outside settings, timers, the calendar and the running-time line.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
-#include <string>
-
-#include "base/clock.h"
-#include "net/net.h"
-#include "print_probe.h"
-
-namespace {
-
-constexpr INT64 ONE_SECOND = 1000000000;  // counter units
-
-class Clock : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        clock_init();
-        time_real_time = true;
-        time_absolute = true;
-        time_factor = 1.0;
-        time_step = 0.0;
-        time_origin = 0.0;
-        clock_sync_offset = 0.0;
-        clock_raw_now = 0.0;
-        clock_prev_raw = 0.0;
-        clock_last_value = 0.0;
-        clock_reset();
-    }
-    void TearDown() override
-    {
-        time_real_time = true;
-        time_absolute = true;
-        time_factor = 1.0;
-        time_step = 0.0;
-        time_origin = 0.0;
-        clock_sync_offset = 0.0;
-        clock_real_time_possible = true;
-        date_simulate = false;
-        date_factor = 1;
-        time_print_interval = 60.0f;
-    }
-    // As if `seconds` more had passed since the restart.
-    static void advance(FLOAT64 seconds) { clock_start_stamp -= static_cast<INT64>(seconds * ONE_SECOND); }
-};
+#include "base/clock_fixture.h"
 
 TEST_F(Clock, InitReadsTheFrequencyAndRestarts)
 {
@@ -197,35 +152,6 @@ TEST_F(Clock, SwitchingRealTime)
     print_probe probe;
     EXPECT_TRUE(clock_set_real_time(true));
     EXPECT_TRUE(probe.has("Switch Real Time to On."));
-}
-
-TEST_F(Clock, FollowsTheNetworkTimeByTenths)
-{
-    c_net net;
-    ASSERT_EQ(c_net::instance, &net);
-    time_real_time = false;
-    time_step = 0.0;  // b stays 0: the offset alone moves
-    clock_reset();
-    clock_tick();
-
-    net.time_master_last = 100.0;
-    net.time_master_new = true;
-    clock_tick();
-    EXPECT_EQ(clock_sync_offset, 0.0);  // not a time slave: ignored
-    EXPECT_TRUE(net.time_master_new);
-
-    net.time_slave = true;
-    FLOAT64 expected = 0.0;
-    for (int frame = 0; frame < 5; ++frame) {
-        net.time_master_new = true;
-        clock_tick();
-        expected += 0.1 * (100.0 - expected);
-        EXPECT_NEAR(clock_sync_offset, expected, 1e-9);
-        EXPECT_NEAR(clock_time, expected, 1e-9);
-        EXPECT_FALSE(net.time_master_new);
-    }
-    clock_tick();  // no new time: no change
-    EXPECT_NEAR(clock_sync_offset, expected, 1e-9);
 }
 
 TEST_F(Clock, SetTimeFromOutside)
@@ -394,4 +320,3 @@ TEST(ClockHelpers, FloatMaxAndLocalTime)
     EXPECT_FALSE(local_time(0, nullptr));
 }
 
-}  // namespace

@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "base/cpu.h"
 #include "base/dll_linker.h"
-#include "base/tbuf.h"
 #include "files/app_helpers.h"
 #include "files/dir.h"
 #include "files/dir_pool.h"
@@ -32,11 +30,13 @@
 #include "lua/lua_wrap.h"
 #include "net/net.h"
 #include "object/bind.h"
+#include "object/cpu.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/root.h"
 #include "object/object_model_fixture.h"
+#include "object/tbuf.h"
 #include "platform/box.h"
 #include "files/ui_settings.h"
 

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/mem.h"
 #include "base/print_probe.h"
 #include "draw/sin_table.h"
@@ -22,6 +21,7 @@
 #include "image/img_master.h"
 #include "image/img_tables.h"
 #include "image/img_cur.h"
+#include "object/cpu.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "base/parallel.h"

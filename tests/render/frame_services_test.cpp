@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/print_probe.h"
-#include "base/speed.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -13,6 +12,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "object/speed.h"
 #include "platform/system_context.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"

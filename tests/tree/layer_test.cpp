@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "object/speed.h"
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
-#include "base/speed.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"

@@ -6,13 +6,13 @@
 #include <iterator>
 
 #include "base/mem.h"
-#include "base/speed.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/image/bdd_img_water.h"
 #include "bdd/image/crack.h"
 #include "bdd/image/face_tracker.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
+#include "object/speed.h"
 
 #include <opencv2/core.hpp>
 

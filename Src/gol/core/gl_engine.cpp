@@ -7,6 +7,8 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "platform/system_context.h"
@@ -277,6 +279,7 @@ bool engine::activeContext(gl_window_node* node)
         _node_cur.store(node, std::memory_order_release);
         return true;
     }
+    debug_break("%s", platform_last_error());
     debug_break("gl::Engine::activeContext() : error is %s", get_last_error_string());
     context_lock_give();
     return false;

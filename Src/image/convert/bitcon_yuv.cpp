@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "base/cpu.h"
 #include "base/print.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/img_conv.h"
+#include "object/cpu.h"
 
 namespace {
 

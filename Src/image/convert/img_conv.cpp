@@ -1,8 +1,10 @@
+// The conversion request, keying levels and the variant switches the pixel
+// converters read (img_conv.h). Any thread; the switches are read unlocked.
 #include "image/convert/img_conv.h"
 
 #include <cfloat>
 
-#include "base/cpu.h"
+#include "object/cpu.h"
 #include "video/texture_flux_master.h"
 
 namespace {

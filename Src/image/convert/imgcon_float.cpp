@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "base/cpu.h"
 #include "image/convert/half.h"
 #include "image/convert/img_conv.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
 #include "image/img_tables.h"
+#include "object/cpu.h"
 
 namespace {
 

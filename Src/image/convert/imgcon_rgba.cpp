@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "base/cpu.h"
 #include "base/print.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"
 #include "image/img_rows.h"
+#include "object/cpu.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "app/main_start.h"
-#include "base/cpu.h"
 #include "image/color.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
+#include "object/cpu.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"

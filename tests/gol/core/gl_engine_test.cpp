@@ -297,6 +297,8 @@ protected:
             GTEST_SKIP() << "no X display";
         if (gl::engine::get_instance())
             gl::engine::release_instance();
+        // As the program's start plugs it: a new context loads the GL layer.
+        gl::engine::plug_view_services();
         engine = gl::engine::create_instance();
         window = new system_window(10, 10, 64, 48);
         ASSERT_TRUE(window->init());

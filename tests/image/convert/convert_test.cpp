@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/print_probe.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
@@ -16,6 +15,7 @@
 #include "image/img_2d.h"
 #include "image/img_master.h"
 #include "base/parallel.h"
+#include "object/cpu.h"
 #include "video/texture_flux_master.h"
 
 namespace {

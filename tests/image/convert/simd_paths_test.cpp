@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/print_probe.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"
 #include "base/parallel.h"
+#include "object/cpu.h"
 #include "video/texture_flux_master.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/print_probe.h"
 #include "image/color.h"
 #include "image/convert/bitcon.h"
@@ -27,6 +26,7 @@
 #include "image/convert/pixfc.h"
 #include "image/img_2d.h"
 #include "base/parallel.h"
+#include "object/cpu.h"
 #include "video/texture_flux_master.h"
 
 namespace {

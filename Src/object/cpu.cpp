@@ -1,4 +1,6 @@
-#include "base/cpu.h"
+// The processor object (cpu.h): probing, the extension flags and their
+// parameters, the loaded modules' report and the size texts. View thread.
+#include "object/cpu.h"
 
 #include <bit>
 #include <cerrno>
@@ -9,15 +11,12 @@
 
 #include "base/mem.h"
 #include "base/print.h"
-#include "files/dir.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"
 #include "platform/cpu_id.h"
 #include "platform/system_error.h"
 
-bool cpu_avx_in_use = false;
-bool sound_alert = false;
 c_cpu* g_cpu = nullptr;
 
 namespace {
@@ -310,6 +309,18 @@ c_cpu::c_cpu(c_factory_base* factory) : c_obj_ui(factory)
 
     if (g_cpu == nullptr) {
         g_cpu = this;
+        // The copies of the memory layer read the flags and sizes of the one
+        // instance.
+        mem_cpu_caps_read = [](mem_cpu_caps& out) {
+            if (g_cpu == nullptr)
+                return false;
+            out.avx2_use = g_cpu->AVX2_use;
+            out.sse41_use = g_cpu->SSE4_1_use;
+            out.cache_L2_size = g_cpu->internal.cache_L2_size;
+            out.cache_L3_size = g_cpu->internal.cache_L3_size;
+            out.processor_cores = g_cpu->internal.processor_cores;
+            return true;
+        };
         // The memory layer aligns on it by default; a size that can't be an
         // alignment leaves the layer on its own default.
         const UINT32 line = static_cast<UINT32>(cacheline_size);
@@ -323,6 +334,7 @@ c_cpu::~c_cpu()
 {
     if (g_cpu == this) {
         g_cpu = nullptr;
+        mem_cpu_caps_read = nullptr;
         mem_cacheline_size = 0;
     }
 }
@@ -526,25 +538,4 @@ void format_byte_size(o_str& target, UINT64 bytes)
 INT32 count_set_bits(UINT64 mask)
 {
     return std::popcount(mask);
-}
-
-void play_sound_alert()
-{
-    if (!sound_alert)
-        return;
-    o_str name(dir_start);
-    if (name.len > 0 && name.c_str()[name.len - 1] != '/')
-        name.add_slash();
-    name.add("SoundAlert");
-    name.add_slash();
-    name.add("ParamDontIdentified");
-    name.add_ext("wav");
-    o_str path;
-    path.set_fname_absolute(name.c_str(), c_dir::getcwd());
-    ::print_debug("%s() no sound output on this system: %s is not played", "play_sound_alert", path.c_str());
-}
-
-void stop_played_sounds()
-{
-    ::print_debug("%s() no sound output on this system: no sound to stop", "stop_played_sounds");
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "file_test_fixture.h"
+#include "object/file_test_fixture.h"
 #include "object/connex.h"
 #include "object/root.h"
 #include "tree/traxs.h"

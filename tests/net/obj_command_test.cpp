@@ -21,6 +21,7 @@
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"
+#include "net/obj_command.h"
 #include "object/command.h"
 #include "object/factory.h"
 #include "object/obj_ref.h"
@@ -29,7 +30,7 @@
 #include "object/param_focus.h"
 #include "object/registry.h"
 #include "object/root.h"
-#include "object_model_fixture.h"
+#include "object/object_model_fixture.h"
 
 namespace {
 

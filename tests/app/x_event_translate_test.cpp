@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "../base/print_probe.h"
+#include "base/platform_plugged.h"
+#include "base/print_probe.h"
 #include "app/event_record.h"
 #include "platform/x_event_translate.h"
 

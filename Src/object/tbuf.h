@@ -144,3 +144,7 @@ public:
 
 // The one master (null before c_init and after c_free).
 extern c_tbuf_master* g_tbuf_master;
+
+// Plugs the master into the profiler's start and frame marks (base/spy.h
+// spy_tbuf_service); the program's start calls it.
+void tbuf_plug();

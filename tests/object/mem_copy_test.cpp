@@ -10,12 +10,12 @@
 #include <mutex>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/mem.h"
 #include "base/mem_copy.h"
+#include "object/cpu.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"
-#include "print_probe.h"
+#include "base/print_probe.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <locale.h>
 
 #include "base/print_probe.h"
-#include "file_test_fixture.h"
+#include "object/file_test_fixture.h"
 #include "files/vfile.h"
 #include "object/connex.h"
 #include "object/param_file.h"

@@ -1,4 +1,6 @@
-#include "base/speed.h"
+// Frame-time meters, their user-interface object and the master switches
+// (speed.h). A meter belongs to the thread that runs its object.
+#include "object/speed.h"
 
 #include <cmath>
 #include <cstdio>

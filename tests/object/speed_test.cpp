@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/clock.h"
-#include "base/speed.h"
 #include "object/param.h"
 #include "object/root.h"
-#include "print_probe.h"
+#include "base/print_probe.h"
+#include "object/speed.h"
 
 namespace {
 

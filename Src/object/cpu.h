@@ -7,9 +7,10 @@
 // one instance, so an extension can be switched off at run time.
 //
 // Also kept here: the list of modules loaded in the process, the byte-size
-// text, a bit count and the alert sound of the parameter-file reader.
+// text and a bit count.
 #include <vector>
 
+#include "base/mem_copy.h"
 #include "base/o_str.h"
 #include "base/types.h"
 #include "object/obj_ui.h"
@@ -18,10 +19,6 @@ namespace cpu_id {
 struct topology_entry;
 }
 
-// A copy of the AVX use flag, read by the memory fill and zero routines.
-extern bool cpu_avx_in_use;
-// Setting (preferences "Sound_alert"): play the alert sound.
-extern bool sound_alert;
 
 // Number of SIMD extensions with has / allow / use flags.
 constexpr INT32 CPU_EXT_NB = 10;
@@ -189,10 +186,3 @@ void format_byte_size(o_str& target, UINT64 bytes);
 
 // Number of set bits.
 INT32 count_set_bits(UINT64 mask);
-
-// Plays the alert of a parameter the parameter-file reader doesn't know,
-// when the "Sound_alert" setting is on.
-void play_sound_alert();
-// Stops every sound play_sound_alert started. This system plays none, so
-// nothing is stopped; a debug line says so.
-void stop_played_sounds();

@@ -1,4 +1,6 @@
-#include "base/tbuf.h"
+// The time buffers (tbuf.h): samples, their queues, the buffers and their
+// master. Writers on any thread under a buffer's mutex; update on the view thread.
+#include "object/tbuf.h"
 
 #include <atomic>
 #include <cstring>
@@ -321,4 +323,13 @@ void c_tbuf_master::c_free()
     master->free_buffers();
     delete master;
     g_tbuf_master = nullptr;
+}
+
+void tbuf_plug()
+{
+    spy_tbuf_service.create = &c_tbuf_master::c_init;
+    spy_tbuf_service.update = [] {
+        if (g_tbuf_master)
+            g_tbuf_master->update();
+    };
 }

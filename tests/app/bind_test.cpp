@@ -18,7 +18,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"
-#include "object_model_fixture.h"
+#include "object/object_model_fixture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/platform_plugged.h"
 #include "base/print_probe.h"
 #include "platform/system_context.h"
 #include "platform/system_window.h"

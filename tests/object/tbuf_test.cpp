@@ -11,10 +11,10 @@
 
 #include "base/clock.h"
 #include "base/spy.h"
-#include "base/tbuf.h"
 #include "object/param.h"
 #include "object/root.h"
-#include "print_probe.h"
+#include "base/print_probe.h"
+#include "object/tbuf.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ class TimeBuffer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        tbuf_plug();  // as the program's start does
         if (clock_frequency == 0)
             clock_init();
         saved_program_start = program_start_stamp;

@@ -19,15 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
 #include "base/mem.h"
-#include "files/dir.h"
+#include "object/cpu.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/root.h"
 #include "platform/cpu_id.h"
-#include "print_probe.h"
+#include "base/print_probe.h"
 
 namespace {
 
@@ -811,27 +810,4 @@ TEST(CpuHelpers, CountSetBits)
     for (const row& r : {row{0, 0}, row{1, 1}, row{0x5, 2}, row{0xFF, 8}, row{0x8000000000000000ull, 1},
                          row{~0ull, 64}, row{0xF0F0F0F0F0F0F0F0ull, 32}})
         EXPECT_EQ(count_set_bits(r.mask), r.count) << std::hex << r.mask;
-}
-
-TEST(CpuHelpers, SoundAlertOnlyWhenSwitchedOn)
-{
-    const bool saved = sound_alert;
-    const o_str saved_start(dir_start);
-    dir_start.set("/tmp/qvk_start");
-
-    sound_alert = false;
-    {
-        print_probe probe;
-        play_sound_alert();
-        EXPECT_FALSE(probe.has("play_sound_alert()"));
-    }
-    sound_alert = true;
-    {
-        print_probe probe;
-        play_sound_alert();
-        EXPECT_TRUE(probe.has("play_sound_alert()"));
-        EXPECT_TRUE(probe.has("/tmp/qvk_start/SoundAlert/ParamDontIdentified.wav"));
-    }
-    sound_alert = saved;
-    dir_start.set_str(saved_start);
 }

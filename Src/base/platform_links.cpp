@@ -1,0 +1,40 @@
+// The base folder's links into the platform layer (platform_links.h).
+// Plugged once at start, before other threads; the lines come from any thread.
+#include "base/platform_links.h"
+
+#include "base/print.h"
+#include "base/spy.h"
+#include "platform/system_context.h"
+#include "platform/system_error.h"
+
+namespace {
+
+void report_line(INT32 kind, C_PCHAR line)
+{
+    switch (kind) {
+    case PLATFORM_REPORT_ERROR:
+        print_error("%s", line);
+        break;
+    case PLATFORM_REPORT_GOOD_NEWS:
+        print_good_news("%s", line);
+        break;
+    case PLATFORM_REPORT_BAD_NEWS:
+        print_bad_news("%s", line);
+        break;
+    case PLATFORM_REPORT_BREAK:
+        debug_break("%s", line);
+        break;
+    default:
+        print_debug("%s", line);
+        break;
+    }
+}
+
+}  // namespace
+
+void base_platform_plug()
+{
+    platform_report_hook = &report_line;
+    context_service.swap_range_push = [] { PUSH_RANGE_DIRECT("SWAP", 0xFFFF8000u); };
+    context_service.swap_range_pop = [] { POP_RANGE_DIRECT(); };
+}

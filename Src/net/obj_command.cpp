@@ -1,0 +1,143 @@
+// Text commands between instances: received lines applied to objects, and
+// parameter changes sent as lines (obj_command.h). View thread only.
+#include "net/obj_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/print.h"
+#include "files/asc_parser.h"
+#include "base/number_text.h"
+#include "net/net.h"
+#include "net/net_link.h"
+#include "net/net_peer.h"
+#include "object/command.h"
+#include "object/obj_ref.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+
+namespace {
+
+// A received text as it may be printed: control bytes replaced, cut to the
+// room of one printed line. Nothing is allocated.
+C_PCHAR printable(C_PCHAR text)
+{
+    thread_local char shown[PRINT_BUFFER_SIZE];
+    size_t n = 0;
+    for (; text && text[n] && n + 1 < sizeof shown; n++) {
+        const unsigned char u = static_cast<unsigned char>(text[n]);
+        shown[n] = (u < 0x20 || u == 0x7F) ? '?' : text[n];
+    }
+    shown[n] = 0;
+    return shown;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- received lines
+
+bool obj_command_parse(char* line, C_PCHAR sender)
+{
+    if (line == nullptr)
+        return false;
+    if (!net_peer_is_allowed(c_net::instance, sender))
+        return false;
+    print_debug("COMMAND : %s", printable(line));
+
+    c_asc_parser parser(line);
+    char* word = parser.get_word();
+    if (word == nullptr)
+        return false;
+    if (std::strcmp(word, "obj_find(") != 0) {
+        print_error("%s() dont understand : %s", "command_do", printable(word));
+        return false;
+    }
+
+    bool quoted = false;
+    char* designator = parser.get_arg(quoted);
+    if (designator == nullptr)
+        return false;
+    c_obj_ui* obj = nullptr;
+    if (quoted) {
+        obj = obj_find(designator);
+    } else {
+        const UINT32 n = static_cast<UINT32>(text_to_int32(designator, nullptr));
+        obj = n <= OBJ_INDEX_MASK ? obj_table_get(n) : nullptr;
+    }
+    if (obj == nullptr)
+        return false;
+
+    char* call = parser.get_word();
+    if (call == nullptr)
+        return false;
+    if (std::strcmp(call, ")->set_param(") == 0) {
+        bool name_quoted = false;
+        char* name = parser.get_arg(name_quoted);
+        if (name == nullptr || name[0] == 0)
+            return false;
+        bool value_quoted = false;
+        char* value = parser.get_arg(value_quoted);
+        if (value == nullptr || value[0] == 0)
+            return false;
+        c_obj_ui::set_param_value(obj, name, value, value_quoted);
+        return true;
+    }
+    if (std::strcmp(call, ")->do_command(") == 0) {
+        // The rest of the line after the blank that ended the call word.
+        obj->do_command(parser.get_cur());
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- sending
+
+void obj_command_send(c_obj_ui* obj, C_PCHAR call)
+{
+    c_net* hub = c_net::instance;
+    if (hub == nullptr || !hub->remote || obj == nullptr)
+        return;
+    char line[OBJ_COMMAND_LINE_SIZE];
+    int n;
+    if (obj->_filename.len > 0)
+        n = std::snprintf(line, sizeof line, "obj_find( \"%s\" )->%s;", obj->_name.c_str(), call ? call : "");
+    else
+        n = std::snprintf(line, sizeof line, "obj_find( %u )->%s;", obj->_id & OBJ_INDEX_MASK, call ? call : "");
+    // A cut line would carry another value or name: it is not sent at all.
+    if (n < 0 || n >= static_cast<int>(sizeof line)) {
+        print_error("%s() command line of %d bytes is longer than %d bytes, not sent", "obj_command_send", n,
+                    OBJ_COMMAND_LINE_SIZE - 1);
+        return;
+    }
+    print_verbose("%s", line);
+    net_send_text(line);
+}
+
+void net_send_text(C_PCHAR text)
+{
+    c_net* hub = c_net::instance;
+    if (hub == nullptr || !hub->running || text == nullptr)
+        return;
+    const size_t n = std::strlen(text) + 1;
+    if (n > static_cast<size_t>(NET_BLK_DATA_SIZE_MAX)) {
+        print_error("%s() text of %zu bytes is larger than a block, not sent", "net_send_text", n);
+        return;
+    }
+    hub->sendto(hub->remote_link, 0, BLK_COMMAND_V0, text, static_cast<INT32>(n));
+}
+
+void obj_command_init()
+{
+    param_command_send = obj_command_send;
+}
+
+void net_object_links_plug()
+{
+    obj_net_service.hub_exists = [] { return c_net::instance != nullptr; };
+    obj_net_service.send_params = [](UINT32 channel, const void* block, INT32 length) {
+        c_net* net = c_net::instance;
+        if (net != nullptr && net->running && length > 0)
+            net->sendto(0, channel, BLK_DATA, block, length);
+    };
+}
