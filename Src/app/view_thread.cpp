@@ -13,9 +13,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/quit.h"
-#include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"
-#include "gol/core/gol_error.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -27,8 +25,7 @@ void gl_engine_services_plug()
 {
     // A new context loads the GL dispatch table and reads its version with
     // the checked query.
-    context_service.gl_load = []() { return qgl::load(); };
-    context_service.get_integer = [](UINT32 name, INT32* value) { GOL::get_integer(name, value); };
+    gl::engine::plug_view_services();
     gl_engine_service.create_instance = []() { gl::engine::create_instance(); };
     gl_engine_service.release_instance = []() { gl::engine::release_instance(); };
     gl_engine_service.active_context = [](system_node* node) -> bool {

@@ -4,7 +4,7 @@
 #include "bdd/image/face_tracker.h"
 
 #include "base/print.h"
-#include "base/speed.h"
+#include "object/speed.h"
 
 bool c_face_tracker::c_face_info::set_point_nb(INT32 n)
 {

@@ -300,4 +300,11 @@ void engine::releaseContext(gl_window_node* node)
     _node_cur.store(nullptr, std::memory_order_release);
     context_lock_give();
 }
+
+void engine::plug_view_services()
+{
+    context_service.gl_load = []() { return qgl::load(); };
+    context_service.get_integer = [](UINT32 name, INT32* value) { GOL::get_integer(name, value); };
+}
+
 }  // namespace gl

@@ -90,6 +90,10 @@ public:
     // the current node and deletes the engine; the pointer is null after.
     static void release_instance();
 
+    // Plugs what a new GL context asks of the GL layer into the platform's
+    // context services: loading the dispatch table, the checked query.
+    static void plug_view_services();
+
     // Appends to a queue's producer side; any thread. A null item is
     // reported and not queued.
     void add_queue_init(item* it);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/print_probe.h"
-#include "base/speed.h"
+#include "object/speed.h"
 #include "bdd/image/face_tracker.h"
 #include "bdd/image/image_modules.h"
 #include "object/object_model_fixture.h"
