@@ -16,6 +16,7 @@
 #include "app/frame_display.h"
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/pref_plug.h"
 #include "app/image_banks.h"
 #include "render/lua_gol_render.h"
 #include "render/lua_lights.h"
@@ -642,6 +643,8 @@ void main_services_plug()
         return *client_height > 0;
     };
     tree_menus_attach = &menu_attach_all;
+    // The files folder: the preferences' rows, masters and triggers.
+    pref_plug();
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pref_plug.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/print_probe.h"
@@ -141,6 +142,12 @@ std::string lua_global_text(const char* name)
 
 class EnvSequence : public env_fixture {
 protected:
+    void SetUp() override
+    {
+        pref_plug();  // as the program's start does, before the objects are made
+        env_fixture::SetUp();
+    }
+
     // init with every later class played by a stand-in, then the banks.
     void start_full()
     {

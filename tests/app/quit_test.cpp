@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/global_events.h"
+#include "app/pref_plug.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "base/print_probe.h"
@@ -73,6 +74,7 @@ class Quit : public env_fixture {
 protected:
     void SetUp() override
     {
+        pref_plug();  // as the program's start does, before the objects are made
         env_fixture::SetUp();
         saved_end_ = stop::process_end;
         saved_power_ = stop::power_command;
