@@ -12,6 +12,7 @@
 #include "common/own_display.h"
 #include "base/print_probe.h"
 #include "files/clipboard.h"
+#include "lua/lua_clipboard.h"
 #include "lua/lua_fixture.h"
 #include "lua/lua_register.h"
 #include "platform/clipboard.h"
