@@ -56,7 +56,7 @@
 #include "draw/font_sdf.h"
 #include "draw/sdf_text.h"
 #include "files/dir.h"
-#include "lua/lua_clipboard.h"
+#include "files/clipboard.h"
 #include "files/dir_pool.h"
 #include "files/app_helpers.h"
 #include "files/env.h"

@@ -1,11 +1,12 @@
 #pragma once
 // Plain text exchanged with the system clipboard: the context menus copy
-// names and values to it, scripts put text on it (qvk.clipboard.move_to, in
-// lua/lua_clipboard.h) and the parameter dialogs read it. Text goes out as it is and comes back in
+// names and values to it, scripts put text on it (qvk.clipboard.move_to) and
+// the parameter dialogs read it. Text goes out as it is and comes back in
 // UTF-8. Each failure prints at most one line and gives false.
 #include "base/types.h"
 
 class o_str;
+struct lua_State;
 
 // Puts the text (length bytes, without the terminating zero) on the
 // clipboard. False with no message for a null text or a length of 0 or
@@ -28,3 +29,8 @@ bool clipboard_get_text(o_str& destination);
 bool clipboard_set_str(const o_str& text);
 bool clipboard_set_str_quoted(const o_str& text);
 
+// The script table "clipboard" inside "qvk" (function move_to): the
+// registrar of its slot, and the call that plugs it into the script-table
+// builder (before the script state is made).
+void clipboard_lua_register(lua_State* L);
+void clipboard_lua_plug();

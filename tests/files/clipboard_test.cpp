@@ -12,7 +12,6 @@
 #include "common/own_display.h"
 #include "base/print_probe.h"
 #include "files/clipboard.h"
-#include "lua/lua_clipboard.h"
 #include "lua/lua_fixture.h"
 #include "lua/lua_register.h"
 #include "platform/clipboard.h"
