@@ -643,8 +643,10 @@ void main_services_plug()
         return *client_height > 0;
     };
     tree_menus_attach = &menu_attach_all;
-    // The files folder: the preferences' rows, masters and triggers.
+    // The files folder: the preferences' rows, masters and triggers, and the
+    // network hub of the user folders' step.
     pref_plug();
+    net_user_folders_plug();
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.

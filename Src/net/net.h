@@ -288,3 +288,8 @@ private:
     std::deque<c_net_blk*> received_blocks_;
     std::deque<c_net_blk*> osc_blocks_;
 };
+
+// Plugs the hub's creation and the reading of its settings file into the
+// user folders' start-up step (user_folders_net). Called by the program's
+// start, before that step. (Defined in net_user_folders.cpp.)
+void net_user_folders_plug();

@@ -1,0 +1,35 @@
+// The network hub in the user folders' start-up step: its creation and the
+// reading of its settings file, plugged at start. Main thread, at start-up.
+#include <new>
+
+#include "base/print.h"
+#include "files/user_folders.h"
+#include "net/net.h"
+
+namespace {
+
+// Creates the network hub when none exists; false when it can't be made.
+bool net_create()
+{
+    if (c_net::instance)
+        return true;
+    c_net* net = new (std::nothrow) c_net();
+    if (net == nullptr) {
+        debug_break("%s() can't allocate object", "c_obj_ui::obj_new");
+        return false;
+    }
+    return c_net::instance != nullptr;
+}
+
+INT32 net_settings_load(C_PCHAR fname)
+{
+    return c_net::instance ? c_net::instance->load_settings(fname) : QVK_OK;
+}
+
+}  // namespace
+
+void net_user_folders_plug()
+{
+    user_folders_net.hub_create = &net_create;
+    user_folders_net.settings_load = &net_settings_load;
+}
