@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/pref_plug.h"
+#include "ui/display_info.h"
 #include "app/image_banks.h"
 #include "render/lua_gol_render.h"
 #include "render/lua_lights.h"
@@ -643,10 +644,12 @@ void main_services_plug()
         return *client_height > 0;
     };
     tree_menus_attach = &menu_attach_all;
-    // The files folder: the preferences' rows, masters and triggers, and the
-    // network hub of the user folders' step.
+    // The files folder: the preferences' rows, masters and triggers, the
+    // network hub of the user folders' step, the display information told of
+    // the window's geometry.
     pref_plug();
     net_user_folders_plug();
+    display_info_window_plug();
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.

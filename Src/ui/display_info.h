@@ -69,3 +69,8 @@ public:
 // Orders two screen records for a sort mode (1 by x, 2 by y): true when a
 // comes first.
 bool display_screen_before(const display_screen& a, const display_screen& b, INT32 sort);
+
+// Plugs the window rectangle of the display information into the main
+// window's geometry steps (window_geometry_listen). Called by the program's
+// start. (Defined in display_info_plug.cpp.)
+void display_info_window_plug();
