@@ -14,6 +14,7 @@
 #include "files/file_master.h"
 #include "files/gol_ui.h"
 #include "files/pref.h"
+#include "gol/core/gol_env.h"
 #include "platform/system_window.h"
 #include "video/texture_flux_master.h"
 
@@ -145,6 +146,7 @@ protected:
     void SetUp() override
     {
         pref_plug();  // as the program's start does, before the objects are made
+        gol_env_plug();
         env_fixture::SetUp();
     }
 

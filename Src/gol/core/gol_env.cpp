@@ -1,3 +1,5 @@
+// The GL layer's steps of the environment sequence and of the GL preferences,
+// handed to the environment's and the preferences' hooks at start. View thread.
 #include "gol/core/gol_env.h"
 
 #include "files/env.h"
@@ -50,4 +52,5 @@ void gol_env_plug()
     s.gl_swap_control_check = &swap_control_check;
     s.gl_debug_output_update = &GOL::debug_output_update;
     s.gl_bindings_reset = &bindings_reset;
+    gol_ui_plug();
 }
