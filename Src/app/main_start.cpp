@@ -645,10 +645,11 @@ void main_services_plug()
     };
     tree_menus_attach = &menu_attach_all;
     // The files folder: the preferences' rows, masters and triggers, the
-    // network hub of the user folders' step, the display information told of
+    // network hub of the user folders' step and of the quit, the display information told of
     // the window's geometry.
     pref_plug();
     net_user_folders_plug();
+    net_env_plug();
     display_info_window_plug();
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads

@@ -291,5 +291,8 @@ private:
 
 // Plugs the hub's creation and the reading of its settings file into the
 // user folders' start-up step (user_folders_net). Called by the program's
-// start, before that step. (Defined in net_user_folders.cpp.)
+// start, before that step. (Defined in net_env_plug.cpp.)
 void net_user_folders_plug();
+// Plugs the hub's stop and deletion into the environment's quit
+// (env_services.net_stop, net_delete). Called by the program's start.
+void net_env_plug();

@@ -15,6 +15,7 @@
 #include "files/gol_ui.h"
 #include "files/pref.h"
 #include "gol/core/gol_env.h"
+#include "net/net.h"
 #include "platform/system_window.h"
 #include "video/texture_flux_master.h"
 
@@ -148,6 +149,7 @@ protected:
         pref_plug();  // as the program's start does, before the objects are made
         gol_env_plug();
         env_fixture::SetUp();
+        net_env_plug();  // as the program's start does (after the fixture's service table)
     }
 
     // init with every later class played by a stand-in, then the banks.

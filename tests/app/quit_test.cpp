@@ -6,6 +6,7 @@
 
 #include "app/global_events.h"
 #include "app/pref_plug.h"
+#include "net/net.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "base/print_probe.h"

@@ -30,7 +30,6 @@
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
-#include "net/net.h"
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"

@@ -7,6 +7,7 @@
 #include "gol/fbo/fbo.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 
 namespace {
@@ -47,6 +48,7 @@ void gol_env_plug()
     qvk_env::services& s = qvk_env::env_services;
     s.gl_check_error = &check_error;
     s.opencl_init = &QVK_OPENCL::c_opencl::init;
+    s.opencl_allowed = [] { return static_cast<bool>(GOL::opencl_allow); };
     s.gl_report_context = &report_context;
     s.gl_update_caps = &GOL::update_caps;
     s.gl_swap_control_check = &swap_control_check;

@@ -1,10 +1,13 @@
-// The network hub in the user folders' start-up step: its creation and the
-// reading of its settings file, plugged at start. Main thread, at start-up.
+// The network hub in the user folders' start-up step (its creation and the
+// reading of its settings file) and in the environment's quit (its links
+// closed, then the hub deleted), plugged at start. Main thread.
 #include <new>
 
 #include "base/print.h"
 #include "files/user_folders.h"
+#include "files/env.h"
 #include "net/net.h"
+#include "net/net_link.h"
 
 namespace {
 
@@ -26,7 +29,29 @@ INT32 net_settings_load(C_PCHAR fname)
     return c_net::instance ? c_net::instance->load_settings(fname) : QVK_OK;
 }
 
+// The quit's first step: every link closed, the hub stopped.
+void net_stop()
+{
+    if (c_net* net = c_net::instance) {
+        for (c_net_link* link : net->links)
+            if (link)
+                link->close();
+        net->running = false;
+    }
+}
+
+void net_delete()
+{
+    delete c_net::instance;
+}
+
 }  // namespace
+
+void net_env_plug()
+{
+    qvk_env::env_services.net_stop = &net_stop;
+    qvk_env::env_services.net_delete = &net_delete;
+}
 
 void net_user_folders_plug()
 {
