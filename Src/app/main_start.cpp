@@ -16,6 +16,7 @@
 #include "app/frame_display.h"
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/global_events.h"
 #include "app/pref_plug.h"
 #include "ui/display_info.h"
 #include "app/image_banks.h"
@@ -645,11 +646,12 @@ void main_services_plug()
     };
     tree_menus_attach = &menu_attach_all;
     // The files folder: the preferences' rows, masters and triggers, the
-    // network hub of the user folders' step and of the quit, the display information told of
+    // network hub of the user folders' step and of the quit, the exit event, the display information told of
     // the window's geometry.
     pref_plug();
     net_user_folders_plug();
     net_env_plug();
+    global_events_plug();
     display_info_window_plug();
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads

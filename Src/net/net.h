@@ -294,5 +294,6 @@ private:
 // start, before that step. (Defined in net_env_plug.cpp.)
 void net_user_folders_plug();
 // Plugs the hub's stop and deletion into the environment's quit
-// (env_services.net_stop, net_delete). Called by the program's start.
+// (env_services.net_stop, net_delete) and its master test into the quit's
+// save (stop::net_is_slave). Called by the program's start.
 void net_env_plug();

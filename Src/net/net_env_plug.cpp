@@ -6,6 +6,7 @@
 #include "base/print.h"
 #include "files/user_folders.h"
 #include "files/env.h"
+#include "files/quit.h"
 #include "net/net.h"
 #include "net/net_link.h"
 
@@ -49,6 +50,7 @@ void net_delete()
 
 void net_env_plug()
 {
+    stop::net_is_slave = [] { return c_net::instance && !c_net::instance->master; };
     qvk_env::env_services.net_stop = &net_stop;
     qvk_env::env_services.net_delete = &net_delete;
 }

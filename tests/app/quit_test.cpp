@@ -77,6 +77,8 @@ protected:
     {
         pref_plug();  // as the program's start does, before the objects are made
         env_fixture::SetUp();
+        net_env_plug();  // as the program's start does (after the fixture's service table)
+        global_events_plug();
         saved_end_ = stop::process_end;
         saved_power_ = stop::power_command;
         stop::process_end = record_end;
