@@ -295,5 +295,5 @@ private:
 void net_user_folders_plug();
 // Plugs the hub's stop and deletion into the environment's quit
 // (env_services.net_stop, net_delete) and its master test into the quit's
-// save (stop::net_is_slave). Called by the program's start.
+// save (stop::net_is_slave), and the watchdog's sending (watchdog_net_send). Called by the program's start.
 void net_env_plug();

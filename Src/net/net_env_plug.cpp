@@ -1,14 +1,18 @@
 // The network hub in the user folders' start-up step (its creation and the
 // reading of its settings file) and in the environment's quit (its links
-// closed, then the hub deleted), plugged at start. Main thread.
+// closed, then the hub deleted), and the watchdog's sending, plugged at
+// start. Main thread.
 #include <new>
 
 #include "base/print.h"
 #include "files/user_folders.h"
 #include "files/env.h"
 #include "files/quit.h"
+#include "files/watchdog.h"
 #include "net/net.h"
 #include "net/net_link.h"
+
+static_assert(LUA_WATCHDOG == (INT32)BLK_LUA_WATCHDOG, "block type of watchdog texts");
 
 namespace {
 
@@ -50,6 +54,11 @@ void net_delete()
 
 void net_env_plug()
 {
+    watchdog_net_send = [](INT32 index, C_PCHAR text, INT32 size) {
+        c_net* net = c_net::instance;
+        if (net && net->active)
+            net->sendto(index, 0, LUA_WATCHDOG, text, size);
+    };
     stop::net_is_slave = [] { return c_net::instance && !c_net::instance->master; };
     qvk_env::env_services.net_stop = &net_stop;
     qvk_env::env_services.net_delete = &net_delete;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "base/cpu.h"
 #include "base/dll_linker.h"
 #include "base/tbuf.h"
