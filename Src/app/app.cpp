@@ -1,5 +1,8 @@
-// The application run and the runner.
+// The application run and the runner, and the application's check of the
+// scripts' file dialogs. View thread unless a function says otherwise.
 #include "app/app.h"
+
+#include "files/lua_dir_file.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -292,3 +295,8 @@ void app_process_end(int code)
 }
 
 }  // namespace core
+
+void lua_file_dialog_owner_plug()
+{
+    lua_file_dialog_owner_check = [] { core::app::get_instance(); };
+}

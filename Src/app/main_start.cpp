@@ -245,6 +245,7 @@ void display_lost(C_PCHAR reason)
 void start_lua_plugs()
 {
     lua_dir_file_plug();
+    lua_file_dialog_owner_plug();
     clipboard_lua_plug();
     watchdog_lua_plug();
     lua_process_plug();
