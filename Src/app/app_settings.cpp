@@ -1,3 +1,6 @@
+// The application core's settings and read-outs, at their preference rows' start
+// values (declared in app/app_settings.h). View thread unless the header says
+// otherwise.
 #include "app/app_settings.h"
 
 bool cursor_hide_in_render = false;

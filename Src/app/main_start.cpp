@@ -1,4 +1,4 @@
-// Program entry and the three start-up phases.
+// Program entry and the three start-up phases. Main thread.
 #include "app/main_start.h"
 #include "app/ui_camera_link.h"
 
