@@ -1,6 +1,9 @@
-// The application run and the runner. Main thread, except the stop calls
-// that app.h marks for any thread.
+// The application run and the runner, and the application's check of the
+// scripts' file dialogs. Main thread, except the stop calls that app.h marks
+// for any thread and the dialog check (view thread).
 #include "app/app.h"
+
+#include "files/lua_dir_file.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -291,3 +294,8 @@ void app_process_end(int code)
 }
 
 }  // namespace core
+
+void lua_file_dialog_owner_plug()
+{
+    lua_file_dialog_owner_check = [] { core::app::get_instance(); };
+}

@@ -107,3 +107,8 @@ void fill_context_request();
 void app_process_end(int code);
 
 }  // namespace core
+
+// Plugs the application's check into the scripts' file dialogs
+// (lua_file_dialog_owner_check): without the application it prints its
+// message. Called by the program's start with the script tables.
+void lua_file_dialog_owner_plug();

@@ -9,6 +9,7 @@
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/data_dialogs.h"
+#include "lua/lua_wrap.h"
 #include "files/data_types.h"
 #include "files/env.h"
 #include "gol/tex/tex_helpers.h"
@@ -105,7 +106,8 @@ void app_services_plug()
     data_type_set_load(DATA_TYPE_ENVIRONMENT, &environment_load);
     data_type_set_save(DATA_TYPE_ENVIRONMENT, &environment_save);
     data_type_actions_plug();
-    data_dialogs_init();
+    // The script wrapper's load dialog.
+    lua_load_dialog_begin = &dialog_load_by_value_begin;
     connex_draw_line = &connex_line_draw;
     view_placement_current = &view_placement_from_render;
     lua_mouse_set_render_area(&render_area_of_view);

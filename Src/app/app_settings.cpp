@@ -1,3 +1,6 @@
+// The application core's settings and read-outs, at their preference rows' start
+// values (declared in app/app_settings.h). View thread unless the header says
+// otherwise.
 #include "app/app_settings.h"
 
 bool cursor_hide_in_render = false;
@@ -69,13 +72,6 @@ FLOAT32 camera_format_custom_factor = 1.0f;
 
 bool fullscreen = false;
 UINT32 fullscreen_mode = 0;
-INT32 window_border_x = 0;
-INT32 window_border_y = 25;
-bool window_force = false;
-INT32 window_force_x = 0;
-INT32 window_force_y = 0;
-INT32 window_force_size_x = 320;
-INT32 window_force_size_y = 240;
 INT32 window_cam_format_x = 16;
 INT32 window_cam_format_y = 16;
 
@@ -91,9 +87,7 @@ bool console_push_trig = false;
 bool console_pop_trig = false;
 bool console_minimize_trig = false;
 bool console_restore_trig = false;
-bool window_force_trig = false;
 
-app_window_rect_t app_window_rect = {0, 0, 0, 0};
 bool app_window_fullscreen = false;
 
 std::atomic<bool> verbose_event_sys{false};

@@ -93,13 +93,8 @@ extern FLOAT32 camera_format_custom_factor;
 extern bool fullscreen;  // read-out: copied from the main window each frame
 // Monitor choice for full screen: 0 all monitors, else a monitor number.
 extern UINT32 fullscreen_mode;
-extern INT32 window_border_x;
-extern INT32 window_border_y;
-extern bool window_force;
-extern INT32 window_force_x;
-extern INT32 window_force_y;
-extern INT32 window_force_size_x;
-extern INT32 window_force_size_y;
+// window_border_x, window_border_y, window_force and its place and size:
+// files/ui_settings.h.
 extern INT32 window_cam_format_x;
 extern INT32 window_cam_format_y;
 
@@ -117,16 +112,10 @@ extern bool console_push_trig;
 extern bool console_pop_trig;
 extern bool console_minimize_trig;
 extern bool console_restore_trig;
-extern bool window_force_trig;
+// window_force_trig: files/ui_settings.h.
 
-// The application window as the window code last placed it.
-struct app_window_rect_t {
-    INT32 x;
-    INT32 y;
-    INT32 width;
-    INT32 height;
-};
-extern app_window_rect_t app_window_rect;
+// app_window_rect, the application window as the window code last placed
+// it: files/ui_settings.h.
 // The main window's full-screen flag.
 extern bool app_window_fullscreen;
 

@@ -1,4 +1,9 @@
+// The application events: their subscriber lists and the fire functions, and
+// the plug of the exit event into the quit. Each event says its thread in the
+// header.
 #include "app/global_events.h"
+
+#include "files/quit.h"
 
 namespace evt {
 
@@ -147,3 +152,8 @@ void view_notify()
 }  // namespace fire
 
 }  // namespace evt
+
+void global_events_plug()
+{
+    stop::app_exit_fire = &evt::fire::app_exit;
+}

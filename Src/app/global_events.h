@@ -162,3 +162,7 @@ void view_notify();
 }  // namespace fire
 
 }  // namespace evt
+
+// Plugs the exit event into the quit's last steps (stop::app_exit_fire).
+// Called by the program's start.
+void global_events_plug();

@@ -18,10 +18,13 @@
 #include "app/frame_display.h"
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/global_events.h"
 #include "app/object_links.h"
+#include "app/pref_plug.h"
 #include "base/platform_links.h"
 #include "files/object_links.h"
 #include "net/obj_command.h"
+#include "ui/display_info.h"
 #include "app/image_banks.h"
 #include "object/cpu.h"
 #include "object/tbuf.h"
@@ -254,6 +257,7 @@ void display_lost(C_PCHAR reason)
 void start_lua_plugs()
 {
     lua_dir_file_plug();
+    lua_file_dialog_owner_plug();
     clipboard_lua_plug();
     watchdog_lua_plug();
     lua_process_plug();
@@ -654,6 +658,14 @@ void main_services_plug()
         return *client_height > 0;
     };
     tree_menus_attach = &menu_attach_all;
+    // The files folder: the preferences' rows, masters and triggers, the
+    // network hub of the user folders' step and of the quit, the exit event, the display information told of
+    // the window's geometry.
+    pref_plug();
+    net_user_folders_plug();
+    net_env_plug();
+    global_events_plug();
+    display_info_window_plug();
     ship_input_plug();
     // A quit during the run stops the runner; main then ends the threads
     // and returns.

@@ -17,8 +17,6 @@ INT32 start_opengl_major = 0;
 INT32 start_opengl_minor = 0;
 UINT32 start_opengl_profile = 2;
 
-INT32 bank_text_nb = 8;
-INT32 bank_text_size = 32;
 UINT32 special_type = 0;
 FLOAT32 font_precision = 1;
 

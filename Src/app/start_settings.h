@@ -8,6 +8,7 @@
 // are read. Read once by start-up unless noted.
 #include "base/o_str.h"
 #include "base/types.h"
+#include "files/ui_settings.h"
 
 // The pixel format and the GL context asked for.
 extern bool start_with_depth;
@@ -29,9 +30,7 @@ extern INT32 start_opengl_major;
 extern INT32 start_opengl_minor;
 extern UINT32 start_opengl_profile;
 
-// The text bank "Text Binds": bank_text_nb banks of bank_text_size texts.
-extern INT32 bank_text_nb;
-extern INT32 bank_text_size;
+// bank_text_nb and bank_text_size, the text bank's size: files/ui_settings.h.
 // Installation variant (one of seven names); kept in the file only.
 extern UINT32 special_type;
 // Kept in the file only.

@@ -1,6 +1,8 @@
 // Application helpers: file-location records, the main window's title and
-// placement, console and monitors, the text bank and a few odds.
+// placement, console and monitors, the text bank and a few odds. View thread
+// unless a function says otherwise.
 #include "files/app_helpers.h"
+#include "files/ui_settings.h"
 
 #include <chrono>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <thread>
 #include <string>
 
-#include "app/app_settings.h"
-#include "app/start_settings.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "object/bind.h"
@@ -20,11 +20,10 @@
 #include "platform/console.h"
 #include "platform/display_power.h"
 #include "platform/system_window.h"
-#include "tree/compute_master.h"
-#include "ui/display_info.h"
 
 window_geometry_rec* window_geometry = nullptr;
 bool keep_awake_set = false;
+window_geometry_hooks window_geometry_listen;
 c_bind* text_bank = nullptr;
 INT32 menu_item_index = 0;
 
@@ -291,8 +290,8 @@ void window_set_position(INT32 x, INT32 y)
         window_geometry->x = x;
         window_geometry->y = y;
     }
-    if (c_display_info* info = c_display_info::instance)
-        info->window_moved(x, y);
+    if (window_geometry_listen.moved)
+        window_geometry_listen.moved(x, y);
 }
 
 void window_set_size(INT32 width, INT32 height)
@@ -302,8 +301,8 @@ void window_set_size(INT32 width, INT32 height)
         window_geometry->height = height;
         window_geometry->size_set = (width != 0 || height != 0) ? 1 : 0;
     }
-    if (c_display_info* info = c_display_info::instance)
-        info->window_resized(width, height);
+    if (window_geometry_listen.resized)
+        window_geometry_listen.resized(width, height);
 }
 
 void main_window_not_topmost()
@@ -484,12 +483,4 @@ bool profiling_ranges_on()
 void menu_index_reset()
 {
     menu_item_index = 0;
-}
-
-void compute_master_reset()
-{
-    if (c_compute_master::instance) {
-        tbb_thread_nb_default = 0;
-        parallel_library.set("concurrency");
-    }
 }

@@ -76,9 +76,16 @@ void main_window_set_fullscreen_rect(INT32 left, INT32 top, INT32 right, INT32 b
 // edges, each moved by the border offsets).
 void main_window_apply_forced_geometry();
 // The geometry record's position / size and the display information's
-// window rectangle.
+// window rectangle (through window_geometry_listen).
 void window_set_position(INT32 x, INT32 y);
 void window_set_size(INT32 width, INT32 height);
+// Told of each new position and size of the main window: the display
+// information, plugged by the user interface at start. Nothing while null.
+struct window_geometry_hooks {
+    void (*moved)(INT32 x, INT32 y) = nullptr;
+    void (*resized)(INT32 width, INT32 height) = nullptr;
+};
+extern window_geometry_hooks window_geometry_listen;
 // Stacking order; position and size unchanged.
 void main_window_not_topmost();
 void main_window_topmost();
@@ -135,6 +142,4 @@ bool profiling_ranges_on();
 // The context-menu handler's remembered item index.
 extern INT32 menu_item_index;
 void menu_index_reset();
-// With a compute master: the default thread count 0 and the facility name
-// "concurrency".
-void compute_master_reset();
+// compute_master_reset: tree/compute_master.h.

@@ -1,3 +1,5 @@
+// The data dialogs: each request runs its file or value dialog on a thread of
+// its own; the view thread applies the results (data_dialogs_apply).
 #include "files/data_dialogs.h"
 
 #include <new>
@@ -8,7 +10,6 @@
 #include "files/data_types.h"
 #include "files/dir.h"
 #include "files/file_dialogs.h"
-#include "lua/lua_wrap.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 
@@ -122,11 +123,6 @@ void free_snapshot(data_dialog_request& request)
 void change_to_default_dir()
 {
     c_dir::change(c_dir::get_def().c_str(), false);
-}
-
-void begin_load_dialog(INT32 type, c_obj_ui* obj)
-{
-    dialog_load_by_value_begin(type, obj);
 }
 
 }  // namespace
@@ -309,11 +305,6 @@ void data_dialogs_apply()
         param_request.obj_id = 0;
         param_request.result_pending = false;
     }
-}
-
-void data_dialogs_init()
-{
-    lua_load_dialog_begin = begin_load_dialog;
 }
 
 void data_dialogs_release()

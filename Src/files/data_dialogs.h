@@ -72,7 +72,5 @@ INT32 data_load_by_type();
 // The pending save.
 void data_save_by_type();
 
-// Plugs the script wrapper's load dialog (lua_load_dialog_begin).
-void data_dialogs_init();
 // Waits for the dialog threads to end and frees them (shutdown and tests).
 void data_dialogs_release();

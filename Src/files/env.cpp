@@ -33,13 +33,10 @@
 #include "files/pref_start.h"
 #include "files/quit.h"
 #include "files/user_folders.h"
-#include "gol/core/gol_settings.h"
 #include "files/lua_dir_file.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
-#include "net/net.h"
-#include "net/net_link.h"
 #include "object/bind.h"
 #include "object/cpu.h"
 #include "object/factory.h"
@@ -363,7 +360,8 @@ void free_all()
     if (s.xps_colors_restore)
         s.xps_colors_restore();
 
-    delete c_net::instance;
+    if (s.net_delete)
+        s.net_delete();
 
     if (c_obj_ui* video = bank_of(BANK_VIDEO)) {
         run_service(FN_QUIT, "movie stores", s.movie_stores_empty);
@@ -510,7 +508,7 @@ void qvk_env::load(C_PCHAR name)
     c_lua_wrap::do_fn_pass_s("qvk.hook_env_load_before", base.c_str());
 
     load_obj(g_cpu, base);
-    if (GOL::opencl_allow)
+    if (s.opencl_allowed && s.opencl_allowed())
         run_service(FN_LOAD, "OpenCL start", s.opencl_init);
     run_service(FN_LOAD, "GL context report", s.gl_report_context);
     run_service(FN_LOAD, "GL capabilities", s.gl_update_caps);
@@ -712,12 +710,8 @@ void qvk_env::quit()
     }
 
     try {
-        if (c_net* net = c_net::instance) {
-            for (c_net_link* link : net->links)
-                if (link)
-                    link->close();
-            net->running = false;
-        }
+        if (env_services.net_stop)
+            env_services.net_stop();
         if (quit_free_tracker)
             run_service(FN_QUIT, "tracker release", env_services.tracker_deinit);
         if (window_geometry)

@@ -71,6 +71,7 @@ struct services {
     // load
     void (*gl_check_error)(C_PCHAR where);  // reports a pending GL error
     void (*opencl_init)();                  // only with opencl_allow
+    bool (*opencl_allowed)();               // opencl_allow; null: not allowed
     void (*gl_report_context)();
     void (*gl_update_caps)();
     void (*gl_swap_control_check)();  // "WGL Extension found / not found"
@@ -84,6 +85,8 @@ struct services {
     // their owners' pointers; the teardown deletes them and clears them).
     c_obj_ui** image_settings[2];
     // quit
+    void (*net_stop)();              // links closed, hub stopped (first step)
+    void (*net_delete)();            // the network hub deleted
     void (*tracker_deinit)();
     void (*xps_colors_restore)();    // when the lighting device is active
     void (*movie_stores_empty)();    // before the video bank goes

@@ -72,6 +72,10 @@ c_files_async* lua_file_async_reader(INT32 channel);
 // Stops and deletes every reader (end of the program).
 void lua_file_async_readers_release();
 
+// Checks the owner window of a file dialog: set by the application at start
+// (without the application, it prints its message); nothing while null.
+extern void (*lua_file_dialog_owner_check)();
+
 // One mounted drive as qvk.file.list_drive describes it. The descriptor
 // fields are filled for fixed and removable drives whose device was found;
 // each text is empty when the device does not give it.

@@ -1,4 +1,5 @@
-// The script table qvk.file.
+// The script table qvk.file: files, their texts, the queued readers and the
+// file dialogs. Runs on the thread that runs the Lua state.
 #include <lua.hpp>
 
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/app.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/data_types.h"
@@ -30,6 +30,8 @@
 #include "lua/lua_register.h"
 #include "platform/system_error.h"
 #include "files/o_str_file.h"
+
+void (*lua_file_dialog_owner_check)() = nullptr;
 
 namespace {
 
@@ -108,12 +110,13 @@ C_PCHAR filter_from_name(C_PCHAR filter_name)
 }
 
 // The owner window of a dialog: the application's window. Without the
-// application, core::app::get_instance prints its message and the dialog has
-// no owner. The dialogs of this system are windows of their own, so the owner
-// is never more than this check.
+// application, the check the application plugs prints its message and the
+// dialog has no owner. The dialogs of this system are windows of their own,
+// so the owner is never more than this check.
 void* dialog_owner()
 {
-    core::app::get_instance();
+    if (lua_file_dialog_owner_check)
+        lua_file_dialog_owner_check();
     return nullptr;
 }
 

@@ -4,7 +4,8 @@
 // memory copying, the network forwarding of MIDI and log lines, the verbose
 // switches, the live counters of the object model and the memory layer, and
 // link to every master object. It owns no setting: each parameter is bound
-// to the setting that the subsystem using it keeps, so editing a parameter
+// (by the binder the program's start plugs, pref_services) to the setting
+// that the subsystem using it keeps, so editing a parameter
 // edits the setting at once, and the object's parameter file (base name
 // "default", extension "pref", in the user folder) saves and restores them.
 //
@@ -15,7 +16,11 @@
 #include "base/types.h"
 #include "object/obj_ui.h"
 
+#include <memory>
+#include <type_traits>
+
 class o_str;
+struct pref_own_value;
 
 // Objects shown by link rows whose subsystems keep no instance pointer that
 // the preferences can read: each subsystem sets its entry when it makes the
@@ -38,6 +43,61 @@ struct pref_link_objects {
     c_obj_ui* nvidia_cpl = nullptr;       // "NvidiaCpl->"
 };
 extern pref_link_objects pref_links;
+
+// The masters made, saved and loaded with the preferences, besides the file
+// master and the speed master (which are this folder's and below): each
+// folder that holds one sets its entry at start. The order is the creation
+// order.
+enum class pref_master : INT32 {
+    image,         // the image master
+    shader,        // the shader master
+    power,         // the power master
+    display_info,  // the display information
+    compute,       // the compute master
+    tex_video,     // the video-texture master
+    texture_flux,  // the texture-stream master
+    print,         // the print master
+    xps,           // the lights' XPS object
+    xps_off,       // the second XPS object (saved under the base name ".out")
+    boid,          // the boid master
+    line_3d,       // the networked-line master
+    count
+};
+// One master's entry: the instance as it is now, and the creation of the
+// instance under a node when there is none. An empty entry is skipped.
+struct pref_master_entry {
+    c_obj_ui* (*get)() = nullptr;
+    void (*create)(c_obj_ui* node) = nullptr;
+};
+extern pref_master_entry pref_masters[static_cast<INT32>(pref_master::count)];
+
+// Sets the entry of a master kept in the static pointer SLOT (as
+// &c_shader_master::instance). Called by the folder of that master at start.
+template <auto SLOT>
+void pref_master_plug(pref_master which)
+{
+    pref_masters[static_cast<INT32>(which)] = {
+        [] { return static_cast<c_obj_ui*>(*SLOT); },
+        [](c_obj_ui* node) {
+            if (*SLOT == nullptr)
+                *SLOT = c_obj_ui::obj_new<std::remove_pointer_t<std::remove_reference_t<decltype(*SLOT)>>>(node);
+        }};
+}
+
+class c_pref;
+// The parts of the preferences that reach the upper folders, set by the
+// program's start. While one is null: the rows stay unbound (each row keeps
+// no setting), update_info refreshes nothing, no trigger is performed.
+struct pref_service_hooks {
+    // Binds each row to its setting and each link to its object (see
+    // c_pref::row_bind, c_pref::row_link).
+    void (*rows_bind)(c_pref& pref) = nullptr;
+    // Refreshes the read-only rows that no other part writes.
+    void (*info_update)(c_pref& pref) = nullptr;
+    // The frame end's trigger step.
+    void (*triggers_do)() = nullptr;
+};
+extern pref_service_hooks pref_services;
 
 class c_pref : public c_obj_ui {
 public:
@@ -75,6 +135,11 @@ public:
 
     static constexpr INT32 PARAM_NB = 275;
 
+    // For the binder (pref_services.rows_bind): row `index` (from 0, in
+    // table order) takes the setting at `value` / shows `obj` (null clears).
+    void row_bind(INT32 index, void* value);
+    void row_link(INT32 index, c_obj_ui* obj);
+
     // The first preferences object made (null before and once it ends).
     static c_pref* instance;
 
@@ -82,4 +147,8 @@ public:
     UINT8 shift = 0;
     UINT8 ctrl = 0;
     UINT8 alt = 0;
+
+private:
+    // The rows' own storage while no binder is plugged (null otherwise).
+    std::unique_ptr<pref_own_value[]> _own;
 };

@@ -1,17 +1,18 @@
 // The rows of the preferences, in order: one line per parameter with its
-// description and the setting it is bound to. No include guard: files/pref.cpp
-// includes this list twice, once to build the static descriptions and once,
-// inside c_pref::param_attach, to bind the values, with these macros defined
-// for each use:
+// description and the setting it is bound to. No include guard: the list is
+// expanded twice, by files/pref.cpp to build the static descriptions and by
+// the binder the program's start plugs (app/pref_plug.cpp, where the settings
+// of every folder are in view, with `pref` the preferences object) to bind
+// the values, with these macros defined for each use:
 //
 //   PREF_ROW(type, name, def, ina, min, max, options, value)
 //   PREF_ROW_LINK(type, name, def, ina, min, max, options, value, object)
 //   PREF_GROUP(name, member_count, group_type)
 //   PREF_LINK(name, object)
 //
-// and the shorthands PREF_BOOL, PREF_BOOL_R, PREF_INT, PREF_INT_R,
-// PREF_UINT_R, PREF_FP, PREF_FP_R, PREF_STR, PREF_STR_R written in terms of
-// them (the _R forms are the read-only rows).
+// and the shorthands of files/pref_row_macros.h (PREF_BOOL, PREF_BOOL_R,
+// PREF_INT, PREF_INT_R, PREF_UINT_R, PREF_FP, PREF_FP_R, PREF_STR,
+// PREF_STR_R) written in terms of them (the _R forms are the read-only rows).
 
 PREF_LINK("CPU->", g_cpu)
 PREF_GROUP("OS...", 3, param_type::Group_closed)
@@ -92,9 +93,9 @@ PREF_BOOL("keyboard_ascii_for_trax", 1, &keyboard_ascii_for_trax)
 PREF_INT_R("keyboard_ascii_out", &keyboard_ascii_out)
 PREF_BOOL("keyboard_special_for_trax", 1, &keyboard_special_for_trax)
 PREF_INT_R("keyboard_special_out", &keyboard_special_out)
-PREF_BOOL_R("keyboard_shift", &shift)
-PREF_BOOL_R("keyboard_ctrl", &ctrl)
-PREF_BOOL_R("keyboard_alt", &alt)
+PREF_BOOL_R("keyboard_shift", &pref.shift)
+PREF_BOOL_R("keyboard_ctrl", &pref.ctrl)
+PREF_BOOL_R("keyboard_alt", &pref.alt)
 PREF_INT_R("keyboard_double_alt", &keyboard_double_alt)
 
 PREF_GROUP("Render...", 17, param_type::Group_closed)

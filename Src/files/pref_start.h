@@ -7,7 +7,11 @@
 // setting of the subsystem that reads it, so loading its file (base name
 // "default", extension "pref_start", in the user folder) sets those
 // settings, and a change takes effect at the next start. View thread only.
+#include <memory>
+
 #include "object/obj_ui.h"
+
+struct pref_own_value;
 
 class c_pref_start : public c_obj_ui {
 public:
@@ -19,19 +23,41 @@ public:
 
     // Nothing to refresh.
     void update() override;
-    // Binds every row but the group titles and the link to its setting.
+    // Binds every row but the group titles and the link to its setting
+    // (through pref_start_services).
     void param_bind() override;
     // Points the "Directory Pool->" link at the folder pool (cleared when
     // there is none).
     void param_update_flags() override;
     INT32 load_do_before(C_PCHAR fname) override;
-    // Sets the time-code frame duration from timecode_image_per_second.
+    // Sets the time-code frame duration from timecode_image_per_second
+    // (through pref_start_services).
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_before(C_PCHAR fname) override;
 
+    // For the binder (pref_start_services.rows_bind): row `index` (from 0,
+    // in table order) takes the setting at `value`; nothing out of range.
+    void row_bind(INT32 index, void* value);
+
     // Number of rows of the table.
     static constexpr INT32 PARAM_NB = 99;
+
+private:
+    // The rows' own storage while no binder is plugged (null otherwise).
+    std::unique_ptr<pref_own_value[]> _own;
 };
+
+// The parts of the starting preferences that reach the upper folders, set
+// by the program's start. While one is null: the rows stay unbound, a load
+// derives nothing.
+struct pref_start_hooks {
+    // Binds each row to its setting (c_pref_start::row_bind).
+    void (*rows_bind)(c_pref_start& pref) = nullptr;
+    // After a load: the settings derived from the rows (the time-code frame
+    // duration from timecode_image_per_second).
+    void (*load_after)() = nullptr;
+};
+extern pref_start_hooks pref_start_services;
 
 class c_param_def;
 

@@ -1,6 +1,6 @@
 // Quitting: the confirmation, the script hook, the optional save, the
 // environment teardown, the optional shutdown or reboot, the exit event and
-// the end of the process.
+// the end of the process. Each function says its thread in quit.h.
 #include "files/quit.h"
 
 #include <lua.hpp>
@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 
-#include "app/global_events.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "files/env.h"
@@ -19,7 +18,6 @@
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
-#include "net/net.h"
 #include "platform/box.h"
 #include "platform/process_spawn.h"
 #include "files/ui_settings.h"
@@ -73,6 +71,8 @@ namespace stop {
 
 process_end_fn process_end = end_process;
 power_command_fn power_command = run_power_command;
+bool (*net_is_slave)() = nullptr;
+void (*app_exit_fire)() = nullptr;
 std::atomic<bool> quit_at_loop_top{false};
 
 void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
@@ -127,7 +127,7 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
 
     // An instance that is not the network master does not save; it says so
     // rather than leave the user to find the files unchanged.
-    const bool net_slave = c_net::instance && !c_net::instance->master;
+    const bool net_slave = net_is_slave && net_is_slave();
     if (save && quit_do_save && !net_slave)
         qvk_env::save(nullptr);
     else if (save && quit_do_save)
@@ -144,7 +144,8 @@ void exit(bool shutdown, bool reboot)
     // Holding SHIFT while quitting cancels the shutdown, not the quit.
     if (shutdown && !(key_modifiers & KEY_MODIFIER_SHIFT))
         stop::shutdown(reboot);
-    evt::fire::app_exit();
+    if (app_exit_fire)
+        app_exit_fire();
     process_end(0);
 }
 

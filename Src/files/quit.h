@@ -58,6 +58,14 @@ void exit(bool shutdown, bool reboot);
 // with an error line, when shutdown_allow is off or the request failed.
 bool shutdown(bool reboot);
 
+// Whether this instance is on a network without being its master: such an
+// instance does not save at quit. Set by the network folder at start; null:
+// not on a network.
+extern bool (*net_is_slave)();
+// Fires the application's exit event (exit). Set by the application at
+// start; null: no event.
+extern void (*app_exit_fire)();
+
 // How the process ends: std::exit by default. Tests put a recorder here.
 typedef void (*process_end_fn)(int code);
 extern process_end_fn process_end;

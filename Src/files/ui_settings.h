@@ -1,6 +1,7 @@
 #pragma once
 // State and settings of the user interface that others read: the modifier
-// keys as the input handling last read them, and the trace of the dialogs.
+// keys as the input handling last read them, the main window's placement,
+// the text bank's size and the trace of the dialogs.
 #include "base/o_str.h"
 #include "base/types.h"
 
@@ -19,6 +20,31 @@ extern bool Draw_Focus;
 // typed so far; the overlay's first status line shows it. View thread.
 extern bool typing;
 extern o_str typed_text;
+
+// The main window's placement: the borders added to a windowed rectangle,
+// the forced placement (window_force, applied at once by window_force_trig,
+// which the placement clears) and the rectangle as the window code last
+// placed it. View thread.
+extern INT32 window_border_x;
+extern INT32 window_border_y;
+extern bool window_force;
+extern INT32 window_force_x;
+extern INT32 window_force_y;
+extern INT32 window_force_size_x;
+extern INT32 window_force_size_y;
+extern bool window_force_trig;
+struct app_window_rect_t {
+    INT32 x;
+    INT32 y;
+    INT32 width;
+    INT32 height;
+};
+extern app_window_rect_t app_window_rect;
+
+// The text bank "Text Binds": bank_text_nb banks of bank_text_size texts
+// (starting preferences).
+extern INT32 bank_text_nb;
+extern INT32 bank_text_size;
 
 // Dialog trace lines ("# DIALOG : ...").
 extern bool verbose_dialog;

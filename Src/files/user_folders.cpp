@@ -1,8 +1,8 @@
 // The user folders: the start, kernel, user, net and applications folders,
-// found through the who file at start-up.
+// found through the who file at start-up; the network hub through the hooks
+// the network folder plugs. Main thread, at start-up.
 #include "files/user_folders.h"
 
-#include <new>
 #include <vector>
 
 #include "base/box.h"
@@ -12,11 +12,11 @@
 #include "files/file.h"
 #include "files/folders.h"
 #include "files/vfile.h"
-#include "net/net.h"
 #include "object/obj_ui.h"
 #include "object/root.h"
 #include "files/o_str_file.h"
 
+user_folders_net_hooks user_folders_net;
 o_str user_name;
 o_str net_name;
 
@@ -46,17 +46,10 @@ void cut_at_last_separator(const o_str& path, o_str& folder)
         folder.set_n(text, cut, -1);
 }
 
-// Creates the network hub when none exists; false when it can't be made.
+// The hub's creation: true when the network folder has not plugged it.
 bool net_create()
 {
-    if (c_net::instance)
-        return true;
-    c_net* net = new (std::nothrow) c_net();
-    if (net == nullptr) {
-        debug_break("%s() can't allocate object", "c_obj_ui::obj_new");
-        return false;
-    }
-    return c_net::instance != nullptr;
+    return user_folders_net.hub_create == nullptr || user_folders_net.hub_create();
 }
 
 // Reads the text file `name` and splits it at line feeds, dropping empty
@@ -223,7 +216,8 @@ INT32 read_user_pref()
                         net_file.add(".");
                         net_file.add(NET_PREF_EXT);
                         print_good_news("Net file is \"%s\"", net_file.c_str());
-                        if (c_net::instance->load_settings(net_file.c_str()) != QVK_OK)
+                        if (user_folders_net.settings_load &&
+                            user_folders_net.settings_load(net_file.c_str()) != QVK_OK)
                             print_error_box("Can't read \"%s\"", net_file.c_str());
                     }
                     c_dir::pop_def();

@@ -4,12 +4,24 @@
 // who file "QVKUser/QVKWho.txt" (three lines: user name, net name, the
 // applications folder relative to the QVKUser folder), the user folder, the
 // net folder and the applications folder. The same step creates the network
-// hub and loads its settings ("pref.net" in the net folder).
+// hub and loads its settings ("pref.net" in the net folder) through
+// user_folders_net.
 //
 // Who file search, from the start folder: "../QVKUser/QVKWho.txt", then
 // "QVKKernel/Dev/QVKUser/QVKWho.txt"; the first that exists is used.
 #include "base/o_str.h"
 #include "base/types.h"
+
+// The network hub as the start-up step needs it, set by the network folder
+// at start. While null, the step leaves the hub and its settings alone (the
+// net folder is still found).
+struct user_folders_net_hooks {
+    // Makes the hub when none exists; false when it can't be made.
+    bool (*hub_create)() = nullptr;
+    // Loads the hub's settings from the file: QVK_OK or an error.
+    INT32 (*settings_load)(C_PCHAR fname) = nullptr;
+};
+extern user_folders_net_hooks user_folders_net;
 
 // Line 1 and line 2 of the who file.
 extern o_str user_name;

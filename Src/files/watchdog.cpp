@@ -1,3 +1,6 @@
+// Watchdog mode: its settings, the loop that runs the watchdog script and the
+// script table "watchdog"; the network reached through the hooks of
+// watchdog.h. Main thread (the loop runs instead of the second start phase).
 #include "files/watchdog.h"
 
 #include <lua.hpp>
@@ -14,15 +17,12 @@
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
-#include "net/net.h"
-#include "net/net_link.h"
-
-static_assert(LUA_WATCHDOG == (INT32)BLK_LUA_WATCHDOG, "block type of watchdog texts");
 
 bool watchdog_mode = false;
 bool watchdog_exit = false;
 FLOAT32 watchdog_loop_time = 0.1f;
 void (*watchdog_net_update)() = nullptr;
+void (*watchdog_net_send)(INT32 index, C_PCHAR text, INT32 size) = nullptr;
 
 void watchdog_switch_on()
 {
@@ -103,11 +103,9 @@ int wd_net_send(lua_State* L)
         if (text == nullptr)
             lua_raise_error(context, "at position %d no string but a %s", position,
                             lua_type_name(lua_type(L, position)));
-        c_net* net = c_net::instance;
-        if (net == nullptr || !net->active)
-            continue;
         // The text with its terminating zero.
-        net->sendto(index, 0, LUA_WATCHDOG, text, (INT32)length + 1);
+        if (watchdog_net_send)
+            watchdog_net_send(index, text, (INT32)length + 1);
     }
     return 0;
 }

@@ -45,3 +45,7 @@ void watchdog_lua_plug();
 // The network object's update (link restarts, received blocks), run once per
 // pass of the loop; set by the network layer. Null: nothing to service.
 extern void (*watchdog_net_update)();
+// Sends `size` bytes of text as a LUA_WATCHDOG block on the network link
+// `index` while the network object is active (nothing otherwise); set by the
+// network layer at start. Null: nothing is sent.
+extern void (*watchdog_net_send)(INT32 index, C_PCHAR text, INT32 size);

@@ -288,3 +288,12 @@ private:
     std::deque<c_net_blk*> received_blocks_;
     std::deque<c_net_blk*> osc_blocks_;
 };
+
+// Plugs the hub's creation and the reading of its settings file into the
+// user folders' start-up step (user_folders_net). Called by the program's
+// start, before that step. (Defined in net_env_plug.cpp.)
+void net_user_folders_plug();
+// Plugs the hub's stop and deletion into the environment's quit
+// (env_services.net_stop, net_delete) and its master test into the quit's
+// save (stop::net_is_slave), and the watchdog's sending (watchdog_net_send). Called by the program's start.
+void net_env_plug();

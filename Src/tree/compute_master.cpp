@@ -153,3 +153,11 @@ void compute_master_frame_end()
     if (c_compute_master::instance)
         c_compute_master::instance->task_done();
 }
+
+void compute_master_reset()
+{
+    if (c_compute_master::instance) {
+        tbb_thread_nb_default = 0;
+        parallel_library.set("concurrency");
+    }
+}

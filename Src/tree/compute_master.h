@@ -70,3 +70,6 @@ extern INT32 tbb_thread_nb_default;
 // (nothing without the master). Plugged by tree_plug.
 void compute_master_frame_begin();
 void compute_master_frame_end();
+// With a compute master: the default thread count 0 and the facility name
+// "concurrency".
+void compute_master_reset();

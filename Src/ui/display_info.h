@@ -73,3 +73,8 @@ bool display_screen_before(const display_screen& a, const display_screen& b, INT
 // 125); 100 when the DPI is unknown (0 or less): the system has no other
 // scale factor to give.
 INT32 display_scale_of_dpi(INT32 dpi);
+
+// Plugs the window rectangle of the display information into the main
+// window's geometry steps (window_geometry_listen). Called by the program's
+// start. (Defined in display_info_plug.cpp.)
+void display_info_window_plug();

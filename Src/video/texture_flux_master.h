@@ -50,3 +50,8 @@ public:
 
 // The frame start's step: the instance's frame update (nothing without one).
 void texture_flux_frame_update();
+
+// Sets the preferences' entries (pref_masters) of the video-texture master
+// and of this master, so that the preferences' start makes, saves and loads
+// them. Called by the program's start. (Defined in video_pref_plug.cpp.)
+void video_pref_masters_plug();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/action.h"
+#include "app/pref_plug.h"
 #include "action_state.h"
 #include "app/app_settings.h"
 #include "app/keyboard.h"
@@ -1012,6 +1013,7 @@ class ActionQuit : public env_test::env_fixture {
 protected:
     void SetUp() override
     {
+        pref_plug();  // as the program's start does, before the objects are made
         env_fixture::SetUp();
         saved_end_ = stop::process_end;
         stop::process_end = record_end;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/pref_plug.h"
 #include "action_state.h"
 #include "app/action.h"
 #include "app/menu_main.h"
@@ -138,6 +139,7 @@ protected:
     void SetUp() override
     {
         tree_fixture::SetUp();
+        pref_plug();  // as the program's start does
         saved_class_ = layer_class_used;
         layer_class_used = c_layer::get_factory();
         saved_end_ = stop::process_end;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/pref_plug.h"
 #include "app/app_services.h"
 #include "base/print_probe.h"
 #include "files/data_dialogs.h"
@@ -16,6 +17,11 @@ namespace {
 
 class DataTypeEnvironment : public env_test::env_fixture {
 protected:
+    void SetUp() override
+    {
+        pref_plug();  // as the program's start does, before the objects are made
+        env_test::env_fixture::SetUp();
+    }
     void TearDown() override
     {
         data_type_set_load(15, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pref_plug.h"
 #include "app/app.h"
 #include "app/main_start.h"
 #include "app/program_info.h"
@@ -219,6 +220,11 @@ TEST(PrefStartLink, NameMatching)
 
 class StartingPreferences : public object_model_test {
 protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        pref_plug();  // as the program's start does
+    }
     void TearDown() override
     {
         if (pref)

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "object/cpu.h"
 #include "base/dll_linker.h"
 #include "files/app_helpers.h"
 #include "files/dir.h"
@@ -28,7 +28,6 @@
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
-#include "net/net.h"
 #include "object/bind.h"
 #include "object/cpu.h"
 #include "object/factory.h"

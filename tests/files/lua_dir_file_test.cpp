@@ -691,6 +691,7 @@ protected:
         fs::permissions(program, fs::perms::owner_all);
         system_file_dialog_set_program(program.c_str());
         dialog_last_folder.clear();
+        lua_file_dialog_owner_plug();  // as the program's start does
         ASSERT_NE(core::app::create_instance(), nullptr);
     }
     void TearDown() override

@@ -44,6 +44,7 @@ protected:
             folder = pattern;
         // Made by the preferences' start, as in the program.
         c_root::pref_node();
+        video_pref_masters_plug();
         c_pref::init_masters();
         master = c_texture_flux_master::instance;
     }

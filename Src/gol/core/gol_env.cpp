@@ -1,3 +1,5 @@
+// The GL layer's steps of the environment sequence and of the GL preferences,
+// handed to the environment's and the preferences' hooks at start. View thread.
 #include "gol/core/gol_env.h"
 
 #include "files/env.h"
@@ -5,6 +7,7 @@
 #include "gol/fbo/fbo.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 
 namespace {
@@ -45,9 +48,11 @@ void gol_env_plug()
     qvk_env::services& s = qvk_env::env_services;
     s.gl_check_error = &check_error;
     s.opencl_init = &QVK_OPENCL::c_opencl::init;
+    s.opencl_allowed = [] { return static_cast<bool>(GOL::opencl_allow); };
     s.gl_report_context = &report_context;
     s.gl_update_caps = &GOL::update_caps;
     s.gl_swap_control_check = &swap_control_check;
     s.gl_debug_output_update = &GOL::debug_output_update;
     s.gl_bindings_reset = &bindings_reset;
+    gol_ui_plug();
 }

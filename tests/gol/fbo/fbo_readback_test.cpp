@@ -397,6 +397,7 @@ TEST_F(FboReadbackTest, LeaveWhileUnusableDoesNothing)
 TEST_F(FboReadbackTest, PoolFromTheTextureStreamMasterRows)
 {
     c_root::pref_node();
+    video_pref_masters_plug();
     c_pref::init_masters();  // before the GL start, as in the program
     c_texture_flux_master* master = c_texture_flux_master::instance;
     ASSERT_NE(master, nullptr);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/global_events.h"
+#include "app/pref_plug.h"
+#include "net/net.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "base/print_probe.h"
@@ -73,7 +75,10 @@ class Quit : public env_fixture {
 protected:
     void SetUp() override
     {
+        pref_plug();  // as the program's start does, before the objects are made
         env_fixture::SetUp();
+        net_env_plug();  // as the program's start does (after the fixture's service table)
+        global_events_plug();
         saved_end_ = stop::process_end;
         saved_power_ = stop::power_command;
         stop::process_end = record_end;

@@ -12,6 +12,7 @@
 #include "files/pref_table_check.h"
 #include "files/scratch_folder.h"
 #include "gol/core/gol_caps.h"
+#include "gol/core/gol_env.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -271,6 +272,7 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        gol_env_plug();  // as the program's start does
         scramble_settings();
         gol = c_obj_ui::obj_new<c_gol_ui>(nullptr);
         ASSERT_NE(gol, nullptr);

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "app/start_settings.h"
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy.h"
 #include "common/xvfb_server.h"
 #include "files/app_helpers.h"
 #include "files/env_fixture.h"
+#include "files/ui_settings.h"
 #include "object/param_focus.h"
 #include "platform/console.h"
 #include "platform/system_window.h"
@@ -22,6 +22,7 @@ class AppHelpers : public env_fixture {
 protected:
     void SetUp() override
     {
+        display_info_window_plug();  // as the program's start does
         env_fixture::SetUp();
         saved_border_x_ = window_border_x;
         saved_border_y_ = window_border_y;

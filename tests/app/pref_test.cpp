@@ -12,6 +12,8 @@
 
 #include "app/action.h"
 #include "app/app_settings.h"
+#include "app/pref_plug.h"
+#include "object/cpu.h"
 #include "base/mem.h"
 #include "base/mem_copy.h"
 #include "base/o_str.h"
@@ -50,7 +52,7 @@
 #include "object/registry.h"
 #include "object/root.h"
 #include "object/speed.h"
-#include "scratch_folder.h"
+#include "files/scratch_folder.h"
 #include "sound/sound_settings.h"
 #include "tree/compute_master.h"
 #include "tree/update_settings.h"
@@ -505,6 +507,7 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        pref_plug();  // as the program's start does
         node = c_obj_ui::obj_new<c_node_ui>(c_root::root);
         ASSERT_NE(node, nullptr);
         node->set_name_ui("NODE_PREF");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pref_plug.h"
 #include "app/start_settings.h"
 #include "bdd/image/opencv_settings.h"
 #include "capture/capture_settings.h"
@@ -182,6 +183,7 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        pref_plug();  // as the program's start does
         scramble_settings();
         pref = c_obj_ui::obj_new<c_pref_start>(nullptr);
         ASSERT_NE(pref, nullptr);

@@ -43,6 +43,7 @@ protected:
     {
         files_test::temp_folder_test::SetUp();
         object_model_start();
+        net_user_folders_plug();  // as the program's start does
         clear_folder_texts();
         delete c_net::instance;
         boxes.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pref_plug.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/print_probe.h"
@@ -13,6 +14,8 @@
 #include "files/file_master.h"
 #include "files/gol_ui.h"
 #include "files/pref.h"
+#include "gol/core/gol_env.h"
+#include "net/net.h"
 #include "platform/system_window.h"
 #include "video/texture_flux_master.h"
 
@@ -141,6 +144,14 @@ std::string lua_global_text(const char* name)
 
 class EnvSequence : public env_fixture {
 protected:
+    void SetUp() override
+    {
+        pref_plug();  // as the program's start does, before the objects are made
+        gol_env_plug();
+        env_fixture::SetUp();
+        net_env_plug();  // as the program's start does (after the fixture's service table)
+    }
+
     // init with every later class played by a stand-in, then the banks.
     void start_full()
     {

@@ -96,6 +96,7 @@ protected:
         watchdog_exit = false;
         watchdog_loop_time = 0.1f;
         watchdog_net_update = nullptr;
+        net_env_plug();  // as the program's start does
         delete c_net::instance;
         lua_test::SetUp();
     }

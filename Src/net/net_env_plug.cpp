@@ -1,0 +1,71 @@
+// The network hub in the user folders' start-up step (its creation and the
+// reading of its settings file) and in the environment's quit (its links
+// closed, then the hub deleted), and the watchdog's sending, plugged at
+// start. Main thread.
+#include <new>
+
+#include "base/print.h"
+#include "files/user_folders.h"
+#include "files/env.h"
+#include "files/quit.h"
+#include "files/watchdog.h"
+#include "net/net.h"
+#include "net/net_link.h"
+
+static_assert(LUA_WATCHDOG == (INT32)BLK_LUA_WATCHDOG, "block type of watchdog texts");
+
+namespace {
+
+// Creates the network hub when none exists; false when it can't be made.
+bool net_create()
+{
+    if (c_net::instance)
+        return true;
+    c_net* net = new (std::nothrow) c_net();
+    if (net == nullptr) {
+        debug_break("%s() can't allocate object", "c_obj_ui::obj_new");
+        return false;
+    }
+    return c_net::instance != nullptr;
+}
+
+INT32 net_settings_load(C_PCHAR fname)
+{
+    return c_net::instance ? c_net::instance->load_settings(fname) : QVK_OK;
+}
+
+// The quit's first step: every link closed, the hub stopped.
+void net_stop()
+{
+    if (c_net* net = c_net::instance) {
+        for (c_net_link* link : net->links)
+            if (link)
+                link->close();
+        net->running = false;
+    }
+}
+
+void net_delete()
+{
+    delete c_net::instance;
+}
+
+}  // namespace
+
+void net_env_plug()
+{
+    watchdog_net_send = [](INT32 index, C_PCHAR text, INT32 size) {
+        c_net* net = c_net::instance;
+        if (net && net->active)
+            net->sendto(index, 0, LUA_WATCHDOG, text, size);
+    };
+    stop::net_is_slave = [] { return c_net::instance && !c_net::instance->master; };
+    qvk_env::env_services.net_stop = &net_stop;
+    qvk_env::env_services.net_delete = &net_delete;
+}
+
+void net_user_folders_plug()
+{
+    user_folders_net.hub_create = &net_create;
+    user_folders_net.settings_load = &net_settings_load;
+}
