@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "net/net_blk.h"
+#include "net/net_data.h"
 #include "net/net_osc_out.h"
 #include "object/param.h"
 #include "net/net_link.h"
@@ -83,6 +84,7 @@ void net_plug_lower_services()
     osc_packet_take = &hub_osc_packet_take;
     osc_packet_route = &route_to_object;
     net_image_plug();
+    net_data_plug();
 }
 
 double net_clock_seconds()

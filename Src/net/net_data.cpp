@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "bdd/point/bdd_blob.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -315,4 +317,55 @@ INT32 net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, c_
         print_error("%s() %d boids received but only %d living boids", "net_boids_receive", received,
                     std::max(living_nb, 0));
     return written;
+}
+
+namespace {
+
+void blob_net_attach(c_bdd_blob& module)
+{
+    module.net = new (std::nothrow) c_net_buf_obj();
+    module.senders = new (std::nothrow) net_blob_receivers();
+    if (module.net == nullptr || module.senders == nullptr) {
+        delete module.net;
+        delete module.senders;
+        module.net = nullptr;
+        module.senders = nullptr;
+    }
+}
+
+void blob_net_release(c_bdd_blob& module)
+{
+    delete module.senders;
+    delete module.net;
+    module.senders = nullptr;
+    module.net = nullptr;
+}
+
+INT32 blob_net_turn(c_bdd_blob& module)
+{
+    if (module.net == nullptr || module.senders == nullptr)
+        return 0;
+    c_net_buf_obj& buffer = *module.net;
+    c_net* net = hub_of(buffer);
+    const bool on = net != nullptr && net->running;
+    buffer.link_index = module.net_link;
+    buffer.channel = module.net_channel;
+    buffer.channel_sub = module.net_channel_sub;
+    buffer.send = on && module.net_send;
+    buffer.receive = on && module.net_received;
+    if (buffer.send)
+        buffer.send_items(module.blobs);
+    const size_t before = module.blobs.size();
+    if (buffer.receive)
+        net_blobs_receive(buffer, *module.senders, module.blobs);
+    return static_cast<INT32>(module.blobs.size() - before);
+}
+
+}  // namespace
+
+void net_data_plug()
+{
+    bdd_blob_net_service.attach = &blob_net_attach;
+    bdd_blob_net_service.release = &blob_net_release;
+    bdd_blob_net_service.turn = &blob_net_turn;
 }

@@ -134,3 +134,8 @@ void net_blobs_receive(c_net_buf_obj& buffer, net_blob_receivers& receivers, std
 // boids are left out. Gives the number of living boids written.
 INT32 net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, c_boid* const* living,
                         INT32 living_nb);
+
+// Gives the blob modules their network side (bdd_blob_net_service): each new
+// module holds a c_net_buf_obj and its receivers, and its update sends and
+// receives through them. Called by net_plug_lower_services.
+void net_data_plug();

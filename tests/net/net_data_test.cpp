@@ -8,11 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/mem.h"
 #include "base/print_probe.h"
+#include "bdd/point/bdd_blob.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_data.h"
 #include "net/net_link.h"
+#include "object/factory.h"
 #include "object/object_model_fixture.h"
 
 namespace {
@@ -360,6 +363,94 @@ TEST_F(NetDataLoop, BlocksOfPeersNotAllowedAreDropped)
     net_blobs_receive(receiver, receivers, out);
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(77, out[0].id);
+}
+
+// Two blob modules, one per hub: what the first holds and sends, the second
+// takes at its update, and keeps while its sender says nothing new.
+TEST_F(NetDataLoop, BlobModulesShareTheirBlobs)
+{
+    // The hubs plugged the modules' network side when they were made.
+    c_bdd_blob* a = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    c_bdd_blob* b = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    ASSERT_NE(nullptr, a->net);
+    ASSERT_NE(nullptr, a->senders);
+    ASSERT_NE(nullptr, b->net);
+    a->net->hub = hub_a;
+    b->net->hub = hub_b;
+    a->net_send = true;
+    a->net_channel = b->net_channel = 3;
+    a->net_channel_sub = 2;
+    b->net_received = true;
+
+    a->add_blob(5, 0.5f, 0.5f, 0.2f, 0.1f);
+    a->add_blob(6, 0.25f, 0.75f, 0.1f, 0.1f);
+    a->update();
+    EXPECT_EQ(2, a->blob_nb);
+    ASSERT_TRUE(arrived(1));
+    b->update();
+    ASSERT_EQ(2, b->blob_nb);
+    const c_blob* first = b->get_blob(0);
+    EXPECT_EQ(5, first->id);
+    EXPECT_FLOAT_EQ(0.4f, first->x_min);
+    EXPECT_FLOAT_EQ(0.45f, first->y_min);
+    EXPECT_FLOAT_EQ(0.6f, first->x_max);
+    EXPECT_FLOAT_EQ(0.55f, first->y_max);
+    EXPECT_EQ(6, b->get_blob(1)->id);
+    EXPECT_EQ(1u, b->senders->by_key.size());
+
+    // No new block: the sender's last list is appended again, once.
+    b->update();
+    EXPECT_EQ(2, b->blob_nb);
+    // A blob the script adds to the receiver stays beside the received
+    // ones, which are not doubled by the kept list.
+    b->add_blob(9, 0, 0, 1, 1);
+    b->update();
+    EXPECT_EQ(3, b->blob_nb);
+    EXPECT_EQ(9, b->get_blob(0)->id);
+
+    // The sender's list empties: so does what the receiver gets.
+    a->update();
+    EXPECT_EQ(0, a->blob_nb);
+    ASSERT_TRUE(arrived(1));
+    b->update();
+    EXPECT_EQ(0, b->blob_nb);
+
+    // With the network stopped nothing is sent, nothing taken.
+    hub_a->running = false;
+    a->add_blob(7, 0, 0, 1, 1);
+    a->update();
+    EXPECT_EQ(0, a->net->send);
+    EXPECT_EQ(a->net->data, a->net->write);  // no words kept between updates
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, hub_b->received_count());
+    hub_a->running = true;
+    a->net_send = false;
+    a->add_blob(7, 0, 0, 1, 1);
+    a->update();
+    EXPECT_EQ(0, a->net->send);
+
+    delete a;
+    delete b;
+}
+
+// A module holds its network side from creation; destroying it frees the send
+// buffer its first send made (the network stays quiet meanwhile).
+TEST_F(NetDataLoop, BlobModuleReleasesItsNetworkSide)
+{
+    hub_a->running = false;
+    // The first module alive makes the class branch, the last frees it.
+    c_bdd_blob* first = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    const INT32 live = memblock_nb;
+    c_bdd_blob* a = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    ASSERT_NE(nullptr, a->net);
+    a->net->hub = hub_a;
+    const INT32 made = memblock_nb;
+    a->net->send_items(a->blobs);
+    EXPECT_NE(nullptr, a->net->data);
+    EXPECT_EQ(made + 1, memblock_nb);
+    delete a;
+    EXPECT_EQ(live, memblock_nb);
+    delete first;
 }
 
 }  // namespace

@@ -1,12 +1,38 @@
 #pragma once
 // The blob receivers: c_bdd_blob_base, the abstract base whose two
 // operations give the number of blobs and a blob by index, and c_bdd_blob,
-// the module that holds a list of blobs that scripts (or senders) add.
-// View thread only.
+// the module that holds a list of blobs that scripts (or senders) add and
+// shares it with other instances over the network. View thread only.
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
 #include "bdd/multitouch/blob.h"
+
+class c_bdd_blob;
+class c_net_buf_obj;
+template <class C, class T>
+class c_net_data_receiver;
+template <class R>
+struct net_data_receivers;
+// A blob module's receivers, one per sender (made by the network folder).
+using bdd_blob_senders = net_data_receivers<c_net_data_receiver<std::vector<c_blob>, c_blob>>;
+
+// The network side of the blob modules, set by the network folder when it
+// plugs its services at start. While `attach` is null a new module holds no
+// network buffer and no receivers, and its updates neither send nor receive.
+struct bdd_blob_net_services {
+    // Makes the module's network buffer and its (empty) set of receivers;
+    // leaves both null when memory runs out.
+    void (*attach)(c_bdd_blob& module) = nullptr;
+    // Frees what attach made; both pointers become null.
+    void (*release)(c_bdd_blob& module) = nullptr;
+    // One update's network turn: the flags from net_send and net_received
+    // (off without a running network), the blobs sent, the received blocks
+    // fed to their senders' receivers and the published blobs appended.
+    // Gives the number of blobs appended.
+    INT32 (*turn)(c_bdd_blob& module) = nullptr;
+};
+extern bdd_blob_net_services bdd_blob_net_service;
 
 class c_bdd_blob_base : public c_bdd_multiple {
 public:
@@ -29,8 +55,15 @@ public:
     // menu "Point".
     static c_factory_base* get_factory();
 
+    static constexpr INT32 PARAM_NB = 10;
+    void param_attach() override;
+
     INT32 get_blob_nb() override { return (INT32)blobs.size(); }
-    c_blob* get_blob(INT32 index) override { return &blobs[(size_t)index]; }
+    // Null outside 0 .. count - 1.
+    c_blob* get_blob(INT32 index) override
+    {
+        return index >= 0 && index < (INT32)blobs.size() ? &blobs[(size_t)index] : nullptr;
+    }
     // The blob centres are the module's points.
     INT32 get_point_nb() override { return (INT32)blobs.size(); }
     FLOAT32* get_point_pt(INT32 index) override;
@@ -44,8 +77,27 @@ public:
 
     std::vector<c_blob> blobs;
     bool changed = false;  // set by add_blob, cleared by the update
+    // Once per frame: the blobs are emptied unless some were added since the
+    // last update (those received last time are then dropped), then the
+    // network turn runs and blob_nb counts the result.
     void update() override;
 
+    // --- parameters
+    INT32 blob_nb = 0;  // blobs after the last update (read only)
+    bool net_received = false;
+    bool net_send = false;
+    INT32 net_link = 0;         // 0 .. 16
+    INT32 net_channel = 1;      // 1 .. 128
+    INT32 net_channel_sub = 1;  // 1 .. 128
+
+    // --- the network side, null while the network folder hasn't plugged it
+    c_net_buf_obj* net = nullptr;
+    bdd_blob_senders* senders = nullptr;
+
 private:
+    void (*net_release)(c_bdd_blob& module) = nullptr;  // what frees net and senders
+    size_t received_from = 0;  // the blobs received at the last update:
+    size_t received_nb = 0;    // [received_from, received_from + received_nb)
+
     std::vector<FLOAT32> point_cache;  // x, y, 0 of each blob, for get_point_pt
 };
