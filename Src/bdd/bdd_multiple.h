@@ -106,6 +106,9 @@ public:
     virtual void draw_frame(INT32 offset);
 
     UINT32 display_list = 0;  // the ring list compiled last for this module
+    // Calls of the base draw_single (a module that does not draw itself yet):
+    // the first one is reported, the later ones only counted.
+    INT32 draw_single_base_calls = 0;
 
 protected:
     // The copies of draw_multiple at count points (xyz each).

@@ -262,3 +262,20 @@ TEST_F(Bdd, CellSymbolIsATetrahedronScaledUnlessTheScaleIsOne)
         EXPECT_EQ(GOL::matrix_stack_depth(), depth);
     }
 }
+
+// A module without drawing of its own is drawn every frame: the base
+// draw_single reports it once, then only counts.
+TEST_F(Bdd, BaseDrawSingleIsReportedOnceThenCounted)
+{
+    copy_module module;
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 5; frame++)
+        module.draw_single();
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("draw_single() called"); at != std::string::npos;
+         at = out.find("draw_single() called", at + 1))
+        lines++;
+    EXPECT_EQ(lines, 1u) << out;
+    EXPECT_EQ(module.draw_single_base_calls, 5);
+}
