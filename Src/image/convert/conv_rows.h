@@ -14,6 +14,10 @@
 
 constexpr INT64 conv_block_bytes = 256 * 1024;
 constexpr INT64 conv_parallel_min_bytes = 2 * conv_block_bytes;
+// A destination of at least this many bytes does not stay in the caches
+// until the next frame: the converters that can write it with streaming
+// (non-temporal) stores do, saving the read of every destination line.
+constexpr INT64 conv_stream_min_bytes = 16 * 1024 * 1024;
 
 // Rows a block for rows of that many bytes (at least 1).
 inline INT32 conv_rows_grain(INT64 row_bytes)

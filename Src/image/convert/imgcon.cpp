@@ -135,8 +135,9 @@ bool rgb8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination,
     return true;
 }
 
-// The block variants work on 16 (32) pixels a step and finish the row one
-// pixel at a time; the bytes are those of the plain path.
+// The block variants work on 16 (8 with AVX2) pixels a step and finish the
+// row one pixel at a time, or run the whole row with 64-byte vectors; the
+// bytes are those of the plain path.
 }  // namespace imgcon
 
 namespace {
@@ -186,6 +187,61 @@ __attribute__((target("avx2"))) INT32 rgb_blocks_avx2(const UINT8* s, UINT8* d, 
     return i;
 }
 
+// Byte picks of the 64-byte kernel below, made at compile time: pick[k]
+// takes output vector k of a 64-pixel step (pixels 16k to 16k + 15) from
+// the 128 bytes of the source vector pair it reads; alpha bytes pick 0 and
+// are masked off.
+struct rgb_wide_picks {
+    alignas(64) UINT8 pick[2][4][64];
+};
+constexpr rgb_wide_picks make_rgb_wide_picks()
+{
+    rgb_wide_picks t{};
+    constexpr INT32 pair_base[4] = {0, 0, 64, 128};
+    for (INT32 swap = 0; swap < 2; swap++)
+        for (INT32 k = 0; k < 4; k++)
+            for (INT32 j = 0; j < 64; j++) {
+                const INT32 c = j % 4;
+                const INT32 byte = 3 * (16 * k + j / 4) + (swap ? 2 - c : c);
+                t.pick[swap][k][j] = c == 3 ? 0 : static_cast<UINT8>(byte - pair_base[k]);
+            }
+    return t;
+}
+constexpr rgb_wide_picks rgb_wide = make_rgb_wide_picks();
+
+// The whole row with 64-byte vectors (AVX-512 BW and VBMI): 64 pixels a step
+// from three 64-byte loads, one two-source byte permutation per 64 output
+// bytes; the last pixels (fewer than 64) 16 at a time with masked loads and
+// stores, which touch no byte outside the row.
+template <bool SWAP>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void rgb_row_avx512(const UINT8* s, UINT8* d, INT32 width,
+                                                                           UINT8 alpha)
+{
+    const __m512i p0 = _mm512_load_si512(rgb_wide.pick[SWAP][0]);
+    const __m512i p1 = _mm512_load_si512(rgb_wide.pick[SWAP][1]);
+    const __m512i p2 = _mm512_load_si512(rgb_wide.pick[SWAP][2]);
+    const __m512i p3 = _mm512_load_si512(rgb_wide.pick[SWAP][3]);
+    const __m512i a = _mm512_set1_epi32(static_cast<INT32>(static_cast<UINT32>(alpha) << 24));
+    const __mmask64 colour = 0x7777777777777777ull;
+    INT32 i = 0;
+    for (; i + 64 <= width; i += 64, s += 192, d += 256) {
+        const __m512i v0 = _mm512_loadu_si512(s);
+        const __m512i v1 = _mm512_loadu_si512(s + 64);
+        const __m512i v2 = _mm512_loadu_si512(s + 128);
+        _mm512_storeu_si512(d, _mm512_or_si512(_mm512_maskz_permutex2var_epi8(colour, v0, p0, v1), a));
+        _mm512_storeu_si512(d + 64, _mm512_or_si512(_mm512_maskz_permutex2var_epi8(colour, v0, p1, v1), a));
+        _mm512_storeu_si512(d + 128, _mm512_or_si512(_mm512_maskz_permutex2var_epi8(colour, v1, p2, v2), a));
+        _mm512_storeu_si512(d + 192, _mm512_or_si512(_mm512_maskz_permutex2var_epi8(colour, v2, p3, v2), a));
+    }
+    for (; i < width; i += 16, s += 48, d += 64) {
+        const INT32 n = width - i < 16 ? width - i : 16;
+        const __mmask64 in = ~0ull >> (64 - 3 * n);
+        const __mmask64 out = ~0ull >> (64 - 4 * n);
+        const __m512i v = _mm512_maskz_loadu_epi8(in, s);
+        _mm512_mask_storeu_epi8(d, out, _mm512_or_si512(_mm512_maskz_permutexvar_epi8(colour, p0, v), a));
+    }
+}
+
 }  // namespace
 
 namespace imgcon {
@@ -213,7 +269,12 @@ void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const UINT8 alpha = request.alpha;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
     const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 96;
+    const bool wide = img_conv_switch::avx512_bytes();
     each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+        if (wide) {
+            swap ? rgb_row_avx512<true>(s, d, width, alpha) : rgb_row_avx512<false>(s, d, width, alpha);
+            return;
+        }
         if (simd == img_conv_switch::simd_width::avx2) {
             const INT32 done = rgb_blocks_avx2(s, d, width, swap, alpha);
             rgb_row_plain(s + 3 * done, d + 4 * done, width - done, swap, alpha);

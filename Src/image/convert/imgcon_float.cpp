@@ -3,6 +3,7 @@
 // through the image row loops; the request is only read; any thread.
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "image/convert/half.h"
@@ -67,7 +68,54 @@ __attribute__((target("f16c,avx"))) INT64 halves_f16c(const UINT16* s, FLOAT32* 
     return i;
 }
 
+// The same, 16 values a step with 64-byte vectors (AVX-512), the floats
+// written past the caches (non-temporal) when `stream` is set: the first
+// values one at a time up to a 64-byte boundary of the destination, then
+// aligned streaming stores. Gives the values done.
+__attribute__((target("avx512f,avx512bw,avx512vl,f16c"))) INT64 halves_avx512(const UINT16* s, FLOAT32* d,
+                                                                             INT64 count, bool stream)
+{
+    const __m256i exponent_and_quiet = _mm256_set1_epi16(0x7E00);
+    const __m256i all_ones_exponent = _mm256_set1_epi16(0x7C00);
+    INT64 i = 0;
+    if (stream)
+        for (; i < count && (reinterpret_cast<std::uintptr_t>(d + i) & 63) != 0; i++)
+            d[i] = half_conv::half_to_float(s[i]);
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_cmpeq_epi16_mask(_mm256_and_si256(v, exponent_and_quiet), all_ones_exponent)) {
+            for (INT64 k = i; k < i + 16; k++)
+                d[k] = half_conv::half_to_float(s[k]);
+            continue;
+        }
+        const __m512 f = _mm512_maskz_cvtph_ps(0xFFFF, v);  // every lane on (see fp32_block_avx512)
+        if (stream)
+            _mm512_stream_ps(d + i, f);
+        else
+            _mm512_storeu_ps(d + i, f);
+    }
+    if (stream)
+        _mm_sfence();
+    return i;
+}
+
 const bool has_f16c = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+
+// Half to float over `count` values of one row: the widest kernel the use
+// flags allow, the rest through the exact table.
+void halves_row(const UINT16* s, FLOAT32* d, INT64 count, bool wide, bool stream)
+{
+    INT64 i = wide ? halves_avx512(s, d, count, stream) : halves_f16c(s, d, count);
+    for (; i < count; i++)
+        d[i] = half_conv::half_to_float(s[i]);
+}
+
+// Whether a conversion of rows x |stride| destination bytes writes past the
+// caches (see conv_stream_min_bytes).
+inline bool streamed(INT32 rows, INT32 stride)
+{
+    return static_cast<INT64>(rows) * (stride < 0 ? -static_cast<INT64>(stride) : stride) >= conv_stream_min_bytes;
+}
 
 template <class S, class D>
 bool four(C_PCHAR name, const S* source, INT32 source_stride, D* destination, INT32 destination_stride,
@@ -265,10 +313,9 @@ bool rgba16fp_to_rgba32fp(const UINT16* s, INT32 ss, FLOAT32* d, INT32 ds, const
         return four("imgcon::rgba16fp_to_rgba32fp", s, ss, d, ds, r);
     img_range range("imgcon::rgba16fp_to_rgba32fp");
     const INT64 count = 4 * static_cast<INT64>(r.width);
-    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) {
-        for (INT64 i = halves_f16c(p, q, count); i < count; i++)
-            q[i] = half_conv::half_to_float(p[i]);
-    });
+    const bool wide = img_conv_switch::avx512_bytes();
+    const bool stream = wide && streamed(r.height, ds);
+    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) { halves_row(p, q, count, wide, stream); });
     return true;
 }
 bool rgba32fp_to_rgba16fp(const FLOAT32* s, INT32 ss, UINT16* d, INT32 ds, const st_img_conv& r)
@@ -311,10 +358,9 @@ void fp16_to_fp32(const UINT16* s, INT32 ss, FLOAT32* d, INT32 ds, UINT32 n, con
     }
     img_range range("imgcon::fp16_to_fp32");
     const INT64 count = static_cast<INT64>(n) * r.width;
-    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) {
-        for (INT64 i = halves_f16c(p, q, count); i < count; i++)
-            q[i] = half_conv::half_to_float(p[i]);
-    });
+    const bool wide = img_conv_switch::avx512_bytes();
+    const bool stream = wide && streamed(r.height, ds);
+    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) { halves_row(p, q, count, wide, stream); });
 }
 void fp32_to_fp16(const FLOAT32* s, INT32 ss, UINT16* d, INT32 ds, UINT32 n, const st_img_conv& r)
 {

@@ -486,16 +486,50 @@ TEST(HalfAndFloat, EveryHalfToFloatExactly)
     std::vector<UINT16> halves(65536);
     for (UINT32 i = 0; i < 65536; i++)
         halves[i] = static_cast<UINT16>(i);
-    std::vector<FLOAT32> flat(65536), four(65536);
-    st_img_conv r(1024, 64, false);
-    imgcon::fp16_to_fp32(halves.data(), 2048, flat.data(), 4096, 1, r);
-    st_img_conv r4(256, 64, false);
-    imgcon::rgba16fp_to_rgba32fp(halves.data(), 2048, four.data(), 4096, r4);
-    for (UINT32 i = 0; i < 65536; i++) {
-        const FLOAT32 f = half_conv::half_to_float(static_cast<UINT16>(i));
-        ASSERT_EQ(std::memcmp(&flat[i], &f, 4), 0) << i;
-        ASSERT_EQ(std::memcmp(&four[i], &f, 4), 0) << i;
+    // A frame whose floats are written past the caches: rows of 1023
+    // halves (every half many times, NaN blocks at every place in a
+    // vector) into rows 4 bytes longer than a multiple of 64, from a
+    // destination off a 64-byte boundary, so every row starts elsewhere.
+    const INT32 big_width = 1023, big_stride = 4100;
+    const INT32 big_rows = static_cast<INT32>(conv_stream_min_bytes / big_stride + 1);
+    std::vector<UINT16> big_source(static_cast<size_t>(big_width) * big_rows);
+    for (size_t i = 0; i < big_source.size(); i++)
+        big_source[i] = static_cast<UINT16>(i * 7);
+    std::vector<FLOAT32> big(static_cast<size_t>(big_stride / 4) * big_rows + 1);
+    const bool saved2 = cpu().AVX2_use, saved512 = cpu().AVX512_use;
+    for (bool wide : {false, true}) {
+        cpu().AVX2_use = cpu().AVX2_has;
+        cpu().AVX512_use = wide && cpu().AVX512_has;
+        if (wide && !img_conv_switch::avx512_bytes())
+            continue;
+        const char* path = wide ? "64-byte vectors" : "narrower vectors";
+        std::vector<FLOAT32> flat(65536), four(65536);
+        st_img_conv r(1024, 64, false);
+        imgcon::fp16_to_fp32(halves.data(), 2048, flat.data(), 4096, 1, r);
+        st_img_conv r4(256, 64, false);
+        imgcon::rgba16fp_to_rgba32fp(halves.data(), 2048, four.data(), 4096, r4);
+        for (UINT32 i = 0; i < 65536; i++) {
+            const FLOAT32 f = half_conv::half_to_float(static_cast<UINT16>(i));
+            ASSERT_EQ(std::memcmp(&flat[i], &f, 4), 0) << i << " " << path;
+            ASSERT_EQ(std::memcmp(&four[i], &f, 4), 0) << i << " " << path;
+        }
+        std::fill(big.begin(), big.end(), -1.0f);
+        FLOAT32* const d = big.data() + 1;
+        st_img_conv rb(big_width, big_rows, false);
+        imgcon::fp16_to_fp32(big_source.data(), big_width * 2, d, big_stride, 1, rb);
+        for (INT32 y = 0; y < big_rows; y++)
+            for (INT32 x = 0; x < big_stride / 4; x++) {
+                const FLOAT32* got = d + static_cast<size_t>(y) * (big_stride / 4) + x;
+                if (x >= big_width) {
+                    ASSERT_EQ(*got, -1.0f) << "row " << y << " past its end " << path;
+                    continue;
+                }
+                const FLOAT32 f = half_conv::half_to_float(big_source[static_cast<size_t>(y) * big_width + x]);
+                ASSERT_EQ(std::memcmp(got, &f, 4), 0) << "row " << y << " value " << x << " " << path;
+            }
     }
+    cpu().AVX2_use = saved2;
+    cpu().AVX512_use = saved512;
 }
 
 TEST(HalfAndFloat, Fp32ToBytesWithAndWithoutAvx2)
