@@ -173,10 +173,13 @@ TEST_F(BoxTest, OneBoxAtATimeFromManyThreads)
 TEST_F(BoxTest, InUseStaysSetWhileAnotherBoxIsUp)
 {
     // A busy box ending while the first box is still up must not clear the flag.
-    hold_ms = 200;
+    // The first box stays up long enough for a loaded machine to reach the
+    // second; the wait watches the peak count, which a box that has already
+    // closed cannot take back (the current count could, and the wait hung).
+    hold_ms = 2000;
     CaptureStdout();
     std::thread first([] { print_error_box("first"); });
-    while (open_now.load() == 0)
+    while (open_max.load() == 0)
         std::this_thread::yield();
     print_error_box("second");   // busy: returns at once
     EXPECT_TRUE(dialog_in_use.load());

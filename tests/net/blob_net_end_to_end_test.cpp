@@ -167,10 +167,11 @@ TEST(BlobNetEndToEnd, BlobListsFromAnotherInstanceReachTheModule)
     ASSERT_EQ(sender.open_broadcast(0, DEFAULT_PORT, 1), 0);
     UINT32 id = 1;
     // Sends until the log shows `what` (the blocks may come before the link
-    // reads, or be lost: each try sends them again).
+    // reads, or be lost, or be taken by another program started later on the
+    // same port while it runs: each try sends them again).
     auto send_until = [&](const std::vector<std::pair<bytes, UINT32>>& blocks, const std::string& what) {
         const auto t0 = clock_type::now();
-        while (quorvel.running() && seconds_since(t0) < 30) {
+        while (quorvel.running() && seconds_since(t0) < 60) {
             for (const auto& [payload, channel] : blocks) {
                 const bytes b = block(payload, channel, id++);
                 sender.sendto(loopback(), b.data(), static_cast<INT32>(b.size()));
