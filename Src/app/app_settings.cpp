@@ -1,5 +1,6 @@
 // The application core's settings and read-outs, at their preference rows' start
-// values (declared in app/app_settings.h). View thread unless the header says
+// values (declared in app/app_settings.h; those the lower folders read are in
+// files/ui_settings.cpp). View thread unless the header says
 // otherwise.
 #include "app/app_settings.h"
 
@@ -31,13 +32,8 @@ FLOAT32 mouse_multiplier = 4.0f;
 FLOAT32 mouse_sensitivity = 1.0f;
 FLOAT32 mouse_sensitivity_by_mode[MOUSE_SENSITIVITY_MODE_NB] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
-bool mouse_button_left = false;
-bool mouse_button_middle = false;
-bool mouse_button_right = false;
 bool mouse_wheel_up = false;
 bool mouse_wheel_down = false;
-INT32 mouse_x = 0;
-INT32 mouse_y = 0;
 INT32 mouse_start_x = 0;
 INT32 mouse_start_y = 0;
 FLOAT32 mouse_focus_x = 0.0f;
@@ -48,29 +44,17 @@ FLOAT32 mouse_focus_start_y = 0.0f;
 UINT32 keyboard_country = 0;
 bool numeric_pad_flying = false;
 bool numeric_pad_flying_sliding = false;
-INT32 slide_index = 0;
 bool keyboard_alphabet_for_ui = true;
 bool keyboard_alphabet_for_trax = true;
-INT32 keyboard_alphabet_out = 0;
 bool keyboard_ascii_for_trax = true;
-INT32 keyboard_ascii_out = 0;
 bool keyboard_special_for_trax = true;
-INT32 keyboard_special_out = 0;
-INT32 keyboard_double_alt = 0;
 
 FLOAT32 camera_format_factor = 1.0f;
-bool clean_focus = true;
-bool clean_render = false;
 bool clean_render_menu = false;
-bool clean_render_from_right = true;
-INT32 clean_render_x_offset = 0;
-bool clean_render_from_top = true;
-INT32 clean_render_y_offset = 0;
 INT32 camera_format_custom_x = 1024;
 INT32 camera_format_custom_y = 768;
 FLOAT32 camera_format_custom_factor = 1.0f;
 
-bool fullscreen = false;
 UINT32 fullscreen_mode = 0;
 INT32 window_cam_format_x = 16;
 INT32 window_cam_format_y = 16;
@@ -87,8 +71,6 @@ bool console_push_trig = false;
 bool console_pop_trig = false;
 bool console_minimize_trig = false;
 bool console_restore_trig = false;
-
-bool app_window_fullscreen = false;
 
 std::atomic<bool> verbose_event_sys{false};
 bool verbose_event = false;

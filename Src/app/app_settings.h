@@ -47,13 +47,10 @@ constexpr INT32 MOUSE_SENSITIVITY_MODE_NB = 8;
 extern FLOAT32 mouse_sensitivity_by_mode[MOUSE_SENSITIVITY_MODE_NB];
 
 // --- mouse read-outs (written by the mouse handling)
-extern bool mouse_button_left;
-extern bool mouse_button_middle;
-extern bool mouse_button_right;
+// mouse_button_left, _middle, _right: files/ui_settings.h.
 extern bool mouse_wheel_up;
 extern bool mouse_wheel_down;
-extern INT32 mouse_x;
-extern INT32 mouse_y;
+// mouse_x, mouse_y: files/ui_settings.h.
 extern INT32 mouse_start_x;
 extern INT32 mouse_start_y;
 extern FLOAT32 mouse_focus_x;
@@ -66,31 +63,27 @@ extern FLOAT32 mouse_focus_start_y;
 extern UINT32 keyboard_country;
 extern bool numeric_pad_flying;
 extern bool numeric_pad_flying_sliding;
-extern INT32 slide_index;
+// slide_index: files/ui_settings.h.
 extern bool keyboard_alphabet_for_ui;
 extern bool keyboard_alphabet_for_trax;
-extern INT32 keyboard_alphabet_out;  // 1 for A .. 26 for Z, 0 none
+// keyboard_alphabet_out: files/ui_settings.h.
 extern bool keyboard_ascii_for_trax;
-extern INT32 keyboard_ascii_out;
+// keyboard_ascii_out: files/ui_settings.h.
 extern bool keyboard_special_for_trax;
-extern INT32 keyboard_special_out;
-extern INT32 keyboard_double_alt;
+// keyboard_special_out, keyboard_double_alt: files/ui_settings.h.
 
 // --- render area
 extern FLOAT32 camera_format_factor;
-extern bool clean_focus;
-extern bool clean_render;
+// clean_focus, clean_render: files/ui_settings.h.
 extern bool clean_render_menu;
-extern bool clean_render_from_right;
-extern INT32 clean_render_x_offset;
-extern bool clean_render_from_top;
-extern INT32 clean_render_y_offset;
+// clean_render_from_right, _x_offset, _from_top, _y_offset: files/ui_settings.h.
 extern INT32 camera_format_custom_x;
 extern INT32 camera_format_custom_y;
 extern FLOAT32 camera_format_custom_factor;
 
 // --- window and console
-extern bool fullscreen;  // read-out: copied from the main window each frame
+// fullscreen (read-out: copied from the main window each frame):
+// files/ui_settings.h.
 // Monitor choice for full screen: 0 all monitors, else a monitor number.
 extern UINT32 fullscreen_mode;
 // window_border_x, window_border_y, window_force and its place and size:
@@ -116,8 +109,8 @@ extern bool console_restore_trig;
 
 // app_window_rect, the application window as the window code last placed
 // it: files/ui_settings.h.
-// The main window's full-screen flag.
-extern bool app_window_fullscreen;
+// app_window_fullscreen, the main window's full-screen flag:
+// files/ui_settings.h.
 
 // --- traces
 // Read by the window thread's message trace.

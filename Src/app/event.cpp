@@ -17,8 +17,6 @@
 #include "ui/display_info.h"
 #include "app/menu_attach.h"
 
-render_area_rec* render_area = nullptr;
-
 namespace {
 
 // The channel word of event blocks.

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "base/types.h"
+#include "render/render_area.h"
 
 // Four-character codes: the first character in the most significant byte.
 namespace event_code {
@@ -173,17 +174,8 @@ public:
     void process_low() override;
 };
 
-// The render area as the window events keep it: the client area's position
-// and size, and whether it has a size. The rendering points this at its own
-// record when it makes it; while it is null the window events leave it.
-struct render_area_rec {
-    UINT32 x = 0;
-    UINT32 y = 0;
-    INT32 width = 0;
-    INT32 height = 0;
-    UINT8 enabled = 1;
-};
-extern render_area_rec* render_area;
+// render_area, the client area as the window events keep it:
+// render/render_area.h.
 
 // The event trace (preference verbose_event): flip, set; each prints the
 // switch line "Verbose Event".

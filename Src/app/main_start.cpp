@@ -120,6 +120,7 @@
 #include "platform/system_window.h"
 #include "platform/thread_native.h"
 #include "render/frame_pass.h"
+#include "app/render_plug.h"
 #include "render/picking.h"
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"

@@ -8,7 +8,6 @@ bool start_with_alpha = false;
 bool start_with_stereo = false;
 bool start_with_stencil = false;
 bool start_with_multisample = false;
-bool start_with_debug = false;
 INT32 start_window_x = 1200;
 INT32 start_window_y = 1200;
 INT32 start_window_size_x = 320;

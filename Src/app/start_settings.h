@@ -9,6 +9,7 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "files/ui_settings.h"
+#include "gol/core/gol_error.h"
 
 // The pixel format and the GL context asked for.
 extern bool start_with_depth;
@@ -17,8 +18,8 @@ extern bool start_with_alpha;
 extern bool start_with_stereo;
 extern bool start_with_stencil;
 extern bool start_with_multisample;
-// A debug context; also read by the GL debug-output set-up.
-extern bool start_with_debug;
+// start_with_debug, a debug context (also read by the GL debug-output
+// set-up): gol/core/gol_error.h.
 // Kept in the preferences file; nothing else reads them.
 extern INT32 start_window_x;
 extern INT32 start_window_y;

@@ -48,3 +48,31 @@ extern INT32 bank_text_size;
 
 // Dialog trace lines ("# DIALOG : ...").
 extern bool verbose_dialog;
+
+// Read-outs of the input handling and the window, and the render-area
+// settings, that the module tree and the frame pass read (the preferences
+// hold their rows). View thread.
+// The mouse as the mouse handling last saw it.
+extern bool mouse_button_left;
+extern bool mouse_button_middle;
+extern bool mouse_button_right;
+extern INT32 mouse_x;
+extern INT32 mouse_y;
+// The keys of this frame (cleared by the frame end): 1 for A .. 26 for Z
+// (0 none), the character, the special key, the double Alt.
+extern INT32 keyboard_alphabet_out;
+extern INT32 keyboard_ascii_out;
+extern INT32 keyboard_special_out;
+extern INT32 keyboard_double_alt;
+extern INT32 slide_index;
+// The render area kept clear of the focus panel and placed at the camera
+// format's size.
+extern bool clean_focus;
+extern bool clean_render;
+extern bool clean_render_from_right;
+extern INT32 clean_render_x_offset;
+extern bool clean_render_from_top;
+extern INT32 clean_render_y_offset;
+// The main window's full-screen flag, and its copy made at each frame start.
+extern bool app_window_fullscreen;
+extern bool fullscreen;

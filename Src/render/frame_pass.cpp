@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-#include "app/app_settings.h"
-#include "app/event.h"
-#include "app/frame_display.h"
-#include "app/main_start.h"
-#include "app/mouse.h"
-#include "app/window_modes.h"
 #include "base/clock.h"
 #include "base/mem.h"
 #include "base/mem_copy.h"
@@ -45,9 +39,8 @@
 #include "render/color.h"
 #include "render/lenti.h"
 #include "render/render_classes.h"
+#include "render/render_area.h"
 #include "render/render_nodes.h"
-#include "tree/layer_current.h"
-#include "tree/update_settings.h"
 #include "files/ui_settings.h"
 #include "video/texture_flux_master.h"
 
@@ -60,6 +53,7 @@ INT32 frames_rendered = 0;
 c_obj_ui* picking_current = nullptr;
 bool multi_screen_on = true;
 bool traxs_update_allowed = true;
+bool traxs_layers_update = true;
 FLOAT32 trax_time = 0.0f;
 bool texture_matrix_changed = false;
 
@@ -74,6 +68,8 @@ FLOAT32 frame_per_sec = 0.0f;
 bool print_frame_rate_on = false;
 
 render_services render_service;
+render_app_services render_app_service;
+render_area_rec* render_area = nullptr;
 
 namespace {
 
@@ -140,7 +136,7 @@ stereo_frame_state* stereo_node()
 // The application's view_type (One_view when there is no application).
 INT32 app_view_type()
 {
-    INT32* view_type = ui_input_service.view_type ? ui_input_service.view_type() : nullptr;
+    INT32* view_type = render_app_service.view_type ? render_app_service.view_type() : nullptr;
     return view_type ? *view_type : VIEW_TYPE_ONE;
 }
 
@@ -424,14 +420,17 @@ void compute_render_area()
 
     // The camera format: the current window mode, or in full screen the
     // windowed mode it came from.
-    INT32 format = window_mode_get();
-    if (format == WINDOW_MODE_FULLSCREEN)
-        format = window_mode_last_windowed();
-    const FLOAT32 format_w = static_cast<FLOAT32>(window_mode_width(format));
-    const FLOAT32 format_h = static_cast<FLOAT32>(window_mode_height(format));
-    const bool full_screen = window_mode_get() == WINDOW_MODE_FULLSCREEN;
+    INT32 format_width = 0;
+    INT32 format_height = 0;
+    bool full_screen = false;
+    if (render_app_service.camera_format)
+        render_app_service.camera_format(format_width, format_height, full_screen);
+    const FLOAT32 format_w = static_cast<FLOAT32>(format_width);
+    const FLOAT32 format_h = static_cast<FLOAT32>(format_height);
 
-    g.left_reserve = (clean_focus && clean_render) ? ui_overlay.focus_x + ui_overlay.focus_width : 0.0f;
+    g.left_reserve = (clean_focus && clean_render && render_app_service.focus_panel_right)
+                         ? render_app_service.focus_panel_right()
+                         : 0.0f;
     g.avail_w = g.window_w - g.left_reserve;
     if (clean_render) {
         g.w = format_w;
@@ -621,7 +620,7 @@ void render_field()
         GOL::state_cache.stencil_test = false;
     }
     call(render_service.edit_modules_clear);
-    layer_current_set(nullptr, nullptr);
+    call(render_app_service.layer_current_clear);
     set_print_where("draw::render_field");
 
     stereo_render_field_eyes(stereo_node());
@@ -632,7 +631,7 @@ void render_field()
 
     picking_pass();
 
-    layer_current_set(nullptr, nullptr);
+    call(render_app_service.layer_current_clear);
     if (GOL::error_check)
         check_gl("While rendering");
 
@@ -789,17 +788,9 @@ void render_area_create()
     render_area = &render_area_record;
 }
 
-void render_plug()
+void render_pass_plug()
 {
-    frame_service.render_begin = render_begin;
-    frame_service.render_field = draw::render_field;
-    frame_service.render_after = render_after;
-    start_service.render_area_create = render_area_create;
-    ui_input_service.clear_screen = draw::clear_screen;
     render_service.texture_flux_update = texture_flux_frame_update;
-    start_service.render_nodes_create = render_nodes_create;
-    start_service.stereo_create = stereo_create;
-    start_service.lenti_create = lenti_create;
     render_classes_plug();
     camera_nodes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;

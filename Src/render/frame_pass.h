@@ -45,6 +45,10 @@ extern bool multi_screen_on;
 // True except while the side views of the four-view layout are drawn: the
 // layers' trax groups update only then.
 extern bool traxs_update_allowed;
+// Whether the layers' traxs are updated (a preference row of the module
+// tree's frame update, start value true): the picking pass turns it off
+// while it draws.
+extern bool traxs_layers_update;
 // The program time as a 32-bit float, stored at frame start for the trax
 // functions.
 extern FLOAT32 trax_time;
@@ -234,6 +238,24 @@ struct render_services {
 };
 extern render_services render_service;
 
+// What the pass reads of the folders above it: the application's view type,
+// its overlay and window modes, and the module tree's current layer. Set at
+// start (render_plug, tree_plug); while an entry is null the pass draws one
+// view, keeps no focus panel, takes a camera format of 0 x 0 in a window,
+// and leaves the current layer as it is.
+struct render_app_services {
+    // The application's view_type (null: no application).
+    INT32* (*view_type)() = nullptr;
+    // The right edge of the overlay's focus area (its x + width).
+    FLOAT32 (*focus_panel_right)() = nullptr;
+    // The camera format's size (in full screen, the windowed mode it came
+    // from) and whether the window is in full screen.
+    void (*camera_format)(INT32& width, INT32& height, bool& full_screen) = nullptr;
+    // Clears the module tree's current layer.
+    void (*layer_current_clear)() = nullptr;
+};
+extern render_app_services render_app_service;
+
 // ---------------------------------------------------------------- the pass
 
 void render_begin();
@@ -253,10 +275,11 @@ void render_view_caption(C_PCHAR text);
 void stereo_render_field_eyes(stereo_frame_state* stereo);
 // The record that the window events keep the client area in (phase 2).
 void render_area_create();
-// Plugs the frame into the renderer, the render-area record into the start,
-// the clear into the input handling and the frame number into the
-// connection drawing. Called once at program start.
-void render_plug();
+// Plugs the pass's own entries: the texture streams' frame update, the
+// render classes, the camera nodes, the render nodes' release and the frame
+// number into the connection drawing. Called once at program start, by the
+// application's render_plug (app/render_plug.h).
+void render_pass_plug();
 
 namespace draw {
 void render_field();

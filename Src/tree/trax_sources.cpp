@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "app/app_settings.h"
+#include "files/ui_settings.h"
 #include "image/img_2d.h"
 #include "base/o_str.h"
 #include "files/app_helpers.h"

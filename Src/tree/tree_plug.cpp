@@ -20,6 +20,7 @@
 #include "tree/cameras.h"
 #include "tree/compute_master.h"
 #include "tree/layer.h"
+#include "tree/layer_current.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -135,6 +136,8 @@ void tree_plug()
     c_modules::get_factory();
     c_app::get_factory();
     camera_plug();
+    // The frame pass clears the current layer around the field and picking.
+    render_app_service.layer_current_clear = [] { layer_current_set(nullptr, nullptr); };
     // A picked layer becomes its group's interface layer.
     picking_select_layer = [](UINT32 id) {
         c_obj_ui* obj = obj_table_get(id);

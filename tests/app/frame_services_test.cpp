@@ -4,6 +4,7 @@
 
 #include "app/app_settings.h"
 #include "app/mouse.h"
+#include "app/render_plug.h"
 #include "object/object_model_fixture.h"
 #include "render/camera.h"
 #include "render/frame_pass.h"
@@ -17,6 +18,8 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        // The program's plug of the pass: it reads the view type through it.
+        render_plug();
         saved_geometry = render_geometry;
         saved_clean = clean_render;
         saved_hook = ui_input_service.view_type;

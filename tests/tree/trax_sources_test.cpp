@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/app_settings.h"
+#include "files/ui_settings.h"
 #include "files/app_helpers.h"
 #include "object/bind.h"
 #include "math/noise.h"

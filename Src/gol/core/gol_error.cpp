@@ -1,15 +1,18 @@
-// GL error report, debug output and the GL prints.
+// GL error report, debug output and the GL prints, and the start setting
+// that asks for a debug context. View thread only (the thread that holds the
+// GL context).
 #include "gol/core/gol_error.h"
 
 #include <cstdarg>
 #include <string>
 
-#include "app/start_settings.h"
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
 #include "platform/event.h"
+
+bool start_with_debug = false;
 
 namespace {
 

@@ -22,6 +22,11 @@ void print_gl_tab(C_PCHAR format, ...) QVK_PRINTF(1, 2);
 // "# OpenGL :     " and the message.
 void print_gl_indent(C_PCHAR format, ...) QVK_PRINTF(1, 2);
 
+// A debug context asked for at start (the starting preferences' row of
+// that name, set before the window exists); the debug-output set-up turns
+// debug output on with it.
+extern bool start_with_debug;
+
 namespace GOL {
 
 // Debug-output state of the current context.

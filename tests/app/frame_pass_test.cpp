@@ -16,6 +16,7 @@
 #include "app/frame_display.h"
 #include "app/main_start.h"
 #include "app/mouse.h"
+#include "app/render_plug.h"
 #include "app/start_settings.h"
 #include "app/window_modes.h"
 #include "base/clock.h"
@@ -156,6 +157,8 @@ protected:
         keep.keep(keyboard_double_alt);
         keep.keep(clock_tick_count);
 
+        // The program's plug of the pass (what it reads of the application).
+        render_plug();
         render_service = render_services{};
         ui_input_service = ui_input_services{};
         area = render_area_rec{};

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/start_settings.h"
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "gol/gl_fake.h"
