@@ -1,6 +1,6 @@
 #include "image/img_tables.h"
 
-#include "image/convert/half.h"
+#include "image/half.h"
 
 namespace {
 
