@@ -1,4 +1,5 @@
 // Image fills, channel and alpha operations, and test patterns.
+// Any thread owning the image.
 #include <emmintrin.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Frame-buffer read-back: colour and depth outputs copied into their 2D bank
+// images, directly or through a pair of pack buffers. View thread only.
 #include "gol/fbo/fbo_readback.h"
 
 #include <GL/gl.h>
