@@ -4,6 +4,7 @@
 // slot textures, mapping binds, list files and start. View thread.
 #include "app/image_banks.h"
 
+#include "base/mem.h"
 #include "base/print.h"
 #include "bdd/image/bdd_img.h"
 #include "files/dir.h"
@@ -11,6 +12,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/tex/gol_texture.h"
+#include "gol/tex/tex_bank.h"
 #include "gol/tex/tex_names.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
@@ -41,11 +43,65 @@ c_layer* layer_ui()
     return bind_img_layers.layer_ui ? bind_img_layers.layer_ui() : nullptr;
 }
 
+// The 2D bank as the GL layer reads it (tex_bank_2d); each entry copes
+// with the bank gone.
+const tex_bank_2d_service bank_2d_for_gl = {
+    []() { return bind_img_2d != nullptr; },
+    [](INT32 asked) { return bind_img_2d != nullptr ? bind_img_2d->get_index_valid(asked) : (asked < 0 ? 0 : asked); },
+    []() { return bind_img_2d != nullptr ? bind_img_2d->bank_nb : 0; },
+    []() { return bind_img_2d != nullptr ? bind_img_2d->bank_size : 0; },
+    []() { return bind_img_2d != nullptr ? bind_img_2d->size : 0; },
+    [](INT32 slot) { return bind_img_2d != nullptr ? bind_img_2d->img_at(slot) : nullptr; },
+    [](INT32 slot) { return bind_img_2d != nullptr ? bind_img_2d->img_at_loaded(slot) : nullptr; },
+    [](INT32 slot) { return bind_img_2d != nullptr ? bind_img_2d->get_img(slot) : nullptr; },
+    [](INT32 slot, INT32 width, INT32 height, INT32 pixel_format) {
+        return bind_img_2d != nullptr ? bind_img_2d->get_with_image_size(slot, width, height, pixel_format)
+                                      : nullptr;
+    },
+    [](INT32 slot) {
+        if (bind_img_2d == nullptr || bind_img_2d->bind_ui == nullptr)
+            return;
+        INT32 name_index = bind_img_2d->file_name_index(slot);
+        if (name_index >= 0)
+            bind_img_2d->bind_ui->clear_item_name(name_index);
+    },
+    [](const c_img_2d* image, INT32& width, INT32& height, INT32& pixel_format) {
+        width = image->width;
+        height = image->height;
+        pixel_format = image->format;
+    },
+    [](const c_img_2d* image) -> C_PCHAR { return image->file_name.c_str(); },
+    [](const c_img_2d* image) { return image->is_valid("c_img_base::is_valid"); },
+    [](c_img_2d* image, UINT32& data_size) -> void* {
+        data_size = image->data_size;
+        return image->data;
+    },
+    [](c_img_2d* image, bool lock) {
+        if (lock)
+            image->lock();
+        else
+            image->unlock();
+    },
+    [](c_img_2d* image) {
+        id_unique::positif_32(&image->unique_id);
+        image->no_data = 0;
+    },
+    [](c_img_2d* image) { image->changed = 0; },
+    [](c_img_2d* image, INT32 width, INT32 height, INT32 pixel_format) {
+        image->set_size_without_data(width, height, static_cast<qvk::PIXEL_FORMAT>(pixel_format));
+        image->gpu_upload = 0;
+    },
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- 2D
 
-c_bind_img_2d::c_bind_img_2d(INT32 nb, INT32 per_bank) : c_bind_img<c_img_2d>(nb, per_bank) {}
+c_bind_img_2d::c_bind_img_2d(INT32 nb, INT32 per_bank) : c_bind_img<c_img_2d>(nb, per_bank)
+{
+    // The GL textures and frame buffers reach the bank through this.
+    tex_bank_2d = bank_2d_for_gl;
+}
 
 INT32 c_bind_img_2d::get_index_cur()
 {

@@ -13,7 +13,7 @@
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "image/img_rows.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 
 namespace {
 

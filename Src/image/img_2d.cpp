@@ -13,7 +13,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "gol/tex/gol_texture.h"
-#include "image/convert/img_conv.h"
+#include "image/img_conv_request.h"
 #include "image/color.h"
 #include "image/img_cur.h"
 

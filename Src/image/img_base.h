@@ -10,7 +10,7 @@
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/types.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/obj.h"
 
 class c_img_base : public c_obj {

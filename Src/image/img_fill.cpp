@@ -1,4 +1,5 @@
 // Image fills, channel and alpha operations, and test patterns.
+// Any thread owning the image.
 #include <emmintrin.h>
 
 #include <atomic>
@@ -6,7 +7,7 @@
 
 #include "base/mem.h"
 #include "base/print.h"
-#include "image/convert/img_conv.h"
+#include "image/img_conv_request.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "image/img_pixel.h"

@@ -8,7 +8,7 @@
 #include "base/print.h"
 #include "draw/sin_table.h"
 #include "gol/core/color_cache.h"
-#include "image/convert/half.h"
+#include "image/half.h"
 #include "image/img_tables.h"
 
 using namespace qvk;

@@ -1,6 +1,8 @@
+// The six pixel-value tables (img_tables.h), built once by static
+// initialisation at program start; read-only afterwards, any thread.
 #include "image/img_tables.h"
 
-#include "image/convert/half.h"
+#include "image/half.h"
 
 namespace {
 

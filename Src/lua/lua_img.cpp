@@ -24,7 +24,7 @@
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "image/img_file.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_img_cur.h"

@@ -8,7 +8,7 @@
 #include "files/data_types.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/root.h"
 #include "render/node_rows.h"

@@ -13,7 +13,7 @@
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_print.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "render/frame_pass.h"
 
 c_img_2d* (*snapshot_bank_image)(INT32 slot) = nullptr;

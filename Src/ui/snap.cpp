@@ -16,7 +16,7 @@
 #include "files/file_dialogs.h"
 #include "gol/core/gl_dispatch.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"

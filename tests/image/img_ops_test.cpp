@@ -14,7 +14,7 @@
 #include "draw/sin_table.h"
 #include "draw/text.h"
 #include "image/bank_settings.h"
-#include "image/convert/half.h"
+#include "image/half.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"

@@ -16,7 +16,7 @@
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"

@@ -26,7 +26,7 @@
 #include "files/data_types.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "net/net_blk.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"

@@ -15,7 +15,7 @@
 #include "gol/tex/texture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 
 namespace {
 

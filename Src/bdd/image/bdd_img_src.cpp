@@ -16,7 +16,7 @@
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 
 namespace {
 

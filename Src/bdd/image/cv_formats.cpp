@@ -3,7 +3,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 
 INT32 cv_type_from_pixel_format(INT32 pixel_format)
 {

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "app/image_banks.h"
 #include "base/print.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"
@@ -15,10 +14,10 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/gol_texture.h"
+#include "gol/tex/pixel_format.h"
+#include "gol/tex/tex_bank.h"
 #include "gol/buffer/pbo_pool.h"
 #include "gol/tex/texture.h"
-#include "image/img_2d.h"
-#include "image/pixel_format.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -130,15 +129,23 @@ const std::vector<c_param_def>& fbo_params()
 // negative index.
 INT32 bank_slot(INT32 asked)
 {
-    if (bind_img_2d != nullptr)
-        return bind_img_2d->get_index_valid(asked);
+    if (tex_bank_2d_present())
+        return tex_bank_2d.index_valid(asked);
     return asked < 0 ? 0 : asked;
 }
 
 // The bank image of a slot, made when missing; null without a bank.
 c_img_2d* bank_image(INT32 slot)
 {
-    return bind_img_2d != nullptr ? bind_img_2d->get_img(slot) : nullptr;
+    return tex_bank_2d_present() ? tex_bank_2d.get_img(slot) : nullptr;
+}
+
+// The image has that size and pixel format.
+bool image_shape_is(const c_img_2d* image, INT32 width, INT32 height, INT32 pixel_format)
+{
+    INT32 w = 0, h = 0, format = 0;
+    tex_bank_2d.image_shape(image, w, h, format);
+    return w == width && h == height && format == pixel_format;
 }
 
 void bind_slot_if_needed(INT32 slot)
@@ -503,12 +510,12 @@ bool c_fbo::change_test()
             continue;
         if (a.mipmap_generate != a.mipmap_prev || a.bind_2d_asked != a.bind_2d_used)
             return true;
-        if (define_size_format && bind_img_2d != nullptr) {
+        if (define_size_format && tex_bank_2d_present()) {
             const INT32 nb = a.define_format ? a.channel_nb : channel_nb;
             const INT32 type = a.define_format ? a.channel_type : channel_type;
             const INT32 format = qvk::c_pixel_format::get_type_from_gl_type(nb, type, bgr);
-            c_img_2d* image = bind_img_2d->img_at_loaded(a.bind_2d_asked);
-            if (image == nullptr || image->width != w || image->height != h || image->format != format)
+            c_img_2d* image = tex_bank_2d.img_at_loaded(a.bind_2d_asked);
+            if (image == nullptr || !image_shape_is(image, w, h, format))
                 return true;
         }
     }
@@ -604,17 +611,14 @@ void attach(c_fbo* m)
             // The bank image follows the size and pixel format even when the
             // texture stays (a change of bgr keeps the internal format): the
             // change test compares the image, and would rebuild every frame.
-            c_img_2d* existing = bind_img_2d != nullptr ? bind_img_2d->img_at(slot) : nullptr;
-            const bool image_differs = bind_img_2d != nullptr &&
-                                       (existing == nullptr || existing->width != w || existing->height != h ||
-                                        existing->format != format);
+            const bool bank = tex_bank_2d_present();
+            c_img_2d* existing = bank ? tex_bank_2d.img_at(slot) : nullptr;
+            const bool image_differs = bank && (existing == nullptr || !image_shape_is(existing, w, h, format));
             const UINT32 before = record_differs && m->verbose ? bound_internal_format() : 0;
             if (record_differs || image_differs) {
                 c_img_2d* image = bank_image(slot);
-                if (image != nullptr) {
-                    image->set_size_without_data(w, h, static_cast<qvk::PIXEL_FORMAT>(format));
-                    image->gpu_upload = 0;
-                }
+                if (image != nullptr)
+                    tex_bank_2d.image_define(image, w, h, format);
             }
             if (record_differs) {
                 if (type > 3) {
@@ -684,17 +688,15 @@ void attach(c_fbo* m)
             if (record->width != w || record->height != h || record->internal_format != internal) {
                 const UINT32 before = m->verbose ? bound_internal_format() : 0;
                 c_img_2d* image = bank_image(slot);
-                if (image != nullptr) {
-                    image->set_size_without_data(w, h, static_cast<qvk::PIXEL_FORMAT>(pixel_format));
-                    image->gpu_upload = 0;
-                }
+                if (image != nullptr)
+                    tex_bank_2d.image_define(image, w, h, pixel_format);
                 qgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 qgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 qgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
                 const UINT32 gl_format = m->depth_format >= 3 ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT;
                 c_tex2d::image_level(type, 1, w, h, gl_format, entry.gl_type, nullptr, false, false);
                 if (image != nullptr)
-                    image->changed = 0;
+                    tex_bank_2d.image_unchanged(image);
                 if (m->verbose && before != internal)
                     trace_format_change(slot, before, internal);
             }

@@ -1,9 +1,10 @@
+// Frame-buffer read-back: colour and depth outputs copied into their 2D bank
+// images, directly or through a pair of pack buffers. View thread only.
 #include "gol/fbo/fbo_readback.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/image_banks.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -13,10 +14,10 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/gol_texture.h"
+#include "gol/tex/pixel_format.h"
+#include "gol/tex/tex_bank.h"
 #include "gol/buffer/pbo_pool.h"
 #include "gol/tex/texture.h"
-#include "image/img_2d.h"
-#include "image/pixel_format.h"
 
 bool move_from_gpu_use_pbo = true;
 bool move_from_gpu_bgr = false;
@@ -56,8 +57,7 @@ void bind_module_once(leave_state& st)
 // The image's new pixels: a new change id, data present.
 void mark_filled(c_img_2d* image)
 {
-    id_unique::positif_32(&image->unique_id);
-    image->no_data = 0;
+    tex_bank_2d.image_filled(image);
 }
 
 // Makes sure the pair holds two pack slots of `size` bytes. A slot that is
@@ -99,9 +99,11 @@ void read_through_buffers(leave_state& st, readback_job& job, c_img_2d* image, U
         GOL::pbo_do_bind(job.pbo[other], false);
         void* mapped = GOL::pbo_do_map(false);
         if (mapped != nullptr) {
-            if (image->is_valid("c_img_base::is_valid") && image->data != nullptr) {
+            UINT32 data_size = 0;
+            void* data = nullptr;
+            if (tex_bank_2d.image_is_valid(image) && (data = tex_bank_2d.image_data(image, data_size)) != nullptr) {
                 PUSH_RANGE_DIRECT(job.depth ? "Fbo Pbo Depth MEMCPY" : "Fbo Pbo MEMCPY", RANGE_COLOR);
-                mem::memcpy(image->data, mapped, image->data_size);
+                mem::memcpy(data, mapped, data_size);
                 POP_RANGE_DIRECT();
                 copied = true;
             }
@@ -118,20 +120,22 @@ void read_direct(leave_state& st, readback_job& job, c_img_2d* image, UINT32 for
 {
     c_fbo* m = st.module;
     bind_module_once(st);
-    if (image->data == nullptr || !image->is_valid("c_img_base::is_valid"))
+    UINT32 data_size = 0;
+    void* data = tex_bank_2d.image_data(image, data_size);
+    if (data == nullptr || !tex_bank_2d.image_is_valid(image))
         return;
-    image->lock();
-    c_tex2d::read_pixels(format, type, 0, 0, m->size_x, m->size_y, job.read_buffer, image->data);
-    image->unlock();
+    tex_bank_2d.image_lock(image, true);
+    c_tex2d::read_pixels(format, type, 0, 0, m->size_x, m->size_y, job.read_buffer, data);
+    tex_bank_2d.image_lock(image, false);
     mark_filled(image);
 }
 
 void read_back(leave_state& st, readback_job& job)
 {
     c_fbo* m = st.module;
-    if (bind_img_2d == nullptr)
+    if (!tex_bank_2d_present())
         return;
-    c_img_2d* image = bind_img_2d->get_with_image_size(job.slot, m->size_x, m->size_y, job.pixel_format);
+    c_img_2d* image = tex_bank_2d.get_with_image_size(job.slot, m->size_x, m->size_y, job.pixel_format);
     if (image == nullptr)
         return;
     const UINT32 format = fbo::read_format(job.pixel_format);
@@ -140,7 +144,9 @@ void read_back(leave_state& st, readback_job& job)
         return;
     bool direct = true;
     if (st.buffers_possible && job.through_buffers) {
-        if (pair_alloc(job, image->data_size))
+        UINT32 data_size = 0;
+        tex_bank_2d.image_data(image, data_size);
+        if (pair_alloc(job, data_size))
             direct = false;
         else if (job.depth)
             print_error("non allocated pbo on depth attachment");
@@ -151,7 +157,7 @@ void read_back(leave_state& st, readback_job& job)
         read_direct(st, job, image, format, type);
     else
         read_through_buffers(st, job, image, format, type);
-    image->changed = 0;
+    tex_bank_2d.image_unchanged(image);
 }
 
 }  // namespace
@@ -234,7 +240,7 @@ void leave()
     if (m->depth_use && m->depth_on_cpu) {
         PUSH_RANGE_DIRECT("PBO Read Depth Pixels", RANGE_COLOR);
         const INT32 slot = m->depth_as_texture ? m->depth_slot_used
-                                               : (bind_img_2d ? bind_img_2d->get_index_valid(m->depth_bind_2d_asked)
+                                               : (tex_bank_2d_present() ? tex_bank_2d.index_valid(m->depth_bind_2d_asked)
                                                               : m->depth_bind_2d_asked);
         readback_job job{slot,
                          c_fbo::depth_pixel_format(m->depth_format),

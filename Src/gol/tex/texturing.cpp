@@ -9,7 +9,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/image_banks.h"
 #include "base/clock.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
@@ -19,7 +18,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/gol_texture.h"
-#include "image/img_2d.h"
+#include "gol/tex/tex_bank.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -224,15 +223,15 @@ c_texture_unit::c_texture_unit(c_factory_base* factory) : c_obj_ui(factory)
     }
     param_attach();
     // The first unit gives the class its bank ranges; later units share them.
-    if (factory != nullptr && factory->nb_obj == 1 && bind_img_2d != nullptr && _params.nb >= PARAM_NB) {
+    if (factory != nullptr && factory->nb_obj == 1 && tex_bank_2d_present() && _params.nb >= PARAM_NB) {
         c_param* bank = _params.get_param(ROW_BANK_2D);
         c_param* bind = _params.get_param(ROW_BIND_2D);
         if (bank->data)
             bank->set_def_ina_min_max(bank->data->def, bank->data->ina, bank->data->min,
-                                      (FLOAT32)(bind_img_2d->bank_nb - 1));
+                                      (FLOAT32)(tex_bank_2d.bank_nb() - 1));
         if (bind->data)
             bind->set_def_ina_min_max(bind->data->def, bind->data->ina, bind->data->min,
-                                      (FLOAT32)(bind_img_2d->bank_size - 1));
+                                      (FLOAT32)(tex_bank_2d.bank_size() - 1));
     }
 }
 
@@ -275,7 +274,7 @@ C_PCHAR c_texture_unit::fbo_output_name(INT32 output)
 
 INT32 c_texture_unit::compute_slot()
 {
-    const INT32 sub_size = bind_img_2d != nullptr ? bind_img_2d->bank_size : 0;
+    const INT32 sub_size = tex_bank_2d_present() ? tex_bank_2d.bank_size() : 0;
     INT32 slot = GOL::FBO_OUTPUT_NONE;
     if (bank_2d == BANK_FBO)
         slot = GOL::fbo_output_lookup(bind_2d);
@@ -307,10 +306,10 @@ void c_texture_unit::refresh_comments()
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
     C_PCHAR file = "";
-    if (bind_img_2d != nullptr) {
-        c_img_2d* image = bind_img_2d->img_at(bind_2d_out);
+    if (tex_bank_2d_present()) {
+        c_img_2d* image = tex_bank_2d.img_at(bind_2d_out);
         if (image != nullptr)
-            file = image->file_name.c_str();
+            file = tex_bank_2d.image_file_name(image);
     }
     _params.get_param(ROW_BIND_2D_OUT)->set_comment(file);
     C_PCHAR output = bank_2d == BANK_FBO ? fbo_output_name(bind_2d) : nullptr;
@@ -565,8 +564,8 @@ void c_tex_anim::param_bind()
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
     // The slots reach the last slot of the 2D bank.
-    if (bind_img_2d != nullptr && bind_img_2d->size > 0) {
-        const FLOAT32 top = (FLOAT32)(bind_img_2d->size - 1);
+    if (tex_bank_2d_present() && tex_bank_2d.size() > 0) {
+        const FLOAT32 top = (FLOAT32)(tex_bank_2d.size() - 1);
         for (INT32 row : {2, 3, 9, 10})
             _params.get_param(row)->set_max(top);
     }

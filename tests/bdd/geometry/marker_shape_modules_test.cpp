@@ -26,7 +26,7 @@
 #include "gol/core/gol_stack.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 

@@ -15,7 +15,7 @@
 #include "gol/tex_fixture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"

@@ -11,7 +11,7 @@
 #include "bdd/image/gradient/half_store.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/param.h"
 

@@ -10,7 +10,7 @@
 #include "bdd/image/gradient/bdd_img_gradient.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
-#include "image/pixel_format.h"
+#include "gol/tex/pixel_format.h"
 #include "object/object_model_fixture.h"
 
 namespace {

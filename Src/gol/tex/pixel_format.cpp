@@ -1,4 +1,6 @@
-#include "image/pixel_format.h"
+// The pixel-format table and the helpers deriving a format from GL terms.
+// Read-only data: any thread.
+#include "gol/tex/pixel_format.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,4 +1,6 @@
-#include "image/convert/half.h"
+// Half-precision numbers: the conversion tables, built at program start,
+// and the two conversions. Any thread.
+#include "image/half.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
 #include "gol/buffer/pbo_pool.h"
-#include "gol/tex/pbo_users.h"
+#include "image/img_pbo.h"
 #include "gol/tex/texture.h"
 #include "image/img_2d.h"
 #include "object/bind.h"
