@@ -13,7 +13,7 @@
 
 #include "../base/print_probe.h"
 #include "app/named_threads.h"
-#include "app/thread.h"
+#include "base/thread.h"
 #include "platform/process_list.h"
 #include "platform/process_spawn.h"
 #include "platform/thread_id.h"

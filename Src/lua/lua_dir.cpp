@@ -4,7 +4,7 @@
 #include "base/o_str.h"
 #include "files/dir.h"
 #include "files/dir_parser.h"
-#include "files/lua_dir_file.h"
+#include "lua/lua_dir_file.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 

@@ -25,7 +25,7 @@
 #include "files/dir.h"
 #include "files/file_dialogs.h"
 #include "files/files_async.h"
-#include "files/lua_dir_file.h"
+#include "lua/lua_dir_file.h"
 #include "files/temp_folder.h"
 #include "files/vfile.h"
 #include "lua/lua_fixture.h"
