@@ -1,4 +1,4 @@
-// The script table qvk.dir.
+// The script table qvk.dir. Runs on the thread that runs the Lua state.
 #include <lua.hpp>
 
 #include "base/o_str.h"

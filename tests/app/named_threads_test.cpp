@@ -1,3 +1,5 @@
+// Named processes and threads: names as the system lists them, kills by
+// name, privileges and thread priorities.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

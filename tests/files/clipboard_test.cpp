@@ -1,3 +1,5 @@
+// The system clipboard's text: copying out whole, plain or quoted, and
+// nothing opened without a display.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
