@@ -3,7 +3,7 @@
 // for any thread and the dialog check (view thread).
 #include "app/app.h"
 
-#include "files/lua_dir_file.h"
+#include "lua/lua_dir_file.h"
 
 #include <cstdlib>
 #include <mutex>

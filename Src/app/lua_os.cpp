@@ -12,6 +12,7 @@
 #include "files/app_helpers.h"
 #include "files/process.h"
 #include "files/quit.h"
+#include "lua/lua_quit.h"
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"
 #include "lua/lua_register.h"

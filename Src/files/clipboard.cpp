@@ -1,3 +1,5 @@
+// The system clipboard's text: copying to it and from it, with the
+// messages the user sees. Any thread (the platform layer serialises).
 #include "files/clipboard.h"
 
 #include <cstring>
@@ -5,8 +7,6 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "lua/lua_check.h"
-#include "lua/lua_register.h"
 #include "platform/clipboard.h"
 
 bool clipboard_set_text_unchecked(C_PCHAR text, INT32 length)
@@ -77,35 +77,4 @@ bool clipboard_set_str_quoted(const o_str& text)
     quoted.add_n(text.data, text.len);
     quoted.add_char('"');
     return clipboard_set_text(quoted.data, quoted.len);
-}
-
-// ---------------------------------------------------------------------------
-// qvk.clipboard
-
-namespace {
-
-int clipboard_move_to(lua_State* L)
-{
-    const lua_context context{L, "qvklua::n_clipboard::move_to"};
-    lua_check_count(context, 1);
-    size_t length = 0;
-    C_PCHAR text = lua_check_str(context, -1, &length);
-    clipboard_set_text(text, (INT32)length);
-    return 0;
-}
-
-const lua_binding clipboard_bindings[] = {
-    {"move_to", clipboard_move_to, nullptr},
-};
-
-}  // namespace
-
-void clipboard_lua_register(lua_State* L)
-{
-    lua_register_subtable(L, "clipboard", clipboard_bindings, 1);
-}
-
-void clipboard_lua_plug()
-{
-    lua_registrar_set("clipboard", clipboard_lua_register);
 }

@@ -6,7 +6,6 @@
 #include "base/types.h"
 
 class o_str;
-struct lua_State;
 
 // Puts the text (length bytes, without the terminating zero) on the
 // clipboard. False with no message for a null text or a length of 0 or
@@ -28,9 +27,3 @@ bool clipboard_get_text(o_str& destination);
 // double quotes and gives false for an empty string.
 bool clipboard_set_str(const o_str& text);
 bool clipboard_set_str_quoted(const o_str& text);
-
-// The script table "clipboard" inside "qvk" (function move_to): the
-// registrar of its slot, and the call that plugs it into the script-table
-// builder (before the script state is made).
-void clipboard_lua_register(lua_State* L);
-void clipboard_lua_plug();

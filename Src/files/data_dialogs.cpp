@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/thread.h"
+#include "base/thread.h"
 #include "base/box.h"
 #include "base/print.h"
 #include "files/data_types.h"

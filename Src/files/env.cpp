@@ -33,10 +33,6 @@
 #include "files/pref_start.h"
 #include "files/quit.h"
 #include "files/user_folders.h"
-#include "files/lua_dir_file.h"
-#include "lua/lua_master.h"
-#include "lua/lua_state.h"
-#include "lua/lua_wrap.h"
 #include "object/bind.h"
 #include "object/cpu.h"
 #include "object/factory.h"
@@ -137,6 +133,24 @@ c_obj_ui* bank_of(C_PCHAR name)
         if (obj && obj_id_is_live(obj->_id) && std::strcmp(obj->_name_symbo.c_str(), name) == 0)
             return obj;
     return nullptr;
+}
+
+// The scripts' objects and hooks, through the services the script state
+// sets: nothing while they are not set.
+c_obj_ui* script_master()
+{
+    return qvk_env::env_services.script_master ? qvk_env::env_services.script_master() : nullptr;
+}
+
+c_obj_ui* script_wrapper_main(bool make)
+{
+    return qvk_env::env_services.script_wrapper_main ? qvk_env::env_services.script_wrapper_main(make) : nullptr;
+}
+
+void script_hook(C_PCHAR path, C_PCHAR text)
+{
+    if (qvk_env::env_services.script_hook_call)
+        qvk_env::env_services.script_hook_call(path, text);
 }
 
 void load_obj(c_obj_ui* obj, const o_str& base)
@@ -382,8 +396,8 @@ void free_all()
     run_service(FN_QUIT, "data cube release", s.datacube_delete);
 
     // The scripts' asynchronous readers go before the state that asked for them.
-    lua_file_async_readers_release();
-    lua_state_release();
+    if (s.script_release)
+        s.script_release();
 
     delete_all_objs();
 
@@ -487,25 +501,24 @@ void qvk_env::load(C_PCHAR name)
     PUSH_RANGE_DIRECT("qvk_env::load()", RANGE_COLOR);
 
     print_debug("LOAD Lua master");
-    if (g_lua_wrap_main == nullptr)
-        g_lua_wrap_main = c_obj_ui::obj_new<c_lua_wrap>(c_root::pref_node());
+    script_wrapper_main(true);
     base.add_ext("lua_master");
-    if (g_lua_master) {
-        g_lua_master->load(base.c_str());
-        g_lua_master->update();
+    if (c_obj_ui* master = script_master()) {
+        master->load(base.c_str());
+        master->update();
     }
-    load_obj(g_lua_wrap_main, base);
+    load_obj(script_wrapper_main(false), base);
     base.cut_ext();
 
     print_debug("LOAD Lua master update");
-    if (g_lua_wrap_main)
-        g_lua_wrap_main->update();
+    if (c_obj_ui* wrapper = script_wrapper_main(false))
+        wrapper->update();
 
     if (s.gl_check_error)
         s.gl_check_error("before env_load()");
 
     print_debug("LOAD environment BEGIN");
-    c_lua_wrap::do_fn_pass_s("qvk.hook_env_load_before", base.c_str());
+    script_hook("qvk.hook_env_load_before", base.c_str());
 
     load_obj(g_cpu, base);
     if (s.opencl_allowed && s.opencl_allowed())
@@ -568,7 +581,7 @@ void qvk_env::load(C_PCHAR name)
     load_class(FN_LOAD, CLASS_QUANDREL, base);
 
     print_debug("LOAD Environment DONE");
-    c_lua_wrap::do_fn_pass_s("qvk.hook_env_load_after", base.c_str());
+    script_hook("qvk.hook_env_load_after", base.c_str());
 
     POP_RANGE_DIRECT();
     fname_stack_pop();
@@ -627,7 +640,7 @@ void qvk_env::save(C_PCHAR name)
     o_str& base = *base_ptr;
     save_failures = {};
 
-    c_lua_wrap::do_fn_pass_s("qvk.hook_env_save_before", base.c_str());
+    script_hook("qvk.hook_env_save_before", base.c_str());
 
     save_obj(g_tbuf_master, base);
     save_obj(bank_of(BANK_VIDEO), base);
@@ -645,10 +658,9 @@ void qvk_env::save(C_PCHAR name)
     grids_file_op(base, true);
 
     base.add_ext("lua_master");
-    // (The master's own option `save` hides the operation of that name.)
-    if (g_lua_master)
-        static_cast<c_obj_ui*>(g_lua_master)->save(base.c_str());
-    save_obj(g_lua_wrap_main, base);
+    if (c_obj_ui* master = script_master())
+        master->save(base.c_str());
+    save_obj(script_wrapper_main(false), base);
     base.cut_ext();
 
     c_pref::save_masters(base);
@@ -681,7 +693,7 @@ void qvk_env::save(C_PCHAR name)
     save_obj(c_dir_pool::instance, base);
     save_obj(first_of(c_pref_start::get_factory()), base);
 
-    c_lua_wrap::do_fn_pass_s("qvk.hook_env_save_after", base.c_str());
+    script_hook("qvk.hook_env_save_after", base.c_str());
     fname_stack_pop();
     // Saved only when every file was written; otherwise one line says so.
     if (save_failures.count == 0)

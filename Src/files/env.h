@@ -98,6 +98,13 @@ struct services {
     void (*gl_texture_info_release)();
     void (*texture_banks_release)();
     void (*overlay_release)();       // the overlay's image and fade value
+    // scripts (set when the script state is made)
+    c_obj_ui* (*script_master)();               // the script master, null when none
+    // The main script wrapper; made under the preference node when asked
+    // and missing. Null when none.
+    c_obj_ui* (*script_wrapper_main)(bool make);
+    void (*script_hook_call)(C_PCHAR path, C_PCHAR text);  // the script hook of that path, given the text
+    void (*script_release)();  // the scripts' queued readers, then the script state
 };
 extern services env_services;
 

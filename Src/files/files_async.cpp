@@ -1,3 +1,5 @@
+// The asynchronous file reader: the worker thread "files_async" and its queue.
+// Callers queue on any thread (under the mutex); the worker reads alone.
 #include "files/files_async.h"
 
 #include <climits>
@@ -8,8 +10,6 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/vfile.h"
-
-std::atomic<bool> app_quitting{false};
 
 namespace {
 constexpr UINT32 COLOR_ASYNC_READ = 0xff404000;

@@ -8,14 +8,11 @@
 #include <list>
 #include <string>
 
-#include "app/thread.h"
 #include "base/mutex.h"
 #include "base/o_str.h"
+#include "base/thread.h"
 #include "base/types.h"
 #include "files/file_io.h"
-
-// Set when the environment begins to quit: the worker loops end.
-extern std::atomic<bool> app_quitting;
 
 // One queued read: the caller's channel number and the file's name. The
 // image-bank loader threads use the same record.

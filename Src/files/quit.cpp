@@ -1,9 +1,8 @@
 // Quitting: the confirmation, the script hook, the optional save, the
 // environment teardown, the optional shutdown or reboot, the exit event and
-// the end of the process. Each function says its thread in quit.h.
+// the end of the process. Each function says its thread in quit.h; the
+// script functions of quitting are in lua/lua_quit.cpp.
 #include "files/quit.h"
-
-#include <lua.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +14,6 @@
 #include "files/env.h"
 #include "files/file.h"
 #include "files/files_async.h"
-#include "lua/lua_check.h"
-#include "lua/lua_register.h"
-#include "lua/lua_wrap.h"
 #include "platform/box.h"
 #include "platform/process_spawn.h"
 #include "files/ui_settings.h"
@@ -73,6 +69,7 @@ process_end_fn process_end = end_process;
 power_command_fn power_command = run_power_command;
 bool (*net_is_slave)() = nullptr;
 void (*app_exit_fire)() = nullptr;
+void (*script_quit)(bool shutdown, bool reboot) = nullptr;
 std::atomic<bool> quit_at_loop_top{false};
 
 void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
@@ -123,7 +120,8 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
             return false;
     }
 
-    c_lua_wrap::do_fn_pass_bb(shutdown, reboot);
+    if (script_quit)
+        script_quit(shutdown, reboot);
 
     // An instance that is not the network master does not save; it says so
     // rather than leave the user to find the files unchanged.
@@ -166,60 +164,3 @@ bool shutdown(bool reboot)
 }
 
 }  // namespace stop
-
-// ------------------------------------------------------------------ scripts
-
-namespace {
-
-// A boolean, or a number that is not 0.
-bool arg_bool(lua_State* L, int position)
-{
-    return lua_read_bool(L, position);
-}
-
-int lua_os_quit(lua_State* L)
-{
-    const lua_context context = {L, "qvklua::n_os::quit"};
-    static const int counts[] = {4};
-    lua_check_count_choice(context, counts, 1);
-    const bool confirm = arg_bool(L, 1);
-    const bool save = arg_bool(L, 2);
-    const bool shutdown = arg_bool(L, 3);
-    const bool reboot = arg_bool(L, 4);
-    stop::quit(confirm, save, shutdown, reboot);
-    return 0;
-}
-
-int lua_os_exit(lua_State* L)
-{
-    const lua_context context = {L, "qvklua::n_os::exit"};
-    static const int counts[] = {2};
-    lua_check_count_choice(context, counts, 1);
-    const bool shutdown = arg_bool(L, 1);
-    const bool reboot = arg_bool(L, 2);
-    // The environment goes with the process exit handler.
-    stop::exit(shutdown, reboot);
-    return 0;
-}
-
-int lua_os_shutdown(lua_State* L)
-{
-    const lua_context context = {L, "qvklua::n_os::shutdown"};
-    static const int counts[] = {1};
-    lua_check_count_choice(context, counts, 1);
-    lua_pushboolean(L, stop::shutdown(arg_bool(L, 1)) ? 1 : 0);
-    return 1;
-}
-
-}  // namespace
-
-void stop_lua_register(lua_State* L)
-{
-    static const lua_binding bindings[] = {
-        {"shutdown", lua_os_shutdown, nullptr},
-        {"exit", lua_os_exit, nullptr},
-        {"quit", lua_os_quit, nullptr},
-    };
-    const lua_context context = {L, "stop_lua_register"};
-    lua_register_list(context, bindings, static_cast<INT32>(sizeof bindings / sizeof bindings[0]));
-}

@@ -8,8 +8,6 @@
 
 #include "base/types.h"
 
-struct lua_State;
-
 // Settings of the application object (its parameters bind to them).
 extern bool quit_do_save;           // save the environment on a quit that asks for it (on)
 extern bool force_shutdown;         // shut the computer down after quitting (off)
@@ -65,6 +63,9 @@ extern bool (*net_is_slave)();
 // Fires the application's exit event (exit). Set by the application at
 // start; null: no event.
 extern void (*app_exit_fire)();
+// Calls the script hook "hook_quit" with the shutdown and reboot flags (quit).
+// Set when the script state is made; null: no script is told.
+extern void (*script_quit)(bool shutdown, bool reboot);
 
 // How the process ends: std::exit by default. Tests put a recorder here.
 typedef void (*process_end_fn)(int code);
@@ -78,9 +79,3 @@ typedef int (*power_command_fn)(const char* const* argv, char* error, INT32 erro
 extern power_command_fn power_command;
 
 }  // namespace stop
-
-// The script functions qvk.os.quit (confirm, save, shutdown, reboot),
-// qvk.os.exit (shutdown, reboot) and qvk.os.shutdown (reboot) -> boolean:
-// adds them to the table on top of the stack (the "os" table's registrar
-// calls it). Each argument is a boolean or a number (non-zero is true).
-void stop_lua_register(lua_State* L);

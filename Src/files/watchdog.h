@@ -4,13 +4,9 @@
 // start-up phase the main thread prints "Acting as watchdog" and calls
 // watchdog_run instead of the second phase: a loop that runs the user's
 // "qvk_watchdog.lua" again and again, services the network object and ends
-// when the script calls watchdog.trig_exit().
-//
-// Scripts reach the loop through the global Lua table "watchdog" (trig_exit,
-// net_send, set_loop_time, get_time), which every Lua state gets.
+// when the script calls watchdog.trig_exit(). The loop and its script table
+// are in lua/lua_watchdog.h.
 #include "base/types.h"
-
-struct lua_State;
 
 // The program runs as a watchdog (also read by the network layer).
 extern bool watchdog_mode;
@@ -24,8 +20,6 @@ constexpr C_PCHAR WATCHDOG_SCRIPT_NAME = "/qvk_watchdog.lua";
 // Block type of a text sent by watchdog.net_send.
 constexpr INT32 LUA_WATCHDOG = 16;
 
-// Runs the loop on the calling (main) thread; returns once watchdog_exit is set.
-void watchdog_run();
 // Sets watchdog_mode and prints the switch line "WatchDog mode" "On.".
 void watchdog_switch_on();
 // Sets watchdog_loop_time; gives the value.
@@ -34,13 +28,6 @@ FLOAT32 watchdog_set_loop_time(FLOAT32 seconds);
 void watchdog_trig_exit();
 // Milliseconds slept for a loop time: 1000 x seconds truncated toward zero.
 INT32 watchdog_sleep_ms(FLOAT32 seconds);
-
-// The global script table "watchdog": its registrar (creates the global
-// table; the stack is left as found) and the call that plugs it into the
-// script-table builder (before the script state is made). A program that
-// links the watchdog has it plugged before main.
-void watchdog_lua_register(lua_State* L);
-void watchdog_lua_plug();
 
 // The network object's update (link restarts, received blocks), run once per
 // pass of the loop; set by the network layer. Null: nothing to service.

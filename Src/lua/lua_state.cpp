@@ -1,3 +1,5 @@
+// The one Lua state: its lock, its creation with the registered tables and
+// its release, and the start-up that makes it. Any thread under the lock.
 #include "lua/lua_state.h"
 
 #include <lua.hpp>
@@ -9,6 +11,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "lua/lua_env_plug.h"
 #include "lua/lua_master.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
@@ -206,6 +209,7 @@ lua_lock_lend::~lua_lock_lend()
 
 bool lua_state_init()
 {
+    lua_env_plug();
     lua_lock hold;
     if (lua_state)
         return true;

@@ -25,7 +25,7 @@
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "bdd/gl/bdd_clear_screen.h"
-#include "files/env_fixture.h"
+#include "lua/env_fixture.h"
 #include "files/pref.h"
 #include "files/pref_start.h"
 #include "gol/core/gol_settings.h"

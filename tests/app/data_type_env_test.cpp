@@ -10,7 +10,7 @@
 #include "base/print_probe.h"
 #include "files/data_dialogs.h"
 #include "files/data_types.h"
-#include "files/env_fixture.h"
+#include "lua/env_fixture.h"
 #include "render/camera.h"
 
 namespace {

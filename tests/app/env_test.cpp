@@ -10,7 +10,7 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/print_probe.h"
-#include "files/env_fixture.h"
+#include "lua/env_fixture.h"
 #include "files/file_master.h"
 #include "files/gol_ui.h"
 #include "files/pref.h"

@@ -1,3 +1,5 @@
+// Named processes and threads: names as the system lists them, kills by
+// name, privileges and thread priorities.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,7 +15,7 @@
 
 #include "../base/print_probe.h"
 #include "app/named_threads.h"
-#include "app/thread.h"
+#include "base/thread.h"
 #include "platform/process_list.h"
 #include "platform/process_spawn.h"
 #include "platform/thread_id.h"

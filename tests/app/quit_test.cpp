@@ -10,7 +10,8 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "base/print_probe.h"
-#include "files/env_fixture.h"
+#include "lua/env_fixture.h"
+#include "lua/lua_quit.h"
 
 using namespace env_test;
 

@@ -1,5 +1,6 @@
+// The system clipboard's text: copying out whole, plain or quoted, and
+// nothing opened without a display.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,62 +13,8 @@
 #include "common/own_display.h"
 #include "base/print_probe.h"
 #include "files/clipboard.h"
-#include "lua/lua_fixture.h"
-#include "lua/lua_register.h"
+#include "files/clipboard_turn.h"
 #include "platform/clipboard.h"
-
-namespace {
-
-// Test processes sharing a display take turns with the clipboard.
-class clipboard_turn {
-public:
-    clipboard_turn()
-    {
-        fd_ = open("/tmp/qvk_clipboard_test.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
-            flock(fd_, LOCK_EX);
-    }
-    ~clipboard_turn()
-    {
-        if (fd_ >= 0) {
-            flock(fd_, LOCK_UN);
-            close(fd_);
-        }
-    }
-    clipboard_turn(const clipboard_turn&) = delete;
-    clipboard_turn& operator=(const clipboard_turn&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
-// An X server left without clients resets itself and refuses connections
-// for a moment: a few tries tell a missing display from a resetting one.
-void close_clipboard()
-{
-    system_clipboard_close();
-}
-
-bool display_present()
-{
-    if (!own_display_use(&close_clipboard))
-        return false;
-    for (int i = 0; i < 40; i++) {
-        if (system_clipboard_open() == CLIPBOARD_OK)
-            return true;
-        usleep(25000);
-    }
-    return false;
-}
-
-std::string clipboard_now()
-{
-    std::string out;
-    system_clipboard_get_text(out);
-    return out;
-}
-
-}  // namespace
 
 TEST(Clipboard, EmptyOrNullTextLeavesTheClipboardAlone)
 {
@@ -149,55 +96,4 @@ TEST(Clipboard, WithoutADisplayNothingOpens)
     EXPECT_EQ(probe.count("to clipboard"), 0);
     if (!saved.empty())
         setenv("DISPLAY", saved.c_str(), 1);
-}
-
-// ---------------------------------------------------------------------------
-// qvk.clipboard
-
-class ClipboardLua : public lua_test {
-protected:
-    void SetUp() override
-    {
-        clipboard_lua_plug();
-        lua_test::SetUp();
-    }
-    void TearDown() override
-    {
-        lua_test::TearDown();
-        lua_registrar_set("clipboard", nullptr);
-    }
-};
-
-TEST_F(ClipboardLua, MoveToChecksItsArguments)
-{
-    EXPECT_EQ(lua_text(L, "return type(qvk.clipboard.move_to)"), "function");
-    const struct {
-        const char* code;
-        const char* message;
-    } refused[] = {
-        {"qvk.clipboard.move_to('a', 'b')", "not the right arguments number : 2 instead of 1."},
-        {"qvk.clipboard.move_to()", "not the right arguments number : 0 instead of 1."},
-        {"qvk.clipboard.move_to(nil)", "at position -1 nil where string needed"},
-    };
-    for (const auto& row : refused) {
-        std::string error = lua_run(L, row.code);
-        EXPECT_NE(error.find(row.message), std::string::npos) << row.code << " -> " << error;
-    }
-    EXPECT_EQ(lua_gettop(L), 0);
-}
-
-TEST_F(ClipboardLua, MoveToPutsTheTextOnTheClipboard)
-{
-    clipboard_turn turn;
-    if (!display_present())
-        GTEST_SKIP() << "no X display";
-    print_probe probe;
-    EXPECT_EQ(lua_run(L, "qvk.clipboard.move_to('from a script')"), "");
-    EXPECT_TRUE(probe.has("copy \"from a script\" to clipboard"));
-    EXPECT_EQ(clipboard_now(), "from a script");
-    EXPECT_EQ(lua_run(L, "qvk.clipboard.move_to(42)"), "");
-    EXPECT_EQ(clipboard_now(), "42");
-    // Not a text: nothing changes.
-    EXPECT_EQ(lua_run(L, "qvk.clipboard.move_to({})"), "");
-    EXPECT_EQ(clipboard_now(), "42");
 }

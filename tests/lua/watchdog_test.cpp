@@ -31,6 +31,7 @@
 #include "files/watchdog.h"
 #include "lua/lua_fixture.h"
 #include "lua/lua_register.h"
+#include "lua/lua_watchdog.h"
 #include "net/net.h"
 #include "net/net_link.h"
 

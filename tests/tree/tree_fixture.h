@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "files/env_fixture.h"
+#include "lua/env_fixture.h"
 #include "tree/app_object.h"
 #include "tree/layer_factories.h"
 #include "tree/layers.h"

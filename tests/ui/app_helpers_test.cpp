@@ -8,7 +8,7 @@
 #include "base/spy.h"
 #include "common/xvfb_server.h"
 #include "files/app_helpers.h"
-#include "files/env_fixture.h"
+#include "lua/env_fixture.h"
 #include "files/ui_settings.h"
 #include "object/param_focus.h"
 #include "platform/console.h"

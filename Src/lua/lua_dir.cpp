@@ -1,10 +1,10 @@
-// The script table qvk.dir.
+// The script table qvk.dir. Runs on the thread that runs the Lua state.
 #include <lua.hpp>
 
 #include "base/o_str.h"
 #include "files/dir.h"
 #include "files/dir_parser.h"
-#include "files/lua_dir_file.h"
+#include "lua/lua_dir_file.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 

@@ -24,7 +24,7 @@
 #include "files/file.h"
 #include "files/file_dialogs.h"
 #include "files/files_async.h"
-#include "files/lua_dir_file.h"
+#include "lua/lua_dir_file.h"
 #include "files/vfile.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"

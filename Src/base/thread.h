@@ -17,6 +17,9 @@
 #include "base/types.h"
 #include "platform/event.h"
 
+// Set when the environment begins to quit: the worker loops end.
+extern std::atomic<bool> app_quitting;
+
 class c_thread {
 public:
     o_str name;                      // the thread's name

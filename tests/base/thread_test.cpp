@@ -6,9 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/thread.h"
 #include "base/print_probe.h"
-#include "files/files_async.h"
+#include "base/thread.h"
 #include "platform/thread_id.h"
 
 namespace {

@@ -1,12 +1,15 @@
-#include "app/thread.h"
+// Named threads: the members of c_thread (base/thread.h) and the quitting
+// flag their loops read. Any thread; each member says its own rule in the header.
+#include "base/thread.h"
 
 #include <exception>
 #include <system_error>
 
 #include "base/print.h"
 #include "base/spy.h"
-#include "files/files_async.h"
 #include "platform/thread_id.h"
+
+std::atomic<bool> app_quitting{false};
 
 c_thread::c_thread(C_PCHAR thread_name)
 {
