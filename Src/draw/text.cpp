@@ -9,6 +9,7 @@
 
 #include "base/print.h"
 #include "draw/sin_table.h"
+#include "object/param_list.h"
 
 namespace {
 
@@ -91,8 +92,19 @@ text_rgba text_colors[TEXT_COLOR_NB] = {
 FLOAT32 text_tab_width = 0;
 text_stereo_access text_stereo;
 
+namespace {
+// The parameter list's text service (object/param_list.h).
+const param_list_text_service list_text = {
+    &text_begin, &text_new_line, &text_end, &text_print, &text_print_n, &text_pen_advance,
+    &text_skip_width, &text_scale, &text_set_color, &text_check_box, &text_slider,
+};
+}  // namespace
+
 text_sink* text_set_sink(text_sink* sink)
 {
+    // Every way text comes to be drawn sets a sink first: the parameter
+    // list draws through this service from then on.
+    param_list_text = &list_text;
     text_sink* previous = state.sink;
     state.sink = sink;
     state.current_valid = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The files folder's links into the folders below it: the default folder of
-// relative file names (base/o_str.h o_str_default_folder).
+// relative file names (base/o_str.h o_str_default_folder) and the file
+// services of the object and parameter files (object/file_access.h).
 
 // Plugs them; the program's start calls it before anything else runs.
 void files_links_plug();

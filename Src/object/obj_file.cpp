@@ -1,6 +1,7 @@
 // Object files: the checks before a file operation, the file name and
 // registry key of an object, the load and save sequences with their hooks,
 // sub-objects loaded from files of their own and the tree-save lock.
+// Threads as obj_file.h says for each operation.
 #include "object/obj_file.h"
 
 #include <mutex>
@@ -9,9 +10,8 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/dir.h"
-#include "files/file.h"
 #include "object/factory.h"
+#include "object/file_access.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_file.h"
@@ -70,7 +70,7 @@ C_PCHAR c_obj_ui::set_fname(C_PCHAR fname)
     }
 
     o_str* relative = fname_stack_push_empty();
-    relative->set_fname_relative(fname, c_dir::get_def());
+    relative->set_fname_relative(fname, object_default_folder());
     if (relative->len > 0)
         _filename.set_str(*relative);
     else
@@ -79,7 +79,7 @@ C_PCHAR c_obj_ui::set_fname(C_PCHAR fname)
     _name.clear();
     if (object_tree_service.module_current && object_tree_service.module_current()) {
         o_str* prefix = fname_stack_push_empty();
-        prefix->set_fname_relative(c_dir::get_def().c_str(), dir_kernel);
+        prefix->set_fname_relative(object_default_folder().c_str(), object_kernel_folder());
         prefix->backslash_to_slash();
         if (prefix->len > 0)
             prefix->add("/");
@@ -138,7 +138,7 @@ INT32 c_obj_ui::load_from_existing_file(C_PCHAR fname)
         r = param_list_load(*name, this);
         fname_stack_pop();
         if (r != 0) {
-            box_error("Error reading\n%s\n%s.", c_dir::get_def().c_str(), fname ? fname : "");
+            box_error("Error reading\n%s\n%s.", object_default_folder().c_str(), fname ? fname : "");
             set_fname(nullptr);
             load_do_after(fname);
         } else {
@@ -172,7 +172,7 @@ INT32 c_obj_ui::save(C_PCHAR fname)
 
 INT32 c_obj_ui::load_from_filename(C_PCHAR fname)
 {
-    if (c_file::is_exist(fname))
+    if (object_file_exists(fname))
         return load_from_existing_file(fname);
     // No file: the object keeps its values, takes the name (a later save
     // writes the file) and runs its hooks as after a load.
@@ -255,7 +255,7 @@ c_obj_ui* c_obj_ui::load_sub_obj(c_obj_ui** slot, c_factory_base* factory, C_PCH
     o_str* name = fname_stack_push(fname);
     append_ext(*name, factory ? factory->short_name.c_str() : "");
     c_obj_ui* obj = nullptr;
-    if (c_file::is_exist(name->c_str()))
+    if (object_file_exists(name->c_str()))
         obj = obj_get(this, slot, factory, name->c_str());
     fname_stack_pop();
     return obj;
@@ -263,7 +263,7 @@ c_obj_ui* c_obj_ui::load_sub_obj(c_obj_ui** slot, c_factory_base* factory, C_PCH
 
 c_obj_ui* c_obj_ui::load_sub_obj_from(c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname)
 {
-    if (!c_file::is_exist(fname))
+    if (!object_file_exists(fname))
         return nullptr;
     return obj_get(this, slot, factory, fname);
 }

@@ -1,3 +1,5 @@
+// Object and parameter references and the lookups of objects by name,
+// path and file (object/obj_ref.h). View thread only.
 #include "object/obj_ref.h"
 
 #include <cstdint>
@@ -7,8 +9,8 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/dir.h"
 #include "object/factory.h"
+#include "object/file_access.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/params.h"
@@ -495,7 +497,7 @@ bool c_obj_ui::make_script_filename(o_str& result, C_PCHAR fname, C_PCHAR ext, o
     if (q->is_absolute()) {
         result.set_str(*q);
     } else {
-        result.set_str(dir_kernel);
+        result.set_str(object_kernel_folder());
         result.add("/");
         result.add_str(*q);
     }

@@ -1,7 +1,7 @@
 // Parameter files: the writer (statements gathered in a save buffer, then
 // written with the header in one go), the reader (header, statements, trax
 // references, sub-object files) and the stacks of readers, builders and
-// save buffers that nested files use.
+// save buffers that nested files use. One thread at a time (param_file.h).
 #include "object/param_file.h"
 
 #include <cmath>
@@ -19,13 +19,11 @@
 #include "base/print.h"
 #include "base/strnum.h"
 #include "base/text_helpers.h"
-#include "files/dir.h"
-#include "files/file.h"
-#include "files/file_io.h"
 #include "base/number_text.h"
-#include "files/vfile.h"
 #include "object/connex.h"
 #include "object/factory.h"
+#include "object/file_access.h"
+#include "object/file_io.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/tree_links.h"
@@ -313,7 +311,7 @@ void put_sub_object(text_out& out, c_obj_ui* sub)
     sub->save(name->c_str());
     c_param::builder_pop();
     out.put("AddFileRel \"");
-    out.put(fname::get_name(name->c_str()));
+    out.put(object_name_part(name->c_str()));
     out.put("\" ");
     if (fname_stack_depth() <= 0) {
         debug_break("stack of filename underflowed");
@@ -381,7 +379,7 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
     }
     const size_t length = static_cast<size_t>(b->cursor - b->data);
     if (length == 0 && !save_when_empty) {
-        if (!vfile_on) {
+        if (!object_virtual_files_on()) {
             o_str* name = fname_stack_push(fname);
             name->backslash_to_slash();
             std::remove(name->c_str());
@@ -390,8 +388,8 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
         return 0;
     }
     // The file on disk is replaced only by a complete one.
-    c_file::replacement file;
-    FILE* stream = c_file::replace_open(fname, "wt", file);
+    void* file = nullptr;
+    FILE* stream = object_file_replace_open(fname, "wt", &file);
     if (stream == nullptr) {
         print_error("Can't open file : %s", fname);
         print_error_box("Can't save %s!", fname);
@@ -401,7 +399,7 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
     std::fwrite(b->data, 1, length, stream);
     std::fputs("}\n", stream);
     const bool written = std::ferror(stream) == 0;
-    if (c_file::replace_close(file, written) != QVK_OK) {
+    if (object_file_replace_close(file, written) != QVK_OK) {
         // A short write is not a saved file; the old one stays.
         print_error_box("Can't save %s!", fname);
         return -1;
@@ -738,7 +736,7 @@ void statement_parser::run()
             p = find_param_with_blanks(name, last, index);
         if (p == nullptr) {
             print_error_box("Can't find parameter\t%s\nwhen loading\t\t%s\nfrom dir\t\t\t%s", name.c_str(),
-                            file.c_str(), c_dir::get_def().c_str());
+                            file.c_str(), object_default_folder().c_str());
             if (param_sound_alert)
                 param_sound_alert();
             skip_to_semicolon(name);

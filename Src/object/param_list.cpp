@@ -1,5 +1,6 @@
 // The parameter list display: the walk over an object's parameters that
 // draws the list through the text service, and the same walk in pick mode.
+// View thread only.
 #include "object/param_list.h"
 
 #include <cfloat>
@@ -10,7 +11,6 @@
 #include <strings.h>
 
 #include "base/print.h"
-#include "draw/text.h"
 #include "object/connex.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
@@ -23,8 +23,67 @@ param_list_panel_rec param_list_panel;
 void (*param_list_gl_push)() = nullptr;
 void (*param_list_gl_pop)() = nullptr;
 void (*param_list_status_header)() = nullptr;
+const param_list_text_service* param_list_text = nullptr;
 
 namespace {
+
+// ---------------------------------------------------------------- text calls
+
+// The text service's calls, through the hook; nothing while it is null.
+void text_begin()
+{
+    if (param_list_text)
+        param_list_text->begin(0);
+}
+void text_new_line()
+{
+    if (param_list_text)
+        param_list_text->new_line();
+}
+void text_end()
+{
+    if (param_list_text)
+        param_list_text->end();
+}
+void text_print(C_PCHAR text)
+{
+    if (param_list_text)
+        param_list_text->print(text);
+}
+void text_print_n(C_PCHAR text, INT32 n)
+{
+    if (param_list_text)
+        param_list_text->print_n(text, n);
+}
+void text_pen_advance(FLOAT32 width)
+{
+    if (param_list_text)
+        param_list_text->pen_advance(width);
+}
+FLOAT32 text_skip_width(C_PCHAR position, INT32 len)
+{
+    return param_list_text ? param_list_text->skip_width(position, len) : 0.0f;
+}
+void text_scale(FLOAT32 x, FLOAT32 y)
+{
+    if (param_list_text)
+        param_list_text->scale(x, y);
+}
+void text_set_color(INT32 color_class, bool focus, bool menu)
+{
+    if (param_list_text)
+        param_list_text->set_color(color_class, focus, menu);
+}
+void text_check_box(bool value)
+{
+    if (param_list_text)
+        param_list_text->check_box(value);
+}
+void text_slider(FLOAT32 position, INT32 range, bool min_is_bound, bool max_is_bound)
+{
+    if (param_list_text)
+        param_list_text->slider(position, range, min_is_bound, max_is_bound);
+}
 
 constexpr INT32 DETAIL_TEXT_SIZE = 256;
 

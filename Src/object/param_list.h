@@ -81,6 +81,24 @@ extern param_list_panel_rec param_list_panel;
 // layer; while null the list changes no GL state.
 extern void (*param_list_gl_push)();
 extern void (*param_list_gl_pop)();
+// The text service the list draws through: the drawing folder's text calls
+// (draw/text.h), plugged by it whenever a text sink is set (text_set_sink,
+// which the text start functions call). While null the walk runs and counts
+// its lines but nothing is drawn.
+struct param_list_text_service {
+    void (*begin)(INT32 font);
+    void (*new_line)();
+    void (*end)();
+    void (*print)(C_PCHAR text);
+    void (*print_n)(C_PCHAR text, INT32 n);
+    void (*pen_advance)(FLOAT32 width);
+    FLOAT32 (*skip_width)(C_PCHAR position, INT32 len);
+    void (*scale)(FLOAT32 x, FLOAT32 y);
+    void (*set_color)(INT32 color_class, bool focus, bool menu);
+    void (*check_box)(bool value);
+    void (*slider)(FLOAT32 position, INT32 range, bool min_is_bound, bool max_is_bound);
+};
+extern const param_list_text_service* param_list_text;
 // Prints the overlay's status header line before the list; set by the
 // overlay.
 extern void (*param_list_status_header)();

@@ -12,6 +12,7 @@
 #include "base/print_probe.h"
 #include "files/file.h"
 #include "files/file_io.h"
+#include "files/object_links.h"
 #include "files/scratch_folder.h"
 #include "files/vfile.h"
 
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.ok());
+        files_links_plug();  // the reader's file services, as the program's start plugs them
         saved_fast = file_fast;
         file_fast = GetParam();
     }
@@ -154,6 +156,7 @@ TEST(FileIo, ReadStreamFromAnOpenFile)
 
 TEST(FileIo, VirtualFileModeServesTheBundle)
 {
+    files_links_plug();  // as the program's start does
     scratch_folder folder;
     ASSERT_TRUE(folder.ok());
     folder.write("a.txt", "on disk");
@@ -190,6 +193,7 @@ TEST(FileIo, VirtualFileModeServesTheBundle)
 
 TEST(FileIo, BundleReadWithAMaximumEndsWithAZero)
 {
+    files_links_plug();  // as the program's start does
     scratch_folder folder;
     ASSERT_TRUE(folder.ok());
     folder.write("bundle.txt", "//QVK::set_filename_relative\n//QVK::filename n.txt\n12345 678\n");

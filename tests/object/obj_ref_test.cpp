@@ -1,6 +1,7 @@
 // References to objects and parameters, the reference errors kept for the
 // script layer, and the lookups of objects: in the whole system and from an
-// object up and down the tree; the script file name of an object.
+// object up and down the tree. The script file name of an object, made in
+// the kernel folder, is tested with the files folder (files/obj_ref_files_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print_probe.h"
-#include "files/dir.h"
 #include "object/factory.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
@@ -556,94 +556,4 @@ TEST_F(obj_lookup, by_class_prefix_and_the_nearest_module)
     EXPECT_EQ(find_bdd_by_name(t.A1, "cube"), near_module);
     EXPECT_EQ(find_bdd_by_name(t.A1, "sphere"), nullptr);
     EXPECT_EQ(find_bdd_by_name(nullptr, "cube"), nullptr);
-}
-
-// ---------------------------------------------------------------- script file name
-
-namespace {
-
-class kernel_folder_scope {
-public:
-    explicit kernel_folder_scope(C_PCHAR folder) : kept(dir_kernel) { dir_kernel.set(folder); }
-    ~kernel_folder_scope() { dir_kernel = kept; }
-
-private:
-    o_str kept;
-};
-
-}  // namespace
-
-TEST_F(obj_lookup, script_file_names)
-{
-    kernel_folder_scope kernel("/opt/qvk/QVKKernel");
-    c_look_group* parent = make<c_look_group>(global_node(), "parent");
-    c_look_item* obj = make<c_look_item>(parent, "child");
-
-    struct row {
-        const char* key;
-        const char* fname;
-        const char* ext;
-        const char* result;
-        const char* result_name;
-    };
-    const row rows[] = {
-        {"shows/demo/a.look", "b.lua", "lua", "/opt/qvk/QVKKernel/shows/demo/b.lua", "shows/demo/b.lua"},
-        {"./shows/a.look", "b.lua", "lua", "/opt/qvk/QVKKernel/shows/b.lua", "shows/b.lua"},
-        {"./a.look", "b.lua", "lua", "/opt/qvk/QVKKernel/b.lua", "b.lua"},
-        {"a.look", "sub/b.lua", "lua", "/opt/qvk/QVKKernel/sub/b.lua", "sub/b.lua"},
-        {"shows/a.look", "", "lua", "/opt/qvk/QVKKernel/shows/a.lua", "shows/a.lua"},
-        {"shows/a.look", nullptr, "lua_wrap", "/opt/qvk/QVKKernel/shows/a.lua_wrap", "shows/a.lua_wrap"},
-        {"/home/u/show/a.look", "", "lua", "/home/u/show/a.lua", "/home/u/show/a.lua"},
-        {"/home/u/show/a.look", "b.lua", "lua", "/home/u/show/b.lua", "/home/u/show/b.lua"},
-    };
-    for (const row& r : rows) {
-        obj->_name.set(r.key);
-        o_str result("old");
-        o_str result_name;
-        EXPECT_TRUE(obj->make_script_filename(result, r.fname, r.ext, &result_name)) << r.key;
-        EXPECT_STREQ(result.c_str(), r.result) << r.key;
-        EXPECT_STREQ(result_name.c_str(), r.result_name) << r.key;
-    }
-
-    // An absolute file name is the result and the script's name, whatever
-    // the key (the name is what its errors are reported under).
-    for (const char* absolute : {"/srv/scripts/x.lua", "//server/share/x.lua", "C:/scripts/x.lua"}) {
-        for (const char* key : {"shows/a.look", ""}) {
-            obj->_name.set(key);
-            o_str result;
-            o_str result_name("old");
-            EXPECT_TRUE(obj->make_script_filename(result, absolute, "lua", &result_name));
-            EXPECT_STREQ(result.c_str(), absolute);
-            EXPECT_STREQ(result_name.c_str(), absolute);
-        }
-    }
-    EXPECT_EQ(fname_stack_depth(), 0) << "temporary names are released";
-}
-
-TEST_F(obj_lookup, a_script_name_without_key_takes_the_parent_key)
-{
-    kernel_folder_scope kernel("/k");
-    c_look_group* parent = make<c_look_group>(global_node(), "parent");
-    c_look_item* obj = make<c_look_item>(parent, "child");
-    sign_key(parent, "shows/p.look");
-
-    o_str result;
-    EXPECT_TRUE(obj->make_script_filename(result, "s.lua", "lua"));
-    EXPECT_STREQ(result.c_str(), "/k/shows/s.lua");
-    EXPECT_STREQ(obj->_name.c_str(), "shows/p.look") << "the object took its parent's key";
-    EXPECT_EQ(obj_find("shows/p.look"), parent) << "without a registry change";
-
-    // Destroying the child leaves the parent's registry entry alone.
-    delete obj;
-    EXPECT_EQ(obj_find("shows/p.look"), parent);
-
-    parent->_name.clear();
-    obj_registry().sign_out("shows/p.look");
-    c_look_item* orphan = make<c_look_item>(parent, "orphan");
-    result.set("old");
-    print_probe probe;
-    EXPECT_FALSE(orphan->make_script_filename(result, "s.lua", "lua"));
-    EXPECT_STREQ(result.c_str(), "");
-    EXPECT_TRUE(probe.has("c_obj_ui::make_script_filename() we can't make the script name because the object and "
-                          "his root have no name"));
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "object/file_test_fixture.h"
+#include "tree/tree_file_fixture.h"
 #include "object/connex.h"
 #include "object/root.h"
 #include "tree/traxs.h"
@@ -28,11 +28,11 @@ size_t size_of(const std::vector<c_connex*>* list)
     return list ? list->size() : 0;
 }
 
-class Connex : public file_test::object_file_test {
+class Connex : public file_test::tree_file_test {
 protected:
     void SetUp() override
     {
-        file_test::object_file_test::SetUp();
+        file_test::tree_file_test::SetUp();
         group = c_obj_ui::obj_new<c_traxs>(c_root::root);
         o = c_obj_ui::obj_new<all_types_obj>(c_root::root);
         p = o->param("count");
@@ -42,7 +42,7 @@ protected:
         c_connex::trace = false;
         connex_frame_current = nullptr;
         connex_draw_line = nullptr;
-        file_test::object_file_test::TearDown();
+        file_test::tree_file_test::TearDown();
     }
     static c_param_more* header_more(c_obj_ui* obj) { return obj->get_param_header()->more; }
 

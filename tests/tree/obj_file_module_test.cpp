@@ -1,5 +1,5 @@
 // Object file names and registry keys under the current module.
-#include "object/obj_file_fixture.h"
+#include "tree/obj_file_fixture.h"
 #include "tree/object_links.h"
 
 TEST_F(ObjFile, RegistryKeys)

@@ -13,7 +13,7 @@
 #include <locale.h>
 
 #include "base/print_probe.h"
-#include "object/file_test_fixture.h"
+#include "tree/tree_file_fixture.h"
 #include "files/vfile.h"
 #include "object/connex.h"
 #include "object/param_file.h"
@@ -87,13 +87,13 @@ c_factory_base* long_name_factory()
     return &factory;
 }
 
-class ParamFile : public file_test::object_file_test {
+class ParamFile : public file_test::tree_file_test {
 protected:
     void TearDown() override
     {
         param_fname_compact = nullptr;
         c_file::close_vfile();
-        file_test::object_file_test::TearDown();
+        file_test::tree_file_test::TearDown();
     }
 
     static all_types_obj* make() { return c_obj_ui::obj_new<all_types_obj>(c_root::root); }

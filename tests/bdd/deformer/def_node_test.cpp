@@ -10,7 +10,7 @@
 
 #include "bdd/deformer/def_node.h"
 #include "object/obj_value.h"
-#include "object/file_test_fixture.h"
+#include "files/file_test_fixture.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/param_focus.h"

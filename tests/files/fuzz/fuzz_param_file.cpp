@@ -9,6 +9,7 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
+#include "files/object_links.h"
 #include "files/vfile.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
@@ -136,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = [] {
         print_to_console = false;
+        files_links_plug();  // the readers' file services, as the program's start plugs them
         system_box_set_script_hook(answer_default);
         types_obj::get_factory();
         container_obj::get_factory();

@@ -7,11 +7,12 @@
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/file_io.h"
+#include "files/object_links.h"
 #include "files/vfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = (print_to_console = false, true);
+    static bool quiet = (print_to_console = false, files_links_plug(), true);
     (void)quiet;
     c_file::open_vfile_load_text(o_str("fuzz/show.bundle"), reinterpret_cast<const char*>(data), size);
     // The names a bundle of the program holds, and a name out of the input.

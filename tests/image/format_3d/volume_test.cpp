@@ -15,6 +15,7 @@
 
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "files/object_links.h"
 #include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
@@ -33,6 +34,7 @@ protected:
         char name[] = "/tmp/qvk_volume_XXXXXX";
         dir = mkdtemp(name) ? name : "";
         ASSERT_FALSE(dir.empty());
+        files_links_plug();  // the files' services, as the program's start plugs them
         volume_files_plug();
     }
     void TearDown() override

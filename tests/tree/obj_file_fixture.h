@@ -10,14 +10,15 @@
 
 #include "base/fname_stack.h"
 #include "base/print_probe.h"
-#include "object/file_test_fixture.h"
+#include "tree/tree_file_fixture.h"
 #include "object/obj_file.h"
 #include "object/registry.h"
 #include "object/root.h"
 
 using file_test::all_types_obj;
 
-namespace {
+// Not in an unnamed namespace: every test file of the folder that includes
+// this one shares the fixture class of the suite ObjFile and the factories.
 
 struct hook_counts {
     int load_before = 0;
@@ -64,9 +65,8 @@ public:
     INT32 load_before_result = 0;
     std::function<void()> on_save;
     // The result of load_do_before for objects made from now on.
-    static INT32 next_load_before_result;
+    static inline INT32 next_load_before_result = 0;
 };
-INT32 hooks_obj::next_load_before_result = 0;
 
 class no_params_obj : public c_obj_ui {
 public:
@@ -91,13 +91,13 @@ public:
     hook_counts counts;
 };
 
-class ObjFile : public file_test::object_file_test {
+class ObjFile : public file_test::tree_file_test {
 protected:
     void TearDown() override
     {
         verbose_save = false;
         verbose_load = false;
-        file_test::object_file_test::TearDown();
+        file_test::tree_file_test::TearDown();
     }
     static hooks_obj* make() { return c_obj_ui::obj_new<hooks_obj>(c_root::root); }
     std::string read(const std::string& name) const { return files_test::read_bytes(at(name)); }
@@ -108,5 +108,3 @@ protected:
         write(name, "file_test_hooks ( Version 2 )\n\t{\n\t" + body + "}\n");
     }
 };
-
-}  // namespace

@@ -1,7 +1,7 @@
 // Object files: the checks, file names and registry keys, the load and save
 // sequences with their hooks, ".nil" and missing files, sub-objects loaded
 // from their own files and the tree-save lock.
-#include "object/obj_file_fixture.h"
+#include "tree/obj_file_fixture.h"
 
 TEST_F(ObjFile, LoadReadsTheFileBetweenItsHooks)
 {

@@ -1,4 +1,6 @@
-#include "files/file_io.h"
+// The whole-file reader c_file_io (object/file_io.h): the buffer, the read
+// paths and the token readers. A reader is used by one thread at a time.
+#include "object/file_io.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,9 +9,8 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "files/file.h"
+#include "object/file_access.h"
 #include "base/number_text.h"
-#include "files/vfile.h"
 #include "platform/file_block.h"
 #include "platform/system_error.h"
 
@@ -94,17 +95,19 @@ INT32 c_file_io::read_copy(const o_str& file_name, const char* bytes, INT64 n)
 
 INT32 c_file_io::read_file(const o_str& file_name, INT64 maximum)
 {
-    if (vfile_on) {
-        const vfile_entry* entry = c_file::vfile_find(file_name.c_str());
-        if (entry && entry->data) {
+    if (object_virtual_files_on()) {
+        char* entry_data = nullptr;
+        UINT32 entry_size = 0;
+        if (object_files.virtual_find && object_files.virtual_find(file_name.c_str(), &entry_data, &entry_size) &&
+            entry_data) {
             // A part of the entry is copied, so that a zero ends it where
             // the bundle's text goes on.
-            if (maximum >= 0 && maximum < (INT64)entry->size)
-                return read_copy(file_name, entry->data, maximum);
+            if (maximum >= 0 && maximum < (INT64)entry_size)
+                return read_copy(file_name, entry_data, maximum);
             release();
-            data = entry->data;
+            data = entry_data;
             cursor = data;
-            length = entry->size;
+            length = entry_size;
             if (maximum >= 0 && maximum < length)
                 length = maximum;
             end = data + length;
@@ -112,7 +115,7 @@ INT32 c_file_io::read_file(const o_str& file_name, INT64 maximum)
             return 0;
         }
     } else {
-        INT64 n = file_fast ? read_file_fast(file_name, maximum) : read_file_std(file_name, maximum);
+        INT64 n = object_fast_reads() ? read_file_fast(file_name, maximum) : read_file_std(file_name, maximum);
         if (n >= 0) {
             data[n] = 0;
             length = n;
@@ -134,7 +137,7 @@ INT64 c_file_io::read_file_fast(const o_str& file_name, INT64 maximum)
     PUSH_RANGE_DIRECT("read_file_fast", COLOR_READ);
     PUSH_RANGE_DIRECT(file_name.c_str(), COLOR_READ);
     INT64 result = -1;
-    INT64 size = c_file::get_size(file_name.c_str());
+    INT64 size = object_file_size(file_name.c_str());
     if (size >= 0) {
         INT64 n = maximum >= 0 && maximum < size ? maximum : size;
         if (!reserve(n, "c_file_io::read_file_fast")) {
@@ -173,10 +176,10 @@ INT64 c_file_io::read_file_std(const o_str& file_name, INT64 maximum)
     PUSH_RANGE_DIRECT("read_file_std", COLOR_READ);
     PUSH_RANGE_DIRECT(file_name.c_str(), COLOR_READ);
     INT64 result = -1;
-    FILE* stream = c_file::FOPEN(file_name, "rb");
+    FILE* stream = object_file_open(file_name, "rb");
     if (stream) {
         result = read_stream(stream, maximum);
-        if (!vfile_on)
+        if (!object_virtual_files_on())
             fclose(stream);
     }
     POP_RANGE_DIRECT();
@@ -190,7 +193,7 @@ INT64 c_file_io::read_stream(FILE* stream, INT64 maximum)
         print_error("%s() null stream", "c_file_io::read_stream");
         return -1;
     }
-    INT64 size = c_file::get_size(stream);
+    INT64 size = object_stream_size(stream);
     if (size < 0)
         return -1;
     INT64 n = maximum >= 0 && maximum < size ? maximum : size;

@@ -2,8 +2,8 @@
 // A fresh object model in a fresh folder for each test of the object and
 // parameter files: the test folder is the current directory and the default
 // directory; every message box is recorded (and answered with its default
-// button unless a test asks otherwise); the module-tree pointers that the
-// file reader reads are cleared.
+// button unless a test asks otherwise). The tests of the module tree clear
+// its pointers too (tree/tree_file_fixture.h).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,9 +16,8 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_file.h"
-#include "object_model_fixture.h"
+#include "object/object_model_fixture.h"
 #include "platform/box.h"
-#include "tree/traxs.h"
 
 namespace file_test {
 
@@ -41,17 +40,6 @@ inline int record_box(const char*, const char* text, int default_answer)
     return box_answer() ? box_answer() : default_answer;
 }
 
-inline void clear_tree_pointers()
-{
-    traxs_app_object = nullptr;
-    traxs_global = nullptr;
-    layers_being_loaded = nullptr;
-    module_being_loaded = nullptr;
-    layers_get_traxs = nullptr;
-    module_get_traxs = nullptr;
-    module_current = nullptr;
-}
-
 class object_file_test : public files_test::temp_folder_test {
 protected:
     void SetUp() override
@@ -59,7 +47,6 @@ protected:
         temp_folder_test::SetUp();
         ASSERT_EQ(c_dir::set_def(root_.c_str(), false), 0);
         object_model_start();
-        clear_tree_pointers();
         boxes().clear();
         box_answer() = 0;
         system_box_set_script_hook(record_box);
@@ -71,7 +58,6 @@ protected:
     void TearDown() override
     {
         system_box_set_script_hook(nullptr);
-        clear_tree_pointers();
         object_model_stop();
         temp_folder_test::TearDown();
     }
