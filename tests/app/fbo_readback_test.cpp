@@ -20,7 +20,7 @@
 #include "video/texture_flux_master.h"
 #include "gol/gl_fake.h"
 #include "gol/tex/texture.h"
-#include "gol/fbo_test_env.h"
+#include "app/fbo_test_env.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "base/print_probe.h"
 #include "gol/gl_fake.h"
-#include "gol/fbo_test_env.h"
+#include "app/fbo_test_env.h"
 
 namespace {
 

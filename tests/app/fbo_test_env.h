@@ -27,7 +27,7 @@
 #include "object/param.h"
 #include "object/param_file.h"
 // Last: the X headers define names such as None.
-#include "gl_test_context.h"
+#include "gol/gl_test_context.h"
 
 class fbo_module_test : public ::testing::Test {
 protected:

@@ -14,7 +14,7 @@
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "gol/core/gol_state.h"
-#include "gol/fbo_test_env.h"
+#include "app/fbo_test_env.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gol/tex/texture.h"
-#include "gol/fbo_test_env.h"
+#include "app/fbo_test_env.h"
 
 namespace {
 
