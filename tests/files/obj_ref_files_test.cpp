@@ -11,6 +11,7 @@
 #include "files/dir.h"
 #include "files/object_links.h"
 #include "object/factory.h"
+#include "object/obj_lookup_helpers.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/registry.h"
@@ -39,27 +40,6 @@ public:
         return &factory;
     }
 };
-
-template <class T>
-T* make(c_obj_ui* parent, C_PCHAR name_symbo)
-{
-    T* obj = c_obj_ui::obj_new<T>(parent);
-    if (obj && name_symbo)
-        obj->_name_symbo.set(name_symbo);
-    return obj;
-}
-
-// Signs an object into the object registry under a key, as set_fname does.
-void sign_key(c_obj_ui* obj, C_PCHAR key)
-{
-    obj->_name.set(key);
-    obj_registry().sign_in(key, static_cast<INT32>(std::strlen(key)), obj);
-}
-
-c_obj_ui* global_node()
-{
-    return c_root::root->_node_global;
-}
 
 using obj_lookup = object_model_test;
 
