@@ -1,3 +1,6 @@
+// Application events: the program's record of a window change, key, mouse
+// action or MIDI message, and their blocks for the network. View thread only;
+// block encoding uses a per-thread scratch buffer.
 #include "app/event.h"
 
 #include <memory>

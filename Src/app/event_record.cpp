@@ -1,3 +1,6 @@
+// Window event records and the queue between the window thread, which appends
+// them, and the view thread, which swaps the sides and reads its own without
+// a lock. The producer side and the swap are guarded by _mutex.
 #include "app/event_record.h"
 
 #include <mutex>

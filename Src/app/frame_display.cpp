@@ -1,3 +1,5 @@
+// The renderer: draws one frame after running the deferred requests, and
+// reports window moves and resizes. View thread only.
 #include "app/frame_display.h"
 
 #include "app/app_settings.h"

@@ -1,3 +1,6 @@
+// The input controller: turns window and input events into keyboard, mouse
+// and window events processed at once, and hands menu choices on.
+// View thread only: every callback runs there.
 #include "app/input_controller.h"
 
 #include "app/app_settings.h"

@@ -1,3 +1,5 @@
+// Settles the pending attachments of the program's context menus.
+// View thread only.
 #include "app/menu_attach.h"
 
 #include "app/system_context_menu.h"

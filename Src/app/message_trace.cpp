@@ -1,3 +1,6 @@
+// The window-message pre-filter and the message trace, run on the window
+// thread before its event reader queues a message. The device hooks and the
+// title request are atomics that any thread may set.
 #include "app/message_trace.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// Mouse, selection and camera handling: clicks on the parameter list, drags,
+// camera editing, the wheel and the position values scripts and traxs read.
+// View thread only.
 #include "app/mouse.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Threads started under a name with their log lines, thread and process
+// priorities, and the system's processes by name. Any thread; nothing
+// shared here.
 #include "app/named_threads.h"
 
 #include <cerrno>

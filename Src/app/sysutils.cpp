@@ -1,3 +1,6 @@
+// System utilities for the window thread, the view thread, the menus and the
+// input: error texts, modifier keys, screen metrics, folders, dialogs, cursors.
+// Shared cursor values are atomics; the cursor cache is under its lock.
 #include "app/sysutils.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The window-size modes (fixed sizes, custom size, full screen), full screen
+// and the monitor choice. View thread only.
 #include "app/window_modes.h"
 
 #include "app/app_settings.h"

@@ -1,3 +1,6 @@
+// Message boxes and developer dialogs, one box at a time. Any thread; the box
+// slot is under in_use_mutex, the developer settings under dev_mutex, and the
+// open counters are atomics.
 #include "base/box.h"
 
 #include <mutex>

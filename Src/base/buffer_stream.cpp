@@ -1,3 +1,6 @@
+// A byte stream in fixed-size blocks from one producer thread to one
+// consumer, with a pool of reused blocks. The block lists are guarded by the
+// stream's mutex.
 #include "base/buffer_stream.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Run-time binding of optional libraries: c_dll_linker and c_dll_loader with
+// the list of opened libraries. Not locked: one thread at a time.
 #include "base/dll_linker.h"
 
 #include <algorithm>

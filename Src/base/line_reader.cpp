@@ -1,3 +1,5 @@
+// Readers of text streams by line and by word, and the rolling checksum of
+// the block protocol. No shared state; any thread.
 #include "base/line_reader.h"
 
 #include <cstring>

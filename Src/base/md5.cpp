@@ -1,3 +1,5 @@
+// MD5 digests (RFC 1321) of byte buffers. No shared state; each digest
+// context belongs to its caller.
 #include "base/md5.h"
 
 #include "base/mem.h"

@@ -1,3 +1,5 @@
+// The destructors of the lock holders (c_mutex, c_mutex_recursive,
+// c_mutex_ct). Any thread: they are the locks.
 #include "base/mutex.h"
 
 namespace qvk {

@@ -1,3 +1,6 @@
+// Small helpers on zero-terminated texts: quote escaping, name compares and
+// searches.
+// No shared state; any thread.
 #include "base/text_helpers.h"
 
 #include <cstring>

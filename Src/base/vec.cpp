@@ -1,3 +1,6 @@
+// Small arithmetic helpers: three-float vectors with an optional SIMD path,
+// reciprocals, remainders, floors, text compares. Any thread; vector_lib is a
+// preference written on the view thread.
 #include "base/vec.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The abstract class factory of the trackers, built on first use.
+// View thread only, like every factory.
 #include "device/tracker_factory.h"
 
 #include "object/factory.h"

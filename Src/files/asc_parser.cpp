@@ -1,3 +1,5 @@
+// In-place tokenizer of a writable text buffer owned by the caller.
+// No shared state; any thread.
 #include "files/asc_parser.h"
 
 #include <cstdlib>

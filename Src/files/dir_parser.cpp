@@ -1,3 +1,6 @@
+// c_dir_parser: an iterator over one folder's entries, with that folder the
+// default directory for its lifetime. One thread at a time, like the
+// default-directory stack it pushes and pops.
 #include "files/dir_parser.h"
 
 #include <algorithm>

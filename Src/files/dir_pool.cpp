@@ -1,3 +1,6 @@
+// c_dir_pool: the pool of twelve named folders and the "%symbol%" compaction
+// and expansion of names. Changed on the view thread only; read without a
+// lock by whoever loads parameter files.
 #include "files/dir_pool.h"
 
 #include <cstring>

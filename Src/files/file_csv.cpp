@@ -1,3 +1,6 @@
+// Comma-separated number files (curves, grids, sound and MIDI data, companion
+// files) and the key count of HRC motion files. Any thread; the line buffers
+// are per thread.
 #include "files/file_csv.h"
 
 #include <cstring>

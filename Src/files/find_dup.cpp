@@ -1,3 +1,6 @@
+// The duplicate-file finder: lists the files under a folder and reports the
+// pairs of equal size that are more than 90 % alike. One thread at a time: it
+// uses a process-wide list and changes the current directory.
 #include "files/find_dup.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// Starting other programs: process_launch (returns at once), process_system
+// (through the shell, waits) and their command lines. Any thread;
+// generate_folder is a preference written on the view thread.
 #include "files/process.h"
 
 #include <cstdlib>

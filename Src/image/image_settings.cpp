@@ -1,3 +1,6 @@
+// The image settings of the preferences: saving, missing-file reports, the
+// image banks and their loader threads, and the image library versions.
+// Written on the view thread.
 #include "image/image_settings.h"
 
 bool image_save_from_texture = false;

@@ -1,3 +1,6 @@
+// c_img_base: the header and CPU storage shared by 2D and 3D images (size,
+// format, pixels, compressed copy). A thread that fills or uploads an image
+// holds the image's mutex; the destructor waits for another holder.
 #include "image/img_base.h"
 
 #include "base/mem.h"

@@ -1,3 +1,6 @@
+// Protected Lua calls with their traceback, the error report, the reports of
+// failed calls and returned values, chunk loading and the stack dump.
+// View thread only (the thread that runs Lua).
 #include "lua/lua_call.h"
 
 #include <lua.hpp>

@@ -1,3 +1,6 @@
+// The binding protocol: the binding context, the argument checks and their
+// messages, the reading of script values and objects, the binding errors and
+// the table readers. View thread only (the thread that runs Lua).
 #include "lua/lua_check.h"
 
 #include <lua.hpp>

@@ -1,3 +1,6 @@
+// c_lua_master: the object with the options of every script (saving and
+// watching, locking, verbosity, tracebacks, error dialogs, the editor, the
+// collector) and the error and reference counters. View thread only.
 #include "lua/lua_master.h"
 
 #include <lua.hpp>

@@ -1,3 +1,5 @@
+// The print and message-box functions of `qvk` (print, print_error, box_good,
+// box_ask, ...) and edit_dialog. View thread only (the thread that runs Lua).
 #include "lua/lua_print.h"
 
 #include <lua.hpp>

@@ -1,3 +1,6 @@
+// c_lua_wrap: one script of the object tree, from a watched file or a text,
+// compiled into a chunk of "__qvk_fn" and run when its owner updates it.
+// View thread only (the thread that runs Lua).
 #include "lua/lua_wrap.h"
 
 #include <lua.hpp>

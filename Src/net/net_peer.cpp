@@ -1,3 +1,6 @@
+// The peer filter of the network hub: which senders are allowed (loopback,
+// the links' destinations, "allowed_peers") and the log of refused ones.
+// Any thread; each peer list is guarded by its mutex_.
 #include "net/net_peer.h"
 
 #include <cstring>

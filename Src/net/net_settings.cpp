@@ -1,3 +1,5 @@
+// The network and MIDI forwarding settings, each at the start value of its
+// preference row. Written by the preferences on the view thread.
 #include "net/net_settings.h"
 
 INT32 osc_net_dst[OSC_NET_DST_NB] = {0, 0, 0, 0};

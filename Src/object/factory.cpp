@@ -1,3 +1,6 @@
+// Class factories: one per class of the object tree, with its names, options,
+// place in the class tree and live objects, and the class registries.
+// View thread only.
 #include "object/factory.h"
 
 #include <cstring>

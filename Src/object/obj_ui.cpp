@@ -1,3 +1,6 @@
+// c_obj_ui: the base of every object of the tree (factory, id and slot of the
+// object table, parent and children, names, parameters, connections, saving).
+// View thread only; the file-name search flag and info text are per thread.
 #include "object/obj_ui.h"
 
 #include <algorithm>

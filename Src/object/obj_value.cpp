@@ -1,3 +1,6 @@
+// c_obj_value: the object of 128 free values in four groups of 32 that layer
+// groups, modules and the module container own and their traxs read.
+// View thread only.
 #include "object/obj_value.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// c_params: the parameter array of an object (header parameter, then the
+// parameters from the class's descriptions), the map of script references to
+// parameters and the flat value block. View thread only.
 #include "object/params.h"
 
 #include <algorithm>

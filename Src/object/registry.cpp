@@ -1,3 +1,5 @@
+// Registries: text keys to values, with private copies of the keys, kept in
+// byte order, one entry per key. Not locked: view thread only.
 #include "object/registry.h"
 
 #include <cstring>

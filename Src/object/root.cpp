@@ -1,3 +1,5 @@
+// c_root, the single root of the object tree, and c_node_ui, the folder
+// objects under it where new objects attach. View thread only.
 #include "object/root.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Self-checks of the object model run from the developer test menu: the
+// registry, the factories and class tree, creation and destruction, and the
+// objects outside the tree. View thread only.
 #include "object/self_check.h"
 
 #include <cstring>

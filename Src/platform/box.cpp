@@ -1,3 +1,6 @@
+// System message boxes and developer dialogs: a small modal X11 window, or a
+// scripted back-end that prints the box and gives its default answer.
+// Any thread, blocked until the box closes; the script hook is an atomic.
 #include "platform/box.h"
 
 #include <X11/Xatom.h>

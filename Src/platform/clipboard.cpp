@@ -1,3 +1,6 @@
+// The system clipboard: the X11 CLIPBOARD selection on an X connection of its
+// own, with a thread that answers requests while we own the selection.
+// Any thread; every Xlib call and the layer's state are under its mutex.
 #include "platform/clipboard.h"
 
 #include <X11/Xatom.h>

@@ -1,3 +1,6 @@
+// The console back-end: standard output with ANSI colours on a terminal, and
+// debugger output on standard error while a tracer is attached. Any thread;
+// the switches and the cached tracer state are atomics.
 #include "platform/console.h"
 
 #include <atomic>

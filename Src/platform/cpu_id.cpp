@@ -1,3 +1,6 @@
+// The processor and process as the machine describes them: CPUID and XCR0,
+// the cores, packages, NUMA nodes and caches from sysfs, and the executables
+// mapped in the process. Any thread; nothing is cached.
 #include "platform/cpu_id.h"
 
 #include <cerrno>

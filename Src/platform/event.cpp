@@ -1,3 +1,6 @@
+// Waitable objects: the manual-reset event and the base of thread handles,
+// waited for with a timeout. Any thread; each object's state is guarded by
+// its _lock.
 #include "platform/event.h"
 
 #include <cerrno>

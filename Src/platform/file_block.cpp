@@ -1,3 +1,5 @@
+// Whole-file reads through the system's file calls: a sequential open and a
+// read of all the bytes asked for. No shared state; any thread.
 #include "platform/file_block.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// File and folder dialogs run by a dialog program (zenity), the choice read
+// from its output. Any thread, blocked until the dialog closes; the program
+// name is guarded by program_mutex.
 #include "platform/file_dialog.h"
 
 #include <cstring>

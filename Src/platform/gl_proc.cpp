@@ -1,3 +1,6 @@
+// GL entry points looked up by name and the GLX side of the current context
+// (its extension string, the swap interval). On the thread whose GL context
+// is current; nothing is cached here.
 #include "platform/gl_proc.h"
 
 #include <GL/glx.h>

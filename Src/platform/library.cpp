@@ -1,3 +1,5 @@
+// Run-time binding of shared libraries: open, fetch entry points, close.
+// Any thread; the last failure text is kept per thread.
 #include "platform/library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,6 @@
+// Popup menus on the X display: one override-redirect window per open level
+// and the modal loop, run on the window thread. Any thread may ask to close or
+// read the open menu: that state is under state_mutex and atomics.
 #include "platform/menu_window.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,6 @@
+// The monitors of the X display (Xinerama, else XRandR, else the screen) and
+// the screen metrics. The process-wide list is filled by monitors_refresh()
+// and read on the view thread; a named display's enumeration shares nothing.
 #include "platform/monitors.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,6 @@
+// The system's processes as /proc shows them, their termination, the right to
+// end other users' processes and the scheduling class of this process.
+// Any thread; no shared state.
 #include "platform/process_list.h"
 
 #include <dirent.h>

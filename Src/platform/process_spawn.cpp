@@ -1,3 +1,6 @@
+// Starting programs from an argument vector, never a shell string, with the
+// default signal handling. Any thread; no shared state (a detached thread
+// reaps each child).
 #include "platform/process_spawn.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The kernel's id of the calling thread.
+// Any thread; no shared state.
 #include "platform/thread_id.h"
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// What the thread bases need beyond std::thread: the X library's thread
+// support, thread names and nice values. Any thread; the X thread support is
+// switched on once under a once flag.
 #include "platform/thread_native.h"
 
 #include <X11/Xlib.h>

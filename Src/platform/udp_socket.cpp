@@ -1,3 +1,5 @@
+// UDP sockets as the links use them: address resolving, open, send, close
+// and host texts. No shared state; each socket belongs to its caller.
 #include "platform/udp_socket.h"
 
 #include <cstring>

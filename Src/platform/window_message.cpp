@@ -1,3 +1,6 @@
+// The window message, numbered as the application core numbers them, that
+// an X event of the application window stands for, with its two parameters.
+// No shared state; used by the window thread's pre-filter and trace.
 #include "platform/window_message.h"
 
 #include <X11/Xlib.h>

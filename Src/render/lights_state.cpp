@@ -1,3 +1,5 @@
+// The kind of each light of the current lights group, as the shading
+// uniforms read it. View thread only.
 #include "render/lights_state.h"
 
 #include "base/print.h"

@@ -1,3 +1,5 @@
+// The pointer to the settings of the mapping node in use, read by the
+// texture-coordinate generators. View thread only.
 #include "render/map_current.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Texture coordinates for grids of points that follow the current mapping
+// node, including its hexagonal mode. View thread only.
 #include "render/map_uv.h"
 
 #include <cmath>

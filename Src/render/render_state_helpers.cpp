@@ -1,3 +1,6 @@
+// What the render-state nodes and drawing modules share: vector operations
+// with a 4-lane path, the current and focused node pointers and the multiple
+// draw switch. View thread only.
 #include "render/render_state_helpers.h"
 
 #include <immintrin.h>

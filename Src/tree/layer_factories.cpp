@@ -1,3 +1,6 @@
+// The class factories of the layer groups ("layers") and of the layers
+// ("layer"), as the module tree registers them; null until then.
+// View thread only, like every factory.
 #include "tree/layer_factories.h"
 
 #include "object/factory.h"

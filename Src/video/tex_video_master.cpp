@@ -1,3 +1,6 @@
+// c_tex_video_master: the single object with the settings of the movie
+// players and video textures, saved with the user environment.
+// View thread only.
 #include "video/tex_video_master.h"
 
 #include "object/factory.h"

@@ -1,3 +1,5 @@
+// c_bdd_line_3d_master: the single object with the shared settings of the
+// networked 3D lines, saved with the user environment. View thread only.
 #include "bdd/curve/bdd_line_3d_master.h"
 
 #include "object/factory.h"

@@ -1,3 +1,5 @@
+// The abstract class factory of the deformers, built on first use.
+// View thread only, like every factory.
 #include "bdd/deformer/deformer_factory.h"
 
 #include "object/factory.h"

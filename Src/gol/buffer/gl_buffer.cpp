@@ -1,3 +1,6 @@
+// GL buffer items: index (gl::ibo), shader storage (gl::ssbo) and uniform
+// (gl::ubo) buffers. View thread only, with the GL context current (or the
+// item queued to the GL engine).
 #include "gol/buffer/gl_buffer.h"
 
 #include <new>

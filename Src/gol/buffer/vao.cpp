@@ -1,3 +1,6 @@
+// gl::c_vao: one vertex array object with one slot per attribute, each slot
+// owning the array buffer that feeds it. View thread only, with the GL
+// context current.
 #include "gol/buffer/vao.h"
 
 #include <new>

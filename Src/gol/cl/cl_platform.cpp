@@ -1,3 +1,6 @@
+// OpenCL: the platform list and the c_opencl handle (context, devices, the
+// chosen device and its queue, program and kernels). The list is made once
+// by init; each handle is set up and used on the view thread only.
 #include "gol/cl/cl_platform.h"
 
 #include <CL/cl_gl.h>

@@ -1,3 +1,6 @@
+// The working side of c_opencl: program loading and building, kernels,
+// buffers, GL objects and queue waits, and the run binding of kernel_get.
+// View thread only, like every c_opencl.
 #include "gol/cl/cl_program.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,6 @@
+// gol_buffer, a growable GL array buffer with an optional CPU copy, and
+// opencl_buffer, the same storage as an OpenCL memory object bound to a
+// kernel argument. View thread only, with the GL context current.
 #include "gol/cl/cl_shared.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// The colour cache: the last colour given to glColor4fv, which skips the call
+// when nothing changed. View thread only.
 #include "gol/core/color_cache.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,6 @@
+// The GL dispatch table: names, loading by qgl::load() and the per-entry
+// call counters. GL is used on one thread at a time; the table and the
+// counters are not locked.
 #include "gol/core/gl_dispatch.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The GL frame buffer and render buffer objects, attach and detach, the
+// completeness check and the binding cache. View thread only, with the GL
+// context current.
 #include "gol/fbo/fbo.h"
 
 #include <GL/gl.h>

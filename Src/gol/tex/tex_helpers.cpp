@@ -1,3 +1,6 @@
+// The render node's restore actions, a product of three-float vectors and a
+// line-strip draw of a point array. View thread only, with the GL context
+// current.
 #include "gol/tex/tex_helpers.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,6 @@
+// The texture tables, one per dimension: each record holds a slot's GL name
+// and what was last uploaded into it. View thread only, with the GL context
+// current; no lock.
 #include "gol/tex/tex_names.h"
 
 #include "base/mem.h"

@@ -1,3 +1,6 @@
+// Texture operations on the bound slot: bind, define, replace pixels, upload
+// compressed images, and the texture memory total. View thread only, with the
+// GL context current.
 #include "gol/tex/texture.h"
 
 #include "base/print.h"

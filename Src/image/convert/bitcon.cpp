@@ -1,3 +1,5 @@
+// Pixel row converters between formats, one row of len pixels at a time.
+// No shared state; any thread.
 #include "image/convert/bitcon.h"
 
 #include <cstring>
