@@ -28,11 +28,18 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 
+// The shared server may refuse a connection for a moment while another test
+// holds it at the start of a parallel run: the opening is tried for a while.
 Display* display()
 {
     if (std::getenv("DISPLAY") == nullptr)
         return nullptr;
-    return static_cast<Display*>(system_display());
+    Display* d = static_cast<Display*>(system_display());
+    for (int tries = 0; tries < 100 && d == nullptr; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        d = static_cast<Display*>(system_display());
+    }
+    return d;
 }
 
 menu_window_entry item(const char* text, INT32 id, INT32 tag, bool checked = false)

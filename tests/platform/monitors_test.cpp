@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/xvfb_server.h"
 
 #include <fcntl.h>
@@ -107,7 +110,14 @@ TEST(MonitorList, ProcessDisplayMetrics)
     const char* name = getenv("DISPLAY");
     if (!name || !*name)
         GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(monitors_refresh());
+    // The shared server may refuse a connection for a moment while another
+    // test holds it at the start of a parallel run: try again for a while.
+    bool refreshed = monitors_refresh();
+    for (int tries = 0; tries < 100 && !refreshed; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        refreshed = monitors_refresh();
+    }
+    ASSERT_TRUE(refreshed);
     const monitor_list& list = monitors_current();
     EXPECT_GE(list.count, 1);
     EXPECT_EQ(screen_monitor_count(), list.count);
