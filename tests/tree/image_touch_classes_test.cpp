@@ -15,21 +15,13 @@
 #include "bdd/multitouch/bdd_tuio.h"
 #include "bdd/multitouch/multitouch_modules.h"
 #include "object/factory.h"
+#include "tree/class_row_check.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "render/render_classes.h"
 #include "tree/bdd_plug.h"
 
 namespace {
-
-struct class_row {
-    const char* registry;
-    const char* super;
-    const char* label;
-    const char* short_name;
-    const char* sub_menu;  // null: not in the module menu
-    const char* sel0;      // null: no second name
-};
 
 const class_row classes[] = {
     {"bdd_img_gradient", "bdd", "Image Gradient", "image_gradient", "Image", nullptr},
@@ -74,34 +66,8 @@ protected:
 TEST_F(ImageTouchClasses, EveryClassIsRegisteredWithItsDescriptionAndMadeByName)
 {
     print_probe probe;
-    for (const class_row& c : classes) {
-        SCOPED_TRACE(c.registry);
-        c_factory_base* f = c_factory_base::get_factory_by_name(c.registry);
-        ASSERT_NE(f, nullptr);
-        EXPECT_TRUE(f->is_concrete());
-        ASSERT_NE(f->super, nullptr);
-        EXPECT_STREQ(f->super->class_name.c_str(), c.super);
-        EXPECT_STREQ(f->label.c_str(), c.label);
-        EXPECT_STREQ(f->short_name.c_str(), c.short_name);
-        EXPECT_EQ(c_factory_base::get_factory_by_short_name(c.short_name), f);
-        if (c.sub_menu) {
-            EXPECT_STREQ(f->get_property("sub_menu"), c.sub_menu);
-        } else {
-            EXPECT_EQ(f->get_property("sub_menu"), nullptr);
-        }
-        if (c.sel0) {
-            EXPECT_STREQ(f->get_property("sel0"), c.sel0);
-        } else {
-            EXPECT_EQ(f->get_property("sel0"), nullptr);
-        }
-        const INT32 before = f->nb_obj;
-        c_obj_ui* obj = c_factory_base::create_obj_by_cid(c.registry);
-        ASSERT_NE(obj, nullptr);
-        EXPECT_EQ(obj->_factory, f);
-        EXPECT_EQ(f->nb_obj, before + 1);
-        destroy(obj);
-        EXPECT_EQ(f->nb_obj, before);
-    }
+    for (const class_row& c : classes)
+        expect_class_registered_and_made(c);
     EXPECT_EQ(probe.count("not implemented"), 0);
     EXPECT_EQ(probe.count("can't find factory"), 0);
 }
