@@ -37,7 +37,8 @@ configure_and_build() {
 run_ctest() {
   local folder="$1"
   shift
-  (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render" \
+  # -noreset: the tests share the server (see scripts/test.sh).
+  (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset" \
     ctest -j "$JOBS" --output-on-failure "$@")
 }
 

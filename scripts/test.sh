@@ -7,5 +7,7 @@ bash scripts/build.sh
 export QVK_BOX=auto
 export LIBGL_ALWAYS_SOFTWARE=1
 cd build
-xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render" \
+# -noreset: the tests share the server; by default it resets whenever its last
+# client leaves, and a test connecting during the reset is refused.
+xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset" \
   ctest --output-on-failure --parallel "$(nproc)" "$@"
