@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-# The link side of the folder order: after a build, every library of a layer
-# that is off the pending list in CMakeLists.txt (QVK_LAYERS_PENDING) may
-# need only symbols defined in its own layer, the layers below it and the
-# system. Prints each symbol such a library takes from a layer above it and
-# fails when there is one.
+# The link side of the folder order: after a build, every library may need
+# only symbols defined in its own layer, the layers below it and the system.
+# Prints each symbol a library takes from a layer above it and fails when
+# there is one (the layered link of the programs would fail on it too, but
+# only for a symbol some program reaches).
 # Usage: scripts/check_link_layers.py [build folder]   (default: build)
 import os
 import re
@@ -40,18 +40,11 @@ def symbols(lib, defined):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
     folders = cmake_list("QVK_LIB_FOLDERS") or []
-    pending = cmake_list("QVK_LAYERS_PENDING") or []
     libs = {}
     for folder in folders:
         path = os.path.join(build, "libqvk_" + folder.replace("/", "_") + ".a")
         if os.path.isfile(path):
             libs[folder] = path
-    # Layers from the bottom up to the first pending one are checked.
-    clean = set()
-    for layer in ORDER:
-        if layer in pending:
-            break
-        clean.add(layer)
     defined_by = {}
     for folder, path in libs.items():
         for name in symbols(path, True):
@@ -59,15 +52,13 @@ def main():
     failed = 0
     for folder, path in sorted(libs.items(), key=lambda kv: folder_rank(kv[0])):
         rank = folder_rank(folder)
-        if ORDER[rank] not in clean:
-            continue
         own = symbols(path, True)
         for name in sorted(symbols(path, False) - own):
             owners = defined_by.get(name)
             if owners and all(folder_rank(o) > rank for o in owners):
                 failed += 1
                 print(f"check_link_layers: {folder} calls up into {', '.join(sorted(owners))}: {name}")
-    print(f"check_link_layers: layers checked: {', '.join(l for l in ORDER if l in clean)}")
+    print(f"check_link_layers: layers checked: {', '.join(ORDER)}")
     if failed:
         print(f"check_link_layers: FAILED, {failed} symbols from above")
         return 1

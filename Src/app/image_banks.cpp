@@ -16,7 +16,7 @@
 #include "gol/tex/tex_names.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 #include "object/bind.h"
 #include "image/bank_settings.h"
 #include "image/img_2d.h"

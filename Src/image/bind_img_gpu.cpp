@@ -12,7 +12,7 @@
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 #include "gol/tex/pixel_format.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "image/img_master.h"
 #include "image/img_2d.h"
 #include "image/convert/conv_rows.h"
-#include "image/img_rows.h"
-#include "image/img_tables.h"
+#include "image/convert/img_rows.h"
+#include "image/convert/img_tables.h"
 
 namespace {
 

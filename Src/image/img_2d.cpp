@@ -13,8 +13,8 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "gol/tex/gol_texture.h"
-#include "image/img_conv_request.h"
-#include "image/color.h"
+#include "image/convert/img_conv_request.h"
+#include "image/convert/color.h"
 #include "image/img_cur.h"
 
 img_read_2d_fn img_read_2d_reader = nullptr;

@@ -15,7 +15,7 @@
 
 #include "base/mem.h"
 #include "base/print.h"
-#include "image/img_conv_request.h"
+#include "image/convert/img_conv_request.h"
 #include "image/img_2d.h"
 
 namespace {

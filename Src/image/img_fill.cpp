@@ -7,11 +7,11 @@
 
 #include "base/mem.h"
 #include "base/print.h"
-#include "image/img_conv_request.h"
+#include "image/convert/img_conv_request.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "image/img_pixel.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 
 using namespace qvk;
 

@@ -15,7 +15,7 @@
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "image/img_master.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "base/print.h"
 #include "draw/sin_table.h"
 #include "gol/core/color_cache.h"
-#include "image/half.h"
-#include "image/img_tables.h"
+#include "image/convert/half.h"
+#include "image/convert/img_tables.h"
 
 using namespace qvk;
 

@@ -10,7 +10,7 @@
 #include "base/print.h"
 #include "files/file.h"
 #include "files/file_io.h"
-#include "image/img_conv_request.h"
+#include "image/convert/img_conv_request.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
 

@@ -9,7 +9,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "image/img_base.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 
 c_remanence::c_remanence() = default;
 

@@ -3,7 +3,7 @@
 // thread; plugged into the script-table builder at start.
 #include <lua.hpp>
 
-#include "image/color.h"
+#include "image/convert/color.h"
 #include "lua/lua_check.h"
 #include "lua/lua_color.h"
 #include "lua/lua_register.h"

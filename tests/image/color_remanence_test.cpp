@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "image/color.h"
+#include "image/convert/color.h"
 #include "image/img_2d.h"
 #include "image/remanence.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "image/half.h"
+#include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "image/color.h"
+#include "image/convert/color.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/conv_rows.h"
-#include "image/half.h"
+#include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
 #include "image/convert/pixfc.h"

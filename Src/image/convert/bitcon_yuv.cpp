@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/print.h"
-#include "image/color.h"
+#include "image/convert/color.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/img_conv.h"
 #include "object/cpu.h"

@@ -1,7 +1,7 @@
 // The YUV and grey lookup tables and the RGB / HSV / grey conversions.
 // Tables: written by static initialisation (and again by c_init at start-up,
 // before any conversion runs), read-only afterwards from any thread.
-#include "image/color.h"
+#include "image/convert/color.h"
 
 #include "base/print.h"
 

@@ -10,7 +10,7 @@
 // conversion costs. The call returns when every row is done.
 #include <tbb/blocked_range.h>
 
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 
 constexpr INT64 conv_block_bytes = 256 * 1024;
 constexpr INT64 conv_parallel_min_bytes = 2 * conv_block_bytes;

@@ -1,6 +1,6 @@
 // Half-precision numbers: the conversion tables, built at program start,
 // and the two conversions. Any thread.
-#include "image/half.h"
+#include "image/convert/half.h"
 
 #include <cstring>
 

@@ -1,8 +1,7 @@
 #pragma once
 // The keying-levels record of a video texture with its table builder; the
-// conversion request and the variant switches are the image folder's
-// (image/img_conv_request.h).
-#include "image/img_conv_request.h"
+// conversion request and the variant switches are in img_conv_request.h.
+#include "image/convert/img_conv_request.h"
 
 // Keying levels of a video texture and the 256-entry keying table built from
 // them (the table is passed to conversions as the request's lut).

@@ -1,7 +1,7 @@
 // The variant switches of the pixel conversions (img_conv_request.h): the
 // texture-flux master's switches and the processor's use flags. Any thread;
 // read unlocked.
-#include "image/img_conv_request.h"
+#include "image/convert/img_conv_request.h"
 
 #include "object/cpu.h"
 #include "video/texture_flux_master.h"

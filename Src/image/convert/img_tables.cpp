@@ -1,8 +1,8 @@
 // The six pixel-value tables (img_tables.h), built once by static
 // initialisation at program start; read-only afterwards, any thread.
-#include "image/img_tables.h"
+#include "image/convert/img_tables.h"
 
-#include "image/half.h"
+#include "image/convert/half.h"
 
 namespace {
 

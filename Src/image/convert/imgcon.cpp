@@ -9,7 +9,7 @@
 #include "base/print.h"
 #include "image/convert/bitcon.h"
 #include "image/convert/conv_rows.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // request.width pixels from a source (first row, stride in bytes) into a
 // destination (first row, stride in bytes; negative when the caller flips,
 // the pointer then addressing the last row). Rows run through the row loops
-// of image/img_rows.h. Converters that answer a bool answer whether they
+// of image/convert/img_rows.h. Converters that answer a bool answer whether they
 // wrote the destination alpha.
 #include "base/types.h"
 #include "image/convert/img_conv.h"

@@ -10,8 +10,8 @@
 #include "image/convert/img_conv.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"
-#include "image/img_rows.h"
-#include "image/img_tables.h"
+#include "image/convert/img_rows.h"
+#include "image/convert/img_tables.h"
 #include "object/cpu.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "image/convert/bitcon.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/conv_rows.h"
-#include "image/img_rows.h"
+#include "image/convert/img_rows.h"
 #include "object/cpu.h"
 
 namespace {

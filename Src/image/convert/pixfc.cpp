@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/color.h"
+#include "image/convert/color.h"
 
 namespace {
 

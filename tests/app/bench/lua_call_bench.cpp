@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/main_start.h"
-#include "image/color.h"
+#include "image/convert/color.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "object/cpu.h"

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/parallel.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"
 #include "object/cpu.h"
-#include "tree/compute_master.h"
 #include "video/texture_flux_master.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The half-float channel writers of the gradient kernels: every half channel
 // they write goes through the one float-to-half conversion (truncation toward
 // zero) of the image code.
-#include "image/half.h"
+#include "image/convert/half.h"
 
 // Writes value as a half at out; gives out back.
 half_float::half* half_from_float(half_float::half* out, FLOAT32 value);
