@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/print.h"
 #include "base/spy.h"
@@ -38,44 +39,52 @@ constexpr UINT32 RO = PARAM_TYPE_LOCKED;
 const char* const editor_names[] = {"Custom", "NotePad++", "SublimeText 2", "SublimeText 3", "Visual Studio Code"};
 const char* const empty_texts[] = {"", ""};
 
-const c_param_def lua_master_params[LUA_MASTER_PARAM_NB] = {
-    {param_type::Bool, "save", 1, 0, 0, 1},
-    {param_type::Bool, "file_check_active", 0, 1, 0, 1},
-    {param_type::Bool, "reload_all_trig", 1, 0, 0, 1},
-    {param_type::Bool, "run_always_force", 1, 0, 0, 1},
-    {param_type::Bool, "do_lock", 0, 1, 0, 1},
-    {param_type::Bool, "hook_event", 1, 0, 0, 1},
-    {param_type::Bool, "verbose_debug", 0, 1, 0, 1},
-    {param_type::Bool, "verbose_return", 1, 0, 0, 1},
-    {param_type::Bool, "verbose_qvk", 1, 0, 0, 1},
-    {param_type::Bool, "dump_stack", 1, 0, 0, 1},
-    {param_type::Bool, "dump_stack_trig", 1, 0, 0, 1},
-    {param_type::Bool, "traceback", 0, 1, 0, 1},
-    {param_type::Bool, "error_trig_dialog", 1, 0, 0, 1},
-    {param_type::Bool, "error_memory_skip_dialog", 1, 0, 0, 1},
-    {param_type::Bool, "print_trig_dialog", 1, 0, 0, 1},
-    {param_type::Bool, "error_trig_editor", 1, 0, 0, 1},
-    {param_type::Symbolic, "editor", 2, 1, 0, 4, nullptr, editor_names},
-    {param_type::File_name, "editor_path", LUA_MASTER_DATA_ID_EDITOR, 0, 0, 0, nullptr, empty_texts},
-    {param_type::Group_closed, "garbage Collector...", 5, 5, 0, 0},
-    {param_type::Bool, "gc_do", 0, 1, 0, 1},
-    {param_type::Int32, "gc_step", 1, 25, 1, INT_HIGH},
-    {param_type::Int32, "gc_step_multiplier", 1, 200, 1, INT_HIGH},
-    {param_type::Int32, "gc_pause", 1, 100, 1, INT_HIGH},
-    {param_type::Fp32, "gc_time_buffer_value", 1, 2, -FLT_MAX, FLT_MAX},
-    {param_type::Bool, "memory_report", 0, 1, 0, 1},
-    {param_type::Int32 | RO, "memory_used", 0, 0, INT_LOW, INT_HIGH},
-    {param_type::Group_closed, "Call...", 5, 5, 0, 0},
-    {param_type::Bool, "call_debug", 1, 0, 0, 1},
-    {param_type::Bool, "call_store", 1, 0, 0, 1},
-    {param_type::Bool, "call_print", 1, 0, 0, 1},
-    {param_type::Bool, "print_compile", 1, 0, 0, 1},
-    {param_type::Bool, "print_pcall", 1, 0, 0, 1},
-    {param_type::UInt32 | RO, "ref_obj_nb", 0, 0, 0, UINT_HIGH},
-    {param_type::UInt32 | RO, "ref_param_nb", 0, 0, 0, UINT_HIGH},
-    {param_type::Int32 | RO, "error", 0, 0, INT_LOW, INT_HIGH},
-    {param_type::Int32 | RO, "error_total", 0, 0, INT_LOW, INT_HIGH},
+// The rows: the storage each is bound to, then the description (type,
+// name, default, initial value, minimum, maximum, option texts).
+#define LUA_MASTER_ROWS(ROW)                                                                                           \
+    ROW(&save, param_type::Bool, "save", 1, 0, 0, 1)                                                                   \
+    ROW(&file_check_active, param_type::Bool, "file_check_active", 0, 1, 0, 1)                                         \
+    ROW(&reload_all_trig, param_type::Bool, "reload_all_trig", 1, 0, 0, 1)                                             \
+    ROW(&run_always_force, param_type::Bool, "run_always_force", 1, 0, 0, 1)                                           \
+    ROW(&do_lock, param_type::Bool, "do_lock", 0, 1, 0, 1)                                                             \
+    ROW(&hook_event, param_type::Bool, "hook_event", 1, 0, 0, 1)                                                       \
+    ROW(&verbose_debug, param_type::Bool, "verbose_debug", 0, 1, 0, 1)                                                 \
+    ROW(&verbose_return, param_type::Bool, "verbose_return", 1, 0, 0, 1)                                               \
+    ROW(&verbose_qvk, param_type::Bool, "verbose_qvk", 1, 0, 0, 1)                                                     \
+    ROW(&dump_stack, param_type::Bool, "dump_stack", 1, 0, 0, 1)                                                       \
+    ROW(&dump_stack_trig, param_type::Bool, "dump_stack_trig", 1, 0, 0, 1)                                             \
+    ROW(&traceback, param_type::Bool, "traceback", 0, 1, 0, 1)                                                         \
+    ROW(&error_trig_dialog, param_type::Bool, "error_trig_dialog", 1, 0, 0, 1)                                         \
+    ROW(&error_memory_skip_dialog, param_type::Bool, "error_memory_skip_dialog", 1, 0, 0, 1)                           \
+    ROW(&print_trig_dialog, param_type::Bool, "print_trig_dialog", 1, 0, 0, 1)                                         \
+    ROW(&error_trig_editor, param_type::Bool, "error_trig_editor", 1, 0, 0, 1)                                         \
+    ROW(&editor, param_type::Symbolic, "editor", 2, 1, 0, 4, nullptr, editor_names)                                    \
+    ROW(&editor_path, param_type::File_name, "editor_path", LUA_MASTER_DATA_ID_EDITOR, 0, 0, 0, nullptr, empty_texts)  \
+    ROW(nullptr, param_type::Group_closed, "garbage Collector...", 5, 5, 0, 0)                                         \
+    ROW(&gc_do, param_type::Bool, "gc_do", 0, 1, 0, 1)                                                                 \
+    ROW(&gc_step, param_type::Int32, "gc_step", 1, 25, 1, INT_HIGH)                                                    \
+    ROW(&gc_step_multiplier, param_type::Int32, "gc_step_multiplier", 1, 200, 1, INT_HIGH)                             \
+    ROW(&gc_pause, param_type::Int32, "gc_pause", 1, 100, 1, INT_HIGH)                                                 \
+    ROW(&gc_time_buffer_value, param_type::Fp32, "gc_time_buffer_value", 1, 2, -FLT_MAX, FLT_MAX)                      \
+    ROW(&lua_memory_report, param_type::Bool, "memory_report", 0, 1, 0, 1)                                             \
+    ROW(&lua_memory_used, param_type::Int32 | RO, "memory_used", 0, 0, INT_LOW, INT_HIGH)                              \
+    ROW(nullptr, param_type::Group_closed, "Call...", 5, 5, 0, 0)                                                      \
+    ROW(&lua_call_debug, param_type::Bool, "call_debug", 1, 0, 0, 1)                                                   \
+    ROW(&lua_call_store, param_type::Bool, "call_store", 1, 0, 0, 1)                                                   \
+    ROW(&lua_call_print, param_type::Bool, "call_print", 1, 0, 0, 1)                                                   \
+    ROW(&print_compile, param_type::Bool, "print_compile", 1, 0, 0, 1)                                                 \
+    ROW(&print_pcall, param_type::Bool, "print_pcall", 1, 0, 0, 1)                                                     \
+    ROW(&ref_obj_nb, param_type::UInt32 | RO, "ref_obj_nb", 0, 0, 0, UINT_HIGH)                                        \
+    ROW(&ref_param_nb, param_type::UInt32 | RO, "ref_param_nb", 0, 0, 0, UINT_HIGH)                                    \
+    ROW(&error, param_type::Int32 | RO, "error", 0, 0, INT_LOW, INT_HIGH)                                              \
+    ROW(&error_total, param_type::Int32 | RO, "error_total", 0, 0, INT_LOW, INT_HIGH)
+
+const c_param_def lua_master_params[] = {
+#define LUA_MASTER_DEF(storage, ...) {__VA_ARGS__},
+    LUA_MASTER_ROWS(LUA_MASTER_DEF)
+#undef LUA_MASTER_DEF
 };
+static_assert(std::size(lua_master_params) == LUA_MASTER_PARAM_NB);
 
 // Where each editor's program is looked for on this machine: names searched
 // along PATH, then fixed places.
@@ -210,44 +219,12 @@ c_lua_master::~c_lua_master()
 
 void c_lua_master::param_bind()
 {
-    void* const values[LUA_MASTER_PARAM_NB] = {
-        &save,
-        &file_check_active,
-        &reload_all_trig,
-        &run_always_force,
-        &do_lock,
-        &hook_event,
-        &verbose_debug,
-        &verbose_return,
-        &verbose_qvk,
-        &dump_stack,
-        &dump_stack_trig,
-        &traceback,
-        &error_trig_dialog,
-        &error_memory_skip_dialog,
-        &print_trig_dialog,
-        &error_trig_editor,
-        &editor,
-        &editor_path,
-        nullptr,
-        &gc_do,
-        &gc_step,
-        &gc_step_multiplier,
-        &gc_pause,
-        &gc_time_buffer_value,
-        &lua_memory_report,
-        &lua_memory_used,
-        nullptr,
-        &lua_call_debug,
-        &lua_call_store,
-        &lua_call_print,
-        &print_compile,
-        &print_pcall,
-        &ref_obj_nb,
-        &ref_param_nb,
-        &error,
-        &error_total,
+    void* const values[] = {
+#define LUA_MASTER_VALUE(storage, ...) storage,
+        LUA_MASTER_ROWS(LUA_MASTER_VALUE)
+#undef LUA_MASTER_VALUE
     };
+    static_assert(std::size(values) == LUA_MASTER_PARAM_NB);
     const INT32 n = _params.nb < LUA_MASTER_PARAM_NB ? _params.nb : LUA_MASTER_PARAM_NB;
     for (INT32 i = 0; i < n; ++i)
         _params.get_param(i)->value = values[i];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/fname_stack.h"
 #include "base/print.h"
@@ -36,20 +37,28 @@ constexpr UINT32 RO = PARAM_TYPE_LOCKED;
 constexpr UINT32 RANGE_COLOR_LUA = 0xFFFFFF00u;
 const char* const empty_texts[] = {"", ""};
 
-const c_param_def lua_wrap_params[LUA_WRAP_PARAM_NB] = {
-    {param_type::Bool, "doit", 1, 0, 0, 1},
-    {param_type::Bool, "doit_trig", 1, 0, 0, 1},
-    {param_type::Bool, "run_only_when_compiled", 1, 0, 0, 1},
-    {param_type::Bool, "file_check", 0, 1, 0, 1},
-    {param_type::Bool, "file_check_always", 1, 0, 0, 1},
-    {param_type::Bool, "file_reload_trig", 1, 0, 0, 1},
-    {param_type::Bool, "skip_rest", 1, 0, 0, 1},
-    {param_type::File_name, "filename", LUA_WRAP_DATA_ID_SCRIPT, 0, 0, 0, nullptr, empty_texts},
-    {param_type::String | RO, "text", 0, 0, 0, 0, nullptr, empty_texts},
-    {param_type::Bool, "edit_trig", 1, 0, 0, 1},
-    {param_type::Bool | RO, "compiled", 0, 0, 0, 1},
-    {param_type::None, "lua master->", 0, 0, 0, 0},
+// The rows: the member each is bound to, then the description (type, name,
+// default, initial value, minimum, maximum, option texts).
+#define LUA_WRAP_ROWS(ROW)                                                                                  \
+    ROW(&doit, param_type::Bool, "doit", 1, 0, 0, 1)                                                        \
+    ROW(&doit_trig, param_type::Bool, "doit_trig", 1, 0, 0, 1)                                              \
+    ROW(&run_only_when_compiled, param_type::Bool, "run_only_when_compiled", 1, 0, 0, 1)                    \
+    ROW(&file_check, param_type::Bool, "file_check", 0, 1, 0, 1)                                            \
+    ROW(&file_check_always, param_type::Bool, "file_check_always", 1, 0, 0, 1)                              \
+    ROW(&file_reload_trig, param_type::Bool, "file_reload_trig", 1, 0, 0, 1)                                \
+    ROW(&skip_rest, param_type::Bool, "skip_rest", 1, 0, 0, 1)                                              \
+    ROW(&filename, param_type::File_name, "filename", LUA_WRAP_DATA_ID_SCRIPT, 0, 0, 0, nullptr, empty_texts) \
+    ROW(&text, param_type::String | RO, "text", 0, 0, 0, 0, nullptr, empty_texts)                           \
+    ROW(&edit_trig, param_type::Bool, "edit_trig", 1, 0, 0, 1)                                              \
+    ROW(&compiled, param_type::Bool | RO, "compiled", 0, 0, 0, 1)                                           \
+    ROW(nullptr, param_type::None, "lua master->", 0, 0, 0, 0)
+
+const c_param_def lua_wrap_params[] = {
+#define LUA_WRAP_DEF(storage, ...) {__VA_ARGS__},
+    LUA_WRAP_ROWS(LUA_WRAP_DEF)
+#undef LUA_WRAP_DEF
 };
+static_assert(std::size(lua_wrap_params) == LUA_WRAP_PARAM_NB);
 
 constexpr C_PCHAR CHUNK_TABLE = "__qvk_fn";
 
@@ -146,10 +155,12 @@ c_lua_wrap::~c_lua_wrap()
 
 void c_lua_wrap::param_bind()
 {
-    void* const values[LUA_WRAP_PARAM_NB] = {
-        &doit, &doit_trig, &run_only_when_compiled, &file_check, &file_check_always, &file_reload_trig,
-        &skip_rest, &filename, &text, &edit_trig, &compiled, nullptr,
+    void* const values[] = {
+#define LUA_WRAP_VALUE(storage, ...) storage,
+        LUA_WRAP_ROWS(LUA_WRAP_VALUE)
+#undef LUA_WRAP_VALUE
     };
+    static_assert(std::size(values) == LUA_WRAP_PARAM_NB);
     const INT32 n = _params.nb < LUA_WRAP_PARAM_NB ? _params.nb : LUA_WRAP_PARAM_NB;
     for (INT32 i = 0; i < n; ++i)
         _params.get_param(i)->value = values[i];

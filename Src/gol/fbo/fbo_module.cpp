@@ -55,6 +55,63 @@ const char* const minification_names[] = {"Def",
                                           nullptr};
 const char* const magnification_names[] = {"Def", "Nearest", "Linear", nullptr};
 
+// The frame buffer's own rows: the member each is bound to, then the
+// description (type, name, default, start value, minimum, maximum, option
+// names).
+#define FBO_ROWS(ROW)                                                                            \
+    ROW(&_active, BOOL, "active", 1, 0, 0, 1)                                                    \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0)                           \
+    ROW(&id, OUT_INT, "id", 0, 0, I32_MIN, I32_MAX)                                              \
+    ROW(&valid, OUT_BOOL, "valid", 0, 0, 0, 1)                                                   \
+    ROW(&define_size_format, BOOL, "define_size_format", 0, 1, 0, 1)                             \
+    ROW(&size_from_previous, BOOL, "size_from_previous", 1, 0, 0, 1)                             \
+    ROW(&size_asked_x, INT, "size_asked_x", 512, 256, 4, 131072)                                 \
+    ROW(&size_asked_y, INT, "size_asked_y", 512, 256, 4, 131072)                                 \
+    ROW(&channel_nb, INT, "channel_nb", 4, 3, 1, 4)                                              \
+    ROW(&channel_type, SYMBOLIC, "channel_type", 1, 0, 0, 3, nullptr, channel_type_names)        \
+    ROW(&bgr, BOOL, "bgr", 1, 0, 0, 1)                                                           \
+    ROW(nullptr, GROUP, "Depth...", 7, 0, 0, 0)                                                  \
+    ROW(&depth_use, BOOL, "depth_use", 1, 0, 0, 1)                                               \
+    ROW(&depth_as_texture, BOOL, "depth_as_texture", 1, 0, 0, 1)                                 \
+    ROW(&depth_bind_2d_asked, INT, "depth_bind_2d_asked", 1, 0, 0, I32_MAX)                      \
+    ROW(&depth_bind_2d_used, OUT_INT, "depth_bind_2d_used", 0, 0, I32_MIN, I32_MAX)              \
+    ROW(&depth_format, SYMBOLIC, "depth_format", 0, 1, 0, 4, nullptr, depth_format_names)        \
+    ROW(&depth_on_cpu, BOOL, "depth_on_cpu", 1, 0, 0, 1)                                         \
+    ROW(&depth_on_cpu_use_pbo, BOOL, "depth_on_cpu_use_pbo", 1, 0, 0, 1)                         \
+    ROW(&size_x, OUT_INT, "size_x", 0, 0, I32_MIN, I32_MAX)                                      \
+    ROW(&size_y, OUT_INT, "size_y", 0, 0, I32_MIN, I32_MAX)                                      \
+    ROW(nullptr, GROUP_CLOSED, "TEK...", 4, 0, 0, 0)                                             \
+    ROW(&attach, OUT_BOOL, "attach", 0, 0, 0, 1)                                                 \
+    ROW(&verbose, BOOL, "verbose", 0, 1, 0, 1)                                                   \
+    ROW(&stencil_use, BOOL, "stencil_use", 1, 0, 0, 1)                                           \
+    ROW(&stencil_format, SYMBOLIC, "stencil_format", 1, 2, 0, 3, nullptr, stencil_format_names)  \
+    ROW(nullptr, LINK, "clear->", 0, 0, 0, 0)
+
+// The rows of one colour attachment: the attachment member (of t) each is
+// bound to, the name after "tex_<n>", then the rest of the description; the
+// first attachment starts active.
+#define FBO_ATTACHMENT_ROWS(ROW)                                                                 \
+    ROW(nullptr, GROUP_CLOSED, "...", 12, 0, 0, 0)                                               \
+    ROW(&t.active, BOOL, "_active", first ? 0 : 1, first ? 1 : 0, 0, 1)                          \
+    ROW(&t.bind_2d_asked, INT, "_bind_2d_asked", 1, 0, 0, I32_MAX)                               \
+    ROW(&t.bind_2d_used, OUT_INT, "_bind_2d_used", 0, 0, I32_MIN, I32_MAX)                       \
+    ROW(&t.define_format, BOOL, "_define_format", 1, 0, 0, 1)                                    \
+    ROW(&t.channel_nb, INT, "_channel_nb", 4, 3, 1, 4)                                           \
+    ROW(&t.channel_type, SYMBOLIC, "_channel_type", 1, 0, 0, 3, nullptr, channel_type_names)     \
+    ROW(nullptr, GROUP_CLOSED, "_tek...", 5, 0, 0, 0)                                            \
+    ROW(&t.mipmap_generate, BOOL, "_mipmap_generate", 1, 0, 0, 1)                                \
+    ROW(&t.minification, SYMBOLIC, "_minification", 6, 0, 0, 6, nullptr, minification_names)     \
+    ROW(&t.magnification, SYMBOLIC, "_magnification", 1, 0, 0, 2, nullptr, magnification_names)  \
+    ROW(&t.on_cpu, BOOL, "_on_cpu", 1, 0, 0, 1)                                                  \
+    ROW(&t.on_cpu_use_pbo, BOOL, "_on_cpu_use_pbo", 1, 0, 0, 1)
+
+#define FBO_COUNT(...) +1
+static_assert(0 FBO_ROWS(FBO_COUNT) == c_fbo::ATTACHMENT_FIRST_ROW);
+static_assert(0 FBO_ATTACHMENT_ROWS(FBO_COUNT) == c_fbo::ATTACHMENT_ROWS);
+#undef FBO_COUNT
+// The own rows, the attachments' blocks and the title of attachments 2 on.
+static_assert(c_fbo::ATTACHMENT_FIRST_ROW + c_fbo::ATTACHMENT_NB * c_fbo::ATTACHMENT_ROWS + 1 == c_fbo::PARAM_NB);
+
 // The rows of one colour attachment (number n from 1).
 void add_attachment_rows(std::vector<c_param_def>& rows, INT32 n)
 {
@@ -65,56 +122,21 @@ void add_attachment_rows(std::vector<c_param_def>& rows, INT32 n)
         return text;
     };
     const bool first = n == 1;
-    rows.emplace_back(GROUP_CLOSED, name("...").c_str(), 12, 0, 0, 0);
-    rows.emplace_back(BOOL, name("_active").c_str(), first ? 0 : 1, first ? 1 : 0, 0, 1);
-    rows.emplace_back(INT, name("_bind_2d_asked").c_str(), 1, 0, 0, I32_MAX);
-    rows.emplace_back(OUT_INT, name("_bind_2d_used").c_str(), 0, 0, I32_MIN, I32_MAX);
-    rows.emplace_back(BOOL, name("_define_format").c_str(), 1, 0, 0, 1);
-    rows.emplace_back(INT, name("_channel_nb").c_str(), 4, 3, 1, 4);
-    rows.emplace_back(SYMBOLIC, name("_channel_type").c_str(), 1, 0, 0, 3, nullptr, channel_type_names);
-    rows.emplace_back(GROUP_CLOSED, name("_tek...").c_str(), 5, 0, 0, 0);
-    rows.emplace_back(BOOL, name("_mipmap_generate").c_str(), 1, 0, 0, 1);
-    rows.emplace_back(SYMBOLIC, name("_minification").c_str(), 6, 0, 0, 6, nullptr, minification_names);
-    rows.emplace_back(SYMBOLIC, name("_magnification").c_str(), 1, 0, 0, 2, nullptr, magnification_names);
-    rows.emplace_back(BOOL, name("_on_cpu").c_str(), 1, 0, 0, 1);
-    rows.emplace_back(BOOL, name("_on_cpu_use_pbo").c_str(), 1, 0, 0, 1);
+#define FBO_ATTACHMENT_DEF(storage, type, suffix, ...) rows.emplace_back(type, name(suffix).c_str(), __VA_ARGS__);
+    FBO_ATTACHMENT_ROWS(FBO_ATTACHMENT_DEF)
+#undef FBO_ATTACHMENT_DEF
 }
 
-// The table: 27 rows of the frame buffer, attachment 1, the group of the
-// others, attachments 2 to 8. Columns: type, name, default, start value,
-// minimum, maximum.
+// The table: the frame buffer's rows, attachment 1, the group of the
+// others, attachments 2 to 8.
 const std::vector<c_param_def>& fbo_params()
 {
     static const std::vector<c_param_def> rows = [] {
         std::vector<c_param_def> r;
         r.reserve(c_fbo::PARAM_NB);
-        r.emplace_back(BOOL, "active", 1, 0, 0, 1);
-        r.emplace_back(param_type::Reference, "name_symbo", 0, 0, 0, 0);
-        r.emplace_back(OUT_INT, "id", 0, 0, I32_MIN, I32_MAX);
-        r.emplace_back(OUT_BOOL, "valid", 0, 0, 0, 1);
-        r.emplace_back(BOOL, "define_size_format", 0, 1, 0, 1);
-        r.emplace_back(BOOL, "size_from_previous", 1, 0, 0, 1);
-        r.emplace_back(INT, "size_asked_x", 512, 256, 4, 131072);
-        r.emplace_back(INT, "size_asked_y", 512, 256, 4, 131072);
-        r.emplace_back(INT, "channel_nb", 4, 3, 1, 4);
-        r.emplace_back(SYMBOLIC, "channel_type", 1, 0, 0, 3, nullptr, channel_type_names);
-        r.emplace_back(BOOL, "bgr", 1, 0, 0, 1);
-        r.emplace_back(GROUP, "Depth...", 7, 0, 0, 0);
-        r.emplace_back(BOOL, "depth_use", 1, 0, 0, 1);
-        r.emplace_back(BOOL, "depth_as_texture", 1, 0, 0, 1);
-        r.emplace_back(INT, "depth_bind_2d_asked", 1, 0, 0, I32_MAX);
-        r.emplace_back(OUT_INT, "depth_bind_2d_used", 0, 0, I32_MIN, I32_MAX);
-        r.emplace_back(SYMBOLIC, "depth_format", 0, 1, 0, 4, nullptr, depth_format_names);
-        r.emplace_back(BOOL, "depth_on_cpu", 1, 0, 0, 1);
-        r.emplace_back(BOOL, "depth_on_cpu_use_pbo", 1, 0, 0, 1);
-        r.emplace_back(OUT_INT, "size_x", 0, 0, I32_MIN, I32_MAX);
-        r.emplace_back(OUT_INT, "size_y", 0, 0, I32_MIN, I32_MAX);
-        r.emplace_back(GROUP_CLOSED, "TEK...", 4, 0, 0, 0);
-        r.emplace_back(OUT_BOOL, "attach", 0, 0, 0, 1);
-        r.emplace_back(BOOL, "verbose", 0, 1, 0, 1);
-        r.emplace_back(BOOL, "stencil_use", 1, 0, 0, 1);
-        r.emplace_back(SYMBOLIC, "stencil_format", 1, 2, 0, 3, nullptr, stencil_format_names);
-        r.emplace_back(LINK, "clear->", 0, 0, 0, 0);
+#define FBO_DEF(storage, ...) r.emplace_back(__VA_ARGS__);
+        FBO_ROWS(FBO_DEF)
+#undef FBO_DEF
         add_attachment_rows(r, 1);
         r.emplace_back(GROUP_CLOSED, "tex_other...", 91, 0, 0, 0);
         for (INT32 n = 2; n <= c_fbo::ATTACHMENT_NB; n++)
@@ -314,24 +336,16 @@ void c_fbo::param_bind()
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
     void* values[PARAM_NB] = {
-        &_active,           &_name_symbo,          &id,           &valid,
-        &define_size_format, &size_from_previous,  &size_asked_x, &size_asked_y,
-        &channel_nb,        &channel_type,         &bgr,          nullptr,
-        &depth_use,         &depth_as_texture,     &depth_bind_2d_asked, &depth_bind_2d_used,
-        &depth_format,      &depth_on_cpu,         &depth_on_cpu_use_pbo, &size_x,
-        &size_y,            nullptr,               &attach,       &verbose,
-        &stencil_use,       &stencil_format,       nullptr,
+#define FBO_VALUE(storage, ...) storage,
+        FBO_ROWS(FBO_VALUE)
     };
     for (INT32 a = 0; a < ATTACHMENT_NB; a++) {
         fbo_attachment& t = attachments[a];
-        void* block[ATTACHMENT_ROWS] = {
-            nullptr, &t.active, &t.bind_2d_asked, &t.bind_2d_used, &t.define_format, &t.channel_nb,
-            &t.channel_type, nullptr, &t.mipmap_generate, &t.minification, &t.magnification, &t.on_cpu,
-            &t.on_cpu_use_pbo,
-        };
+        void* const block[] = {FBO_ATTACHMENT_ROWS(FBO_VALUE)};
         for (INT32 r = 0; r < ATTACHMENT_ROWS; r++)
             values[attachment_row(a, r)] = block[r];
     }
+#undef FBO_VALUE
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
     refresh_comments();

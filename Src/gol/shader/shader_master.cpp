@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 
 #include "base/print.h"
 #include "files/dir_parser.h"
@@ -67,57 +68,66 @@ constexpr INT32 DIR = param_type::Dir_name;
 
 const char* const file_check_names[] = {"NO", "Allow", "FORCE", nullptr};
 
-const c_param_def shader_master_params[c_shader_master::PARAM_NB] = {
-    {param_type::Bool | RO, "can", 0, 0, 0, 1},
-    {param_type::Bool, "allow", 0, 1, 0, 1},
-    {param_type::Bool | RO, "use", 0, 0, 0, 1},
-    {param_type::None | NS, "bind_vertex->", 0, 0, 0, 0},
-    {param_type::None | NS, "bind_geometry->", 0, 0, 0, 0},
-    {param_type::None | NS, "bind_fragment->", 0, 0, 0, 0},
-    {param_type::None | NS, "bind_compute->", 0, 0, 0, 0},
-    {param_type::Bool, "force_reload_trig", 1, 0, 0, 1},
-    {param_type::Symbolic, "file_check_change", 0, 1, 0, 2, nullptr, file_check_names},
-    {param_type::Bool, "do_validate", 0, 1, 0, 1},
-    {param_type::Group_closed | NS, "Include Files...", 19, 0, 0, 0},
-    {STR, "include_1_general", 0, 0, 0, 0},
-    {STR, "include_1_amd", 0, 0, 0, 0},
-    {STR, "include_1_intel", 0, 0, 0, 0},
-    {STR, "include_1_nvidia", 0, 0, 0, 0},
-    {STR, "include_2", 0, 0, 0, 0},
-    {STR, "include_3", 0, 0, 0, 0},
-    {STR, "include_4", 0, 0, 0, 0},
-    {STR, "include_5", 0, 0, 0, 0},
-    {STR, "include_6", 0, 0, 0, 0},
-    {STR, "include_7", 0, 0, 0, 0},
-    {STR, "include_8", 0, 0, 0, 0},
-    {STR, "include_9", 0, 0, 0, 0},
-    {STR, "include_10", 0, 0, 0, 0},
-    {STR, "include_11", 0, 0, 0, 0},
-    {STR, "include_12", 0, 0, 0, 0},
-    {STR, "include_13", 0, 0, 0, 0},
-    {STR, "include_14", 0, 0, 0, 0},
-    {STR, "include_15", 0, 0, 0, 0},
-    {STR, "include_16", 0, 0, 0, 0},
-    {param_type::Bool | RO, "geometry_can", 0, 0, 0, 1},
-    {param_type::Bool, "geometry_allow", 0, 1, 0, 1},
-    {param_type::Bool | RO, "geometry_use", 0, 0, 0, 1},
-    {param_type::Bool | RO, "compute_can", 0, 0, 0, 1},
-    {param_type::Bool, "compute_allow", 0, 1, 0, 1},
-    {param_type::Bool | RO, "compute_use", 0, 0, 0, 1},
-    {param_type::Group_closed | NS, "Include Extension...", 12, 0, 0, 0},
-    {param_type::Bool | RO, "include_can", 0, 0, 0, 1},
-    {param_type::Bool, "include_allow", 1, 0, 0, 1},
-    {param_type::Bool | RO, "include_use", 0, 0, 0, 1},
-    {param_type::Bool, "include_reload_trig", 1, 0, 0, 1},
-    {DIR, "include_dir_a", 0, 0, 0, 0},
-    {DIR, "include_dir_b", 0, 0, 0, 0},
-    {DIR, "include_dir_c", 0, 0, 0, 0},
-    {DIR, "include_dir_d", 0, 0, 0, 0},
-    {DIR, "include_dir_e", 0, 0, 0, 0},
-    {DIR, "include_dir_f", 0, 0, 0, 0},
-    {DIR, "include_dir_g", 0, 0, 0, 0},
-    {DIR, "include_dir_h", 0, 0, 0, 0},
+// The rows: the storage each is bound to (the GL layer's switches or this
+// object's members), then the description (type, name, default, initial
+// value, minimum, maximum, option names).
+#define SHADER_MASTER_ROWS(ROW)                                                                                \
+    ROW(&GOL::shader_can, param_type::Bool | RO, "can", 0, 0, 0, 1)                                            \
+    ROW(&GOL::shader_allow, param_type::Bool, "allow", 0, 1, 0, 1)                                             \
+    ROW(&GOL::shader_use, param_type::Bool | RO, "use", 0, 0, 0, 1)                                            \
+    ROW(nullptr, param_type::None | NS, "bind_vertex->", 0, 0, 0, 0)                                           \
+    ROW(nullptr, param_type::None | NS, "bind_geometry->", 0, 0, 0, 0)                                         \
+    ROW(nullptr, param_type::None | NS, "bind_fragment->", 0, 0, 0, 0)                                         \
+    ROW(nullptr, param_type::None | NS, "bind_compute->", 0, 0, 0, 0)                                          \
+    ROW(&force_reload_trig, param_type::Bool, "force_reload_trig", 1, 0, 0, 1)                                 \
+    ROW(&file_check_change, param_type::Symbolic, "file_check_change", 0, 1, 0, 2, nullptr, file_check_names)  \
+    ROW(&do_validate, param_type::Bool, "do_validate", 0, 1, 0, 1)                                             \
+    ROW(nullptr, param_type::Group_closed | NS, "Include Files...", 19, 0, 0, 0)                               \
+    ROW(&include[0], STR, "include_1_general", 0, 0, 0, 0)                                                     \
+    ROW(&include_1_amd, STR, "include_1_amd", 0, 0, 0, 0)                                                      \
+    ROW(&include_1_intel, STR, "include_1_intel", 0, 0, 0, 0)                                                  \
+    ROW(&include_1_nvidia, STR, "include_1_nvidia", 0, 0, 0, 0)                                                \
+    ROW(&include[1], STR, "include_2", 0, 0, 0, 0)                                                             \
+    ROW(&include[2], STR, "include_3", 0, 0, 0, 0)                                                             \
+    ROW(&include[3], STR, "include_4", 0, 0, 0, 0)                                                             \
+    ROW(&include[4], STR, "include_5", 0, 0, 0, 0)                                                             \
+    ROW(&include[5], STR, "include_6", 0, 0, 0, 0)                                                             \
+    ROW(&include[6], STR, "include_7", 0, 0, 0, 0)                                                             \
+    ROW(&include[7], STR, "include_8", 0, 0, 0, 0)                                                             \
+    ROW(&include[8], STR, "include_9", 0, 0, 0, 0)                                                             \
+    ROW(&include[9], STR, "include_10", 0, 0, 0, 0)                                                            \
+    ROW(&include[10], STR, "include_11", 0, 0, 0, 0)                                                           \
+    ROW(&include[11], STR, "include_12", 0, 0, 0, 0)                                                           \
+    ROW(&include[12], STR, "include_13", 0, 0, 0, 0)                                                           \
+    ROW(&include[13], STR, "include_14", 0, 0, 0, 0)                                                           \
+    ROW(&include[14], STR, "include_15", 0, 0, 0, 0)                                                           \
+    ROW(&include[15], STR, "include_16", 0, 0, 0, 0)                                                           \
+    ROW(&GOL::geometry_can, param_type::Bool | RO, "geometry_can", 0, 0, 0, 1)                                 \
+    ROW(&GOL::geometry_allow, param_type::Bool, "geometry_allow", 0, 1, 0, 1)                                  \
+    ROW(&GOL::geometry_use, param_type::Bool | RO, "geometry_use", 0, 0, 0, 1)                                 \
+    ROW(&GOL::compute_can, param_type::Bool | RO, "compute_can", 0, 0, 0, 1)                                   \
+    ROW(&GOL::compute_allow, param_type::Bool, "compute_allow", 0, 1, 0, 1)                                    \
+    ROW(&GOL::compute_use, param_type::Bool | RO, "compute_use", 0, 0, 0, 1)                                   \
+    ROW(nullptr, param_type::Group_closed | NS, "Include Extension...", 12, 0, 0, 0)                           \
+    ROW(&GOL::include_can, param_type::Bool | RO, "include_can", 0, 0, 0, 1)                                   \
+    ROW(&GOL::include_allow, param_type::Bool, "include_allow", 1, 0, 0, 1)                                    \
+    ROW(&GOL::b_shaders_include_use, param_type::Bool | RO, "include_use", 0, 0, 0, 1)                         \
+    ROW(&include_reload_trig, param_type::Bool, "include_reload_trig", 1, 0, 0, 1)                             \
+    ROW(&include_dir[0], DIR, "include_dir_a", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[1], DIR, "include_dir_b", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[2], DIR, "include_dir_c", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[3], DIR, "include_dir_d", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[4], DIR, "include_dir_e", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[5], DIR, "include_dir_f", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[6], DIR, "include_dir_g", 0, 0, 0, 0)                                                     \
+    ROW(&include_dir[7], DIR, "include_dir_h", 0, 0, 0, 0)
+
+const c_param_def shader_master_params[] = {
+#define SHADER_MASTER_DEF(storage, ...) {__VA_ARGS__},
+    SHADER_MASTER_ROWS(SHADER_MASTER_DEF)
+#undef SHADER_MASTER_DEF
 };
+static_assert(std::size(shader_master_params) == c_shader_master::PARAM_NB);
 
 // Parameter index (row + 1) of a key, looked up once.
 INT32 index_of(C_PCHAR key)
@@ -210,38 +220,12 @@ c_shader_master::~c_shader_master()
 
 void c_shader_master::param_bind()
 {
-    void* values[PARAM_NB] = {
-        &GOL::shader_can,
-        &GOL::shader_allow,
-        &GOL::shader_use,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        &force_reload_trig,
-        &file_check_change,
-        &do_validate,
-        nullptr,
-        &include[0],
-        &include_1_amd,
-        &include_1_intel,
-        &include_1_nvidia,
+    void* const values[] = {
+#define SHADER_MASTER_VALUE(storage, ...) storage,
+        SHADER_MASTER_ROWS(SHADER_MASTER_VALUE)
+#undef SHADER_MASTER_VALUE
     };
-    for (INT32 i = 1; i < INCLUDE_NB; ++i)
-        values[15 + i - 1] = &include[i];
-    values[30] = &GOL::geometry_can;
-    values[31] = &GOL::geometry_allow;
-    values[32] = &GOL::geometry_use;
-    values[33] = &GOL::compute_can;
-    values[34] = &GOL::compute_allow;
-    values[35] = &GOL::compute_use;
-    values[36] = nullptr;
-    values[37] = &GOL::include_can;
-    values[38] = &GOL::include_allow;
-    values[39] = &GOL::b_shaders_include_use;
-    values[40] = &include_reload_trig;
-    for (INT32 i = 0; i < INCLUDE_DIR_NB; ++i)
-        values[41 + i] = &include_dir[i];
+    static_assert(std::size(values) == PARAM_NB);
     const INT32 n = _params.nb < PARAM_NB ? _params.nb : PARAM_NB;
     for (INT32 i = 0; i < n; ++i)
         _params.get_param(i)->value = values[i];
