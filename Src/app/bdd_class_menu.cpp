@@ -8,7 +8,7 @@
 #include "app/system_context_menu.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 

@@ -11,7 +11,7 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "files/files_async.h"
-#include "files/quit.h"
+#include "files/env/quit.h"
 #include "lua/lua_wrap.h"
 #include "net/net.h"
 #include "net/net_link.h"

@@ -8,7 +8,7 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "files/files_async.h"
 #include "platform/monitors.h"
 

@@ -3,7 +3,7 @@
 // header.
 #include "app/global_events.h"
 
-#include "files/quit.h"
+#include "files/env/quit.h"
 
 namespace evt {
 

@@ -11,7 +11,7 @@ class c_file_io;
 class c_pref_start;
 class c_bind;
 
-// The watchdog flag is watchdog_mode of the watchdog loop (files/watchdog.h).
+// The watchdog flag is watchdog_mode of the watchdog loop (files/env/watchdog.h).
 // Set in phase 1 while SHIFT is held: every start-up step prints its label.
 extern bool start_verbose;
 // Set in phase 3 when a keep-awake preference asked the system to stay

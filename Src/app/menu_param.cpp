@@ -15,7 +15,7 @@
 #include "base/o_str.h"
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "files/clipboard.h"
 #include "lua/lua_top.h"
 #include "object/connex.h"

@@ -11,7 +11,7 @@
 #include "app/window_thread.h"
 #include "base/print.h"
 #include "device/wacom.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "files/files_async.h"
 #include "platform/system_window.h"
 #include "platform/window_message.h"

@@ -14,7 +14,7 @@
 #include "base/box.h"
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_focus.h"

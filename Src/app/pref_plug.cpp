@@ -31,16 +31,16 @@
 #include "device/device_settings.h"
 #include "device/xps.h"
 #include "draw/font_settings.h"
-#include "files/dir.h"
-#include "files/env.h"
+#include "files/folders/dir.h"
+#include "files/env/env.h"
 #include "files/file_master.h"
-#include "files/gol_ui.h"
-#include "files/pref.h"
-#include "files/pref_row_macros.h"
-#include "files/pref_start.h"
-#include "files/pref_start_rows.h"
+#include "files/pref/gol_ui.h"
+#include "files/pref/pref.h"
+#include "files/pref/pref_row_macros.h"
+#include "files/pref/pref_start.h"
+#include "files/pref/pref_start_rows.h"
 #include "files/process.h"
-#include "files/quit.h"
+#include "files/env/quit.h"
 #include "files/sound_alert.h"
 #include "files/ui_settings.h"
 #include "gol/core/gol_settings.h"
@@ -149,7 +149,7 @@ void pref_rows_bind(c_pref& pref)
 #define PREF_GROUP(name, count, group_type) i++;
 #define PREF_LINK(name, object) pref.row_link(i++, as_obj(object));
 
-#include "files/pref_rows.h"
+#include "files/pref/pref_rows.h"
 
 #undef PREF_ROW
 #undef PREF_ROW_LINK

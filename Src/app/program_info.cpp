@@ -7,9 +7,9 @@
 
 #include "base/clock.h"
 #include "base/print.h"
-#include "files/dir.h"
-#include "files/folders.h"
-#include "files/user_folders.h"
+#include "files/folders/dir.h"
+#include "files/folders/folders.h"
+#include "files/folders/user_folders.h"
 #include "object/factory.h"
 #include "object/param.h"
 

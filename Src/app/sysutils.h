@@ -126,7 +126,7 @@ typedef bool (*cursor_probe_fn)(INT32 x, INT32 y);
 void cursor_set_probes(cursor_probe_fn over_overlay, cursor_probe_fn in_render);
 
 // --- monitor power (the console window's operations are those of
-// files/app_helpers.h: the console is the terminal)
+// files/env/app_helpers.h: the console is the terminal)
 // -1 on (then the pointer moves one pixel down and, 40 ms later, one pixel
 // up), 1 low power, 2 off. False when the display offers no power control.
 bool monitor_power_send(INT32 level);

@@ -12,7 +12,7 @@
 #include "app/window_thread.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "files/quit.h"
+#include "files/env/quit.h"
 #include "gol/core/gl_engine.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"

@@ -5,7 +5,7 @@
 #include "app/app_settings.h"
 #include "app/start_settings.h"
 #include "base/print.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "platform/monitors.h"
 #include "platform/system_window.h"
 

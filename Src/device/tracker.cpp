@@ -25,7 +25,7 @@
 #include "device/vendor_library.h"
 #include "device/xps.h"
 #include "device/spaceball.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "platform/hid_api.h"
 #include "net/midi.h"
 #include "net/midi_files.h"

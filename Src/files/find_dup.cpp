@@ -8,7 +8,7 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/dir.h"
+#include "files/folders/dir.h"
 #include "files/file.h"
 
 namespace {

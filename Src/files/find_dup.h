@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/types.h"
-#include "files/dir_parser.h"
+#include "files/folders/dir_parser.h"
 
 // Room of the path prefix (the folders walked so far, each followed by "/").
 constexpr INT32 FIND_DUP_PREFIX_SIZE = 264;

@@ -1,10 +1,10 @@
-// The script services that the environment sequence (files/env.h) and
-// quitting (files/quit.h) call: plugged when the script state is made.
+// The script services that the environment sequence (files/env/env.h) and
+// quitting (files/env/quit.h) call: plugged when the script state is made.
 // View thread, as the environment sequence.
 #include "lua/lua_env_plug.h"
 
-#include "files/env.h"
-#include "files/quit.h"
+#include "files/env/env.h"
+#include "files/env/quit.h"
 #include "lua/lua_dir_file.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"

@@ -19,10 +19,10 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/data_types.h"
-#include "files/dir.h"
+#include "files/env/data_types.h"
+#include "files/folders/dir.h"
 #include "files/file.h"
-#include "files/file_dialogs.h"
+#include "files/env/file_dialogs.h"
 #include "files/files_async.h"
 #include "lua/lua_dir_file.h"
 #include "files/vfile.h"

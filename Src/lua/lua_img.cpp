@@ -18,7 +18,7 @@
 
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "files/user_path.h"
+#include "files/folders/user_path.h"
 #include "image/bind_img.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"

@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-#include "files/quit.h"
+#include "files/env/quit.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 

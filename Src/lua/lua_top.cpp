@@ -17,7 +17,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/hardware/bdd_datagrid.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"

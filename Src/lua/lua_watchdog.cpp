@@ -1,6 +1,6 @@
 // Watchdog mode's scripts: the loop that runs the watchdog script and the
 // script table "watchdog"; the network reached through the hooks of
-// files/watchdog.h. Main thread (the loop runs instead of the second start
+// files/env/watchdog.h. Main thread (the loop runs instead of the second start
 // phase).
 #include "lua/lua_watchdog.h"
 
@@ -10,9 +10,9 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/spy.h"
-#include "files/dir.h"
-#include "files/quit.h"
-#include "files/watchdog.h"
+#include "files/folders/dir.h"
+#include "files/env/quit.h"
+#include "files/env/watchdog.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Watchdog mode's scripts (the mode and its settings are in files/watchdog.h).
+// Watchdog mode's scripts (the mode and its settings are in files/env/watchdog.h).
 // Scripts reach the loop through the global Lua table "watchdog" (trig_exit,
 // net_send, set_loop_time, get_time), which every Lua state gets.
 struct lua_State;

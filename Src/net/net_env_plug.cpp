@@ -5,10 +5,10 @@
 #include <new>
 
 #include "base/print.h"
-#include "files/user_folders.h"
-#include "files/env.h"
-#include "files/quit.h"
-#include "files/watchdog.h"
+#include "files/folders/user_folders.h"
+#include "files/env/env.h"
+#include "files/env/quit.h"
+#include "files/env/watchdog.h"
 #include "net/net.h"
 #include "net/net_link.h"
 

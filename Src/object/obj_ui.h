@@ -234,7 +234,7 @@ public:
 
     // The file-location record, created when missing; null for a null object.
     static c_file_location* get_file_location(c_obj_ui* obj);
-    // Its setters are the files layer's obj_set_file* (files/app_helpers.h).
+    // Its setters are the files layer's obj_set_file* (files/env/app_helpers.h).
 
     // ------------------------------------------------ files (object/obj_file.cpp)
     // True when a load or save may go on: refuses a null object or an empty

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/print.h"
-#include "files/data_types.h"
+#include "files/env/data_types.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "gol/tex/pixel_format.h"

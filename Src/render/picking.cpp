@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/print.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_start.h"

@@ -5,7 +5,7 @@
 
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "object/factory.h"

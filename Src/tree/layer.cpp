@@ -22,7 +22,7 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "files/file_io.h"
 #include "tree/tree_settings.h"
 #include "lua/lua_obj.h"

@@ -10,7 +10,7 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "bdd/bdd.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "gol/core/gol_settings.h"
 #include "image/img_2d.h"
 #include "bdd/image/bdd_img.h"

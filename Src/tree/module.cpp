@@ -9,7 +9,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "object/connex.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"

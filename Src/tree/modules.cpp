@@ -10,8 +10,8 @@
 
 #include "base/box.h"
 #include "base/print.h"
-#include "files/app_helpers.h"
-#include "files/data_dialogs.h"
+#include "files/env/app_helpers.h"
+#include "files/env/data_dialogs.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"

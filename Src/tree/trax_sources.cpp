@@ -13,7 +13,7 @@
 #include "files/ui_settings.h"
 #include "image/img_2d.h"
 #include "base/o_str.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "object/bind.h"
 #include "object/connex.h"
 #include "object/obj_value.h"

@@ -11,7 +11,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"

@@ -4,7 +4,7 @@
 #include "ui/overlay.h"
 
 #include "base/print.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "files/ui_settings.h"
 #include "object/factory.h"
 #include "object/param.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/print.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "platform/monitors.h"

@@ -1,6 +1,6 @@
 // The display information told of the main window's moves and resizes,
 // plugged at start. View thread.
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "ui/display_info.h"
 
 void display_info_window_plug()

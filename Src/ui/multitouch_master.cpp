@@ -6,7 +6,7 @@
 
 #include "base/mutex.h"
 #include "base/print.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"

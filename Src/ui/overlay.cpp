@@ -25,7 +25,7 @@
 #include "object/param_list.h"
 #include "object/root.h"
 #include "files/ui_settings.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/viewport.h"

@@ -2,7 +2,7 @@
 // View thread only.
 #include "video/texture_flux_master.h"
 
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "video/tex_video_master.h"
 
 void video_pref_masters_plug()

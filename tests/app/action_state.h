@@ -10,7 +10,7 @@
 #include "app/start_settings.h"
 #include "app/window_modes.h"
 #include "base/clock.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "gol/core/gol_settings.h"
 #include "object/tbuf.h"
 #include "render/frame_pass.h"

@@ -8,8 +8,8 @@
 #include "app/pref_plug.h"
 #include "app/app_services.h"
 #include "base/print_probe.h"
-#include "files/data_dialogs.h"
-#include "files/data_types.h"
+#include "files/env/data_dialogs.h"
+#include "files/env/data_types.h"
 #include "lua/env_fixture.h"
 #include "render/camera.h"
 

@@ -19,7 +19,7 @@
 #include "base/box.h"
 #include "base/print_probe.h"
 #include "files/files_async.h"
-#include "files/quit.h"
+#include "files/env/quit.h"
 #include "lua/lua_fixture.h"
 #include "lua/lua_wrap.h"
 #include "net/net.h"

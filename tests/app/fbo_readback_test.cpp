@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "object/root.h"
 #include "video/texture_flux_master.h"
 #include "gol/gl_fake.h"

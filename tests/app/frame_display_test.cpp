@@ -8,7 +8,7 @@
 #include "app/frame_display.h"
 #include "app/global_events.h"
 #include "base/box.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "files/files_async.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/app_settings.h"
 #include "app/message_trace.h"
 #include "app/sysutils.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "files/files_async.h"
 #include "platform/system_window.h"
 #include "platform/window_message.h"

@@ -15,7 +15,7 @@
 #include "app/view_thread.h"
 #include "base/box.h"
 #include "base/print_probe.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/object_model_fixture.h"

@@ -9,7 +9,7 @@
 #include "device/qvkvr.h"
 #include "device/tracker.h"
 #include "device/tracker_fixture.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "net/midi.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"

@@ -18,7 +18,7 @@
 #include "device/spaceball.h"
 #include "device/tracker.h"
 #include "device/tracker_fixture.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "net/midi.h"
 #include "net/midi_patch.h"
 #include "net/midi_store.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/fname_stack.h"
-#include "files/dir.h"
-#include "files/folders.h"
+#include "files/folders/dir.h"
+#include "files/folders/folders.h"
 #include "files/temp_folder.h"
-#include "files/user_folders.h"
+#include "files/folders/user_folders.h"
 #include "files/vfile.h"
 #include "net/net.h"
 #include "object/object_model_fixture.h"

@@ -5,7 +5,7 @@
 // rows kept out of the files, the camera's network block and the interlace.
 #include <gtest/gtest.h>
 
-#include "files/dir.h"
+#include "files/folders/dir.h"
 
 #include <GL/gl.h>
 
@@ -23,7 +23,7 @@
 #include "gol/core/gol_start.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/tex/texturing.h"
-#include "files/data_types.h"
+#include "files/env/data_types.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "gol/tex/pixel_format.h"

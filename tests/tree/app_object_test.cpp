@@ -8,7 +8,7 @@
 
 #include "base/box.h"
 #include "base/print_probe.h"
-#include "files/quit.h"
+#include "files/env/quit.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
 #include "object/param.h"

@@ -38,7 +38,7 @@
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/map.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "tree/tree_settings.h"
 #include "render/frame_pass.h"
 #include "render/node_model.h"

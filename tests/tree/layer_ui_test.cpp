@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/print_probe.h"
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 #include "gol/core/gol_settings.h"
 #include "object/param.h"
 #include "object/param_focus.h"

@@ -16,7 +16,7 @@
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "bdd/sound/sound_modules.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "object/factory.h"
 #include "tree/class_row_check.h"
 #include "object/object_model_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/print_probe.h"
-#include "files/data_dialogs.h"
-#include "files/data_types.h"
+#include "files/env/data_dialogs.h"
+#include "files/env/data_types.h"
 #include "object/bind.h"
 #include "tree/traxs.h"
 #include "object/param.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/pref_start.h"
+#include "files/pref/pref_start.h"
 #include "object/connex.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "files/ui_settings.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "object/bind.h"
 #include "math/noise.h"
 #include "object/connex.h"

@@ -7,7 +7,7 @@
 #include "base/print_probe.h"
 #include "base/spy.h"
 #include "common/xvfb_server.h"
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "lua/env_fixture.h"
 #include "files/ui_settings.h"
 #include "object/param_focus.h"

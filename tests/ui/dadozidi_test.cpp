@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/print.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "files/pref_table_check.h"
 #include "files/scratch_folder.h"
 #include "object/factory.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "files/file_dialogs.h"
+#include "files/env/file_dialogs.h"
 #include "platform/file_dialog.h"
 #include "ui/dialog_items.h"
 #include "files/ui_settings.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "files/pref.h"
+#include "files/pref/pref.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gol_settings.h"
 #include "gol/buffer/pbo_pool.h"

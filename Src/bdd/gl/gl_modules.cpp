@@ -9,7 +9,7 @@
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
-#include "files/pref.h"
+#include "files/pref/pref.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;

@@ -2,7 +2,7 @@
 // handed to the environment's and the preferences' hooks at start. View thread.
 #include "gol/core/gol_env.h"
 
-#include "files/env.h"
+#include "files/env/env.h"
 #include "gol/cl/cl_platform.h"
 #include "gol/fbo/fbo.h"
 #include "gol/core/gol_caps.h"

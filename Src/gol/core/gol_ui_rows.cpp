@@ -1,10 +1,10 @@
 // The GL layer's part of the GL preferences: the rows' descriptions and their
 // binding to the GL settings, both made from gol/core/gol_settings_rows.h,
-// and the two refreshes, plugged into files/gol_ui.h at start. View thread
+// and the two refreshes, plugged into files/pref/gol_ui.h at start. View thread
 // only.
 #include "gol/core/gol_env.h"
 
-#include "files/gol_ui.h"
+#include "files/pref/gol_ui.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"

@@ -4,7 +4,7 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "files/dir_pool.h"
+#include "files/folders/dir_pool.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"

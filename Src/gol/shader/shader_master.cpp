@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "base/print.h"
-#include "files/dir_parser.h"
+#include "files/folders/dir_parser.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
 #include "gol/shader/gol_shader.h"

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "base/print_probe.h"
-#include "files/file_dialogs.h"
+#include "files/env/file_dialogs.h"
 #include "lua/lua_dir_file_fixture.h"
 #include "platform/file_dialog.h"
 

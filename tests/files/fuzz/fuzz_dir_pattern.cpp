@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/print.h"
-#include "files/dir_parser.h"
+#include "files/folders/dir_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,7 +9,7 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/user_folders.h"
+#include "files/folders/user_folders.h"
 #include "platform/box.h"
 
 namespace {

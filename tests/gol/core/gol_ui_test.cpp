@@ -8,7 +8,7 @@
 
 #include "base/mem.h"
 #include "base/mem_copy.h"
-#include "files/gol_ui.h"
+#include "files/pref/gol_ui.h"
 #include "files/pref_table_check.h"
 #include "files/scratch_folder.h"
 #include "gol/core/gol_caps.h"

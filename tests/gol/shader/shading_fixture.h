@@ -26,8 +26,8 @@
 #undef None
 
 #include "base/print_probe.h"
-#include "files/data_dialogs.h"
-#include "files/dir.h"
+#include "files/env/data_dialogs.h"
+#include "files/folders/dir.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"

@@ -1,7 +1,7 @@
 // c_dir_parser: an iterator over one folder's entries, with that folder the
 // default directory for its lifetime. One thread at a time, like the
 // default-directory stack it pushes and pops.
-#include "files/dir_parser.h"
+#include "files/folders/dir_parser.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/print.h"
-#include "files/dir.h"
+#include "files/folders/dir.h"
 #include "files/file.h"
 
 namespace fs = std::filesystem;

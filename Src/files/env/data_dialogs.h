@@ -4,7 +4,7 @@
 // thread of its own so that rendering goes on while it is open; the chosen
 // name is handed back to the view thread, which applies it at the start of
 // the next frame (data_dialogs_apply). One request of each kind at a time,
-// and one file dialog at a time (files/file_dialogs.h).
+// and one file dialog at a time (files/env/file_dialogs.h).
 //
 // Each kind goes through: idle, dialog running (its thread alive), result
 // pending (a name was chosen), applied at the next frame start, idle again.

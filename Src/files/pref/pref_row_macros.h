@@ -1,5 +1,5 @@
 #pragma once
-// The shorthands of the preferences' rows list (files/pref_rows.h), written
+// The shorthands of the preferences' rows list (files/pref/pref_rows.h), written
 // in terms of PREF_ROW, which each user of the list defines; the _R forms are
 // the read-only rows. The limits they name are those of files/pref.cpp.
 #define PREF_BOOL(name, ina, value) \

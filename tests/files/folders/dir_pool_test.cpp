@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/dir.h"
-#include "files/dir_pool.h"
-#include "files/folders.h"
+#include "files/folders/dir.h"
+#include "files/folders/dir_pool.h"
+#include "files/folders/folders.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/param_file.h"
 #include "object/root.h"
-#include "temp_folder.h"
+#include "files/temp_folder.h"
 #include "object/object_model_fixture.h"
 
 namespace {

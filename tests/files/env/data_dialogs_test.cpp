@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/data_dialogs.h"
-#include "files/data_types.h"
-#include "files/dir.h"
-#include "files/file_dialogs.h"
+#include "files/env/data_dialogs.h"
+#include "files/env/data_types.h"
+#include "files/folders/dir.h"
+#include "files/env/file_dialogs.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/object_model_fixture.h"
 #include "platform/file_dialog.h"
-#include "scratch_folder.h"
-#include "temp_folder.h"
+#include "files/scratch_folder.h"
+#include "files/temp_folder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/dir.h"
-#include "files/dir_parser.h"
+#include "files/folders/dir.h"
+#include "files/folders/dir_parser.h"
 #include "files/find_dup.h"
 #include "files/scratch_folder.h"
 

@@ -1,7 +1,7 @@
 // Watchdog mode: its settings and the network hooks of watchdog.h (the loop
 // that runs the watchdog script and its script table are in
 // lua/lua_watchdog.cpp). Main thread.
-#include "files/watchdog.h"
+#include "files/env/watchdog.h"
 
 #include <climits>
 

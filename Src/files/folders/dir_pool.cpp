@@ -1,15 +1,15 @@
 // c_dir_pool: the pool of twelve named folders and the "%symbol%" compaction
 // and expansion of names. Changed on the view thread only; read without a
 // lock by whoever loads parameter files.
-#include "files/dir_pool.h"
+#include "files/folders/dir_pool.h"
 
 #include <cstring>
 #include <string>
 
 #include "base/print.h"
-#include "files/dir.h"
-#include "files/folders.h"
-#include "files/user_folders.h"
+#include "files/folders/dir.h"
+#include "files/folders/folders.h"
+#include "files/folders/user_folders.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/param_file.h"

@@ -2,7 +2,7 @@
 // environment teardown, the optional shutdown or reboot, the exit event and
 // the end of the process. Each function says its thread in quit.h; the
 // script functions of quitting are in lua/lua_quit.cpp.
-#include "files/quit.h"
+#include "files/env/quit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "files/file.h"
 #include "files/files_async.h"
 #include "platform/box.h"

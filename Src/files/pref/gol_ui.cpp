@@ -1,7 +1,7 @@
 // The GL preferences object: its rows, whose descriptions and settings come
 // from the GL layer through gol_ui_services (plugged at start), and its two
 // refreshes. View thread only.
-#include "files/gol_ui.h"
+#include "files/pref/gol_ui.h"
 
 #include "base/mem.h"
 #include "object/factory.h"

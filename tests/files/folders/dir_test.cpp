@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/print_probe.h"
-#include "files/dir.h"
+#include "files/folders/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
-#include "temp_folder.h"
+#include "files/temp_folder.h"
 
 namespace fs = std::filesystem;
 using files_test::temp_folder_test;

@@ -5,7 +5,7 @@
 // is the first live instance of its class (registry name), or a bank found
 // by its symbolic name. A class that is not registered is skipped with a
 // debug line; an instance that does not exist is skipped silently.
-#include "files/env.h"
+#include "files/env/env.h"
 
 #include <sys/stat.h>
 
@@ -22,17 +22,17 @@
 #include "base/o_str.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "files/app_helpers.h"
-#include "files/dir.h"
-#include "files/dir_pool.h"
+#include "files/env/app_helpers.h"
+#include "files/folders/dir.h"
+#include "files/folders/dir_pool.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "files/files_async.h"
-#include "files/gol_ui.h"
-#include "files/pref.h"
-#include "files/pref_start.h"
-#include "files/quit.h"
-#include "files/user_folders.h"
+#include "files/pref/gol_ui.h"
+#include "files/pref/pref.h"
+#include "files/pref/pref_start.h"
+#include "files/env/quit.h"
+#include "files/folders/user_folders.h"
 #include "object/bind.h"
 #include "object/cpu.h"
 #include "object/factory.h"

@@ -1,16 +1,16 @@
 // The user folders: the start, kernel, user, net and applications folders,
 // found through the who file at start-up; the network hub through the hooks
 // the network folder plugs. Main thread, at start-up.
-#include "files/user_folders.h"
+#include "files/folders/user_folders.h"
 
 #include <vector>
 
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "files/dir.h"
+#include "files/folders/dir.h"
 #include "files/file.h"
-#include "files/folders.h"
+#include "files/folders/folders.h"
 #include "files/vfile.h"
 #include "object/obj_ui.h"
 #include "object/root.h"

@@ -1,6 +1,6 @@
 // The rows' own storage of the preference tables while no binder is plugged.
 // View thread only.
-#include "files/pref_own.h"
+#include "files/pref/pref_own.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // The data types a user loads or saves by hand: dialog titles, file filters
 // and what loading and saving do. The rows are constant; the load and save
 // functions are plugged in at start, then only read.
-#include "files/data_types.h"
+#include "files/env/data_types.h"
 
 #include "base/print.h"
 

@@ -2,14 +2,14 @@
 // masters' creation, saving and loading through their entries, and the hooks
 // by which the program's start binds the rows to the settings of the upper
 // folders. View thread only.
-#include "files/pref.h"
-#include "files/pref_row_macros.h"
+#include "files/pref/pref.h"
+#include "files/pref/pref_row_macros.h"
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/env.h"
+#include "files/env/env.h"
 #include "files/file_master.h"
-#include "files/pref_own.h"
+#include "files/pref/pref_own.h"
 #include "object/speed.h"
 #include "files/ui_settings.h"
 #include "object/factory.h"
@@ -57,7 +57,7 @@ const char* const generate_folder_texts[] = {"", ""};
 #define PREF_LINK(name, object) {param_type::None | PARAM_TYPE_NOT_SAVED, name, 0, 0, 0, 0},
 
 const c_param_def pref_params[] = {
-#include "files/pref_rows.h"
+#include "files/pref/pref_rows.h"
 };
 
 #undef PREF_ROW

@@ -1,7 +1,7 @@
 // Application helpers: file-location records, the main window's title and
 // placement, console and monitors, the text bank and a few odds. View thread
 // unless a function says otherwise.
-#include "files/app_helpers.h"
+#include "files/env/app_helpers.h"
 #include "files/ui_settings.h"
 
 #include <chrono>

@@ -1,12 +1,12 @@
 // The starting preferences and their parameter table; the binding of the
 // rows to their settings comes through pref_start_services. View thread only.
-#include "files/pref_start.h"
+#include "files/pref/pref_start.h"
 
 #include <cstring>
 
-#include "files/dir_pool.h"
-#include "files/pref_own.h"
-#include "files/pref_start_rows.h"
+#include "files/folders/dir_pool.h"
+#include "files/pref/pref_own.h"
+#include "files/pref/pref_start_rows.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -45,7 +45,7 @@ const char* const timecode_names[] = {"24", "25", "30", "50", "60", "75", "100"}
 
 // Columns: type, name, default, initial value, minimum, maximum. A group
 // title's default is its member count.
-// The rows: files/pref_start_rows.h.
+// The rows: files/pref/pref_start_rows.h.
 
 const c_param_def pref_start_params[] = {
 #define PREF_START_PARAMS_DEF(storage, ...) {__VA_ARGS__},

@@ -1,7 +1,7 @@
 // The open, save and folder dialogs and the folder of the last one. Any
 // thread, one dialog at a time: dialog_lock, taken without waiting, guards
 // the dialog and the last folder.
-#include "files/file_dialogs.h"
+#include "files/env/file_dialogs.h"
 
 #include <cstring>
 #include <mutex>

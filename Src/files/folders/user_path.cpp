@@ -1,13 +1,13 @@
 // The check that keeps file names from the network inside the user folders
-// (files/user_path.h). Any thread; reads the folder texts set at start.
-#include "files/user_path.h"
+// (files/folders/user_path.h). Any thread; reads the folder texts set at start.
+#include "files/folders/user_path.h"
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "files/dir.h"
-#include "files/folders.h"
+#include "files/folders/dir.h"
+#include "files/folders/folders.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "files/dir.h"
-#include "files/folders.h"
-#include "files/user_path.h"
+#include "files/folders/dir.h"
+#include "files/folders/folders.h"
+#include "files/folders/user_path.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 //   PREF_GROUP(name, member_count, group_type)
 //   PREF_LINK(name, object)
 //
-// and the shorthands of files/pref_row_macros.h (PREF_BOOL, PREF_BOOL_R,
+// and the shorthands of files/pref/pref_row_macros.h (PREF_BOOL, PREF_BOOL_R,
 // PREF_INT, PREF_INT_R, PREF_UINT_R, PREF_FP, PREF_FP_R, PREF_STR,
 // PREF_STR_R) written in terms of them (the _R forms are the read-only rows).
 

@@ -1,15 +1,15 @@
 // The data dialogs: each request runs its file or value dialog on a thread of
 // its own; the view thread applies the results (data_dialogs_apply).
-#include "files/data_dialogs.h"
+#include "files/env/data_dialogs.h"
 
 #include <new>
 
 #include "base/thread.h"
 #include "base/box.h"
 #include "base/print.h"
-#include "files/data_types.h"
-#include "files/dir.h"
-#include "files/file_dialogs.h"
+#include "files/env/data_types.h"
+#include "files/folders/dir.h"
+#include "files/env/file_dialogs.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 
