@@ -1,14 +1,14 @@
 // The numbered actions.
-#include "app/menu_main.h"
+#include "app/menu/menu_main.h"
 #include "app/action.h"
 
 #include "app/app_settings.h"
 #include "app/image_banks.h"
-#include "app/keyboard.h"
+#include "app/input/keyboard.h"
 #include "app/registrations.h"
 #include "app/start_settings.h"
 #include "app/sysutils.h"
-#include "app/window_modes.h"
+#include "app/thread/window_modes.h"
 #include "base/box.h"
 #include "base/clock.h"
 #include "base/print.h"

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <new>
 
-#include "app/global_events.h"
+#include "app/input/global_events.h"
 #include "app/main_start.h"
 #include "app/start_settings.h"
-#include "app/system_context_menu.h"
+#include "app/menu/system_context_menu.h"
 #include "app/sysutils.h"
-#include "app/view_thread.h"
-#include "app/window_modes.h"
+#include "app/thread/view_thread.h"
+#include "app/thread/window_modes.h"
 #include "base/print.h"
 #include "base/spy.h"
 #include "platform/system_context.h"

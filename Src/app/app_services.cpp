@@ -5,7 +5,7 @@
 
 #include "app/data_type_actions.h"
 #include "app/main_start.h"
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/env/data_dialogs.h"
@@ -13,7 +13,7 @@
 #include "files/env/data_types.h"
 #include "files/env/env.h"
 #include "gol/tex/tex_helpers.h"
-#include "app/lua_mouse.h"
+#include "app/input/lua_mouse.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "platform/display_power.h"

@@ -12,7 +12,7 @@
 
 #include "app/image_banks.h"
 #include "app/main_start.h"
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "bdd/bdd.h"

@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-#include "app/named_threads.h"
+#include "app/thread/named_threads.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 

@@ -2,7 +2,7 @@
 // Plugged once at start; the menus are made on the view thread.
 #include "app/object_links.h"
 
-#include "app/system_context_menu.h"
+#include "app/menu/system_context_menu.h"
 #include "object/bind.h"
 
 void app_object_links_plug()

@@ -2,7 +2,7 @@
 #include "app/render_params.h"
 
 #include "app/app.h"
-#include "app/window_thread.h"
+#include "app/thread/window_thread.h"
 #include "object/param.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"

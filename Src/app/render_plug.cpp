@@ -4,10 +4,10 @@
 // view thread.
 #include "app/render_plug.h"
 
-#include "app/frame_display.h"
+#include "app/thread/frame_display.h"
 #include "app/main_start.h"
-#include "app/mouse.h"
-#include "app/window_modes.h"
+#include "app/input/mouse.h"
+#include "app/thread/window_modes.h"
 #include "render/camera_nodes.h"
 #include "render/frame_pass.h"
 #include "render/lenti.h"

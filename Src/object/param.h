@@ -191,7 +191,7 @@ extern c_param_class_branch* param_class_branch_modules;
 
 // What activating a parameter of the list does (a double click on its line:
 // code param_action::Open); true when handled. Set by the application core at
-// start (app/param_activate.h param_activate); while null, nothing is done.
+// start (app/input/param_activate.h param_activate); while null, nothing is done.
 extern bool (*param_activate_service)(c_param* p, INT32 code);
 
 class c_param_def {

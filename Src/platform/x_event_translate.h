@@ -1,6 +1,6 @@
 #pragma once
 // The event reader of the window thread: turns the X events of the
-// application window into event records (app/event_record.h) appended to the
+// application window into event records (app/input/event_record.h) appended to the
 // producer side of the event queue.
 //
 // read() takes a pointer to an XEvent, passed as void* so that no Xlib header

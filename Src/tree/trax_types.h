@@ -17,6 +17,6 @@ extern const trax_group_rec trax_groups[TRAX_GROUP_NB];
 // The name of a type; "" outside 0 .. 229.
 C_PCHAR trax_type_name(INT32 type);
 
-// Shows the type menu (app/trax_menu.h) and gives its root id, 0 without a
+// Shows the type menu (app/menu/trax_menu.h) and gives its root id, 0 without a
 // menu factory; set by the application core at start (null: no menu).
 extern INT32 (*trax_type_menu_show)();

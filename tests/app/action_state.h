@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/app_settings.h"
-#include "app/keyboard.h"
+#include "app/input/keyboard.h"
 #include "app/registrations.h"
 #include "app/start_settings.h"
-#include "app/window_modes.h"
+#include "app/thread/window_modes.h"
 #include "base/clock.h"
 #include "files/pref/pref.h"
 #include "gol/core/gol_settings.h"

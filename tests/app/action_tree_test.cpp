@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/pref_plug.h"
-#include "action_state.h"
+#include "app/action_state.h"
 #include "app/action.h"
-#include "app/menu_main.h"
+#include "app/menu/menu_main.h"
 #include "base/box.h"
 #include "base/print_probe.h"
 #include "bdd/gl/bdd_clear_screen.h"

@@ -10,10 +10,10 @@
 
 #include "app/app.h"
 #include "app/app_settings.h"
-#include "app/global_events.h"
-#include "app/native_thread.h"
+#include "app/input/global_events.h"
+#include "app/thread/native_thread.h"
 #include "app/start_settings.h"
-#include "app/view_thread.h"
+#include "app/thread/view_thread.h"
 #include "base/print_probe.h"
 #include "platform/system_context.h"
 

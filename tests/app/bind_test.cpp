@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/system_context_menu.h"
+#include "app/menu/system_context_menu.h"
 #include "base/print_probe.h"
 #include "object/bind.h"
 #include "object/factory.h"

@@ -14,7 +14,7 @@
 #include "app/app_services.h"
 #include "app/image_banks.h"
 #include "app/main_start.h"
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "base/print_probe.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_tube.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/event.h"
-#include "app/frame_display.h"
+#include "app/input/event.h"
+#include "app/thread/frame_display.h"
 #include "app/main_start.h"
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "app/render_plug.h"
 #include "app/start_settings.h"
-#include "app/window_modes.h"
+#include "app/thread/window_modes.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "base/spy.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "app/render_plug.h"
 #include "object/object_model_fixture.h"
 #include "render/camera.h"

@@ -2,8 +2,8 @@
 // route to the singleton and refuse a node without a context.
 #include <gtest/gtest.h>
 
-#include "app/view_thread.h"
-#include "app/window_thread.h"
+#include "app/thread/view_thread.h"
+#include "app/thread/window_thread.h"
 #include "base/print_probe.h"
 #include "gol/core/gl_engine.h"
 #include "gol/core/gl_engine_probe.h"

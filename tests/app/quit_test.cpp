@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global_events.h"
+#include "app/input/global_events.h"
 #include "app/pref_plug.h"
 #include "net/net.h"
 #include "base/box.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "app/ui_plug.h"
 #include "object/object_model_fixture.h"
 #include "ui/snap.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/event.h"
+#include "app/input/event.h"
 #include "app/main_start.h"
-#include "app/mouse.h"
+#include "app/input/mouse.h"
 #include "gol/shader/uniforms_fixture.h"
 #include "render/lights_state.h"
 

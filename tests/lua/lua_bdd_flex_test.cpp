@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/bdd_flex.h"
 #include "lua_bdd_family_fixture.h"

@@ -1,6 +1,6 @@
 // The module table's functions of particles, boids, wall and distance-field
 // deformers, blobs, tracks, boxes, adjustable grids and interception.
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_interaction.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/object/bdd_mocap.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/geometry/bdd_field_gene.h"

@@ -1,7 +1,7 @@
 // The voxel functions of the module table: shapes and named operations on
 // the Lua current voxel module, render brackets, lines, colours and colour
 // maps.
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/image/bdd_img.h"
 #include "bdd/point/point_modules.h"
 #include "image/bind_img.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "files/folders/dir.h"
 #include "lua/lua_call.h"
 #include "lua/lua_net.h"

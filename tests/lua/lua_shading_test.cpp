@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "gol/shader/shading.h"
 #include "lua/lua_array.h"
 #include "lua/lua_register.h"

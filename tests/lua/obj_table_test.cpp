@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../base/print_probe.h"
+#include "base/print_probe.h"
 #include "lua_tables_fixture.h"
 
 namespace {

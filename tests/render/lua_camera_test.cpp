@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "../lua/lua_fixture.h"
+#include "lua/lua_fixture.h"
 #include "lua/lua_register.h"
 #include "render/camera.h"
 #include "render/lua_lights.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gol/gl_capture.h"
-#include "../lua/lua_fixture.h"
+#include "lua/lua_fixture.h"
 #include "gol/core/gol_stack.h"
 #include "lua/lua_draw.h"
 #include "lua/lua_register.h"

@@ -4,8 +4,8 @@
 // matrix, and the colours go through the global colour modifier.
 #include <string>
 
-#include "../base/print_probe.h"
-#include "../lua/lua_fixture.h"
+#include "base/print_probe.h"
+#include "lua/lua_fixture.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"

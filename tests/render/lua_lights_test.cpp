@@ -3,8 +3,8 @@
 // and the applied materials.
 #include <string>
 
-#include "../base/print_probe.h"
-#include "../lua/lua_fixture.h"
+#include "base/print_probe.h"
+#include "lua/lua_fixture.h"
 #include "lua/lua_register.h"
 #include "render/lights.h"
 #include "render/lua_lights.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../lua/lua_fixture.h"
+#include "lua/lua_fixture.h"
 #include "base/print_probe.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The shorthands of the preferences' rows list (files/pref/pref_rows.h), written
 // in terms of PREF_ROW, which each user of the list defines; the _R forms are
-// the read-only rows. The limits they name are those of files/pref.cpp.
+// the read-only rows. The limits they name are those of files/pref/pref.cpp.
 #define PREF_BOOL(name, ina, value) \
     PREF_ROW(param_type::Bool, name, (ina) ? 0 : 1, ina, 0, 1, nullptr, value)
 #define PREF_BOOL_R(name, value) PREF_ROW(param_type::Bool | PARAM_TYPE_LOCKED, name, 0, 0, 0, 1, nullptr, value)

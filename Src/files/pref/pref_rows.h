@@ -1,6 +1,6 @@
 // The rows of the preferences, in order: one line per parameter with its
 // description and the setting it is bound to. No include guard: the list is
-// expanded twice, by files/pref.cpp to build the static descriptions and by
+// expanded twice, by files/pref/pref.cpp to build the static descriptions and by
 // the binder the program's start plugs (app/pref_plug.cpp, where the settings
 // of every folder are in view, with `pref` the preferences object) to bind
 // the values, with these macros defined for each use:

@@ -3,7 +3,7 @@
 // starts with the storage its value is bound to (null: none), then the
 // columns of its description: type, name, default, initial value, minimum,
 // maximum (a group title's default is its member count), options. Expanded
-// by files/pref_start.cpp for the descriptions (with the column names of that
+// by files/pref/pref_start.cpp for the descriptions (with the column names of that
 // file) and by the binder the program's start plugs (app/pref_plug.cpp,
 // where the settings of every folder are in view) for the storage.
 #define PREF_START_PARAMS_ROWS(ROW) \

@@ -11,9 +11,9 @@
 //   GOL_PLAIN(ctype, name, initial)                     a setting without a row
 //
 // Users: gol/core/gol_settings.h (declarations), gol/core/gol_settings.cpp (the variables,
-// each at its row's start value), files/gol_ui.cpp (the parameter table and
+// each at its row's start value), files/pref/gol_ui.cpp (the parameter table and
 // the values bound to it). The row types, limits and name lists (BOOL, INT_R,
-// FP32_SPAN, filter_names, ...) are the parameter table's, in files/gol_ui.cpp.
+// FP32_SPAN, filter_names, ...) are the parameter table's, in files/pref/gol_ui.cpp.
 // A switch starting on or off (its default is the other value), then the
 // read-outs, whose row numbers are not used.
 #define GOL_ON(name) GOL_SETTING(bool, name, true, BOOL, 0, 1, 0, 1, nullptr)

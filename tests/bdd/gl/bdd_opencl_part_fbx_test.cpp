@@ -2,7 +2,7 @@
 // module's animation time.
 #include <gtest/gtest.h>
 
-#include "../../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
 #include "object/factory.h"

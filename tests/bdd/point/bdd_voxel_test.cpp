@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/point/bdd_voxel.h"
 #include "object/object_model_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../../base/print_probe.h"
+#include "base/print_probe.h"
 #include "base/clock.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/simulation/bdd_bullet.h"

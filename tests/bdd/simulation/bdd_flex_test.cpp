@@ -1,7 +1,7 @@
 // The particle-solver module's host buffers, builders and scene check.
 #include <gtest/gtest.h>
 
-#include "../../base/print_probe.h"
+#include "base/print_probe.h"
 #include "bdd/simulation/bdd_flex.h"
 #include "object/object_model_fixture.h"
 

@@ -1,0 +1,218 @@
+// The deformer and focus-list menus (menu_deformer.h): their rebuilds from
+// the current deformer node and the focus histories, and their callbacks.
+// View thread only.
+#include "app/menu/menu_deformer.h"
+
+#include <vector>
+
+#include "app/menu/menu_main.h"
+#include "base/print.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/deformer/deformer_factory.h"
+#include "object/factory.h"
+#include "object/param_focus.h"
+#include "app/menu/menu_attach.h"
+
+c_fifo* tracker_focus_history = nullptr;
+
+namespace {
+
+// The deformer classes "Add" lists, in the order of its items.
+std::vector<c_factory_base*> deformer_classes()
+{
+    std::vector<c_factory_base*> list;
+    deformer_factory()->collect_concrete(list);
+    return list;
+}
+
+void focus_node(c_def_node* node)
+{
+    if (node)
+        param_focus_set(node, nullptr);
+    else
+        print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
+}
+
+// Removal of deformer n with the current index kept on a deformer.
+void remove_one(c_def_node* node, int n)
+{
+    const INT32 c = node->index_cur;
+    if (c > n || (c == n && n == node->deformer_count() - 1))
+        node->index_cur = c - 1;
+    node->remove_deformer(n);
+}
+
+int rebuild_list(int old_id, context_menu_callback callback, int position, C_PCHAR text, bool with_bdd)
+{
+    c_def_node* node = c_def_node::cur;
+    const int c = node ? node->index_cur : -1;
+    if (old_id > 0)
+        menu::release_menu(old_id);
+    const int id = menu::create(callback);
+    if (with_bdd)
+        menu::add_item("BDD", -1, c == -1);
+    c_menu::add_deformer_items(c);
+    if (menu_ids.deformer > 0) {
+        menu::set_cur(menu_ids.deformer);
+        menu::change_sub_menu(position, text, id);
+    }
+    return id;
+}
+
+void focus_pick(c_fifo* history, context_menu_callback callback, int n)
+{
+    menu_last_callback = callback;
+    menu_last_item = n;
+    const INT32 k = history ? history->size() : 0;
+    if (k == 0)
+        return;
+    INT32 i = n % k;
+    if (i < 0)
+        i += k;
+    history->cur = i;
+    c_fifo_entry& e = history->entries[static_cast<size_t>(i)];
+    param_focus.focus_line = e.line;
+    if (e.obj)
+        param_focus_set(e.obj, nullptr);
+    else
+        print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
+}
+
+int rebuild_focus(int old_id, context_menu_callback callback, const c_fifo* history, int position, C_PCHAR text)
+{
+    if (old_id == 0)
+        return 0;
+    menu::release_menu(old_id);
+    const int id = menu::create(callback);
+    c_menu::add_focus_items(history);
+    menu::set_cur(menu_ids.builtin_main);
+    menu::change_sub_menu(position, text, id);
+    return id;
+}
+
+}  // namespace
+
+void deformer_menus_build()
+{
+    menu_ids_rec& m = menu_ids;
+    m.deformer_focus = menu::create(&c_menu::deformer_focus);
+    menu::add_item("zobi", 10000, 0);
+    m.deformer_add = menu::create(&c_menu::deformer_add);
+    const std::vector<c_factory_base*> classes = deformer_classes();
+    for (size_t i = 0; i < classes.size(); i++)
+        menu::add_item(classes[i]->label.c_str(), static_cast<int>(i), 0);
+    m.deformer_remove = menu::create(&c_menu::deformer_remove);
+    menu::add_item("zobi", 10000, 0);
+}
+
+void deformer_remove_all()
+{
+    if (c_def_node* node = c_def_node::cur)
+        for (INT32 i = node->deformer_count() - 1; i >= 0; i--)
+            remove_one(node, i);
+    c_menu::deformer_rebuild();
+}
+
+namespace c_menu {
+
+void deformer_rebuild()
+{
+    menu_attach_all();
+    menu_ids.deformer_focus = rebuild_list(menu_ids.deformer_focus, &deformer_focus, 4, "Focus On", true);
+    menu_ids.deformer_remove = rebuild_list(menu_ids.deformer_remove, &deformer_remove, 5, "Remove", false);
+}
+
+void add_deformer_items(int current)
+{
+    c_def_node* node = c_def_node::cur;
+    if (node == nullptr)
+        return;
+    for (INT32 i = 0; i < node->deformer_count(); i++) {
+        const c_obj_ui* d = node->deformers[static_cast<size_t>(i)];
+        C_PCHAR label = d ? d->get_label() : nullptr;
+        if ((label == nullptr || *label == 0) && d)
+            label = d->get_class_label();
+        menu::add_item(label ? label : "", i, i == current);
+    }
+}
+
+void deformer_focus(int n)
+{
+    c_def_node* node = c_def_node::cur;
+    if (node == nullptr) {
+        print_debug("%s() called with a null pointer, returning", "c_node_list_ui<class c_deformer>::set_index_cur");
+    } else if (const INT32 b = node->deformer_count(); b > 0) {
+        INT32 i = n % b;
+        if (i < 0)
+            i += b;
+        node->index_cur = i;
+    }
+    focus_node(node);
+    deformer_rebuild();
+}
+
+void deformer_remove(int n)
+{
+    if (c_def_node* node = c_def_node::cur)
+        remove_one(node, n);
+    else
+        print_debug("%s() called with a null pointer, returning", "c_node_list_ui<class c_deformer>::remove_and_destroy");
+    deformer_rebuild();
+}
+
+void deformer_add(int n)
+{
+    const std::vector<c_factory_base*> classes = deformer_classes();
+    c_obj_ui* obj = n >= 0 && static_cast<size_t>(n) < classes.size() ? classes[static_cast<size_t>(n)]->create_obj()
+                                                                        : nullptr;
+    c_def_node* node = c_def_node::cur;
+    if (node && obj) {
+        const INT32 c = node->index_cur;
+        const INT32 position = c + 1 > 0 ? c + 1 : 0;
+        if (c == -1)
+            node->index_cur = 0;
+        node->insert_deformer(position, obj);
+    } else if (obj) {
+        delete obj;
+    }
+    focus_node(node);
+    deformer_rebuild();
+}
+
+void add_focus_items(const c_fifo* history)
+{
+    if (history == nullptr)
+        return;
+    for (INT32 i = 0; i < history->size(); i++)
+        menu::add_item(history->get_name(i), i, 0);
+}
+
+void tracker_rebuild()
+{
+    menu_ids.tracker_list = rebuild_focus(menu_ids.tracker_list, &focus_tracker, tracker_focus_history,
+                                          menu_tracker_pos, "Tracker");
+}
+
+void focus_rebuild()
+{
+    menu_ids.focus_list =
+        rebuild_focus(menu_ids.focus_list, &focus_global, c_fifo::get_instance(), menu_focus_pos, "Focus");
+}
+
+void focus_tracker(int n)
+{
+    focus_pick(tracker_focus_history, &focus_tracker, n);
+}
+
+void focus_global(int n)
+{
+    focus_pick(c_fifo::get_instance(), &focus_global, n);
+}
+
+void rebuild_after_load()
+{
+    focus_rebuild();
+    tracker_rebuild();
+}
+
+}  // namespace c_menu

@@ -1,0 +1,150 @@
+// The menu of module classes built on the application's context menus:
+// "EXTERNAL" first, then the sub menus in the order of their first entry
+// ("Primitive Base" first, with its shapes in entry order and
+// "Dodecahedron" placed by label), the other sub menus by title and their
+// classes by label, upper case first; activating a layer's class row pops
+// the menu up and a choice goes to that layer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/menu/bdd_class_menu.h"
+#include "app/app_settings.h"
+#include "app/input/param_activate.h"
+#include "app/menu/system_context_menu.h"
+#include "bdd/bdd.h"
+#include "bdd/bdd_class_branch.h"
+#include "bdd/geometry/bdd_gene.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "tree/layer.h"
+
+namespace {
+
+// Module classes of the test, in sub menus of their own.
+template <int K>
+class menu_module : public c_bdd {
+public:
+    menu_module() : c_bdd(get_factory()) { param_init_with(nullptr, 0); }
+    static c_factory_base* get_factory();
+};
+
+template <>
+c_factory_base* menu_module<0>::get_factory()
+{
+    static c_factory<menu_module<0>> f("bdd_test_menu_lower", c_bdd::get_factory(), "box", "test_menu_lower",
+                                       "sub_menu=\"Zeta\";");
+    return &f;
+}
+template <>
+c_factory_base* menu_module<1>::get_factory()
+{
+    static c_factory<menu_module<1>> f("bdd_test_menu_upper", c_bdd::get_factory(), "Box", "test_menu_upper",
+                                       "sub_menu=\"Zeta\";");
+    return &f;
+}
+template <>
+c_factory_base* menu_module<2>::get_factory()
+{
+    static c_factory<menu_module<2>> f("bdd_test_menu_alpha", c_bdd::get_factory(), "Alpha Thing",
+                                       "test_menu_alpha", "sub_menu = \"Alpha\";");
+    return &f;
+}
+
+class BddClassMenu : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        menu_module<0>::get_factory();
+        menu_module<1>::get_factory();
+        menu_module<2>::get_factory();
+        c_bdd_gene::get_factory();
+        factory = c_system_context_menu_factory::create_instance();
+        ASSERT_NE(factory, nullptr);
+        bdd_class_menu_plug();
+        ASSERT_NE(c_bdd::ensure_base(), nullptr);
+    }
+    void TearDown() override
+    {
+        c_system_context_menu_factory::release_instance();
+        c_bdd::release_base();
+        object_model_test::TearDown();
+    }
+
+    std::vector<std::string> texts(int menu_id) const
+    {
+        std::vector<std::string> out;
+        if (const c_system_context_menu* m = factory->menu(menu_id))
+            for (const auto& item : m->items())
+                out.push_back(item.text);
+        return out;
+    }
+    int sub_menu_of(int menu_id, const std::string& title) const
+    {
+        if (const c_system_context_menu* m = factory->menu(menu_id))
+            for (const auto& item : m->items())
+                if (item.text == title)
+                    return item.sub_menu;
+        return 0;
+    }
+
+    c_system_context_menu_factory* factory = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
+{
+    const int id = bdd_class_menu_id();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(bdd_class_menu_id(), id);  // built once
+    const std::vector<std::string> top = texts(id);
+    ASSERT_GE(top.size(), 4u);
+    EXPECT_EQ(top[0], "EXTERNAL");
+    EXPECT_EQ(top[1], "Primitive Base");
+    // The other sub menus by title, byte order.
+    std::vector<std::string> rest(top.begin() + 2, top.end());
+    std::vector<std::string> sorted = rest;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(rest, sorted);
+    EXPECT_EQ(top[2], "Alpha");
+
+    const std::vector<std::string> shapes = texts(sub_menu_of(id, "Primitive Base"));
+    EXPECT_EQ(shapes, (std::vector<std::string>{"Dust", "Faces", "Fractal", "Quake", "Teapot", "Light Box", "Box",
+                                                "Cube", "Tetrahedron", "Octahedron", "Icosahedron",
+                                                "Dodecahedron"}));
+    EXPECT_EQ(texts(sub_menu_of(id, "Zeta")), (std::vector<std::string>{"Box", "box"}));
+    EXPECT_EQ(texts(sub_menu_of(id, "Alpha")), (std::vector<std::string>{"Alpha Thing"}));
+
+    // Each item's id is its entry.
+    const c_system_context_menu* zeta = factory->menu(sub_menu_of(id, "Zeta"));
+    ASSERT_NE(zeta, nullptr);
+    EXPECT_STREQ(c_bdd::g.branch->get_name(zeta->items()[0].command), "bdd_test_menu_upper");
+    EXPECT_EQ(zeta->handler(), &c_menu::bdd_class);
+}
+
+TEST_F(BddClassMenu, ActivatingALayersClassRowPopsTheMenuAndTheChoiceReachesTheLayer)
+{
+    layer_plug();
+    c_layer layer;
+    const INT32 row = c_layer::find_row("bdd");
+    ASSERT_GE(row, 0);
+    c_param* p = layer._params.get_param(row);
+    ASSERT_EQ(p->get_type(), param_type::Class_branch);
+    edit = true;
+    EXPECT_TRUE(param_activate(p, param_action::Open));
+    edit = false;
+    const int id = bdd_class_menu_id();
+    EXPECT_EQ(factory->popup_id(), id);
+    EXPECT_EQ(param_focus_get_menu_obj(), &layer);
+    // The "Box" item of "Primitive Base", chosen.
+    const int shapes = sub_menu_of(id, "Primitive Base");
+    factory->do_command(shapes, 7);
+    EXPECT_EQ(layer.bdd, 7);
+    param_focus_menu_set(nullptr, nullptr);
+}
