@@ -1,6 +1,6 @@
-// c_layers (layers.h): the parameter table, the layers of the slots, the
-// user-interface selection and the status text. Drawing is in
-// layers_draw.cpp. View thread only.
+// c_layers (layers.h): the parameter table (each row naming its storage),
+// the layers of the slots, the user-interface selection and the status
+// text. Drawing is in layers_draw.cpp. View thread only.
 #include "tree/layers.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "base/print.h"
 #include "base/spy.h"
@@ -52,52 +53,66 @@ const char* const layer_names[] = {"Layer_A", "Layer_B", "Layer_C", "Layer_D", "
                                    "Layer_V", "Layer_W", "Layer_X", "Layer_Y", "Layer_Z"};
 const char* const empty_texts[] = {"", ""};
 
-// Default, inactive, min, max as the table's columns Default and Inactive.
+static_assert(std::size(layer_names) == c_layers::LAYER_NB);
+
+// Each row: storage (null: a link or a group; param_attach links the
+// objects), type, name, default, inactive, min, max, options.
+#define LAYERS_ROWS(ROW) \
+    ROW(&_active, param_type::Bool, "active", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::Group_closed | NS, "Base...", 8, 0, 0, 0, nullptr) \
+    ROW(&viewport, param_type::Symbolic, "viewport", 2, 1, 1, 3, viewport_names) \
+    ROW(&stereo, param_type::Symbolic, "stereo", 0, 1, 0, 2, stereo_names) \
+    ROW(&lua, param_type::Bool, "lua", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::None | NS, "Values->", 0, 0, 0, 0, nullptr) \
+    ROW(&traxs_on, param_type::Bool, "Traxs", 1, 0, 0, 1, nullptr) \
+    ROW(&fbo_mode, param_type::Symbolic, "FBO", 0, 1, 0, 3, fbo_names) \
+    ROW(&use_camera, param_type::Symbolic, "use_camera", 1, 0, 0, 3, camera_names) \
+    ROW(&transfo, param_type::Bool, "transfo", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::Group_closed | NS, "Group More...", 22, 0, 0, 0, nullptr) \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0, empty_texts) \
+    ROW(&comment, param_type::String, "comment", 0, 0, 0, 0, empty_texts) \
+    ROW(&multiple_only, param_type::Bool, "multiple_only", 1, 0, 0, 1, nullptr) \
+    ROW(&skip_trig, param_type::Bool, "skip_trig", 1, 0, 0, 1, nullptr) \
+    ROW(&index_cur, param_type::Symbolic, "index_cur", 1, 0, 0, 25, layer_names) \
+    ROW(&index_end, param_type::Symbolic, "index_end", 1, 0, 0, 25, layer_names) \
+    ROW(nullptr, param_type::Group_closed | NS, "Camera...", 3, 0, 0, 0, nullptr) \
+    ROW(&camera_index_view, param_type::Int32, "camera_index_view", 1, 0, 0, 15, nullptr) \
+    ROW(&camera_index_ui, param_type::Int32, "camera_index_ui", 1, 0, 0, 15, nullptr) \
+    ROW(&camera_lock_view_to_ui, param_type::Bool, "camera_lock_view_to_ui", 0, 1, 0, 1, nullptr) \
+    ROW(&traxs_channel_offset, param_type::Int32, "traxs_channel_offset", 1, 0, -128, 128, nullptr) \
+    ROW(&traxs_control_offset, param_type::Int32, "traxs_control_offset", 1, 0, -128, 128, nullptr) \
+    ROW(&off_at_load, param_type::Bool, "off_at_load", 1, 0, 0, 1, nullptr) \
+    ROW(&on_at_load, param_type::Bool, "on_at_load", 1, 0, 0, 1, nullptr) \
+    ROW(&used_for_picking, param_type::Bool, "used_for_picking", 0, 1, 0, 1, nullptr) \
+    ROW(nullptr, param_type::None | NS, "timing_layers->", 0, 0, 0, 0, nullptr) \
+    ROW(&time_buffer_use, param_type::Bool, "time_buffer_use", 0, 1, 0, 1, nullptr) \
+    ROW(&time_buffer_value, param_type::Fp32, "time_buffer_value", 0, 1, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&do_gl_finish_at_end, param_type::Bool, "do_gl_finish_at_end", 1, 0, 0, 1, nullptr) \
+    ROW(&profile, param_type::Bool, "profile", 1, 0, 0, 1, nullptr) \
+    ROW(&_name, param_type::String | OUT, "file_name", 0, 0, 0, 0, empty_texts) \
+    ROW(&layers_id_local, param_type::Int32 | OUT, "layers_id_local", 0, 0, -2147483648.f, INT_MAX_FLOAT, nullptr)
+// Then one switch per layer slot, Layer_A .. Layer_Z, on its layer_on.
+#define LAYERS_SWITCH_ROW(ROW, slot) \
+    ROW(&layer_on[slot], param_type::Bool, layer_names[slot], 1, 0, 0, 1, nullptr)
+#define LAYERS_DEF(storage, type, name, def, ina, min, max, options) {type, name, def, ina, min, max, nullptr, options},
+#define LAYERS_ADD(storage, type, name, def, ina, min, max, options) \
+    d.emplace_back(type, name, def, ina, min, max, nullptr, options);
+#define LAYERS_VALUE(storage, ...) storage,
+#define LAYERS_STORAGE(storage, ...) storage
+
+constexpr INT32 LAYERS_FIXED_ROW_NB = 33;
+constexpr INT32 LAYERS_ROW_NB = LAYERS_FIXED_ROW_NB + c_layers::LAYER_NB;
+
 const std::vector<c_param_def>& layers_defs()
 {
     static const std::vector<c_param_def> defs = [] {
-        std::vector<c_param_def> d = {
-            {param_type::Bool, "active", 1, 0, 0, 1},
-            {param_type::Group_closed | NS, "Base...", 8, 0, 0, 0},
-            {param_type::Symbolic, "viewport", 2, 1, 1, 3, nullptr, viewport_names},
-            {param_type::Symbolic, "stereo", 0, 1, 0, 2, nullptr, stereo_names},
-            {param_type::Bool, "lua", 1, 0, 0, 1},
-            {param_type::None | NS, "Values->", 0, 0, 0, 0},
-            {param_type::Bool, "Traxs", 1, 0, 0, 1},
-            {param_type::Symbolic, "FBO", 0, 1, 0, 3, nullptr, fbo_names},
-            {param_type::Symbolic, "use_camera", 1, 0, 0, 3, nullptr, camera_names},
-            {param_type::Bool, "transfo", 1, 0, 0, 1},
-            {param_type::Group_closed | NS, "Group More...", 22, 0, 0, 0},
-            {param_type::Reference, "name_symbo", 0, 0, 0, 0, nullptr, empty_texts},
-            {param_type::String, "comment", 0, 0, 0, 0, nullptr, empty_texts},
-            {param_type::Bool, "multiple_only", 1, 0, 0, 1},
-            {param_type::Bool, "skip_trig", 1, 0, 0, 1},
-            {param_type::Symbolic, "index_cur", 1, 0, 0, 25, nullptr, layer_names},
-            {param_type::Symbolic, "index_end", 1, 0, 0, 25, nullptr, layer_names},
-            {param_type::Group_closed | NS, "Camera...", 3, 0, 0, 0},
-            {param_type::Int32, "camera_index_view", 1, 0, 0, 15},
-            {param_type::Int32, "camera_index_ui", 1, 0, 0, 15},
-            {param_type::Bool, "camera_lock_view_to_ui", 0, 1, 0, 1},
-            {param_type::Int32, "traxs_channel_offset", 1, 0, -128, 128},
-            {param_type::Int32, "traxs_control_offset", 1, 0, -128, 128},
-            {param_type::Bool, "off_at_load", 1, 0, 0, 1},
-            {param_type::Bool, "on_at_load", 1, 0, 0, 1},
-            {param_type::Bool, "used_for_picking", 0, 1, 0, 1},
-            {param_type::None | NS, "timing_layers->", 0, 0, 0, 0},
-            {param_type::Bool, "time_buffer_use", 0, 1, 0, 1},
-            {param_type::Fp32, "time_buffer_value", 0, 1, -FLT_MAX, FLT_MAX},
-            {param_type::Bool, "do_gl_finish_at_end", 1, 0, 0, 1},
-            {param_type::Bool, "profile", 1, 0, 0, 1},
-            {param_type::String | OUT, "file_name", 0, 0, 0, 0, nullptr, empty_texts},
-            {param_type::Int32 | OUT, "layers_id_local", 0, 0, -2147483648.f, INT_MAX_FLOAT},
-        };
-        for (const char* name : layer_names)
-            d.emplace_back(param_type::Bool, name, 1.f, 0.f, 0.f, 1.f);
+        std::vector<c_param_def> d = {LAYERS_ROWS(LAYERS_DEF)};
+        for (INT32 slot = 0; slot < c_layers::LAYER_NB; slot++)
+            LAYERS_SWITCH_ROW(LAYERS_ADD, slot)
         return d;
     }();
     return defs;
 }
-constexpr INT32 LAYERS_ROW_NB = 59;
 
 // The multiple context table: records 1 .. 7 hold what a push saved; the
 // depth counts every push, also those past the table.
@@ -290,41 +305,16 @@ void c_layers::set_id_local(INT32 n)
 
 void c_layers::param_bind()
 {
-    static_assert(LAYER_NB == 26);
     if (_params.nb < LAYERS_ROW_NB)
         return;
-    c_params& p = _params;
-    p.get_param(0)->value = &_active;
-    p.get_param(2)->value = &viewport;
-    p.get_param(3)->value = &stereo;
-    p.get_param(4)->value = &lua;
-    p.get_param(6)->value = &traxs_on;
-    p.get_param(7)->value = &fbo_mode;
-    p.get_param(8)->value = &use_camera;
-    p.get_param(9)->value = &transfo;
-    p.get_param(11)->value = &_name_symbo;
-    p.get_param(12)->value = &comment;
-    p.get_param(13)->value = &multiple_only;
-    p.get_param(14)->value = &skip_trig;
-    p.get_param(15)->value = &index_cur;
-    p.get_param(16)->value = &index_end;
-    p.get_param(18)->value = &camera_index_view;
-    p.get_param(19)->value = &camera_index_ui;
-    p.get_param(20)->value = &camera_lock_view_to_ui;
-    p.get_param(21)->value = &traxs_channel_offset;
-    p.get_param(22)->value = &traxs_control_offset;
-    p.get_param(23)->value = &off_at_load;
-    p.get_param(24)->value = &on_at_load;
-    p.get_param(25)->value = &used_for_picking;
-    p.get_param(27)->value = &time_buffer_use;
-    p.get_param(28)->value = &time_buffer_value;
-    p.get_param(29)->value = &do_gl_finish_at_end;
-    p.get_param(30)->value = &profile;
-    p.get_param(31)->value = &_name;
-    p.get_param(32)->value = &layers_id_local;
-    for (INT32 i = 0; i < LAYER_NB; i++)
-        p.get_param(row().layer_a + i)->value = &layer_on[i];
-    p.set_param_nb(LAYERS_ROW_NB);
+    void* const values[] = {LAYERS_ROWS(LAYERS_VALUE)};
+    static_assert(sizeof values / sizeof values[0] == LAYERS_FIXED_ROW_NB, "one row per fixed parameter");
+    for (INT32 i = 0; i < LAYERS_FIXED_ROW_NB; i++)
+        if (values[i])
+            _params.get_param(i)->value = values[i];
+    for (INT32 slot = 0; slot < LAYER_NB; slot++)
+        _params.get_param(LAYERS_FIXED_ROW_NB + slot)->value = LAYERS_SWITCH_ROW(LAYERS_STORAGE, slot);
+    _params.set_param_nb(LAYERS_ROW_NB);
 }
 
 c_obj_ui* c_layers::camera_at(INT32 index)

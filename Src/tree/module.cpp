@@ -1,5 +1,5 @@
-// c_module (module.h): parameter table, group slots, traxs, update and
-// draw, user-interface selection. View thread only.
+// c_module (module.h): parameter table (each row naming its storage), group
+// slots, traxs, update and draw, user-interface selection. View thread only.
 #include "tree/module.h"
 
 #include <algorithm>
@@ -44,42 +44,48 @@ constexpr UINT32 OUT = PARAM_TYPE_LOCKED;
 constexpr FLOAT32 INT_MAX_FLOAT = 2147483520.f;
 const char* const empty_texts[] = {"", ""};
 
-// Columns: type, name, Default, Inactive, Min, Max.
+// Each row: storage (null: a link or a group; param_attach links the
+// objects), type, name, default, inactive, min, max, options.
+#define MODULE_ROWS(ROW) \
+    ROW(&_active, param_type::Bool, "active", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::Group_closed | NS, "Module Params...", 28, 0, 0, 0, nullptr) \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0, empty_texts) \
+    ROW(&comment, param_type::String, "comment", 0, 0, 0, 0, empty_texts) \
+    ROW(&multiple_only, param_type::Bool, "multiple_only", 1, 0, 0, 1, nullptr) \
+    ROW(&module_render_multiple, param_type::Bool, "module_render_multiple", 1, 0, 0, 1, nullptr) \
+    ROW(&module_lua, param_type::Bool, "module_lua", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::None | NS, "module_values->", 0, 0, 0, 0, nullptr) \
+    ROW(&module_traxs, param_type::Bool, "module_traxs", 0, 1, 0, 1, nullptr) \
+    ROW(&module_materials, param_type::Bool, "module_materials", 1, 0, 0, 1, nullptr) \
+    ROW(&module_lights, param_type::Bool, "module_lights", 1, 0, 0, 1, nullptr) \
+    ROW(nullptr, param_type::None | NS, "module_camera->", 0, 0, 0, 0, nullptr) \
+    ROW(nullptr, param_type::Group_closed | NS, "module_camera Stuff...", 6, 0, 0, 0, nullptr) \
+    ROW(&camera_global_scale_x, param_type::Fp32, "camera_global_scale_x", 0, 1, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&camera_global_scale_y, param_type::Fp32, "camera_global_scale_y", 0, 1, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&camera_global_scale_z, param_type::Fp32, "camera_global_scale_z", 0, 1, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&camera_global_yaw, param_type::Fp32, "camera_global_yaw", 1, 0, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&camera_global_pitch, param_type::Fp32, "camera_global_pitch", 1, 0, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&camera_global_roll, param_type::Fp32, "camera_global_roll", 1, 0, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&picking_use, param_type::Bool, "picking_use", 0, 1, 0, 1, nullptr) \
+    ROW(nullptr, param_type::None | NS, "Timing->", 0, 0, 0, 0, nullptr) \
+    ROW(&time_buffer_use, param_type::Bool, "time_buffer_use", 0, 1, 0, 1, nullptr) \
+    ROW(&time_buffer_value, param_type::Fp32, "time_buffer_value", 0, 1, -FLT_MAX, FLT_MAX, nullptr) \
+    ROW(&do_gl_flush_at_end, param_type::Bool, "do_gl_flush_at_end", 1, 0, 0, 1, nullptr) \
+    ROW(&do_gl_finish_at_end, param_type::Bool, "do_gl_finish_at_end", 1, 0, 0, 1, nullptr) \
+    ROW(&layers_index_cur, param_type::Int32, "layers_index_cur", 1, 0, 0, 95, nullptr) \
+    ROW(&layers_index_end, param_type::Int32, "layers_index_end", 1, 95, 0, 95, nullptr) \
+    ROW(&module_id_local, param_type::Int32 | OUT, "module_id_local", 0, 0, -2147483648.f, INT_MAX_FLOAT, nullptr) \
+    ROW(&load_all, param_type::Bool, "load_all", 0, 1, 0, 1, nullptr) \
+    ROW(&loaded, param_type::Bool | OUT, "loaded", 0, 0, 0, 1, nullptr)
+#define MODULE_DEF(storage, type, name, def, ina, min, max, options) {type, name, def, ina, min, max, nullptr, options},
+#define MODULE_VALUE(storage, ...) storage,
+
+// The fixed rows, then one row per group slot (named and linked by
+// layers_param_update; no storage).
 const std::vector<c_param_def>& module_defs()
 {
     static const std::vector<c_param_def> defs = [] {
-        std::vector<c_param_def> d = {
-            {param_type::Bool, "active", 1, 0, 0, 1},
-            {param_type::Group_closed | NS, "Module Params...", 28, 0, 0, 0},
-            {param_type::Reference, "name_symbo", 0, 0, 0, 0, nullptr, empty_texts},
-            {param_type::String, "comment", 0, 0, 0, 0, nullptr, empty_texts},
-            {param_type::Bool, "multiple_only", 1, 0, 0, 1},
-            {param_type::Bool, "module_render_multiple", 1, 0, 0, 1},
-            {param_type::Bool, "module_lua", 1, 0, 0, 1},
-            {param_type::None | NS, "module_values->", 0, 0, 0, 0},
-            {param_type::Bool, "module_traxs", 0, 1, 0, 1},
-            {param_type::Bool, "module_materials", 1, 0, 0, 1},
-            {param_type::Bool, "module_lights", 1, 0, 0, 1},
-            {param_type::None | NS, "module_camera->", 0, 0, 0, 0},
-            {param_type::Group_closed | NS, "module_camera Stuff...", 6, 0, 0, 0},
-            {param_type::Fp32, "camera_global_scale_x", 0, 1, -FLT_MAX, FLT_MAX},
-            {param_type::Fp32, "camera_global_scale_y", 0, 1, -FLT_MAX, FLT_MAX},
-            {param_type::Fp32, "camera_global_scale_z", 0, 1, -FLT_MAX, FLT_MAX},
-            {param_type::Fp32, "camera_global_yaw", 1, 0, -FLT_MAX, FLT_MAX},
-            {param_type::Fp32, "camera_global_pitch", 1, 0, -FLT_MAX, FLT_MAX},
-            {param_type::Fp32, "camera_global_roll", 1, 0, -FLT_MAX, FLT_MAX},
-            {param_type::Bool, "picking_use", 0, 1, 0, 1},
-            {param_type::None | NS, "Timing->", 0, 0, 0, 0},
-            {param_type::Bool, "time_buffer_use", 0, 1, 0, 1},
-            {param_type::Fp32, "time_buffer_value", 0, 1, -FLT_MAX, FLT_MAX},
-            {param_type::Bool, "do_gl_flush_at_end", 1, 0, 0, 1},
-            {param_type::Bool, "do_gl_finish_at_end", 1, 0, 0, 1},
-            {param_type::Int32, "layers_index_cur", 1, 0, 0, 95},
-            {param_type::Int32, "layers_index_end", 1, 95, 0, 95},
-            {param_type::Int32 | OUT, "module_id_local", 0, 0, -2147483648.f, INT_MAX_FLOAT},
-            {param_type::Bool, "load_all", 0, 1, 0, 1},
-            {param_type::Bool | OUT, "loaded", 0, 0, 0, 1},
-        };
+        std::vector<c_param_def> d = {MODULE_ROWS(MODULE_DEF)};
         for (INT32 i = 0; i < c_module::LAYERS_NB; i++)
             d.emplace_back(param_type::None | NS, "", 0.f, 0.f, 0.f, 0.f);
         return d;
@@ -186,32 +192,11 @@ void c_module::param_bind()
 {
     if (_params.nb < ROW_NB)
         return;
-    c_params& p = _params;
-    p.get_param(0)->value = &_active;
-    p.get_param(2)->value = &_name_symbo;
-    p.get_param(3)->value = &comment;
-    p.get_param(4)->value = &multiple_only;
-    p.get_param(5)->value = &module_render_multiple;
-    p.get_param(6)->value = &module_lua;
-    p.get_param(8)->value = &module_traxs;
-    p.get_param(9)->value = &module_materials;
-    p.get_param(10)->value = &module_lights;
-    p.get_param(13)->value = &camera_global_scale_x;
-    p.get_param(14)->value = &camera_global_scale_y;
-    p.get_param(15)->value = &camera_global_scale_z;
-    p.get_param(16)->value = &camera_global_yaw;
-    p.get_param(17)->value = &camera_global_pitch;
-    p.get_param(18)->value = &camera_global_roll;
-    p.get_param(19)->value = &picking_use;
-    p.get_param(21)->value = &time_buffer_use;
-    p.get_param(22)->value = &time_buffer_value;
-    p.get_param(23)->value = &do_gl_flush_at_end;
-    p.get_param(24)->value = &do_gl_finish_at_end;
-    p.get_param(25)->value = &layers_index_cur;
-    p.get_param(26)->value = &layers_index_end;
-    p.get_param(27)->value = &module_id_local;
-    p.get_param(28)->value = &load_all;
-    p.get_param(29)->value = &loaded;
+    void* const values[] = {MODULE_ROWS(MODULE_VALUE)};
+    static_assert(sizeof values / sizeof values[0] == FIXED_ROW_NB, "one row per fixed parameter");
+    for (INT32 i = 0; i < FIXED_ROW_NB; i++)
+        if (values[i])
+            _params.get_param(i)->value = values[i];
 }
 
 void c_module::flags_text(o_str& out) const

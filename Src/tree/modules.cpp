@@ -1,6 +1,7 @@
-// c_modules (modules.h): parameter table, slots and their parameters, the
-// name map, update and draw with the GL state around the modules' draw, and
-// the user-interface selection. View thread only.
+// c_modules (modules.h): parameter table (each row naming its storage),
+// slots and their parameters, the name map, update and draw with the GL
+// state around the modules' draw, and the user-interface selection.
+// View thread only.
 #include "tree/modules.h"
 
 #include <algorithm>
@@ -47,25 +48,31 @@ namespace {
 
 constexpr UINT32 NS = PARAM_TYPE_NOT_SAVED;
 
-// Columns: type, name, Default, Inactive, Min, Max.
+// Each row: storage (null: a link or a group; param_attach links the
+// objects), type, name, default, inactive, min, max.
+#define MODULES_ROWS(ROW) \
+    ROW(&_active, param_type::Bool, "active", 0, 1, 0, 1) \
+    ROW(nullptr, param_type::None | NS, "timing_modules->", 0, 0, 0, 0) \
+    ROW(nullptr, param_type::Group_closed | NS, "More Global...", 10, 0, 0, 0) \
+    ROW(&Lua_Global, param_type::Bool, "Lua_Global", 0, 1, 0, 1) \
+    ROW(nullptr, param_type::None | NS, "Values_Global->", 0, 0, 0, 0) \
+    ROW(&Traxs_Global, param_type::Bool, "Traxs_Global", 0, 1, 0, 1) \
+    ROW(&module_param_prefix_always, param_type::Bool, "module_param_prefix_always", 1, 0, 0, 1) \
+    ROW(&module_load_only_one_file, param_type::Bool, "module_load_only_one_file", 1, 0, 0, 1) \
+    ROW(&module_save_only_one_file, param_type::Bool, "module_save_only_one_file", 1, 0, 0, 1) \
+    ROW(&group_load_only_one_file, param_type::Bool, "group_load_only_one_file", 0, 1, 0, 1) \
+    ROW(&group_save_only_one_file, param_type::Bool, "group_save_only_one_file", 0, 1, 0, 1) \
+    ROW(&module_index_cur, param_type::Int32 | NS, "module_index_cur", 1, 0, 0, 191) \
+    ROW(&module_index_end, param_type::Int32, "module_index_end", 1, 191, 0, 191)
+#define MODULES_DEF(storage, ...) {__VA_ARGS__},
+#define MODULES_VALUE(storage, ...) storage,
+
+// The fixed rows, then one slot row per module slot (named and linked by
+// module_param_update; no storage).
 const std::vector<c_param_def>& modules_defs()
 {
     static const std::vector<c_param_def> defs = [] {
-        std::vector<c_param_def> d = {
-            {param_type::Bool, "active", 0, 1, 0, 1},
-            {param_type::None | NS, "timing_modules->", 0, 0, 0, 0},
-            {param_type::Group_closed | NS, "More Global...", 10, 0, 0, 0},
-            {param_type::Bool, "Lua_Global", 0, 1, 0, 1},
-            {param_type::None | NS, "Values_Global->", 0, 0, 0, 0},
-            {param_type::Bool, "Traxs_Global", 0, 1, 0, 1},
-            {param_type::Bool, "module_param_prefix_always", 1, 0, 0, 1},
-            {param_type::Bool, "module_load_only_one_file", 1, 0, 0, 1},
-            {param_type::Bool, "module_save_only_one_file", 1, 0, 0, 1},
-            {param_type::Bool, "group_load_only_one_file", 0, 1, 0, 1},
-            {param_type::Bool, "group_save_only_one_file", 0, 1, 0, 1},
-            {param_type::Int32 | NS, "module_index_cur", 1, 0, 0, 191},
-            {param_type::Int32, "module_index_end", 1, 191, 0, 191},
-        };
+        std::vector<c_param_def> d = {MODULES_ROWS(MODULES_DEF)};
         for (INT32 i = 0; i < c_modules::SLOT_NB; i++)
             d.emplace_back(param_type::None | NS, "", 0.f, 0.f, 0.f, 0.f);
         return d;
@@ -148,17 +155,11 @@ void c_modules::param_bind()
 {
     if (_params.nb < ROW_NB)
         return;
-    c_params& p = _params;
-    p.get_param(0)->value = &_active;
-    p.get_param(3)->value = &Lua_Global;
-    p.get_param(5)->value = &Traxs_Global;
-    p.get_param(6)->value = &module_param_prefix_always;
-    p.get_param(7)->value = &module_load_only_one_file;
-    p.get_param(8)->value = &module_save_only_one_file;
-    p.get_param(9)->value = &group_load_only_one_file;
-    p.get_param(10)->value = &group_save_only_one_file;
-    p.get_param(11)->value = &module_index_cur;
-    p.get_param(12)->value = &module_index_end;
+    void* const values[] = {MODULES_ROWS(MODULES_VALUE)};
+    static_assert(sizeof values / sizeof values[0] == FIXED_ROW_NB, "one row per fixed parameter");
+    for (INT32 i = 0; i < FIXED_ROW_NB; i++)
+        if (values[i])
+            _params.get_param(i)->value = values[i];
 }
 
 void c_modules::param_attach()

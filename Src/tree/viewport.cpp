@@ -1,8 +1,10 @@
-// c_viewport, the process-wide viewports, the conversions and the
-// application grid (viewport.h). View thread only.
+// c_viewport, its table (each row naming its storage), the process-wide
+// viewports, the conversions and the application grid (viewport.h).
+// View thread only.
 #include "tree/viewport.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/print.h"
 #include "draw/grid.h"
@@ -25,14 +27,22 @@ FLOAT32 (*app_grid_size)() = nullptr;
 namespace {
 
 constexpr FLOAT32 INT_MAX_FLOAT = 2147483520.f;
-const c_param_def viewport_defs[] = {
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "x", 0, 0, -2147483648.f, INT_MAX_FLOAT},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "size_x", 0, 0, -2147483648.f, INT_MAX_FLOAT},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "y", 0, 0, -2147483648.f, INT_MAX_FLOAT},
-    {param_type::Int32 | PARAM_TYPE_LOCKED, "size_y", 0, 0, -2147483648.f, INT_MAX_FLOAT},
-};
+constexpr FLOAT32 INT_MIN_FLOAT = -2147483648.f;
+constexpr INT32 OUT_INT = param_type::Int32 | PARAM_TYPE_LOCKED;
+
+// Each row: storage, type, name, default, inactive, min, max. The rectangle
+// is shown only; set_rect writes it.
+#define VIEWPORT_ROWS(ROW) \
+    ROW(&x, OUT_INT, "x", 0, 0, INT_MIN_FLOAT, INT_MAX_FLOAT) \
+    ROW(&size_x, OUT_INT, "size_x", 0, 0, INT_MIN_FLOAT, INT_MAX_FLOAT) \
+    ROW(&y, OUT_INT, "y", 0, 0, INT_MIN_FLOAT, INT_MAX_FLOAT) \
+    ROW(&size_y, OUT_INT, "size_y", 0, 0, INT_MIN_FLOAT, INT_MAX_FLOAT)
+#define VIEWPORT_DEF(storage, ...) {__VA_ARGS__},
+#define VIEWPORT_VALUE(storage, ...) storage,
+
+const c_param_def viewport_defs[] = {VIEWPORT_ROWS(VIEWPORT_DEF)};
 constexpr INT32 VIEWPORT_DEFS_NB = 4;
-static_assert(sizeof viewport_defs / sizeof viewport_defs[0] == VIEWPORT_DEFS_NB);
+static_assert(std::size(viewport_defs) == VIEWPORT_DEFS_NB);
 
 c_viewport* viewport_of(c_obj_ui* obj)
 {
@@ -73,10 +83,9 @@ void c_viewport::param_attach()
 {
     if (_params.nb < VIEWPORT_DEFS_NB)
         return;
-    _params.get_param(0)->value = &x;
-    _params.get_param(1)->value = &size_x;
-    _params.get_param(2)->value = &y;
-    _params.get_param(3)->value = &size_y;
+    void* const values[] = {VIEWPORT_ROWS(VIEWPORT_VALUE)};
+    for (INT32 i = 0; i < VIEWPORT_DEFS_NB; i++)
+        _params.get_param(i)->value = values[i];
 }
 
 void c_viewport::apply()

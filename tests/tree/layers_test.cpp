@@ -59,6 +59,66 @@ TEST_F(Layers, ANewGroupStartsInactiveWithItsTableValues)
         EXPECT_FALSE(on);
 }
 
+// Each row shows the member it is named after (file_name shows the file
+// name the group was read from); links and groups show none. The layer
+// switches Layer_A .. Layer_Z show layer_on of their slot.
+TEST_F(Layers, EachRowShowsItsMember)
+{
+    c_layers* g = list_->module_get_always_from_index(0)->layers_get_always_from_index(2);
+    ASSERT_NE(g, nullptr);
+    g->param_attach();
+    struct bound_case {
+        const char* name;
+        const void* storage;
+    };
+    const bound_case cases[] = {
+        {"active", &g->_active},
+        {"Base...", nullptr},
+        {"viewport", &g->viewport},
+        {"stereo", &g->stereo},
+        {"lua", &g->lua},
+        {"Values->", nullptr},
+        {"Traxs", &g->traxs_on},
+        {"FBO", &g->fbo_mode},
+        {"use_camera", &g->use_camera},
+        {"transfo", &g->transfo},
+        {"Group More...", nullptr},
+        {"name_symbo", &g->_name_symbo},
+        {"comment", &g->comment},
+        {"multiple_only", &g->multiple_only},
+        {"skip_trig", &g->skip_trig},
+        {"index_cur", &g->index_cur},
+        {"index_end", &g->index_end},
+        {"Camera...", nullptr},
+        {"camera_index_view", &g->camera_index_view},
+        {"camera_index_ui", &g->camera_index_ui},
+        {"camera_lock_view_to_ui", &g->camera_lock_view_to_ui},
+        {"traxs_channel_offset", &g->traxs_channel_offset},
+        {"traxs_control_offset", &g->traxs_control_offset},
+        {"off_at_load", &g->off_at_load},
+        {"on_at_load", &g->on_at_load},
+        {"used_for_picking", &g->used_for_picking},
+        {"timing_layers->", nullptr},
+        {"time_buffer_use", &g->time_buffer_use},
+        {"time_buffer_value", &g->time_buffer_value},
+        {"do_gl_finish_at_end", &g->do_gl_finish_at_end},
+        {"profile", &g->profile},
+        {"file_name", &g->_name},
+        {"layers_id_local", &g->layers_id_local},
+    };
+    for (const bound_case& c : cases) {
+        const c_param* p = g->_params.get_param_by_name(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->value, c.storage) << c.name;
+    }
+    for (INT32 slot = 0; slot < c_layers::LAYER_NB; slot++) {
+        const std::string name = std::string("Layer_") + static_cast<char>('A' + slot);
+        const c_param* p = g->_params.get_param_by_name(name.c_str());
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->value, &g->layer_on[slot]) << name;
+    }
+}
+
 TEST_F(Layers, StatusTextOfTheExample)
 {
     c_layers* group = list_->module_get_always_from_index(0)->layers_get_always_from_index(0);

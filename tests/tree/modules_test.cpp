@@ -1,6 +1,6 @@
-// The module list: slot rows, binding a slot to a module folder, the name
-// map, swapping and forgetting slots, the selection, and the per-frame update
-// and draw of its modules.
+// The module list: the rows' storage (its own and a module's), slot rows,
+// binding a slot to a module folder, the name map, swapping and forgetting
+// slots, the selection, and the per-frame update and draw of its modules.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -237,6 +237,81 @@ TEST_F(Modules, TraxsPlugRefusesPlaceHoldersAndLockedRows)
     ASSERT_NE(row->more, nullptr);
     EXPECT_FALSE(row->more->outs == nullptr && row->more->ins == nullptr) << "the row holds the connection";
     EXPECT_EQ(c_module::traxs_plug_in(nullptr, 0, module, row), nullptr);
+}
+
+// Each fixed row of the list and of a module shows the member or setting it
+// is named after; links and groups show none, and so do the slot rows
+// until a module or a group is bound there.
+TEST_F(Modules, EachFixedRowShowsItsMember)
+{
+    struct bound_case {
+        const char* name;
+        const void* storage;
+    };
+    c_modules* l = list_;
+    const bound_case list_cases[] = {
+        {"active", &l->_active},
+        {"timing_modules->", nullptr},
+        {"More Global...", nullptr},
+        {"Lua_Global", &l->Lua_Global},
+        {"Values_Global->", nullptr},
+        {"Traxs_Global", &l->Traxs_Global},
+        {"module_param_prefix_always", &l->module_param_prefix_always},
+        {"module_load_only_one_file", &module_load_only_one_file},
+        {"module_save_only_one_file", &module_save_only_one_file},
+        {"group_load_only_one_file", &group_load_only_one_file},
+        {"group_save_only_one_file", &group_save_only_one_file},
+        {"module_index_cur", &l->module_index_cur},
+        {"module_index_end", &l->module_index_end},
+        {"m001", nullptr},
+    };
+    l->param_attach();
+    for (const bound_case& c : list_cases) {
+        const c_param* p = l->_params.get_param_by_name(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->value, c.storage) << c.name;
+    }
+    c_module* m = list_->module_get_always_from_index(0);
+    ASSERT_NE(m, nullptr);
+    const bound_case module_cases[] = {
+        {"active", &m->_active},
+        {"Module Params...", nullptr},
+        {"name_symbo", &m->_name_symbo},
+        {"comment", &m->comment},
+        {"multiple_only", &m->multiple_only},
+        {"module_render_multiple", &m->module_render_multiple},
+        {"module_lua", &m->module_lua},
+        {"module_values->", nullptr},
+        {"module_traxs", &m->module_traxs},
+        {"module_materials", &m->module_materials},
+        {"module_lights", &m->module_lights},
+        {"module_camera->", nullptr},
+        {"module_camera Stuff...", nullptr},
+        {"camera_global_scale_x", &m->camera_global_scale_x},
+        {"camera_global_scale_y", &m->camera_global_scale_y},
+        {"camera_global_scale_z", &m->camera_global_scale_z},
+        {"camera_global_yaw", &m->camera_global_yaw},
+        {"camera_global_pitch", &m->camera_global_pitch},
+        {"camera_global_roll", &m->camera_global_roll},
+        {"picking_use", &m->picking_use},
+        {"Timing->", nullptr},
+        {"time_buffer_use", &m->time_buffer_use},
+        {"time_buffer_value", &m->time_buffer_value},
+        {"do_gl_flush_at_end", &m->do_gl_flush_at_end},
+        {"do_gl_finish_at_end", &m->do_gl_finish_at_end},
+        {"layers_index_cur", &m->layers_index_cur},
+        {"layers_index_end", &m->layers_index_end},
+        {"module_id_local", &m->module_id_local},
+        {"load_all", &m->load_all},
+        {"loaded", &m->loaded},
+        {"g1", nullptr},
+    };
+    m->param_attach();
+    for (const bound_case& c : module_cases) {
+        const c_param* p = m->_params.get_param_by_name(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->value, c.storage) << c.name;
+    }
 }
 
 TEST_F(Modules, ModuleRowsFlagsAndListedGroups)

@@ -1,6 +1,6 @@
-// Viewports: the rectangle and its validity, glViewport only on a change
-// (the GL layer's record, -1 at start), the camera's choice, the coordinate
-// conversions and the application grid's scale.
+// Viewports: the rectangle, its rows and its validity, glViewport only on a
+// change (the GL layer's record, -1 at start), the camera's choice, the
+// coordinate conversions and the application grid's scale.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "gol/gl_counting.h"
 #include "gol/core/gol_stack.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 // After the tree headers: the X headers define None and Bool.
@@ -92,6 +93,24 @@ TEST_F(Viewport, CameraChoiceWindowTakesTheClientSize)
     c_viewport::apply_for_camera(77);
     EXPECT_EQ(c_viewport::camera_cur, viewport_render);
     render_geometry = {};
+}
+
+// The four rows show the rectangle, each the member it is named after, and
+// only show it.
+TEST_F(Viewport, RowsShowTheRectangle)
+{
+    c_viewport v;
+    struct bound_case {
+        const char* name;
+        const void* storage;
+    };
+    const bound_case cases[] = {{"x", &v.x}, {"size_x", &v.size_x}, {"y", &v.y}, {"size_y", &v.size_y}};
+    for (const bound_case& c : cases) {
+        const c_param* p = v._params.get_param_by_name(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->value, c.storage) << c.name;
+        EXPECT_TRUE(p->get_type_word() & PARAM_TYPE_LOCKED) << c.name;
+    }
 }
 
 TEST_F(Viewport, Conversions)

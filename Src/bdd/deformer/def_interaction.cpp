@@ -4,6 +4,7 @@
 #include "bdd/deformer/def_interaction.h"
 
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 #include "base/print.h"
@@ -19,10 +20,9 @@ constexpr FLOAT32 HALF_WIDTH = 3.9975f;
 constexpr FLOAT32 END_X = 20.753f;
 
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
-// The active flag and the name are bound apart.
 #define DISTANCE_ROWS(ROW) \
-    ROW(nullptr, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
-    ROW(nullptr, Reference, "name_symbo", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&_name_symbo, Reference, "name_symbo", 0, 0, 0, 0, nullptr, 0) \
     ROW(&scale, Fp32, "scale", 0.5f, 0.5f, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&max_scaling, Fp32, "max_scaling", 1.5f, 1.5f, 0, 20, nullptr, 0) \
     ROW(&min_scaling, Fp32, "min_scaling", 0.5f, 0.5f, 0, 20, nullptr, 0) \
@@ -34,8 +34,8 @@ constexpr FLOAT32 END_X = 20.753f;
     ROW(&src_name[3], Reference, "bdd_src_04", 0, 0, 0, 0, nullptr, 0)
 
 #define WALL_ROWS(ROW) \
-    ROW(nullptr, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
-    ROW(nullptr, Reference, "name_symbo", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&_name_symbo, Reference, "name_symbo", 0, 0, 0, 0, nullptr, 0) \
     ROW(&b_debug, Bool, "b_debug", 1, 0, 0, 1, nullptr, KEPT) \
     ROW(&interaction_dist, Fp32, "interaction_dist", 3, 3, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&scale, Fp32, "scale", 0.1f, 1, -F_MAX, F_MAX, nullptr, 0) \
@@ -52,14 +52,25 @@ static_assert(std::size(distance_params) == c_def_distance_field::PARAM_NB, "one
 const c_param_def wall_params[] = {WALL_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(wall_params) == c_def_wall_interaction::PARAM_NB, "one row per parameter");
 
-// The active flag and the name, rows 1 and 2.
-void bind_head(c_obj_ui* obj)
+// A row's value, its storage checked against its type as BDD_ROW_VALUE does;
+// the active flag is the object's byte.
+template <INT32 T, class V>
+void* row_value(V* storage)
 {
-    if (obj->_params.nb >= 2) {
-        obj->_params.get_param(0)->value = &obj->_active;
-        obj->_params.get_param(1)->value = &obj->_name_symbo;
-    }
+    return bdd_rows::value_of<T>(storage);
 }
+template <INT32 T>
+void* row_value(UINT8* storage)
+{
+    static_assert(T == param_type::Bool, "a byte holds a switch");
+    return storage;
+}
+template <INT32 T>
+void* row_value(std::nullptr_t)
+{
+    return nullptr;
+}
+#define DEF_ROW_VALUE(storage, type, ...) row_value<param_type::type>(storage),
 
 }  // namespace
 
@@ -84,9 +95,8 @@ void c_def_distance_field::param_attach()
 {
     if (_params.data == nullptr)
         return;
-    void* const values[] = {DISTANCE_ROWS(BDD_ROW_VALUE)};
+    void* const values[] = {DISTANCE_ROWS(DEF_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
-    bind_head(this);
 }
 
 // ------------------------------------------------------------ walls
@@ -141,9 +151,8 @@ void c_def_wall_interaction::param_attach()
 {
     if (_params.data == nullptr)
         return;
-    void* const values[] = {WALL_ROWS(BDD_ROW_VALUE)};
+    void* const values[] = {WALL_ROWS(DEF_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
-    bind_head(this);
 }
 
 C_PCHAR c_def_wall_interaction::wall_label(INT32 i)

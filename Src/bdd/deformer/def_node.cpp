@@ -1,4 +1,6 @@
-// The deformer node (def_node.h). View thread only.
+// The deformer node (def_node.h): its table (the fixed rows naming their
+// storage, the deformer rows bound as the deformers come and go), the
+// deformer list and the field. View thread only.
 #include "bdd/deformer/def_node.h"
 
 #include <cstdio>
@@ -20,18 +22,23 @@ namespace {
 
 constexpr UINT32 COLOR_FIELD = 0xFF8040C0;
 
-// Columns: type, name, Default, Inactive, Min, Max. The node starts active,
-// chaining its deformers, allowed to split; each deformer row starts on.
-// The child rows are named from the factory's parameter prefix "def".
+// Each row: storage, type, name, default, inactive, min, max. The node
+// starts active, chaining its deformers, allowed to split.
+#define NODE_ROWS(ROW) \
+    ROW(&_active, param_type::Bool, "active", 0, 1, 0, 1) \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0) \
+    ROW(&src_fixed, param_type::Bool, "src_fixed", 1, 0, 0, 1) \
+    ROW(&parallel, param_type::Bool, "parallel", 0, 1, 0, 1)
+#define NODE_DEF(storage, ...) {__VA_ARGS__},
+#define NODE_VALUE(storage, ...) storage,
+
+// The fixed rows, then one row per deformer, each starting on; param_attach
+// binds them to the deformers' switches. Their names come from the
+// factory's parameter prefix "def".
 const std::vector<c_param_def>& node_defs()
 {
     static const std::vector<c_param_def> defs = [] {
-        std::vector<c_param_def> d = {
-            {param_type::Bool, "active", 0, 1, 0, 1},
-            {param_type::Reference, "name_symbo", 0, 0, 0, 0},
-            {param_type::Bool, "src_fixed", 1, 0, 0, 1},
-            {param_type::Bool, "parallel", 0, 1, 0, 1},
-        };
+        std::vector<c_param_def> d = {NODE_ROWS(NODE_DEF)};
         for (INT32 i = 0; i < c_def_node::CHILD_ROW_NB; i++) {
             char name[16];
             std::snprintf(name, sizeof name, "def_%02d", i);
@@ -106,10 +113,10 @@ void c_def_node::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    _params.get_param(0)->value = &_active;
-    _params.get_param(1)->value = &_name_symbo;
-    _params.get_param(2)->value = &src_fixed;
-    _params.get_param(3)->value = &parallel;
+    void* const values[] = {NODE_ROWS(NODE_VALUE)};
+    static_assert(sizeof values / sizeof values[0] == FIXED_ROW_NB, "one row per fixed parameter");
+    for (INT32 i = 0; i < FIXED_ROW_NB; i++)
+        _params.get_param(i)->value = values[i];
 }
 
 void c_def_node::param_attach()

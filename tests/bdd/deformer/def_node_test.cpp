@@ -63,6 +63,25 @@ TEST_F(DefNode, NewNodeRows)
     EXPECT_EQ(std::string(node_->get_label()).rfind("def_node_", 0), 0u) << node_->get_label();
 }
 
+// The fixed rows show the members they are named after.
+TEST_F(DefNode, FixedRowsShowTheirMembers)
+{
+    ASSERT_NE(node_, nullptr);
+    struct bound_case {
+        const char* name;
+        const void* storage;
+    };
+    const bound_case cases[] = {{"active", &node_->_active},
+                                {"name_symbo", &node_->_name_symbo},
+                                {"src_fixed", &node_->src_fixed},
+                                {"parallel", &node_->parallel}};
+    for (const bound_case& c : cases) {
+        const c_param* p = node_->_params.get_param_by_name(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->value, c.storage) << c.name;
+    }
+}
+
 TEST_F(DefNode, DeformerRowsFollowTheList)
 {
     c_obj_ui* a = deformer();
