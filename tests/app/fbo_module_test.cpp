@@ -14,6 +14,7 @@
 #include "base/print_probe.h"
 #include "gol/gl_fake.h"
 #include "app/fbo_test_env.h"
+#include "object/row_binding_check.h"
 
 namespace {
 
@@ -101,6 +102,20 @@ TEST_F(FboModuleTest, ParameterTable)
     // Outputs are locked.
     for (INT32 row : {2, 3, 15, 19, 20, 22, 30, 44, 131 - 9})
         EXPECT_TRUE(m->_params.get_param(row)->is_locked()) << row;
+    // The frame buffer's rows and each attachment's block show their members.
+    expect_rows_bound(m->_params, {
+                                      {"active", &m->_active},
+                                      {"size_asked_y", &m->size_asked_y},
+                                      {"Depth...", nullptr},
+                                      {"depth_on_cpu_use_pbo", &m->depth_on_cpu_use_pbo},
+                                      {"stencil_format", &m->stencil_format},
+                                      {"tex_1...", nullptr},
+                                      {"tex_1_active", &m->attachments[0].active},
+                                      {"tex_1_on_cpu_use_pbo", &m->attachments[0].on_cpu_use_pbo},
+                                      {"tex_other...", nullptr},
+                                      {"tex_2_bind_2d_asked", &m->attachments[1].bind_2d_asked},
+                                      {"tex_8_magnification", &m->attachments[7].magnification},
+                                  });
 }
 
 TEST_F(FboModuleTest, NewModuleStartsAndSavesNothing)

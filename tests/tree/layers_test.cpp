@@ -11,7 +11,7 @@
 #include "render/frame_pass.h"
 #include "render/picking.h"
 #include "tree/tree_state.h"
-#include "object/param.h"
+#include "object/row_binding_check.h"
 #include "tree/cameras.h"
 #include "tree/tree_fixture.h"
 // After the tree headers: the X headers define None and Bool.
@@ -67,11 +67,7 @@ TEST_F(Layers, EachRowShowsItsMember)
     c_layers* g = list_->module_get_always_from_index(0)->layers_get_always_from_index(2);
     ASSERT_NE(g, nullptr);
     g->param_attach();
-    struct bound_case {
-        const char* name;
-        const void* storage;
-    };
-    const bound_case cases[] = {
+    const row_binding cases[] = {
         {"active", &g->_active},
         {"Base...", nullptr},
         {"viewport", &g->viewport},
@@ -106,11 +102,7 @@ TEST_F(Layers, EachRowShowsItsMember)
         {"file_name", &g->_name},
         {"layers_id_local", &g->layers_id_local},
     };
-    for (const bound_case& c : cases) {
-        const c_param* p = g->_params.get_param_by_name(c.name);
-        ASSERT_NE(p, nullptr) << c.name;
-        EXPECT_EQ(p->value, c.storage) << c.name;
-    }
+    expect_rows_bound(g->_params, cases);
     for (INT32 slot = 0; slot < c_layers::LAYER_NB; slot++) {
         const std::string name = std::string("Layer_") + static_cast<char>('A' + slot);
         const c_param* p = g->_params.get_param_by_name(name.c_str());

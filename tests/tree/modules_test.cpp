@@ -11,7 +11,7 @@
 #include "files/env/data_types.h"
 #include "object/bind.h"
 #include "tree/traxs.h"
-#include "object/param.h"
+#include "object/row_binding_check.h"
 #include "tree/tree_fixture.h"
 #include "tree/tree_state.h"
 // After the tree headers: the X headers define None and Bool.
@@ -244,12 +244,8 @@ TEST_F(Modules, TraxsPlugRefusesPlaceHoldersAndLockedRows)
 // until a module or a group is bound there.
 TEST_F(Modules, EachFixedRowShowsItsMember)
 {
-    struct bound_case {
-        const char* name;
-        const void* storage;
-    };
     c_modules* l = list_;
-    const bound_case list_cases[] = {
+    const row_binding list_cases[] = {
         {"active", &l->_active},
         {"timing_modules->", nullptr},
         {"More Global...", nullptr},
@@ -266,14 +262,10 @@ TEST_F(Modules, EachFixedRowShowsItsMember)
         {"m001", nullptr},
     };
     l->param_attach();
-    for (const bound_case& c : list_cases) {
-        const c_param* p = l->_params.get_param_by_name(c.name);
-        ASSERT_NE(p, nullptr) << c.name;
-        EXPECT_EQ(p->value, c.storage) << c.name;
-    }
+    expect_rows_bound(l->_params, list_cases);
     c_module* m = list_->module_get_always_from_index(0);
     ASSERT_NE(m, nullptr);
-    const bound_case module_cases[] = {
+    const row_binding module_cases[] = {
         {"active", &m->_active},
         {"Module Params...", nullptr},
         {"name_symbo", &m->_name_symbo},
@@ -307,11 +299,7 @@ TEST_F(Modules, EachFixedRowShowsItsMember)
         {"g1", nullptr},
     };
     m->param_attach();
-    for (const bound_case& c : module_cases) {
-        const c_param* p = m->_params.get_param_by_name(c.name);
-        ASSERT_NE(p, nullptr) << c.name;
-        EXPECT_EQ(p->value, c.storage) << c.name;
-    }
+    expect_rows_bound(m->_params, module_cases);
 }
 
 TEST_F(Modules, ModuleRowsFlagsAndListedGroups)

@@ -10,7 +10,7 @@
 #include "gol/gl_counting.h"
 #include "gol/core/gol_stack.h"
 #include "object/object_model_fixture.h"
-#include "object/param.h"
+#include "object/row_binding_check.h"
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 // After the tree headers: the X headers define None and Bool.
@@ -100,17 +100,15 @@ TEST_F(Viewport, CameraChoiceWindowTakesTheClientSize)
 TEST_F(Viewport, RowsShowTheRectangle)
 {
     c_viewport v;
-    struct bound_case {
-        const char* name;
-        const void* storage;
-    };
-    const bound_case cases[] = {{"x", &v.x}, {"size_x", &v.size_x}, {"y", &v.y}, {"size_y", &v.size_y}};
-    for (const bound_case& c : cases) {
-        const c_param* p = v._params.get_param_by_name(c.name);
-        ASSERT_NE(p, nullptr) << c.name;
-        EXPECT_EQ(p->value, c.storage) << c.name;
-        EXPECT_TRUE(p->get_type_word() & PARAM_TYPE_LOCKED) << c.name;
-    }
+    expect_rows_bound(v._params,
+                      {
+                          {"x", &v.x},
+                          {"size_x", &v.size_x},
+                          {"y", &v.y},
+                          {"size_y", &v.size_y},
+                      });
+    for (const char* name : {"x", "size_x", "y", "size_y"})
+        EXPECT_TRUE(v._params.get_param_by_name(name)->get_type_word() & PARAM_TYPE_LOCKED) << name;
 }
 
 TEST_F(Viewport, Conversions)

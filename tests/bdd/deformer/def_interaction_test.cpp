@@ -5,7 +5,7 @@
 #include "bdd/deformer/def_interaction.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
-#include "object/param.h"
+#include "object/row_binding_check.h"
 
 namespace {
 class WallInteraction : public object_model_test {};
@@ -65,40 +65,36 @@ TEST_F(WallInteraction, EachRowShowsItsMember)
     c_def_wall_interaction* w = c_obj_ui::obj_new<c_def_wall_interaction>(c_root::root);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(w, nullptr);
-    struct bound_case {
-        c_obj_ui* obj;
-        const char* name;
-        const void* storage;
-    };
-    const bound_case cases[] = {
-        {d, "active", &d->_active},
-        {d, "name_symbo", &d->_name_symbo},
-        {d, "scale", &d->scale},
-        {d, "max_scaling", &d->max_scaling},
-        {d, "min_scaling", &d->min_scaling},
-        {d, "decay_factor", &d->decay_factor},
-        {d, "tangent_ratio", &d->tangent_ratio},
-        {d, "bdd_src_01", &d->src_name[0]},
-        {d, "bdd_src_02", &d->src_name[1]},
-        {d, "bdd_src_03", &d->src_name[2]},
-        {d, "bdd_src_04", &d->src_name[3]},
-        {w, "active", &w->_active},
-        {w, "name_symbo", &w->_name_symbo},
-        {w, "b_debug", &w->b_debug},
-        {w, "interaction_dist", &w->interaction_dist},
-        {w, "scale", &w->scale},
-        {w, "max_radius", &w->max_radius},
-        {w, "min_radius", &w->min_radius},
-        {w, "decay_factor", &w->decay_factor},
-        {w, "sphere_height", &w->sphere_height},
-        {w, "flatten_ratio_x", &w->flatten_ratio_x},
-        {w, "flatten_ratio_y", &w->flatten_ratio_y},
-        {w, "flatten_ratio_z", &w->flatten_ratio_z},
-    };
-    for (const bound_case& c : cases) {
-        const c_param* p = c.obj->_params.get_param_by_name(c.name);
-        ASSERT_NE(p, nullptr) << c.obj->get_class_name() << " " << c.name;
-        EXPECT_EQ(p->value, c.storage) << c.obj->get_class_name() << " " << c.name;
-    }
+    expect_rows_bound(d->_params,
+                      {
+                          {"active", &d->_active},
+                          {"name_symbo", &d->_name_symbo},
+                          {"scale", &d->scale},
+                          {"max_scaling", &d->max_scaling},
+                          {"min_scaling", &d->min_scaling},
+                          {"decay_factor", &d->decay_factor},
+                          {"tangent_ratio", &d->tangent_ratio},
+                          {"bdd_src_01", &d->src_name[0]},
+                          {"bdd_src_02", &d->src_name[1]},
+                          {"bdd_src_03", &d->src_name[2]},
+                          {"bdd_src_04", &d->src_name[3]},
+                      },
+                      d->get_class_name());
+    expect_rows_bound(w->_params,
+                      {
+                          {"active", &w->_active},
+                          {"name_symbo", &w->_name_symbo},
+                          {"b_debug", &w->b_debug},
+                          {"interaction_dist", &w->interaction_dist},
+                          {"scale", &w->scale},
+                          {"max_radius", &w->max_radius},
+                          {"min_radius", &w->min_radius},
+                          {"decay_factor", &w->decay_factor},
+                          {"sphere_height", &w->sphere_height},
+                          {"flatten_ratio_x", &w->flatten_ratio_x},
+                          {"flatten_ratio_y", &w->flatten_ratio_y},
+                          {"flatten_ratio_z", &w->flatten_ratio_z},
+                      },
+                      w->get_class_name());
     EXPECT_EQ(d->_params.nb, c_def_distance_field::PARAM_NB);
 }

@@ -12,7 +12,7 @@
 #include "object/obj_value.h"
 #include "files/file_test_fixture.h"
 #include "object/object_model_fixture.h"
-#include "object/param.h"
+#include "object/row_binding_check.h"
 #include "object/param_focus.h"
 
 namespace {
@@ -67,19 +67,11 @@ TEST_F(DefNode, NewNodeRows)
 TEST_F(DefNode, FixedRowsShowTheirMembers)
 {
     ASSERT_NE(node_, nullptr);
-    struct bound_case {
-        const char* name;
-        const void* storage;
-    };
-    const bound_case cases[] = {{"active", &node_->_active},
+    const row_binding cases[] = {{"active", &node_->_active},
                                 {"name_symbo", &node_->_name_symbo},
                                 {"src_fixed", &node_->src_fixed},
                                 {"parallel", &node_->parallel}};
-    for (const bound_case& c : cases) {
-        const c_param* p = node_->_params.get_param_by_name(c.name);
-        ASSERT_NE(p, nullptr) << c.name;
-        EXPECT_EQ(p->value, c.storage) << c.name;
-    }
+    expect_rows_bound(node_->_params, cases);
 }
 
 TEST_F(DefNode, DeformerRowsFollowTheList)
