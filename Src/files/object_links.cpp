@@ -5,8 +5,10 @@
 #include "base/o_str.h"
 #include "files/folders/dir.h"
 #include "files/file.h"
+#include "files/sound_alert.h"
 #include "files/vfile.h"
 #include "object/file_access.h"
+#include "object/param_file.h"
 
 namespace {
 
@@ -53,4 +55,5 @@ void files_links_plug()
     object_files.open = &c_file::FOPEN;
     object_files.replace_open = &replace_open;
     object_files.replace_close = &replace_close;
+    param_sound_alert = &play_sound_alert;
 }

@@ -14,6 +14,8 @@
 
 #include "base/print_probe.h"
 #include "tree/tree_file_fixture.h"
+#include "files/object_links.h"
+#include "files/sound_alert.h"
 #include "files/vfile.h"
 #include "object/connex.h"
 #include "object/param_file.h"
@@ -491,6 +493,27 @@ TEST_F(ParamFile, LockedParameterKeepsItsValue)
     EXPECT_EQ(o->count, 1);
     EXPECT_TRUE(probe.has("c_param::list_load() param fixed is locked, did not change it"));
     EXPECT_TRUE(probe.has("could be a file saved by a previous version when the param was not locked"));
+}
+
+// An unknown parameter plays the alert when the "Sound_alert" setting is on
+// (the files folder plugs the alert into the reader at start); the system
+// has no sound output, so the alert is the debug line naming its sound file.
+TEST_F(ParamFile, UnknownParameterPlaysTheAlertWhenAsked)
+{
+    files_links_plug();
+    const bool saved = sound_alert;
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "alert on" : "alert off");
+        sound_alert = on;
+        all_types_obj* o = make();
+        print_probe probe;
+        ASSERT_EQ(load_body(o, "nothing_like_it = 5 ;\n\tcount = 1 ;\n\t"), 0);
+        EXPECT_EQ(o->count, 1);
+        EXPECT_EQ(probe.has("play_sound_alert() no sound output on this system"), on);
+        EXPECT_EQ(probe.has("SoundAlert/ParamDontIdentified.wav"), on);
+        delete o;
+    }
+    sound_alert = saved;
 }
 
 TEST_F(ParamFile, VerboseSwitchPrintsTheParse)
