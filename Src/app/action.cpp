@@ -25,7 +25,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/shading.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "image/img_2d.h"
 #include "lua/lua_master.h"

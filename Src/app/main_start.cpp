@@ -74,7 +74,7 @@
 #include "files/env/app_helpers.h"
 #include "files/env/env.h"
 #include "files/file.h"
-#include "gol/core/gol_env.h"
+#include "gol/gol_env.h"
 #include "gol/tex/tex_names.h"
 #include "files/file_io.h"
 #include "lua/lua_dir_file.h"

@@ -12,7 +12,7 @@
 #include "base/spy.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "object/factory.h"
 #include "sound/strip_normals.h"
 

@@ -11,7 +11,7 @@
 #include "draw/prim_base.h"
 #include "draw/sin_table.h"
 #include "gol/core/gl_dispatch.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "math/perpendicular.h"
 
 namespace {

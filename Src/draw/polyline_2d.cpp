@@ -10,7 +10,7 @@
 #include "draw/draw_context.h"
 #include "draw/prim_base.h"
 #include "gol/core/gl_dispatch.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 template <class T>
 c_polyline<T>::~c_polyline()

@@ -16,7 +16,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 c_guf shape_cube_set;
 shape_corners_rec shape_corners;

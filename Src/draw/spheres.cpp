@@ -9,7 +9,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 c_guf_index sphere_grid;
 sphere_cache_rec sphere_cache;

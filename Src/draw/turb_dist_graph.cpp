@@ -5,7 +5,7 @@
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "math/fn1d.h"
 #include "math/noise_tools.h"
 

@@ -5,7 +5,7 @@
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "gol/tex/tex_names.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"

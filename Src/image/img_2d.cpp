@@ -12,7 +12,7 @@
 
 #include "base/mem.h"
 #include "base/print.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "image/convert/img_conv_request.h"
 #include "image/convert/color.h"
 #include "image/img_cur.h"

@@ -3,7 +3,7 @@
 #include "image/img_3d.h"
 
 #include "base/print.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "image/img_cur.h"
 
 img_read_3d_fn img_read_3d_reader = nullptr;

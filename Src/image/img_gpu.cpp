@@ -9,7 +9,7 @@
 #include "base/print.h"
 #include "files/file.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texture.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"

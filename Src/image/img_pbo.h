@@ -1,6 +1,6 @@
 #pragma once
 // c_pbo: streams one image into one 2D texture slot through pixel-unpack
-// buffers of the pixel-buffer pool (gol/buffer/pbo_pool.h). The producer copies each
+// buffers of the pixel-buffer pool (gol/core/pbo_pool.h). The producer copies each
 // new frame into a mapped buffer (load_data); the upload is then a
 // buffer-sourced replacement of the texture's pixels (move_to_gpu). With
 // double buffering the object holds two pool slots and alternates them, so

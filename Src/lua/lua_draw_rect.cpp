@@ -9,7 +9,7 @@
 #include "draw/prim_base.h"
 #include "draw/quads.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "lua/lua_check.h"
 #include "lua/lua_draw.h"

@@ -18,7 +18,7 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/shading.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "lua/lua_array.h"
 #include "lua/lua_check.h"
 #include "lua/lua_gol_draw.h"

@@ -11,7 +11,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_start.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/shader/shading.h"
 #include "lua/lua_check.h"
 #include "lua/lua_gol.h"

@@ -11,7 +11,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "lua/lua_check.h"
 #include "lua/lua_gol.h"

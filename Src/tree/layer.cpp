@@ -28,7 +28,7 @@
 #include "lua/lua_obj.h"
 #include "bdd/image/bdd_img.h"
 #include "files/file.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
 #include "image/bank_settings.h"

@@ -17,7 +17,7 @@
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/core/gol_start.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"

@@ -31,7 +31,7 @@
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"
 #include "ui/snap.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 
 overlay_state_rec overlay_state;
 

@@ -4,7 +4,7 @@
 
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gol_settings.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/pbo_pool.h"
 #include "gol/tex/pbo_users.h"
 #include "object/factory.h"
 #include "object/param.h"

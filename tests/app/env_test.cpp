@@ -14,7 +14,7 @@
 #include "files/file_master.h"
 #include "files/pref/gol_ui.h"
 #include "files/pref/pref.h"
-#include "gol/core/gol_env.h"
+#include "gol/gol_env.h"
 #include "net/net.h"
 #include "platform/system_window.h"
 #include "video/texture_flux_master.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "gol/gl_fake.h"
+#include "gol/core/gl_fake.h"
 #include "app/fbo_test_env.h"
 #include "object/row_binding_check.h"
 

@@ -18,7 +18,7 @@
 #include "files/pref/pref.h"
 #include "object/root.h"
 #include "video/texture_flux_master.h"
-#include "gol/gl_fake.h"
+#include "gol/core/gl_fake.h"
 #include "gol/tex/texture.h"
 #include "app/fbo_test_env.h"
 

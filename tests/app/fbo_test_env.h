@@ -10,7 +10,7 @@
 
 #include "app/image_banks.h"
 #include "files/file.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"
@@ -18,8 +18,8 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/gol_texture.h"
+#include "gol/core/pbo_pool.h"
 #include "gol/tex/tex_names.h"
 #include "image/img_2d.h"
 #include "object/factory.h"
@@ -27,7 +27,7 @@
 #include "object/param.h"
 #include "object/param_file.h"
 // Last: the X headers define names such as None.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 class fbo_module_test : public ::testing::Test {
 protected:

@@ -32,7 +32,7 @@
 #include "render/frame_pass.h"
 #include "tree/update_settings.h"
 // Last: the X headers define names (None, ...) that the object headers use.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/action.h"
 #include "app/image_banks.h"
 #include "base/print_probe.h"
-#include "gol/gl_fake.h"
+#include "gol/core/gl_fake.h"
 #include "gol/tex/tex_names.h"
 #include "image/bank_settings.h"
 #include "image/img_2d.h"
@@ -433,8 +433,8 @@ TEST_F(ImageBankFiles, RefusedAllocationsAndCopiesAreReported)
 
 // ---------------------------------------------------------------- with a real GL context
 
-#include "gol/gl_test_context.h"
-#include "gol/tex_fixture.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/tex/tex_fixture.h"
 #include "gol/tex/texture.h"
 
 namespace {

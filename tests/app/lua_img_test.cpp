@@ -20,7 +20,7 @@
 #include "app/main_start.h"
 #include "base/print_probe.h"
 #include "files/folders/dir.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "image/bank_settings.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
@@ -511,10 +511,10 @@ TEST_F(lua_img_test, SizesFormatsAndCopies)
 
 // ---------------------------------------------------------------- with a real GL context
 
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex_fixture.h"
+#include "gol/tex/tex_fixture.h"
 #undef Bool
 #undef None
 

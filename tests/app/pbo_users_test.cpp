@@ -13,16 +13,16 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/pbo_pool.h"
 #include "image/img_pbo.h"
 #include "gol/tex/texture.h"
 #include "image/img_2d.h"
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
-#include "gol/tex_fixture.h"
+#include "gol/tex/tex_fixture.h"
 #include "tree/layer_current.h"
 // X headers last: they define names such as None.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_mocap.h"
 #include "gol/core/gol_stack.h"
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
 // Last: the X headers define Bool and None.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

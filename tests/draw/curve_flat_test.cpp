@@ -8,8 +8,8 @@
 
 #include "base/vec.h"
 #include "draw/curve_flat.h"
-#include "gol/gl_counting.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gl_counting.h"
+#include "gol/core/gol_texture.h"
 #include "math/perpendicular.h"
 
 #include "draw/draw_gl_fixture.h"

@@ -7,7 +7,7 @@
 #include "draw/curves.h"
 #include "draw/teapot.h"
 #include "draw/teapot_data.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace {
 

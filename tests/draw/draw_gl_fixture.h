@@ -16,7 +16,7 @@
 
 #include "draw/feedback_capture.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 struct draw_test_state {
     bool layer = false;

@@ -11,7 +11,7 @@
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
 
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

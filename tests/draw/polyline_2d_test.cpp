@@ -7,8 +7,8 @@
 #include <string>
 
 #include "draw/polyline_2d.h"
-#include "gol/gl_counting.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gl_counting.h"
+#include "gol/core/gol_texture.h"
 
 #include "draw/draw_gl_fixture.h"
 

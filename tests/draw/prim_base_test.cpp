@@ -11,7 +11,7 @@
 
 #include "draw/feedback_capture.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

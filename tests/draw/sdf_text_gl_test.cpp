@@ -12,7 +12,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 using qvk::font::c_sdf_font;
 

@@ -7,7 +7,7 @@
 
 #include "draw/sin_table.h"
 #include "draw/spheres.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace {
 

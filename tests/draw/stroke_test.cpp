@@ -10,7 +10,7 @@
 #include "base/print_probe.h"
 #include "draw/stroke.h"
 #include "files/scratch_folder.h"
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 
 #include "draw/draw_gl_fixture.h"
 

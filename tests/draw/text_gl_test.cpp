@@ -23,7 +23,7 @@
 #include "object/param_list.h"
 
 // Last: X defines short macro names that the object model uses.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -18,8 +18,8 @@
 #include "gol/core/gol_start.h"
 
 #include "draw/feedback_capture.h"
-#include "gol/gl_capture.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_capture.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "image/img_master.h"
 #include "object/object_model_fixture.h"
 
-#include "gol/gl_test_context.h"
-#include "gol/tex_fixture.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/tex/tex_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -19,14 +19,14 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "lua/lua_draw.h"
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 
-#include "gol/gl_capture.h"
+#include "gol/core/gl_capture.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

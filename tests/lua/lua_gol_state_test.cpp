@@ -17,9 +17,9 @@
 #include "gol/core/gol_state.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/shader/glsl.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/shader/shading.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "lua/lua_array.h"
 #include "lua/lua_gol.h"
@@ -28,9 +28,9 @@
 #include "lua_fixture.h"
 
 #include "draw/feedback_capture.h"
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

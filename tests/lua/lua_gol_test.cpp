@@ -13,16 +13,16 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/shading.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "lua/lua_array.h"
 #include "lua/lua_gol.h"
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 
 #include "draw/feedback_capture.h"
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -9,7 +9,7 @@
 #include "math/math_utils.h"
 
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/render_state_helpers.h"
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 // Last: the X headers define names (None, Bool) that the object headers use.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

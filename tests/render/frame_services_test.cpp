@@ -7,8 +7,8 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
-#include "gol/shader/gol_shader.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_shader.h"
+#include "gol/core/gol_texture.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -16,7 +16,7 @@
 #include "platform/system_context.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -16,7 +16,7 @@
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

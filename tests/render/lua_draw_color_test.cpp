@@ -4,7 +4,7 @@
 // sends nothing, and objects of another class or bad references raise.
 #include <string>
 
-#include "gol/gl_capture.h"
+#include "gol/core/gl_capture.h"
 #include "lua/lua_fixture.h"
 #include "gol/core/gol_stack.h"
 #include "lua/lua_draw.h"
@@ -13,7 +13,7 @@
 #include "render/render_classes.h"
 #include "render/fog.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

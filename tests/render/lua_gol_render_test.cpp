@@ -10,7 +10,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "lua/lua_draw.h"
 #include "lua/lua_gol.h"
 #include "lua/lua_register.h"
@@ -20,7 +20,7 @@
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/render_state_helpers.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -9,7 +9,7 @@
 #include "object/object_model_fixture.h"
 #include "render/materials.h"
 #include "render/render_state_helpers.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

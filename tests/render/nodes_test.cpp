@@ -8,7 +8,7 @@
 #include <string>
 
 #include "render/render_state_helpers.h"
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
@@ -19,7 +19,7 @@
 #include "render/color.h"
 #include "render/fog.h"
 // After the tree headers: the X headers define None and Bool.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

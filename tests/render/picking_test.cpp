@@ -9,7 +9,7 @@
 #include "render/frame_pass.h"
 #include "render/node_render.h"
 #include "render/picking.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -13,7 +13,7 @@
 #include "render/materials.h"
 #include "render/node_render.h"
 #include "render/random_color.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

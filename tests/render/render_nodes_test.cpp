@@ -14,7 +14,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
 #include "bdd/bdd.h"
@@ -23,7 +23,7 @@
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/materials.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

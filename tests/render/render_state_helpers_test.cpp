@@ -12,7 +12,7 @@
 #include "base/print_probe.h"
 #include "base/vec.h"
 #include "gol/buffer/gl_buffer.h"
-#include "gol/gl_fake.h"
+#include "gol/core/gl_fake.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"

@@ -41,7 +41,7 @@
 #include "render/render_classes.h"
 #include "render/render_state_helpers.h"
 // Last: the X headers it brings name Bool and None as macros.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -10,8 +10,8 @@
 
 #include "base/print.h"
 #include "base/print_probe.h"
-#include "gol/gl_fake.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_fake.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"

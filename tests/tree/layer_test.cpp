@@ -23,14 +23,14 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/hardware/bdd_layer_selector.h"
 #include "bdd/object/bdd_mocap.h"
-#include "gol/fbo/fbo.h"
-#include "gol/gl_counting.h"
+#include "gol/core/fbo.h"
+#include "gol/core/gl_counting.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -49,7 +49,7 @@
 #include "tree/layer_current.h"
 #include "tree/layers.h"
 // After the tree headers: the X headers define None and Bool.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -15,8 +15,8 @@
 #include "tree/cameras.h"
 #include "tree/tree_fixture.h"
 // After the tree headers: the X headers define None and Bool.
-#include "gol/gl_counting.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_counting.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -15,7 +15,7 @@
 #include "tree/tree_fixture.h"
 #include "tree/tree_state.h"
 // After the tree headers: the X headers define None and Bool.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -19,7 +19,7 @@
 #include "tree/multiple_draw.h"
 #include "tree/tree_fixture.h"
 // After the tree headers: the X headers define None and Bool.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -61,7 +61,7 @@ protected:
 
 // Last: the X headers define short names.
 #include "draw/feedback_capture.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 TEST_F(ShapeDeform, NullCopySitsOnItsOriginUnlessTranslationIsNo)
 {

@@ -7,14 +7,14 @@
 
 #include "draw/grid.h"
 
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "gol/core/gol_stack.h"
 #include "object/object_model_fixture.h"
 #include "object/row_binding_check.h"
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
 // After the tree headers: the X headers define None and Bool.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

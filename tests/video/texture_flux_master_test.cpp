@@ -15,7 +15,7 @@
 #include "files/pref/pref.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gol_settings.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/pbo_pool.h"
 #include "gol/tex/pbo_users.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"

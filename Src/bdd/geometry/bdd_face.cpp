@@ -13,7 +13,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"

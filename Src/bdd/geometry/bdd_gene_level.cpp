@@ -12,7 +12,7 @@
 #include "draw/draw_context.h"
 #include "draw/sin_table.h"
 #include "gol/core/gl_dispatch.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 level_data g_level;
 

@@ -9,7 +9,7 @@
 #include "bdd/bdd_rows.h"
 #include "draw/draw_context.h"
 #include "gol/core/gl_dispatch.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "object/factory.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "math/math_utils.h"
 #include "object/factory.h"
 

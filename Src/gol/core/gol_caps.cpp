@@ -10,8 +10,8 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/gol_texture.h"
+#include "gol/core/pbo_pool.h"
 #include "platform/gl_proc.h"
 #include "platform/system_error.h"
 

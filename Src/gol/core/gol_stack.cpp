@@ -13,9 +13,9 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace GOL {
 

@@ -8,9 +8,9 @@
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
-#include "gol/tex/gol_texture.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/gol_shader.h"
+#include "gol/core/gol_texture.h"
+#include "gol/core/pbo_pool.h"
 
 namespace GOL {
 

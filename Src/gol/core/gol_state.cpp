@@ -13,7 +13,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace GOL {
 

@@ -2,7 +2,7 @@
 // binding to the GL settings, both made from gol/core/gol_settings_rows.h,
 // and the two refreshes, plugged into files/pref/gol_ui.h at start. View thread
 // only.
-#include "gol/core/gol_env.h"
+#include "gol/core/gol_ui_rows.h"
 
 #include "files/pref/gol_ui.h"
 #include "gol/core/gol_caps.h"

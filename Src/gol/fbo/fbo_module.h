@@ -11,7 +11,7 @@
 // next binder. View thread only, with the GL context current.
 #include "base/o_str.h"
 #include "base/types.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "object/obj_ui.h"
 
 class c_frame_buffer_object;

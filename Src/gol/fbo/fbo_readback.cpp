@@ -8,15 +8,15 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/pixel_format.h"
 #include "gol/tex/tex_bank.h"
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/pbo_pool.h"
 #include "gol/tex/texture.h"
 
 bool move_from_gpu_use_pbo = true;

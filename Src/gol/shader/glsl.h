@@ -7,11 +7,11 @@
 // View thread only, with the GL context current.
 //
 // The GL program bound last by a program's use() is GOL::program_bound
-// (gol/shader/gol_shader.h); whoever unbinds a program with glUseProgram(0) sets it
+// (gol/core/gol_shader.h); whoever unbinds a program with glUseProgram(0) sets it
 // to 0 (or calls GOL::use_program(0)).
 #include "base/o_str.h"
 #include "base/types.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "object/obj.h"
 
 class c_bind;

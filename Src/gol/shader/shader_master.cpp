@@ -10,7 +10,7 @@
 #include "files/folders/dir_parser.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "object/bind.h"
 #include "object/factory.h"
 #include "object/param.h"

@@ -12,7 +12,7 @@
 #include "files/file.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/shader/shader_master.h"
 #include "object/factory.h"
 

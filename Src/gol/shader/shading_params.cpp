@@ -9,7 +9,7 @@
 
 #include "base/print.h"
 #include "gol/shader/glsl.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/shader/shader_master.h"
 #include "gol/shader/shading.h"
 #include "object/param.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "base/types.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "object/obj.h"
 
 class c_obj_ui;

@@ -8,7 +8,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace {
 

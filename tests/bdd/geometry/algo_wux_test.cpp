@@ -351,7 +351,7 @@ TEST_F(AlgoWux, ObjLinesHoldEveryPointInOrder)
 }
 
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 TEST_F(AlgoWux, TheWalkIsDrawnAsLineStripsBrokenAtWraps)
 {

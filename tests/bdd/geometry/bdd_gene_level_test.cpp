@@ -15,7 +15,7 @@
 #include "draw/bsp_file_builder.h"
 #include "draw/draw_context.h"
 #include "gol/core/gl_dispatch.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace {
 

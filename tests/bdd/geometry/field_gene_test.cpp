@@ -569,7 +569,7 @@ TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldOnce)
 }
 
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 // Cells and trails on a real context, read back through feedback, with the
 // client arrays and with immediate calls.

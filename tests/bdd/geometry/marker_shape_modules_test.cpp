@@ -409,7 +409,7 @@ TEST_F(MarkerShapeModules, FacesSpreadByLock)
 }
 
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -382,7 +382,7 @@ TEST_F(VoronoiModule, SaveTrigWritesTheFileOnceAndAnEmptyOneWithoutVisibleCells)
 }  // namespace
 
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/image/cv_formats.h"
 #include "gol/tex/texture.h"
-#include "gol/tex_fixture.h"
+#include "gol/tex/tex_fixture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "gol/tex/pixel_format.h"
@@ -22,7 +22,7 @@
 
 // The GL test context brings the X headers, whose Bool and None would hide
 // the parameter types of the tables below.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "base/print_probe.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"

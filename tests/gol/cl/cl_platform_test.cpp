@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/print_probe.h"
-#include "gol/cl_test_support.h"
+#include "gol/cl/cl_test_support.h"
 #include "gol/cl/cl_platform.h"
 #include "gol/core/gol_settings.h"
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/print_probe.h"
-#include "gol/cl_test_support.h"
+#include "gol/cl/cl_test_support.h"
 #include "files/folders/dir.h"
 #include "gol/cl/cl_program.h"
 

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "base/print_probe.h"
-#include "gol/cl_test_support.h"
-#include "gol/gl_test_context.h"
+#include "gol/cl/cl_test_support.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/cl/cl_program.h"
 #include "gol/cl/cl_shared.h"
 #include "gol/core/gl_dispatch.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "base/print.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
 
 namespace {

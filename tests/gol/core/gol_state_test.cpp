@@ -10,10 +10,10 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_state.h"
-#include "gol/gl_counting.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gl_counting.h"
+#include "gol/core/gol_texture.h"
 // Last: the X headers define short names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

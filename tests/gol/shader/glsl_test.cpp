@@ -17,19 +17,19 @@
 
 #include "base/print_probe.h"
 #include "files/file.h"
-#include "gol/gl_fake.h"
+#include "gol/core/gl_fake.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
 #include "gol/shader/shader_master.h"
 #include "gol/shader/uniforms.h"
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
 // Last: the X headers define None and Bool.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

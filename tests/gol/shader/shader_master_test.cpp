@@ -14,14 +14,14 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/shader/shader_master.h"
 #include "object/bind.h"
 #include "object/param.h"
 #include "object/params.h"
 #include "object/object_model_fixture.h"
 // Last: the X headers define None and Bool, which the parameter types use.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef None
 #undef Bool
 

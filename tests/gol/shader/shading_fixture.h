@@ -21,7 +21,7 @@
 
 // The test context brings Xlib, whose macros Bool and None would hide the
 // parameter types of the same names.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
 
@@ -31,7 +31,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/shader/shader_master.h"
 #include "gol/shader/shading.h"
 #include "object/bind.h"

@@ -15,13 +15,13 @@
 
 #include <unistd.h>
 
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 #include "gol/core/gol_start.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/tex_names.h"
 #include "gol/shader/uniforms.h"
 

@@ -11,9 +11,9 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/tex_helpers.h"
-#include "gol/tex_fixture.h"
+#include "gol/tex/tex_fixture.h"
 // X headers last: they define names such as None.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

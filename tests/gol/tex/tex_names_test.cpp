@@ -13,9 +13,9 @@
 #include "gol/tex/tex_names.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
-#include "gol/tex_fixture.h"
+#include "gol/tex/tex_fixture.h"
 // X headers last: they define names such as None.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texture.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
-#include "gol/tex_fixture.h"
+#include "gol/tex/tex_fixture.h"
 // X headers last: they define names such as None.
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_test_context.h"
 
 namespace {
 

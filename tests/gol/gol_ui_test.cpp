@@ -12,7 +12,7 @@
 #include "files/pref_table_check.h"
 #include "files/scratch_folder.h"
 #include "gol/core/gol_caps.h"
-#include "gol/core/gol_env.h"
+#include "gol/gol_env.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"

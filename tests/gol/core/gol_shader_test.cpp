@@ -9,12 +9,12 @@
 
 #include "base/print.h"
 #include "base/print_probe.h"
-#include "gol/gl_fake.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_fake.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Shader-object helpers and the shader feature checks.
-#include "gol/shader/gol_shader.h"
+#include "gol/core/gol_shader.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Texture units, texture formats and the GL image calls.
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 #include "base/print.h"
 #include "base/spy.h"

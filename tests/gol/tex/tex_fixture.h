@@ -6,7 +6,7 @@
 
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/tex_names.h"
 
 struct tex_settings_saved {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "gol/gl_counting.h"
+#include "gol/core/gl_counting.h"
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy.h"
-#include "gol/gl_fake.h"
-#include "gol/gl_test_context.h"
+#include "gol/core/gl_fake.h"
+#include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
-#include "gol/tex/gol_texture.h"
+#include "gol/core/gol_texture.h"
 
 namespace {
 

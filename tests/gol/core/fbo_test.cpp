@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "gol/gl_fake.h"
-#include "gol/gl_test_context.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/gl_fake.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/core/fbo.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"

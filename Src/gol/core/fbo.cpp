@@ -1,7 +1,7 @@
 // The GL frame buffer and render buffer objects, attach and detach, the
 // completeness check and the binding cache. View thread only, with the GL
 // context current.
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

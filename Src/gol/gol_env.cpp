@@ -1,14 +1,15 @@
 // The GL layer's steps of the environment sequence and of the GL preferences,
 // handed to the environment's and the preferences' hooks at start. View thread.
-#include "gol/core/gol_env.h"
+#include "gol/gol_env.h"
 
 #include "files/env/env.h"
 #include "gol/cl/cl_platform.h"
-#include "gol/fbo/fbo.h"
+#include "gol/core/fbo.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_ui_rows.h"
 
 namespace {
 

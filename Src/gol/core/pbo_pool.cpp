@@ -1,5 +1,5 @@
 // The pool of pixel buffer objects.
-#include "gol/buffer/pbo_pool.h"
+#include "gol/core/pbo_pool.h"
 
 #include "base/mem.h"
 #include "base/print.h"
