@@ -23,10 +23,10 @@ TARGETS=(
   files/fuzz_param_file:param_file
   files/fuzz_vfile:vfile
   files/fuzz_asc:asc
-  files/fuzz_dir_pattern:dir_pattern
+  files/folders/fuzz_dir_pattern:dir_pattern
   files/fuzz_csv:csv
   files/fuzz_file_tokens:file_tokens
-  files/fuzz_who:who
+  files/folders/fuzz_who:who
   files/fuzz_winpos:winpos
   base/fuzz_number_text:number_text
   image/fuzz_tga:tga

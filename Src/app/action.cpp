@@ -17,7 +17,7 @@
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/object/bdd_mocap.h"
 #include "files/env/app_helpers.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/env/env.h"
 #include "files/pref/pref.h"
 #include "files/pref/pref_start.h"

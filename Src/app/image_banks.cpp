@@ -7,7 +7,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "bdd/image/bdd_img.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/core/fbo.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"

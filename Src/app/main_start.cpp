@@ -68,7 +68,7 @@
 #include "draw/font_ftgl.h"
 #include "draw/font_sdf.h"
 #include "draw/sdf_text.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/clipboard.h"
 #include "files/folders/dir_pool.h"
 #include "files/env/app_helpers.h"

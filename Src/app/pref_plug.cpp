@@ -31,7 +31,7 @@
 #include "device/device_settings.h"
 #include "device/xps.h"
 #include "draw/font_settings.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/env/env.h"
 #include "files/file_master.h"
 #include "files/pref/gol_ui.h"
@@ -218,6 +218,7 @@ void pref_plug()
     pref_services.rows_bind = &pref_rows_bind;
     pref_services.info_update = &pref_info_update;
     pref_services.triggers_do = &pref_triggers_do;
+    pref_services.master_save = &qvk_env::save_obj_file;
     pref_start_services.rows_bind = &pref_start_rows_bind;
     pref_start_services.load_after = &pref_start_load_after;
     pref_master_plug<&c_img_master::instance>(pref_master::image);

@@ -6,13 +6,13 @@
 // Rules of c_file::FOPEN: the mode starts with "r" or "w" and has "b" or "t"
 // second; a name ending in ".nil" (any case) never opens; opening for
 // writing creates the missing folders; in virtual-file mode writes go into
-// the bundle (files/vfile.h). Status codes are those of files/folders/dir.h.
+// the bundle (files/vfile.h). Status codes are those of files/dir.h.
 #include <cstdio>
 
 #include <string>
 
 #include "base/types.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 
 class o_str;
 struct stat;

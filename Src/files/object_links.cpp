@@ -3,7 +3,7 @@
 #include "files/object_links.h"
 
 #include "base/o_str.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/sound_alert.h"
 #include "files/vfile.h"

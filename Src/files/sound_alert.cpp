@@ -3,7 +3,7 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 
 bool sound_alert = false;
 

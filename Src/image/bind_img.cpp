@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/files_async.h"
 #include "gol/tex/tex_names.h"

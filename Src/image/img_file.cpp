@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "gol/core/gol_settings.h"

@@ -2,7 +2,7 @@
 #include <lua.hpp>
 
 #include "base/o_str.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/dir_parser.h"
 #include "lua/lua_dir_file.h"
 #include "lua/lua_check.h"

@@ -20,7 +20,7 @@
 #include "base/o_str.h"
 #include "base/print.h"
 #include "files/env/data_types.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/env/file_dialogs.h"
 #include "files/files_async.h"

@@ -15,7 +15,7 @@
 #include <rapidjson/error/en.h>
 
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_net.h"

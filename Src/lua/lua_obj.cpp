@@ -16,7 +16,7 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"

@@ -10,7 +10,7 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/spy.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/env/quit.h"
 #include "files/env/watchdog.h"
 #include "lua/lua_check.h"

@@ -11,7 +11,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "net/net.h"
 #include "net/net_link.h"

@@ -10,7 +10,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"

@@ -9,7 +9,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/env/app_helpers.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "gol/fbo/fbo_module.h"

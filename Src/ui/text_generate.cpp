@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "platform/process_spawn.h"
 
 volatile bool generate_busy = false;

@@ -19,6 +19,7 @@
 #include "files/env/data_types.h"
 #include "files/env/env.h"
 #include "files/env/quit.h"
+#include "files/pref/pref.h"
 #include "lua/lua_wrap.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
@@ -36,6 +37,7 @@ struct hook_state {
     view_controller_services controller = view_controller_service;
     ui_input_services input = ui_input_service;
     qvk_env::services env = qvk_env::env_services;
+    pref_service_hooks pref = pref_services;
     stop::process_end_fn process_end = stop::process_end;
     window_message_filter_fn filter = window_message_filter_get();
     INT32 (*frame_current)() = connex_frame_current;
@@ -53,6 +55,7 @@ struct hook_state {
         view_controller_service = controller;
         ui_input_service = input;
         qvk_env::env_services = env;
+        pref_services = pref;
         stop::process_end = process_end;
         window_message_filter_set(filter);
         connex_frame_current = frame_current;
@@ -72,6 +75,7 @@ void clear_all_hooks()
     view_controller_service = {};
     ui_input_service = {};
     qvk_env::env_services = {};
+    pref_services = {};
     stop::process_end = nullptr;
     window_message_filter_set(nullptr);
     connex_frame_current = nullptr;
@@ -135,6 +139,10 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
         {"env_services.gl_bindings_reset", env.gl_bindings_reset != nullptr},
         {"env_services.texture_banks_release", env.texture_banks_release != nullptr},
         {"env_services.gl_texture_info_release", env.gl_texture_info_release != nullptr},
+        {"pref_services.rows_bind", pref_services.rows_bind != nullptr},
+        {"pref_services.info_update", pref_services.info_update != nullptr},
+        {"pref_services.triggers_do", pref_services.triggers_do != nullptr},
+        {"pref_services.master_save", pref_services.master_save != nullptr},
         {"window message filter", window_message_filter_get() != nullptr},
         {"lua_load_dialog_begin", lua_load_dialog_begin != nullptr},
         {"data_snapshot_take", data_snapshot_take != nullptr},

@@ -19,7 +19,7 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "draw/font_bank.h"
 #include "files/env/data_dialogs.h"
 #include "files/env/data_types.h"

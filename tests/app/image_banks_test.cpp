@@ -218,7 +218,7 @@ TEST_F(ImageBanks, CreatedFromTheStartingPreferencesAndReleasedOnce)
 #include <thread>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/core/gol_settings.h"
 #include "gol/tex/texturing.h"
 #include "object/bind.h"

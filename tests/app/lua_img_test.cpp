@@ -19,7 +19,7 @@
 #include "app/image_banks.h"
 #include "app/main_start.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/core/fbo.h"
 #include "image/bank_settings.h"
 #include "image/image_settings.h"

@@ -29,7 +29,7 @@
 #include "capture/capture_report.h"
 #include "device/xps.h"
 #include "draw/font_settings.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/file_master.h"
 #include "files/process.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/o_str.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/temp_folder.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/o_str.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/object_links.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/object_links.h"
 #include "object/factory.h"
 #include "object/obj_lookup_helpers.h"

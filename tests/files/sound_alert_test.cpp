@@ -3,7 +3,7 @@
 
 #include "base/o_str.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/sound_alert.h"
 
 TEST(CpuHelpers, SoundAlertOnlyWhenSwitchedOn)

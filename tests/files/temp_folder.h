@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/o_str.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "temp_folder.h"

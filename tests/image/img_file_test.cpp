@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_file.h"

@@ -12,7 +12,7 @@
 
 #include "base/mem.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"

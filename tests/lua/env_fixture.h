@@ -17,7 +17,7 @@
 #include "object/cpu.h"
 #include "base/dll_linker.h"
 #include "files/env/app_helpers.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/dir_pool.h"
 #include "files/env/env.h"
 #include "files/file.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/files_async.h"
 #include "files/temp_folder.h"
 #include "files/vfile.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "lua/lua_call.h"
 #include "lua/lua_net.h"
 #include "lua/lua_wrap.h"

@@ -26,7 +26,7 @@
 #include "base/clock.h"
 #include "base/fname_stack.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/temp_folder.h"
 #include "files/env/watchdog.h"
 #include "lua/lua_fixture.h"

@@ -18,7 +18,7 @@
 
 #include "base/clock.h"
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "net/midi_store.h"
 #include "net/net.h"
 #include "net/net_blk.h"

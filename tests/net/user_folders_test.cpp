@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/fname_stack.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/folders.h"
 #include "files/temp_folder.h"
 #include "files/folders/user_folders.h"

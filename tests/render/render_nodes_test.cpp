@@ -10,7 +10,7 @@
 
 #include "base/print_probe.h"
 #include "base/clock.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"

@@ -5,7 +5,7 @@
 // rows kept out of the files, the camera's network block and the interlace.
 #include <gtest/gtest.h>
 
-#include "files/folders/dir.h"
+#include "files/dir.h"
 
 #include <GL/gl.h>
 

@@ -15,7 +15,7 @@
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
 #include "object/obj_value.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/vfile.h"
 #include "object/bind.h"
 #include "object/param.h"

@@ -34,7 +34,7 @@
 #include "files/env/env.h"
 #include "files/folders/dir_parser.h"
 #include "files/env/file_dialogs.h"
-#include "files/find_dup.h"
+#include "files/folders/find_dup.h"
 #include "files/env/quit.h"
 #include "gol/shader/glsl.h"
 #include "image/img_2d.h"

@@ -14,7 +14,7 @@
 #include "draw/shapes.h"
 #include "draw/solids.h"
 #include "draw/teapot.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"

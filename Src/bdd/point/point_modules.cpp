@@ -10,7 +10,7 @@
 #include "bdd/bdd_catalogue.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 
 using bdd_catalogue::name_rows;

@@ -8,7 +8,7 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "files/env/data_types.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/env/file_dialogs.h"
 #include "object/obj_ui.h"
 #include "object/param.h"

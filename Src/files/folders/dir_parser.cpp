@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/folders.h"
 #include "files/folders/user_folders.h"
 #include "object/factory.h"

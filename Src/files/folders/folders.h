@@ -3,7 +3,7 @@
 // folder, the kernel folder, the user folder, the net folder (declared with
 // the folder layer) and the applications folder.
 #include "base/o_str.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 
 // The applications folder (third line of the who file, under the user folder).
 extern o_str dir_app;

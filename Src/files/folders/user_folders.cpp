@@ -8,7 +8,7 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/folders/folders.h"
 #include "files/vfile.h"

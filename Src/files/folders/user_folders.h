@@ -27,7 +27,7 @@ extern user_folders_net_hooks user_folders_net;
 extern o_str user_name;
 extern o_str net_name;
 
-// Status codes of read_user_pref beyond those of files/folders/dir.h.
+// Status codes of read_user_pref beyond those of files/dir.h.
 constexpr INT32 ERR_WHO_LINES = 1031;  // the who file has not three lines
 
 constexpr C_PCHAR KERNEL_DIR_NAME = "QVKKernel";

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/folders.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/env/env.h"
 #include "files/file_master.h"
 #include "files/pref/pref_own.h"
 #include "object/speed.h"
@@ -149,7 +148,12 @@ c_obj_ui* master_of(pref_master which)
 // The environment's own rule: a master that never read its file keeps it.
 void master_save(c_obj_ui* obj, const o_str& base)
 {
-    qvk_env::save_obj_file(obj, base);
+    if (pref_services.master_save) {
+        pref_services.master_save(obj, base);
+        return;
+    }
+    if (obj)
+        c_obj_ui::save_to_file(obj, base.c_str(), obj->get_file_ext());
 }
 
 void master_save(pref_master which, const o_str& base)

@@ -96,6 +96,10 @@ struct pref_service_hooks {
     void (*info_update)(c_pref& pref) = nullptr;
     // The frame end's trigger step.
     void (*triggers_do)() = nullptr;
+    // Saves a master's file under the environment's rule (a master that never
+    // read its file keeps it; a failure counts in the environment's save).
+    // While null, the master is saved as any object is.
+    INT32 (*master_save)(c_obj_ui* obj, const o_str& base) = nullptr;
 };
 extern pref_service_hooks pref_services;
 

@@ -8,7 +8,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "files/env/data_dialogs.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"

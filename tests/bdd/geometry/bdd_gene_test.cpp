@@ -19,7 +19,7 @@
 #include "draw/bsp.h"
 #include "draw/bsp_file_builder.h"
 #include "draw/draw_gl_fixture.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "base/print_probe.h"
 #include "files/env/data_dialogs.h"
 #include "files/env/data_types.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/env/file_dialogs.h"
 #include "object/factory.h"
 #include "object/obj_ui.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/dir_parser.h"
-#include "files/find_dup.h"
+#include "files/folders/find_dup.h"
 #include "files/scratch_folder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/dir_pool.h"
 #include "files/folders/folders.h"
 #include "object/factory.h"

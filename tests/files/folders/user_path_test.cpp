@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/folders/folders.h"
 #include "files/folders/user_path.h"
 

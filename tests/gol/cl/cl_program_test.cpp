@@ -16,7 +16,7 @@
 
 #include "base/print_probe.h"
 #include "gol/cl/cl_test_support.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/cl/cl_program.h"
 
 using QVK_OPENCL::c_opencl;

@@ -27,7 +27,7 @@
 
 #include "base/print_probe.h"
 #include "files/env/data_dialogs.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"

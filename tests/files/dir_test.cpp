@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/print_probe.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "files/temp_folder.h"

@@ -1,6 +1,6 @@
 // Folders of the process: current directory, default-directory stack,
 // folder creation, existence and removal.
-#include "files/folders/dir.h"
+#include "files/dir.h"
 
 #include <strings.h>
 #include <sys/stat.h>

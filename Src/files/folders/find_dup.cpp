@@ -1,14 +1,14 @@
 // The duplicate-file finder: lists the files under a folder and reports the
 // pairs of equal size that are more than 90 % alike. One thread at a time: it
 // uses a process-wide list and changes the current directory.
-#include "files/find_dup.h"
+#include "files/folders/find_dup.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "base/o_str.h"
 #include "base/print.h"
-#include "files/folders/dir.h"
+#include "files/dir.h"
 #include "files/file.h"
 
 namespace {
