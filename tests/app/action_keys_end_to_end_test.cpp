@@ -103,13 +103,18 @@ TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
         << tail_of(read_text(log));
     EXPECT_NE(last_line(read_text(log), "E2E STATE").find(list_was_on ? "focus 0" : "focus 1"),
               std::string::npos) << focus_off << "\n" << last_line(read_text(log), "E2E STATE");
-    sleep_ms(1000);
-    int w2 = 0, h2 = 0;
-    const std::vector<unsigned long> with_list = shot(x, w2, h2);
-    ASSERT_EQ(w, w2);
-    ASSERT_EQ(h, h2);
+    // The next frames draw the list: on a loaded machine they can take a while.
     const int list_w = static_cast<int>(66 * 6 * 1.2f);
-    EXPECT_GT(differing(before, with_list, w, 0, 0, list_w, h / 2), 1000);
+    int changed = 0;
+    for (int tries = 0; tries < 30 && changed <= 1000; tries++) {
+        sleep_ms(500);
+        int w2 = 0, h2 = 0;
+        const std::vector<unsigned long> with_list = shot(x, w2, h2);
+        ASSERT_EQ(w, w2);
+        ASSERT_EQ(h, h2);
+        changed = differing(before, with_list, w, 0, 0, list_w, h / 2);
+    }
+    EXPECT_GT(changed, 1000);
 
     // The list off again, so that the arrows reach the camera.
     if (!list_was_on) {
