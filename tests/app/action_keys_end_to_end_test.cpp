@@ -103,18 +103,23 @@ TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
         << tail_of(read_text(log));
     EXPECT_NE(last_line(read_text(log), "E2E STATE").find(list_was_on ? "focus 0" : "focus 1"),
               std::string::npos) << focus_off << "\n" << last_line(read_text(log), "E2E STATE");
-    // The next frames draw the list: on a loaded machine they can take a while.
+    // The pixels of a part of the window that differ from an earlier picture,
+    // once more than 1000 do or after 15 s: the next frames draw the change,
+    // and on a loaded machine they can take a while.
+    auto changed_from = [&](const std::vector<unsigned long>& earlier, int x0, int y0, int x1, int y1) {
+        int changed = 0;
+        for (int tries = 0; tries < 30 && changed <= 1000; tries++) {
+            sleep_ms(500);
+            int w2 = 0, h2 = 0;
+            const std::vector<unsigned long> now = shot(x, w2, h2);
+            if (w2 != w || h2 != h)
+                return -1;
+            changed = differing(earlier, now, w, x0, y0, x1, y1);
+        }
+        return changed;
+    };
     const int list_w = static_cast<int>(66 * 6 * 1.2f);
-    int changed = 0;
-    for (int tries = 0; tries < 30 && changed <= 1000; tries++) {
-        sleep_ms(500);
-        int w2 = 0, h2 = 0;
-        const std::vector<unsigned long> with_list = shot(x, w2, h2);
-        ASSERT_EQ(w, w2);
-        ASSERT_EQ(h, h2);
-        changed = differing(before, with_list, w, 0, 0, list_w, h / 2);
-    }
-    EXPECT_GT(changed, 1000);
+    EXPECT_GT(changed_from(before, 0, 0, list_w, h / 2), 1000);
 
     // The list off again, so that the arrows reach the camera.
     if (!list_was_on) {
@@ -143,10 +148,7 @@ TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
     ASSERT_TRUE(key_until(display, "ctrl+Tab", 20, [&] { return last_line(read_text(log), "E2E STATE") != info_off; }))
         << tail_of(read_text(log));
     EXPECT_NE(last_line(read_text(log), "E2E STATE").find("info 1"), std::string::npos);
-    sleep_ms(1000);
-    const std::vector<unsigned long> info = shot(x, w2, h2);
-    ASSERT_EQ(w, w2);
-    EXPECT_GT(differing(no_info, info, w, list_w + 10, h - 40, w, h), 1000);
+    EXPECT_GT(changed_from(no_info, list_w + 10, h - 40, w, h), 1000);
     const std::string info_on = last_line(read_text(log), "E2E STATE");
     ASSERT_TRUE(key_until(display, "ctrl+Tab", 20, [&] { return last_line(read_text(log), "E2E STATE") != info_on; }));
     EXPECT_NE(last_line(read_text(log), "E2E STATE").find("info 0"), std::string::npos);
