@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/types.h"
-#include "bdd/multitouch/blob.h"
+#include "bdd/point/blob.h"
 #include "bdd/simulation/boid.h"
 
 class c_net;

@@ -18,6 +18,7 @@
 #include "bdd/geometry/geometry_modules.h"
 #include "bdd/gl/gl_modules.h"
 #include "bdd/hardware/hardware_modules.h"
+#include "bdd/image/gradient/bdd_img_gradient.h"
 #include "bdd/image/image_modules.h"
 #include "bdd/multitouch/multitouch_modules.h"
 #include "bdd/object/object_modules.h"
@@ -26,7 +27,7 @@
 #include "bdd/simulation/simulation_modules.h"
 #include "bdd/sound/sound_modules.h"
 #include "bdd/transfo.h"
-#include "bdd/transfo_three.h"
+#include "bdd/object/transfo_three.h"
 #include "draw/draw_context.h"
 #include "object/factory.h"
 #include "render/camera.h"
@@ -310,6 +311,7 @@ void bdd_plug()
     gl_module_factories(nullptr);
     hardware_module_factories(nullptr);
     image_module_factories(nullptr);
+    c_bdd_img_gradient::get_factory();
     multitouch_module_factories(nullptr);
     point_module_factories(nullptr);
     simulation_module_factories(nullptr);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/types.h"
-#include "bdd/multitouch/blob.h"
+#include "bdd/point/blob.h"
 #include "object/obj_ui.h"
 
 struct touch_input_record;

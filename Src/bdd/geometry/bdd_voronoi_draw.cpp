@@ -12,7 +12,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/geometry/bdd_voronoi.h"
-#include "bdd/image/bdd_img.h"
+#include "bdd/img_bank.h"
 #include "draw/draw_context.h"
 #include "draw/guf.h"
 #include "draw/lines.h"

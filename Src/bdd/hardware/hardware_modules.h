@@ -15,7 +15,7 @@
 #include "bdd/bdd.h"
 #include "bdd/hardware/ffgl_instance.h"
 #include "bdd/hardware/thread_lumio.h"
-#include "bdd/multitouch/blob.h"
+#include "bdd/point/blob.h"
 
 class c_serial;
 class c_net_link_base;

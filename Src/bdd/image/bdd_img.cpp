@@ -28,7 +28,6 @@
 #include "object/factory.h"
 #include "object/param.h"
 
-c_bind_img<c_img_2d>* bdd_img_bank = nullptr;
 c_bdd_img* c_bdd_img::last_img_module = nullptr;
 
 namespace bdd_img_rows {

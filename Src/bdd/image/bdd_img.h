@@ -10,6 +10,7 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd.h"
+#include "bdd/img_bank.h"
 
 namespace cv {
 class Mat;
@@ -19,13 +20,6 @@ class GpuMat;
 }
 }  // namespace cv
 
-class c_img_2d;
-template <class T>
-class c_bind_img;
-
-// The 2D image bank the image modules read and write ("Texture Binds");
-// set by the program when it makes its banks, null before.
-extern c_bind_img<c_img_2d>* bdd_img_bank;
 
 class c_bdd_img_base : public c_bdd {
 public:

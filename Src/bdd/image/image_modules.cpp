@@ -11,7 +11,6 @@
 #include "bdd/image/bdd_img_water.h"
 #include "bdd/image/crack.h"
 #include "bdd/image/face_tracker.h"
-#include "bdd/image/gradient/bdd_img_gradient.h"
 #include "object/speed.h"
 
 #include <opencv2/core.hpp>
@@ -168,7 +167,7 @@ c_factory_base* const* image_module_factories(INT32* count)
         c_bdd_img_substrate::get_factory(),    c_bdd_tex_copy::get_factory(),
         c_bdd_img_opencl::get_factory(),       c_bdd_feedback::get_factory(),
         c_bdd_img_analyse::get_factory(),      c_bdd_img_cv_mix::get_factory(),
-        c_bdd_img_gradient::get_factory(),     c_bdd_img_proc::get_factory(),
+        c_bdd_img_proc::get_factory(),
         c_bdd_img_water::get_factory(),
     };
     if (count)

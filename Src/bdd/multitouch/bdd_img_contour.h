@@ -8,7 +8,7 @@
 
 #include "base/o_str.h"
 #include "bdd/image/bdd_img.h"
-#include "bdd/multitouch/blob.h"
+#include "bdd/point/blob.h"
 
 class c_bdd_img_contour : public c_bdd_img {
 public:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
-#include "bdd/multitouch/blob.h"
+#include "bdd/point/blob.h"
 
 class c_bdd_blob;
 class c_net_buf_obj;

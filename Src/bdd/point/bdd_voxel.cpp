@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "bdd/bdd_catalogue.h"
-#include "bdd/image/bdd_img.h"
+#include "bdd/img_bank.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"
 #include "image/bind_img.h"

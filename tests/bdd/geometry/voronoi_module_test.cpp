@@ -16,7 +16,7 @@
 
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_voronoi.h"
-#include "bdd/image/bdd_img.h"
+#include "bdd/img_bank.h"
 #include "draw/draw_context.h"
 #include "draw/feedback_capture.h"
 #include "files/temp_folder.h"

@@ -1,7 +1,7 @@
 // The motion-capture transformation (transfo_three.h): its 23-row table, the
 // frame built from the three points, and the GL call of apply.
 // View thread only.
-#include "bdd/transfo_three.h"
+#include "bdd/object/transfo_three.h"
 
 #include <cmath>
 

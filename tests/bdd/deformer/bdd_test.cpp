@@ -14,6 +14,7 @@
 #include "bdd/bdd_factory.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/geometry/bdd_gene.h"
 #include "bdd/object/bdd_mocap.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gl_counting.h"
@@ -42,6 +43,13 @@ public:
 
 class Bdd : public object_model_test {
 protected:
+    // The shape generator's class is registered, as the program registers
+    // every class at start: its shapes are rows of the class branch.
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        c_bdd_gene::get_factory();
+    }
     void TearDown() override
     {
         c_bdd::release_base();

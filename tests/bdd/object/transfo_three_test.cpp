@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bdd/object/bdd_mocap.h"
-#include "bdd/transfo_three.h"
+#include "bdd/object/transfo_three.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
