@@ -105,3 +105,37 @@ TEST(EnvEndToEnd, ADamagedPreferencesFileIsReportedAndTheProgramStarts)
     EXPECT_EQ(count_of(text, "Can't find parameter"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "main script ran"), 1) << tail_of(text);
 }
+
+// A preferences file with a row the program does not know: the reader names
+// it, and with the user's "Sound_alert" on it also sounds the alert (this
+// system has no sound output: the alert's log line names its sound file);
+// with it off, no alert. The program starts either way.
+TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
+{
+    for (const bool alert : {true, false}) {
+        SCOPED_TRACE(alert ? "Sound_alert ON" : "Sound_alert OFF");
+        xvfb_server server;
+        if (server.name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string start = folder.start();
+        const std::string user = folder.user();
+        set_main_script(user, "main.lua", "qvk.print(\"main script ran\")\nqvk.os.quit(false, false, false, false)\n");
+        write_text(user + "/default.pref", std::string("pref ( Version 0 )\n\t{\n\tSound_alert = ") +
+                                               (alert ? "ON" : "OFF") + " ;\n\tno_such_row_here = 1 ;\n\t}\n");
+
+        const std::string log = folder.log();
+        child_process program({binary()}, start, log, server.name());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.wait(60)) << read_text(log);
+        const std::string text = read_text(log);
+        EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+        EXPECT_GE(count_of(text, "Can't find parameter\tno_such_row_here"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "play_sound_alert() no sound output on this system: " + start +
+                                     "/SoundAlert/ParamDontIdentified.wav is not played") >= 1,
+                  alert)
+            << tail_of(text);
+        EXPECT_EQ(count_of(text, "main script ran"), 1) << tail_of(text);
+    }
+}
