@@ -296,7 +296,9 @@ TEST(EndToEnd, NoDisplayEndsWithStatusOne)
     EXPECT_EQ(program.exit_code(), 1);
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "can not create window handle: error was no X display"), 1) << text;
-    EXPECT_LE(lines_with(text, "!!! ERR->"), 10) << text;
+    // Blocks that other programs send to the shared net port while this
+    // one starts add lines of their own ("NET(0) BLK IN ..."): not counted.
+    EXPECT_LE(lines_with(text, "!!! ERR->") - lines_with(text, "!!! ERR-> NET("), 10) << text;
     EXPECT_EQ(count_of(text, "wglMakeCurrent"), 0) << "no per-frame error";
     EXPECT_EQ(count_of(text, "Jump to main loop"), 0);
     EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
@@ -434,6 +436,11 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
     const std::string log = folder.path() + "/log.txt";
     child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
+    // The window is listed as soon as it is made; the window thread then
+    // still makes the GL context and draws the first frame (Mesa compiles
+    // its code then), which on a loaded machine takes longer than a
+    // second. The start is over once the main thread enters its loop.
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
     sleep_ms(1000);
     ASSERT_TRUE(program.running());
 
