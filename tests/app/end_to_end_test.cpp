@@ -297,8 +297,9 @@ TEST(EndToEnd, NoDisplayEndsWithStatusOne)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "can not create window handle: error was no X display"), 1) << text;
     // Blocks that other programs send to the shared net port while this
-    // one starts add lines of their own ("NET(0) BLK IN ..."): not counted.
-    EXPECT_LE(lines_with(text, "!!! ERR->") - lines_with(text, "!!! ERR-> NET("), 10) << text;
+    // one starts add lines of their own: not counted (the net layer's own
+    // errors are).
+    EXPECT_LE(lines_with(text, "!!! ERR->") - lines_with(text, "!!! ERR-> NET(0) BLK IN "), 10) << text;
     EXPECT_EQ(count_of(text, "wglMakeCurrent"), 0) << "no per-frame error";
     EXPECT_EQ(count_of(text, "Jump to main loop"), 0);
     EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
