@@ -401,6 +401,17 @@ event_read_result system_event_reader::size(system_event_sink* listener, INT32 w
     return move(listener, screen_x, screen_y);
 }
 
+void system_event_reader::first_size(system_event_sink* listener, INT32 width, INT32 height, INT32 screen_x,
+                                     INT32 screen_y)
+{
+    _last_width = width;
+    _last_height = height;
+    _last_x = screen_x;
+    _last_y = screen_y;
+    _position_known = true;
+    size(listener, width, height, screen_x, screen_y);
+}
+
 event_read_result system_event_reader::paint(system_event_sink* listener, INT32 left, INT32 top, INT32 width,
                                              INT32 height)
 {

@@ -67,6 +67,11 @@ public:
     // Window resized: record 13 (clamped to 0..65535), then record 12.
     virtual event_read_result size(system_event_sink* listener, INT32 width, INT32 height, INT32 screen_x,
                                    INT32 screen_y);
+    // The window's rectangle when it is made: records 13 and 12 as size()
+    // posts them, and the rectangle kept as the last one seen, so that the
+    // server's first configuration of the same rectangle posts nothing more.
+    // X sends nothing when a window is mapped at the size it was made with.
+    void first_size(system_event_sink* listener, INT32 width, INT32 height, INT32 screen_x, INT32 screen_y);
     // Update rectangle: record 7 unless sizing.
     virtual event_read_result paint(system_event_sink* listener, INT32 left, INT32 top, INT32 width,
                                     INT32 height);

@@ -201,6 +201,12 @@ void system_node::init()
     handler = new (std::nothrow) system_event_handler(this);
     if (listener == nullptr || reader == nullptr || handler == nullptr)
         print_error("%s() can't allocate object", "system_node::init");
+    // The render area, the viewports and the overlay learn the window's size
+    // from its size records; a window shown at the size it was made with
+    // gets none from the server, so its first one is posted here.
+    INT32 wx = 0, wy = 0, ww = 0, wh = 0;
+    if (listener && reader && window->get_rect(wx, wy, ww, wh))
+        reader->first_size(listener, ww, wh, wx, wy);
     _loop_running = true;
 }
 

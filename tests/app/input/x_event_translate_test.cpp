@@ -548,6 +548,43 @@ TEST_F(XEventReader, ConfigurePostsSizeThenPositionAndMovesPostPositionOnly)
     EXPECT_TRUE(records.empty());
 }
 
+// The rectangle a window is made with is posted once by first_size; the
+// server's configuration of that same rectangle adds nothing, another size
+// is posted as usual.
+TEST_F(XEventReader, FirstSizePostsTheMadeRectangleOnceAndLaterChangesAsUsual)
+{
+    drain();
+    system_event_reader reader;
+    system_event_listener listener;
+    reader.first_size(&listener, WIN_W, WIN_H, WIN_X, WIN_Y);
+    std::vector<event_record> records = take_all(listener);
+    ASSERT_EQ(types_of(records), (std::vector<INT32>{EVENT_SIZE, EVENT_POSITION}));
+    EXPECT_EQ(records[0].size.width, WIN_W);
+    EXPECT_EQ(records[0].size.height, WIN_H);
+    EXPECT_EQ(records[1].point.x, WIN_X);
+    EXPECT_EQ(records[1].point.y, WIN_Y);
+
+    XEvent same{};
+    same.xconfigure.type = ConfigureNotify;
+    same.xconfigure.send_event = True;  // root coordinates as given
+    same.xconfigure.display = dpy;
+    same.xconfigure.event = win;
+    same.xconfigure.window = win;
+    same.xconfigure.x = WIN_X;
+    same.xconfigure.y = WIN_Y;
+    same.xconfigure.width = WIN_W;
+    same.xconfigure.height = WIN_H;
+    reader.read(&listener, &same);
+    EXPECT_TRUE(take_all(listener).empty());
+
+    same.xconfigure.width = WIN_W + 40;
+    reader.read(&listener, &same);
+    records = take_all(listener);
+    ASSERT_EQ(types_of(records), (std::vector<INT32>{EVENT_SIZE, EVENT_POSITION}));
+    EXPECT_EQ(records[0].size.width, WIN_W + 40);
+    EXPECT_EQ(records[0].size.height, WIN_H);
+}
+
 TEST_F(XEventReader, ExposePostsTheUpdateRectangleOncePerSeries)
 {
     drain();
