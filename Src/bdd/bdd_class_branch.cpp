@@ -221,7 +221,13 @@ void bdd_class(int item)
 {
     if (item < 0)
         return;
+    // The object under the parameter menu; chosen from the main menu with no
+    // parameter line hovered since the list was shown, the object in focus.
     c_obj_ui* obj = param_focus_get_menu_obj();
+    if (obj == nullptr)
+        obj = param_focus_get_obj();
+    if (obj == nullptr)
+        obj = param_focus_get_list_obj();
     if (obj == nullptr)
         return;
     c_obj_ui* layer = obj->get_up_by_class("layer");

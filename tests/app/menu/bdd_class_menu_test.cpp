@@ -107,12 +107,27 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
     ASSERT_GE(top.size(), 4u);
     EXPECT_EQ(top[0], "EXTERNAL");
     EXPECT_EQ(top[1], "Primitive Base");
-    // The other sub menus by title, byte order.
-    std::vector<std::string> rest(top.begin() + 2, top.end());
+    // The other sub menus by title, byte order. Classes registered without
+    // a sub menu (by other tests of this process, or "Curve Edit") sort with
+    // an empty title: plain items before every other sub menu.
+    std::vector<std::string> rest;
+    bool sub_menu_seen = false;
+    const c_system_context_menu* main = factory->menu(id);
+    ASSERT_NE(main, nullptr);
+    for (size_t i = 2; i < main->items().size(); i++) {
+        const auto& item = main->items()[i];
+        if (item.sub_menu > 0) {
+            sub_menu_seen = true;
+            rest.push_back(item.text);
+        } else {
+            EXPECT_FALSE(sub_menu_seen) << item.text << " comes after a sub menu";
+        }
+    }
     std::vector<std::string> sorted = rest;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(rest, sorted);
-    EXPECT_EQ(top[2], "Alpha");
+    EXPECT_NE(std::find(rest.begin(), rest.end(), "Alpha"), rest.end());
+    EXPECT_NE(std::find(rest.begin(), rest.end(), "Zeta"), rest.end());
 
     const std::vector<std::string> shapes = texts(sub_menu_of(id, "Primitive Base"));
     EXPECT_EQ(shapes, (std::vector<std::string>{"Dust", "Faces", "Fractal", "Quake", "Teapot", "Light Box", "Box",
@@ -147,4 +162,41 @@ TEST_F(BddClassMenu, ActivatingALayersClassRowPopsTheMenuAndTheChoiceReachesTheL
     factory->do_command(shapes, 7);
     EXPECT_EQ(layer.bdd, 7);
     param_focus_menu_set(nullptr, nullptr);
+}
+
+// Where the choice goes, by what the parameter menu and the list hold: the
+// object under the parameter menu first (the class row's layer), else, when
+// the main menu is used with no parameter line hovered, the layer in focus;
+// nothing without a layer.
+TEST_F(BddClassMenu, TheChoiceGoesToTheMenuObjectsLayerElseToTheLayerInFocus)
+{
+    layer_plug();
+    c_layer focused;
+    c_layer hovered;
+    c_bdd_gene module;  // not under a layer
+    struct row {
+        const char* name;
+        c_obj_ui* focus;
+        c_obj_ui* menu_obj;
+        INT32 focused_after;
+        INT32 hovered_after;
+    };
+    const row rows[] = {
+        {"menu object wins", &focused, &hovered, 0, 7},
+        {"no menu object: the layer in focus", &focused, nullptr, 7, 0},
+        {"no layer at or above either", &module, nullptr, 0, 0},
+    };
+    const int shapes = sub_menu_of(bdd_class_menu_id(), "Primitive Base");
+    for (const row& r : rows) {
+        focused.bdd = 0;
+        hovered.bdd = 0;
+        param_focus_set(r.focus, nullptr);
+        param_focus_menu_set(r.menu_obj, r.menu_obj ? r.menu_obj->_params.get_param(0) : nullptr);
+        factory->do_command(shapes, 7);  // "Box"
+        EXPECT_EQ(focused.bdd, r.focused_after) << r.name;
+        EXPECT_EQ(hovered.bdd, r.hovered_after) << r.name;
+    }
+    param_focus_menu_set(nullptr, nullptr);
+    param_focus_forget(&focused, focused._params.get_param(0));
+    param_focus_forget(&module, module._params.get_param(0));
 }
