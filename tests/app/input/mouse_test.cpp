@@ -166,6 +166,10 @@ protected:
         overlay_pref.character_zone = 66;
         mouse_state = mouse_record();
         mouse_drag = mouse_drag_rec();
+        // The buttons' read-outs, which a button test before may leave down.
+        mouse_button_left = false;
+        mouse_button_middle = false;
+        mouse_button_right = false;
         mouse_grabbed = false;
         move_type = 0;
         move_left_type = 0;
