@@ -108,13 +108,14 @@ inline bool right_click_menu_at(child_process& program, const std::string& displ
 }
 
 // From an open first level: rests the pointer on entry path[0] and waits for
-// its sub menu, and so on; clicks the last entry of the path. The first
-// level's layout gives the line height, which every level shares; the other
-// levels have no separators before the entries of the path.
+// its sub menu, and so on; clicks the last entry of the path. Every level
+// has the same line height: `line_height`, or when 0 the one the first
+// level's layout gives; the levels after the first have no separators
+// before the entries of the path.
 inline bool menu_click_path(child_process& program, const std::string& display, const menu_rect& first,
-                            const menu_layout& layout, const std::vector<int>& path)
+                            const menu_layout& layout, const std::vector<int>& path, int line_height = 0)
 {
-    const int line = menu_line_height(first, layout);
+    const int line = line_height > 0 ? line_height : menu_line_height(first, layout);
     if (line <= 0 || path.empty())
         return false;
     menu_rect level = first;

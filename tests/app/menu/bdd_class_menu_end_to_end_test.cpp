@@ -3,7 +3,8 @@
 // mode on, "Bdd" > "Primitive Base" > "Box", clicked with the pointer from
 // the main menu (a right click in the render area) or from the parameter
 // menu of the layer's class row (a right click on the "bdd" line of the
-// parameter list), makes the layer's teapot a box.
+// parameter list), or "Primitive Base" > "Box" from the class menu that a
+// double click on that line pops up, makes the layer's teapot a box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,9 +120,11 @@ bool box_shown(const white_shape& s)
     return s.count > 2000 && s.fill > 0.95;
 }
 
+enum class menu_way { main_menu, class_row_menu, class_row_double_click };
+
 struct menu_case {
     const char* name;
-    bool from_class_row;  // else the main menu in the render area
+    menu_way way;
 };
 
 void PrintTo(const menu_case& c, std::ostream* os)
@@ -165,24 +168,42 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
     EXPECT_EQ(count_of(read_text(log), "E2E class Teapot"), 1) << tail_of(read_text(log));
 
     const std::set<std::string> no_menu = menu_window_ids(display);
+    int left = 0, top = 0;
+    std::istringstream(read_text(list_file)) >> left >> top;
+    const int row_x = left + 60;
+    const int row_y = top + BDD_ROW * CHAR_HEIGHT + CHAR_HEIGHT / 2;
     menu_rect menu;
-    if (c.from_class_row) {
-        int left = 0, top = 0;
-        std::istringstream(read_text(list_file)) >> left >> top;
-        ASSERT_TRUE(right_click_menu_at(program, display, left + 60, top + BDD_ROW * CHAR_HEIGHT + CHAR_HEIGHT / 2,
-                                        menu))
-            << tail_of(read_text(log));
+    if (c.way == menu_way::class_row_menu) {
+        ASSERT_TRUE(right_click_menu_at(program, display, row_x, row_y, menu)) << tail_of(read_text(log));
     } else {
         ASSERT_TRUE(right_click_menu_at(program, display, 1000, 100, menu)) << tail_of(read_text(log));
     }
-    const menu_layout& layout = c.from_class_row ? tree_param_menu : main_menu;
+    const menu_layout& layout = c.way == menu_way::class_row_menu ? tree_param_menu : main_menu;
     // The menu that opened is the one expected: its height fits its entries.
     const int line = menu_line_height(menu, layout);
     ASSERT_GE(line, 14) << "menu " << menu.width << "x" << menu.height;
     ASSERT_LE(line, 40) << "menu " << menu.width << "x" << menu.height;
-    // "Bdd", "Primitive Base" (after "EXTERNAL"), "Box" (the seventh shape).
-    ASSERT_TRUE(menu_click_path(program, display, menu, layout, {c.from_class_row ? 2 : 10, 1, 6}))
-        << tail_of(read_text(log));
+    if (c.way == menu_way::class_row_double_click) {
+        // The main menu told the line height; Escape closes it, and a double
+        // click on the class row pops the class menu up under the pointer.
+        xdotool(display, {"key", "Escape"});
+        ASSERT_TRUE(wait_until(program, 10, [&] { return menu_window_ids(display) == no_menu; }));
+        bool popped = false;
+        for (int attempt = 0; attempt < 10 && !popped; attempt++) {
+            xdotool(display, {"mousemove", std::to_string(row_x), std::to_string(row_y)});
+            sleep_ms(200);
+            xdotool(display, {"click", "--repeat", "2", "--delay", "80", "1"});
+            popped = new_menu_window(program, display, no_menu, 3, menu);
+        }
+        ASSERT_TRUE(popped) << tail_of(read_text(log));
+        // "Primitive Base" (after "EXTERNAL"), "Box" (the seventh shape).
+        ASSERT_TRUE(menu_click_path(program, display, menu, {}, {1, 6}, line)) << tail_of(read_text(log));
+    } else {
+        // "Bdd", "Primitive Base" (after "EXTERNAL"), "Box" (the seventh shape).
+        ASSERT_TRUE(menu_click_path(program, display, menu, layout,
+                                    {c.way == menu_way::class_row_menu ? 2 : 10, 1, 6}))
+            << tail_of(read_text(log));
+    }
 
     EXPECT_TRUE(wait_until(program, 30, [&] {
         return menu_window_ids(display) == no_menu && box_shown(shape = middle_shape(display));
@@ -194,5 +215,7 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, BddClassMenuEndToEnd,
-                         ::testing::Values(menu_case{"MainMenu", false}, menu_case{"ClassRowMenu", true}),
+                         ::testing::Values(menu_case{"MainMenu", menu_way::main_menu},
+                                           menu_case{"ClassRowMenu", menu_way::class_row_menu},
+                                           menu_case{"ClassRowDoubleClick", menu_way::class_row_double_click}),
                          [](const ::testing::TestParamInfo<menu_case>& info) { return std::string(info.param.name); });
