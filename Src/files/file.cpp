@@ -95,6 +95,18 @@ write_failures_record& write_failures()
     return record;
 }
 
+// The name joined to the current folder when relative (what it means now),
+// as the system names it.
+std::string whole_name(C_PCHAR name)
+{
+    std::string text = sys_path(name);
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::path(text), error);
+    if (!error)
+        text = whole.lexically_normal().string();
+    return text;
+}
+
 // While replace_open opens its temporary file, a failure is noted under the
 // file it stands for. This thread only.
 thread_local C_PCHAR replaced_name = nullptr;
@@ -247,7 +259,8 @@ INT32 replace_close(replacement& r, bool ok)
     ok = (::fclose(r.stream) == 0) && ok;
     r.stream = nullptr;
     if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) {
-        print_error("%s() can't replace %s : %s", "c_file::replace_close", r.target.c_str(), c_file::strerror(errno));
+        print_error("%s() can't replace %s : %s", "c_file::replace_close", whole_name(r.target.c_str()).c_str(),
+                    c_file::strerror(errno));
         ok = false;
     }
     if (!ok) {
@@ -270,7 +283,7 @@ void write_failure_note(C_PCHAR name)
 {
     write_failures_record& record = write_failures();
     std::lock_guard<std::mutex> hold(record.lock);
-    const std::string text = sys_path(name);
+    const std::string text = whole_name(name);
     if (record.known.insert(text).second)
         record.names.push_back(text);
 }

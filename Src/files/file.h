@@ -58,7 +58,8 @@ INT32 replace_close(replacement& r, bool ok);
 // The files that could not be written since the last write_failures_reset,
 // each name once, in the order met: an open for writing that failed, a
 // replacement that did not take the file's place, a bundle whose close
-// failed, and what the callers note themselves. Any thread (a lock).
+// failed, and what the callers note themselves. Names are kept whole
+// (a relative one joined to the current folder). Any thread (a lock).
 void write_failures_reset();
 void write_failure_note(C_PCHAR name);
 INT32 write_failures_count();
