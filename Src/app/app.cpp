@@ -18,11 +18,13 @@
 #include "app/thread/window_modes.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "files/env/quit.h"
 #include "platform/system_context.h"
 
 std::atomic<bool> app_exit_flag{false};
 std::atomic<bool> app_end_requested{false};
 std::atomic<bool> app_run_failed{false};
+std::atomic<int> app_exit_code{0};
 bool stereo_asked = false;
 
 namespace {
@@ -267,7 +269,8 @@ void app::callback_event_app_exit(app* self)
 {
     if (!app_exit_flag.load())
         return;
-    print_debug("CALLBACK Exit with code %d in %s()", 1, "core::app::callback_event_app_exit");
+    // The status the process is about to end with, as the quit path decided it.
+    print_debug("CALLBACK Exit with code %d in %s()", stop::exit_code.load(), "core::app::callback_event_app_exit");
     print_debug("  Exiting Quorvel now");
     print_debug("  Bye");
     (void)self;
@@ -289,6 +292,7 @@ void app_process_end(int code)
 {
     if (app_instance.load() == nullptr)
         std::exit(code);
+    app_exit_code = code;
     app_end_requested = true;
     stop_runner_instance();
 }

@@ -29,6 +29,9 @@ extern std::atomic<bool> app_end_requested;
 // Set when the run could not start (no window, no view thread): main then
 // ends with status 1.
 extern std::atomic<bool> app_run_failed;
+// The code the quit path asked the process to end with during the run
+// (app_process_end); main returns it.
+extern std::atomic<int> app_exit_code;
 
 namespace core {
 

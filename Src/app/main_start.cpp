@@ -211,7 +211,7 @@ INT32 display_mode_unavailable(const display_mode_request&)
     return -1;
 }
 
-// The signal thread: the first SIGINT or SIGTERM asks for the quit path
+// The signal thread: the first quit signal (SIGINT, SIGTERM, SIGHUP) asks for the quit path
 // without saving (run at the view loop's top, or ending the watchdog loop);
 // a second one, while the first has not ended the run, ends the process at
 // once.
@@ -849,6 +849,8 @@ int quorvel_main(int argc, char** argv, char** envp)
             core::app::release_instance();
             if (app_run_failed.load())
                 status = 1;
+            else if (app_exit_code.load() != 0)
+                status = app_exit_code.load();
         }
     } else {
         print_error("%s() the start failed: the program ends", "quorvel_main");

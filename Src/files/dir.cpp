@@ -291,6 +291,11 @@ INT32 make(const o_str& name)
     }
     if (is_exist_low(name.c_str()))
         return QVK_OK;
+    if (c_file::name_has_control(name.c_str())) {
+        print_error("%s() \"%s\" is not made: the name holds a control character", "c_dir::make",
+                    c_file::name_printable(name.c_str()).c_str());
+        return ERR_MKDIR;
+    }
     if (vfile_on) {
         if (c_file::vfile_find(name.c_str())->data) {
             print_already_a_file(name);

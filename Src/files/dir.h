@@ -66,7 +66,8 @@ void set_dir_net_from_cwd();
 void set_dir_kernel_from_cwd();
 void set_dir_start_from_cwd();
 
-// Creates the folder and its missing parents: 0, ERR_STR_EMPTY or ERR_MKDIR.
+// Creates the folder and its missing parents: 0, ERR_STR_EMPTY or ERR_MKDIR
+// (also for a name holding a control character, which is never made).
 INT32 make(const o_str& name);
 // The folder exists (never for a ".nil" name, nor in virtual-file mode).
 bool is_exist(C_PCHAR name);

@@ -14,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "base/fname_stack.h"
 #include "base/o_str.h"
@@ -80,6 +83,34 @@ void print_received_null(C_PCHAR function_name)
     debug_break("%s() received a NULL pointer", function_name);
 }
 
+// The files not written since the last reset (write_failures_reset).
+struct write_failures_record {
+    std::mutex lock;
+    std::vector<std::string> names;          // in the order met
+    std::unordered_set<std::string> known;   // the same names, for the test
+};
+write_failures_record& write_failures()
+{
+    static write_failures_record& record = *new write_failures_record;
+    return record;
+}
+
+// The name joined to the current folder when relative (what it means now),
+// as the system names it.
+std::string whole_name(C_PCHAR name)
+{
+    std::string text = sys_path(name);
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::path(text), error);
+    if (!error)
+        text = whole.lexically_normal().string();
+    return text;
+}
+
+// While replace_open opens its temporary file, a failure is noted under the
+// file it stands for. This thread only.
+thread_local C_PCHAR replaced_name = nullptr;
+
 }  // namespace
 
 namespace c_file {
@@ -100,6 +131,12 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode)
     else if (mode[1] != 'b' && mode[1] != 't')
         debug_break("%s() Quorvel file are only b or t", "c_file::FOPEN");
 
+    if (mode[0] == 'w' && name_has_control(name.c_str())) {
+        print_error("%s() \"%s\" is not written: the name holds a control character", "c_file::FOPEN",
+                    name_printable(name.c_str()).c_str());
+        write_failure_note(replaced_name ? replaced_name : name.c_str());
+        return nullptr;
+    }
     if (vfile_on) {
         if (mode[0] == 'r') {
             print_debug("try to read directly non existing %s in group mode", name.c_str());
@@ -108,6 +145,7 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode)
         if (!vfile_stream) {
             // A loaded bundle has no stream to write into.
             print_error("%s() no virtual file is being written, can't write %s", "c_file::FOPEN", name.c_str());
+            write_failure_note(replaced_name ? replaced_name : name.c_str());
             return nullptr;
         }
         o_str* relative = fname_stack_push_empty();
@@ -135,6 +173,8 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode)
     if (!stream) {
         print_good_news("Default directory is %s", c_dir::get_def().c_str());
         print_error("can't fopen( \"%s\", \"%s\" ) : %s", name.c_str(), mode, c_file::strerror(error));
+        if (mode[0] == 'w')
+            write_failure_note(replaced_name ? replaced_name : name.c_str());
         return nullptr;
     }
     if (log_file_open)
@@ -184,7 +224,9 @@ FILE* replace_open(C_PCHAR name, C_PCHAR mode, replacement& r)
     o_str* temp = fname_stack_push(r.temp.c_str());
     FILE* saved_log = log_file_open;
     log_file_open = nullptr;  // the log names the file, not its temporary copy
+    replaced_name = name;
     r.stream = FOPEN(*temp, mode);
+    replaced_name = nullptr;
     log_file_open = saved_log;
     fname_stack_pop();
     if (r.stream == nullptr) {
@@ -217,13 +259,64 @@ INT32 replace_close(replacement& r, bool ok)
     ok = (::fclose(r.stream) == 0) && ok;
     r.stream = nullptr;
     if (ok && ::rename(r.temp.c_str(), r.target.c_str()) != 0) {
-        print_error("%s() can't replace %s : %s", "c_file::replace_close", r.target.c_str(), c_file::strerror(errno));
+        print_error("%s() can't replace %s : %s", "c_file::replace_close", whole_name(r.target.c_str()).c_str(),
+                    c_file::strerror(errno));
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         ::unlink(r.temp.c_str());
+        write_failure_note(r.target.c_str());
+    }
     r.temp.clear();
     return ok ? QVK_OK : ERR_ANY;
+}
+
+void write_failures_reset()
+{
+    write_failures_record& record = write_failures();
+    std::lock_guard<std::mutex> hold(record.lock);
+    record.names.clear();
+    record.known.clear();
+}
+
+void write_failure_note(C_PCHAR name)
+{
+    write_failures_record& record = write_failures();
+    std::lock_guard<std::mutex> hold(record.lock);
+    const std::string text = whole_name(name);
+    if (record.known.insert(text).second)
+        record.names.push_back(text);
+}
+
+INT32 write_failures_count()
+{
+    write_failures_record& record = write_failures();
+    std::lock_guard<std::mutex> hold(record.lock);
+    return static_cast<INT32>(record.names.size());
+}
+
+std::string write_failures_first()
+{
+    write_failures_record& record = write_failures();
+    std::lock_guard<std::mutex> hold(record.lock);
+    return record.names.empty() ? std::string() : record.names.front();
+}
+
+bool name_has_control(C_PCHAR name)
+{
+    for (const char* c = name; c && *c; c++)
+        if (static_cast<unsigned char>(*c) < 32 || *c == 127)
+            return true;
+    return false;
+}
+
+std::string name_printable(C_PCHAR name)
+{
+    std::string text = name ? name : "";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    return text;
 }
 
 // ---------------------------------------------------------------------------

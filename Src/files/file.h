@@ -55,6 +55,23 @@ struct replacement {
 FILE* replace_open(C_PCHAR name, C_PCHAR mode, replacement& r);
 INT32 replace_close(replacement& r, bool ok);
 
+// The files that could not be written since the last write_failures_reset,
+// each name once, in the order met: an open for writing that failed, a
+// replacement that did not take the file's place, a bundle whose close
+// failed, and what the callers note themselves. Names are kept whole
+// (a relative one joined to the current folder). Any thread (a lock).
+void write_failures_reset();
+void write_failure_note(C_PCHAR name);
+INT32 write_failures_count();
+// The first name noted; empty when none.
+std::string write_failures_first();
+
+// True when the name holds a byte below 32 or 127: such a name (a text cut
+// out of a damaged file) is never made into a file or a folder.
+bool name_has_control(C_PCHAR name);
+// The name as it may be printed: those bytes shown as "?".
+std::string name_printable(C_PCHAR name);
+
 // One block of `size` bytes: 0, or ERR_FREAD / ERR_FWRITE after a message.
 INT32 FREAD(void* buffer, UINT64 size, FILE* stream);
 INT32 FWRITE(const void* data, UINT64 size, FILE* stream);

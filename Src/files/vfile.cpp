@@ -47,6 +47,8 @@ struct vfile_hash {
 std::vector<char> vfile_text;
 std::unordered_map<std::string_view, vfile_entry, vfile_hash> vfile_table(8);
 char vfile_empty_content[1] = {0};
+// The bundle being written, as open_vfile_save was given it.
+std::string vfile_save_name;
 
 // The marker search of the bundle: on a mismatch after a partial match the
 // search goes on after the mismatching byte, so "///QVK::" is no marker.
@@ -113,6 +115,13 @@ bool entry_finish(pending_entry& entry)
     }
     ::free(entry.buffer);
     entry.buffer = nullptr;
+    if (!ok) {
+        std::string whole = vfile_dir.c_str();
+        if (!whole.empty())
+            whole += "/";
+        whole += entry.name;
+        c_file::write_failure_note(whole.c_str());
+    }
     return ok;
 }
 
@@ -125,10 +134,43 @@ void finish_save()
     vfile_pending.clear();
     if (!vfile_stream)
         return;
-    if (::fclose(vfile_stream) != 0)
+    if (::fclose(vfile_stream) != 0) {
         print_error("%s() error while closing the virtual file : %s", "c_file::close_vfile",
                     c_file::strerror(errno));
+        c_file::write_failure_note(vfile_save_name.c_str());
+    }
     vfile_stream = nullptr;
+}
+
+bool newer(const struct ::stat& a, const struct ::stat& b)
+{
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// A separate file that the loaded bundle shadows and that was written after
+// the bundle (edited by hand): one line names both; the bundle's copy is
+// the one read.
+void report_shadowed(const o_str& bundle)
+{
+    struct ::stat bundle_record {};
+    if (c_file::stat(bundle.c_str(), &bundle_record) != 0)
+        return;
+    for (const auto& [key, entry] : vfile_table) {
+        (void)entry;
+        std::string separate;
+        if (vfile_relative && vfile_dir.len > 0) {
+            separate = vfile_dir.c_str();
+            separate += "/";
+        }
+        separate.append(key.data(), key.size());
+        struct ::stat record {};
+        if (c_file::stat(separate.c_str(), &record) != 0 || !S_ISREG(record.st_mode) || !newer(record, bundle_record))
+            continue;
+        print_error("%s() %s is newer than the bundle %s that holds it: the bundle's copy is loaded (remove the "
+                    "bundle to load the separate files)",
+                    "c_file::open_vfile_load", separate.c_str(), bundle.c_str());
+    }
 }
 
 // Reads the whole bundle into vfile_text; false when it cannot be read.
@@ -252,6 +294,7 @@ void open_vfile_load(const o_str& name)
     }
     vfile_dir.set_dir_of(name);
     parse_bundle(name);
+    report_shadowed(name);
     vfile_on = true;
     vfile_stream = nullptr;
     POP_RANGE_DIRECT();
@@ -278,6 +321,7 @@ void open_vfile_save(const o_str& name)
     finish_save();
     vfile_on = false;
     vfile_stream = FOPEN(name, "wt");
+    vfile_save_name = name.c_str();
     if (vfile_stream) {
         vfile_on = true;
         vfile_dir.set_dir_of(name);

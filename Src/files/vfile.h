@@ -45,6 +45,9 @@ constexpr C_PCHAR VFILE_MARKER_RELATIVE = "//QVK::set_filename_relative\n";
 namespace c_file {
 
 // Reads the bundle and builds the table; the mode is on when it was read.
+// A separate file of one of its names that was written after the bundle
+// (a hand edit the bundle shadows) is named in one line with the bundle;
+// the bundle's copy is still the one served.
 void open_vfile_load(const o_str& name);
 // The same from a bundle's bytes already in memory (copied), named `name`
 // (its folder is the bundle's folder); the mode is on.

@@ -33,6 +33,7 @@ bool param_verbose = false;
 void (*param_fname_compact)(o_str* out, const o_str& name) = nullptr;
 void (*param_sound_alert)() = nullptr;
 INT32* (*param_list_child_counter)(c_obj_ui* parent) = nullptr;
+bool (*param_header_checked)(c_obj_ui* obj) = nullptr;
 
 namespace {
 
@@ -774,6 +775,14 @@ void statement_parser::run()
                                     p->get_name());
                 else if (rc == READ_CUT)
                     print_error_box("File %s\nparsing param %s, Error %d", file.c_str(), p->get_name(), -1);
+                // A text cut short (no closing quote, or longer than the
+                // room) is not the value the user wrote: the parameter keeps
+                // the one it had, and nothing is made of the part read.
+                if (rc == READ_TOO_LONG || rc == READ_CUT) {
+                    print_error("%s() row \"%s\" of %s is not read whole: it keeps its value", "c_param::list_load",
+                                p->get_name(), file.c_str());
+                    has_text = false;
+                }
                 if (param_verbose && has_text) {
                     if (value.empty())
                         print_raw("\"\" ");
@@ -1123,8 +1132,22 @@ INT32 param_list_load(const o_str& fname, c_obj_ui* obj)
     if (param_verbose)
         print_verbose("Parsing %s :", fname.c_str());
     INT32 version = 0;
-    if (!parse_header(*r, nullptr, nullptr, version))
+    std::string title;
+    bool title_whole = true;
+    if (!parse_header(*r, &title, &title_whole, version))
         return -1;
+    if (param_header_checked && obj->_factory && param_header_checked(obj)) {
+        // A file of another class or of a version this program does not know
+        // is read as far as it goes, and said so.
+        C_PCHAR expected = obj->_factory->class_name.c_str();
+        if (!title_whole || !equal_no_case(title, expected, std::strlen(expected)))
+            print_error("%s() %s names the class \"%.255s\", not \"%s\": what can be read is loaded",
+                        "param_list_load", fname.c_str(), title.c_str(), expected);
+        const UINT32 known = obj->get_version();
+        if (version < 0 || static_cast<UINT32>(version) > known)
+            print_error("%s() %s has version %d, this program knows up to %u: what can be read is loaded",
+                        "param_list_load", fname.c_str(), version, known);
+    }
     if (param_verbose) {
         print_verbose("Version : %d ", version);
         print_verbose("Scanning now for parameters");

@@ -116,6 +116,13 @@ extern void (*param_fname_compact)(o_str* out, const o_str& name);
 // for containers without one. Set by the container classes that have one.
 extern INT32* (*param_list_child_counter)(c_obj_ui* parent);
 
+// Whether param_list_load compares a file's header with the object's class
+// name and file version, printing one line for another class or a version
+// above the object's (the file is still read as far as it goes). Set by the
+// tree folder at start for modules, layers groups and layers; while it is
+// null, no header is compared.
+extern bool (*param_header_checked)(c_obj_ui* obj);
+
 // Plays the alert sound after "Can't find parameter"; set by the processor
 // information layer. While it is null, nothing is played.
 extern void (*param_sound_alert)();

@@ -10,7 +10,8 @@ namespace {
 
 bool quit_set(sigset_t& set)
 {
-    return sigemptyset(&set) == 0 && sigaddset(&set, SIGINT) == 0 && sigaddset(&set, SIGTERM) == 0;
+    return sigemptyset(&set) == 0 && sigaddset(&set, SIGINT) == 0 && sigaddset(&set, SIGTERM) == 0 &&
+           sigaddset(&set, SIGHUP) == 0;
 }
 
 }  // namespace
@@ -47,6 +48,7 @@ C_PCHAR system_signal_name(INT32 signal_number)
     switch (signal_number) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
     default: return "signal";
     }
 }

@@ -14,6 +14,7 @@
 #include "gol/fbo/fbo_module.h"
 #include "image/img_2d.h"
 #include "lua/lua_trax.h"
+#include "object/param_file.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
@@ -136,6 +137,13 @@ void tree_plug()
     c_modules::get_factory();
     c_app::get_factory();
     camera_plug();
+    // A module's, a group's or a layer's file names its class and version in
+    // its header: another one is said when the file is read.
+    param_header_checked = [](c_obj_ui* obj) {
+        c_factory_base* factory = obj ? obj->_factory : nullptr;
+        return factory == c_module::get_factory() || factory == c_layers::get_factory() ||
+               factory == c_layer::get_factory();
+    };
     // The frame pass clears the current layer around the field and picking.
     render_app_service.layer_current_clear = [] { layer_current_set(nullptr, nullptr); };
     // A picked layer becomes its group's interface layer.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "app/app.h"
@@ -15,6 +16,7 @@
 #include "app/start_settings.h"
 #include "app/thread/view_thread.h"
 #include "base/print_probe.h"
+#include "files/env/quit.h"
 #include "platform/system_context.h"
 
 namespace {
@@ -45,6 +47,8 @@ protected:
         context_request = saved_request;
         app_end_requested = false;
         app_exit_flag = false;
+        app_exit_code = 0;
+        stop::exit_code = 0;
     }
     bool saved_sleep = false;
     INT32 saved_ms = 1;
@@ -140,9 +144,16 @@ TEST_F(AppTest, AppExitCallback)
     ASSERT_NE(r, nullptr);
     a->_runner = r;
     evt::subscribe(evt::app_exit, a, &core::app::on_app_exit);
-    for (bool stereo : {true, false}) {
-        SCOPED_TRACE(stereo);
+    // The line gives the status the quit path chose, whichever it is.
+    struct exit_case {
+        bool stereo;
+        int code;
+    };
+    for (const exit_case c : {exit_case{true, 0}, exit_case{false, 0}, exit_case{false, 1}}) {
+        const bool stereo = c.stereo;
+        SCOPED_TRACE(testing::Message() << "stereo " << stereo << ", code " << c.code);
         app_exit_flag = !stereo;
+        stop::exit_code = c.code;
         auto done = std::async(std::launch::async, [&] { core::runner::run(r); });
         while (r->run_flag.load() == 0)
             std::this_thread::yield();
@@ -153,12 +164,14 @@ TEST_F(AppTest, AppExitCallback)
             EXPECT_TRUE(probe.quiet());
             core::app::stop_runner(a);
         } else {
-            EXPECT_TRUE(probe.has("CALLBACK Exit with code 1 in core::app::callback_event_app_exit()"));
+            EXPECT_TRUE(probe.has("CALLBACK Exit with code " + std::to_string(c.code) +
+                                  " in core::app::callback_event_app_exit()"));
             EXPECT_TRUE(probe.has("  Exiting Quorvel now"));
             EXPECT_TRUE(probe.has("  Bye"));
         }
         ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     }
+    stop::exit_code = 0;
     a->_runner = nullptr;
     core::runner::release_instance();
     core::app::release_instance();
@@ -264,8 +277,11 @@ TEST_F(AppTest, ProcessEndDuringTheRunStopsTheRunner)
     auto done = std::async(std::launch::async, [&] { core::runner::run(r); });
     while (r->run_flag.load() == 0)
         std::this_thread::yield();
-    core::app_process_end(0);
+    core::app_process_end(1);
     EXPECT_TRUE(app_end_requested.load());
+    // main ends with the code asked.
+    EXPECT_EQ(app_exit_code.load(), 1);
+    app_exit_code = 0;
     ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     core::runner::release_instance();
     (void)a;

@@ -577,3 +577,29 @@ TEST(EndToEnd, ScriptLocaleLeavesParameterFilesInTheCLocale)
                 << entry.path() << "\n" << content;
     }
 }
+
+// SIGHUP (the terminal or session that started the program went away) is a
+// quit signal like SIGTERM: one line, the quit path without saving, status
+// 0, and the exit line gives that status.
+TEST(EndToEnd, SighupQuitsWithoutSavingLikeSigterm)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    const std::string start = start_folder_with_script(folder, "frames = (frames or 0) + 1\n");
+    ASSERT_FALSE(start.empty());
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << read_text(log);
+    ASSERT_TRUE(program.signal(SIGHUP));
+    ASSERT_TRUE(program.wait(30)) << read_text(log);
+    EXPECT_EQ(program.exit_code(), 0);
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "quorvel_main() SIGHUP received: the program quits without saving"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "CALLBACK Exit with code 0 in core::app::callback_event_app_exit()"), 1)
+        << tail_of(text);
+    EXPECT_EQ(count_of(text, "Environment saved"), 0);
+}

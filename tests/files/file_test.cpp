@@ -704,7 +704,72 @@ TEST_F(FileTest, AReplacementThatCanNotTakeThePlaceIsRemoved)
     std::fputs("new", stream);
     print_probe probe;
     EXPECT_EQ(c_file::replace_close(r, true), ERR_ANY);
-    EXPECT_TRUE(probe.has("c_file::replace_close() can't replace folder.txt"));
+    // Named whole, whatever the folder current later.
+    EXPECT_TRUE(probe.has("c_file::replace_close() can't replace " + root_ + "/folder.txt : "));
     EXPECT_TRUE(fs::is_directory("folder.txt"));
     EXPECT_TRUE(entries_besides(root_, {"folder.txt"}).empty());
+}
+
+// Every file that could not be written is noted once, under the name the
+// caller gave (not the temporary copy's), in the order met: an open under a
+// file, a replacement a folder stands in the way of, a name holding a
+// control character, a file noted twice. A reset empties the record.
+TEST_F(FileTest, WriteFailuresAreNotedOnceEachInOrder)
+{
+    write_bytes("plain", "x");
+    fs::create_directory("folder.txt");
+    c_file::write_failures_reset();
+    print_probe probe;
+    EXPECT_EQ(c_file::fopen_by_name("plain/inside.txt", "wt"), nullptr);
+    c_file::replacement r;
+    FILE* stream = c_file::replace_open("folder.txt", "wt", r);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(c_file::replace_close(r, true), ERR_ANY);
+    EXPECT_EQ(c_file::replace_open("bad\n}.txt", "wt", r), nullptr);
+    EXPECT_EQ(c_file::fopen_by_name("plain/inside.txt", "wt"), nullptr);
+    // A read that fails is no write failure.
+    EXPECT_EQ(c_file::fopen_by_name("missing.txt", "rt"), nullptr);
+    EXPECT_EQ(c_file::write_failures_count(), 3);
+    // Kept whole: the folder the test runs in, then the name.
+    EXPECT_EQ(c_file::write_failures_first(), root_ + "/plain/inside.txt");
+    EXPECT_TRUE(probe.has("c_file::FOPEN() \"bad?}.txt.~"));
+    EXPECT_TRUE(probe.has("is not written: the name holds a control character"));
+    c_file::write_failure_note("bad\n}.txt");
+    EXPECT_EQ(c_file::write_failures_count(), 3);
+    c_file::write_failures_reset();
+    EXPECT_EQ(c_file::write_failures_count(), 0);
+    EXPECT_EQ(c_file::write_failures_first(), "");
+    EXPECT_TRUE(entries_besides(root_, {"plain", "folder.txt"}).empty());
+}
+
+// A name holding a control character (a text cut out of a damaged file)
+// never becomes a file or a folder; the same name without it does.
+TEST_F(FileTest, NamesWithControlCharactersAreNeverMade)
+{
+    struct name_case {
+        const char* name;
+        bool made;
+    };
+    const name_case cases[] = {
+        {"show\n\t}", false}, {"a\x7f" "b", false}, {"tab\there", false}, {"ok name", true}, {"ok}", true},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c_file::name_printable(c.name));
+        EXPECT_EQ(c_file::name_has_control(c.name), !c.made);
+        print_probe probe;
+        const std::string folder = std::string(c.name) + "_dir";
+        EXPECT_EQ(c_dir::make(o_str(folder.c_str())), c.made ? QVK_OK : ERR_MKDIR);
+        EXPECT_EQ(fs::exists(folder), c.made);
+        FILE* stream = c_file::fopen_by_name(c.name, "wt");
+        EXPECT_EQ(stream != nullptr, c.made);
+        if (stream)
+            c_file::FCLOSE(stream);
+        EXPECT_EQ(fs::exists(c.name), c.made);
+        if (!c.made) {
+            EXPECT_TRUE(probe.has("is not made: the name holds a control character"));
+            EXPECT_TRUE(probe.has("is not written: the name holds a control character"));
+        }
+    }
+    EXPECT_EQ(c_file::name_printable("a\nb\x7f"), "a?b?");
+    c_file::write_failures_reset();
 }

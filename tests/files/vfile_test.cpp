@@ -1,6 +1,7 @@
 // The virtual-file bundle: writing, the exact bytes, loading and lookups.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -449,4 +450,52 @@ TEST_F(VfileTest, CloseWithoutTheModeDoesNothing)
     c_file::close_vfile();
     EXPECT_FALSE(vfile_on);
     EXPECT_EQ(read_bytes("x"), "x");
+}
+
+// A separate file that a loaded bundle shadows is named with the bundle
+// when it was written after the bundle (a hand edit); an older one, or one
+// the bundle does not hold, is not. The bundle's copy is still served.
+TEST_F(VfileTest, ANewerSeparateFileThatTheBundleShadowsIsSaid)
+{
+    fs::create_directories("pack");
+    write_bytes("pack/set.vfile", "//QVK::set_filename_relative\n"
+                                  "//QVK::filename edited.txt\nbundle\n"
+                                  "//QVK::filename old.txt\nbundle\n");
+    write_bytes("pack/edited.txt", "by hand\n");
+    write_bytes("pack/old.txt", "old\n");
+    write_bytes("pack/other.txt", "not in the bundle\n");
+    const auto bundle_time = fs::last_write_time("pack/set.vfile");
+    fs::last_write_time("pack/edited.txt", bundle_time + std::chrono::seconds(30));
+    fs::last_write_time("pack/old.txt", bundle_time - std::chrono::seconds(30));
+    fs::last_write_time("pack/other.txt", bundle_time + std::chrono::seconds(30));
+    print_probe probe;
+    c_file::open_vfile_load(o_str("pack/set.vfile"));
+    ASSERT_TRUE(vfile_on);
+    EXPECT_EQ(probe.count("is newer than the bundle"), 1);
+    EXPECT_TRUE(probe.has("c_file::open_vfile_load() pack/edited.txt is newer than the bundle pack/set.vfile that holds "
+                          "it: the bundle's copy is loaded"));
+    EXPECT_EQ(held("pack/edited.txt"), "bundle\n");
+    c_file::close_vfile();
+}
+
+// A file refused by the bundle and a bundle that can not be made are noted
+// as not written.
+TEST_F(VfileTest, FilesTheBundleCanNotTakeAreNotedAsNotWritten)
+{
+    c_file::write_failures_reset();
+    c_file::open_vfile_save(o_str("pack/set.vfile"));
+    ASSERT_TRUE(vfile_on);
+    FILE* stream = c_file::fopen_by_name("pack/inside.txt", "wb");
+    ASSERT_NE(stream, nullptr);
+    const std::string content = "text\n//QVK::filename evil.txt\n";
+    ASSERT_EQ(c_file::FWRITE(content.data(), content.size(), stream), QVK_OK);
+    EXPECT_EQ(c_file::FCLOSE(stream), ERR_ANY);
+    c_file::close_vfile();
+    EXPECT_EQ(c_file::write_failures_count(), 1);
+    EXPECT_EQ(c_file::write_failures_first(), root_ + "/pack/inside.txt");
+    write_bytes("plain", "x");
+    c_file::open_vfile_save(o_str("plain/set.vfile"));
+    EXPECT_FALSE(vfile_on);
+    EXPECT_EQ(c_file::write_failures_count(), 2);
+    c_file::write_failures_reset();
 }

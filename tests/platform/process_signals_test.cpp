@@ -17,18 +17,21 @@
 // would change the test program itself.
 TEST(ProcessSignals, AHeldSignalIsTakenByTheWaitingThread)
 {
-    EXPECT_EXIT(
-        {
-            if (!system_signals_hold())
-                std::_Exit(2);
-            INT32 taken = 0;
-            std::thread waiter([&] { taken = system_signal_wait(); });
-            // Sent to the process: held back everywhere, so the waiter gets it.
-            kill(getpid(), SIGTERM);
-            waiter.join();
-            std::_Exit(taken == SIGTERM ? 0 : 3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                if (!system_signals_hold())
+                    std::_Exit(2);
+                INT32 taken = 0;
+                std::thread waiter([&] { taken = system_signal_wait(); });
+                // Sent to the process: held back everywhere, so the waiter gets it.
+                kill(getpid(), number);
+                waiter.join();
+                std::_Exit(taken == number ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << system_signal_name(number);
+    }
 }
 
 TEST(ProcessSignals, APipeWithoutReaderGivesAnErrorNotTheEnd)
@@ -48,11 +51,11 @@ TEST(ProcessSignals, APipeWithoutReaderGivesAnErrorNotTheEnd)
 
 namespace {
 
-// The child ends itself with SIGTERM: held back here, not there.
-void child_ends_itself()
+// The child ends itself with a quit signal: held back here, not there.
+void child_ends_itself(const char* command)
 {
     system_signals_hold();
-    const char* argv[] = {"sh", "-c", "kill -TERM $$; sleep 5; echo survived", nullptr};
+    const char* argv[] = {"sh", "-c", command, nullptr};
     std::string out;
     int code = 0;
     if (system_process_run_capture(argv, out, &code) != 0)
@@ -64,12 +67,14 @@ void child_ends_itself()
 
 TEST(ProcessSignals, ChildrenStartWithTheDefaultHandling)
 {
-    EXPECT_EXIT(child_ends_itself(), ::testing::ExitedWithCode(0), "");
+    for (const char* command : {"kill -TERM $$; sleep 5; echo survived", "kill -HUP $$; sleep 5; echo survived"})
+        EXPECT_EXIT(child_ends_itself(command), ::testing::ExitedWithCode(0), "") << command;
 }
 
 TEST(ProcessSignals, Names)
 {
     EXPECT_STREQ(system_signal_name(SIGINT), "SIGINT");
     EXPECT_STREQ(system_signal_name(SIGTERM), "SIGTERM");
-    EXPECT_STREQ(system_signal_name(SIGHUP), "signal");
+    EXPECT_STREQ(system_signal_name(SIGHUP), "SIGHUP");
+    EXPECT_STREQ(system_signal_name(SIGUSR1), "signal");
 }

@@ -475,13 +475,33 @@ TEST_F(ParamFile, FileEndingAmongTrailingTokens)
     EXPECT_EQ(box_count("File cut.ftypes\nunexpected end of file."), 2);
 }
 
-TEST_F(ParamFile, OpenQuoteAtTheEndOfTheFile)
+// A text value cut short is reported and not used: the parameter keeps the
+// value it had (a half-read text would become a file name or a module).
+TEST_F(ParamFile, ATextCutShortKeepsThePreviousValue)
 {
-    all_types_obj* o = make();
-    write("open.ftypes", "x ( Version 0 ) {\n\ttitle = \"never closed");
-    EXPECT_EQ(load(o, "open.ftypes"), 0);
-    EXPECT_STREQ(o->title.c_str(), "never closed");
-    EXPECT_TRUE(box_has("File open.ftypes\nparsing param title, Error -1"));
+    struct cut_case {
+        const char* what;
+        std::string body;
+        std::string box;
+    };
+    const cut_case cases[] = {
+        {"open quote at the end", "title = \"shows/show1/default ;\n\t}\n", "parsing param title, Error -1"},
+        {"longer than the room", "title = \"" + std::string(40000, 'x') + "\" ;\n\t}\n",
+         "parsing param title read buffer is too small for this param."},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes().clear();
+        all_types_obj* o = make();
+        o->title.set("before");
+        print_probe probe;
+        write("open.ftypes", "x ( Version 0 ) {\n\t" + c.body);
+        EXPECT_EQ(load(o, "open.ftypes"), 0);
+        EXPECT_STREQ(o->title.c_str(), "before");
+        EXPECT_TRUE(box_has("File open.ftypes\n" + c.box));
+        EXPECT_EQ(probe.count("c_param::list_load() row \"title\" of open.ftypes is not read whole: it keeps its value"),
+                  1);
+    }
 }
 
 TEST_F(ParamFile, LockedParameterKeepsItsValue)

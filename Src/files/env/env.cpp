@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/box.h"
 #include "base/dll_linker.h"
 #include "base/fname_stack.h"
 #include "base/o_str.h"
@@ -159,18 +160,11 @@ void load_obj(c_obj_ui* obj, const o_str& base)
         c_obj_ui::load_from_file(obj, base.c_str());
 }
 
-// The files of the save under way that could not be written: their count
-// and the first one's name (reset by each save).
-struct save_failures_record {
-    INT32 count = 0;
-    std::string first;
-};
-save_failures_record save_failures;
-
+// A file of the save under way that could not be written (c_file's record of
+// write failures, reset by each save, holds each name once).
 void save_failed(const std::string& file)
 {
-    if (save_failures.count++ == 0)
-        save_failures.first = file;
+    c_file::write_failure_note(file.c_str());
 }
 
 // Loads under way (a load may run a script that loads again), and the saves
@@ -615,22 +609,25 @@ INT32 qvk_env::save_obj_file(c_obj_ui* obj, const o_str& base)
         file += ext;
     if (keeps_unread_file(obj, file))
         return QVK_OK;
+    // A failure below (a file that could not be opened or replaced) is noted
+    // there under its own name; one the object gives without one is noted here.
+    const INT32 noted = c_file::write_failures_count();
     const INT32 r = c_obj_ui::save_to_file(obj, base.c_str(), ext);
-    if (r != QVK_OK)
+    if (r != QVK_OK && c_file::write_failures_count() == noted)
         save_failed(file);
     return r;
 }
 
 // ------------------------------------------------------------------ save
 
-void qvk_env::save(C_PCHAR name)
+INT32 qvk_env::save(C_PCHAR name)
 {
     if (load_depth > 0) {
         const std::string held = name ? name : "";
         if (std::find(saves_held.begin(), saves_held.end(), held) == saves_held.end())
             saves_held.push_back(held);
         print_good_news("%s() the environment is being loaded: it is saved when the load is done", FN_SAVE);
-        return;
+        return 0;
     }
     PUSH_RANGE_DIRECT("qvk_env::save()", RANGE_COLOR);
     services& s = env_services;
@@ -638,7 +635,7 @@ void qvk_env::save(C_PCHAR name)
     // again under that name.
     o_str* base_ptr = take_base(name);
     o_str& base = *base_ptr;
-    save_failures = {};
+    c_file::write_failures_reset();
 
     script_hook("qvk.hook_env_save_before", base.c_str());
 
@@ -695,14 +692,18 @@ void qvk_env::save(C_PCHAR name)
 
     script_hook("qvk.hook_env_save_after", base.c_str());
     fname_stack_pop();
-    // Saved only when every file was written; otherwise one line says so.
-    if (save_failures.count == 0)
+    // Saved only when every file was written; otherwise a box says so (and
+    // its line stays in the log).
+    const INT32 failed = c_file::write_failures_count();
+    if (failed == 0)
         print_good_news("Environment saved");
     else
-        print_error("%s() the environment is not saved whole: %d file(s) could not be written, the first "
-                    "\"%s\"",
-                    FN_SAVE, save_failures.count, save_failures.first.c_str());
+        print_error_box_titled("Environment not saved",
+                               "%s() the environment is not saved whole: %d file(s) could not be written, the "
+                               "first \"%s\"",
+                               FN_SAVE, failed, c_file::write_failures_first().c_str());
     POP_RANGE_DIRECT();
+    return failed;
 }
 
 // ------------------------------------------------------------------ quit

@@ -26,8 +26,10 @@ void load(C_PCHAR name);
 // (kept whole, extension included) or, when null or empty, the default.
 // Asked while a load runs (a script run by the load), the save waits for the
 // end of that load: objects not read yet would replace their files with
-// their initial state.
-void save(C_PCHAR name);
+// their initial state. The files that could not be written are counted and
+// the first named in a box; gives their count (0 when the environment is
+// saved whole, and for a save held for later).
+INT32 save(C_PCHAR name);
 // True while a load runs.
 bool loading();
 // One object's file of the environment: the base name, "." and the object's

@@ -71,6 +71,7 @@ bool (*net_is_slave)() = nullptr;
 void (*app_exit_fire)() = nullptr;
 void (*script_quit)(bool shutdown, bool reboot) = nullptr;
 std::atomic<bool> quit_at_loop_top{false};
+std::atomic<int> exit_code{0};
 
 void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
 {
@@ -126,9 +127,15 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
     // An instance that is not the network master does not save; it says so
     // rather than leave the user to find the files unchanged.
     const bool net_slave = net_is_slave && net_is_slave();
-    if (save && quit_do_save && !net_slave)
-        qvk_env::save(nullptr);
-    else if (save && quit_do_save)
+    // A save that could not write every file has shown its box; the process
+    // then ends with status 1, so that whoever started it knows.
+    if (save && quit_do_save && !net_slave) {
+        if (qvk_env::save(nullptr) != 0) {
+            exit_code = 1;
+            print_error("%s() the environment could not be saved whole: the program ends with status 1",
+                        "stop::quit");
+        }
+    } else if (save && quit_do_save)
         print_debug("%s() this instance is not the network master: the environment is not saved", "stop::quit");
 
     qvk_env::quit();
@@ -144,7 +151,7 @@ void exit(bool shutdown, bool reboot)
         stop::shutdown(reboot);
     if (app_exit_fire)
         app_exit_fire();
-    process_end(0);
+    process_end(exit_code.load());
 }
 
 bool shutdown(bool reboot)

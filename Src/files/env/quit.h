@@ -3,7 +3,8 @@
 // context menu, the scripts): an optional confirmation, the script hook
 // "hook_quit", an optional environment save, the environment teardown, an
 // optional shutdown or reboot of the computer, the application's exit event
-// and the end of the process with code 0.
+// and the end of the process with code 0 (1 when the quit's own save could
+// not write every file).
 #include <atomic>
 
 #include "base/types.h"
@@ -66,6 +67,11 @@ extern void (*app_exit_fire)();
 // Calls the script hook "hook_quit" with the shutdown and reboot flags (quit).
 // Set when the script state is made; null: no script is told.
 extern void (*script_quit)(bool shutdown, bool reboot);
+
+// The status the quit path ends the process with (exit gives it to
+// process_end): 0, or 1 once the quit's own save could not write every file.
+// Any thread reads it.
+extern std::atomic<int> exit_code;
 
 // How the process ends: std::exit by default. Tests put a recorder here.
 typedef void (*process_end_fn)(int code);

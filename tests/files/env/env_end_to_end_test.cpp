@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -138,4 +139,76 @@ TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
             << tail_of(text);
         EXPECT_EQ(count_of(text, "main script ran"), 1) << tail_of(text);
     }
+}
+
+// The quit's save meets files it can not write: while the program runs, the
+// user's preferences file and the show's files are replaced by folders (a
+// folder in the place of a file stops the save whoever runs the program,
+// root included). Every file not written is named, the closing line counts
+// them all and names the first, a box says so, the folders are left as they
+// are, and the program ends with status 1 (its exit line says 1).
+TEST(EnvEndToEnd, AQuitWhoseSaveFailsSaysSoInABoxAndEndsWithStatusOne)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\t" + pref_line + "\n\t}\n");
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tgroup_load_only_one_file = OFF ;\n"
+                                          "\tgroup_save_only_one_file = OFF ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    const std::string trigger = start + "/quit_now";
+    set_main_script(user, "main.lua",
+                    "local f = io.open(\"" + trigger + "\", \"r\")\n"
+                    "if f and not asked then f:close() asked = true qvk.os.quit(false, true, false, false) end\n");
+
+    const std::string log = folder.log();
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "Loading Module : ", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << tail_of(read_text(log));
+    // The files the save will want to replace become folders, each holding
+    // a file so that nothing can remove them.
+    const std::vector<std::string> blocked = {
+        "default.pref", "default.bind", "shows/show1/default.layerss_param", "shows/show1/default.bind",
+        "shows/show1/grpA/fx.layers_param", "shows/show1/grpA/fx_a.layer",
+    };
+    for (const std::string& name : blocked) {
+        fs::remove(user + "/" + name);
+        write_text(user + "/" + name + "/keep", "the user's\n");
+    }
+    write_text(trigger, "now\n");
+    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 1) << tail_of(text);
+    // One line for each file the save could not write.
+    EXPECT_EQ(lines_with(text, "c_file::replace_close() can't replace "), static_cast<int>(blocked.size()))
+        << tail_of(text);
+    for (const std::string& name : blocked) {
+        EXPECT_EQ(lines_with(text, "can't replace " + user + "/" + name + " : Is a directory"), 1) << name << "\n"
+                                                                                                 << tail_of(text);
+        EXPECT_TRUE(fs::is_directory(user + "/" + name)) << name;
+        EXPECT_EQ(read_text(user + "/" + name + "/keep"), "the user's\n") << name;
+    }
+    const std::string closing = "qvk_env::save() the environment is not saved whole: " +
+                                std::to_string(blocked.size()) + " file(s) could not be written, the first \"";
+    ASSERT_EQ(count_of(text, closing), 2) << tail_of(text);  // the line and its box
+    // The first file the save met is the preferences' (saved before the show).
+    const size_t at = text.find(closing) + closing.size();
+    const std::string first = text.substr(at, text.find('"', at) - at);
+    EXPECT_EQ(first, user + "/default.pref") << text.substr(at, 200);
+    EXPECT_EQ(count_of(text, "[box] Environment not saved: !!! ERR-> " + closing), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Environment saved"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "stop::quit() the environment could not be saved whole: the program ends with status 1"),
+              1)
+        << tail_of(text);
+    EXPECT_EQ(count_of(text, "CALLBACK Exit with code 1 in core::app::callback_event_app_exit()"), 1) << tail_of(text);
 }
