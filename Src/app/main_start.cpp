@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -827,6 +829,19 @@ int quorvel_main(int argc, char** argv, char** envp)
     print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
 
     watchdog_rules_main(argc, argv);
+
+    // The graphical run needs the X display from its first step on: without
+    // one it ends here with one line that says why, before anything has
+    // started, so there is nothing to tear down and nothing else is printed
+    // (the watchdog loop needs no display).
+    if (!watchdog_mode && !watchdog_name_is_maj(argc > 0 && argv ? argv[0] : nullptr)) {
+        char why[256] = {};
+        if (system_display_try(why, (int)sizeof(why)) == nullptr) {
+            print_error("%s() no X display (%s): the program can not start", "quorvel_main", why);
+            std::fflush(nullptr);
+            _exit(1);
+        }
+    }
 
     std::atexit(qvk_exit);
     if (!com_started())
