@@ -7,6 +7,7 @@
 #include "base/print_probe.h"
 #include "base/spy.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "files/env/app_helpers.h"
 #include "lua/env_fixture.h"
 #include "files/ui_settings.h"
@@ -223,7 +224,7 @@ TEST_F(AppHelpers, TitleIsPrefixThenMainPart)
 
     std::unique_ptr<system_window> window = open_window();
     if (!window)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     main_window_set_title("B");
     EXPECT_TRUE(main_window_title_apply());
     EXPECT_STREQ(window->get_title(), "AB");
@@ -282,7 +283,7 @@ TEST_F(AppHelpers, ForcedGeometryUsesTheSizesAsEdges)
 
     std::unique_ptr<system_window> window = open_window();
     if (!window)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     window_force = true;
     main_window_apply_forced_geometry();
     EXPECT_EQ(window->x, 64);
@@ -417,7 +418,7 @@ TEST_F(AppHelpers, MonitorPowerAndThePointerNudge)
     if (!server.name().empty())
         setenv("DISPLAY", server.name().c_str(), 1);
     if (system_display() == nullptr)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     INT32 x0 = 0, y0 = 0;
     ASSERT_TRUE(system_pointer_set(300, 200));
     ASSERT_TRUE(system_pointer_position(x0, y0));
