@@ -66,7 +66,9 @@ ALLOWED = {
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 KNOWN_FILE = os.path.join(ROOT, "scripts", "layers_known_up.txt")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# "name" and <name>: a header of the tree named with angle brackets is found
+# through the include path (Src/, tests/) all the same.
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
 
 
 def folder_rank(folder):
@@ -92,10 +94,13 @@ def source_files():
                     yield top, os.path.join(d, name)
 
 
-def resolve(path, included):
-    """The file an include names: beside the includer first, then Src/, then tests/."""
-    here = os.path.dirname(path)
-    for base in (here, os.path.join(ROOT, "Src"), os.path.join(ROOT, "tests")):
+def resolve(path, included, angle=False):
+    """The file an include names: beside the includer first (not for <name>),
+    then Src/, then tests/; None for a header from outside the tree."""
+    bases = [os.path.join(ROOT, "Src"), os.path.join(ROOT, "tests")]
+    if not angle:
+        bases.insert(0, os.path.dirname(path))
+    for base in bases:
         cand = os.path.normpath(os.path.join(base, included))
         if os.path.isfile(cand):
             return cand
@@ -128,7 +133,10 @@ def main():
                 m = INCLUDE.match(line)
                 if not m:
                     continue
-                target = resolve(path, m.group(1))
+                if m.group(1) is not None:
+                    target = resolve(path, m.group(1))
+                else:
+                    target = resolve(path, m.group(2), angle=True)
                 if target is None:
                     continue
                 ttop, tfolder = folder_of(target)

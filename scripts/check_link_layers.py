@@ -37,14 +37,46 @@ def symbols(lib, defined):
     return names
 
 
+def has_sources(folder):
+    """Whether Src/FOLDER has sources of its own: the build makes a library of it."""
+    d = os.path.join(ROOT, "Src", folder)
+    return os.path.isdir(d) and any(n.endswith(".cpp") for n in os.listdir(d))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
-    folders = cmake_list("QVK_LIB_FOLDERS") or []
+    folders = cmake_list("QVK_LIB_FOLDERS")
+    if not folders:
+        print("check_link_layers: FAILED, no set(QVK_LIB_FOLDERS ...) in CMakeLists.txt: nothing to check")
+        return 1
+    layers = cmake_list("QVK_LAYERS")
+    if layers != ORDER:
+        print("check_link_layers: FAILED, set(QVK_LAYERS ...) in CMakeLists.txt is not the order of "
+              "scripts/check_layers.py")
+        return 1
     libs = {}
+    missing = []
+    unplaced = []
     for folder in folders:
+        if not has_sources(folder):
+            continue
+        if folder_rank(folder) is None:
+            unplaced.append(folder)
         path = os.path.join(build, "libqvk_" + folder.replace("/", "_") + ".a")
         if os.path.isfile(path):
             libs[folder] = path
+        else:
+            missing.append(os.path.relpath(path, build))
+    if not libs:
+        print(f"check_link_layers: FAILED, no library of the layers in {build}: nothing to check")
+        return 1
+    for folder in unplaced:
+        print(f"check_link_layers: FAILED, folder {folder} has no place in the layer order")
+    for name in missing:
+        print(f"check_link_layers: FAILED, library missing in {build}: {name}")
+    if missing or unplaced:
+        print(f"check_link_layers: FAILED, {len(libs)} of {len(libs) + len(missing)} libraries found")
+        return 1
     defined_by = {}
     for folder, path in libs.items():
         for name in symbols(path, True):
@@ -58,7 +90,7 @@ def main():
             if owners and all(folder_rank(o) > rank for o in owners):
                 failed += 1
                 print(f"check_link_layers: {folder} calls up into {', '.join(sorted(owners))}: {name}")
-    print(f"check_link_layers: layers checked: {', '.join(ORDER)}")
+    print(f"check_link_layers: {len(libs)} libraries checked in the layers {', '.join(ORDER)}")
     if failed:
         print(f"check_link_layers: FAILED, {failed} symbols from above")
         return 1

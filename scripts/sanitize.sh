@@ -16,6 +16,8 @@ JOBS="${SANITIZE_JOBS:-$(nproc)}"
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 
 export QVK_BOX=auto LIBGL_ALWAYS_SOFTWARE=1
+# A display that can not be opened fails its case (see scripts/test.sh).
+export QVK_TEST_STRICT=1
 
 # Threaded tests and end-to-end runs, by test name.
 TSAN_TESTS='^(AppEvent[A-Za-z]*|EventListener|Event|EventRecord|GlobalEvents|XEventReader|EventReaderOps'

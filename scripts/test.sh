@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 export QVK_BOX=auto
 export LIBGL_ALWAYS_SOFTWARE=1
+# A display, a GL context or a test tool that can not be had fails its case
+# here (tests/common/display_required.h); only hardware that a machine may
+# lack (a MIDI sequencer, a serial line) is skipped.
+export QVK_TEST_STRICT=1
 cd build
 # -noreset: the tests share the server; by default it resets whenever its last
 # client leaves, and a test connecting during the reset is refused.

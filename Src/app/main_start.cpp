@@ -7,8 +7,11 @@
 #include <lua.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -827,6 +830,26 @@ int quorvel_main(int argc, char** argv, char** envp)
     print_raw("Begin Main %s\n", (argc > 0 && argv && argv[0]) ? argv[0] : "");
 
     watchdog_rules_main(argc, argv);
+
+    // The graphical run needs the X display from its first step on: without
+    // one it ends here with one line that says why, before anything has
+    // started, so there is nothing to tear down and nothing else is printed
+    // (the watchdog loop needs no display).
+    if (!watchdog_mode && !watchdog_name_is_maj(argc > 0 && argv ? argv[0] : nullptr)) {
+        char why[256] = {};
+        // A server that is resetting (its last client just left) refuses
+        // for a moment: a display that is named gets one second.
+        const char* named = getenv("DISPLAY");
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (system_display_try(why, (int)sizeof(why)) == nullptr && named != nullptr && *named != '\0' &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (system_display_try(why, (int)sizeof(why)) == nullptr) {
+            print_error("%s() no X display (%s): the program can not start", "quorvel_main", why);
+            std::fflush(nullptr);
+            _exit(1);
+        }
+    }
 
     std::atexit(qvk_exit);
     if (!com_started())

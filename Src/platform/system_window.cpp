@@ -86,7 +86,7 @@ int on_x_io_error(Display* d)
     _exit(1);
 }
 
-Display* get_display()
+Display* get_display(bool report = true)
 {
     std::lock_guard<std::mutex> hold(display_lock);
     if (display)
@@ -95,7 +95,7 @@ Display* get_display()
     std::call_once(threads_once, [] { XInitThreads(); });
     display = XOpenDisplay(nullptr);
     if (!display) {
-        if (!display_failure_printed) {
+        if (report && !display_failure_printed) {
             const char* name = getenv("DISPLAY");
             platform_report(PLATFORM_REPORT_ERROR, "%s() can't open the X display \"%s\"", "system_display",
                             name ? name : "");
@@ -264,6 +264,19 @@ thread_local char error_text[256];
 void* system_display()
 {
     return get_display();
+}
+
+void* system_display_try(char* why, int room)
+{
+    Display* d = get_display(false);
+    if (d == nullptr && why != nullptr && room > 0) {
+        const char* name = getenv("DISPLAY");
+        if (name == nullptr || *name == '\0')
+            std::snprintf(why, (size_t)room, "DISPLAY is not set");
+        else
+            std::snprintf(why, (size_t)room, "the X display \"%s\" can not be opened", name);
+    }
+    return d;
 }
 
 void system_display_close()

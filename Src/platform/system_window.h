@@ -84,6 +84,9 @@ extern window_placement_file_services window_placement_file;
 // The process-wide X display connection (a Display*), opened on first use;
 // null when no display can be opened (the failure is printed once).
 void* system_display();
+// The same without printing a failure: WHY (ROOM bytes) then says what is
+// missing ("DISPLAY is not set", or the display named that can not be opened).
+void* system_display_try(char* why, int room);
 // Closes the process-wide connection (end of the program); windows still
 // registered are forgotten.
 void system_display_close();

@@ -11,6 +11,7 @@
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());
@@ -191,7 +192,7 @@ TEST(ActionKeysEndToEnd, DeformerNodeKeyShowsTheNodeInTheList)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());

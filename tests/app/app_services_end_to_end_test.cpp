@@ -10,6 +10,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -46,7 +47,7 @@ TEST(AppServicesEndToEnd, WindowPlacementIsKeptAcrossRuns)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());
@@ -97,7 +98,7 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());
@@ -143,7 +144,7 @@ TEST(AppServicesEndToEnd, MonitorChangeReachesTheProgram)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());
@@ -183,7 +184,7 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         SCOPED_TRACE(c.label);
         xvfb_server server;
         if (server.name().empty())
-            GTEST_SKIP() << "Xvfb could not be started";
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
         const std::string& display = server.name();
         start_copy run;
         ASSERT_TRUE(run.ok());
@@ -236,7 +237,7 @@ TEST(AppServicesEndToEnd, ScreenModeAskedAtStart)
         SCOPED_TRACE(c.label);
         xvfb_server server;
         if (server.name().empty())
-            GTEST_SKIP() << "Xvfb could not be started";
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
         const std::string& display = server.name();
         start_copy run;
         ASSERT_TRUE(run.ok());

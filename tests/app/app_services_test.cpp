@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/app_services.h"
 #include "app/thread/frame_display.h"
 #include "app/main_start.h"
@@ -175,7 +176,7 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
 TEST(MainServices, ScreenModeChangeThroughTheDisplayServer)
 {
     if (system_display() == nullptr)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     display_mode_request same;
     same.size = true;
     same.width = screen_primary_width();

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -31,7 +34,11 @@ TEST(EndToEnd, NoUserFolder)
     temp_folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string log = folder.path() + "/log.txt";
-    child_process program({binary()}, folder.path(), log, "");
+    // On a display: without one the start ends before it looks for folders.
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    child_process program({binary()}, folder.path(), log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.wait(60));
     EXPECT_EQ(program.exit_code(), 1);
@@ -112,7 +119,7 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsOnDoubleEscape)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
@@ -152,7 +159,7 @@ TEST(EndToEnd, RunOpensItsWindowAndQuitsCleanly)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
@@ -248,7 +255,7 @@ TEST(EndToEnd, ScriptQuitSavesAndEndsCleanly)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = start_folder_with_script(
         folder, "frames = (frames or 0) + 1\n"
@@ -282,27 +289,48 @@ TEST(EndToEnd, ScriptQuitSavesAndEndsCleanly)
     }
 }
 
-// Without a display: the reason once, status 1, at once, no line per frame.
+// Without a display: the start banner, then the one line that says why, and
+// status 1 at once; nothing started, so nothing is torn down or listed.
 TEST(EndToEnd, NoDisplayEndsWithStatusOne)
 {
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string log = folder.path() + "/log.txt";
-    const auto t0 = clock_type::now();
-    child_process program({binary()}, start, log, "");
-    ASSERT_TRUE(program.wait(30)) << read_text(log);
-    EXPECT_LT(seconds_since(t0), 2.0);
-    EXPECT_EQ(program.exit_code(), 1);
-    const std::string text = read_text(log);
-    EXPECT_EQ(count_of(text, "can not create window handle: error was no X display"), 1) << text;
-    // Blocks that other programs send to the shared net port while this
-    // one starts add lines of their own: not counted (the net layer's own
-    // errors are).
-    EXPECT_LE(lines_with(text, "!!! ERR->") - lines_with(text, "!!! ERR-> NET(0) BLK IN "), 10) << text;
-    EXPECT_EQ(count_of(text, "wglMakeCurrent"), 0) << "no per-frame error";
-    EXPECT_EQ(count_of(text, "Jump to main loop"), 0);
-    EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
+    // (what DISPLAY is, what the one line says)
+    const struct {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {"", "!!! ERR-> quorvel_main() no X display (DISPLAY is not set): the program can not start"},
+        // A display number no server listens on (numbers that Xvfb -displayfd
+        // hands out start far lower).
+        {":65431", "!!! ERR-> quorvel_main() no X display (the X display \":65431\" can not be opened): "
+                   "the program can not start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        temp_folder folder;
+        const std::string start = folder.path() + "/start";
+        ASSERT_TRUE(copy_start_folder(start));
+        const std::string log = folder.path() + "/log.txt";
+        const auto t0 = clock_type::now();
+        child_process program({binary()}, start, log, c.display);
+        ASSERT_TRUE(program.wait(30)) << read_text(log);
+        EXPECT_LT(seconds_since(t0), 2.0);
+        EXPECT_EQ(program.exit_code(), 1);
+        // The start banner and the line that says why, nothing else: no other
+        // error, no start step, no teardown listing.
+        const std::string text = read_text(log);
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (!line.empty())
+                lines.push_back(line);
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        ASSERT_EQ(lines.size(), 2u) << text;
+        EXPECT_EQ(lines[0], "Begin Main " + binary()) << text;
+        EXPECT_EQ(lines[1], c.line) << text;
+    }
 }
 
 // Starts that can not go on: each says why (naming the places searched) and
@@ -327,7 +355,7 @@ TEST(EndToEnd, FailedStartsEndWithStatusOne)
     };
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     for (const start_case& c : cases) {
         SCOPED_TRACE(c.name);
         temp_folder folder;
@@ -364,7 +392,7 @@ TEST(EndToEnd, AnErrorEveryFrameIsPrintedOnceThenCounted)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = start_folder_with_script(folder, "local t = nil\nlocal x = t.field\n");
     ASSERT_FALSE(start.empty());
@@ -396,7 +424,7 @@ TEST(EndToEnd, ARunawayScriptIsEndedByEscapeTwice)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = start_folder_with_script(
         folder, "frames = (frames or 0) + 1\nif frames == 10 then\n  print(\"looping now\")\n"
@@ -430,7 +458,7 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
@@ -484,7 +512,7 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
 {
     auto server = std::make_unique<xvfb_server>();
     if (server->name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string display = server->name();
     temp_folder folder;
     const std::string start = folder.path() + "/start";
@@ -531,7 +559,7 @@ TEST(EndToEnd, ScriptLocaleLeavesParameterFilesInTheCLocale)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));

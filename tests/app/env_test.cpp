@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/pref_plug.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
@@ -523,7 +524,7 @@ TEST_F(EnvSequence, QuickExitFreesNothing)
 TEST_F(EnvSequence, QuickExitSavesTheWindowPlacement)
 {
     if (system_display() == nullptr)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     file_placement_plug();  // as the program's start does
     start_full();
     std::unique_ptr<system_window> window(new system_window(10, 20, 160, 120));

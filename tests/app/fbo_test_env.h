@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/image_banks.h"
 #include "files/file.h"
 #include "gol/core/fbo.h"
@@ -166,7 +167,7 @@ protected:
     do {                                                                 \
         if (!start_gl()) {                                               \
             if (context && !context->display_opened())                   \
-                GTEST_SKIP() << "GL test skipped: " << context->reason(); \
+                QVK_DISPLAY_MISSING(context->reason());                   \
             FAIL() << "no frame buffer objects on this context";         \
         }                                                                \
     } while (0)

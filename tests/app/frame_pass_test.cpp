@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/app_settings.h"
 #include "app/input/event.h"
 #include "app/thread/frame_display.h"
@@ -108,7 +109,7 @@ protected:
     {
         context = std::make_unique<gl_test_context>(160, 120);
         if (!context->display_opened())
-            GTEST_SKIP() << "GL test skipped: " << context->reason();
+            QVK_DISPLAY_MISSING(context->reason());
         ASSERT_TRUE(context->ok()) << context->reason();
 
         keep.keep(render_service);

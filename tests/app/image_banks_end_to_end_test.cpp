@@ -8,6 +8,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -15,7 +16,7 @@ TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string display = server.name();
     start_copy folder;
     ASSERT_TRUE(folder.ok());
@@ -29,7 +30,7 @@ TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
     std::string out;
     int code = -1;
     if (system_process_run_capture(convert.data(), out, &code) != 0 || code != 0 || !fs::exists(png))
-        GTEST_SKIP() << "ImageMagick could not make the picture";
+        QVK_TOOL_MISSING("ImageMagick could not make the picture");
     // A 5 x 2 24-bit TGA written by hand.
     std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 2, 0, 24, 0};
     for (int i = 0; i < 10; i++)

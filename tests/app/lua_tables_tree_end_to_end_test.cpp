@@ -11,6 +11,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(LuaTablesTreeEndToEnd, ScriptWorksThroughTreeOsAndTopTables)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     std::string script = SCRIPT;

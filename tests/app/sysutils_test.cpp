@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/app_settings.h"
 #include "app/sysutils.h"
 #include "base/box.h"
@@ -384,7 +385,7 @@ TEST_F(CursorTest, ChoiceOfTheType)
 TEST_F(CursorTest, CacheAndRefusedTypes)
 {
     if (!have_display())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     for (INT32 t = 0; t < CURSOR_TYPE_NB; t++) {
         UINT64 handle = cursor_load(t);
         EXPECT_NE(handle, 0u) << t;
@@ -401,7 +402,7 @@ TEST_F(CursorTest, CacheAndRefusedTypes)
 TEST_F(CursorTest, MessagesAndApply)
 {
     if (!have_display())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     system_window window(0, 0, 4000, 4000);
     ASSERT_TRUE(window.init());
     window.set_windowed(0, 0, 4000, 4000);
@@ -482,7 +483,7 @@ TEST_F(CursorTest, SwitchLines)
 TEST(SysUtils, ScreenAndKeys)
 {
     if (!have_display())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     EXPECT_GT(get_screen_width(), 0);
     EXPECT_GT(get_screen_height(), 0);
     EXPECT_GE(get_screen_width(), get_primary_screen_width());

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "base/platform_plugged.h"
 #include "base/print_probe.h"
 #include "platform/system_context.h"
@@ -309,7 +310,7 @@ protected:
     void SetUp() override
     {
         if (!have_display())
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         window = new system_window(10, 10, 64, 48);
         ASSERT_TRUE(window->init());
     }

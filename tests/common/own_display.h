@@ -15,7 +15,7 @@ inline bool own_display_use(void (*before_stop)())
     if (server != nullptr)
         return true;
     if (std::getenv("DISPLAY") == nullptr)
-        return false;  // no X at all here: the tests take their skip path
+        return false;  // no X at all here: the tests say the display is missing
     server = new xvfb_server();
     if (server->name().empty()) {
         delete server;

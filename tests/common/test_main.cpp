@@ -1,10 +1,41 @@
 #include <gtest/gtest.h>
+// After gtest: Xlib defines None, Bool and Status as macros.
+#include <X11/Xlib.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+namespace {
+
+// One connection to the X server that DISPLAY names, held for the whole test
+// process. A server started without -noreset resets whenever its last client
+// leaves and refuses connections meanwhile, so cases that open and close a
+// connection of their own (every GL case) would find no display at random,
+// one case passing and the next not. Held, the server never loses its last
+// client while this process runs. A server that is resetting as the process
+// starts is waited for, 10 s at most; a DISPLAY that never opens is left to
+// the cases, which say so.
+Display* keep_server = nullptr;
+
+void keep_the_server()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return;
+    XInitThreads();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((keep_server = XOpenDisplay(nullptr)) == nullptr && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     // Message boxes never wait for a user under tests.
     setenv("QVK_BOX", "auto", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    keep_the_server();
     return RUN_ALL_TESTS();
 }

@@ -32,7 +32,10 @@ public:
             args.push_back(std::to_string(i));
             args.push_back(screens[i]);
         }
-        args.insert(args.end(), {"+extension", "GLX", "+render"});
+        // -noreset: the server would reset whenever its last client leaves
+        // (a program run of the case ending, a probe of the test closing its
+        // connection) and refuse the next connection meanwhile.
+        args.insert(args.end(), {"+extension", "GLX", "+render", "-noreset"});
         if (xinerama)
             args.push_back("+xinerama");
         if (dies_with_test) {

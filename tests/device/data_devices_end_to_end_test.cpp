@@ -18,6 +18,7 @@
 #include "common/pty_pair.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     pty_pair neat(5);
     ASSERT_TRUE(neat.ok());
     start_copy copy;

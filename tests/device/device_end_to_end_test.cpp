@@ -9,6 +9,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(DeviceEndToEnd, TrackerSettingsReadAtStartWrittenBackAndDevicesReleasedAtQu
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string folder = scratch.path();

@@ -13,6 +13,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ const char* const reader_script =
 TEST(DmxEndToEnd, SettingsFileSendsTheSetUpLinesAndAChannelToTheSerialPort)
 {
     if (!program_on_path("socat"))
-        GTEST_SKIP() << "socat is missing";
+        QVK_TOOL_MISSING("socat");
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy copy;
     ASSERT_TRUE(copy.ok());
     const std::string folder = copy.path();

@@ -11,6 +11,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(PeripheralsEndToEnd, DevicesOfTheStartingPreferencesLoadSaveAndQuit)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy copy;
     ASSERT_TRUE(copy.ok());
     const std::string user = copy.user();

@@ -11,6 +11,7 @@
 
 #include "base/o_str.h"
 #include "common/own_display.h"
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "files/clipboard.h"
 #include "files/clipboard_turn.h"
@@ -20,7 +21,7 @@ TEST(Clipboard, EmptyOrNullTextLeavesTheClipboardAlone)
 {
     clipboard_turn turn;
     if (!display_present())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     ASSERT_TRUE(clipboard_set_text("keep", 4));
     const struct {
         const char* text;
@@ -43,7 +44,7 @@ TEST(Clipboard, CStringsGoOutWholeOrNotAtAll)
 {
     clipboard_turn turn;
     if (!display_present())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     ASSERT_TRUE(clipboard_set_text("keep", 4));
     for (const char* text : {static_cast<const char*>(nullptr), ""}) {
         print_probe probe;
@@ -59,7 +60,7 @@ TEST(Clipboard, StringsGoOutPlainOrQuoted)
 {
     clipboard_turn turn;
     if (!display_present())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     o_str name("layer 1");
     EXPECT_TRUE(clipboard_set_str(name));
     EXPECT_EQ(clipboard_now(), "layer 1");

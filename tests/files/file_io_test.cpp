@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <string>
 
+#include "common/display_required.h"
 #include "base/o_str.h"
 #include "base/print_probe.h"
 #include "files/file.h"
@@ -263,7 +264,7 @@ TEST(FileIoTokens, NumbersStayInTheCLocale)
 {
     locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
     if (comma == static_cast<locale_t>(0))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        QVK_TOOL_MISSING("the decimal-comma locale de_DE.UTF-8 (scripts/deps.sh makes it)");
     locale_t previous = uselocale(comma);
     char text[] = "2.25";
     c_file_io reader;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "files/asc_parser.h"
 #include "files/file_csv.h"
@@ -470,7 +471,7 @@ TEST_F(FileCsvFiles, NumbersStayInTheCLocale)
 {
     locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
     if (comma == static_cast<locale_t>(0))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        QVK_TOOL_MISSING("the decimal-comma locale de_DE.UTF-8 (scripts/deps.sh makes it)");
     locale_t previous = uselocale(comma);
     const float values[] = {1.5f};
     std::string name = folder.path("l.csv");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/display_required.h"
 #include "base/platform_plugged.h"
 #include "base/print_probe.h"
 #include "files/file.h"
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         if (!have_display())
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         file_placement_plug();  // as the program's start does
         char pattern[] = "/tmp/qvk_window_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "files/clipboard_turn.h"
 #include "lua/lua_clipboard.h"
@@ -50,7 +51,7 @@ TEST_F(ClipboardLua, MoveToPutsTheTextOnTheClipboard)
 {
     clipboard_turn turn;
     if (!display_present())
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     print_probe probe;
     EXPECT_EQ(lua_run(L, "qvk.clipboard.move_to('from a script')"), "");
     EXPECT_TRUE(probe.has("copy \"from a script\" to clipboard"));

@@ -16,6 +16,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
@@ -56,7 +57,7 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
     std::string out;
     int code = -1;
     if (system_process_run_capture(convert.data(), out, &code) != 0 || code != 0 || !fs::exists(png))
-        GTEST_SKIP() << "ImageMagick could not make the picture";
+        QVK_TOOL_MISSING("ImageMagick could not make the picture");
 
     const int port = free_udp_port();
     ASSERT_GT(port, 0);

@@ -19,6 +19,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "net/osc.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(LuaNetEndToEnd, ScriptSendsAndTakesOscAndReadsJsonAndMidi)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     udp_socket listener;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "files/dir.h"
 #include "lua/lua_call.h"
@@ -168,7 +169,7 @@ TEST_F(lua_net_test, OscSendGathersOneBundlePerAddress)
 TEST_F(lua_net_test, OscdumpShowsTheScriptBundleAtFrameEnd)
 {
     if (access("/usr/bin/oscdump", X_OK) != 0)
-        GTEST_SKIP() << "oscdump is not installed";
+        QVK_TOOL_MISSING("oscdump (liblo-tools)");
     int port = 0;
     {
         udp_listener probe;

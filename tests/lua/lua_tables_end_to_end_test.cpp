@@ -10,6 +10,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     std::string script = SCRIPT;

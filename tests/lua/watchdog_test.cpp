@@ -457,8 +457,8 @@ TEST_F(WatchdogExecutableTest, RunsTheUserScriptAndEnds)
     int status = 0;
     const bool ended = run(program, start, output, 30, status);
     const std::string printed = read_file(output);
-    if (printed.find("Acting as watchdog") == std::string::npos)
-        GTEST_SKIP() << "the executable does not select watchdog mode yet; it printed:\n" << printed;
+    ASSERT_NE(printed.find("Acting as watchdog"), std::string::npos)
+        << "the executable did not select watchdog mode; it printed:\n" << printed;
 
     ASSERT_TRUE(ended) << "the watchdog did not end; it printed:\n" << printed;
     EXPECT_TRUE(WIFEXITED(status)) << printed;

@@ -16,6 +16,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "net/net_link.h"
 #include "net/sock.h"
 
@@ -150,7 +151,7 @@ TEST(BlobNetEndToEnd, BlobListsFromAnotherInstanceReachTheModule)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     write_show(folder.user());

@@ -12,6 +12,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "net/net_link.h"
 #include "net/osc.h"
 #include "net/sock.h"
@@ -56,7 +57,7 @@ TEST(NetEndToEnd, TheProgramTakesBlocksSentToItsLink)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();

@@ -9,16 +9,17 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
 TEST(NetHubEndToEnd, AnOscScriptQuitsTheProgram)
 {
     if (access("/usr/bin/oscsend", X_OK) != 0)
-        GTEST_SKIP() << "oscsend is not installed";
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "files/dir.h"
@@ -538,7 +539,7 @@ TEST_F(NetHub, OscOutputStore)
 TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
 {
     if (access("/usr/bin/oscdump", X_OK) != 0)
-        GTEST_SKIP() << "oscdump is not installed";
+        QVK_TOOL_MISSING("oscdump (liblo-tools)");
     // A port for oscdump.
     UINT32 port = 0;
     {

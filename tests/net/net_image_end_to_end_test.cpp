@@ -14,6 +14,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "image/img_net.h"
 #include "net/net_link.h"
 #include "net/sock.h"
@@ -94,7 +95,7 @@ TEST(NetImageEndToEnd, ImageBlocksLandInTheProgramsBank)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string trigger = folder.path() + "/quit.now";

@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "net/osc.h"
 #include "net/sock.h"
@@ -306,7 +307,7 @@ TEST(OscReader, RoundTripThroughTheReader)
 TEST(OscLiblo, OscsendPacketsParseAndOscdumpReadsOurs)
 {
     if (system("command -v oscsend >/dev/null 2>&1 && command -v oscdump >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "liblo-tools not installed";
+        QVK_TOOL_MISSING("liblo-tools");
     c_sock receiver;
     ASSERT_EQ(receiver.open_broadcast(0, 0, 1), 0);
     receiver.set_receive_timeout(5000);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/own_display.h"
+#include "common/display_required.h"
 #include "platform/clipboard.h"
 
 // The X11 clipboard layer against another X client played by the test: it
@@ -281,7 +282,7 @@ protected:
     void SetUp() override
     {
         if (anchor_display() == nullptr)
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         XSetErrorHandler(ignore_x_errors);
         ASSERT_EQ(system_clipboard_open(), CLIPBOARD_OK);
         peer = std::make_unique<x_peer>();

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include "common/x_server_hold.h"
+#include "common/display_required.h"
 
 #include <atomic>
 #include <chrono>
@@ -191,7 +192,7 @@ TEST(MenuWindow, DrawsItsEntriesAndAClickChoosesOne)
 {
     Display* d = display();
     if (!d)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     server_hold hold(d);
     ASSERT_TRUE(hold.held);
     menu_runner menu(sample_menu());
@@ -252,7 +253,7 @@ TEST(MenuWindow, SubMenuOpensOnTheWayAndItsEntryIsChosen)
 {
     Display* d = display();
     if (!d)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     server_hold hold(d);
     ASSERT_TRUE(hold.held);
     menu_runner menu(sample_menu(), 300, 200);
@@ -288,7 +289,7 @@ TEST(MenuWindow, ClosedWithoutAChoice)
 {
     Display* d = display();
     if (!d)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     server_hold hold(d);
     ASSERT_TRUE(hold.held);
     struct closer {
@@ -321,7 +322,7 @@ TEST(MenuWindow, ReleaseWhereTheMenuOpenedChoosesNothing)
 {
     Display* d = display();
     if (!d)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     server_hold hold(d);
     ASSERT_TRUE(hold.held);
     // The button that opened the menu comes up at the menu's corner, over
@@ -362,7 +363,7 @@ TEST(MenuWindow, OtherWindowsEventsGoToTheCallerWhoMayClose)
 {
     Display* d = display();
     if (!d)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     server_hold hold(d);
     ASSERT_TRUE(hold.held);
     other_events o;

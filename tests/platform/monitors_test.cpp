@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -70,7 +71,7 @@ TEST(MonitorList, ThreeXineramaScreens)
 {
     xvfb_server server({"640x480x24", "800x600x24", "1024x768x24"}, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     monitor_list list;
     ASSERT_TRUE(monitors_enumerate_display(server.name().c_str(), list));
     ASSERT_EQ(list.count, 3);
@@ -109,7 +110,7 @@ TEST(MonitorList, ProcessDisplayMetrics)
 {
     const char* name = getenv("DISPLAY");
     if (!name || !*name)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     // The shared server may refuse a connection for a moment while another
     // test holds it at the start of a parallel run: try again for a while.
     bool refreshed = monitors_refresh();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "platform/box.h"
 
 // The X11 back-end of the boxes, driven by key events sent from a second
@@ -89,7 +90,7 @@ protected:
         setenv("QVK_BOX", "x11", 1);
         display = XOpenDisplay(nullptr);
         if (!display)
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
     }
     void TearDown() override
     {

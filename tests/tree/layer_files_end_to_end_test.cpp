@@ -11,6 +11,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -19,7 +20,7 @@ TEST(LayerFilesEndToEnd, OlderRenderFileIsReadReloadedByScriptAndSavedInTodaysLa
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();

@@ -15,6 +15,7 @@
 #include "common/class_show.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "platform/power_status.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(ModuleCatalogueEndToEnd, ScriptMakesModulesOfTheNewClassesByName)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();

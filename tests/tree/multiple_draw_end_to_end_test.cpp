@@ -12,6 +12,7 @@
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(MultipleDrawEndToEnd, ModulePointsDrawnAsCopies)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();

@@ -12,6 +12,7 @@
 #include <string>
 #include <locale.h>
 
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "tree/tree_file_fixture.h"
 #include "files/object_links.h"
@@ -368,7 +369,7 @@ TEST_F(ParamFile, NumbersStayInTheCLocaleWhateverTheProcessLocale)
 {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        QVK_TOOL_MISSING("the decimal-comma locale de_DE.UTF-8 (scripts/deps.sh makes it)");
     char probe_text[16];
     std::snprintf(probe_text, sizeof probe_text, "%g", 2.5);
     all_types_obj* o = make();

@@ -1,12 +1,14 @@
 // Application helpers: file-location records and paths, the main window's
 // title and geometry, the text bank and the process-wide odds.
 #include <memory>
+#include <cstdlib>
 #include <string>
 
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "files/env/app_helpers.h"
 #include "lua/env_fixture.h"
 #include "files/ui_settings.h"
@@ -223,7 +225,7 @@ TEST_F(AppHelpers, TitleIsPrefixThenMainPart)
 
     std::unique_ptr<system_window> window = open_window();
     if (!window)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     main_window_set_title("B");
     EXPECT_TRUE(main_window_title_apply());
     EXPECT_STREQ(window->get_title(), "AB");
@@ -282,7 +284,7 @@ TEST_F(AppHelpers, ForcedGeometryUsesTheSizesAsEdges)
 
     std::unique_ptr<system_window> window = open_window();
     if (!window)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     window_force = true;
     main_window_apply_forced_geometry();
     EXPECT_EQ(window->x, 64);
@@ -412,12 +414,35 @@ TEST_F(AppHelpers, ConsoleRequestsNeedATerminal)
 // the monitors moves the pointer and puts it back where it was.
 TEST_F(AppHelpers, MonitorPowerAndThePointerNudge)
 {
-    // A display of its own: no other test moves this pointer.
+    // A display of its own: no other test moves this pointer. The
+    // process-wide connection goes to it for the case and is closed with it;
+    // DISPLAY is given back, so the cases after this one find their display.
     xvfb_server server;
-    if (!server.name().empty())
-        setenv("DISPLAY", server.name().c_str(), 1);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    struct display_back {
+        std::string saved;
+        bool had = false;
+        display_back()
+        {
+            if (const char* name = std::getenv("DISPLAY")) {
+                saved = name;
+                had = true;
+            }
+        }
+        ~display_back()
+        {
+            system_display_close();
+            if (had)
+                setenv("DISPLAY", saved.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+        }
+    } back;
+    system_display_close();
+    setenv("DISPLAY", server.name().c_str(), 1);
     if (system_display() == nullptr)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display on the Xvfb of the case");
     INT32 x0 = 0, y0 = 0;
     ASSERT_TRUE(system_pointer_set(300, 200));
     ASSERT_TRUE(system_pointer_position(x0, y0));

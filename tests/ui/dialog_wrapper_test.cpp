@@ -22,6 +22,7 @@
 #include "ui/multi_screen.h"
 // The X headers last: their macros would rename the system's own names.
 #include "common/x_window_image.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -434,7 +435,7 @@ TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
     // Typed keys go to the focused window: on an X server of this test's
     // own, no other test's window can take them.
     if (!own_display_use(nullptr))
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     dialog_window_available = [] { return true; };
     dialog_window_run = saved_run;
     ASSERT_NE(dialog_window_run, nullptr);
@@ -496,7 +497,7 @@ std::string dialog_window_id(const std::string& title)
 TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
 {
     if (!own_display_use(nullptr))
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     dialog_window_available = [] { return true; };
     dialog_window_run = saved_run;
     ASSERT_NE(dialog_window_run, nullptr);
@@ -570,7 +571,7 @@ TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
 TEST_F(StringDialogs, ADragRedrawsTheOtherWindowsList)
 {
     if (!own_display_use(nullptr))
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     dialog_window_available = [] { return true; };
     dialog_window_run = saved_run;
     c_bind* notes_bank = c_bind_abstract::new_bank("notes");

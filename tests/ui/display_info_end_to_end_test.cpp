@@ -8,6 +8,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 #include "platform/monitors.h"
 
 using namespace qvk_e2e;
@@ -17,7 +18,7 @@ TEST(DisplayInfoEndToEnd, TheScreensOfTheServerAreListed)
     // Xvfb puts both heads at the origin: the desktop is the larger one.
     xvfb_server server({"800x600x24", "640x480x24"}, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     folder.set_script(
@@ -59,7 +60,7 @@ TEST(DisplayInfoEndToEnd, TheMonitorNameAndDpiComeFromTheServer)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     monitor_list monitors;
     ASSERT_TRUE(monitors_enumerate_display(server.name().c_str(), monitors));
     const monitor_record m = monitors.at(1);

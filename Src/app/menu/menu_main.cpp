@@ -3,7 +3,6 @@
 // build_all, the typed callbacks, c_menu::main. View thread only.
 #include "app/menu/menu_main.h"
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "app/menu/menu_deformer.h"
 #include "app/input/param_activate.h"
 #include "app/thread/window_modes.h"
+#include "base/heap_check.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "bdd/bdd_class_branch.h"
@@ -583,16 +583,22 @@ const item_action item_actions[] = {
 
 void heap_check_report()
 {
-    // The allocator's own accounting is what is checked: its totals must
-    // add up. A walk of every block is not available here.
-    const struct mallinfo2 info = mallinfo2();
-    const bool ok = info.uordblks + info.fordblks <= info.arena + info.hblkhd + info.fordblks;
-    if (ok)
-        print_good_news("Heap checked: allocator totals consistent, %zu bytes in use, %zu free, %zu mapped",
-                        info.uordblks, info.fordblks, info.hblkhd);
-    else
-        print_error("Heap check failed: allocator totals inconsistent (%zu in use, %zu free, arena %zu)",
-                    info.uordblks, info.fordblks, info.arena);
+    // A walk of the allocator's records of the main heap (base/heap_check.h):
+    // the line says what was walked and what was not.
+    const heap_walk_result r = heap_walk();
+    if (!r.walked) {
+        print_bad_news("Heap not checked: %s", r.why);
+        return;
+    }
+    if (r.damaged) {
+        print_error("Heap damaged: %s", r.why);
+        return;
+    }
+    print_good_news("Heap is Ok: %llu records walked in the main heap (%llu bytes, %llu free in %llu records); "
+                    "not walked: %llu bytes in the other arenas' heaps, %llu blocks mapped on their own (%llu bytes)",
+                    (unsigned long long)r.records, (unsigned long long)r.bytes, (unsigned long long)r.free_bytes,
+                    (unsigned long long)r.free_records, (unsigned long long)r.other_bytes,
+                    (unsigned long long)r.mapped_records, (unsigned long long)r.mapped_bytes);
 }
 
 void deformer_start_stop(int n)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/action.h"
 #include "app/app_settings.h"
 #include "app/input/event_record.h"
@@ -771,10 +772,10 @@ protected:
         Keyboard::SetUp();
         dpy = open_display();
         if (dpy == nullptr)
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         int event_base, error_base, major, minor;
         if (!XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor))
-            GTEST_SKIP() << "no XTest";
+            QVK_DISPLAY_MISSING("the X server has no XTest");
         XSetErrorHandler(ignore_x_errors);
         win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 160, 120, 0, 0, 0);
         XSelectInput(dpy, win, KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);

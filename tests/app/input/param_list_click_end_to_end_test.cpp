@@ -7,6 +7,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -38,7 +39,7 @@ TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());

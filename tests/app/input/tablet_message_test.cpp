@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/input/message_trace.h"
 #include "app/thread/window_thread.h"
 #include "device/wacom.h"
@@ -83,7 +84,7 @@ INT64 deliver(UINT32 serial, void* context)
 TEST_F(TabletMessages, PenPacketReachesTheReadBuffer)
 {
     if (system_display() == nullptr)
-        GTEST_SKIP() << "no display";
+        QVK_DISPLAY_MISSING("no X display");
     tablet_api::current = one_pen_layer();
     window_message_filter_install();
     wintab_start();
@@ -122,7 +123,7 @@ TEST_F(TabletMessages, PenPacketReachesTheReadBuffer)
 TEST_F(TabletMessages, FocusStandsForActivation)
 {
     if (system_display() == nullptr)
-        GTEST_SKIP() << "no display";
+        QVK_DISPLAY_MISSING("no X display");
     tablet_api::current = one_pen_layer();
     window_message_filter_install();
     wintab_start();

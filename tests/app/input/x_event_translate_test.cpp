@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "base/platform_plugged.h"
 #include "base/print_probe.h"
 #include "app/input/event_record.h"
@@ -77,10 +78,10 @@ protected:
     {
         dpy = open_display();
         if (dpy == nullptr)
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         int event_base, error_base, major, minor;
         if (!XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor))
-            GTEST_SKIP() << "no XTest";
+            QVK_DISPLAY_MISSING("the X server has no XTest");
         XSetErrorHandler(ignore_x_errors);
         win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), WIN_X, WIN_Y, WIN_W, WIN_H, 0, 0, 0);
         XSelectInput(dpy, win,
@@ -407,7 +408,7 @@ TEST(XKeyCode, KeysymTable)
 {
     Display* dpy = open_display();
     if (dpy == nullptr)
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     struct row {
         KeySym sym;
         INT32 code;

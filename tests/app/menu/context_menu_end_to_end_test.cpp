@@ -9,6 +9,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -73,7 +74,7 @@ TEST(ContextMenuEndToEnd, RightClickOpensMainMenuAndItemRunsCommand)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());
@@ -107,7 +108,7 @@ TEST(ContextMenuEndToEnd, ScriptMenuItemReachesTheHook)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/heap_check.h"
 #include "common/main_menu_walk.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -18,7 +20,7 @@ TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string display = server.name();
     start_copy folder;
     ASSERT_TRUE(folder.ok());
@@ -39,6 +41,9 @@ TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
         {20, 4, "Print every 100 frames", "Switch Print Stat on frame rate to On."},
         {26, 16, "Set Demo Log On", "Switch Demo log to On."},
         {26, 11, "Toggle Verbose Midi", "Switch Midi Verbose to On."},
+        // The heap walk of the running program (a sanitizer's allocator is
+        // not walked, and the line says so).
+        {26, 1, "Check Heap", heap_walk_available() ? "Heap is Ok: " : "Heap not checked: "},
         {20, 6, "Show missed field", "Switch Check Retrace to Off."},
     };
     for (const auto& w : walks) {
@@ -48,6 +53,7 @@ TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
     }
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "Unused menu item"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Heap damaged"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }

@@ -23,11 +23,13 @@
 #include "app/menu/menu_main.h"
 #include "app/menu/menu_param.h"
 #include "app/menu/system_context_menu.h"
+#include "base/heap_check.h"
 #include "app/thread/window_modes.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/deformer_factory.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "common/pty_pair.h"
+#include "common/display_required.h"
 #include "device/device_settings.h"
 #include "device/neat.h"
 #include "draw/font_bank.h"
@@ -323,10 +325,18 @@ TEST_F(FixedMenus, ItemCommands)
     EXPECT_LT(color, position);
     EXPECT_LT(position, off);
 
-    // "Check Heap" says what it checked.
+    // "Check Heap" walks the main heap and says what it walked and what
+    // not (base/heap_check.h; its damage cases are in the base tests).
     out = printed([] { c_menu::main(2201); });
-    EXPECT_NE(out.find("Heap checked: allocator totals consistent"), std::string::npos) << out;
-    EXPECT_EQ(out.find("Heap is Ok"), std::string::npos) << out;
+    if (heap_walk_available()) {
+        EXPECT_NE(out.find("Heap is Ok: "), std::string::npos) << out;
+        EXPECT_NE(out.find(" records walked in the main heap ("), std::string::npos) << out;
+        EXPECT_NE(out.find("not walked: "), std::string::npos) << out;
+        EXPECT_EQ(out.find("Heap damaged"), std::string::npos) << out;
+    } else {
+        EXPECT_NE(out.find("Heap not checked: "), std::string::npos) << out;
+        EXPECT_EQ(out.find("Heap is Ok"), std::string::npos) << out;
+    }
 
     c_quorvelcam::ui = saved_ui;
     render_node_ptrs(render_node_kind::lights).current = nullptr;
@@ -508,7 +518,7 @@ TEST_F(FixedMenus, ParameterCommands)
     // The clipboard on an X server of this test's own: the shared one may
     // be held or resetting while other test processes come and go.
     if (!own_display_use(&system_clipboard_close))
-        GTEST_SKIP() << "no X display for the clipboard";
+        QVK_DISPLAY_MISSING("no X display for the clipboard");
     for (int i = 0; i < 40 && system_clipboard_open() != CLIPBOARD_OK; i++)
         usleep(25000);
     gain_thing* obj = new gain_thing();

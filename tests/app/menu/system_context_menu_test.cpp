@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include "common/x_server_hold.h"
+#include "common/display_required.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -478,7 +479,7 @@ protected:
         ContextMenuTest::SetUp();
         d = display();
         if (!d)
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         node = new system_node(300, 200, 120, 110, nullptr);
         ASSERT_TRUE(node->start());
         ASSERT_TRUE(node->wait_started());

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "app/input/event_record.h"
 #include "app/input/global_events.h"
 #include "app/thread/view_thread.h"
@@ -334,7 +335,7 @@ TEST_F(ViewThreadTest, Phase3RunsWithTheContextCurrent)
         EXPECT_EQ(phase_3_calls.load(), 0);
         system_view::release_ptr_wait(view);
         running_view = nullptr;
-        GTEST_SKIP() << "no GL context on this display";
+        QVK_DISPLAY_MISSING("no GL context on this display");
     }
     EXPECT_EQ(phase_3_calls.load(), 1);
     EXPECT_TRUE(phase_3_context_current.load());
@@ -394,7 +395,7 @@ TEST(WindowThread, NodeRoutesItsWindowThroughTheFilter)
     ASSERT_TRUE(node->wait_started());
     if (node->window == nullptr || node->window->native_window() == 0) {
         system_node::release_ptr_wait(node);
-        GTEST_SKIP() << "no X display";
+        QVK_DISPLAY_MISSING("no X display");
     }
     const UINT64 window = node->window->native_window();
     ASSERT_NE(system_event_handler::find(window), nullptr);

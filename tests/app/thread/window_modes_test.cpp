@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -112,7 +113,7 @@ protected:
         WindowModes::SetUp();
         file_placement_plug();  // as the program's start does
         if (!have_display())
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         char pattern[] = "/tmp/qvk_modes_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -284,7 +285,7 @@ TEST_F(WindowModes, ThreeXineramaScreensGiveSevenChoices)
 {
     xvfb_server server({"640x480x24", "800x600x24", "1024x768x24"}, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     monitor_list list;
     ASSERT_TRUE(monitors_enumerate_display(server.name().c_str(), list));
     ASSERT_EQ(list.count, 3);

@@ -8,6 +8,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
@@ -46,7 +47,7 @@ TEST(EnvEndToEnd, AnEarlySaveKeepsTheUsersFilesAndALaterSaveWritesThem)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();
@@ -84,7 +85,7 @@ TEST(EnvEndToEnd, ADamagedPreferencesFileIsReportedAndTheProgramStarts)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();
@@ -117,7 +118,7 @@ TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
         SCOPED_TRACE(alert ? "Sound_alert ON" : "Sound_alert OFF");
         xvfb_server server;
         if (server.name().empty())
-            GTEST_SKIP() << "Xvfb could not be started";
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
         start_copy folder;
         ASSERT_TRUE(folder.ok());
         const std::string start = folder.start();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_required.h"
 #include "base/print_probe.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"
@@ -294,7 +295,7 @@ protected:
         saved_request = context_request;
         saved_created = system_context::created_nb.load();
         if (!have_display())
-            GTEST_SKIP() << "no X display";
+            QVK_DISPLAY_MISSING("no X display");
         if (gl::engine::get_instance())
             gl::engine::release_instance();
         // As the program's start plugs it: a new context loads the GL layer.

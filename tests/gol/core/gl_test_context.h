@@ -1,13 +1,16 @@
 #pragma once
 // A small X window with a GLX context, current on the calling thread, for
 // tests that draw with real GL (Mesa's software renderer under Xvfb).
-// Tests call GL_TEST_CONTEXT_OR_SKIP(ctx) and skip only when no display opens.
+// Tests call GL_TEST_CONTEXT_OR_SKIP(ctx): when no display opens the case
+// fails under CI and scripts/test.sh and is skipped elsewhere
+// (common/display_required.h).
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
 
+#include "common/display_required.h"
 #include "gol/core/gl_dispatch.h"
 
 class gl_test_context {
@@ -94,10 +97,11 @@ private:
     const char* reason_ = "";
 };
 
-// Skips the test when no X display opens; fails when a display opened but no
-// GL context could be made current.
+// Ends the test when no X display opens (a failure under CI and
+// scripts/test.sh, a skip elsewhere); fails when a display opened but no GL
+// context could be made current.
 #define GL_TEST_CONTEXT_OR_SKIP(ctx)                                    \
     if (!(ctx).display_opened()) {                                      \
-        GTEST_SKIP() << "GL test skipped: " << (ctx).reason();          \
+        QVK_DISPLAY_MISSING((ctx).reason());                            \
     }                                                                   \
     ASSERT_TRUE((ctx).ok()) << (ctx).reason()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -168,7 +169,7 @@ TEST_P(GolStartEndToEnd, StartsTheLoaderAndReportsNoGlError)
     const context_case& c = GetParam();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     if (c.pref_start)
@@ -228,7 +229,7 @@ TEST_P(GolEnvironmentEndToEnd, ShaderBanksAndPoolRowsSurviveASave)
     const context_case& c = GetParam();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     if (c.pref_start)

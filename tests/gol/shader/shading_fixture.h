@@ -21,6 +21,7 @@
 
 // The test context brings Xlib, whose macros Bool and None would hide the
 // parameter types of the same names.
+#include "common/display_required.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -226,7 +227,7 @@ protected:
     do {                                                         \
         if (!open_gl()) {                                        \
             if (!ctx->display_opened())                          \
-                GTEST_SKIP() << "GL test skipped: no X display"; \
+                QVK_DISPLAY_MISSING(ctx->reason());            \
             FAIL() << ctx->reason();                             \
         }                                                        \
     } while (0)

@@ -8,6 +8,7 @@
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "common/display_required.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(ConvertEndToEnd, ColourScriptsAndConvertRowsInTheRunningProgram)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string master = "texture_flux_master ( Version 0 )\n\t{\n\tconvert_to_rgb_fast = OFF ;\n"
