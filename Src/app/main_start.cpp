@@ -566,8 +566,6 @@ void quorvel_do_main_part_3()
         start_service.textures_1d_init();
     if (start_service.bank_2d_create)
         start_service.bank_2d_create();
-    if (start_service.bank_3d_create)
-        start_service.bank_3d_create();
     if (start_service.multitouch_create)
         start_service.multitouch_create();
 
@@ -687,6 +685,8 @@ void main_services_plug()
     // The traxs' MIDI reads and output.
     trax_net_plug();
     net_link_modules_plug();
+    // Parameter changes go out to the network peers as command lines.
+    obj_command_init();
     // The trax type menu, opened from a trax's Fn row, pops up at the cursor.
     param_menus_plug();
     // The menu of module classes and the modules' display-list ring.

@@ -15,6 +15,8 @@
 #include "render/camera_nodes.h"
 #include "render/map.h"
 #include "render/node_model.h"
+#include "render/node_render.h"
+#include "render/picking.h"
 #include "render/render_state_helpers.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
@@ -90,6 +92,30 @@ bool multiple_point(INT32 what, FLOAT32 out[3])
     return true;
 }
 
+// The picking node as the mouse handling sees it: a double click in edit
+// mode picks while picking is allowed; the pick is one by object id at the
+// position the node follows (the mouse).
+class ui_picking_node : public ui_picking {
+public:
+    void set_active(bool on) override
+    {
+        if (c_picking* node = picking_get_or_create())
+            node->set_active(on);
+    }
+    void pick(INT32, INT32) override
+    {
+        if (c_picking* node = picking_get_or_create())
+            node->request_pick();
+    }
+};
+
+ui_picking* picking_for_input()
+{
+    static ui_picking_node node;  // view thread
+    node.double_click_picking = c_picking::allow;
+    return &node;
+}
+
 }  // namespace
 
 void render_plug()
@@ -114,6 +140,10 @@ void render_plug()
         const c_map* map = c_map::cur();
         return map != nullptr && map->tex_implicit;
     };
+    // The double-click pick of the edit mode.
+    ui_input_service.picking = &picking_for_input;
+    // Every field starts with no module registered for mouse and key editing.
+    render_service.edit_modules_clear = [] { ui_edit_modules().clear(); };
     // The application's view type, switched by the keyboard and read by the
     // scripts' pixel conversion.
     ui_input_service.view_type = []() -> INT32* { return c_app::cur ? &c_app::cur->view_type : nullptr; };

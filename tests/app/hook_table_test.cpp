@@ -5,6 +5,7 @@
 // (a new member of a listed table already fails to build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -62,7 +63,12 @@ std::vector<declaration> declarations_of(const fs::path& path, const std::string
             owners.emplace_back(pending, depth);
             pending.clear();
         }
-        if (std::regex_search(line, m, pointer) && line.find("typedef") == std::string::npos &&
+        // A parameter of a function ("f(void (*cb)(int))") is no declaration.
+        const bool found_pointer = std::regex_search(line, m, pointer);
+        const std::string before = found_pointer ? line.substr(0, static_cast<size_t>(m.position(0))) : "";
+        const bool in_parameters = std::count(before.begin(), before.end(), '(') >
+                                   std::count(before.begin(), before.end(), ')');
+        if (found_pointer && !in_parameters && line.find("typedef") == std::string::npos &&
             line.find("using") == std::string::npos && line.find(';') != std::string::npos) {
             const std::string owner = owners.empty() ? "-" : owners.back().first;
             // A global must be extern; a class member must be a static or a
