@@ -8,7 +8,6 @@
 #include "app/main_start.h"
 #include "app/input/mouse.h"
 #include "app/thread/window_modes.h"
-#include "bdd/bdd.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texturing.h"
 #include "tree/app_object.h"
@@ -135,11 +134,6 @@ void render_plug()
     render_service.texturing_clear = &c_texturing::clear_current;
     // The plain state (axes, grids, gizmos) clears it too.
     GOL::c_attrib_stack::clear_texturing = &c_texturing::clear_current;
-    // The modules ask whether the current mapping sends implicit coordinates.
-    bdd_layer_service.tex_implicit = [] {
-        const c_map* map = c_map::cur();
-        return map != nullptr && map->tex_implicit;
-    };
     // The double-click pick of the edit mode.
     ui_input_service.picking = &picking_for_input;
     // Every field starts with no module registered for mouse and key editing.

@@ -20,8 +20,6 @@ namespace {
 
 // The hooks no start function can set yet: each names what will set it.
 const std::map<std::string, std::string> reviewed = {
-    {"bdd_multiple_service.material_select", "the materials table of the render nodes"},
-    {"bdd_multiple_service.material_selection", "the materials table of the render nodes"},
     {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
     {"c_bdd_snd_synth_spectrum::stream_release", "the sound library's output streams (sound subsystem)"},
     {"g_net_targets.datagrid_push", "the data grid table of the hardware and special modules"},

@@ -1,7 +1,7 @@
 // The main menu's turbulence graph as a user meets it in the real program:
 // "Wux" > "Dev" > "Turbulence" > "Test" fills the distribution, "Toggle
 // Visualization" shows its graph in red over the view, and a second toggle
-// takes it away. Run under an Xvfb of its own.
+// takes it away (the menu in edit mode). Run under an Xvfb of its own.
 #include <gtest/gtest.h>
 
 #include "common/main_menu_walk.h"
@@ -50,6 +50,8 @@ TEST(TurbulenceGraphEndToEnd, ToggleVisualizationShowsTheGraphAndHidesItAgain)
     child_process program({binary()}, run.start(), run.log(), display);
     ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(run.log()));
     ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << tail_of(read_text(run.log()));
+    // The context menu opens in edit mode.
+    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(run.log()), "Edit mode") > 0; }));
     display_connection x(display);
     ASSERT_NE(x.get(), nullptr);
     // The shipped show clears to black: nothing red before the graph.
