@@ -88,6 +88,7 @@
 #include "app/thread/view_thread.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/uniforms.h"
+#include "image/convert/color.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
@@ -738,6 +739,7 @@ void main_services_plug()
     frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.
     mackie_double_interval = &mouse_click_double_interval;
+    qvk_env::env_services.color_tables_init = &qvk::color::c_init;
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
     // Volume files behind the 3D image reader.
     volume_files_plug();

@@ -117,11 +117,14 @@ TEST_F(RenderPlug, TheFieldClearsTheCurrentTexturingNode)
 {
     ASSERT_NE(render_service.texturing_clear, nullptr);
     ASSERT_NE(GOL::c_attrib_stack::clear_texturing, nullptr);
-    c_texturing node;
-    c_texturing::current = &node;
+    // A stand-in address: the clear only forgets the pointer (a real node
+    // here would fix the texturing rows' bank maxima before other cases).
+    alignas(c_texturing) static unsigned char stand_in[sizeof(c_texturing)];
+    c_texturing* const node = reinterpret_cast<c_texturing*>(stand_in);
+    c_texturing::current = node;
     render_service.texturing_clear();
     EXPECT_EQ(c_texturing::current, nullptr);
-    c_texturing::current = &node;
+    c_texturing::current = node;
     GOL::c_attrib_stack::clear_texturing();
     EXPECT_EQ(c_texturing::current, nullptr);
 }
