@@ -130,6 +130,7 @@
 #include "ui/multitouch_master.h"
 #include "app/ui_plug.h"
 #include "bdd/geometry/bdd_terrain.h"
+#include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
@@ -758,6 +759,19 @@ void main_services_plug()
     };
     g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
     g_net_targets.event_from_blk = &c_event::new_from_blk;
+    // Received "DGRI" lines fill the data grids of the table's slots.
+    g_net_targets.datagrid_push = [](INT32 slot) {
+        c_bdd_datagrid* grid = c_bdd_datagrid::slot(slot);
+        if (grid)
+            grid->push_current();
+        return grid != nullptr;
+    };
+    g_net_targets.datagrid_set = [](INT32 slot, INT32 row, INT32 col, C_PCHAR text, bool is_text) {
+        c_bdd_datagrid* grid = c_bdd_datagrid::slot(slot);
+        if (grid)
+            grid->receive_cell(row, col, text, is_text);
+        return grid != nullptr;
+    };
     // Received images land in the 2D bank (an id past the signed range is
     // refused rather than taken as the current slot).
     img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {
