@@ -50,6 +50,7 @@
 #include "tree/layer.h"
 #include "tree/module.h"
 #include "tree/tree_lua.h"
+#include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
 #include "tree/tree_plug.h"
 #include "tree/tree_state.h"
@@ -772,6 +773,31 @@ void main_services_plug()
             grid->receive_cell(row, col, text, is_text);
         return grid != nullptr;
     };
+    // The traxs read and write the same slots' cells (row, column as given).
+    trax_source_service.grid_is_number = [](INT32 g, INT32 row, INT32 column) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid != nullptr && grid->is_numeric(column, row);
+    };
+    trax_source_service.grid_get_number = [](INT32 g, INT32 row, INT32 column) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid ? grid->get_number(column, row) : 0.0;
+    };
+    trax_source_service.grid_get_text = [](INT32 g, INT32 row, INT32 column) -> C_PCHAR {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid && grid->cell_exists(column, row) ? grid->get_cell(column, row).c_str() : nullptr;
+    };
+    trax_source_service.grid_set_number = [](INT32 g, INT32 row, INT32 column, double value) {
+        if (c_bdd_datagrid* grid = c_bdd_datagrid::slot(g))
+            grid->set_number(column, row, value);
+    };
+    g_trax_point_sources.grid_get_number = [](INT32 g, INT32 row, INT32 column, double* out) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        if (grid == nullptr || out == nullptr || !grid->is_numeric(column, row))
+            return false;
+        *out = grid->get_number(column, row);
+        return true;
+    };
+    g_trax_point_sources.grid_set_number = trax_source_service.grid_set_number;
     // Received images land in the 2D bank (an id past the signed range is
     // refused rather than taken as the current slot).
     img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {
