@@ -53,6 +53,7 @@
 #include "tree/layer.h"
 #include "tree/module.h"
 #include "tree/tree_lua.h"
+#include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
 #include "tree/tree_plug.h"
 #include "tree/tree_state.h"
@@ -91,6 +92,7 @@
 #include "app/thread/view_thread.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/uniforms.h"
+#include "image/convert/color.h"
 #include "image/img_2d.h"
 #include "image/img_net.h"
 #include "image/format_3d/volume_file.h"
@@ -132,6 +134,7 @@
 #include "ui/multitouch_master.h"
 #include "app/ui_plug.h"
 #include "bdd/geometry/bdd_terrain.h"
+#include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 
 bool start_verbose = false;
@@ -569,8 +572,6 @@ void quorvel_do_main_part_3()
         start_service.textures_1d_init();
     if (start_service.bank_2d_create)
         start_service.bank_2d_create();
-    if (start_service.bank_3d_create)
-        start_service.bank_3d_create();
     if (start_service.multitouch_create)
         start_service.multitouch_create();
 
@@ -690,6 +691,8 @@ void main_services_plug()
     // The traxs' MIDI reads and output.
     trax_net_plug();
     net_link_modules_plug();
+    // Parameter changes go out to the network peers as command lines.
+    obj_command_init();
     // The trax type menu, opened from a trax's Fn row, pops up at the cursor.
     param_menus_plug();
     // The menu of module classes and the modules' display-list ring.
@@ -741,6 +744,7 @@ void main_services_plug()
     frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.
     mackie_double_interval = &mouse_click_double_interval;
+    qvk_env::env_services.color_tables_init = &qvk::color::c_init;
     qvk_env::env_services.image_class_init = &c_img_2d::c_init;
     // Volume files behind the 3D image reader.
     volume_files_plug();
@@ -759,6 +763,44 @@ void main_services_plug()
     };
     g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
     g_net_targets.event_from_blk = &c_event::new_from_blk;
+    // Received "DGRI" lines fill the data grids of the table's slots.
+    g_net_targets.datagrid_push = [](INT32 slot) {
+        c_bdd_datagrid* grid = c_bdd_datagrid::slot(slot);
+        if (grid)
+            grid->push_current();
+        return grid != nullptr;
+    };
+    g_net_targets.datagrid_set = [](INT32 slot, INT32 row, INT32 col, C_PCHAR text, bool is_text) {
+        c_bdd_datagrid* grid = c_bdd_datagrid::slot(slot);
+        if (grid)
+            grid->receive_cell(row, col, text, is_text);
+        return grid != nullptr;
+    };
+    // The traxs read and write the same slots' cells (row, column as given).
+    trax_source_service.grid_is_number = [](INT32 g, INT32 row, INT32 column) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid != nullptr && grid->is_numeric(column, row);
+    };
+    trax_source_service.grid_get_number = [](INT32 g, INT32 row, INT32 column) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid ? grid->get_number(column, row) : 0.0;
+    };
+    trax_source_service.grid_get_text = [](INT32 g, INT32 row, INT32 column) -> C_PCHAR {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid && grid->cell_exists(column, row) ? grid->get_cell(column, row).c_str() : nullptr;
+    };
+    trax_source_service.grid_set_number = [](INT32 g, INT32 row, INT32 column, double value) {
+        if (c_bdd_datagrid* grid = c_bdd_datagrid::slot(g))
+            grid->set_number(column, row, value);
+    };
+    g_trax_point_sources.grid_get_number = [](INT32 g, INT32 row, INT32 column, double* out) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        if (grid == nullptr || out == nullptr || !grid->is_numeric(column, row))
+            return false;
+        *out = grid->get_number(column, row);
+        return true;
+    };
+    g_trax_point_sources.grid_set_number = trax_source_service.grid_set_number;
     // Received images land in the 2D bank (an id past the signed range is
     // refused rather than taken as the current slot).
     img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {

@@ -46,8 +46,8 @@ struct start_services {
     void (*render_area_create)() = nullptr;
     INT32 (*display_mode_apply)(const display_mode_request& request) = nullptr;
     // Phase 3, in order: 1D texture table and colour table 0; the 2D and 3D
-    // image banks with their texture tables; the touch master; the focus of
-    // the application object then the module container; the global render
+    // image banks with their texture tables (one step makes both); the touch
+    // master; the focus of the application object then the module container; the global render
     // nodes; the focus of the view object; the font bank (0 on success);
     // the focus of two start-up objects; the first menu set; the lenticular
     // object (when start_with_lenticular); the stereo object; the focus of
@@ -55,7 +55,6 @@ struct start_services {
     // the load; the remaining menus; the focus of the module container.
     void (*textures_1d_init)() = nullptr;
     void (*bank_2d_create)() = nullptr;
-    void (*bank_3d_create)() = nullptr;
     void (*multitouch_create)() = nullptr;
     void (*focus_app_and_modules)() = nullptr;
     void (*render_nodes_create)() = nullptr;

@@ -3,10 +3,14 @@
 #include "app/object_links.h"
 
 #include "app/menu/system_context_menu.h"
+#include "files/env/app_helpers.h"
 #include "object/bind.h"
+#include "object/param_focus.h"
 
 void app_object_links_plug()
 {
+    // The focus status line becomes the main window's title.
+    param_focus_title_set = &main_window_set_title;
     bind_menu_service.create = [](context_menu_callback callback) -> INT32 {
         return c_system_context_menu::create_ptr(callback);
     };

@@ -8,7 +8,17 @@
 #include "app/main_start.h"
 #include "app/input/mouse.h"
 #include "app/thread/window_modes.h"
+#include "gol/core/gol_stack.h"
+#include "gol/tex/texturing.h"
+#include "tree/app_object.h"
 #include "render/camera_nodes.h"
+#include "render/map.h"
+#include "render/node_model.h"
+#include "render/node_render.h"
+#include "render/picking.h"
+#include "render/render_state_helpers.h"
+#include "tree/trax_compute3.h"
+#include "tree/trax_sources.h"
 #include "render/frame_pass.h"
 #include "render/lenti.h"
 #include "render/render_nodes.h"
@@ -35,6 +45,76 @@ void camera_format_size(INT32& width, INT32& height, bool& full_screen)
     full_screen = window_mode_get() == WINDOW_MODE_FULLSCREEN;
 }
 
+// The mapping node of the layer in focus: the pairs that the mouse's map
+// scale and map origin drags move (its texture size and origin, u and v).
+ui_map_ref focused_map()
+{
+    c_map* map = dynamic_cast<c_map*>(render_node_ptrs(render_node_kind::map).focused);
+    if (map == nullptr)
+        return {};
+    return {map->tex_size, map->tex_ori};
+}
+
+// The current multiple node as the traxs read it; null when none.
+const trax_multiple_node* multiple_current()
+{
+    const c_multiple* m = c_multiple::cur();
+    if (m == nullptr)
+        return nullptr;
+    static trax_multiple_node node;  // view thread: read by the trax before the next call
+    node.index = m->index;
+    node.count = m->count;
+    node.index_u = m->index_u;
+    node.index_v = m->index_v;
+    node.index_w = m->index_w;
+    node.nb_u = m->nb_u;
+    node.nb_v = m->nb_v;
+    node.nb_w = m->nb_w;
+    node.step_u = m->step_u;
+    node.step_v = m->step_v;
+    node.step_w = m->step_w;
+    for (INT32 i = 0; i < c_multiple::PARAMETER_NB; ++i)
+        node.params[i] = m->parameter[i];
+    return &node;
+}
+
+// The current multiple node's instance position (what 0) or size (what 1);
+// false when there is no node.
+bool multiple_point(INT32 what, FLOAT32 out[3])
+{
+    const c_multiple* m = c_multiple::cur();
+    if (m == nullptr)
+        return false;
+    const FLOAT32* from = what == 0 ? m->position : m->current_size;
+    for (INT32 c = 0; c < 3; ++c)
+        out[c] = from[c];
+    return true;
+}
+
+// The picking node as the mouse handling sees it: a double click in edit
+// mode picks while picking is allowed; the pick is one by object id at the
+// position the node follows (the mouse).
+class ui_picking_node : public ui_picking {
+public:
+    void set_active(bool on) override
+    {
+        if (c_picking* node = picking_get_or_create())
+            node->set_active(on);
+    }
+    void pick(INT32, INT32) override
+    {
+        if (c_picking* node = picking_get_or_create())
+            node->request_pick();
+    }
+};
+
+ui_picking* picking_for_input()
+{
+    static ui_picking_node node;  // view thread
+    node.double_click_picking = c_picking::allow;
+    return &node;
+}
+
 }  // namespace
 
 void render_plug()
@@ -50,5 +130,21 @@ void render_plug()
     render_app_service.view_type = app_view_type;
     render_app_service.focus_panel_right = focus_panel_right;
     render_app_service.camera_format = camera_format_size;
+    // The frame's field clears the current texturing node after the modules.
+    render_service.texturing_clear = &c_texturing::clear_current;
+    // The plain state (axes, grids, gizmos) clears it too.
+    GOL::c_attrib_stack::clear_texturing = &c_texturing::clear_current;
+    // The double-click pick of the edit mode.
+    ui_input_service.picking = &picking_for_input;
+    // Every field starts with no module registered for mouse and key editing.
+    render_service.edit_modules_clear = [] { ui_edit_modules().clear(); };
+    // The application's view type, switched by the keyboard and read by the
+    // scripts' pixel conversion.
+    ui_input_service.view_type = []() -> INT32* { return c_app::cur ? &c_app::cur->view_type : nullptr; };
+    // Mouse drags of the mapping's scale and origin.
+    ui_input_service.map_node = &focused_map;
+    // The traxs that read the multiple node's numbers, position and size.
+    trax_source_service.multiple_current = &multiple_current;
+    g_trax_point_sources.multiple_point = &multiple_point;
     render_pass_plug();
 }

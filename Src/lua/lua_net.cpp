@@ -14,6 +14,7 @@
 #include "lua/lua_check.h"
 #include "lua/lua_net.h"
 #include "lua/lua_register.h"
+#include "lua/lua_state.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -366,4 +367,6 @@ void lua_net_plug()
 {
     lua_registrar_set("net", qvklua::n_net::register_all);
     lua_registrar_set("midi", qvklua::n_midi::register_all);
+    // The script streams that the table's registration makes go with the state.
+    lua_release_output_streams = &osc_streams_delete;
 }

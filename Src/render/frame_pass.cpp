@@ -229,7 +229,8 @@ void begin_sized()
     }
     call(render_service.quit_step);
     call(render_service.clear_screen_update);
-    call(render_service.color_mod_update);
+    // The global colour modifier's derived values, last of the frame start.
+    c_color_mod::frame_update();
 }
 
 // --- render_field steps
@@ -372,7 +373,6 @@ void render_begin()
     if (c_shader_master::instance)
         c_shader_master::instance->update();
     call(render_service.display_info_update);
-    c_color_mod::frame_update();
     copy_keys_and_fullscreen();
     call(render_service.nvidia_control_panel_update);
     call(render_service.lighting_device_update);

@@ -182,8 +182,6 @@ struct render_services {
     void (*clear_screen_update)() = nullptr;
     void (*clear_screen_draw)() = nullptr;
     bool (*clear_screen_color_now)() = nullptr;
-    // The colour modifier's derived values.
-    void (*color_mod_update)() = nullptr;
 
     // --- field
     // The stereo node's state (null: no node, one field into the back or

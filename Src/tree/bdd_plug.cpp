@@ -33,6 +33,7 @@
 #include "render/camera.h"
 #include "render/color.h"
 #include "render/map.h"
+#include "render/materials.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
 #include "render/node_model.h"
@@ -114,6 +115,10 @@ void plug_layer_services()
         for (int k = 0; k < 4; ++k)
             rgba[k] = c->out_color[k];
         return true;
+    };
+    s.tex_implicit = [] {
+        const c_map* map = c_map::cur();
+        return map != nullptr && map->tex_implicit;
     };
     s.uv_from_map = [](FLOAT32* uv, INT32 u, INT32 v) { tube_uv_from_map(uv, u, v, false, true, 1.f, 1.f); };
     s.map_state = [](bdd_map_state* out) -> bool {
@@ -226,6 +231,19 @@ void plug_multiple_services()
     };
     m.set_index_w = [](void* node, INT32 w) { as_multiple(node)->index_w = w; };
     m.draw_allow = [] { return multiple_draw_allow; };
+    // The current material table's applied faces: kept around a list
+    // compilation, forgotten after random colours so the next use applies.
+    m.material_selection = [](INT32* front, INT32* back) {
+        const c_materials* table = c_materials::cur;
+        *front = table ? table->applied_front : -1;
+        *back = table ? table->applied_back : -1;
+    };
+    m.material_select = [](INT32 front, INT32 back) {
+        if (c_materials* table = c_materials::cur) {
+            table->applied_front = front;
+            table->applied_back = back;
+        }
+    };
 }
 
 void plug_transfo()

@@ -192,4 +192,12 @@ void trax_net_plug()
     s.net_host_id = net_host_id;
     s.net_machine = net_machine;
     s.net_group = net_group;
+    // The traxs' MIDI output goes through the first MIDI object's output.
+    midi_out_short_message = [](UINT32 message) -> INT32 {
+        c_midi* device = midi_objects[0];
+        if (device == nullptr || !device->out_open)
+            return -1;
+        device->send_short(message & 0xFF, (message >> 8) & 0xFF, (message >> 16) & 0xFF);
+        return 0;
+    };
 }

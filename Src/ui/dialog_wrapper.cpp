@@ -353,7 +353,7 @@ bool dialog_post_list_drag(const c_param* param, dlg_drag step, INT32 index)
     return true;
 }
 
-INT32 dialog_open_count()
+INT32 dialog_wrappers_open_count()
 {
     std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
     INT32 n = 0;

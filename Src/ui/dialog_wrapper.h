@@ -145,7 +145,7 @@ bool dialog_post(const c_param* param, INT32 control, C_PCHAR edit_text = nullpt
 // the dialog lock; null when none.
 c_dialog_wrapper* dialog_find(const c_param* param);
 // Open and pending dialogs.
-INT32 dialog_open_count();
+INT32 dialog_wrappers_open_count();
 // The view thread's frame-end step: writes queued values, sends the queued
 // notifications to qvk.dialog_hook, closes the dialogs whose parameter went
 // away. Skipped while the dialog lock is busy.

@@ -1,6 +1,8 @@
-// What main plugs before the start-up phases: every service hook is set by
-// main_services_plug (a table of the hooks, each named in the failure), and
-// the screen mode change through the display server.
+// What main plugs before the start-up phases: the service hooks set by
+// main_services_plug and by the layering links main plugs first (a table of
+// the hooks, each named in the failure), and the screen mode change through
+// the display server. Every hook of the whole start is checked against the
+// real program by HookCheckEndToEnd.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,11 @@
 #include "common/display_required.h"
 #include "app/app_services.h"
 #include "app/thread/frame_display.h"
+#include "app/object_links.h"
+#include "base/platform_links.h"
+#include "object/param.h"
+#include "object/param_focus.h"
+#include "platform/system_error.h"
 #include "app/main_start.h"
 #include "app/input/mouse.h"
 #include "app/thread/view_thread.h"
@@ -47,6 +54,9 @@ struct hook_state {
     void (*load_dialog)(INT32, c_obj_ui*) = lua_load_dialog_begin;
     void* (*snapshot_take)() = data_snapshot_take;
     void (*snapshot_free)(void*) = data_snapshot_free;
+    void (*command_send)(c_obj_ui*, C_PCHAR) = param_command_send;
+    void (*title_set)(C_PCHAR) = param_focus_title_set;
+    void (*report)(INT32, C_PCHAR) = platform_report_hook;
 
     void put_back() const
     {
@@ -65,6 +75,9 @@ struct hook_state {
         lua_load_dialog_begin = load_dialog;
         data_snapshot_take = snapshot_take;
         data_snapshot_free = snapshot_free;
+        param_command_send = command_send;
+        param_focus_title_set = title_set;
+        platform_report_hook = report;
     }
 };
 
@@ -85,6 +98,9 @@ void clear_all_hooks()
     lua_load_dialog_begin = nullptr;
     data_snapshot_take = nullptr;
     data_snapshot_free = nullptr;
+    param_command_send = nullptr;
+    param_focus_title_set = nullptr;
+    platform_report_hook = nullptr;
     for (INT32 type = 0; type < DATA_TYPE_NB; type++) {
         const data_action load = data_type_load_kind(type);
         if (load == data_action::action || load == data_action::target_first)
@@ -105,6 +121,9 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
 {
     const hook_state saved;
     clear_all_hooks();
+    // The layering links main plugs before anything else, then the services.
+    base_platform_plug();
+    app_object_links_plug();
     main_services_plug();
     const qvk_env::services& env = qvk_env::env_services;
     const hook_row rows[] = {
@@ -148,9 +167,16 @@ TEST(MainServices, EveryHookThatMainPlugsIsSet)
         {"lua_load_dialog_begin", lua_load_dialog_begin != nullptr},
         {"data_snapshot_take", data_snapshot_take != nullptr},
         {"data_snapshot_free", data_snapshot_free != nullptr},
+        {"param_command_send", param_command_send != nullptr},
+        {"param_focus_title_set", param_focus_title_set != nullptr},
+        {"platform_report_hook", platform_report_hook != nullptr},
+        {"ui_input_service.map_node", ui_input_service.map_node != nullptr},
+        {"ui_input_service.picking", ui_input_service.picking != nullptr},
+        {"ui_input_service.view_type", ui_input_service.view_type != nullptr},
+        {"env_services.color_tables_init", env.color_tables_init != nullptr},
     };
     for (const hook_row& row : rows)
-        EXPECT_TRUE(row.plugged) << row.name << " is empty after main_services_plug()";
+        EXPECT_TRUE(row.plugged) << row.name << " is empty after the plugs main runs first";
     // Every data type whose load or save is an action of its own has it.
     for (INT32 type = 0; type < DATA_TYPE_NB; type++) {
         if (data_type_load_kind(type) == data_action::action) {

@@ -89,7 +89,6 @@ void plug_recording_hooks()
     s.clear_screen_update = [] { step("clear_update"); };
     s.clear_screen_draw = [] { step("clear_draw"); };
     s.clear_screen_color_now = [] { step("clear_color_now"); return true; };
-    s.color_mod_update = [] { step("color_mod"); };
     s.stereo_line_code_draw = [] { step("line_code"); };
     s.boids_swap = [] { step("boids_swap"); };
     s.edit_modules_clear = [] { step("edit_modules_clear"); };
@@ -204,7 +203,7 @@ TEST_F(FramePass, OneFrameRunsItsStepsInOrder)
         // frame start
         "compute_task_begin", "nvidia", "lighting", "snap_update", "snap_active", "net_update", "devices",
         "texture_flux", "opencv", "image_banks", "quandrel", "video_bind", "datagrid", "save_trig",
-        "quit_step", "clear_update", "color_mod",
+        "quit_step", "clear_update",
         // the field: one eye, the main view, then picking
         "boids_swap", "edit_modules_clear", "clear_draw", "modules", "texturing_clear", "overlay_image",
         "flatland", "line_code", "vr_submit", "picking_update",

@@ -27,6 +27,7 @@
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
+#include "render/materials.h"
 #include "render/node_model.h"
 #include "render/render_state_helpers.h"
 #include "tree/bdd_plug.h"
@@ -312,4 +313,54 @@ TEST_F(BddPlug, FanCoordinatesComeFromTheCurrentMappingNode)
     EXPECT_FALSE(draw_map_fan_uv(centre, rim));
     EXPECT_EQ(centre[0], -1);
     delete map;
+}
+
+// The modules' question "does the mapping send implicit coordinates" follows
+// the current mapping node; no node, no implicit coordinates.
+TEST_F(BddPlug, ImplicitTextureFollowsTheCurrentMappingNode)
+{
+    ASSERT_NE(bdd_layer_service.tex_implicit, nullptr);
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    const render_node_pointers saved = maps;
+    maps.current = nullptr;
+    EXPECT_FALSE(bdd_layer_service.tex_implicit());
+    c_map map;
+    maps.current = &map;
+    for (const bool implicit : {true, false}) {
+        map.tex_implicit = implicit;
+        EXPECT_EQ(bdd_layer_service.tex_implicit(), implicit);
+    }
+    maps = saved;
+}
+
+// A display-list compilation keeps the current material table's applied
+// faces and gives them back; random colours forget them (-1, -1). Without a
+// table the selection reads (-1, -1) and the setter does nothing.
+TEST_F(BddPlug, MaterialSelectionIsTheCurrentTablesAppliedFaces)
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    ASSERT_NE(m.material_selection, nullptr);
+    ASSERT_NE(m.material_select, nullptr);
+    c_materials* const saved = c_materials::cur;
+    c_materials::cur = nullptr;
+    INT32 front = 7, back = 7;
+    m.material_selection(&front, &back);
+    EXPECT_EQ(front, -1);
+    EXPECT_EQ(back, -1);
+    m.material_select(2, 3);
+
+    c_materials table;
+    c_materials::cur = &table;
+    table.applied_front = 4;
+    table.applied_back = 5;
+    m.material_selection(&front, &back);
+    EXPECT_EQ(front, 4);
+    EXPECT_EQ(back, 5);
+    m.material_select(-1, -1);
+    EXPECT_EQ(table.applied_front, -1);
+    EXPECT_EQ(table.applied_back, -1);
+    m.material_select(front, back);
+    EXPECT_EQ(table.applied_front, 4);
+    EXPECT_EQ(table.applied_back, 5);
+    c_materials::cur = saved;
 }

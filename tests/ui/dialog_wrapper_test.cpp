@@ -98,14 +98,14 @@ TEST_F(Dialogs, OneDialogPerParameterAndNoneForSwitches)
 {
     c_param* overlap = param("x_overlap");
     th_dialog(obj, overlap, false, nullptr, false, 0, false);
-    EXPECT_EQ(dialog_open_count(), 1);
+    EXPECT_EQ(dialog_wrappers_open_count(), 1);
     th_dialog(obj, overlap, false, nullptr, false, 0, false);
-    EXPECT_EQ(dialog_open_count(), 1);
+    EXPECT_EQ(dialog_wrappers_open_count(), 1);
     EXPECT_NE(std::string(print_get_message()).find("dialog already open on this param or data"), std::string::npos);
     th_dialog(obj, param("x_nb"), false, nullptr, false, 0, true);
-    EXPECT_EQ(dialog_open_count(), 2);
+    EXPECT_EQ(dialog_wrappers_open_count(), 2);
     th_dialog(obj, param("x_right_to_left"), false, nullptr, false, 0, false);
-    EXPECT_EQ(dialog_open_count(), 2);
+    EXPECT_EQ(dialog_wrappers_open_count(), 2);
     settle(overlap);
     std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
     EXPECT_STREQ(dialog_find(overlap)->title.c_str(), "x_overlap In Multiple Screen");
@@ -163,7 +163,7 @@ TEST_F(Dialogs, CancelAfterAppliesWritesTheOpeningValueBack)
     settle(overlap);
     dialog_wrappers_update();
     EXPECT_EQ(obj->x_overlap, 1.0f);
-    EXPECT_EQ(dialog_open_count(), 0);
+    EXPECT_EQ(dialog_wrappers_open_count(), 0);
     const std::vector<std::string> want = {"7 open fp64", "7 change_value 0.250000", "7 change_value 0.750000",
                                            "7 change_value 1.000000", "7 close cancel"};
     EXPECT_EQ(notes, want);
@@ -207,11 +207,11 @@ TEST_F(Dialogs, ADeletedParameterClosesItsDialog)
     obj = nullptr;
     dialog_wrappers_update();
     EXPECT_NE(std::string(print_get_message()).find("was deleted"), std::string::npos);
-    EXPECT_EQ(dialog_open_count(), 0);
+    EXPECT_EQ(dialog_wrappers_open_count(), 0);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back(), "3 close deleted");
     // The dialog thread ended and the wrapper went at the next step.
-    for (int i = 0; i < 100 && dialog_open_count() == 0; i++) {
+    for (int i = 0; i < 100 && dialog_wrappers_open_count() == 0; i++) {
         dialog_wrappers_update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -222,9 +222,9 @@ TEST_F(Dialogs, WithoutAWindowTheDialogAnswersOk)
     dialog_window_available = [] { return false; };
     c_param* overlap = param("x_overlap");
     th_dialog(obj, overlap, false, nullptr, false, 0, false);
-    for (int i = 0; i < 2000 && dialog_open_count() != 0; i++)
+    for (int i = 0; i < 2000 && dialog_wrappers_open_count() != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(dialog_open_count(), 0);
+    EXPECT_EQ(dialog_wrappers_open_count(), 0);
     dialog_wrappers_update();
     EXPECT_EQ(obj->x_overlap, 1.0f);
 }
@@ -301,7 +301,7 @@ TEST_F(StringDialogs, TypingApplyCancelAndList)
     settle(item);
     dialog_wrappers_update();
     EXPECT_EQ(item_text(), "name1");
-    EXPECT_EQ(dialog_open_count(), 0);
+    EXPECT_EQ(dialog_wrappers_open_count(), 0);
     ASSERT_GE(notes.size(), 2u);
     EXPECT_EQ(notes.front(), "2 open string");
     EXPECT_EQ(notes.back(), "2 close cancel");
@@ -453,16 +453,16 @@ TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(id.empty()) << "the dialog window did not show";
-    ASSERT_EQ(dialog_open_count(), 1) << "window " << id;
+    ASSERT_EQ(dialog_wrappers_open_count(), 1) << "window " << id;
     // Clear the field, type a value, Return.
     std::string keys = "xdotool windowfocus --sync " + id + " key";
     for (int i = 0; i < 10; i++)
         keys += " BackSpace";
     keys += " 0 period 2 5 Return";
     ASSERT_EQ(std::system(keys.c_str()), 0);
-    for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
+    for (int i = 0; i < 200 && dialog_wrappers_open_count() != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(dialog_open_count(), 0);
+    EXPECT_EQ(dialog_wrappers_open_count(), 0);
     dialog_wrappers_update();
     EXPECT_EQ(obj->x_overlap, 0.25f);
 }
@@ -554,16 +554,16 @@ TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
         dialog_wrappers_update();
         EXPECT_EQ(bank_order(bank), d.want);
         EXPECT_EQ(list_order(note), d.want);
-        ASSERT_EQ(dialog_open_count(), 1) << "Escape ends a drag, not the dialog";
+        ASSERT_EQ(dialog_wrappers_open_count(), 1) << "Escape ends a drag, not the dialog";
     }
     // The click that began the last drag took the last entry.
     o_str taken;
     note->get_value_as_str(taken);
     EXPECT_STREQ(taken.c_str(), "name0");
     ASSERT_TRUE(dialog_post(note, dlg_id::Cancel));
-    for (int i = 0; i < 200 && dialog_open_count() != 0; i++)
+    for (int i = 0; i < 200 && dialog_wrappers_open_count() != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(dialog_open_count(), 0);
+    EXPECT_EQ(dialog_wrappers_open_count(), 0);
 }
 
 // Two windows of string dialogs on the same bank, side by side: a drag in

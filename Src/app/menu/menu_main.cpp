@@ -767,7 +767,6 @@ void main(int n)
     case 2852:
     case 2853:
     case 2854:
-    case 2904:
     case 3022:
     case 3601: return;
     case 2800:
@@ -803,6 +802,11 @@ void main(int n)
     case 2219: process_list_print(); return;
     case 2220: math_module_test(); return;
     case 2901: turb_dist_build_histogram(); return;
+    case 2904:
+        // The turbulence graph over the view, drawn by the overlay pass.
+        turb_dist_graph_show = !turb_dist_graph_show;
+        print_switch_bool("Turbulence graph", turb_dist_graph_show);
+        return;
     case 2902: {
         o_str name;
         if (save_dialog_for_type(name, 23) == 0 && name.len > 0)

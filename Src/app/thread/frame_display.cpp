@@ -1,6 +1,7 @@
 // The renderer: draws one frame after running the deferred requests, and
 // reports window moves and resizes. View thread only.
 #include "app/thread/frame_display.h"
+#include "app/hook_table.h"
 
 #include "app/app_settings.h"
 #include "app/input/global_events.h"
@@ -170,6 +171,12 @@ void renderer_QVK::display()
     call(frame_service.render_after);
     if (trace)
         print_verbose("CALLBACK render Done");
+    // Once the first frame is drawn, every start step has plugged its hooks.
+    static bool hooks_reported = false;
+    if (!hooks_reported) {
+        hooks_reported = true;
+        hook_report_print();
+    }
 
     if (profiled)
         spy_range_pop();

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "base/number_text.h"
+#include "base/print.h"
 #include "bdd/bdd_factory.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -122,6 +124,57 @@ void c_bdd_datagrid::set_number(INT32 column, INT32 row, double value)
         std::snprintf(text, sizeof text, "%.9g", value);
     }
     row_set_cell(row, column, text);
+}
+
+// ---------------------------------------------------------------- received rows
+
+void c_bdd_datagrid::push_current()
+{
+    const size_t at = static_cast<size_t>(pushed_nb > 0 ? pushed_nb : 0);
+    if (rows.size() <= at)
+        rows.resize(at + 1);
+    std::swap(rows[at], current);
+    current.clear();
+    pushed_nb++;
+    if (y_max < static_cast<INT32>(at) + 1)
+        y_max = static_cast<INT32>(at) + 1;
+}
+
+bool c_bdd_datagrid::receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is_text)
+{
+    if (column < 0 || column >= RECEIVED_COLUMN_NB) {
+        ::print_error("%s() column %d outside 0 .. %d -> skipping", "c_bdd_datagrid::receive_cell", column,
+                      RECEIVED_COLUMN_NB - 1);
+        return false;
+    }
+    char number[64];
+    if (!is_text) {
+        const c_locale_scope c_numbers;
+        std::snprintf(number, sizeof number, "%.9g", std::strtod(text ? text : "", nullptr));
+        text = number;
+    }
+    if (row > 0) {
+        row_set_cell(row, column, text);
+        return true;
+    }
+    if (current.size() <= static_cast<size_t>(column))
+        current.resize(static_cast<size_t>(column) + 1);
+    current[static_cast<size_t>(column)] = text ? text : "";
+    return true;
+}
+
+c_bdd_datagrid* c_bdd_datagrid::slot(INT32 index)
+{
+    if (index < 0)
+        return nullptr;
+    INT32 n = 0;
+    for (c_obj_ui* obj : get_factory()->objs) {
+        if (obj == nullptr || !obj_id_is_live(obj->_id))
+            continue;
+        if (n++ == index)
+            return static_cast<c_bdd_datagrid*>(obj);
+    }
+    return nullptr;
 }
 
 void c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)

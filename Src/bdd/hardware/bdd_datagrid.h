@@ -54,4 +54,22 @@ public:
     void row_set_cell(INT32 row, INT32 column, C_PCHAR text);
 
     std::vector<std::vector<std::string>> rows;
+
+    // ------------------------------------------------ rows received ("DGRI" lines)
+    // The widest row a received line may make.
+    static constexpr INT32 RECEIVED_COLUMN_NB = 1024;
+    // The row that received lines fill. A push stores it at the next pushed
+    // position (the row found there, emptied, becomes the new current row)
+    // and counts it.
+    std::vector<std::string> current;
+    INT32 pushed_nb = 0;
+    void push_current();
+    // One received cell: row 0 or less is the current row, a positive row
+    // that stored row (made when missing); the column as given. A number is
+    // stored as its text. False, with a line, for a column outside
+    // 0 .. RECEIVED_COLUMN_NB - 1.
+    bool receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is_text);
+    // Slot 0 .. 7 of the data grid table: the live data grids in the order
+    // they were made; null past the last one.
+    static c_bdd_datagrid* slot(INT32 index);
 };

@@ -132,3 +132,57 @@ TEST_F(DataGrid, SaveAndLoad)
     EXPECT_FALSE(other->check_for_change);
     EXPECT_EQ(other->y_max, 0);
 }
+
+// Received lines: cells of the current row, a push that stores it at the
+// next pushed position (a row already there, emptied, becomes the current
+// one), cells of a stored row made when missing, numbers kept as their text,
+// and a column past the received width refused.
+TEST_F(DataGrid, ReceivedLinesFillTheCurrentAndTheStoredRows)
+{
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->receive_cell(0, 2, "abc", true));
+    EXPECT_TRUE(grid->receive_cell(-3, 0, "7", false));
+    EXPECT_EQ(grid->rows.size(), 0u) << "the current row is not a stored row";
+    grid->push_current();
+    EXPECT_EQ(grid->pushed_nb, 1);
+    EXPECT_TRUE(grid->current.empty());
+    EXPECT_EQ(grid->get_cell(2, 0), "abc");
+    EXPECT_EQ(grid->get_cell(0, 0), "7");
+
+    EXPECT_TRUE(grid->receive_cell(4, 1, "2.5", false));
+    EXPECT_DOUBLE_EQ(grid->get_number(1, 4), 2.5);
+    EXPECT_TRUE(grid->receive_cell(4, 3, "2.5", true));
+    EXPECT_FALSE(grid->is_numeric(2, 4));
+    EXPECT_EQ(grid->get_cell(3, 4), "2.5");
+    EXPECT_EQ(grid->y_max, 5);
+
+    // Row 1 exists (made by the row 4 write): the next push stores the
+    // current row there and the old row 1, emptied, is the current one.
+    grid->rows[1] = {"old"};
+    EXPECT_TRUE(grid->receive_cell(0, 0, "new", true));
+    grid->push_current();
+    EXPECT_EQ(grid->get_cell(0, 1), "new");
+    EXPECT_TRUE(grid->current.empty());
+    EXPECT_EQ(grid->pushed_nb, 2);
+
+    EXPECT_FALSE(grid->receive_cell(0, c_bdd_datagrid::RECEIVED_COLUMN_NB, "x", true));
+    EXPECT_FALSE(grid->receive_cell(2, -1, "x", true));
+    EXPECT_TRUE(grid->current.empty());
+    delete grid;
+}
+
+// The table's slots are the live grids in the order they were made.
+TEST_F(DataGrid, SlotsAreTheGridsInTheOrderTheyWereMade)
+{
+    EXPECT_EQ(c_bdd_datagrid::slot(0), nullptr);
+    c_bdd_datagrid* first = make();
+    c_bdd_datagrid* second = make();
+    EXPECT_EQ(c_bdd_datagrid::slot(0), first);
+    EXPECT_EQ(c_bdd_datagrid::slot(1), second);
+    EXPECT_EQ(c_bdd_datagrid::slot(2), nullptr);
+    EXPECT_EQ(c_bdd_datagrid::slot(-1), nullptr);
+    delete first;
+    EXPECT_EQ(c_bdd_datagrid::slot(0), second);
+    delete second;
+}
