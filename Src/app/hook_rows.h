@@ -269,6 +269,7 @@ HOOK_ONE(param_fname_expand)
 HOOK_ONE(param_fname_compact)
 HOOK_ONE(param_list_child_counter)
 HOOK_ONE(param_sound_alert)
+HOOK_ONE(param_header_checked)
 // object/param_focus.h
 HOOK_ONE(param_focus_title_set)
 // object/param_list.h
