@@ -589,6 +589,8 @@ TEST_F(lua_net_test, NetworkScriptsDownloadOnlyIntoTheUserFolder)
         lua_wrap_stack_entry entry(g_lua_wrap_net);
         print_probe probe;
         for (const char* name : {"/tmp/x", "../x", "a/../../x", "a\\..\\..\\x", "C:/x"}) {
+            // Each refusal from a script place of its own.
+            lua_error_flood_reset();
             EXPECT_EQ(lua_number(L, std::string("return select('#', qvk.net.requests.download("
                                                 "'http://127.0.0.1:1/', [[") + name + "]]))"),
                       0)
