@@ -107,12 +107,12 @@ end
     const struct {
         const char* line;
     } rows[] = {
-        {"E2E gol table false test"},
-        {"table of 3 values instead of 11 at least."},
-        {"table of 6 values instead of 12 at least."},
-        {"table of 4 values instead of 6 at least."},
+        {"E2E gol table false table of 3 values instead of 11 at least."},
+        {"E2E gol lines false table of 6 values instead of 12 at least."},
+        {"E2E gol attrib false table of 4 values instead of 6 at least."},
         {"E2E array new false"},
-        {"count 4294967299 is more than an array holds (2147483647 elements)"},
+        {"qvklua::n_array::new: count 4294967299 is more than an array holds (2147483647 elements)"},
+        {"qvklua::n_array::resize: count 4294967299 is more than an array holds (2147483647 elements)"},
         {"E2E array fits 5"},
         {"E2E hilbert d false"},
         {"the side 1073741825 is above 32768"},
@@ -127,7 +127,8 @@ end
         {"flex_create_sphere() the ball of 3000 needs"},
         {"E2E big cloth false 0"},
         {"flex_create_cloth_grid() the cloth of 100000 x 100000 needs 10000000000 particles"},
-        {"E2E small box true 8"},
+        // The mask given last stays: its second column is left out.
+        {"E2E small box true 6"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(lines_with(log, r.line), 1) << r.line << "\n" << tail_of(log);
@@ -149,9 +150,10 @@ TEST(BadInputEndToEnd, TgaFilesThatEndEarlyAreRefused)
         const std::string user = folder.user();
         // 23 bytes: a 2 x 2 image whose identification field claims 200 bytes.
         write_text(user + "/id_past_end.tga", tga_header(200, 2, 2, 2, 24) + std::string(5, '\x40'));
-        // 100 x 100 run-length pixels: two packets of 128, then the file ends.
+        // 100 x 100 run-length pixels: a run of 128, then a raw packet of 128
+        // pixels whose values end after 320 of their 384 bytes.
         write_text(user + "/rle_cut.tga",
-                   tga_header(0, 10, 100, 100, 24) + "\xFF\x10\x20\x30\xFF\x40\x50\x60" + std::string(70, '\0'));
+                   tga_header(0, 10, 100, 100, 24) + "\xFF\x10\x20\x30\x7F" + std::string(320, '\x55'));
         // A whole 2 x 2 plain file.
         write_text(user + "/whole.tga", tga_header(0, 2, 2, 2, 24) + std::string(12, '\x7F'));
         folder.set_script("if not E2E then\n"
@@ -171,7 +173,7 @@ TEST(BadInputEndToEnd, TgaFilesThatEndEarlyAreRefused)
         const std::string log = read_text(folder.log());
         EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1030"), 1) << custom << tail_of(log);
         EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1025"), 1) << custom << tail_of(log);
-        EXPECT_EQ(lines_with(log, "ends before its last pixel: 256 of 10000 pixels are there"), 1)
+        EXPECT_EQ(lines_with(log, "ends before its last pixel: 128 of 10000 pixels are there"), 1)
             << custom << tail_of(log);
         EXPECT_EQ(lines_with(log, "E2E id_past_end true"), 0) << custom << tail_of(log);
         EXPECT_EQ(lines_with(log, "E2E rle_cut true"), 0) << custom << tail_of(log);
