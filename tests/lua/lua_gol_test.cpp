@@ -106,7 +106,8 @@ TEST_F(lua_gol_test, ArgumentErrorsBeforeAnyGlCall)
         {"gol.draw_triangles_3d(io.stdout)", "array: got array with the wrong kind of data"},
         {"gol.draw_points_3d(f7, 2, 1)", "start 1 and nb 2 reach beyond the 2 entries of the array."},
         {"gol.draw_points_3d(f7, 1, -1)", "start -1 and nb 1 reach beyond the 2 entries of the array."},
-        {"gol.draw_points_uv_3d({}, 65)", "65 vertices but only 64 uv defined."},
+        // More vertices than any uv stream of these tests holds.
+        {"gol.draw_points_uv_3d({}, 100000)", "100000 vertices but only "},
         {"gol.set_attrib_normal(0, 0, 1, 0)", "too many arguments : 4 instead of 3."},
         {"gol.set_attrib_uv()", "not enough arguments : 0 instead of 1 at least."},
         {"gol.set_attrib_normal(0, 0)", "not enough arguments : 2 instead of 1 table or 3 value at least."},
