@@ -55,11 +55,12 @@ char report_title[512] = "";
 
 std::vector<c_obj_ui*> wrap_stack;
 
-// The same error again and again (a script failing every frame): the repeat
-// rule of the script errors (lua_error_repeat) keyed by the report's call
-// site. The site is the script file and line the error came from, so an
-// error whose text changes every frame is still one site. Under the Lua
-// locks, as the reports.
+// The same error again and again (a script failing every frame) follows the
+// repeat rule of the script errors (lua_error_repeat), keyed by the report's
+// call site: the report's text (what was called) and the script file and
+// line the error came from, so an error whose message changes every frame
+// is still one site. Under the Lua locks, as the reports.
+
 // The site of the last failed call and when it failed (its "Lua pcall
 // Failed" line is said once for a failure that repeats).
 std::string last_failed_site;
@@ -81,7 +82,8 @@ std::string top_message(lua_State* L)
 
 // Where an error came from: the first script line of the recorded stack
 // (the handler's records), else the "chunk:line:" head of the message, else
-// the message itself (no place is known).
+// "" (no script place is known: the report's text, the function called,
+// is then the site).
 std::string error_site(lua_State* L)
 {
     for (INT32 i = 0; i < record_count; i++)
@@ -95,7 +97,7 @@ std::string error_site(lua_State* L)
         if (end > colon + 1 && end < message.size() && message[end] == ':')
             return message.substr(0, end);
     }
-    return message;
+    return std::string();
 }
 
 void copy_text(char* destination, size_t size, const char* source)
