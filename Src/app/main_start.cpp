@@ -217,9 +217,10 @@ constexpr INT32 SIGNAL_QUIT_GRACE_MS = 10000;
 // The signal thread: the first SIGINT or SIGTERM asks for the quit path
 // without saving (run at the view loop's top, or ending the watchdog loop);
 // a second one, while the first has not ended the run, ends the process at
-// once. So does the first when no loop has taken its quit within 10 s (the
-// view thread is stuck in a script or a call that does not return): the
-// quit path cannot run there, and nothing else would end the program.
+// once. So does the first when the view loop runs and has not taken its
+// quit within 10 s (the view thread is stuck in a script or a call that does
+// not return): the quit path cannot run there, and nothing else would end
+// the program.
 void signal_thread_body()
 {
     system_thread_set_name("qvk_signals");
@@ -229,7 +230,9 @@ void signal_thread_body()
     print_error("%s() %s received: the program quits without saving", "quorvel_main", system_signal_name(first));
     stop::quit_request(false, false, false, false);
     INT32 number = system_signal_wait_for(SIGNAL_QUIT_GRACE_MS);
-    if (number == 0 && stop::quit_pending()) {
+    // Only the view loop is waited for so: the watchdog loop ends by itself
+    // at its own pace once a quit is pending.
+    if (number == 0 && stop::quit_pending() && stop::quit_at_loop_top.load()) {
         print_error("%s() the quit asked by %s was not taken within %d s (the view thread does not come back to "
                     "its loop): the program ends at once",
                     "quorvel_main", system_signal_name(first), SIGNAL_QUIT_GRACE_MS / 1000);
