@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -230,7 +231,10 @@ bool flex_create_grid(c_particle_host& particles, c_rigid_host& rigids, const fl
     for (INT64 k = 0; k < masked; ++k)
         if (!std::isnan(mask[k]) && mask[k] != 1.0f)
             skipped++;
-    const INT64 needed = (columns - skipped) * r.nz;
+    // Columns and depth are each below 2^31 but their product may not fit
+    // 64 bits: saturated, it is refused all the same.
+    const INT64 filled = columns - skipped;
+    const INT64 needed = filled > INT64_MAX / r.nz ? INT64_MAX : filled * r.nz;
     char shape[96];
     std::snprintf(shape, sizeof shape, "box of %d x %d x %d", r.nx, r.ny, r.nz);
     if (!shape_fits(particles, "flex_create_grid", shape, needed))

@@ -144,6 +144,8 @@ TEST_F(Flex, BuildersRefuseShapesPastTheBuffer)
         {"huge box", 0, 3000, 3000, 3000,
          "flex_create_grid() the box of 3000 x 3000 x 3000 needs 27000000000 particles, 60 are left of 64"},
         {"box one too many", 0, 61, 1, 1, "the box of 61 x 1 x 1 needs 61 particles, 60 are left of 64"},
+        {"box past 64 bits", 0, 2147483647, 2147483647, 2147483647,
+         "the box of 2147483647 x 2147483647 x 2147483647 needs 9223372036854775807 particles"},
         {"huge ball", 1, 3000, 0, 0, "flex_create_sphere() the ball of 3000 needs 8100000000 particles"},
         {"small ball past the room", 1, 6, 0, 0,
          "flex_create_sphere() the ball of 6 needs more particles than the 60 left of 64"},
