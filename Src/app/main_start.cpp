@@ -217,29 +217,41 @@ INT32 display_mode_unavailable(const display_mode_request&)
     return -1;
 }
 
+// How long the quit asked by a signal may wait for the loop to take it.
+constexpr INT32 SIGNAL_QUIT_GRACE_MS = 10000;
+
 // The signal thread: the first quit signal (SIGINT, SIGTERM, SIGHUP) asks for the quit path
 // without saving (run at the view loop's top, or ending the watchdog loop);
 // a second one, while the first has not ended the run, ends the process at
-// once.
+// once. So does the first when the view loop runs and has not taken its
+// quit within 10 s (the view thread is stuck in a script or a call that does
+// not return): the quit path cannot run there, and nothing else would end
+// the program.
 void signal_thread_body()
 {
     system_thread_set_name("qvk_signals");
-    bool asked = false;
-    for (;;) {
-        const INT32 number = system_signal_wait();
-        if (number == 0)
-            return;
-        if (!asked) {
-            asked = true;
-            print_error("%s() %s received: the program quits without saving", "quorvel_main",
-                        system_signal_name(number));
-            stop::quit_request(false, false, false, false);
-            continue;
-        }
-        print_error("%s() %s received again: the program ends at once", "quorvel_main", system_signal_name(number));
+    const INT32 first = system_signal_wait();
+    if (first == 0)
+        return;
+    print_error("%s() %s received: the program quits without saving", "quorvel_main", system_signal_name(first));
+    stop::quit_request(false, false, false, false);
+    INT32 number = system_signal_wait_for(SIGNAL_QUIT_GRACE_MS);
+    // Only the view loop is waited for so: the watchdog loop ends by itself
+    // at its own pace once a quit is pending.
+    if (number == 0 && stop::quit_pending() && stop::quit_at_loop_top.load()) {
+        print_error("%s() the quit asked by %s was not taken within %d s (the view thread does not come back to "
+                    "its loop): the program ends at once",
+                    "quorvel_main", system_signal_name(first), SIGNAL_QUIT_GRACE_MS / 1000);
         std::fflush(nullptr);
         std::_Exit(1);
     }
+    if (number == 0)
+        number = system_signal_wait();
+    if (number == 0)
+        return;
+    print_error("%s() %s received again: the program ends at once", "quorvel_main", system_signal_name(number));
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void signal_thread_start()

@@ -204,6 +204,11 @@ sdf_text_bounds c_sdf_text::compute_vertices(sdf_text_bounds& out)
         const auto it = font->glyphs.find(static_cast<INT32>(c));
         if (it == font->glyphs.end() || it->second.page < 0 || it->second.page >= page_nb)
             return nullptr;
+        // A page without a size (scaleW or scaleH not above 0) has no
+        // texture coordinates to give: its glyphs are not drawn.
+        const qvk::font::sdf_page& page = font->pages[static_cast<size_t>(it->second.page)];
+        if (page.scale_w <= 0 || page.scale_h <= 0)
+            return nullptr;
         return &it->second;
     };
     bool over_reported = false;

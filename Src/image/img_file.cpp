@@ -175,7 +175,15 @@ INT32 c_img_2d::read(const o_str& name)
         result = read_with_library(work);
     } else if (type == 0) {
         const bool custom = c_img_master::instance ? c_img_master::instance->tga_read_custom : true;
-        result = custom ? tga::read_file(this, work) : read_with_library(work);
+        // The library reads the file only once its layout is checked: a file
+        // that ends early is refused with the reader's own error.
+        if (custom) {
+            result = tga::read_file(this, work);
+        } else {
+            result = tga::check_file(this, work);
+            if (result == 0)
+                result = read_with_library(work);
+        }
     } else if (type == 4) {
         result = read_exr(work.c_str());
     } else {

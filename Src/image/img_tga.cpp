@@ -220,6 +220,94 @@ INT32 read_converted(reader_context& c, INT32 depth)
     return 1025;
 }
 
+void parse_header(const UINT8* p, tga_header& h)
+{
+    h.id_length = p[0];
+    h.map_type = p[1];
+    h.type = p[2];
+    h.map_first = le16(p + 3);
+    h.map_length = le16(p + 5);
+    h.map_entry_bits = p[7];
+    h.width = le16(p + 12);
+    h.height = le16(p + 14);
+    h.depth = p[16];
+    h.descriptor = p[17];
+}
+
+// Moves p past the identification field and the colour map: 0, 1030 when
+// either runs past the end, 771 for a bad map entry size.
+INT32 skip_id_and_map(const tga_header& h, const UINT8*& p, const UINT8* end)
+{
+    if (end - p < h.id_length)
+        return 1030;
+    p += h.id_length;
+    if (h.map_length == 0)
+        return 0;
+    INT32 entry = 0;
+    switch (h.map_entry_bits) {
+    case 15:
+    case 16:
+        entry = 2;
+        break;
+    case 24:
+        entry = 3;
+        break;
+    case 32:
+        entry = 4;
+        break;
+    default:
+        print_error("IMG : reading tga bad map entry size %ld", static_cast<long>(h.map_entry_bits));
+        return 771;
+    }
+    const INT64 map_bytes = static_cast<INT64>(h.map_length) * entry;
+    if (end - p < map_bytes)
+        return 1030;
+    p += map_bytes;
+    return 0;
+}
+
+// Whether the bytes from p hold every pixel the header claims: plain data
+// as a whole, run-length data packet by packet. 0; 1030 when the claim is
+// more than the bytes can hold even in the smallest form; 1025 when the
+// data ends before the last pixel. Types and depths this check does not
+// know are left to the reader.
+INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHAR name)
+{
+    const bool plain = h.type == 1 || h.type == 2 || h.type == 3;
+    const bool rle = h.type == 9 || h.type == 10 || h.type == 11;
+    if ((!plain && !rle) || h.depth == 0 || h.depth > 32)
+        return 0;
+    const INT64 pixel_bytes = (h.depth + 7) / 8;
+    const INT64 pixel_count = static_cast<INT64>(h.width) * h.height;
+    const INT64 smallest = std::min(pixel_count * pixel_bytes, (pixel_count + 127) / 128 * (1 + pixel_bytes));
+    if (end - p < smallest) {
+        print_error("IMG : tga file %s claims %d x %d pixels, more than its %lld bytes can hold", name,
+                    static_cast<INT32>(h.width), static_cast<INT32>(h.height),
+                    static_cast<long long>(end - p + tga::HEADER_SIZE));
+        return 1030;
+    }
+    INT64 have = 0;
+    if (plain) {
+        have = std::min<INT64>(pixel_count, (end - p) / pixel_bytes);
+    } else {
+        while (have < pixel_count && p < end) {
+            const UINT8 packet = *p++;
+            const INT64 n = (packet & 0x7F) + 1;
+            const INT64 bytes = (packet & 0x80) ? pixel_bytes : n * pixel_bytes;
+            if (end - p < bytes)
+                break;
+            p += bytes;
+            have += n;
+        }
+    }
+    if (have < pixel_count) {
+        print_error("IMG : tga file %s ends before its last pixel: %lld of %lld pixels are there", name,
+                    static_cast<long long>(have), static_cast<long long>(pixel_count));
+        return 1025;
+    }
+    return 0;
+}
+
 INT32 fail(c_img_2d* image, INT32 code)
 {
     if (image->data != nullptr)
@@ -250,16 +338,7 @@ INT32 read(c_img_2d* image, c_file_io& file)
         return fail(image, 771);
     }
     tga_header h;
-    h.id_length = p[0];
-    h.map_type = p[1];
-    h.type = p[2];
-    h.map_first = le16(p + 3);
-    h.map_length = le16(p + 5);
-    h.map_entry_bits = p[7];
-    h.width = le16(p + 12);
-    h.height = le16(p + 14);
-    h.depth = p[16];
-    h.descriptor = p[17];
+    parse_header(p, h);
     p += HEADER_SIZE;
 
     const bool bgr_keep = c_img_master::instance && c_img_master::instance->read_bgr_keep;
@@ -283,49 +362,20 @@ INT32 read(c_img_2d* image, c_file_io& file)
         print_error("IMG : reading tga bad pixsize %ld", static_cast<long>(h.depth));
         return fail(image, 772);
     }
-    if (end - p < h.id_length)
-        return fail(image, 1030);
-    p += h.id_length;
-    if (h.map_length != 0) {
-        INT32 entry = 0;
-        switch (h.map_entry_bits) {
-        case 15:
-        case 16:
-            entry = 2;
-            break;
-        case 24:
-            entry = 3;
-            break;
-        case 32:
-            entry = 4;
-            break;
-        default:
-            print_error("IMG : reading tga bad map entry size %ld", static_cast<long>(h.map_entry_bits));
-            return fail(image, 771);
-        }
-        const INT64 map_bytes = static_cast<INT64>(h.map_length) * entry;
-        if (end - p < map_bytes)
-            return fail(image, 1030);
-        p += map_bytes;
-    }
+    const INT32 layout = skip_id_and_map(h, p, end);
+    if (layout != 0)
+        return fail(image, layout);
     const bool rle = h.type == 10 || h.type == 11;
     if (!(h.type == 2 || h.type == 3 || rle)) {
         print_error("IMG : type is %ld, this targa reader only works on type 2, 3, 10 and 11 images only",
                     static_cast<long>(h.type));
         return fail(image, 772);
     }
-    // The pixels the header claims must fit the bytes after it in their
-    // smallest form (plain, or run-length packets of 128 pixels each), or
-    // nothing is allocated for them.
-    const INT64 pixel_bytes = (h.depth + 7) / 8;
-    const INT64 pixel_count = static_cast<INT64>(h.width) * h.height;
-    const INT64 smallest = std::min(pixel_count * pixel_bytes, (pixel_count + 127) / 128 * (1 + pixel_bytes));
-    if (end - p < smallest) {
-        print_error("IMG : tga file %s claims %d x %d pixels, more than its %lld bytes can hold",
-                    image->file_name.c_str(), static_cast<INT32>(h.width), static_cast<INT32>(h.height),
-                    static_cast<long long>(end - p + HEADER_SIZE));
-        return fail(image, 1030);
-    }
+    // Every pixel the header claims must be in the bytes after it, or
+    // nothing is allocated for them: no pixel is made up past the file.
+    const INT32 pixels = check_pixels(h, p, end, image->file_name.c_str());
+    if (pixels != 0)
+        return fail(image, pixels);
     INT32 code = image->set_format_and_alloc(h.width, h.height, format, "tga image");
     if (code != 0)
         return fail(image, code);
@@ -352,7 +402,37 @@ INT32 read(c_img_2d* image, c_file_io& file)
             print_error("IMG : tga file %s ends before its last pixel", image->file_name.c_str());
     }
     file.cursor = const_cast<char*>(reinterpret_cast<const char*>(c.cursor));
+    // Data that ended early is not an image.
+    if (result != 0)
+        return fail(image, result);
     return 0;
+}
+
+INT32 check(c_img_2d* image, const c_file_io& file)
+{
+    if (image == nullptr)
+        return 768;
+    const UINT8* p = reinterpret_cast<const UINT8*>(file.cursor);
+    const UINT8* end = reinterpret_cast<const UINT8*>(file.end);
+    if (p == nullptr || end - p < HEADER_SIZE) {
+        print_error("IMG : tga file %s is shorter than its header", image->file_name.c_str());
+        return fail(image, 771);
+    }
+    tga_header h;
+    parse_header(p, h);
+    p += HEADER_SIZE;
+    INT32 code = skip_id_and_map(h, p, end);
+    if (code == 0)
+        code = check_pixels(h, p, end, image->file_name.c_str());
+    return code == 0 ? 0 : fail(image, code);
+}
+
+INT32 check_file(c_img_2d* image, const o_str& file_name)
+{
+    thread_local c_file_io reader;
+    if (reader.read_file(file_name) != 0)
+        return -1;
+    return check(image, reader);
 }
 
 INT32 read_file(c_img_2d* image, const o_str& file_name)

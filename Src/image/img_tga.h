@@ -18,10 +18,22 @@ constexpr INT32 HEADER_SIZE = 18;
 // Fills the image from the file at the reader's cursor (the header start):
 // 0, or 771 (short header, bad map entry size), 772 (depth, type or channel
 // count refused), 769 (no 8-bit data), 1030 (identification field or colour
-// map past the end), or the sizing's own code; on failure the image is
-// emptied and "Can't read tga file : retcode %d" printed. Pixel data that
-// ends early is reported and the pixels read stay (0).
+// map past the end, or more pixels claimed than the bytes can hold), 1025
+// (pixel data that ends before the last pixel), or the sizing's own code;
+// on failure the image is emptied and "Can't read tga file : retcode %d"
+// printed. No pixel past the file's bytes is made up.
 INT32 read(c_img_2d* image, c_file_io& file);
+// The same checks of the file's layout without reading pixels, for a file
+// that another reader (an image library) decodes: 0 when the header, the
+// identification field, the colour map and every claimed pixel are inside
+// the bytes; else 771 (a file shorter than its header, a bad map entry
+// size), 1030 (an identification field or map past the end, a claim the
+// bytes cannot hold) or 1025 (pixel data ending early), reported as read()
+// does.
+INT32 check(c_img_2d* image, const c_file_io& file);
+// Loads the file into the calling thread's reader, then check(): the load's
+// error (-1) or check()'s result.
+INT32 check_file(c_img_2d* image, const o_str& file_name);
 // Loads the file into the calling thread's reader, then read(): the load's
 // error (-1) or read()'s result.
 INT32 read_file(c_img_2d* image, const o_str& file_name);

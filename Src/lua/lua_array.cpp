@@ -155,6 +155,21 @@ void array_alloc(lua_array* a, INT32 n)
     a->count = n;
 }
 
+// The element count of a constructor or of resize, read in full (never cut
+// to 32 bits first): a count above what an array holds raises the argument
+// error with the count. Negative counts are left to the caller.
+INT32 count_at(lua_State* L, int position, C_PCHAR function)
+{
+    const lua_Number value = luaL_checknumber(L, position);
+    if (std::isnan(value) || value >= 2147483648.0)
+        luaL_argerror(L, position,
+                      lua_pushfstring(L, "%s: count %s is more than an array holds (2147483647 elements)", function,
+                                      lua_tostring(L, position)));
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<INT32>(value);
+}
+
 // ---------------------------------------------------------------- functions
 
 int array_index(lua_State* L)
@@ -236,7 +251,8 @@ int array_resize(lua_State* L)
     const lua_context context{L, "qvklua::n_array::resize"};
     lua_check_count_range(context, 2, -1);
     lua_array* a = check_array(L);
-    const INT32 n = lua_check_int(context, 2);
+    (void)lua_check_int(context, 2);
+    const INT32 n = count_at(L, 2, "qvklua::n_array::resize");
     const element_kind* kind = kind_of(a->element_type);
     if (n <= 0) {
         if (n < 0)
@@ -291,7 +307,7 @@ int array_fill(lua_State* L)
 template <int KIND>
 int array_new(lua_State* L)
 {
-    const INT32 n = static_cast<INT32>(luaL_checkinteger(L, 1));
+    const INT32 n = count_at(L, 1, "qvklua::n_array::new");
     lua_array* a = static_cast<lua_array*>(lua_newuserdata(L, sizeof(lua_array)));
     a->element_type = element_kinds[KIND].gl_type;
     array_alloc(a, n);

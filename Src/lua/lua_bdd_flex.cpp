@@ -72,7 +72,7 @@ int create_begin(lua_State* L)
     CONTEXT("create_begin");
     lua_check_count(c, 1);
     c_bdd_flex* m = flex_at_1(c);
-    m->particles.count = m->particles.requested = 0;
+    m->particles.count = m->particles.requested = m->particles.shapes_refused = 0;
     m->springs.count = m->springs.requested = 0;
     m->triangles.count = m->triangles.requested = 0;
     m->rigids.count = m->rigids.index_count = m->rigids.requested = m->rigids.index_requested = 0;
@@ -198,24 +198,27 @@ int append_box(lua_State* L)
     if (n == 22) {
         luaL_checktype(L, 22, LUA_TTABLE);
         const INT64 columns = r.nx > 0 && r.ny > 0 ? (INT64)r.nx * r.ny : 0;
-        // Grown values not yet given by a table fill their columns.
-        if (columns > (INT64)g_flex_script.mask.size())
-            g_flex_script.mask.resize((size_t)columns, std::numeric_limits<FLOAT32>::quiet_NaN());
+        // The table's values replace the first ones of the mask; the mask
+        // grows only as far as a table gives values (columns beyond it are
+        // filled), never to the box's column count.
         INT64 k = 0;
         lua_pushnil(L);
-        while (lua_next(L, 22) != 0) {
-            if (k < columns)
-                g_flex_script.mask[(size_t)k++] = (FLOAT32)lua_tonumber(L, -1);
+        while (k < columns && lua_next(L, 22) != 0) {
+            const FLOAT32 value = (FLOAT32)lua_tonumber(L, -1);
+            if (k >= (INT64)g_flex_script.mask.size())
+                g_flex_script.mask.push_back(value);
+            else
+                g_flex_script.mask[(size_t)k] = value;
+            k++;
             lua_pop(L, 1);
-            if (k >= columns) {
+            if (k >= columns)
                 lua_pop(L, 1);
-                break;
-            }
         }
     }
-    flex_create_grid(m->particles, m->rigids, r, g_flex_script.mask.empty() ? nullptr : g_flex_script.mask.data(),
-                     (INT32)g_flex_script.mask.size());
-    lua_pushboolean(L, 1);
+    const bool placed = flex_create_grid(m->particles, m->rigids, r,
+                                         g_flex_script.mask.empty() ? nullptr : g_flex_script.mask.data(),
+                                         (INT64)g_flex_script.mask.size());
+    lua_pushboolean(L, placed ? 1 : 0);
     return 1;
 }
 
@@ -231,8 +234,7 @@ int append_sphere(lua_State* L)
     read_shape_tail(L, r, 12);
     store_defaults(L, 16, n);
     finish_request(r);
-    flex_create_sphere(m->particles, m->rigids, r);
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, flex_create_sphere(m->particles, m->rigids, r) ? 1 : 0);
     return 1;
 }
 
@@ -249,8 +251,7 @@ int append_cylinder(lua_State* L)
     read_shape_tail(L, r, 13);
     store_defaults(L, 17, n);
     finish_request(r);
-    flex_create_cylinder(m->particles, m->rigids, r);
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, flex_create_cylinder(m->particles, m->rigids, r) ? 1 : 0);
     return 1;
 }
 
@@ -278,8 +279,12 @@ int append_cloth_grid(lua_State* L)
     store_defaults(L, 21, n);
     r.phase = phase_now();
     r.stride = m->grid_uv_modulo;
-    if (!flex_create_cloth_grid(axis, m->particles, m->springs, m->triangles, r)) {
+    if (axis < 0 || axis > 2) {
         lua_print_error(c, "axis %d is not 0, 1 or 2 : no cloth appended.", axis);
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    if (!flex_create_cloth_grid(axis, m->particles, m->springs, m->triangles, r)) {
         lua_pushboolean(L, 0);
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "platform/event.h"
 #include "lua/lua_master.h"
 #include "lua/lua_wrap.h"
@@ -54,28 +55,20 @@ char report_title[512] = "";
 
 std::vector<c_obj_ui*> wrap_stack;
 
-// The same error again and again (a script failing every frame): the first
-// is printed in full, the repeats are counted and "(repeated %d times)" is
-// printed at most once a second; another error, or the same one after a
-// quiet while, is printed in full again. Under the Lua locks, as the
-// reports.
-struct error_flood_state {
-    std::string last_report;   // the report last printed: its text and message
-    std::string last_message;  // the message of the last failed call
-    INT32 repeats = 0;         // repeats not yet told
-    INT64 last_note_ns = 0;    // when the report or the count was last printed
-    INT64 last_seen_ns = 0;    // when the last report came
-};
-error_flood_state error_flood;
+// The same error again and again (a script failing every frame) follows the
+// repeat rule of the script errors (lua_error_repeat), keyed by the report's
+// call site: the report's text (what was called) and the script file and
+// line the error came from, so an error whose message changes every frame
+// is still one site. Under the Lua locks, as the reports.
 
-constexpr INT64 FLOOD_NOTE_NS = 1000000000;    // one count line a second at most
-constexpr INT64 FLOOD_QUIET_NS = 10000000000;  // after 10 s without it, in full again
+// The site of the last failed call and when it failed (its "Lua pcall
+// Failed" line is said once for a failure that repeats).
+std::string last_failed_site;
+INT64 last_failed_ns = 0;
 
-void flood_note(C_PCHAR prefix)
+void tell_repeats(C_PCHAR, INT32 repeats)
 {
-    if (error_flood.repeats > 0)
-        print_line_prefixed(prefix, "(repeated %d times)", error_flood.repeats);
-    error_flood.repeats = 0;
+    print_line_prefixed(lua_print_prefix_next(), "(repeated %d times)", repeats);
 }
 
 // The message on top of the stack ("" when none).
@@ -85,6 +78,26 @@ std::string top_message(lua_State* L)
         return std::string();
     const char* message = lua_tostring(L, -1);
     return message ? std::string(message) : std::string();
+}
+
+// Where an error came from: the first script line of the recorded stack
+// (the handler's records), else the "chunk:line:" head of the message, else
+// "" (no script place is known: the report's text, the function called,
+// is then the site).
+std::string error_site(lua_State* L)
+{
+    for (INT32 i = 0; i < record_count; i++)
+        if (records[i].currentline >= 1)
+            return std::string(records[i].short_src) + ":" + std::to_string(records[i].currentline);
+    const std::string message = top_message(L);
+    for (size_t colon = message.find(':'); colon != std::string::npos; colon = message.find(':', colon + 1)) {
+        size_t end = colon + 1;
+        while (end < message.size() && message[end] >= '0' && message[end] <= '9')
+            end++;
+        if (end > colon + 1 && end < message.size() && message[end] == ':')
+            return message.substr(0, end);
+    }
+    return std::string();
 }
 
 void copy_text(char* destination, size_t size, const char* source)
@@ -271,12 +284,12 @@ int lua_pcall_report(const lua_context& context, int nargs, int nresults)
     }
     if (status != 0) {
         // Said once for a failure that repeats (its report is counted).
-        std::string message = top_message(L);
-        const bool repeat = !message.empty() && message == error_flood.last_message &&
-                            system_monotonic_ns() - error_flood.last_seen_ns < FLOOD_QUIET_NS;
-        if (!repeat)
+        std::string site = error_site(L);
+        const INT64 now = system_monotonic_ns();
+        if (site != last_failed_site || now - last_failed_ns >= c_print_repeat::QUIET_NS)
             print_debug("Lua pcall Failed : we trigger lua_gc() to clean");
-        error_flood.last_message = std::move(message);
+        last_failed_site = std::move(site);
+        last_failed_ns = now;
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
     return status;
@@ -385,23 +398,23 @@ void lua_traceback_clear()
 
 void lua_error_flood_reset()
 {
-    error_flood = {};
+    lua_error_repeat().reset();
+    last_failed_site.clear();
+    last_failed_ns = 0;
+}
+
+void lua_error_flood_flush()
+{
+    lua_error_repeat().flush();
 }
 
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed)
 {
-    const INT64 now = system_monotonic_ns();
-    std::string report = text ? text : "";
-    report += '\n';
-    report += top_message(context.L);
-    if (report == error_flood.last_report && now - error_flood.last_seen_ns < FLOOD_QUIET_NS) {
-        // The same again: counted, not printed, no dialog.
-        error_flood.last_seen_ns = now;
-        error_flood.repeats++;
-        if (now - error_flood.last_note_ns >= FLOOD_NOTE_NS) {
-            flood_note(lua_print_prefix_next());
-            error_flood.last_note_ns = now;
-        }
+    std::string site = text ? text : "";
+    site += '|';
+    site += error_site(context.L);
+    if (!lua_error_repeat().admit(site, tell_repeats)) {
+        // The same site again: counted, not printed, no dialog.
         if (lua_gettop(context.L) > 0 && !lua_isnil(context.L, -1))
             lua_pop(context.L, 1);
         record_count = 0;
@@ -409,10 +422,6 @@ void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allo
         return;
     }
     C_PCHAR prefix = lua_print_prefix_next();
-    flood_note(prefix);
-    error_flood.last_report = std::move(report);
-    error_flood.last_seen_ns = now;
-    error_flood.last_note_ns = now;
     print_line_prefixed(prefix, "%s", text ? text : "");
     const bool taken = print_message_lines(context.L, prefix);
     c_lua_master* master = g_lua_master;

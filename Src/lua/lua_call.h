@@ -66,13 +66,16 @@ void lua_traceback_clear();
 // Reports
 
 // Prints (and, when enabled, shows) the report of the error value on top of
-// the stack, pops it, and counts the error. The same report again (same
-// text, same message, within 10 s of the last) is only counted: the
-// repeats are told as "(repeated %d times)" at most once a second, and
-// before the next different report.
+// the stack, pops it, and counts the error. The reports follow the repeat
+// rule (base/print_repeat.h) keyed by the report's text and the script file
+// and line the error came from: a report from the same place again is only
+// counted, whatever its message says, and "(repeated %d times)" is told at
+// most once a second and before the next report printed in full.
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed);
-// Forgets the last report and its repeats (a new Lua state, tests).
+// Forgets the reports' places and their counts (a new Lua state, tests).
 void lua_error_flood_reset();
+// Tells the counts of the reports and of lua_print_error not told yet.
+void lua_error_flood_flush();
 // "ERROR ..." report of a failed call or compilation. detail, function and
 // field may be null.
 void lua_report_call_error(const lua_context& context, C_PCHAR kind, C_PCHAR detail, C_PCHAR function,

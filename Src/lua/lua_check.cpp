@@ -8,9 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "object/factory.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
@@ -66,8 +68,42 @@ void lua_raise_error(const lua_context& context, C_PCHAR format, ...)
     __builtin_unreachable();
 }
 
+c_print_repeat& lua_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+std::string lua_script_site(lua_State* L)
+{
+    if (L == nullptr)
+        return std::string();
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); level++) {
+        if (lua_getinfo(L, "Sl", &ar) == 0 || ar.currentline < 1)
+            continue;
+        return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+    }
+    return std::string();
+}
+
+namespace {
+
+void tell_print_repeats(C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
+}  // namespace
+
 void lua_print_error(const lua_context& context, C_PCHAR format, ...)
 {
+    // One site: the function and the script line that called it.
+    std::string site = context.name ? context.name : "";
+    site += '|';
+    site += lua_script_site(context.L);
+    if (!lua_error_repeat().admit(site, tell_print_repeats))
+        return;
     char buffer[LUA_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
@@ -292,6 +328,14 @@ void lua_push_obj_ref(lua_State* L, c_obj_ui* obj)
 
 // ---------------------------------------------------------------------------
 // Table readers
+
+void lua_table_check_length(const lua_context& context, INT64 needed)
+{
+    const INT64 length = static_cast<INT64>(lua_objlen(context.L, 1));
+    if (length < needed)
+        lua_raise_error(context, "table of %lld values instead of %lld at least.", static_cast<long long>(length),
+                        static_cast<long long>(needed));
+}
 
 void lua_table_to_floats_from(const lua_context& context, FLOAT32* out, INT32 n, INT32 start)
 {

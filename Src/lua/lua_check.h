@@ -7,6 +7,8 @@
 //
 // Errors raised here unwind into the protected call that ran the script; a
 // binding checks all its arguments before it changes anything.
+#include <string>
+
 #include "base/types.h"
 
 struct lua_State;
@@ -31,8 +33,18 @@ constexpr int LUA_MESSAGE_SIZE = 255;
 [[noreturn]] void lua_raise_error(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
 // Formats the same way and prints one error line: "%.200s() : %.200s" with
 // the qualified name less its first three characters, or "%s: %.200s" with
-// the next script prefix when the context has no name. Returns.
+// the next script prefix when the context has no name. Returns. The lines
+// follow the repeat rule (base/print_repeat.h) keyed by the function and
+// the script line that called it: a per-frame call that fails every frame
+// prints once, then "(repeated %d times)" at most once a second.
 void lua_print_error(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
+// The repeat rule of the script errors: the printed errors above and the
+// error reports (lua_call.h) share it.
+class c_print_repeat;
+c_print_repeat& lua_error_repeat();
+// "file:line" of the innermost script line running on the state ("" when
+// no script runs).
+std::string lua_script_site(lua_State* L);
 
 // Name of a Lua type number: "Nil", "Boolean", ..., "None" for any other.
 C_PCHAR lua_type_name(int type);
@@ -105,6 +117,10 @@ extern UINT32 ref_obj_nb;
 // Table readers: the table at stack position 1 unless given; each pops what
 // it pushes and never holds more than 4096 values on the stack.
 
+// Refuses a table at stack position 1 shorter than `needed` values (its Lua
+// length) with "table of %d values instead of %lld at least.", so that no
+// missing value is read as 0.
+void lua_table_check_length(const lua_context& context, INT64 needed);
 void lua_table_to_floats(const lua_context& context, FLOAT32* out, INT32 n);
 void lua_table_to_floats_from(const lua_context& context, FLOAT32* out, INT32 n, INT32 start);
 void lua_table_to_xyz(const lua_context& context, FLOAT32* point);

@@ -49,6 +49,18 @@ void check_size(const lua_context& context, INT32 count, INT32 floats_each)
         lua_raise_error(context, "nb %d is too large.", count);
 }
 
+// The table at position 1 must hold the values of vertices start to
+// start + count - 1 (c values each); a negative start is refused too. A
+// count of 0 or below reads nothing.
+void table_check_range(const lua_context& context, INT32 count, INT32 start, INT32 c)
+{
+    if (count <= 0)
+        return;
+    if (start < 0)
+        lua_raise_error(context, "start %d is negative.", start);
+    lua_table_check_length(context, (static_cast<INT64>(start) + count) * c);
+}
+
 // The array at position 1 with count, nb and start checked: the float
 // array's first vertex and the vertex count. Start and nb must stay inside
 // the array, so GL never reads past it.
@@ -131,6 +143,7 @@ int draw_member(lua_State* L, const family_member& m, C_PCHAR name, c_prim_base<
             stream_check_length(context, uv_stream, count, "uv");
         if (m.normal)
             stream_check_length(context, normal_stream, count, "normal");
+        table_check_range(context, count, start, c);
         if (count > 0) {
             if (!store.room(static_cast<UINT32>(count))) {
                 last = 0;
@@ -259,6 +272,7 @@ int set_stream(lua_State* L, GOL::c_attrib<N>& stream, C_PCHAR name, int max_arg
         if (nargs >= 3)
             start = lua_check_int(context, 3);
         check_size(context, count, N);
+        table_check_range(context, count, start, N);
         if (count <= 0 || stream.reserve(count) == nullptr)
             return 0;
         if (nargs >= 3)
@@ -313,6 +327,7 @@ int set_attrib_normal3_repeat_3(lua_State* L)
         lua_raise_error(context, "first argument is not a table");
     const INT32 count = nargs == 1 ? static_cast<INT32>(lua_objlen(L, 1)) / 3 : lua_check_int(context, 2);
     check_size(context, count, 9);
+    table_check_range(context, count, 0, 3);
     if (count <= 0 || normal_stream.reserve(count * 3) == nullptr)
         return 0;
     lua_table_to_normals_x3(context, normal_stream.data, count);

@@ -28,6 +28,7 @@
 #include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "base/print.h"
+#include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_gol.h"
 #include "platform/event.h"
@@ -44,29 +45,6 @@ bool flag_at(lua_State* L, int position)
     return value < 0 || value > 0;
 }
 
-namespace {
-
-// The last printed error line and its repeats. View thread only.
-struct print_flood_state {
-    std::string last;        // the line printed last
-    INT64 last_seen_ns = 0;  // when it was asked last
-    INT64 last_note_ns = 0;  // when its repeats were told last
-    INT32 repeats = 0;       // asks since then that printed nothing
-};
-print_flood_state g_print_flood;
-
-constexpr INT64 FLOOD_QUIET_NS = 10000000000LL;
-constexpr INT64 FLOOD_NOTE_NS = 1000000000LL;
-
-void flood_note()
-{
-    if (g_print_flood.repeats > 0)
-        print_error("(repeated %d times)", g_print_flood.repeats);
-    g_print_flood.repeats = 0;
-}
-
-}  // namespace
-
 void print_error_once(const lua_context& context, C_PCHAR format, ...)
 {
     char text[LUA_MESSAGE_SIZE];
@@ -74,28 +52,12 @@ void print_error_once(const lua_context& context, C_PCHAR format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::string key = context.name != nullptr ? context.name : "";
-    key += '|';
-    key += text;
-    const INT64 now = system_monotonic_ns();
-    if (key == g_print_flood.last && now - g_print_flood.last_seen_ns < FLOOD_QUIET_NS) {
-        g_print_flood.last_seen_ns = now;
-        g_print_flood.repeats++;
-        if (now - g_print_flood.last_note_ns >= FLOOD_NOTE_NS) {
-            flood_note();
-            g_print_flood.last_note_ns = now;
-        }
-        return;
-    }
-    flood_note();
-    g_print_flood.last = std::move(key);
-    g_print_flood.last_seen_ns = g_print_flood.last_note_ns = now;
     lua_print_error(context, "%s", text);
 }
 
 void print_flood_reset()
 {
-    g_print_flood = {};
+    lua_error_flood_reset();
 }
 
 INT32 int_at(const lua_context& context, int position)

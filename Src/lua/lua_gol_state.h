@@ -38,10 +38,9 @@ extern const INT32 program_binding_nb;
 // value is read as a plain number and is true when it differs from 0 (a NaN
 // is false).
 bool flag_at(lua_State* L, int position);
-// The printed errors of the table (lua_print_error): the same line again
-// within 10 s of the last is only counted, and the count is printed as
-// "(repeated %d times)" at most once a second and before the next different
-// line. print_flood_reset forgets the last line (tests).
+// The printed errors of the table: lua_print_error, with its repeat rule
+// (the same function called from the same script line again is only
+// counted). print_flood_reset forgets the places and counts (tests).
 void print_error_once(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
 void print_flood_reset();
 // The integer reader of the table: a number, or a string holding one (so

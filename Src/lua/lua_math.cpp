@@ -270,6 +270,18 @@ int do_bezier_xy(lua_State* L)
 
 constexpr INT32 HILBERT_N_DEFAULT = 256;
 
+// The side n, a strict integer read in full: a side above the largest one
+// whose distances fit 32 bits is refused with the argument error.
+INT32 hilbert_side_at(const lua_context& c, int position)
+{
+    lua_check_int(c, position);
+    const lua_Number side = lua_tonumber(c.L, position);
+    if (!(side <= HILBERT_SIDE_MAX))
+        lua_raise_error(c, "at position %d the side %.0f is above %d, the largest curve whose distances fit.", position,
+                        side, HILBERT_SIDE_MAX);
+    return side < 2 ? 0 : static_cast<INT32>(side);
+}
+
 int convert_hilbert_xy_to_d(lua_State* L)
 {
     CONTEXT("convert_hilbert_xy_to_d");
@@ -277,7 +289,7 @@ int convert_hilbert_xy_to_d(lua_State* L)
     const int n = lua_check_count_choice(c, counts, 2);
     const INT32 x = lua_check_int(c, 1);
     const INT32 y = lua_check_int(c, 2);
-    const INT32 size = n == 3 ? lua_check_int(c, 3) : HILBERT_N_DEFAULT;
+    const INT32 size = n == 3 ? hilbert_side_at(c, 3) : HILBERT_N_DEFAULT;
     lua_pushinteger(L, size < 2 ? 0 : hilbert_xy_to_d(size, x, y));
     return 1;
 }
@@ -288,7 +300,7 @@ int convert_hilbert_d_to_xy(lua_State* L)
     static const int counts[] = {1, 2};
     const int n = lua_check_count_choice(c, counts, 2);
     const INT32 d = lua_check_int(c, 1);
-    const INT32 size = n == 2 ? lua_check_int(c, 2) : HILBERT_N_DEFAULT;
+    const INT32 size = n == 2 ? hilbert_side_at(c, 2) : HILBERT_N_DEFAULT;
     INT32 x = 0, y = 0;
     if (size >= 2)
         hilbert_d_to_xy(size, d, &x, &y);

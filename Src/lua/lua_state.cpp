@@ -11,6 +11,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "lua/lua_call.h"
 #include "lua/lua_env_plug.h"
 #include "lua/lua_master.h"
 #include "lua/lua_register.h"
@@ -237,6 +238,8 @@ void lua_state_release()
     lua_State* L = lua_state;
     if (L == nullptr)
         return;
+    // The counts of repeated errors not told yet are told now.
+    lua_error_flood_flush();
     // The bindings are out of reach while the state closes.
     lua_pushstring(L, "qvk");
     lua_newtable(L);

@@ -27,6 +27,10 @@ void hilbert_rotate(INT32 n, INT32* x, INT32* y, INT32 rx, INT32 ry)
 void hilbert_d_to_xy(INT32 n, INT32 d, INT32* x, INT32* y)
 {
     INT32 px = 0, py = 0, t = d;
+    if (n > HILBERT_SIDE_MAX) {
+        *x = *y = 0;
+        return;
+    }
     for (INT32 s = 1; s < n; s *= 2) {
         const INT32 rx = (t >> 1) & 1;
         const INT32 ry = (t ^ rx) & 1;
@@ -42,6 +46,8 @@ void hilbert_d_to_xy(INT32 n, INT32 d, INT32* x, INT32* y)
 INT32 hilbert_xy_to_d(INT32 n, INT32 x, INT32 y)
 {
     INT32 d = 0;
+    if (n > HILBERT_SIDE_MAX)
+        return 0;
     for (INT32 s = n >> 1; s > 0; s >>= 1) {
         const INT32 rx = (x & s) != 0 ? 1 : 0;
         const INT32 ry = (y & s) != 0 ? 1 : 0;

@@ -6,10 +6,15 @@
 // GL context current.
 #include "base/types.h"
 
+// The largest side of the square the conversions take: its distances (up
+// to n * n - 1) and the loops' steps fit 32 bits. Above it the steps would
+// overflow (and the doubling loop never end), so a larger side gives 0.
+constexpr INT32 HILBERT_SIDE_MAX = 32768;
 // Distance d along the Hilbert curve of an n x n square (n a power of two)
-// to cell coordinates; (0, 0) for n <= 1.
+// to cell coordinates; (0, 0) for n <= 1 and n above HILBERT_SIDE_MAX.
 void hilbert_d_to_xy(INT32 n, INT32 d, INT32* x, INT32* y);
-// Cell coordinates to the distance along the curve; 0 for n < 2.
+// Cell coordinates to the distance along the curve; 0 for n < 2 and n above
+// HILBERT_SIDE_MAX.
 INT32 hilbert_xy_to_d(INT32 n, INT32 x, INT32 y);
 // Rotates or flips a quadrant in place (nothing when ry is not 0).
 void hilbert_rotate(INT32 n, INT32* x, INT32* y, INT32 rx, INT32 ry);

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace {
 
@@ -39,6 +40,39 @@ INT32 system_signal_wait()
         if (result == 0)
             return number;
         if (result != EINTR)
+            return 0;
+    }
+}
+
+INT32 system_signal_wait_for(INT32 timeout_ms)
+{
+    sigset_t set;
+    if (!quit_set(set))
+        return 0;
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += timeout_ms / 1000;
+    deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        struct timespec left;
+        left.tv_sec = deadline.tv_sec - now.tv_sec;
+        left.tv_nsec = deadline.tv_nsec - now.tv_nsec;
+        if (left.tv_nsec < 0) {
+            left.tv_sec--;
+            left.tv_nsec += 1000000000L;
+        }
+        if (left.tv_sec < 0)
+            return 0;
+        const int number = sigtimedwait(&set, nullptr, &left);
+        if (number > 0)
+            return number;
+        if (errno != EINTR)
             return 0;
     }
 }

@@ -15,5 +15,9 @@ bool system_signals_hold();
 // 0 when the wait failed. For the signal thread only.
 INT32 system_signal_wait();
 
+// The same wait for at most timeout_ms milliseconds: the signal's number,
+// 0 when none came in time or the wait failed.
+INT32 system_signal_wait_for(INT32 timeout_ms);
+
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal" for any other number.
 C_PCHAR system_signal_name(INT32 signal_number);

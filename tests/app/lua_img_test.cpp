@@ -448,7 +448,7 @@ TEST_F(lua_img_test, WritingPixels)
 
     // Refusals are printed.
     print_probe probe;
-    ASSERT_EQ(run("qvk.img.set_color_xy(1, 2, 0, 1) qvk.img.set_color_xy(9, 0, 0, 1)"), "");
+    ASSERT_EQ(run("qvk.img.set_color_xy(1, 2, 0, 1)\nqvk.img.set_color_xy(9, 0, 0, 1)"), "");
     EXPECT_TRUE(probe.has("lua::n_img::set_color_xy() : 2,0 invalid x,y"));
     EXPECT_TRUE(probe.has("lua::n_img::set_color_xy() : No image for bind 9"));
 }

@@ -129,6 +129,33 @@ TEST_F(SdfFont, WrongSectionsAndBadPagesAreSkippedWithAMessage)
     EXPECT_EQ(f.get_page_texture(0), 0u);
 }
 
+// Descriptions written by hand: a page with scaleW or scaleH 0 is said to
+// draw nothing; a page listed with more than 16,384 glyphs keeps the first
+// 16,384; a glyph on a page outside the list is kept for measures only.
+TEST_F(SdfFont, PagesWithoutASizeAndOverfullPagesAreReported)
+{
+    std::string chars;
+    const INT32 many = qvk::font::SDF_GLYPHS_PER_PAGE_MAX + 3;
+    for (INT32 id = 1; id <= many; id++)
+        chars += (id > 1 ? "," : "") + std::string("{\"id\": ") + std::to_string(id) + ", \"page\": 1, \"xadvance\": 2.0}";
+    const std::string path = write("many.json", "{\"pages\": [{\"filename\": \"a.png\", \"scaleW\": 0, \"scaleH\": 64}, "
+                                                "{\"filename\": \"b.png\", \"scaleW\": 64, \"scaleH\": 64}], "
+                                                "\"chars\": [" + chars + ", {\"id\": 70000, \"page\": 2}, "
+                                                "{\"id\": 70001, \"page\": -1}]}");
+    c_sdf_font f;
+    print_probe probe;
+    f.load(name_of(path));
+    EXPECT_EQ(probe.count("page 0 of " + path + " has no size (scaleW, scaleH): its glyphs are not drawn"), 1);
+    EXPECT_EQ(probe.count("page 1 of " + path + " holds over 16384 glyphs: the rest are skipped"), 1);
+    EXPECT_EQ(probe.count("glyph 70000 of " + path + " on page 2 outside the 2 pages: not drawn"), 1);
+    EXPECT_EQ(probe.count("outside the 2 pages"), 1) << "said once for the file";
+    EXPECT_EQ(f.glyphs.count(qvk::font::SDF_GLYPHS_PER_PAGE_MAX), 1u);
+    EXPECT_EQ(f.glyphs.count(qvk::font::SDF_GLYPHS_PER_PAGE_MAX + 1), 0u);
+    EXPECT_EQ(f.glyphs.size(), static_cast<size_t>(qvk::font::SDF_GLYPHS_PER_PAGE_MAX) + 2);
+    EXPECT_EQ(f.get_page_texture(2), 0u);
+    EXPECT_EQ(f.get_page_texture(-1), 0u);
+}
+
 TEST_F(SdfFont, TheNinthPageIsOutsideTheTextureRange)
 {
     const std::string path = write("p.json", R"({"pages": [{"filename": "p0.png", "scaleW": 64, "scaleH": 64}]})");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/print_probe.h"
 #include "draw/font_sdf.h"
@@ -144,6 +145,26 @@ TEST(SdfText, TwoPagesAndAShorterLayout)
     EXPECT_EQ(t.pages[0].capacity, 3u);
     const std::vector<UINT16> first = {0, 1, 3, 1, 2, 3};
     EXPECT_TRUE(std::equal(first.begin(), first.end(), t.pages[0].indices.begin()));
+}
+
+// A page whose description gives no size: its glyphs are not drawn, the
+// other page's are.
+TEST(SdfText, APageWithoutASizeDrawsNothing)
+{
+    for (const bool width : {true, false}) {
+        c_sdf_font f = make_font();
+        (width ? f.pages[1].scale_w : f.pages[1].scale_h) = 0;
+        c_sdf_text t;
+        t.font = &f;
+        t.text = "aAbB";
+        sdf_text_bounds b;
+        t.compute_vertices(b);
+        ASSERT_EQ(t.pages.size(), 1u) << "no record for the page without a size";
+        EXPECT_EQ(t.pages[0].page, 0);
+        EXPECT_EQ(t.pages[0].vertex_count, 8) << width;
+        for (const FLOAT32 uv : t.pages[0].uvs)
+            EXPECT_TRUE(std::isfinite(uv));
+    }
 }
 
 TEST(SdfText, CentreAlignmentAndRotatedGlyphs)

@@ -63,6 +63,14 @@ INT32 read_memory(c_img_2d& image, std::vector<UINT8> bytes)
     return tga::read(&image, file);
 }
 
+// The layout check that runs before an image library reads a TGA file.
+INT32 check_memory(c_img_2d& image, std::vector<UINT8> bytes)
+{
+    c_file_io file;
+    file.set_data(reinterpret_cast<char*>(bytes.data()), static_cast<INT64>(bytes.size()));
+    return tga::check(&image, file);
+}
+
 std::vector<UINT8> pixel(const c_img_2d& image, INT32 x, INT32 y)
 {
     const UINT8* p = image.data + y * image.stride + x * image.channel_nb;
@@ -316,16 +324,59 @@ TEST_F(TgaFile, RefusedAndShortFiles)
         EXPECT_EQ(image.data, nullptr) << r.what;
         EXPECT_EQ(image.no_data, 1) << r.what;
     }
-    // Pixel data that ends early: reported, the pixels there kept, nothing
-    // read past the end.
+    // Files that end inside their pixel data, written by hand: refused with
+    // the reader's error, by the reader and by the check that runs before an
+    // image library; no pixel is made up for the missing bytes.
     std::vector<UINT8> truncated = header(2, 2, 2, 24);
     truncated.insert(truncated.end(), {1, 2, 3, 4, 5, 6, 7});
-    c_img_2d image;
-    print_probe probe;
-    EXPECT_EQ(read_memory(image, truncated), 0);
-    EXPECT_TRUE(probe.has("truncated"));
-    EXPECT_EQ(pixel(image, 0, 0), (std::vector<UINT8>{3, 2, 1}));
-    EXPECT_EQ(pixel(image, 1, 1), (std::vector<UINT8>{0, 0, 0}));
+    // 23 bytes: a 2 x 2 image whose identification field runs past the end.
+    std::vector<UINT8> id_cut = header(2, 2, 2, 24, 0, 200);
+    id_cut.insert(id_cut.end(), 5, 0x40);
+    // 100 x 100 run-length pixels: a run of 128, then a raw packet of 128
+    // whose 384 bytes of values end after 320 (bytes enough for the
+    // smallest packing of the claim, not for the packets there).
+    std::vector<UINT8> rle_cut = header(10, 100, 100, 24);
+    rle_cut.insert(rle_cut.end(), {0xFF, 0x10, 0x20, 0x30, 0x7F});
+    rle_cut.insert(rle_cut.end(), 320, 0x55);
+    // 16-bit plain pixels, one byte short.
+    std::vector<UINT8> short16 = header(2, 2, 1, 16);
+    short16.insert(short16.end(), {1, 2, 3});
+    // A run-length stream that ends after its first run of two pixels.
+    std::vector<UINT8> rle_value_cut = header(10, 2, 2, 32);
+    rle_value_cut.insert(rle_value_cut.end(), {0x81, 1, 2, 3, 4});
+    const row early[] = {
+        {"plain pixels cut", truncated, 1025, "ends before its last pixel: 2 of 4 pixels are there"},
+        {"identification field past the end", id_cut, 1030, "Can't read tga file : retcode 1030"},
+        {"run-length data cut", rle_cut, 1025, "ends before its last pixel: 128 of 10000 pixels are there"},
+        {"16-bit pixels cut", short16, 1025, "ends before its last pixel: 1 of 2 pixels are there"},
+        {"stream cut after a run", rle_value_cut, 1025, "ends before its last pixel: 2 of 4 pixels are there"},
+    };
+    for (const row& r : early) {
+        for (const bool library : {false, true}) {
+            c_img_2d image;
+            print_probe probe;
+            EXPECT_EQ(library ? check_memory(image, r.bytes) : read_memory(image, r.bytes), r.code) << r.what;
+            EXPECT_TRUE(probe.has(r.line)) << r.what << " " << library;
+            EXPECT_TRUE(probe.has("Can't read tga file : retcode " + std::to_string(r.code))) << r.what;
+            EXPECT_EQ(image.data, nullptr) << r.what;
+        }
+    }
+    // The check refuses what the reader refuses for its layout, and passes
+    // whole files, of types the reader leaves to a library too.
+    for (const row& r : rows) {
+        if (r.code != 1030 && r.code != 771)
+            continue;
+        c_img_2d image;
+        EXPECT_EQ(check_memory(image, r.bytes), r.code) << r.what;
+    }
+    std::vector<UINT8> whole = header(2, 2, 2, 24);
+    whole.insert(whole.end(), 12, 0x7F);
+    std::vector<UINT8> mapped = header(1, 2, 2, 8, 0, 0, 2, 24);
+    mapped.insert(mapped.end(), 6 + 4, 1);
+    for (const std::vector<UINT8>& bytes : {whole, mapped}) {
+        c_img_2d image;
+        EXPECT_EQ(check_memory(image, bytes), 0);
+    }
     // A run-length packet past the last row: the box, the image kept.
     std::vector<UINT8> overrun = header(11, 2, 1, 8);
     overrun.insert(overrun.end(), {0x84, 9});

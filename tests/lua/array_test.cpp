@@ -23,6 +23,26 @@ TEST_F(lua_tables_test, ArrayConstructorsMakeZeroedArraysOfEachKind)
     EXPECT_TRUE(text_has(error_of("qvk.array.new_fp32('x')"), "number expected"));
 }
 
+// Counts are read in full, never cut to 32 bits first: one past what an
+// array holds is refused with the count, not made into a small array.
+TEST_F(lua_tables_test, ArrayCountsPast32BitsAreRefused)
+{
+    const lua_expect_row rows[] = {
+        {"qvk.array.new_fp32(2^32 + 3)", "qvklua::n_array::new: count 4294967299 is more than an array holds"},
+        {"qvk.array.new_uint8(2^31)", "count 2147483648 is more than an array holds (2147483647 elements)"},
+        {"qvk.array.new_int16(1e300)", "is more than an array holds"},
+        {"qvk.array.new_int8(0/0)", "is more than an array holds"},
+        {"local a = qvk.array.new_uint8(4) a:resize(2^32 + 3)",
+         "qvklua::n_array::resize: count 4294967299 is more than an array holds"},
+    };
+    for (const lua_expect_row& row : rows)
+        EXPECT_TRUE(text_has(error_of(row.code), row.want)) << row.code << " -> " << error_of(row.code);
+    // The array resized past what fits keeps its elements.
+    EXPECT_EQ(eval("(function() local a = qvk.array.new_uint8(4) pcall(a.resize, a, 2^32 + 3) return #a end)()"),
+              "4");
+    EXPECT_EQ(eval("#qvk.array.new_int32(-2^40)"), "0");
+}
+
 TEST_F(lua_tables_test, ArrayConversions)
 {
     const lua_expect_row rows[] = {

@@ -253,9 +253,10 @@ TEST_F(LuaCall, WrapperStack)
     EXPECT_EQ(lua_wrap_stack_depth(), 0);
 }
 
-// The same error every frame: printed once in full, then counted; the count
-// is told at most once a second and before a different error, which is
-// printed in full. Every error still counts in the master.
+// The same error every frame: printed once in full, then counted, whatever
+// its text, as long as it comes from the same script place; the count is
+// told at most once a second and before an error from another place, which
+// is printed in full. Every error still counts in the master.
 TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
 {
     print_probe probe;
@@ -276,8 +277,18 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
     EXPECT_EQ(master->error_total, calls);
     EXPECT_EQ(lua_gettop(L), 0);
 
-    // Another error: the count so far, then the new one in full.
-    ASSERT_EQ(call_chunk("error('something else')", "flood.lua"), LUA_ERRRUN);
+    // The same place with another text every time is still the same place:
+    // only counted.
+    for (int frame = 0; frame < 3; frame++) {
+        ASSERT_EQ(call_chunk("error('frame ' .. " + std::to_string(frame) + ")", "flood.lua"), LUA_ERRRUN);
+        report("flood.lua");
+        calls++;
+    }
+    EXPECT_EQ(probe.count("frame 0"), 0);
+    EXPECT_EQ(probe.count("Lua pcall Failed"), 1);
+    // An error from another place: the count so far, then the new one in
+    // full.
+    ASSERT_EQ(call_chunk("\nerror('something else')", "flood.lua"), LUA_ERRRUN);
     report("flood.lua");
     EXPECT_EQ(probe.count("something else"), 1);
     EXPECT_EQ(probe.count("Lua pcall Failed"), 2);
@@ -288,10 +299,10 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
             counted += std::atoi(line.c_str() + at + 10);
     }
     EXPECT_EQ(counted, calls - 1) << "every repeat is told";
-    // The first error again is new again.
+    // The first place again, within its quiet time: still only counted.
     ASSERT_EQ(call_chunk("error('every frame')", "flood.lua"), LUA_ERRRUN);
     report("flood.lua");
-    EXPECT_EQ(probe.count("every frame"), 2);
+    EXPECT_EQ(probe.count("every frame"), 1);
 }
 
 // A script read from a file is named after its file: its errors show the

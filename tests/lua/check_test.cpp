@@ -301,6 +301,8 @@ TEST_F(LuaCheck, MessagesAreCutAndPrintedErrorsNamed)
     EXPECT_TRUE(probe.has("lua::n_os::quit() : bad 3"));
     EXPECT_FALSE(probe.has("qvklua::n_os::quit()"));
     lua_print_error(lua_context{L, nullptr}, "first");
+    // The same place again would only be counted: a new case of its own.
+    lua_error_flood_reset();
     lua_print_error(lua_context{L, nullptr}, "second");
     const std::vector<std::string> lines = probe.lines();
     std::vector<std::string> prefixed;

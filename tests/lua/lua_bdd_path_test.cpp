@@ -151,14 +151,16 @@ TEST_F(lua_bdd_path_test, SamplingOnTheLuaCurrentModuleAndErrors)
         EXPECT_EQ(num("select('#', qvk.bdd.get_points_s(C, 2, 0))"), 0);
         EXPECT_TRUE(probe.has("lua::n_bdd::get_points_s() : ds (argument 3) should be > 0 and is 0.000000: "
                               "returning nothing"));
-        EXPECT_EQ(num("select('#', qvk.bdd.get_points_s(C, 2, 0.1, 0/0, 1))"), 0);
-        EXPECT_EQ(num("select('#', qvk.bdd.get_points_s(C, 2, 0.1, 0, 1/0))"), 0);
+        // Each from a script place of its own (the same place again is only
+        // counted).
+        EXPECT_EQ(num("\nselect('#', qvk.bdd.get_points_s(C, 2, 0.1, 0/0, 1))"), 0);
+        EXPECT_EQ(num("\n\nselect('#', qvk.bdd.get_points_s(C, 2, 0.1, 0, 1/0))"), 0);
         EXPECT_EQ(probe.count("should be finite"), 2);
     }
     // A step too small to move s ends after its bound of samples.
     {
         print_probe probe;
-        EXPECT_EQ(num("#qvk.bdd.get_points_s(C, 2, 1e-30, 1, 2)"), 3 * 1000000);
+        EXPECT_EQ(num("\n\n\n#qvk.bdd.get_points_s(C, 2, 1e-30, 1, 2)"), 3 * 1000000);
         EXPECT_TRUE(probe.has("stopped after 1000000 samples"));
     }
 }

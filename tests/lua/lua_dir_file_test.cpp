@@ -89,6 +89,8 @@ TEST_F(LuaDirFileTest, ValuesThatAreNoTextPrintAndGiveNoResult)
         {"qvk.file.get_ext(false)", nullptr, 0},
     };
     for (const print_case& one : cases) {
+        // Every case calls from the same script place: each on its own.
+        lua_error_flood_reset();
         print_probe probe;
         EXPECT_EQ(results(one.call), one.results) << one.call;
         if (one.line) {
@@ -437,6 +439,7 @@ TEST_F(LuaDirFileTest, QueuedReadsShareTheReaderOfTheirChannel)
 
     // Channels outside 1 .. 16 are refused.
     for (const char* channel : {"0", "17", "-2"}) {
+        lua_error_flood_reset();
         print_probe probe;
         EXPECT_EQ(lua_run(L, std::string("qvk.file.read_async(") + channel + ", 'one.txt')"), "");
         EXPECT_TRUE(probe.has("n_file::read_async() : channel ")) << channel;

@@ -372,7 +372,7 @@ TEST_F(lua_gol_state_test, TextureUnitsDimensionsAndWraps)
     EXPECT_EQ(slots, (std::vector<INT32>{5, -1, 3}));
     {
         print_probe probe;
-        ASSERT_EQ(lua_run(L, "gol.bind_texture({}) gol.bind_texture()"), "");
+        ASSERT_EQ(lua_run(L, "gol.bind_texture({})\ngol.bind_texture()"), "");
         EXPECT_TRUE(probe.has("lua::n_gol::bind_texture() : no number at position 1 but a table"));
         EXPECT_TRUE(probe.has("qvklua::n_gol::bind_texture() require one argument, none here"));
     }

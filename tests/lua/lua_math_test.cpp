@@ -101,6 +101,22 @@ TEST_F(lua_math_test, HilbertConversions)
                   "if qvk.math.convert_hilbert_xy_to_d(x, y) ~= d then return d end end return -1 end)()"),
               -1);
     EXPECT_EQ(values("qvk.math.convert_hilbert_d_to_xy(255, 16)"), "15,0");  // ends at (n - 1, 0)
+    // Sides whose distances do not fit 32 bits are refused at once (the
+    // doubling step would overflow and never end).
+    const struct {
+        const char* code;
+        const char* want;
+    } refused[] = {
+        {"qvk.math.convert_hilbert_d_to_xy(5, 2^30 + 1)", "test:1: at position 2 the side 1073741825 is above 32768"},
+        {"qvk.math.convert_hilbert_d_to_xy(5, 2147483647)", "at position 2 the side 2147483647 is above 32768"},
+        {"qvk.math.convert_hilbert_xy_to_d(1, 1, 65536)", "at position 3 the side 65536 is above 32768"},
+    };
+    for (const auto& r : refused) {
+        const std::string error = lua_run(L, r.code);
+        EXPECT_NE(error.find(r.want), std::string::npos) << r.code << " -> " << error;
+    }
+    EXPECT_EQ(values("qvk.math.convert_hilbert_d_to_xy(32768 * 32768 - 1, 32768)"), "32767,0");
+    EXPECT_EQ(values("qvk.math.convert_hilbert_d_to_xy(3, -5)"), "0,0");
 }
 
 TEST_F(lua_math_test, NoiseSums)

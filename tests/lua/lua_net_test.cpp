@@ -434,19 +434,22 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
     ASSERT_GT(server.port(), 0);
     lua_pushstring(L, server.url("").c_str());
     lua_setglobal(L, "BASE");
-    // The first id is 1; a held request polls false and stays listed 0.
-    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get(BASE .. '/hold')"), 1);
+    // Ids count from 1 in a process (1 when no other test asked before); a
+    // held request polls false and stays listed 0.
+    const int first = (int)lua_number(L, "return qvk.net.requests.get(BASE .. '/hold')");
+    EXPECT_GE(first, 1);
+    const std::string at = std::to_string(first);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(1))"), "false");
-    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get_request_list()[1]"), 0);
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(" + at + "))"), "false");
+    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get_request_list()[" + at + "]"), 0);
     server.fetch("/release");
-    ASSERT_TRUE(wait_result(L, 1));
+    ASSERT_TRUE(wait_result(L, first));
     EXPECT_EQ(lua_number(L, "return R.status_code"), 200);
     EXPECT_EQ(lua_text(L, "return R.text:sub(1, 9)"), "GET /hold");
     EXPECT_EQ(lua_text(L, "return R.url"), server.url("/hold"));
     EXPECT_EQ(lua_text(L, "return type(R.elapsed)"), "number");
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(1))"), "false");
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[1])"), "nil");
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(" + at + "))"), "false");
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[" + at + "])"), "nil");
 
     // Header texts.
     const struct {
@@ -590,6 +593,8 @@ TEST_F(lua_net_test, NetworkScriptsDownloadOnlyIntoTheUserFolder)
         lua_wrap_stack_entry entry(g_lua_wrap_net);
         print_probe probe;
         for (const char* name : {"/tmp/x", "../x", "a/../../x", "a\\..\\..\\x", "C:/x"}) {
+            // Each refusal from a script place of its own.
+            lua_error_flood_reset();
             EXPECT_EQ(lua_number(L, std::string("return select('#', qvk.net.requests.download("
                                                 "'http://127.0.0.1:1/', [[") + name + "]]))"),
                       0)

@@ -107,6 +107,21 @@ TEST_F(lua_obj_test, LookupErrors)
     }
 }
 
+// A lookup that misses every frame, with another name each time, from one
+// script line: its error is printed once, then counted; another line is
+// another place, printed in full after the count of the first.
+TEST_F(lua_obj_test, AMissEveryFrameIsPrintedOncePerScriptLine)
+{
+    print_probe probe;
+    for (int frame = 0; frame < 50; frame++)
+        ASSERT_EQ(error_of("qvk.obj.find_first_by_class_name('no_class_' .. " + std::to_string(frame) + ")"), "");
+    EXPECT_EQ(probe.count("find_first_by_class_name() : can't find object of class no_class_"), 1);
+    EXPECT_EQ(probe.count("can't find object of class no_class_0"), 1);
+    EXPECT_EQ(error_of("local n = 0\nqvk.obj.find_first_by_class_name('elsewhere')"), "");
+    EXPECT_EQ(probe.count("can't find object of class elsewhere"), 1);
+    EXPECT_EQ(probe.count("(repeated 49 times)"), 1);
+}
+
 TEST_F(lua_obj_test, Userdata)
 {
     const std::string shown = "userdata for lua_probe(" + std::to_string(a->_id & OBJ_INDEX_MASK) + ")";

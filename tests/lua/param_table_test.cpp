@@ -99,6 +99,8 @@ TEST_F(lua_tables_test, ReferencesResolveAndExpire)
         EXPECT_TRUE(probe.has("0 is not a param ref")) << "lines: " << probe.lines().size();
     }
     {
+        // Another call from the same script place: a new case of its own.
+        lua_error_flood_reset();
         print_probe probe;
         EXPECT_EQ(eval("param.is_ref('33554433')"), "false");
         EXPECT_TRUE(probe.has("param ref should be a number"));

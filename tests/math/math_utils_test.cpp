@@ -107,3 +107,27 @@ TEST(MathSelfTest, PrintsConversions)
 }
 
 }  // namespace
+
+// Sides past the largest one whose distances fit 32 bits give 0 at once
+// (the doubling step would overflow and never end); the largest still
+// converts both ways.
+TEST(Hilbert, SidesPastTheLargestGiveZeroAndEnd)
+{
+    for (const INT32 n : {HILBERT_SIDE_MAX + 1, 1 << 30, (1 << 30) + 1, 2147483647}) {
+        INT32 x = 7, y = 7;
+        hilbert_d_to_xy(n, 5, &x, &y);
+        EXPECT_EQ(x, 0) << n;
+        EXPECT_EQ(y, 0) << n;
+        EXPECT_EQ(hilbert_xy_to_d(n, 3, 4), 0) << n;
+    }
+    const INT32 n = HILBERT_SIDE_MAX;
+    for (const INT32 d : {0, 1, 12345, n / 2 * n, n * n - 1}) {
+        INT32 x = 0, y = 0;
+        hilbert_d_to_xy(n, d, &x, &y);
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, n);
+        EXPECT_GE(y, 0);
+        EXPECT_LT(y, n);
+        EXPECT_EQ(hilbert_xy_to_d(n, x, y), d) << d;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,36 @@ TEST(ProcessSignals, AHeldSignalIsTakenByTheWaitingThread)
             ::testing::ExitedWithCode(0), "")
             << system_signal_name(number);
     }
+}
+
+namespace {
+
+// The timed wait: 0 once its time is over with no signal (not before),
+// the signal's number when one comes in time.
+void timed_waits()
+{
+    if (!system_signals_hold())
+        std::_Exit(2);
+    struct timespec t0;
+    struct timespec t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    const INT32 none = system_signal_wait_for(150);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    const double waited = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    if (none != 0 || waited < 0.14)
+        std::_Exit(3);
+    INT32 taken = 0;
+    std::thread waiter([&] { taken = system_signal_wait_for(60000); });
+    kill(getpid(), SIGINT);
+    waiter.join();
+    std::_Exit(taken == SIGINT ? 0 : 4);
+}
+
+}  // namespace
+
+TEST(ProcessSignals, TheTimedWaitEndsWithItsTimeOrTheSignal)
+{
+    EXPECT_EXIT(timed_waits(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ProcessSignals, APipeWithoutReaderGivesAnErrorNotTheEnd)

@@ -4,7 +4,10 @@
 // View thread only; the factory and the table are built before main.
 #include "bdd/simulation/bdd_flex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "base/print.h"
@@ -48,7 +51,7 @@ FLOAT32 no_negative_zero(FLOAT32 v)
 void c_particle_host::alloc(INT32 n)
 {
     capacity = n < 0 ? 0 : n;
-    count = requested = 0;
+    count = requested = shapes_refused = 0;
     pos.assign((size_t)capacity * 4, 0.f);
     vel.assign((size_t)capacity * 3, 0.f);
     uv.assign((size_t)capacity * 2, 0.f);
@@ -172,27 +175,80 @@ void append_rigid(c_rigid_host& rigids, const flex_shape_request& r, std::vector
     rigids.append(body);
 }
 
-// Places one lattice particle; its index (the stored one, or the one it
-// would have had) joins placed.
-void place(c_particle_host& particles, const flex_shape_request& r, const FLOAT32* p, std::vector<INT32>& placed)
+// Refuses a shape of `needed` particles (counted in 64 bits) that the room
+// left cannot take: one line, the refusal counted; false.
+bool shape_fits(c_particle_host& particles, C_PCHAR builder, C_PCHAR shape, INT64 needed)
 {
-    const INT32 at = particles.count;
-    particles.append(p, r.inv_mass, r.vel, nullptr, r.phase);
-    placed.push_back(at);
+    if (needed <= particles.room())
+        return true;
+    print_error("%s() the %s needs %lld particles, %d are left of %d: nothing appended.", builder, shape,
+                static_cast<long long>(needed), particles.room(), particles.capacity);
+    particles.shapes_refused++;
+    return false;
 }
+
+// A shape whose count was only estimated filled the buffer on the way:
+// what it placed is taken back, then refused as above.
+bool shape_undo(c_particle_host& particles, INT32 base, C_PCHAR builder, C_PCHAR shape)
+{
+    particles.requested -= particles.count - base;
+    particles.count = base;
+    print_error("%s() the %s needs more particles than the %d left of %d: nothing appended.", builder, shape,
+                particles.capacity - base, particles.capacity);
+    particles.shapes_refused++;
+    return false;
+}
+
+// Places one lattice particle; its index joins placed. False when the
+// buffer is full (nothing placed).
+bool place(c_particle_host& particles, const flex_shape_request& r, const FLOAT32* p, std::vector<INT32>& placed)
+{
+    const INT32 at = particles.append(p, r.inv_mass, r.vel, nullptr, r.phase);
+    if (at < 0) {
+        particles.requested--;
+        return false;
+    }
+    placed.push_back(at);
+    return true;
+}
+
+// Below this side a ball (or disc) is small enough to count by placing it;
+// from it on the lattice holds at least 0.3 n^3 (a ball) or 0.6 n^2 (a
+// disc) points, which refuses a huge shape before any loop runs.
+constexpr INT32 SHAPE_ESTIMATE_SIDE = 21;
 
 }  // namespace
 
-void flex_create_grid(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r,
-                      const FLOAT32* mask, INT32 mask_nb)
+bool flex_create_grid(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r,
+                      const FLOAT32* mask, INT64 mask_nb)
 {
+    if (r.nx <= 0 || r.ny <= 0 || r.nz <= 0)
+        return true;
+    // The columns the mask leaves out, then the exact count.
+    const INT64 columns = static_cast<INT64>(r.nx) * r.ny;
+    INT64 skipped = 0;
+    const INT64 masked = mask ? std::min(columns, mask_nb) : 0;
+    for (INT64 k = 0; k < masked; ++k)
+        if (!std::isnan(mask[k]) && mask[k] != 1.0f)
+            skipped++;
+    // Columns and depth are each below 2^31 but their product may not fit
+    // 64 bits: saturated, it is refused all the same.
+    const INT64 filled = columns - skipped;
+    const INT64 needed = filled > INT64_MAX / r.nz ? INT64_MAX : filled * r.nz;
+    char shape[96];
+    std::snprintf(shape, sizeof shape, "box of %d x %d x %d", r.nx, r.ny, r.nz);
+    if (!shape_fits(particles, "flex_create_grid", shape, needed))
+        return false;
+    if (needed == 0)
+        return true;
     const FLOAT32 s = r.spacing;
     std::vector<INT32> placed;
-    INT32 k = 0;
+    placed.reserve(static_cast<size_t>(needed));
+    INT64 k = 0;
     for (INT32 i = 0; i < r.nx; ++i)
         for (INT32 j = 0; j < r.ny; ++j, ++k) {
             // Columns beyond the mask's values are filled.
-            if (mask && k < mask_nb && !std::isnan(mask[k]) && mask[k] != 1.0f)
+            if (k < masked && !std::isnan(mask[k]) && mask[k] != 1.0f)
                 continue;
             for (INT32 m = 0; m < r.nz; ++m) {
                 const FLOAT32 p[3] = {r.pos[0] + i * s - r.nx * s / 2, r.pos[1] + j * s - r.ny * s / 2,
@@ -200,14 +256,24 @@ void flex_create_grid(c_particle_host& particles, c_rigid_host& rigids, const fl
                 place(particles, r, p, placed);
             }
         }
-    if (!placed.empty())
-        append_rigid(rigids, r, std::move(placed));
+    append_rigid(rigids, r, std::move(placed));
+    return true;
 }
 
-void flex_create_sphere(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r)
+bool flex_create_sphere(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r)
 {
     const INT32 n = r.nx;
+    if (n <= 0) {
+        append_rigid(rigids, r, {});
+        return true;
+    }
+    char shape[96];
+    std::snprintf(shape, sizeof shape, "ball of %d", n);
+    if (n >= SHAPE_ESTIMATE_SIDE &&
+        !shape_fits(particles, "flex_create_sphere", shape, static_cast<INT64>(0.3 * n * (double)n * n)))
+        return false;
     const FLOAT32 s = r.spacing, c = n / 2.f, r2 = n * n / 4.f;
+    const INT32 base = particles.count;
     std::vector<INT32> placed;
     for (INT32 i = 0; i < n; ++i)
         for (INT32 j = 0; j < n; ++j)
@@ -216,15 +282,27 @@ void flex_create_sphere(c_particle_host& particles, c_rigid_host& rigids, const 
                     continue;
                 const FLOAT32 p[3] = {r.pos[0] + i * s - n * s / 2, r.pos[1] + j * s - n * s / 2,
                                       r.pos[2] + k * s - n * s / 2};
-                place(particles, r, p, placed);
+                if (!place(particles, r, p, placed))
+                    return shape_undo(particles, base, "flex_create_sphere", shape);
             }
     append_rigid(rigids, r, std::move(placed));
+    return true;
 }
 
-void flex_create_cylinder(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r)
+bool flex_create_cylinder(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r)
 {
     const INT32 n = r.nx, h = r.nz;
+    if (n <= 0 || h <= 0) {
+        append_rigid(rigids, r, {});
+        return true;
+    }
+    char shape[96];
+    std::snprintf(shape, sizeof shape, "cylinder of %d x %d", n, h);
+    if (n >= SHAPE_ESTIMATE_SIDE &&
+        !shape_fits(particles, "flex_create_cylinder", shape, static_cast<INT64>(0.6 * n * (double)n * h)))
+        return false;
     const FLOAT32 s = r.spacing, c = n / 2.f, r2 = n * n / 4.f;
+    const INT32 base = particles.count;
     std::vector<INT32> placed;
     for (INT32 i = 0; i < n; ++i)
         for (INT32 j = 0; j < n; ++j) {
@@ -233,10 +311,12 @@ void flex_create_cylinder(c_particle_host& particles, c_rigid_host& rigids, cons
             for (INT32 k = 0; k < h; ++k) {
                 const FLOAT32 p[3] = {r.pos[0] + i * s - n * s / 2, r.pos[1] + j * s - n * s / 2,
                                       r.pos[2] + k * s - h * s / 2};
-                place(particles, r, p, placed);
+                if (!place(particles, r, p, placed))
+                    return shape_undo(particles, base, "flex_create_cylinder", shape);
             }
         }
     append_rigid(rigids, r, std::move(placed));
+    return true;
 }
 
 bool flex_create_cloth_grid(INT32 axis, c_particle_host& particles, c_spring_host& springs,
@@ -250,6 +330,10 @@ bool flex_create_cloth_grid(INT32 axis, c_particle_host& particles, c_spring_hos
     static const INT32 u_axis[3] = {1, 2, 0}, v_axis[3] = {2, 0, 1};
     const INT32 au = u_axis[axis], av = v_axis[axis];
     const INT32 nu = r.nb_u, nv = r.nb_v, d = r.stride < 2 ? 0 : r.stride;
+    char shape[96];
+    std::snprintf(shape, sizeof shape, "cloth of %d x %d", r.nb_u, r.nb_v);
+    if (!shape_fits(particles, "flex_create_cloth_grid", shape, static_cast<INT64>(r.nb_u) * r.nb_v))
+        return false;
     FLOAT32 normal[3] = {0, 0, 0};
     normal[axis] = 1;
     const FLOAT32 zero[3] = {0, 0, 0};
@@ -351,6 +435,11 @@ bool c_bdd_flex::scene_fits()
         overflow("rigid", rigids.requested, rigids.capacity, true);
     if (rigids.index_requested >= rigids.index_capacity)
         overflow("rigid index", rigids.index_requested, rigids.index_capacity, false);
+    if (particles.shapes_refused > 0) {
+        print_error("%d shapes did not fit the particle buffer of %d: the scene is not built.",
+                    particles.shapes_refused, particles.capacity);
+        fits = false;
+    }
     for (INT32 s = 0; s < springs.count * 2; ++s)
         if (springs.indices[(size_t)s] < 0 || springs.indices[(size_t)s] >= particles.capacity) {
             print_error("spring %d names particle %d, the particle capacity is %d.", s / 2,

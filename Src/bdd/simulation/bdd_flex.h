@@ -11,6 +11,7 @@
 
 struct c_particle_host {
     INT32 capacity = 0, count = 0, requested = 0;
+    INT32 shapes_refused = 0;  // shapes of the builders refused for want of room
     std::vector<FLOAT32> pos;  // x, y, z, inverse mass
     std::vector<FLOAT32> vel;  // x, y, z
     std::vector<FLOAT32> uv;   // u, v
@@ -19,6 +20,7 @@ struct c_particle_host {
     // Counts the request; stores when there is room. Index or -1.
     INT32 append(const FLOAT32* xyz, FLOAT32 inv_mass, const FLOAT32* velocity, const FLOAT32* uv_pair,
                  INT32 particle_phase);
+    INT32 room() const { return capacity - count; }
 };
 
 struct c_spring_host {
@@ -90,14 +92,23 @@ struct flex_cloth_request {
     INT32 phase = 0;
 };
 
+// The shape builders are bound by the particle buffer: a shape is appended
+// whole or not at all. One that does not fit the room left (counted in 64
+// bits before anything is placed, so a huge lattice is refused at once) is
+// refused with an error line naming what it needs and what is left; the
+// buffer stays as it was, shapes_refused counts it (the scene check then
+// refuses the scene) and the builder gives false. Every particle index a
+// builder hands on (rigid bodies, springs, triangles) is inside the buffer.
+
 // Box lattice, x outer, z inner; a non-empty mask fills column k = i * ny + j
 // only where its value k is 1 (or not a number); columns beyond the mask are
 // filled.
-void flex_create_grid(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r,
-                      const FLOAT32* mask, INT32 mask_nb);
-void flex_create_sphere(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r);
-void flex_create_cylinder(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r);
-// Axis 0 to 2 is the grid's normal; false, with nothing appended, otherwise.
+bool flex_create_grid(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r,
+                      const FLOAT32* mask, INT64 mask_nb);
+bool flex_create_sphere(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r);
+bool flex_create_cylinder(c_particle_host& particles, c_rigid_host& rigids, const flex_shape_request& r);
+// Axis 0 to 2 is the grid's normal; false, with nothing appended, otherwise
+// (and when its particles do not fit, as above).
 bool flex_create_cloth_grid(INT32 axis, c_particle_host& particles, c_spring_host& springs,
                             c_triangle_host& triangles, const flex_cloth_request& r);
 

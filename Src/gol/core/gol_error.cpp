@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
@@ -130,23 +131,14 @@ void debug_group_update(GLenum type, bool wanted, bool& applied, const GLuint* i
     }
 }
 
-// The same GL error at the same check, frame after frame: printed once,
-// then counted; the count is printed at most once a second and before the
-// next different error; the same one after 10 s quiet is printed again.
+// The same GL error at the same check, frame after frame: the repeat rule
+// (base/print_repeat.h) keyed by the place, the caller and the error.
 // View thread (the GL context's thread).
-struct error_flood_state {
-    std::string last;        // where, caller and error of the last printed one
-    INT32 repeats = 0;       // repeats not yet told
-    INT64 last_note_ns = 0;  // when it or its count was last printed
-    INT64 last_seen_ns = 0;  // when it last came
-};
-error_flood_state error_flood;
+c_print_repeat error_repeat;
 
-void flood_note()
+void tell_repeats(C_PCHAR, INT32 repeats)
 {
-    if (error_flood.repeats > 0)
-        print_gl_error("(repeated %d times)", error_flood.repeats);
-    error_flood.repeats = 0;
+    print_gl_error("(repeated %d times)", repeats);
 }
 
 }  // namespace
@@ -205,7 +197,7 @@ INT32 get_byte_nb_from_type(GLenum type)
 
 void error_flood_reset()
 {
-    error_flood = {};
+    error_repeat.reset();
 }
 
 void check_error(GLenum first, C_PCHAR caller)
@@ -213,29 +205,18 @@ void check_error(GLenum first, C_PCHAR caller)
     GLenum code = first;
     GLenum last = first;
     INT32 counter = 0;
-    const INT64 now = system_monotonic_ns();
     C_PCHAR where = get_print_where();
     std::string key = where ? where : "";
     key += '|';
     key += caller ? caller : "";
     key += '|';
     key += get_error_name(first);
-    if (key == error_flood.last && now - error_flood.last_seen_ns < 10000000000LL) {
+    if (!error_repeat.admit(key, tell_repeats)) {
         // Counted; the GL error queue is still emptied.
-        error_flood.last_seen_ns = now;
-        error_flood.repeats++;
-        if (now - error_flood.last_note_ns >= 1000000000LL) {
-            flood_note();
-            error_flood.last_note_ns = now;
-        }
         for (INT32 i = 0; i < 8 && qgl::glGetError() != GL_NO_ERROR; i++) {
         }
         return;
     }
-    flood_note();
-    error_flood.last = std::move(key);
-    error_flood.last_seen_ns = now;
-    error_flood.last_note_ns = now;
     for (;;) {
         print_gl_error("GL Error in %s : %s : %s", where, caller ? caller : "", get_error_name(code));
         code = qgl::glGetError();

@@ -128,3 +128,99 @@ TEST_F(Flex, SceneCheckRefusesOverflowsAndBadSprings)
         EXPECT_TRUE(probe.has("particle overflow (capacity) :    4."));
     }
 }
+
+// Every builder places a shape whole or not at all: one that does not fit
+// the room left is refused with a line, the buffer stays as it was, and
+// the refusal is counted; the scene check then refuses the scene.
+TEST_F(Flex, BuildersRefuseShapesPastTheBuffer)
+{
+    struct shape_case {
+        const char* what;
+        INT32 kind;  // 0 box, 1 ball, 2 cylinder, 3 cloth
+        INT32 a, b, c;
+        const char* line;
+    };
+    const shape_case cases[] = {
+        {"huge box", 0, 3000, 3000, 3000,
+         "flex_create_grid() the box of 3000 x 3000 x 3000 needs 27000000000 particles, 60 are left of 64"},
+        {"box one too many", 0, 61, 1, 1, "the box of 61 x 1 x 1 needs 61 particles, 60 are left of 64"},
+        {"box past 64 bits", 0, 2147483647, 2147483647, 2147483647,
+         "the box of 2147483647 x 2147483647 x 2147483647 needs 9223372036854775807 particles"},
+        {"huge ball", 1, 3000, 0, 0, "flex_create_sphere() the ball of 3000 needs 8100000000 particles"},
+        {"small ball past the room", 1, 6, 0, 0,
+         "flex_create_sphere() the ball of 6 needs more particles than the 60 left of 64"},
+        {"huge cylinder", 2, 100000, 0, 100000, "flex_create_cylinder() the cylinder of 100000 x 100000 needs"},
+        {"small cylinder past the room", 2, 4, 0, 10,
+         "flex_create_cylinder() the cylinder of 4 x 10 needs more particles than the 60 left of 64"},
+        {"huge cloth", 3, 100000, 100000, 0,
+         "flex_create_cloth_grid() the cloth of 100000 x 100000 needs 10000000000 particles"},
+    };
+    for (const shape_case& c : cases) {
+        c_particle_host p;
+        c_rigid_host rigids;
+        c_spring_host springs;
+        c_triangle_host triangles;
+        p.alloc(64);
+        rigids.alloc(4, 1000);
+        springs.alloc(100);
+        triangles.alloc(100);
+        const FLOAT32 xyz[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+        for (INT32 i = 0; i < 4; ++i)
+            p.append(xyz, 1, v, nullptr, 0);
+        flex_shape_request r;
+        r.nx = c.a;
+        r.ny = c.b;
+        r.nz = c.c;
+        r.rigid = true;
+        flex_cloth_request cloth;
+        cloth.nb_u = c.a;
+        cloth.nb_v = c.b;
+        cloth.spring_use[0] = true;
+        print_probe probe;
+        bool placed = true;
+        switch (c.kind) {
+        case 0: placed = flex_create_grid(p, rigids, r, nullptr, 0); break;
+        case 1: placed = flex_create_sphere(p, rigids, r); break;
+        case 2: placed = flex_create_cylinder(p, rigids, r); break;
+        default: placed = flex_create_cloth_grid(2, p, springs, triangles, cloth); break;
+        }
+        EXPECT_FALSE(placed) << c.what;
+        EXPECT_TRUE(probe.has(c.line)) << c.what;
+        EXPECT_EQ(p.count, 4) << c.what;
+        EXPECT_EQ(p.requested, 4) << c.what;
+        EXPECT_EQ(p.shapes_refused, 1) << c.what;
+        EXPECT_EQ(rigids.count, 0) << c.what;
+        EXPECT_EQ(springs.count + triangles.count, 0) << c.what;
+    }
+    // A box whose mask leaves columns out needs only the rest: 60 fit.
+    c_particle_host p;
+    c_rigid_host rigids;
+    p.alloc(60);
+    rigids.alloc(4, 1000);
+    flex_shape_request r;
+    r.nx = 100000;
+    r.ny = 1;
+    r.nz = 1;
+    r.rigid = true;
+    std::vector<FLOAT32> mask(100000, 0.f);
+    for (INT32 k = 0; k < 60; ++k)
+        mask[(size_t)k * 7] = 1.f;
+    EXPECT_TRUE(flex_create_grid(p, rigids, r, mask.data(), (INT64)mask.size()));
+    EXPECT_EQ(p.count, 60);
+    ASSERT_EQ(rigids.count, 1);
+    for (INT32 index : rigids.indices)
+        EXPECT_LT(index, p.capacity);
+    EXPECT_FALSE(flex_create_grid(p, rigids, r, mask.data(), 1000)) << "columns past the mask are filled";
+}
+
+TEST_F(Flex, SceneCheckRefusesAfterARefusedShape)
+{
+    c_bdd_flex* m = c_obj_ui::obj_new<c_bdd_flex>(c_root::root);
+    ASSERT_NE(m, nullptr);
+    flex_shape_request r;
+    r.nx = r.ny = r.nz = 1000;
+    EXPECT_FALSE(flex_create_grid(m->particles, m->rigids, r, nullptr, 0));
+    print_probe probe;
+    EXPECT_FALSE(m->scene_fits());
+    EXPECT_TRUE(probe.has("1 shapes did not fit the particle buffer of 10000: the scene is not built."));
+}

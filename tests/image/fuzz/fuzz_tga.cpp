@@ -1,6 +1,6 @@
-// libFuzzer target: the TGA reader on an exact copy of the input, read from
-// memory; the first byte picks the master's switches (keep blue-green-red,
-// add alpha).
+// libFuzzer target: the TGA reader and its layout check on an exact copy of
+// the input, read from memory; the first byte picks the master's switches
+// (keep blue-green-red, add alpha).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,8 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char> bytes(data + 1, data + size);
     c_file_io file;
     file.set_data(bytes.data(), static_cast<INT64>(bytes.size()));
+    // The layout check that runs before an image library reads a file
+    // never passes a file whose bytes the reader finds ending early.
+    c_img_2d checked;
+    const INT32 layout = tga::check(&checked, file);
     c_img_2d image;
-    tga::read(&image, file);
+    const INT32 code = tga::read(&image, file);
+    if (layout == 0 && (code == 1025 || code == 1030))
+        __builtin_trap();
     if (image.data) {
         // Every byte of the image is written.
         volatile UINT8 last = image.data[static_cast<size_t>(image.stride) * image.height - 1];

@@ -1,0 +1,205 @@
+// The real program refuses bad script arguments and bad files, and counts
+// repeated errors instead of flooding its log: a user script whose error
+// text changes every frame and that misses a class every frame; calls with
+// too-short tables, counts past 32 bits, Hilbert sides past what fits,
+// flex shapes past the particle buffer; TGA files in the user folder that
+// end early; and a script stuck in a loop, which SIGTERM still ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// A TGA header: id length, type, width, height, depth (no colour map).
+std::string tga_header(int id_length, int type, int width, int height, int depth)
+{
+    std::string h(18, '\0');
+    h[0] = static_cast<char>(id_length);
+    h[2] = static_cast<char>(type);
+    h[12] = static_cast<char>(width & 0xFF);
+    h[13] = static_cast<char>(width >> 8);
+    h[14] = static_cast<char>(height & 0xFF);
+    h[15] = static_cast<char>(height >> 8);
+    h[16] = static_cast<char>(depth);
+    return h;
+}
+
+}  // namespace
+
+// An error raised every frame with the frame number in its text, and a
+// class looked up every frame that does not exist: each is printed once,
+// then counted; the counts come at most once a second.
+TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script("FRAME = (FRAME or 0) + 1\n"
+                      "qvk.obj.find_first_by_class_name(\"no_such_class_\" .. FRAME)\n"
+                      "error(\"E2E failing in frame \" .. FRAME)\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
+    // Both places have told their counts at least twice: over two seconds of
+    // frames.
+    ASSERT_TRUE(log_shows(program, log, "(repeated ", 60, 4)) << tail_of(read_text(log));
+    const std::string during = read_text(log);
+    EXPECT_EQ(lines_with(during, "E2E failing in frame"), 1) << tail_of(during);
+    EXPECT_EQ(lines_with(during, "can't find object of class no_such_class_"), 1) << tail_of(during);
+    EXPECT_EQ(lines_with(during, "can't find object of class no_such_class_1"), 1) << tail_of(during);
+    EXPECT_LT(lines_with(during, "(repeated "), 40) << tail_of(during);
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// Script arguments that do not fit are refused with a message, and what
+// fits still works.
+TEST(BadInputEndToEnd, ArgumentsThatDoNotFitAreRefused)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script(R"LUA(
+if not E2E then
+  E2E = true
+  local function try(name, f, ...)
+    local ok, err = pcall(f, ...)
+    qvk.print("E2E " .. name .. " " .. tostring(ok) .. " " .. tostring(err))
+  end
+  try("gol table", gol.draw_g_uv_xyz_uv_xyz_table, {1, 2, 3})
+  try("gol lines", gol.draw_lines_3d, {0, 0, 0, 1, 1, 1}, 4)
+  try("gol attrib", gol.set_attrib_uv, {0, 0, 1, 1}, 2, 1)
+  try("array new", qvk.array.new_fp32, 2^32 + 3)
+  try("array resize", function() local a = qvk.array.new_uint8(4) a:resize(2^32 + 3) end)
+  qvk.print("E2E array fits " .. #qvk.array.new_fp32(5))
+  try("hilbert d", qvk.math.convert_hilbert_d_to_xy, 5, 2^30 + 1)
+  try("hilbert xy", qvk.math.convert_hilbert_xy_to_d, 1, 1, 65536)
+  local x, y = qvk.math.convert_hilbert_d_to_xy(3, 2)
+  qvk.print("E2E hilbert fits " .. x .. " " .. y)
+  local f = qvk.obj.create_by_cid("bdd_flex")
+  local flex = qvk.bdd.flex
+  flex.create_begin(f)
+  qvk.print("E2E big box " .. tostring(flex.append_box(f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3000, 3000, 3000, 1, 1, true, 1)) .. " " .. flex.get_particle_nb(f))
+  qvk.print("E2E masked box " .. tostring(flex.append_box(f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100000, 100000, 1, 1, 1, false, 1, true, false, 0, 0, {1, 0, 1})) .. " " .. flex.get_particle_nb(f))
+  qvk.print("E2E big ball " .. tostring(flex.append_sphere(f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3000, 1, 1, false, 1)) .. " " .. flex.get_particle_nb(f))
+  qvk.print("E2E big cloth " .. tostring(flex.append_cloth_grid(f, 0, 0, 0, 1, 1, 1, 2, 0, 100000, 100000, true, 1, 1, false, 1, 1, false, 1, 1)) .. " " .. flex.get_particle_nb(f))
+  qvk.print("E2E small box " .. tostring(flex.append_box(f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 1, 1, true, 1)) .. " " .. flex.get_particle_nb(f))
+  qvk.os.exit(false, false)
+end
+)LUA");
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 120), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    const struct {
+        const char* line;
+    } rows[] = {
+        {"E2E gol table false table of 3 values instead of 11 at least."},
+        {"E2E gol lines false table of 6 values instead of 12 at least."},
+        {"E2E gol attrib false table of 4 values instead of 6 at least."},
+        {"E2E array new false"},
+        {"qvklua::n_array::new: count 4294967299 is more than an array holds (2147483647 elements)"},
+        {"qvklua::n_array::resize: count 4294967299 is more than an array holds (2147483647 elements)"},
+        {"E2E array fits 5"},
+        {"E2E hilbert d false"},
+        {"the side 1073741825 is above 32768"},
+        {"E2E hilbert xy false"},
+        {"the side 65536 is above 32768"},
+        {"E2E hilbert fits 1 0"},
+        {"E2E big box false 0"},
+        {"flex_create_grid() the box of 3000 x 3000 x 3000 needs 27000000000 particles, 10000 are left of 10000"},
+        {"E2E masked box false 0"},
+        {"flex_create_grid() the box of 100000 x 100000 x 1 needs 9999999999 particles"},
+        {"E2E big ball false 0"},
+        {"flex_create_sphere() the ball of 3000 needs"},
+        {"E2E big cloth false 0"},
+        {"flex_create_cloth_grid() the cloth of 100000 x 100000 needs 10000000000 particles"},
+        // The mask given last stays: its second column is left out.
+        {"E2E small box true 6"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(lines_with(log, r.line), 1) << r.line << "\n" << tail_of(log);
+    EXPECT_EQ(count_of(log, "C++ exception"), 0) << tail_of(log);
+}
+
+// TGA files that end early are refused with the reader's error by the
+// image library's path (the default) and by the project's own reader; a
+// whole file still loads.
+TEST(BadInputEndToEnd, TgaFilesThatEndEarlyAreRefused)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    for (const bool custom : {false, true}) {
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        // 23 bytes: a 2 x 2 image whose identification field claims 200 bytes.
+        write_text(user + "/id_past_end.tga", tga_header(200, 2, 2, 2, 24) + std::string(5, '\x40'));
+        // 100 x 100 run-length pixels: a run of 128, then a raw packet of 128
+        // pixels whose values end after 320 of their 384 bytes.
+        write_text(user + "/rle_cut.tga",
+                   tga_header(0, 10, 100, 100, 24) + "\xFF\x10\x20\x30\x7F" + std::string(320, '\x55'));
+        // A whole 2 x 2 plain file.
+        write_text(user + "/whole.tga", tga_header(0, 2, 2, 2, 24) + std::string(12, '\x7F'));
+        folder.set_script("if not E2E then\n"
+                          "  E2E = true\n"
+                          "  param.set(qvk.obj.find_first_by_class_name(\"img_master\"), \"tga_read_custom\", " +
+                          std::string(custom ? "1" : "0") + ")\n"
+                          "  local user = \"" + user + "\"\n"
+                          "  for i, name in ipairs({\"id_past_end\", \"rle_cut\", \"whole\"}) do\n"
+                          "    local ok = qvk.img.read(i, user .. \"/\" .. name .. \".tga\")\n"
+                          "    local w, h = qvk.img.get_size(i)\n"
+                          "    qvk.print(\"E2E \" .. name .. \" \" .. tostring(ok) .. \" \" .. tostring(w) .. \"x\" .. tostring(h))\n"
+                          "  end\n"
+                          "  qvk.os.exit(false, false)\n"
+                          "end\n");
+        ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 120), 0)
+            << tail_of(read_text(folder.log()));
+        const std::string log = read_text(folder.log());
+        EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1030"), 1) << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1025"), 1) << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "ends before its last pixel: 128 of 10000 pixels are there"), 1)
+            << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "E2E id_past_end true"), 0) << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "E2E rle_cut true"), 0) << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "E2E whole true 2x2"), 1) << custom << tail_of(log);
+    }
+}
+
+// A script that never returns holds the view thread: SIGTERM's quit cannot
+// run at the loop's top, so after its grace the program ends at once with
+// status 1 and a line that says why.
+TEST(BadInputEndToEnd, SigtermEndsAProgramWhoseScriptNeverReturns)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script("qvk.print(\"E2E stuck now\")\nwhile true do end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(log_shows(program, log, "E2E stuck now", 90)) << tail_of(read_text(log));
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 1);
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "SIGTERM received: the program quits without saving"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "the quit asked by SIGTERM was not taken within 10 s"), 1) << tail_of(text);
+}
