@@ -210,11 +210,29 @@ inline std::string quit_on_file_script(const std::string& trigger, const std::st
            "end\n";
 }
 
+// The port the program's link 0 bound its UDP socket to, read from its log
+// ("UDP socket created on port N"); 0 before.
+inline int udp_port_in_log(const std::string& log_text)
+{
+    const std::string key = "UDP socket created on port ";
+    const size_t at = log_text.find(key);
+    return at == std::string::npos ? 0 : std::atoi(log_text.c_str() + at + key.size());
+}
+
 // A folder of its own holding a copy of the start folder ("start") and the
-// program's log ("log.txt"), removed at the end.
+// program's log ("log.txt"), removed at the end. Link 0 of the copy binds a
+// UDP port of the system's choice (udp_port_in_log reads it back), so that
+// programs of tests that run at once never meet on the shipped port.
 class start_copy {
 public:
-    start_copy() { ok_ = !folder_.path().empty() && copy_start_folder(start()); }
+    start_copy()
+    {
+        ok_ = !folder_.path().empty() && copy_start_folder(start());
+        if (ok_)
+            write_text(start() + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link",
+                       "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+                       "\tport_nb = 0 ;\n\t}\n");
+    }
     bool ok() const { return ok_; }
     const std::string& path() const { return folder_.path(); }
     std::string start() const { return folder_.path() + "/start"; }
