@@ -110,7 +110,8 @@ bool obj_command_parse(char* line, C_PCHAR sender)
             char line[PRINT_BUFFER_SIZE];
             snprintf(line, sizeof line, "%s() refused from %s: %s of %s names \"%s\", outside the user folders",
                      "obj_command_parse", from.c_str(), row.c_str(), obj->get_class_name(), printable(value));
-            net_peer_error("name outside the user folders", from.c_str(), line);
+            // One line per name refused, its repeats counted.
+            net_peer_error((std::string("name outside the user folders ") + value).c_str(), from.c_str(), line);
             return false;
         }
         c_obj_ui::set_param_value(obj, name, value, value_quoted);

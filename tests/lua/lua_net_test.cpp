@@ -115,7 +115,7 @@ TEST_F(lua_net_test, TablesHoldTheirFunctionsWithoutHelp)
     const struct {
         const char* table;
         int count;
-    } tables[] = {{"qvk.net", 9}, {"qvk.net.requests", 16}, {"qvk.midi", 11}};
+    } tables[] = {{"qvk.net", 9}, {"qvk.net.requests", 17}, {"qvk.midi", 11}};
     for (const auto& t : tables) {
         const std::string code = "local n, help = 0, 0 for k, v in pairs(" + std::string(t.table) +
                                  ") do n = n + 1 if tostring(k):find('_help') then help = help + 1 end end "
