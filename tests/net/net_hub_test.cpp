@@ -665,6 +665,9 @@ TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
     // save_trig writes the hub's file under the net folder, and the links'.
     char folder[] = "/tmp/qvk_hub_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
+    // The folder moves set the process's current folder: it is given back
+    // before the folder goes.
+    const std::filesystem::path start_folder = std::filesystem::current_path();
     const std::string file = std::string(folder) + "/pref.net";
     ASSERT_EQ(hub->save(file.c_str()), 0);
     // Read as the user folders read it: from the net folder.
@@ -679,6 +682,7 @@ TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
     EXPECT_FALSE(hub->save_trig);
     EXPECT_EQ(access(file.c_str(), R_OK), 0);
     EXPECT_EQ(access((std::string(folder) + "/pref_7.net_link").c_str(), R_OK), 0);
+    std::filesystem::current_path(start_folder);
     std::filesystem::remove_all(folder);
 }
 
