@@ -662,3 +662,29 @@ TEST_F(lua_net_test, MidiTable)
     delete midi;
     midi_device::test_backend_off();
 }
+
+TEST_F(lua_net_test, RequestTimeOutIsASettingOfSeconds)
+{
+    const struct {
+        const char* argument;
+        const char* result;
+        const char* line;  // the refusal, empty when taken
+    } rows[] = {
+        {"5", "1", ""},
+        {"0", "1", ""},  // no limit
+        {"-1", "nil", "a time-out of -1 s: from 0 (none) to a year"},
+        {"'x'", "nil", "the time-out is a number of seconds"},
+        {"1e12", "nil", "a time-out of 1e+12 s: from 0 (none) to a year"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.argument);
+        print_probe probe;
+        EXPECT_EQ(lua_text(L, std::string("return tostring((qvk.net.requests.set_timeout(") + r.argument + ")))"),
+                  r.result);
+        if (r.line[0])
+            EXPECT_TRUE(probe.has(r.line));
+        else
+            EXPECT_FALSE(probe.has("time-out"));
+    }
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.set_timeout(30))"), "1");
+}
