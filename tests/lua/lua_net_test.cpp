@@ -433,19 +433,21 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
     ASSERT_GT(server.port(), 0);
     lua_pushstring(L, server.url("").c_str());
     lua_setglobal(L, "BASE");
-    // The first id is 1; a held request polls false and stays listed 0.
-    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get(BASE .. '/hold')"), 1);
+    // Ids count up from 1 over the process (other tests may have asked
+    // before); a held request polls false and stays listed 0.
+    const int first = (int)lua_number(L, "HELD = qvk.net.requests.get(BASE .. '/hold') return HELD");
+    ASSERT_GE(first, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(1))"), "false");
-    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get_request_list()[1]"), 0);
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(HELD))"), "false");
+    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get_request_list()[HELD]"), 0);
     server.fetch("/release");
-    ASSERT_TRUE(wait_result(L, 1));
+    ASSERT_TRUE(wait_result(L, first));
     EXPECT_EQ(lua_number(L, "return R.status_code"), 200);
     EXPECT_EQ(lua_text(L, "return R.text:sub(1, 9)"), "GET /hold");
     EXPECT_EQ(lua_text(L, "return R.url"), server.url("/hold"));
     EXPECT_EQ(lua_text(L, "return type(R.elapsed)"), "number");
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(1))"), "false");
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[1])"), "nil");
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(HELD))"), "false");
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[HELD])"), "nil");
 
     // Header texts.
     const struct {
@@ -460,9 +462,12 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
         {", 'a: 1, A: 2'", "a: 2", "a: 1"},
         {", '{Authorization: Basic x:y}'", "authorization: Basic x:y", nullptr},
     };
+    int previous = first;
     for (const auto& h : headers) {
         const int id = (int)lua_number(L, std::string("return qvk.net.requests.post(BASE .. '/echo', 'body'") +
                                               h.third + ")");
+        EXPECT_EQ(id, previous + 1) << h.third;
+        previous = id;
         ASSERT_TRUE(wait_result(L, id)) << h.third;
         const std::string text = lua_text(L, "return R.text");
         EXPECT_NE(text.find("POST /echo"), std::string::npos);
