@@ -143,12 +143,21 @@ inline double number_of(const std::string& text, const std::string& name)
     return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
-// The start folder: a copy of run/.
+// The start folder: a copy of run/. Its link 0 binds a UDP port of the
+// system's choice (udp_port_in_log reads it back), so that programs of tests
+// that run at once, or other programs of the machine, never meet on the
+// shipped port.
 inline bool copy_start_folder(const std::string& to)
 {
     std::error_code error;
     fs::copy(run_folder(), to, fs::copy_options::recursive, error);
-    return !error;
+    if (error)
+        return false;
+    const std::string link0 = to + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::ofstream out(link0, std::ios::binary);
+    out << "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+           "\tport_nb = 0 ;\n\t}\n";
+    return bool(out);
 }
 
 // The user folder of the shipped start folder (from its who file).
@@ -220,19 +229,10 @@ inline int udp_port_in_log(const std::string& log_text)
 }
 
 // A folder of its own holding a copy of the start folder ("start") and the
-// program's log ("log.txt"), removed at the end. Link 0 of the copy binds a
-// UDP port of the system's choice (udp_port_in_log reads it back), so that
-// programs of tests that run at once never meet on the shipped port.
+// program's log ("log.txt"), removed at the end.
 class start_copy {
 public:
-    start_copy()
-    {
-        ok_ = !folder_.path().empty() && copy_start_folder(start());
-        if (ok_)
-            write_text(start() + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link",
-                       "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
-                       "\tport_nb = 0 ;\n\t}\n");
-    }
+    start_copy() { ok_ = !folder_.path().empty() && copy_start_folder(start()); }
     bool ok() const { return ok_; }
     const std::string& path() const { return folder_.path(); }
     std::string start() const { return folder_.path() + "/start"; }
