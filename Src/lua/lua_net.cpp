@@ -19,6 +19,7 @@
 #include "net/net_blk.h"
 #include "net/net_link.h"
 #include "net/net_osc_out.h"
+#include "net/net_peer_errors.h"
 #include "net/osc.h"
 
 namespace {
@@ -239,6 +240,8 @@ int osc_take_by_start(lua_State* L)
     lua_newtable(L);
     int n = 0;
     while (blk) {
+        // What is wrong in the packet is its sender's.
+        osc_peer_scope scope(blk->sender.c_str());
         if (blk->len > 0 && blk->data[0] == '#') {
             osc_bundle_view bundle;
             osc_parse_bundle(bundle, blk->data, blk->len);

@@ -38,6 +38,8 @@ struct requests_state {
     std::string user;
     std::string password;
     std::string token;
+    // Seconds a request may take before it is ended (0: no limit).
+    double timeout_seconds = 30;
 };
 
 requests_state& state()
@@ -136,6 +138,29 @@ bool read_text(const lua_context& context, int position, std::string& out)
     return true;
 }
 
+// The scheme and host of a URL, for lines: no user, password, path or query.
+std::string url_host(const std::string& url)
+{
+    size_t begin = url.find("://");
+    begin = begin == std::string::npos ? 0 : begin + 3;
+    size_t end = url.find_first_of("/?#", begin);
+    std::string host = url.substr(0, end == std::string::npos ? url.size() : end);
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos && at >= begin)
+        host.erase(begin, at + 1 - begin);
+    for (char& c : host)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = '?';
+    return host;
+}
+
+// Said on the request's worker when its time-out ends it.
+void timed_out(const char* label, double seconds)
+{
+    print_error("%s() %s ended by its time-out after %g s without a whole answer (set_timeout changes it)",
+                "qvklua::n_net_requests", label ? label : "request", seconds);
+}
+
 // Issues one request and pushes its id; nothing pushed when refused.
 int issue(const lua_context& context, http_request request)
 {
@@ -159,6 +184,8 @@ int issue(const lua_context& context, http_request request)
             request.password = s.password;
         }
     }
+    request.timeout_seconds = s.timeout_seconds;
+    request.label = "request " + std::to_string(s.counter + 1) + " to " + url_host(request.url);
     http_handle handle = http_start(std::move(request));
     if (!handle) {
         lua_print_error(context, "can't start a request");
@@ -350,6 +377,25 @@ int get_request_result_if_done(lua_State* L)
     return 1;
 }
 
+// The time-out of the requests issued from now on, in seconds (0: none).
+int set_timeout(lua_State* L)
+{
+    const lua_context context{L, "qvklua::n_net_requests::set_timeout"};
+    lua_check_count(context, 1);
+    if (lua_type(L, 1) != LUA_TNUMBER) {
+        lua_print_error(context, "the time-out is a number of seconds");
+        return 0;
+    }
+    const double seconds = lua_tonumber(L, 1);
+    if (!(seconds >= 0) || seconds > 86400.0 * 365) {
+        lua_print_error(context, "a time-out of %g s: from 0 (none) to a year", seconds);
+        return 0;
+    }
+    state().timeout_seconds = seconds;
+    lua_pushnumber(L, 1);
+    return 1;
+}
+
 int get_request_list(lua_State* L)
 {
     lua_newtable(L);
@@ -459,8 +505,9 @@ const lua_binding bindings[] = {
     {"get_request_result_if_done", get_request_result_if_done, nullptr},
     {"get_request_list", get_request_list, nullptr},
     {"json_to_table", json_to_table, nullptr},
+    {"set_timeout", set_timeout, nullptr},
 };
-static_assert(std::size(bindings) == 16);
+static_assert(std::size(bindings) == 17);
 
 }  // namespace
 
@@ -469,6 +516,7 @@ namespace qvklua::n_net_requests {
 void register_all(lua_State* L)
 {
     lua_register_subtable(L, "requests", bindings, static_cast<INT32>(std::size(bindings)));
+    http_timed_out_hook = timed_out;
 }
 
 int pending_count()

@@ -394,8 +394,9 @@ void push_value(lua_State* L, const c_param* p)
     case param_type::File_name:
     case param_type::Dir_name:
     case param_type::Reference: {
+        // A secret is read back masked, as everywhere outside its owner.
         const o_str* text = p->get_value_o_str();
-        lua_pushstring(L, text ? text->c_str() : "");
+        lua_pushstring(L, text && p->is_secret() && text->len > 0 ? PARAM_SECRET_MASK : text ? text->c_str() : "");
         break;
     }
     default: lua_pushnumber(L, p->get_value_as_double()); break;

@@ -12,6 +12,7 @@
 #include "net/net_osc_out.h"
 #include "object/param.h"
 #include "net/net_link.h"
+#include "net/net_peer_errors.h"
 #include "net/net_settings.h"
 #include "net/osc.h"
 #include "net/sock.h"
@@ -47,6 +48,14 @@ bool hub_master_time(FLOAT64* master)
     return true;
 }
 
+// The sender of the packet an object took last on this thread: its routing,
+// which follows, reads the packet as that peer's.
+std::string& taken_sender()
+{
+    thread_local std::string sender;
+    return sender;
+}
+
 // An object's OSC receive: the first waiting packet for the address, copied
 // out of the hub's block, which goes back to the free queue at once.
 bool hub_osc_packet_take(C_PCHAR address, o_str& packet)
@@ -59,6 +68,7 @@ bool hub_osc_packet_take(C_PCHAR address, o_str& packet)
         return false;
     packet.clear();
     packet.add_n(blk->data, blk->len);
+    taken_sender() = blk->sender;
     net->give_back_block(blk);
     return true;
 }
@@ -71,6 +81,9 @@ void to_object(const osc_message_view& message, void* object)
 // An object's OSC routing goes through the one OSC codec.
 INT32 route_to_object(c_obj_ui* obj, const void* data, INT32 length)
 {
+    const std::string sender = std::move(taken_sender());
+    taken_sender().clear();
+    osc_peer_scope scope(sender.c_str());
     return osc_walk_packet(data, length, &to_object, obj);
 }
 

@@ -181,6 +181,18 @@ public:
     std::atomic<INT32> blk_nb_allocated{0};
     std::atomic<INT32> blk_nb_recycled_by_forced{0};
     std::atomic<INT32> blk_nb_dropped{0};
+    // Header blocks that carried our host_id from another instance.
+    std::atomic<INT32> blk_nb_host_id_clash{0};
+
+    // A sender address and port that is one of this instance's own sockets
+    // (loopback or one of the host's addresses, and a port one of the links
+    // sends from). Any thread.
+    bool is_own_sender(C_PCHAR address, UINT16 port);
+    // A header block with our host_id came on that link from another
+    // instance at that address and port: counted, and said once per sender
+    // ("... host id N is used by another instance at ...") then counted in
+    // its repeat line. Any thread.
+    void host_id_clash(INT32 link_index, C_PCHAR address, UINT16 port);
 
     // Received blocks: taken free by a link's thread, filled by the reader,
     // then stored for the view thread (OSC kinds in the OSC list). Each list

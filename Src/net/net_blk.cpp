@@ -15,6 +15,7 @@
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "net/net_peer_errors.h"
 #include "net/osc_print.h"
 
 const bool* net_watchdog_mode = nullptr;
@@ -138,7 +139,7 @@ bool c_net_blk::fill(const void* bytes, INT32 available, INT32 length)
     return true;
 }
 
-void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
+void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from, UINT16 from_port)
 {
     valid = false;
     from_header = false;
@@ -148,12 +149,15 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from)
     channel_high = 0;
     sender_id = 0;
     sender = from ? from : "";
+    sender_port = from_port;
     c_net_link* link = link_of(hub, index);
     if (!link || !bytes || length <= 0)
         return;
     if (!net_peer_is_allowed(hub, sender.c_str()))
         return;
     const unsigned char* p = (const unsigned char*)bytes;
+    // What the OSC printing finds wrong is the sender's.
+    osc_peer_scope scope(sender.c_str());
 
     // MAX/MSP, or OSC inside a bundle.
     if (length >= 8 && memcmp(p, "#bundle", 8) == 0) {
@@ -265,6 +269,11 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     channel = (INT32)(channel_word & 0xFFFF);
     channel_high = (INT32)(channel_word >> 16);
     sender_id = (INT32)be32(p + 4);
+
+    // Our host id from a port that is none of ours: another instance took
+    // the same id (two on one host both use its address).
+    if ((UINT32)sender_id == hub->host_id && sender_port != 0 && !hub->is_own_sender(sender.c_str(), sender_port))
+        hub->host_id_clash(link_index, sender.c_str(), sender_port);
 
     if (channel != 0 && (UINT32)sender_id == hub->host_id && !hub->loop_reception_channel_non_0) {
         hub->blk_nb_received--;

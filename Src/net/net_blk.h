@@ -23,10 +23,10 @@ public:
     c_net_blk& operator=(const c_net_blk&) = delete;
 
     // Fills the block from one packet received on that link from that sender
-    // (a numeric address, or NET_PEER_LOCAL for a local loop-back). A sender
-    // that is not allowed is refused first. `valid` tells whether the block
-    // is to be kept.
-    void read(INT32 link_index, const void* bytes, INT32 length, C_PCHAR sender);
+    // (a numeric address, or NET_PEER_LOCAL for a local loop-back) and its
+    // port (0 when unknown). A sender that is not allowed is refused first.
+    // `valid` tells whether the block is to be kept.
+    void read(INT32 link_index, const void* bytes, INT32 length, C_PCHAR sender, UINT16 sender_port = 0);
     // The two lines of a filled block (verbose_in).
     void print() const;
     // The dispatcher: what the block does by its type (PING, HELLO and BYE
@@ -53,6 +53,7 @@ public:
     bool from_header = false;   // a header block (not a headerless form)
     INT32 capacity = 0;
     std::string sender;         // the address the packet came from
+    UINT16 sender_port = 0;     // and its port (0 when unknown)
     qvk::c_mutex lock;          // held while the block is dispatched
 
 private:

@@ -4,10 +4,12 @@
 // One parser per TCP receive thread.
 #include "net/net_framing.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "base/print.h"
 #include "net/net.h"
@@ -32,7 +34,8 @@ bool equals_nocase(const char* text, INT32 length, const char* word)
 
 } // namespace
 
-c_net_framing::c_net_framing(c_net_link* link, C_PCHAR sender) : link_(link)
+c_net_framing::c_net_framing(c_net_link* link, C_PCHAR sender, UINT16 sender_port)
+    : link_(link), sender_port_(sender_port)
 {
     if (sender)
         snprintf(sender_, sizeof sender_, "%s", sender);
@@ -110,7 +113,7 @@ void c_net_framing::deliver()
     if (deliver_)
         deliver_(context_, body_, body_len_ + 1);
     else if (link_)
-        link_->receive(body_, body_len_ + 1, sender_);
+        link_->receive(body_, body_len_ + 1, sender_, sender_port_);
 }
 
 void c_net_framing::on_byte(char b)
@@ -198,4 +201,94 @@ void c_net_framing::judge_tag()
         body_len_ = 0;
         state_ = state::unsized_body;
     }
+}
+
+// ---------------------------------------------------------------- block stream
+
+namespace {
+
+UINT32 be32_at(const char* p)
+{
+    const unsigned char* b = (const unsigned char*)p;
+    return ((UINT32)b[0] << 24) | ((UINT32)b[1] << 16) | ((UINT32)b[2] << 8) | (UINT32)b[3];
+}
+
+// The block reader's OSC message test: the address ends inside the bytes and
+// the next multiple of four holds ','.
+bool osc_message_begins(const char* p, INT32 length)
+{
+    const void* zero = memchr(p, 0, (size_t)length);
+    if (!zero)
+        return false;
+    INT64 at = ((const char*)zero - p) + 1;
+    at = (at + 3) & ~(INT64)3;
+    return at < length && p[at] == ',';
+}
+
+// The first `length` bytes are the start of `word` (`word_length` bytes).
+bool begins_word(const char* p, INT32 length, const char* word, INT32 word_length)
+{
+    return memcmp(p, word, (size_t)std::min(length, word_length)) == 0;
+}
+
+} // namespace
+
+c_net_blk_stream::c_net_blk_stream(deliver_fn deliver, void* context) : deliver_(deliver), context_(context) {}
+
+INT32 c_net_blk_stream::drop()
+{
+    const INT32 n = (INT32)held_.size();
+    held_.clear();
+    return n;
+}
+
+void c_net_blk_stream::deliver(const char* bytes, INT32 length)
+{
+    // A copy with its zero: the held bytes move under it.
+    piece_.assign(bytes, bytes + length);
+    piece_.push_back(0);
+    if (deliver_)
+        deliver_(context_, piece_.data(), length);
+}
+
+INT32 c_net_blk_stream::next_piece(INT32 at) const
+{
+    const char* p = held_.data() + at;
+    const INT32 n = (INT32)held_.size() - at;
+    if (raw_)
+        return n;
+    // The headerless forms, recognised as the reader does; a beginning too
+    // short to tell waits.
+    if (begins_word(p, n, "#bundle", 8))
+        return n >= 8 ? n : 0;
+    if (begins_word(p, n, "CTRL", 4) || begins_word(p, n, "DGRI", 4))
+        return n >= 4 ? n : 0;
+    if (p[0] == 0x12)
+        return n;
+    if (p[0] == '/' && osc_message_begins(p, n))
+        return n;
+    if (n < NET_BLK_HEADER_SIZE)
+        return 0;
+    const UINT32 data_length = be32_at(p + 24);
+    if (data_length < 1 || data_length > (UINT32)NET_BLK_DATA_SIZE_MAX)
+        return n;  // no length to cut by: the reader refuses it
+    const INT32 total = NET_BLK_HEADER_SIZE + (INT32)data_length;
+    return total <= n ? total : 0;
+}
+
+void c_net_blk_stream::feed(const void* bytes, INT32 count)
+{
+    if (!bytes || count <= 0)
+        return;
+    const char* p = static_cast<const char*>(bytes);
+    held_.insert(held_.end(), p, p + count);
+    INT32 at = 0;
+    while (at < (INT32)held_.size()) {
+        const INT32 piece = next_piece(at);
+        if (piece == 0)
+            break;
+        deliver(held_.data() + at, piece);
+        at += piece;
+    }
+    held_.erase(held_.begin(), held_.begin() + at);
 }

@@ -4,6 +4,8 @@
 // "<pub_end0>" tags, compared without regard to case. The state lasts across
 // receives, so a tag or a body may come in any number of pieces. Each TCP
 // receive thread owns one parser.
+#include <vector>
+
 #include "base/types.h"
 
 class c_net_link;
@@ -19,7 +21,7 @@ public:
 
     // Bodies go to the link's receive with the sender's address, messages
     // through the link's prints (no prefix without a link).
-    explicit c_net_framing(c_net_link* link, C_PCHAR sender = nullptr);
+    explicit c_net_framing(c_net_link* link, C_PCHAR sender = nullptr, UINT16 sender_port = 0);
     c_net_framing(const c_net_framing&) = delete;
     c_net_framing& operator=(const c_net_framing&) = delete;
 
@@ -45,6 +47,7 @@ private:
 
     c_net_link* link_;
     char sender_[64] = "";
+    UINT16 sender_port_ = 0;
     deliver_fn deliver_ = nullptr;
     void* context_ = nullptr;
     bool verbose_in_ = false;
@@ -56,4 +59,43 @@ private:
     INT32 body_len_ = 0;
     INT32 remaining_ = 0;
     bool message_open_ = false;
+};
+
+// The raw stream of a TCP link whose tcp_no_marker is on. TCP keeps no
+// border between the blocks written one after the other, so the stream is
+// cut by each block header's length: every complete block goes on alone, and
+// a block not all there yet waits for the next receive. Bytes that begin a
+// headerless form (OSC, MAX/MSP, "CTRL", "DGRI", TEXT_8), bytes of a raw-mode
+// link, and a header whose length is impossible go on as they are, with the
+// rest of what is held (the reader then takes or refuses them as before). At
+// most one unfinished block is held: never more than the largest datagram
+// plus one receive.
+class c_net_blk_stream {
+public:
+    // Where the pieces go: bytes followed by a zero byte (not counted).
+    typedef void (*deliver_fn)(void* context, const char* bytes, INT32 length);
+
+    c_net_blk_stream(deliver_fn deliver, void* context);
+    c_net_blk_stream(const c_net_blk_stream&) = delete;
+    c_net_blk_stream& operator=(const c_net_blk_stream&) = delete;
+
+    // Raw mode (the link's blk_always_valid): every receive as it came.
+    void set_raw(bool raw) { raw_ = raw; }
+    void feed(const void* bytes, INT32 count);
+    // Bytes of an unfinished block held.
+    INT32 pending() const { return (INT32)held_.size(); }
+    // Forgets what is held; the number of bytes dropped.
+    INT32 drop();
+
+private:
+    // How many of the held bytes from `at` make the next piece: 0 when it is
+    // not all there yet.
+    INT32 next_piece(INT32 at) const;
+    void deliver(const char* bytes, INT32 length);
+
+    deliver_fn deliver_;
+    void* context_;
+    bool raw_ = false;
+    std::vector<char> held_;
+    std::vector<char> piece_;
 };

@@ -20,6 +20,7 @@
 #include "net/net_framing.h"
 #include "net/sock.h"
 #include "platform/system_error.h"
+#include "platform/tcp_socket.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void c_net_link::print_error(C_PCHAR format, ...)
     va_end(args);
 }
 
-void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender)
+void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender, UINT16 sender_port)
 {
     if (!hub || !hub->active)
         return;
@@ -116,7 +117,7 @@ void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender)
         hub->blk_nb_dropped++;
         return;
     }
-    blk->read(index, data, len, sender);
+    blk->read(index, data, len, sender, sender_port);
     if (!blk->valid) {
         hub->give_back_block(blk);
         return;
@@ -139,10 +140,11 @@ void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender)
         print("BLK stored");
 }
 
-INT32 c_net_link::start_failed(c_sock* sock)
+INT32 c_net_link::start_failed(c_sock* sock, bool said)
 {
     delete sock;
-    print_error("Can't start.");
+    if (!said)
+        print_error("Can't start.");
     if (disable_when_connection_failed) {
         print_error("So link is now disabled (param disable_when_connection_failed control this).");
         enabled = false;
@@ -250,7 +252,18 @@ INT32 c_net_link::start()
         return QVK_OK;
     }
     print("UDP try to create socket on port %d", port);
-    if (sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave) != 0)
+    // Receivers of broadcasts may share their port with other programs; a
+    // unicast link must have its port to itself, or its peers' packets
+    // would reach only one of the programs bound to it.
+    const INT32 opened = sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave,
+                                              is_broadcast_address(ip));
+    if (opened == SOCK_ERR_PORT_TAKEN) {
+        print_error("UDP port %d is already taken by another program: link %d can't start (only links that send "
+                    "to a broadcast address share a port; set its port_nb).",
+                    port, index);
+        return start_failed(sock, true);
+    }
+    if (opened != 0)
         return start_failed(sock);
     // Sends leave through the link's sending socket, to the destination
     // (on the port the system chose when the link has none).
@@ -351,16 +364,37 @@ void c_net_link::loop_listen()
     print("TCP Listen thread ended.");
 }
 
+namespace {
+
+// Where the pieces of a raw TCP stream go: the link's receive, with the
+// connection's peer.
+struct tcp_peer {
+    c_net_link* link;
+    const char* sender;
+    UINT16 port;
+};
+
+void tcp_piece_receive(void* context, const char* bytes, INT32 length)
+{
+    tcp_peer* peer = static_cast<tcp_peer*>(context);
+    peer->link->receive(bytes, length, peer->sender, peer->port);
+}
+
+} // namespace
+
 void c_net_link::loop_receive_tcp(c_sock* sock)
 {
     std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
     char sender[SOCK_IP_TEXT_SIZE];
     const unsigned char* b = (const unsigned char*)&sock->address.ip;
     snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
-    // The framing's state lasts across receives.
+    // The framing's state, or the raw stream's unfinished block, lasts
+    // across receives.
     std::unique_ptr<c_net_framing> framing;
     if (!tcp_no_marker)
-        framing = std::make_unique<c_net_framing>(this, sender);
+        framing = std::make_unique<c_net_framing>(this, sender, sock->address.port);
+    tcp_peer peer{this, sender, sock->address.port};
+    c_net_blk_stream blocks(tcp_piece_receive, &peer);
     print("Socket %d port %d : Looping on TCP net reception.", (int)sock->descriptor, (INT32)sock->port());
     while (running && !sock->is_closing()) {
         INT32 n = sock->recv(buffer.data());
@@ -376,9 +410,13 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
         } else {
             if (hub && hub->verbose_in && verbose)
                 print("TCP received %d bytes", n);
-            receive(buffer.data(), n, sender);
+            blocks.set_raw(blk_always_valid);
+            blocks.feed(buffer.data(), n);
         }
     }
+    if (const INT32 unfinished = blocks.drop())
+        print_error("TCP connection from %s ended inside a block: its %d bytes received are dropped.", sender,
+                    unfinished);
     // Shut down here, released by the listening thread or the stop: the
     // descriptor stays ours until then.
     sock->set_closing();
@@ -392,6 +430,27 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
 UINT16 c_net_link::receive_port() const
 {
     return receive_socket_ ? receive_socket_->port() : 0;
+}
+
+bool c_net_link::is_broadcast_address(UINT32 ip)
+{
+    // 255.255.255.255, or a network's broadcast (last byte 255).
+    const unsigned char* b = (const unsigned char*)&ip;
+    return ip == htonl(INADDR_BROADCAST) || b[3] == 255;
+}
+
+bool c_net_link::sends_from_port(UINT16 port)
+{
+    if (port == 0)
+        return false;
+    if (receive_socket_ && receive_socket_->descriptor >= 0) {
+        if (receive_socket_->port() == port)
+            return true;
+        if (receive_socket_->stream && ip_socket_local_port(receive_socket_->descriptor) == port)
+            return true;
+    }
+    std::lock_guard<std::mutex> lock(socket_mutex);
+    return socket_handle >= 0 && ip_socket_local_port(socket_handle) == port;
 }
 
 void c_net_link::loop_receive_broadcast()
@@ -409,7 +468,7 @@ void c_net_link::loop_receive_broadcast()
         char sender[SOCK_IP_TEXT_SIZE];
         const unsigned char* b = (const unsigned char*)&from.ip;
         snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
-        receive(buffer.data(), n, sender);
+        receive(buffer.data(), n, sender, from.port);
     }
     running = false;
     print("Exit on broadcast net reception.");

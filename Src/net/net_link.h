@@ -155,8 +155,9 @@ public:
     void print_error_v(C_PCHAR format, va_list args) const QVK_PRINTF(2, 0);
 
     // Hands one received datagram or framed body from that sender (its
-    // numeric address) to the block reader and the hub. Any thread.
-    void receive(const void* data, INT32 len, C_PCHAR sender);
+    // numeric address, and its port when known) to the block reader and the
+    // hub. Any thread.
+    void receive(const void* data, INT32 len, C_PCHAR sender, UINT16 sender_port = 0);
     // Opens the link's receiving socket and starts its thread: UDP on
     // port_nb ("Net receive_broadcast"), TCP listening on port_nb ("Net
     // listen", then "Net receive_tcp" per connection) or TCP calling dst_ip
@@ -175,6 +176,12 @@ public:
     void stop();
     // The port the receiving socket is bound to (0 when none).
     UINT16 receive_port() const;
+    // One of the link's own sockets (sending, receiving, or its TCP call)
+    // is bound to that local port. Any thread.
+    bool sends_from_port(UINT16 port);
+    // A broadcast destination (network order): 255.255.255.255 or an
+    // address ending in 255.
+    static bool is_broadcast_address(UINT32 ip);
 
     // Builds one block (header block or headerless form, by type) and sends it.
     INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);
@@ -189,7 +196,9 @@ private:
     void loop_receive_broadcast();
     void loop_listen();
     void loop_receive_tcp(c_sock* sock);
-    INT32 start_failed(c_sock* sock);
+    // Deletes the socket, "Can't start." unless the failure was `said`, and
+    // with disable_when_connection_failed the link is disabled.
+    INT32 start_failed(c_sock* sock, bool said = false);
 
     // One accepted connection and its receive thread.
     struct connection {

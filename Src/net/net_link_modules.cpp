@@ -154,7 +154,8 @@ void c_bdd_serial::param_bind()
 
 // ---------------------------------------------------------------- mail
 
-// The password row is read from parameter files but never written back.
+// The password row is read from parameter files but never written back, and
+// is shown, printed and read back masked.
 #define SMTP_ROWS(ROW) \
     ROW(&_name_symbo, REF, "name_symbo", 0, 0, 0, 0) \
     ROW(&send_trig, BOOL, "send_trig", 1, 0, 0, 1) \
@@ -163,7 +164,7 @@ void c_bdd_serial::param_bind()
     ROW(&host, REF, "host", 0, 0, 0, 0) \
     ROW(&port, I32, "port", 25, 465, 0, I32_MAX) \
     ROW(&username, REF, "username", 0, 0, 0, 0) \
-    ROW(&password, REF | PARAM_TYPE_NOT_SAVED, "password", 0, 0, 0, 0) \
+    ROW(&password, REF | PARAM_TYPE_NOT_SAVED | PARAM_TYPE_SECRET, "password", 0, 0, 0, 0) \
     ROW(&timeout, I32, "timeout", 200, 30, 0, I32_MAX) \
     ROW(&explicit_tls, BOOL, "explicit_tls", 1, 0, 0, 1) \
     ROW(&timeout_fix, BOOL, "timeout_fix", 1, 0, 0, 1) \

@@ -16,6 +16,7 @@
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_osc_out.h"
+#include "net/net_peer_errors.h"
 #include "net/sock.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -92,6 +93,8 @@ c_net::c_net(c_factory_base* factory) : c_obj_ui(factory)
 {
     if (!instance)
         instance = this;
+    // A new hub starts a new session: the peers' errors are told afresh.
+    net_peer_errors_reset();
     net_plug_lower_services();
     for (int i = 0; i < LINK_NB; i++) {
         links[i] = new c_net_link(this, i);

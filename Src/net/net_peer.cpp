@@ -3,11 +3,14 @@
 // Any thread; each peer list is guarded by its mutex_.
 #include "net/net_peer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "net/net_peer_errors.h"
+#include "net/sock.h"
 #include "platform/udp_socket.h"
 
 namespace {
@@ -42,6 +45,41 @@ bool is_separator(char c)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- own senders
+
+bool c_net::is_own_sender(C_PCHAR address, UINT16 port)
+{
+    if (!address)
+        return false;
+    if (strcmp(address, NET_PEER_LOCAL) == 0)
+        return true;
+    char canonical[UDP_HOST_TEXT_SIZE];
+    if (!net_peer_canonical(address, canonical, sizeof canonical))
+        return false;
+    bool local = net_peer_is_loopback(canonical);
+    for (INT32 i = 0; !local && i < 4; i++) {
+        C_PCHAR mine = net_get_host_ip_text(i);
+        local = mine && strcmp(mine, canonical) == 0;
+    }
+    if (!local)
+        return false;
+    for (c_net_link* link : links)
+        if (link && link->sends_from_port(port))
+            return true;
+    return false;
+}
+
+void c_net::host_id_clash(INT32 link_index, C_PCHAR address, UINT16 port)
+{
+    blk_nb_host_id_clash++;
+    const std::string from = printable(address) + ":" + std::to_string(port);
+    char line[320];
+    snprintf(line, sizeof line,
+             "NET(%d) host id %u is used by another instance at %s: set host_id or use_ip_as_host_id = OFF",
+             link_index, host_id, from.c_str());
+    net_peer_error("host id", from.c_str(), line);
+}
 
 // ---------------------------------------------------------------- c_net_peers
 

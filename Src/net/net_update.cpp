@@ -14,6 +14,7 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
+#include "net/net_peer_errors.h"
 #include "net/net_osc_out.h"
 #include "net/net_settings.h"
 #include "net/osc.h"
@@ -67,6 +68,7 @@ void c_net::update()
         if (link)
             link->update();
     process_received();
+    net_peer_errors_flush();
     blk_nb = received_count();
     osc_blk_nb = osc_count();
 }
@@ -126,7 +128,9 @@ void c_net::process_received()
     }
     while (c_net_blk* blk = osc_take_by_start("/qvk/lua")) {
         osc_sender_ = blk->sender;
-        // A bundle is walked whole, every message reaching the hook.
+        // A bundle is walked whole, every message reaching the hook; its
+        // faults are the sender's.
+        osc_peer_scope scope(blk->sender.c_str());
         osc_walk_packet(blk->data, blk->len, osc_to_hub, this);
         osc_sender_.clear();
         give_back_block(blk);
@@ -200,7 +204,7 @@ void c_net::osc_process_message(const osc_message_view* message)
         if (*it.type_tag == 's')
             text = osc_arg_as_string_unchecked(it);
         else
-            ::print_error("OSC received message : Wrong Argument");
+            osc_received_error("Wrong Argument");
         if (g_net_targets.lua_set_script_from)
             g_net_targets.lua_set_script_from(text, "osc", osc_sender_.empty() ? NET_PEER_LOCAL : osc_sender_.c_str());
         else

@@ -2,16 +2,22 @@
 // parameter changes sent as lines (obj_command.h). View thread only.
 #include "net/obj_command.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/print.h"
-#include "files/asc_parser.h"
 #include "base/number_text.h"
+#include "files/asc_parser.h"
+#include "files/folders/user_path.h"
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"
+#include "net/net_peer_errors.h"
+#include "object/bind.h"
 #include "object/command.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
@@ -31,6 +37,23 @@ C_PCHAR printable(C_PCHAR text)
     }
     shown[n] = 0;
     return shown;
+}
+
+// The parameter of that name names a file or a folder: a file or folder
+// name, or an item of a bank ("Bind_" rows, which name the shows, modules
+// and files the bank loads).
+bool names_a_file(c_obj_ui* obj, C_PCHAR name)
+{
+    if (dynamic_cast<c_bind_abstract*>(obj) && strncasecmp(name, "Bind_", 5) == 0)
+        return true;
+    if (obj->_params.data == nullptr)
+        return false;
+    for (INT32 p = 1; p <= obj->_params.nb; p++) {
+        const c_param& param = obj->_params.data[p];
+        if (param.data && param_text_equal_no_case(param.get_name(), name))
+            return param.get_type() == param_type::File_name || param.get_type() == param_type::Dir_name;
+    }
+    return false;
 }
 
 }  // namespace
@@ -80,6 +103,17 @@ bool obj_command_parse(char* line, C_PCHAR sender)
         char* value = parser.get_arg(value_quoted);
         if (value == nullptr || value[0] == 0)
             return false;
+        // Names from a peer stay inside the user folders.
+        if (std::strcmp(sender, NET_PEER_LOCAL) != 0 && names_a_file(obj, name) && !path_stays_below(value)) {
+            const std::string from = printable(sender);
+            const std::string row = printable(name);
+            char line[PRINT_BUFFER_SIZE];
+            snprintf(line, sizeof line, "%s() refused from %s: %s of %s names \"%s\", outside the user folders",
+                     "obj_command_parse", from.c_str(), row.c_str(), obj->get_class_name(), printable(value));
+            // One line per name refused, its repeats counted.
+            net_peer_error((std::string("name outside the user folders ") + value).c_str(), from.c_str(), line);
+            return false;
+        }
         c_obj_ui::set_param_value(obj, name, value, value_quoted);
         return true;
     }

@@ -4,9 +4,11 @@
 #include "net/osc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/print.h"
+#include "net/net_peer_errors.h"
 
 namespace {
 
@@ -50,10 +52,21 @@ void writer_error(C_PCHAR text)
 
 void reader_error(C_PCHAR text)
 {
-    print_error("OSC received message : %.256s", text);
+    osc_received_error(text);
 }
 
 } // namespace
+
+void osc_received_error(C_PCHAR text)
+{
+    if (C_PCHAR sender = osc_peer_scope::current()) {
+        char line[400];
+        snprintf(line, sizeof line, "OSC received message : %.256s (from %s)", text, sender);
+        net_peer_error(text, sender, line);
+        return;
+    }
+    print_error("OSC received message : %.256s", text);
+}
 
 // ---------------------------------------------------------------- writer
 

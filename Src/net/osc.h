@@ -155,6 +155,10 @@ private:
     const char* end_;
 };
 
+// The reader's error line "OSC received message : " and the text; inside an
+// osc_peer_scope it is a peer error of that sender (once, then counted).
+void osc_received_error(C_PCHAR text);
+
 // Walks a packet: a message, or a bundle whose elements are walked in order,
 // bundles inside bundles up to OSC_BUNDLE_DEPTH_MAX deep. Each valid message
 // goes to the handler; a bundle that fails its checks is not entered.

@@ -342,6 +342,7 @@ INT32 c_sock::listen(UINT32 port_nb)
     }
     descriptor = fd;
     stream = true;
+    set_reuse_address();
     set_local_address(p);
     if (!ip_socket_bind_any(fd, p)) {
         long err = ip_socket_last_error();
@@ -395,7 +396,7 @@ c_sock* c_sock::accept()
     return accepted;
 }
 
-INT32 c_sock::open_broadcast(UINT32 port_nb, UINT32 port_dst, INT32 time_to_live)
+INT32 c_sock::open_broadcast(UINT32 port_nb, UINT32 port_dst, INT32 time_to_live, bool share_port)
 {
     const UINT16 p = (UINT16)port_nb;
     close();
@@ -407,10 +408,15 @@ INT32 c_sock::open_broadcast(UINT32 port_nb, UINT32 port_dst, INT32 time_to_live
     }
     descriptor = fd;
     stream = false;
-    set_reuse_address();
+    if (share_port)
+        set_reuse_address();
     set_local_address(p);
     if (!ip_socket_bind_any(fd, p)) {
         long err = ip_socket_last_error();
+        if (err == IP_SOCKET_ADDRESS_IN_USE) {
+            close();
+            return SOCK_ERR_PORT_TAKEN;
+        }
         ::print_error("SOCKET %d can't bind broadcast socket on port %d", fd, (INT32)p);
         print_error(err);
         close();

@@ -15,6 +15,9 @@ constexpr INT32 SOCK_DATA_SIZE_MAX = 65379;
 constexpr INT32 SOCK_RECV_BUFFER_SIZE = SOCK_DATA_SIZE_MAX + 1;
 // Results: an oversized send, a refused socket library.
 constexpr INT32 SOCK_ERR_TOO_BIG = -4;
+// Result of a datagram socket that may not share its port when another
+// socket holds it.
+constexpr INT32 SOCK_ERR_PORT_TAKEN = -2;
 constexpr INT32 SOCK_ERR_LIBRARY = 512;
 // Room for a dotted address text.
 constexpr INT32 SOCK_IP_TEXT_SIZE = 16;
@@ -59,14 +62,19 @@ public:
     // apart while the connection is in progress.
     INT32 call(C_PCHAR host, UINT32 port);
     // A stream socket listening on the port (0: one the system picks, read
-    // back into the address).
+    // back into the address). Address reuse is set, so that a port whose
+    // last connections still linger (a restart) binds again at once; a
+    // port another socket listens on is still refused.
     INT32 listen(UINT32 port);
     // Waits for a connection: a new socket holding the peer's address, or
     // null (also when the socket is closing).
     c_sock* accept();
     // A datagram socket bound to the port; a destination port other than 0
-    // makes a separate destination with that port.
-    INT32 open_broadcast(UINT32 port, UINT32 port_dst, INT32 time_to_live);
+    // makes a separate destination with that port. Only a socket that may
+    // share its port (broadcast receivers) sets address reuse. A port that
+    // another socket holds and does not share gives SOCK_ERR_PORT_TAKEN,
+    // without a line (the caller says which link could not have it).
+    INT32 open_broadcast(UINT32 port, UINT32 port_dst, INT32 time_to_live, bool share_port = true);
     // Receives at most SOCK_DATA_SIZE_MAX bytes into a buffer of
     // SOCK_RECV_BUFFER_SIZE: the count, 0 (nothing: time-out or error), -1
     // (connection closed, or closing).

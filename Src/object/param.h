@@ -64,6 +64,10 @@ constexpr UINT32 PARAM_TYPE_MASK = 0xFF;
 constexpr UINT32 PARAM_TYPE_LOCKED = 0x10000;     // created locked
 constexpr UINT32 PARAM_TYPE_NOT_SAVED = 0x20000;  // never written to files
 constexpr UINT32 PARAM_TYPE_TWO_NAMES = 0x40000;  // Symbolic: a second set of names
+// A secret (a password): its text is shown, printed and read back as
+// PARAM_SECRET_MASK; only the object that owns it reads the value itself.
+constexpr UINT32 PARAM_TYPE_SECRET = 0x80000;
+inline constexpr const char PARAM_SECRET_MASK[] = "********";
 
 // Storage kinds: how a type's value is stored and converted.
 namespace param_kind {
@@ -333,6 +337,7 @@ public:
     UINT32 get_kind() const { return data ? param_type_kind(data->type) : 0; }
     bool is_locked() const { return (flags & PARAM_LOCKED) != 0; }
     bool is_saved() const { return data && !(data->type & PARAM_TYPE_NOT_SAVED); }
+    bool is_secret() const { return data && (data->type & PARAM_TYPE_SECRET); }
     // False for None, Group and Group_closed.
     bool has_data() const;
     // Member count of a group title (def truncated); 0 otherwise.

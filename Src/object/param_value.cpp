@@ -301,7 +301,9 @@ void c_param::get_value_as_str(o_str& out) const
     }
     if (is_text_kind(get_kind())) {
         const o_str* text = (const o_str*)value;
-        if (text != &out)
+        if (is_secret())
+            out.set(text->len > 0 ? PARAM_SECRET_MASK : "");
+        else if (text != &out)
             out.set_str(text);
         return;
     }
@@ -457,6 +459,10 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
         return ERR_OBJ_NULL;
     if (refuse_locked(p, "c_param::set_value_from_str"))
         return ERR_LOCKED;
+    // The mask a secret is shown as, given back (an edit accepted as it was
+    // shown), leaves the secret as it is.
+    if (p->is_secret() && s && std::strcmp(s, PARAM_SECRET_MASK) == 0)
+        return QVK_OK;
     // "1.5" is one and a half whatever locale a script set.
     c_locale_scope c_numbers;
     c_param_data* d = p->data;
@@ -555,6 +561,8 @@ INT32 c_param::set_value_o_str(const o_str& text)
 
 INT32 c_param::put_value_str(C_PCHAR text)
 {
+    if (is_secret() && text && std::strcmp(text, PARAM_SECRET_MASK) == 0)
+        return QVK_OK;  // the mask given back: the secret stays
     o_str* v = get_value_o_str();
     if (!v) {
         if (value && data)
@@ -576,6 +584,8 @@ INT32 c_param::put_value_str(C_PCHAR text)
 
 INT32 c_param::assign_str(const o_str& text)
 {
+    if (is_secret() && std::strcmp(text.c_str(), PARAM_SECRET_MASK) == 0)
+        return QVK_OK;  // the mask given back: the secret stays
     o_str* v = get_value_o_str();
     if (!v) {
         if (value && data)
@@ -918,6 +928,8 @@ INT32 c_param::sprint_ui(char* b, INT32 n, C_PCHAR name, UINT32 type, const void
     case param_kind::Double: return w + put_real(out, r, *(const double*)v);
     case param_kind::Str: {
         const o_str* text = (const o_str*)v;
+        if ((type & PARAM_TYPE_SECRET) && text->len > 0)
+            return w + put_format(out, r, "\"%s\"", PARAM_SECRET_MASK);
         INT32 k = 0;
         out[k++] = '"';
         INT32 most = r - 17;

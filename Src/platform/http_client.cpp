@@ -63,6 +63,8 @@ void run(http_request request, const http_handle& pending)
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        if (request.timeout_seconds > 0)
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)(request.timeout_seconds * 1000.0 + 0.5));
         if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
             curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
@@ -103,6 +105,7 @@ void run(http_request request, const http_handle& pending)
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         response.status_code = code == CURLE_OK || code == CURLE_WRITE_ERROR ? status : 0;
+        response.timed_out = code == CURLE_OPERATION_TIMEDOUT;
         char* effective = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             response.url = effective;
@@ -114,12 +117,16 @@ void run(http_request request, const http_handle& pending)
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
     }
+    if (response.timed_out && http_timed_out_hook)
+        http_timed_out_hook(request.label.c_str(), request.timeout_seconds);
     std::lock_guard<std::mutex> lock(pending->mutex);
     pending->response = std::move(response);
     pending->done = true;
 }
 
 }  // namespace
+
+void (*http_timed_out_hook)(const char* label, double seconds) = nullptr;
 
 http_handle http_start(http_request request)
 {

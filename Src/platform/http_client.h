@@ -21,6 +21,10 @@ struct http_request {
     std::string token;
     // Not empty: the body is written into this file (created or truncated).
     std::string download_path;
+    // Seconds the whole transfer may take; 0 or less: no limit.
+    double timeout_seconds = 30;
+    // How the time-out hook names the request.
+    std::string label;
 };
 
 struct http_response {
@@ -28,6 +32,7 @@ struct http_response {
     std::string text;
     std::string url;       // the effective URL
     double elapsed = 0;    // seconds
+    bool timed_out = false;  // ended by the request's time-out
 };
 
 struct http_pending;
@@ -41,3 +46,7 @@ bool http_ready(const http_handle& handle);
 http_response http_take(const http_handle& handle);
 // The number of transfers still running (for tests and the exit path).
 int http_running_count();
+// Called on the transfer's worker when its time-out ended it, with the
+// request's label and time-out; set by the layer that issues requests (null:
+// nothing is said).
+extern void (*http_timed_out_hook)(const char* label, double seconds);

@@ -16,6 +16,8 @@ constexpr long IP_SOCKET_TIMED_OUT = 10060;
 constexpr long IP_SOCKET_WOULD_BLOCK = 10035;
 constexpr long IP_SOCKET_IS_CONNECTED = 10056;
 constexpr long IP_SOCKET_OTHER = 200000;
+// The port or address is held by another socket (EADDRINUSE).
+constexpr long IP_SOCKET_ADDRESS_IN_USE = 100;
 
 // The code of an errno value, by its name.
 long ip_socket_error_code(int errno_value);

@@ -143,12 +143,21 @@ inline double number_of(const std::string& text, const std::string& name)
     return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
-// The start folder: a copy of run/.
+// The start folder: a copy of run/. Its link 0 binds a UDP port of the
+// system's choice (udp_port_in_log reads it back), so that programs of tests
+// that run at once, or other programs of the machine, never meet on the
+// shipped port.
 inline bool copy_start_folder(const std::string& to)
 {
     std::error_code error;
     fs::copy(run_folder(), to, fs::copy_options::recursive, error);
-    return !error;
+    if (error)
+        return false;
+    const std::string link0 = to + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::ofstream out(link0, std::ios::binary);
+    out << "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+           "\tport_nb = 0 ;\n\t}\n";
+    return bool(out);
 }
 
 // The user folder of the shipped start folder (from its who file).
@@ -208,6 +217,15 @@ inline std::string quit_on_file_script(const std::string& trigger, const std::st
            "  end\n"
            "  qvk.os.exit(false, false)\n"
            "end\n";
+}
+
+// The port the program's link 0 bound its UDP socket to, read from its log
+// ("UDP socket created on port N"); 0 before.
+inline int udp_port_in_log(const std::string& log_text)
+{
+    const std::string key = "UDP socket created on port ";
+    const size_t at = log_text.find(key);
+    return at == std::string::npos ? 0 : std::atoi(log_text.c_str() + at + key.size());
 }
 
 // A folder of its own holding a copy of the start folder ("start") and the

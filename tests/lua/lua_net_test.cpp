@@ -116,7 +116,7 @@ TEST_F(lua_net_test, TablesHoldTheirFunctionsWithoutHelp)
     const struct {
         const char* table;
         int count;
-    } tables[] = {{"qvk.net", 9}, {"qvk.net.requests", 16}, {"qvk.midi", 11}};
+    } tables[] = {{"qvk.net", 9}, {"qvk.net.requests", 17}, {"qvk.midi", 11}};
     for (const auto& t : tables) {
         const std::string code = "local n, help = 0, 0 for k, v in pairs(" + std::string(t.table) +
                                  ") do n = n + 1 if tostring(k):find('_help') then help = help + 1 end end "
@@ -434,22 +434,21 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
     ASSERT_GT(server.port(), 0);
     lua_pushstring(L, server.url("").c_str());
     lua_setglobal(L, "BASE");
-    // Ids count from 1 in a process (1 when no other test asked before); a
-    // held request polls false and stays listed 0.
-    const int first = (int)lua_number(L, "return qvk.net.requests.get(BASE .. '/hold')");
-    EXPECT_GE(first, 1);
-    const std::string at = std::to_string(first);
+    // Ids count up from 1 over the process (other tests may have asked
+    // before); a held request polls false and stays listed 0.
+    const int first = (int)lua_number(L, "HELD = qvk.net.requests.get(BASE .. '/hold') return HELD");
+    ASSERT_GE(first, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(" + at + "))"), "false");
-    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get_request_list()[" + at + "]"), 0);
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(HELD))"), "false");
+    EXPECT_EQ(lua_number(L, "return qvk.net.requests.get_request_list()[HELD]"), 0);
     server.fetch("/release");
     ASSERT_TRUE(wait_result(L, first));
     EXPECT_EQ(lua_number(L, "return R.status_code"), 200);
     EXPECT_EQ(lua_text(L, "return R.text:sub(1, 9)"), "GET /hold");
     EXPECT_EQ(lua_text(L, "return R.url"), server.url("/hold"));
     EXPECT_EQ(lua_text(L, "return type(R.elapsed)"), "number");
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(" + at + "))"), "false");
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[" + at + "])"), "nil");
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(HELD))"), "false");
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[HELD])"), "nil");
 
     // Header texts.
     const struct {
@@ -464,9 +463,12 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
         {", 'a: 1, A: 2'", "a: 2", "a: 1"},
         {", '{Authorization: Basic x:y}'", "authorization: Basic x:y", nullptr},
     };
+    int previous = first;
     for (const auto& h : headers) {
         const int id = (int)lua_number(L, std::string("return qvk.net.requests.post(BASE .. '/echo', 'body'") +
                                               h.third + ")");
+        EXPECT_EQ(id, previous + 1) << h.third;
+        previous = id;
         ASSERT_TRUE(wait_result(L, id)) << h.third;
         const std::string text = lua_text(L, "return R.text");
         EXPECT_NE(text.find("POST /echo"), std::string::npos);
@@ -667,4 +669,30 @@ TEST_F(lua_net_test, MidiTable)
     midi_patches_global.patches.resize(before);
     delete midi;
     midi_device::test_backend_off();
+}
+
+TEST_F(lua_net_test, RequestTimeOutIsASettingOfSeconds)
+{
+    const struct {
+        const char* argument;
+        const char* result;
+        const char* line;  // the refusal, empty when taken
+    } rows[] = {
+        {"5", "1", ""},
+        {"0", "1", ""},  // no limit
+        {"-1", "nil", "a time-out of -1 s: from 0 (none) to a year"},
+        {"'x'", "nil", "the time-out is a number of seconds"},
+        {"1e12", "nil", "a time-out of 1e+12 s: from 0 (none) to a year"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.argument);
+        print_probe probe;
+        EXPECT_EQ(lua_text(L, std::string("return tostring((qvk.net.requests.set_timeout(") + r.argument + ")))"),
+                  r.result);
+        if (r.line[0])
+            EXPECT_TRUE(probe.has(r.line));
+        else
+            EXPECT_FALSE(probe.has("time-out"));
+    }
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.set_timeout(30))"), "1");
 }

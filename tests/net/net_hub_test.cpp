@@ -666,6 +666,9 @@ TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
     // save_trig writes the hub's file under the net folder, and the links'.
     char folder[] = "/tmp/qvk_hub_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
+    // The folder moves set the process's current folder: it is given back
+    // before the folder goes.
+    const std::filesystem::path start_folder = std::filesystem::current_path();
     const std::string file = std::string(folder) + "/pref.net";
     ASSERT_EQ(hub->save(file.c_str()), 0);
     // Read as the user folders read it: from the net folder.
@@ -680,5 +683,164 @@ TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
     EXPECT_FALSE(hub->save_trig);
     EXPECT_EQ(access(file.c_str(), R_OK), 0);
     EXPECT_EQ(access((std::string(folder) + "/pref_7.net_link").c_str(), R_OK), 0);
+    std::filesystem::current_path(start_folder);
     std::filesystem::remove_all(folder);
+}
+
+// A raw TCP link (tcp_no_marker, the initial value) takes 1000 blocks of
+// mixed sizes written in one send, and again in 1-byte pieces: every one
+// arrives, in order.
+TEST_F(NetHub, TcpBlocksOfOneBurstAllArriveInOrder)
+{
+    hub->nb_blk_max = 5000;
+    hub->update();  // the first processing does nothing
+    c_net_link* tcp = ready_link(2);
+    tcp->tcp = true;
+    ASSERT_TRUE(tcp->tcp_no_marker);
+    tcp->port_nb = free_tcp_port();
+    ASSERT_EQ(tcp->start(), 0);
+    std::string burst;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 1000; i++) {
+        std::string text = "block " + std::to_string(i) + " " + std::string((size_t)(i * 53) % 1400, 'p');
+        sent.push_back(text);
+        const bytes b = block(3, 7, BLK_DATA, std::string(text.c_str(), text.size() + 1));
+        burst.append((const char*)b.data(), b.size());
+    }
+    for (const bool byte_by_byte : {false, true}) {
+        SCOPED_TRACE(byte_by_byte ? "1-byte pieces" : "one send");
+        c_sock peer;
+        ASSERT_EQ(peer.call("127.0.0.1", tcp->receive_port()), 0);
+        if (byte_by_byte) {
+            for (char c : burst)
+                ASSERT_EQ(peer.sendto(0, &c, 1), 0);
+        } else {
+            for (size_t at = 0; at < burst.size(); at += SOCK_DATA_SIZE_MAX)
+                ASSERT_EQ(peer.sendto(0, burst.data() + at, (INT32)std::min(burst.size() - at, (size_t)SOCK_DATA_SIZE_MAX)), 0);
+        }
+        std::vector<std::string> got;
+        for (int wait = 0; wait < 3000 && got.size() < sent.size(); wait++) {
+            while (c_net_blk* blk = hub->take_data_block(3)) {
+                got.emplace_back(blk->data);
+                hub->give_back_block(blk);
+            }
+            if (got.size() < sent.size())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(got, sent);
+    }
+    tcp->stop();
+}
+
+// A listening TCP link with a peer connected opens its port again at a
+// restart: the port is reused while the old connection lingers.
+TEST_F(NetHub, ListeningLinkRestartsWithAPeerConnected)
+{
+    c_net_link* tcp = ready_link(4);
+    tcp->tcp = true;
+    tcp->port_nb = free_tcp_port();
+    ASSERT_EQ(tcp->start(), 0);
+    c_sock peer;
+    ASSERT_EQ(peer.call("127.0.0.1", tcp->port_nb), 0);
+    const bytes hello = block(0, 7, BLK_HELLO, std::string("one", 4));
+    print_probe probe;
+    ASSERT_EQ(peer.sendto(0, hello.data(), (INT32)hello.size()), 0);
+    for (int i = 0; i < 300 && !probe.has("BLK Hello from sender_id 7 : one"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(probe.has("BLK Hello from sender_id 7 : one"));
+    tcp->restart();
+    EXPECT_TRUE(tcp->running);
+    EXPECT_FALSE(probe.has("can't bind stream socket"));
+    c_sock again;
+    ASSERT_EQ(again.call("127.0.0.1", tcp->port_nb), 0);
+    const bytes second = block(0, 7, BLK_HELLO, std::string("two", 4));
+    ASSERT_EQ(again.sendto(0, second.data(), (INT32)second.size()), 0);
+    for (int i = 0; i < 300 && !probe.has("BLK Hello from sender_id 7 : two"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(probe.has("BLK Hello from sender_id 7 : two"));
+    // Another socket that listens on the port still keeps us out.
+    c_sock squatter;
+    print_probe refusal;
+    EXPECT_EQ(squatter.listen(tcp->port_nb), -1);
+    EXPECT_TRUE(refusal.has("can't bind stream socket on port " + std::to_string(tcp->port_nb)));
+    tcp->stop();
+}
+
+// A unicast UDP link does not share its port: the second one bound to it
+// fails with one line naming the port and the link; links that send to a
+// broadcast address share theirs.
+TEST_F(NetHub, UnicastUdpLinksHaveTheirPortToThemselves)
+{
+    const struct {
+        const char* what;
+        const char* first;
+        const char* second;
+        bool second_starts;
+    } rows[] = {
+        {"unicast after unicast", "127.0.0.1", "127.0.0.1", false},
+        {"unicast after broadcast", "broadcast", "localhost", false},
+        {"broadcast after unicast", "127.0.0.1", "broadcast", false},
+        {"broadcast after broadcast", "broadcast", "255.255.255.255", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        UINT32 port = 0;
+        {
+            c_sock free_port;  // a port of the system's choice, let go
+            ASSERT_EQ(free_port.open_broadcast(0, 0, 1), 0);
+            port = free_port.port();
+        }
+        c_net_link* one = ready_link(7, r.first);
+        one->port_nb = port;
+        ASSERT_EQ(one->start(), 0);
+        c_net_link* two = ready_link(8, r.second);
+        two->port_nb = one->port_nb;
+        print_probe probe;
+        const std::string line = "UDP port " + std::to_string(one->port_nb) +
+                                 " is already taken by another program: link 8 can't start";
+        if (r.second_starts) {
+            EXPECT_EQ(two->start(), 0);
+            EXPECT_FALSE(probe.has(line));
+        } else {
+            EXPECT_EQ(two->start(), -1);
+            EXPECT_EQ(probe.count(line), 1);
+            EXPECT_FALSE(probe.has("can't bind broadcast socket"));
+            EXPECT_FALSE(two->enabled);  // disable_when_connection_failed
+        }
+        two->stop();
+        one->stop();
+    }
+}
+
+// Blocks with our host id from a port of another program: one line naming
+// the other instance, then counted; our own blocks are not.
+TEST_F(NetHub, OurHostIdFromAnotherInstanceIsSaidOnce)
+{
+    hub->host_id = 9;
+    c_net_link* udp = ready_link(0, "localhost");
+    udp->port_nb = 0;
+    ASSERT_EQ(udp->start(), 0);
+    print_probe probe;
+    // Our own HELLO, sent to our own port.
+    ASSERT_GT(udp->sendto(0, BLK_HELLO, "mine", 5), 0);
+    for (int i = 0; i < 300 && !probe.has("BLK Hello from sender_id 9 : mine"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(probe.has("BLK Hello from sender_id 9 : mine"));
+    EXPECT_FALSE(probe.has("is used by another instance"));
+    EXPECT_EQ(hub->blk_nb_host_id_clash, 0);
+
+    c_sock other;
+    ASSERT_EQ(other.open_broadcast(0, udp->receive_port(), 1), 0);
+    const std::string at = "127.0.0.1:" + std::to_string(other.port());
+    for (int i = 0; i < 5; i++) {
+        const bytes b = block(i == 0 ? 0 : 4, 9, i == 0 ? BLK_HELLO : BLK_DATA, std::string("theirs", 7));
+        ASSERT_EQ(other.sendto(htonl(INADDR_LOOPBACK), b.data(), (INT32)b.size()), 0);
+    }
+    for (int i = 0; i < 300 && hub->blk_nb_host_id_clash < 5; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hub->blk_nb_host_id_clash, 5);
+    EXPECT_EQ(probe.count("host id 9 is used by another instance at " + at +
+                          ": set host_id or use_ip_as_host_id = OFF"),
+              1);
+    udp->stop();
 }

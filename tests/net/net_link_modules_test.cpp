@@ -13,6 +13,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "object/param_list.h"
 
 namespace {
 
@@ -165,4 +166,41 @@ TEST_F(LinkModules, MailPasswordIsReadButNeverWritten)
     EXPECT_STREQ(other.password.c_str(), "from-file") << read_file(file);
     remove(file.c_str());
     rmdir(folder);
+}
+
+// The password is shown, printed and read back as its mask; the mask given
+// back (an edit accepted as shown) keeps it; another text replaces it.
+TEST_F(LinkModules, MailPasswordIsShownMasked)
+{
+    c_bdd_smtp smtp;
+    smtp.password.set("s3cret-word");
+    c_param* password = row(&smtp, 7);
+    ASSERT_STREQ(password->get_name(), "password");
+    EXPECT_TRUE(password->is_secret());
+    o_str text;
+    password->get_value_as_str(text);
+    EXPECT_STREQ(text.c_str(), "********");
+    char line[256];
+    param_sprint_text(password, line, (INT32)sizeof line);
+    EXPECT_NE(strstr(line, "\"********\""), nullptr) << line;
+    EXPECT_EQ(strstr(line, "s3cret"), nullptr) << line;
+    // The owner still reads the value itself, for the mail exchange.
+    EXPECT_STREQ(smtp.password.c_str(), "s3cret-word");
+
+    EXPECT_EQ(password->set_value_from_str("********"), 0);
+    EXPECT_EQ(password->set_value_str("********"), 0);
+    EXPECT_STREQ(smtp.password.c_str(), "s3cret-word");
+    EXPECT_EQ(password->set_value_from_str("new-word"), 0);
+    EXPECT_STREQ(smtp.password.c_str(), "new-word");
+    // An empty password shows as empty.
+    smtp.password.set("");
+    password->get_value_as_str(text);
+    EXPECT_STREQ(text.c_str(), "");
+    // Other text rows show their text.
+    smtp.host.set("mail.example");
+    c_param* host = row(&smtp, 4);
+    ASSERT_STREQ(host->get_name(), "host");
+    host->get_value_as_str(text);
+    EXPECT_STREQ(text.c_str(), "mail.example");
+    EXPECT_FALSE(host->is_secret());
 }

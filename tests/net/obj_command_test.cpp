@@ -21,7 +21,9 @@
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"
+#include "net/net_peer_errors.h"
 #include "net/obj_command.h"
+#include "object/bind.h"
 #include "object/command.h"
 #include "object/factory.h"
 #include "object/obj_ref.h"
@@ -512,4 +514,46 @@ TEST_F(command_test, parameter_changes_go_out_once_installed)
                  "obj_find( \"shows/KEY.cmd\" )->set_param( \"count\", 17);");
     param_focus.focus_obj = saved_focus;
     param_command_send = saved;
+}
+
+// ---------------------------------------------------------------- names from peers
+
+// A bank's item names and file names set by a peer stay inside the user
+// folders; the same lines made here are taken.
+TEST_F(command_test, names_from_a_peer_that_leave_the_user_folders_are_refused)
+{
+    c_bind* bank = c_bind_abstract::new_bank("peer_bank");
+    ASSERT_NE(bank, nullptr);
+    bank->set(4, "Peer", "bind", 1, false, false);
+    bank->_name.set("shows/BANK.bind");
+    obj_registry().sign_in("shows/BANK.bind", 15, bank);
+    struct row {
+        const char* name;
+        C_PCHAR sender;
+        bool taken;
+    };
+    const row rows[] = {
+        {"shows/show2/default", "127.0.0.1", true},
+        {"../../etc/passwd", "127.0.0.1", false},
+        {"shows/../../x", "127.0.0.1", false},
+        {"shows\\..\\..\\x", "127.0.0.1", false},
+        {"/etc/passwd", "127.0.0.1", false},
+        {"~/x", "127.0.0.1", false},
+        {"C:/x", "127.0.0.1", false},
+        {"a..b/c", "127.0.0.1", true},   // ".." inside a name is no element
+        {"../local/ok", NET_PEER_LOCAL, true},  // made in this process
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " from " + r.sender);
+        bank->items[1].set("before");
+        net_peer_errors_reset();  // each refusal is a first one
+        print_probe probe;
+        const bool applied = parse(std::string("obj_find( \"shows/BANK.bind\" )->set_param( \"Bind_01\", \"") + r.name +
+                                       "\");",
+                                   r.sender);
+        EXPECT_EQ(applied, r.taken);
+        EXPECT_STREQ(bank->items[1].c_str(), r.taken ? r.name : "before");
+        EXPECT_EQ(probe.has(std::string("names \"") + r.name + "\", outside the user folders"), !r.taken);
+    }
+    obj_registry().sign_out("shows/BANK.bind");
 }

@@ -47,6 +47,23 @@ bool inside(const fs::path& path, const o_str& folder)
 
 }  // namespace
 
+bool path_stays_below(C_PCHAR name)
+{
+    if (name == nullptr || name[0] == 0)
+        return true;
+    if (name[0] == '/' || name[0] == '\\' || name[0] == '~' || name[1] == ':')
+        return false;
+    for (const char* p = name; *p;) {
+        const char* e = p;
+        while (*e && *e != '/' && *e != '\\')
+            ++e;
+        if (e - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *e ? e + 1 : e;
+    }
+    return true;
+}
+
 bool path_inside_user_folders(C_PCHAR name)
 {
     if (name == nullptr || name[0] == 0)

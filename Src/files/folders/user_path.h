@@ -9,3 +9,7 @@
 // folder or the applications folder. False for a null or empty name, or
 // when none of those folders is known.
 bool path_inside_user_folders(C_PCHAR name);
+// True when a name that is read against a user folder stays inside it: not
+// absolute ("/", "\", "~", a drive "C:") and without a ".." element
+// ("/" and "\" both separate). True for an empty name (it names nothing).
+bool path_stays_below(C_PCHAR name);

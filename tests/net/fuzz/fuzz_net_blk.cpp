@@ -1,12 +1,34 @@
 // libFuzzer target: the block reader on any bytes from an allowed peer. The
-// first byte picks the hub's and the link's switches, the rest is the packet.
+// first byte picks the hub's and the link's switches, the rest is the packet;
+// the same bytes then come as a raw TCP stream holding any number of blocks,
+// in pieces whose size the input's length chooses, each block read alone.
 #include <cstddef>
 #include <cstdint>
 
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_blk.h"
+#include "net/net_framing.h"
 #include "net/net_link.h"
+
+namespace {
+
+c_net_blk* stream_blk = nullptr;
+
+void read_piece(void*, const char* bytes, int32_t length)
+{
+    // A piece is followed by a zero byte, and never longer than a datagram
+    // plus one receive.
+    if (bytes[length] != 0 || length > 2 * 65379)
+        __builtin_trap();
+    stream_blk->read(0, bytes, length, "127.0.0.1");
+    if (stream_blk->valid) {
+        volatile char last = stream_blk->data[stream_blk->len];
+        (void)last;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return h;
     }();
     static c_net_blk blk(hub);
+    stream_blk = &blk;
     if (size < 1)
         return 0;
     const uint8_t switches = data[0];
@@ -40,5 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         volatile char last = blk.data[blk.len];
         (void)last;
     }
+    c_net_blk_stream stream(read_piece, nullptr);
+    stream.set_raw(link->blk_always_valid);
+    const size_t piece = 1 + size % 61;
+    for (size_t at = 1; at < size; at += piece)
+        stream.feed(data + at, (int32_t)(size - at < piece ? size - at : piece));
+    // What is left is an unfinished block: less than the largest one.
+    if (stream.pending() > 65379)
+        __builtin_trap();
+    stream.drop();
     return 0;
 }

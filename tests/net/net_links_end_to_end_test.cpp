@@ -1,0 +1,433 @@
+// The running program's links as peers and a second instance meet them:
+// a burst of blocks on one TCP connection, whole and in 1-byte pieces; a
+// listening link restarted with a peer connected, and the program started
+// again at once on the same port; two instances on one UDP port; two
+// instances with the same host id; a flood of malformed OSC packets. Each
+// program runs under an Xvfb of its own on a copy of the start folder whose
+// network files the test writes, with ports the system chose.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+#include "net/net_link.h"
+#include "net/sock.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+void put32(std::vector<unsigned char>& b, size_t at, UINT32 v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (unsigned char)(v >> (24 - 8 * i));
+}
+
+// A LUA block as another instance writes it (sender id 7), with its checksum.
+std::string lua_block(const std::string& script, UINT32 id)
+{
+    std::vector<unsigned char> b(32 + script.size() + 1, 0);
+    put32(b, 4, 7);
+    put32(b, 8, id);
+    put32(b, 20, BLK_LUA);
+    put32(b, 24, (UINT32)script.size() + 1);
+    memcpy(b.data() + 32, script.c_str(), script.size() + 1);
+    const UINT32 sum = net_blk_checksum(b.data(), (INT64)b.size());
+    memcpy(b.data() + 28, &sum, 4);
+    return std::string((const char*)b.data(), b.size());
+}
+
+UINT32 loopback()
+{
+    return htonl(INADDR_LOOPBACK);
+}
+
+// A TCP port that nothing listens on now.
+UINT32 free_tcp_port()
+{
+    c_sock s;
+    if (s.listen(0) != 0)
+        return 0;
+    const UINT32 port = s.port();
+    s.close();
+    return port;
+}
+
+std::string net_folder(const start_copy& folder)
+{
+    return folder.start() + "/QVKKernel/Dev/QVKUser/net";
+}
+
+// The hub's file and link 0's (UDP), with `more` rows for link 0.
+void write_hub(const start_copy& folder, const std::string& hub_rows, const std::string& link0_rows)
+{
+    write_text(net_folder(folder) + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n" + hub_rows + "\t}\n");
+    write_text(net_folder(folder) + "/pref_0.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n" + link0_rows + "\t}\n");
+}
+
+// Link 1 listening on a TCP port.
+void write_tcp_listener(const start_copy& folder, UINT32 port)
+{
+    write_text(net_folder(folder) + "/pref_1.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tdst_ip = "
+               "\"localhost\" ;\n\tport_nb = " +
+                   std::to_string(port) + " ;\n\t}\n");
+}
+
+// A main script run every frame: `body`, then the quit (without saving)
+// once the file `trigger` exists.
+std::string frame_script(const std::string& trigger, const std::string& body)
+{
+    return body + "\nlocal quit_file = io.open(\"" + trigger +
+           "\", \"r\")\nif quit_file then quit_file:close() qvk.os.exit(false, false) end\n";
+}
+
+// Sends bytes on a connection, whole or one byte at a time.
+bool send_all(c_sock& peer, const std::string& bytes, bool byte_by_byte)
+{
+    if (byte_by_byte) {
+        for (char c : bytes)
+            if (peer.sendto(0, &c, 1) != 0)
+                return false;
+        return true;
+    }
+    for (size_t at = 0; at < bytes.size(); at += SOCK_DATA_SIZE_MAX)
+        if (peer.sendto(0, bytes.data() + at, (INT32)std::min(bytes.size() - at, (size_t)SOCK_DATA_SIZE_MAX)) != 0)
+            return false;
+    return true;
+}
+
+// One program on a folder of its own, under its own display.
+struct program {
+    xvfb_server server;
+    start_copy folder;
+    std::string trigger;
+    std::unique_ptr<child_process> process;
+
+    program() : trigger(folder.path() + "/quit.now") {}
+    bool start(const std::string& script_body)
+    {
+        if (server.name().empty() || !folder.ok())
+            return false;
+        folder.set_script(frame_script(trigger, script_body));
+        process = std::make_unique<child_process>(std::vector<std::string>{binary()}, folder.start(), folder.log(),
+                                                  server.name());
+        return process->started();
+    }
+    std::string log() const { return read_text(folder.log()); }
+    bool shows(const std::string& what, double seconds, int times = 1)
+    {
+        return log_shows(*process, folder.log(), what, seconds, times);
+    }
+    // Quits through the script; the exit code, -1 when it did not end.
+    int quit()
+    {
+        write_text(trigger, "quit\n");
+        if (!process->wait(30))
+            return -1;
+        return process->exit_code();
+    }
+};
+
+} // namespace
+
+// 1000 LUA blocks written on one TCP connection in one send, then 1000 more
+// in 1-byte pieces: every one runs, in order.
+TEST(NetLinksEndToEnd, ATcpBurstOfBlocksAllRunsInOrder)
+{
+    program one;
+    const UINT32 port = free_tcp_port();
+    ASSERT_GT(port, 0u);
+    write_tcp_listener(one.folder, port);
+    ASSERT_TRUE(one.start("")) << "could not start";
+    ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+    for (const bool byte_by_byte : {false, true}) {
+        SCOPED_TRACE(byte_by_byte ? "1-byte pieces" : "one send");
+        const int first = byte_by_byte ? 1000 : 0;
+        std::string burst;
+        for (int i = first; i < first + 1000; i++) {
+            // Scripts of mixed sizes; each checks that it comes after the one before.
+            const std::string script = "local i = " + std::to_string(i) +
+                                       " if i ~= (burst_last or -1) + 1 then qvk.print('burst out of order at ' .. i) "
+                                       "end burst_last = i if i % 1000 == 999 then qvk.print('burst reached ' .. i) "
+                                       "end --" +
+                                       std::string((size_t)(i * 31) % 1200, 'p');
+            burst += lua_block(script, (UINT32)i + 1);
+        }
+        c_sock peer;
+        ASSERT_EQ(peer.call("127.0.0.1", port), 0);
+        ASSERT_TRUE(send_all(peer, burst, byte_by_byte));
+        const std::string reached = "burst reached " + std::to_string(first + 999);
+        EXPECT_TRUE(one.shows(reached, 120)) << tail_of(one.log());
+    }
+    const std::string text = one.log();
+    EXPECT_EQ(text.find("burst out of order"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("checksum is bad"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
+// qvk.net.restart(1) with a peer connected opens the port again; so does the
+// program started again at once after it quit with a peer connected.
+TEST(NetLinksEndToEnd, AListeningLinkReopensItsPortAtOnce)
+{
+    program one;
+    const UINT32 port = free_tcp_port();
+    ASSERT_GT(port, 0u);
+    write_tcp_listener(one.folder, port);
+    const std::string restart_file = one.folder.path() + "/restart.now";
+    ASSERT_TRUE(one.start("local r = io.open(\"" + restart_file +
+                          "\", \"r\") if r then r:close() os.remove(\"" + restart_file +
+                          "\") qvk.net.restart(1) end"));
+    const std::string established = "TCP socket established on port " + std::to_string(port);
+    ASSERT_TRUE(one.shows(established, 60)) << one.log();
+    c_sock peer;
+    ASSERT_EQ(peer.call("127.0.0.1", port), 0);
+    ASSERT_TRUE(send_all(peer, lua_block("qvk.print('first connection in')", 1), false));
+    ASSERT_TRUE(one.shows("first connection in", 60)) << tail_of(one.log());
+    write_text(restart_file, "now\n");
+    ASSERT_TRUE(one.shows(established, 60, 2)) << tail_of(one.log());
+    c_sock after_restart;
+    ASSERT_EQ(after_restart.call("127.0.0.1", port), 0);
+    ASSERT_TRUE(send_all(after_restart, lua_block("qvk.print('after the restart in')", 2), false));
+    EXPECT_TRUE(one.shows("after the restart in", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.log().find("can't bind stream socket"), std::string::npos) << tail_of(one.log());
+    // The program quits with the peer connected: its side of the connection
+    // lingers on the port.
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+
+    program two;
+    write_tcp_listener(two.folder, port);
+    ASSERT_TRUE(two.start(""));
+    ASSERT_TRUE(two.shows(established, 60)) << two.log();
+    EXPECT_EQ(two.log().find("can't bind stream socket"), std::string::npos) << tail_of(two.log());
+    c_sock again;
+    ASSERT_EQ(again.call("127.0.0.1", port), 0);
+    ASSERT_TRUE(send_all(again, lua_block("qvk.print('second program in')", 1), false));
+    EXPECT_TRUE(two.shows("second program in", 60)) << tail_of(two.log());
+    EXPECT_EQ(two.quit(), 0) << tail_of(two.log());
+}
+
+// A second instance on the UDP port of the first: its unicast link 0 does
+// not start, with one line naming the port and the link; the first keeps
+// every packet. Two instances whose links send to the broadcast address
+// share the port.
+TEST(NetLinksEndToEnd, TwoInstancesDoNotShareAUnicastPort)
+{
+    program first;
+    write_hub(first.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    ASSERT_TRUE(first.start(""));
+    ASSERT_TRUE(first.shows("UDP socket created on port", 60)) << first.log();
+    const int port = udp_port_in_log(first.log());
+    ASSERT_GT(port, 0);
+
+    program second;
+    write_hub(second.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + std::to_string(port) + " ;\n");
+    ASSERT_TRUE(second.start(""));
+    const std::string refused = "NET(0) UDP port " + std::to_string(port) +
+                                " is already taken by another program: link 0 can't start";
+    ASSERT_TRUE(second.shows(refused, 60)) << second.log();
+    // The first still takes what is sent to the port.
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
+    const std::string hello = lua_block("qvk.print('to the first')", 1);
+    const auto t0 = clock_type::now();
+    while (seconds_since(t0) < 60 && first.log().find("to the first") == std::string::npos) {
+        sender.sendto(loopback(), hello.data(), (INT32)hello.size());
+        sleep_ms(200);
+    }
+    EXPECT_NE(first.log().find("to the first"), std::string::npos) << tail_of(first.log());
+    EXPECT_EQ(second.log().find("to the first"), std::string::npos);
+    EXPECT_EQ(count_of(second.log(), refused), 1);
+    EXPECT_EQ(first.quit(), 0);
+    EXPECT_EQ(second.quit(), 0);
+
+    // Broadcast receivers share their port.
+    program third;
+    write_hub(third.folder, "", "\tdst_ip = \"broadcast\" ;\n\tport_nb = " + std::to_string(port) + " ;\n");
+    ASSERT_TRUE(third.start(""));
+    program fourth;
+    write_hub(fourth.folder, "", "\tdst_ip = \"broadcast\" ;\n\tport_nb = " + std::to_string(port) + " ;\n");
+    ASSERT_TRUE(fourth.start(""));
+    const std::string up = "UDP socket created on port " + std::to_string(port);
+    EXPECT_TRUE(third.shows(up, 60)) << third.log();
+    EXPECT_TRUE(fourth.shows(up, 60)) << fourth.log();
+    EXPECT_EQ(fourth.log().find("is already taken"), std::string::npos);
+    EXPECT_EQ(third.quit(), 0);
+    EXPECT_EQ(fourth.quit(), 0);
+}
+
+// Two instances on one host take the same host id from its address; each
+// says once that the other uses it, and counts the rest.
+TEST(NetLinksEndToEnd, TwoInstancesWithOneHostIdSaySo)
+{
+    program a;
+    program b;
+    // Ports the system chose (let go just before the programs bind them).
+    c_sock pa_sock, pb_sock;
+    ASSERT_EQ(pa_sock.open_broadcast(0, 0, 1), 0);
+    ASSERT_EQ(pb_sock.open_broadcast(0, 0, 1), 0);
+    const std::string pa = std::to_string(pa_sock.port());
+    const std::string pb = std::to_string(pb_sock.port());
+    pa_sock.close();
+    pb_sock.close();
+    write_hub(a.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + pa + " ;\n\tport_nb_udp_dst = " + pb + " ;\n");
+    write_hub(b.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + pb + " ;\n\tport_nb_udp_dst = " + pa + " ;\n");
+    // Each sends a block on channel 5 every few frames.
+    const std::string ping = "net_frames = (net_frames or 0) + 1 if net_frames % 5 == 0 then "
+                             "qvk.net.lua_send(0, 5, 'x = 1') end";
+    ASSERT_TRUE(a.start(ping));
+    ASSERT_TRUE(b.start(ping));
+    ASSERT_TRUE(a.shows("UDP socket created on port " + pa, 60)) << a.log();
+    ASSERT_TRUE(b.shows("UDP socket created on port " + pb, 60)) << b.log();
+    const std::string said = ": set host_id or use_ip_as_host_id = OFF";
+    EXPECT_TRUE(a.shows(said, 90)) << tail_of(a.log());
+    EXPECT_TRUE(b.shows(said, 90)) << tail_of(b.log());
+    // Counted after the first line, at most once a second.
+    EXPECT_TRUE(a.shows("OFF (repeated ", 60)) << tail_of(a.log());
+    const std::string text = a.log();
+    EXPECT_EQ(lines_with(text, "is used by another instance at 127.0.0.1:"), 1 + lines_with(text, "(repeated "));
+    EXPECT_NE(text.find("host id "), std::string::npos);
+    EXPECT_EQ(a.quit(), 0);
+    EXPECT_EQ(b.quit(), 0);
+}
+
+// Thousands of malformed OSC packets from one sender give one line, then
+// counts at most once a second.
+TEST(NetLinksEndToEnd, AFloodOfBadOscPacketsIsCounted)
+{
+    program one;
+    write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    ASSERT_TRUE(one.start(""));
+    ASSERT_TRUE(one.shows("UDP socket created on port", 60)) << one.log();
+    ASSERT_TRUE(window_seen(*one.process, one.server.name(), 60)) << one.log();
+    const int port = udp_port_in_log(one.log());
+    ASSERT_GT(port, 0);
+    // "/qvk/lua" with a string argument that never ends.
+    const std::string bad("/qvk/lua\0\0\0\0,s\0\0unterminated", 28);
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
+    const auto t0 = clock_type::now();
+    int sent = 0;
+    while (seconds_since(t0) < 4) {
+        for (int i = 0; i < 50; i++, sent++)
+            sender.sendto(loopback(), bad.data(), (INT32)bad.size());
+        sleep_ms(5);
+    }
+    const double seconds = seconds_since(t0);
+    const std::string kind = "OSC received message : unterminated string argument (from 127.0.0.1)";
+    ASSERT_TRUE(one.shows(kind + " (repeated ", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0);
+    const std::string text = one.log();
+    EXPECT_EQ(count_of(text, kind + "\n"), 1) << tail_of(text);
+    // One count line a second at most while the flood lasted, and the last
+    // one after it.
+    EXPECT_LE(lines_with(text, kind + " (repeated "), (int)seconds + 3) << tail_of(text);
+    EXPECT_GT(sent, 1000);
+}
+
+namespace {
+
+// A COMMAND_V0 block (a text command) as another instance writes it.
+std::string command_block(const std::string& line, UINT32 id)
+{
+    std::string b = lua_block(line, id);
+    b[23] = (char)BLK_COMMAND_V0;
+    memset(&b[28], 0, 4);
+    const UINT32 sum = net_blk_checksum(b.data(), (INT64)b.size());
+    memcpy(&b[28], &sum, 4);
+    return b;
+}
+
+} // namespace
+
+// Bank item names sent by a peer that leave the user folders ("..", an
+// absolute path) are refused with a line; a name inside is taken.
+TEST(NetLinksEndToEnd, BankNamesFromAPeerStayInsideTheUserFolders)
+{
+    program one;
+    // A bank of the user folder, which the script loads.
+    const std::string file = one.folder.user() + "/peer.bind";
+    write_text(file, "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\tBind_01 = \"shows/show1/default\" ;\n\t}\n");
+    ASSERT_TRUE(one.start("if not bank then bank = qvk.obj.create_by_cid('bind', '" + file +
+                          "') qvk.print('bank key [' .. qvk.obj.get_name(bank) .. ']') end"));
+    ASSERT_TRUE(one.shows("bank key [", 60)) << one.log();
+    ASSERT_TRUE(one.shows("UDP socket created on port", 60)) << one.log();
+    const int port = udp_port_in_log(one.log());
+    std::string text = one.log();
+    const size_t at = text.find("bank key [") + 10;
+    const std::string key = text.substr(at, text.find(']', at) - at);
+    ASSERT_FALSE(key.empty()) << text;
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
+    const struct {
+        std::string name;
+        bool taken;
+    } rows[] = {
+        {"../../../../etc/passwd", false},
+        {"/etc/passwd", false},
+        {"shows\\\\..\\\\..\\\\x", false},
+        {"shows/peer_show/default", true},
+    };
+    UINT32 id = 1;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string line = "obj_find( \"" + key + "\" )->set_param( \"Bind_01\", \"" + r.name + "\" );";
+        const std::string block = command_block(line, id++);
+        // A name taken is applied (the command's line), one refused is said.
+        const std::string expected = r.taken ? "COMMAND : " + line : "names \"" + r.name + "\", outside the user folders";
+        const auto t0 = clock_type::now();
+        while (seconds_since(t0) < 60 && one.log().find(expected) == std::string::npos) {
+            sender.sendto(loopback(), block.data(), (INT32)block.size());
+            sleep_ms(300);
+        }
+        EXPECT_NE(one.log().find(expected), std::string::npos) << tail_of(one.log());
+    }
+    text = one.log();
+    EXPECT_EQ(text.find("names \"shows/peer_show/default\""), std::string::npos);
+    EXPECT_EQ(one.quit(), 0);
+}
+
+// The mail link's password, loaded from its file, is read back masked by a
+// script; the log never holds it.
+TEST(NetLinksEndToEnd, TheMailPasswordIsShownMasked)
+{
+    program one;
+    const std::string file = one.folder.user() + "/mail.smtp";
+    write_text(file, "bdd_smtp ( Version 0 )\n\t{\n\thost = \"mail.example\" ;\n\tpassword = \"hunter2-secret\" ;\n\t}\n");
+    ASSERT_TRUE(one.start("if not mail then mail = qvk.obj.create_by_cid('bdd_smtp', '" + file +
+                          "') qvk.print('mail host [' .. param.get(mail, 'host') .. '] password [' .. "
+                          "param.get(mail, 'password') .. '] as text [' .. param.get_str(mail, 'password') .. ']') end"));
+    ASSERT_TRUE(one.shows("mail host [mail.example]", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0);
+    const std::string text = one.log();
+    EXPECT_NE(text.find("password [********] as text [********]"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("hunter2-secret"), std::string::npos) << tail_of(text);
+}
+
+// An HTTP request to a server that never answers ends by its time-out, with
+// a line.
+TEST(NetLinksEndToEnd, AnHttpRequestEndsByItsTimeOut)
+{
+    c_sock silent;  // accepts connections (the system does) and never answers
+    ASSERT_EQ(silent.listen(0), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.port());
+    program one;
+    ASSERT_TRUE(one.start("if not asked then asked = true qvk.net.requests.set_timeout(2) "
+                          "request_id = qvk.net.requests.get('" + url + "/slow?token=abc') "
+                          "qvk.print('request id ' .. tostring(request_id)) end "
+                          "if request_id and not told then local list = qvk.net.requests.get_request_list() "
+                          "if list[request_id] == 1 then told = true qvk.print('request done: ' .. "
+                          "tostring(qvk.net.requests.get_request_result_if_done(request_id))) end end"));
+    ASSERT_TRUE(one.shows("request id 1", 60)) << tail_of(one.log());
+    const std::string line = "request 1 to " + url + " ended by its time-out after 2 s";
+    EXPECT_TRUE(one.shows(line, 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("request done: false", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0);
+    EXPECT_EQ(one.log().find("token=abc"), std::string::npos);
+}
