@@ -143,18 +143,31 @@ inline double number_of(const std::string& text, const std::string& name)
     return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
-// The start folder: a copy of run/.
-inline bool copy_start_folder(const std::string& to)
-{
-    std::error_code error;
-    fs::copy(run_folder(), to, fs::copy_options::recursive, error);
-    return !error;
-}
-
 // The user folder of the shipped start folder (from its who file).
 inline std::string user_folder_of(const std::string& start)
 {
     return start + "/QVKKernel/Dev/QVKUser/user";
+}
+
+// What a copy of the start folder keeps of the shipped user folder: the
+// demo show it holds (loaded on a first start), or nothing but its README,
+// so that a test's show and settings are only what the test writes.
+enum class shipped_show { left_out, kept };
+
+// The start folder: a copy of run/.
+inline bool copy_start_folder(const std::string& to, shipped_show show = shipped_show::left_out)
+{
+    std::error_code error;
+    fs::copy(run_folder(), to, fs::copy_options::recursive, error);
+    if (error)
+        return false;
+    if (show == shipped_show::kept)
+        return true;
+    const fs::path user = user_folder_of(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(user, error))
+        if (entry.path().filename() != "README.txt")
+            fs::remove_all(entry.path(), error);
+    return !error;
 }
 
 // A show of two groups for scripts that draw in the window: the first
@@ -214,7 +227,10 @@ inline std::string quit_on_file_script(const std::string& trigger, const std::st
 // program's log ("log.txt"), removed at the end.
 class start_copy {
 public:
-    start_copy() { ok_ = !folder_.path().empty() && copy_start_folder(start()); }
+    explicit start_copy(shipped_show show = shipped_show::left_out)
+    {
+        ok_ = !folder_.path().empty() && copy_start_folder(start(), show);
+    }
     bool ok() const { return ok_; }
     const std::string& path() const { return folder_.path(); }
     std::string start() const { return folder_.path() + "/start"; }
