@@ -410,11 +410,16 @@ TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
     const std::string second_up = "UDP socket created on port " + std::to_string(second_port);
     EXPECT_TRUE(log_shows(first.program(), first_folder.log(), first_up, 60)) << tail_of(first.log());
     EXPECT_TRUE(log_shows(second.program(), second_folder.log(), second_up, 60)) << tail_of(second.log());
-    // Each takes the scripts sent to its own port: a quit, sent until it ends.
+    // Each takes the scripts sent to its own port: the README's quit, sent
+    // until it ends.
+    std::smatch quit;
+    const std::string section = first_show_section();
+    ASSERT_TRUE(std::regex_search(section, quit, std::regex("`(qvk\\.os\\.quit\\([^`]*\\))`")));
+    const std::string quit_script = quit[1].str();
     for (demo_run* run : {&first, &second}) {
         const int port = run == &first ? first_port : second_port;
         EXPECT_TRUE(wait_until(run->program(), 60, [&] {
-            EXPECT_TRUE(osc_send_script(server.name(), port, "qvk.os.quit(false, false, false, false)"));
+            EXPECT_TRUE(osc_send_script(server.name(), port, quit_script));
             run->program().wait(1.0);
             return !run->program().running();
         })) << tail_of(run->log());

@@ -163,11 +163,18 @@ inline bool copy_start_folder(const std::string& to, shipped_show show = shipped
         return false;
     if (show == shipped_show::kept)
         return true;
-    const fs::path user = user_folder_of(to);
-    for (const fs::directory_entry& entry : fs::directory_iterator(user, error))
+    // Listed first, removed after: a folder changed while it is read may
+    // skip entries.
+    std::vector<fs::path> shipped;
+    for (const fs::directory_entry& entry : fs::directory_iterator(user_folder_of(to), error))
         if (entry.path().filename() != "README.txt")
-            fs::remove_all(entry.path(), error);
-    return !error;
+            shipped.push_back(entry.path());
+    if (error)
+        return false;
+    for (const fs::path& path : shipped)
+        if (fs::remove_all(path, error) == static_cast<std::uintmax_t>(-1) || error)
+            return false;
+    return true;
 }
 
 // A show of two groups for scripts that draw in the window: the first
