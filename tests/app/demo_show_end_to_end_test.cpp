@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,39 @@ TEST(DemoShowEndToEnd, TheReadmeNamesItsExamples)
             EXPECT_NE(main_lua.find(line + "\n"), std::string::npos) << "not in demo/main.lua: " << line;
     }
     EXPECT_TRUE(seen);
+}
+
+TEST(DemoShowEndToEnd, TheReadmesTreeListsEveryShippedFile)
+{
+    // The tree: "    user/", then a line per file, "      name" at the top
+    // and "        name" inside the folder named last.
+    std::set<std::string> listed;
+    std::istringstream in(first_show_section());
+    bool inside = false;
+    std::string folder;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "    user/") {
+            inside = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (line.rfind("      ", 0) != 0)
+            break;
+        const bool nested = line.rfind("        ", 0) == 0;
+        const std::string text = line.substr(nested ? 8 : 6);
+        const std::string name = text.substr(0, text.find(' '));
+        if (!nested && name.back() == '/')
+            folder = name;
+        else
+            listed.insert(nested ? folder + name : name);
+    }
+    std::set<std::string> shipped;
+    const fs::path user = user_folder_of(run_folder());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user))
+        if (entry.is_regular_file())
+            shipped.insert(fs::relative(entry.path(), user).string());
+    EXPECT_EQ(listed, shipped);
 }
 
 TEST(DemoShowEndToEnd, TheTeapotMovesTheTitleShowsAndOscChangesThem)
