@@ -481,7 +481,9 @@ INT32 quorvel_do_main_part_1(int argc, char** argv)
     start_label("g_info");
     if (g_info == nullptr) {
         c_info* info = create_under_pref<c_info>();
-        if (info)
+        // Its constructor names it already: naming it again with the same
+        // text is refused with an error.
+        if (info && std::strcmp(info->get_label(), "Info") != 0)
             info->set_name_ui("Info");
     }
     start_label("g_info->set_exe()");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/fname_stack.h"
 #include "base/print.h"
 #include "device/device_settings.h"
 #include "device/dmx.h"
@@ -26,6 +27,7 @@
 #include "device/xps.h"
 #include "device/spaceball.h"
 #include "files/env/env.h"
+#include "files/file.h"
 #include "platform/hid_api.h"
 #include "net/midi.h"
 #include "net/midi_files.h"
@@ -391,13 +393,32 @@ void tracker_update()
         vr->update();
 }
 
+namespace {
+
+// The input patch file is made by hand and most environments have none:
+// then the table is the neutral one, as the reader leaves it, without the
+// reader's open error.
+void midi_patch_read_when_there(C_PCHAR base)
+{
+    const std::string name = std::string(base ? base : "") + ".midi_control_patch.csv";
+    o_str* path = fname_stack_push(name.c_str());
+    const bool there = c_file::is_exist(path->c_str());
+    fname_stack_pop();
+    if (there)
+        midi_control_patch_read(midi_patcher_in, base);
+    else
+        midi_patcher_in.reset();
+}
+
+}  // namespace
+
 void tracker_settings_load(C_PCHAR base)
 {
     device_load(headset.get(), base);
     device_load(sound_master.get(), base);
     device_load(spaceball.get(), base);
     device_load(magellan.get(), base);
-    midi_control_patch_read(midi_patcher_in, base);
+    midi_patch_read_when_there(base);
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
         c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
     midi::load_global(letter_name(base, 0).c_str());

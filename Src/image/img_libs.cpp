@@ -50,47 +50,10 @@ public:
     }
 };
 
-// The GflSDK's 23 entry points, looked up by name in "libgfl340".
-const char* const gfl_names[23] = {
-    "gflGetNumberOfFormat",  "gflGetFormatInformationByIndex", "gflLibraryInit",
-    "gflEnableLZW",          "gflGetVersion",                  "gflGetVersionOfLibformat",
-    "gflLibraryExit",        "gflGetDefaultLoadParams",        "gflLoadBitmap",
-    "gflFreeBitmap",         "gflGetFileInformation",          "gflFreeFileInformation",
-    "gflGetDefaultSaveParams", "gflAllockBitmap",              "gflAllockBitmapEx",
-    "gflBitmapSetComment",   "gflFlipVertical",                "gflSaveBitmap",
-    "gflGetFormatIndexByName", "gflFormatIsWritableByIndex",   "gflFormatIsReadableByIndex",
-    "gflGetErrorString",     "gflChangeColorDepth"};
-
-class c_dll_gfl : public c_dll_loader {
-public:
-    c_dll_gfl() : c_dll_loader("libgfl340") {}
-    bool resolve(bool load) override
-    {
-        INT32 count = 0;
-        for (INT32 i = 0; i < 23; i++) {
-            procs[i] = load ? get_proc(gfl_names[i]) : nullptr;
-            if (!load || procs[i] != nullptr)
-                count++;
-            else
-                print_error("Could not find method %s", gfl_names[i]);
-        }
-        print_good_news(load ? "DLL %.64s Found %d link(s) of %d" : "DLL %.64s Removed %d link(s) of %d", "libgfl340",
-                        count, 23);
-        return count == 23;
-    }
-    void* procs[23] = {};
-};
-
 c_dll_freeimage* freeimage_linker()
 {
     static c_dll_freeimage linker;
     return &linker;
-}
-
-c_dll_gfl* gfl_loader()
-{
-    static c_dll_gfl loader;
-    return &loader;
 }
 
 std::atomic<bool> freeimage_ok{false};
@@ -307,16 +270,12 @@ void img_freeimage_list_formats()
 
 INT32 img_gflsdk_init()
 {
-    const bool loaded = gfl_loader()->load();
-    if (!loaded) {
-        gfl_ok = false;
-        print_error("Could not not GFL dll");
-        return -1;
-    }
-    // The records the GflSDK exchanges are not described on this system:
-    // a library found here is still not used.
-    gfl_loader()->unload();
+    // The GflSDK has no build for this system, and one found here could not
+    // be used (the records it exchanges are not described): it is not
+    // looked for. Its absence is the normal case here, so the line that
+    // says so is a debug line, not an error.
     gfl_ok = false;
+    print_debug("Could not not GFL dll");
     return -1;
 }
 

@@ -27,6 +27,7 @@ UINT32 c_obj_ui::nb_created = 0;
 INT32 c_obj_ui::nb_live = 0;
 INT32 c_obj_ui::nb_ref_marked = 0;
 bool c_obj_ui::detach_on_delete = true;
+bool c_obj_ui::tearing_down = false;
 bool c_obj_ui::switch_print_silent = false;
 
 namespace {
@@ -148,7 +149,13 @@ c_obj_ui::~c_obj_ui()
 
     if (_branch) {
         if (!_branch->children.empty()) {
-            print_error("destructing object with non empty _branch");
+            // Children left under a destroyed parent are a leak while the
+            // tree lives; in the teardown, which frees them next, they are
+            // the normal case.
+            if (tearing_down || !detach_on_delete)
+                print_debug("destructing object with non empty _branch");
+            else
+                print_error("destructing object with non empty _branch");
             // The children stay; none keeps a link to this object. While
             // detaching is off, children may already be gone: leave them.
             if (detach_on_delete)

@@ -167,6 +167,9 @@ public:
     static INT32 nb_ref_marked;
     // Objects detach from their parent when destroyed (off during teardown).
     static bool detach_on_delete;
+    // The environment's teardown is freeing every object: a parent may go
+    // before its children, which the same teardown frees after it.
+    static bool tearing_down;
     // Silences the switch line of set_active.
     static bool switch_print_silent;
 

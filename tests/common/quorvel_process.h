@@ -143,27 +143,49 @@ inline double number_of(const std::string& text, const std::string& name)
     return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
+// The user folder of the shipped start folder (from its who file).
+inline std::string user_folder_of(const std::string& start)
+{
+    return start + "/QVKKernel/Dev/QVKUser/user";
+}
+
+// What a copy of the start folder keeps of the shipped user folder: the
+// demo show it holds (loaded on a first start), or nothing but its README,
+// so that a test's show and settings are only what the test writes.
+enum class shipped_show { left_out, kept };
+
 // The start folder: a copy of run/. Its link 0 binds a UDP port of the
 // system's choice (udp_port_in_log reads it back), so that programs of tests
 // that run at once, or other programs of the machine, never meet on the
 // shipped port.
-inline bool copy_start_folder(const std::string& to)
+inline bool copy_start_folder(const std::string& to, shipped_show show = shipped_show::left_out)
 {
     std::error_code error;
     fs::copy(run_folder(), to, fs::copy_options::recursive, error);
     if (error)
         return false;
-    const std::string link0 = to + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
-    std::ofstream out(link0, std::ios::binary);
-    out << "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
-           "\tport_nb = 0 ;\n\t}\n";
-    return bool(out);
-}
-
-// The user folder of the shipped start folder (from its who file).
-inline std::string user_folder_of(const std::string& start)
-{
-    return start + "/QVKKernel/Dev/QVKUser/user";
+    {
+        const std::string link0 = to + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+        std::ofstream out(link0, std::ios::binary);
+        out << "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+               "\tport_nb = 0 ;\n\t}\n";
+        if (!out)
+            return false;
+    }
+    if (show == shipped_show::kept)
+        return true;
+    // Listed first, removed after: a folder changed while it is read may
+    // skip entries.
+    std::vector<fs::path> shipped;
+    for (const fs::directory_entry& entry : fs::directory_iterator(user_folder_of(to), error))
+        if (entry.path().filename() != "README.txt")
+            shipped.push_back(entry.path());
+    if (error)
+        return false;
+    for (const fs::path& path : shipped)
+        if (fs::remove_all(path, error) == static_cast<std::uintmax_t>(-1) || error)
+            return false;
+    return true;
 }
 
 // A show of two groups for scripts that draw in the window: the first
@@ -232,7 +254,10 @@ inline int udp_port_in_log(const std::string& log_text)
 // program's log ("log.txt"), removed at the end.
 class start_copy {
 public:
-    start_copy() { ok_ = !folder_.path().empty() && copy_start_folder(start()); }
+    explicit start_copy(shipped_show show = shipped_show::left_out)
+    {
+        ok_ = !folder_.path().empty() && copy_start_folder(start(), show);
+    }
     bool ok() const { return ok_; }
     const std::string& path() const { return folder_.path(); }
     std::string start() const { return folder_.path() + "/start"; }

@@ -300,3 +300,35 @@ TEST_F(Tracker, NoInterSenseWithoutItsPort)
     for (INT32 i = 0; i < trackers_node->get_nb_branch(); i++)
         EXPECT_STRNE(trackers_node->get_branch(i)->get_file_ext(), "isense");
 }
+
+// Most environments have no hand-made MIDI patch file: the settings load
+// then leaves the patch table neutral without an open error, and a file
+// read before is forgotten.
+TEST_F(Tracker, NoPatchFileLeavesTheTableNeutralQuietly)
+{
+    midi_nb = 0;
+    tracker_init();
+    std::string patch;
+    for (int n = 1; n <= 128; n++)
+        for (int c = 1; c <= 16; c++)
+            patch += (n == 3 && c == 2 ? std::string("9,7") : std::to_string(c) + "," + std::to_string(n)) +
+                     (c < 16 ? "," : "\n");
+    std::ofstream(base + ".midi_control_patch.csv") << patch;
+    testing::internal::CaptureStdout();
+    tracker_settings_load(base.c_str());
+    testing::internal::GetCapturedStdout();
+    INT32 channel = 2, control = 3;
+    midi_patcher_in.map(channel, control);
+    EXPECT_EQ(channel, 9);
+    EXPECT_EQ(control, 7);
+
+    fs::remove(base + ".midi_control_patch.csv");
+    print_probe probe;
+    tracker_settings_load(base.c_str());
+    EXPECT_FALSE(probe.has("midi_control_patch.csv")) << "no line names the absent file";
+    channel = 2;
+    control = 3;
+    midi_patcher_in.map(channel, control);
+    EXPECT_EQ(channel, 2);
+    EXPECT_EQ(control, 3);
+}

@@ -363,6 +363,7 @@ void delete_objects_left()
 void free_all()
 {
     print_verbose("%s() free begin", FN_QUIT);
+    c_obj_ui::tearing_down = true;
     qvk_env::services& s = qvk_env::env_services;
 
     if (s.xps_colors_restore)
@@ -418,6 +419,7 @@ void free_all()
     readers_free_all();
     save_buffers_free_all();
     fname_stack_reset();
+    c_obj_ui::tearing_down = false;
     print_verbose("%s() free done", FN_QUIT);
 }
 

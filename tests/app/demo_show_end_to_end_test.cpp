@@ -1,0 +1,464 @@
+// The shipped demo show and the README's "Your first show", run for real:
+// quorvel starts under an Xvfb of its own on a copy of run/ that keeps the
+// shipped user folder, with link 0 on a port of the test. The examples are
+// taken from README.md itself: its oscsend lines are sent with liblo's
+// oscsend (the port replaced by the test's), its file blocks are written
+// into the copy, its Lua block must be the main script's text, and the
+// oscdump output it promises must be what oscdump prints.
+// - The demo: the teapot moves between two pictures, the title is drawn, the
+//   README's two messages change the title and turn the background red, the
+//   README's osc_send reaches oscdump, Escape twice ends it with status 0.
+// - A clean start and Escape twice of the shipped folder prints no ERR line.
+// - The README's added layer shows its class (an octahedron up right),
+//   where the demo alone shows the background.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// ---------------------------------------------------------------- the README's examples
+
+// The README's section "Your first show" (empty when it is missing).
+std::string first_show_section()
+{
+    const std::string readme = read_text(std::string(QVK_SOURCE_DIR) + "/README.md");
+    const size_t begin = readme.find("## Your first show\n");
+    if (begin == std::string::npos)
+        return "";
+    const size_t end = readme.find("\n## ", begin + 1);
+    return readme.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+struct readme_block {
+    std::string title;  // the text after "# " on its first line
+    std::string text;   // its lines without their indentation, each ending in a new line
+};
+
+// The indented blocks whose first line is "    # <title>".
+std::vector<readme_block> readme_blocks(const std::string& section)
+{
+    std::vector<readme_block> blocks;
+    std::istringstream in(section);
+    readme_block* open = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        const bool indented = line.rfind("    ", 0) == 0;
+        if (!indented) {
+            open = nullptr;
+            continue;
+        }
+        if (open == nullptr) {
+            if (line.rfind("    # ", 0) == 0) {
+                blocks.push_back({line.substr(6), ""});
+                open = &blocks.back();
+            }
+            continue;
+        }
+        open->text += line.substr(4) + "\n";
+    }
+    return blocks;
+}
+
+// The README's file blocks for a target prefix ("file user/", "file net/",
+// ...): the path after the prefix and the file's text.
+std::vector<std::pair<std::string, std::string>> readme_files(const std::string& prefix)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const readme_block& b : readme_blocks(first_show_section()))
+        if (b.title.rfind(prefix, 0) == 0)
+            files.emplace_back(b.title.substr(prefix.size()), b.text);
+    return files;
+}
+
+// The README's oscsend lines, in order: the script each sends.
+std::vector<std::string> readme_osc_scripts()
+{
+    std::vector<std::string> scripts;
+    const std::string start = "    oscsend localhost 1600 /qvk/lua s '";
+    std::istringstream in(first_show_section());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0 && line.size() > start.size() && line.back() == '\'')
+            scripts.push_back(line.substr(start.size(), line.size() - start.size() - 1));
+    return scripts;
+}
+
+// Sends a script to "/qvk/lua" on the test's port with liblo's oscsend.
+bool osc_send_script(const std::string& display, int port, const std::string& script)
+{
+    return run_x_tool(display, {"/usr/bin/oscsend", "localhost", std::to_string(port), "/qvk/lua", "s", script}) == 0;
+}
+
+// A start folder that keeps the shipped show, link 0 on `port` (and its
+// destination port `dst_port` when not 0), the rest of its link file as
+// the README gives or as shipped.
+void set_link_port(const start_copy& folder, int port, int dst_port)
+{
+    const std::string net = folder.start() + "/QVKKernel/Dev/QVKUser/net";
+    std::string link = read_text(net + "/pref_0.net_link");
+    if (dst_port) {
+        const auto files = readme_files("file net/");
+        for (const auto& [path, text] : files)
+            if (path == "pref_0.net_link")
+                link = std::regex_replace(text, std::regex("1601"), std::to_string(dst_port));
+    }
+    const size_t end = link.rfind("\t}");
+    ASSERT_NE(end, std::string::npos) << link;
+    link.insert(end, "\tport_nb = " + std::to_string(port) + " ;\n");
+    write_text(net + "/pref_0.net_link", link);
+}
+
+// ---------------------------------------------------------------- pictures
+
+struct picture {
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    unsigned long at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+int red_of(unsigned long p) { return static_cast<int>((p >> 16) & 255); }
+int green_of(unsigned long p) { return static_cast<int>((p >> 8) & 255); }
+int blue_of(unsigned long p) { return static_cast<int>(p & 255); }
+
+// Away from the demo's clear colour (0.05, 0.07, 0.16) and from pure red.
+bool drawn(unsigned long p)
+{
+    const int r = red_of(p), g = green_of(p), b = blue_of(p);
+    const bool background = std::abs(r - 13) + std::abs(g - 18) + std::abs(b - 41) < 40;
+    const bool red = r > 230 && g < 25 && b < 25;
+    return !background && !red;
+}
+
+// Drawn pixels in a box given in fractions of the window.
+int drawn_in(const picture& p, double x0, double y0, double x1, double y1)
+{
+    int n = 0;
+    for (int y = static_cast<int>(y0 * p.height); y < static_cast<int>(y1 * p.height); y++)
+        for (int x = static_cast<int>(x0 * p.width); x < static_cast<int>(x1 * p.width); x++)
+            n += drawn(p.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The middle of the teapot's lit pixels (orange) in the band under the
+// title, in pixels; -1 without any.
+double teapot_x(const picture& p)
+{
+    double sum = 0;
+    long n = 0;
+    for (int y = static_cast<int>(0.3 * p.height); y < static_cast<int>(0.75 * p.height); y++)
+        for (int x = 0; x < p.width; x++) {
+            const unsigned long c = p.at(x, y);
+            if (red_of(c) > 120 && red_of(c) > blue_of(c) + 60 && green_of(c) > 40) {
+                sum += x;
+                n++;
+            }
+        }
+    return n > 200 ? sum / static_cast<double>(n) : -1;
+}
+
+// The title's band: where "Quorvel" is drawn, and where only a longer title reaches.
+int title_pixels(const picture& p) { return drawn_in(p, 0.03, 0.05, 0.25, 0.2); }
+int long_title_pixels(const picture& p) { return drawn_in(p, 0.27, 0.05, 0.6, 0.2); }
+// Up right, where the README's added layer puts its octahedron.
+int upper_right_pixels(const picture& p) { return drawn_in(p, 0.7, 0.12, 0.9, 0.38); }
+
+class demo_run {
+public:
+    explicit demo_run(const std::string& display) : display_(display), x_(display) {}
+
+    // Starts the program on the folder; its window is looked for.
+    ::testing::AssertionResult start(const start_copy& folder)
+    {
+        log_ = folder.log();
+        program_ = std::make_unique<child_process>(std::vector<std::string>{binary()}, folder.start(), log_, display_);
+        if (!program_->started())
+            return ::testing::AssertionFailure() << "not started";
+        if (!window_seen(*program_, display_, 90))
+            return ::testing::AssertionFailure() << "no window\n" << tail_of(read_text(log_));
+        return ::testing::AssertionSuccess();
+    }
+    // The window's picture now.
+    picture shot()
+    {
+        picture p;
+        const Window w = x_.find_program_window();
+        if (w)
+            p.pixels = x_.pixels(w, p.width, p.height);
+        return p;
+    }
+    // Waits for a picture that `ok` takes, within `seconds`; the last one.
+    picture shot_until(double seconds, const std::function<bool(const picture&)>& ok)
+    {
+        picture p;
+        wait_until(*program_, seconds, [&] {
+            p = shot();
+            return !p.pixels.empty() && p.width > 100 && p.height > 100 && ok(p);
+        }, 200);
+        return p;
+    }
+    child_process& program() { return *program_; }
+    std::string log() const { return read_text(log_); }
+
+private:
+    std::string display_;
+    display_connection x_;
+    std::string log_;
+    std::unique_ptr<child_process> program_;
+};
+
+bool first_frames(const picture& p)
+{
+    return title_pixels(p) > 100 && teapot_x(p) > 0;
+}
+
+}  // namespace
+
+TEST(DemoShowEndToEnd, TheReadmeNamesItsExamples)
+{
+    // The test below runs what the README gives: it must still give it.
+    EXPECT_EQ(readme_osc_scripts().size(), 3u);
+    EXPECT_EQ(readme_files("file user/").size(), 3u);
+    EXPECT_EQ(readme_files("file net/").size(), 1u);
+    EXPECT_EQ(readme_files("file second: net/").size(), 2u);
+    // The Lua block is the main script's body, line for line.
+    const std::string main_lua = read_text(user_folder_of(run_folder()) + "/demo/main.lua");
+    bool seen = false;
+    for (const readme_block& b : readme_blocks(first_show_section())) {
+        if (b.title != "lua")
+            continue;
+        seen = true;
+        std::istringstream in(b.text);
+        for (std::string line; std::getline(in, line);)
+            EXPECT_NE(main_lua.find(line + "\n"), std::string::npos) << "not in demo/main.lua: " << line;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(DemoShowEndToEnd, TheReadmesTreeListsEveryShippedFile)
+{
+    // The tree: "    user/", then a line per file, "      name" at the top
+    // and "        name" inside the folder named last.
+    std::set<std::string> listed;
+    std::istringstream in(first_show_section());
+    bool inside = false;
+    std::string folder;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "    user/") {
+            inside = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (line.rfind("      ", 0) != 0)
+            break;
+        const bool nested = line.rfind("        ", 0) == 0;
+        const std::string text = line.substr(nested ? 8 : 6);
+        const std::string name = text.substr(0, text.find(' '));
+        if (!nested && name.back() == '/')
+            folder = name;
+        else
+            listed.insert(nested ? folder + name : name);
+    }
+    std::set<std::string> shipped;
+    const fs::path user = user_folder_of(run_folder());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user))
+        if (entry.is_regular_file())
+            shipped.insert(fs::relative(entry.path(), user).string());
+    EXPECT_EQ(listed, shipped);
+}
+
+TEST(DemoShowEndToEnd, TheTeapotMovesTheTitleShowsAndOscChangesThem)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0 || access("/usr/bin/oscdump", X_OK) != 0)
+        GTEST_SKIP() << "liblo-tools is not installed";
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    const int dump_port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(dump_port, 0);
+    ASSERT_NE(port, dump_port);
+    set_link_port(folder, port, dump_port);
+    const std::vector<std::string> scripts = readme_osc_scripts();
+    ASSERT_EQ(scripts.size(), 3u);
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    // The first frames: the title and the teapot.
+    const picture first = run.shot_until(90, first_frames);
+    ASSERT_TRUE(first_frames(first)) << tail_of(run.log());
+    EXPECT_EQ(long_title_pixels(first), 0) << "\"Quorvel\" is short";
+    EXPECT_EQ(upper_right_pixels(first), 0) << "nothing up right in the demo alone";
+    EXPECT_TRUE(drawn(first.at(first.width / 2, first.height - 40)) == false) << "the clear colour below";
+    // The main script moves it.
+    const double x0 = teapot_x(first);
+    const picture moved = run.shot_until(30, [&](const picture& p) {
+        const double x = teapot_x(p);
+        return x > 0 && std::abs(x - x0) > 20;
+    });
+    EXPECT_GT(std::abs(teapot_x(moved) - x0), 20) << "from " << x0 << "\n" << tail_of(run.log());
+
+    // The README's first message: a longer title.
+    const picture titled = run.shot_until(30, [&](const picture& p) {
+        EXPECT_TRUE(osc_send_script(server.name(), port, scripts[0]));
+        return long_title_pixels(p) > 100;
+    });
+    EXPECT_GT(long_title_pixels(titled), 100) << tail_of(run.log());
+    // The second: a red background.
+    const picture red = run.shot_until(30, [&](const picture& p) {
+        EXPECT_TRUE(osc_send_script(server.name(), port, scripts[1]));
+        const unsigned long c = p.at(10, p.height - 10);
+        return red_of(c) > 230 && green_of(c) < 25 && blue_of(c) < 25;
+    });
+    const unsigned long corner = red.at(10, red.height - 10);
+    EXPECT_GT(red_of(corner), 230) << std::hex << corner;
+    EXPECT_LT(green_of(corner) + blue_of(corner), 50) << std::hex << corner;
+
+    // The third, read back with oscdump: what the README says it prints.
+    const std::smatch promised = [] {
+        static const std::string section = first_show_section();
+        std::smatch m;
+        std::regex_search(section, m, std::regex("prints `([^`]*)`"));
+        return m;
+    }();
+    ASSERT_EQ(promised.size(), 2u);
+    const std::string dump_file = folder.path() + "/oscdump.txt";
+    child_process dump({"/usr/bin/stdbuf", "-oL", "/usr/bin/oscdump", "-L", std::to_string(dump_port)}, folder.path(),
+                       dump_file, server.name());
+    ASSERT_TRUE(dump.started());
+    const std::string expected = promised[1].str();
+    EXPECT_TRUE(wait_until(run.program(), 30, [&] {
+        EXPECT_TRUE(osc_send_script(server.name(), port, scripts[2]));
+        sleep_ms(300);
+        return read_text(dump_file).find(expected) != std::string::npos;
+    })) << read_text(dump_file) << "\n" << tail_of(run.log());
+
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    const std::string log = run.log();
+    EXPECT_EQ(count_of(log, "OSC received message : Wrong Argument"), 0);
+}
+
+TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    const std::string log = run.log();
+    std::string errors;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ERR->") != std::string::npos)
+            errors += line + "\n";
+    EXPECT_EQ(lines_with(log, "ERR->"), 0) << errors;
+    EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << "the show was loaded";
+}
+
+TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    const auto files = readme_files("file user/");
+    ASSERT_FALSE(files.empty());
+    for (const auto& [path, text] : files)
+        write_text(folder.user() + "/" + path, text);
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    const picture p = run.shot_until(90, [](const picture& q) { return first_frames(q) && upper_right_pixels(q) > 500; });
+    EXPECT_TRUE(first_frames(p)) << tail_of(run.log());
+    EXPECT_GT(upper_right_pixels(p), 500) << "the octahedron up right\n" << tail_of(run.log());
+    const std::string log = run.log();
+    EXPECT_EQ(count_of(log, "don't recognize"), 0) << tail_of(log);
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+}
+
+TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        GTEST_SKIP() << "oscsend is not installed";
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy first_folder(shipped_show::kept), second_folder(shipped_show::kept);
+    ASSERT_TRUE(first_folder.ok());
+    ASSERT_TRUE(second_folder.ok());
+    const int first_port = free_udp_port();
+    ASSERT_GT(first_port, 0);
+    set_link_port(first_folder, first_port, 0);
+    int second_port = free_udp_port();
+    for (int i = 0; i < 20 && second_port == first_port; i++)
+        second_port = free_udp_port();
+    ASSERT_GT(second_port, 0);
+    ASSERT_NE(second_port, first_port);
+    // The README's files of the second instance, its port the test's.
+    const auto files = readme_files("file second: net/");
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& [path, text] : files)
+        write_text(second_folder.start() + "/QVKKernel/Dev/QVKUser/net/" + path,
+                   std::regex_replace(text, std::regex("1602"), std::to_string(second_port)));
+
+    demo_run first(server.name()), second(server.name());
+    ASSERT_TRUE(first.start(first_folder));
+    ASSERT_TRUE(second.start(second_folder));
+    const std::string first_up = "UDP socket created on port " + std::to_string(first_port);
+    const std::string second_up = "UDP socket created on port " + std::to_string(second_port);
+    EXPECT_TRUE(log_shows(first.program(), first_folder.log(), first_up, 60)) << tail_of(first.log());
+    EXPECT_TRUE(log_shows(second.program(), second_folder.log(), second_up, 60)) << tail_of(second.log());
+    // Each takes the scripts sent to its own port: the README's quit, sent
+    // until it ends.
+    std::smatch quit;
+    const std::string section = first_show_section();
+    ASSERT_TRUE(std::regex_search(section, quit, std::regex("`(qvk\\.os\\.quit\\([^`]*\\))`")));
+    const std::string quit_script = quit[1].str();
+    for (demo_run* run : {&first, &second}) {
+        const int port = run == &first ? first_port : second_port;
+        EXPECT_TRUE(wait_until(run->program(), 60, [&] {
+            EXPECT_TRUE(osc_send_script(server.name(), port, quit_script));
+            run->program().wait(1.0);
+            return !run->program().running();
+        })) << tail_of(run->log());
+        EXPECT_EQ(run->program().exit_code(), 0) << tail_of(run->log());
+    }
+    EXPECT_EQ(lines_with(first.log(), "ERR->"), 0) << tail_of(first.log());
+    EXPECT_EQ(lines_with(second.log(), "ERR->"), 0) << tail_of(second.log());
+}
