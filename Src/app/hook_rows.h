@@ -103,6 +103,8 @@ HOOK_ONE(c_snap::view_height)
 HOOK_TABLE(snd::driver_service, snd::driver)
 HOOK(snd::driver, enumerate_devices)
 HOOK(snd::driver, update)
+// platform/http_client.h
+HOOK_ONE(http_timed_out_hook)
 // platform/system_context.h
 HOOK_TABLE(system_context_services, context_service)
 HOOK(context_service, gl_load)

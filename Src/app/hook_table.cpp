@@ -81,6 +81,7 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "object/tree_links.h"
+#include "platform/http_client.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"

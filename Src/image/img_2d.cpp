@@ -73,7 +73,6 @@ UINT8* c_img_2d::compress_histogram = nullptr;
 
 void c_img_2d::c_init()
 {
-    qvk::color::c_init();
     print_debug("%s() Begin", "c_img_2d::c_init");
     if (compress_histogram == nullptr)
         compress_histogram = static_cast<UINT8*>(mem::malloc_aligned(1024, 32, "MALLOC_ALIGNED"));

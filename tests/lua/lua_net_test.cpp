@@ -686,6 +686,8 @@ TEST_F(lua_net_test, RequestTimeOutIsASettingOfSeconds)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.argument);
+        // Every row calls from the same script place: each on its own.
+        lua_error_flood_reset();
         print_probe probe;
         EXPECT_EQ(lua_text(L, std::string("return tostring((qvk.net.requests.set_timeout(") + r.argument + ")))"),
                   r.result);
