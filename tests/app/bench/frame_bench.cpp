@@ -3,7 +3,8 @@
 // update, the layers, their render-state nodes, the modules' draw) beside a
 // bare GLX program (this executable run again with --bare: a window of the
 // same size, a legacy direct context on a double-buffered RGBA frame buffer
-// with depth, the same clear, the same view and the same drawing functions
+// with depth, the program's start GL state (GOL::reset_state), the same
+// clear, the same view and the same drawing functions
 // the modules call, so the same vertex data and GL calls), each a process of
 // its own with its own window, both on Mesa's software renderer on an Xvfb
 // of the bench's own (1280x1024, no vertical sync).
@@ -39,6 +40,8 @@
 #include "draw/shapes.h"
 #include "draw/teapot.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_caps.h"
+#include "gol/core/gol_start.h"
 #include "render/random_color.h"
 // Last: the X headers define names (None, ...) that the headers above use.
 #include <GL/glx.h>
@@ -74,6 +77,7 @@ struct run_result {
     double process_cpu = 0;  // seconds of the whole process
     int width = 0;
     int height = 0;
+    long lit = -1;  // pixels not black in a frame, -1: not read
     std::string why;
     double fps() const { return seconds > 0 ? frames / seconds : 0; }
     double thread_ms() const { return frames > 0 ? 1000.0 * thread_cpu / frames : 0; }
@@ -169,6 +173,12 @@ int bare_main(draw_kind kind, int layers, float resolution, int width, int heigh
         std::fprintf(stderr, "frame_bench --bare: the GL entries did not load\n");
         return 1;
     }
+    // The program's own GL start and start state (client arrays, blending
+    // on, depth test off, ...): the same GL work per primitive as the show
+    // asks.
+    GOL::init();
+    GOL::update_caps();
+    GOL::reset_state();
     int frames = 0;
     double t0 = 0, thread0 = 0, process0 = 0;
     for (int f = 1;; ++f) {
@@ -178,6 +188,14 @@ int bare_main(draw_kind kind, int layers, float resolution, int width, int heigh
         set_view(width, height);
         for (int k = 0; k < layers; ++k)
             draw_one(kind, resolution);
+        if (f == WARM_FRAMES) {
+            std::vector<unsigned char> px(static_cast<size_t>(width) * height * 4);
+            qgl::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            size_t lit = 0;
+            for (size_t i = 0; i < px.size(); i += 4)
+                lit += (px[i] | px[i + 1] | px[i + 2]) != 0;
+            std::printf("LIT %zu\n", lit);
+        }
         glXSwapBuffers(d, w);
         if (f == WARM_FRAMES) {
             t0 = wall_seconds();
@@ -236,7 +254,9 @@ void write_show(const std::string& user, const bench_case& c)
             module_bind += std::string("\t") + key + " = \"" + group + "/fx\" ;\n";
             const int here = std::min(left, LAYERS_A_GROUP);
             left -= here;
-            std::vector<std::string> rows = {"active = ON"};
+            // index_end first: the switches of the slots after it are not rows yet.
+            std::vector<std::string> rows = {"active = ON",
+                                             std::string("index_end = Layer_") + static_cast<char>('A' + here - 1)};
             for (int l = 0; l < here; ++l) {
                 rows.push_back(std::string("Layer_") + static_cast<char>('A' + l) + " = ON");
                 const std::string base = user + "/" + module + "/" + group + "/fx_" + LAYER_LETTERS[l];
@@ -374,6 +394,10 @@ run_result run_ours(const bench_case& c, double seconds)
         if (w != 0 && XGetWindowAttributes(x.get(), w, &a)) {
             r.width = a.width;
             r.height = a.height;
+            int pw = 0, ph = 0;
+            const std::vector<unsigned long> image = x.pixels(w, pw, ph);
+            if (!image.empty())
+                r.lit = static_cast<long>(image.size() - std::count(image.begin(), image.end(), 0ul));
         }
     }
     if (!log_shows(quorvel, log, "FRAME_BENCH ", 60 + 4 * seconds)) {
@@ -403,8 +427,12 @@ run_result run_bare(const bench_case& c, double seconds, int width, int height)
         r.why = "the bare program did not end: " + last_lines(read_text(log), 30);
         return r;
     }
-    if (!parse_result(read_text(log), r))
-        r.why = "no result: " + last_lines(read_text(log), 30);
+    const std::string text = read_text(log);
+    if (!parse_result(text, r))
+        r.why = "no result: " + last_lines(text, 30);
+    const size_t lit = text.find("LIT ");
+    if (lit != std::string::npos)
+        r.lit = std::atol(text.c_str() + lit + 4);
     r.width = width;
     r.height = height;
     return r;
@@ -454,7 +482,7 @@ int main(int argc, char** argv)
     std::printf("load average %.1f at the start; %g s a run, best of %d alternating rounds\n", load_average(),
                 seconds, rounds);
     std::printf("| Case | Quorvel fps | Bare fps | Ratio | View thread ms/frame | Bare thread "
-                "ms/frame | Above bare ms/frame | Process CPU ms/frame ours | bare |\n");
+                "ms/frame | Above bare ms/frame | Process CPU ms/frame ours | bare | Lit pixels ours | bare |\n");
     int width = 0, height = 0;
     bool failed = false;
     for (const bench_case& c : cases) {
@@ -490,9 +518,10 @@ int main(int argc, char** argv)
         }
         if (!best_ours.ok || !best_bare.ok)
             continue;
-        std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name, best_ours.fps(),
-                    best_bare.fps(), best_ours.fps() / best_bare.fps(), best_ours.thread_ms(), best_bare.thread_ms(),
-                    best_ours.thread_ms() - best_bare.thread_ms(), best_ours.process_ms(), best_bare.process_ms());
+        std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %ld | %ld |\n", c.name,
+                    best_ours.fps(), best_bare.fps(), best_ours.fps() / best_bare.fps(), best_ours.thread_ms(),
+                    best_bare.thread_ms(), best_ours.thread_ms() - best_bare.thread_ms(), best_ours.process_ms(),
+                    best_bare.process_ms(), best_ours.lit, best_bare.lit);
         std::fflush(stdout);
     }
     std::printf("window %dx%d; load average %.1f at the end\n", width, height, load_average());
