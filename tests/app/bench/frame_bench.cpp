@@ -179,6 +179,9 @@ int bare_main(draw_kind kind, int layers, float resolution, int width, int heigh
     GOL::init();
     GOL::update_caps();
     GOL::reset_state();
+    // The blending the program's frame leaves for the layers' draws (its
+    // frame end sets it; a call trace of one frame shows it).
+    qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     int frames = 0;
     double t0 = 0, thread0 = 0, process0 = 0;
     for (int f = 1;; ++f) {
