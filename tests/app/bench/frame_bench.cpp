@@ -3,9 +3,10 @@
 // update, the layers, their render-state nodes, the modules' draw) beside a
 // bare GLX program (this executable run again with --bare: a window of the
 // same size, a legacy direct context on a double-buffered RGBA frame buffer
-// with depth, the program's start GL state (GOL::reset_state), the same
-// clear, the same view and the same drawing functions
-// the modules call, so the same vertex data and GL calls), each a process of
+// with depth, the program's GL start and start state (GOL::init,
+// GOL::reset_state) with the blending its frame leaves, the same clear, the
+// same view and the same drawing functions the modules call, so the same
+// vertex data and GL calls), each a process of
 // its own with its own window, both on Mesa's software renderer on an Xvfb
 // of the bench's own (1280x1024, no vertical sync).
 //
@@ -21,7 +22,7 @@
 // busy.
 //
 // Run: build/frame_bench [seconds a run, default 4] [rounds, default 3] [text: only the cases whose name holds it]
-#include <sys/resource.h>
+// FRAME_BENCH_KEEP_LOG=<file> keeps the program's log of the last run there.
 #include <time.h>
 #include <unistd.h>
 
