@@ -5,6 +5,7 @@
 // one core for the single-thread rows, and the machine's load average for
 // the heading. Header only; the benchmark programs are programs, not tests.
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,6 +140,17 @@ private:
     bool active_ = false;
     int cpu_ = -1;
 };
+
+// Seconds on a clock: the calling thread's processor time (for work done
+// on the calling thread alone: the time other processes hold its core is
+// left out, which on a loaded machine is most of the noise), or the
+// monotonic wall clock (for work spread over threads).
+inline double seconds_now(bool thread_time)
+{
+    timespec t{};
+    clock_gettime(thread_time ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The first three fields of /proc/loadavg ("44.02 39.23 40.42").
 inline std::string load_average()

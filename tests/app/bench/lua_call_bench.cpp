@@ -14,7 +14,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,7 +72,8 @@ int bare_get(lua_State* L)
     return 1;
 }
 
-// Runs a loop of `calls` calls of the expression; seconds taken.
+// Runs a loop of `calls` calls of the expression; seconds of the thread's
+// processor time taken (the time other processes hold the core left out).
 double run(lua_State* L, const std::string& expression, long calls)
 {
     const std::string code = "local n = ... local s = 0 for i = 1, n do s = s + " + expression + " end return s";
@@ -82,12 +82,12 @@ double run(lua_State* L, const std::string& expression, long calls)
         std::exit(1);
     }
     lua_pushnumber(L, static_cast<lua_Number>(calls));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench_pairs::seconds_now(true);
     if (lua_pcall(L, 1, 1, 0) != 0) {
         std::fprintf(stderr, "lua_call_bench: %s\n", lua_tostring(L, -1));
         std::exit(1);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench_pairs::seconds_now(true) - start;
     lua_pop(L, 1);
     return seconds;
 }

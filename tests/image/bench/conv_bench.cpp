@@ -4,7 +4,8 @@
 // threads. A program, not a test: for every case and every peer it takes
 // interleaved pairs of samples (ours then the peer, then the peer then ours,
 // each pair back to back) and prints the median ratio with its
-// interquartile range.
+// interquartile range. The single-thread rows are timed on the thread's
+// processor time, the all-thread rows on the wall clock.
 // Run: build/conv_bench [pairs, default 15] [sample ms, default 20]
 //                       [text: only the cases whose name holds it, e.g.
 //                        RGB_to_RGBA/3840x2160/one]
@@ -16,7 +17,6 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -289,38 +289,40 @@ frame_fn copy(const row_kind& k, INT32 w, INT32 h, bool all_threads)
     };
 }
 
-typedef std::chrono::steady_clock clock_type;
-
 // A contender's measurement: a fixed count of frames (found once, from a
-// first run of about `sample_seconds`), MPix/s over them.
+// first run of about `sample_seconds`), MPix/s over them; on the calling
+// thread's processor time for the single-thread rows, on the wall clock for
+// the others.
 class sampler {
 public:
-    sampler(frame_fn frame, double pixels, double sample_seconds) : frame_(std::move(frame)), pixels_(pixels)
+    sampler(frame_fn frame, double pixels, double sample_seconds, bool thread_time)
+        : frame_(std::move(frame)), pixels_(pixels), thread_time_(thread_time)
     {
         // Warm: caches, pools, the lazy tables of the libraries.
         frame_();
-        const auto start = clock_type::now();
+        const double start = bench_pairs::seconds_now(thread_time_);
         long n = 0;
         double spent = 0;
         do {
             frame_();
             n++;
-            spent = std::chrono::duration<double>(clock_type::now() - start).count();
+            spent = bench_pairs::seconds_now(thread_time_) - start;
         } while (spent < sample_seconds);
         frames_ = std::max(1L, static_cast<long>(static_cast<double>(n) * sample_seconds / spent));
     }
     double operator()() const
     {
-        const auto start = clock_type::now();
+        const double start = bench_pairs::seconds_now(thread_time_);
         for (long i = 0; i < frames_; i++)
             frame_();
-        const double spent = std::chrono::duration<double>(clock_type::now() - start).count();
+        const double spent = bench_pairs::seconds_now(thread_time_) - start;
         return pixels_ * static_cast<double>(frames_) / spent / 1e6;
     }
 
 private:
     frame_fn frame_;
     double pixels_;
+    bool thread_time_;
     long frames_ = 1;
 };
 
@@ -341,14 +343,14 @@ row_result measure_row(const row_kind& k, INT32 w, INT32 h, bool all_threads, in
     cv::setNumThreads(all_threads ? -1 : 0);
     const double pixels = static_cast<double>(w) * h;
     row_result r;
-    const sampler mine(ours(k, w, h), pixels, sample_seconds);
+    const sampler mine(ours(k, w, h), pixels, sample_seconds, !all_threads);
     for (int p = 0; p < 3; p++) {
         if (p == 0 && !k.yuv)
             continue;
         const sampler peer(p == 0   ? yuv(k, w, h, all_threads)
                            : p == 1 ? opencv(k, w, h)
                                     : copy(k, w, h, all_threads),
-                           pixels, sample_seconds);
+                           pixels, sample_seconds, !all_threads);
         const bench_pairs::pairs got = bench_pairs::run_pairs(pair_count, mine, peer);
         r.has[p] = true;
         r.ours_rates.insert(r.ours_rates.end(), got.ours.begin(), got.ours.end());
@@ -400,7 +402,7 @@ int main(int argc, char** argv)
     setup_switches(false);
     std::printf("conv_bench: %u hardware threads, load average %s at the start; MPix/s (medians); ratios: the "
                 "median (interquartile range) of %d interleaved pairs of %.0f ms samples; \"one\" rows pinned to "
-                "one core\n\n",
+                "one core and timed on the thread's processor time, \"all\" rows on the wall clock\n\n",
                 std::thread::hardware_concurrency(), bench_pairs::load_average().c_str(), pair_count,
                 sample_seconds * 1000.0);
     std::printf("| Conversion | Size | Threads | Quorvel | libyuv | OpenCV | memcpy | Ratio to best peer | "

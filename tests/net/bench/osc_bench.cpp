@@ -11,7 +11,6 @@
 #include <lo/lo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,33 +155,33 @@ void decode_liblo()
         benchmark::DoNotOptimize(read_liblo(b.data(), b.size()));
 }
 
-typedef std::chrono::steady_clock clock_type;
-
 // One side's measurement: a fixed count of rounds of the five messages
-// (found once, from a first run of about `sample_seconds`), ns a round.
+// (found once, from a first run of about `sample_seconds`), ns a round of
+// the thread's processor time (the time other processes hold the core left
+// out).
 class sampler {
 public:
     sampler(void (*round)(), double sample_seconds) : round_(round)
     {
         for (int i = 0; i < 1000; i++)
             round_();
-        const auto start = clock_type::now();
+        const double start = bench_pairs::seconds_now(true);
         long n = 0;
         double spent = 0;
         do {
             for (int i = 0; i < 100; i++)
                 round_();
             n += 100;
-            spent = std::chrono::duration<double>(clock_type::now() - start).count();
+            spent = bench_pairs::seconds_now(true) - start;
         } while (spent < sample_seconds);
         rounds_ = std::max(1L, static_cast<long>(static_cast<double>(n) * sample_seconds / spent));
     }
     double operator()() const
     {
-        const auto start = clock_type::now();
+        const double start = bench_pairs::seconds_now(true);
         for (long i = 0; i < rounds_; i++)
             round_();
-        return std::chrono::duration<double>(clock_type::now() - start).count() * 1e9 / static_cast<double>(rounds_);
+        return (bench_pairs::seconds_now(true) - start) * 1e9 / static_cast<double>(rounds_);
     }
 
 private:
