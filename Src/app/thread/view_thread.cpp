@@ -2,7 +2,12 @@
 // services it calls. View thread unless a function says otherwise.
 #include "app/thread/view_thread.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "app/app.h"
@@ -325,6 +330,35 @@ void system_view::on_notify()
     evt::fire::view_notify();
 }
 
+namespace {
+
+// Seconds from the start of this process (the kernel's record, kept at its
+// clock tick: 10 ms) to now; -1 when it cannot be read.
+double seconds_since_process_start()
+{
+    FILE* file = std::fopen("/proc/self/stat", "r");
+    if (file == nullptr)
+        return -1.0;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = 0;
+    // The start is the 22nd field, the 20th after the command's closing
+    // parenthesis (the command may hold spaces and parentheses).
+    const char* after = std::strrchr(text, ')');
+    unsigned long long start_ticks = 0;
+    timespec now{};
+    const long ticks_a_second = sysconf(_SC_CLK_TCK);
+    if (after == nullptr || ticks_a_second <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0 ||
+        std::sscanf(after + 1, "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &start_ticks) != 1)
+        return -1.0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+           static_cast<double>(start_ticks) / static_cast<double>(ticks_a_second);
+}
+
+}  // namespace
+
 void system_view::display()
 {
     PUSH_RANGE_DIRECT("SystemView::display()", COLOR_DISPLAY);
@@ -336,8 +370,12 @@ void system_view::display()
                 r->display();
         if (gl_engine_service.process_destroy_queue)
             gl_engine_service.process_destroy_queue();
-        if (node->context)
+        if (node->context) {
             node->context->swap();
+            if (frame_count == 0)
+                print_debug("%s() first frame swapped %.3f s after the process started", "system_view::display",
+                            seconds_since_process_start());
+        }
         view_release_context(node);
         frame_count++;
     }

@@ -4,19 +4,22 @@
 // param.get_real by reference and by object and name (on an object of one
 // parameter and on one of many; the parameter lookups) beside a bare
 // function reading the same float. The tables are
-// plugged by the program's own start function. A program, not a test: the
-// rounds of each pair alternate and the best round of each is compared.
-// Run: build/lua_call_bench [calls a round, default 2000000] [rounds, default 7]
+// plugged by the program's own start function. A program, not a test, on
+// one pinned core: for each call it takes interleaved pairs of rounds (ours
+// then the bare twin, then the twin then ours, each pair back to back) and
+// prints the median ratio with its interquartile range.
+// Run: build/lua_call_bench [calls a round, default 2000000] [pairs, default 15]
 //                           [text: only the calls whose name holds it]
+// QVK_BENCH_CPU=N pins it to core N (default: the core it starts on).
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/main_start.h"
+#include "common/bench_pairs.h"
 #include "image/convert/color.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
@@ -69,7 +72,8 @@ int bare_get(lua_State* L)
     return 1;
 }
 
-// Runs a loop of `calls` calls of the expression; seconds taken.
+// Runs a loop of `calls` calls of the expression; seconds of the thread's
+// processor time taken (the time other processes hold the core left out).
 double run(lua_State* L, const std::string& expression, long calls)
 {
     const std::string code = "local n = ... local s = 0 for i = 1, n do s = s + " + expression + " end return s";
@@ -78,12 +82,12 @@ double run(lua_State* L, const std::string& expression, long calls)
         std::exit(1);
     }
     lua_pushnumber(L, static_cast<lua_Number>(calls));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench_pairs::seconds_now(true);
     if (lua_pcall(L, 1, 1, 0) != 0) {
         std::fprintf(stderr, "lua_call_bench: %s\n", lua_tostring(L, -1));
         std::exit(1);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench_pairs::seconds_now(true) - start;
     lua_pop(L, 1);
     return seconds;
 }
@@ -99,8 +103,9 @@ struct pair_case {
 int main(int argc, char** argv)
 {
     const long calls = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 2000000L;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int pair_count = argc > 2 ? std::max(3, std::atoi(argv[2])) : 15;
     const std::string only = argc > 3 ? argv[3] : "";
+    const bench_pairs::pinned pin(true);
     c_obj_ui::c_init();
     start_lua_plugs();
     if (!lua_state_init()) {
@@ -131,20 +136,25 @@ int main(int argc, char** argv)
         {"param.get_real(object, name)", "get_real(O, 'level')", "bare_get(O, 'level')"},
         {"param.get_real(object, last of many names)", "get_real(C, 'AVX512_use')", "bare_get(C, 'AVX512_use')"},
     };
-    std::printf("lua_call_bench: %ld calls a round, best of %d alternating rounds (ns a call)\n\n", calls, rounds);
+    std::printf("lua_call_bench: %ld calls a round, %d interleaved pairs of rounds on core %d, load average %s at "
+                "the start; ns a call (medians), the ratio's median (interquartile range)\n\n",
+                calls, pair_count, pin.cpu(), bench_pairs::load_average().c_str());
     std::printf("| Call | Through the checks | Bare lua_CFunction | Ratio |\n|---|---:|---:|---:|\n");
     for (const pair_case& c : cases) {
         if (std::string(c.name).find(only) == std::string::npos)
             continue;
-        double best_ours = 1e30, best_bare = 1e30;
-        for (int r = 0; r < rounds; r++) {
-            best_ours = std::min(best_ours, run(L, c.ours, calls));
-            best_bare = std::min(best_bare, run(L, c.bare, calls));
-        }
-        const double ours_ns = best_ours * 1e9 / static_cast<double>(calls);
-        const double bare_ns = best_bare * 1e9 / static_cast<double>(calls);
-        std::printf("| %s | %.1f | %.1f | %.2f |\n", c.name, ours_ns, bare_ns, ours_ns / bare_ns);
+        // A first round of each, unmeasured: the traces compiled.
+        run(L, c.ours, calls);
+        run(L, c.bare, calls);
+        const bench_pairs::pairs got =
+            bench_pairs::run_pairs(pair_count, [&] { return run(L, c.ours, calls); }, [&] { return run(L, c.bare, calls); });
+        const double ours_ns = bench_pairs::spread_of(got.ours).median * 1e9 / static_cast<double>(calls);
+        const double bare_ns = bench_pairs::spread_of(got.peer).median * 1e9 / static_cast<double>(calls);
+        std::printf("| %s | %.1f | %.1f | %s |\n", c.name, ours_ns, bare_ns,
+                    bench_pairs::text(bench_pairs::spread_of(bench_pairs::ratios(got.ours, got.peer))).c_str());
+        std::fflush(stdout);
     }
+    std::printf("\nlua_call_bench: load average %s at the end\n", bench_pairs::load_average().c_str());
     delete probe;
     lua_state_release();
     return 0;

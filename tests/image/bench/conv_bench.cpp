@@ -1,9 +1,16 @@
 // Pixel conversions through the conversion entry beside libyuv and OpenCV on
 // the same frames and beside memcpy of the same source bytes, at 640x480,
-// 1920x1080 and 3840x2160, on one thread and on all threads. A Google
-// Benchmark program: the repetitions of every case run in random order
-// (interleaved), and the closing table compares the best repetition of each.
-// Run: build/conv_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
+// 1920x1080 and 3840x2160, on one thread (pinned to one core) and on all
+// threads. A program, not a test: for every case and every peer it takes
+// interleaved pairs of samples (ours then the peer, then the peer then ours,
+// each pair back to back) and prints the median ratio with its
+// interquartile range. The single-thread rows are timed on the thread's
+// processor time, the all-thread rows on the wall clock.
+// Run: build/conv_bench [pairs, default 15] [sample ms, default 20]
+//                       [text: only the cases whose name holds it, e.g.
+//                        RGB_to_RGBA/3840x2160/one]
+// QVK_BENCH_CPU=N pins the single-thread rows to core N (default: the core
+// the program starts on).
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <tbb/blocked_range.h>
@@ -13,8 +20,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "common/bench_pairs.h"
 #include "image/convert/img_conv.h"
 #include "image/img_2d.h"
 #include "object/cpu.h"
@@ -194,12 +201,6 @@ std::unique_ptr<placed> placed_frame(const row_kind& k, size_t bytes)
     return frame;
 }
 
-void set_rate(benchmark::State& state, INT32 w, INT32 h)
-{
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(w) * h * state.iterations() / 1e6,
-                                                  benchmark::Counter::kIsRate);
-}
-
 // Bands of an even number of rows of about 256 KiB of destination, over
 // oneTBB's workers (the split of the peers that have no threads of their own).
 template <class F>
@@ -218,191 +219,210 @@ void bands(INT32 h, size_t row_bytes, bool all_threads, const F& body)
     });
 }
 
-void ours(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
+// One contender on one case: its buffers, made and touched before any
+// clock runs, and one conversion of the whole frame.
+typedef std::function<void()> frame_fn;
+
+frame_fn ours(const row_kind& k, INT32 w, INT32 h)
 {
-    setup_switches(all_threads);
-    const std::unique_ptr<placed> src = placed_frame(k, source_size(k, w, h));
-    c_img_2d image;
-    image.set_format_and_alloc(w, h, k.destination, "conv_bench");
+    std::shared_ptr<placed> src = placed_frame(k, source_size(k, w, h));
+    auto image = std::make_shared<c_img_2d>();
+    image->set_format_and_alloc(w, h, k.destination, "conv_bench");
     // Touched before the clock runs, as the other contenders' buffers are
     // (a first write to fresh pages costs a page fault each).
-    std::memset(image.data, 0, static_cast<size_t>(image.stride) * static_cast<size_t>(h));
+    std::memset(image->data, 0, static_cast<size_t>(image->stride) * static_cast<size_t>(h));
     const INT32 stride = k.source == qvk::I420 ? w * 3 / 2 : w * k.source_bytes_x2 / 2;
-    for (auto _ : state) {
+    return [&k, w, h, src, image, stride] {
         st_img_conv request(w, h, false);
-        benchmark::DoNotOptimize(image.copy_from_src(src->data(), stride, k.source, request, "conv_bench"));
+        benchmark::DoNotOptimize(image->copy_from_src(src->data(), stride, k.source, request, "conv_bench"));
         benchmark::ClobberMemory();
-    }
-    set_rate(state, w, h);
+    };
 }
 
-void yuv(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
+frame_fn yuv(const row_kind& k, INT32 w, INT32 h, bool all_threads)
 {
-    const std::unique_ptr<placed> src = placed_frame(k, source_size(k, w, h));
-    const placed dst(static_cast<size_t>(w) * h * k.destination_bytes, image_offset());
+    std::shared_ptr<placed> src = placed_frame(k, source_size(k, w, h));
+    auto dst = std::make_shared<placed>(static_cast<size_t>(w) * h * k.destination_bytes, image_offset());
     const size_t row_bytes = static_cast<size_t>(w) * k.destination_bytes;
-    for (auto _ : state) {
+    return [&k, w, h, src, dst, row_bytes, all_threads] {
         bands(h, row_bytes, all_threads,
-              [&](INT32 first, INT32 rows) { k.yuv(src->data(), dst.data(), w, h, first, rows); });
+              [&](INT32 first, INT32 rows) { k.yuv(src->data(), dst->data(), w, h, first, rows); });
         benchmark::ClobberMemory();
-    }
-    set_rate(state, w, h);
+    };
 }
 
-void opencv(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
+frame_fn opencv(const row_kind& k, INT32 w, INT32 h)
 {
-    cv::setNumThreads(all_threads ? -1 : 0);
     const int rows = h * k.cv_rows_x2 / 2;
     const size_t source_bytes = static_cast<size_t>(rows) * w * CV_ELEM_SIZE(k.cv_source_type);
-    const std::unique_ptr<placed> frame = placed_frame(k, source_bytes);
-    cv::Mat src(rows, w, k.cv_source_type, frame->data());
+    std::shared_ptr<placed> frame = placed_frame(k, source_bytes);
     // The destination where cvtColor / convertTo make it: its type and size.
     const int destination_type = k.source == qvk::RED_FP32 ? CV_8UC1
                                  : k.source == qvk::RGBA_FP16 ? CV_32FC4
                                  : k.destination_bytes == 1 ? CV_8UC1
                                                             : CV_8UC4;
-    const placed out(static_cast<size_t>(w) * h * CV_ELEM_SIZE(destination_type), image_offset());
-    cv::Mat dst(h, w, destination_type, out.data());
-    for (auto _ : state) {
+    auto out = std::make_shared<placed>(static_cast<size_t>(w) * h * CV_ELEM_SIZE(destination_type), image_offset());
+    auto src = std::make_shared<cv::Mat>(rows, w, k.cv_source_type, frame->data());
+    auto dst = std::make_shared<cv::Mat>(h, w, destination_type, out->data());
+    return [&k, frame, out, src, dst] {
         if (k.cv_code >= 0)
-            cv::cvtColor(src, dst, k.cv_code);
+            cv::cvtColor(*src, *dst, k.cv_code);
         else if (k.source == qvk::RED_FP32)
-            src.convertTo(dst, CV_8U, 255.0);
+            src->convertTo(*dst, CV_8U, 255.0);
         else
-            src.convertTo(dst, CV_32F);
+            src->convertTo(*dst, CV_32F);
         benchmark::ClobberMemory();
-    }
-    set_rate(state, w, h);
+    };
 }
 
-void copy(benchmark::State& state, const row_kind& k, INT32 w, INT32 h, bool all_threads)
+frame_fn copy(const row_kind& k, INT32 w, INT32 h, bool all_threads)
 {
     const size_t bytes = source_size(k, w, h);
-    const std::unique_ptr<placed> src = placed_frame(k, bytes);
-    const placed dst(bytes, image_offset());
+    std::shared_ptr<placed> src = placed_frame(k, bytes);
+    auto dst = std::make_shared<placed>(bytes, image_offset());
     const size_t row_bytes = bytes / static_cast<size_t>(h);
-    for (auto _ : state) {
+    return [h, src, dst, row_bytes, all_threads] {
         bands(h, row_bytes, all_threads, [&](INT32 first, INT32 rows) {
-            std::memcpy(dst.data() + first * row_bytes, src->data() + first * row_bytes, rows * row_bytes);
+            std::memcpy(dst->data() + first * row_bytes, src->data() + first * row_bytes, rows * row_bytes);
         });
         benchmark::ClobberMemory();
-    }
-    set_rate(state, w, h);
+    };
 }
 
-const char* const contenders[] = {"quorvel", "libyuv", "opencv", "memcpy"};
-
-const bool registered = [] {
-    for (const row_kind& k : kinds)
-        for (const auto& s : sizes) {
-            const INT32 w = s[0], h = s[1];
-            const std::string size = std::to_string(w) + "x" + std::to_string(h);
-            for (bool all : {false, true}) {
-                const std::string base = std::string(k.name) + "/" + size + (all ? "/all/" : "/one/");
-                auto add = [&](const char* who, auto fn) {
-                    benchmark::RegisterBenchmark((base + who).c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
-                };
-                add("quorvel", [&k, w, h, all](benchmark::State& st) { ours(st, k, w, h, all); });
-                if (k.yuv)
-                    add("libyuv", [&k, w, h, all](benchmark::State& st) { yuv(st, k, w, h, all); });
-                add("opencv", [&k, w, h, all](benchmark::State& st) { opencv(st, k, w, h, all); });
-                add("memcpy", [&k, w, h, all](benchmark::State& st) { copy(st, k, w, h, all); });
-            }
-        }
-    return true;
-}();
-
-// Keeps the best MPix/s of every benchmark over its repetitions, then prints
-// one table row per case (conversion, size, threads).
-class table_reporter : public benchmark::BenchmarkReporter {
+// A contender's measurement: a fixed count of frames (found once, from a
+// first run of about `sample_seconds`), MPix/s over them; on the calling
+// thread's processor time for the single-thread rows, on the wall clock for
+// the others.
+class sampler {
 public:
-    bool ReportContext(const Context&) override { return true; }
-
-    void ReportRuns(const std::vector<Run>& runs) override
+    sampler(frame_fn frame, double pixels, double sample_seconds, bool thread_time)
+        : frame_(std::move(frame)), pixels_(pixels), thread_time_(thread_time)
     {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const auto it = run.counters.find("MPix/s");
-            if (it == run.counters.end())
-                continue;
-            double& best = best_[run.run_name.function_name];
-            best = std::max(best, static_cast<double>(it->second));
-            if (++done_ % 20 == 0)
-                std::fprintf(stderr, "conv_bench: %zu runs\r", done_);
-        }
+        // Warm: caches, pools, the lazy tables of the libraries.
+        frame_();
+        const double start = bench_pairs::seconds_now(thread_time_);
+        long n = 0;
+        double spent = 0;
+        do {
+            frame_();
+            n++;
+            spent = bench_pairs::seconds_now(thread_time_) - start;
+        } while (spent < sample_seconds);
+        frames_ = std::max(1L, static_cast<long>(static_cast<double>(n) * sample_seconds / spent));
     }
-
-    void Finalize() override
+    double operator()() const
     {
-        std::fprintf(stderr, "\n");
-        std::printf("| Conversion | Size | Threads | Quorvel | libyuv | OpenCV | memcpy | Ratio to best peer |\n");
-        std::printf("|---|---|---|---:|---:|---:|---:|---:|\n");
-        for (const row_kind& k : kinds)
-            for (const auto& s : sizes)
-                for (const char* threads : {"one", "all"}) {
-                    const std::string base = std::string(k.name) + "/" + std::to_string(s[0]) + "x" +
-                                             std::to_string(s[1]) + "/" + threads + "/";
-                    double v[4];
-                    bool any = false;
-                    for (int c = 0; c < 4; c++) {
-                        const auto it = best_.find(base + contenders[c]);
-                        v[c] = it == best_.end() ? -1.0 : it->second;
-                        any = any || v[c] >= 0.0;
-                    }
-                    if (!any)
-                        continue;
-                    const double peer = std::max(v[1], v[2]);
-                    std::printf("| %s | %dx%d | %s |", k.label, s[0], s[1], threads);
-                    for (double x : v)
-                        x < 0.0 ? std::printf(" - |") : std::printf(" %.0f |", x);
-                    if (v[0] > 0.0 && peer > 0.0)
-                        std::printf(" %.2f |\n", v[0] / peer);
-                    else
-                        std::printf(" - |\n");
-                }
+        const double start = bench_pairs::seconds_now(thread_time_);
+        for (long i = 0; i < frames_; i++)
+            frame_();
+        const double spent = bench_pairs::seconds_now(thread_time_) - start;
+        return pixels_ * static_cast<double>(frames_) / spent / 1e6;
     }
 
 private:
-    std::map<std::string, double> best_;
-    size_t done_ = 0;
+    frame_fn frame_;
+    double pixels_;
+    bool thread_time_;
+    long frames_ = 1;
 };
 
-bool has_flag(int argc, char** argv, const char* name)
+const char* const peer_names[] = {"libyuv", "OpenCV", "memcpy"};
+
+// One table row: the contenders' MPix/s (medians over every sample) and,
+// per peer, the pairs' ratios ours / peer.
+struct row_result {
+    std::vector<double> ours_rates;
+    std::vector<double> peer_rates[3];
+    std::vector<double> ratio[3];
+    bool has[3] = {false, false, false};
+};
+
+row_result measure_row(const row_kind& k, INT32 w, INT32 h, bool all_threads, int pair_count, double sample_seconds)
 {
-    for (int i = 1; i < argc; i++)
-        if (std::strncmp(argv[i], name, std::strlen(name)) == 0)
-            return true;
-    return false;
+    setup_switches(all_threads);
+    cv::setNumThreads(all_threads ? -1 : 0);
+    const double pixels = static_cast<double>(w) * h;
+    row_result r;
+    const sampler mine(ours(k, w, h), pixels, sample_seconds, !all_threads);
+    for (int p = 0; p < 3; p++) {
+        if (p == 0 && !k.yuv)
+            continue;
+        const sampler peer(p == 0   ? yuv(k, w, h, all_threads)
+                           : p == 1 ? opencv(k, w, h)
+                                    : copy(k, w, h, all_threads),
+                           pixels, sample_seconds, !all_threads);
+        const bench_pairs::pairs got = bench_pairs::run_pairs(pair_count, mine, peer);
+        r.has[p] = true;
+        r.ours_rates.insert(r.ours_rates.end(), got.ours.begin(), got.ours.end());
+        r.peer_rates[p] = got.peer;
+        r.ratio[p] = bench_pairs::ratios(got.ours, got.peer);
+    }
+    return r;
+}
+
+void print_row(const row_kind& k, INT32 w, INT32 h, const char* threads, const row_result& r)
+{
+    std::printf("| %s | %dx%d | %s | %.0f |", k.label, w, h, threads, bench_pairs::spread_of(r.ours_rates).median);
+    double peer_median[3] = {-1, -1, -1};
+    for (int p = 0; p < 3; p++) {
+        if (!r.has[p]) {
+            std::printf(" - |");
+            continue;
+        }
+        peer_median[p] = bench_pairs::spread_of(r.peer_rates[p]).median;
+        std::printf(" %.0f |", peer_median[p]);
+    }
+    // The best peer: the library whose pairs give ours the lower median
+    // ratio.
+    int best = -1;
+    bench_pairs::spread best_ratio;
+    for (int p = 0; p < 2; p++) {
+        if (!r.has[p])
+            continue;
+        const bench_pairs::spread s = bench_pairs::spread_of(r.ratio[p]);
+        if (best < 0 || s.median < best_ratio.median) {
+            best = p;
+            best_ratio = s;
+        }
+    }
+    std::printf(" %s, %s | %s |", bench_pairs::text(best_ratio).c_str(), peer_names[best],
+                bench_pairs::text(bench_pairs::spread_of(r.ratio[2])).c_str());
+    std::printf(" %.2f |\n", peer_median[2] / peer_median[best]);
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Defaults: 5 interleaved repetitions of 50 ms each; the command line
-    // overrides any of them.
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char min_time[] = "--benchmark_min_time=0.05";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!has_flag(argc, argv, "--benchmark_repetitions"))
-        args.push_back(repetitions);
-    if (!has_flag(argc, argv, "--benchmark_min_time"))
-        args.push_back(min_time);
-    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
-        args.push_back(interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
-        return 1;
-    std::ifstream load("/proc/loadavg");
-    std::string load_text;
-    std::getline(load, load_text);
-    std::printf("conv_bench: %u hardware threads, load average %s; MPix/s, best of the interleaved repetitions\n\n",
-                std::thread::hardware_concurrency(), load_text.c_str());
-    table_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int pair_count = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    const double sample_seconds = argc > 2 ? std::max(0.001, std::atof(argv[2]) / 1000.0) : 0.02;
+    const std::string only = argc > 3 ? argv[3] : "";
+    // The processor's report, before the table.
+    setup_switches(false);
+    std::printf("conv_bench: %u hardware threads, load average %s at the start; MPix/s (medians); ratios: the "
+                "median (interquartile range) of %d interleaved pairs of %.0f ms samples; \"one\" rows pinned to "
+                "one core and timed on the thread's processor time, \"all\" rows on the wall clock\n\n",
+                std::thread::hardware_concurrency(), bench_pairs::load_average().c_str(), pair_count,
+                sample_seconds * 1000.0);
+    std::printf("| Conversion | Size | Threads | Quorvel | libyuv | OpenCV | memcpy | Ratio to best peer | "
+                "Ratio to memcpy | memcpy / best peer |\n");
+    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    int pinned_to = -1;
+    for (const row_kind& k : kinds)
+        for (const auto& s : sizes)
+            for (bool all : {false, true}) {
+                const std::string name = std::string(k.name) + "/" + std::to_string(s[0]) + "x" +
+                                         std::to_string(s[1]) + (all ? "/all" : "/one");
+                if (name.find(only) == std::string::npos)
+                    continue;
+                const bench_pairs::pinned pin(!all);
+                if (pin.cpu() >= 0)
+                    pinned_to = pin.cpu();
+                print_row(k, s[0], s[1], all ? "all" : "one", measure_row(k, s[0], s[1], all, pair_count,
+                                                                          sample_seconds));
+            }
+    std::printf("\nconv_bench: load average %s at the end; \"one\" rows on core %d\n",
+                bench_pairs::load_average().c_str(), pinned_to);
     return 0;
 }

@@ -1,16 +1,23 @@
 // The OSC codec against liblo: five messages encoded and decoded here
 // (OutboundPacketStream, osc_parse_message and the accessors) and with liblo
 // (lo_message_serialise, lo_message_deserialise), then the ratio of the two
-// times printed for each direction: codec time / liblo time.
+// times for each direction: codec time / liblo time. A program, not a test,
+// on one pinned core: interleaved pairs of samples (ours then liblo, then
+// liblo then ours, each pair back to back), the median ratio with its
+// interquartile range.
+// Run: build/osc_bench [pairs, default 15] [sample ms, default 20]
+// QVK_BENCH_CPU=N pins it to core N (default: the core it starts on).
 #include <benchmark/benchmark.h>
 #include <lo/lo.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "common/bench_pairs.h"
 #include "net/osc.h"
 
 namespace {
@@ -120,61 +127,75 @@ const packets& five()
     return p;
 }
 
-void encode_codec(benchmark::State& state)
+void encode_codec()
 {
-    for (auto _ : state)
-        for (int i = 0; i < 5; i++)
-            benchmark::DoNotOptimize(encode_ours(i, scratch, sizeof scratch));
+    for (int i = 0; i < 5; i++)
+        benchmark::DoNotOptimize(encode_ours(i, scratch, sizeof scratch));
 }
 
-void encode_liblo(benchmark::State& state)
+void encode_liblo()
 {
-    for (auto _ : state)
-        for (int i = 0; i < 5; i++) {
-            lo_message m = make_liblo(i);
-            size_t size = sizeof scratch;
-            benchmark::DoNotOptimize(lo_message_serialise(m, PATHS[i], scratch, &size));
-            lo_message_free(m);
-        }
-}
-
-void decode_codec(benchmark::State& state)
-{
-    const packets& p = five();
-    for (auto _ : state)
-        for (const std::string& b : p.bytes)
-            benchmark::DoNotOptimize(read_ours(b.data(), (INT32)b.size()));
-}
-
-void decode_liblo(benchmark::State& state)
-{
-    const packets& p = five();
-    for (auto _ : state)
-        for (const std::string& b : p.bytes)
-            benchmark::DoNotOptimize(read_liblo(b.data(), b.size()));
-}
-
-BENCHMARK(encode_codec);
-BENCHMARK(encode_liblo);
-BENCHMARK(decode_codec);
-BENCHMARK(decode_liblo);
-
-// Keeps each run's time per iteration (ns) besides the usual table.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    for (int i = 0; i < 5; i++) {
+        lo_message m = make_liblo(i);
+        size_t size = sizeof scratch;
+        benchmark::DoNotOptimize(lo_message_serialise(m, PATHS[i], scratch, &size));
+        lo_message_free(m);
     }
+}
+
+void decode_codec()
+{
+    for (const std::string& b : five().bytes)
+        benchmark::DoNotOptimize(read_ours(b.data(), (INT32)b.size()));
+}
+
+void decode_liblo()
+{
+    for (const std::string& b : five().bytes)
+        benchmark::DoNotOptimize(read_liblo(b.data(), b.size()));
+}
+
+// One side's measurement: a fixed count of rounds of the five messages
+// (found once, from a first run of about `sample_seconds`), ns a round of
+// the thread's processor time (the time other processes hold the core left
+// out).
+class sampler {
+public:
+    sampler(void (*round)(), double sample_seconds) : round_(round)
+    {
+        for (int i = 0; i < 1000; i++)
+            round_();
+        const double start = bench_pairs::seconds_now(true);
+        long n = 0;
+        double spent = 0;
+        do {
+            for (int i = 0; i < 100; i++)
+                round_();
+            n += 100;
+            spent = bench_pairs::seconds_now(true) - start;
+        } while (spent < sample_seconds);
+        rounds_ = std::max(1L, static_cast<long>(static_cast<double>(n) * sample_seconds / spent));
+    }
+    double operator()() const
+    {
+        const double start = bench_pairs::seconds_now(true);
+        for (long i = 0; i < rounds_; i++)
+            round_();
+        return (bench_pairs::seconds_now(true) - start) * 1e9 / static_cast<double>(rounds_);
+    }
+
+private:
+    void (*round_)();
+    long rounds_ = 1;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int pair_count = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    const double sample_seconds = argc > 2 ? std::max(0.001, std::atof(argv[2]) / 1000.0) : 0.02;
+    const bench_pairs::pinned pin(true);
     // Both codecs write the same bytes for the five messages.
     for (int i = 0; i < 5; i++) {
         lo_message m = make_liblo(i);
@@ -188,15 +209,24 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double encode = reporter.ns["encode_codec"] / reporter.ns["encode_liblo"];
-    const double decode = reporter.ns["decode_codec"] / reporter.ns["decode_liblo"];
-    printf("five messages: encode %.1f ns here, %.1f ns with liblo: codec time / liblo time = %.3f\n",
-           reporter.ns["encode_codec"], reporter.ns["encode_liblo"], encode);
-    printf("five messages: decode %.1f ns here, %.1f ns with liblo: codec time / liblo time = %.3f\n",
-           reporter.ns["decode_codec"], reporter.ns["decode_liblo"], decode);
+    printf("osc_bench: five messages a round, %d interleaved pairs of %.0f ms samples on core %d, load average %s at "
+           "the start; ns a round (medians), codec time / liblo time: median (interquartile range)\n\n",
+           pair_count, sample_seconds * 1000.0, pin.cpu(), bench_pairs::load_average().c_str());
+    printf("| Direction | Codec | liblo | Codec / liblo |\n|---|---:|---:|---:|\n");
+    struct direction {
+        const char* name;
+        void (*ours)();
+        void (*theirs)();
+    };
+    const direction directions[] = {{"encode", encode_codec, encode_liblo}, {"decode", decode_codec, decode_liblo}};
+    for (const direction& d : directions) {
+        const sampler ours(d.ours, sample_seconds);
+        const sampler theirs(d.theirs, sample_seconds);
+        const bench_pairs::pairs got = bench_pairs::run_pairs(pair_count, ours, theirs);
+        printf("| %s | %.1f | %.1f | %s |\n", d.name, bench_pairs::spread_of(got.ours).median,
+               bench_pairs::spread_of(got.peer).median,
+               bench_pairs::text(bench_pairs::spread_of(bench_pairs::ratios(got.ours, got.peer)), "%.3f").c_str());
+    }
+    printf("\nosc_bench: load average %s at the end\n", bench_pairs::load_average().c_str());
     return 0;
 }

@@ -1,0 +1,59 @@
+// The real program started from a copy of run/ under its own Xvfb: its log
+// tells, once and at debug level, how long after the process started the
+// first frame was swapped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+const char* const FIRST_FRAME = "### DBG-> system_view::display() first frame swapped ";
+
+// The seconds written in the first frame's line; -1 when there is none.
+double first_frame_seconds(const std::string& text)
+{
+    const size_t at = text.find(FIRST_FRAME);
+    if (at == std::string::npos)
+        return -1.0;
+    const char* number = text.c_str() + at + std::string(FIRST_FRAME).size();
+    char* end = nullptr;
+    const double seconds = std::strtod(number, &end);
+    if (end == number || std::string(end).rfind(" s after the process started", 0) != 0)
+        return -1.0;
+    return seconds;
+}
+
+}  // namespace
+
+TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string log = folder.path() + "/log.txt";
+    const auto before_start = clock_type::now();
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, FIRST_FRAME, 60)) << tail_of(read_text(log));
+    const double waited = seconds_since(before_start);
+    const double told = first_frame_seconds(read_text(log));
+    // The process began after the clock here started and the line was in
+    // the log before it stopped; the kernel keeps a process's start to its
+    // 10 ms tick.
+    EXPECT_GT(told, 0.0) << tail_of(read_text(log));
+    EXPECT_LT(told, waited + 0.011) << tail_of(read_text(log));
+    // Frames go on; the line stays the only one of its kind.
+    ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), FIRST_FRAME), 1);
+}
