@@ -5,23 +5,62 @@
 
 #include "platform/event.h"
 
+c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
+    : order_(order), overflow_text_(overflow_text ? overflow_text : "")
+{
+}
+
 void c_print_repeat::tell_rec(site_rec& rec)
 {
     if (rec.repeats > 0 && rec.tell != nullptr)
-        rec.tell(rec.site.c_str(), rec.repeats);
+        rec.tell(rec.site.c_str(), rec.text.c_str(), rec.repeats);
     rec.repeats = 0;
 }
 
-bool c_print_repeat::admit(const std::string& site, tell_fn tell)
+void c_print_repeat::forget_quiet(INT64 now)
+{
+    for (auto it = sites_.begin(); it != sites_.end();) {
+        if (now - it->last_seen_ns >= QUIET_NS) {
+            tell_rec(*it);
+            it = sites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::string& text_in)
 {
     std::lock_guard<std::mutex> hold(lock_);
     const INT64 now = system_monotonic_ns();
-    site_rec* found = nullptr;
-    for (site_rec& rec : sites_)
-        if (rec.site == site) {
-            found = &rec;
-            break;
+    const std::string* site = &site_in;
+    const std::string* text = &text_in;
+    auto find = [this](const std::string& key) -> site_rec* {
+        for (site_rec& rec : sites_)
+            if (rec.site == key)
+                return &rec;
+        return nullptr;
+    };
+    site_rec* found = find(*site);
+    if (found == nullptr) {
+        // Room for a new site (the shared overflow site is kept past the bound).
+        auto kept = [this] {
+            size_t n = sites_.size();
+            for (const site_rec& rec : sites_)
+                if (rec.site == OVERFLOW_SITE)
+                    n--;
+            return n;
+        };
+        if (kept() >= SITE_NB_MAX) {
+            forget_quiet(now);
+            if (kept() >= SITE_NB_MAX) {
+                static const std::string overflow(OVERFLOW_SITE);
+                site = &overflow;
+                text = &overflow_text_;
+            }
+            found = find(*site);
         }
+    }
     if (found != nullptr && now - found->last_seen_ns < QUIET_NS) {
         found->last_seen_ns = now;
         found->repeats++;
@@ -31,22 +70,20 @@ bool c_print_repeat::admit(const std::string& site, tell_fn tell)
         }
         return false;
     }
-    // A line in full: every count not told yet comes before it.
-    for (site_rec& rec : sites_)
-        tell_rec(rec);
+    // A line in full: the counts not told yet come before it.
+    if (order_ == before_full::every_count) {
+        for (site_rec& rec : sites_)
+            tell_rec(rec);
+    } else if (found != nullptr) {
+        tell_rec(*found);
+    }
     if (found == nullptr) {
-        if (sites_.size() >= SITE_NB_MAX) {
-            size_t oldest = 0;
-            for (size_t i = 1; i < sites_.size(); i++)
-                if (sites_[i].last_seen_ns < sites_[oldest].last_seen_ns)
-                    oldest = i;
-            sites_.erase(sites_.begin() + static_cast<std::ptrdiff_t>(oldest));
-        }
         sites_.emplace_back();
         found = &sites_.back();
-        found->site = site;
+        found->site = *site;
     }
     found->tell = tell;
+    found->text = *text;
     found->repeats = 0;
     found->last_seen_ns = found->last_note_ns = now;
     return true;
@@ -60,6 +97,17 @@ bool c_print_repeat::seen_recently(const std::string& site) const
         if (rec.site == site)
             return now - rec.last_seen_ns < QUIET_NS;
     return false;
+}
+
+void c_print_repeat::flush_due()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    const INT64 now = system_monotonic_ns();
+    for (site_rec& rec : sites_)
+        if (rec.repeats > 0 && now - rec.last_note_ns >= NOTE_NS) {
+            tell_rec(rec);
+            rec.last_note_ns = now;
+        }
 }
 
 void c_print_repeat::flush()
@@ -82,4 +130,13 @@ INT32 c_print_repeat::untold(const std::string& site) const
         if (rec.site == site)
             return rec.repeats;
     return 0;
+}
+
+INT64 c_print_repeat::untold_total() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    INT64 n = 0;
+    for (const site_rec& rec : sites_)
+        n += rec.repeats;
+    return n;
 }

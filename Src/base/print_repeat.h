@@ -1,10 +1,11 @@
 #pragma once
 // The repeat rule of printed errors: an error that comes again from the same
-// call site (a script file and line, a C++ function, a check and its error)
-// is printed once in full, then only counted. The count is told as
-// "(repeated %d times)" at most once a second, and before any line printed
-// in full; a site quiet for 10 s is printed in full again. The site, not
-// the text, is the key: a message whose text changes every time (a frame
+// call site (a script file and line, a C++ function, a check and its error,
+// a kind of peer error and its sender) is printed once in full, then only
+// counted. The count is told as "(repeated %d times)" at most once a second
+// (by the next call, or by flush_due when none comes), and before any line
+// printed in full; a site quiet for 10 s is printed in full again. The site,
+// not the text, is the key: a message whose text changes every time (a frame
 // number, a name) is still one site. Any thread: each rule has its own lock.
 #include <mutex>
 #include <string>
@@ -14,39 +15,63 @@
 
 class c_print_repeat {
 public:
-    // Tells the count of a site in the caller's own style (prefix, colour).
-    typedef void (*tell_fn)(C_PCHAR site, INT32 repeats);
+    // Tells the count of a site in the caller's own style (prefix, colour);
+    // `text` is the text given with the site's last line in full ("" when
+    // none), or the overflow text for OVERFLOW_SITE.
+    typedef void (*tell_fn)(C_PCHAR site, C_PCHAR text, INT32 repeats);
+
+    // What a line in full tells first: every count not told yet (one log
+    // read in order), or only its own site's count (the peers' errors, whose
+    // counts are told by flush_due).
+    enum class before_full { every_count, own_count };
 
     static constexpr INT64 NOTE_NS = 1000000000LL;    // one count line a second at most
     static constexpr INT64 QUIET_NS = 10000000000LL;  // after 10 s without it, in full again
-    static constexpr size_t SITE_NB_MAX = 256;        // sites kept; the longest quiet one goes first
+    // Sites kept at once. Past that, the sites quiet for 10 s are forgotten
+    // (their counts told first); while none is, a new site is counted under
+    // OVERFLOW_SITE, shared by all of them, so the lines printed stay bounded
+    // whatever number of sites comes (a peer can make up senders).
+    static constexpr size_t SITE_NB_MAX = 1024;
+    static constexpr C_PCHAR OVERFLOW_SITE = "\n";
 
-    c_print_repeat() = default;
+    explicit c_print_repeat(before_full order = before_full::every_count,
+                            C_PCHAR overflow_text = "Errors of too many sites: the others are counted here");
     c_print_repeat(const c_print_repeat&) = delete;
     c_print_repeat& operator=(const c_print_repeat&) = delete;
 
     // True when the caller prints its line in full now (the site is new, or
-    // was quiet for 10 s); the counts not told yet are told first. False when
-    // the line is only counted (then, once a second, its count is told).
-    bool admit(const std::string& site, tell_fn tell);
+    // was quiet for 10 s); the counts not told yet are told first (see
+    // before_full). False when the line is only counted (then, once a second,
+    // its count is told). `text` is kept for the site's count lines.
+    bool admit(const std::string& site, tell_fn tell, const std::string& text = std::string());
     // True when the site was admitted or counted within the quiet time.
     bool seen_recently(const std::string& site) const;
+    // Tells the counts that are due: those not told yet whose site was
+    // printed or told a second ago or more (called every frame).
+    void flush_due();
     // Tells every count not told yet (before the program ends, tests).
     void flush();
     // Forgets every site and its count without telling (a new state, tests).
     void reset();
     // The count not told yet of a site (0 when unknown).
     INT32 untold(const std::string& site) const;
+    // The counts not told yet, over every site.
+    INT64 untold_total() const;
 
 private:
     struct site_rec {
         std::string site;
+        std::string text;        // given with its last line in full
         tell_fn tell = nullptr;
         INT32 repeats = 0;       // counted, not told yet
         INT64 last_seen_ns = 0;  // when it came last
         INT64 last_note_ns = 0;  // when it was printed or its count told last
     };
     static void tell_rec(site_rec& rec);
+    // Forgets the sites quiet for the quiet time, their counts told first.
+    void forget_quiet(INT64 now);
+    const before_full order_;
+    const std::string overflow_text_;
     mutable std::mutex lock_;
     std::vector<site_rec> sites_;
 };

@@ -66,7 +66,7 @@ std::vector<c_obj_ui*> wrap_stack;
 std::string last_failed_site;
 INT64 last_failed_ns = 0;
 
-void tell_repeats(C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
 {
     print_line_prefixed(lua_print_prefix_next(), "(repeated %d times)", repeats);
 }

@@ -89,7 +89,7 @@ std::string lua_script_site(lua_State* L)
 
 namespace {
 
-void tell_print_repeats(C_PCHAR, INT32 repeats)
+void tell_print_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
 {
     ::print_error("(repeated %d times)", repeats);
 }

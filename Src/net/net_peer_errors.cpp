@@ -1,69 +1,27 @@
-// The peers' errors, printed once per kind and sender, then counted. The
-// table is guarded by one mutex; the lines are printed after it is released.
+// The peers' errors, printed once per kind and sender, then counted: the
+// repeat rule of printed errors (base/print_repeat.h), one site per kind and
+// sender, its count line ending the error's own line.
 #include "net/net_peer_errors.h"
 
-#include <chrono>
-#include <map>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 
 namespace {
 
-constexpr INT64 NOTE_NS = 1000000000;    // one count line a second at most
-constexpr INT64 QUIET_NS = 10000000000;  // after 10 s without it, in full again
-// Kinds and senders remembered at once; past that, quiet ones are forgotten,
-// and while none is, new ones share one entry.
-constexpr size_t ENTRY_MAX = 1024;
-
-struct entry {
-    std::string line;       // the line last printed in full
-    INT64 repeats = 0;      // repeats not yet told
-    INT64 last_note_ns = 0; // when the line or its count was last printed
-    INT64 last_seen_ns = 0; // when it last came
-};
-
-struct table {
-    std::mutex mutex;
-    std::map<std::string, entry> entries;
-};
-
-table& errors()
+void tell_peer(C_PCHAR, C_PCHAR text, INT32 repeats)
 {
-    static table t;
-    return t;
+    print_error("%s (repeated %d times)", text, repeats);
 }
 
-INT64 now_ns()
+// One site per kind and sender. A line in full tells only its own count:
+// the others are told by the hub's update, once they are due.
+c_print_repeat& errors()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string count_line(const entry& e)
-{
-    return e.line + " (repeated " + std::to_string(e.repeats) + " times)";
-}
-
-void print_lines(const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-        print_error("%s", line.c_str());
-}
-
-// Forgets the entries that are quiet and have nothing left to tell; the
-// caller holds the lock.
-void forget_quiet(table& t, INT64 now)
-{
-    for (auto it = t.entries.begin(); it != t.entries.end();) {
-        if (it->second.repeats == 0 && now - it->second.last_seen_ns > QUIET_NS)
-            it = t.entries.erase(it);
-        else
-            ++it;
-    }
+    static c_print_repeat rule(c_print_repeat::before_full::own_count,
+                               "Peer errors of too many kinds and senders: the others are counted here");
+    return rule;
 }
 
 thread_local C_PCHAR scope_sender = nullptr;
@@ -78,79 +36,25 @@ bool net_peer_error(C_PCHAR kind, C_PCHAR sender, C_PCHAR line)
         sender = "";
     if (!line)
         line = "";
-    const INT64 now = now_ns();
-    std::vector<std::string> out;
-    bool printed = false;
-    {
-        table& t = errors();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        std::string key = std::string(kind) + '\n' + sender;
-        if (t.entries.size() >= ENTRY_MAX && t.entries.find(key) == t.entries.end()) {
-            forget_quiet(t, now);
-            if (t.entries.size() >= ENTRY_MAX) {
-                key = "\n";
-                line = "Peer errors of too many kinds and senders: the others are counted here";
-            }
-        }
-        auto found = t.entries.find(key);
-        if (found == t.entries.end() || now - found->second.last_seen_ns > QUIET_NS) {
-            entry& e = t.entries[key];
-            if (e.repeats > 0)
-                out.push_back(count_line(e));
-            e.line = line;
-            e.repeats = 0;
-            e.last_note_ns = now;
-            e.last_seen_ns = now;
-            out.push_back(e.line);
-            printed = true;
-        } else {
-            entry& e = found->second;
-            e.repeats++;
-            e.last_seen_ns = now;
-            if (now - e.last_note_ns >= NOTE_NS) {
-                out.push_back(count_line(e));
-                e.repeats = 0;
-                e.last_note_ns = now;
-            }
-        }
-    }
-    print_lines(out);
-    return printed;
+    if (!errors().admit(std::string(kind) + '\n' + sender, tell_peer, line))
+        return false;
+    print_error("%s", line);
+    return true;
 }
 
 void net_peer_errors_flush()
 {
-    const INT64 now = now_ns();
-    std::vector<std::string> out;
-    {
-        table& t = errors();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        for (auto& [key, e] : t.entries) {
-            if (e.repeats > 0 && now - e.last_note_ns >= NOTE_NS) {
-                out.push_back(count_line(e));
-                e.repeats = 0;
-                e.last_note_ns = now;
-            }
-        }
-    }
-    print_lines(out);
+    errors().flush_due();
 }
 
 void net_peer_errors_reset()
 {
-    table& t = errors();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    t.entries.clear();
+    errors().reset();
 }
 
 INT64 net_peer_errors_pending()
 {
-    table& t = errors();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    INT64 n = 0;
-    for (const auto& [key, e] : t.entries)
-        n += e.repeats;
-    return n;
+    return errors().untold_total();
 }
 
 osc_peer_scope::osc_peer_scope(C_PCHAR sender) : previous_(scope_sender)

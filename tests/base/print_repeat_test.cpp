@@ -12,17 +12,23 @@
 
 namespace {
 
-// What the rule told, in order: (site, repeats).
+// What the rule told, in order: (site, repeats), and the texts told.
 std::vector<std::pair<std::string, INT32>> told;
+std::vector<std::string> told_texts;
 
-void record(C_PCHAR site, INT32 repeats)
+void record(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
     told.emplace_back(site, repeats);
+    told_texts.emplace_back(text);
 }
 
 class PrintRepeat : public ::testing::Test {
 protected:
-    void SetUp() override { told.clear(); }
+    void SetUp() override
+    {
+        told.clear();
+        told_texts.clear();
+    }
     c_print_repeat rule;
 };
 
@@ -85,20 +91,87 @@ TEST_F(PrintRepeat, TheCountIsToldAtMostOnceASecond)
     EXPECT_EQ(counted, calls - 1);
 }
 
-// The rule keeps a bounded number of sites: the one quiet longest is
-// forgotten (its count told first), so it prints in full when it comes back.
-TEST_F(PrintRepeat, SitesAreBoundedAndTheOldestGoesFirst)
+// The rule keeps a bounded number of sites. Past it (none of them quiet for
+// 10 s), the first new site is still printed in full, and the next new ones
+// are only counted under one shared site told with the overflow text, so a
+// stream of made-up sites cannot print without end; the sites kept work as
+// before.
+TEST_F(PrintRepeat, PastTheBoundNewSitesShareOneCount)
 {
     EXPECT_TRUE(rule.admit("site 0", record));
     EXPECT_FALSE(rule.admit("site 0", record));
     for (size_t i = 1; i < c_print_repeat::SITE_NB_MAX; i++)
         EXPECT_TRUE(rule.admit("site " + std::to_string(i), record));
     EXPECT_EQ(rule.untold("site 0"), 0) << "told before the first new site";
+    told.clear();
+    told_texts.clear();
+    EXPECT_TRUE(rule.admit("one more", record)) << "the first past the bound is printed";
+    for (int i = 0; i < 20; i++)
+        EXPECT_FALSE(rule.admit("made up " + std::to_string(i), record)) << i;
+    EXPECT_FALSE(rule.seen_recently("made up 3"));
+    EXPECT_EQ(rule.untold(c_print_repeat::OVERFLOW_SITE), 20);
     EXPECT_TRUE(rule.seen_recently("site 0"));
-    EXPECT_TRUE(rule.admit("one more", record));
-    EXPECT_FALSE(rule.seen_recently("site 0"));
-    EXPECT_TRUE(rule.admit("site 0", record));
-    EXPECT_FALSE(rule.seen_recently("site 1")) << "the next oldest made room for it";
+    EXPECT_FALSE(rule.admit("site 0", record)) << "a site kept is still counted";
+    EXPECT_EQ(rule.untold("site 0"), 1);
+    rule.flush();
+    ASSERT_EQ(told.size(), 2u);
+    const size_t shared = told[0].first == c_print_repeat::OVERFLOW_SITE ? 0 : 1;
+    EXPECT_EQ(told[shared].first, c_print_repeat::OVERFLOW_SITE);
+    EXPECT_EQ(told[shared].second, 20);
+    EXPECT_EQ(told_texts[shared], "Errors of too many sites: the others are counted here");
+    EXPECT_EQ(told[1 - shared], std::make_pair(std::string("site 0"), 1));
     rule.reset();
     EXPECT_TRUE(rule.admit("site 2", record)) << "reset forgets";
+    EXPECT_TRUE(rule.admit("made up 3", record)) << "room again after a reset";
+}
+
+// flush_due tells only the counts a second old (since their line in full
+// or their last count), each with its site's text; the rest wait.
+TEST_F(PrintRepeat, FlushDueTellsOnlyTheCountsASecondOld)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(rule.admit("old", record, "the old line"));
+    for (int i = 0; i < 3; i++)
+        EXPECT_FALSE(rule.admit("old", record, "a text not kept"));
+    rule.flush_due();
+    if (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(900)) {
+        EXPECT_TRUE(told.empty()) << "not a second old yet";
+    }
+    while (told.empty() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        rule.flush_due();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::string("old"), 3));
+    EXPECT_EQ(told_texts[0], "the old line");
+    // Just told, and a new site just printed: neither is due.
+    EXPECT_TRUE(rule.admit("new", record, "the new line"));
+    EXPECT_FALSE(rule.admit("old", record));
+    EXPECT_FALSE(rule.admit("new", record));
+    rule.flush_due();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(rule.untold_total(), 2);
+    rule.flush();
+    EXPECT_EQ(rule.untold_total(), 0);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told_texts[2], "the new line");
+}
+
+// With before_full::own_count, a line in full tells its own site's count
+// only; the other sites keep theirs for flush_due.
+TEST(PrintRepeatOrder, OwnCountLeavesTheOtherCounts)
+{
+    told.clear();
+    told_texts.clear();
+    c_print_repeat rule(c_print_repeat::before_full::own_count, "shared");
+    EXPECT_TRUE(rule.admit("a", record, "line a"));
+    EXPECT_FALSE(rule.admit("a", record, "line a"));
+    EXPECT_TRUE(rule.admit("b", record, "line b"));
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(rule.untold("a"), 1);
+    EXPECT_EQ(rule.untold_total(), 1);
+    rule.flush();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told_texts[0], "line a");
 }

@@ -136,7 +136,7 @@ void debug_group_update(GLenum type, bool wanted, bool& applied, const GLuint* i
 // View thread (the GL context's thread).
 c_print_repeat error_repeat;
 
-void tell_repeats(C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
 {
     print_gl_error("(repeated %d times)", repeats);
 }
