@@ -40,7 +40,7 @@ TARGETS=(
   math/fuzz_curve_3d:curve_3d
   draw/fuzz_points:points
   draw/fuzz_stroke:stroke
-  draw/fuzz_bsp:bsp
+  bdd/geometry/fuzz_bsp:bsp
   draw/fuzz_font_sdf:font_sdf
   tree/fuzz_trax_data:trax_data
 )

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/print.h"
+#include "common/fuzz_scratch_file.h"
 #include "draw/font_sdf.h"
 #include "draw/sdf_text.h"
-#include "fuzz/scratch_file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/print.h"
+#include "common/fuzz_scratch_file.h"
 #include "draw/points.h"
-#include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,8 +8,8 @@
 
 #include "base/o_str.h"
 #include "base/print.h"
+#include "common/fuzz_scratch_file.h"
 #include "draw/stroke.h"
-#include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/print.h"
-#include "fuzz/scratch_file.h"
+#include "common/fuzz_scratch_file.h"
 #include "math/curve_3d.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

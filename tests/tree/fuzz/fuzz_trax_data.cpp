@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/print.h"
-#include "fuzz/scratch_file.h"
+#include "common/fuzz_scratch_file.h"
 #include "tree/traxs.h"
 
 namespace {

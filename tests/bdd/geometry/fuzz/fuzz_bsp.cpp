@@ -6,7 +6,7 @@
 
 #include "base/print.h"
 #include "bdd/geometry/bdd_gene_level.h"
-#include "fuzz/scratch_file.h"
+#include "common/fuzz_scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     const std::string& path = fuzz_scratch::write("bsp", ".bsp", data, size);
     if (level_load_file(path.c_str()) == 0) {
-        volatile INT32 sink = level_face_draw_nb(0.5f, g_level.world.face_nb);
+        // The file's floats may be anything (NaN included): summed as floats.
+        volatile FLOAT32 sink = static_cast<FLOAT32>(level_face_draw_nb(0.5f, g_level.world.face_nb));
         for (INT32 i = 0; i < g_level.surfedge_nb; ++i)
             if (const FLOAT32* v = level_surfedge_vertex(g_level.surfedges[i]))
-                sink = sink + static_cast<INT32>(v[0]);
+                sink = sink + v[0];
         (void)sink;
     }
     destroyLevelData();
