@@ -17,14 +17,15 @@ FLOAT32 clock_now = 0;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static c_traxs* group = [] {
+    // One trax for the whole run, kept here: without the program's object
+    // registry the group cannot find it again by id.
+    static c_trax* trax = [] {
         print_to_console = false;
         trax_time_ref = &clock_now;
-        return new c_traxs("Local Traxs", 2);
+        return (new c_traxs("Local Traxs", 2))->get(0);
     }();
     const std::string& path = fuzz_scratch::write("trax", ".trax.data", data, size);
     const std::string base = path.substr(0, path.size() - 5);
-    c_trax* trax = group->get(0);
     if (trax == nullptr || trax->load_data(base.c_str()) != 0)
         return 0;
     trax->_active = 1;
