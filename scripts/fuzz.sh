@@ -37,6 +37,12 @@ TARGETS=(
   image/format_3d/fuzz_volume:volume
   net/fuzz_net_image:net_image
   net/fuzz_midi_raw:midi_raw
+  math/fuzz_curve_3d:curve_3d
+  draw/fuzz_points:points
+  draw/fuzz_stroke:stroke
+  bdd/geometry/fuzz_bsp:bsp
+  draw/fuzz_font_sdf:font_sdf
+  tree/fuzz_trax_data:trax_data
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then
