@@ -7,6 +7,7 @@
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/file.h"
+#include "files/folders/user_path.h"
 #include "object/bind.h"
 #include "object/param_focus.h"
 #include "object/factory.h"
@@ -178,22 +179,11 @@ c_material* c_materials::get_material(INT32 index)
 
 bool c_materials::name_inside_show(C_PCHAR name)
 {
+    // Not absolute (a root, a network share or a drive letter), no ".."
+    // element anywhere; an empty name is no material file.
     if (name == nullptr || name[0] == 0)
         return false;
-    // Absolute names: a root, a network share or a drive letter.
-    if (name[0] == '/' || name[0] == '\\' || name[0] == '~' || (name[0] != 0 && name[1] == ':'))
-        return false;
-    // No ".." element anywhere.
-    const char* p = name;
-    while (*p) {
-        const char* e = p;
-        while (*e && *e != '/' && *e != '\\')
-            ++e;
-        if (e - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *e ? e + 1 : e;
-    }
-    return true;
+    return path_stays_below(name);
 }
 
 INT32 c_materials::save_do_after(C_PCHAR fname)
