@@ -34,6 +34,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/root.h"
+#include "object/class_registry_hold.h"
 #include "object/object_model_fixture.h"
 #include "object/tbuf.h"
 #include "platform/box.h"
@@ -203,6 +204,7 @@ protected:
         for (c_factory_base* factory : factories_)
             delete factory;
         factories_.clear();
+        classes_.restore();
         system_box_set_script_hook(nullptr);
         exit_quick_and_dirty = false;
         app_quitting.store(false);
@@ -210,10 +212,14 @@ protected:
         temp_folder_test::TearDown();
     }
 
-    // Registers a stand-in class for the test.
+    // Registers a stand-in class for the test. A class registered under
+    // that name or extension (a real class, once registered, stays for the
+    // process) gives way to the stand-in until the tear-down, so the case
+    // meets the same classes whatever ran before it.
     template <class T = stand_in>
     c_factory_base* add_class(const char* name, const char* ext)
     {
+        classes_.give_way(name, ext);
         c_factory_base* factory = new stand_in_factory<T>(name, ext);
         factories_.push_back(factory);
         return factory;
@@ -299,6 +305,7 @@ protected:
 
 private:
     std::vector<c_factory_base*> factories_;
+    class_registry_hold classes_;
     o_str saved_dir_user_;
 };
 
