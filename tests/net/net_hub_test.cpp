@@ -18,7 +18,9 @@
 
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "common/case_folder.h"
 #include "files/dir.h"
+#include "files/temp_folder.h"
 #include "net/midi_store.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -129,6 +131,8 @@ protected:
     }
     c_net* hub = nullptr;
     net_targets saved_targets;
+    // A case may enter its own folder (the hub saves from its net folder).
+    files_test::cwd_keep cwd_;
 };
 
 // A TCP port that nothing holds now.
@@ -663,21 +667,20 @@ TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
     EXPECT_FALSE(link->running);
 
     // save_trig writes the hub's file under the net folder, and the links'.
-    char folder[] = "/tmp/qvk_hub_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/pref.net";
+    const qvk_test::case_folder net_folder("hub");
+    const std::string folder = net_folder.str();
+    const std::string file = folder + "/pref.net";
     ASSERT_EQ(hub->save(file.c_str()), 0);
     // Read as the user folders read it: from the net folder.
-    ASSERT_EQ(c_dir::push_def(folder), 0);
+    ASSERT_EQ(c_dir::push_def(folder.c_str()), 0);
     EXPECT_EQ(hub->load_settings("pref.net"), 0);
     c_dir::pop_def();
-    EXPECT_STREQ(hub->net_folder.c_str(), folder);
+    EXPECT_STREQ(hub->net_folder.c_str(), folder.c_str());
     remove(file.c_str());
     hub->running = true;
     hub->save_trig = true;
     hub->update();
     EXPECT_FALSE(hub->save_trig);
     EXPECT_EQ(access(file.c_str(), R_OK), 0);
-    EXPECT_EQ(access((std::string(folder) + "/pref_7.net_link").c_str(), R_OK), 0);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(access((folder + "/pref_7.net_link").c_str(), R_OK), 0);
 }
