@@ -143,12 +143,34 @@ inline double number_of(const std::string& text, const std::string& name)
     return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
-// The start folder: a copy of run/.
+// The start folder: a copy of run/. The shipped network link 0 receives on
+// the default port 1600, which every program started by tests side by side
+// would share (a datagram for one reaching another): in the copy the system
+// chooses its port ("Use main port", 0, on link 0), which the program prints
+// ("UDP socket created on port N", read back by program_udp_port).
 inline bool copy_start_folder(const std::string& to)
 {
     std::error_code error;
     fs::copy(run_folder(), to, fs::copy_options::recursive, error);
-    return !error;
+    if (error)
+        return false;
+    const std::string link = to + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::string text = read_text(link);
+    const size_t end = text.rfind("\t}");
+    if (end == std::string::npos || text.find("port_nb") != std::string::npos)
+        return false;
+    text.insert(end, "\tport_nb = \"Use main port\" ;\n");
+    write_text(link, text);
+    return read_text(link) == text;
+}
+
+// The port the program's network link 0 receives on, from its log line
+// "UDP socket created on port N"; 0 while there is no such line.
+inline int program_udp_port(const std::string& log_text)
+{
+    const std::string key = "UDP socket created on port ";
+    const size_t at = log_text.find(key);
+    return at == std::string::npos ? 0 : std::atoi(log_text.c_str() + at + key.size());
 }
 
 // The user folder of the shipped start folder (from its who file).

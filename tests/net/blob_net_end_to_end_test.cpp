@@ -3,7 +3,7 @@
 // module a blob module that takes blobs from the network on channel 5, and
 // prints the module's blob count and first blob whenever the count moves.
 // The test stands for another instance on loopback: it sends, to the
-// program's link 0 (port 1600), a list of two blobs, a list on another
+// program's link 0 (on the port the system chose for it), a list of two blobs, a list on another
 // channel, then an empty list. The script sees 2 blobs (the first with its
 // centre and size as sent), never the other channel's 3, then 0; no error
 // line comes from the receiving.
@@ -23,8 +23,6 @@ namespace {
 
 using namespace qvk_e2e;
 using bytes = std::vector<unsigned char>;
-
-constexpr UINT16 DEFAULT_PORT = 1600;
 
 void word(bytes& b, UINT32 v)
 {
@@ -161,14 +159,14 @@ TEST(BlobNetEndToEnd, BlobListsFromAnotherInstanceReachTheModule)
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
     ASSERT_TRUE(log_shows(quorvel, log, "E2E ready", 90)) << tail_of(read_text(log));
     std::string text = read_text(log);
-    ASSERT_NE(text.find("UDP socket created on port 1600"), std::string::npos) << tail_of(text);
+    const int port = program_udp_port(text);
+    ASSERT_GT(port, 0) << tail_of(text);
 
     c_sock sender;
-    ASSERT_EQ(sender.open_broadcast(0, DEFAULT_PORT, 1), 0);
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
     UINT32 id = 1;
     // Sends until the log shows `what` (the blocks may come before the link
-    // reads, or be lost, or be taken by another program started later on the
-    // same port while it runs: each try sends them again).
+    // reads, or be lost: each try sends them again).
     auto send_until = [&](const std::vector<std::pair<bytes, UINT32>>& blocks, const std::string& what) {
         const auto t0 = clock_type::now();
         while (quorvel.running() && seconds_since(t0) < 60) {

@@ -1,6 +1,6 @@
 // The running program receives blocks: quorvel is started under an Xvfb of
 // its own on a copy of the shipped start folder; its network link 0 listens
-// on the default port 1600. The test sends a HELLO block, an OSC message and
+// on a port the system chose, which its log names. The test sends a HELLO block, an OSC message and
 // a block with a bad checksum over loopback and reads the program's log: the
 // HELLO is taken and logged, the bad block refused with its line. A user
 // script then quits the program, whose teardown stops the link.
@@ -19,8 +19,6 @@
 namespace {
 
 using namespace qvk_e2e;
-
-constexpr UINT16 DEFAULT_PORT = 1600;
 
 void put32(std::vector<unsigned char>& b, size_t at, UINT32 v)
 {
@@ -72,14 +70,15 @@ TEST(NetEndToEnd, TheProgramTakesBlocksSentToItsLink)
     std::string text;
     wait_until(quorvel, 60, [&] {
         text = read_text(log);
-        return text.find("UDP socket created on port 1600") != std::string::npos;
+        return program_udp_port(text) > 0;
     });
-    ASSERT_NE(text.find("UDP socket created on port 1600"), std::string::npos) << text;
+    const int port = program_udp_port(text);
+    ASSERT_GT(port, 0) << text;
     EXPECT_NE(text.find("THREAD Net receive_broadcast started"), std::string::npos);
 
     // HELLO with a text of this run, an OSC message and a damaged block, sent
-    // until the program has logged the HELLO (another program started later
-    // on the same port may take packets while it runs).
+    // until the program has logged the HELLO (a datagram may come before
+    // the link reads).
     const std::string hello_text = "e2e " + std::to_string(getpid());
     // Both about a datagram long, so that the checksum runs over long rows
     // of bytes; the damage is in the middle.
@@ -90,7 +89,7 @@ TEST(NetEndToEnd, TheProgramTakesBlocksSentToItsLink)
     OutboundPacketStream message(osc, sizeof osc);
     message.BeginMessage("/qvk/e2e").AddInt32(1).EndMessage();
     c_sock sender;
-    ASSERT_EQ(sender.open_broadcast(0, DEFAULT_PORT, 1), 0);
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
     const std::string seen = "BLK Hello from sender_id 7 : " + hello_text;
     const auto t0 = clock_type::now();
     while (quorvel.running() && seconds_since(t0) < 60) {

@@ -1,5 +1,5 @@
 // Images sent to the running program: quorvel is started under an Xvfb of
-// its own; its link 0 listens on the default port 1600. The test sends an
+// its own; its link 0 listens on a port the system chose, which its log names. The test sends an
 // image in two IMAGE blocks (the second compressed) to slot 5 of the
 // program's 2D bank, and one damaged block, over loopback. A user script
 // reads the hub's image counters every frame and prints them: the image is
@@ -22,8 +22,6 @@ namespace {
 
 using namespace qvk_e2e;
 using bytes = std::vector<unsigned char>;
-
-constexpr UINT16 DEFAULT_PORT = 1600;
 
 void le32(bytes& b, UINT32 v)
 {
@@ -116,9 +114,10 @@ TEST(NetImageEndToEnd, ImageBlocksLandInTheProgramsBank)
     std::string text;
     wait_until(quorvel, 60, [&] {
         text = read_text(log);
-        return text.find("UDP socket created on port 1600") != std::string::npos;
+        return program_udp_port(text) > 0;
     });
-    ASSERT_NE(text.find("UDP socket created on port 1600"), std::string::npos) << text;
+    const int port = program_udp_port(text);
+    ASSERT_GT(port, 0) << text;
 
     // A 32 x 32 RGBA image for slot 5: 20 rows, then 12 rows compressed.
     bytes first;
@@ -150,7 +149,7 @@ TEST(NetImageEndToEnd, ImageBlocksLandInTheProgramsBank)
     damaged.resize(damaged.size() - 100);
 
     c_sock sender;
-    ASSERT_EQ(sender.open_broadcast(0, DEFAULT_PORT, 1), 0);
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
     const auto t0 = clock_type::now();
     UINT32 id = 1;
     bool done = false;
