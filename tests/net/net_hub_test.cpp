@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -550,10 +553,25 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
         ASSERT_EQ(probe_sock.open_broadcast(0, 0, 1), 0);
         port = probe_sock.port();
     }
-    const std::string out = "/tmp/qvk_oscdump_" + std::to_string(getpid());
-    const std::string command = "timeout 5 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
+    const qvk_test::case_folder folder("oscdump");
+    const std::string out = folder.at("dump.txt");
+    const std::string command = "timeout 20 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
     ASSERT_EQ(system(command.c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // oscdump listens once the port is taken: a bind of our own is refused.
+    const auto port_taken = [port] {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons((UINT16)port);
+        const bool taken = fd >= 0 && bind(fd, (sockaddr*)&address, sizeof address) != 0 && errno == EADDRINUSE;
+        if (fd >= 0)
+            close(fd);
+        return taken;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!port_taken() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(15))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(port_taken()) << "oscdump did not take port " << port;
     c_net_link* link = ready_link(0);
     link->port_nb = 0;
     link->port_nb_udp_dst = port;
@@ -571,7 +589,8 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
     c_net::instance = saved;
     EXPECT_EQ(link->sent_nb.load(), before + 1);
     std::string text;
-    for (int i = 0; i < 50 && text.find("hi") == std::string::npos; i++) {
+    const auto sent = std::chrono::steady_clock::now();
+    while (text.find("hi") == std::string::npos && std::chrono::steady_clock::now() - sent < std::chrono::seconds(15)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         FILE* in = fopen(out.c_str(), "r");
         if (in) {
@@ -581,7 +600,6 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
             text = buffer;
         }
     }
-    remove(out.c_str());
     EXPECT_NE(text.find("/ s \"hi\""), std::string::npos) << text;
 }
 
