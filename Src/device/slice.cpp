@@ -132,6 +132,13 @@ void slices_destroy()
         delete obj;
     }
     slices_made = false;
+    // The node goes with the set. Once forgotten, it is never taken for
+    // alive again: object ids start again at 1 with a new object model, and
+    // an object of that model may have the old node's address and id.
+    if (node_alive() && node->get_nb_branch() == 0)
+        delete node;
+    node = nullptr;
+    node_id = 0;
 }
 
 c_slice* slice_get(INT32 k)

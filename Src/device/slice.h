@@ -37,7 +37,8 @@ constexpr INT32 SLICE_NB = 64;
 // Makes the 64 slices in index order under the slice node, unless the set
 // exists. Also offers the set to the MIDI objects (midi_slice_service).
 void slices_create();
-// Destroys the 64 slices and forgets the set.
+// Destroys the 64 slices and forgets the set and its node (deleted when it
+// holds nothing else).
 void slices_destroy();
 // Slice k (0..63) of the set; null without a set or outside the range.
 c_slice* slice_get(INT32 k);

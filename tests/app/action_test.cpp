@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "net/net.h"
 #include "object/bind.h"
 #include "object/factory.h"
+#include "object/class_registry_hold.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -98,19 +100,25 @@ protected:
         delete c_net::instance;
         object_model_test::TearDown();
         factories_.clear();
+        classes_.restore();
         saved_.restore();
     }
 
-    // A class of that name for this test (its objects go before it).
+    // A class of that name for this test (its objects go before it); a
+    // class registered under the name (a real one, by an earlier case)
+    // gives way to it until the tear-down.
     c_factory_base* add_class(C_PCHAR name)
     {
+        classes_.give_way(name);
         factories_.push_back(std::make_unique<thing_factory>(name));
         return factories_.back().get();
     }
     thing* make(C_PCHAR class_name)
     {
         c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
-        if (factory == nullptr)
+        const bool ours = std::any_of(factories_.begin(), factories_.end(),
+                                      [&](const std::unique_ptr<c_factory_base>& f) { return f.get() == factory; });
+        if (factory == nullptr || !ours)
             factory = add_class(class_name);
         c_obj_ui* obj = factory->create_obj();
         if (obj)
@@ -119,6 +127,7 @@ protected:
     }
 
     saved_state saved_;
+    class_registry_hold classes_;
     std::vector<std::unique_ptr<c_factory_base>> factories_;
 };
 

@@ -262,6 +262,7 @@ TEST_F(EnvSequence, InitCreatesTheObjectsOnce)
 
 TEST_F(EnvSequence, ClassesNotBuiltYetAreSkippedWithTheirMessage)
 {
+    remove_later_subsystems();
     print_probe probe;
     qvk_env::init();
     qvk_env::load(nullptr);

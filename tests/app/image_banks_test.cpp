@@ -8,6 +8,7 @@
 #include "app/action.h"
 #include "app/image_banks.h"
 #include "base/print_probe.h"
+#include "files/temp_folder.h"
 #include "gol/core/gl_fake.h"
 #include "gol/tex/tex_names.h"
 #include "image/bank_settings.h"
@@ -258,6 +259,8 @@ protected:
     }
     std::string dir;
     bool saved_npot = false;
+    // The set-up enters the case's folder; the case leaves it.
+    files_test::cwd_keep cwd_;
 };
 
 }  // namespace
@@ -461,6 +464,8 @@ protected:
     }
     tex_settings_saved saved;
     std::string dir;
+    // The set-up enters the case's folder; the case leaves it.
+    files_test::cwd_keep cwd_;
 };
 
 }  // namespace

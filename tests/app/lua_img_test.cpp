@@ -20,6 +20,7 @@
 #include "app/main_start.h"
 #include "base/print_probe.h"
 #include "files/dir.h"
+#include "files/temp_folder.h"
 #include "gol/core/fbo.h"
 #include "image/bank_settings.h"
 #include "image/image_settings.h"
@@ -86,6 +87,8 @@ protected:
         std::error_code e;
         fs::remove_all(folder, e);
     }
+    // The default folder entered in the set-up is left with the case.
+    files_test::cwd_keep cwd_;
     // A PNG of w x h "RGBA Int8" pixels in the test folder; its path.
     std::string make_png(const std::string& base, INT32 w, INT32 h)
     {

@@ -48,9 +48,8 @@ TEST_F(Tracker, MakesTheMidiObjectsUnderTheTrackersNode)
     EXPECT_NE(text.find("# tracker_deinit()HID done\n# tracker_deinit()done\n"), std::string::npos) << text;
     for (c_midi* midi : midi_objects)
         EXPECT_EQ(midi, nullptr);
-    // Only the slices' node is left, empty.
-    ASSERT_EQ(trackers_node->get_nb_branch(), 1);
-    EXPECT_EQ(trackers_node->get_branch(0)->get_nb_branch(), 0);
+    // Nothing is left: the slices' node went with the slices.
+    EXPECT_EQ(trackers_node->get_nb_branch(), 0);
 }
 
 TEST_F(Tracker, PluggedIntoStartFrameAndEnvironment)

@@ -1,4 +1,5 @@
 #include "base/box_fixture.h"
+#include "base/print_probe.h"
 
 TEST_F(BoxTest, ScriptedBackEndIsUsedUnderTests)
 {
@@ -85,7 +86,7 @@ TEST_F(BoxTest, ReplacementTitlesAndTexts)
 
 TEST_F(BoxTest, OkCancelQuestion)
 {
-    int count = print_history_count();
+    const print_probe probe;
     CaptureStdout();
     EXPECT_TRUE(box_warning_ok_cancel("Quit", "quit %s?", "now"));
     answer_next(BOX_RESULT_CANCEL);
@@ -94,7 +95,7 @@ TEST_F(BoxTest, OkCancelQuestion)
     EXPECT_EQ(out, "[box] Quit: quit now?\n[box] Quit: quit now?\n");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].default_answer, BOX_RESULT_OK);
-    EXPECT_EQ(print_history_count(), count) << "the question is not printed";
+    EXPECT_TRUE(probe.quiet()) << "the question is not printed";
 }
 
 TEST_F(BoxTest, BoxWithFlagsGivesTheAnswer)

@@ -1,8 +1,9 @@
 #include "base/print_fixture.h"
+#include "base/print_probe.h"
 
 TEST_F(PrintTest, RawWritesWholeTextUpToTheBufferRoom)
 {
-    int count = print_history_count();
+    const print_probe probe;
     std::string fits(4094, 'a');
     CaptureStdout();
     print_raw("%s", fits.c_str());
@@ -16,7 +17,7 @@ TEST_F(PrintTest, RawWritesWholeTextUpToTheBufferRoom)
     // (which print_raw then writes as its message).
     EXPECT_EQ(GetCapturedStdout(), too_long + NOTICE);
     EXPECT_EQ(print_get_message(), NOTICE);
-    EXPECT_EQ(print_history_count(), count) << "print_raw writes no history line";
+    EXPECT_TRUE(probe.quiet()) << "print_raw writes no history line";
 }
 
 TEST_F(PrintTest, LevelledPrintsHavePrefixColourAndReset)
@@ -224,7 +225,7 @@ TEST_F(PrintTest, LinesFromNet)
 
 TEST_F(PrintTest, WordList)
 {
-    int count = print_history_count();
+    const print_probe probe;
     struct row {
         const char* text;
         std::string expected;
@@ -248,7 +249,7 @@ TEST_F(PrintTest, WordList)
     CaptureStdout();
     print_word_list(text.c_str());
     EXPECT_EQ(GetCapturedStdout(), "#\t\t\tx\n#\t\t\t" + long_word + "\n#\t\t\ty\n");
-    EXPECT_EQ(print_history_count(), count);
+    EXPECT_TRUE(probe.quiet());
 }
 
 TEST_F(PrintTest, ErrorNames)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/print_probe.h"
 #include "device/device_settings.h"
 #include "device/joy.h"
 #include "device/mediapipe.h"
@@ -37,14 +38,6 @@ std::string last_lines(int n)
         text += "\n";
     }
     return text;
-}
-
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        n++;
-    return n;
 }
 
 // The joystick the seam plays.
@@ -248,10 +241,12 @@ TEST_F(Joystick, AbsentDevice)
     EXPECT_NE(last_lines(4).find("Can't start joystick, will not try any more"), std::string::npos);
     // Reconnect retries silently and connects once the stick is there.
     joy->reconnect = true;
-    const int before = print_history_count();
-    joy->update();
-    joy->update();
-    EXPECT_EQ(print_history_count(), before);
+    {
+        print_probe probe;
+        joy->update();
+        joy->update();
+        EXPECT_TRUE(probe.quiet());
+    }
     stick.present = true;
     joy->update();
     EXPECT_EQ(joy->_active, 1);
@@ -541,14 +536,16 @@ TEST(MediaPipeBinding, AbsentLibraryKeepsTheCurrentDirectory)
     c_mediapipe* tracker = c_obj_ui::obj_new<c_mediapipe>(c_root::root);
     ASSERT_NE(tracker, nullptr);
     // Inactive: no retry.
-    int before = print_history_count();
-    tracker->update();
-    EXPECT_EQ(print_history_count(), before);
+    {
+        print_probe probe;
+        tracker->update();
+        EXPECT_TRUE(probe.quiet());
+    }
     tracker->set_active(true);
     for (int i = 0; i < 2; i++) {
-        before = print_history_count();
+        print_probe probe;
         tracker->update();
-        EXPECT_EQ(count_of(last_lines(print_history_count() - before), "Trying to load MediapipeHolisticTracking"), 1);
+        EXPECT_EQ(probe.count("Trying to load MediapipeHolisticTracking"), 1);
     }
     EXPECT_FALSE(mediapipe_dll_loaded);
     EXPECT_FALSE(mediapipe_library.is_loaded());
@@ -614,10 +611,9 @@ TEST_F(Tablet, WithoutAPenDevice)
 {
     // Xvfb has no pen: the layer is absent.
     tablet_api::current = tablet_api::linux_backend();
-    const int before = print_history_count();
+    print_probe probe;
     wintab_start();
-    const std::string text = last_lines(print_history_count() - before);
-    EXPECT_EQ(count_of(text, "Wintab not available."), 1) << text;
+    EXPECT_EQ(probe.count("Wintab not available."), 1);
     EXPECT_FALSE(wintab_ready);
     c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
     ASSERT_NE(tablet, nullptr);
@@ -758,9 +754,11 @@ TEST(MediaPipeBinding, LibraryFromItsFolderGraphByAbsolutePath)
     EXPECT_NE(mediapipe_library.detect_frame_direct, nullptr);
     EXPECT_NE(last_lines(2).find("Mediapipe : Failed to load Holistic tracking model holistic_tracking_cpu.pbtxt"),
               std::string::npos);
-    const int before = print_history_count();
-    mediapipe_start();
-    EXPECT_EQ(print_history_count(), before) << "bound: nothing more";
+    {
+        print_probe probe;
+        mediapipe_start();
+        EXPECT_TRUE(probe.quiet()) << "bound: nothing more";
+    }
     unbind();
     // The graph file in the folder, the current directory elsewhere.
     std::FILE* f = std::fopen((folder / MEDIAPIPE_GRAPH_FILE).c_str(), "w");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "device/device_settings.h"
 #include "device/slice.h"
@@ -120,6 +121,38 @@ TEST_F(Slices, TheSetUnderItsNodeAndAFreshSlice)
     EXPECT_EQ(midi->mackie.fader_channel(3), 9);
     EXPECT_EQ(midi->mackie.fader_channel(4), 1);
     EXPECT_EQ(midi->mackie.vpot_channel(1), 2);
+}
+
+// The device teardown takes the slices' node with the slices; the next
+// start makes one node again, under the trackers node.
+TEST_F(Slices, TheTeardownTakesTheNodeAndTheNextStartMakesOneAgain)
+{
+    const auto slice_nodes = [] {
+        std::vector<c_obj_ui*> found;
+        trackers_node->get_branches_by_class("node_ui", found);
+        INT32 n = 0;
+        for (c_obj_ui* obj : found)
+            n += std::string(obj->get_label()) == "NODE_MIDI_SLICE" ? 1 : 0;
+        return n;
+    };
+    ASSERT_NE(slice_node(), nullptr);
+    EXPECT_EQ(slice_nodes(), 1);
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slice_get(0), nullptr);
+    EXPECT_EQ(slice_nodes(), 0);
+    testing::internal::CaptureStdout();
+    tracker_init();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slice_nodes(), 1);
+    c_node_ui* node = slice_node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node, trackers_node);
+    EXPECT_STREQ(node->get_label(), "NODE_MIDI_SLICE");
+    EXPECT_EQ(node->_root, trackers_node);
+    ASSERT_NE(slice_get(0), nullptr);
+    EXPECT_EQ(slice_get(0)->_root, node);
 }
 
 TEST_F(Slices, SavedAndLoadedUnderABaseName)

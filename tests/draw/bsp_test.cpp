@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/case_folder.h"
 #include "draw/bsp.h"
 #include "draw/bsp_file_builder.h"
 
@@ -14,11 +15,10 @@ namespace fs = std::filesystem;
 class Bsp : public ::testing::Test {
 protected:
     // A folder of each test's own: the tests may run at the same time.
-    fs::path dir = fs::path(QVK_BINARY_DIR) / "test_scratch" / "bsp" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    qvk_test::case_folder folder{"bsp"};
+    fs::path dir = folder.path();
     void SetUp() override
     {
-        fs::create_directories(dir);
         while (g_bsp.file)
             bsp_close();
     }

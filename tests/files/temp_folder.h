@@ -47,6 +47,30 @@ inline void write_bytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), (std::streamsize)bytes.size());
 }
 
+// The working folder when built, the working folder again when it goes,
+// with the folder layer's record of it (a case that enters a folder of its
+// own must not leave the next case in a folder that is gone).
+class cwd_keep {
+public:
+    cwd_keep()
+    {
+        std::error_code error;
+        path_ = std::filesystem::current_path(error);
+    }
+    ~cwd_keep()
+    {
+        std::error_code error;
+        if (!path_.empty())
+            std::filesystem::current_path(path_, error);
+        c_dir::getcwd();
+    }
+    cwd_keep(const cwd_keep&) = delete;
+    cwd_keep& operator=(const cwd_keep&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
+
 class temp_folder_test : public ::testing::Test {
 protected:
     void SetUp() override

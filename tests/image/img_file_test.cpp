@@ -13,6 +13,7 @@
 
 #include "base/print_probe.h"
 #include "files/dir.h"
+#include "files/temp_folder.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_file.h"
@@ -189,6 +190,7 @@ TEST_F(ImageFile, ReadingMissingUnchangedAndFailedFiles)
         EXPECT_TRUE(probe.has("IMG : Can't find image : " + file("nothing.png")));
     }
     // Names are kept relative to the default folder, where they are read.
+    const files_test::cwd_keep cwd;
     ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
     struct pop {
         ~pop() { c_dir::pop_def(); }

@@ -7,8 +7,11 @@
 // registry names (each a factory made for the test and deleted after it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -34,6 +37,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/root.h"
+#include "object/class_registry_hold.h"
 #include "object/object_model_fixture.h"
 #include "object/tbuf.h"
 #include "platform/box.h"
@@ -203,6 +207,7 @@ protected:
         for (c_factory_base* factory : factories_)
             delete factory;
         factories_.clear();
+        classes_.restore();
         system_box_set_script_hook(nullptr);
         exit_quick_and_dirty = false;
         app_quitting.store(false);
@@ -210,10 +215,14 @@ protected:
         temp_folder_test::TearDown();
     }
 
-    // Registers a stand-in class for the test.
+    // Registers a stand-in class for the test. A class registered under
+    // that name or extension (a real class, once registered, stays for the
+    // process) gives way to the stand-in until the tear-down, so the case
+    // meets the same classes whatever ran before it.
     template <class T = stand_in>
     c_factory_base* add_class(const char* name, const char* ext)
     {
+        classes_.give_way(name, ext);
         c_factory_base* factory = new stand_in_factory<T>(name, ext);
         factories_.push_back(factory);
         return factory;
@@ -221,13 +230,18 @@ protected:
 
     // The stand-ins of every class the sequence reaches, the banks, the
     // eight data grids, the image-processing settings and the tracker
-    // services. Call before qvk_env::init.
-    void add_later_subsystems()
+    // services. Call before qvk_env::init. The classes named in `real`
+    // (those the case's own plug registered) are used as they are; any
+    // other class registered under a stand-in's name (by an earlier case)
+    // gives way to the stand-in.
+    void add_later_subsystems(std::initializer_list<const char*> real = {})
     {
-        // A class of the tree already registered is used as it is.
-        for (const stand_in_class& c : stand_in_classes)
-            if (c_factory_base::get_factory_by_name(c.name) == nullptr)
+        for (const stand_in_class& c : stand_in_classes) {
+            const bool kept = std::any_of(real.begin(), real.end(),
+                                          [&](const char* name) { return std::strcmp(name, c.name) == 0; });
+            if (!kept || c_factory_base::get_factory_by_name(c.name) == nullptr)
                 add_class(c.name, c.ext);
+        }
         // The objects that other start-up steps make.
         for (const char* name : {"info", "lights", "materials", "ship", "color_modifier", "lenti", "picking",
                                  "stereo", "snap"})
@@ -251,6 +265,14 @@ protected:
             if (c_obj_ui* obj = c_factory_base::get_factory_by_name("dadozidi")->create_obj())
                 obj->place_under(c_root::pref_node());
         };
+    }
+
+    // No class under any stand-in's name until the tear-down, as before the
+    // later subsystems register theirs.
+    void remove_later_subsystems()
+    {
+        for (const stand_in_class& c : stand_in_classes)
+            classes_.give_way(c.name, c.ext);
     }
 
     // Makes the banks (after init, as the third start-up phase does).
@@ -299,6 +321,7 @@ protected:
 
 private:
     std::vector<c_factory_base*> factories_;
+    class_registry_hold classes_;
     o_str saved_dir_user_;
 };
 

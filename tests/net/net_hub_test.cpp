@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +22,9 @@
 #include "common/display_required.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "common/case_folder.h"
 #include "files/dir.h"
+#include "files/temp_folder.h"
 #include "net/midi_store.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -130,6 +135,8 @@ protected:
     }
     c_net* hub = nullptr;
     net_targets saved_targets;
+    // A case may enter its own folder (the hub saves from its net folder).
+    files_test::cwd_keep cwd_;
 };
 
 // A TCP port that nothing holds now.
@@ -547,10 +554,25 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
         ASSERT_EQ(probe_sock.open_broadcast(0, 0, 1), 0);
         port = probe_sock.port();
     }
-    const std::string out = "/tmp/qvk_oscdump_" + std::to_string(getpid());
-    const std::string command = "timeout 5 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
+    const qvk_test::case_folder folder("oscdump");
+    const std::string out = folder.at("dump.txt");
+    const std::string command = "timeout 20 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
     ASSERT_EQ(system(command.c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // oscdump listens once the port is taken: a bind of our own is refused.
+    const auto port_taken = [port] {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons((UINT16)port);
+        const bool taken = fd >= 0 && bind(fd, (sockaddr*)&address, sizeof address) != 0 && errno == EADDRINUSE;
+        if (fd >= 0)
+            close(fd);
+        return taken;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!port_taken() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(15))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(port_taken()) << "oscdump did not take port " << port;
     c_net_link* link = ready_link(0);
     link->port_nb = 0;
     link->port_nb_udp_dst = port;
@@ -568,7 +590,8 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
     c_net::instance = saved;
     EXPECT_EQ(link->sent_nb.load(), before + 1);
     std::string text;
-    for (int i = 0; i < 50 && text.find("hi") == std::string::npos; i++) {
+    const auto sent = std::chrono::steady_clock::now();
+    while (text.find("hi") == std::string::npos && std::chrono::steady_clock::now() - sent < std::chrono::seconds(15)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         FILE* in = fopen(out.c_str(), "r");
         if (in) {
@@ -578,7 +601,6 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
             text = buffer;
         }
     }
-    remove(out.c_str());
     EXPECT_NE(text.find("/ s \"hi\""), std::string::npos) << text;
 }
 
@@ -664,27 +686,22 @@ TEST_F(NetHub, LinkTriggersStatusAndSaveTrig)
     EXPECT_FALSE(link->running);
 
     // save_trig writes the hub's file under the net folder, and the links'.
-    char folder[] = "/tmp/qvk_hub_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    // The folder moves set the process's current folder: it is given back
-    // before the folder goes.
-    const std::filesystem::path start_folder = std::filesystem::current_path();
-    const std::string file = std::string(folder) + "/pref.net";
+    const qvk_test::case_folder net_folder("hub");
+    const std::string folder = net_folder.str();
+    const std::string file = folder + "/pref.net";
     ASSERT_EQ(hub->save(file.c_str()), 0);
     // Read as the user folders read it: from the net folder.
-    ASSERT_EQ(c_dir::push_def(folder), 0);
+    ASSERT_EQ(c_dir::push_def(folder.c_str()), 0);
     EXPECT_EQ(hub->load_settings("pref.net"), 0);
     c_dir::pop_def();
-    EXPECT_STREQ(hub->net_folder.c_str(), folder);
+    EXPECT_STREQ(hub->net_folder.c_str(), folder.c_str());
     remove(file.c_str());
     hub->running = true;
     hub->save_trig = true;
     hub->update();
     EXPECT_FALSE(hub->save_trig);
     EXPECT_EQ(access(file.c_str(), R_OK), 0);
-    EXPECT_EQ(access((std::string(folder) + "/pref_7.net_link").c_str(), R_OK), 0);
-    std::filesystem::current_path(start_folder);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(access((folder + "/pref_7.net_link").c_str(), R_OK), 0);
 }
 
 // A raw TCP link (tcp_no_marker, the initial value) takes 1000 blocks of

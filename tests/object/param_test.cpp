@@ -12,6 +12,7 @@
 #include "base/o_str.h"
 #include "base/print_probe.h"
 #include "object/factory.h"
+#include "object/object_model_fixture.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -99,17 +100,37 @@ public:
     }
 };
 
-void start_object_model()
-{
-    if (!c_root::root)
-        c_obj_ui::c_init();
-}
-
 std::vector<std::string> sent;
 void record_send(c_obj_ui*, C_PCHAR command)
 {
     sent.push_back(command);
 }
+
+// Cases on objects of a model of their own.
+class ParamOwner : public object_model_test {};
+
+// A model of their own, with the focus and the command sender put back.
+class ParamSend : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_send_ = param_command_send;
+        saved_focus_ = param_focus.focus_obj;
+        sent.clear();
+    }
+    void TearDown() override
+    {
+        param_focus.focus_obj = saved_focus_;
+        param_command_send = saved_send_;
+        param_obj_loading = nullptr;
+        object_model_test::TearDown();
+    }
+
+private:
+    void (*saved_send_)(c_obj_ui*, C_PCHAR) = nullptr;
+    c_obj_ui* saved_focus_ = nullptr;
+};
 
 }  // namespace
 
@@ -386,9 +407,8 @@ TEST(ParamPosition, ArrayTooBig)
 // ---------------------------------------------------------------------------
 // Owners, links and arrays of objects
 
-TEST(ParamOwner, ParametersFindTheirObject)
+TEST_F(ParamOwner, ParametersFindTheirObject)
 {
-    start_object_model();
     param_obj obj;
     ASSERT_EQ(TEST_DEFS_NB, obj._params.nb);
     for (INT32 i = 0; i < TEST_DEFS_NB; i++) {
@@ -407,9 +427,8 @@ TEST(ParamOwner, ParametersFindTheirObject)
     EXPECT_EQ(&obj, loose.get_obj());
 }
 
-TEST(ParamOwner, ArrayFlagsFromTheDescriptions)
+TEST_F(ParamOwner, ArrayFlagsFromTheDescriptions)
 {
-    start_object_model();
     param_obj obj;
     c_param* p = obj._params.data;
     // A group of 3 at position 2 ends its level at position 5.
@@ -424,9 +443,8 @@ TEST(ParamOwner, ArrayFlagsFromTheDescriptions)
     EXPECT_EQ(PARAM_EXPAND_ALL, p[0].flags & PARAM_EXPAND_ALL);
 }
 
-TEST(ParamOwner, DescriptionChangeGivesAPrivateCopy)
+TEST_F(ParamOwner, DescriptionChangeGivesAPrivateCopy)
 {
-    start_object_model();
     param_obj a;
     param_obj b;
     c_param* pa = a._params.get_param(0);
@@ -445,9 +463,8 @@ TEST(ParamOwner, DescriptionChangeGivesAPrivateCopy)
     EXPECT_EQ(5.0f, b.speed);
 }
 
-TEST(ParamOwner, AttachAndLink)
+TEST_F(ParamOwner, AttachAndLink)
 {
-    start_object_model();
     param_obj target;
     bare_obj bare;
     c_param p;
@@ -482,9 +499,8 @@ TEST(ParamOwner, AttachAndLink)
     EXPECT_EQ(0u, q.more->get_link_count());
 }
 
-TEST(ParamOwner, ExtraBlockObject)
+TEST_F(ParamOwner, ExtraBlockObject)
 {
-    start_object_model();
     param_obj obj;
     c_param_more more;
     EXPECT_EQ(nullptr, more.get_obj());
@@ -715,13 +731,9 @@ TEST(ParamCounters, ConnectionsAreReleasedWithTheExtraBlock)
 // ---------------------------------------------------------------------------
 // The change sent to the network for the focus object
 
-TEST(ParamSend, ChangeOfTheFocusObjectIsSent)
+TEST_F(ParamSend, ChangeOfTheFocusObjectIsSent)
 {
-    start_object_model();
-    void (*saved)(c_obj_ui*, C_PCHAR) = param_command_send;
-    c_obj_ui* saved_focus = param_focus.focus_obj;
     param_command_send = record_send;
-    sent.clear();
 
     param_obj obj;
     param_focus.focus_obj = &obj;
@@ -762,14 +774,10 @@ TEST(ParamSend, ChangeOfTheFocusObjectIsSent)
     print_probe none;
     obj._params.get_param(0)->send_change();
     EXPECT_TRUE(none.has("c_param::send_change() no obj_ui for param : speed"));
-
-    param_focus.focus_obj = saved_focus;
-    param_command_send = saved;
 }
 
-TEST(ParamSend, UnknownNameDuringALoadNamesTheObject)
+TEST_F(ParamSend, UnknownNameDuringALoadNamesTheObject)
 {
-    start_object_model();
     static const char* const names[] = {"a", "b"};
     param_obj obj;
     obj._filename.set("shows/one.ptest");

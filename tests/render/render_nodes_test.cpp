@@ -11,6 +11,7 @@
 #include "base/print_probe.h"
 #include "base/clock.h"
 #include "files/dir.h"
+#include "files/temp_folder.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
@@ -305,7 +306,7 @@ TEST_F(RenderNodes, ScrollingReachesTheGeneratedCoordinates)
 
 TEST_F(RenderNodes, MaterialBankNamesTheFilesAndRefusesNamesOutsideTheShow)
 {
-    const std::filesystem::path cwd = std::filesystem::current_path();
+    const files_test::cwd_keep cwd;
     ASSERT_EQ(c_dir::push_def(dir.string().c_str()), 0);
     {
         c_materials table;
@@ -367,7 +368,6 @@ TEST_F(RenderNodes, MaterialBankNamesTheFilesAndRefusesNamesOutsideTheShow)
         EXPECT_EQ(other.find_material(5), nullptr);
     }
     c_dir::pop_def();
-    std::filesystem::current_path(cwd);
 }
 
 // ---------------------------------------------------------------- stereo

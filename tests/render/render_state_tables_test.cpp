@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "files/temp_folder.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
@@ -1086,14 +1087,13 @@ TEST_F(RenderStateTables, MaterialsStartValuesAndBank)
     EXPECT_EQ(bank.get_material(7), seven);
     seven->reflection = 0.5f;
     // The materials' own files are named relative to the show's folder.
-    const std::filesystem::path cwd = std::filesystem::current_path();
+    const files_test::cwd_keep cwd;
     ASSERT_EQ(c_dir::push_def(dir.string().c_str()), 0);
     (void)saved(bank, "bank");
     EXPECT_TRUE(std::filesystem::exists(dir / "material" / "mat_007.mat"));
     c_materials other;
     ASSERT_EQ(c_obj_ui::load_from_file(&other, (dir / "bank").string().c_str()), 0);
     c_dir::pop_def();
-    std::filesystem::current_path(cwd);
     ASSERT_NE(other.find_material(7), nullptr);
     EXPECT_FLOAT_EQ(other.find_material(7)->reflection, 0.5f);
     EXPECT_EQ(other.find_material(6), nullptr);

@@ -33,6 +33,7 @@
 #include "gol/core/gol_texture.h"
 #include "image/bank_settings.h"
 #include "object/factory.h"
+#include "object/class_registry_hold.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "render/color.h"
@@ -109,6 +110,7 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        saved_layer_service_ = layer_service;
         // The module classes the program registers at start (layer_plug),
         // so that class indices stay put when the first layer is built.
         c_bdd_mocap::get_factory();
@@ -129,8 +131,12 @@ protected:
             layer_attrib_pop();
         layer_current_set(nullptr, nullptr);
         c_bdd::release_base();
+        layer_service = saved_layer_service_;
         object_model_test::TearDown();
     }
+
+private:
+    layer_services saved_layer_service_;
 };
 
 }  // namespace
@@ -659,11 +665,14 @@ public:
 
 TEST_F(Layer, NodesOfClassesKnownByNameAreMadeOnceRegistered)
 {
+    // The name is the test class's for the case, whichever ran before.
+    class_registry_hold names;
+    names.give_way("lights_switch");
     c_layer layer;
     layer.use_lights_switch = true;
     layer.update();
     EXPECT_EQ(layer.lights_switch, nullptr);  // no such class yet
-    named_node::get_factory();
+    names.put(named_node::get_factory());
     layer.update();
     layer.update();
     auto* node = dynamic_cast<named_node*>(layer.lights_switch);
@@ -1080,16 +1089,17 @@ TEST_F(Layer, OwnTransformsMoveTheMatrixOnceTheirClassExists)
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     plug_fakes();
+    // The name is the test class's for the case, whichever ran before.
+    class_registry_hold names;
+    names.give_way("transfo_trs");
     auto owner = std::make_unique<c_layer>();
     c_layer& layer = *owner;
     layer.trs_1 = 2;  // Owner
     layer.update();
-    if (c_factory_base::get_factory_by_name("transfo_trs") == nullptr) {
-        // No class yet: nothing to move, no push.
-        EXPECT_EQ(layer.transfo_trs_1, nullptr);
-        EXPECT_FALSE(layer.do_push);
-    }
-    fake_transfo::get_factory();
+    // No class yet: nothing to move, no push.
+    EXPECT_EQ(layer.transfo_trs_1, nullptr);
+    EXPECT_FALSE(layer.do_push);
+    names.put(fake_transfo::get_factory());
     layer.update();
     auto* t = dynamic_cast<fake_transfo*>(layer.transfo_trs_1);
     ASSERT_NE(t, nullptr);
@@ -1389,7 +1399,8 @@ TEST_F(Layer, MappingComesFromTheRenderFileOnlyInTheOlderLayout)
 // The transforms keep the name of their file in the layer's set.
 TEST_F(Layer, TransformsAreNamedAfterTheirFiles)
 {
-    fake_transfo::get_factory();
+    class_registry_hold names;
+    names.put(fake_transfo::get_factory());
     scratch_folder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string base = folder.path + "/fx_c";

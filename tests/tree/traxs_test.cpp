@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "common/case_folder.h"
 #include "object/connex.h"
 #include "object/param.h"
 #include "render/frame_pass.h"
@@ -338,7 +339,8 @@ TEST_F(Traxs, RecordingClosingPairAndDataFile)
     EXPECT_EQ(trax_->Output, 5);
     EXPECT_EQ(trax_->events_cursor, 0);
 
-    const std::string base = (std::filesystem::temp_directory_path() / "qvk_trax_data_test.trax").string();
+    const qvk_test::case_folder folder("trax_data");
+    const std::string base = folder.at("data_test.trax");
     ASSERT_EQ(trax_->save_data(base.c_str()), 0);
     std::ifstream in(base + ".data");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -362,13 +364,12 @@ TEST_F(Traxs, RecordingClosingPairAndDataFile)
     other_->compute_fn_1d();
     EXPECT_FLOAT_EQ(trax_->Limit_max, 3);
     EXPECT_EQ(other_->events_cursor, 1);
-    std::remove((base + ".data").c_str());
 }
 
 TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qvk_traxs_slots";
-    std::filesystem::create_directories(dir);
+    const qvk_test::case_folder folder("traxs_slots");
+    const std::filesystem::path dir = folder.path();
     const std::string fname = (dir / "Local Traxs.traxs").string();
     c_traxs* g = new c_traxs("Local Traxs", 32);
     g->get(2)->Fn = 18;

@@ -45,7 +45,7 @@ protected:
             add_class<counting_layer>("layer_counting", "layer_counting");
         layer_class_used = c_factory_base::get_factory_by_name("layer_counting");
         add_class("quorvelcam", "cam");
-        add_later_subsystems();
+        add_later_subsystems({"viewport", "app"});  // tree_plug's own
         qvk_env::init();
         app_ = c_app::cur;
         ASSERT_NE(app_, nullptr);

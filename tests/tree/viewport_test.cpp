@@ -22,6 +22,14 @@ using qgl::entry;
 
 class Viewport : public object_model_test {
 protected:
+    // Each case draws in a GL context of its own, whose viewport the GL
+    // layer's record does not know yet: -1 for all four values.
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        for (INT32& v : GOL::viewport_shadow)
+            v = -1;
+    }
     void TearDown() override
     {
         viewports_free();
@@ -31,9 +39,6 @@ protected:
 
 TEST_F(Viewport, FirstApplyReachesGLThenOnlyChanges)
 {
-    // The record starts at -1 for all four values.
-    for (INT32 v : GOL::viewport_shadow)
-        EXPECT_EQ(v, -1);
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     viewports_create();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "common/case_folder.h"
 #include "common/own_display.h"
 #include "object/object_model_fixture.h"
 #include "object/bind.h"
@@ -222,7 +223,8 @@ TEST_F(Dialogs, WithoutAWindowTheDialogAnswersOk)
     dialog_window_available = [] { return false; };
     c_param* overlap = param("x_overlap");
     th_dialog(obj, overlap, false, nullptr, false, 0, false);
-    for (int i = 0; i < 2000 && dialog_wrappers_open_count() != 0; i++)
+    for (const auto t0 = std::chrono::steady_clock::now();
+         dialog_wrappers_open_count() != 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30);)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(dialog_wrappers_open_count(), 0);
     dialog_wrappers_update();
@@ -413,8 +415,8 @@ TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
 TEST_F(StringDialogs, ExecuteRunsNoCommandLine)
 {
     th_dialog(bank, item, false, nullptr, false, 0, false);
-    const std::string marker = "/tmp/qvk_dialog_execute_marker";
-    std::remove(marker.c_str());
+    const qvk_test::case_folder folder("dialog_execute");
+    const std::string marker = folder.at("marker");
     dialog_post(item, dlg_str_id::Execute, ("touch " + marker).c_str());
     settle(item);
     dialog_wrappers_update();
@@ -442,7 +444,9 @@ TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
     c_param* overlap = param("x_overlap");
     th_dialog(obj, overlap, true, "overlap dialog", false, 0, false);
     std::string id;
-    for (int i = 0; i < 100 && id.empty(); i++) {
+    // A generous deadline: the window thread is slow on a loaded machine.
+    const auto t0 = std::chrono::steady_clock::now();
+    while (id.empty() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
         FILE* p = popen("xdotool search --name 'overlap dialog' 2>/dev/null", "r");
         char line[64] = {};
         if (p && std::fgets(line, sizeof line, p))
@@ -460,7 +464,8 @@ TEST_F(Dialogs, TheWindowTakesTypedTextAndReturn)
         keys += " BackSpace";
     keys += " 0 period 2 5 Return";
     ASSERT_EQ(std::system(keys.c_str()), 0);
-    for (int i = 0; i < 200 && dialog_wrappers_open_count() != 0; i++)
+    for (const auto t0 = std::chrono::steady_clock::now();
+         dialog_wrappers_open_count() != 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30);)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dialog_wrappers_open_count(), 0);
     dialog_wrappers_update();
@@ -561,7 +566,8 @@ TEST_F(StringDialogs, TheWindowsListTakesAMouseDrag)
     note->get_value_as_str(taken);
     EXPECT_STREQ(taken.c_str(), "name0");
     ASSERT_TRUE(dialog_post(note, dlg_id::Cancel));
-    for (int i = 0; i < 200 && dialog_wrappers_open_count() != 0; i++)
+    for (const auto t0 = std::chrono::steady_clock::now();
+         dialog_wrappers_open_count() != 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30);)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dialog_wrappers_open_count(), 0);
 }

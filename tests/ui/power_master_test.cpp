@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "common/case_folder.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "platform/power_status.h"
@@ -19,11 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A power-supply folder under the build folder.
+// A power-supply folder of the case's own.
 struct supply_folder {
-    std::string root = std::string(QVK_BINARY_DIR) + "/power_supply_test";
-    supply_folder() { fs::remove_all(root); }
-    ~supply_folder() { fs::remove_all(root); }
+    qvk_test::case_folder folder{"power_supply"};
+    std::string root = folder.str();
     void write(const std::string& supply, const std::map<std::string, std::string>& files) const
     {
         fs::create_directories(root + "/" + supply);

@@ -60,6 +60,10 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        // The module classes the program registers at start: a class
+        // registered once stays for the process, so every case starts
+        // with them all.
+        layer_plug();
         menu_module<0>::get_factory();
         menu_module<1>::get_factory();
         menu_module<2>::get_factory();
@@ -107,27 +111,25 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
     ASSERT_GE(top.size(), 4u);
     EXPECT_EQ(top[0], "EXTERNAL");
     EXPECT_EQ(top[1], "Primitive Base");
-    // The other sub menus by title, byte order. Classes registered without
-    // a sub menu (by other tests of this process, or "Curve Edit") sort with
-    // an empty title: plain items before every other sub menu.
-    std::vector<std::string> rest;
-    bool sub_menu_seen = false;
-    const c_system_context_menu* main = factory->menu(id);
-    ASSERT_NE(main, nullptr);
-    for (size_t i = 2; i < main->items().size(); i++) {
-        const auto& item = main->items()[i];
-        if (item.sub_menu > 0) {
-            sub_menu_seen = true;
-            rest.push_back(item.text);
-        } else {
-            EXPECT_FALSE(sub_menu_seen) << item.text << " comes after a sub menu";
+    // Then the classes without a sub menu by label, then the other sub
+    // menus by title, byte order.
+    std::vector<std::string> plain, subs;
+    const c_system_context_menu* menu = factory->menu(id);
+    ASSERT_NE(menu, nullptr);
+    for (size_t i = 2; i < menu->items().size(); i++) {
+        const auto& item = menu->items()[i];
+        if (item.sub_menu != 0)
+            subs.push_back(item.text);
+        else {
+            EXPECT_TRUE(subs.empty()) << item.text << " comes after a sub menu";
+            plain.push_back(item.text);
         }
     }
-    std::vector<std::string> sorted = rest;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(rest, sorted);
-    EXPECT_NE(std::find(rest.begin(), rest.end(), "Alpha"), rest.end());
-    EXPECT_NE(std::find(rest.begin(), rest.end(), "Zeta"), rest.end());
+    EXPECT_TRUE(std::is_sorted(plain.begin(), plain.end())) << ::testing::PrintToString(plain);
+    EXPECT_TRUE(std::is_sorted(subs.begin(), subs.end())) << ::testing::PrintToString(subs);
+    EXPECT_NE(std::find(plain.begin(), plain.end(), "Curve Edit"), plain.end());
+    EXPECT_NE(std::find(subs.begin(), subs.end(), "Alpha"), subs.end());
+    EXPECT_NE(std::find(subs.begin(), subs.end(), "Zeta"), subs.end());
 
     const std::vector<std::string> shapes = texts(sub_menu_of(id, "Primitive Base"));
     EXPECT_EQ(shapes, (std::vector<std::string>{"Dust", "Faces", "Fractal", "Quake", "Teapot", "Light Box", "Box",
@@ -145,7 +147,6 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
 
 TEST_F(BddClassMenu, ActivatingALayersClassRowPopsTheMenuAndTheChoiceReachesTheLayer)
 {
-    layer_plug();
     c_layer layer;
     const INT32 row = c_layer::find_row("bdd");
     ASSERT_GE(row, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "common/case_folder.h"
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_gene_level.h"
 #include "draw/bsp.h"
@@ -36,13 +37,12 @@ bsp_test_level square_level()
 class Level : public ::testing::Test {
 protected:
     // A folder of each test's own: the tests may run at the same time.
-    fs::path dir = fs::path(QVK_BINARY_DIR) / "test_scratch" / "level" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    qvk_test::case_folder folder{"level"};
+    fs::path dir = folder.path();
     bdd_layer_services saved = bdd_layer_service;
     draw_context_services saved_context = draw_context;
     void SetUp() override
     {
-        fs::create_directories(dir);
         if (g_bsp.file)
             bsp_close();
     }

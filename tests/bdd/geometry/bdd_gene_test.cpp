@@ -10,6 +10,7 @@
 
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_gene.h"
+#include "common/case_folder.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -20,6 +21,7 @@
 #include "draw/bsp_file_builder.h"
 #include "draw/draw_gl_fixture.h"
 #include "files/dir.h"
+#include "files/temp_folder.h"
 
 namespace {
 
@@ -253,9 +255,10 @@ TEST_F(BddGene, RayLeavesTheBox)
 TEST_F(BddGene, TheLevelFileIsReadOncePerInstance)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(QVK_BINARY_DIR) / "test_scratch" / "gene";
+    const qvk_test::case_folder folder("gene");
+    const files_test::cwd_keep cwd;  // the default folder is entered below
+    const fs::path root = folder.path();
     const fs::path start = root / "a" / "b";
-    fs::remove_all(root);
     fs::create_directories(start);
     fs::create_directories(root / "Quake");
     ASSERT_EQ(c_dir::push_def(start.string().c_str()), 0);

@@ -17,6 +17,7 @@
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_mesh.h"
+#include "common/case_folder.h"
 #include "draw/draw_gl_fixture.h"
 #include "math/fn1d.h"
 #include "object/factory.h"
@@ -213,8 +214,8 @@ TEST_F(WaveMeshDraw, StripsAndNormals)
 // and a file the module writes itself, both read back.
 TEST_F(WaveMesh, RowsWithBlanksInTheirNamesAreReadBack)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qvk_wave_mesh_rows";
-    std::filesystem::create_directories(dir);
+    const qvk_test::case_folder folder("wave_mesh_rows");
+    const std::filesystem::path dir = folder.path();
     const std::string by_hand = (dir / "hand.bdd_mesh").string();
     {
         std::ofstream f(by_hand);
@@ -241,5 +242,4 @@ TEST_F(WaveMesh, RowsWithBlanksInTheirNamesAreReadBack)
     EXPECT_EQ(other->factor_z, 3.25f);
     EXPECT_EQ(other->pertub_factor_z, -2.f);
     delete other;
-    std::filesystem::remove_all(dir);
 }
