@@ -30,6 +30,8 @@ if [ "${1:-}" = --one ]; then
 fi
 export QVK_BOX=auto
 export LIBGL_ALWAYS_SOFTWARE=1
+# A display that can not be had fails its case, as under scripts/test.sh.
+export QVK_TEST_STRICT=1
 seed=${QVK_TEST_SEED:-$((RANDOM % 99999 + 1))}
 jobs=${QVK_TEST_JOBS:-$(nproc)}
 # QVK_TEST_LOGS=folder keeps each executable's output there.
