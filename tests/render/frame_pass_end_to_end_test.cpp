@@ -6,7 +6,9 @@
 // of the cleared frame, and it quits cleanly on Escape twice. Run once with
 // the swap rule as shipped (the clear-screen module clears the colour, so
 // every frame is swapped) and once with no_erase_force_no_swap off (every
-// frame swapped whatever the module does).
+// frame swapped whatever the module does). Each field also starts with no
+// texturing node in force: a layer taking the texturing in force, drawn
+// first, does not see the last node of the previous frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -114,3 +116,84 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<run_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The first group's two layers take the texturing in force (CURRENT); the
+// second and third groups' layers have texturing nodes of their own. The main
+// script puts the first group's first layer in the interface, focuses the
+// second group's texturing node, lets frames run, then steps to the
+// first group's second layer (the next-layer action), which keeps the
+// focus on a node of the texturing class in step with the interface
+// layer. The interface layer is the frame's first to draw, so the
+// texturing in force there is none: the focus stays where it was, and
+// does not jump to the third group's node, the last of the previous frame.
+const char* const FOCUS_SCRIPT = R"LUA(
+FRAMES = (FRAMES or 0) + 1
+if E2E == nil then
+  -- The own texturing nodes are made by their layers' first update.
+  local first = qvk.obj.get_from_top_by_class("layers")
+  local groups = qvk.obj.get_branchs_by_class(qvk.obj.get_root(first), "layers")
+  local current = qvk.obj.get_branchs_by_class(groups[1], "layer")
+  if #groups < 3 then return end
+  local a = qvk.obj.get_branch_by_class_no_error(qvk.obj.get_branch_by_class(groups[2], "layer"), "texturing")
+  local b = qvk.obj.get_branch_by_class_no_error(qvk.obj.get_branch_by_class(groups[3], "layer"), "texturing")
+  if a == nil or b == nil then return end
+  E2E = { own_a = a, own_b = b, at = FRAMES }
+  qvk.obj.become_ui(current[1])
+  qvk.obj.set_focus(E2E.own_a)
+  qvk.print("E2E focus set " .. tostring(qvk.obj.is_focus(E2E.own_a)))
+elseif FRAMES == E2E.at + 15 then
+  qvk.do_action(68)
+elseif FRAMES == E2E.at + 20 then
+  qvk.print(string.format("E2E focus after step: first %s last %s",
+                          tostring(qvk.obj.is_focus(E2E.own_a)), tostring(qvk.obj.is_focus(E2E.own_b))))
+end
+)LUA";
+
+}  // namespace
+
+TEST(FramePassTexturingEndToEnd, FieldStartsWithNoTexturingInForce)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string show = user + "/shows/show1";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind",
+               "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\tBind_01 = \"grpB/fx\" ;\n"
+               "\tBind_02 = \"grpC/fx\" ;\n\t}\n");
+    struct group_rec {
+        const char* group;
+        const char* use_texturing;
+        std::vector<const char*> slots;
+    } const groups[] = {{"grpA", "CURRENT", {"a", "b"}}, {"grpB", "Owner", {"a"}}, {"grpC", "Owner", {"a"}}};
+    for (const group_rec& g : groups) {
+        std::string switches;
+        for (const char* slot : g.slots)
+            switches += std::string("\tLayer_") + static_cast<char>(slot[0] - 'a' + 'A') + " = ON ;\n";
+        write_text(show + "/" + g.group + "/fx.layers_param",
+                   "layers ( Version 0 )\n\t{\n\tactive = ON ;\n" + switches + "\t}\n");
+        for (const char* slot : g.slots)
+            write_text(show + "/" + g.group + "/fx_" + slot + ".layer",
+                       std::string("layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                   "\tbdd = \"Box\" ;\n\tuse_texturing = ") +
+                           g.use_texturing + " ;\n\t}\n");
+    }
+    folder.set_script(FOCUS_SCRIPT);
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E focus after step", 90)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("E2E focus set true"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E focus after step: first true last false"), std::string::npos) << tail_of(text);
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+}
