@@ -39,6 +39,7 @@ struct saved_state {
     bool cursor_hide_when_static_ = cursor_hide_when_static;
     bool time_real_time_ = time_real_time;
     bool tbuf_active_ = tbuf_active;
+    render_area_geometry render_geometry_ = render_geometry;
 
     void restore() const
     {
@@ -63,5 +64,6 @@ struct saved_state {
         cursor_hide_when_static = cursor_hide_when_static_;
         time_real_time = time_real_time_;
         tbuf_active = tbuf_active_;
+        render_geometry = render_geometry_;
     }
 };

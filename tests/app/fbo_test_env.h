@@ -45,6 +45,11 @@ protected:
         saved_use_pbo = move_from_gpu_use_pbo;
         saved_bgr = move_from_gpu_bgr;
         saved_memory = GOL::memory_used_fbo_MiB;
+        // The read-back switches as the program declares them: a texture-flux
+        // master made by an earlier case (its rows are bound to these) leaves
+        // its own initial values, red and blue exchanged among them.
+        move_from_gpu_use_pbo = true;
+        move_from_gpu_bgr = false;
         GOL::error_check = false;
         GOL::fbo_color_attachment_max = GOL::FBO_COLOR_ATTACHMENT_LIMIT;
         GOL::fbo_outputs_reset();

@@ -11,12 +11,15 @@
 #include "app/main_start.h"
 #include "app/input/mouse.h"
 #include "gol/shader/uniforms_fixture.h"
+#include "render/frame_pass.h"
 #include "render/lights_state.h"
 
 namespace {
 
 // The uniform fixture with the lights' types, the render area and the mouse
-// put back too.
+// put back too. The cases start with no render geometry drawn yet (a frame
+// of an earlier case leaves its own), so that the mouse is read against
+// the render area.
 class UniformsTest : public uniforms_gl_test {
 protected:
     void SetUp() override
@@ -25,6 +28,8 @@ protected:
         std::memcpy(saved_types, lights_current_type, sizeof saved_types);
         saved_area = render_area;
         saved_mouse = mouse_state;
+        saved_geometry = render_geometry;
+        render_geometry = render_area_geometry{};
     }
     void TearDown() override
     {
@@ -32,10 +37,12 @@ protected:
         std::memcpy(lights_current_type, saved_types, sizeof saved_types);
         render_area = saved_area;
         mouse_state = saved_mouse;
+        render_geometry = saved_geometry;
     }
     INT32 saved_types[LIGHTS_GROUP_NB] = {};
     render_area_rec* saved_area = nullptr;
     mouse_record saved_mouse;
+    render_area_geometry saved_geometry;
 };
 
 TEST_F(UniformsTest, LightsWordFromLitLightsAndTheirTypes)
