@@ -202,6 +202,16 @@ void snapshot_request_save()
     g_snapshot.save_pending = true;
 }
 
+bool snapshot_save_pending()
+{
+    return g_snapshot.save_pending;
+}
+
+void snapshot_request_clear()
+{
+    g_snapshot.save_pending = false;
+}
+
 void snapshot_frame_end(UINT32 draw_buffer)
 {
     if (!g_snapshot.save_pending)

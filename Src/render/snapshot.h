@@ -39,6 +39,10 @@ bool build_snap_filename(o_str& out);
 // key): asked from any event between frames, made at the frame's end from
 // the buffer drawn into, before the swap.
 void snapshot_request_save();
+// Whether a save is asked for the next frame's end; the request dropped
+// (a frame loop of its own starting, tests).
+bool snapshot_save_pending();
+void snapshot_request_clear();
 void snapshot_frame_end(UINT32 draw_buffer);
 
 // The 2D bank image of a slot, for the save from texture; set by the

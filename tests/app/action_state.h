@@ -14,6 +14,7 @@
 #include "gol/core/gol_settings.h"
 #include "object/tbuf.h"
 #include "render/frame_pass.h"
+#include "render/snapshot.h"
 #include "ui/dadozidi.h"
 
 // The process-wide values the actions change, put back after each case.
@@ -40,6 +41,9 @@ struct saved_state {
     bool time_real_time_ = time_real_time;
     bool tbuf_active_ = tbuf_active;
     render_area_geometry render_geometry_ = render_geometry;
+    // A snapshot asked by an action is saved at the end of the next frame,
+    // which would be another case's (and in the working folder's parent).
+    bool snapshot_pending_ = snapshot_save_pending();
 
     void restore() const
     {
@@ -65,5 +69,7 @@ struct saved_state {
         time_real_time = time_real_time_;
         tbuf_active = tbuf_active_;
         render_geometry = render_geometry_;
+        if (!snapshot_pending_)
+            snapshot_request_clear();
     }
 };
