@@ -138,9 +138,11 @@ class ActionTree : public tree_fixture {
 protected:
     void SetUp() override
     {
+        // The layer class as the case found it: the tree's fixture sets its
+        // own and clears it at the end.
+        saved_class_ = layer_class_used;
         tree_fixture::SetUp();
         pref_plug();  // as the program's start does
-        saved_class_ = layer_class_used;
         layer_class_used = c_layer::get_factory();
         saved_end_ = stop::process_end;
         stop::process_end = record_end;
