@@ -93,8 +93,20 @@ public:
 
 class Action : public object_model_test {
 protected:
+    // The list layout counts the lines of the last list drawn, which the
+    // actions that step through the list read, and the monitor list is
+    // filled by every frame an earlier case ran: each case starts with no
+    // list drawn and no monitor known, as the program does, and leaves none.
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        param_list = param_list_rec();
+        monitors_current().clear();
+    }
     void TearDown() override
     {
+        param_list = param_list_rec();
+        monitors_current().clear();
         window_modes_set_monitors(nullptr);
         traxs_global = nullptr;
         delete c_net::instance;

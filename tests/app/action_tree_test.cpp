@@ -29,6 +29,7 @@
 #include "object/obj_value.h"
 #include "object/param.h"
 #include "object/param_list.h"
+#include "platform/monitors.h"
 #include "render/camera.h"
 #include "ui/snap.h"
 #include "bdd/bdd.h"
@@ -138,9 +139,13 @@ class ActionTree : public tree_fixture {
 protected:
     void SetUp() override
     {
+        // The layer class as the case found it: the tree's fixture sets its
+        // own and clears it at the end.
+        saved_class_ = layer_class_used;
         tree_fixture::SetUp();
         pref_plug();  // as the program's start does
-        saved_class_ = layer_class_used;
+        // No monitor known (every frame an earlier case ran fills the list).
+        monitors_current().clear();
         layer_class_used = c_layer::get_factory();
         saved_end_ = stop::process_end;
         stop::process_end = record_end;
@@ -248,6 +253,7 @@ protected:
         delete c_net::instance;
         tree_fixture::TearDown();
         layer_class_used = saved_class_;
+        monitors_current().clear();
         saved_.restore();
     }
 

@@ -86,11 +86,13 @@ class DataTypeActions : public tree_fixture {
 protected:
     void SetUp() override
     {
+        // The layer class as the case found it: the tree's fixture sets its
+        // own and clears it at the end.
+        saved_class_ = layer_class_used;
         tree_fixture::SetUp();
         saved_rebuild_ = qvk_env::env_services.deformer_menu_rebuild;
         saved_clear_ = ui_input_service.clear_screen;
         app_services_plug();
-        saved_class_ = layer_class_used;
         layer_class_used = c_layer::get_factory();
         group_ = active_group(0, 0);
         module_ = list_->module_get_from_index(0);

@@ -13,6 +13,7 @@
 #include "app/action.h"
 #include "app/app_settings.h"
 #include "app/pref_plug.h"
+#include "object/class_registry_hold.h"
 #include "object/cpu.h"
 #include "base/mem.h"
 #include "base/mem_copy.h"
@@ -55,6 +56,8 @@
 #include "files/scratch_folder.h"
 #include "sound/sound_settings.h"
 #include "tree/compute_master.h"
+#include "tree/layer.h"
+#include "tree/layers.h"
 #include "tree/update_settings.h"
 #include "ui/display_info.h"
 #include "ui/power_master.h"
@@ -795,10 +798,7 @@ TEST_F(PrefTest, CountersOfTheObjectModel)
     EXPECT_GE(value_of(param(pref, "factory_param_data_nb_max")), 273.0);
     EXPECT_EQ(text_of(param(pref, "factory_param_data_nb_max_class_name")),
               std::string(c_obj_ui::param_nb_max_class));
-    // The factories of the layers are not registered in this program: their
-    // rows read 0; the module base and the deformers have theirs.
-    EXPECT_EQ(value_of(param(pref, "layers_nb")), 0.0);
-    EXPECT_EQ(value_of(param(pref, "layer_created")), 0.0);
+    // The module base and the deformers have their factories.
     EXPECT_STREQ(c_bdd::get_factory()->class_name.c_str(), "bdd");
     EXPECT_STREQ(c_bdd::get_factory()->label.c_str(), "Bdd");
     EXPECT_FALSE(c_bdd::get_factory()->is_concrete());
@@ -806,6 +806,44 @@ TEST_F(PrefTest, CountersOfTheObjectModel)
     EXPECT_STREQ(deformer_factory()->label.c_str(), "Deformer");
     EXPECT_FALSE(deformer_factory()->is_concrete());
     EXPECT_EQ(deformer_factory()->super, c_obj_ui::get_factory());
+}
+
+TEST_F(PrefTest, CountersOfTheLayers)
+{
+    // The layer groups and the layers are counted by their factories for the
+    // whole process (earlier cases may have made some): the rows read those
+    // counters, so one more object moves both rows by one and its deletion
+    // moves the live row back.
+    struct {
+        const char* live;
+        const char* created;
+        c_factory_base* factory;
+        c_obj_ui* (*make)(c_obj_ui* parent);
+    } cases[] = {{"layers_nb", "layers_created", c_layers::get_factory(),
+                  [](c_obj_ui* parent) -> c_obj_ui* { return c_obj_ui::obj_new<c_layers>(parent); }},
+                 {"layer_nb", "layer_created", c_layer::get_factory(),
+                  [](c_obj_ui* parent) -> c_obj_ui* { return c_obj_ui::obj_new<c_layer>(parent); }}};
+    // Both classes registered under their names, as the module tree has them
+    // when the program runs (an earlier case may have left a name free).
+    class_registry_hold classes;
+    for (const auto& c : cases)
+        classes.put(c.factory);
+    c_pref* pref = make_pref();
+    ASSERT_NE(pref, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.live);
+        const double live = value_of(param(pref, c.live));
+        const double created = value_of(param(pref, c.created));
+        EXPECT_EQ(live, (double)c.factory->nb_obj);
+        EXPECT_EQ(created, (double)c.factory->nb_obj_created);
+        c_obj_ui* extra = c.make(node);
+        ASSERT_NE(extra, nullptr);
+        EXPECT_EQ(value_of(param(pref, c.live)), live + 1);
+        EXPECT_EQ(value_of(param(pref, c.created)), created + 1);
+        delete extra;
+        EXPECT_EQ(value_of(param(pref, c.live)), live);
+        EXPECT_EQ(value_of(param(pref, c.created)), created + 1);
+    }
 }
 
 TEST_F(PrefTest, UpdateInfoReadsKeysAndWindow)

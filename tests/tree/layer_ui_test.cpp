@@ -30,8 +30,10 @@ class LayerUi : public tree_fixture {
 protected:
     void SetUp() override
     {
-        tree_fixture::SetUp();
+        // The layer class as the case found it: the tree's fixture sets its
+        // own and clears it at the end.
         saved_ = layer_class_used;
+        tree_fixture::SetUp();
         layer_class_used = c_layer::get_factory();
         group_ = active_group(0, 0);
         layer_ = static_cast<c_layer*>(group_->layer_get_always_from_index(2));

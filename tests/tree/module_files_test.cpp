@@ -71,8 +71,10 @@ class ModuleFiles : public tree_fixture {
 protected:
     void SetUp() override
     {
-        tree_fixture::SetUp();
+        // The layer class as the case found it: the tree's fixture sets its
+        // own and clears it at the end.
         saved_layer_class_ = layer_class_used;
+        tree_fixture::SetUp();
         layer_class_used = c_layer::get_factory();
         saved_switches_[0] = module_load_only_one_file;
         saved_switches_[1] = module_save_only_one_file;

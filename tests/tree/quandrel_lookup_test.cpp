@@ -24,8 +24,10 @@ class QuandrelLookup : public tree_fixture {
 protected:
     void SetUp() override
     {
-        tree_fixture::SetUp();
+        // The layer class as the case found it: the tree's fixture sets its
+        // own and clears it at the end.
         saved_ = layer_class_used;
+        tree_fixture::SetUp();
         layer_class_used = c_layer::get_factory();
         quandrel_lookup = quandrel_found();
         saved_time_ = clock_time;
