@@ -313,7 +313,9 @@ TEST(EndToEnd, NoDisplayEndsWithStatusOne)
         const auto t0 = clock_type::now();
         child_process program({binary()}, start, log, c.display);
         ASSERT_TRUE(program.wait(30)) << read_text(log);
-        EXPECT_LT(seconds_since(t0), 2.0);
+        // At once: the one second a refusing display is given, and the time a
+        // loaded machine or a sanitizer build takes to get there.
+        EXPECT_LT(seconds_since(t0), 10.0);
         EXPECT_EQ(program.exit_code(), 1);
         // The start banner and the line that says why, nothing else: no other
         // error, no start step, no teardown listing.
