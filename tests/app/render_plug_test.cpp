@@ -176,6 +176,7 @@ TEST_F(RenderPlug, TraxsReadTheCurrentMultipleNode)
 // picking node is switched on and a pick by object id is asked for.
 TEST_F(RenderPlug, DoubleClickPickingArmsThePickingNode)
 {
+    const bool allow_ = c_picking::allow;
     ASSERT_NE(ui_input_service.picking, nullptr);
     c_picking::allow = false;
     EXPECT_FALSE(ui_input_service.picking()->double_click_picking);
@@ -192,6 +193,9 @@ TEST_F(RenderPlug, DoubleClickPickingArmsThePickingNode)
     EXPECT_TRUE(node->pending);
     EXPECT_TRUE(node->by_id);
     node->pending = false;
+    // The process-wide node goes with the case: later cases count live objects.
+    picking_release();
+    c_picking::allow = allow_;
 }
 
 // Every field starts with no module registered for mouse and key editing.
