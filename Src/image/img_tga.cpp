@@ -323,23 +323,35 @@ INT32 fail(c_img_2d* image, INT32 code)
     return code;
 }
 
+// The header at the file's cursor: P then points past it, END at the
+// file's end. 768 without an image, 771 (the image emptied) when the bytes
+// are fewer than a header; 0 otherwise.
+INT32 open_header(c_img_2d* image, const c_file_io& file, tga_header& h, const UINT8*& p, const UINT8*& end)
+{
+    if (image == nullptr)
+        return 768;
+    p = reinterpret_cast<const UINT8*>(file.cursor);
+    end = reinterpret_cast<const UINT8*>(file.end);
+    if (p == nullptr || end - p < tga::HEADER_SIZE) {
+        print_error("IMG : tga file %s is shorter than its header", image->file_name.c_str());
+        return fail(image, 771);
+    }
+    parse_header(p, h);
+    p += tga::HEADER_SIZE;
+    return 0;
+}
+
 }  // namespace
 
 namespace tga {
 
 INT32 read(c_img_2d* image, c_file_io& file)
 {
-    if (image == nullptr)
-        return 768;
-    const UINT8* p = reinterpret_cast<const UINT8*>(file.cursor);
-    const UINT8* end = reinterpret_cast<const UINT8*>(file.end);
-    if (p == nullptr || end - p < HEADER_SIZE) {
-        print_error("IMG : tga file %s is shorter than its header", image->file_name.c_str());
-        return fail(image, 771);
-    }
+    const UINT8* p = nullptr;
+    const UINT8* end = nullptr;
     tga_header h;
-    parse_header(p, h);
-    p += HEADER_SIZE;
+    if (const INT32 code = open_header(image, file, h, p, end); code != 0)
+        return code;
 
     const bool bgr_keep = c_img_master::instance && c_img_master::instance->read_bgr_keep;
     const bool add_alpha = c_img_master::instance && c_img_master::instance->read_rgb_add_alpha;
@@ -410,17 +422,11 @@ INT32 read(c_img_2d* image, c_file_io& file)
 
 INT32 check(c_img_2d* image, const c_file_io& file)
 {
-    if (image == nullptr)
-        return 768;
-    const UINT8* p = reinterpret_cast<const UINT8*>(file.cursor);
-    const UINT8* end = reinterpret_cast<const UINT8*>(file.end);
-    if (p == nullptr || end - p < HEADER_SIZE) {
-        print_error("IMG : tga file %s is shorter than its header", image->file_name.c_str());
-        return fail(image, 771);
-    }
+    const UINT8* p = nullptr;
+    const UINT8* end = nullptr;
     tga_header h;
-    parse_header(p, h);
-    p += HEADER_SIZE;
+    if (const INT32 code = open_header(image, file, h, p, end); code != 0)
+        return code;
     INT32 code = skip_id_and_map(h, p, end);
     if (code == 0)
         code = check_pixels(h, p, end, image->file_name.c_str());
