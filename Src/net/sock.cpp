@@ -342,7 +342,11 @@ INT32 c_sock::listen(UINT32 port_nb)
     }
     descriptor = fd;
     stream = true;
-    set_reuse_address();
+    // Reuse lets a named port reopen at once; a port the system picks is
+    // never shared, and with reuse set the system may hand out a port that
+    // another socket with reuse already holds.
+    if (p != 0)
+        set_reuse_address();
     set_local_address(p);
     if (!ip_socket_bind_any(fd, p)) {
         long err = ip_socket_last_error();
@@ -408,7 +412,7 @@ INT32 c_sock::open_broadcast(UINT32 port_nb, UINT32 port_dst, INT32 time_to_live
     }
     descriptor = fd;
     stream = false;
-    if (share_port)
+    if (share_port && p != 0)
         set_reuse_address();
     set_local_address(p);
     if (!ip_socket_bind_any(fd, p)) {

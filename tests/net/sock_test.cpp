@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,26 @@ TEST(Sock, UdpRoundTripAndTheSizeLimit)
     ASSERT_EQ(b.sendto(loopback(), "", 0), 0);
     EXPECT_EQ(a.recv_broadcast(in.data()), 0);
     EXPECT_EQ(a.close(), 0);
+}
+
+// Sockets that let the system pick their port each get one of their own:
+// with address reuse on such a socket the system hands out ports already held
+// by other sockets with reuse, and a datagram for one goes to the other.
+TEST(Sock, PortsThatTheSystemPicksAreNeverShared)
+{
+    constexpr int count = 800;
+    std::vector<std::unique_ptr<c_sock>> udp, tcp;
+    std::set<UINT32> udp_ports, tcp_ports;
+    for (int i = 0; i < count; i++) {
+        udp.push_back(std::make_unique<c_sock>());
+        ASSERT_EQ(udp.back()->open_broadcast(0, 0, 1), 0);
+        udp_ports.insert(udp.back()->port());
+        tcp.push_back(std::make_unique<c_sock>());
+        ASSERT_EQ(tcp.back()->listen(0), 0);
+        tcp_ports.insert(tcp.back()->port());
+    }
+    EXPECT_EQ(udp_ports.size(), (size_t)count);
+    EXPECT_EQ(tcp_ports.size(), (size_t)count);
 }
 
 TEST(Sock, TcpRoundTrip)
