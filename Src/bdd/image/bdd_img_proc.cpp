@@ -225,11 +225,11 @@ void c_bdd_img_proc::update()
     if (image == nullptr)
         return;
     if (!image->is_valid("c_img_base::is_valid")) {
-        print_error("%s() data invalid", self);
+        ::print_error("%s() data invalid", self);
         return;
     }
     if (image->data == nullptr) {
-        print_error("%s() data invalid", self);
+        ::print_error("%s() data invalid", self);
         return;
     }
     const pixel_format_entry& entry = pixel_format_get(image->format);
@@ -238,7 +238,7 @@ void c_bdd_img_proc::update()
         return;
     }
     if (image->channel_type != PIXEL_TYPE::UINT_8 || image->data == nullptr) {
-        print_error("%s() no data uint8.", self);
+        ::print_error("%s() no data uint8.", self);
         return;
     }
     const INT32 bytes = std::min(entry.bytes_per_pixel(), 4);

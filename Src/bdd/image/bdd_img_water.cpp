@@ -182,7 +182,7 @@ void c_bdd_img_water::update()
         if (failed_x == size_x && failed_y == size_y)
             return;  // this size could not be had: idle until it changes
         if (!alloc_fields(size_x, size_y)) {
-            print_error("%s() can't allocate the grids of %d x %d", "c_bdd_img_water::update", size_x, size_y);
+            ::print_error("%s() can't allocate the grids of %d x %d", "c_bdd_img_water::update", size_x, size_y);
             failed_x = size_x;
             failed_y = size_y;
             return;
@@ -316,11 +316,11 @@ void c_bdd_img_water::move_to_tex(c_img_2d* image, const FLOAT32* field)
     C_PCHAR self = "c_bdd_img_water::move_to_tex";
     if (img_out_float) {
         if (image->channel_type != PIXEL_TYPE::FP_32 || image->data == nullptr) {
-            print_error("%s() float dst is Null", self);
+            ::print_error("%s() float dst is Null", self);
             return;
         }
     } else if (image->channel_type != PIXEL_TYPE::UINT_8 || image->data == nullptr) {
-        print_error("%s() uint8 dst is Null", self);
+        ::print_error("%s() uint8 dst is Null", self);
         return;
     }
     const INT32 channels = img_out_with_alpha ? 4 : 3;
