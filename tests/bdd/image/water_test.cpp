@@ -2,6 +2,8 @@
 // image feed, the output pixels and the grids' life across size changes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "base/clock.h"
@@ -165,4 +167,30 @@ TEST_F(Water, ImageFeedLiftsTheRowsItCovers)
     water->field_previous[4 * 8 + 1] = 0.5f;
     water->add_image(&image, water->field_previous);
     EXPECT_EQ(water->field_previous[4 * 8 + 1], 0.5f);
+}
+
+// Grids that cannot be had: one line, then the module idles (nothing
+// allocated, nothing printed again) until the size changes. The address
+// space is held low around the case so that the refusal is certain.
+TEST_F(Water, GridsThatCannotBeHadAreReportedOnce)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64ull << 30;  // 64 GiB: far below the 4 TiB a grid asks
+    if (saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < low.rlim_cur)
+        low.rlim_cur = saved.rlim_cur;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
+    water->size_x = 1048576;
+    water->size_y = 1048576;
+    print_probe probe;
+    water->update();
+    water->update();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_EQ(probe.count("c_bdd_img_water::update() can't allocate the grids of 1048576 x 1048576"), 1);
+    EXPECT_EQ(water->width, 0);
+    EXPECT_EQ(water->field_new, nullptr);
+    water->size_x = water->size_y = 16;
+    water->update();
+    EXPECT_EQ(water->width, 16);
 }
