@@ -1,8 +1,10 @@
-// The real program with a show of two layers: a radial gradient (64 x 64,
-// "RGBA Int8", black to white) in bank slot 3 and a water module in slot 5,
-// both from the show's files. The user's script reads the slots' pixels and
-// change stamps: the gradient's pixels are those of its shape, its stamp
-// stays put once drawn, the water's moves every frame.
+// The real program with a show of three layers: a radial gradient (64 x 64,
+// "RGBA Int8", black to white) in bank slot 3, a water module in slot 5 and
+// an image from two functions in slot 6 (its first function's file beside
+// the module's, a constant 0.25; alpha off), all from the show's files. The
+// user's script reads the slots' pixels and change stamps: the gradient's
+// pixels are those of its shape, its stamp stays put once drawn, the
+// water's moves every frame; the functions' image holds 64 and alpha 255.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,8 +23,8 @@ void write_show(const std::string& user)
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n\tLayer_A = ON ;\n"
-               "\tLayer_B = ON ;\n\tlua = ON ;\n\t}\n");
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n\tLayer_A = ON ;\n"
+               "\tLayer_B = ON ;\n\tLayer_C = ON ;\n\tlua = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Image Gradient\" ;\n"
                "\tbank_2d = 0 ;\n\tbind_2d = 3 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
@@ -32,6 +34,14 @@ void write_show(const std::string& user)
     write_text(user + "/shows/show1/grpA/fx_b.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Image Water\" ;\n"
                "\tbank_2d = 0 ;\n\tbind_2d = 5 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_c.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"Image from fns\" ;\n\tbank_2d = 0 ;\n\tbind_2d = 6 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_c.image_proc",
+               "bdd_img_proc ( Version 0 )\n\t{\n\tactive = ON ;\n\talpha = OFF ;\n\tsize_pixel_x = 16 ;\n"
+               "\tsize_pixel_y = 8 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_c1.fn3d",
+               "fn_3d ( Version 0 )\n\t{\n\toutput_min = 0.25 ;\n\toutput_max = 0.25 ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/look.lua\" ;\n\t}\n");
     write_text(user + "/look.lua",
@@ -45,6 +55,10 @@ void write_show(const std::string& user)
                "  w0 = qvk.img.get_state_unique(5)\n"
                "  qvk.print(\"E2E GRADIENT red \" .. red(32, 32) .. \" \" .. red(0, 0) .. \" \" .. red(0, 32) ..\n"
                "            \" format \" .. tostring(qvk.img.get_format_name(3)))\n"
+               "  local r, g, b, a = qvk.img.get_color_xy(6, 3, 2)\n"
+               "  local w, h = qvk.img.get_size(6)\n"
+               "  qvk.print(\"E2E FNS \" .. w .. \"x\" .. h .. \" \" .. math.floor(r * 255 + 0.5) .. \" \" ..\n"
+               "            math.floor(b * 255 + 0.5) .. \" \" .. math.floor(a * 255 + 0.5))\n"
                "end\n"
                "if frames == 30 then\n"
                "  local g1 = qvk.img.get_state_unique(3)\n"
@@ -74,6 +88,7 @@ TEST(GradientEndToEnd, AShowDrawsARadialGradientAndRipplesIntoTheBank)
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E GRADIENT red 5 155 252 format RGBA Int8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E GRADIENT stamp kept WATER stamp moved"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E FNS 16x8 64 64 255"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "img->get_data() failed"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "dst is Null"), 0) << tail_of(text);
 }
