@@ -27,21 +27,13 @@ public:
     // Bank 6 names ("Fbo Prev Color 0" .. 7, "Fbo Prev Depth", "Fbo Prev
     // Stencil"); null for other banks and columns.
     C_PCHAR special_name(INT32 bank, INT32 column);
-    // An image of at least (or, with exact, just) that size and format in
-    // the slot, made or reallocated when needed (power-of-two sizes unless
-    // non-power-of-two textures are allowed), cpu_keep set, filled when a
-    // colour is given. Null when the index is refused or the allocation
-    // fails (the failure is reported).
-    using c_bind_img<c_img_2d>::get_img;
-    c_img_2d* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                      const FLOAT32* fill_colour, C_PCHAR caller);
+    // Sized images of a slot and the current slot's upload are the bank
+    // template's (get_img, cur_img_changed).
     // The same, an image in the red-blue twin format matching too.
     c_img_2d* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
                                  const FLOAT32* fill_colour);
     // Size of the current slot's image; false (0 x 0) when none.
     bool get_cur_size(INT32& width, INT32& height);
-    // The current layer's image declared computed and uploaded.
-    void cur_img_changed(bool no_mipmap);
     // The first slot of bank n (bank 6: its first special slot when set).
     INT32 bank_start(INT32 n);
 };

@@ -150,6 +150,22 @@ public:
     // (created when missing); null, with the image deleted, when the
     // allocation fails.
     T* get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
+    // 2D only: an image of at least (or, with exact, just) that size and
+    // format in the slot, made or reallocated when needed (power-of-two
+    // sizes unless non-power-of-two textures are allowed), cpu_keep set,
+    // filled when a colour is given. Null when the index is refused or the
+    // allocation fails (the failure is reported).
+    T* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact, const FLOAT32* fill_colour,
+               C_PCHAR caller);
+    // 2D only: whether an image already in a slot serves an ask of that
+    // size (rounded as get_img rounds it), whatever its format.
+    bool image_fits(const T* image, INT32 width, INT32 height, bool exact) const;
+    // 2D only, GL context current: the current slot's image declared
+    // computed (file name emptied, stamped, data present, kept on the CPU),
+    // the bound-texture record reset and the slot uploaded; with nearest,
+    // the upload runs with nearest filtering (no mipmaps) when the GL
+    // preference is off. Nothing when the current slot has no image.
+    void cur_img_changed(bool nearest);
 
     // "c_bind_img<class c_img_2d>" or "c_bind_img<class c_img_3d>".
     static C_PCHAR class_name();
@@ -208,6 +224,20 @@ template <>
 c_img_2d* c_bind_img<c_img_2d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                        const FLOAT32* fill_colour, C_PCHAR caller);
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                        const FLOAT32* fill_colour, C_PCHAR caller);
+template <>
+bool c_bind_img<c_img_2d>::image_fits(const c_img_2d* image, INT32 width, INT32 height, bool exact) const;
+template <>
+bool c_bind_img<c_img_3d>::image_fits(const c_img_3d* image, INT32 width, INT32 height, bool exact) const;
+template <>
+void c_bind_img<c_img_2d>::cur_img_changed(bool nearest);
+template <>
+void c_bind_img<c_img_3d>::cur_img_changed(bool nearest);
 template <>
 void c_bind_img<c_img_2d>::bind_tex(INT32 index);
 template <>
