@@ -92,3 +92,66 @@ TEST(OpenCvEndToEnd, StartLinesAndAShowModuleInvertingAPng)
     EXPECT_NE(text.find("E2E TRIG true"), std::string::npos) << tail_of(text);
     EXPECT_EQ(text.find("Open CV Exception"), std::string::npos) << tail_of(text);
 }
+
+// The starting preferences' OpenCL device and CUDA switch, one program each
+// (OpenCV chooses its OpenCL device once a process): what the start prints,
+// and whether OpenCL is in use the frame after the image master allows it,
+// then after it disallows it.
+TEST(OpenCvEndToEnd, StartPreferencesDecideOpenClAndCuda)
+{
+    struct start_case {
+        const char* device;
+        bool cuda;
+        const char* use_allowed;   // opencv_opencl_use after allowing
+        bool refused;              // the refusal lines
+        const char* cuda_line;
+    };
+    const start_case cases[] = {
+        {"", false, "0", true, "OpenCV : opencv_start_with_cuda set to OFF forcing 0 CUDA device"},
+        {":CPU:", false, "1", false, "OpenCV : opencv_start_with_cuda set to OFF forcing 0 CUDA device"},
+        {":CPU:", true, "1", false, "OpenCV : was compiled without CUDA support"},
+    };
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(std::string("device \"") + c.device + "\" cuda " + (c.cuda ? "on" : "off"));
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        write_text(user + "/default.pref_start", std::string("pref_start ( Version 0 )\n\t{\n") +
+                                                     "\topencv_opencl_device_wanted = \"" + c.device + "\" ;\n" +
+                                                     "\topencv_start_with_cuda = " + (c.cuda ? "ON" : "OFF") +
+                                                     " ;\n\t}\n");
+        folder.set_script(
+            "frames = (frames or 0) + 1\n"
+            "local m = qvk.obj.find_first_by_class_name(\"img_master\")\n"
+            "if frames == 3 then param.set(m, \"opencv_cuda_allow\", 1) param.set(m, \"opencv_opencl_allow\", 1) end\n"
+            "if frames == 5 then\n"
+            "  qvk.print(\"E2E ALLOWED use \" .. param.get(m, \"opencv_opencl_use\") .. \" cuda \" .. "
+            "param.get(m, \"opencv_cuda_use\"))\n"
+            "  param.set(m, \"opencv_opencl_allow\", 0)\n"
+            "end\n"
+            "if frames == 7 then\n"
+            "  qvk.print(\"E2E DISALLOWED use \" .. param.get(m, \"opencv_opencl_use\"))\n"
+            "  qvk.os.exit(false, false)\n"
+            "end\n");
+        const std::string log = folder.log();
+        child_process program({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.wait(120)) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+        EXPECT_NE(text.find(c.cuda_line), std::string::npos) << tail_of(text);
+        EXPECT_NE(text.find(std::string("E2E ALLOWED use ") + c.use_allowed + " cuda 0"), std::string::npos)
+            << tail_of(text);
+        EXPECT_NE(text.find("E2E DISALLOWED use 0"), std::string::npos) << tail_of(text);
+        EXPECT_EQ(text.find("OPENCV Error OpenCL can is : True, and use is : False.") != std::string::npos,
+                  c.refused)
+            << tail_of(text);
+        EXPECT_EQ(text.find("OPENCV forcing OpenCL can to false") != std::string::npos, c.refused) << tail_of(text);
+        if (c.device[0] == 0) {
+            EXPECT_NE(text.find("cv::ocl no default device for now."), std::string::npos) << tail_of(text);
+        }
+    }
+}
