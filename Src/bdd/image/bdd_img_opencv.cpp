@@ -400,11 +400,13 @@ void c_bdd_img_opencv::op_end(c_cv_op& op)
 {
     if (op.status == CV_STATUS_STARTED)
         op.status = CV_STATUS_OK;
+    // An empty result (no corner to track) leaves the current matrix.
     if (&op == &ops[OP_EQUALIZE] && _src_cur != nullptr && _src_cur->channels() == 4)
         _src_cur = &extra->equalize_4;
-    else
+    else if (!op.result->umat.empty())
         _src_cur = &op.result->umat;
-    update_dst_index(op.destination, false);
+    if (!_src_cur->empty())
+        update_dst_index(op.destination, false);
     if (op.meter)
         op.meter->stop();
     POP_RANGE_DIRECT();
@@ -740,24 +742,24 @@ void c_bdd_img_opencv::do_optical_flow(c_cv_op& op)
                                      optical_flow_winsize, optical_flow_iters, poly_n, optical_flow_poly_sigma,
                                      flags);
     } else {
-        // Sparse: corners of the previous frame tracked into this one; the
-        // first frame (or a new size) has nothing to track from.
+        // Sparse: corners of the previous frame tracked into this one, one
+        // point a row; the first frame (or a new size) is tracked against
+        // itself.
         if (extra->previous.cols != _src_cur->cols || extra->previous.rows != _src_cur->rows ||
-            extra->previous.type() != _src_cur->type()) {
+            extra->previous.type() != _src_cur->type())
+            store_previous_frame();
+        std::vector<cv::Point2f> corners;
+        cv::goodFeaturesToTrack(extra->previous, corners, 100, 0.3, 7, cv::noArray(), 3, false, 0.04);
+        if (corners.empty()) {
             result.release();
         } else {
-            std::vector<cv::Point2f> corners;
-            cv::goodFeaturesToTrack(extra->previous, corners, 100, 0.3, 7, cv::noArray(), 3, false, 0.04);
-            if (corners.empty()) {
-                result.release();
-            } else {
-                std::vector<uchar> status;
-                std::vector<float> error;
-                cv::calcOpticalFlowPyrLK(extra->previous, *_src_cur, corners, result, status, error,
-                                         cv::Size(15, 15), 3,
-                                         cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 0.03),
-                                         0, 0.0001);
-            }
+            std::vector<uchar> status;
+            std::vector<float> error;
+            cv::calcOpticalFlowPyrLK(extra->previous, *_src_cur, corners, result, status, error, cv::Size(15, 15),
+                                     3, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 0.03),
+                                     0, 0.0001);
+            if (result.rows == 1 && result.cols > 1)
+                result = result.reshape(2, result.cols);
         }
     }
     store_previous_frame();

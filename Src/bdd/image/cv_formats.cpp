@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "base/print.h"
 #include "gol/tex/pixel_format.h"
@@ -142,4 +143,44 @@ bool img_to_umat(c_img_2d* image, cv::UMat& matrix)
         return false;
     matrix = header.getUMat(cv::ACCESS_RW);
     return true;
+}
+
+namespace {
+
+void polyline(const cv_polyline_context& context, std::vector<FLOAT32>* output, std::vector<INT32>& points,
+              bool draw)
+{
+    if (output)
+        output->clear();
+    const size_t n = points.size() / 2;
+    if (n >= 2) {
+        cv::Mat target;
+        if (draw && context.target != nullptr)
+            target = context.target->getMat(cv::ACCESS_RW);
+        for (size_t i = 0; i + 1 < n; i++) {
+            const cv::Point a(points[2 * i], points[2 * i + 1]);
+            const cv::Point b(points[2 * i + 2], points[2 * i + 3]);
+            if (!target.empty())
+                cv::line(target, a, b, cv::Scalar(0, 255, 0, 255), 1, cv::LINE_8, 0);
+            if (output) {
+                output->push_back((static_cast<FLOAT32>(a.x) + 0.5f) * context.scale_x);
+                output->push_back((static_cast<FLOAT32>(a.y) + 0.5f) * context.scale_y);
+            }
+        }
+    }
+    points.clear();
+    points.shrink_to_fit();
+}
+
+}  // namespace
+
+void cv_draw_polyline(const cv_polyline_context& context, std::vector<FLOAT32>* output, std::vector<INT32>& points)
+{
+    polyline(context, output, points, true);
+}
+
+void cv_points_to_img_coords(const cv_polyline_context& context, std::vector<FLOAT32>* output,
+                             std::vector<INT32>& points)
+{
+    polyline(context, output, points, false);
 }

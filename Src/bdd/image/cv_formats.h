@@ -3,6 +3,8 @@
 // status of one OpenCV operation of an image module with its comment text;
 // matrix headers over a bank image. Pure functions (the status comment is
 // one shared text: view thread).
+#include <vector>
+
 #include "base/types.h"
 
 namespace cv {
@@ -60,3 +62,19 @@ public:
 bool img_to_mat(c_img_2d* image, cv::Mat& matrix);
 // The same header as a UMat (read-write access); false for a null image.
 bool img_to_umat(c_img_2d* image, cv::UMat& matrix);
+
+// A polyline drawn into a matrix: the scales from its pixels to the output
+// coordinates, and the matrix.
+struct cv_polyline_context {
+    FLOAT32 scale_x = 1, scale_y = 1;
+    cv::UMat* target = nullptr;
+};
+// The green (0, 255, 0, 255) segments between consecutive points (x, y
+// pairs, taken over: the list is empty after the call) into the context's
+// matrix, one pixel wide; with an output list (emptied first), each
+// segment's first point's centre scaled: n points give n - 1 segments and
+// n - 1 outputs, no closing segment. Fewer than two points: nothing.
+void cv_draw_polyline(const cv_polyline_context& context, std::vector<FLOAT32>* output, std::vector<INT32>& points);
+// The output part of cv_draw_polyline without drawing.
+void cv_points_to_img_coords(const cv_polyline_context& context, std::vector<FLOAT32>* output,
+                             std::vector<INT32>& points);

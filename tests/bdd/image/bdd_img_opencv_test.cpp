@@ -353,3 +353,96 @@ TEST_F(OpenCvModule, NoSourceNoWrite)
     EXPECT_EQ(CV_STATUS_ASKED, module->ops[c_bdd_img_opencv::OP_INVERT].status);
     c_bdd_img_opencv::dealloc(nullptr);
 }
+
+TEST_F(OpenCvModule, ConversionCodesAndDistanceMasks)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    cv::Mat colour(4, 6, CV_8UC3);
+    cv::randu(colour, 0, 256);
+    put(0, colour, qvk::RGB_INT8);
+    struct convert_row {
+        INT32 type, code;
+    };
+    // "HSL" is the HSV conversion and "HSV" the HLS one.
+    const convert_row converts[] = {{0, cv::COLOR_RGB2HSV}, {1, cv::COLOR_RGB2HLS}, {4, cv::COLOR_RGB2Lab}};
+    for (const convert_row& r : converts) {
+        auto module = make();
+        module->ops[c_bdd_img_opencv::OP_CONVERT].enable = true;
+        module->convert_type = r.type;
+        module->update();
+        cv::Mat want;
+        cv::cvtColor(colour, want, r.code);
+        EXPECT_EQ(0, diff(want, get(1, CV_8UC3))) << "convert_type " << r.type;
+    }
+    // Bayer conversions of a colour source are refused with a line.
+    {
+        auto module = make();
+        module->ops[c_bdd_img_opencv::OP_CONVERT].enable = true;
+        module->convert_type = 6;
+        print_probe probe;
+        module->update();
+        EXPECT_TRUE(probe.has("c_bdd_img_opencv::do_convert() needs 1 channel image for Bayer Conversion"));
+        EXPECT_EQ(CV_STATUS_1_CHANNEL, module->ops[c_bdd_img_opencv::OP_CONVERT].status);
+    }
+    cv::Mat grey(12, 12, CV_8UC1, cv::Scalar(255));
+    grey.at<UINT8>(2, 3) = 0;
+    put(0, grey, qvk::RED_INT8);
+    struct dist_row {
+        INT32 type, size, cv_type, mask;
+    };
+    const dist_row rows[] = {{4, 0, cv::DIST_FAIR, cv::DIST_MASK_PRECISE},
+                             {1, 1, cv::DIST_L2, cv::DIST_MASK_5},
+                             {0, 0, cv::DIST_L1, cv::DIST_MASK_3}};
+    for (const dist_row& r : rows) {
+        auto module = make();
+        module->ops[c_bdd_img_opencv::OP_DISTANCE].enable = true;
+        module->dist_type = r.type;
+        module->dist_size = r.size;
+        module->dist_out_type = 3;  // fp32
+        module->update();
+        cv::Mat want;
+        cv::distanceTransform(grey, want, r.cv_type, r.mask, CV_32F);
+        const cv::Mat got = get(1, CV_32FC1);
+        ASSERT_EQ(want.size(), got.size()) << r.type;
+        EXPECT_LT(cv::norm(want, got, cv::NORM_INF), 1e-4) << "dist_type " << r.type;
+    }
+}
+
+TEST_F(OpenCvModule, SparseOpticalFlowTracksCorners)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    cv::Mat frame(40, 40, CV_8UC1, cv::Scalar(0));
+    frame(cv::Rect(10, 10, 12, 12)).setTo(255);
+    put(0, frame, qvk::RED_INT8);
+    auto module = make();
+    module->ops[c_bdd_img_opencv::OP_OPTICAL_FLOW].enable = true;
+    module->optical_flow_farneback = false;
+    print_probe probe;
+    module->update();  // the first frame, against itself
+    EXPECT_EQ(CV_STATUS_OK, module->ops[c_bdd_img_opencv::OP_OPTICAL_FLOW].status);
+    EXPECT_EQ(4, get(1, CV_32FC2).rows) << "the square's four corners";
+    EXPECT_FALSE(probe.has("umat.u is null"));
+    // From a frame without corners: nothing tracked, the source goes on.
+    const cv::Mat flat(40, 40, CV_8UC1, cv::Scalar(7));
+    put(0, flat, qvk::RED_INT8);
+    module->update();
+    put(0, flat, qvk::RED_INT8);
+    module->update();
+    EXPECT_EQ(0, diff(flat, get(1, CV_8UC1)));
+    put(0, frame, qvk::RED_INT8);
+    module->update();
+    cv::Mat moved(40, 40, CV_8UC1, cv::Scalar(0));
+    moved(cv::Rect(12, 11, 12, 12)).setTo(255);
+    put(0, moved, qvk::RED_INT8);
+    module->update();
+    const cv::Mat points = get(1, CV_32FC2);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(1, points.cols) << "one point a row";
+    // Each tracked corner lies on a corner of the moved square.
+    for (INT32 i = 0; i < points.rows; i++) {
+        const cv::Vec2f p = points.at<cv::Vec2f>(i, 0);
+        const bool on_x = std::abs(p[0] - 12) < 1.5f || std::abs(p[0] - 23) < 1.5f;
+        const bool on_y = std::abs(p[1] - 11) < 1.5f || std::abs(p[1] - 22) < 1.5f;
+        EXPECT_TRUE(on_x && on_y) << p[0] << ", " << p[1];
+    }
+}

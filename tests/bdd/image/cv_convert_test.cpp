@@ -260,3 +260,35 @@ TEST_F(CvConvert, GreyAndComponents)
     c_img_ipl::release(&view);
     c_img_ipl::release(&grey);
 }
+
+TEST(CvPolyline, SegmentsAndOutputs)
+{
+    cv::UMat target(10, 10, CV_8UC4, cv::Scalar::all(0));
+    cv_polyline_context context;
+    context.scale_x = 0.1f;
+    context.scale_y = 2.0f;
+    context.target = &target;
+    std::vector<INT32> points = {1, 1, 8, 1, 8, 8};
+    std::vector<FLOAT32> out = {99};
+    cv_draw_polyline(context, &out, points);
+    EXPECT_TRUE(points.empty());
+    ASSERT_EQ(4u, out.size()) << "three points: two segments, two outputs";
+    EXPECT_FLOAT_EQ(0.15f, out[0]);
+    EXPECT_FLOAT_EQ(3.0f, out[1]);
+    EXPECT_FLOAT_EQ(0.85f, out[2]);
+    cv::Mat pixels = target.getMat(cv::ACCESS_READ);
+    EXPECT_EQ(cv::Vec4b(0, 255, 0, 255), pixels.at<cv::Vec4b>(1, 4));
+    EXPECT_EQ(cv::Vec4b(0, 255, 0, 255), pixels.at<cv::Vec4b>(5, 8));
+    EXPECT_EQ(cv::Vec4b(0, 0, 0, 0), pixels.at<cv::Vec4b>(4, 4)) << "no closing segment";
+    pixels.release();
+    // One point: nothing; the coordinates alone draw nothing.
+    std::vector<INT32> one = {3, 3};
+    cv_draw_polyline(context, &out, one);
+    EXPECT_TRUE(out.empty());
+    cv::UMat blank(4, 4, CV_8UC4, cv::Scalar::all(0));
+    context.target = &blank;
+    std::vector<INT32> two = {0, 0, 3, 3};
+    cv_points_to_img_coords(context, &out, two);
+    EXPECT_EQ(2u, out.size());
+    EXPECT_EQ(0, cv::countNonZero(blank.reshape(1)));
+}
