@@ -11,6 +11,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -96,7 +97,8 @@ void c_bdd_img_cv_mix::update()
     if (_src_cur == nullptr || src2_cur == nullptr)
         return;
     if (_src_cur->channels() != src2_cur->channels()) {
-        ::print_error("c_bdd_img_cv_mix : source have different channels number %d and %d", _src_cur->channels(),
+        bdd_img_error(nullptr, "c_bdd_img_cv_mix::update",
+                      "c_bdd_img_cv_mix : source have different channels number %d and %d", _src_cur->channels(),
                       src2_cur->channels());
         return;
     }
@@ -109,7 +111,7 @@ void c_bdd_img_cv_mix::update()
     try {
         mix();
     } catch (const cv::Exception& e) {
-        ::print_error("Open CV Exception : %s", e.what());
+        bdd_img_error(nullptr, "c_bdd_img_cv_mix::mix", "Open CV Exception : %s", e.what());
     }
 }
 

@@ -21,6 +21,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/image/cv_formats.h"
 #include "bdd/image/opencv_settings.h"
@@ -456,7 +457,7 @@ void c_bdd_img_opencv::process()
         if (start_op(ops[OP_OPTICAL_FLOW]))
             do_optical_flow(ops[OP_OPTICAL_FLOW]);
     } catch (const cv::Exception& e) {
-        ::print_error("Open CV Exception : %s", e.what());
+        bdd_img_error(nullptr, "c_bdd_img_opencv::process chain", "Open CV Exception : %s", e.what());
         if (op_cur != nullptr) {
             op_cur->status = CV_STATUS_EXCEPTION;
             if (op_cur->meter)
@@ -474,7 +475,7 @@ void c_bdd_img_opencv::process()
         if (start_op(ops[OP_DISTANCE]))
             do_distance(ops[OP_DISTANCE]);
     } catch (const cv::Exception& e) {
-        ::print_error("Open CV Exception : %s", e.what());
+        bdd_img_error(nullptr, "c_bdd_img_opencv::process end", "Open CV Exception : %s", e.what());
         if (op_cur != nullptr) {
             op_cur->status = CV_STATUS_EXCEPTION;
             if (op_cur->meter)
@@ -487,7 +488,7 @@ void c_bdd_img_opencv::process()
         try {
             update_dst_index(*_src_cur, image_dst_base, src_bgr, false);
         } catch (const cv::Exception& e) {
-            ::print_error("Open CV Exception : %s", e.what());
+            bdd_img_error(nullptr, "c_bdd_img_opencv::process write", "Open CV Exception : %s", e.what());
         }
     }
     if (bdd_img_bank != nullptr && image_dst_base >= 0)
@@ -506,12 +507,14 @@ void c_bdd_img_opencv::do_convert(c_cv_op& op)
     const INT32 type = convert_type < 0 ? 0 : convert_type > 9 ? 9 : convert_type;
     if (type <= 5 && channels != 3 && channels != 4) {
         op.status = CV_STATUS_3_OR_4_CHANNEL;
-        print_error("%s() needs 3 or 4 channel image for conversion", "c_bdd_img_opencv::do_convert");
+        bdd_img_error(this, "c_bdd_img_opencv::do_convert 3", "%s() needs 3 or 4 channel image for conversion",
+                      "c_bdd_img_opencv::do_convert");
         return;
     }
     if (type >= 6 && channels > 1) {
         op.status = CV_STATUS_1_CHANNEL;
-        print_error("%s() needs 1 channel image for Bayer Conversion", "c_bdd_img_opencv::do_convert");
+        bdd_img_error(this, "c_bdd_img_opencv::do_convert 1", "%s() needs 1 channel image for Bayer Conversion",
+                      "c_bdd_img_opencv::do_convert");
         return;
     }
     op_begin(op);
@@ -626,12 +629,14 @@ void c_bdd_img_opencv::do_edge(c_cv_op& op)
     } else {
         if (ksize == -1) {
             if (dx + dy != 1) {
-                print_error("%s() Schaar case forcing order_x / order_y to 1 / 0", "c_bdd_img_opencv::do_edge");
+                bdd_img_error(this, "c_bdd_img_opencv::do_edge scharr",
+                              "%s() Schaar case forcing order_x / order_y to 1 / 0", "c_bdd_img_opencv::do_edge");
                 dx = 1;
                 dy = 0;
             }
         } else if (dx + dy == 0) {
-            print_error("%s() Sobel forcing order_x / order_y to 1 / 0", "c_bdd_img_opencv::do_edge");
+            bdd_img_error(this, "c_bdd_img_opencv::do_edge sobel", "%s() Sobel forcing order_x / order_y to 1 / 0",
+                          "c_bdd_img_opencv::do_edge");
             dx = 1;
             dy = 0;
         } else {
@@ -721,7 +726,7 @@ void c_bdd_img_opencv::do_optical_flow(c_cv_op& op)
 {
     if (_src_cur->channels() > 1) {
         op.status = CV_STATUS_1_CHANNEL;
-        print_error("optical flow need mono image ( for now ? )");
+        bdd_img_error(this, "c_bdd_img_opencv::do_optical_flow", "optical flow need mono image ( for now ? )");
         return;
     }
     op_begin(op);
@@ -789,7 +794,8 @@ void c_bdd_img_opencv::do_distance(c_cv_op& op)
                                   cv::DIST_FAIR, cv::DIST_WELSCH, cv::DIST_HUBER, cv::DIST_USER};
     static const INT32 masks[] = {cv::DIST_MASK_3, cv::DIST_MASK_5, cv::DIST_MASK_PRECISE};
     const INT32 type_index = dist_type < 0 ? 0 : dist_type > 7 ? 7 : dist_type;
-    const INT32 mask = type_index > 2 ? cv::DIST_MASK_PRECISE : masks[dist_size < 0 ? 0 : dist_size > 2 ? 2 : dist_size];
+    const INT32 size_index = dist_size < 0 ? 0 : dist_size > 2 ? 2 : dist_size;
+    const INT32 mask = type_index > 2 ? cv::DIST_MASK_PRECISE : masks[size_index];
     PUSH_RANGE_DIRECT("cv::distanceTransform", 0xFF40A0FFu);
     cv::distanceTransform(*_src_cur, extra->distance_map, types[type_index], mask, CV_32F);
     POP_RANGE_DIRECT();

@@ -10,6 +10,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "image/bind_img.h"
 #include "object/factory.h"
@@ -109,7 +110,7 @@ void c_bdd_img_smooth::process()
             }
         }
     } catch (const cv::Exception& e) {
-        ::print_error("Open CV Exception : %s", e.what());
+        bdd_img_error(nullptr, "c_bdd_img_smooth::process", "Open CV Exception : %s", e.what());
     }
 }
 
@@ -130,7 +131,8 @@ bool c_bdd_img_smooth::range_x(c_img_ipl* source, c_img_ipl* destination)
     const IplImage* src = source->header;
     IplImage* dst = destination->header;
     if (src->nChannels != 1 || dst->nChannels != 1 || src->depth != IPL_DEPTH_8U) {
-        ::print_error("filter only implemented for 1 channel image. skipping it .");
+        bdd_img_error(nullptr, "c_bdd_img_smooth::filter",
+                      "filter only implemented for 1 channel image. skipping it .");
         return false;
     }
     const INT32 width = src->width < dst->width ? src->width : dst->width;
@@ -162,7 +164,8 @@ bool c_bdd_img_smooth::grow(c_img_ipl* source, c_img_ipl* destination)
     const IplImage* src = source->header;
     IplImage* dst = destination->header;
     if (src->nChannels != 1 || dst->nChannels != 1 || src->depth != IPL_DEPTH_8U) {
-        ::print_error("filter only implemented for 1 channel image. skipping it .");
+        bdd_img_error(nullptr, "c_bdd_img_smooth::filter",
+                      "filter only implemented for 1 channel image. skipping it .");
         return false;
     }
     cvCopy(src, dst, nullptr);

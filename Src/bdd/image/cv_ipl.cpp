@@ -10,6 +10,7 @@
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -198,11 +199,11 @@ INT32 QVK_cvSmooth(const void* source, void* destination, INT32 type, INT32 size
     const cv::Mat dst0 = cv::cvarrToMat(destination);
     cv::Mat dst = dst0;
     if (src.size() != dst.size()) {
-        print_error("%s() size of src/dst differ", "QVK_cvSmooth");
+        bdd_img_error(nullptr, "QVK_cvSmooth size", "%s() size of src/dst differ", "QVK_cvSmooth");
         return 0;
     }
     if (type != QVK_CV_BLUR_NO_SCALE && src.type() != dst.type()) {
-        print_error("%s() type of src/dst differ", "QVK_cvSmooth");
+        bdd_img_error(nullptr, "QVK_cvSmooth type", "%s() type of src/dst differ", "QVK_cvSmooth");
         return 0;
     }
     const cv::Size kernel(size1, size2 < 1 ? size1 : size2);
@@ -216,7 +217,7 @@ INT32 QVK_cvSmooth(const void* source, void* destination, INT32 type, INT32 size
     default: cv::bilateralFilter(src, dst, size1, 0, 0, cv::BORDER_REPLICATE); break;
     }
     if (dst.data != dst0.data)
-        print_error("%s() formats of input/output arrays differ", "QVK_cvSmooth");
+        bdd_img_error(nullptr, "QVK_cvSmooth formats", "%s() formats of input/output arrays differ", "QVK_cvSmooth");
     return 0;
 }
 
@@ -227,12 +228,14 @@ bool cv_smooth_odd_sizes(const _IplImage* source, _IplImage* destination, INT32 
     if ((size2 & 1) == 0)
         size2++;
     if (type == QVK_CV_BLUR_NO_SCALE && (source->nChannels != 1 || destination->nChannels != 1)) {
-        print_error("CV_BLUR_NO_SCALE filter only implemented for 1 channel images (src and dst). skipping it .");
+        bdd_img_error(nullptr, "cv_smooth_odd_sizes box",
+                      "CV_BLUR_NO_SCALE filter only implemented for 1 channel images (src and dst). skipping it .");
         return false;
     }
     if (type == QVK_CV_BILATERAL) {
         if (source->nChannels != 1 && source->nChannels != 3) {
-            print_error("BILATERAL filter only implemented for 1 or 3 channel images. skipping it .");
+            bdd_img_error(nullptr, "cv_smooth_odd_sizes bilateral",
+                          "BILATERAL filter only implemented for 1 or 3 channel images. skipping it .");
             return false;
         }
         size2 = size1;

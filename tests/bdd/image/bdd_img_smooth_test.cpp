@@ -59,13 +59,14 @@ TEST_F(SmoothModule, BilateralRefusesFourChannels)
     cv::Mat src(4, 4, CV_8UC4, cv::Scalar(9, 8, 7, 6));
     put(0, src, qvk::RGBA_INT8);
     auto module = make(4, 3, 3);
-    module->update();  // the slot is made, then the filter refuses
-    const UINT32 id = bank->img_at(3)->unique_id;
     print_probe probe;
+    module->update();  // the slot is made, then the filter refuses
+    EXPECT_TRUE(probe.has("BILATERAL filter only implemented for 1 or 3 channel images. skipping it ."));
+    const UINT32 id = bank->img_at(3)->unique_id;
     module->force_compute = true;
     module->update();
-    EXPECT_TRUE(probe.has("BILATERAL filter only implemented for 1 or 3 channel images. skipping it ."));
     EXPECT_EQ(id, bank->img_at(3)->unique_id) << "not marked";
+    EXPECT_EQ(1, probe.count("BILATERAL filter only")) << "the next frames' refusals are counted";
 }
 
 TEST_F(SmoothModule, RangeAndGrow)

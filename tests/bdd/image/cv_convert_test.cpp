@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/cv_formats.h"
 #include "bdd/image/cv_ipl.h"
 #include "gol/tex/pixel_format.h"
@@ -26,7 +27,14 @@ public:
     INT32 get_index_ui() override { return 0; }
 };
 
-class CvConvert : public object_model_test {};
+class CvConvert : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        bdd_img_error_reset();
+    }
+};
 
 }  // namespace
 
@@ -291,4 +299,17 @@ TEST(CvPolyline, SegmentsAndOutputs)
     cv_points_to_img_coords(context, &out, two);
     EXPECT_EQ(2u, out.size());
     EXPECT_EQ(0, cv::countNonZero(blank.reshape(1)));
+}
+
+TEST_F(CvConvert, FrameErrorsArePrintedOnceThenCounted)
+{
+    cv::Mat four(4, 4, CV_8UC4, cv::Scalar(1, 2, 3, 4)), dst(4, 4, CV_8UC4, cv::Scalar(0));
+    IplImage four_ipl = cvIplImage(four), dst_ipl = cvIplImage(dst);
+    print_probe probe;
+    for (INT32 frame = 0; frame < 5; frame++)
+        EXPECT_FALSE(cv_smooth_odd_sizes(&four_ipl, &dst_ipl, QVK_CV_BILATERAL, 3, 3));
+    EXPECT_EQ(1, probe.count("BILATERAL filter only implemented for 1 or 3 channel images. skipping it ."));
+    // Another site still prints.
+    EXPECT_FALSE(cv_smooth_odd_sizes(&four_ipl, &dst_ipl, QVK_CV_BLUR_NO_SCALE, 3, 3));
+    EXPECT_EQ(1, probe.count("CV_BLUR_NO_SCALE filter only implemented"));
 }

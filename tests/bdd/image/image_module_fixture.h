@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "base/mem.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/img_bank.h"
 #include "gol/tex/tex_fixture.h"
 #include "gol/tex/texture.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        bdd_img_error_reset();
         bank = new c_module_test_bank();
         bdd_img_bank = bank;
         ctx = std::make_unique<gl_test_context>();
