@@ -63,6 +63,18 @@ bool c_img_ipl::build(c_img_ipl* view, c_bind_img<c_img_2d>* bank, INT32 index, 
     if (view->header == nullptr || bank == nullptr)
         return false;
     const qvk::PIXEL_FORMAT format = format_of_channels(view->header->nChannels);
+    // The source's own bank image can't be re-made under it.
+    if (bank->is_index_valid(index)) {
+        const c_img_2d* existing = bank->img_at(index);
+        if (existing != nullptr && existing->data != nullptr &&
+            reinterpret_cast<const char*>(existing->data) == source->imageData &&
+            (existing->format != format || existing->width != view->header->width ||
+             existing->height != view->header->height)) {
+            bdd_img_error(nullptr, "c_img_ipl::build source", "%s() bank image %d is the source: it can't become %s",
+                          "c_img_ipl::build", index, pixel_format_get(format).name);
+            return false;
+        }
+    }
     c_img_2d* image = bank->get_with_image_size(index, view->header->width, view->header->height, format);
     if (image == nullptr)
         return false;

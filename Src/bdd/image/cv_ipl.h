@@ -30,8 +30,9 @@ struct c_img_ipl {
     // An 8-bit view of `channel_nb` channels, of the source's size, over the
     // bank image at `index` (re-made in the matching 8-bit format, exact
     // size); its row step is the image's own stride. False without a source
-    // or an image, or for an image without 8-bit pixels ("%s() try to use img
-    // src with NULL data").
+    // or an image, for an image without 8-bit pixels ("%s() try to use img
+    // src with NULL data"), or when that bank image holds the source's own
+    // pixels and would have to be re-made.
     static bool build(c_img_ipl* view, c_bind_img<c_img_2d>* bank, INT32 index, const _IplImage* source,
                       INT32 channel_nb);
     // A view over a given image (8-bit, or 32-bit float for a float image);

@@ -155,3 +155,23 @@ TEST_F(SmoothModule, MonoSourceByComponent)
     EXPECT_EQ(qvk::RED_INT8, bank->img_at(3)->format);
     EXPECT_EQ(90, got.at<UINT8>(0, 0));
 }
+
+TEST_F(SmoothModule, TheSourceSlotIsNotRemadeUnderItself)
+{
+    cv::Mat src(4, 6, CV_8UC3);
+    cv::randu(src, 0, 256);
+    put(0, src, qvk::BGR_INT8);
+    auto module = make(2, 3, 3);
+    module->smooth_image_dst = 0;  // the source's slot, which would become "RGB Int8"
+    print_probe probe;
+    module->update();
+    EXPECT_TRUE(probe.has("c_img_ipl::build() bank image 0 is the source: it can't become RGB Int8"));
+    EXPECT_EQ(qvk::BGR_INT8, bank->img_at(0)->format);
+    EXPECT_EQ(0, cv::norm(src, get(0, CV_8UC3), cv::NORM_INF));
+    // An RGB source of that slot is smoothed in place.
+    put(0, src, qvk::RGB_INT8);
+    module->update();
+    cv::Mat want;
+    cv::GaussianBlur(src, want, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    EXPECT_EQ(0, cv::norm(want, get(0, CV_8UC3), cv::NORM_INF));
+}
