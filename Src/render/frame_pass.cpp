@@ -14,6 +14,7 @@
 #include "base/mem_copy.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/image/opencv_settings.h"
 #include "files/env/app_helpers.h"
 #include "files/env/data_dialogs.h"
 #include "files/env/env.h"
@@ -811,6 +812,7 @@ void render_area_create()
 void render_pass_plug()
 {
     render_service.texture_flux_update = texture_flux_frame_update;
+    render_service.opencv_update = opencv_update;
     render_classes_plug();
     camera_nodes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;
