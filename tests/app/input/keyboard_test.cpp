@@ -117,6 +117,8 @@ protected:
         keyboard_outs_reset();
         saved_services = ui_input_service;
         param_focus.focus_param = nullptr;
+        // A drag left by another case would take the first Escape.
+        mouse_drag = mouse_drag_rec();
     }
     void TearDown() override
     {
@@ -128,6 +130,7 @@ protected:
         the_snapshot = nullptr;
         edit = false;
         Draw_Focus = false;
+        mouse_drag = mouse_drag_rec();
     }
 
     // The actions asked for by a row of regular keys with their modifiers.
