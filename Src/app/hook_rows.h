@@ -99,10 +99,6 @@ HOOK_ONE(c_print_master::render_area_image)
 HOOK_ONE(c_snap::real_time_now)
 HOOK_ONE(c_snap::ask_base_name)
 HOOK_ONE(c_snap::view_height)
-// sound/snd_master.h
-HOOK_TABLE(snd::driver_service, snd::driver)
-HOOK(snd::driver, enumerate_devices)
-HOOK(snd::driver, update)
 // platform/http_client.h
 HOOK_ONE(http_timed_out_hook)
 // platform/system_context.h

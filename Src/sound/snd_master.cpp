@@ -1,25 +1,51 @@
-// The sound master: its factory and rows, and its per-frame step of the
-// current sound driver. View thread only.
+// The sound master: its factory and rows, the choice of the driver, the
+// shared input, the players, its per-frame step and the files of its
+// analysis objects and drivers. View thread only.
 #include "sound/snd_master.h"
 
+#include <string>
+
+#include "base/buffer_stream.h"
+#include "base/dll_linker.h"
+#include "base/fname_stack.h"
+#include "base/o_str.h"
+#include "base/print.h"
+#include "files/pref/pref.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "sound/dll_bass.h"
+#include "sound/dll_fftw3.h"
+#include "sound/snd_input.h"
+#include "sound/sound.h"
+#include "sound/sound_input.h"
+#include "sound/sound_log.h"
+#include "sound/sound_player.h"
 
 namespace snd {
 
-driver_service driver;
+c_snd_master* c_snd_master::instance = nullptr;
 
 namespace {
 
-#define SND_MASTER_ROWS(ROW) ROW(&_active, param_type::Bool, "active", 1, 1, 0, 1)
+const char* const lib_names[4] = {"No", "DirectSound", "Bass", "Bass Asio"};
+constexpr FLOAT32 BIG = 3.4028234663852886e38f;
+constexpr INT32 INT_R = param_type::Int32 | PARAM_TYPE_LOCKED;
+constexpr INT32 LINK = param_type::None | PARAM_TYPE_NOT_SAVED;
 
-const c_param_def snd_master_params[] = {
-#define SND_MASTER_DEF(storage, ...) {__VA_ARGS__},
-    SND_MASTER_ROWS(SND_MASTER_DEF)
-#undef SND_MASTER_DEF
+const c_param_def snd_master_params[c_snd_master::PARAM_NB] = {
+    {param_type::Bool, "active", 1, 0, 0, 1},
+    {param_type::Symbolic, "lib_asked", 1, 0, 0, 3, nullptr, lib_names},
+    {param_type::Symbolic | PARAM_TYPE_LOCKED, "lib_used", 1, 0, 0, 3, nullptr, lib_names},
+    {param_type::Bool, "enum_trig", 1, 0, 0, 1},
+    {param_type::Fp32, "volume", 0, 1, 0, BIG},
+    {param_type::Fp32, "pan", 0.5f, 0, -1, 1},
+    {INT_R, "blk_in", 0, 0, -2147483648.0f, 2147483520.0f},
+    {INT_R, "blk_out", 0, 0, -2147483648.0f, 2147483520.0f},
+    {LINK, "direct_sound->", 0, 0, 0, 0},
+    {LINK, "bass->", 0, 0, 0, 0},
+    {LINK, "bass_asio->", 0, 0, 0, 0},
 };
-static_assert(sizeof(snd_master_params) / sizeof(snd_master_params[0]) == c_snd_master::PARAM_NB,
-              "the sound master has 1 row");
+constexpr INT32 FIRST_LINK_ROW = 8;
 
 }  // namespace
 
@@ -32,35 +58,206 @@ c_factory_base* c_snd_master::get_factory()
 
 c_snd_master::c_snd_master() : c_obj_ui(get_factory())
 {
+    if (instance == nullptr)
+        instance = this;
+    if (pref_links.sound == nullptr)
+        pref_links.sound = this;
+    if (!dll_fftw3.linked)
+        dll_fftw3.link();
     param_init_with(snd_master_params, PARAM_NB);
 }
 
-c_snd_master::~c_snd_master() = default;
+c_snd_master::~c_snd_master()
+{
+    // No analysis object keeps the input or a driver deleted below.
+    for (c_sound* d : {static_cast<c_sound*>(sound_ds), static_cast<c_sound*>(sound_bass),
+                       static_cast<c_sound*>(sound_bass_asio)})
+        if (d)
+            for (c_snd_input* s : d->snd_inputs)
+                if (s)
+                    s->close();
+    if (input && input->is_valid()) {
+        c_sound_input* in = input;
+        input = nullptr;
+        in->disable();
+        if (sound)
+            sound->inputs.remove(in);
+        delete in;
+    }
+    input = nullptr;
+    delete sound_ds;
+    delete sound_bass;
+    delete sound_bass_asio;
+    sound_ds = nullptr;
+    sound_bass = nullptr;
+    sound_bass_asio = nullptr;
+    sound = nullptr;
+    if (bass_loads > 0)
+        dll_bass.unload();
+    report_static_lib_idle("BASSASIO");
+    if (pref_links.sound == this)
+        pref_links.sound = nullptr;
+    if (instance == this)
+        instance = nullptr;
+}
 
 void c_snd_master::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    void* const values[] = {
-#define SND_MASTER_VALUE(storage, ...) storage,
-        SND_MASTER_ROWS(SND_MASTER_VALUE)
-#undef SND_MASTER_VALUE
-    };
+    void* const values[PARAM_NB] = {&_active, &lib_asked,           &lib_used, &enum_trig, &volume, &pan,
+                                    &stream_blocks_written, &stream_blocks_read, nullptr, nullptr, nullptr};
     for (INT32 i = 0; i < PARAM_NB; i++)
         _params.get_param(i)->value = values[i];
+}
+
+void c_snd_master::param_attach()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    _params.get_param(FIRST_LINK_ROW)->attach_obj(sound_ds);
+    _params.get_param(FIRST_LINK_ROW + 1)->attach_obj(sound_bass);
+    _params.get_param(FIRST_LINK_ROW + 2)->attach_obj(sound_bass_asio);
+}
+
+c_sound* c_snd_master::get_sound()
+{
+    if (sound && lib_asked == lib_used)
+        return sound;
+    if (lib_asked < lib_directsound || lib_asked > lib_bass_asio)
+        return sound;
+    if (sound) {
+        sound->delete_snd_inputs();
+        sound->release();
+    }
+    c_sound* taken = nullptr;
+    switch (lib_asked) {
+    case lib_directsound:
+        if (sound_ds == nullptr) {
+            sound_ds = new c_sound_directsound();
+            sound_ds->set_root(this);
+        }
+        taken = sound_ds;
+        break;
+    case lib_bass: {
+        if (!dll_bass.load()) {
+            sound_print_error("dll not loaded");
+            return sound;
+        }
+        bass_loads++;
+        const UINT32 v = dll_bass.BASS_GetVersion();
+        if ((v >> 16) != 0x0204) {
+            sound_print_error("version 2.4 was not loaded");
+            return sound;
+        }
+        sound_print_info("version 2.4.%d.%d loaded", static_cast<INT32>((v >> 8) & 0xFF), static_cast<INT32>(v & 0xFF));
+        if (sound_bass == nullptr) {
+            sound_bass = new c_sound_bass();
+            sound_bass->set_root(this);
+        }
+        taken = sound_bass;
+        break;
+    }
+    default:
+        report_static_lib_used("BASSASIO");
+        if (sound_bass_asio == nullptr) {
+            sound_bass_asio = new c_sound_bass_asio();
+            sound_bass_asio->set_root(this);
+        }
+        taken = sound_bass_asio;
+        break;
+    }
+    lib_used = lib_asked;
+    sound = taken;
+    param_attach();
+    sound->activate();
+    return sound;
+}
+
+c_sound_input* c_snd_master::get_input()
+{
+    c_sound* d = get_sound();
+    if (d == nullptr)
+        return nullptr;
+    if (input == nullptr) {
+        input = d->create_input_new();
+        if (input)
+            d->inputs.push_back(input);
+    }
+    return input;
+}
+
+c_sound_player* c_snd_master::create_player(INT32 device_index)
+{
+    if (sound == nullptr)
+        return nullptr;
+    c_sound_player* p = sound->create_player_new();
+    if (p) {
+        p->set_device(device_index);
+        sound->players.push_back(p);
+    }
+    return p;
+}
+
+bool c_snd_master::release_player(c_sound_player* player)
+{
+    if (sound == nullptr)
+        return false;
+    return sound->release_player(player);
 }
 
 void c_snd_master::update()
 {
     if (!_active)
         return;
-    if (enumerate_request) {
-        if (driver.enumerate_devices)
-            driver.enumerate_devices();
-        enumerate_request = false;
+    c_sound* d = get_sound();
+    if (d == nullptr)
+        return;
+    if (enum_trig) {
+        d->activate();
+        enum_trig = 0;
     }
-    if (driver.update)
-        driver.update();
+    d->update();
+}
+
+INT32 c_snd_master::sub_files(C_PCHAR fname, bool load)
+{
+    get_sound();
+    o_str* base = fname_stack_push(fname);
+    const std::string f = base->c_str();
+    if (sound) {
+        for (size_t i = 0; i < sound->snd_inputs.size(); i++) {
+            c_snd_input* s = sound->snd_inputs[i];
+            if (s == nullptr)
+                continue;
+            const std::string name = f + "_" + static_cast<char>('a' + static_cast<INT32>(i));
+            if (load)
+                c_obj_ui::load_from_file(s, name.c_str());
+            else
+                c_obj_ui::save_to_file(s, name.c_str(), s->get_file_ext());
+        }
+    }
+    for (c_sound* d : {static_cast<c_sound*>(sound_ds), static_cast<c_sound*>(sound_bass),
+                       static_cast<c_sound*>(sound_bass_asio)}) {
+        if (d == nullptr)
+            continue;
+        if (load)
+            c_obj_ui::load_from_file(d, f.c_str());
+        else
+            c_obj_ui::save_to_file(d, f.c_str(), d->get_file_ext());
+    }
+    fname_stack_pop();
+    return 0;
+}
+
+INT32 c_snd_master::load_do_after(C_PCHAR fname)
+{
+    return sub_files(fname, true);
+}
+
+INT32 c_snd_master::save_do_after(C_PCHAR fname)
+{
+    return sub_files(fname, false);
 }
 
 }  // namespace snd
