@@ -223,6 +223,10 @@ void c_snd_master::update()
 INT32 c_snd_master::sub_files(C_PCHAR fname, bool load)
 {
     get_sound();
+    // The driver's analysis object is made here when it has none yet, so
+    // that its file is read at start too (its first update comes later).
+    if (load && sound)
+        sound->update_snd_inputs();
     o_str* base = fname_stack_push(fname);
     const std::string f = base->c_str();
     if (sound) {

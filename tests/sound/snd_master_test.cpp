@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/case_folder.h"
@@ -270,6 +271,32 @@ TEST_F(SoundMaster, SavingWritesTheMasterItsAnalysisObjectThenTheKeptDriversInOr
         EXPECT_EQ(master.sound_ds->out_channel_nb, 1);
         EXPECT_EQ(master.sound_bass->in_channel_nb, 1);
     }
+}
+
+TEST_F(SoundMaster, LoadingAtStartReadsTheAnalysisObjectThatTheDriverMakesForIt)
+{
+    qvk_test::case_folder folder;
+    const std::string f = (folder.path() / "F").string();
+    std::ofstream(f + ".snd_master") << "snd_master ( Version 0 )\n\t{\n\tactive = ON ;\n\tlib_asked = \"DirectSound\" ;\n\t}\n";
+    std::ofstream(f + ".snd_master_a.snd_input") << "snd_input ( Version 0 )\n\t{\n\tchannel_nb = 3 ;\n\t}\n";
+    std::ofstream(f + ".snd_master.sound_ds") << "sound_directsound ( Version 0 )\n\t{\n\tin_device = 2 ;\n\t}\n";
+    snd::c_snd_master master;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c_obj_ui::load_from_file(&master, f.c_str()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(master._active, 1);
+    EXPECT_EQ(master.lib_used, snd::lib_directsound);
+    ASSERT_NE(master.sound_ds, nullptr);
+    EXPECT_EQ(master.sound_ds->in_device, 2);
+    ASSERT_EQ(master.sound->snd_inputs.size(), 1u);
+    EXPECT_EQ(master.sound->snd_inputs[0]->channel_nb, 3);
+    // The first update keeps that object.
+    c_snd_input* kept = master.sound->snd_inputs[0];
+    testing::internal::CaptureStdout();
+    master.update();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(master.sound->snd_inputs.size(), 1u);
+    EXPECT_EQ(master.sound->snd_inputs[0], kept);
 }
 
 TEST_F(SoundMaster, DestructionClosesTheAnalysisObjectsFirst)
