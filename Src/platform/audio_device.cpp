@@ -25,12 +25,20 @@ INT32 pa_users = 0;
 
 void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
+// ALSA reports on stderr every device it probes and cannot open: quiet
+// while PortAudio probes and opens, ALSA's own reports otherwise.
+struct alsa_quiet_scope {
+    alsa_quiet_scope() { snd_lib_error_set_handler(alsa_quiet); }
+    ~alsa_quiet_scope() { snd_lib_error_set_handler(nullptr); }
+    alsa_quiet_scope(const alsa_quiet_scope&) = delete;
+    alsa_quiet_scope& operator=(const alsa_quiet_scope&) = delete;
+};
+
 bool pa_acquire()
 {
     std::lock_guard<std::mutex> hold(pa_lock);
     if (pa_users == 0) {
-        // ALSA reports every device it probes and cannot open on stderr.
-        snd_lib_error_set_handler(alsa_quiet);
+        alsa_quiet_scope quiet;
         if (Pa_Initialize() != paNoError)
             return false;
     }
@@ -62,8 +70,7 @@ INT32 enumerate(bool capture, audio_enumerate_callback callback, void* context)
     {
         // A fresh PortAudio start reads the device list again.
         std::lock_guard<std::mutex> hold(pa_lock);
-        if (pa_users == 0)
-            snd_lib_error_set_handler(alsa_quiet);
+        alsa_quiet_scope quiet;
         if (Pa_Initialize() != paNoError)
             return audio_result::no_driver;
         const PaDeviceIndex fallback = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
@@ -145,6 +152,7 @@ bool format_supported(PaDeviceIndex device, INT32 channels, INT32 rate, INT32 bi
     in.channelCount = channels;
     in.sampleFormat = f;
     in.suggestedLatency = info->defaultLowInputLatency;
+    alsa_quiet_scope quiet;
     return Pa_IsFormatSupported(&in, nullptr, rate) == paFormatIsSupported;
 }
 
@@ -453,6 +461,7 @@ INT32 audio_capture_buffer_start(audio_capture_buffer* buffer)
         in.channelCount = buffer->format.channels;
         in.sampleFormat = sample_format(buffer->format.bits);
         in.suggestedLatency = info->defaultLowInputLatency;
+        alsa_quiet_scope quiet;
         if (Pa_OpenStream(&buffer->stream, &in, nullptr, buffer->format.rate, paFramesPerBufferUnspecified,
                           paNoFlag, nullptr, nullptr) != paNoError) {
             buffer->stream = nullptr;

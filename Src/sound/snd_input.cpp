@@ -176,6 +176,18 @@ void c_snd_input::close()
     param_bind();
 }
 
+bool c_snd_input::retry_due() const
+{
+    if (!open_failed)
+        return true;
+    // A start that failed is not tried every frame with the same devices:
+    // only once they were listed again, the driver or the device changed.
+    snd::c_snd_master* master = snd::c_snd_master::instance;
+    c_sound* d = master ? master->sound : nullptr;
+    return d != failed_driver || (d && d->activation_count != failed_activation) || device != failed_device ||
+           (master && master->lib_asked != master->lib_used);
+}
+
 void c_snd_input::update()
 {
     if (!_active)
@@ -183,10 +195,19 @@ void c_snd_input::update()
     if (enable && (!input_valid() || device != input->device))
         close();
     if ((enable != 0) != (opened != 0)) {
-        if (enable)
-            open();
-        else
+        if (enable) {
+            if (retry_due()) {
+                snd::c_snd_master* master = snd::c_snd_master::instance;
+                c_sound* d = master ? master->sound : nullptr;
+                open_failed = !open();
+                failed_driver = d;
+                failed_activation = d ? d->activation_count : 0;
+                failed_device = device;
+            }
+        } else {
             close();
+            open_failed = false;
+        }
     }
     if (!opened)
         return;

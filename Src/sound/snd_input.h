@@ -60,4 +60,11 @@ public:
 
 private:
     bool input_valid() const;
+    // After a failed opening, the driver, its activation and the device it
+    // was tried with: it is tried again only when one of them changed.
+    bool open_failed = false;
+    c_sound* failed_driver = nullptr;
+    INT32 failed_activation = 0;
+    INT32 failed_device = 0;
+    bool retry_due() const;
 };

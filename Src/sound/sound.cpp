@@ -110,6 +110,7 @@ INT32 c_sound::enumerate_device_in()
 
 void c_sound::activate()
 {
+    activation_count++;
     out_device_nb = enumerate_device_out();
     in_device_nb = enumerate_device_in();
 }

@@ -72,6 +72,9 @@ public:
     std::list<c_sound_input*> inputs;
     std::vector<c_snd_input*> snd_inputs;
     std::list<c_sound_player*> players;
+    // Counts the activations (device enumerations): an analysis object whose
+    // input did not start tries again once the devices were listed anew.
+    INT32 activation_count = 0;
 
 protected:
     // Points the 14 rows of the BASS and DirectSound table at the fields.

@@ -199,6 +199,25 @@ TEST_F(SoundMaster, UpdateEnumeratesAgainOnRequestAndKeepsOneAnalysisObject)
     EXPECT_EQ(c_snd_input::get_factory()->nb_obj, 1);
 }
 
+TEST_F(SoundMaster, TheBassOutputIsPreparedOnce)
+{
+    set_library(sound_test::fake_bass(false));
+    snd::c_snd_master master;
+    master.lib_asked = snd::lib_bass;
+    testing::internal::CaptureStdout();
+    c_sound* bass = master.get_sound();
+    ASSERT_NE(bass, nullptr);
+    bass->init_output(0);
+    bass->init_output(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(bass->output_ready[0]);
+    EXPECT_EQ(count_of(out, "enabling sound output on default device"), 1u) << out;
+    for (const char* line : {"# BASS speakers : 2\n", "# BASS Device 1 :\n", "# BASS \t\tFake output\n",
+                             "\t\tlatency : 20ms\n", "\t\tminbuf  : 10ms\n", "\t\tbuffer  : 510ms\n",
+                             "\t\tupdate period : 50ms\n", "\t\tds version : 9 (effects enabled)\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
 struct channel_row {
     INT32 channel;
     INT32 expected;  // index of the object

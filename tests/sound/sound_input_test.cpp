@@ -256,6 +256,37 @@ TEST_F(DirectSound, ACaptureDeviceBeyondTheListIsRefused)
     EXPECT_FALSE(in->enabled);
 }
 
+TEST_F(DirectSound, AFailedStartIsTriedAgainOnlyOnceTheDevicesAreListedAgain)
+{
+    snd::c_snd_master master;
+    master._active = 1;
+    master.lib_asked = snd::lib_directsound;
+    const std::string refused = "DirectSound :can't enable sound input. the device don't exist";
+    testing::internal::CaptureStdout();
+    c_sound* ds = master.get_sound();
+    ASSERT_NE(ds, nullptr);
+    ds->in_device = 3;
+    master.update();
+    master.update();
+    master.update();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_of(out, refused), 1u) << "not every frame" << out;
+    ASSERT_EQ(ds->snd_inputs.size(), 1u);
+    EXPECT_EQ(ds->snd_inputs[0]->opened, 0);
+    // Listed again: tried again, and it starts once the device exists.
+    ds->in_device = 1;
+    master.enum_trig = 1;
+    testing::internal::CaptureStdout();
+    master.update();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_of(out, refused), 0u) << out;
+    EXPECT_EQ(ds->snd_inputs[0]->opened, 1) << out;
+    EXPECT_EQ(ds->snd_inputs[0]->sample_per_capture, 2048);
+    testing::internal::CaptureStdout();
+    ds->snd_inputs[0]->close();
+    testing::internal::GetCapturedStdout();
+}
+
 TEST_F(DirectSound, CaptureDeliversTheFileSamplesAtTheStreamRate)
 {
     snd::c_snd_master master;
