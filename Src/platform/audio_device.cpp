@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/thread_native.h"
 
 namespace {
 
@@ -415,6 +416,7 @@ void audio_capture_buffer::notify_stop()
 
 void audio_capture_buffer::run()
 {
+    system_thread_set_name("audio_capture");
     const INT32 frame_bytes = format.channels * ((format.bits + 7) / 8);
     // About 5 ms a read.
     const INT32 chunk_frames = format.rate / 200 > 16 ? format.rate / 200 : 16;

@@ -101,6 +101,9 @@ c_snd_input::c_snd_input() : c_obj_ui(get_factory())
 c_snd_input::~c_snd_input()
 {
     close();
+    // No driver keeps an object that goes.
+    if (snd::c_snd_master* master = snd::c_snd_master::instance)
+        master->forget_snd_input(this);
     if (capture_buffer)
         mem::free(capture_buffer, "c_snd_input::~c_snd_input");
     capture_buffer = nullptr;

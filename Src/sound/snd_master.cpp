@@ -3,7 +3,9 @@
 // analysis objects and drivers. View thread only.
 #include "sound/snd_master.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/buffer_stream.h"
 #include "base/dll_linker.h"
@@ -70,24 +72,27 @@ c_snd_master::c_snd_master() : c_obj_ui(get_factory())
 c_snd_master::~c_snd_master()
 {
     // No analysis object keeps the input or a driver deleted below.
-    for (c_sound* d : {static_cast<c_sound*>(sound_ds), static_cast<c_sound*>(sound_bass),
-                       static_cast<c_sound*>(sound_bass_asio)})
-        if (d)
-            for (c_snd_input* s : d->snd_inputs)
+    for (INT32 k = 0; k < 3; k++)
+        if (c_sound* d = kept_driver(k)) {
+            const std::vector<c_snd_input*> list = d->snd_inputs;
+            for (c_snd_input* s : list)
                 if (s)
                     s->close();
-    if (input && input->is_valid()) {
+        }
+    c_sound* current = nullptr;
+    for (INT32 k = 0; k < 3; k++)
+        if (kept_driver(k) == sound)
+            current = sound;
+    if (input && current && input->is_valid()) {
         c_sound_input* in = input;
         input = nullptr;
         in->disable();
-        if (sound)
-            sound->inputs.remove(in);
+        current->inputs.remove(in);
         delete in;
     }
     input = nullptr;
-    delete sound_ds;
-    delete sound_bass;
-    delete sound_bass_asio;
+    for (INT32 k = 0; k < 3; k++)
+        delete kept_driver(k);
     sound_ds = nullptr;
     sound_bass = nullptr;
     sound_bass_asio = nullptr;
@@ -99,6 +104,23 @@ c_snd_master::~c_snd_master()
         pref_links.sound = nullptr;
     if (instance == this)
         instance = nullptr;
+}
+
+c_sound* c_snd_master::kept_driver(INT32 k) const
+{
+    c_sound* const drivers[3] = {sound_ds, sound_bass, sound_bass_asio};
+    if (k < 0 || k > 2 || drivers[k] == nullptr)
+        return nullptr;
+    const UINT32 id = driver_ids[k];
+    c_sound* d = drivers[k];
+    return (obj_table_get(id & OBJ_INDEX_MASK) == d && d->_id == id) ? d : nullptr;
+}
+
+void c_snd_master::forget_snd_input(const c_snd_input* s)
+{
+    for (INT32 k = 0; k < 3; k++)
+        if (c_sound* d = kept_driver(k))
+            d->snd_inputs.erase(std::remove(d->snd_inputs.begin(), d->snd_inputs.end(), s), d->snd_inputs.end());
 }
 
 void c_snd_master::param_bind()
@@ -136,6 +158,7 @@ c_sound* c_snd_master::get_sound()
         if (sound_ds == nullptr) {
             sound_ds = new c_sound_directsound();
             sound_ds->set_root(this);
+            driver_ids[0] = sound_ds->_id;
         }
         taken = sound_ds;
         break;
@@ -154,6 +177,7 @@ c_sound* c_snd_master::get_sound()
         if (sound_bass == nullptr) {
             sound_bass = new c_sound_bass();
             sound_bass->set_root(this);
+            driver_ids[1] = sound_bass->_id;
         }
         taken = sound_bass;
         break;
@@ -163,6 +187,7 @@ c_sound* c_snd_master::get_sound()
         if (sound_bass_asio == nullptr) {
             sound_bass_asio = new c_sound_bass_asio();
             sound_bass_asio->set_root(this);
+            driver_ids[2] = sound_bass_asio->_id;
         }
         taken = sound_bass_asio;
         break;
@@ -241,8 +266,8 @@ INT32 c_snd_master::sub_files(C_PCHAR fname, bool load)
                 c_obj_ui::save_to_file(s, name.c_str(), s->get_file_ext());
         }
     }
-    for (c_sound* d : {static_cast<c_sound*>(sound_ds), static_cast<c_sound*>(sound_bass),
-                       static_cast<c_sound*>(sound_bass_asio)}) {
+    for (INT32 k = 0; k < 3; k++) {
+        c_sound* d = kept_driver(k);
         if (d == nullptr)
             continue;
         if (load)

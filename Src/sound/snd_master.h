@@ -13,6 +13,7 @@ class c_sound_bass;
 class c_sound_bass_asio;
 class c_sound_input;
 class c_sound_player;
+class c_snd_input;
 
 namespace snd {
 
@@ -45,6 +46,11 @@ public:
     c_sound_input* get_input();
     c_sound_player* create_player(INT32 device_index);
     bool release_player(c_sound_player* player);
+    // The kept drivers that still exist (the environment's teardown may
+    // have destroyed them before the master): DirectSound, BASS, BASS ASIO.
+    c_sound* kept_driver(INT32 k) const;
+    // Removes an analysis object that goes from every kept driver's list.
+    void forget_snd_input(const c_snd_input* s);
 
     c_sound* sound = nullptr;
     c_sound_directsound* sound_ds = nullptr;
@@ -59,8 +65,8 @@ public:
 
 private:
     INT32 sub_files(C_PCHAR fname, bool load);
-    bool bass_holds = false;  // this master loaded the BASS library
     INT32 bass_loads = 0;     // loads of the library by this master
+    UINT32 driver_ids[3] = {0, 0, 0};  // object ids of the kept drivers
 };
 
 }  // namespace snd

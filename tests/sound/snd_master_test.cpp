@@ -345,6 +345,28 @@ TEST_F(SoundMaster, DestructionClosesTheAnalysisObjectsFirst)
     delete s;
 }
 
+TEST_F(SoundMaster, AnAnalysisObjectOrDriverDeletedFirstIsNotTouchedAgain)
+{
+    snd::c_snd_master* master = new snd::c_snd_master();
+    master->_active = 1;
+    master->lib_asked = snd::lib_directsound;
+    testing::internal::CaptureStdout();
+    master->update();
+    ASSERT_NE(master->sound, nullptr);
+    ASSERT_EQ(master->sound->snd_inputs.size(), 1u);
+    // The teardown may destroy the objects of the tree in any order.
+    delete master->sound->snd_inputs[0];
+    EXPECT_TRUE(master->sound->snd_inputs.empty());
+    master->lib_asked = snd::lib_bass_asio;
+    master->get_sound();
+    delete master->sound_ds;
+    EXPECT_EQ(master->kept_driver(0), nullptr);
+    EXPECT_EQ(master->kept_driver(2), master->sound_bass_asio);
+    delete master;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(snd::c_snd_master::instance, nullptr);
+}
+
 TEST_F(SoundMaster, BassAsioWithoutDriversIsReportedAndItsInputFails)
 {
     snd::c_snd_master master;
