@@ -144,9 +144,11 @@ void c_snd_master::param_attach()
 
 c_sound* c_snd_master::get_sound()
 {
+    if (failed_choice >= 0 && lib_asked != failed_choice)
+        failed_choice = -1;
     if (sound && lib_asked == lib_used)
         return sound;
-    if (lib_asked < lib_directsound || lib_asked > lib_bass_asio)
+    if (lib_asked < lib_directsound || lib_asked > lib_bass_asio || lib_asked == failed_choice)
         return sound;
     if (sound) {
         sound->delete_snd_inputs();
@@ -165,12 +167,14 @@ c_sound* c_snd_master::get_sound()
     case lib_bass: {
         if (!dll_bass.load()) {
             sound_print_error("dll not loaded");
+            failed_choice = lib_bass;
             return sound;
         }
         bass_loads++;
         const UINT32 v = dll_bass.BASS_GetVersion();
         if ((v >> 16) != 0x0204) {
             sound_print_error("version 2.4 was not loaded");
+            failed_choice = lib_bass;
             return sound;
         }
         sound_print_info("version 2.4.%d.%d loaded", static_cast<INT32>((v >> 8) & 0xFF), static_cast<INT32>(v & 0xFF));
@@ -235,6 +239,8 @@ void c_snd_master::update()
 {
     if (!_active)
         return;
+    if (enum_trig)
+        failed_choice = -1;
     c_sound* d = get_sound();
     if (d == nullptr)
         return;

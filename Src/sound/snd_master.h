@@ -67,6 +67,10 @@ private:
     INT32 sub_files(C_PCHAR fname, bool load);
     INT32 bass_loads = 0;     // loads of the library by this master
     UINT32 driver_ids[3] = {0, 0, 0};  // object ids of the kept drivers
+    // A choice whose driver could not be taken (its library missing): not
+    // tried again every frame, only when chosen anew or when the devices
+    // are to be listed again; -1 when none.
+    INT32 failed_choice = -1;
 };
 
 }  // namespace snd

@@ -119,19 +119,49 @@ TEST_F(SoundMaster, ALibraryWithoutStreamCreateIsNotLoadedAndThePreviousDriverSt
     EXPECT_FALSE(dll_bass.linked);
 }
 
-TEST_F(SoundMaster, WithoutTheLibraryEachChoiceOfBassReportsItAgain)
+TEST_F(SoundMaster, WithoutTheLibraryEachChoiceOfBassReportsItOnce)
 {
     snd::c_snd_master master;
-    master.lib_asked = snd::lib_bass;
     for (int round = 0; round < 2; round++) {
+        master.lib_asked = snd::lib_bass;
         testing::internal::CaptureStdout();
         EXPECT_EQ(master.get_sound(), nullptr);
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("Trying to load library"), std::string::npos) << out;
         EXPECT_NE(out.find("LoadLibrary error : "), std::string::npos) << out;
         EXPECT_NE(out.find("!!! ERR->  SOUND dll not loaded"), std::string::npos) << out;
+        // Not again at every frame while the choice stays.
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(master.get_sound(), nullptr);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("dll not loaded"), std::string::npos) << out;
+        // Chosen anew after another choice: tried again.
+        master.lib_asked = snd::lib_none;
+        EXPECT_EQ(master.get_sound(), nullptr);
     }
     EXPECT_EQ(master.lib_used, snd::lib_none);
+}
+
+TEST_F(SoundMaster, AFailedSwitchKeepsThePreviousDriverRunningAndIsTriedAgainOnRequest)
+{
+    snd::c_snd_master master;
+    master._active = 1;
+    master.lib_asked = snd::lib_directsound;
+    testing::internal::CaptureStdout();
+    master.update();
+    master.lib_asked = snd::lib_bass;
+    master.update();
+    master.update();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_of(out, "dll not loaded"), 1u) << out;
+    ASSERT_EQ(master.sound, master.sound_ds);
+    EXPECT_EQ(master.lib_used, snd::lib_directsound);
+    EXPECT_EQ(master.sound->snd_inputs.size(), 1u) << "the previous driver keeps its analysis object";
+    master.enum_trig = 1;
+    testing::internal::CaptureStdout();
+    master.update();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_of(out, "dll not loaded"), 1u) << out;
 }
 
 TEST_F(SoundMaster, TwoSwitchesToBassHoldTwoReferencesOfWhichTheMasterDropsOne)
