@@ -5,7 +5,7 @@
 
 #include "base/print.h"
 
-c_dll_bass dll_bass;
+c_dll_bass& dll_bass = *new c_dll_bass();
 
 namespace {
 

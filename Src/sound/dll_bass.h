@@ -102,8 +102,9 @@ public:
 #undef QVK_BASS_MEMBER
 };
 
-// The process-wide binder.
-extern c_dll_bass dll_bass;
+// The process-wide binder. It lives until the process ends (the list of
+// opened libraries that its destructor would leave may be gone by then).
+extern c_dll_bass& dll_bass;
 
 // Name and text of a BASS (or BASS ASIO) error code; "UNKNOWN" for codes
 // outside the table.
