@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,27 @@ TEST_F(DirectSound, CaptureDeliversTheFileSamplesAtTheStreamRate)
     EXPECT_NE(out.find("sound capture support these modes with "), std::string::npos) << out;
     EXPECT_NE(out.find("\t44.1   kHz, stereo, 16 bit"), std::string::npos) << out;
     EXPECT_NE(out.find("THREAD HandleNotifications started"), std::string::npos) << out;
+}
+
+TEST_F(DirectSound, TheDefaultDeviceOfASoundCardCaptures)
+{
+    if (!std::filesystem::exists("/dev/snd"))
+        GTEST_SKIP() << "no sound card on this machine (/dev/snd is absent)";
+    snd::c_snd_master master;
+    master.lib_asked = snd::lib_directsound;
+    testing::internal::CaptureStdout();
+    c_sound* ds = master.get_sound();
+    ASSERT_NE(ds, nullptr);
+    ds->in_device = 0;
+    c_sound_input* in = master.get_input();
+    ASSERT_NE(in, nullptr);
+    const bool started = in->enable(0, 0, 0, 2, 44100, 16, 2048);
+    std::vector<int16_t> block(2048);
+    const bool got = started && sound_test::wait_for(10, [&] { return in->stream.get(block.data(), 4096) == 4096; });
+    in->disable();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(started) << out;
+    EXPECT_TRUE(got) << out;
 }
 
 }  // namespace
