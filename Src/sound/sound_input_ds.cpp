@@ -6,6 +6,8 @@
 #include "base/print.h"
 #include "base/thread.h"
 #include "platform/audio_device.h"
+#include "platform/thread_id.h"
+#include "platform/thread_native.h"
 #include "sound/snd_master.h"
 #include "sound/sound.h"
 #include "sound/sound_input.h"
@@ -16,7 +18,13 @@ namespace {
 class c_ds_notify_thread : public c_thread {
 public:
     explicit c_ds_notify_thread(c_sound_input_ds* owner) : c_thread("HandleNotifications"), input(owner) {}
-    void run() override { HandleNotifications(input); }
+    void run() override
+    {
+        // Above normal: a block is copied before the capture wraps onto it.
+        if (!system_thread_nice_set(system_thread_id(), -1))
+            print_error("c_sound_directsound::init_input() Can't set thread priority");
+        HandleNotifications(input);
+    }
     c_sound_input_ds* input;
 };
 
