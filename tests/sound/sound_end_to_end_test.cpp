@@ -133,3 +133,67 @@ TEST(SoundEndToEnd, ASavedDirectSoundMasterCapturesFromTheFileDeviceAtItsRate)
     EXPECT_NE(text.find("Successfully joined thread: HandleNotifications"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("sound free done"), std::string::npos) << tail_of(text);
 }
+
+namespace {
+
+// Quits through the quit path after thirty frames.
+const char* const QUIT_SCRIPT = R"LUA(
+e2e_frames = (e2e_frames or 0) + 1
+if e2e_frames == 30 then qvk.os.exit(false, false) end
+)LUA";
+
+struct driver_case {
+    const char* name;
+    const char* choice;      // lib_asked in the master's file
+    bool with_library;       // the stand-in BASS library on the library path
+    const char* lines[4];    // printed, in this order
+};
+
+class SoundDriverEndToEnd : public ::testing::TestWithParam<driver_case> {};
+
+TEST_P(SoundDriverEndToEnd, TheSavedChoiceIsTakenAtStart)
+{
+    const driver_case& c = GetParam();
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy copy;
+    ASSERT_TRUE(copy.ok());
+    const std::string tracker = copy.user() + "/tracker";
+    fs::create_directories(tracker);
+    write_text(tracker + "/default.snd_master",
+               param_file("snd_master", std::string("active = ON ;\n\tlib_asked = \"") + c.choice + "\" ;\n"));
+    copy.set_script(QUIT_SCRIPT);
+    const std::string library_path = c.with_library ? std::string(QVK_BINARY_DIR) + "/fake_bass"
+                                                    : std::string(QVK_BINARY_DIR) + "/no_such_folder";
+    env_hold hold("LD_LIBRARY_PATH", library_path);
+    ASSERT_EQ(run_to_end({binary()}, copy.start(), copy.log(), server.name(), 90), 0)
+        << tail_of(read_text(copy.log()));
+    const std::string text = read_text(copy.log());
+    size_t at = 0;
+    for (const char* line : c.lines) {
+        if (line == nullptr)
+            break;
+        const size_t where = text.find(line, at);
+        ASSERT_NE(where, std::string::npos) << line << "\n" << tail_of(text);
+        at = where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SoundDriverEndToEnd,
+    ::testing::Values(
+        driver_case{"Bass", "Bass", true,
+                    {"Library libbass.so loaded", "DLL bass Found 36 link(s) of 36", "version 2.4.15.0 loaded",
+                     "# BASS Out Device 1 : Enabled"}},
+        driver_case{"BassMissing", "Bass", false,
+                    {"Trying to load library libbass.so", "LoadLibrary error : ", "!!! ERR->  SOUND dll not loaded",
+                     nullptr}},
+        driver_case{"BassAsio", "Bass Asio", false,
+                    {"Use STATIC LINKED lib : BASSASIO", "version 259 was not loaded",
+                     "# BASS ASIO Device(s) detected: 0",
+                     "BASS_ASIO_Init() error BASS_ERROR_DRIVER : can't find a free/valid driver."}}),
+    [](const ::testing::TestParamInfo<driver_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
