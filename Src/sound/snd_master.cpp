@@ -4,6 +4,7 @@
 #include "sound/snd_master.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ c_factory_base* c_snd_master::get_factory()
 c_snd_master::c_snd_master() : c_obj_ui(get_factory())
 {
     if (instance == nullptr)
-        instance = this;
+        std::atomic_ref<c_snd_master*>(instance).store(this, std::memory_order_release);
     if (pref_links.sound == nullptr)
         pref_links.sound = this;
     if (!dll_fftw3.linked)
@@ -103,7 +104,7 @@ c_snd_master::~c_snd_master()
     if (pref_links.sound == this)
         pref_links.sound = nullptr;
     if (instance == this)
-        instance = nullptr;
+        std::atomic_ref<c_snd_master*>(instance).store(nullptr, std::memory_order_release);
 }
 
 c_sound* c_snd_master::kept_driver(INT32 k) const
@@ -196,7 +197,7 @@ c_sound* c_snd_master::get_sound()
         taken = sound_bass_asio;
         break;
     }
-    lib_used = lib_asked;
+    std::atomic_ref<INT32>(lib_used).store(lib_asked, std::memory_order_relaxed);
     sound = taken;
     param_attach();
     sound->activate();

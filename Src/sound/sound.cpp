@@ -3,6 +3,7 @@
 #include "sound/sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 
 #include "base/print.h"
@@ -18,10 +19,12 @@
 
 namespace {
 
+// Capture threads print too: the driver in use is read as one word.
 INT32 lib_in_use()
 {
-    const snd::c_snd_master* m = snd::c_snd_master::instance;
-    const INT32 k = m ? m->lib_used : 0;
+    snd::c_snd_master* m =
+        std::atomic_ref<snd::c_snd_master*>(snd::c_snd_master::instance).load(std::memory_order_acquire);
+    const INT32 k = m ? std::atomic_ref<INT32>(m->lib_used).load(std::memory_order_relaxed) : 0;
     return k >= 0 && k <= 3 ? k : 0;
 }
 

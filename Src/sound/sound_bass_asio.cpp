@@ -95,8 +95,9 @@ c_sound_bass_asio::c_sound_bass_asio() : c_sound(get_factory())
     param_init_with(asio_params, PARAM_NB);
     const UINT32 v = BASS_ASIO_GetVersion();
     if ((v >> 16) == 0x0103)
-        sound_print_info("version %d.%d.%d.%d loaded", static_cast<INT32>(v >> 24), static_cast<INT32>((v >> 16) & 0xFF),
-                         static_cast<INT32>((v >> 8) & 0xFF), static_cast<INT32>(v & 0xFF));
+        sound_print_info("version %d.%d.%d.%d loaded", static_cast<INT32>(v >> 24),
+                         static_cast<INT32>((v >> 16) & 0xFF), static_cast<INT32>((v >> 8) & 0xFF),
+                         static_cast<INT32>(v & 0xFF));
     else
         sound_print_error("version %d was not loaded", 0x0103);
 }

@@ -326,7 +326,8 @@ TEST_F(SoundMaster, LoadingAtStartReadsTheAnalysisObjectThatTheDriverMakesForIt)
 {
     qvk_test::case_folder folder;
     const std::string f = (folder.path() / "F").string();
-    std::ofstream(f + ".snd_master") << "snd_master ( Version 0 )\n\t{\n\tactive = ON ;\n\tlib_asked = \"DirectSound\" ;\n\t}\n";
+    std::ofstream(f + ".snd_master")
+        << "snd_master ( Version 0 )\n\t{\n\tactive = ON ;\n\tlib_asked = \"DirectSound\" ;\n\t}\n";
     std::ofstream(f + ".snd_master_a.snd_input") << "snd_input ( Version 0 )\n\t{\n\tchannel_nb = 3 ;\n\t}\n";
     std::ofstream(f + ".snd_master.sound_ds") << "sound_directsound ( Version 0 )\n\t{\n\tin_device = 2 ;\n\t}\n";
     snd::c_snd_master master;
