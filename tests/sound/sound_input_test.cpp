@@ -200,6 +200,17 @@ TEST_F(SoundInput, ASecondBassStartReportsTheDeviceAndStillRecords)
 
 class DirectSound : public sound_case {};
 
+// The number of the capture device qvk_in in the driver's last listing (0
+// when it is not listed).
+INT32 qvk_in_number(c_sound* driver)
+{
+    const c_sound_directsound* ds = dynamic_cast<c_sound_directsound*>(driver);
+    for (INT32 k = 1; ds && ds->get_input_guid(k); k++)
+        if (std::string(ds->get_input_guid(k)->name) == "qvk_in")
+            return k;
+    return 0;
+}
+
 TEST_F(DirectSound, ListsTheDefaultDeviceThenEachDevice)
 {
     c_sound_directsound ds;
@@ -207,8 +218,11 @@ TEST_F(DirectSound, ListsTheDefaultDeviceThenEachDevice)
     const INT32 outputs = ds.enumerate_device_out();
     const INT32 captures = ds.enumerate_device_in();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(outputs, 2) << out;
-    EXPECT_EQ(captures, 2) << out;
+    // Without a sound card the two PCMs of the test's ALSA file are all.
+    if (!std::filesystem::exists("/dev/snd")) {
+        EXPECT_EQ(outputs, 2) << out;
+        EXPECT_EQ(captures, 2) << out;
+    }
     for (const char* line : {"device 0\n", "device 1\n", "device 2\n", "\t qvk_in\n", "\t qvk_out\n",
                              "\t Primary Sound Driver\n", "\t Primary Sound Capture Driver\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
@@ -247,8 +261,8 @@ TEST_F(DirectSound, ACaptureDeviceBeyondTheListIsRefused)
     testing::internal::CaptureStdout();
     c_sound* ds = master.get_sound();
     ASSERT_NE(ds, nullptr);
-    ASSERT_EQ(ds->in_device_nb, 2);
-    ds->in_device = 3;
+    ASSERT_GE(ds->in_device_nb, 2);
+    ds->in_device = ds->in_device_nb + 1;
     c_sound_input* in = master.get_input();
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(in->enable(0, 0, 0, 2, 44100, 16, 2048));
@@ -266,7 +280,7 @@ TEST_F(DirectSound, AFailedStartIsTriedAgainOnlyOnceTheDevicesAreListedAgain)
     testing::internal::CaptureStdout();
     c_sound* ds = master.get_sound();
     ASSERT_NE(ds, nullptr);
-    ds->in_device = 3;
+    ds->in_device = ds->in_device_nb + 1;
     master.update();
     master.update();
     master.update();
@@ -275,7 +289,7 @@ TEST_F(DirectSound, AFailedStartIsTriedAgainOnlyOnceTheDevicesAreListedAgain)
     ASSERT_EQ(ds->snd_inputs.size(), 1u);
     EXPECT_EQ(ds->snd_inputs[0]->opened, 0);
     // Listed again: tried again, and it starts once the device exists.
-    ds->in_device = 1;
+    ds->in_device = qvk_in_number(ds);
     master.enum_trig = 1;
     testing::internal::CaptureStdout();
     master.update();
@@ -295,7 +309,8 @@ TEST_F(DirectSound, CaptureDeliversTheFileSamplesAtTheStreamRate)
     testing::internal::CaptureStdout();
     c_sound* ds = master.get_sound();
     ASSERT_NE(ds, nullptr);
-    ds->in_device = 1;  // qvk_in
+    ds->in_device = qvk_in_number(ds);
+    ASSERT_GT(ds->in_device, 0) << "qvk_in is listed";
     c_sound_input* in = master.get_input();
     ASSERT_NE(in, nullptr);
     const auto t0 = std::chrono::steady_clock::now();
