@@ -35,6 +35,7 @@ PACKAGES=(
   libutfcpp-dev libunibreak-dev  # distance-field fonts: UTF-8 decoding, line-break opportunities
   libhidapi-dev libftdi1-dev  # HID probe (hidapi) and FTDI bit-bang chips (libftdi1), bound at run time
   libtinyxml-dev  # XML files read by scripts
+  portaudio19-dev libsndfile1-dev libfftw3-dev  # sound devices (PortAudio on ALSA), sound files, spectra
 )
 
 missing=()

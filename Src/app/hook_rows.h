@@ -99,10 +99,6 @@ HOOK_ONE(c_print_master::render_area_image)
 HOOK_ONE(c_snap::real_time_now)
 HOOK_ONE(c_snap::ask_base_name)
 HOOK_ONE(c_snap::view_height)
-// sound/snd_master.h
-HOOK_TABLE(snd::driver_service, snd::driver)
-HOOK(snd::driver, enumerate_devices)
-HOOK(snd::driver, update)
 // platform/http_client.h
 HOOK_ONE(http_timed_out_hook)
 // platform/system_context.h
@@ -667,6 +663,8 @@ NOT_HOOK(c_mediapipe_library, "device/mediapipe.h: entries of a library opened a
 NOT_HOOK(spaceball_device, "device/space_mouse_events.h: the opened device's entries")
 NOT_HOOK(c_bdd_dll, "bdd/hardware: entries of a module library opened at run time")
 NOT_HOOK(c_thread_lumio, "bdd/hardware: the reader its module gives the thread")
+NOT_HOOK(c_dll_fftw3, "sound/dll_fftw3.h: the FFTW functions the spectra call, gathered in one binder")
+NOT_HOOK(c_dll_bass, "sound/dll_bass.h: entries of a library opened at run time")
 NOT_HOOK(c_bdd_blob, "bdd/point: the release its net attachment leaves")
 NOT_HOOK(c_quandrel, "bdd/object: the deformer its maker gives")
 NOT_HOOK(tri_emitter, "bdd/object: the emitter its caller fills")

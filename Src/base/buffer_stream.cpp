@@ -136,6 +136,14 @@ void c_buffer_stream::put(const void* source, INT32 length)
             fill = 0;
             blocks_written++;
             stream_blocks_written++;
+            if (max_blocks > 0 && static_cast<INT32>(blocks.size()) > max_blocks) {
+                if (blocks_dropped == 0)
+                    print_error("%s() more than %d blocks wait: the oldest are dropped", "c_buffer_stream::put",
+                                max_blocks);
+                pool.push_back(blocks.front());
+                blocks.pop_front();
+                blocks_dropped++;
+            }
         }
     }
 }

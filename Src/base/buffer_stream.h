@@ -47,6 +47,11 @@ public:
     INT32 fill = 0;            // bytes in the last block; 0 when complete or none
     INT32 blocks_written = 0;  // blocks completed since construction
     INT32 blocks_read = 0;     // blocks handed to the consumer
+    // At most this many complete blocks wait (0: no bound); a block
+    // completed beyond it drops the oldest, counted in blocks_dropped (the
+    // first drop of a stream is reported).
+    INT32 max_blocks = 0;
+    INT32 blocks_dropped = 0;
     std::deque<c_buffer_blk*> blocks;  // front = oldest
     std::vector<c_buffer_blk*> pool;   // free blocks, last in first out
     qvk::c_mutex mutex;

@@ -53,8 +53,6 @@ const std::map<std::string, std::string> reviewed = {
     {"render_service.film_start_notice", "the movie players' film start"},
     {"render_service.image_banks_step", "the image banks' background stepping (image subsystem)"},
     {"render_service.video_bind_update", "the video bank"},
-    {"snd::driver.enumerate_devices", "the sound driver, when one starts"},
-    {"snd::driver.update", "the sound driver, when one starts"},
     {"start_service.focus_after_load", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_a", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_b", "the focus steps of the start-up objects of the system masters and user interface"},

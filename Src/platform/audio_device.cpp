@@ -1,0 +1,533 @@
+// Sound devices over PortAudio (ALSA underneath). The device lists are read
+// afresh at each enumeration; capture runs on a thread of the layer that
+// reads the device in short chunks, writes them into the looping capture
+// buffer, signals the notifications whose offsets were written, and sleeps
+// when it is ahead of the stream clock (devices that do not pace themselves).
+#include "platform/audio_device.h"
+
+#include <alsa/asoundlib.h>
+#include <portaudio.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/thread_native.h"
+
+namespace {
+
+std::mutex pa_lock;  // PortAudio's set-up calls, one thread at a time
+INT32 pa_users = 0;
+
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports on stderr every device it probes and cannot open: quiet
+// while PortAudio probes and opens, ALSA's own reports otherwise.
+struct alsa_quiet_scope {
+    alsa_quiet_scope() { snd_lib_error_set_handler(alsa_quiet); }
+    ~alsa_quiet_scope() { snd_lib_error_set_handler(nullptr); }
+    alsa_quiet_scope(const alsa_quiet_scope&) = delete;
+    alsa_quiet_scope& operator=(const alsa_quiet_scope&) = delete;
+};
+
+bool pa_acquire()
+{
+    std::lock_guard<std::mutex> hold(pa_lock);
+    if (pa_users == 0) {
+        alsa_quiet_scope quiet;
+        if (Pa_Initialize() != paNoError)
+            return false;
+    }
+    pa_users++;
+    return true;
+}
+
+void pa_release()
+{
+    std::lock_guard<std::mutex> hold(pa_lock);
+    if (pa_users <= 0)
+        return;
+    if (--pa_users == 0)
+        Pa_Terminate();
+}
+
+struct device_entry {
+    bool is_default = false;
+    audio_device_id id;
+    std::string description;
+    std::string module;
+};
+
+INT32 enumerate(bool capture, audio_enumerate_callback callback, void* context)
+{
+    if (callback == nullptr)
+        return audio_result::invalid_param;
+    std::vector<device_entry> list;
+    {
+        // A fresh PortAudio start reads the device list again.
+        std::lock_guard<std::mutex> hold(pa_lock);
+        alsa_quiet_scope quiet;
+        if (Pa_Initialize() != paNoError)
+            return audio_result::no_driver;
+        const PaDeviceIndex fallback = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
+        if (fallback != paNoDevice) {
+            device_entry e;
+            e.is_default = true;
+            e.description = capture ? "Primary Sound Capture Driver" : "Primary Sound Driver";
+            list.push_back(e);
+        }
+        const PaDeviceIndex n = Pa_GetDeviceCount();
+        for (PaDeviceIndex i = 0; i < n; i++) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            if (info == nullptr || (capture ? info->maxInputChannels : info->maxOutputChannels) <= 0)
+                continue;
+            device_entry e;
+            e.id.index = i;
+            std::snprintf(e.id.name, sizeof(e.id.name), "%s", info->name ? info->name : "");
+            e.description = info->name ? info->name : "";
+            const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+            e.module = host && host->name ? host->name : "";
+            list.push_back(e);
+        }
+        Pa_Terminate();
+    }
+    for (const device_entry& e : list)
+        if (!callback(e.is_default ? nullptr : &e.id, e.description.c_str(), e.module.c_str(), context))
+            break;
+    return audio_result::ok;
+}
+
+// The device the id names (its name first, then its index), or the default
+// one; paNoDevice when none has channels in that direction. Under pa_lock
+// with PortAudio started.
+PaDeviceIndex find_device(const audio_device_id* id, bool capture)
+{
+    auto channels = [capture](PaDeviceIndex i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        return info ? (capture ? info->maxInputChannels : info->maxOutputChannels) : 0;
+    };
+    if (id == nullptr) {
+        const PaDeviceIndex d = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
+        return (d != paNoDevice && channels(d) > 0) ? d : paNoDevice;
+    }
+    const PaDeviceIndex n = Pa_GetDeviceCount();
+    for (PaDeviceIndex i = 0; i < n; i++) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->name && std::strcmp(info->name, id->name) == 0 && channels(i) > 0)
+            return i;
+    }
+    if (id->index >= 0 && id->index < n && channels(id->index) > 0)
+        return id->index;
+    return paNoDevice;
+}
+
+PaSampleFormat sample_format(INT32 bits)
+{
+    switch (bits) {
+    case 8:
+        return paUInt8;
+    case 16:
+        return paInt16;
+    case 24:
+        return paInt24;
+    case 32:
+        return paInt32;
+    default:
+        return 0;
+    }
+}
+
+bool format_supported(PaDeviceIndex device, INT32 channels, INT32 rate, INT32 bits)
+{
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const PaSampleFormat f = sample_format(bits);
+    if (info == nullptr || f == 0 || channels <= 0 || channels > info->maxInputChannels || rate <= 0)
+        return false;
+    PaStreamParameters in{};
+    in.device = device;
+    in.channelCount = channels;
+    in.sampleFormat = f;
+    in.suggestedLatency = info->defaultLowInputLatency;
+    alsa_quiet_scope quiet;
+    return Pa_IsFormatSupported(&in, nullptr, rate) == paFormatIsSupported;
+}
+
+// Events: one lock and one condition for all of them, so that a thread can
+// wait for any of several.
+std::mutex event_lock;
+std::condition_variable event_cond;
+
+}  // namespace
+
+class audio_event {
+public:
+    bool signalled = false;
+};
+
+class audio_output {
+public:
+    PaDeviceIndex device = paNoDevice;
+};
+
+class audio_capture {
+public:
+    PaDeviceIndex device = paNoDevice;
+};
+
+class audio_capture_buffer {
+public:
+    audio_capture* capture = nullptr;
+    audio_wave_format format;
+    std::vector<UINT8> ring;
+    std::vector<UINT32> offsets;
+    std::vector<audio_event*> events;
+    PaStream* stream = nullptr;
+    std::thread thread;
+    std::atomic<bool> stop_request{false};
+    bool started = false;
+
+    void run();
+    void notify(UINT32 from, UINT32 count);
+    void notify_stop();
+};
+
+INT32 audio_enumerate_outputs(audio_enumerate_callback callback, void* context)
+{
+    return enumerate(false, callback, context);
+}
+
+INT32 audio_enumerate_captures(audio_enumerate_callback callback, void* context)
+{
+    return enumerate(true, callback, context);
+}
+
+// ---------------------------------------------------------------- events
+
+audio_event* audio_event_create()
+{
+    return new audio_event;
+}
+
+void audio_event_set(audio_event* event)
+{
+    if (event == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(event_lock);
+        event->signalled = true;
+    }
+    event_cond.notify_all();
+}
+
+void audio_event_close(audio_event* event)
+{
+    std::lock_guard<std::mutex> hold(event_lock);
+    delete event;
+}
+
+INT32 audio_wait_any(audio_event* const* events, INT32 count, UINT32 timeout_ms)
+{
+    if (events == nullptr || count <= 0)
+        return AUDIO_WAIT_FAILED;
+    for (INT32 i = 0; i < count; i++)
+        if (events[i] == nullptr)
+            return AUDIO_WAIT_FAILED;
+    std::unique_lock<std::mutex> hold(event_lock);
+    INT32 found = -1;
+    auto any = [&] {
+        for (INT32 i = 0; i < count; i++)
+            if (events[i]->signalled) {
+                found = i;
+                return true;
+            }
+        return false;
+    };
+    if (!event_cond.wait_for(hold, std::chrono::milliseconds(timeout_ms), any))
+        return AUDIO_WAIT_TIMEOUT;
+    events[found]->signalled = false;
+    return found;
+}
+
+// ---------------------------------------------------------------- output
+
+INT32 audio_output_create(const audio_device_id* id, audio_output** out)
+{
+    if (out == nullptr)
+        return audio_result::invalid_param;
+    *out = nullptr;
+    if (!pa_acquire())
+        return audio_result::no_driver;
+    PaDeviceIndex device;
+    {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        device = find_device(id, false);
+    }
+    if (device == paNoDevice) {
+        pa_release();
+        return audio_result::no_driver;
+    }
+    audio_output* o = new audio_output;
+    o->device = device;
+    *out = o;
+    return audio_result::ok;
+}
+
+INT32 audio_output_set_cooperative_level(audio_output* output, void*, INT32)
+{
+    return output ? audio_result::ok : audio_result::invalid_param;
+}
+
+void audio_output_release(audio_output* output)
+{
+    if (output == nullptr)
+        return;
+    delete output;
+    pa_release();
+}
+
+// ---------------------------------------------------------------- capture
+
+INT32 audio_capture_create(const audio_device_id* id, audio_capture** out)
+{
+    if (out == nullptr)
+        return audio_result::invalid_param;
+    *out = nullptr;
+    if (!pa_acquire())
+        return audio_result::no_driver;
+    PaDeviceIndex device;
+    {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        device = find_device(id, true);
+    }
+    if (device == paNoDevice) {
+        pa_release();
+        return audio_result::no_driver;
+    }
+    audio_capture* c = new audio_capture;
+    c->device = device;
+    *out = c;
+    return audio_result::ok;
+}
+
+INT32 audio_capture_get_caps(audio_capture* capture, INT32* channels, UINT32* formats)
+{
+    if (capture == nullptr)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(pa_lock);
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(capture->device);
+    if (info == nullptr)
+        return audio_result::generic;
+    if (channels)
+        *channels = info->maxInputChannels;
+    if (formats) {
+        // The flags in their order: per rate, mono 8, stereo 8, mono 16,
+        // stereo 16 (the three lowest rates) or mono 8, stereo 8, mono 16,
+        // stereo 16 at bit pairs (the higher ones).
+        struct flag_row {
+            UINT32 flag;
+            INT32 rate, channels, bits;
+        };
+        static const flag_row rows[] = {
+            {0x1, 11025, 1, 8},      {0x2, 11025, 2, 8},      {0x4, 11025, 1, 16},     {0x8, 11025, 2, 16},
+            {0x10, 22050, 1, 8},     {0x20, 22050, 2, 8},     {0x40, 22050, 1, 16},    {0x80, 22050, 2, 16},
+            {0x100, 44100, 1, 8},    {0x200, 44100, 2, 8},    {0x400, 44100, 1, 16},   {0x800, 44100, 2, 16},
+            {0x1000, 48000, 1, 8},   {0x2000, 48000, 2, 8},   {0x4000, 48000, 1, 16},  {0x8000, 48000, 2, 16},
+            {0x10000, 96000, 1, 8},  {0x20000, 96000, 2, 8},  {0x40000, 96000, 1, 16}, {0x80000, 96000, 2, 16},
+        };
+        UINT32 f = 0;
+        for (const flag_row& r : rows)
+            if (format_supported(capture->device, r.channels, r.rate, r.bits))
+                f |= r.flag;
+        *formats = f;
+    }
+    return audio_result::ok;
+}
+
+void audio_capture_release(audio_capture* capture)
+{
+    if (capture == nullptr)
+        return;
+    delete capture;
+    pa_release();
+}
+
+INT32 audio_capture_buffer_create(audio_capture* capture, const audio_wave_format& format, INT32 buffer_bytes,
+                                  audio_capture_buffer** out)
+{
+    if (out == nullptr || capture == nullptr || buffer_bytes <= 0)
+        return audio_result::invalid_param;
+    *out = nullptr;
+    const INT32 align = format.channels * ((format.bits + 7) / 8);
+    if (align <= 0 || buffer_bytes % align != 0)
+        return audio_result::invalid_param;
+    {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        if (!format_supported(capture->device, format.channels, format.rate, format.bits))
+            return audio_result::bad_format;
+    }
+    audio_capture_buffer* b = new audio_capture_buffer;
+    b->capture = capture;
+    b->format = format;
+    b->ring.assign(static_cast<size_t>(buffer_bytes), 0);
+    *out = b;
+    return audio_result::ok;
+}
+
+INT32 audio_capture_buffer_set_notifications(audio_capture_buffer* buffer, INT32 count, const UINT32* offsets,
+                                             audio_event* const* events)
+{
+    if (buffer == nullptr || count < 0 || (count > 0 && (offsets == nullptr || events == nullptr)))
+        return audio_result::invalid_param;
+    if (buffer->started)
+        return audio_result::invalid_call;
+    for (INT32 i = 0; i < count; i++)
+        if (events[i] == nullptr || (offsets[i] != AUDIO_NOTIFY_STOP && offsets[i] >= buffer->ring.size()))
+            return audio_result::invalid_param;
+    buffer->offsets.assign(offsets, offsets + count);
+    buffer->events.assign(events, events + count);
+    return audio_result::ok;
+}
+
+void audio_capture_buffer::notify(UINT32 from, UINT32 count)
+{
+    const UINT32 size = static_cast<UINT32>(ring.size());
+    for (size_t i = 0; i < offsets.size(); i++) {
+        const UINT32 o = offsets[i];
+        if (o == AUDIO_NOTIFY_STOP)
+            continue;
+        // Written bytes from..from+count-1 (modulo size) hold offset o.
+        const UINT32 d = (o + size - from) % size;
+        if (d < count)
+            audio_event_set(events[i]);
+    }
+}
+
+void audio_capture_buffer::notify_stop()
+{
+    for (size_t i = 0; i < offsets.size(); i++)
+        if (offsets[i] == AUDIO_NOTIFY_STOP)
+            audio_event_set(events[i]);
+}
+
+void audio_capture_buffer::run()
+{
+    system_thread_set_name("audio_capture");
+    const INT32 frame_bytes = format.channels * ((format.bits + 7) / 8);
+    // About 5 ms a read.
+    const INT32 chunk_frames = format.rate / 200 > 16 ? format.rate / 200 : 16;
+    std::vector<UINT8> chunk(static_cast<size_t>(chunk_frames * frame_bytes));
+    const UINT32 size = static_cast<UINT32>(ring.size());
+    UINT32 position = 0;
+    const INT64 t0 = system_monotonic_ns();
+    INT64 frames = 0;
+    while (!stop_request.load()) {
+        const PaError e = Pa_ReadStream(stream, chunk.data(), static_cast<unsigned long>(chunk_frames));
+        if (e != paNoError && e != paInputOverflowed)
+            std::memset(chunk.data(), format.bits == 8 ? 0x80 : 0, chunk.size());
+        // Into the ring, wrapping, then the notifications of what was written.
+        UINT32 left = static_cast<UINT32>(chunk.size());
+        const UINT8* from = chunk.data();
+        while (left > 0) {
+            const UINT32 n = left < size - position ? left : size - position;
+            std::memcpy(ring.data() + position, from, n);
+            notify(position, n);
+            position = (position + n) % size;
+            from += n;
+            left -= n;
+        }
+        frames += chunk_frames;
+        const INT64 due = t0 + frames * 1000000000LL / format.rate;
+        if (system_monotonic_ns() < due)
+            system_sleep_until_ns(due);
+    }
+}
+
+INT32 audio_capture_buffer_start(audio_capture_buffer* buffer)
+{
+    if (buffer == nullptr)
+        return audio_result::invalid_param;
+    if (buffer->started)
+        return audio_result::ok;
+    {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(buffer->capture->device);
+        if (info == nullptr)
+            return audio_result::no_driver;
+        PaStreamParameters in{};
+        in.device = buffer->capture->device;
+        in.channelCount = buffer->format.channels;
+        in.sampleFormat = sample_format(buffer->format.bits);
+        in.suggestedLatency = info->defaultLowInputLatency;
+        alsa_quiet_scope quiet;
+        if (Pa_OpenStream(&buffer->stream, &in, nullptr, buffer->format.rate, paFramesPerBufferUnspecified,
+                          paNoFlag, nullptr, nullptr) != paNoError) {
+            buffer->stream = nullptr;
+            return audio_result::allocated;
+        }
+        if (Pa_StartStream(buffer->stream) != paNoError) {
+            Pa_CloseStream(buffer->stream);
+            buffer->stream = nullptr;
+            return audio_result::generic;
+        }
+    }
+    buffer->stop_request = false;
+    buffer->started = true;
+    buffer->thread = std::thread([buffer] { buffer->run(); });
+    return audio_result::ok;
+}
+
+INT32 audio_capture_buffer_stop(audio_capture_buffer* buffer)
+{
+    if (buffer == nullptr)
+        return audio_result::invalid_param;
+    if (!buffer->started)
+        return audio_result::ok;
+    buffer->stop_request = true;
+    if (buffer->thread.joinable())
+        buffer->thread.join();
+    {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        Pa_StopStream(buffer->stream);
+        Pa_CloseStream(buffer->stream);
+    }
+    buffer->stream = nullptr;
+    buffer->started = false;
+    buffer->notify_stop();
+    return audio_result::ok;
+}
+
+INT32 audio_capture_buffer_lock(audio_capture_buffer* buffer, UINT32 offset, UINT32 bytes, void** part_1,
+                                UINT32* bytes_1, void** part_2, UINT32* bytes_2)
+{
+    if (buffer == nullptr || part_1 == nullptr || bytes_1 == nullptr)
+        return audio_result::invalid_param;
+    const UINT32 size = static_cast<UINT32>(buffer->ring.size());
+    if (offset >= size || bytes > size)
+        return audio_result::invalid_param;
+    const UINT32 first = bytes < size - offset ? bytes : size - offset;
+    *part_1 = buffer->ring.data() + offset;
+    *bytes_1 = first;
+    if (part_2)
+        *part_2 = first < bytes ? buffer->ring.data() : nullptr;
+    if (bytes_2)
+        *bytes_2 = bytes - first;
+    return audio_result::ok;
+}
+
+INT32 audio_capture_buffer_unlock(audio_capture_buffer* buffer, void*, UINT32, void*, UINT32)
+{
+    return buffer ? audio_result::ok : audio_result::invalid_param;
+}
+
+void audio_capture_buffer_release(audio_capture_buffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    audio_capture_buffer_stop(buffer);
+    delete buffer;
+}

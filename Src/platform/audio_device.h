@@ -1,0 +1,92 @@
+#pragma once
+// Sound devices as the DirectSound driver of the sound layer asks for them:
+// the output and capture device lists, output devices, capture devices with
+// a looping capture buffer that signals events when given offsets are
+// written, and waits on several such events. A device is named by its index
+// and name in the system's list; no id means the default device. The layer
+// runs the capture on a thread of its own and paces it by the stream clock
+// when the device delivers faster than real time (a file or null device).
+// Results are 0 on success, else one of audio_result.
+#include "base/types.h"
+
+namespace audio_result {
+enum e : INT32 {
+    ok = 0,
+    unsupported = 1,
+    no_interface = 2,
+    generic = 3,
+    invalid_param = 4,
+    allocated = 5,
+    out_of_memory = 6,
+    invalid_call = 7,
+    bad_format = 8,
+    no_driver = 9,
+    uninitialized = 10,
+};
+}
+
+// What stands for a device id: the index in the system's device list and the
+// device's name (the name finds the device again when the list changed).
+struct audio_device_id {
+    INT32 index = -1;
+    char name[128] = {0};
+};
+
+// Called for each device: null id for the default device (listed first when
+// there is one), then every device of that direction. Return false to stop.
+typedef bool (*audio_enumerate_callback)(const audio_device_id* id, C_PCHAR description, C_PCHAR module,
+                                         void* context);
+INT32 audio_enumerate_outputs(audio_enumerate_callback callback, void* context);
+INT32 audio_enumerate_captures(audio_enumerate_callback callback, void* context);
+
+// An auto-reset event: a wait that sees it signalled clears it.
+class audio_event;
+audio_event* audio_event_create();
+void audio_event_set(audio_event* event);
+void audio_event_close(audio_event* event);
+// Waits for any of the events, at most timeout_ms: the index of the first
+// signalled one (cleared), AUDIO_WAIT_TIMEOUT, or AUDIO_WAIT_FAILED (no or
+// null events).
+constexpr INT32 AUDIO_WAIT_TIMEOUT = 0x102;
+constexpr INT32 AUDIO_WAIT_FAILED = -1;
+INT32 audio_wait_any(audio_event* const* events, INT32 count, UINT32 timeout_ms);
+
+// An output device.
+class audio_output;
+INT32 audio_output_create(const audio_device_id* id, audio_output** out);
+// The cooperative level: there is none to negotiate here; always ok.
+INT32 audio_output_set_cooperative_level(audio_output* output, void* window, INT32 level);
+void audio_output_release(audio_output* output);
+
+// A capture device and its capture buffer.
+class audio_capture;
+class audio_capture_buffer;
+struct audio_wave_format {
+    INT32 channels = 0;
+    INT32 rate = 0;
+    INT32 bits = 0;
+};
+// Offset of the notification that fires when the buffer stops.
+constexpr UINT32 AUDIO_NOTIFY_STOP = 0xFFFFFFFFu;
+
+INT32 audio_capture_create(const audio_device_id* id, audio_capture** out);
+// The device's channel count and its wave-format flags (11.025, 22.05, 44.1,
+// 48 and 96 kHz, mono and stereo, 8 and 16 bits, as the capture caps have them).
+INT32 audio_capture_get_caps(audio_capture* capture, INT32* channels, UINT32* formats);
+void audio_capture_release(audio_capture* capture);
+
+INT32 audio_capture_buffer_create(audio_capture* capture, const audio_wave_format& format, INT32 buffer_bytes,
+                                  audio_capture_buffer** out);
+// count offsets (byte offsets of the buffer, or AUDIO_NOTIFY_STOP) and their
+// events; count 0 clears them. Only while the buffer is stopped.
+INT32 audio_capture_buffer_set_notifications(audio_capture_buffer* buffer, INT32 count, const UINT32* offsets,
+                                             audio_event* const* events);
+// Starts capturing into the buffer, looping.
+INT32 audio_capture_buffer_start(audio_capture_buffer* buffer);
+INT32 audio_capture_buffer_stop(audio_capture_buffer* buffer);
+// The bytes at offset (wrapping at the buffer's end): one or two parts.
+INT32 audio_capture_buffer_lock(audio_capture_buffer* buffer, UINT32 offset, UINT32 bytes, void** part_1,
+                                UINT32* bytes_1, void** part_2, UINT32* bytes_2);
+INT32 audio_capture_buffer_unlock(audio_capture_buffer* buffer, void* part_1, UINT32 bytes_1, void* part_2,
+                                  UINT32 bytes_2);
+void audio_capture_buffer_release(audio_capture_buffer* buffer);

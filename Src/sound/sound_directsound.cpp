@@ -1,0 +1,189 @@
+// The DirectSound driver over the platform's sound devices: the output and
+// capture device lists, the output devices made on request, the capture
+// inputs, and the table of result lines.
+#include "base/print.h"
+#include "object/factory.h"
+#include "object/param.h"
+#include "platform/audio_device.h"
+#include "sound/sound.h"
+#include "sound/sound_input.h"
+#include "sound/sound_log.h"
+
+namespace {
+
+constexpr INT32 GROUP = param_type::Group | PARAM_TYPE_NOT_SAVED;
+constexpr INT32 INT_R = param_type::Int32 | PARAM_TYPE_LOCKED;
+
+const c_param_def ds_params[c_sound_directsound::PARAM_NB] = {
+    {param_type::Bool, "Active", 0, 1, 0, 1},
+    {param_type::Int32, "channel_nb_asked", 1, 2, 1, 2},
+    {GROUP, "Input...", 5, 0, 0, 0},
+    {param_type::Int32, "in_device", 1, 0, 0, SOUND_INT_MAX},
+    {INT_R, "in_device_nb", 0, 0, -2147483648.0f, SOUND_INT_MAX},
+    {param_type::Int32, "in_channel_nb", 0, 2, 0, SOUND_INT_MAX},
+    {param_type::Symbolic, "in_sample_rate", 3, 4, 0, 6, nullptr, sound_rate_names},
+    {param_type::Symbolic, "in_bits", 0, 1, 0, 5, nullptr, sound_bits_names},
+    {GROUP, "Output...", 5, 0, 0, 0},
+    {param_type::Int32, "out_device", 1, 0, 0, SOUND_INT_MAX},
+    {INT_R, "out_device_nb", 0, 0, -2147483648.0f, SOUND_INT_MAX},
+    {param_type::Int32, "out_channel_nb", 0, 2, 0, SOUND_INT_MAX},
+    {param_type::Symbolic, "out_sample_rate", 3, 4, 0, 6, nullptr, sound_rate_names},
+    {param_type::Symbolic, "out_bits", 0, 1, 0, 5, nullptr, sound_bits_names},
+};
+
+// The enumeration callback: lists the device (the default one has no id),
+// prints its number, description and module.
+bool enumerate_one(const audio_device_id* id, C_PCHAR description, C_PCHAR module, void* context)
+{
+    c_sound_directsound* ds = static_cast<c_sound_directsound*>(context);
+    std::vector<audio_device_id>& list = ds->enumerating_input ? ds->capture_guids : ds->output_guids;
+    if (id)
+        list.push_back(*id);
+    sound_print_info("device %d", static_cast<INT32>(list.size()));
+    sound_print_info("\t %s", description ? description : "");
+    sound_print_info("\t %s", module ? module : "");
+    return true;
+}
+
+}  // namespace
+
+C_PCHAR ds_error_text(INT32 result)
+{
+    switch (result) {
+    case audio_result::unsupported:
+        return "DSERR_UNSUPPORTED : The function called is not supported at this time";
+    case audio_result::no_interface:
+        return "DSERR_NOINTERFACE : The requested COM interface is not available";
+    case audio_result::generic:
+        return "DSERR_GENERIC : An undetermined error occurred inside the DirectSound subsystem";
+    case audio_result::invalid_param:
+        return "DSERR_INVALIDPARAM : An invalid parameter was passed";
+    case audio_result::allocated:
+        return "DSERR_ALLOCATED : resources (such as a priority level) were already being used by another caller";
+    case audio_result::out_of_memory:
+        return "DSERR_OUTOFMEMORY : Not enough free memory is available to complete the operation";
+    case audio_result::invalid_call:
+        return "DSERR_INVALIDCALL : call is not valid for the current state of this object";
+    case audio_result::bad_format:
+        return "DSERR_BADFORMAT : The specified WAVE format is not supported";
+    case audio_result::no_driver:
+        return "DSERR_NODRIVER : No sound driver is available for use";
+    case audio_result::uninitialized:
+        return "DSERR_UNINITIALIZED : This object has not been initialized";
+    default:
+        return "Direct Sound error unknown by Quorvel";
+    }
+}
+
+void ds_print_error(INT32 result, C_PCHAR text)
+{
+    print_error("%s", text ? text : "");
+    print_error("%s", ds_error_text(result));
+}
+
+c_factory_base* c_sound_directsound::get_factory()
+{
+    static c_factory<c_sound_directsound> factory("sound_directsound", c_sound::get_factory(),
+                                                  "sound Input DirectSound", "sound_ds", nullptr);
+    return &factory;
+}
+
+c_sound_directsound::c_sound_directsound() : c_sound(get_factory())
+{
+    param_init_with(ds_params, PARAM_NB);
+}
+
+c_sound_directsound::~c_sound_directsound()
+{
+    release_outputs();
+    capture_guids.clear();
+    output_guids.clear();
+}
+
+void c_sound_directsound::param_bind()
+{
+    bind_common_rows();
+}
+
+c_sound_input* c_sound_directsound::create_input_new()
+{
+    return new c_sound_input_ds();
+}
+
+void c_sound_directsound::release_outputs()
+{
+    for (INT32 i = 0; i < OUTPUT_NB; i++) {
+        if (outputs[i]) {
+            audio_output_release(outputs[i]);
+            outputs[i] = nullptr;
+            output_ready[i] = false;
+        }
+    }
+}
+
+void c_sound_directsound::release()
+{
+    c_sound::release();
+    release_outputs();
+}
+
+INT32 c_sound_directsound::enumerate_device_out()
+{
+    output_guids.clear();
+    sound_print_info("DirectSound --- Enumerate :");
+    enumerating_input = false;
+    if (audio_enumerate_outputs(enumerate_one, this) != audio_result::ok)
+        print_error("Can't DirectSoundEnumerate");
+    return static_cast<INT32>(output_guids.size());
+}
+
+INT32 c_sound_directsound::enumerate_device_in()
+{
+    capture_guids.clear();
+    sound_print_info("DirectSound --- Enumerate Input :");
+    enumerating_input = true;
+    if (audio_enumerate_captures(enumerate_one, this) != audio_result::ok)
+        print_error("Can't DirectSoundCaptureEnumerate");
+    return static_cast<INT32>(capture_guids.size());
+}
+
+const audio_device_id* c_sound_directsound::get_output_guid(INT32 k) const
+{
+    if (k < 1 || k > static_cast<INT32>(output_guids.size()))
+        return nullptr;
+    return &output_guids[static_cast<size_t>(k - 1)];
+}
+
+const audio_device_id* c_sound_directsound::get_input_guid(INT32 k) const
+{
+    if (k < 1 || k > static_cast<INT32>(capture_guids.size()))
+        return nullptr;
+    return &capture_guids[static_cast<size_t>(k - 1)];
+}
+
+void c_sound_directsound::init_output(INT32 index)
+{
+    if (index < 0 || index >= OUTPUT_NB || output_ready[index])
+        return;
+    // Beyond the list: the default device.
+    const audio_device_id* id = get_output_guid(index);
+    audio_output* out = nullptr;
+    const INT32 r = audio_output_create(id, &out);
+    if (r != audio_result::ok) {
+        ds_print_error(r, "init_output() DirectSoundCreate()");
+        return;
+    }
+    sound_print_info("Device Output %d created", index);
+    if (outputs[index])
+        audio_output_release(outputs[index]);
+    outputs[index] = out;
+    // There is no window to share the device with on this system: the
+    // level is always granted.
+    const INT32 level = audio_output_set_cooperative_level(out, nullptr, 2);
+    if (level != audio_result::ok) {
+        ds_print_error(level, "init_output() SetCooperativeLevel()");
+        release_players();
+        return;
+    }
+    output_ready[index] = true;
+}
