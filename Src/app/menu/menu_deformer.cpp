@@ -8,7 +8,6 @@
 #include "app/menu/menu_main.h"
 #include "base/print.h"
 #include "bdd/deformer/def_node.h"
-#include "bdd/deformer/deformer_factory.h"
 #include "object/factory.h"
 #include "object/param_focus.h"
 #include "app/menu/menu_attach.h"
@@ -21,7 +20,7 @@ namespace {
 std::vector<c_factory_base*> deformer_classes()
 {
     std::vector<c_factory_base*> list;
-    deformer_factory()->collect_concrete(list);
+    c_deformer::get_factory()->collect_concrete(list);
     return list;
 }
 
@@ -33,12 +32,9 @@ void focus_node(c_def_node* node)
         print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
 }
 
-// Removal of deformer n with the current index kept on a deformer.
+// Removal of deformer n (the node keeps its current index on a deformer).
 void remove_one(c_def_node* node, int n)
 {
-    const INT32 c = node->index_cur;
-    if (c > n || (c == n && n == node->deformer_count() - 1))
-        node->index_cur = c - 1;
     node->remove_deformer(n);
 }
 
@@ -128,7 +124,7 @@ void add_deformer_items(int current)
     if (node == nullptr)
         return;
     for (INT32 i = 0; i < node->deformer_count(); i++) {
-        const c_obj_ui* d = node->deformers[static_cast<size_t>(i)];
+        const c_obj_ui* d = node->get_deformer(i);
         C_PCHAR label = d ? d->get_label() : nullptr;
         if ((label == nullptr || *label == 0) && d)
             label = d->get_class_label();
