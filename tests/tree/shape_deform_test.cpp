@@ -106,6 +106,7 @@ TEST_F(ShapeDeform, LayerDeformerMovesTheModulesPoints)
     c_def_node* node = layer.get_def_node();
     ASSERT_NE(node, nullptr);
     shift_deformer* shift = new shift_deformer();
+    shift->_active = 1;
     node->insert_deformer(0, shift);
     node->update();
     ASSERT_TRUE(node->ready);

@@ -289,6 +289,10 @@ void c_def_node::run_chain(FLOAT32* dst, const FLOAT32* src, FLOAT32* scratch, I
             active_list[i]->apply(dst, dst, count);
             continue;
         }
+        // The scratch starts as the source, so that a kind that blends into
+        // its destination blends into the unmoved point, not into what an
+        // earlier call left there.
+        std::memcpy(scratch, src, n * sizeof(FLOAT32));
         active_list[i]->apply(src, scratch, count);
         for (size_t k = 0; k < n; k++)
             dst[k] += scratch[k] - src[k];
