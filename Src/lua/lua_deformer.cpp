@@ -16,8 +16,9 @@ namespace {
 int push_node(lua_State* L, c_def_node* node)
 {
     if (node == nullptr)
-        return 0;
-    lua_push_obj_ref(L, node);
+        lua_pushnil(L);
+    else
+        lua_push_obj_ref(L, node);
     return 1;
 }
 
