@@ -3,6 +3,9 @@
 // View thread only.
 #include "app/menu/menu_deformer.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "app/menu/menu_main.h"
@@ -14,15 +17,23 @@
 
 c_fifo* tracker_focus_history = nullptr;
 
-namespace {
-
-// The deformer classes "Add" lists, in the order of its items.
 std::vector<c_factory_base*> deformer_classes()
 {
     std::vector<c_factory_base*> list;
     c_deformer::get_factory()->collect_concrete(list);
+    std::stable_sort(list.begin(), list.end(), [](const c_factory_base* a, const c_factory_base* b) {
+        return strcasecmp(a->label.c_str(), b->label.c_str()) < 0;
+    });
     return list;
 }
+
+c_def_node* deformer_menu_node()
+{
+    return c_def_node::ui ? c_def_node::ui : c_def_node::cur;
+}
+
+namespace {
+
 
 void focus_node(c_def_node* node)
 {
@@ -40,7 +51,7 @@ void remove_one(c_def_node* node, int n)
 
 int rebuild_list(int old_id, context_menu_callback callback, int position, C_PCHAR text, bool with_bdd)
 {
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     const int c = node ? node->index_cur : -1;
     if (old_id > 0)
         menu::release_menu(old_id);
@@ -103,7 +114,7 @@ void deformer_menus_build()
 
 void deformer_remove_all()
 {
-    if (c_def_node* node = c_def_node::cur)
+    if (c_def_node* node = deformer_menu_node())
         for (INT32 i = node->deformer_count() - 1; i >= 0; i--)
             remove_one(node, i);
     c_menu::deformer_rebuild();
@@ -120,7 +131,7 @@ void deformer_rebuild()
 
 void add_deformer_items(int current)
 {
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node == nullptr)
         return;
     for (INT32 i = 0; i < node->deformer_count(); i++) {
@@ -134,7 +145,7 @@ void add_deformer_items(int current)
 
 void deformer_focus(int n)
 {
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node == nullptr) {
         print_debug("%s() called with a null pointer, returning", "c_node_list_ui<class c_deformer>::set_index_cur");
     } else if (const INT32 b = node->deformer_count(); b > 0) {
@@ -149,7 +160,7 @@ void deformer_focus(int n)
 
 void deformer_remove(int n)
 {
-    if (c_def_node* node = c_def_node::cur)
+    if (c_def_node* node = deformer_menu_node())
         remove_one(node, n);
     else
         print_debug("%s() called with a null pointer, returning", "c_node_list_ui<class c_deformer>::remove_and_destroy");
@@ -161,7 +172,7 @@ void deformer_add(int n)
     const std::vector<c_factory_base*> classes = deformer_classes();
     c_obj_ui* obj = n >= 0 && static_cast<size_t>(n) < classes.size() ? classes[static_cast<size_t>(n)]->create_obj()
                                                                         : nullptr;
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node && obj) {
         const INT32 c = node->index_cur;
         const INT32 position = c + 1 > 0 ? c + 1 : 0;

@@ -385,8 +385,7 @@ TEST_F(FixedMenus, DeformerLists)
     // "Add" with no current deformer inserts first and makes it current.
     c_obj_ui* first = node.get_deformer(0);
     node.index_cur = -1;
-    std::vector<c_factory_base*> classes;
-    c_deformer::get_factory()->collect_concrete(classes);
+    const std::vector<c_factory_base*> classes = deformer_classes();
     int index = -1;
     for (size_t i = 0; i < classes.size(); i++)
         if (classes[i] == test_deformer::get_factory())

@@ -509,3 +509,34 @@ TEST_F(DefNodeFile, NodeAndDeformersRoundTrip)
     EXPECT_EQ(*again->enable_entry(1) & 0xFF, 1u);
     delete again;
 }
+
+// A node read from its file takes a new deformer before its first one; saved
+// again, each deformer's file follows its new place.
+TEST_F(DefNodeFile, InsertedDeformerSavesAfterALoad)
+{
+    c_def_node* node = new c_def_node();
+    c_def_rot* r = new c_def_rot();
+    node->insert_deformer(0, r);
+    r->_params.get_param(3)->set_value_num_from_double(0.5);  // rot
+    ASSERT_EQ(c_obj_ui::save_to_file(node, "node", "dfl"), 0);
+    delete node;
+
+    c_def_node* again = new c_def_node();
+    ASSERT_EQ(c_obj_ui::load_from_file(again, "node"), 0);
+    ASSERT_EQ(again->deformer_count(), 1);
+    again->insert_deformer(0, new c_def_fold());
+    ASSERT_EQ(c_obj_ui::save_to_file(again, "node", "dfl"), 0);
+    const std::string text = read_all(root_ + "/node.dfl");
+    EXPECT_NE(text.find("AddFileRel \"node00.def\" def_fold = ON ;"), std::string::npos) << text;
+    EXPECT_NE(text.find("AddFileRel \"node01.def\" def_rot = ON ;"), std::string::npos) << text;
+    EXPECT_NE(read_all(root_ + "/node01.def").find("rot = 0.5"), std::string::npos);
+    delete again;
+
+    c_def_node* third = new c_def_node();
+    ASSERT_EQ(c_obj_ui::load_from_file(third, "node"), 0);
+    ASSERT_EQ(third->deformer_count(), 2);
+    EXPECT_NE(dynamic_cast<c_def_fold*>(third->get_deformer(0)), nullptr);
+    ASSERT_NE(dynamic_cast<c_def_rot*>(third->get_deformer(1)), nullptr);
+    EXPECT_EQ(static_cast<c_def_rot*>(third->get_deformer(1))->rot, 0.5f);
+    delete third;
+}
