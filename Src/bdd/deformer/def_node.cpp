@@ -192,6 +192,12 @@ void c_def_node::param_attach()
 
 INT32 c_def_node::save_to_this_file(C_PCHAR fname)
 {
+    // The deformers' files are named by their places now: the names they
+    // were read under leave the registry first, so that a deformer moved to
+    // another place does not hold the name the next one takes.
+    for (INT32 i = 0; i < deformer_count(); i++)
+        if (c_obj_ui* d = get_deformer(i))
+            d->set_fname(nullptr);
     c_param::builder_push(this);
     c_obj_ui::save_to_this_file(fname);
     c_param::builder_pop();

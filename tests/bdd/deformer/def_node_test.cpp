@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "base/print_probe.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/def_transform.h"
 #include "bdd/deformer/def_wrap.h"
@@ -525,7 +526,11 @@ TEST_F(DefNodeFile, InsertedDeformerSavesAfterALoad)
     ASSERT_EQ(c_obj_ui::load_from_file(again, "node"), 0);
     ASSERT_EQ(again->deformer_count(), 1);
     again->insert_deformer(0, new c_def_fold());
-    ASSERT_EQ(c_obj_ui::save_to_file(again, "node", "dfl"), 0);
+    {
+        print_probe probe;
+        ASSERT_EQ(c_obj_ui::save_to_file(again, "node", "dfl"), 0);
+        EXPECT_FALSE(probe.has("pb when signing in registry")) << "the rotation left its old name";
+    }
     const std::string text = read_all(root_ + "/node.dfl");
     EXPECT_NE(text.find("AddFileRel \"node00.def\" def_fold = ON ;"), std::string::npos) << text;
     EXPECT_NE(text.find("AddFileRel \"node01.def\" def_rot = ON ;"), std::string::npos) << text;
