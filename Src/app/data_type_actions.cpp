@@ -346,11 +346,10 @@ void snapshot_save(INT32, const o_str& name, c_obj_ui*, void* snapshot)
 // Type 8: the focused layer's current deformer, alone.
 void deformer_one_save(INT32, const o_str& name, c_obj_ui*, void*)
 {
-    print_error("save one deformer not implemented");
     c_layer* l = layer_focused();
     c_def_node* node = l ? l->get_def_node() : nullptr;
     if (node && node->index_cur >= 0 && node->index_cur < node->deformer_count())
-        if (c_obj_ui* deformer = node->deformers[static_cast<size_t>(node->index_cur)])
+        if (c_obj_ui* deformer = node->get_deformer(node->index_cur))
             deformer->save(name.c_str());
 }
 

@@ -102,6 +102,7 @@
 #include "lua/lua_param.h"
 #include "lua/lua_draw.h"
 #include "lua/lua_gol.h"
+#include "lua/lua_deformer.h"
 #include "lua/lua_shading.h"
 #include "app/input/lua_mouse.h"
 #include "app/lua_process.h"
@@ -284,6 +285,7 @@ void start_lua_plugs()
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();
+    lua_deformer_plug();
     lua_draw_plug();
     lua_gol_plug();
     lua_gol_render_plug();

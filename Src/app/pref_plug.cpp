@@ -20,7 +20,7 @@
 #include "base/vec.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/curve/bdd_line_3d_master.h"
-#include "bdd/deformer/deformer_factory.h"
+#include "bdd/deformer/deformer.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "bdd/hardware/web_settings.h"
 #include "bdd/image/face_detect_settings.h"

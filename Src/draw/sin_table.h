@@ -26,6 +26,9 @@ inline INT32 turn_index(double t)
     double f = std::modf(t, &whole);
     if (f < 0)
         f += 1.0;
+    // Not a number (or an infinite angle): entry 0.
+    if (!(f >= 0.0 && f < 1.0))
+        f = 0.0;
     return static_cast<INT32>(f * SIN_TABLE_SIZE) & SIN_TABLE_MASK;
 }
 inline FLOAT32 sin_index(INT32 i) { return sin_table[i & SIN_TABLE_MASK]; }

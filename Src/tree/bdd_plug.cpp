@@ -97,11 +97,20 @@ void plug_layer_services()
     };
     s.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) -> bool {
         const c_layer* l = c_layer::cur();
-        const c_def_node* node = l ? l->get_def_node() : nullptr;
-        if (node == nullptr || !node->in_effect || dst == nullptr || src == nullptr || count <= 0)
+        c_def_node* node = l ? l->get_bending_node() : nullptr;
+        // The node a CURRENT layer claimed has its ready flag cleared for the
+        // layer's update and draw; the layer's own module still bends by it.
+        const bool claimed = node != nullptr && node == l->def_link;
+        if (node == nullptr || !(node->ready || claimed) || dst == nullptr || src == nullptr || count <= 0)
             return false;
-        std::memcpy(dst, src, sizeof(FLOAT32) * 3 * static_cast<size_t>(count));
-        node->apply_dst(dst, count);
+        const bool was_ready = node->ready;
+        node->ready = true;
+        if (dst == src) {
+            c_def_node::apply_dst(node, dst, count);
+        } else {
+            c_def_node::apply(node, dst, src, count);
+        }
+        node->ready = was_ready;
         return true;
     };
     s.primitive = []() -> UINT32 {
@@ -342,6 +351,7 @@ void bdd_plug()
     plug_transfo();
     plug_draw_context();
     deform_field_plug();
+    deformer_factories();
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

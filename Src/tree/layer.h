@@ -88,6 +88,12 @@ public:
     c_clip* get_clip();
     // The own deformer node, without making it.
     c_def_node* get_def_node() const { return def_node; }
+    // The node that bends the points of the layer's module: its own node
+    // (Owner), the current node it claimed this frame (CURRENT), else null.
+    c_def_node* get_bending_node() const
+    {
+        return use_deformer == 2 ? def_node : (use_deformer == 0 ? def_link : nullptr);
+    }
     c_model* get_model();
     c_render* get_render();
     c_multiple* get_multiple();

@@ -336,9 +336,9 @@ void c_layer::update()
 
     def_link = nullptr;
     if (use_deformer == SW_CURRENT) {
-        if (c_def_node::cur && c_def_node::cur->in_effect) {
+        if (c_def_node::cur && c_def_node::cur->ready) {
             def_link = c_def_node::cur;
-            def_link->in_effect = false;
+            def_link->ready = false;
         }
     } else if (use_deformer == SW_OWNER) {
         if (def_node == nullptr)
@@ -659,7 +659,7 @@ void c_layer::draw()
                 *changed = true;
     }
     if (def_link)
-        def_link->in_effect = true;
+        def_link->ready = true;
     if (use_tex_anim == SW_NONE)
         c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev) : c_tex_anim::global_default;
     if (multiple_suspended)

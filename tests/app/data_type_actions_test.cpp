@@ -474,12 +474,8 @@ TEST_F(DataTypeActions, SnapshotLayerAndOneDeformerSaves)
 
     layer_->def_node = c_obj_ui::obj_new<c_def_node>(layer_);
     ASSERT_NE(layer_->def_node, nullptr);
-    {
-        print_probe probe;
-        save(8, user_ + "/none.def");
-        EXPECT_TRUE(probe.has("save one deformer not implemented"));
-        EXPECT_FALSE(fs::exists(user_ + "/none.def")) << "no current deformer";
-    }
+    save(8, user_ + "/none.def");
+    EXPECT_FALSE(fs::exists(user_ + "/none.def")) << "no current deformer";
     auto* deformer = static_cast<env_test::stand_in*>(add_class("deformer_stand_in", "def")->create_obj());
     ASSERT_NE(deformer, nullptr);
     deformer->value = 41;

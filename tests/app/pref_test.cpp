@@ -22,7 +22,7 @@
 #include "base/vec.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/curve/bdd_line_3d_master.h"
-#include "bdd/deformer/deformer_factory.h"
+#include "bdd/deformer/deformer.h"
 #include "bdd/gl/gl_module_settings.h"
 #include "bdd/hardware/web_settings.h"
 #include "bdd/image/face_detect_settings.h"
@@ -388,8 +388,8 @@ std::vector<row> expected_rows()
         UR("layer_created", nullptr),
         UR("bdd_nb", &c_bdd::get_factory()->nb_obj),
         UR("bdd_created", &c_bdd::get_factory()->nb_obj_created),
-        UR("deformer_nb", &deformer_factory()->nb_obj),
-        UR("deformer_created", &deformer_factory()->nb_obj_created),
+        UR("deformer_nb", &c_deformer::get_factory()->nb_obj),
+        UR("deformer_created", &c_deformer::get_factory()->nb_obj_created),
         UR("param_def_nb", c_param_def::get_nb_ptr()),
         UR("param_def_created", c_param_def::get_nb_created_ptr()),
         UR("param_nb", c_param::get_nb_ptr()),
@@ -802,10 +802,10 @@ TEST_F(PrefTest, CountersOfTheObjectModel)
     EXPECT_STREQ(c_bdd::get_factory()->class_name.c_str(), "bdd");
     EXPECT_STREQ(c_bdd::get_factory()->label.c_str(), "Bdd");
     EXPECT_FALSE(c_bdd::get_factory()->is_concrete());
-    EXPECT_STREQ(deformer_factory()->class_name.c_str(), "deformer");
-    EXPECT_STREQ(deformer_factory()->label.c_str(), "Deformer");
-    EXPECT_FALSE(deformer_factory()->is_concrete());
-    EXPECT_EQ(deformer_factory()->super, c_obj_ui::get_factory());
+    EXPECT_STREQ(c_deformer::get_factory()->class_name.c_str(), "deformer");
+    EXPECT_STREQ(c_deformer::get_factory()->label.c_str(), "Deformer");
+    EXPECT_FALSE(c_deformer::get_factory()->is_concrete());
+    EXPECT_EQ(c_deformer::get_factory()->super, c_obj_ui::get_factory());
 }
 
 TEST_F(PrefTest, CountersOfTheLayers)

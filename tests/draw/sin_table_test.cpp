@@ -28,6 +28,8 @@ const turn_case turn_cases[] = {
     {0.0, 0},         {1.0, 0},          {-3.0, 0},        {0.25, 65536},   {1.25, 65536},
     {-0.75, 65536},   {-0.25, 196608},   {0.5, 131072},    {-1e-20, 0},     {0.999999999999, 262143},
     {2.5, 131072},    {-2.5, 131072},
+    // Not a number and the infinities read entry 0, inside the table.
+    {std::nan(""), 0}, {INFINITY, 0},   {-INFINITY, 0},
 };
 
 TEST(SinTable, TurnIndex)

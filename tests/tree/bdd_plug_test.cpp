@@ -15,6 +15,7 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/deformer/def_transform.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "draw/draw_context.h"
@@ -259,10 +260,18 @@ TEST_F(BddPlug, PointContainersFollowTheDeformationField)
     p.apply_field();
     EXPECT_EQ(p.current, p.first) << "inactive field";
     node._active = 1;
+    node.update();
     p.apply_field();
-    EXPECT_EQ(p.current, p.second) << "active field";
+    EXPECT_EQ(p.current, p.first) << "an active field without deformers is not ready";
+    c_def_tra* t = new c_def_tra();
+    t->_active = 1;
+    t->tra_axe = 0.5f;  // along y, the axis
+    node.insert_deformer(0, t);
+    node.update();
+    p.apply_field();
+    EXPECT_EQ(p.current, p.second) << "a ready field";
     for (int i = 0; i < 6; i++)
-        EXPECT_EQ(p.second[i], p.first[i]) << "a node without deformers moves nothing";
+        EXPECT_EQ(p.second[i], p.first[i] + (i % 3 == 1 ? 0.5f : 0.f)) << i;
     deform_field = nullptr;
 }
 

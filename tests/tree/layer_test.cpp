@@ -526,14 +526,14 @@ TEST_F(Layer, DeformerMotionCaptureAndMatrixDecisions)
     // A CURRENT layer claims an in-effect deformer node for its draw.
     c_def_node node;
     node.update();
-    node.in_effect = true;
+    node.ready = true;
     c_layer layer;
     layer.use_deformer = 0;
     layer.update();
     EXPECT_EQ(layer.def_link, &node);
-    EXPECT_FALSE(node.in_effect);
+    EXPECT_FALSE(node.ready);
     layer.draw();
-    EXPECT_TRUE(node.in_effect);
+    EXPECT_TRUE(node.ready);
     // Owner: its own node becomes current.
     layer.use_deformer = 2;
     layer.update();

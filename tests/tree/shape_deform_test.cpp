@@ -9,7 +9,7 @@
 
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
-#include "bdd/deformer/deformer_factory.h"
+#include "bdd/deformer/deformer.h"
 #include "bdd/geometry/bdd_circle.h"
 #include "bdd/geometry/bdd_null.h"
 #include "bdd/geometry/bdd_polygon.h"
@@ -31,13 +31,14 @@ public:
     shift_deformer() : c_deformer(get_factory()) {}
     static c_factory_base* get_factory()
     {
-        static c_factory<shift_deformer> f("deformer_test_shift", deformer_factory(), "Test shift", "test_shift", "");
+        static c_factory<shift_deformer> f("deformer_test_shift", c_deformer::get_factory(), "Test shift", "test_shift", "");
         return &f;
     }
-    void deform(FLOAT32* points, INT32 count) const override
+    void update() override { ready = true; }
+    void apply(const FLOAT32* src, FLOAT32* dst, INT32 count) override
     {
-        for (INT32 i = 0; i < count; i++)
-            points[3 * i] += 1;
+        for (INT32 i = 0; i < 3 * count; i++)
+            dst[i] = src[i] + (i % 3 == 0 ? 1 : 0);
     }
 };
 
@@ -105,9 +106,10 @@ TEST_F(ShapeDeform, LayerDeformerMovesTheModulesPoints)
     c_def_node* node = layer.get_def_node();
     ASSERT_NE(node, nullptr);
     shift_deformer* shift = new shift_deformer();
+    shift->_active = 1;
     node->insert_deformer(0, shift);
     node->update();
-    ASSERT_TRUE(node->in_effect);
+    ASSERT_TRUE(node->ready);
 
     layer_current_set(&layer, "deformed");
     c_bdd_circle circle;
@@ -125,7 +127,7 @@ TEST_F(ShapeDeform, LayerDeformerMovesTheModulesPoints)
     // Switched off, the node leaves the points alone.
     shift->_active = 0;
     node->update();
-    EXPECT_FALSE(node->in_effect);
+    EXPECT_FALSE(node->ready);
     circle.update();
     polygon.update();
     EXPECT_EQ(circle.get_points(), circle.circle.outline.first);

@@ -3,27 +3,37 @@
 // View thread only.
 #include "app/menu/menu_deformer.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "app/menu/menu_main.h"
 #include "base/print.h"
 #include "bdd/deformer/def_node.h"
-#include "bdd/deformer/deformer_factory.h"
 #include "object/factory.h"
 #include "object/param_focus.h"
 #include "app/menu/menu_attach.h"
 
 c_fifo* tracker_focus_history = nullptr;
 
-namespace {
-
-// The deformer classes "Add" lists, in the order of its items.
 std::vector<c_factory_base*> deformer_classes()
 {
     std::vector<c_factory_base*> list;
-    deformer_factory()->collect_concrete(list);
+    c_deformer::get_factory()->collect_concrete(list);
+    std::stable_sort(list.begin(), list.end(), [](const c_factory_base* a, const c_factory_base* b) {
+        return strcasecmp(a->label.c_str(), b->label.c_str()) < 0;
+    });
     return list;
 }
+
+c_def_node* deformer_menu_node()
+{
+    return c_def_node::ui ? c_def_node::ui : c_def_node::cur;
+}
+
+namespace {
+
 
 void focus_node(c_def_node* node)
 {
@@ -33,18 +43,15 @@ void focus_node(c_def_node* node)
         print_debug("%s() called with a null pointer, returning", "c_obj_ui::set_focus");
 }
 
-// Removal of deformer n with the current index kept on a deformer.
+// Removal of deformer n (the node keeps its current index on a deformer).
 void remove_one(c_def_node* node, int n)
 {
-    const INT32 c = node->index_cur;
-    if (c > n || (c == n && n == node->deformer_count() - 1))
-        node->index_cur = c - 1;
     node->remove_deformer(n);
 }
 
 int rebuild_list(int old_id, context_menu_callback callback, int position, C_PCHAR text, bool with_bdd)
 {
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     const int c = node ? node->index_cur : -1;
     if (old_id > 0)
         menu::release_menu(old_id);
@@ -107,7 +114,7 @@ void deformer_menus_build()
 
 void deformer_remove_all()
 {
-    if (c_def_node* node = c_def_node::cur)
+    if (c_def_node* node = deformer_menu_node())
         for (INT32 i = node->deformer_count() - 1; i >= 0; i--)
             remove_one(node, i);
     c_menu::deformer_rebuild();
@@ -124,11 +131,11 @@ void deformer_rebuild()
 
 void add_deformer_items(int current)
 {
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node == nullptr)
         return;
     for (INT32 i = 0; i < node->deformer_count(); i++) {
-        const c_obj_ui* d = node->deformers[static_cast<size_t>(i)];
+        const c_obj_ui* d = node->get_deformer(i);
         C_PCHAR label = d ? d->get_label() : nullptr;
         if ((label == nullptr || *label == 0) && d)
             label = d->get_class_label();
@@ -138,7 +145,7 @@ void add_deformer_items(int current)
 
 void deformer_focus(int n)
 {
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node == nullptr) {
         print_debug("%s() called with a null pointer, returning", "c_node_list_ui<class c_deformer>::set_index_cur");
     } else if (const INT32 b = node->deformer_count(); b > 0) {
@@ -153,7 +160,7 @@ void deformer_focus(int n)
 
 void deformer_remove(int n)
 {
-    if (c_def_node* node = c_def_node::cur)
+    if (c_def_node* node = deformer_menu_node())
         remove_one(node, n);
     else
         print_debug("%s() called with a null pointer, returning", "c_node_list_ui<class c_deformer>::remove_and_destroy");
@@ -165,7 +172,7 @@ void deformer_add(int n)
     const std::vector<c_factory_base*> classes = deformer_classes();
     c_obj_ui* obj = n >= 0 && static_cast<size_t>(n) < classes.size() ? classes[static_cast<size_t>(n)]->create_obj()
                                                                         : nullptr;
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node && obj) {
         const INT32 c = node->index_cur;
         const INT32 position = c + 1 > 0 ? c + 1 : 0;

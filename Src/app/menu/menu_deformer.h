@@ -1,9 +1,20 @@
 #pragma once
 // The menus of the main menu that list what changes while the program runs:
-// the deformers of the current deformer node ("Focus On", "Remove"), the
+// the deformers of the focused layer's deformer node ("Focus On", "Remove"), the
 // deformer classes ("Add"), and the two focus histories ("Tracker",
 // "Focus"). View thread only.
+#include <vector>
+
 class c_fifo;
+class c_def_node;
+class c_factory_base;
+
+// The deformer classes "Add" lists, in the order of its items: every
+// concrete class under the deformer factory, by label (no case).
+std::vector<c_factory_base*> deformer_classes();
+// The node the deformer menus work on: the node of the layer with the
+// user-interface focus, else the current node; null when none.
+c_def_node* deformer_menu_node();
 
 // Builds "Focus On", "Add" and "Remove" (ids in menu_ids); part of the build.
 void deformer_menus_build();

@@ -604,7 +604,7 @@ void heap_check_report()
 void deformer_start_stop(int n)
 {
     const bool want = n == 2300;
-    c_def_node* node = c_def_node::cur;
+    c_def_node* node = deformer_menu_node();
     if (node == nullptr) {
         print_error("c_obj_ui::set_active() on Null obj_ui");
     } else if (node->_active != want) {

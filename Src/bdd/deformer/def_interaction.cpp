@@ -9,7 +9,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
-#include "bdd/deformer/deformer_factory.h"
+#include "bdd/deformer/deformer.h"
 #include "object/factory.h"
 
 namespace {
@@ -52,25 +52,6 @@ static_assert(std::size(distance_params) == c_def_distance_field::PARAM_NB, "one
 const c_param_def wall_params[] = {WALL_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(wall_params) == c_def_wall_interaction::PARAM_NB, "one row per parameter");
 
-// A row's value, its storage checked against its type as BDD_ROW_VALUE does;
-// the active flag is the object's byte.
-template <INT32 T, class V>
-void* row_value(V* storage)
-{
-    return bdd_rows::value_of<T>(storage);
-}
-template <INT32 T>
-void* row_value(UINT8* storage)
-{
-    static_assert(T == param_type::Bool, "a byte holds a switch");
-    return storage;
-}
-template <INT32 T>
-void* row_value(std::nullptr_t)
-{
-    return nullptr;
-}
-#define DEF_ROW_VALUE(storage, type, ...) row_value<param_type::type>(storage),
 
 }  // namespace
 
@@ -78,7 +59,7 @@ void* row_value(std::nullptr_t)
 
 c_factory_base* c_def_distance_field::get_factory()
 {
-    static c_factory<c_def_distance_field> factory("def_distance_field", deformer_factory(),
+    static c_factory<c_def_distance_field> factory("def_distance_field", c_deformer::get_factory(),
                                                    "Deformer Distance Field", "def", nullptr);
     return &factory;
 }
@@ -121,7 +102,7 @@ FLOAT32 wall_distance(const st_wall& wall, const FLOAT32* p)
 
 c_factory_base* c_def_wall_interaction::get_factory()
 {
-    static c_factory<c_def_wall_interaction> factory("def_wall_interaction", deformer_factory(),
+    static c_factory<c_def_wall_interaction> factory("def_wall_interaction", c_deformer::get_factory(),
                                                      "Wall interaction field", "def", nullptr);
     return &factory;
 }

@@ -1,14 +1,24 @@
 // The deformer node (def_node.h): its table (the fixed rows naming their
-// storage, the deformer rows bound as the deformers come and go), the
-// deformer list and the field. View thread only.
+// storage, the deformer rows bound to the branch's enable entries), the
+// kept list, the chain over one range, the split over workers, the shared
+// scratch block, the list operations and the field. The tree side runs on
+// the view thread; the chain runs on the caller's thread and on workers.
 #include "bdd/deformer/def_node.h"
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/mem.h"
+#include "base/parallel.h"
+#include "base/print.h"
 #include "base/spy.h"
 #include "draw/points.h"
+#include "object/cpu.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -16,11 +26,22 @@ c_def_node* c_def_node::cur = nullptr;
 c_def_node* c_def_node::prev = nullptr;
 c_def_node* c_def_node::ui = nullptr;
 bool c_def_node::on = false;
+FLOAT32* c_def_node::scratch_block = nullptr;
+INT32 c_def_node::scratch_capacity = 0;
+FLOAT32* c_def_node::src_copy = nullptr;
 c_def_node* deform_field = nullptr;
+
+// The enable rows show the low byte of the branch's 32-bit entries.
+static_assert(std::endian::native == std::endian::little, "a switch row reads the entry's first byte");
 
 namespace {
 
-constexpr UINT32 COLOR_FIELD = 0xFF8040C0;
+constexpr UINT32 COLOR_APPLY = 0xff00ffff;
+constexpr INT32 SPLIT_MIN = 256;
+
+// The nodes alive (view thread), so that a deformer that goes leaves every
+// kept list.
+std::vector<c_def_node*> live_nodes;
 
 // Each row: storage, type, name, default, inactive, min, max. The node
 // starts active, chaining its deformers, allowed to split.
@@ -33,15 +54,17 @@ constexpr UINT32 COLOR_FIELD = 0xFF8040C0;
 #define NODE_VALUE(storage, ...) storage,
 
 // The fixed rows, then one row per deformer, each starting on; param_attach
-// binds them to the deformers' switches. Their names come from the
-// factory's parameter prefix "def".
+// binds them to the deformers' enable entries. Their names come from the
+// factory's parameter prefix.
 const std::vector<c_param_def>& node_defs()
 {
     static const std::vector<c_param_def> defs = [] {
         std::vector<c_param_def> d = {NODE_ROWS(NODE_DEF)};
+        C_PCHAR hook = c_def_node::get_factory()->get_property("param_hook");
+        const std::string prefix = hook && hook[0] ? hook : "def";
         for (INT32 i = 0; i < c_def_node::CHILD_ROW_NB; i++) {
-            char name[16];
-            std::snprintf(name, sizeof name, "def_%02d", i);
+            char name[48];
+            std::snprintf(name, sizeof name, "%s_%02d", prefix.c_str(), i);
             d.emplace_back(param_type::Bool, name, 0.f, 1.f, 0.f, 1.f);
         }
         return d;
@@ -59,39 +82,26 @@ std::string shown_name(C_PCHAR text)
     return out;
 }
 
+INT32 logical_processors()
+{
+    return g_cpu ? static_cast<INT32>(g_cpu->internal.logical_processors) : 1;
+}
+
 }  // namespace
 
-void c_def_node::get_field(const c_def_node* node, FLOAT32* out, const FLOAT32* in, INT32 count)
-{
-    if (node == nullptr || out == nullptr || in == nullptr || count <= 0)
-        return;
-    PUSH_RANGE_DIRECT("get_field", COLOR_FIELD);
-    if (out != in)
-        std::memmove(out, in, sizeof(FLOAT32) * 3 * static_cast<size_t>(count));
-    node->apply_dst(out, count);
-    POP_RANGE_DIRECT();
-}
-
-void deform_field_plug()
-{
-    points_field_get = [](FLOAT32* out, const FLOAT32* in, INT32 count) {
-        const c_def_node* field = deform_field;
-        if (field == nullptr || !field->_active)
-            return false;
-        c_def_node::get_field(field, out, in, count);
-        return true;
-    };
-}
+// ---------------------------------------------------------------- factory, life
 
 c_factory_base* c_def_node::get_factory()
 {
-    static c_factory<c_def_node> factory("def_node", c_obj_ui::get_factory(), "Deformer Node", "dfl",
-                                         "param_hook=\"def\";");
+    static c_factory_base_abstract list_factory("node_list_ui<deformer>", c_deformer::get_factory(), "Node List",
+                                                nullptr, nullptr);
+    static c_factory<c_def_node> factory("def_node", &list_factory, "Deformer Node", "dfl", "param_hook=\"def\";");
     return &factory;
 }
 
-c_def_node::c_def_node(c_factory_base* factory) : c_obj_ui(factory)
+c_def_node::c_def_node(c_factory_base* factory) : c_deformer(factory)
 {
+    live_nodes.push_back(this);
     init_name_with("def_node");
     const std::vector<c_param_def>& defs = node_defs();
     param_init_with(defs.data(), static_cast<INT32>(defs.size()));
@@ -100,14 +110,44 @@ c_def_node::c_def_node(c_factory_base* factory) : c_obj_ui(factory)
 
 c_def_node::~c_def_node()
 {
-    delete_deformers();
     if (cur == this)
         cur = nullptr;
     if (prev == this)
         prev = nullptr;
     if (ui == this)
         ui = nullptr;
+    if (deform_field == this)
+        deform_field = nullptr;
+    // In the teardown the children are freed by it (while detaching is off
+    // some may be gone already): the node leaves them.
+    if (detach_on_delete && !tearing_down)
+        delete_deformers();
+    active_list.clear();
+    live_nodes.erase(std::remove(live_nodes.begin(), live_nodes.end(), this), live_nodes.end());
+    if (live_nodes.empty()) {
+        mem::free_aligned(scratch_block, "c_def_node::~c_def_node");
+        scratch_block = nullptr;
+        src_copy = nullptr;
+        scratch_capacity = 0;
+    }
 }
+
+void c_def_node::forget_deformer(const c_deformer* deformer)
+{
+    for (c_def_node* node : live_nodes) {
+        if (node == deformer)
+            continue;
+        std::vector<c_deformer*>& kept = node->active_list;
+        const auto end = std::remove(kept.begin(), kept.end(), deformer);
+        if (end == kept.end())
+            continue;
+        kept.erase(end, kept.end());
+        if (kept.empty())
+            node->ready = false;
+    }
+}
+
+// ---------------------------------------------------------------- rows
 
 void c_def_node::param_bind()
 {
@@ -119,17 +159,26 @@ void c_def_node::param_bind()
         _params.get_param(i)->value = values[i];
 }
 
+UINT32* c_def_node::enable_entry(INT32 i) const
+{
+    if (_branch == nullptr || i < 0 || i >= static_cast<INT32>(_branch->child_state.size()))
+        return nullptr;
+    return &_branch->child_state[static_cast<size_t>(i)];
+}
+
 void c_def_node::param_attach()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    const INT32 bound = deformer_count() < CHILD_ROW_NB ? deformer_count() : CHILD_ROW_NB;
+    param_bind();
+    const INT32 n = deformer_count();
+    const INT32 bound = n < CHILD_ROW_NB ? n : CHILD_ROW_NB;
     const std::vector<c_param_def>& defs = node_defs();
     for (INT32 i = 0; i < CHILD_ROW_NB; i++) {
         c_param* p = _params.get_param(FIXED_ROW_NB + i);
         if (i < bound) {
-            c_obj_ui* d = deformers[static_cast<size_t>(i)];
-            p->value = &enabled[static_cast<size_t>(i)];
+            c_obj_ui* d = get_deformer(i);
+            p->value = enable_entry(i);
             p->set_name(shown_name(d ? d->get_class_name() : "").c_str());
             p->attach_obj(d);
         } else {
@@ -141,37 +190,219 @@ void c_def_node::param_attach()
     _params.set_param_nb(FIXED_ROW_NB + bound);
 }
 
+INT32 c_def_node::save_to_this_file(C_PCHAR fname)
+{
+    // The deformers' files are named by their places now: the names they
+    // were read under leave the registry first, so that a deformer moved to
+    // another place does not hold the name the next one takes.
+    for (INT32 i = 0; i < deformer_count(); i++)
+        if (c_obj_ui* d = get_deformer(i))
+            d->set_fname(nullptr);
+    c_param::builder_push(this);
+    c_obj_ui::save_to_this_file(fname);
+    c_param::builder_pop();
+    return 0;
+}
+
+INT32 c_def_node::load_from_existing_file(C_PCHAR fname)
+{
+    c_param::builder_push(this);
+    c_obj_ui::load_from_existing_file(fname);
+    c_param::builder_pop();
+    param_attach();
+    return 0;
+}
+
+// ---------------------------------------------------------------- update
+
 void c_def_node::update()
 {
-    in_effect = false;
-    if (_active)
-        for (size_t i = 0; i < deformers.size(); i++)
-            if (deformers[i] && deformers[i]->_active && enabled[i])
-                in_effect = true;
-    if (cur != this) {
-        prev = cur;
-        cur = this;
+    if (!_active) {
+        ready = false;
+    } else {
+        active_list.clear();
+        const INT32 n = deformer_count();
+        for (INT32 i = 0; i < n; i++) {
+            const UINT32* enabled = enable_entry(i);
+            c_deformer* d = dynamic_cast<c_deformer*>(get_deformer(i));
+            if (d == nullptr || enabled == nullptr || (*enabled & 0xFF) == 0 || !d->_active)
+                continue;
+            d->update();
+            if (d->ready)
+                active_list.push_back(d);
+        }
+        ready = !active_list.empty();
     }
+    prev = cur;
+    cur = this;
+}
+
+// ---------------------------------------------------------------- apply
+
+std::vector<c_def_node::chunk> c_def_node::split_plan(INT32 count, INT32 logical_nb)
+{
+    std::vector<chunk> plan;
+    if (count <= 0)
+        return plan;
+    INT32 k = logical_nb / 2;
+    if (k < 1)
+        k = 1;
+    if (k > count)
+        k = count;
+    const INT32 c = count / k;
+    for (INT32 j = 0; j < k; j++)
+        plan.push_back({j * c, j == k - 1 ? count - c * (k - 1) : c});
+    return plan;
+}
+
+bool c_def_node::splits(INT32 count) const
+{
+    if (count < SPLIT_MIN || !parallel || !use_parallel)
+        return false;
+    for (const c_deformer* d : active_list)
+        if (!d->splittable())
+            return false;
+    return true;
+}
+
+bool c_def_node::ensure_scratch(INT32 count)
+{
+    if (scratch_capacity >= count && scratch_block)
+        return true;
+    const UINT64 bytes = static_cast<UINT64>(count) * 36;
+    void* block = mem::realloc_aligned(scratch_block, bytes, 0, "REALLOC_ALIGNED");
+    if (block == nullptr) {
+        print_error("deformer Can't allocate %d Bytes", static_cast<INT32>(bytes));
+        // The old block, when the memory layer kept it, stays for smaller calls.
+        scratch_capacity = 0;
+        src_copy = nullptr;
+        return false;
+    }
+    scratch_block = static_cast<FLOAT32*>(block);
+    scratch_capacity = count;
+    src_copy = scratch_block + static_cast<size_t>(count) * 3;
+    return true;
+}
+
+void c_def_node::run_chain(FLOAT32* dst, const FLOAT32* src, FLOAT32* scratch, INT32 count)
+{
+    if (active_list.empty() || count <= 0)
+        return;
+    active_list[0]->apply(src, dst, count);
+    const size_t n = static_cast<size_t>(count) * 3;
+    for (size_t i = 1; i < active_list.size(); i++) {
+        if (!src_fixed) {
+            active_list[i]->apply(dst, dst, count);
+            continue;
+        }
+        // The scratch starts as the source, so that a kind that blends into
+        // its destination blends into the unmoved point, not into what an
+        // earlier call left there.
+        std::memcpy(scratch, src, n * sizeof(FLOAT32));
+        active_list[i]->apply(src, scratch, count);
+        for (size_t k = 0; k < n; k++)
+            dst[k] += scratch[k] - src[k];
+    }
+}
+
+void c_def_node::apply(c_def_node* node, FLOAT32* dst, const FLOAT32* src, INT32 count)
+{
+    if (node == nullptr || !node->ready || dst == nullptr || src == nullptr || count <= 0)
+        return;
+    FLOAT32* scratch = nullptr;
+    if (node->src_fixed) {
+        if (!node->ensure_scratch(count))
+            return;
+        scratch = scratch_block;
+    }
+    PUSH_RANGE_DIRECT("apply", COLOR_APPLY);
+    if (!node->splits(count)) {
+        node->run_chain(dst, src, scratch, count);
+    } else {
+        const std::vector<chunk> plan = split_plan(count, logical_processors());
+        auto run = [&](size_t j) {
+            const size_t at = static_cast<size_t>(plan[j].first) * 3;
+            node->run_chain(dst + at, src + at, scratch ? scratch + at : nullptr, plan[j].count);
+        };
+        if (plan.size() == 1) {
+            run(0);
+        } else {
+            try {
+                tbb::parallel_for(size_t(0), plan.size(), run);
+            } catch (...) {
+                // No worker could be had: the chunks that did not run keep
+                // what their points held.
+                ::print_error("%s() the parallel loop failed", "c_def_node::apply");
+            }
+        }
+    }
+    POP_RANGE_DIRECT();
+}
+
+void c_def_node::apply_dst(c_def_node* node, FLOAT32* points, INT32 count)
+{
+    if (node == nullptr || !node->ready || points == nullptr || count <= 0)
+        return;
+    PUSH_RANGE_DIRECT("apply dst", COLOR_APPLY);
+    if (node->src_fixed) {
+        if (node->ensure_scratch(count)) {
+            mem::memcpy(src_copy, points, static_cast<UINT64>(count) * 12);
+            apply(node, points, src_copy, count);
+        }
+    } else {
+        for (c_deformer* d : node->active_list)
+            d->apply(points, points, count);
+    }
+    POP_RANGE_DIRECT();
+}
+
+void c_def_node::get_field(c_def_node* node, FLOAT32* field, const FLOAT32* src, INT32 count)
+{
+    if (node == nullptr || !node->ready || field == nullptr || src == nullptr || count <= 0)
+        return;
+    PUSH_RANGE_DIRECT("get_field", COLOR_APPLY);
+    if (node->src_fixed) {
+        apply(node, field, src, count);
+    } else {
+        mem::memcpy(field, src, static_cast<UINT64>(count) * 12);
+        apply_dst(node, field, count);
+    }
+    const size_t n = static_cast<size_t>(count) * 3;
+    for (size_t k = 0; k < n; k++)
+        field[k] -= src[k];
+    POP_RANGE_DIRECT();
+}
+
+// ---------------------------------------------------------------- list
+
+void c_def_node::set_index_cur(INT32 i)
+{
+    const INT32 n = deformer_count();
+    if (n <= 0) {
+        index_cur = -1;
+        return;
+    }
+    i %= n;
+    index_cur = i < 0 ? i + n : i;
 }
 
 void c_def_node::delete_deformers()
 {
-    while (!deformers.empty()) {
-        c_obj_ui* d = deformers.back();
-        deformers.pop_back();
-        enabled.pop_back();
-        delete d;
-    }
+    for (INT32 i = deformer_count() - 1; i >= 0; i--)
+        remove_deformer(i);
     param_attach();
 }
 
 bool c_def_node::remove_deformer(INT32 i)
 {
-    if (i < 0 || i >= deformer_count())
+    c_obj_ui* d = get_deformer(i);
+    if (d == nullptr)
         return false;
-    c_obj_ui* d = deformers[static_cast<size_t>(i)];
-    deformers.erase(deformers.begin() + i);
-    enabled.erase(enabled.begin() + i);
+    if (index_cur > i || (index_cur == i && i == deformer_count() - 1))
+        index_cur--;
+    // Out of the branch first: the destructor then finds nothing to leave.
+    remove_branch(d);
+    d->_root = nullptr;
     delete d;
     param_attach();
     return true;
@@ -181,22 +412,37 @@ void c_def_node::insert_deformer(INT32 position, c_obj_ui* deformer)
 {
     if (deformer == nullptr)
         return;
-    if (position < 0)
-        position = 0;
-    if (position > deformer_count())
-        position = deformer_count();
-    deformers.insert(deformers.begin() + position, deformer);
-    enabled.insert(enabled.begin() + position, 1);
+    const INT32 n = deformer_count();
+    position = std::clamp(position, 0, n);
     deformer->place_under(this);
+    if (deformer->_root != this) {
+        if (deformer->_root)
+            deformer->_root->remove_branch(deformer);
+        deformer->_root = this;
+        add_branch(deformer);
+    }
+    // add_branch appended it: move it and its entry to the position.
+    if (_branch && position < deformer_count() - 1) {
+        auto& children = _branch->children;
+        auto& states = _branch->child_state;
+        children.pop_back();
+        const UINT32 state = states.back();
+        states.pop_back();
+        children.insert(children.begin() + position, deformer);
+        states.insert(states.begin() + position, state);
+    }
     param_attach();
 }
 
-void c_def_node::apply_dst(FLOAT32* points, INT32 count) const
+// ---------------------------------------------------------------- field
+
+void deform_field_plug()
 {
-    if (points == nullptr || count <= 0)
-        return;
-    for (size_t i = 0; i < deformers.size(); i++)
-        if (const c_deformer* k = dynamic_cast<const c_deformer*>(deformers[i]);
-            k && k->_active && i < enabled.size() && enabled[i])
-            k->deform(points, count);
+    points_field_get = [](FLOAT32* out, const FLOAT32* in, INT32 count) {
+        c_def_node* field = deform_field;
+        if (field == nullptr || !field->ready || out == in)
+            return false;
+        c_def_node::apply(field, out, in, count);
+        return true;
+    };
 }

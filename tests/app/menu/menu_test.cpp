@@ -26,7 +26,7 @@
 #include "base/heap_check.h"
 #include "app/thread/window_modes.h"
 #include "bdd/deformer/def_node.h"
-#include "bdd/deformer/deformer_factory.h"
+#include "bdd/deformer/deformer.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "common/pty_pair.h"
 #include "common/display_required.h"
@@ -343,12 +343,13 @@ TEST_F(FixedMenus, ItemCommands)
 }
 
 // A deformer kind for the deformer lists.
-class test_deformer : public c_obj_ui {
+class test_deformer : public c_deformer {
 public:
-    test_deformer() : c_obj_ui(get_factory()) {}
+    test_deformer() : c_deformer(get_factory()) {}
+    void update() override { ready = true; }
     static c_factory_base* get_factory()
     {
-        static c_factory<test_deformer> factory("test_deformer", deformer_factory(), "Test Deformer", "tdf", nullptr);
+        static c_factory<test_deformer> factory("test_deformer", c_deformer::get_factory(), "Test Deformer", "tdf", nullptr);
         return &factory;
     }
 };
@@ -382,10 +383,9 @@ TEST_F(FixedMenus, DeformerLists)
     EXPECT_EQ(node.index_cur, 1);
 
     // "Add" with no current deformer inserts first and makes it current.
-    c_obj_ui* first = node.deformers[0];
+    c_obj_ui* first = node.get_deformer(0);
     node.index_cur = -1;
-    std::vector<c_factory_base*> classes;
-    deformer_factory()->collect_concrete(classes);
+    const std::vector<c_factory_base*> classes = deformer_classes();
     int index = -1;
     for (size_t i = 0; i < classes.size(); i++)
         if (classes[i] == test_deformer::get_factory())
@@ -393,7 +393,7 @@ TEST_F(FixedMenus, DeformerLists)
     ASSERT_GE(index, 0);
     c_menu::deformer_add(index);
     ASSERT_EQ(node.deformer_count(), 3);
-    EXPECT_NE(node.deformers[0], first);
+    EXPECT_NE(node.get_deformer(0), first);
     EXPECT_EQ(node.index_cur, 0);
     // With index 0 the next one goes to position 1 and 0 stays current.
     c_menu::deformer_add(index);

@@ -212,7 +212,7 @@ TEST_F(Bdd, DeformerNodeWithoutDeformersIsNeverInEffect)
     EXPECT_STREQ(c_def_node::get_factory()->short_name.c_str(), "dfl");
     c_def_node first, second;
     first.update();
-    EXPECT_FALSE(first.in_effect);
+    EXPECT_FALSE(first.ready);
     EXPECT_EQ(c_def_node::cur, &first);
     second.update();
     EXPECT_EQ(c_def_node::cur, &second);

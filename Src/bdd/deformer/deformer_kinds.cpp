@@ -1,0 +1,26 @@
+// The registration of every deformer kind's factory (def_node.h), so that
+// the menus and the file loader know them before any deformer exists.
+// Start-up, main thread.
+#include "bdd/deformer/def_interaction.h"
+#include "bdd/deformer/def_node.h"
+#include "bdd/deformer/def_sphere.h"
+#include "bdd/deformer/def_spin.h"
+#include "bdd/deformer/def_transform.h"
+#include "bdd/deformer/def_wrap.h"
+
+void deformer_factories()
+{
+    c_def_node::get_factory();
+    c_def_rot::get_factory();
+    c_def_scale::get_factory();
+    c_def_skew::get_factory();
+    c_def_tra::get_factory();
+    c_def_spin::get_factory();
+    c_def_spiral::get_factory();
+    c_def_to_sphere::get_factory();
+    c_def_tocylinder::get_factory();
+    c_def_wrap::get_factory();
+    c_def_fold::get_factory();
+    c_def_distance_field::get_factory();
+    c_def_wall_interaction::get_factory();
+}
