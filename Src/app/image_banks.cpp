@@ -113,6 +113,11 @@ INT32 c_bind_img_2d::get_index_ui()
     return slot_of(layer_ui(), bind_img_layers.slot_2d);
 }
 
+bool c_bind_img_2d::has_index_cur()
+{
+    return layer_current() != nullptr;
+}
+
 void c_bind_img_2d::refresh()
 {
     init_bank();
@@ -275,24 +280,6 @@ INT32 wrap12(INT32 n)
     return t < 0 ? t + 12 : t;
 }
 
-bool npot_usable()
-{
-    return GOL::texture_npot_allow && GOL::b_npot_can;
-}
-
-INT32 pot_up(INT32 n)
-{
-    INT32 p = n < 256 ? 1 : 256;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
-bool is_pot(INT32 n)
-{
-    return n > 0 && (n & (n - 1)) == 0;
-}
-
 }  // namespace
 
 const UINT8* color_table_1d(INT32 n)
@@ -335,62 +322,6 @@ INT32 c_bind_img_2d::bank_start(INT32 n)
             return slot;
     }
     return n * bank_size;
-}
-
-c_img_2d* c_bind_img_2d::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                 const FLOAT32* fill_colour, C_PCHAR caller)
-{
-    if (!is_index_valid(index))
-        return nullptr;
-    const bool npot = npot_usable();
-    const INT32 w = npot ? width : pot_up(width);
-    const INT32 h = npot ? height : pot_up(height);
-    c_img_2d* image = img_at_loaded(index);
-    const qvk::PIXEL_FORMAT asked = static_cast<qvk::PIXEL_FORMAT>(pixel_format);
-    if (image != nullptr && image->format == asked) {
-        const bool fits = exact ? (image->width == w && image->height == h)
-                                : (image->width >= w && image->height >= h &&
-                                   (npot || (is_pot(image->width) && is_pot(image->height))));
-        if (fits)
-            return image;
-    }
-    if (image != nullptr) {
-        print_debug("%s() recreate image2d %d : %d x %d with %s", caller, index, w, h,
-                    pixel_format_get(pixel_format).name);
-    } else {
-        print_debug("%s() create new image %d", "c_bind_img_2d::get_img", index);
-        image = new c_img_2d();
-        set_img(index, image);
-    }
-    if (image->set_format_and_alloc(w, h, asked, caller) != 0) {
-        print_error("%s() can't allocate image %d : %d x %d with %s", caller, index, w, h,
-                    pixel_format_get(pixel_format).name);
-        return nullptr;
-    }
-    image->cpu_keep = 1;
-    if (fill_colour != nullptr)
-        c_img_2d::fill_rgba(image, fill_colour);
-    return image;
-}
-
-c_img_2d* c_bind_img_2d::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                            const FLOAT32* fill_colour)
-{
-    if (!is_index_valid(index))
-        return nullptr;
-    c_img_2d* image = img_at_loaded(index);
-    const qvk::PIXEL_FORMAT twin = pixel_format_get(pixel_format).swapped_format;
-    if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin) {
-        const bool npot = npot_usable();
-        const INT32 w = npot ? width : pot_up(width);
-        const INT32 h = npot ? height : pot_up(height);
-        const bool fits = exact ? (image->width == w && image->height == h)
-                                : (image->width >= w && image->height >= h &&
-                                   (npot || (is_pot(image->width) && is_pot(image->height))));
-        if (fits)
-            return image;
-    }
-    return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux");
 }
 
 bool c_bind_img_2d::get_cur_size(INT32& width, INT32& height)

@@ -21,23 +21,14 @@ public:
     INT32 get_index_ui() override;
     // Sizes the bank once and allocates the 2D texture table with its size.
     void refresh() override;
+    // There is a current layer.
+    bool has_index_cur() override;
 
     // --- slot textures (view thread, GL context current; binds, uploads,
     // GPU copies and saves are the template's)
     // Bank 6 names ("Fbo Prev Color 0" .. 7, "Fbo Prev Depth", "Fbo Prev
     // Stencil"); null for other banks and columns.
     C_PCHAR special_name(INT32 bank, INT32 column);
-    // An image of at least (or, with exact, just) that size and format in
-    // the slot, made or reallocated when needed (power-of-two sizes unless
-    // non-power-of-two textures are allowed), cpu_keep set, filled when a
-    // colour is given. Null when the index is refused or the allocation
-    // fails (the failure is reported).
-    using c_bind_img<c_img_2d>::get_img;
-    c_img_2d* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                      const FLOAT32* fill_colour, C_PCHAR caller);
-    // The same, an image in the red-blue twin format matching too.
-    c_img_2d* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                 const FLOAT32* fill_colour);
     // Size of the current slot's image; false (0 x 0) when none.
     bool get_cur_size(INT32& width, INT32& height);
     // The current layer's image declared computed and uploaded.

@@ -45,6 +45,9 @@ public:
     // The slot that -1 stands for, and the slot the user interface works on.
     virtual INT32 get_index_cur() = 0;
     virtual INT32 get_index_ui() = 0;
+    // Whether there is a layer whose slot -1 stands for (true in the
+    // template).
+    virtual bool has_index_cur();
     // Nothing in the template.
     virtual void refresh();
     // Deletes every image and the bind object; the bank is then unsized.
@@ -150,6 +153,21 @@ public:
     // (created when missing); null, with the image deleted, when the
     // allocation fails.
     T* get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
+    // 2D only: an image of at least (or, with exact, just) that size and
+    // format in the slot, made or reallocated when needed (power-of-two
+    // sizes unless non-power-of-two textures are allowed), cpu_keep set,
+    // filled when a colour is given. Null when the index is refused or the
+    // allocation fails (the failure is reported).
+    T* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact, const FLOAT32* fill_colour,
+               C_PCHAR caller);
+    // 2D only: the same, an image in the red-blue twin format matching too.
+    T* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                          const FLOAT32* fill_colour);
+    // The slot a parameter value names: a negative value the current slot
+    // (0 with "no layer cur use bind_dst 0" when there is no current layer),
+    // a value past the highest slot 0 with "bind is too high %d, max is %d",
+    // else the value.
+    INT32 build_index_from_param(INT32 index);
 
     // "c_bind_img<class c_img_2d>" or "c_bind_img<class c_img_3d>".
     static C_PCHAR class_name();
@@ -208,6 +226,18 @@ template <>
 c_img_2d* c_bind_img<c_img_2d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                        const FLOAT32* fill_colour, C_PCHAR caller);
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                        const FLOAT32* fill_colour, C_PCHAR caller);
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
+                                                   bool exact, const FLOAT32* fill_colour);
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
+                                                   bool exact, const FLOAT32* fill_colour);
 template <>
 void c_bind_img<c_img_2d>::bind_tex(INT32 index);
 template <>
