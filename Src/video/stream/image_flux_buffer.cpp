@@ -92,6 +92,7 @@ void c_image_flux_buffer::sync_low(c_image_flux_buffer* ring, INT32 width, INT32
             if (locking)
                 image->lock();
             image->set_format_and_alloc(width, height, f, "c_image_flux_buffer::sync_low");
+            image->cpu_keep = 1;
             if (locking)
                 image->unlock();
         }
