@@ -285,9 +285,8 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
 
 c_tex_video::~c_tex_video()
 {
+    // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
-        if (flux[i] != nullptr && flux[i]->_p_tex_video == this)
-            flux[i]->set_tex_video(nullptr);
         flux[i] = nullptr;
         delete flux_pbo[i];
         flux_pbo[i] = nullptr;
@@ -387,6 +386,8 @@ void c_tex_video::update_rate()
     const INT32 u = image_index;
     const FLOAT32 v = static_cast<FLOAT32>(timer.stamp + timer.delta);
     if (u >= t + 10 || v >= rate_time + 0.5f) {
+        // A clock that went back (the first update of a texture) gives no
+        // rate; the measurement restarts all the same.
         const FLOAT32 span = v - rate_time;
         if (span > 0.0f)
             fps_out = std::floor(10.0f * static_cast<FLOAT32>(u - t) / span + 0.5f) * 0.1f;
