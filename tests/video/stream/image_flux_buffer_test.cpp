@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "base/print_probe.h"
 #include "files/pref/pref.h"
@@ -153,13 +154,15 @@ TEST_F(ImageRing, ProducerDropsTheFrameOfAnImageBeingRead)
     bool locked = false;
     ASSERT_EQ(ring.lock_and_get_image_index(0, true, &locked), image);
     EXPECT_TRUE(locked);
-    {
+    // The producer, on its own thread, finds the image being read.
+    std::thread producer([&] {
         print_probe probe;
         EXPECT_EQ(ring.get_free_image_locked(), nullptr);
         EXPECT_EQ(master->image_flux_lock_fail.load(), 1);
         EXPECT_TRUE(probe.has("c_image_flux_buffer::get_free_image_locked() trying to lock an already locked image : "
                               "happened 1"));
-    }
+    });
+    producer.join();
     EXPECT_EQ(ring.image_index(), 0) << "a dropped frame takes no number";
     image->unlock();
     EXPECT_EQ(ring.get_free_image_locked(), image);
