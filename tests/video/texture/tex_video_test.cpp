@@ -21,6 +21,7 @@
 #include "gol/tex/texture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
+#include "image/img_pbo.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -344,6 +345,7 @@ TEST_F(TexVideo, ThreadedFrameReadBackFromItsTexture)
     std::vector<UINT8> pixels(640 * 480 * 4);
     for (size_t i = 0; i < pixels.size(); i++)
         pixels[i] = static_cast<UINT8>(i * 7 + i / 2560);
+    EXPECT_TRUE(pbo_possible) << "Mesa's renderer has pixel buffers";
     for (bool use_pbo : {false, true}) {
         if (use_pbo && !pbo_possible)
             continue;
@@ -355,6 +357,7 @@ TEST_F(TexVideo, ThreadedFrameReadBackFromItsTexture)
         source.join();
         frame(t);
         EXPECT_EQ(t->bind_out, t->bind_dst);
+        EXPECT_EQ(t->flux_pbo[0]->slots.empty(), !use_pbo) << "pixel buffers used only when asked";
         bank->bind_tex(t->bind_out);
         const INT32 w = tex_level_parameter(GL_TEXTURE_2D, GL_TEXTURE_WIDTH);
         const INT32 h = tex_level_parameter(GL_TEXTURE_2D, GL_TEXTURE_HEIGHT);
