@@ -377,3 +377,39 @@ TEST_F(TexVideo, ThreadedFrameReadBackFromItsTexture)
     tex_tables_reset();
     saved.restore();
 }
+
+TEST_F(TexVideo, KeyingTableServesTheFirstStream)
+{
+    make_bank(4);
+    c_image_flux stream(nullptr, false);
+    c_tex_video* t = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    t->_active = 1;
+    t->bind_dst = 0;
+    t->move_to_texture = false;
+    t->force_in_format = 1;  // "Mono Int8"
+    t->incrust.enabled = 1;
+    t->incrust.invert = 1;
+    t->incrust.low = 0.0f;
+    t->incrust.high = 1.0f;
+    t->flux[0] = &stream;
+    stream._opened = true;
+    t->format_used = t->format_used_now();
+    t->bind_flux(&stream, 0);
+    stream.set_frame_format(4, 2, qvk::RED_INT8);
+    EXPECT_EQ(stream._incrust, &t->incrust);
+    const std::vector<UINT8> frame(8, 10);
+    stream.got_frame(frame.data(), "test", 0, false);
+    frame_render_index++;
+    t->update();
+    ASSERT_NE(bank->img_at(0), nullptr);
+    EXPECT_EQ(bank->img_at(0)->format, qvk::RED_INT8);
+    EXPECT_EQ(bank->img_at(0)->data[0], 245) << "the inverted ramp";
+    // Another stream of the texture, or keying off: no table.
+    c_image_flux other(nullptr, false);
+    t->bind_flux(&other, 0);
+    EXPECT_EQ(other._incrust, nullptr);
+    t->incrust.enabled = 0;
+    t->bind_flux(&stream, 0);
+    EXPECT_EQ(stream._incrust, nullptr);
+    t->flux[0] = nullptr;
+}
