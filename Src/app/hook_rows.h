@@ -410,6 +410,8 @@ HOOK(img_net_hooks, bank_image)
 HOOK_TABLE(image_flux_services, image_flux_service)
 HOOK(image_flux_service, task_begin)
 HOOK(image_flux_service, task_end)
+// video/texture/tex_video.h
+HOOK_ONE(tex_video_forget)
 // files/folders/user_folders.h
 HOOK_TABLE(user_folders_net_hooks, user_folders_net)
 HOOK(user_folders_net, hub_create)

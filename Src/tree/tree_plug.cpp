@@ -183,6 +183,11 @@ void tree_plug()
     trax_source_service.video_value = [](INT32 image, INT32 what, FLOAT32 u, FLOAT32 v, double& out) {
         return tex_video_value(c_layer::tex_video_cur, image, what, u, v, out);
     };
+    tex_video_forget = [](c_obj_ui* texture) {
+        for (c_obj_ui** named : {&c_layer::tex_video_cur, &c_layer::tex_video_ui})
+            if (*named == texture)
+                *named = nullptr;
+    };
     render_service.modules_update_and_draw = &modules_update_and_draw;
     quandrel_plug();
     layers_get_traxs = &traxs_of_layers;

@@ -466,6 +466,7 @@ TEST_F(TraxSources, TextGroupReadsTheTextBank)
 TEST_F(TraxSources, VideoTextureImageIndexAndNewImage)
 {
     c_obj_ui* saved = c_layer::tex_video_cur;
+    c_obj_ui* saved_ui = c_layer::tex_video_ui;
     c_tex_video* texture = c_obj_ui::obj_new<c_tex_video>(nullptr);
     ASSERT_NE(texture, nullptr);
     texture->image_index = 4;
@@ -485,5 +486,13 @@ TEST_F(TraxSources, VideoTextureImageIndexAndNewImage)
     c_layer::tex_video_cur = texture;
     trax_->Fn = 143;
     EXPECT_NEAR(run(), 0, 1e-6) << "no new image";
+    // A texture that goes is forgotten as the one updated last.
+    texture->flux_new[0] = true;
+    c_layer::tex_video_ui = texture;
+    delete texture;
+    EXPECT_EQ(c_layer::tex_video_cur, nullptr);
+    EXPECT_EQ(c_layer::tex_video_ui, nullptr);
+    EXPECT_NEAR(run(), 0, 1e-6);
     c_layer::tex_video_cur = saved;
+    c_layer::tex_video_ui = saved_ui;
 }

@@ -269,6 +269,8 @@ void set_changed(V& field, W value)
 
 }  // namespace
 
+void (*tex_video_forget)(c_obj_ui* texture) = nullptr;
+
 c_factory_base* c_tex_video::get_factory()
 {
     static c_factory<c_tex_video> factory("tex_video", c_obj_ui::get_factory(), "Texture Video", "tex_video",
@@ -285,6 +287,8 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
 
 c_tex_video::~c_tex_video()
 {
+    if (tex_video_forget != nullptr)
+        tex_video_forget(this);
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;

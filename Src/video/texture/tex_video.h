@@ -167,6 +167,11 @@ private:
     void print_timing();
 };
 
+// Told by each texture's destructor, so that the module tree forgets it as
+// the texture updated last (and its user-interface copy). Set at start;
+// while null nothing is told.
+extern void (*tex_video_forget)(c_obj_ui* texture);
+
 // The value a trax reads of a video texture (what 5: the image index of its
 // first stream, 6: the new-image flag; 0 .. 4: component of its bank image
 // at (u, v)); false when there is no such value.
