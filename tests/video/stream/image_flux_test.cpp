@@ -278,3 +278,24 @@ TEST_F(FrameStream, ThreadedFieldsFedWhileTheViewTakesTheNewest)
     EXPECT_GT(run.get(), 0);
     EXPECT_GE(stream.get_image_index(), 1);
 }
+
+TEST_F(FrameStream, PackedYuvLabelledRedFirst)
+{
+    video->flip_bgr = false;
+    c_image_flux stream(nullptr, false);
+    prepare(stream, 1, 8, 2, qvk::UYVY);
+    EXPECT_EQ(stream._format_dst.load(), qvk::BGRA_INT8);
+    // Grey UYVY pixels (U = V = 128, Y = 200).
+    std::vector<UINT8> frame(8 * 2 * 2);
+    for (size_t i = 0; i < frame.size(); i++)
+        frame[i] = (i % 2 == 0) ? 128 : 200;
+    for (int n = 0; n < 2; n++) {
+        stream.got_frame(frame.data(), "test", 0, false);
+        c_img_2d* image = stream._buffer->_images_used.back();
+        EXPECT_EQ(image->no_data, 0) << "frame " << n;
+        EXPECT_EQ(image->format, qvk::RGBA_INT8) << "frame " << n << ": blue-first bytes labelled red-first";
+        EXPECT_EQ(stream._format_dst.load(), qvk::RGBA_INT8) << "frame " << n;
+        EXPECT_EQ(stream._buffer->format, qvk::BGRA_INT8) << "frame " << n << ": the ring is not resized";
+        EXPECT_EQ(stream.destination_format(), qvk::BGRA_INT8) << "frame " << n;
+    }
+}
