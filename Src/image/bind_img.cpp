@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/files_async.h"
@@ -533,19 +534,38 @@ bool c_bind_img<T>::has_index_cur()
     return true;
 }
 
+c_print_repeat& bind_index_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+namespace {
+
+void tell_bind_index_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
+}  // namespace
+
 template <class T>
 INT32 c_bind_img<T>::build_index_from_param(INT32 index)
 {
+    // Asked every frame: a refusal is printed once per kind and bank class,
+    // then counted.
     const std::string where = std::string(class_name()) + "::build_index_from_param";
     if (index < 0) {
         if (!has_index_cur()) {
-            ::print_error("%s() no layer cur use bind_dst 0", where.c_str());
+            if (bind_index_error_repeat().admit(where + "|no layer", tell_bind_index_repeats))
+                ::print_error("%s() no layer cur use bind_dst 0", where.c_str());
             return 0;
         }
         return get_index_valid(index);
     }
     if (index >= size) {
-        ::print_error("%s() bind is too high %d, max is %d", where.c_str(), index, size - 1);
+        if (bind_index_error_repeat().admit(where + "|too high", tell_bind_index_repeats))
+            ::print_error("%s() bind is too high %d, max is %d", where.c_str(), index, size - 1);
         return 0;
     }
     return index;

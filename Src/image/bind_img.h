@@ -166,7 +166,8 @@ public:
     // The slot a parameter value names: a negative value the current slot
     // (0 with "no layer cur use bind_dst 0" when there is no current layer),
     // a value past the highest slot 0 with "bind is too high %d, max is %d",
-    // else the value.
+    // else the value. Each refusal's line is printed once, then counted
+    // (bind_index_error_repeat).
     INT32 build_index_from_param(INT32 index);
 
     // "c_bind_img<class c_img_2d>" or "c_bind_img<class c_img_3d>".
@@ -209,6 +210,10 @@ private:
     bool resolve(INT32 index, INT32* slot);
     T* load_slot(INT32 slot);
 };
+
+class c_print_repeat;
+// The repeat rule of build_index_from_param's lines (tests reset it).
+c_print_repeat& bind_index_error_repeat();
 
 // The process-wide banks as the folders below the application reach them:
 // set by the application when it makes them, null before and after.

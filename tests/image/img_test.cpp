@@ -12,6 +12,7 @@
 
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "files/dir.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
@@ -351,6 +352,7 @@ TEST_F(ImageBank, IndexRules)
 
 TEST_F(ImageBank, IndexFromAParameterValue)
 {
+    bind_index_error_repeat().reset();
     c_bank_probe<c_img_2d> bank(1, 3);
     bank.cur = 2;
     const struct {
@@ -375,6 +377,13 @@ TEST_F(ImageBank, IndexFromAParameterValue)
             EXPECT_TRUE(probe.quiet()) << c.value;
         }
     }
+    // Asked again every frame: counted, not printed again.
+    print_probe again;
+    for (int frame = 0; frame < 3; frame++)
+        EXPECT_EQ(bank.build_index_from_param(7), 0);
+    EXPECT_FALSE(again.has("bind is too high"));
+    EXPECT_EQ(bind_index_error_repeat().untold("c_bind_img<class c_img_2d>::build_index_from_param|too high"), 3);
+    bind_index_error_repeat().reset();
 }
 
 TEST_F(ImageBank, SlotOperations)

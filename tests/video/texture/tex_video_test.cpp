@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "files/pref/pref.h"
 #include "gol/core/frame_counter.h"
 #include "gol/core/gol_caps.h"
@@ -61,12 +62,14 @@ protected:
         ASSERT_NE(master, nullptr);
         ASSERT_NE(flux_master, nullptr);
         flux_master->verbose = false;
+        bind_index_error_repeat().reset();
         saved_npot = GOL::texture_npot_allow;
         saved_pbo_can = GOL::b_pbo_can;
         GOL::b_pbo_can = false;
     }
     void TearDown() override
     {
+        bind_index_error_repeat().reset();
         bind_img_global.bank_2d = nullptr;
         delete bank;
         bank = nullptr;
