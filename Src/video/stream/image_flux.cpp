@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "base/spy.h"
 #include "gol/tex/pixel_format.h"
 #include "image/convert/img_conv.h"
@@ -37,6 +38,18 @@ bool converts_to(INT32 source, qvk::PIXEL_FORMAT target)
     case qvk::RGB_INT8: return e.to_rgb8 != 0;
     default: return false;
     }
+}
+
+// Lines a source may bring with every frame: once per site, then counted.
+c_print_repeat& stream_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    print_error("(repeated %d times)", repeats);
 }
 
 bool video_flip_bgr()
@@ -194,7 +207,8 @@ void c_image_flux::count_source_address(const void* source)
 void c_image_flux::got_frame(const void* source, C_PCHAR caller, INT32 stride, bool fill_alpha)
 {
     if (source == nullptr) {
-        debug_break("%s() got a null source frame", "c_image_flux::got_frame");
+        if (stream_error_repeat().admit("c_image_flux::got_frame|null source", tell_repeats))
+            debug_break("%s() got a null source frame", "c_image_flux::got_frame");
         return;
     }
     PUSH_RANGE_DIRECT("got_frame", RANGE_COLOR_FRAME);
@@ -270,7 +284,8 @@ bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image,
     if (image == nullptr)
         return false;
     if (_p_tex_video == nullptr) {
-        print_error("%s() _p_tex_video is NULL", "c_image_flux::move_frame");
+        if (stream_error_repeat().admit("c_image_flux::move_frame|no texture", tell_repeats))
+            print_error("%s() _p_tex_video is NULL", "c_image_flux::move_frame");
         image->no_data = 1;
         return false;
     }

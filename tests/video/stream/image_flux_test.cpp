@@ -299,3 +299,23 @@ TEST_F(FrameStream, PackedYuvLabelledRedFirst)
         EXPECT_EQ(stream.destination_format(), qvk::BGRA_INT8) << "frame " << n;
     }
 }
+
+TEST_F(FrameStream, FramesWithoutTextureOrSourceAreLost)
+{
+    c_image_flux stream(nullptr, false);
+    stream._opened = true;
+    stream.set_frame_format(8, 4, qvk::RGB_INT8);
+    stream._buffer->set_image_nb(8, 4, stream._format_dst.load(), 1);
+    const std::vector<UINT8> frame = rgb_rows(8, 4);
+    const UINT32 id = stream._id_unique.load();
+    print_probe probe;
+    for (int n = 0; n < 3; n++)
+        stream.got_frame(frame.data(), "test", 0, false);
+    EXPECT_LE(probe.count("c_image_flux::move_frame() _p_tex_video is NULL"), 1) << "printed once, then counted";
+    EXPECT_EQ(stream._id_unique.load(), id);
+    EXPECT_EQ(stream._buffer->_images_used.back()->no_data, 1);
+    bool locked = false;
+    EXPECT_EQ(stream.lock_and_get_image_index(0, &locked), nullptr) << "refused to the consumer";
+    stream.got_frame(nullptr, "test", 0, false);
+    EXPECT_EQ(stream._id_unique.load(), id);
+}
