@@ -338,23 +338,6 @@ bool c_bind_img_2d::get_cur_size(INT32& width, INT32& height)
     return true;
 }
 
-void c_bind_img_2d::cur_img_changed(bool no_mipmap)
-{
-    c_img_2d* image = img_at(-1);
-    if (image == nullptr)
-        return;
-    image->file_name.clear();
-    image->stamp();
-    image->no_data = 0;
-    image->cpu_keep = 1;
-    c_tex2d_base::index_cur = -2;
-    const bool saved = GOL::texture_2d_mipmap_generate;
-    if (no_mipmap)
-        GOL::texture_2d_mipmap_generate = false;
-    load_data_and_move_to_gpu(-1);
-    GOL::texture_2d_mipmap_generate = saved;
-}
-
 // ---------------------------------------------------------------- mapping binds
 
 void bind_tex_for_map_dim(INT32 dimension, INT32 index)

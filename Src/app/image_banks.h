@@ -29,10 +29,10 @@ public:
     // Bank 6 names ("Fbo Prev Color 0" .. 7, "Fbo Prev Depth", "Fbo Prev
     // Stencil"); null for other banks and columns.
     C_PCHAR special_name(INT32 bank, INT32 column);
+    // Sized images of a slot and the current slot's upload are the bank
+    // template's (get_img, get_img_ignore_bgr, cur_img_changed).
     // Size of the current slot's image; false (0 x 0) when none.
     bool get_cur_size(INT32& width, INT32& height);
-    // The current layer's image declared computed and uploaded.
-    void cur_img_changed(bool no_mipmap);
     // The first slot of bank n (bank 6: its first special slot when set).
     INT32 bank_start(INT32 n);
 };

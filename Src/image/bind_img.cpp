@@ -17,7 +17,6 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/files_async.h"
-#include "gol/core/gol_settings.h"
 #include "gol/tex/tex_names.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
@@ -433,92 +432,17 @@ c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32, INT32, INT32, INT32)
     return nullptr;
 }
 
-namespace {
-
-bool npot_usable()
-{
-    return GOL::texture_npot_allow && GOL::b_npot_can;
-}
-
-// The next power of two from 1 (from 256 for sizes of 256 and more).
-INT32 pot_up(INT32 n)
-{
-    INT32 p = n < 256 ? 1 : 256;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
-bool is_pot(INT32 n)
-{
-    return n > 0 && (n & (n - 1)) == 0;
-}
-
-}  // namespace
-
 template <>
-c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                 const FLOAT32* fill_colour, C_PCHAR caller)
-{
-    if (!is_index_valid(index))
-        return nullptr;
-    const bool npot = npot_usable();
-    const INT32 w = npot ? width : pot_up(width);
-    const INT32 h = npot ? height : pot_up(height);
-    c_img_2d* image = img_at_loaded(index);
-    const qvk::PIXEL_FORMAT asked = static_cast<qvk::PIXEL_FORMAT>(pixel_format);
-    if (image != nullptr && image->format == asked) {
-        const bool fits = exact ? (image->width == w && image->height == h)
-                                : (image->width >= w && image->height >= h &&
-                                   (npot || (is_pot(image->width) && is_pot(image->height))));
-        if (fits)
-            return image;
-    }
-    if (image != nullptr) {
-        print_debug("%s() recreate image2d %d : %d x %d with %s", caller, index, w, h,
-                    pixel_format_get(pixel_format).name);
-    } else {
-        print_debug("%s() create new image %d", "c_bind_img_2d::get_img", index);
-        image = new c_img_2d();
-        set_img(index, image);
-    }
-    if (image->set_format_and_alloc(w, h, asked, caller) != 0) {
-        print_error("%s() can't allocate image %d : %d x %d with %s", caller, index, w, h,
-                    pixel_format_get(pixel_format).name);
-        return nullptr;
-    }
-    image->cpu_keep = 1;
-    if (fill_colour != nullptr)
-        c_img_2d::fill_rgba(image, fill_colour);
-    return image;
-}
-
-template <>
-c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                            const FLOAT32* fill_colour)
+c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
+                                                   bool exact, const FLOAT32* fill_colour)
 {
     if (!is_index_valid(index))
         return nullptr;
     c_img_2d* image = img_at_loaded(index);
     const qvk::PIXEL_FORMAT twin = pixel_format_get(pixel_format).swapped_format;
-    if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin) {
-        const bool npot = npot_usable();
-        const INT32 w = npot ? width : pot_up(width);
-        const INT32 h = npot ? height : pot_up(height);
-        const bool fits = exact ? (image->width == w && image->height == h)
-                                : (image->width >= w && image->height >= h &&
-                                   (npot || (is_pot(image->width) && is_pot(image->height))));
-        if (fits)
-            return image;
-    }
+    if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin && image_fits(image, width, height, exact))
+        return image;
     return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux");
-}
-
-template <>
-c_img_3d* c_bind_img<c_img_3d>::get_img(INT32, INT32, INT32, INT32, bool, const FLOAT32*, C_PCHAR)
-{
-    debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::get_img");
-    return nullptr;
 }
 
 template <>

@@ -169,6 +169,15 @@ public:
     // else the value. Each refusal's line is printed once, then counted
     // (bind_index_error_repeat).
     INT32 build_index_from_param(INT32 index);
+    // 2D only: whether an image already in a slot serves an ask of that
+    // size (rounded as get_img rounds it), whatever its format.
+    bool image_fits(const T* image, INT32 width, INT32 height, bool exact) const;
+    // 2D only, GL context current: the current slot's image declared
+    // computed (file name emptied, stamped, data present, kept on the CPU),
+    // the bound-texture record reset and the slot uploaded; with nearest,
+    // the upload runs with nearest filtering (no mipmaps) when the GL
+    // preference is off. Nothing when the current slot has no image.
+    void cur_img_changed(bool nearest);
 
     // "c_bind_img<class c_img_2d>" or "c_bind_img<class c_img_3d>".
     static C_PCHAR class_name();
@@ -243,6 +252,14 @@ c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_form
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
                                                    bool exact, const FLOAT32* fill_colour);
+template <>
+bool c_bind_img<c_img_2d>::image_fits(const c_img_2d* image, INT32 width, INT32 height, bool exact) const;
+template <>
+bool c_bind_img<c_img_3d>::image_fits(const c_img_3d* image, INT32 width, INT32 height, bool exact) const;
+template <>
+void c_bind_img<c_img_2d>::cur_img_changed(bool nearest);
+template <>
+void c_bind_img<c_img_3d>::cur_img_changed(bool nearest);
 template <>
 void c_bind_img<c_img_2d>::bind_tex(INT32 index);
 template <>

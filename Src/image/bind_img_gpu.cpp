@@ -42,7 +42,108 @@ INT32 row_column_slot(B& bank, INT32 row, INT32 column)
     return column + row * bank.bank_size;
 }
 
+bool npot_usable()
+{
+    return GOL::texture_npot_allow && GOL::b_npot_can;
+}
+
+INT32 pot_up(INT32 n)
+{
+    INT32 p = n < 256 ? 1 : 256;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+bool is_pot(INT32 n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
 }  // namespace
+
+template <>
+bool c_bind_img<c_img_2d>::image_fits(const c_img_2d* image, INT32 width, INT32 height, bool exact) const
+{
+    if (image == nullptr)
+        return false;
+    const bool npot = npot_usable();
+    const INT32 w = npot ? width : pot_up(width);
+    const INT32 h = npot ? height : pot_up(height);
+    if (exact)
+        return image->width == w && image->height == h;
+    return image->width >= w && image->height >= h && (npot || (is_pot(image->width) && is_pot(image->height)));
+}
+
+template <>
+bool c_bind_img<c_img_3d>::image_fits(const c_img_3d*, INT32, INT32, bool) const
+{
+    return false;
+}
+
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                                        const FLOAT32* fill_colour, C_PCHAR caller)
+{
+    if (!is_index_valid(index))
+        return nullptr;
+    const bool npot = npot_usable();
+    const INT32 w = npot ? width : pot_up(width);
+    const INT32 h = npot ? height : pot_up(height);
+    c_img_2d* image = img_at_loaded(index);
+    const qvk::PIXEL_FORMAT asked = static_cast<qvk::PIXEL_FORMAT>(pixel_format);
+    if (image != nullptr && image->format == asked && image_fits(image, width, height, exact))
+        return image;
+    if (image != nullptr) {
+        print_debug("%s() recreate image2d %d : %d x %d with %s", caller, index, w, h,
+                    pixel_format_get(pixel_format).name);
+    } else {
+        print_debug("%s() create new image %d", "c_bind_img_2d::get_img", index);
+        image = new c_img_2d();
+        set_img(index, image);
+    }
+    if (image->set_format_and_alloc(w, h, asked, caller) != 0) {
+        print_error("%s() can't allocate image %d : %d x %d with %s", caller, index, w, h,
+                    pixel_format_get(pixel_format).name);
+        return nullptr;
+    }
+    image->cpu_keep = 1;
+    if (fill_colour != nullptr)
+        c_img_2d::fill_rgba(image, fill_colour);
+    return image;
+}
+
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img(INT32, INT32, INT32, INT32, bool, const FLOAT32*, C_PCHAR)
+{
+    debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::get_img");
+    return nullptr;
+}
+
+template <>
+void c_bind_img<c_img_2d>::cur_img_changed(bool nearest)
+{
+    c_img_2d* image = img_at(-1);
+    if (image == nullptr)
+        return;
+    image->file_name.clear();
+    image->stamp();
+    image->no_data = 0;
+    image->cpu_keep = 1;
+    c_tex2d_base::index_cur = -2;
+    const bool hold = nearest && !GOL::texture_2d_force_nearest;
+    if (hold)
+        GOL::texture_2d_force_nearest = true;
+    load_data_and_move_to_gpu(-1);
+    if (hold)
+        GOL::texture_2d_force_nearest = false;
+}
+
+template <>
+void c_bind_img<c_img_3d>::cur_img_changed(bool)
+{
+    debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::cur_img_changed");
+}
 
 template <>
 void c_bind_img<c_img_2d>::bind_tex(INT32 index)

@@ -246,11 +246,12 @@ bool c_img_base::set_header(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT
 
 bool c_img_base::is_valid(C_PCHAR caller) const
 {
-    UINT32 expected = static_cast<UINT32>(stride) * static_cast<UINT32>(height > 0 ? height : 0);
+    // In 64 bits: a large stride times height does not wrap to a small need.
+    const UINT64 expected = static_cast<UINT64>(stride > 0 ? stride : 0) * static_cast<UINT64>(height > 0 ? height : 0);
     if (data_size == 0 || data_size >= expected)
         return true;
-    debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u", caller,
-                data_size, expected);
+    debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %llu",
+                caller, data_size, static_cast<unsigned long long>(expected));
     return false;
 }
 

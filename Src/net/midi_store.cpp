@@ -24,9 +24,30 @@ midi_patch_list midi_patches_global;
 midi_context g_midi;
 FLOAT32 (*midi_neat_value)(INT32 device, INT32 n) = nullptr;
 
+namespace {
+
+// Zeroes a block by runs of 4,096 bytes, writing only the runs that are not
+// zero already. The thousand banks are static (33 MB of values, zero before
+// any constructor runs): read, their untouched pages stay the system's
+// shared zero page, where a plain memset made every page the process's own
+// at start.
+void zero_where_not_zero(void* block, size_t size)
+{
+    constexpr size_t run = 4096;
+    static const unsigned char zeros[run] = {};
+    unsigned char* p = static_cast<unsigned char*>(block);
+    for (size_t at = 0; at < size; at += run) {
+        const size_t n = size - at < run ? size - at : run;
+        if (std::memcmp(p + at, zeros, n) != 0)
+            std::memset(p + at, 0, n);
+    }
+}
+
+}  // namespace
+
 c_midi_data::c_midi_data()
 {
-    std::memset(values, 0, sizeof values);
+    zero_where_not_zero(values, sizeof values);
 }
 
 c_midi_data::~c_midi_data()

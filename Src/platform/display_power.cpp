@@ -110,6 +110,22 @@ INT32 system_display_depth()
     return d ? DefaultDepth(d, DefaultScreen(d)) : 0;
 }
 
+INT32 system_display_refresh_hz()
+{
+    Display* d = display();
+    if (!d)
+        return 0;
+    int event_base = 0, error_base = 0;
+    if (!XRRQueryExtension(d, &event_base, &error_base))
+        return 0;
+    XRRScreenConfiguration* config = XRRGetScreenInfo(d, DefaultRootWindow(d));
+    if (!config)
+        return 0;
+    const short rate = XRRConfigCurrentRate(config);
+    XRRFreeScreenConfigInfo(config);
+    return rate > 0 ? rate : 0;
+}
+
 INT32 system_display_mode_set(INT32 width, INT32 height, INT32 bits, INT32 hertz)
 {
     Display* d = display();

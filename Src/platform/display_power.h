@@ -22,6 +22,10 @@ bool system_keep_awake_active();
 INT32 system_display_mode_set(INT32 width, INT32 height, INT32 bits, INT32 hertz);
 // The depth of the default screen (0 without a display).
 INT32 system_display_depth();
+// The refresh rate of the default screen's current mode in hertz, from
+// XRandR; 0 without a display, without XRandR or when the server gives no
+// rate (a virtual server such as Xvfb gives 0).
+INT32 system_display_refresh_hz();
 
 // Asks the server for display configuration changes (RandR screen change
 // on the root window) and hands its event base to the event reader. False

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/event.h"
 #include "platform/gl_proc.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -21,6 +22,38 @@ system_context_services context_service;
 system_pixel_format context_request;
 std::atomic<INT32> system_context::created_nb{0};
 std::atomic<bool> frame_swap_flag{true};
+
+namespace {
+
+std::atomic<INT64> swap_pace_period{0};
+INT64 swap_pace_next = 0;  // the view thread's, in swap()
+
+}  // namespace
+
+void system_swap_pace_set(INT64 period_ns)
+{
+    swap_pace_period.store(period_ns > 0 ? period_ns : 0, std::memory_order_relaxed);
+}
+
+INT64 system_swap_pace_period()
+{
+    return swap_pace_period.load(std::memory_order_relaxed);
+}
+
+INT64 system_swap_pace_wait_until(INT64 now_ns, INT64 period_ns, INT64& next_ns)
+{
+    if (period_ns <= 0) {
+        next_ns = 0;
+        return 0;
+    }
+    if (next_ns == 0 || now_ns >= next_ns) {
+        next_ns = now_ns + period_ns;
+        return 0;
+    }
+    const INT64 until = next_ns;
+    next_ns += period_ns;
+    return until;
+}
 FLOAT32 swap_last_seconds = 0.0f;
 FLOAT32 swap_fps = 0.0f;
 
@@ -692,6 +725,10 @@ void system_context::swap()
         if (context_service.swap_range_push)
             context_service.swap_range_push();
         glXSwapBuffers(d, w);
+        const INT64 until =
+            system_swap_pace_wait_until(system_monotonic_ns(), system_swap_pace_period(), swap_pace_next);
+        if (until != 0)
+            system_sleep_until_ns(until);
         if (context_service.swap_range_pop)
             context_service.swap_range_pop();
     } else {

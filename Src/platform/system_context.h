@@ -256,6 +256,18 @@ private:
 // The frame's swap flag: set by the frame end for every frame; swap() swaps
 // only while it is on.
 extern std::atomic<bool> frame_swap_flag;
+// The pace of the swaps where vertical sync is asked for and the context
+// can't give it (no swap-control extension, as on a virtual server): each
+// double-buffered swap returns no sooner than one period after the one
+// before it, as a swap waiting for the next refresh does. A swap that comes
+// later than that starts the count from itself (no burst to catch up).
+// Period 0: no pace. Set by the frame end, read by swap().
+void system_swap_pace_set(INT64 period_ns);
+INT64 system_swap_pace_period();
+// After a swap at now: the instant to sleep until (0: none), with next, the
+// earliest return of the next swap (0 before the first), brought up to date.
+INT64 system_swap_pace_wait_until(INT64 now_ns, INT64 period_ns, INT64& next_ns);
+
 // What swap() publishes from the swap meter (context_service.swap_meter_stop):
 // the last interval in seconds and the frames per second.
 extern FLOAT32 swap_last_seconds;

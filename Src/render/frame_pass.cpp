@@ -14,6 +14,7 @@
 #include "base/mem_copy.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/image/opencv_settings.h"
 #include "files/env/app_helpers.h"
 #include "files/env/data_dialogs.h"
 #include "files/env/env.h"
@@ -33,6 +34,7 @@
 #include "object/connex.h"
 #include "object/cpu.h"
 #include "object/speed.h"
+#include "platform/display_power.h"
 #include "platform/system_context.h"
 #include "render/camera_nodes.h"
 #include "render/frame_services.h"
@@ -714,6 +716,19 @@ void render_view_caption(C_PCHAR text)
 
 // ---------------------------------------------------------------- frame end
 
+namespace {
+
+INT64 refresh_period_ns()
+{
+    static const INT64 period = [] {
+        const INT32 hz = system_display_refresh_hz();
+        return static_cast<INT64>(1000000000) / (hz > 0 ? hz : 60);
+    }();
+    return period;
+}
+
+}  // namespace
+
 void render_after()
 {
     frame_range after_range;
@@ -745,6 +760,12 @@ void render_after()
         else if (!GOL::vsync_asked && GOL::vsync_state != 0)
             GOL::OS::disable_vsync();
     }
+    // Where the context can't switch vertical sync (no swap-control
+    // extension, as on a virtual server), the swaps keep the pace that
+    // vertical sync would give: the display's refresh rate, 60 Hz when the
+    // server gives none.
+    if (GOL::vsync_update && !GOL::vsync_can)
+        system_swap_pace_set(GOL::vsync_asked ? refresh_period_ns() : 0);
 
     frame_range post_range;
     post_range.open("Post SWAP", COLOR_POST_SWAP);
@@ -791,6 +812,7 @@ void render_area_create()
 void render_pass_plug()
 {
     render_service.texture_flux_update = texture_flux_frame_update;
+    render_service.opencv_update = opencv_update;
     render_classes_plug();
     camera_nodes_plug();
     qvk_env::env_services.render_nodes_release = render_nodes_release;

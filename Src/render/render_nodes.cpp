@@ -2,6 +2,7 @@
 // View thread only.
 #include "render/render_nodes.h"
 
+#include "bdd/image/opencv_settings.h"
 #include "draw/shapes.h"
 #include "gol/shader/glsl.h"
 #include "object/param_focus.h"
@@ -33,6 +34,8 @@ void render_nodes_create()
     if (render_service.snap_create)
         if (c_obj_ui* snap = render_service.snap_create())
             param_focus_set(snap, nullptr);
+    // The image library starts last, with the image master's settings.
+    opencv_init();
 }
 
 void render_nodes_release()

@@ -52,7 +52,6 @@ const std::map<std::string, std::string> reviewed = {
     {"render_service.datagrid_update_all", "the data grids"},
     {"render_service.film_start_notice", "the movie players' film start"},
     {"render_service.image_banks_step", "the image banks' background stepping (image subsystem)"},
-    {"render_service.opencv_update", "the OpenCV master"},
     {"render_service.video_bind_update", "the video bank"},
     {"snd::driver.enumerate_devices", "the sound driver, when one starts"},
     {"snd::driver.update", "the sound driver, when one starts"},

@@ -15,9 +15,12 @@ public:
         print_verbose("%s", marker_.c_str());
     }
 
-    // Lines printed after the marker, oldest first.
+    // Lines printed after the marker, oldest first. Read under the print
+    // lock: a line printed by another thread meanwhile would move every
+    // line one place back and be read twice.
     std::vector<std::string> lines() const
     {
+        print_guard hold;
         std::vector<std::string> out;
         int count = print_history_count();
         for (int n = 1; n <= count; n++) {

@@ -222,6 +222,16 @@ TEST(Image, ValidityOfTheDataSize)
         "c_img_base::is_valid() Houston we got a problem : image data_size 60 smaller than what it is supposed to be 64"));
     image.data_size = 0;
     EXPECT_TRUE(image.is_valid("test"));
+    // A need past 32 bits (65536 x 65536 wraps to 0 there) is still a need.
+    const INT32 stride = image.stride, height = image.height;
+    image.stride = 65536;
+    image.height = 65536;
+    image.data_size = 64;
+    print_probe wide;
+    EXPECT_FALSE(image.is_valid("c_img_base::is_valid"));
+    EXPECT_TRUE(wide.has("image data_size 64 smaller than what it is supposed to be 4294967296"));
+    image.stride = stride;
+    image.height = height;
 }
 
 TEST(Image, VolumeSizing)

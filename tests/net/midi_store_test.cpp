@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -260,4 +261,21 @@ TEST_F(MidiStore, InputAndViewThreadsWriteTogether)
     EXPECT_GT(midi_banks[1].record_nb, 0u);
     midi_set_control(7, 7, 0.5f, 0, false, false);
     EXPECT_EQ(*midi_value_address(&midi_store_live, 7, 7), 0.5f);
+}
+
+// A record made where memory was used before starts with every value 0,
+// whatever the bytes it is made over.
+TEST(MidiStoreRecord, ValuesStartAtZeroOverUsedMemory)
+{
+    alignas(c_midi_data) static unsigned char place[sizeof(c_midi_data)];
+    for (int fill : {0xFF, 0x01}) {
+        std::memset(place, fill, sizeof place);
+        c_midi_data* r = new (place) c_midi_data();
+        size_t nonzero = 0;
+        for (INT32 channel = 1; channel <= MIDI_CHANNEL_NB; channel++)
+            for (INT32 control = 1; control <= MIDI_CONTROL_NB; control++)
+                nonzero += *midi_value_address(r, channel, control) != 0.0f;
+        EXPECT_EQ(nonzero, 0u) << "over bytes " << fill;
+        r->~c_midi_data();
+    }
 }

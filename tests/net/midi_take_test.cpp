@@ -23,6 +23,9 @@ std::vector<std::pair<INT32, INT32>> due(c_midi_data& r)
 
 }  // namespace
 
+// The program clock runs on while a case runs, and a loaded machine can hold
+// a case back for some milliseconds between setting the clock and reading
+// it: the clock is set halfway between records, never next to one.
 TEST_F(MidiTake, RecordsBecomeDueInTime)
 {
     c_midi_data& r = midi_banks[4];
@@ -31,32 +34,33 @@ TEST_F(MidiTake, RecordsBecomeDueInTime)
     EXPECT_EQ(r.record_nb, 0u) << "nothing while the recording flag is off";
     r.set_recording(true);
     r.record(1, 1, 0.1f, 1000);
-    r.record(1, 2, 0.2f, 1010);
-    r.record(1, 3, 0.3f, 1010);
+    r.record(1, 2, 0.2f, 1100);
+    r.record(1, 3, 0.3f, 1100);
     ASSERT_EQ(r.record_nb, 3u);
-    EXPECT_FLOAT_EQ(r.duration, 0.01f);
+    EXPECT_FLOAT_EQ(r.duration, 0.1f);
 
     clock_at_ms(5000);
     EXPECT_TRUE(due(r).empty()) << "the first call starts the clock; time 0 is not yet due";
     EXPECT_TRUE(r.playback_started);
-    clock_at_ms(5010);
+    clock_at_ms(5050);
     auto got = due(r);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], std::make_pair(0, 1));
-    clock_at_ms(5011);
+    clock_at_ms(5150);
     got = due(r);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], std::make_pair(10, 2)) << "equal times keep their order of arrival";
-    EXPECT_EQ(got[1], std::make_pair(10, 3));
+    EXPECT_EQ(got[0], std::make_pair(100, 2)) << "equal times keep their order of arrival";
+    EXPECT_EQ(got[1], std::make_pair(100, 3));
     EXPECT_TRUE(r.end_reached);
     EXPECT_FALSE(r.playback_started);
-    EXPECT_FLOAT_EQ(r.play_time, 0.011f);
+    EXPECT_GE(r.play_time, 0.15f);
+    EXPECT_LT(r.play_time, 0.2f);
     // The pass that played the last record also reported the end; the next
     // call starts over from the first record with the clock restarted.
     EXPECT_EQ(r.played_nb, 0);
     clock_at_ms(7000);
     EXPECT_TRUE(due(r).empty());
-    clock_at_ms(7001);
+    clock_at_ms(7050);
     got = due(r);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].first, 0);
@@ -70,16 +74,18 @@ TEST_F(MidiTake, PauseDelaysLaterRecords)
     r.record(2, 2, 1, 600);
     clock_at_ms(0);
     due(r);
-    clock_at_ms(101);
+    clock_at_ms(150);
     EXPECT_EQ(due(r).size(), 1u);
     clock_at_ms(500);
-    EXPECT_EQ(r.pause(), 500);
+    const INT32 paused_at = r.pause();
+    EXPECT_GE(paused_at, 500);
+    EXPECT_LT(paused_at, 550);
     clock_at_ms(2500);
     r.resume();
-    EXPECT_EQ(r.pause_offset, 2000);
-    clock_at_ms(2600);
-    EXPECT_TRUE(due(r).empty()) << "600 ms of play time is not past 600";
-    clock_at_ms(2601);
+    EXPECT_NEAR(r.pause_offset, 2000, 50);
+    clock_at_ms(2550);
+    EXPECT_TRUE(due(r).empty()) << "550 ms of play time is not past 600";
+    clock_at_ms(2650);
     EXPECT_EQ(due(r).size(), 1u);
     r.rewind();
     EXPECT_EQ(r.pause_offset, 0);

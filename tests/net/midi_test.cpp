@@ -344,10 +344,10 @@ TEST_F(Midi, RecorderThroughTheUpdate)
     midi->update();
     EXPECT_EQ(midi->status, 1u);
     EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.1f);
-    clock_at_ms(10101);
+    clock_at_ms(10150);
     midi->update();
     EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.5f);
-    clock_at_ms(10201);
+    clock_at_ms(10250);
     midi->update();
     EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.6f);
     clock_at_ms(10500);

@@ -78,20 +78,21 @@ TEST_F(ImageTouchClasses, WaterStartsWithoutGridsAndFreesThemAtDestroy)
     const INT32 blocks = memblock_nb;
     c_bdd_img_water* w = make<c_bdd_img_water>("bdd_img_water");
     ASSERT_NE(w, nullptr);
-    for (FLOAT32* g : w->grid)
+    for (FLOAT32* g : {w->field_new, w->field_previous, w->field_previous_previous})
         EXPECT_EQ(g, nullptr);
-    EXPECT_EQ(w->size_x, 0);
-    EXPECT_EQ(w->size_y, 0);
-    EXPECT_EQ(w->last_update_time, 3.4028234663852886e38);
+    EXPECT_EQ(w->width, 0);
+    EXPECT_EQ(w->height, 0);
+    EXPECT_EQ(w->time_last, 3.4028234663852886e38);
     const INT32 frees = free_count;
-    ASSERT_TRUE(w->alloc_grids(8, 4));
-    EXPECT_EQ(w->size_x, 8);
-    EXPECT_EQ(w->grid[2][31], 0.0f);
-    w->free_grids();
+    ASSERT_TRUE(w->alloc_fields(8, 4));
+    EXPECT_EQ(w->width, 8);
+    EXPECT_TRUE(w->restart_trig);
+    EXPECT_EQ(w->field_previous_previous[31], 0.0f);
+    w->free_fields();
     EXPECT_EQ(free_count - frees, 3);
-    EXPECT_EQ(w->size_x, 0);
-    EXPECT_FALSE(w->alloc_grids(0, 4));
-    ASSERT_TRUE(w->alloc_grids(2, 2));
+    EXPECT_EQ(w->width, 0);
+    EXPECT_FALSE(w->alloc_fields(0, 4));
+    ASSERT_TRUE(w->alloc_fields(2, 2));
     destroy(w);  // the grids go with it
     EXPECT_EQ(memblock_nb, blocks);
 }
@@ -119,9 +120,9 @@ TEST_F(ImageTouchClasses, ProcOwnsTwoFunctions)
     const INT32 before = fn->nb_obj;
     c_bdd_img_proc* p = make<c_bdd_img_proc>("bdd_img_proc");
     ASSERT_NE(p, nullptr);
-    ASSERT_NE(p->fn[0], nullptr);
-    ASSERT_NE(p->fn[1], nullptr);
-    EXPECT_NE(p->fn[0].get(), p->fn[1].get());
+    ASSERT_NE(p->fn1, nullptr);
+    ASSERT_NE(p->fn2, nullptr);
+    EXPECT_NE(p->fn1.get(), p->fn2.get());
     EXPECT_EQ(fn->nb_obj, before + 2);
     destroy(p);
     EXPECT_EQ(fn->nb_obj, before);

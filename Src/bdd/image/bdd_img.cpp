@@ -296,4 +296,5 @@ void c_bdd_img::release_img_src()
     src2_cur = nullptr;
     _src_cur_gpu = nullptr;
     src2_cur_gpu = nullptr;
+    _ipl_src = nullptr;
 }

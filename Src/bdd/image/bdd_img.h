@@ -12,6 +12,7 @@
 #include "bdd/bdd.h"
 #include "bdd/img_bank.h"
 
+struct _IplImage;
 namespace cv {
 class Mat;
 class UMat;
@@ -71,6 +72,12 @@ public:
     bool update_mat_src(bool* converted);
     bool update_mat_src_2();
     bool convert_to_mono(cv::UMat** current, INT32 pixel_format, INT32 component, cv::UMat& destination);
+    // The source as a classic image header (8-bit, or float for a float
+    // image), or its one-channel grey copy by image_component when mono is on
+    // and the image is not float; false without a new source or with one
+    // whose pixels the header can't show. ipl_src() is the view made.
+    bool update_ipl_src();
+    struct _IplImage* ipl_src() const { return _ipl_src; }
     static bool is_mat_equal(const cv::UMat& a, const cv::UMat& b);
 
     // --- destination
@@ -146,6 +153,7 @@ protected:
     cv::cuda::GpuMat* _src_cur_gpu = nullptr;
     cv::UMat* src2_cur = nullptr;
     cv::cuda::GpuMat* src2_cur_gpu = nullptr;
+    struct _IplImage* _ipl_src = nullptr;
     std::unique_ptr<bdd_img_mats> mats;  // the working matrices
 
 private:

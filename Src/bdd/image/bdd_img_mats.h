@@ -5,6 +5,8 @@
 #include <opencv2/core/cuda.hpp>
 #include <vector>
 
+#include "bdd/image/cv_ipl.h"
+
 // The working matrices of one module, kept between updates.
 struct bdd_img_mats {
     cv::Mat src_header, src2_header;  // headers over the bank pixels
@@ -13,6 +15,7 @@ struct bdd_img_mats {
     cv::cuda::GpuMat gpu_src, gpu_src2, gpu_mono, gpu_src2_mono, gpu_rotate_tmp, gpu_rotate_result, gpu_resize,
         gpu_src2_resize, gpu_float;
     std::vector<cv::cuda::GpuMat> gpu_planes, gpu_src2_planes;
+    c_img_ipl ipl_view, ipl_gray;  // classic header views of the source
 
     void release()
     {
@@ -26,6 +29,8 @@ struct bdd_img_mats {
             m->release();
         gpu_planes.clear();
         gpu_src2_planes.clear();
+        c_img_ipl::release(&ipl_view);
+        c_img_ipl::release(&ipl_gray);
     }
 };
 

@@ -32,11 +32,12 @@ bool red_third(INT32 pixel_format)
 }
 
 // A header over an image's pixels; no data when the image is too small for
-// its stride (the size test prints why).
+// its stride (the size test prints why), or when its pixel size is not the
+// matrix type's (packed and YUV formats map to four 8-bit channels).
 cv::Mat header_over(c_img_2d* image, C_PCHAR caller)
 {
     const INT32 type = cv_type_from_pixel_format(image->format);
-    if (type < 0 || image->data == nullptr || !image->is_valid(caller))
+    if (image->bytes_per_pixel != CV_ELEM_SIZE(type) || image->data == nullptr || !image->is_valid(caller))
         return cv::Mat();
     return cv::Mat(image->height, image->width, type, image->data, static_cast<size_t>(image->stride));
 }

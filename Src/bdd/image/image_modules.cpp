@@ -7,7 +7,10 @@
 
 #include "base/mem.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
+#include "bdd/image/bdd_img_smooth.h"
 #include "bdd/image/bdd_img_water.h"
 #include "bdd/image/crack.h"
 #include "bdd/image/face_tracker.h"
@@ -56,10 +59,6 @@ void c_bdd_img_erode_dilate::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_smooth, c_bdd_img, "bdd_img_smooth", "Image Smooth", "bdd_img_smooth",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_smooth, c_bdd_img)
-
 BDD_CATALOGUE_FACTORY(c_bdd_img_face_tracker, c_bdd_img, "bdd_img_face_tracker", "Image Face Tracker",
                       "bdd_img_face_tracker", "sub_menu=\"Image\";")
 struct c_bdd_img_face_tracker::working_images {
@@ -105,10 +104,6 @@ void c_bdd_img_mediapipe::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_opencv, c_bdd_img, "bdd_img_opencv", "Image OpenCV", "bdd_img_opencv",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_opencv, c_bdd_img)
-
 BDD_CATALOGUE_FACTORY(c_bdd_img_send, c_bdd_img, "bdd_img_send", "Image Sender", "bdd_img_send",
                       "sub_menu=\"Image\";")
 PLAIN_IMG_CLASS(c_bdd_img_send, c_bdd_img)
@@ -151,10 +146,6 @@ PLAIN_IMG_CLASS(c_bdd_feedback, c_bdd)
 BDD_CATALOGUE_FACTORY(c_bdd_img_analyse, c_bdd_img_base, "bdd_img_analyse", "Image analyse", "image_analyse",
                       "sub_menu=\"Image\";")
 PLAIN_IMG_CLASS(c_bdd_img_analyse, c_bdd_img_base)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mix, c_bdd_img, "bdd_img_cv_mix", "Image OpenCV Mix", "bdd_img_cv_mix",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_cv_mix, c_bdd_img)
 
 c_factory_base* const* image_module_factories(INT32* count)
 {

@@ -42,11 +42,6 @@ public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_erode_dilate)
 };
 
-class c_bdd_img_smooth : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_smooth)
-};
-
 // Owns its face tracker (face_tracker.h), made with it, and a frame-time
 // meter named "update" for its update; three working images, empty until
 // the tracking code uses them.
@@ -76,11 +71,6 @@ class c_bdd_img_mediapipe : public c_bdd_img {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_mediapipe)
     o_str results[4];
-};
-
-class c_bdd_img_opencv : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_opencv)
 };
 
 class c_bdd_img_send : public c_bdd_img {
@@ -120,11 +110,6 @@ class c_bdd_img_analyse : public c_bdd_img_base {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_analyse)
     FLOAT32 results[8] = {};
-};
-
-class c_bdd_img_cv_mix : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_mix)
 };
 
 // The factories of every image module class of this folder (each built on

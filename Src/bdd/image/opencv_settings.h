@@ -1,3 +1,29 @@
 #pragma once
-// The image library's settings, kept with the image master that binds them.
+// The image library's settings (kept with the image master that binds them)
+// and the library's start and per-frame follow-up of them: error lines into
+// the log, the OpenCL device choice, the optimised code, OpenCL use and the
+// CUDA device. View thread only, except the error callback, which runs on
+// whatever thread the library reports from and only prints.
 #include "image/opencv_settings.h"
+
+// Once, at the end of the global render nodes' creation: the error
+// redirection, the OpenCL device variable (OPENCV_OPENCL_DEVICE, set from
+// opencv_opencl_device_wanted, removed when that is empty), the versions, a
+// first opencv_update, opencv_opencl_can and the information texts.
+void opencv_init();
+// Once a frame at the frame start: applies opencv_use_ipp, OpenCL use
+// (opencv_opencl_can and opencv_opencl_allow), the CUDA device, and prints
+// the information texts when opencv_print_info_trig is on (then off).
+void opencv_update();
+// The four version lines, the CUDA section and the OpenCL section.
+void opencv_print_info();
+// The CUDA section: counts the devices (none unless opencv_start_with_cuda),
+// prints them and selects the device.
+void opencv_cuda_start();
+// The OpenCL section: the default OpenCL device or why there is none.
+void opencv_opencl_info();
+// The library's build information text.
+const char* opencv_build_info_text();
+// The error callback handed to the library: two error lines; 0.
+int opencv_error_callback(int status, const char* function, const char* message, const char* file, int line,
+                          void* user_data);

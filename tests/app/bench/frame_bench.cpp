@@ -285,7 +285,8 @@ void write_show(const std::string& user, const bench_case& c)
     }
     write_text(user + "/default.bind", user_bind + "\t}\n");
     // Every frame swapped.
-    write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
+    write_text(user + "/default.gol_ui",
+               "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\tvsync_asked = OFF ;\n\t}\n");
 }
 
 // The main script, run every frame on the view thread: after the warm-up it

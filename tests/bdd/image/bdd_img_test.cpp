@@ -342,7 +342,7 @@ TEST_F(ImageModule, FormatMapping)
     EXPECT_EQ(qvk::UNKNOWN, pixel_format_from_cv_type(CV_64FC3, false));
     for (INT32 f : {qvk::RED_INT8, qvk::RG_INT16, qvk::BGR_FP16, qvk::RGBA_FP32, qvk::BGRA_INT8})
         EXPECT_EQ(f, pixel_format_from_cv_type(cv_type_from_pixel_format(f), pixel_format_get(f).is_bgr())) << f;
-    EXPECT_EQ(-1, cv_type_from_pixel_format(qvk::UYVY));
+    EXPECT_EQ(CV_8UC4, cv_type_from_pixel_format(qvk::UYVY));
 }
 
 TEST_F(ImageModule, WriteBack)

@@ -1,48 +1,94 @@
-// The real program: a user script makes a gradient module, has it draw a
-// float image into a slot of the image bank, and reads back what it did.
+// The real program with a show of three layers: a radial gradient (64 x 64,
+// "RGBA Int8", black to white) in bank slot 3, a water module in slot 5 and
+// an image from two functions in slot 6 (its first function's file beside
+// the module's, a constant 0.25; alpha off), all from the show's files. The
+// user's script reads the slots' pixels and change stamps: the gradient's
+// pixels are those of its shape, its stamp stays put once drawn, the
+// water's moves every frame; the functions' image holds 64 and alpha 255.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
-#include "common/display_required.h"
 
 using namespace qvk_e2e;
 
-TEST(GradientEndToEnd, AScriptDrawsAFloatGradientIntoTheBank)
+namespace {
+
+void write_show(const std::string& user)
 {
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n\tLayer_A = ON ;\n"
+               "\tLayer_B = ON ;\n\tLayer_C = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Image Gradient\" ;\n"
+               "\tbank_2d = 0 ;\n\tbind_2d = 3 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.image_gradient",
+               "bdd_img_gradient ( Version 0 )\n\t{\n\tsize_asked_x = 64 ;\n\tsize_asked_y = 64 ;\n"
+               "\tchannel_nb = 4 ;\n\ttype = \"radial\" ;\n\tstart_color_grey = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_b.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Image Water\" ;\n"
+               "\tbank_2d = 0 ;\n\tbind_2d = 5 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_c.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"Image from fns\" ;\n\tbank_2d = 0 ;\n\tbind_2d = 6 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_c.image_proc",
+               "bdd_img_proc ( Version 0 )\n\t{\n\tactive = ON ;\n\talpha = OFF ;\n\tsize_pixel_x = 16 ;\n"
+               "\tsize_pixel_y = 8 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_c1.fn3d",
+               "fn_3d ( Version 0 )\n\t{\n\toutput_min = 0.25 ;\n\toutput_max = 0.25 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/look.lua\" ;\n\t}\n");
+    write_text(user + "/look.lua",
+               "frames = (frames or 0) + 1\n"
+               "local function red(x, y)\n"
+               "  local r = qvk.img.get_color_xy(3, x, y)\n"
+               "  return math.floor((r or -1) * 255 + 0.5)\n"
+               "end\n"
+               "if frames == 20 then\n"
+               "  g0 = qvk.img.get_state_unique(3)\n"
+               "  w0 = qvk.img.get_state_unique(5)\n"
+               "  qvk.print(\"E2E GRADIENT red \" .. red(32, 32) .. \" \" .. red(0, 0) .. \" \" .. red(0, 32) ..\n"
+               "            \" format \" .. tostring(qvk.img.get_format_name(3)))\n"
+               "  local r, g, b, a = qvk.img.get_color_xy(6, 3, 2)\n"
+               "  local w, h = qvk.img.get_size(6)\n"
+               "  qvk.print(\"E2E FNS \" .. w .. \"x\" .. h .. \" \" .. math.floor(r * 255 + 0.5) .. \" \" ..\n"
+               "            math.floor(b * 255 + 0.5) .. \" \" .. math.floor(a * 255 + 0.5))\n"
+               "end\n"
+               "if frames == 30 then\n"
+               "  local g1 = qvk.img.get_state_unique(3)\n"
+               "  local w1 = qvk.img.get_state_unique(5)\n"
+               "  qvk.print(\"E2E GRADIENT stamp \" .. (g1 == g0 and \"kept\" or \"moved\") ..\n"
+               "            \" WATER stamp \" .. (w1 ~= w0 and \"moved\" or \"kept\"))\n"
+               "  qvk.os.exit(false, false)\n"
+               "end\n");
+}
+
+}  // namespace
+
+TEST(GradientEndToEnd, AShowDrawsARadialGradientAndRipplesIntoTheBank)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
-    folder.set_script(
-        "frames = (frames or 0) + 1\n"
-        "if frames == 3 then\n"
-        "  local g = qvk.obj.create_by_cid(\"bdd_img_gradient\")\n"
-        "  param.set(g, \"active\", 1)\n"
-        "  param.set(g, \"image_dst\", 5)\n"
-        "  param.set(g, \"size_x\", 16)\n"
-        "  param.set(g, \"size_y\", 8)\n"
-        "  param.set(g, \"pixel_format\", 2)\n"
-        "  param.set(g, \"type\", 1)\n"
-        "  local u = qvk.obj.get_with_ud(g - 16777216)\n"
-        "  u.update(g)\n"
-        "  u.update(g)\n"
-        "  local first = param.get(g, \"change_count\")\n"
-        "  param.set(g, \"stop_color_red\", 4)\n"
-        "  u.update(g)\n"
-        "  qvk.print(\"E2E GRADIENT drawn \" .. tostring(first) .. \" then \" .. tostring(param.get(g, \"change_count\")))\n"
-        "end\n"
-        "if frames == 5 then qvk.os.exit(false, false) end\n");
+    write_show(folder.user());
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait(60)) << read_text(log);
+    ASSERT_TRUE(program.wait(120)) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
-    // Drawn once for the first settings, again after a colour changed.
-    EXPECT_EQ(count_of(text, "E2E GRADIENT drawn 1 then 2"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E GRADIENT red 5 155 252 format RGBA Int8"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E GRADIENT stamp kept WATER stamp moved"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E FNS 16x8 64 64 255"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "img->get_data() failed"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "dst is Null"), 0) << tail_of(text);
 }

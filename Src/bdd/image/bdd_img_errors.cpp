@@ -1,0 +1,44 @@
+// The repeat rule of the image modules' per-frame errors. View thread.
+#include "bdd/image/bdd_img_errors.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/print.h"
+#include "base/print_repeat.h"
+#include "object/obj_ui.h"
+
+namespace {
+
+c_print_repeat& repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    print_error("(repeated %d times)", repeats);
+}
+
+}  // namespace
+
+void bdd_img_error(c_obj_ui* obj, C_PCHAR site, C_PCHAR format, ...)
+{
+    if (!repeat().admit(site ? site : "", tell_repeats))
+        return;
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (obj)
+        obj->print_error("%s", text);
+    else
+        print_error("%s", text);
+}
+
+void bdd_img_error_reset()
+{
+    repeat().reset();
+}

@@ -1,0 +1,32 @@
+// The image module base's source read as a classic image header (the
+// modules that work on such headers). Holds c_bdd_img::update_ipl_src of
+// bdd/image/bdd_img.h. View thread only.
+#include <opencv2/core/core_c.h>
+
+#include "bdd/image/bdd_img.h"
+#include "bdd/image/bdd_img_mats.h"
+#include "bdd/image/cv_ipl.h"
+#include "gol/tex/pixel_format.h"
+#include "image/img_2d.h"
+
+bool c_bdd_img::update_ipl_src()
+{
+    _ipl_src = nullptr;
+    c_img_2d* image = update_part_low(swap_src ? image_b : image_src, &src_change_id, &size_x, &size_prev_x,
+                                      &size_y, &size_prev_y);
+    if (image == nullptr)
+        return false;
+    src_format = image->format;
+    image_src_format.set(pixel_format_get(src_format).name);
+    bool created = false;
+    if (!c_img_ipl::build_using(&mats->ipl_view, image, &created))
+        return false;
+    _ipl_src = mats->ipl_view.header;
+    if (mono && image->channel_type != PIXEL_TYPE::FP_32 && image->channel_nb > 1) {
+        if (!c_img_ipl::create_gray(&mats->ipl_gray, _ipl_src))
+            return false;
+        ipl::to_gray(_ipl_src, mats->ipl_gray.header, image_component);
+        _ipl_src = mats->ipl_gray.header;
+    }
+    return true;
+}

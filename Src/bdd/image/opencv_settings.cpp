@@ -1,0 +1,179 @@
+// The image library's start and its per-frame follow-up of the image
+// master's "OpenCV..." settings. View thread only (the error callback
+// excepted: it only prints, from any thread).
+#include "bdd/image/opencv_settings.h"
+
+#include <cstdlib>
+#include <opencv2/core.hpp>
+#include <opencv2/core/core_c.h>
+#include <opencv2/core/cuda.hpp>
+#include <opencv2/core/ocl.hpp>
+#include <string>
+
+#include "base/print.h"
+
+namespace {
+
+// The version this program is written for, and its headers' version.
+constexpr INT32 BUILD_VERSION = 4100;
+constexpr const char* BUILD_VERSION_TEXT = "4.10.0 with CUDA";
+constexpr INT32 HEADER_MAJOR = 4, HEADER_MINOR = 10, HEADER_REVISION = 0;
+
+// The optimised-code state last applied (view thread).
+bool ipp_applied = false;
+
+const char* true_false(bool b)
+{
+    return b ? "True" : "False";
+}
+
+// The device variable for the library's OpenCL start: set to the wanted
+// device, removed when none is wanted (an empty value would read as "any").
+void set_opencl_device_variable()
+{
+    if (opencv_opencl_device_wanted.len > 0)
+        setenv("OPENCV_OPENCL_DEVICE", opencv_opencl_device_wanted.c_str(), 1);
+    else
+        unsetenv("OPENCV_OPENCL_DEVICE");
+}
+
+// The smaller of the asked device and the last one, compared unsigned.
+INT32 cuda_device_chosen()
+{
+    const UINT32 asked = static_cast<UINT32>(opencv_cuda_device_asked);
+    const UINT32 last = static_cast<UINT32>(opencv_cuda_device_nb - 1);
+    return static_cast<INT32>(asked < last ? asked : last);
+}
+
+}  // namespace
+
+int opencv_error_callback(int status, const char* function, const char* message, const char* file, int line,
+                          void* user_data)
+{
+    (void)status;
+    (void)user_data;
+    print_error("OPENCV : in fn %.256s in file %.256s at line %d", function ? function : "",
+                file ? file : "", line);
+    print_error("\t%.4000s", message ? message : "");
+    return 0;
+}
+
+const char* opencv_build_info_text()
+{
+    static std::string text;
+    text = cv::getBuildInformation();
+    return text.c_str();
+}
+
+void opencv_init()
+{
+    cvSetErrMode(1);
+    cvRedirectError(&opencv_error_callback, nullptr, nullptr);
+    ipp_applied = !opencv_use_ipp;
+    set_opencl_device_variable();
+    opencv_version_major = cv::getVersionMajor();
+    opencv_version_minor = cv::getVersionMinor();
+    opencv_version_revision = cv::getVersionRevision();
+    opencv_update();
+    opencv_opencl_can = cv::ocl::haveOpenCL();
+    opencv_print_info();
+}
+
+void opencv_update()
+{
+    if (opencv_use_ipp != ipp_applied) {
+        ipp_applied = opencv_use_ipp;
+        print_good_news(opencv_use_ipp ? "Loading and plugging Intel Integrated Performance Primitives DLL"
+                                       : "Unplugging Intel Integrated Performance Primitives DLL");
+        cvUseOptimized(opencv_use_ipp ? 1 : 0);
+    }
+    const bool wanted = opencv_opencl_can && opencv_opencl_allow;
+    if (wanted != opencv_opencl_use) {
+        cv::ocl::setUseOpenCL(wanted);
+        opencv_opencl_use = cv::ocl::useOpenCL();
+        if (opencv_opencl_use != wanted) {
+            print_error("OPENCV Error OpenCL can is : %s, and use is : %s.", true_false(opencv_opencl_can),
+                        true_false(opencv_opencl_use));
+            if (wanted) {
+                print_error("OPENCV forcing OpenCL can to false");
+                opencv_opencl_can = false;
+            }
+        }
+    }
+    if (opencv_cuda_device_nb > 0 && cuda_device_chosen() != opencv_cuda_device_used)
+        opencv_cuda_start();
+    opencv_cuda_use = opencv_cuda_allow && opencv_cuda_device_nb > 0;
+    if (opencv_print_info_trig) {
+        opencv_print_info_trig = false;
+        opencv_print_info();
+    }
+}
+
+void opencv_print_info()
+{
+    print_good_news("OpenCV version wanted at Quorvel build is %d / %s", BUILD_VERSION, BUILD_VERSION_TEXT);
+    print_good_news("OpenCV includes used for Quorvel build are      version %d.%d rev %d %s", HEADER_MAJOR,
+                    HEADER_MINOR, HEADER_REVISION, "");
+    print_good_news("OpenCV dynamic libraries loaded for Quorvel are version %d.%d rev %d", opencv_version_major,
+                    opencv_version_minor, opencv_version_revision);
+    print_good_news("OpenCV used library version : %s", opencv_build_info_text());
+    opencv_cuda_start();
+    opencv_opencl_info();
+}
+
+void opencv_cuda_start()
+{
+    opencv_cuda_device_nb = 0;
+    print_newline();
+    print_good_news("OpenCV and CUDA : Begin --------------------");
+    if (opencv_start_with_cuda) {
+        // The library is built without CUDA here: the count is 0.
+        const INT32 count = cv::cuda::getCudaEnabledDeviceCount();
+        opencv_cuda_device_nb = count < 1 ? 0 : count;
+        if (count == -1) {
+            print_good_news("OpenCV : CUDA driver is not installed or is incompatible.");
+        } else if (count == 0) {
+            print_good_news("OpenCV : was compiled without CUDA support");
+        } else {
+            print_good_news("OpenCV : %d CUDA devices :", opencv_cuda_device_nb);
+            for (INT32 i = 0; i < opencv_cuda_device_nb; i++)
+                cv::cuda::printShortCudaDeviceInfo(i);
+        }
+    } else {
+        print_debug("OpenCV : opencv_start_with_cuda set to OFF forcing 0 CUDA device");
+    }
+    if (opencv_cuda_device_nb > 0) {
+        opencv_cuda_device_used = cuda_device_chosen();
+        cv::cuda::setDevice(opencv_cuda_device_used);
+        print_good_news("OpenCV : use CUDA device %d", opencv_cuda_device_used);
+        cv::cuda::printCudaDeviceInfo(opencv_cuda_device_used);
+    }
+    print_good_news("OpenCV and CUDA : End ----------------------");
+    print_newline();
+}
+
+void opencv_opencl_info()
+{
+    if (!cv::ocl::haveOpenCL()) {
+        print_error("OpenCV : No OpenCL");
+        return;
+    }
+    print_newline();
+    print_good_news("OpenCV and OpenCL : Begin --------------------");
+    print_good_news("OpenCV : Have OpenCL");
+    const cv::ocl::Device& device = cv::ocl::Device::getDefault();
+    if (device.ptr() == nullptr) {
+        print_good_news("cv::ocl no default device for now.");
+    } else {
+        print_good_news("cv::ocl used device is : %s", device.name().c_str());
+        print_good_news("\tversion\t: %s", device.version().c_str());
+        print_good_news("\tvendor\t: %s", device.vendorName().c_str());
+        print_good_news("\tOpenCL_C_Version\t: %s", device.OpenCL_C_Version().c_str());
+        print_good_news("\tOpenCLVersion\t: %s", device.OpenCLVersion().c_str());
+        print_good_news("\tdevice version major\t: %d", device.deviceVersionMajor());
+        print_good_news("\tdevice version minor\t: %d", device.deviceVersionMinor());
+        print_good_news("\tdriver version\t: %s", device.driverVersion().c_str());
+    }
+    print_good_news("OpenCV and OpenCL : End ----------------------");
+    print_newline();
+}

@@ -1,0 +1,161 @@
+// The parameter tables of the OpenCV, smooth and mix modules: their sizes,
+// what a new module starts with, what "Default" sets, groups, and rows of
+// the same name that keep their own values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_img_opencv.h"
+#include "bdd/image/bdd_img_smooth.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+
+namespace {
+
+class ModuleTables : public object_model_test {};
+
+// The module's row of that name (the first from position `from` on).
+c_param* row(c_obj_ui* obj, C_PCHAR name, INT32 from = 1)
+{
+    c_param* header = obj->get_param_header();
+    for (INT32 i = from; header != nullptr && i < 400; i++)
+        if (std::strcmp(header[i].get_name(), name) == 0)
+            return &header[i];
+    return nullptr;
+}
+
+std::string shown(c_param* p)
+{
+    char text[256] = {};
+    c_param::sprint_ui(text, static_cast<INT32>(sizeof text), nullptr, p->data->type, p->value, p->data->options);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ModuleTables, SizesFactoriesAndStarts)
+{
+    auto opencv = std::make_unique<c_bdd_img_opencv>();
+    auto smooth = std::make_unique<c_bdd_img_smooth>();
+    auto mix = std::make_unique<c_bdd_img_cv_mix>();
+    struct module_row {
+        c_obj_ui* obj;
+        INT32 nb;
+        const char* registry;
+        const char* label;
+        INT32 group_nb;  // rows covered by "img_src..."
+    };
+    const module_row modules[] = {
+        {opencv.get(), 157, "bdd_img_opencv", "Image OpenCV", 40},
+        {smooth.get(), 36, "bdd_img_smooth", "Image Smooth", 22},
+        {mix.get(), 38, "bdd_img_cv_mix", "Image OpenCV Mix", 28},
+    };
+    for (const module_row& m : modules) {
+        EXPECT_EQ(m.nb, m.obj->_params.nb) << m.registry;
+        c_factory_base* factory = m.obj->_factory;
+        ASSERT_NE(nullptr, factory) << m.registry;
+        EXPECT_STREQ(m.registry, factory->class_name.c_str());
+        EXPECT_STREQ(m.label, factory->label.c_str());
+        EXPECT_STREQ(m.registry, factory->short_name.c_str());
+        EXPECT_EQ(c_bdd_img::get_factory(), factory->super) << m.registry;
+        EXPECT_EQ(m.group_nb, row(m.obj, "img_src...")->get_group_size()) << m.registry;
+    }
+
+    // What each starts with, as the user sees it.
+    struct start_row {
+        c_obj_ui* obj;
+        const char* name;
+        INT32 from;
+        const char* text;
+    };
+    const start_row starts[] = {
+        {opencv.get(), "convert_img_dst", 1, "no_move_to_gpu"},
+        {opencv.get(), "blur_size_x", 1, "1"},
+        {opencv.get(), "optical_flow_poly_n", 1, "7"},
+        {opencv.get(), "optical_flow_levels", 1, "1"},
+        {opencv.get(), "blur_method", 1, "GAUSSIAN"},
+        {smooth.get(), "smooth", 1, "ON"},
+        {smooth.get(), "smooth_method", 1, "GAUSSIAN"},
+        {smooth.get(), "smooth_size_x", 1, "3"},
+        {smooth.get(), "smooth_size_y", 1, "3"},
+        {smooth.get(), "bc", 1, "OFF"},
+        {mix.get(), "mix_method", 1, "ADD"},
+        {mix.get(), "resize_src", 1, "No"},
+        {mix.get(), "image_b_component", 1, "GREY"},
+        {mix.get(), "swap_src", 1, "OFF"},
+    };
+    for (const start_row& s : starts) {
+        c_param* p = row(s.obj, s.name, s.from);
+        ASSERT_NE(nullptr, p) << s.name;
+        EXPECT_EQ(s.text, shown(p)) << s.name;
+    }
+    EXPECT_EQ(1.0f, mix->factor_a);
+    EXPECT_EQ(1.0f, mix->factor_b);
+    EXPECT_EQ(0.0f, mix->offset);
+    EXPECT_EQ(0.0f, opencv->bilateral_sigma_color);
+    // Every switch off, every destination -2.
+    for (const c_cv_op& op : opencv->ops) {
+        EXPECT_FALSE(op.enable) << op.name.c_str();
+        EXPECT_EQ(-2, op.destination) << op.name.c_str();
+    }
+    // The mix module's second-source rows are inside "img_src...": rows 5
+    // to 32 (positions 6 to 33); mix_method stands outside it.
+    c_param* header = mix->get_param_header();
+    EXPECT_STREQ("img_src...", header[5].get_name());
+    EXPECT_STREQ("resize_src", header[33].get_name());
+    EXPECT_STREQ("mix_method", header[34].get_name());
+}
+
+TEST_F(ModuleTables, DefaultButtonAndRowsOfOneName)
+{
+    auto opencv = std::make_unique<c_bdd_img_opencv>();
+    auto smooth = std::make_unique<c_bdd_img_smooth>();
+    struct default_row {
+        c_obj_ui* obj;
+        const char* name;
+        const char* text;
+    };
+    const default_row rows[] = {
+        {opencv.get(), "optical_flow_levels", "3"},   {opencv.get(), "optical_flow_winsize", "15"},
+        {opencv.get(), "optical_flow_iters", "3"},    {opencv.get(), "optical_flow_poly_sigma", "1.2"},
+        {opencv.get(), "bilateral_sigma_color", "20"}, {opencv.get(), "convert_img_dst", "base"},
+        {opencv.get(), "optical_flow_image_dst", "base"}, {smooth.get(), "smooth_method", "BLUR"},
+        {smooth.get(), "smooth_size_x", "1"},          {smooth.get(), "smooth_size_y", "1"},
+    };
+    for (const default_row& r : rows) {
+        c_param* p = row(r.obj, r.name);
+        ASSERT_NE(nullptr, p) << r.name;
+        p->set_to_def();
+        EXPECT_EQ(0u, shown(p).find(r.text)) << r.name << " shows " << shown(p);
+    }
+    EXPECT_EQ(-1, opencv->ops[c_bdd_img_opencv::OP_CONVERT].destination);
+    EXPECT_EQ(3, opencv->optical_flow_levels);
+    // A destination of 3 reads as the number.
+    c_param* dst = row(opencv.get(), "blur_img_dst");
+    dst->set_value_num_from_double(3);
+    EXPECT_EQ("3", shown(dst));
+    // Entry 124 (position 125) and entry 61 share the name bc_min.
+    c_param* header = opencv->get_param_header();
+    ASSERT_STREQ("bc_min", header[62].get_name());
+    ASSERT_STREQ("bc_min", header[125].get_name());
+    header[125].set_value_num_from_double(0.25);
+    EXPECT_EQ(0.25f, opencv->bc2_min);
+    EXPECT_EQ(0.0f, opencv->bc_min);
+    EXPECT_EQ(0.0, header[62].get_value_as_double());
+    // Titles cover their groups; Dilate_first stands alone between them.
+    struct group_row {
+        INT32 position, nb;
+        const char* last;
+    };
+    const group_row groups[] = {{47, 4, "convert_timing->"},     {52, 6, "blur_timing->"},
+                                {83, 9, "edge_timing->"},        {101, 0, "Dilate_first"},
+                                {128, 12, "optical_flow_timing->"}, {149, 8, "dist_timing->"}};
+    for (const group_row& g : groups) {
+        EXPECT_EQ(g.nb, header[g.position].get_group_size()) << header[g.position].get_name();
+        EXPECT_STREQ(g.last, header[g.position + g.nb].get_name()) << header[g.position].get_name();
+    }
+}

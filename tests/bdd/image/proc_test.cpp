@@ -1,0 +1,135 @@
+// The image-from-functions module: the value at a point and the current
+// module, the combination rules, the channel bytes of its image, and the
+// functions' files beside the module's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bdd/geometry/fn_3d.h"
+#include "bdd/image/bdd_img_proc.h"
+#include "common/case_folder.h"
+#include "gol/tex/pixel_format.h"
+#include "image/img_2d.h"
+#include "object/object_model_fixture.h"
+
+namespace {
+
+class Proc : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        proc = c_obj_ui::obj_new<c_bdd_img_proc>(nullptr);
+        // Two functions that differ everywhere.
+        proc->fn1->output_min = proc->fn1->output_max = 0.25f;
+        proc->fn2->output_min = proc->fn2->output_max = 0.75f;
+    }
+    void TearDown() override
+    {
+        bdd_img_proc_cur = nullptr;
+        object_model_test::TearDown();
+    }
+    c_bdd_img_proc* proc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Proc, InactiveGivesNothing)
+{
+    const FLOAT32 p[3] = {0.1f, 0.2f, 0.3f};
+    EXPECT_EQ(c_bdd_img_proc::get_value_at(p), 0.0f);  // no module yet
+    EXPECT_FALSE(proc->_active);
+    proc->update();
+    EXPECT_EQ(bdd_img_proc_cur, nullptr);
+    proc->_active = 1;
+    proc->update();
+    EXPECT_EQ(bdd_img_proc_cur, proc);
+    proc->_active = 0;
+    EXPECT_EQ(c_bdd_img_proc::get_value_at(p), 0.0f);
+}
+
+TEST_F(Proc, RulesAndTheFlip)
+{
+    struct rule_case {
+        INT32 type;
+        bool flip;
+        FLOAT32 factor;
+        FLOAT32 want;
+    };
+    const rule_case cases[] = {
+        {0, true, 0, 0.25f},     // "Raw fn1" stays fn1
+        {1, true, 0, 0.75f},     // "Raw fn2"
+        {2, true, 0, 0.75f},     // "Interpolate" at 0: the first function, fn2 when flipped
+        {2, false, 0, 0.25f},
+        {2, true, 0.5f, 0.5f},
+        {3, true, 0, 0.1875f},   // "Mult"
+        {4, true, 0, 0.25f},     // "Min"
+        {5, false, 0, 0.75f},    // "Max"
+        {42, true, 0, 0.0f},     // no such rule
+    };
+    proc->_active = 1;
+    for (const rule_case& c : cases) {
+        proc->type = c.type;
+        proc->flip_fn = c.flip;
+        proc->factor = c.factor;
+        proc->update();
+        const FLOAT32 p[3] = {0.3f, 0.4f, 0.5f};
+        EXPECT_FLOAT_EQ(c_bdd_img_proc::get_value_at(p), c.want) << c.type << " " << c.flip;
+    }
+    // The destroyed module is no longer current.
+    delete proc;
+    EXPECT_EQ(bdd_img_proc_cur, nullptr);
+    const FLOAT32 p[3] = {0, 0, 0};
+    EXPECT_EQ(c_bdd_img_proc::get_value_at(p), 0.0f);
+    proc = nullptr;
+}
+
+TEST_F(Proc, ChannelBytes)
+{
+    proc->_active = 1;
+    proc->type = 0;
+    proc->update();
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(4, 2, qvk::RGBA_INT8, "test"), 0);
+    proc->fill(&image);
+    for (INT32 i = 0; i < 8; i++) {
+        const UINT8* px = image.data + 4 * i;
+        EXPECT_EQ(px[0], 64);  // 0.25 x 256
+        EXPECT_EQ(px[1], 64);
+        EXPECT_EQ(px[2], 64);
+        EXPECT_EQ(px[3], 64);
+    }
+    proc->alpha = false;
+    proc->fn1->output_min = proc->fn1->output_max = 1.0f;  // 256 wraps to 0
+    proc->update();
+    proc->fill(&image);
+    for (INT32 i = 0; i < 8; i++) {
+        EXPECT_EQ(image.data[4 * i], 0);
+        EXPECT_EQ(image.data[4 * i + 3], 255);
+    }
+    proc->fn1->output_min = proc->fn1->output_max = 1.5f;  // the low 8 bits of 384
+    proc->update();
+    proc->fill(&image);
+    EXPECT_EQ(image.data[0], 128);
+}
+
+TEST_F(Proc, FunctionsKeepTheirOwnFiles)
+{
+    qvk_test::case_folder folder;
+    std::filesystem::create_directories(folder.path() / "a");
+    const std::string base = (folder.path() / "a" / "m").string();
+    proc->fn1->freq_factor = 3;
+    proc->fn2->freq_factor = 7;
+    proc->size_pixel_x = 32;
+    ASSERT_EQ(c_obj_ui::save_to_file(proc, base.c_str(), proc->get_file_ext()), 0);
+    EXPECT_TRUE(std::filesystem::exists(base + ".image_proc"));
+    EXPECT_TRUE(std::filesystem::exists(base + "1.fn3d"));
+    EXPECT_TRUE(std::filesystem::exists(base + "2.fn3d"));
+    proc->fn1->freq_factor = 1;
+    proc->fn2->freq_factor = 1;
+    proc->size_pixel_x = 64;
+    ASSERT_EQ(c_obj_ui::load_from_file(proc, base.c_str()), 0);
+    EXPECT_EQ(proc->size_pixel_x, 32);
+    EXPECT_EQ(proc->fn1->freq_factor, 3.0f);
+    EXPECT_EQ(proc->fn2->freq_factor, 7.0f);
+}
