@@ -25,7 +25,7 @@ TSAN_TESTS+='|WindowThread|ViewThreadTest|SystemWindow|MessageFilter|FrameDispla
 TSAN_TESTS+='|BothPaths/FilesAsync|FilesAsyncLife'
 TSAN_TESTS+='|Clipboard|ClipboardLua|SystemClipboard|SystemClipboardNoDisplay'
 TSAN_TESTS+='|NamedThreads|NativeThread|Thread|NamedProcesses|Process|Mutex|MutexAll|DoLock/LuaThreads'
-TSAN_TESTS+='|Spy|CursorTest|SysUtils|RemoteLog'
+TSAN_TESTS+='|Spy|CursorTest|SysUtils|RemoteLog|ImageRing|FrameStream'
 TSAN_TESTS+='|EndToEnd|Runs/FramePassEndToEnd|WatchdogRunTest|WatchdogExecutableTest)\.'
 
 configure_and_build() {

@@ -402,6 +402,12 @@ HOOK(img_net_hooks, link_state)
 HOOK(img_net_hooks, send)
 HOOK(img_net_hooks, count)
 HOOK(img_net_hooks, bank_image)
+// video/stream/image_flux.h
+HOOK_TABLE(image_flux_services, image_flux_service)
+HOOK(image_flux_service, task_begin)
+HOOK(image_flux_service, task_end)
+// video/texture/tex_video.h
+HOOK_ONE(tex_video_forget)
 // files/folders/user_folders.h
 HOOK_TABLE(user_folders_net_hooks, user_folders_net)
 HOOK(user_folders_net, hub_create)

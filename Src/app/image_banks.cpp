@@ -113,6 +113,11 @@ INT32 c_bind_img_2d::get_index_ui()
     return slot_of(layer_ui(), bind_img_layers.slot_2d);
 }
 
+bool c_bind_img_2d::has_index_cur()
+{
+    return layer_current() != nullptr;
+}
+
 void c_bind_img_2d::refresh()
 {
     init_bank();
@@ -317,18 +322,6 @@ INT32 c_bind_img_2d::bank_start(INT32 n)
             return slot;
     }
     return n * bank_size;
-}
-
-c_img_2d* c_bind_img_2d::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                            const FLOAT32* fill_colour)
-{
-    if (!is_index_valid(index))
-        return nullptr;
-    c_img_2d* image = img_at_loaded(index);
-    const qvk::PIXEL_FORMAT twin = pixel_format_get(pixel_format).swapped_format;
-    if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin && image_fits(image, width, height, exact))
-        return image;
-    return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux");
 }
 
 bool c_bind_img_2d::get_cur_size(INT32& width, INT32& height)

@@ -21,6 +21,8 @@ public:
     INT32 get_index_ui() override;
     // Sizes the bank once and allocates the 2D texture table with its size.
     void refresh() override;
+    // There is a current layer.
+    bool has_index_cur() override;
 
     // --- slot textures (view thread, GL context current; binds, uploads,
     // GPU copies and saves are the template's)
@@ -28,10 +30,7 @@ public:
     // Stencil"); null for other banks and columns.
     C_PCHAR special_name(INT32 bank, INT32 column);
     // Sized images of a slot and the current slot's upload are the bank
-    // template's (get_img, cur_img_changed).
-    // The same, an image in the red-blue twin format matching too.
-    c_img_2d* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                 const FLOAT32* fill_colour);
+    // template's (get_img, get_img_ignore_bgr, cur_img_changed).
     // Size of the current slot's image; false (0 x 0) when none.
     bool get_cur_size(INT32& width, INT32& height);
     // The first slot of bank n (bank 6: its first special slot when set).

@@ -228,7 +228,7 @@ void pref_plug()
     pref_master_plug<&c_compute_master::instance>(pref_master::compute);
     video_pref_masters_plug();
     // The video master's row "verbose_capture" is the capture layer's switch.
-    tex_video_capture_verbose = &capture_verbose;
+    capture_verbose_plug();
     pref_master_plug<&c_print_master::instance>(pref_master::print);
     pref_master_plug<&c_xps::instance>(pref_master::xps);
     pref_master_plug<&c_xps::instance_off>(pref_master::xps_off);

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/files_async.h"
@@ -429,6 +430,69 @@ c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32, INT32, INT32, INT32)
 {
     debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::get_with_image_size");
     return nullptr;
+}
+
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
+                                                   bool exact, const FLOAT32* fill_colour)
+{
+    if (!is_index_valid(index))
+        return nullptr;
+    c_img_2d* image = img_at_loaded(index);
+    const qvk::PIXEL_FORMAT twin = pixel_format_get(pixel_format).swapped_format;
+    if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin && image_fits(image, width, height, exact))
+        return image;
+    return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux");
+}
+
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img_ignore_bgr(INT32, INT32, INT32, INT32, bool, const FLOAT32*)
+{
+    debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::get_img_ignore_bgr");
+    return nullptr;
+}
+
+template <class T>
+bool c_bind_img<T>::has_index_cur()
+{
+    return true;
+}
+
+c_print_repeat& bind_index_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+namespace {
+
+void tell_bind_index_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
+}  // namespace
+
+template <class T>
+INT32 c_bind_img<T>::build_index_from_param(INT32 index)
+{
+    // Asked every frame: a refusal is printed once per kind and bank class,
+    // then counted.
+    const std::string where = std::string(class_name()) + "::build_index_from_param";
+    if (index < 0) {
+        if (!has_index_cur()) {
+            if (bind_index_error_repeat().admit(where + "|no layer", tell_bind_index_repeats))
+                ::print_error("%s() no layer cur use bind_dst 0", where.c_str());
+            return 0;
+        }
+        return get_index_valid(index);
+    }
+    if (index >= size) {
+        if (bind_index_error_repeat().admit(where + "|too high", tell_bind_index_repeats))
+            ::print_error("%s() bind is too high %d, max is %d", where.c_str(), index, size - 1);
+        return 0;
+    }
+    return index;
 }
 
 // ---------------------------------------------------------------- files and loader threads

@@ -45,6 +45,9 @@ public:
     // The slot that -1 stands for, and the slot the user interface works on.
     virtual INT32 get_index_cur() = 0;
     virtual INT32 get_index_ui() = 0;
+    // Whether there is a layer whose slot -1 stands for (true in the
+    // template).
+    virtual bool has_index_cur();
     // Nothing in the template.
     virtual void refresh();
     // Deletes every image and the bind object; the bank is then unsized.
@@ -157,6 +160,15 @@ public:
     // allocation fails (the failure is reported).
     T* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact, const FLOAT32* fill_colour,
                C_PCHAR caller);
+    // 2D only: the same, an image in the red-blue twin format matching too.
+    T* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
+                          const FLOAT32* fill_colour);
+    // The slot a parameter value names: a negative value the current slot
+    // (0 with "no layer cur use bind_dst 0" when there is no current layer),
+    // a value past the highest slot 0 with "bind is too high %d, max is %d",
+    // else the value. Each refusal's line is printed once, then counted
+    // (bind_index_error_repeat).
+    INT32 build_index_from_param(INT32 index);
     // 2D only: whether an image already in a slot serves an ask of that
     // size (rounded as get_img rounds it), whatever its format.
     bool image_fits(const T* image, INT32 width, INT32 height, bool exact) const;
@@ -208,6 +220,10 @@ private:
     T* load_slot(INT32 slot);
 };
 
+class c_print_repeat;
+// The repeat rule of build_index_from_param's lines (tests reset it).
+c_print_repeat& bind_index_error_repeat();
+
 // The process-wide banks as the folders below the application reach them:
 // set by the application when it makes them, null before and after.
 struct bind_img_globals {
@@ -230,6 +246,12 @@ c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 w
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
                                         const FLOAT32* fill_colour, C_PCHAR caller);
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
+                                                   bool exact, const FLOAT32* fill_colour);
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
+                                                   bool exact, const FLOAT32* fill_colour);
 template <>
 bool c_bind_img<c_img_2d>::image_fits(const c_img_2d* image, INT32 width, INT32 height, bool exact) const;
 template <>

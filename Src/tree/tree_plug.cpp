@@ -31,6 +31,8 @@
 #include "tree/trax_sources.h"
 #include "tree/traxs.h"
 #include "tree/viewport.h"
+#include "video/stream/image_flux.h"
+#include "video/texture/tex_video.h"
 
 namespace {
 
@@ -172,6 +174,20 @@ void tree_plug()
     render_service.quit_step = &c_app::quit_step;
     render_service.compute_task_begin = &compute_master_frame_begin;
     render_service.compute_task_end = &compute_master_frame_end;
+    // Each threaded frame conversion of a video stream takes a task slot.
+    image_flux_service.task_begin = &compute_master_frame_begin;
+    image_flux_service.task_end = &compute_master_frame_end;
+    // The video texture a layer makes by class name, and the values traxs
+    // read of the texture updated last.
+    c_tex_video::get_factory();
+    trax_source_service.video_value = [](INT32 image, INT32 what, FLOAT32 u, FLOAT32 v, double& out) {
+        return tex_video_value(c_layer::tex_video_cur, image, what, u, v, out);
+    };
+    tex_video_forget = [](c_obj_ui* texture) {
+        for (c_obj_ui** named : {&c_layer::tex_video_cur, &c_layer::tex_video_ui})
+            if (*named == texture)
+                *named = nullptr;
+    };
     render_service.modules_update_and_draw = &modules_update_and_draw;
     quandrel_plug();
     layers_get_traxs = &traxs_of_layers;

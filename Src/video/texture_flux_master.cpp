@@ -2,6 +2,8 @@
 // release of the pixel-buffer pool. View thread.
 #include "video/texture_flux_master.h"
 
+#include <atomic>
+
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/pbo_pool.h"
@@ -10,6 +12,9 @@
 #include "object/param.h"
 
 c_texture_flux_master* c_texture_flux_master::instance = nullptr;
+
+// The drop count is bound as the plain word it holds.
+static_assert(sizeof(std::atomic<INT32>) == sizeof(INT32));
 
 bool convert_to_rgb_fast = true;
 bool convert_use_SSE = false;

@@ -5,7 +5,9 @@
 // It lives under the preference node and is saved and loaded with the user
 // environment. Its frame update allocates the pixel-buffer pool once, the
 // first frame pbo_use is on. View thread, except the fields the frame
-// streams read (and image_flux_lock_fail, raised under each ring's mutex).
+// streams read (and image_flux_lock_fail, raised by the rings' producers).
+#include <atomic>
+
 #include "object/obj_ui.h"
 
 // Switches of the pixel-format conversions (group "Convert..."), read
@@ -40,7 +42,9 @@ public:
     bool move_to_gpu_flip_bgr = false;    // stored only
     bool move_to_gpu_force_32bits = false;  // stored only
     bool verbose = false;                 // frame streams print their source-buffer lines
-    INT32 image_flux_lock_fail = 0;       // frames the image rings dropped
+    // Frames the image rings dropped: rings of several streams raise it
+    // under their own mutexes, so it is counted atomically.
+    std::atomic<INT32> image_flux_lock_fail{0};
     bool image_flux_lock_fail_verbose = false;  // each drop prints a line
 
     // The one instance: set by the preferences when they create it, null

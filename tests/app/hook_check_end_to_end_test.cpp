@@ -65,7 +65,6 @@ const std::map<std::string, std::string> reviewed = {
     {"trax_source_service.object_member_name", "the 3D-object modules"},
     {"trax_source_service.sound_band", "the sound inputs (sound subsystem)"},
     {"trax_source_service.sound_beat", "the sound inputs (sound subsystem)"},
-    {"trax_source_service.video_value", "the video textures"},
     {"ui_input_service.focus_module", "the modules edited with mouse and keys (none implements ui_edit_module yet)"},
     {"ui_input_service.touch_queue_append", "the blob tracking module, which reads the mouse queue"},
 };

@@ -12,6 +12,7 @@
 
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "files/dir.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
@@ -252,8 +253,10 @@ public:
     c_bank_probe(INT32 nb, INT32 size) : c_bind_img<T>(nb, size) {}
     INT32 get_index_cur() override { return cur; }
     INT32 get_index_ui() override { return ui; }
+    bool has_index_cur() override { return layer; }
     INT32 cur = 0;
     INT32 ui = 0;
+    bool layer = true;
 };
 
 // The file reader stand-in: records its calls; fails for names starting with
@@ -355,6 +358,42 @@ TEST_F(ImageBank, IndexRules)
     EXPECT_EQ(bank.get_index_valid(-1), 17);
     EXPECT_EQ(bank.get_index_valid(-7), 0);
     EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::get_index_valid( -7 ) index too low, start at 0"));
+}
+
+TEST_F(ImageBank, IndexFromAParameterValue)
+{
+    bind_index_error_repeat().reset();
+    c_bank_probe<c_img_2d> bank(1, 3);
+    bank.cur = 2;
+    const struct {
+        INT32 value;
+        bool layer;
+        INT32 want;
+        const char* message;
+    } cases[] = {
+        {3, true, 0, "c_bind_img<class c_img_2d>::build_index_from_param() bind is too high 3, max is 2"},
+        {-1, false, 0, "c_bind_img<class c_img_2d>::build_index_from_param() no layer cur use bind_dst 0"},
+        {-1, true, 2, nullptr},
+        {0, true, 0, nullptr},
+        {2, false, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        bank.layer = c.layer;
+        print_probe probe;
+        EXPECT_EQ(bank.build_index_from_param(c.value), c.want) << c.value;
+        if (c.message) {
+            EXPECT_TRUE(probe.has(c.message)) << c.value;
+        } else {
+            EXPECT_TRUE(probe.quiet()) << c.value;
+        }
+    }
+    // Asked again every frame: counted, not printed again.
+    print_probe again;
+    for (int frame = 0; frame < 3; frame++)
+        EXPECT_EQ(bank.build_index_from_param(7), 0);
+    EXPECT_FALSE(again.has("bind is too high"));
+    EXPECT_EQ(bind_index_error_repeat().untold("c_bind_img<class c_img_2d>::build_index_from_param|too high"), 3);
+    bind_index_error_repeat().reset();
 }
 
 TEST_F(ImageBank, SlotOperations)

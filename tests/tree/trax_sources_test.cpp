@@ -17,8 +17,10 @@
 #include "lua/lua_trax.h"
 #include "tree/trax_sources.h"
 #include "tree/trax_types.h"
+#include "tree/layer.h"
 #include "tree/traxs.h"
 #include "trax_sources_fixture.h"
+#include "video/texture/tex_video.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -460,3 +462,37 @@ TEST_F(TraxSources, TextGroupReadsTheTextBank)
 }
 
 }  // namespace
+
+TEST_F(TraxSources, VideoTextureImageIndexAndNewImage)
+{
+    c_obj_ui* saved = c_layer::tex_video_cur;
+    c_obj_ui* saved_ui = c_layer::tex_video_ui;
+    c_tex_video* texture = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    ASSERT_NE(texture, nullptr);
+    texture->image_index = 4;
+    texture->flux_new[0] = true;
+    const struct {
+        INT32 fn;
+        bool texture;
+        FLOAT32 want;
+    } rows[] = {{142, true, 4}, {143, true, 1}, {142, false, 0}, {143, false, 0}};
+    for (const auto& r : rows) {
+        c_layer::tex_video_cur = r.texture ? texture : nullptr;
+        trax_->Fn = r.fn;
+        trax_->Freq = 0;
+        EXPECT_NEAR(run(), r.want, 1e-6) << "type " << r.fn << (r.texture ? "" : " without texture");
+    }
+    texture->flux_new[0] = false;
+    c_layer::tex_video_cur = texture;
+    trax_->Fn = 143;
+    EXPECT_NEAR(run(), 0, 1e-6) << "no new image";
+    // A texture that goes is forgotten as the one updated last.
+    texture->flux_new[0] = true;
+    c_layer::tex_video_ui = texture;
+    delete texture;
+    EXPECT_EQ(c_layer::tex_video_cur, nullptr);
+    EXPECT_EQ(c_layer::tex_video_ui, nullptr);
+    EXPECT_NEAR(run(), 0, 1e-6);
+    c_layer::tex_video_cur = saved;
+    c_layer::tex_video_ui = saved_ui;
+}

@@ -117,3 +117,15 @@ TEST_F(TexVideoMaster, FileWrittenByHandIsReadAndWrittenBack)
     EXPECT_EQ(master->reader_mpg, 4);
     EXPECT_TRUE(capture_switch);
 }
+
+TEST_F(TexVideoMaster, DefaultValuesChooseQuicktime)
+{
+    ASSERT_NE(master, nullptr);
+    master->param_set_to_def();
+    EXPECT_EQ(master->reader_mp4, 2) << "Quicktime";
+    EXPECT_EQ(master->reader_mpg, 2);
+    EXPECT_EQ(master->reader_mov, 2);
+    EXPECT_TRUE(capture_switch) << "the row's default reaches the capture switch";
+    EXPECT_TRUE(master->flip_bgr);
+    EXPECT_FALSE(master->_active);
+}

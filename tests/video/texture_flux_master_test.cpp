@@ -82,7 +82,7 @@ TEST_F(TextureFluxMaster, NewMasterTakesItsInitialValues)
     EXPECT_FALSE(convert_use_SSE);
     EXPECT_EQ(convert_yuv_bt_conv, 2u);
     EXPECT_FALSE(convert_timing_print);
-    EXPECT_EQ(master->image_flux_lock_fail, 0);
+    EXPECT_EQ(master->image_flux_lock_fail.load(), 0);
     EXPECT_FALSE(master->pool_ready);
     // Rows bound to the GL layer's own switches.
     EXPECT_TRUE(GOL::pbo_use_several);

@@ -1,0 +1,178 @@
+#pragma once
+// c_tex_video: the video texture, the object that shows a movie or a camera
+// in a layer: each frame it takes the newest ring image of each of its up
+// to three frame streams, copies it into an image of the 2D bank "Texture
+// Binds", uploads it (through pixel buffers when the texture flux master
+// says so), can blend frames over time (remanence), and publishes its
+// read-outs. A layer makes one on first need and updates it once per layer
+// update. View thread only; the streams' sources may fill their rings from
+// other threads, which the texture meets through the rings' image locks.
+#include "base/clock.h"
+#include "base/o_str.h"
+#include "base/types.h"
+#include "image/convert/img_conv.h"
+#include "object/obj_ui.h"
+
+class c_image_flux;
+class c_image_flux_buffer;
+class c_img_2d;
+class c_pbo;
+class c_remanence;
+
+class c_tex_video : public c_obj_ui {
+public:
+    static constexpr INT32 PARAM_NB = 171;
+    static constexpr INT32 SLOT_NB = 3;
+
+    explicit c_tex_video(c_factory_base* factory = get_factory());
+    ~c_tex_video() override;
+    // Registry name "tex_video", label "Texture Video", extension "tex_video".
+    static c_factory_base* get_factory();
+
+    // The per-frame update: nothing while the video preferences master is
+    // inactive; the frame work only for the first update of a frame.
+    void update() override;
+    void param_bind() override;
+    void param_attach() override;
+
+    // Binds a stream to this texture and copies the texture's stream
+    // settings into it (flips, fields, crop, transfer, luma range, ring
+    // size, forced format, desired format).
+    void bind_flux(c_image_flux* stream, INT32 desired_format);
+    // Moves the newest frame of a slot into the bank image `bind_index`:
+    // true when it was copied or nothing new was there, false after a
+    // refusal (printed; the bank image keeps its content).
+    bool move_video_flux(INT32 slot, INT32 bind_index, bool keep_on_cpu, bool move_to_tex, bool with_remanence,
+                         INT32 remanence_dst_index);
+    // The effective forced input format index of the video preferences and
+    // this texture's force_in_format.
+    INT32 format_used_now() const;
+
+    // --- per slot (slot 0: the movie player or the camera itself)
+    c_image_flux* flux[SLOT_NB] = {};
+    INT32 flux_bind[SLOT_NB] = {};
+    bool flux_on_cpu[SLOT_NB] = {};
+    bool flux_to_texture[SLOT_NB] = {};
+    UINT32 flux_last_id[SLOT_NB] = {};
+    INT32 flux_image_index[SLOT_NB] = {-1, -1, -1};
+    bool flux_new[SLOT_NB] = {};
+    c_pbo* flux_pbo[SLOT_NB] = {};
+
+    c_image_flux_buffer* own_ring = nullptr;  // shared with the players it binds (image_flux_unique)
+    c_remanence* remanence_obj = nullptr;     // made on first use
+    c_pbo* remanence_pbo = nullptr;           // made on first use
+    incrust_levels incrust;                   // keying table of stream 0
+    timer_stamp timer{3.4028234663852886e38, 0.0};
+    bool time_reset = false;
+    INT32 last_update_frame = -1;
+    FLOAT32 rate_time = -42.0f;
+    INT32 rate_frame = -1;
+    FLOAT32 last_volume = -1.0f, last_pan = -42.0f;
+    INT32 last_video_src = -1;
+    INT32 last_frame_asked = -1;
+    INT32 format_used = 0;
+    INT32 source_format = 50;
+    INT32 stream_format = 50;
+    o_str short_name;
+    // Timing stamps: start, before copy, after copy, before GPU, after GPU, end.
+    INT64 stamp_start = 0, stamp_copy_begin = 0, stamp_copy_end = 0, stamp_gpu_begin = 0, stamp_gpu_end = 0,
+          stamp_end = 0;
+
+    // --- parameters (in table order)
+    INT32 bind_dst = -1;
+    bool image_on_cpu_wanted = false;
+    INT32& bind_out = flux_bind[0];
+    o_str video_name;
+    INT32 size_x = 0, size_y = 0;
+    o_str pixel_format, pixel_format_src;
+    bool is_bgr = false;
+    INT32& image_index = flux_image_index[0];
+    FLOAT32 fps_out = 0.0f;
+    bool image_flux_unique = true;
+    INT32 image_keep_nb = 1;
+    bool flip_bgr = false, flip_horizontal = false, flip_vertical = false;
+    INT32 force_in_format = 0;
+    INT32 image_flux_nb = 0;
+    bool in_interlaced = false, field_separation = false, field_flip_order = false;
+    bool crop = false;
+    INT32 crop_left = 0, crop_right = 0, crop_bottom = 0, crop_top = 0;
+    INT32 flux_size_x = 0, flux_size_y = 0;
+    INT32 video_src = 0;
+    bool video_usable = false;
+    FLOAT32 duration = 0.0f, fps = 25.0f;
+    bool play = false, playing = false, loop = false;
+    FLOAT32 time_asked = 0.0f;
+    bool time_asked_trig = false, restart_trig = false;
+    FLOAT64 time_factor_asked = 1.0, time_factor_used = 0.0;
+    FLOAT32 time_movie = 0.0f;
+    bool net_send_start = false, retry_open = false;
+    bool direct_show_renderfile = false, direct_show_ffdshow = false, direct_show_lav = false;
+    bool direct_show_close_unused = false, direct_show_free_unused = false, direct_show_restart_unused = false;
+    FLOAT32 file_flux_fps = 29.97f;
+    INT32 video_preroll = 0;
+    INT32 video_desired_format = 0;
+    INT32 video_lib = 1, video_lib_used = 1;
+    bool free_all_trig = false;
+    bool media_info_trig = false;
+    o_str movie_type, video_codec, video_size, video_bitrate, video_pixel, video_ratio, video_fps, audio_codec,
+        audio_size, audio_bitrate, audio_samplerate;
+    bool sound_active = false;
+    FLOAT32 volume = 1.0f, pan = 0.0f;
+    INT32 capture_type = 1;
+    bool capture = false, capture_enum_trig = false, capture_open = false, capture_opened = false;
+    bool capture_run = false, capture_running = false, capture_run_forced = false;
+    INT32 capture_device_count = 0, capture_device_index = 0;
+    o_str capture_device_id, capture_device_id_asked;
+    bool capture_device_id_use = false;
+    o_str capture_device_name;
+    INT32 capture_crossbar_index = 0;
+    o_str capture_crossbar_name;
+    FLOAT32 capture_frame_rate = 25.0f;
+    bool capture_frame_rate_force = false, capture_preview = false;
+    bool capture_dialog_src = false, capture_dialog_format = false, capture_dialog_display = false;
+    INT32 capture_dropped_frames = -1;
+    bool capture_avi = false;
+    o_str capture_avi_name;
+    bool capture_avi_run = false;
+    FLOAT32 capture_avi_quality = 1.0f;
+    INT32 capture_avi_frame_nb = 0;
+    FLOAT32 capture_avi_size_kib = 0.0f;
+    bool capture_streamed = true, capture_force_rgb_on_vfw = false, capture_force_default = false;
+    INT32 capture_format = 0, capture_size = 0, capture_size_x = 720, capture_size_y = 576;
+    FLOAT32 capture_luma_min = 0.0f, capture_luma_max = 1.0f;
+    bool process = true;
+    FLOAT32 threshold = 1.0f, y_offset = 0.0f, y_factor = 1.0f;
+    bool threshold_active = false;
+    bool remanence = false, remanence_restart_trig = false;
+    FLOAT32 remanence_time = 1.0f;
+    bool remanence_color = false, remanence_diff = false;
+    FLOAT32 remanence_diff_min = 0.0f, remanence_diff_factor = 1.0f;
+    INT32 remanence_dst = -1;
+    bool remanence_on_cpu = false;
+    bool move_to_texture = true, texture_size_min = true;
+    FLOAT32 texture_def[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool debug_skip_memcpy = false, mipmap_generate = false;
+    FLOAT32 tex_pos_u = 0.0f, tex_pos_v = 0.0f;
+    FLOAT32 tex_u_origin = 0.0f, tex_v_origin = 0.0f, tex_u_size = 1.0f, tex_v_size = 1.0f;
+
+private:
+    // Releases a frame image taken from a ring (slot 0 refreshes is_bgr).
+    void release_frame(INT32 slot, c_img_2d* image, bool locked);
+    // Steps 1 and 2 of the frame move: the remanence settings and the
+    // bank-index test; false when the call must end.
+    bool prepare_move(bool& with_remanence, INT32 bind_index, INT32 remanence_dst_index);
+    // The new-frame flags of the slots that have a stream.
+    void scan_new_frames();
+    void update_rate();
+    void print_timing();
+};
+
+// Told by each texture's destructor, so that the module tree forgets it as
+// the texture updated last (and its user-interface copy). Set at start;
+// while null nothing is told.
+extern void (*tex_video_forget)(c_obj_ui* texture);
+
+// The value a trax reads of a video texture (what 5: the image index of its
+// first stream, 6: the new-image flag; 0 .. 4: component of its bank image
+// at (u, v)); false when there is no such value.
+bool tex_video_value(c_obj_ui* texture, INT32 image, INT32 what, FLOAT32 u, FLOAT32 v, double& out);
