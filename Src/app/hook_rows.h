@@ -650,6 +650,17 @@ HOOK_TABLE(bdd_blob_net_services, bdd_blob_net_service)
 HOOK(bdd_blob_net_service, attach)
 HOOK(bdd_blob_net_service, release)
 HOOK(bdd_blob_net_service, turn)
+// bdd/point/point_modules.h
+HOOK_TABLE(bdd_particle_net_services, bdd_particle_net_service)
+HOOK(bdd_particle_net_service, running)
+HOOK(bdd_particle_net_service, blk_size_max)
+HOOK(bdd_particle_net_service, send)
+HOOK(bdd_particle_net_service, take)
+HOOK_TABLE(bdd_point_osc_services, bdd_point_osc_service)
+HOOK(bdd_point_osc_service, add_text)
+HOOK(bdd_point_osc_service, flush_own)
+// bdd/point/placer.h
+HOOK_ONE(placer_lua_fn_call)
 // bdd/hardware/bdd_layer_selector.h
 HOOK_ONE(c_bdd_layer_selector::run_layer)
 // files/env/quit.h (through its type name)
