@@ -140,9 +140,11 @@ bool c_bdd_particle::get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FL
 
 void c_bdd_particle::kill(c_particle& p)
 {
-    // A free slot has no dot to delete: only a living particle's goes.
-    if (feed_point_on && p.alive() && c_bdd_point::current)
+    // Only a particle that made a dot deletes one (a free slot, or one born
+    // before the feed was on, has none).
+    if (feed_point_on && p.alive() && (p.flags & c_particle::FED) != 0 && c_bdd_point::current)
         c_bdd_point::current->delete_dot(static_cast<INT32>(p.id));
+    p.flags &= ~c_particle::FED;
     if (net_send_on && pool.array != nullptr)
         net_write_kill(static_cast<INT32>(&p - pool.array));
     if (p.alive())
@@ -307,6 +309,12 @@ void c_bdd_particle::update()
             const INT32 from = std::min(nb_active, nb_max), to = std::min(std::max(nb_active, nb_max), pool.size);
             for (INT32 i = std::max(from, 0); i < to; ++i)
                 kill(pool.array[i]);
+            // A particle beyond the slots in use (nb_max lowered while a
+            // restart cleared nb_active) could never be reached again: it dies
+            // too, so that nb_alive counts only what the pass can see.
+            for (INT32 i = std::max(nb_max, 0); i < pool.size; ++i)
+                if (pool.array[i].alive())
+                    kill(pool.array[i]);
             nb_active = nb_max;
         } else {
             free_pool();
@@ -451,8 +459,10 @@ void c_bdd_particle::creation_pass(INT32 count)
 void c_bdd_particle::sort_and_feed()
 {
     if (feed_point_on && c_bdd_point::current)
-        for (c_particle* p : living)
+        for (c_particle* p : living) {
             c_bdd_point::current->set_dot(static_cast<INT32>(p->id), p->pos, 0);
+            p->flags |= c_particle::FED;
+        }
     sort_living();
 }
 
@@ -623,8 +633,10 @@ bool c_bdd_particle::born(INT32 slot, FLOAT32 birth, FLOAT32 end, bool reuse)
         if (emission_img->is_valid("c_img_2d::get_color4r_from_uv_nearest") && emission_img->data != nullptr)
             emission_img->get_valid_color4r_from_uv_nearest(p.color, u, v, emission_image_uv_clamped);
     }
-    if (feed_point_on && c_bdd_point::current)
+    if (feed_point_on && c_bdd_point::current) {
         c_bdd_point::current->new_dot(static_cast<INT32>(p.id));
+        p.flags |= c_particle::FED;
+    }
     if (net_send_on)
         net_write_state(slot);
     return true;

@@ -417,3 +417,27 @@ TEST_F(ParticleDraw, PointsIgnoreTheSortQuadsFollowIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Particle, LoweringTheSlotsInUseAtARestartLeavesNoUnreachableParticle)
+{
+    c_bdd_particle* m = make();
+    m->life_time = 100;
+    step(m, 0.05);
+    ASSERT_EQ(m->nb_alive, 128);
+    // The pool asked for a restart; the slots in use drop to 64 meanwhile.
+    m->nb_max = 64;
+    step(m, 0.05);
+    INT32 alive_bits = 0;
+    for (INT32 i = 0; i < m->pool.size; ++i)
+        alive_bits += m->pool.array[i].alive() ? 1 : 0;
+    EXPECT_EQ(alive_bits, 64);
+    EXPECT_EQ(m->nb_alive, 64);
+    EXPECT_EQ(m->get_point_nb(), 64);
+    for (INT32 i = 64; i < m->pool.size; ++i)
+        EXPECT_FALSE(m->pool.array[i].alive()) << i;
+    delete m;
+}
+
+}  // namespace
