@@ -318,7 +318,11 @@ void c_bdd_particle::update()
             nb_active = nb_max;
         } else {
             free_pool();
-            if (size <= 0 || !alloc_pool(size)) {
+            if (size > 0 && alloc_pool(size)) {
+                // The new pool is empty: this step is its restart already, a
+                // second one at the next step would drop what it emits now.
+                restart_trig = false;
+            } else {
                 ::print_error("%s() can't allocate so many particle dividing constraint by 4", "c_bdd_particle::update");
                 if (nb_max >= nb_allocated)
                     nb_max /= 4;

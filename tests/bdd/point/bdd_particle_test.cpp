@@ -53,8 +53,8 @@ protected:
         clock_time += dt;
         m->update();
     }
-    // Two steps: the first allocates, the second restarts once more (the
-    // new pool asks for it); then one particle lives in each queued point.
+    // Two steps: the first allocates and fills the slots, the second runs
+    // on them.
     static void settle(c_bdd_particle* m)
     {
         step(m, 0.05);
@@ -218,9 +218,11 @@ TEST_F(Particle, NetworkRecordsAndReader)
     m->nb_max = 40;
     m->nb_allocated = 40;
     m->life_time = 100;
-    settle(m);
-    // The first step: 40 births (68 bytes each); the second restarts: 40
-    // kills (8 bytes each), then 40 births again.
+    step(m, 0.05);
+    m->restart();
+    step(m, 0.05);
+    // The first step: 40 births (68 bytes each); the restart: 40 kills (8
+    // bytes each), then 40 births again.
     ASSERT_FALSE(blocks.empty());
     size_t states = 0, kills = 0, most = 0;
     for (const std::vector<UINT8>& b : blocks) {
@@ -426,7 +428,8 @@ TEST_F(Particle, LoweringTheSlotsInUseAtARestartLeavesNoUnreachableParticle)
     m->life_time = 100;
     step(m, 0.05);
     ASSERT_EQ(m->nb_alive, 128);
-    // The pool asked for a restart; the slots in use drop to 64 meanwhile.
+    // A restart, and the slots in use drop to 64 meanwhile.
+    m->restart();
     m->nb_max = 64;
     step(m, 0.05);
     INT32 alive_bits = 0;
