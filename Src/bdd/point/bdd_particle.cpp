@@ -17,6 +17,7 @@
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_record.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texturing.h"
 #include "image/bind_img.h"
@@ -962,6 +963,15 @@ static void particle_colour(const c_bdd_particle& m, const c_particle& p, FLOAT3
     GOL::color4fv_cached(c);
 }
 
+// The culling test: with "clipping" and the GL preference clipping_allow,
+// only what the view camera sees is drawn.
+static bool particle_visible(const c_bdd_particle& m, const FLOAT32* at, FLOAT32 radius)
+{
+    if (!m.clipping || !GOL::clipping_allow || bdd_layer_service.sphere_visible == nullptr)
+        return true;
+    return bdd_layer_service.sphere_visible(at, radius);
+}
+
 // The per-particle texture frame; inside a batch the batch ends, the frame
 // is bound, and the batch begins again (binding is refused inside one).
 static void particle_frame(const c_particle& p, GLenum batch)
@@ -991,6 +1001,8 @@ void c_bdd_particle::draw_single()
         for (const c_particle* p : living) {
             FLOAT32 P[3];
             scaled(P, p->pos_draw);
+            if (!particle_visible(*this, P, cull_radius))
+                continue;
             particle_colour(*this, *p, t1, false);
             particle_frame(*p, GL_POINTS);
             qgl::glVertex3fv(P);
@@ -1014,12 +1026,17 @@ void c_bdd_particle::draw_single()
             const c_particle& p = *list[i];
             FLOAT32 P[3];
             scaled(P, p.pos_draw);
+            if (!particle_visible(*this, P, cull_radius))
+                continue;
             particle_colour(*this, p, t1, false);
             FLOAT32 size[3] = {size_start[0], size_start[1], size_start[2]};
-            const INT32 living_index = static_cast<INT32>(std::find(living.begin(), living.end(), list[i]) - living.begin());
-            const FLOAT32* field = field_vectors_on && field_size_on && (size_t)living_index * 3 + 2 < field_buffer.size()
-                                       ? &field_buffer[3 * (size_t)living_index]
-                                       : nullptr;
+            // The particle's own field vector (living-list order).
+            const FLOAT32* field = nullptr;
+            if (field_vectors_on && field_size_on) {
+                const size_t at = static_cast<size_t>(std::find(living.begin(), living.end(), list[i]) - living.begin());
+                if (3 * at + 2 < field_buffer.size())
+                    field = &field_buffer[3 * at];
+            }
             if (render_size_life) {
                 FLOAT32 g = std::clamp((t1 - p.time_birth) * p.life_inv, 0.f, 1.f);
                 g = g / (size_life_bias * (1 - g) + 1);
@@ -1062,6 +1079,8 @@ void c_bdd_particle::draw_single()
                                         : p->pos_draw[k] - (render_aperture * p->step_time) * p->speed[k];
         scaled(tail, tail);
         scaled(head, p->pos_draw);
+        if (!particle_visible(*this, tail, 0))
+            continue;
         particle_colour(*this, *p, t1, false);
         qgl::glVertex3fv(tail);
         if (render_map_interp && render_life_color && !emission_image_use) {
@@ -1099,6 +1118,8 @@ void c_bdd_particle::draw_multiple()
         FLOAT32 P[3];
         for (INT32 k = 0; k < 3; ++k)
             P[k] = render_scale_on ? p->pos_draw[k] * render_scale[k] : p->pos_draw[k];
+        if (!particle_visible(*this, P, cull_radius))
+            continue;
         particle_colour(*this, *p, t1, true);
         FLOAT32 size[3] = {size_start[0], size_start[1], size_start[2]};
         if (render_size_life) {

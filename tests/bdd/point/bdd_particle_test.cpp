@@ -18,6 +18,7 @@
 #include "draw/sin_table.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/params.h"
@@ -389,6 +390,34 @@ TEST_F(ParticleDraw, QuadSizeAngleAndDepthFactor)
         EXPECT_EQ(rec.vertices[0][2], c.z);
         delete m;
     }
+}
+
+TEST_F(ParticleDraw, ClippingSkipsWhatTheCameraDoesNotSee)
+{
+    // A camera that sees only x <= 0.
+    bdd_layer_service.sphere_visible = [](const FLOAT32 c[3], FLOAT32) { return c[0] <= 0; };
+    const bool allow_saved = GOL::clipping_allow;
+    struct clip_case {
+        bool clipping, allow;
+        size_t drawn;
+    };
+    for (const clip_case& c : {clip_case{true, true, 2}, clip_case{true, false, 4}, clip_case{false, true, 4}}) {
+        c_bdd_particle* m = make();
+        m->nb_max = 4;
+        m->nb_allocated = 4;
+        m->life_time = 100;
+        m->render_type = 1;
+        m->clipping = c.clipping;
+        GOL::clipping_allow = c.allow;
+        settle(m);
+        for (INT32 i = 0; i < 4; ++i)
+            m->living[(size_t)i]->pos_draw[0] = i < 2 ? -1.f : 1.f;
+        rec = {};
+        m->draw_single();
+        EXPECT_EQ(rec.vertices.size(), c.drawn) << "clipping " << c.clipping << " allowed " << c.allow;
+        delete m;
+    }
+    GOL::clipping_allow = allow_saved;
 }
 
 TEST_F(ParticleDraw, PointsIgnoreTheSortQuadsFollowIt)
