@@ -42,6 +42,10 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
     // A random particle of the three, standing still.
     const std::string pick = values("qvk.bdd.get_random_point_and_speed(PA, 0)");
     EXPECT_TRUE(pick == "1,0,0,0,0,0" || pick == "2,0,0,0,0,0" || pick == "3,0,0,0,0,0") << pick;
+    // The generic restart asks the next step to restart.
+    EXPECT_FALSE(pa->restart_trig);
+    ASSERT_EQ(run("qvk.bdd.restart(PA)"), "");
+    EXPECT_TRUE(pa->restart_trig);
     EXPECT_TRUE(has(run("qvk.bdd.add_particle_at(PA, 1, 2)"), "3 arguments instead of 1 or 4."));
     EXPECT_TRUE(has(run("qvk.bdd.add_particle_at(B)"), "object is not from class bdd_particle but of class bdd_boid"));
     EXPECT_EQ(values("qvk.bdd.get_random_point_and_speed(B, 0)"), "0,0,0,0,0,0");

@@ -194,7 +194,6 @@ void c_bdd_particle::update()
     }
     step_dt_f = static_cast<FLOAT32>(step_dt);
     const FLOAT32 dt = step_dt_f;
-    const FLOAT32 end = static_cast<FLOAT32>(time_last + step_dt);
 
     // Axes.
     const INT32 aa = axe_of(emission_axe);
@@ -407,7 +406,6 @@ void c_bdd_particle::update()
         origin_prev[k] = emission_origin[k];
         origin_speed_prev[k] = origin_speed[k];
     }
-    (void)end;
 }
 
 void c_bdd_particle::creation_pass(INT32 count)

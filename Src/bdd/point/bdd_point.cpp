@@ -1,6 +1,8 @@
 // The points module (c_bdd_point in point_modules.h): its parameter rows,
 // the dots with their motion filter and moving state, the OSC dot lines,
 // the analysis, the trax slots and the drawing of trails and copies.
+// Sections: rows; dots (samples, records, trax slots, analysis); module
+// (update, point access, draws); tracking file.
 // View thread; update and the draws hold the module's lock.
 #include <cfloat>
 #include <cmath>

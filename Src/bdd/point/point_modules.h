@@ -87,7 +87,10 @@ public:
     void add_particle_at(const FLOAT32* offset);
     // The step: clock, pool, creation pass, motion, deformers, sort, feed.
     void update() override;
+    // The next step kills every particle and restarts the id counter (the
+    // script function restart reaches it as the object's reset).
     void restart() { restart_trig = true; }
+    void reset() override { restart(); }
     void param_attach() override;
     void alloc() override;
     void dealloc() override;
