@@ -335,6 +335,7 @@ protected:
     {
         Particle::SetUp();
         saved_table = qgl::table;
+        std::memcpy(saved_color, gl_color_cache, sizeof saved_color);
         qgl::table.glBegin = &rec_begin;
         qgl::table.glEnd = &rec_end;
         qgl::table.glVertex3fv = &rec_vertex;
@@ -345,9 +346,11 @@ protected:
     void TearDown() override
     {
         qgl::table = saved_table;
+        std::memcpy(gl_color_cache, saved_color, sizeof saved_color);
         Particle::TearDown();
     }
     decltype(qgl::table) saved_table;
+    FLOAT32 saved_color[4] = {0, 0, 0, 0};
 };
 
 TEST_F(ParticleDraw, QuadSizeAngleAndDepthFactor)
@@ -420,6 +423,49 @@ TEST_F(ParticleDraw, ClippingSkipsWhatTheCameraDoesNotSee)
     GOL::clipping_allow = allow_saved;
 }
 
+TEST_F(ParticleDraw, LineTailsAndTheLifeFade)
+{
+    c_bdd_particle* m = make();
+    m->nb_max = 2;
+    m->nb_allocated = 2;
+    m->life_time = 100;
+    m->render_type = 0;
+    m->render_aperture = 2;
+    settle(m);
+    ASSERT_EQ(m->get_point_nb(), 2);
+    for (c_particle* p : m->living) {
+        p->pos_draw[0] = p->pos_draw[1] = p->pos_draw[2] = 0;
+        p->speed[0] = 1;
+        p->speed[1] = p->speed[2] = 0;
+        p->step_time = 0.25f;
+    }
+    rec = {};
+    m->draw_single();
+    ASSERT_EQ(rec.begins, std::vector<GLenum>{GL_LINES});
+    ASSERT_EQ(rec.vertices.size(), 4u);
+    // tail = pos - (aperture x step_time) x speed, then the head.
+    EXPECT_FLOAT_EQ(rec.vertices[0][0], -0.5f);
+    EXPECT_FLOAT_EQ(rec.vertices[1][0], 0.f);
+    // The life fade: ease in 0.25; a quarter of the life gives full alpha,
+    // an eighth half.
+    m->render_type = 1;
+    m->render_life_color = true;
+    m->render_life_color_ease_in = 0.25f;
+    const FLOAT32 t1 = static_cast<FLOAT32>(m->time_last + m->step_dt);
+    struct fade_case { FLOAT32 part, alpha; };
+    for (const fade_case& c : {fade_case{0.25f, 1}, fade_case{0.125f, 0.5f}}) {
+        for (c_particle* p : m->living) {
+            p->life_inv = 1.f / 8;
+            p->time_birth = t1 - c.part * 8;
+        }
+        // The colour goes through the GL layer's cache, which keeps it.
+        gl_color_cache[3] = -1;
+        m->draw_single();
+        EXPECT_NEAR(gl_color_cache[3], c.alpha, 1e-5) << c.part;
+    }
+    delete m;
+}
+
 TEST_F(ParticleDraw, PointsIgnoreTheSortQuadsFollowIt)
 {
     const std::vector<FLOAT32> zs = {5, 1, 3, 9};
@@ -469,6 +515,54 @@ TEST_F(Particle, LoweringTheSlotsInUseAtARestartLeavesNoUnreachableParticle)
     EXPECT_EQ(m->get_point_nb(), 64);
     for (INT32 i = 64; i < m->pool.size; ++i)
         EXPECT_FALSE(m->pool.array[i].alive()) << i;
+    delete m;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Particle, EmissionAxesAndTheJitterTable)
+{
+    c_bdd_particle* m = make();
+    m->nb_max = 8;
+    m->nb_allocated = 8;
+    m->life_time = 100;
+    m->emission_speed_factor = 1;
+    m->emission_speed_u = 1;
+    m->emission_speed_v = 2;
+    m->emission_speed_axe = 3;
+    m->jitter_vec_nb = 1;
+    m->jitter_cone_angle = 90;  // 1 - cos(90) = 1: the jitter length is |speed| + 1
+    step(m, 0.05);
+    // "Y": u along z, v along x.
+    EXPECT_EQ(m->axis_u, 2);
+    EXPECT_EQ(m->axis_v, 0);
+    EXPECT_EQ(m->emission_speed[2], 1.f);
+    EXPECT_EQ(m->emission_speed[0], 2.f);
+    EXPECT_EQ(m->emission_speed[1], 3.f);
+    EXPECT_NEAR(m->jitter_length, std::sqrt(14.f) + 1, 1e-4);
+    // One jitter vector: every particle gets the same speed.
+    ASSERT_EQ(m->get_point_nb(), 8);
+    for (const c_particle* p : m->living)
+        for (INT32 k = 0; k < 3; ++k)
+            EXPECT_EQ(p->speed[k], m->living[0]->speed[k]);
+    // All factors 0: zero vectors, the speed is the emission speed alone.
+    m->jitter_factor_u = m->jitter_factor_v = m->jitter_factor_axe = 0;
+    m->restart();
+    step(m, 0.05);
+    ASSERT_EQ(m->get_point_nb(), 8);
+    for (const c_particle* p : m->living) {
+        EXPECT_FALSE(std::isnan(p->speed[0]));
+        EXPECT_FLOAT_EQ(p->speed[2], 1.f);
+        EXPECT_FLOAT_EQ(p->speed[0], 2.f);
+    }
+    // A zero turbulence frequency: no turbulence, no NaN.
+    m->turb_freq = 0;
+    m->turb_speed = 1;
+    step(m, 0.05);
+    EXPECT_FALSE(m->turb_on);
+    EXPECT_FALSE(std::isnan(m->living[0]->pos[0]));
     delete m;
 }
 
