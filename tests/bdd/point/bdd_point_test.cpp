@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "gol/core/color_cache.h"
+#include "gol/core/gl_dispatch.h"
 #include "bdd/point/point_modules.h"
 #include "object/object_model_fixture.h"
 #include "object/params.h"
@@ -174,6 +177,67 @@ TEST_F(Points, AStaleDotResetsAllDots)
     EXPECT_FALSE(m->get_random_point_and_speed(xyz, v, 0));
     m->set_dot(5, p, 0);
     EXPECT_TRUE(m->get_random_point_and_speed(xyz, v, 0));
+    delete m;
+}
+
+TEST_F(Points, FilterLimitsAndMovingState)
+{
+    c_bdd_point* m = make();
+    m->filter_active = true;
+    m->limit_dist = 0.1f;
+    m->limit_speed = 1e9f;
+    m->limit_acceleration = 1e18f;
+    m->inter = 0.5f;
+    m->speed_start_threshold = 0;
+    m->speed_start_count = 0;
+    const FLOAT32 a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    m->set_dot(1, a, 0);
+    c_dot* d = m->dots.at(1);
+    // The next sample a whole second later: the step is cut to 0.1, then
+    // halved.
+    d->samples.front().time -= static_cast<INT64>(clock_frequency);
+    m->set_dot(1, b, 0);
+    EXPECT_NEAR(d->samples.front().filtered[0], 0.05f, 1e-4);
+    EXPECT_GT(d->samples.front().speed, 0.f);
+    // A speed above the start threshold and a start count of 0: moving.
+    EXPECT_EQ(d->moving, 1);
+    EXPECT_EQ(d->samples.front().moving, 1);
+    delete m;
+}
+
+std::vector<GLenum> point_begins;
+INT32 point_vertices = 0;
+void APIENTRY point_begin(GLenum mode) { point_begins.push_back(mode); }
+void APIENTRY point_end() {}
+void APIENTRY point_vertex(const GLfloat*) { ++point_vertices; }
+void APIENTRY point_size(GLfloat) {}
+
+TEST_F(Points, TrailsOfTheRecentSamples)
+{
+    const auto table = qgl::table;
+    FLOAT32 colour[4];
+    std::memcpy(colour, gl_color_cache, sizeof colour);
+    qgl::table.glBegin = &point_begin;
+    qgl::table.glEnd = &point_end;
+    qgl::table.glVertex3fv = &point_vertex;
+    qgl::table.glPointSize = &point_size;
+    point_begins.clear();
+    point_vertices = 0;
+    c_bdd_point* m = make();
+    for (INT32 i = 0; i < 5; ++i) {
+        const FLOAT32 p[3] = {(FLOAT32)i, 0, 0};
+        m->set_dot(3, p, 0);
+    }
+    // The two oldest samples are older than time_interval (1 s).
+    c_dot* d = m->dots.at(3);
+    d->samples[3].time -= 2 * static_cast<INT64>(clock_frequency);
+    d->samples[4].time -= 3 * static_cast<INT64>(clock_frequency);
+    m->draw_single();
+    EXPECT_EQ(m->get_point_nb(), 1);
+    EXPECT_EQ(point_begins, std::vector<GLenum>{GL_LINE_STRIP}) << "raw lines only by default";
+    EXPECT_EQ(point_vertices, 3);
+    qgl::table = table;
+    std::memcpy(gl_color_cache, colour, sizeof colour);
     delete m;
 }
 
