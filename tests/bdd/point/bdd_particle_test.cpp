@@ -567,3 +567,58 @@ TEST_F(Particle, EmissionAxesAndTheJitterTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Particle, RecordBytesAsWrittenByHand)
+{
+    std::vector<UINT8> sent_block;
+    static std::vector<UINT8>* into;
+    into = &sent_block;
+    bdd_particle_net_service.running = [] { return true; };
+    bdd_particle_net_service.blk_size_max = [] { return (INT32)1440; };
+    bdd_particle_net_service.send = [](UINT32 word, const void* d, INT32 n) {
+        EXPECT_EQ(word, (3u << 16) + 2u);
+        into->assign((const UINT8*)d, (const UINT8*)d + n);
+    };
+    c_bdd_particle* m = make();
+    m->net_channel = 2;
+    m->net_channel_sub = 3;
+    ASSERT_TRUE(m->alloc_pool(4));
+    c_particle& p = m->pool.array[2];
+    p.id = 0x01020304;
+    p.flags = 1;
+    p.color_map_coord = 0.5f;
+    const FLOAT32 speed[3] = {1, 2, 3}, pos[3] = {-1, -2, -3}, color[4] = {0.25f, 0.5f, 0.75f, 1};
+    std::memcpy(p.speed, speed, sizeof speed);
+    std::memcpy(p.pos, pos, sizeof pos);
+    std::memcpy(p.color, color, sizeof color);
+    p.step_time = 0.125f;
+    p.time_birth = 1;
+    p.time_death = 3;
+    m->net_write_kill(1);
+    m->net_write_state(2);
+    m->net_send_buffer();
+    // Little-endian words, written out: the kill, then the state.
+    auto le = [](std::vector<UINT8>& b, UINT32 w) {
+        for (INT32 k = 0; k < 4; ++k)
+            b.push_back((UINT8)(w >> (8 * k)));
+    };
+    auto lef = [&le](std::vector<UINT8>& b, FLOAT32 f) {
+        UINT32 w;
+        std::memcpy(&w, &f, 4);
+        le(b, w);
+    };
+    std::vector<UINT8> want;
+    le(want, 0x22222222), le(want, 1);
+    le(want, 0x11111111), le(want, 2), le(want, 0x01020304), le(want, 1);
+    lef(want, 0.5f);
+    for (FLOAT32 f : {1.f, 2.f, 3.f, -1.f, -2.f, -3.f, 0.25f, 0.5f, 0.75f, 1.f, 0.125f, 2.f})
+        lef(want, f);
+    ASSERT_EQ(sent_block.size(), 8u + 68u);
+    EXPECT_EQ(sent_block, want);
+    EXPECT_EQ(m->net_used, 0);
+    delete m;
+}
+
+}  // namespace
