@@ -622,3 +622,44 @@ TEST_F(Particle, RecordBytesAsWrittenByHand)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Particle, BirthsStartFromTheEmissionSourcesPoints)
+{
+    ASSERT_TRUE(clock_check_frequency());
+    c_bdd_point* source = c_obj_ui::obj_new<c_bdd_point>(c_root::root);
+    source->_name_symbo.set("dots_source");
+    const FLOAT32 at[3] = {2, 3, 4};
+    source->set_dot(1, at, 0);
+    c_bdd_particle* m = make();
+    m->nb_max = 3;
+    m->nb_allocated = 3;
+    m->life_time = 100;
+    m->jitter_speed_abs = 0;
+    m->emission_bdd.set("dots_source");
+    step(m, 0.05);
+    EXPECT_EQ(m->emission_source, source);
+    ASSERT_EQ(m->get_point_nb(), 3);
+    for (const c_particle* p : m->living) {
+        EXPECT_EQ(p->pos[0], 2.f);
+        EXPECT_EQ(p->pos[1], 3.f);
+        EXPECT_EQ(p->pos[2], 4.f);
+    }
+    // A queued point adds to the source point, without the source's speed.
+    m->kill(m->pool.array[0]);
+    const FLOAT32 q[3] = {1, 0, 0};
+    m->add_particle_at(q);
+    step(m, 0.05);
+    EXPECT_EQ(m->pool.array[0].pos[0], 3.f);
+    // A name that finds nothing: births from the origin.
+    m->emission_bdd.set("nothing_by_that_name");
+    m->restart();
+    step(m, 0.05);
+    EXPECT_EQ(m->emission_source, nullptr);
+    EXPECT_EQ(m->living[0]->pos[0], 0.f);
+    delete m;
+    delete source;
+}
+
+}  // namespace
