@@ -663,3 +663,35 @@ TEST_F(Particle, BirthsStartFromTheEmissionSourcesPoints)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<FLOAT32> instance_xs;
+
+TEST_F(Particle, CopiesFollowTheDrawingList)
+{
+    const bdd_multiple_services saved = bdd_multiple_service;
+    static INT32 node_word = 0;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = [] { return (void*)&node_word; };
+    bdd_multiple_service.draw_instance = [](void*, const FLOAT32* p) { instance_xs.push_back(p[0]); };
+    instance_xs.clear();
+    c_bdd_particle* m = make();
+    m->nb_max = 3;
+    m->nb_allocated = 3;
+    m->life_time = 100;
+    m->jitter_speed_abs = 0;
+    settle(m);
+    const FLOAT32 xs[3] = {2, 7, 4};
+    for (INT32 i = 0; i < 3; ++i) {
+        m->living[(size_t)i]->pos_draw[0] = xs[i];
+        m->living[(size_t)i]->pos_draw[2] = xs[i];
+    }
+    m->sort_render = PARTICLE_SORT_DEPTH;
+    m->draw_multiple();
+    EXPECT_EQ(instance_xs, (std::vector<FLOAT32>{7, 4, 2}));
+    delete m;
+    bdd_multiple_service = saved;
+}
+
+}  // namespace
