@@ -31,6 +31,8 @@
 #include "bdd/hardware/bdd_layer_selector.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/point/placer.h"
+#include "bdd/point/point_modules.h"
 #include "bdd/sound/sound_modules.h"
 #include "bdd/transfo.h"
 #include "draw/draw_context.h"

@@ -7,6 +7,7 @@
 #include "app/thread/frame_display.h"
 #include "app/main_start.h"
 #include "app/input/mouse.h"
+#include "bdd/point/point_modules.h"
 #include "app/thread/window_modes.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texturing.h"
@@ -146,5 +147,11 @@ void render_plug()
     // The traxs that read the multiple node's numbers, position and size.
     trax_source_service.multiple_current = &multiple_current;
     g_trax_point_sources.multiple_point = &multiple_point;
+    // The traxs that read the dots of the current points module.
+    g_trax_point_sources.dot_pos = [](INT32 slot, bool averaged, FLOAT32 out[3]) {
+        out[0] = out[1] = out[2] = 0;
+        c_bdd_point::get_dot_pos(out, slot, averaged);
+        return true;
+    };
     render_pass_plug();
 }

@@ -15,8 +15,11 @@
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/point/placer.h"
+#include "bdd/point/point_modules.h"
 #include "bdd/simulation/bdd_bullet.h"
 #include "lua/lua_bdd_shared.h"
+#include "lua/lua_wrap.h"
 #include "object/factory.h"
 
 namespace qvklua::n_bdd {
@@ -303,6 +306,9 @@ C_PCHAR name_at(INT32 i)
 
 void lua_bdd_plug()
 {
+    placer_lua_fn_call = [](C_PCHAR name, INT32 index, FLOAT32* out) {
+        return c_lua_wrap::do_fn_fn_pass_i(name, index, out);
+    };
     c_bdd_bullet::get_factory();
     c_bdd_blob::get_factory();
     c_bdd_img_contour::get_factory();

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/point/point_modules.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -361,10 +362,57 @@ INT32 blob_net_turn(c_bdd_blob& module)
     return static_cast<INT32>(module.blobs.size() - before);
 }
 
+// The particle modules' records and the points module's dot lines.
+bool particle_hub_running()
+{
+    return c_net::instance != nullptr && c_net::instance->running;
+}
+
+INT32 particle_blk_size_max()
+{
+    return c_net::instance != nullptr ? c_net::instance->blk_size_max : 1440;
+}
+
+void particle_send(UINT32 channel_word, const void* data, INT32 length)
+{
+    if (c_net::instance != nullptr)
+        c_net::instance->sendto(0, channel_word, BLK_DATA, data, length);
+}
+
+bool particle_take(INT32 channel, std::vector<UINT8>& bytes)
+{
+    c_net* net = c_net::instance;
+    c_net_blk* blk = net != nullptr ? net->take_data_block(channel) : nullptr;
+    if (blk == nullptr)
+        return false;
+    const UINT8* from = reinterpret_cast<const UINT8*>(blk->data);
+    bytes.assign(from, from + (blk->data && blk->len > 0 ? blk->len : 0));
+    net->give_back_block(blk);
+    return true;
+}
+
+void point_osc_text(INT32 destination, C_PCHAR text)
+{
+    if (c_net::instance != nullptr)
+        c_net::instance->osc_out_add_text(destination, text);
+}
+
+void point_osc_flush_own()
+{
+    if (c_net::instance != nullptr)
+        c_net::instance->osc_destination_1_unbundle();
+}
+
 }  // namespace
 
 void net_data_plug()
 {
+    bdd_particle_net_service.running = &particle_hub_running;
+    bdd_particle_net_service.blk_size_max = &particle_blk_size_max;
+    bdd_particle_net_service.send = &particle_send;
+    bdd_particle_net_service.take = &particle_take;
+    bdd_point_osc_service.add_text = &point_osc_text;
+    bdd_point_osc_service.flush_own = &point_osc_flush_own;
     bdd_blob_net_service.attach = &blob_net_attach;
     bdd_blob_net_service.release = &blob_net_release;
     bdd_blob_net_service.turn = &blob_net_turn;

@@ -25,7 +25,6 @@ const std::map<std::string, std::string> reviewed = {
     {"g_net_targets.line_3d_receive", "the network 3D line receiver of the curve modules"},
     {"g_trax_point_sources.curve_key_value", "the curve editors (curve modules)"},
     {"g_trax_point_sources.curve_key_value_at", "the curve editors (curve modules)"},
-    {"g_trax_point_sources.dot_pos", "the points modules"},
     {"g_trax_point_sources.intersect", "the modules' segment intersection"},
     {"g_trax_point_sources.mocap_node", "the motion-capture modules (tracking subsystem)"},
     {"g_trax_point_sources.mocap_point_cur", "the motion-capture modules (tracking subsystem)"},

@@ -7,6 +7,7 @@
 #include "app/app_settings.h"
 #include "app/input/mouse.h"
 #include "app/render_plug.h"
+#include "bdd/point/point_modules.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texturing.h"
 #include "render/frame_pass.h"
@@ -17,6 +18,7 @@
 #include "render/render_state_helpers.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
+#include "object/object_model_fixture.h"
 
 namespace {
 
@@ -170,6 +172,29 @@ TEST_F(RenderPlug, TraxsReadTheCurrentMultipleNode)
     ASSERT_TRUE(g_trax_point_sources.multiple_point(1, out));
     EXPECT_FLOAT_EQ(out[0], 0.5f);
     EXPECT_FLOAT_EQ(out[2], 0.125f);
+}
+
+// The traxs of dots read trax slot (element - 1) of the current points
+// module: the raw or the filtered position, the default place of an empty
+// slot, and (FLT_MAX x 3) without a points module.
+TEST_F(RenderPlug, TraxsReadTheDotsOfTheCurrentPointsModule)
+{
+    ASSERT_NE(g_trax_point_sources.dot_pos, nullptr);
+    object_model_start();
+    FLOAT32 out[3];
+    ASSERT_TRUE(g_trax_point_sources.dot_pos(0, true, out));
+    EXPECT_EQ(out[0], 3.4028234663852886e+38f);
+    c_bdd_point* m = c_obj_ui::obj_new<c_bdd_point>(c_root::root);
+    m->update();
+    const FLOAT32 p[3] = {0.5f, 0.25f, 0};
+    m->set_dot(4, p, 0);
+    ASSERT_TRUE(g_trax_point_sources.dot_pos(0, false, out));
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(out[1], 0.25f);
+    ASSERT_TRUE(g_trax_point_sources.dot_pos(2, true, out));
+    EXPECT_EQ(out[0], -3.f);
+    delete m;
+    object_model_stop();
 }
 
 // The double click of the edit mode picks while picking is allowed: the

@@ -1,10 +1,12 @@
 // The module table's functions of particles, boids, wall and distance-field
 // deformers, blobs, tracks, boxes, adjustable grids and interception.
+#include "base/clock.h"
 #include "base/print_probe.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_interaction.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/point/placer.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "lua_bdd_family_fixture.h"
@@ -24,7 +26,15 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
                   "qvk.bdd.add_particle_at(PA, 3, 0, 0)"),
               "");
     EXPECT_EQ(pa->get_point_nb(), 0);
+    // Three slots in use, no start speed; one step of the program clock.
+    pa->nb_max = 3;
+    pa->jitter_speed_abs = 0;
+    const double clock_saved = clock_time, last_saved = ::time_last;
+    ::time_last = 10;
+    clock_time = 10.05;
     pa->update();
+    clock_time = clock_saved;
+    ::time_last = last_saved;
     ASSERT_EQ(pa->get_point_nb(), 3);
     // The last offset queued goes first.
     EXPECT_FLOAT_EQ(pa->get_point_pt(0)[0], 3.f);
@@ -32,6 +42,10 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
     // A random particle of the three, standing still.
     const std::string pick = values("qvk.bdd.get_random_point_and_speed(PA, 0)");
     EXPECT_TRUE(pick == "1,0,0,0,0,0" || pick == "2,0,0,0,0,0" || pick == "3,0,0,0,0,0") << pick;
+    // The generic restart asks the next step to restart.
+    EXPECT_FALSE(pa->restart_trig);
+    ASSERT_EQ(run("qvk.bdd.restart(PA)"), "");
+    EXPECT_TRUE(pa->restart_trig);
     EXPECT_TRUE(has(run("qvk.bdd.add_particle_at(PA, 1, 2)"), "3 arguments instead of 1 or 4."));
     EXPECT_TRUE(has(run("qvk.bdd.add_particle_at(B)"), "object is not from class bdd_particle but of class bdd_boid"));
     EXPECT_EQ(values("qvk.bdd.get_random_point_and_speed(B, 0)"), "0,0,0,0,0,0");
@@ -189,6 +203,28 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
     delete bx;
     delete tr;
     delete bl;
+}
+
+// The placer's script kind through the script side the module table plugs:
+// a global function's four results, zeros for a name that is no function.
+TEST_F(lua_bdd_family, PlacerScriptKind)
+{
+    ASSERT_NE(placer_lua_fn_call, nullptr);
+    ASSERT_EQ(run("function place_here(i) return i, 0.25, -0.25, 7 end"), "");
+    c_placer p;
+    p.type = PLACER_LUA;
+    p.lua_fn.set("place_here");
+    p.update();
+    FLOAT32 out[4] = {0, 0, 0, 0};
+    EXPECT_TRUE(p.place_one(5, out));
+    EXPECT_EQ(out[0], 5.f);
+    EXPECT_EQ(out[1], 0.25f);
+    EXPECT_EQ(out[2], -0.25f);
+    EXPECT_EQ(out[3], 7.f);
+    p.lua_fn.clear();
+    EXPECT_TRUE(p.place_one(5, out));
+    for (FLOAT32 v : out)
+        EXPECT_EQ(v, 0.f);
 }
 
 }  // namespace

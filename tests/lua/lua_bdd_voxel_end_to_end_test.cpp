@@ -1,7 +1,8 @@
 // The real program runs a show of three layers holding a voxel module, a
 // particle module and the particle-solver module, and a group script that
 // drives them through qvk.bdd: it paints a red cube into the voxel grid,
-// queues three particles, and builds a 2 x 2 x 2 box into the solver's host
+// queues three particles (three slots in use, no start speed, a restart so
+// that the queued points are the next births), and builds a 2 x 2 x 2 box into the solver's host
 // buffers. The log shows the particles emitted at their offsets, the box's
 // corners read back and the solver's absence reported once; the window shows
 // the red cube, then no red once the script clears the grid on request; the
@@ -78,6 +79,10 @@ TEST(LuaBddVoxelEndToEnd, ScriptPaintsVoxelsEmitsParticlesAndBuildsASolverScene)
                "  qvk.bdd.end_render(v)\n"
                "  local ok, err = pcall(qvk.bdd.render_op0, 'nothing')\n"
                "  qvk.print('VOXEL op: ' .. tostring(err))\n"
+               "  param.set(p, \"nb_max\", 3)\n"
+               "  param.set(p, \"jitter_speed_abs\", 0)\n"
+               "  param.set(p, \"life_time\", 100)\n"
+               "  param.set(p, \"restart_trig\", 1)\n"
                "  qvk.bdd.add_particle_at(p, 0.5, 0, 0)\n"
                "  qvk.bdd.add_particle_at(p, 0, 0.5, 0)\n"
                "  qvk.bdd.add_particle_at(p, 0, 0, 0.5)\n"

@@ -1,132 +1,99 @@
-// The particle module's pool and emission (point_modules.h): particles
-// queued by scripts and born in free slots at the next update, their motion,
-// the drawing order, their random pick and their drawing; and the boxes
-// module's point lookup. View thread only.
+// The particle module's work (c_bdd_particle in point_modules.h).
+// Sections: shaping curves; point access; the step (clock, pool, count,
+// creation pass, sort and feed); birth and the jitter table; motion and the
+// living box; network records; drawing. View thread only.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "base/clock.h"
+#include "base/print.h"
+#include "base/print_repeat.h"
+#include "bdd/img_bank.h"
 #include "bdd/point/point_helpers.h"
 #include "bdd/point/point_modules.h"
+#include "draw/draw_context.h"
+#include "draw/sin_table.h"
+#include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
-
-void c_bdd_particle::add_particle_at(const FLOAT32* offset)
-{
-    pending += 1;
-    offsets.push_back(offset ? offset[0] : 0.f);
-    offsets.push_back(offset ? offset[1] : 0.f);
-    offsets.push_back(offset ? offset[2] : 0.f);
-}
-
-bool c_bdd_particle::alloc_pool(INT32 count)
-{
-    if (pool.array != nullptr)
-        return true;
-    if (!pool.alloc(count))
-        return false;
-    living.clear();
-    living.reserve(static_cast<size_t>(count));
-    sorted.clear();
-    nb_alive = 0;
-    nb_allocated = count;
-    return true;
-}
-
-void c_bdd_particle::free_pool()
-{
-    living.clear();
-    sorted.clear();
-    pool.dealloc();
-    nb_alive = 0;
-}
+#include "gol/core/gol_record.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_stack.h"
+#include "gol/tex/texturing.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
+#include "math/noise.h"
+#include "math/perpendicular.h"
+#include "object/obj_ref.h"
 
 namespace {
 
-// The view's depth row and eye position; without a view camera the eye
-// sits at the origin looking down -z (the identity view).
-void view_of_camera(FLOAT32 depth_row[4], FLOAT32 eye[3])
+constexpr FLOAT32 FLOAT_BIG = 3.4028234663852886e+38f;
+
+// The world component of the step's emission axe.
+INT32 axe_of(INT32 emission_axe)
 {
-    const FLOAT32 identity_row[4] = {0, 0, 1, 0};
-    if (bdd_layer_service.view_depth_row == nullptr || !bdd_layer_service.view_depth_row(depth_row))
-        std::copy(identity_row, identity_row + 4, depth_row);
-    if (bdd_layer_service.eye == nullptr || !bdd_layer_service.eye(eye))
-        eye[0] = eye[1] = eye[2] = 0;
+    return emission_axe < 0 ? 0 : (emission_axe > 2 ? 2 : emission_axe);
+}
+
+// Places (u, v, axe) on the world components.
+void on_axes(FLOAT32* out, FLOAT32 u, FLOAT32 v, FLOAT32 axe, INT32 au, INT32 av, INT32 aa)
+{
+    out[au] = u;
+    out[av] = v;
+    out[aa] = axe;
+}
+
+// The envelope of the life and sort fades.
+FLOAT32 envelope(FLOAT32 x, FLOAT32 in, FLOAT32 out)
+{
+    if (in > 0 && x < in)
+        return x / in;
+    if (out > 0 && out > 1 - x)
+        return (1 - x) / out;
+    return 1;
+}
+
+void tell_repeats(C_PCHAR, C_PCHAR text, INT32 repeats)
+{
+    ::print_error("%s (repeated %d times)", text, repeats);
+}
+
+// "bad net code", once per burst, then counted.
+void report_bad_net_code()
+{
+    static c_print_repeat rule;
+    if (rule.admit("c_bdd_particle::net_read_block", tell_repeats, "bad net code"))
+        ::print_error("bad net code");
 }
 
 }  // namespace
 
-void c_bdd_particle::update()
+FLOAT32 particle_gain(FLOAT32 t, FLOAT32 g)
 {
-    if (pool.array == nullptr && !alloc_pool(std::max(nb_max, nb_allocated))) {
-        // No slot to give: the queue waits for a later update.
-        return;
-    }
-    const INT32 active = std::min(nb_max, pool.size);
-    // Motion first, so that new particles start where they are placed.
-    for (c_particle* p : living)
-        for (INT32 a = 0; a < 3; ++a) {
-            p->pos_prev[a] = p->pos[a];
-            p->pos_draw_prev[a] = p->pos_draw[a];
-            p->speed_prev[a] = p->speed[a];
-            p->pos[a] += p->speed[a];
-            p->pos_draw[a] = p->pos[a];
-        }
-    pending += emit_per_frame;
-    // Births, in the free slots in use from the first one.
-    for (INT32 i = 0; i < active && pending >= 1; ++i) {
-        c_particle& p = pool.array[i];
-        if (p.alive())
-            continue;
-        pending -= 1;
-        p = c_particle{};
-        p.flags = c_particle::ALIVE;
-        p.id = static_cast<UINT32>(++id_counter);
-        if (offsets.size() >= 3) {
-            // The last offset queued goes first.
-            for (INT32 a = 2; a >= 0; --a) {
-                p.pos[a] = offsets.back();
-                offsets.pop_back();
-            }
-        }
-        std::copy(p.pos, p.pos + 3, p.pos_draw);
-        ++nb_alive;
-    }
-    // What found no free slot is dropped.
-    pending = 0;
-    offsets.clear();
-    living.clear();
-    for (INT32 i = 0; i < active; ++i)
-        if (pool.array[i].alive())
-            living.push_back(&pool.array[i]);
+    if (g == 0.5f)
+        return t;
+    if (g >= 1)
+        return t < 0.5f ? 0.f : 1.f;
+    const FLOAT32 k = (1 / (1 - g) - 2) * (1 - 2 * t);
+    return t < 0.5f ? t / (k + 1) : (k - t) / (k - 1);
+}
 
-    sorted.clear();
-    if (sort_render == PARTICLE_SORT_NO || living.empty())
-        return;
-    std::vector<FLOAT32> positions(living.size() * 3);
-    std::vector<INT32> order(living.size());
-    for (size_t i = 0; i < living.size(); ++i) {
-        std::copy(living[i]->pos_draw, living[i]->pos_draw + 3, positions.begin() + static_cast<ptrdiff_t>(3 * i));
-        order[i] = static_cast<INT32>(i);
-    }
-    FLOAT32 depth_row[4], eye[3];
-    view_of_camera(depth_row, eye);
-    if (!particle_depth_sort(sort_render, positions.data(), order, depth_row, eye, &sort_min, &sort_max)) {
-        // An order the sort does not know: drawn as they live.
-        sorted = living;
-        return;
-    }
-    for (INT32 i : order)
-        sorted.push_back(living[static_cast<size_t>(i)]);
-    // The keys again, kept with the particles for the drawing.
-    const bool depth = sort_render == PARTICLE_SORT_DEPTH || sort_render == PARTICLE_SORT_DEPTH_FRONT_TO_BACK;
-    for (c_particle* p : sorted) {
-        const FLOAT32* q = p->pos_draw;
-        if (depth) {
-            p->sort_value = q[0] * depth_row[0] + q[1] * depth_row[1] + q[2] * depth_row[2] + depth_row[3];
-        } else {
-            const FLOAT32 d[3] = {q[0] - eye[0], q[1] - eye[1], q[2] - eye[2]};
-            p->sort_value = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        }
-    }
+FLOAT32 particle_bias(FLOAT32 t, FLOAT32 b)
+{
+    if (b == 0.5f)
+        return t;
+    return t / ((1 / b - 2) * (1 - t) + 1);
+}
+
+// ------------------------------------------------------------------ point access
+
+void c_bdd_particle::add_particle_at(const FLOAT32* at)
+{
+    nb_to_create_trig += 1;
+    queue.push_back(at ? at[0] : 0.f);
+    queue.push_back(at ? at[1] : 0.f);
+    queue.push_back(at ? at[2] : 0.f);
 }
 
 FLOAT32* c_bdd_particle::get_point_pt(INT32 index)
@@ -137,6 +104,21 @@ FLOAT32* c_bdd_particle::get_point_pt(INT32 index)
     return list[(size_t)index]->pos_draw;
 }
 
+bool c_bdd_particle::get_point(FLOAT32* xyz, INT32 index)
+{
+    const FLOAT32* p = get_point_pt(index);
+    for (INT32 k = 0; k < 3; ++k)
+        xyz[k] = p ? p[k] : 0.f;
+    return p != nullptr;
+}
+
+INT32 c_bdd_particle::get_point_and_id(FLOAT32* xyz, INT32 index)
+{
+    if (!get_point(xyz, index))
+        return 0;
+    return static_cast<INT32>(draw_list()[(size_t)index]->id);
+}
+
 bool c_bdd_particle::get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time)
 {
     const std::vector<c_particle*>& list = draw_list();
@@ -145,44 +127,1043 @@ bool c_bdd_particle::get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FL
             xyz[a] = speed[a] = 0;
         return false;
     }
-    random_state ^= random_state << 13;
-    random_state ^= random_state >> 17;
-    random_state ^= random_state << 5;
-    const c_particle& p = *list[random_state % list.size()];
-    // Moved along its speed by the fraction of a frame the time gives.
-    const FLOAT32 f = time - std::floor(time);
+    const UINT32 s = pick_rand.next();
+    const c_particle& p = *list[(s >> 8) % static_cast<UINT32>(list.size())];
+    const FLOAT32 x = step_dt != 0 ? static_cast<FLOAT32>(time / step_dt) : 0.f;
     for (INT32 a = 0; a < 3; ++a) {
-        xyz[a] = p.pos_draw[a] + p.speed[a] * f;
-        speed[a] = p.speed[a];
+        xyz[a] = p.pos_draw[a] + x * (p.pos_prev[a] - p.pos_draw[a]);
+        speed[a] = p.speed[a] + x * (p.speed_prev[a] - p.speed[a]);
     }
     return true;
 }
 
-void c_bdd_particle::draw_single()
+// ------------------------------------------------------------------ the step
+
+void c_bdd_particle::kill(c_particle& p)
 {
-    const std::vector<c_particle*>& list = draw_list();
-    if (list.empty())
-        return;
-    qgl::glPointSize(6);
-    qgl::glBegin(GL_POINTS);
-    for (const c_particle* p : list)
-        qgl::glVertex3f(p->pos_draw[0], p->pos_draw[1], p->pos_draw[2]);
-    qgl::glEnd();
-    qgl::glPointSize(1);
+    // Only a particle that made a dot deletes one (a free slot, or one born
+    // before the feed was on, has none).
+    if (feed_point_on && p.alive() && (p.flags & c_particle::FED) != 0 && c_bdd_point::current)
+        c_bdd_point::current->delete_dot(static_cast<INT32>(p.id));
+    p.flags &= ~c_particle::FED;
+    if (net_send_on && pool.array != nullptr)
+        net_write_kill(static_cast<INT32>(&p - pool.array));
+    if (p.alive())
+        --nb_alive;
+    p.flags &= ~c_particle::ALIVE;
 }
 
-INT32 c_bdd_boxes::get_control_id_from_xy(FLOAT32 x, FLOAT32 y, FLOAT32 z) const
+bool c_bdd_particle::kill_by_id(INT32 id)
 {
-    const INT32 last = box_last < 15 ? box_last : 15;
-    for (INT32 i = box_first < 0 ? 0 : box_first; i <= last; ++i) {
-        const box& b = boxes[i];
-        if (!b.enabled[0] || !b.enabled[1])
-            continue;
-        const bool in_x = x >= b.min[0] && x <= b.max[0];
-        const bool in_y = y >= b.min[1] && y <= b.max[1];
-        const bool in_z = z >= b.min[2] && z <= b.max[2];
-        if (b.kind == 3 ? in_x : b.kind == 5 ? in_y : (in_x && in_y && in_z))
-            return i;
+    if (id_generation != 2) {
+        ::print_error("id generator is not by index, skipping kill");
+        return false;
     }
-    return -1;
+    if (id <= 0 || id > pool.size)
+        return false;
+    kill(pool.array[id - 1]);
+    return true;
+}
+
+void c_bdd_particle::update()
+{
+    current = this;
+    const bdd_particle_net_services& net = bdd_particle_net_service;
+    const bool hub = net.running && net.running();
+    net_send_on = hub && net_send;
+    net_receive_on = hub && net_received;
+    feed_point_on = feed_bdd_point && c_bdd_point::current != nullptr;
+
+    // Clock.
+    bool restart = restart_trig;
+    if (clock_time != time_last) {
+        FLOAT64 d = clock_time - time_last;
+        if (d < 0) {
+            d = clock_time - ::time_last;
+            if (d < 0)
+                d = 0;
+            restart = true;
+        }
+        step_dt = d;
+        time_last = clock_time;
+    }
+    if (restart) {
+        nb_active = 0;
+        id_counter = 0;
+        restart_trig = false;
+    }
+    step_dt_f = static_cast<FLOAT32>(step_dt);
+    const FLOAT32 dt = step_dt_f;
+
+    // Axes.
+    const INT32 aa = axe_of(emission_axe);
+    axis_u = aa == 2 ? 0 : 2;
+    axis_v = aa == 1 ? 0 : 1;
+
+    placer.update();
+
+    // Emission source, looked up by name at every step (a module that went
+    // is then simply not found).
+    emission_source = emission_bdd.len > 0 ? find_bdd_by_name(this, emission_bdd.c_str()) : nullptr;
+
+    // Images.
+    auto image_of = [](INT32 index) -> c_img_2d* {
+        return bdd_img_bank ? bdd_img_bank->img_at_loaded(index) : nullptr;
+    };
+    auto usable = [](c_img_2d* img) { return img != nullptr && img->data != nullptr && img->width > 0 && img->height > 0; };
+    emission_img = emission_image_use ? image_of(emission_image_bind) : nullptr;
+    emission_img_ready = usable(emission_img);
+    if (emission_image_use && !emission_img_ready)
+        emission_image_use = false;
+    life_img = render_life_color_map ? image_of(render_life_image_bind) : nullptr;
+    life_image_ready = render_life_color_map && usable(life_img);
+    visibility_img = visibility_image ? image_of(visibility_image_bind) : nullptr;
+    visibility_ready = visibility_image && usable(visibility_img);
+
+    if (dt != 0) {
+        if (living_box_type != 0)
+            for (INT32 k = 0; k < 3; ++k) {
+                box_size[k] = living_box_size[k] * living_box_size_factor;
+                box_min[k] = living_box_center[k] - box_size[k] / 2;
+                box_max[k] = living_box_center[k] + box_size[k] / 2;
+            }
+        emission_box[0] = emission_box_size_u * emission_box_size_factor;
+        emission_box[1] = emission_box_size_v * emission_box_size_factor;
+        emission_box[2] = emission_box_size_axe * emission_box_size_factor;
+        on_axes(emission_speed, emission_speed_u * emission_speed_factor, emission_speed_v * emission_speed_factor,
+                emission_speed_axe * emission_speed_factor, axis_u, axis_v, aa);
+        const FLOAT32 now_built[8] = {jitter_jitter,          jitter_jitter_gain, jitter_jitter_bias,
+                                      (FLOAT32)jitter_vec_nb, (FLOAT32)jitter_seed, jitter_factor_u,
+                                      jitter_factor_v,        jitter_factor_axe};
+        if (jitter.empty() || std::memcmp(now_built, jitter_built, sizeof now_built) != 0 ||
+            jitter_built_axe != emission_axe)
+            build_jitter_table(jitter_vec_nb);
+        for (INT32 k = 0; k < 3; ++k)
+            origin_speed[k] = dt > 0 ? (emission_origin[k] - origin_prev[k]) / dt : 0.f;
+        const double turns = static_cast<double>(jitter_cone_angle) / 360.0;
+        const FLOAT32 cone = jitter_cone_angle < 90 ? sin_turn(turns) : 1 - cos_turn(turns);
+        const FLOAT32 speed_len = std::sqrt(emission_speed[0] * emission_speed[0] +
+                                            emission_speed[1] * emission_speed[1] +
+                                            emission_speed[2] * emission_speed[2]);
+        jitter_length = speed_len * cone + jitter_speed_abs;
+        // A zero frequency means no turbulence.
+        turb_on = false;
+        for (INT32 k = 0; k < 3; ++k) {
+            if (turb_freq != 0) {
+                turb_offset[k] = turb_offset_xyz[k] / turb_freq;
+                turb_speed_coef[k] = turb_speed / turb_freq * turb_factor[k];
+                turb_accel_coef[k] = turb_accel / turb_freq * turb_factor[k];
+            } else {
+                turb_offset[k] = turb_speed_coef[k] = turb_accel_coef[k] = 0;
+            }
+            turb_axis[k] = turb_speed_coef[k] != 0 || turb_accel_coef[k] != 0;
+            turb_on = turb_on || turb_axis[k];
+        }
+    }
+
+    // Drawing values.
+    on_axes(render_scale, render_scale_u * render_scale_factor, render_scale_v * render_scale_factor,
+            render_scale_axe * render_scale_factor, axis_u, axis_v, aa);
+    render_scale_on = render_scale[0] != 1 || render_scale[1] != 1 || render_scale[2] != 1;
+    {
+        const bdd_multiple_services& ms = bdd_multiple_service;
+        void* node = ms.node ? ms.node() : nullptr;
+        const bool copies = node != nullptr && ms.render && ms.render(node) != BDD_MULTIPLE_REGULAR &&
+                            (ms.draw_allow == nullptr || ms.draw_allow());
+        model_list_on = false;
+        if (copies || render_type == 2) {
+            INT32 node_axis = -1;
+            size_start[0] = size_start[1] = size_start[2] = 1;
+            if (node != nullptr && ms.sizes)
+                ms.sizes(node, size_start, &node_axis);
+            FLOAT32 radius = std::max(size_start[0], std::max(size_start[1], size_start[2]));
+            const INT32 ma = node_axis >= 0 && node_axis <= 2 ? node_axis : 2;
+            const INT32 mu = node_axis < 0 ? 0 : (ma == 2 ? 0 : 2);
+            const INT32 mv = node_axis < 0 ? 1 : (ma == 1 ? 0 : 1);
+            if (render_size_life) {
+                on_axes(size_end, render_size_end_u * render_size_end_factor,
+                        render_size_end_v * render_size_end_factor, render_size_end_axe * render_size_end_factor,
+                        mu, mv, ma);
+                radius = std::max(radius, std::max(size_end[0], std::max(size_end[1], size_end[2])));
+                size_life_bias = 1 / render_size_life_bias - 2;
+            }
+            if (copies && ms.instance_sized) {
+                const FLOAT32 unit[3] = {1, 1, 1};
+                make_display_list_sized(this, render_size_life ? unit : size_start, ma);
+                model_list_on = display_list != 0;
+            }
+            cull_radius = radius / 2;
+        } else {
+            cull_radius = 0.5f;
+        }
+    }
+    on_axes(field_size, render_field_size_u * render_field_size_facto, render_field_size_v * render_field_size_facto,
+            render_field_size_axe * render_field_size_facto, axis_u, axis_v, aa);
+    field_size_on = field_size[0] != 0 || field_size[1] != 0 || field_size[2] != 0;
+
+    // Pool and count.
+    INT32 count = 0;
+    if (dt != 0) {
+        const INT32 size = std::max(nb_max, nb_allocated);
+        if (size == nb_allocated_real && pool.array != nullptr) {
+            const INT32 from = std::min(nb_active, nb_max), to = std::min(std::max(nb_active, nb_max), pool.size);
+            for (INT32 i = std::max(from, 0); i < to; ++i)
+                kill(pool.array[i]);
+            // A particle beyond the slots in use (nb_max lowered while a
+            // restart cleared nb_active) could never be reached again: it dies
+            // too, so that nb_alive counts only what the pass can see.
+            for (INT32 i = std::max(nb_max, 0); i < pool.size; ++i)
+                if (pool.array[i].alive())
+                    kill(pool.array[i]);
+            nb_active = nb_max;
+        } else {
+            free_pool();
+            if (size > 0 && alloc_pool(size)) {
+                // The new pool is empty: this step is its restart already, a
+                // second one at the next step would drop what it emits now.
+                restart_trig = false;
+            } else {
+                ::print_error("%s() can't allocate so many particle dividing constraint by 4", "c_bdd_particle::update");
+                if (nb_max >= nb_allocated)
+                    nb_max /= 4;
+                else
+                    nb_allocated /= 4;
+            }
+        }
+        nb_allocated = nb_allocated_real;
+        if (flow_continuous) {
+            const FLOAT32 f = dt * nb_by_sec + nb_to_create_trig;
+            nb_to_create_trig = 0;
+            count = static_cast<INT32>(std::floor(f));
+            const FLOAT32 fraction = f - static_cast<FLOAT32>(count);
+            if (!regular) {
+                if (placer_rand_unit() < fraction)
+                    ++count;
+            } else {
+                emit_fraction += fraction;
+                if (emit_fraction > 1 || emit_fraction < 0) {
+                    ++count;
+                    emit_fraction = 0;
+                }
+            }
+        } else {
+            count = nb_active - nb_alive;
+        }
+        count = std::max(count, nb_min - nb_alive);
+        count = std::max(count, 0);
+        accel_on = accel[0] != 0 || accel[1] != 0 || accel[2] != 0;
+        wind_on = wind[0] != 0 || wind[1] != 0 || wind[2] != 0;
+        offset_on = offset[0] != 0 || offset[1] != 0 || offset[2] != 0;
+    }
+
+    // Deformers: the layer's node, reached through the deform service.
+    const bool node_on = bdd_layer_service.deform != nullptr;
+    field_vectors_on = node_on && ((move_on && (field_speed || field_acc)) || field_size_on);
+    field_speed_on = field_vectors_on && field_speed;
+    field_acc_on = field_vectors_on && field_acc;
+    moved_by_deformer = !field_vectors_on && node_on && internal_def;
+
+    if (move_on && dt != 0 && pool.array != nullptr) {
+        creation_pass(count);
+        if (field_vectors_on) {
+            const INT32 n = static_cast<INT32>(living.size());
+            for (INT32 i = 0; i < n; ++i)
+                std::memcpy(&pos_buffer[3 * (size_t)i], living[(size_t)i]->pos, 3 * sizeof(FLOAT32));
+            if (bdd_layer_service.deform(field_buffer.data(), pos_buffer.data(), n)) {
+                for (size_t i = 0; i < 3 * (size_t)n; ++i)
+                    field_buffer[i] -= pos_buffer[i];
+            } else {
+                std::fill(field_buffer.begin(), field_buffer.begin() + 3 * (ptrdiff_t)n, 0.f);
+            }
+        }
+        move();
+    }
+
+    // Drawn positions.
+    bool deformed = false;
+    if (moved_by_deformer && !living.empty()) {
+        const INT32 n = static_cast<INT32>(living.size());
+        for (INT32 i = 0; i < n; ++i)
+            std::memcpy(&pos_buffer[3 * (size_t)i], living[(size_t)i]->pos, 3 * sizeof(FLOAT32));
+        if (bdd_layer_service.deform(field_buffer.data(), pos_buffer.data(), n)) {
+            deformed = true;
+            for (INT32 i = 0; i < n; ++i) {
+                c_particle* p = living[(size_t)i];
+                std::memcpy(p->pos_draw_prev, p->pos_draw, sizeof p->pos_draw);
+                std::memcpy(p->pos_draw, &field_buffer[3 * (size_t)i], sizeof p->pos_draw);
+            }
+        }
+    }
+    if (!deformed)
+        for (c_particle* p : living)
+            std::memcpy(p->pos_draw, p->pos, sizeof p->pos);
+
+    sort_and_feed();
+    sort_alpha_scale = sort_render != 0 && sort_ease_color && sort_color_end != sort_color_begin
+                           ? 1 / (sort_color_end - sort_color_begin)
+                           : 0.f;
+    for (INT32 k = 0; k < 3; ++k) {
+        origin_prev[k] = emission_origin[k];
+        origin_speed_prev[k] = origin_speed[k];
+    }
+}
+
+void c_bdd_particle::creation_pass(INT32 count)
+{
+    const FLOAT32 dt = step_dt_f;
+    const FLOAT32 end = static_cast<FLOAT32>(time_last + step_dt);
+    const INT32 active = std::min(nb_active, pool.size);
+    living.clear();
+    if (net_receive_on) {
+        std::vector<UINT8> bytes;
+        while (bdd_particle_net_service.take && bdd_particle_net_service.take(net_channel, bytes))
+            net_read_block(bytes.data(), static_cast<INT32>(bytes.size()), end);
+        for (INT32 i = 0; i < active; ++i)
+            if (pool.array[i].alive()) {
+                pool.array[i].step_time = dt;
+                living.push_back(&pool.array[i]);
+            }
+        nb_living_now = static_cast<INT32>(living.size());
+        return;
+    }
+    INT32 remaining = nb_alive;
+    INT32 budget = count;
+    for (INT32 i = 0; i < active && (remaining > 0 || budget > 0); ++i) {
+        c_particle& p = pool.array[i];
+        if (p.alive()) {
+            --remaining;
+            if (end <= p.time_death) {
+                p.step_time = dt;
+                living.push_back(&p);
+            } else if (budget > 0) {
+                const FLOAT32 death = p.time_death;
+                kill(p);
+                const FLOAT32 birth = flow_continuous ? end - placer_rand_unit() * dt : death;
+                if (born(i, birth, end, true)) {
+                    living.push_back(&p);
+                    ++nb_alive;
+                }
+                --budget;
+            } else {
+                kill(p);
+            }
+        } else if (budget > 0) {
+            const FLOAT32 birth = flow_continuous ? end - placer_rand_unit() * dt : end - dt;
+            if (born(i, birth, end, false))
+                living.push_back(&p);
+            --budget;
+        }
+    }
+    if (net_send_on && net_used > 0)
+        net_send_buffer();
+    nb_living_now = static_cast<INT32>(living.size());
+}
+
+void c_bdd_particle::sort_and_feed()
+{
+    if (feed_point_on && c_bdd_point::current)
+        for (c_particle* p : living) {
+            c_bdd_point::current->set_dot(static_cast<INT32>(p->id), p->pos, 0);
+            p->flags |= c_particle::FED;
+        }
+    sort_living();
+}
+
+void c_bdd_particle::sort_living()
+{
+    sorted.clear();
+    sorted_for = sort_render;
+    if (living.empty() || sort_render == PARTICLE_SORT_NO)
+        return;
+    FLOAT32 depth_row[4] = {0, 0, 1, 0}, eye[3] = {0, 0, 0};
+    if (bdd_layer_service.view_depth_row == nullptr || !bdd_layer_service.view_depth_row(depth_row)) {
+        depth_row[0] = depth_row[1] = depth_row[3] = 0;
+        depth_row[2] = 1;
+    }
+    if (bdd_layer_service.eye == nullptr || !bdd_layer_service.eye(eye))
+        eye[0] = eye[1] = eye[2] = 0;
+    std::vector<FLOAT32> positions(living.size() * 3);
+    std::vector<INT32> order(living.size());
+    for (size_t i = 0; i < living.size(); ++i) {
+        std::memcpy(&positions[3 * i], living[i]->pos_draw, 3 * sizeof(FLOAT32));
+        order[i] = static_cast<INT32>(i);
+    }
+    if (!particle_depth_sort(sort_render, positions.data(), order, depth_row, eye, &sort_min, &sort_max)) {
+        sorted = living;
+        return;
+    }
+    const bool depth = sort_render == PARTICLE_SORT_DEPTH || sort_render == PARTICLE_SORT_DEPTH_FRONT_TO_BACK;
+    for (INT32 i : order) {
+        c_particle* p = living[(size_t)i];
+        const FLOAT32* q = p->pos_draw;
+        if (depth) {
+            p->sort_value = q[0] * depth_row[0] + q[1] * depth_row[1] + q[2] * depth_row[2] + depth_row[3];
+        } else {
+            const FLOAT32 d[3] = {q[0] - eye[0], q[1] - eye[1], q[2] - eye[2]};
+            p->sort_value = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+        sorted.push_back(p);
+    }
+}
+
+// ------------------------------------------------------------------ birth
+
+void c_bdd_particle::build_jitter_table(INT32 n)
+{
+    if (jitter.empty())
+        jitter.assign(static_cast<size_t>(JITTER_TABLE_NB) * 3, 0.f);
+    n = std::clamp(n, 0, JITTER_TABLE_NB);
+    const INT32 aa = axe_of(emission_axe);
+    const INT32 au = aa == 2 ? 0 : 2, av = aa == 1 ? 0 : 1;
+    c_rand_lin r(static_cast<UINT32>(jitter_seed));
+    auto unit = [&r] { return static_cast<FLOAT32>(static_cast<double>(r.next()) * (1.0 / 4294967295.0)); };
+    for (INT32 i = 0; i < n; ++i) {
+        FLOAT32 p[3] = {0, 0, 0};
+        FLOAT32 len2 = 0;
+        // Large factors make the ball a small part of the box: the tries are
+        // bounded, the last draw is then taken (and shortened below).
+        for (INT32 t = 0; t < 1000; ++t) {
+            on_axes(p, jitter_factor_u * (2 * unit() - 1), jitter_factor_v * (2 * unit() - 1),
+                    jitter_factor_axe * (2 * unit() - 1), au, av, aa);
+            len2 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+            if (len2 <= 1)
+                break;
+        }
+        const FLOAT32 c = particle_bias(particle_gain(unit(), jitter_jitter_gain), jitter_jitter_bias) - 0.5f;
+        FLOAT32* out = &jitter[3 * (size_t)i];
+        // All factors 0: a zero vector, not 0 / 0.
+        const FLOAT32 len = std::sqrt(len2);
+        const FLOAT32 f = len > 0 ? (1 + 2 * jitter_jitter * c) / len : 0.f;
+        for (INT32 k = 0; k < 3; ++k)
+            out[k] = p[k] * f;
+    }
+    const FLOAT32 built[8] = {jitter_jitter,          jitter_jitter_gain,   jitter_jitter_bias,
+                              (FLOAT32)jitter_vec_nb, (FLOAT32)jitter_seed, jitter_factor_u,
+                              jitter_factor_v,        jitter_factor_axe};
+    std::memcpy(jitter_built, built, sizeof built);
+    jitter_built_axe = emission_axe;
+}
+
+void c_bdd_particle::ensure_jitter_table()
+{
+    if (jitter.empty())
+        build_jitter_table(jitter_vec_nb);
+}
+
+bool c_bdd_particle::born(INT32 slot, FLOAT32 birth, FLOAT32 end, bool reuse)
+{
+    c_particle& p = pool.array[slot];
+    FLOAT32 q[4] = {0, 0, 0, 0};
+    if (!placer.place_one(slot + 1, q))
+        return false;
+    FLOAT32 src[3] = {0, 0, 0}, src_speed[3] = {0, 0, 0};
+    c_bdd* source = dynamic_cast<c_bdd*>(emission_source);
+    if (source == nullptr && emission_use_previous && bdd_layer_service.prev_module)
+        source = dynamic_cast<c_bdd*>(bdd_layer_service.prev_module(get_layer()));
+    if (source != nullptr && source != this)
+        source->get_random_point_and_speed(src, src_speed, end - birth);
+    if (emission_object_speed_interval) {
+        const FLOAT32 l = std::sqrt(src_speed[0] * src_speed[0] + src_speed[1] * src_speed[1] +
+                                    src_speed[2] * src_speed[2]);
+        const FLOAT32 lo = std::min(emission_object_speed_interval_min, emission_object_speed_interval_max);
+        const FLOAT32 hi = std::max(emission_object_speed_interval_min, emission_object_speed_interval_max);
+        if (l < lo || l > hi)
+            return false;
+    }
+    const INT32 aa = axe_of(emission_axe);
+    FLOAT32 off[3] = {src[0], src[1], src[2]};
+    off[axis_u] += q[0] * emission_box[0];
+    off[axis_v] += q[1] * emission_box[1];
+    off[aa] += q[2] * emission_box[2];
+    if (queue.size() >= 3) {
+        // Last queued, first used; no source speed then.
+        for (INT32 k = 2; k >= 0; --k) {
+            off[k] += queue.back();
+            queue.pop_back();
+        }
+        src_speed[0] = src_speed[1] = src_speed[2] = 0;
+    }
+    FLOAT32 origin[3], o_speed[3];
+    if (step_dt > 0) {
+        const double e = (static_cast<double>(birth) - time_last) / step_dt;
+        for (INT32 k = 0; k < 3; ++k) {
+            origin[k] = static_cast<FLOAT32>(origin_prev[k] + e * (emission_origin[k] - origin_prev[k]));
+            o_speed[k] = static_cast<FLOAT32>(origin_speed_prev[k] + e * (origin_speed[k] - origin_speed_prev[k]));
+        }
+    } else {
+        for (INT32 k = 0; k < 3; ++k) {
+            origin[k] = emission_origin[k];
+            o_speed[k] = origin_speed[k];
+        }
+    }
+    if (id_generation == 0)
+        p.id = (placer_rand.next() >> 12) + 1;
+    else if (id_generation == 1)
+        p.id = static_cast<UINT32>(++id_counter);
+    else
+        p.id = static_cast<UINT32>(slot + 1);
+    p.flags = (p.flags & ~0x1Eu) | c_particle::ALIVE;
+    const FLOAT32 t = particle_bias(particle_gain(placer_rand_unit(), life_time_jitter_gain), life_time_jitter_bias);
+    const FLOAT32 lifetime = life_time * (1 + 2 * life_time_jitter * (t - 0.5f));
+    p.time_birth = birth;
+    p.time_death = birth + lifetime;
+    p.life_inv = lifetime != 0 ? 1 / lifetime : FLOAT_BIG;
+    const FLOAT32 c = color_map_v + (placer_rand_unit() - 0.5f) * color_map_dv;
+    p.color_map_coord = std::clamp(c, 0.f, 1.f);
+    if (!reuse)
+        ++nb_alive;
+    p.step_time = end - birth;
+    ensure_jitter_table();
+    const FLOAT32* j = &jitter[3 * (size_t)(p.id % static_cast<UINT32>(std::max(jitter_vec_nb, 1)))];
+    for (INT32 k = 0; k < 3; ++k) {
+        p.pos[k] = origin[k] + off[k];
+        p.speed[k] = j[k] * jitter_length + emission_object_speed_factor * (src_speed[k] + o_speed[k]) +
+                     emission_speed[k];
+        p.pos_draw[k] = p.pos[k];
+    }
+    if (moved_by_deformer && bdd_layer_service.deform) {
+        FLOAT32 d[3];
+        if (bdd_layer_service.deform(d, p.pos, 1))
+            std::memcpy(p.pos_draw, d, sizeof d);
+    }
+    std::memcpy(p.pos_prev, p.pos, sizeof p.pos);
+    std::memcpy(p.pos_draw_prev, p.pos_draw, sizeof p.pos_draw);
+    std::memcpy(p.speed_prev, p.speed, sizeof p.speed);
+    if (emission_image_use && emission_img_ready) {
+        const FLOAT32 u = (emission_axe != 0 ? q[0] + 0.5f : -0.5f - q[0]) * emission_image_u_factor +
+                          emission_image_u_offset;
+        const FLOAT32 v = (q[1] + 0.5f) * emission_image_v_factor + emission_image_v_offset;
+        if (emission_img->is_valid("c_img_2d::get_color4r_from_uv_nearest") && emission_img->data != nullptr)
+            emission_img->get_valid_color4r_from_uv_nearest(p.color, u, v, emission_image_uv_clamped);
+    }
+    if (feed_point_on && c_bdd_point::current) {
+        c_bdd_point::current->new_dot(static_cast<INT32>(p.id));
+        p.flags |= c_particle::FED;
+    }
+    if (net_send_on)
+        net_write_state(slot);
+    return true;
+}
+
+// ------------------------------------------------------------------ motion
+
+namespace {
+
+// The wrap of one coordinate (candidate P, old value p) into [m, M] of size
+// s and centre c. A box of size 0 keeps the coordinate at its centre.
+FLOAT32 wrap_one(FLOAT32 P, FLOAT32 p, FLOAT32 m, FLOAT32 M, FLOAT32 s, FLOAT32 c)
+{
+    if (s == 0)
+        return c;
+    FLOAT32 t = P;
+    if (P > M) {
+        t = P - s;
+        if (t <= M)
+            return p - s;
+    } else if (P < m) {
+        t = P + s;
+        if (t >= m)
+            return p + s;
+    }
+    FLOAT32 r = t - s * std::trunc(t / s);
+    if (r < 0)
+        r += s;
+    return r - (t - p - c) + c;
+}
+
+}  // namespace
+
+void c_bdd_particle::wrap_randomize(c_particle& p, INT32 axis)
+{
+    for (INT32 n = 1; n <= 2; ++n) {
+        const INT32 k = (axis + n) % 3;
+        p.pos[k] = living_box_center[k] + (placer_rand_unit() - 0.5f) * box_size[k];
+    }
+}
+
+void c_bdd_particle::move()
+{
+    if (living_box_type == 5)
+        return;
+    const FLOAT32 f = turb_freq;
+    for (size_t i = 0; i < living.size(); ++i) {
+        c_particle& p = *living[i];
+        const FLOAT32 dt = p.step_time;
+        std::memcpy(p.pos_prev, p.pos, sizeof p.pos);
+        std::memcpy(p.pos_draw_prev, p.pos_draw, sizeof p.pos_draw);
+        std::memcpy(p.speed_prev, p.speed, sizeof p.speed);
+        FLOAT32 a[3] = {0, 0, 0}, v[3] = {p.speed[0], p.speed[1], p.speed[2]};
+        if (accel_on)
+            std::memcpy(a, accel, sizeof a);
+        if (turb_on) {
+            const FLOAT32 x = p.pos[0], y = p.pos[1], z = p.pos[2];
+            const FLOAT32 ox = turb_offset[0] / f, oy = turb_offset[1] / f, oz = turb_offset[2] / f;
+            const FLOAT32 at[3][3] = {{f * (x + ox), f * y, f * z},
+                                      {f * (x + ox), f * (y + oy), f * z},
+                                      {f * (x + ox), f * (y + oy), f * (z + oz)}};
+            for (INT32 k = 0; k < 3; ++k) {
+                if (!turb_axis[k])
+                    continue;
+                const FLOAT32 n = turb_fractal_sum ? get_fractalsum(at[k], turb_harm_nb) : get_turbulence(at[k], turb_harm_nb);
+                const FLOAT32 s = particle_bias(particle_gain(n, turb_gain), turb_bias) - 0.5f;
+                a[k] += s * turb_speed_coef[k];
+                v[k] += s * turb_accel_coef[k];
+            }
+        }
+        const FLOAT32* field = field_vectors_on && 3 * i + 2 < field_buffer.size() ? &field_buffer[3 * i] : nullptr;
+        if (field_acc_on && field)
+            for (INT32 k = 0; k < 3; ++k)
+                a[k] += field[k];
+        for (INT32 k = 0; k < 3; ++k)
+            v[k] += dt * a[k];
+        if (field_speed_on && field)
+            for (INT32 k = 0; k < 3; ++k)
+                v[k] += field[k];
+        if (viscosity != 0)
+            for (FLOAT32& c : v)
+                c *= 1 - viscosity;
+        if (speed_max != 0) {
+            const FLOAT32 l2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            if (l2 > speed_max * speed_max) {
+                const FLOAT32 s = speed_max / std::sqrt(l2);
+                for (FLOAT32& c : v)
+                    c *= s;
+            }
+        }
+        std::memcpy(p.speed, v, sizeof v);
+        FLOAT32 P[3];
+        for (INT32 k = 0; k < 3; ++k)
+            P[k] = p.pos[k] + dt * (v[k] + (wind_on ? wind[k] : 0.f)) + (offset_on ? offset[k] : 0.f);
+        auto outside = [&](INT32 k) { return P[k] < box_min[k] || P[k] > box_max[k]; };
+        switch (living_box_type) {
+        case 1:  // Die
+            for (INT32 k = 0; k < 3; ++k) {
+                if (outside(k)) {
+                    kill(p);
+                    break;
+                }
+                p.pos[k] = P[k];
+            }
+            break;
+        case 3:  // Wrap
+            for (INT32 k = 0; k < 3; ++k)
+                p.pos[k] = outside(k) ? wrap_one(P[k], p.pos[k], box_min[k], box_max[k], box_size[k],
+                                                 living_box_center[k])
+                                      : P[k];
+            break;
+        case 2:  // Wrap_and_random
+            for (INT32 k = 0; k < 3; ++k) {
+                if (outside(k)) {
+                    p.pos[k] = wrap_one(P[k], p.pos[k], box_min[k], box_max[k], box_size[k], living_box_center[k]);
+                    wrap_randomize(p, k);
+                    break;
+                }
+                p.pos[k] = P[k];
+            }
+            break;
+        case 4:  // Bounce
+            for (INT32 k = 0; k < 3; ++k) {
+                if (!outside(k)) {
+                    p.pos[k] = P[k];
+                    continue;
+                }
+                p.speed[k] = -p.speed[k] * living_box_bounce_factor;
+                p.speed[(k + 1) % 3] *= living_box_bounce_factor;
+                p.speed[(k + 2) % 3] *= living_box_bounce_factor;
+            }
+            break;
+        default:
+            std::memcpy(p.pos, P, sizeof P);
+            break;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ network records
+
+namespace {
+
+void put_word(UINT8* at, UINT32 w)
+{
+    std::memcpy(at, &w, 4);
+}
+
+UINT32 get_word(const UINT8* at)
+{
+    UINT32 w = 0;
+    std::memcpy(&w, at, 4);
+    return w;
+}
+
+}  // namespace
+
+void c_bdd_particle::net_send_buffer()
+{
+    if (net_used <= 0)
+        return;
+    const bdd_particle_net_services& net = bdd_particle_net_service;
+    if (net.running && net.running() && net.send)
+        net.send((static_cast<UINT32>(net_channel_sub) << 16) + static_cast<UINT32>(net_channel), net_buffer.data(),
+                 net_used);
+    net_used = 0;
+}
+
+void c_bdd_particle::net_write_kill(INT32 slot)
+{
+    if (net_buffer.empty()) {
+        net_buffer.assign(NET_BUFFER_BYTES, 0);
+        net_used = 0;
+    }
+    const INT32 limit = bdd_particle_net_service.blk_size_max ? bdd_particle_net_service.blk_size_max() : 1440;
+    if (net_used > limit - 164)
+        net_send_buffer();
+    net_used = std::min(net_used, NET_BUFFER_BYTES - NET_KILL_BYTES);
+    put_word(&net_buffer[(size_t)net_used], NET_KILL);
+    put_word(&net_buffer[(size_t)net_used + 4], static_cast<UINT32>(slot));
+    net_used += NET_KILL_BYTES;
+}
+
+void c_bdd_particle::net_write_state(INT32 slot)
+{
+    if (slot < 0 || slot >= pool.size)
+        return;
+    if (net_buffer.empty()) {
+        net_buffer.assign(NET_BUFFER_BYTES, 0);
+        net_used = 0;
+    }
+    const INT32 limit = bdd_particle_net_service.blk_size_max ? bdd_particle_net_service.blk_size_max() : 1440;
+    if (net_used > limit - 164)
+        net_send_buffer();
+    net_used = std::min(net_used, NET_BUFFER_BYTES - NET_STATE_BYTES);
+    const c_particle& p = pool.array[slot];
+    UINT8* at = &net_buffer[(size_t)net_used];
+    put_word(at, NET_STATE);
+    put_word(at + 4, static_cast<UINT32>(slot));
+    put_word(at + 8, p.id);
+    put_word(at + 12, p.flags);
+    std::memcpy(at + 16, &p.color_map_coord, 4);
+    std::memcpy(at + 20, p.speed, 12);
+    std::memcpy(at + 32, p.pos, 12);
+    std::memcpy(at + 44, p.color, 16);
+    std::memcpy(at + 60, &p.step_time, 4);
+    const FLOAT32 lifetime = p.time_death - p.time_birth;
+    std::memcpy(at + 64, &lifetime, 4);
+    net_used += NET_STATE_BYTES;
+}
+
+void c_bdd_particle::net_read_block(const UINT8* data, INT32 length, FLOAT32 end)
+{
+    INT32 at = 0;
+    while (length - at >= 4) {
+        const UINT32 marker = get_word(data + at);
+        if (marker == NET_STATE) {
+            if (length - at < NET_STATE_BYTES)
+                break;
+            const INT32 slot = static_cast<INT32>(get_word(data + at + 4));
+            if (slot >= 0 && slot < pool.size) {
+                c_particle& p = pool.array[slot];
+                const UINT8* b = data + at;
+                p.id = get_word(b + 8);
+                p.flags = get_word(b + 12);
+                std::memcpy(&p.color_map_coord, b + 16, 4);
+                std::memcpy(p.speed, b + 20, 12);
+                std::memcpy(p.pos, b + 32, 12);
+                std::memcpy(p.color, b + 44, 16);
+                std::memcpy(&p.step_time, b + 60, 4);
+                FLOAT32 lifetime = 0;
+                std::memcpy(&lifetime, b + 64, 4);
+                p.time_birth = end - p.step_time;
+                p.time_death = p.time_birth + lifetime;
+                p.life_inv = lifetime != 0 ? 1 / lifetime : FLOAT_BIG;
+                std::memcpy(p.pos_draw, p.pos, sizeof p.pos);
+            }
+            at += NET_STATE_BYTES;
+        } else if (marker == NET_KILL) {
+            if (length - at < NET_KILL_BYTES)
+                break;
+            const INT32 slot = static_cast<INT32>(get_word(data + at + 4));
+            if (slot >= 0 && slot < pool.size)
+                pool.array[slot].flags &= ~c_particle::ALIVE;
+            at += NET_KILL_BYTES;
+        } else {
+            report_bad_net_code();
+            at += 4;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ drawing
+
+namespace {
+
+// The colour node's colour, white without one.
+void node_color(FLOAT32 out[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 1;
+    if (bdd_layer_service.color)
+        bdd_layer_service.color(out);
+}
+
+// The pixel of the life image for a life fraction and colour-map coordinate.
+bool life_pixel(c_img_2d* img, FLOAT32 f, FLOAT32 coord, FLOAT32 out[4])
+{
+    if (img == nullptr || !img->is_valid("c_img_2d::get_color4r_from_uv_nearest") || img->data == nullptr)
+        return false;
+    INT32 x = f >= 1 ? img->width - 1 : (f <= 0 ? 0 : static_cast<INT32>(std::floor(f * img->width)));
+    INT32 y = coord >= 1 ? 0 : (coord <= 0 ? img->height - 1 : static_cast<INT32>(std::floor((1 - coord) * img->height)));
+    x = std::clamp(x, 0, img->width - 1);
+    y = std::clamp(y, 0, img->height - 1);
+    img->get_color4r_from_xy_low(out, x, y);
+    return true;
+}
+
+}  // namespace
+
+// The particle's colour (steps of the colour computation) sent through the
+// cache; false when its visibility sample hides it.
+static void particle_colour(const c_bdd_particle& m, const c_particle& p, FLOAT32 t1, bool multiple)
+{
+    const bool wanted = m.emission_image_use || m.render_life_color ||
+                        (multiple && (m.visibility_ready || m.sort_alpha_scale != 0));
+    if (!wanted)
+        return;
+    FLOAT32 c[4];
+    node_color(c);
+    if (m.emission_image_use) {
+        const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+        for (INT32 k = 0; k < 4; ++k)
+            c[k] = lit ? p.color[k] : p.color[k] * c[k];
+    }
+    if (m.visibility_ready) {
+        FLOAT32 s[4] = {1, 1, 1, 1};
+        const FLOAT32 u = (p.pos_draw[0] - m.visibility_image_u) * m.visibility_image_u_factor;
+        const FLOAT32 v = (-p.pos_draw[1] - m.visibility_image_v) * m.visibility_image_v_factor;
+        if (m.visibility_img->is_valid("c_img_2d::get_color4r_from_uv_nearest")) {
+            m.visibility_img->get_valid_color4r_from_uv_nearest(s, u, v, m.visibility_uv_clamped);
+            if (s[3] <= 0)
+                return;
+            for (INT32 k = 0; k < 4; ++k)
+                c[k] *= s[k];
+        }
+    }
+    if (m.render_life_color) {
+        const FLOAT32 f = std::clamp((t1 - p.time_birth) * p.life_inv, 0.f, 1.f);
+        FLOAT32 px[4];
+        if (m.life_image_ready && life_pixel(m.life_img, f, p.color_map_coord, px))
+            for (INT32 k = 0; k < 4; ++k)
+                c[k] *= px[k];
+        c[3] *= envelope(f, m.render_life_color_ease_in, m.render_life_color_ease_out);
+    }
+    if (m.sort_alpha_scale != 0) {
+        const FLOAT32 d = std::max(0.f, p.sort_value - m.sort_color_begin) * m.sort_alpha_scale;
+        c[3] *= envelope(d, m.sort_color_ease_in, m.sort_color_ease_out);
+    }
+    GOL::color4fv_cached(c);
+}
+
+// The culling test: with "clipping" and the GL preference clipping_allow,
+// only what the view camera sees is drawn.
+static bool particle_visible(const c_bdd_particle& m, const FLOAT32* at, FLOAT32 radius)
+{
+    if (!m.clipping || !GOL::clipping_allow || bdd_layer_service.sphere_visible == nullptr)
+        return true;
+    return bdd_layer_service.sphere_visible(at, radius);
+}
+
+// The per-particle texture frame; inside a batch the batch ends, the frame
+// is bound, and the batch begins again (binding is refused inside one).
+static void particle_frame(const c_particle& p, GLenum batch)
+{
+    if (!bdd_tex_anim_step::active() || c_tex_anim::current == nullptr)
+        return;
+    if (batch != 0)
+        qgl::glEnd();
+    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->several_step);
+    if (bdd_layer_service.apply_tex_params_2d)
+        bdd_layer_service.apply_tex_params_2d();
+    if (batch != 0)
+        qgl::glBegin(batch);
+}
+
+void c_bdd_particle::draw_single()
+{
+    if (sort_render != 0 && sorted_for != sort_render)
+        sort_living();
+    const FLOAT32 t1 = static_cast<FLOAT32>(time_last + step_dt);
+    auto scaled = [this](FLOAT32* out, const FLOAT32* q) {
+        for (INT32 k = 0; k < 3; ++k)
+            out[k] = render_scale_on ? q[k] * render_scale[k] : q[k];
+    };
+    if (render_type == 1) {
+        qgl::glBegin(GL_POINTS);
+        for (const c_particle* p : living) {
+            FLOAT32 P[3];
+            scaled(P, p->pos_draw);
+            if (!particle_visible(*this, P, cull_radius))
+                continue;
+            particle_colour(*this, *p, t1, false);
+            particle_frame(*p, GL_POINTS);
+            qgl::glVertex3fv(P);
+        }
+        qgl::glEnd();
+        return;
+    }
+    if (render_type == 2) {
+        FLOAT32 corners[8] = {0, 1, 0, 0, 1, 1, 1, 0};
+        if (draw_context.quad_corners)
+            draw_context.quad_corners(corners);
+        const bool tex = draw_has_tex_unit();
+        const FLOAT32 m = render_min_size;
+        qgl::glBegin(GL_QUADS);
+        if (bdd_layer_service.wants_normals && bdd_layer_service.wants_normals())
+            qgl::glNormal3f(0, 0, 1);
+        const std::vector<c_particle*>& list = draw_list();
+        // Corners 1, 2, 4, 3 of the table.
+        const INT32 corner_order[4] = {0, 1, 3, 2};
+        for (size_t i = 0; i < list.size(); ++i) {
+            const c_particle& p = *list[i];
+            FLOAT32 P[3];
+            scaled(P, p.pos_draw);
+            if (!particle_visible(*this, P, cull_radius))
+                continue;
+            particle_colour(*this, p, t1, false);
+            FLOAT32 size[3] = {size_start[0], size_start[1], size_start[2]};
+            // The particle's own field vector (living-list order).
+            const FLOAT32* field = nullptr;
+            if (field_vectors_on && field_size_on) {
+                const size_t at = static_cast<size_t>(std::find(living.begin(), living.end(), list[i]) - living.begin());
+                if (3 * at + 2 < field_buffer.size())
+                    field = &field_buffer[3 * at];
+            }
+            if (render_size_life) {
+                FLOAT32 g = std::clamp((t1 - p.time_birth) * p.life_inv, 0.f, 1.f);
+                g = g / (size_life_bias * (1 - g) + 1);
+                for (INT32 k = 0; k < 3; ++k)
+                    size[k] = size_start[k] + (size_end[k] - size_start[k]) * g;
+            }
+            if (field)
+                for (INT32 k = 0; k < 3; ++k)
+                    size[k] += field_size[k] * field[k];
+            particle_frame(p, GL_QUADS);
+            double q = std::clamp(static_cast<double>(P[2]) * 0.125 + 0.5, 0.0, 1.0);
+            q = q * q * (1 - m) + m;
+            const FLOAT32 a = static_cast<FLOAT32>((((p.id >> 4) & 15u) * 0.0625 + 0.125) * q * size[0]);
+            const FLOAT32 b = static_cast<FLOAT32>(q * size[1]);
+            const INT32 idx = turn_index(static_cast<double>(p.id & 15u) * 0.03125);
+            const FLOAT32 s = sin_index(idx), c = cos_index(idx);
+            const FLOAT32 v[4][3] = {{P[0] - c * a + s * b, P[1] - s * a - c * b, P[2]},
+                                     {P[0] + c * a + s * b, P[1] + s * a - c * b, P[2]},
+                                     {P[0] + c * a - s * b, P[1] + s * a + c * b, P[2]},
+                                     {P[0] - c * a - s * b, P[1] - s * a + c * b, P[2]}};
+            for (INT32 k = 0; k < 4; ++k) {
+                if (tex)
+                    qgl::glTexCoord2fv(&corners[2 * corner_order[k]]);
+                qgl::glVertex3fv(v[k]);
+            }
+        }
+        qgl::glEnd();
+        return;
+    }
+    if (render_type != 0)
+        return;
+    GOL::c_attrib_stack::push();
+    GOL::record_line_smooth(render_line_smooth);
+    qgl::glBegin(GL_LINES);
+    const FLOAT32 t0 = static_cast<FLOAT32>(time_last);
+    for (const c_particle* p : living) {
+        FLOAT32 tail[3], head[3];
+        for (INT32 k = 0; k < 3; ++k)
+            tail[k] = moved_by_deformer ? p->pos_draw[k] - render_aperture * (p->pos_draw[k] - p->pos_draw_prev[k])
+                                        : p->pos_draw[k] - (render_aperture * p->step_time) * p->speed[k];
+        scaled(tail, tail);
+        scaled(head, p->pos_draw);
+        if (!particle_visible(*this, tail, 0))
+            continue;
+        particle_colour(*this, *p, t1, false);
+        qgl::glVertex3fv(tail);
+        if (render_map_interp && render_life_color && !emission_image_use) {
+            const FLOAT32 f0 = p->time_birth > t0 ? 0.f : std::clamp((t0 - p->time_birth) * p->life_inv, 0.f, 1.f);
+            FLOAT32 c[4];
+            node_color(c);
+            FLOAT32 px[4];
+            if (life_image_ready && life_pixel(life_img, f0, p->color_map_coord, px)) {
+                const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+                for (INT32 k = 0; k < 4; ++k)
+                    c[k] = lit ? px[k] : px[k] * c[k];
+            } else {
+                c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
+            }
+            GOL::color4fv_cached(c);
+        }
+        qgl::glVertex3fv(head);
+    }
+    qgl::glEnd();
+    GOL::c_attrib_stack::pop();
+}
+
+void c_bdd_particle::draw_multiple()
+{
+    if (sort_render != 0 && sorted_for != sort_render)
+        sort_living();
+    const bdd_multiple_services& ms = bdd_multiple_service;
+    void* node = ms.node ? ms.node() : nullptr;
+    if (node == nullptr)
+        return;
+    const FLOAT32 t1 = static_cast<FLOAT32>(time_last + step_dt);
+    const std::vector<c_particle*>& list = draw_list();
+    const bool per_particle = rotate_freq != 0 || rotate_space_freq != 0 || rotate_id_factor != 0;
+    for (const c_particle* p : list) {
+        FLOAT32 P[3];
+        for (INT32 k = 0; k < 3; ++k)
+            P[k] = render_scale_on ? p->pos_draw[k] * render_scale[k] : p->pos_draw[k];
+        if (!particle_visible(*this, P, cull_radius))
+            continue;
+        particle_colour(*this, *p, t1, true);
+        FLOAT32 size[3] = {size_start[0], size_start[1], size_start[2]};
+        if (render_size_life) {
+            FLOAT32 g = std::clamp((t1 - p->time_birth) * p->life_inv, 0.f, 1.f);
+            g = g / (size_life_bias * (1 - g) + 1);
+            for (INT32 k = 0; k < 3; ++k)
+                size[k] = size_start[k] + (size_end[k] - size_start[k]) * g;
+        }
+        particle_frame(*p, 0);
+        if (per_particle || model_list_on) {
+            qgl::glPushMatrix();
+            GOL::push_matrix();
+            qgl::glTranslatef(P[0], P[1], P[2]);
+            if (per_particle) {
+                const INT32 ra = std::clamp(rotate_space_axe, 0, 2);
+                const FLOAT32 w = rotate_space_freq * p->pos_draw[ra] +
+                                  (static_cast<FLOAT32>(p->id & 65535u) * rotate_id_factor + t1 * rotate_freq);
+                if (w != 0)
+                    qgl::glRotatef(w * 360, rotate_direction[0], rotate_direction[1], rotate_direction[2]);
+            }
+            if (model_list_on) {
+                qgl::glScalef(size[0], size[1], size[2]);
+                if (display_list != 0)
+                    qgl::glCallList(display_list);
+            } else if (ms.draw_instance) {
+                const FLOAT32 zero[3] = {0, 0, 0};
+                ms.draw_instance(node, zero);
+            }
+            qgl::glPopMatrix();
+            GOL::pop_matrix();
+        } else if (ms.orients && ms.orients(node) && ms.draw_aligned) {
+            FLOAT32 d[3];
+            for (INT32 k = 0; k < 3; ++k)
+                d[k] = moved_by_deformer ? P[k] - p->pos_draw_prev[k] : p->speed[k];
+            if (!moved_by_deformer) {
+                const FLOAT32 l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                for (FLOAT32& c : d)
+                    c = l > 0 ? c / l : 0.f;
+            }
+            FLOAT32 a1[3], a2[3];
+            perpendicular_basis(d, a1, a2);
+            ms.draw_aligned(node, P, size, a1, a2, d);
+        } else if (ms.draw_instance) {
+            ms.draw_instance(node, P);
+        }
+        if (ms.next)
+            ms.next(node, false);
+    }
 }

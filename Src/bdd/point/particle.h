@@ -8,6 +8,7 @@
 
 struct c_particle {
     static constexpr UINT32 ALIVE = 1u;  // bit 0 of flags; a free slot has it clear
+    static constexpr UINT32 FED = 2u;    // bit 1: the particle has its dot in the points module
 
     UINT32 id = 0;                          // given at birth
     FLOAT32 pos[3] = {0, 0, 0};             // position in the layer's space
@@ -16,7 +17,7 @@ struct c_particle {
     FLOAT32 pos_prev[3] = {0, 0, 0};        // pos at the start of the last motion step
     FLOAT32 pos_draw_prev[3] = {0, 0, 0};   // pos_draw at the start of the last motion step
     FLOAT32 speed_prev[3] = {0, 0, 0};      // speed at the start of the last motion step
-    UINT32 flags = 0;                       // ALIVE; bits 1 to 4 cleared at birth
+    UINT32 flags = 0;                       // ALIVE, FED; bits 1 to 4 cleared at birth
     FLOAT32 sort_value = 0;                 // key of the drawing sort
     FLOAT32 step_time = 0;                  // part of the current step the particle lives
     FLOAT32 time_birth = 0;

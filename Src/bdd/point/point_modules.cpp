@@ -35,43 +35,6 @@ using bdd_catalogue::NAME_ROW_NB;
 BDD_CATALOGUE_FACTORY(c_bdd_stroke, c_bdd_multiple, "bdd_stroke", "Strokes", "bdd_stroke", "sub_menu=\"Point\";")
 PLAIN_POINT_CLASS(c_bdd_stroke)
 
-BDD_CATALOGUE_FACTORY(c_bdd_particle, c_bdd_multiple, "bdd_particle", "Particle", "part", "sub_menu=\"Point\";")
-PLAIN_POINT_CLASS(c_bdd_particle)
-
-BDD_CATALOGUE_FACTORY(c_bdd_point, c_bdd_multiple, "bdd_point", "Points", "bdd_point", "sub_menu=\"Point\";")
-c_bdd_point::c_bdd_point(c_factory_base* factory) : c_bdd_multiple(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_point::~c_bdd_point()
-{
-    tracking_close();
-}
-void c_bdd_point::param_bind()
-{
-    attach_name_param();
-}
-
-void c_bdd_point::tracking_close()
-{
-    if (tracking_file)
-        c_file::FCLOSE(tracking_file);
-    tracking_file = nullptr;
-}
-
-bool c_bdd_point::tracking_open(C_PCHAR name)
-{
-    tracking_close();
-    tracking_file = c_file::FOPEN(o_str(name ? name : ""), "rt");
-    if (tracking_file == nullptr) {
-        print_error("bdd_point, error opening tracking file");
-        tracking_name.clear();
-        return false;
-    }
-    tracking_name.set(get_relative_common(name, c_dir::get_def().c_str()));
-    return true;
-}
-
 BDD_CATALOGUE_FACTORY(c_bdd_point_network, c_bdd_multiple, "bdd_point_network", "Point Network 2003",
                       "bdd_point_network", "sub_menu=\"Point\";")
 c_bdd_point_network::c_bdd_point_network(c_factory_base* factory)
@@ -127,4 +90,20 @@ c_factory_base* const* point_module_factories(INT32* count)
     if (count)
         *count = static_cast<INT32>(std::size(list));
     return list;
+}
+
+INT32 c_bdd_boxes::get_control_id_from_xy(FLOAT32 x, FLOAT32 y, FLOAT32 z) const
+{
+    const INT32 last = box_last < 15 ? box_last : 15;
+    for (INT32 i = box_first < 0 ? 0 : box_first; i <= last; ++i) {
+        const box& b = boxes[i];
+        if (!b.enabled[0] || !b.enabled[1])
+            continue;
+        const bool in_x = x >= b.min[0] && x <= b.max[0];
+        const bool in_y = y >= b.min[1] && y <= b.max[1];
+        const bool in_z = z >= b.min[2] && z <= b.max[2];
+        if (b.kind == 3 ? in_x : b.kind == 5 ? in_y : (in_x && in_y && in_z))
+            return i;
+    }
+    return -1;
 }

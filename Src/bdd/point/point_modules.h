@@ -5,14 +5,19 @@
 // code lands each keeps the module base's update and draw. Also the list of
 // every class of this folder, building it registers them. View thread only.
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/point/bdd_voxel.h"
 #include "bdd/point/particle.h"
+#include "bdd/point/placer.h"
 #include "bdd/map_server.h"
 #include "draw/stroke.h"
+#include "math/rand.h"
 
 #define BDD_POINT_CATALOGUE_MEMBERS(cls)                    \
     explicit cls(c_factory_base* factory = get_factory()); \
@@ -39,50 +44,312 @@ public:
     INT32 cached = -42;
 };
 
+class c_img_2d;
+
+// The network side of the particle modules, set by the network folder at
+// start; while null nothing is sent or received.
+struct bdd_particle_net_services {
+    // The hub exists and runs.
+    bool (*running)() = nullptr;
+    // The hub's largest block (blk_size_max).
+    INT32 (*blk_size_max)() = nullptr;
+    // One DATA block on link 0 with the channel word.
+    void (*send)(UINT32 channel_word, const void* data, INT32 length) = nullptr;
+    // The first received DATA block of the channel, copied into bytes and
+    // given back; false when there is none.
+    bool (*take)(INT32 channel, std::vector<UINT8>& bytes) = nullptr;
+};
+extern bdd_particle_net_services bdd_particle_net_service;
+
+// The particle module: a fixed pool of particles emitted in a box from the
+// point placer (or from another module's points), ageing, moving under
+// forces inside a living box and dying; drawn as lines, points or quads or
+// through the multiple node; sent and received as network records; mirrored
+// into the current points module on request.
 class c_bdd_particle : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_particle)
-    // One more particle at the next update, placed at the offset (the origin
-    // when null); the last offset queued is used first.
-    void add_particle_at(const FLOAT32* offset);
-    // Makes the pool on first use, moves every living particle by its speed,
-    // gives free slots in use to the pending particles, rebuilds the living
-    // list in slot order, then the drawing order (sort_render).
-    void update() override;
-    void draw_single() override;
-    // The drawing list: the sorted list when sort_render is not 0, else the
-    // living list.
-    const std::vector<c_particle*>& draw_list() const { return sort_render != 0 ? sorted : living; }
-    INT32 get_point_nb() override { return (INT32)draw_list().size(); }
-    // pos_draw of entry index of the drawing list; null outside it.
-    FLOAT32* get_point_pt(INT32 index) override;
-    // A random particle's position (moved by its speed over time) and speed;
-    // zeros and false without particles.
-    bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time) override;
-    // The pool for count slots when none exists (zero-filled, nothing alive);
-    // false when it can't be had.
-    bool alloc_pool(INT32 count);
-    // Frees the pool and empties the lists.
-    void free_pool();
+    static constexpr INT32 PARAM_NB = 186;
+    static constexpr INT32 JITTER_TABLE_NB = 32768;
+    static constexpr UINT32 NET_STATE = 0x11111111u;
+    static constexpr UINT32 NET_KILL = 0x22222222u;
+    static constexpr INT32 NET_STATE_BYTES = 68;
+    static constexpr INT32 NET_KILL_BYTES = 8;
+    static constexpr INT32 NET_BUFFER_BYTES = 65380;
 
-    c_particle_pool pool;               // the slots, owned
-    std::vector<c_particle*> living;    // the slots alive, in slot order
-    std::vector<c_particle*> sorted;    // the living ones in drawing order
-    INT32 nb_max = 128;                 // slots in use: the most particles alive at once
-    INT32 nb_allocated = 512;           // slots to allocate (the pool holds the larger)
-    INT32 nb_alive = 0;
-    INT32 id_counter = 0;               // the last id given
-    INT32 sort_render = 0;              // particle_sort (point_helpers.h)
-    FLOAT32 sort_min = 0, sort_max = 0; // keys of the first and last particle drawn
-    FLOAT32 pending = 0;                // particles still to emit (a fraction is kept)
-    FLOAT32 emit_per_frame = 0;         // emitted at every update
-    std::vector<FLOAT32> offsets;       // queued emission offsets, xyz each
-    UINT32 random_state = 0x2545F491u;
+    // The module that updated last; cleared when it goes.
+    static c_bdd_particle* current;
+    // Draws of get_random_point_and_speed (state 8 at start).
+    static c_rand_lin pick_rand;
+
+    // One more particle at the next update (nb_to_create_trig + 1), its
+    // offset queued; the last queued is used first.
+    void add_particle_at(const FLOAT32* offset);
+    // The step: clock, pool, creation pass, motion, deformers, sort, feed.
+    void update() override;
+    // The next step kills every particle and restarts the id counter (the
+    // script function restart reaches it as the object's reset).
+    void restart() { restart_trig = true; }
+    void reset() override { restart(); }
+    void param_attach() override;
+    void alloc() override;
+    void dealloc() override;
+    INT32 load_do_before(C_PCHAR fname) override;
+    void draw_single() override;
+    void draw_multiple() override;
+
+    // The drawing list: sorted when sort_render is not "No" (and the sorted
+    // list was made for that order), else living.
+    const std::vector<c_particle*>& draw_list() const
+    {
+        return sort_render != 0 && sorted_for == sort_render ? sorted : living;
+    }
+    // The sorted list rebuilt from the living list for sort_render (the
+    // draws call it when the order changed since the last update).
+    void sort_living();
+    INT32 get_point_nb() override { return (INT32)living.size(); }
+    // pos_draw of an entry of the drawing list; null outside it.
+    FLOAT32* get_point_pt(INT32 index) override;
+    // pos_draw of an entry of the drawing list; zeros and false outside it.
+    bool get_point(FLOAT32* xyz, INT32 index) override;
+    // As get_point; the id, 0 outside the list.
+    INT32 get_point_and_id(FLOAT32* xyz, INT32 index) override;
+    bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time) override;
+
+    // The pool for count slots when none exists; false when it can't be had.
+    bool alloc_pool(INT32 count);
+    // Kills the living, frees the pool and its buffers.
+    void free_pool();
+    // The feed and network notices of a death, then the alive bit cleared.
+    void kill(c_particle& p);
+    // Only in the id mode "from_index": slot id - 1 killed; false otherwise.
+    bool kill_by_id(INT32 id);
+    // The living list rebuilt: ageing, deaths, reuse and births.
+    void creation_pass(INT32 count);
+    // A particle born in the slot at birth time b; false when refused.
+    bool born(INT32 slot, FLOAT32 birth, FLOAT32 end, bool reuse);
+    void move();
+    void wrap_randomize(c_particle& p, INT32 axis);
+    void sort_and_feed();
+    void build_jitter_table(INT32 count);
+    void ensure_jitter_table();
+    void net_write_kill(INT32 slot);
+    void net_write_state(INT32 slot);
+    void net_send_buffer();
+    // One received block's records into the pool.
+    void net_read_block(const UINT8* data, INT32 length, FLOAT32 end);
+
+    c_particle_pool pool;
+    std::vector<c_particle*> living;
+    std::vector<c_particle*> sorted;
+    INT32 sorted_for = 0;               // the order sorted was made for
+    std::vector<FLOAT32> queue;         // queued emission offsets, xyz each
+    std::vector<FLOAT32> pos_buffer;    // 3 floats a slot: handed to the deformers
+    std::vector<FLOAT32> field_buffer;  // 3 floats a living particle
+    std::vector<FLOAT32> jitter;        // JITTER_TABLE_NB x 3 when made
+    std::vector<UINT8> net_buffer;      // the records waiting to go
+    INT32 net_used = 0;
+    c_placer placer;
+    c_obj_ui* emission_source = nullptr;
+
+    // clock
+    FLOAT64 time_last = 3.4028234663852886e+38;
+    FLOAT64 step_dt = 0;
+    FLOAT32 step_dt_f = 0;
+    // counts
+    INT32 nb_allocated_real = 0, nb_active = 0, nb_alive = 0, id_counter = 0;
+    FLOAT32 emit_fraction = 0;
+    INT32 axis_u = 2, axis_v = 0;
+    // what the jitter table was built from
+    FLOAT32 jitter_built[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    INT32 jitter_built_axe = -42;
+    // derived of the step
+    FLOAT32 box_min[3] = {0, 0, 0}, box_max[3] = {0, 0, 0}, box_size[3] = {0, 0, 0};
+    FLOAT32 emission_box[3] = {0, 0, 0};
+    FLOAT32 emission_speed[3] = {0, 0, 0};
+    FLOAT32 jitter_length = 0;
+    FLOAT32 origin_prev[3] = {0, 0, 0}, origin_speed[3] = {0, 0, 0}, origin_speed_prev[3] = {0, 0, 0};
+    FLOAT32 turb_offset[3] = {0, 0, 0}, turb_speed_coef[3] = {0, 0, 0}, turb_accel_coef[3] = {0, 0, 0};
+    bool turb_axis[3] = {false, false, false};
+    bool turb_on = false, accel_on = false, wind_on = false, offset_on = false;
+    bool net_send_on = false, net_receive_on = false, feed_point_on = false;
+    bool field_vectors_on = false, field_speed_on = false, field_acc_on = false, moved_by_deformer = false;
+    c_img_2d* emission_img = nullptr;
+    c_img_2d* life_img = nullptr;
+    c_img_2d* visibility_img = nullptr;
+    bool emission_img_ready = false, life_image_ready = false, visibility_ready = false;
+    // drawing values
+    FLOAT32 render_scale[3] = {1, 1, 1};
+    bool render_scale_on = false;
+    FLOAT32 size_start[3] = {1, 1, 1}, size_end[3] = {1, 1, 1};
+    FLOAT32 cull_radius = 0.5f, size_life_bias = 0;
+    bool model_list_on = false;
+    FLOAT32 field_size[3] = {0, 0, 0};
+    bool field_size_on = false;
+    FLOAT32 sort_alpha_scale = 0;
+
+    // --- parameters (table order)
+    INT32 render_type = 0;
+    FLOAT32 render_min_size = 0;
+    bool restart_trig = false;
+    INT32 nb_allocated = 512, nb_max = 128, nb_min = 0;
+    FLOAT32 nb_by_sec = 128, nb_to_create_trig = 0;
+    INT32 nb_living_now = 0;
+    bool flow_continuous = false, regular = false;
+    FLOAT32 life_time = 1, life_time_jitter = 0, life_time_jitter_gain = 0.5f, life_time_jitter_bias = 0.5f;
+    INT32 id_generation = 0;
+    o_str emission_bdd;
+    bool emission_use_previous = false;
+    FLOAT32 emission_origin[3] = {0, 0, 0};
+    INT32 emission_axe = 1;
+    FLOAT32 emission_box_size_u = 1, emission_box_size_v = 1, emission_box_size_axe = 1, emission_box_size_factor = 0;
+    bool emission_image_use = false;
+    INT32 emission_image_bind = 0;
+    FLOAT32 emission_image_u_offset = 0, emission_image_v_offset = 0, emission_image_u_factor = 1,
+            emission_image_v_factor = 1;
+    bool emission_image_uv_clamped = false;
+    FLOAT32 emission_speed_u = 0, emission_speed_v = 0, emission_speed_axe = 1, emission_speed_factor = 0;
+    FLOAT32 emission_object_speed_factor = 1;
+    bool emission_object_speed_interval = false;
+    FLOAT32 emission_object_speed_interval_min = 0, emission_object_speed_interval_max = 1;
+    FLOAT32 jitter_cone_angle = 0, jitter_speed_abs = 1, jitter_jitter = 0, jitter_jitter_gain = 0.5f,
+            jitter_jitter_bias = 0.5f;
+    INT32 jitter_vec_nb = 16384, jitter_seed = 8888;
+    FLOAT32 jitter_factor_u = 1, jitter_factor_v = 1, jitter_factor_axe = 1;
+    INT32 living_box_type = 0;
+    FLOAT32 living_box_bounce_factor = 1;
+    FLOAT32 living_box_center[3] = {0, 0, 0};
+    FLOAT32 living_box_size[3] = {1, 1, 1};
+    FLOAT32 living_box_size_factor = 1;
+    bool move_on = true;
+    FLOAT32 accel[3] = {0, 0, 0}, wind[3] = {0, 0, 0}, offset[3] = {0, 0, 0};
+    bool field_speed = false, field_acc = false;
+    FLOAT32 viscosity = 0, speed_max = 0;
+    FLOAT32 turb_accel = 0, turb_speed = 0;
+    bool turb_fractal_sum = true;
+    FLOAT32 turb_freq = 1;
+    INT32 turb_harm_nb = 1;
+    FLOAT32 turb_gain = 0.5f, turb_bias = 0.5f;
+    FLOAT32 turb_offset_xyz[3] = {0, 0, 0}, turb_factor[3] = {1, 1, 1};
+    bool render_life_color = false;
+    FLOAT32 render_life_color_ease_in = 0, render_life_color_ease_out = 0;
+    INT32 render_life_image_bind = 0;
+    bool render_life_color_map = false;
+    FLOAT32 color_map_v = 0.5f, color_map_dv = 0.5f, color_map_alpha_gain = 0.5f, color_map_alpha_bias = 0.5f;
+    bool render_map_interp = false;
+    bool visibility_image = false;
+    INT32 visibility_image_bind = 0;
+    FLOAT32 visibility_image_u = 0.5f, visibility_image_v = 0.5f, visibility_image_u_factor = 1,
+            visibility_image_v_factor = 1;
+    bool visibility_uv_clamped = false;
+    INT32 sort_render = 0;
+    FLOAT32 sort_min = 0, sort_max = 0;
+    bool sort_ease_color = false;
+    FLOAT32 sort_color_begin = 0, sort_color_end = 0, sort_color_ease_in = 0, sort_color_ease_out = 0;
+    bool clipping = true, render_line_smooth = false;
+    FLOAT32 render_aperture = 1;
+    bool render_size_life = false;
+    FLOAT32 render_size_life_bias = 0.5f;
+    FLOAT32 render_size_end_u = 1, render_size_end_v = 1, render_size_end_axe = 1, render_size_end_factor = 1;
+    bool internal_def = true;
+    FLOAT32 rotate_freq = 0, rotate_space_freq = 0;
+    INT32 rotate_space_axe = 1;
+    FLOAT32 rotate_id_factor = 0;
+    FLOAT32 rotate_direction[3] = {1, 1, 1};
+    FLOAT32 render_scale_u = 1, render_scale_v = 1, render_scale_axe = 1, render_scale_factor = 1;
+    FLOAT32 render_field_size_u = 1, render_field_size_v = 1, render_field_size_axe = 1, render_field_size_facto = 0;
+    bool close_active = false;
+    FLOAT32 close_dist = 1;
+    INT32 close_nb = 0;
+    bool net_received = false, net_send = false;
+    INT32 net_channel = 1, net_channel_sub = 1;
+    INT32 special = 0;
+    bool feed_bdd_point = false;
 };
 
+// gain(t, g) and bias(t, b): the two shaping curves of 0 .. 1.
+FLOAT32 particle_gain(FLOAT32 t, FLOAT32 g);
+FLOAT32 particle_bias(FLOAT32 t, FLOAT32 b);
+
+// One sample of a dot: the position given, the filtered position and
+// velocity (units per second), the speed and the value, the counter time.
+struct st_dot_sample {
+    FLOAT32 raw[3] = {0, 0, 0};
+    FLOAT32 filtered[3] = {0, 0, 0};
+    FLOAT32 velocity[3] = {0, 0, 0};
+    FLOAT32 speed = 0;  // |velocity|, written by c_dot::update
+    FLOAT32 value = 0;
+    INT64 time = 0;     // program clock counter when added
+    UINT8 moving = 0;   // the dot's moving state after this sample
+};
+
+class c_bdd_point;
+
+// A tracked point: its samples (newest first) and its moving state.
+struct c_dot {
+    std::deque<st_dot_sample> samples;
+    INT64 last_time = 0;   // counter of the last set_dot
+    UINT8 moving = 0;
+    INT32 start_count = 0;  // samples above speed_start_threshold while still
+
+    // A sample at p with value: the filter of the module's settings, then
+    // update.
+    void add_sample(const c_bdd_point& module, const FLOAT32* p, FLOAT32 value);
+    // Keeps sample_nb_max samples, the newest speed and the moving state.
+    void update(const c_bdd_point& module);
+    // Newest filtered position and speed, newest raw position and value;
+    // zeros without a sample.
+    void get_last_filtered(FLOAT32* pos, FLOAT32* speed) const;
+    void get_last_raw(FLOAT32* pos, FLOAT32* value) const;
+};
+
+// The points module: dots given by id by other modules, scripts and the
+// tracking file, filtered, analysed, drawn, sent as OSC text, read by traxs
+// through sixteen slots. Its lock is held by update and the draws.
 class c_bdd_point : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point)
+    static constexpr INT32 PARAM_NB = 62;
+    static constexpr INT32 TRAX_SLOT_NB = 16;
+
+    // The module that updated last; cleared when that module goes.
+    static c_bdd_point* current;
+
+    // --- dots (no lock)
+    // A record (recycled or new) under id, replacing an entry there; id
+    // takes the first empty trax slot.
+    void new_dot(INT32 id);
+    // A sample for dot id, made when missing; the DOT_ON or DOT line when
+    // net_send is on.
+    void set_dot(INT32 id, const FLOAT32* pos, FLOAT32 value);
+    // The record to the free list, its trax slot cleared; "DOT_OFF" when
+    // net_send is on, also for a missing id.
+    void delete_dot(INT32 id);
+    // Every record to the free list, the trax slots cleared; sends nothing.
+    void reset_dots();
+    // Position of the dot of trax slot (slot modulo 16): (FLT_MAX x 3)
+    // without a current module, (k x 0.5 - 4, trax_default_y, 0) for an
+    // empty slot, unchanged (after its line) for a missing dot.
+    static void get_dot_pos(FLOAT32* out, INT32 slot, bool filtered);
+    // Index of the first trax slot holding an id, -1 when none.
+    INT32 find_trax_slot() const;
+    // The time-to-live check of update: a stale dot resets all.
+    void check_time_to_live();
+    void analyse_dots();
+    // origin + q x model scale.
+    void shown(FLOAT32* out, const FLOAT32* q) const;
+
+    // --- module operations
+    void update() override;
+    void param_attach() override;
+    INT32 get_point_nb() override { return drawn_nb; }
+    bool get_point(FLOAT32* xyz, INT32 index) override;
+    bool set_point(INT32 index, const FLOAT32* xyz) override;
+    bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time) override;
+    void draw_multiple() override;
+    void draw_single() override;
+    void dealloc() override;
+
     // Closes the tracking file when one is open, then opens `name` for
     // reading in text mode and keeps the name relative to the default
     // folder; false, after "bdd_point, error opening tracking file", when it
@@ -91,8 +358,56 @@ public:
     void tracking_close();
 
     FILE* tracking_file = nullptr;
-    o_str tracking_name;
+    o_str tracking_name;  // the "tracking_file" parameter
+
+    qvk::c_mutex lock;
+    std::map<INT32, c_dot*> dots;
+    std::vector<c_dot*> free_dots;
+    INT32 trax_slots[TRAX_SLOT_NB] = {};
+    INT32 analyse_count = 0;
+    INT32 drawn_nb = 0;
+    FLOAT32 model_scale[3] = {1, 1, 1};
+    static c_rand_lin rand;  // shared by all points modules
+
+    // --- parameters
+    FLOAT32 origin[3] = {0, 0, 0};
+    FLOAT32 offset_x = 0, offset_y = 0, sca_x = 1, sca_y = 1, tra_x = 0, tra_y = 0;
+    bool restart_trig = false;
+    FLOAT32 time_to_live = 2;
+    INT32 sample_nb_max = 64;
+    bool net_receive = true, net_send = false, net_send_filtered = false;
+    bool filter_active = false;
+    FLOAT32 inter = 0.5f, limit_dist = 1, limit_speed = 1, limit_acceleration = 1;
+    bool analyse_active = false;
+    FLOAT32 speed_stop_threshold = 1, speed_start_threshold = 2;
+    INT32 speed_start_count = 2;
+    INT32 points_nb = 0, points_nb_moving = 0;
+    FLOAT32 speed_min = 0, speed_max = 0, speed_sigma_moving = 0, speed_sigma = 0;
+    bool net_send_analyse = false;
+    INT32 net_send_analyse_skip_nb = 0;
+    FLOAT32 time_interval = 1, max_time_interval = 1;
+    INT32 max_sample = 1024;
+    bool draw_line = true, draw_point = false, draw_raw = true, draw_filtered = false, draw_link = false,
+         draw_multiple_raw = false;
+    FLOAT32 play_time = 0, timestamp = 0;
+    bool play = true, loop = true, play_trig = false, verbose = false, verbose_time = true, verbose_dot = true;
+    FLOAT32 trax_default_y = 0;
+    bool debug = false;
+    INT32 points_nb_free = 0, points_frame_nb_max = 0;
+
+private:
+    c_dot* take_record();
 };
+
+// The OSC side of the points module, set by the network folder at start;
+// while null nothing is sent.
+struct bdd_point_osc_services {
+    // The text as one "/" message to the OSC destination (0..3).
+    void (*add_text)(INT32 destination, C_PCHAR text) = nullptr;
+    // Destination 1 leaves the frame's flush and is flushed now.
+    void (*flush_own)() = nullptr;
+};
+extern bdd_point_osc_services bdd_point_osc_service;
 
 // The two 2003 network modules hold a table of 131,072 bytes filled with
 // 0xFF at creation, so that every entry reads -1 (empty).

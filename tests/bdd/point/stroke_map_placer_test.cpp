@@ -1,7 +1,7 @@
 // What the strokes module, the point placer and the record array own: the
 // module's map of tablet strokes starts empty (8 buckets, load factor 1,
 // cached keys -42, no element) and deletes every stroke set it holds with
-// the module; the placer frees its name with itself; the record array gives
+// the module; the placer frees its script function name with itself; the record array gives
 // its records by index and frees them on release.
 #include <gtest/gtest.h>
 
@@ -51,13 +51,13 @@ TEST_F(StrokeMapPlacer, StrokesModuleDeletesItsStrokeSetsWithItself)
     EXPECT_EQ(c_obj::nb, live) << "every stroke set and its strokes went with the module";
 }
 
-TEST_F(StrokeMapPlacer, PlacerFreesItsNameWithItself)
+TEST_F(StrokeMapPlacer, PlacerFreesItsScriptNameWithItself)
 {
     const INT32 live = c_obj::nb;
     const INT32 blocks = memblock_nb;
     c_placer* placer = new c_placer();
     EXPECT_EQ(c_obj::nb, live + 1);
-    placer->name.set("placer_dots");
+    placer->lua_fn.set("placer_dots");
     EXPECT_GT(memblock_nb, blocks);
     delete placer;
     EXPECT_EQ(memblock_nb, blocks);
