@@ -101,6 +101,8 @@ struct bdd_layer_services {
     // The current mapping node's wraps and filters applied to the bound 2D
     // texture.
     void (*apply_tex_params_2d)() = nullptr;
+    // The view camera's frustum test of a sphere (true without a camera).
+    bool (*sphere_visible)(const FLOAT32 centre[3], FLOAT32 radius) = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 

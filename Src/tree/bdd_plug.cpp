@@ -196,6 +196,10 @@ void plug_layer_services()
         if (c_map* m = c_map::cur())
             m->apply_tex_params_2d();
     };
+    s.sphere_visible = [](const FLOAT32 centre[3], FLOAT32 radius) -> bool {
+        const c_quorvelcam* cam = c_quorvelcam::cur;
+        return cam == nullptr || cam->is_sphere_visible(centre, radius);
+    };
 }
 
 void plug_multiple_services()
