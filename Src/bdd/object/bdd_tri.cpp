@@ -13,6 +13,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
+#include "bdd/object/tri_draw.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
 
@@ -326,10 +327,7 @@ void c_bdd_tri::apply_transform()
     for (tri_arrays& set : _read_sets) {
         if (!set.has_points() || set.ensure_alternate() != 0)
             continue;
-        for (INT32 i = 0; i < set.point_nb; ++i)
-            for (INT32 k = 0; k < 3; ++k)
-                set.alternate[3 * static_cast<size_t>(i) + k] =
-                    set.points[3 * static_cast<size_t>(i) + k] * s[k] + now_translation[k];
+        points_scale_offset(set.alternate.data(), set.points.data(), s, now_translation, set.point_nb);
         set.use_alternate(true);
     }
     // The outlines follow the same transform, into their records.
