@@ -102,6 +102,9 @@ public:
     // ---- drawing (bdd_tri_draw.cpp)
     void draw_object(tri_object& r);
     void clusters_update();
+    // The selection rule's number and name tests of a record (ids less
+    // object_offset_id with draw_by_id, else the index and name_selector).
+    bool selected(const tri_object& r) const;
     // The fade alpha of a record at the clip distance: 1 inside without a
     // fade band, the band's fraction in it; -1 when the record is beyond.
     FLOAT32 clip_alpha(const tri_object& r, const FLOAT32 eye[3]) const;
@@ -285,6 +288,5 @@ private:
     void record_bounds(tri_object& r);
     void walk_draw(bool boxes);
     void draw_one(tri_object& r, bool box);
-    bool selected(const tri_object& r) const;
     bool sphere_visible(const FLOAT32 c[3], FLOAT32 radius) const;
 };

@@ -112,7 +112,9 @@ void c_bdd_tri::load_done(C_PCHAR name, INT32 points, INT32 normals, INT32 uvs, 
     if (name != model_filename.c_str()) {
         o_str relative;
         relative.set_fname_relative_to_default(name);
-        model_filename.set(relative.c_str());
+        // Without a default folder a name from the root stays whole.
+        model_filename.set(std::strcmp(relative.c_str(), name + (name[0] == '/' ? 1 : 0)) == 0 ? name
+                                                                                              : relative.c_str());
     }
     loaded = true;
     normal_missing_told = false;
@@ -307,12 +309,15 @@ INT32 c_bdd_tri::load_data_from_file(C_PCHAR name_in)
                     lo[c] = std::min(lo[c], s.points[3 * static_cast<size_t>(i) + c]);
                     hi[c] = std::max(hi[c], s.points[3 * static_cast<size_t>(i) + c]);
                 }
-            translation_x -= (lo[0] + hi[0]) / 2;
-            translation_y -= (lo[1] + hi[1]) / 2;
-            translation_z -= (lo[2] + hi[2]) / 2;
+            // The scale comes first: the translation is added to scaled
+            // points, so it loses the centre as scaled.
+            scale_to_unit();
+            translation_x -= (lo[0] + hi[0]) / 2 * scale_factor * scale_x;
+            translation_y -= (lo[1] + hi[1]) / 2 * scale_factor * scale_y;
+            translation_z -= (lo[2] + hi[2]) / 2 * scale_factor * scale_z;
         }
         center_trig = false;
-        scale_to_unit();
+        scale_to_unit_trig = false;
     }
     return 0;
 }
