@@ -9,6 +9,7 @@
 
 #include "base/print.h"
 #include "bdd/object/bdd_tri.h"
+#include "bdd/img_bank.h"
 #include "bdd/object/tri_draw.h"
 #include "gol/buffer/vao.h"
 #include "gol/core/gl_dispatch.h"
@@ -16,11 +17,14 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
 
 namespace {
 
 constexpr INT32 CLIP_BY_OBJECT = 0;
 constexpr INT32 CLIP_BY_CLUSTER_ONLY = 1;
+constexpr INT32 TEX_FROM_MTL = 1;
 
 }  // namespace
 
@@ -149,6 +153,12 @@ void c_bdd_tri::draw_object(tri_object& r)
             qgl::glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
             GOL::set_color(rgba[0], rgba[1], rgba[2], alpha);
         }
+    }
+    // FROM_MTL: the bank texture of the record's material.
+    if (tex_change == TEX_FROM_MTL && r.material >= 0 && bdd_img_bank) {
+        bdd_img_bank->load_data_and_move_to_gpu(r.material + draw_mtl_offset);
+        if (bdd_layer_service.apply_tex_params_2d)
+            bdd_layer_service.apply_tex_params_2d();
     }
     if (color_by_id && bdd_layer_service.random_color)
         bdd_layer_service.random_color(r.index);
