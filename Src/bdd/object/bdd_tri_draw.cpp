@@ -17,6 +17,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
+#include "gol/tex/texturing.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 
@@ -25,6 +26,22 @@ namespace {
 constexpr INT32 CLIP_BY_OBJECT = 0;
 constexpr INT32 CLIP_BY_CLUSTER_ONLY = 1;
 constexpr INT32 TEX_FROM_MTL = 1;
+constexpr INT32 TEX_FROM_TEX_ANIM = 2;
+
+// FROM_TEX_ANIM with the current texture animation running per copy.
+bool tex_anim_running(INT32 tex_change)
+{
+    return tex_change == TEX_FROM_TEX_ANIM && bdd_tex_anim_step::active();
+}
+
+// The animation's frame for the record's index: its phase plus the index
+// times the per-element step; the mapping node's settings applied again.
+void tex_anim_bind(const tri_object& r)
+{
+    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(r.index) * c_tex_anim::current->step_per_element);
+    if (bdd_layer_service.apply_tex_params_2d)
+        bdd_layer_service.apply_tex_params_2d();
+}
 
 }  // namespace
 
@@ -102,19 +119,25 @@ void c_bdd_tri::walk_draw(bool boxes)
             for (tri_object* r : cell.objects) {
                 if (clipping_type != CLIP_BY_CLUSTER_ONLY && !sphere_visible(r->center, r->radius))
                     continue;
-                if (selected(*r))
-                    draw_one(*r, boxes);
+                if (!selected(*r))
+                    continue;
+                if (tex_anim_running(tex_change))
+                    tex_anim_bind(*r);
+                draw_one(*r, boxes);
             }
         }
-    } else if (draw_by_object && n > 0) {
+    } else if ((draw_by_object || tex_anim_running(tex_change)) && n > 0) {
         std::vector<tri_object*>& list = draw_by_id ? _objects_by_id : _objects_by_index;
         const INT64 offset = draw_by_id ? object_offset_id : 0;
         const INT64 from = std::clamp<INT64>(INT64(object_start) + offset, 0, n - 1);
         const INT64 to = std::clamp<INT64>(INT64(object_stop) + offset, 0, n - 1);
         for (INT64 i = from; i <= to; ++i) {
             tri_object& r = *list[static_cast<size_t>(i)];
-            if (sphere_visible(r.center, r.radius))
-                draw_one(r, boxes);
+            if (!sphere_visible(r.center, r.radius))
+                continue;
+            if (tex_anim_running(tex_change))
+                tex_anim_bind(r);
+            draw_one(r, boxes);
         }
     } else {
         draw_one(all, boxes);
@@ -217,14 +240,27 @@ void c_bdd_tri::draw_object(tri_object& r)
     } else if (_p_tri_to_draw == nullptr) {
         print_error("_p_tri_to_draw is null, can't draw_elements");
     } else if (GOL::test_using_array_element) {
+        // A random colour per triangle when the render node asks for it
+        // and sub-objects are not coloured each.
+        const bool per_triangle = !color_by_id && bdd_layer_service.random_colors &&
+                                  bdd_layer_service.random_colors() && bdd_layer_service.random_color;
+        // The first call sets the colour function up (colour material on),
+        // which may not happen between glBegin and glEnd.
+        INT32 counter = 0;
+        if (per_triangle)
+            bdd_layer_service.random_color(counter++);
         qgl::glBegin(GL_TRIANGLES);
         for (INT32 t = 0; t < m; t += skip + 1) {
             const size_t base = 3 * static_cast<size_t>(r.first_triangle + t);
+            if (per_triangle)
+                bdd_layer_service.random_color(counter++);
             for (INT32 c = 0; c < 3; ++c)
                 qgl::glArrayElement(_index_16 ? GLint(_tri_index16[base + c]) : GLint(_tri_index32[base + c]));
         }
         qgl::glEnd();
         prim_drawn += m;
+        if (per_triangle && bdd_layer_service.random_colors_end)
+            bdd_layer_service.random_colors_end();
     } else {
         const size_t size = _index_16 ? 2 : 4;
         qgl::glDrawElements(GL_TRIANGLES, 3 * m, _index_16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
