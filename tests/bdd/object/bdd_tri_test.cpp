@@ -406,3 +406,63 @@ TEST_F(BddTriFiles, InfoFileKeepsChangedLegendsAndObjExportNeedsTwoObjects)
     one.save_obj_file(name);
     EXPECT_EQ(read(single).find("\nv "), std::string::npos) << read(single);
 }
+
+TEST_F(BddTriFiles, DataKindsAndTheLegendRows)
+{
+    c_bdd_tri tri;
+    const std::string model = write("three.obj", three_groups("a_3", "b_1", "c_2"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tri.load_data_from_filename(model.c_str(), c_bdd_tri::DATA_KIND_OBJ), 0);
+    EXPECT_EQ(tri.load_data_from_filename(model.c_str(), 99), ERR_TYPE_UNUSED);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tri.model_object_nb, 3);
+    // The parameter file by kind, and by its extension.
+    const std::string params = write("m.tri", "bdd_tri ( Version 0 )\n\t{\n\tscale_x = 3 ;\n\t}\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tri.load_data_from_filename(params.c_str(), c_bdd_tri::DATA_KIND_TRI), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(tri.scale_x, 3.f);
+    tri.scale_x = 1;
+    testing::internal::CaptureStdout();
+    tri.load_data_from_filename(params.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(tri.scale_x, 3.f);
+    EXPECT_EQ(tri.model_object_nb, 3) << "the mesh stays";
+
+    // The legend rows show the record object_legend names, in the order in
+    // force at the binding.
+    tri._params.get_param_by_name("object_legend")->set_value_num_from_double(2);
+    tri.param_attach();
+    tri._params.get_param_by_name("object_legend_scale")->set_value_num_from_double(4);
+    EXPECT_FLOAT_EQ(tri._objects[2].legend_scale, 4.f) << "file order: the second object";
+    tri.draw_by_id = true;
+    tri.param_attach();
+    tri._params.get_param_by_name("object_legend_offset_x")->set_value_num_from_double(7);
+    EXPECT_FLOAT_EQ(tri._objects[3].legend_offset[0], 7.f) << "id order: id 2 is the third object";
+}
+
+TEST_F(BddTriFiles, ScaleToUnitScaleByObjectAndTransformEveryFrame)
+{
+    c_bdd_tri same;
+    ASSERT_EQ(load(same, write("dot.obj", "v 2 2 2\nv 2 2 2\nv 2 2 2\nf 1 2 3\n")), 0);
+    same.scale_factor = 5;
+    same.scale_to_unit();
+    EXPECT_EQ(same.scale_factor, 1.f) << "coinciding points";
+    EXPECT_FALSE(same.scale_to_unit_trig);
+
+    c_bdd_tri tri;
+    ASSERT_EQ(load(tri, write("three.obj", three_groups())), 0);
+    tri.scale_by_object = true;
+    tri.scale_object = 0.5f;
+    tri.apply_transform();
+    // Each object about its own box centre: the first spans 0.25 .. 0.75.
+    EXPECT_FLOAT_EQ(tri._read_sets[0].cur()[0], 0.25f);
+    EXPECT_FLOAT_EQ(tri._read_sets[0].cur()[3], 0.75f);
+    EXPECT_FLOAT_EQ(tri._read_sets[0].cur()[9], 10.25f);
+    tri.apply_transform();
+    EXPECT_FLOAT_EQ(tri._read_sets[0].cur()[0], 0.25f) << "once a transform, not once a frame";
+    tri.transform_point = true;
+    tri.apply_transform();
+    EXPECT_FLOAT_EQ(tri._read_sets[0].cur()[0], 0.25f) << "transformed again from the file points";
+    EXPECT_FLOAT_EQ(tri.bounding_box_max_x, 21.f);
+}
