@@ -2,6 +2,7 @@
 // the document walk, group ids and hidden groups, the outlines of path,
 // polygon and polyline elements as contours, shapes named after their
 // groups, and the names file. View thread only.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +37,12 @@ void for_each_piece(C_PCHAR text, size_t length, F f)
     }
 }
 
+// "nan" and "inf" read as numbers: they become 0, as no outline holds them.
+FLOAT64 finite_or_zero(FLOAT64 v)
+{
+    return std::isfinite(v) ? v : 0;
+}
+
 bool is_command(char c)
 {
     return c != 0 && std::strchr("MmLlHhVvCcSsQqTtAaZz", c) != nullptr;
@@ -57,7 +64,7 @@ void c_bdd_tri::svg_parse_numbers(C_PCHAR text, size_t length, std::vector<FLOAT
                 ++i;
             if (i > from) {
                 const std::string part = (negative ? "-" : "") + piece.substr(from, i - from);
-                out.push_back(std::atof(part.c_str()));
+                out.push_back(finite_or_zero(std::atof(part.c_str())));
             }
         }
     });
@@ -68,7 +75,9 @@ void c_bdd_tri::svg_parse_points(C_PCHAR text, svg_contour& out)
     if (text == nullptr)
         return;
     std::vector<FLOAT64> values;
-    for_each_piece(text, std::strlen(text), [&values](const std::string& piece) { values.push_back(std::atof(piece.c_str())); });
+    for_each_piece(text, std::strlen(text), [&values](const std::string& piece) {
+        values.push_back(finite_or_zero(std::atof(piece.c_str())));
+    });
     // A last value without a partner is dropped.
     for (size_t i = 0; i + 1 < values.size(); i += 2)
         out.push_back({values[i], values[i + 1], 0});

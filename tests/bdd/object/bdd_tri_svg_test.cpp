@@ -134,6 +134,7 @@ TEST_F(BddTriSvg, NumbersAndPointLists)
     };
     const number_case cases[] = {
         {"3-4", {3, -4}}, {"10-20", {10, -20}}, {"-5", {-5}}, {"1e-5", {1, -5}}, {" 1,\t2\n3 ", {1, 2, 3}}, {"", {}},
+        {"nan,inf 2", {0, 0, 2}},
     };
     for (const number_case& c : cases) {
         std::vector<double> got;
