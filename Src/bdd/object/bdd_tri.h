@@ -43,6 +43,9 @@ public:
     void param_attach() override;
     void update() override;
     void draw_single() override;
+    // A copy of the multiple node's instance at every (skip + 1)-th point of
+    // the transformed mesh.
+    void draw_multiple() override;
     void draw_bounding_box() override;
     void draw_before() override;
     void draw_normal_point(FLOAT32 length) override;

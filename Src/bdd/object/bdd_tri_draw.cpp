@@ -155,6 +155,24 @@ void c_bdd_tri::draw_single()
         bdd_layer_service.random_colors_end();
 }
 
+void c_bdd_tri::draw_multiple()
+{
+    const tri_arrays& set = _read_sets[0];
+    const FLOAT32* p = set.cur();
+    if (!loaded || p == nullptr || set.point_nb <= 0)
+        return;
+    const INT64 step = INT64(skip) + 1;
+    if (step == 1) {
+        draw_copies(p, set.point_nb);
+        return;
+    }
+    std::vector<FLOAT32> picked;
+    picked.reserve(3 * static_cast<size_t>(set.point_nb / step + 1));
+    for (INT64 i = 0; i < set.point_nb; i += step)
+        picked.insert(picked.end(), p + 3 * i, p + 3 * i + 3);
+    draw_copies(picked.data(), static_cast<INT32>(picked.size() / 3));
+}
+
 void c_bdd_tri::draw_bounding_box()
 {
     if (!loaded)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../common/case_folder.h"
 #include "bdd/bdd.h"
@@ -465,4 +466,38 @@ TEST_F(BddTriFiles, ScaleToUnitScaleByObjectAndTransformEveryFrame)
     tri.apply_transform();
     EXPECT_FLOAT_EQ(tri._read_sets[0].cur()[0], 0.25f) << "transformed again from the file points";
     EXPECT_FLOAT_EQ(tri.bounding_box_max_x, 21.f);
+}
+
+namespace {
+std::vector<FLOAT32> copies_at;
+}  // namespace
+
+TEST_F(BddTriFiles, CopiesStandOnEverySkipPlusOnePoint)
+{
+    c_bdd_tri tri;
+    ASSERT_EQ(load(tri, write("three.obj", three_groups())), 0);
+    tri.translation_y = 5;
+    tri.apply_transform();
+    const bdd_multiple_services saved = bdd_multiple_service;
+    static int node = 0;
+    bdd_multiple_service = bdd_multiple_services();
+    bdd_multiple_service.node = []() -> void* { return &node; };
+    bdd_multiple_service.draw_instance = [](void*, const FLOAT32* p) { copies_at.insert(copies_at.end(), p, p + 3); };
+    struct skip_case {
+        INT32 skip;
+        std::vector<FLOAT32> xs;
+    };
+    for (const skip_case& c : {skip_case{0, {0, 1, 0, 10, 11, 10, 20, 21, 20}}, skip_case{3, {0, 11, 20}},
+                               skip_case{20, {0}}}) {
+        copies_at.clear();
+        tri.skip = c.skip;
+        tri.draw_multiple();
+        std::vector<FLOAT32> xs;
+        for (size_t i = 0; i < copies_at.size(); i += 3) {
+            xs.push_back(copies_at[i]);
+            EXPECT_EQ(copies_at[i + 1] >= 5, true) << "transformed points";
+        }
+        EXPECT_EQ(xs, c.xs) << c.skip;
+    }
+    bdd_multiple_service = saved;
 }
