@@ -103,6 +103,9 @@ struct bdd_layer_services {
     void (*apply_tex_params_2d)() = nullptr;
     // The view camera's frustum test of a sphere (true without a camera).
     bool (*sphere_visible)(const FLOAT32 centre[3], FLOAT32 radius) = nullptr;
+    // The current render node's line width and line smoothing; false
+    // without a render node.
+    bool (*line_style)(FLOAT32* width, bool* smooth) = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 

@@ -200,6 +200,14 @@ void plug_layer_services()
         const c_quorvelcam* cam = c_quorvelcam::cur;
         return cam == nullptr || cam->is_sphere_visible(centre, radius);
     };
+    s.line_style = [](FLOAT32* width, bool* smooth) -> bool {
+        const c_render* r = c_render::cur;
+        if (r == nullptr)
+            return false;
+        *width = r->line_size;
+        *smooth = r->line_smooth;
+        return true;
+    };
 }
 
 void plug_multiple_services()

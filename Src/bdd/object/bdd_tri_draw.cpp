@@ -15,6 +15,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
+#include "gol/core/gol_record.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texturing.h"
@@ -287,9 +288,19 @@ void c_bdd_tri::draw_object(tri_object& r)
     }
 
     if (draw_contour && !r.contours.empty()) {
+        // Every change is recorded by the attribute level and undone by its
+        // pop (program, colour, line width, smoothing).
         GOL::c_attrib_stack::push();
+        GOL::use_program(0);
         GOL::set_color(draw_contour_color_red, draw_contour_color_green, draw_contour_color_blue,
                        draw_contour_color_alpha);
+        FLOAT32 width = 1;
+        bool smooth = false;
+        if (bdd_layer_service.line_style && bdd_layer_service.line_style(&width, &smooth)) {
+            GOL::set_line_width(width);
+            if (smooth)
+                GOL::record_line_smooth(true);
+        }
         for (const svg_contour& c : r.contours) {
             qgl::glBegin(GL_LINE_LOOP);
             for (const svg_vertex& v : c)

@@ -178,3 +178,40 @@ TEST_F(BddTriDraw, EveryPathSendsTheTriangles)
     EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData), 0u);
     EXPECT_EQ(tri.prim_drawn, 10);
 }
+
+TEST_F(BddTriDraw, ContoursAsLineLoopsInsideOneAttributeLevel)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    const std::string path = (folder.path() / "o.svg").string();
+    std::ofstream(path) << "<svg><g id=\"O\"><path d=\"M0,0 L10,0 L10,10 L0,10 Z\"/>"
+                           "<path d=\"M3,3 L7,3 L7,7 L3,7 Z\"/></g></svg>\n";
+    tri.model_filename.set(path.c_str());
+    tri.draw_contour = true;
+    tri.draw_contour_color_green = 0.25f;
+    testing::internal::CaptureStdout();
+    tri.update();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(tri.loaded);
+    bdd_layer_service.line_style = [](FLOAT32* width, bool* smooth) {
+        *width = 3;
+        *smooth = false;
+        return true;
+    };
+    const INT32 level = GOL::c_attrib_stack::get_level_index();
+    const FLOAT32 colour[4] = {GOL::color_shadow[0], GOL::color_shadow[1], GOL::color_shadow[2], GOL::color_shadow[3]};
+    GOL::vertex_call_avoid = true;
+    qgl::reset_counts();
+    qgl::set_counting(true);
+    tri.draw_before();
+    tri.draw_single();
+    qgl::set_counting(false);
+    EXPECT_EQ(tri.prim_drawn, 8) << "the ring's triangles";
+    EXPECT_EQ(qgl::call_count(qgl::entry::glBegin), 2u) << "one line loop a contour";
+    EXPECT_EQ(qgl::call_count(qgl::entry::glVertex3f), 8u);
+    EXPECT_EQ(qgl::call_count(qgl::entry::glLineWidth), 2u) << "set, then restored";
+    EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level);
+    for (INT32 k = 0; k < 4; ++k)
+        EXPECT_EQ(GOL::color_shadow[k], colour[k]) << "the colour comes back";
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
