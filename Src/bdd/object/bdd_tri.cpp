@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
@@ -284,8 +285,19 @@ void c_bdd_tri::update()
         scale_to_unit();
     apply_transform();
     no_frustum_test = !(clipping && GOL::clipping_allow);
-    if (rebuild_pending)
-        build_draw_arrays();
+    if (rebuild_pending) {
+        try {
+            build_draw_arrays();
+        } catch (const std::bad_alloc&) {
+            // Drawn empty until the next load or transform.
+            ::print_error("%s() can't allocate the draw arrays of %d triangles", "c_bdd_tri::update", model_triangle_nb);
+            for (tri_arrays& d : _draw_sets)
+                d.free();
+            std::vector<UINT16>().swap(_tri_index16);
+            std::vector<UINT32>().swap(_tri_index32);
+            rebuild_pending = false;
+        }
+    }
 
     tri_arrays& d = _draw_sets[0];
     _draw_vertex_nb = d.point_nb;
