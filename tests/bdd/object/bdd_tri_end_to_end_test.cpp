@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,12 +142,18 @@ TEST(BddTriEndToEnd, CubeFromBuffersAndArraysMenuOpenAndSvgHole)
     display_connection x(display);
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(quorvel, log, "E2E tri buffers", 60)) << tail_of(read_text(log));
-    sleep_ms(300);
     const Window window = x.find_program_window();
     ASSERT_NE(window, 0u);
+    // The window's pixels once the condition holds on them (a frame on the
+    // screen after the script's report).
+    auto grab = [&](window_image& image, const std::function<bool(const window_image&)>& shown) {
+        return wait_until(quorvel, 10, [&] {
+            image.pixels = x.pixels(window, image.width, image.height);
+            return !image.pixels.empty() && shown(image);
+        });
+    };
     window_image buffers;
-    buffers.pixels = x.pixels(window, buffers.width, buffers.height);
-    ASSERT_FALSE(buffers.pixels.empty());
+    ASSERT_TRUE(grab(buffers, [](const window_image& i) { return i.at(0, 0) != 0; })) << tail_of(read_text(log));
     std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "E2E tri buffers triangles=12 drawn=12"), 1) << tail_of(text);
     const std::string where = std::to_string(buffers.width) + "x" + std::to_string(buffers.height) + "\n";
@@ -157,9 +164,8 @@ TEST(BddTriEndToEnd, CubeFromBuffersAndArraysMenuOpenAndSvgHole)
 
     write_text(arrays_file, "1\n");
     ASSERT_TRUE(log_shows(quorvel, log, "E2E tri arrays", 30)) << tail_of(read_text(log));
-    sleep_ms(300);
     window_image arrays;
-    arrays.pixels = x.pixels(window, arrays.width, arrays.height);
+    ASSERT_TRUE(grab(arrays, [](const window_image& i) { return i.at(0, 0) != 0; })) << tail_of(read_text(log));
     text = read_text(log);
     EXPECT_EQ(count_of(text, "E2E tri arrays triangles=12 drawn=12"), 1) << tail_of(text);
     EXPECT_TRUE(arrays.pixels == buffers.pixels) << "client arrays draw the pixels of the buffer objects";
@@ -173,9 +179,9 @@ TEST(BddTriEndToEnd, CubeFromBuffersAndArraysMenuOpenAndSvgHole)
 
     write_text(svg_file, "1\n");
     ASSERT_TRUE(log_shows(quorvel, log, "E2E tri svg", 30)) << tail_of(read_text(log));
-    sleep_ms(300);
     window_image o;
-    o.pixels = x.pixels(window, o.width, o.height);
+    // The letter replaced the cube once the middle goes dark and the ring is lit.
+    grab(o, [](const window_image& i) { return i.at(0, 0) == 0 && i.at(0.35, 0) != 0; });
     text = read_text(log);
     EXPECT_NE(count_of(text, "3D : Reading SVG file " + letter), 0) << tail_of(text);
     // The ring from -0.5 to 0.5, its hole from -0.2 to 0.2.
