@@ -106,6 +106,10 @@ struct bdd_layer_services {
     // The current render node's line width and line smoothing; false
     // without a render node.
     bool (*line_style)(FLOAT32* width, bool* smooth) = nullptr;
+    // The current mapping node's projection axis (0 .. 2), s and t scales
+    // and offsets; false without a node or when it takes its coordinates
+    // from a uv module or a projector camera.
+    bool (*map_planes)(INT32* axis, FLOAT32 scale[2], FLOAT32 offset[2]) = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 

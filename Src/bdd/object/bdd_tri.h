@@ -111,6 +111,12 @@ public:
     // The fade alpha of a record at the clip distance: 1 inside without a
     // fade band, the band's fraction in it; -1 when the record is beyond.
     FLOAT32 clip_alpha(const tri_object& r, const FLOAT32 eye[3]) const;
+    // The object-linear s and t planes of a record seen from the eye for
+    // the mapping axis (0 .. 2), scales and offsets: s across the view in
+    // the axis's two plane axes, t along the remaining one over the
+    // record's height.
+    void object_tex_planes(const tri_object& r, const FLOAT32 eye[3], INT32 axis, const FLOAT32 scale[2],
+                           const FLOAT32 offset[2], FLOAT32 s_plane[4], FLOAT32 t_plane[4]) const;
 
     // ---- files (bdd_tri_files.cpp)
     // The module's file name followed by ".more.csv".

@@ -72,6 +72,29 @@ FLOAT32 c_bdd_tri::clip_alpha(const tri_object& r, const FLOAT32 eye[3]) const
     return static_cast<FLOAT32>(std::clamp(a, 0.0, 1.0));
 }
 
+void c_bdd_tri::object_tex_planes(const tri_object& r, const FLOAT32 eye[3], INT32 axis, const FLOAT32 scale[2],
+                                  const FLOAT32 offset[2], FLOAT32 s_plane[4], FLOAT32 t_plane[4]) const
+{
+    // The two axes of the s plane and the axis t runs along.
+    static const INT32 plane_axes[3][3] = {{0, 2, 1}, {1, 2, 0}, {2, 0, 1}};
+    const INT32* a = plane_axes[std::clamp(axis, 0, 2)];
+    const FLOAT64 du = FLOAT64(r.center[a[0]]) - eye[a[0]], dv = FLOAT64(r.center[a[1]]) - eye[a[1]];
+    const FLOAT64 dist = std::sqrt(du * du + dv * dv);
+    FLOAT64 k = dist > 0 ? scale[0] / dist : 0;
+    if (tex_object_stick_bbox && r.radius > 0)
+        k *= 0.5 / r.radius;
+    // Across the view direction in that plane.
+    const FLOAT64 pu = dist > 0 ? -dv / dist : 1, pv = dist > 0 ? du / dist : 0;
+    for (INT32 c = 0; c < 4; ++c)
+        s_plane[c] = t_plane[c] = 0;
+    s_plane[a[0]] = static_cast<FLOAT32>(k * pu);
+    s_plane[a[1]] = static_cast<FLOAT32>(k * pv);
+    s_plane[3] = static_cast<FLOAT32>(offset[0] - 0.5 - (k * pu * r.center[a[0]] + k * pv * r.center[a[1]]));
+    const FLOAT64 kt = r.half[1] != 0 ? 0.5 * scale[1] / r.half[1] : 0;
+    t_plane[a[2]] = static_cast<FLOAT32>(kt);
+    t_plane[3] = static_cast<FLOAT32>(offset[1] - 0.5 - r.center[1] * kt);
+}
+
 bool c_bdd_tri::selected(const tri_object& r) const
 {
     INT64 number = r.index;
@@ -204,6 +227,22 @@ void c_bdd_tri::draw_object(tri_object& r)
     }
     if (color_by_id && bdd_layer_service.random_color)
         bdd_layer_service.random_color(r.index);
+    // Texture-coordinate planes of the record's own, while it is drawn.
+    INT32 map_axis = 0;
+    FLOAT32 map_scale[2], map_offset[2], eye[3];
+    const bool planes = tex_object_rotation && bdd_layer_service.map_planes &&
+                        bdd_layer_service.map_planes(&map_axis, map_scale, map_offset) && bdd_layer_service.eye &&
+                        bdd_layer_service.eye(eye);
+    if (planes) {
+        FLOAT32 s_plane[4], t_plane[4];
+        object_tex_planes(r, eye, map_axis, map_scale, map_offset, s_plane, t_plane);
+        qgl::glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+        qgl::glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+        qgl::glTexGenfv(GL_S, GL_OBJECT_PLANE, s_plane);
+        qgl::glTexGenfv(GL_T, GL_OBJECT_PLANE, t_plane);
+        qgl::glEnable(GL_TEXTURE_GEN_S);
+        qgl::glEnable(GL_TEXTURE_GEN_T);
+    }
 
     const FLOAT32 fraction = bdd_layer_service.resolution ? bdd_layer_service.resolution() : 1.f;
     const INT32 m = tri_draw_count(r.triangle_nb, fraction, 1.f);
@@ -285,6 +324,11 @@ void c_bdd_tri::draw_object(tri_object& r)
         qgl::glDrawElements(GL_TRIANGLES, 3 * m, _index_16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                             static_cast<const char*>(_p_tri_to_draw) + static_cast<size_t>(r.first_triangle) * 3 * size);
         prim_drawn += m;
+    }
+
+    if (planes) {
+        qgl::glDisable(GL_TEXTURE_GEN_S);
+        qgl::glDisable(GL_TEXTURE_GEN_T);
     }
 
     if (draw_contour && !r.contours.empty()) {

@@ -501,3 +501,31 @@ TEST_F(BddTriFiles, CopiesStandOnEverySkipPlusOnePoint)
     }
     bdd_multiple_service = saved;
 }
+
+TEST_F(BddTri, ObjectTexturePlanesFaceTheEye)
+{
+    c_bdd_tri tri;
+    tri_object r;
+    r.center[0] = 0, r.center[1] = 2, r.center[2] = -10;
+    r.half[1] = 1;
+    r.radius = 2;
+    const FLOAT32 eye[3] = {0, 0, 0};
+    const FLOAT32 scale[2] = {1, 3}, offset[2] = {0.25f, 0.75f};
+    auto at = [](const FLOAT32 plane[4], FLOAT32 x, FLOAT32 y, FLOAT32 z) {
+        return plane[0] * x + plane[1] * y + plane[2] * z + plane[3];
+    };
+    struct plane_case {
+        bool stick;
+        FLOAT32 s_step;  // s one unit across the view (along x here)
+    };
+    for (const plane_case& c : {plane_case{false, 0.1f}, plane_case{true, 0.025f}}) {
+        tri.tex_object_stick_bbox = c.stick;
+        FLOAT32 s[4], t[4];
+        tri.object_tex_planes(r, eye, 0, scale, offset, s, t);
+        EXPECT_NEAR(at(s, 0, 2, -10), offset[0] - 0.5f, 1e-6) << "the centre at the s offset - 0.5";
+        EXPECT_NEAR(at(s, 1, 2, -10) - at(s, 0, 2, -10), c.s_step, 1e-6) << c.stick;
+        EXPECT_NEAR(at(s, 0, 2, -5) - at(s, 0, 2, -10), 0, 1e-6) << "nothing along the view";
+        EXPECT_NEAR(at(t, 0, 2, -10), offset[1] - 0.5f, 1e-6);
+        EXPECT_NEAR(at(t, 0, 3, -10) - at(t, 0, 1, -10), scale[1], 1e-6) << "t over the height";
+    }
+}
