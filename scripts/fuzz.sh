@@ -41,6 +41,7 @@ TARGETS=(
   draw/fuzz_points:points
   draw/fuzz_stroke:stroke
   bdd/geometry/fuzz_bsp:bsp
+  bdd/object/fuzz_obj3d:obj3d
   draw/fuzz_font_sdf:font_sdf
   tree/fuzz_trax_data:trax_data
 )

@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_tri.h"
 #include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
 #include "draw/font_bank.h"
@@ -383,10 +384,10 @@ void height_map_load(INT32, const o_str& name, c_obj_ui*)
 }
 
 // Types 29 and 30 without a target: the 3D object module reads the file.
-void object_module_load(INT32, const o_str& name, c_obj_ui*)
+void object_module_load(INT32 type, const o_str& name, c_obj_ui*)
 {
-    if (c_obj_ui* module = layer_module("bdd_tri"))
-        module->load_data_from_filename(name.c_str());
+    if (c_bdd_tri* module = dynamic_cast<c_bdd_tri*>(layer_module("bdd_tri")))
+        module->load_data_from_filename(name.c_str(), type == 29 ? c_bdd_tri::DATA_KIND_OBJ : c_bdd_tri::DATA_KIND_TRI);
 }
 
 // Type 41: the motion-capture module loads its parameter file.

@@ -101,8 +101,15 @@ struct bdd_layer_services {
     // The current mapping node's wraps and filters applied to the bound 2D
     // texture.
     void (*apply_tex_params_2d)() = nullptr;
-    // The view camera sees the sphere (true without a camera).
+    // The view camera's frustum test of a sphere (true without a camera).
     bool (*sphere_visible)(const FLOAT32 centre[3], FLOAT32 radius) = nullptr;
+    // The current render node's line width and line smoothing; false
+    // without a render node.
+    bool (*line_style)(FLOAT32* width, bool* smooth) = nullptr;
+    // The current mapping node's projection axis (0 .. 2), s and t scales
+    // and offsets; false without a node or when it takes its coordinates
+    // from a uv module or a projector camera.
+    bool (*map_planes)(INT32* axis, FLOAT32 scale[2], FLOAT32 offset[2]) = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 

@@ -209,6 +209,25 @@ void plug_layer_services()
         const c_quorvelcam* cam = c_quorvelcam::cur;
         return cam == nullptr || cam->is_sphere_visible(centre, radius);
     };
+    s.map_planes = [](INT32* axis, FLOAT32 scale[2], FLOAT32 offset[2]) -> bool {
+        const c_map* m = c_map::cur();
+        if (m == nullptr || m->uv_src_bdd_use || m->camera_use != 0)
+            return false;
+        *axis = m->tex_axe;
+        for (int k = 0; k < 2; ++k) {
+            scale[k] = m->tex_size[k] * m->tex_factor;
+            offset[k] = m->tex_ori[k];
+        }
+        return true;
+    };
+    s.line_style = [](FLOAT32* width, bool* smooth) -> bool {
+        const c_render* r = c_render::cur;
+        if (r == nullptr)
+            return false;
+        *width = r->line_size;
+        *smooth = r->line_smooth;
+        return true;
+    };
 }
 
 void plug_multiple_services()

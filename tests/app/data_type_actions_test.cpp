@@ -249,8 +249,10 @@ TEST_F(DataTypeActions, ModulesAreMadeOnDemandInTheFocusedLayer)
         C_PCHAR says;  // a line of the load, or null
         const char* file;
     } const cases[] = {
-        {29, "bdd_tri", "load_data_from_filename() not implemented", "take.data"},
-        {30, "bdd_tri", "load_data_from_filename() not implemented", "take.data"},
+        // The 3D object reads a model (this name has no model extension)
+        // or its parameter file.
+        {29, "bdd_tri", "take.data unknown type.", "take.data"},
+        {30, "bdd_tri", "Error reading", "take.data"},
         {41, "bdd_mocap", nullptr, "walk.mocap"},
         {43, "bdd_snd_wave", "load_data() not implemented", "take.data"},
         {83, "bdd_curve_edit", "method c_obj_ui::load_data_from_filename() not implemented", "take.data"},

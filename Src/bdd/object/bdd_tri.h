@@ -1,11 +1,25 @@
 #pragma once
 // c_bdd_tri: the 3D object module ("bdd_tri", "3D Object", sub menu
-// "Geometry"): its factory, its 86-row parameter table and the members its
-// rows bind, and the channel table through which traxs find the 3D object of
-// a channel. Its update and draw come with the module's own code. View thread
-// only; the factory and the table are built before main.
+// "Geometry"): a triangle mesh read from a Wavefront OBJ file or built from
+// the outlines of an SVG drawing, divided into sub-objects, transformed,
+// unified into drawable vertices and drawn whole or by sub-object with
+// culling. Its factory, its 86-row parameter table and the members its rows
+// bind, and the channel table through which traxs find the 3D object of a
+// channel. View thread only; the factory and the table are built before
+// main.
+//
+// The code is spread by concern: bdd_tri.cpp (table, binding, update,
+// transform, accessors), bdd_tri_load.cpp (model loading, morph targets),
+// bdd_tri_gpu.cpp (vertex unification, buffer objects), bdd_tri_draw.cpp
+// (drawing, culling, clusters), bdd_tri_files.cpp (OBJ body, info file),
+// bdd_tri_svg.cpp (SVG reading) and bdd_tri_tess.cpp (tessellation).
+#include <cstdio>
+#include <list>
+#include <vector>
+
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/object/tri_mesh.h"
 
 class c_bdd_tri : public c_bdd_multiple {
 public:
@@ -17,11 +31,114 @@ public:
     // The class's factory, built once on first use.
     static c_factory_base* get_factory();
 
+    // Data kinds handed to load_data_from_filename: a model file, the
+    // module's parameter file.
+    static constexpr INT32 DATA_KIND_OBJ = 29;
+    static constexpr INT32 DATA_KIND_TRI = 30;
+    // Load results.
+    static constexpr INT32 LOAD_FAILED = 1024;
+    static constexpr INT32 LOAD_NO_MEMORY = 256;
+    static constexpr INT32 SET_NB = 5;  // the mesh and morph targets a to d
+
     void param_attach() override;
-    // Until the module's own code lands it computes nothing and draws
-    // nothing.
-    void update() override {}
-    void draw_single() override {}
+    void update() override;
+    void draw_single() override;
+    // A copy of the multiple node's instance at every (skip + 1)-th point of
+    // the transformed mesh.
+    void draw_multiple() override;
+    void draw_bounding_box() override;
+    void draw_before() override;
+    void draw_normal_point(FLOAT32 length) override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_after(C_PCHAR fname) override;
+    // By the file name's extension: "tri" loads the parameter file, any
+    // other the model (load_data_from_file).
+    INT32 load_data_from_filename(C_PCHAR fname) override;
+    // Kind DATA_KIND_OBJ: the model; DATA_KIND_TRI: the parameter file (-1
+    // when the checks refuse it); any other: ERR_TYPE_UNUSED.
+    INT32 load_data_from_filename(C_PCHAR fname, INT32 kind);
+    // The model named by model_filename when a load is pending; else 0.
+    INT32 load_data(C_PCHAR fname) override;
+    INT32 get_point_nb() override;
+    // Point i of the mesh as read; null outside the points.
+    FLOAT32* get_point_pt(INT32 index) override;
+    using c_bdd::save_obj_file;
+    // The OBJ body: one block per sub-object; nothing with fewer than two.
+    void save_obj_file(FILE* file) override;
+
+    // ---- model loading (bdd_tri_load.cpp)
+    // Replaces the mesh with the file's: 0, LOAD_FAILED (empty name,
+    // unknown or refused kind, unreadable file, bad face, no object),
+    // LOAD_NO_MEMORY, or the reader's own failure.
+    INT32 load_data_from_file(C_PCHAR name);
+    // The steps after a read: whole-mesh record, file name, sorted lists,
+    // info file, message, rebuild.
+    void load_done(C_PCHAR name, INT32 points, INT32 normals, INT32 uvs, INT32 triangles);
+    // Frees and allocates the mesh arrays and records; false when memory
+    // runs out.
+    bool alloc_mesh(INT32 objects, INT32 points, INT32 normals, INT32 uvs, INT32 triangles);
+    void free_mesh();
+    void obj_do_sorts();
+    void scale_to_unit();
+    void center_now();
+    void apply_transform();
+    void compute_bounds();
+
+    // ---- sub-objects: number i is 1-based and clamped; with one
+    // sub-object every number gives it; null / false when there is none.
+    tri_object* get_object(INT32 i);
+    bool get_object_center(INT32 i, FLOAT32 out[3]);
+    bool get_object_size(INT32 i, FLOAT32 out[3]);
+    bool get_object_centroid(INT32 i, FLOAT32 out[3]);
+    bool get_object_box_min(INT32 i, FLOAT32 out[3]);
+    bool get_object_box_max(INT32 i, FLOAT32 out[3]);
+    // "" when it has no name or does not exist.
+    C_PCHAR get_object_name(INT32 i);
+
+    // ---- vertex unification and buffer objects (bdd_tri_gpu.cpp)
+    void build_draw_arrays();
+    void create_buffers();
+    void delete_buffers();
+    void upload_vbo();
+    void bind_vbo_arrays();
+
+    // ---- drawing (bdd_tri_draw.cpp)
+    void draw_object(tri_object& r);
+    void clusters_update();
+    // The selection rule's number and name tests of a record (ids less
+    // object_offset_id with draw_by_id, else the index and name_selector).
+    bool selected(const tri_object& r) const;
+    // The fade alpha of a record at the clip distance: 1 inside without a
+    // fade band, the band's fraction in it; -1 when the record is beyond.
+    FLOAT32 clip_alpha(const tri_object& r, const FLOAT32 eye[3]) const;
+    // The object-linear s and t planes of a record seen from the eye for
+    // the mapping axis (0 .. 2), scales and offsets: s across the view in
+    // the axis's two plane axes, t along the remaining one over the
+    // record's height.
+    void object_tex_planes(const tri_object& r, const FLOAT32 eye[3], INT32 axis, const FLOAT32 scale[2],
+                           const FLOAT32 offset[2], FLOAT32 s_plane[4], FLOAT32 t_plane[4]) const;
+
+    // ---- files (bdd_tri_files.cpp)
+    // The module's file name followed by ".more.csv".
+    void info_file_name(o_str& out) const;
+    void save_obj_info();
+    void load_obj_info();
+
+    // ---- SVG (bdd_tri_svg.cpp, bdd_tri_tess.cpp)
+    // 0, or -1 when the document can't be read.
+    INT32 svg_read(C_PCHAR name);
+    // Path data and point lists as contours (appended to out); messages
+    // for wrong counts and arcs.
+    static void svg_parse_path(C_PCHAR d, svg_contour& out);
+    static void svg_parse_points(C_PCHAR text, svg_contour& out);
+    // The numbers of one command's parameter text.
+    static void svg_parse_numbers(C_PCHAR text, size_t length, std::vector<FLOAT64>& out);
+    // GLU tessellation of shape k: 0, or -1 without a tessellator.
+    INT32 svg_tesselate(INT32 k);
+    // Constrained Delaunay triangulation of shape k (nested contours are
+    // holes, odd rule): 0, or -1 when it fails.
+    INT32 svg_tessellate_mesh(INT32 k);
+    void svg_fill_mesh();
 
     // The channel table: the 3D object that serves channel 1 to 128, null
     // outside that range or when none does.
@@ -29,6 +146,8 @@ public:
     // Enters the object at its channel_id (1 to 128; nothing outside), in
     // place of any earlier one; the update does it once a model is loaded.
     void channel_enter();
+    // The 3D object updated last; cleared by its destruction.
+    static c_bdd_tri* tri_current;
 
     // Values of the rows, in table order.
     bool transform_point = false;
@@ -108,4 +227,75 @@ public:
     INT32 cluster_debug = 0;
     FLOAT32 clip_dist = 0;
     FLOAT32 clip_dist_alpha = 0;
+
+    // ---- mesh state
+    tri_arrays _read_sets[SET_NB];  // 0 the mesh as read, 1..4 morph targets
+    tri_arrays _draw_sets[SET_NB];  // one vertex per (point, uv) corner pair
+    std::vector<INT32> _corner_point, _corner_normal, _corner_uv;  // 3 a triangle
+    std::vector<UINT16> _tri_index16;  // unified indices, with at most 65536 vertices
+    std::vector<UINT32> _tri_index32;  // unified indices, beyond
+    bool _index_16 = true;
+    // The drawing view, refreshed by update.
+    INT32 _draw_vertex_nb = 0;
+    const FLOAT32* _draw_pos = nullptr;
+    const FLOAT32* _draw_normal = nullptr;
+    const FLOAT32* _draw_uv = nullptr;
+    const void* _p_tri_to_draw = nullptr;
+    std::vector<tri_object> _objects;  // n + 1 records with n != 1, else 1
+    std::vector<tri_object*> _objects_by_index, _objects_by_id;
+    bool loaded = false;
+    bool load_pending = true;
+    bool faces_read = true;
+    bool has_normals = false;
+    bool has_uvs = false;
+    bool transform_pending = true;
+    bool rebuild_pending = true;
+    bool normals_in_use = false;
+    bool no_frustum_test = false;
+    bool color_by_id = false;
+    bool normal_missing_told = false;  // "no normal to draw" told for this mesh
+    FLOAT32 applied_scale[4] = {2, 2, 2, 2};  // x, y, z, factor last applied
+    FLOAT32 applied_translation[3] = {1, 1, 1};
+    bool read_flip_x = false, read_flip_yz = false;  // the mesh in memory was read so
+    // Cluster grid.
+    std::vector<tri_cluster> _clusters;
+    INT32 cluster_size[3] = {0, 0, 0};
+    std::vector<tri_cluster*> _clusters_used;
+    // Buffer objects: positions, normals, uvs, indices; morph targets'
+    // positions and normals; the vertex array; the generic attributes bound.
+    UINT32 vbo_pos = 0, vbo_normal = 0, vbo_uv = 0, vbo_index = 0;
+    UINT32 vbo_morph[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    UINT32 vao = 0;
+    INT32 attrib_loc[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    INT32 attrib_nb = 0;
+    bool buffers_filled = false;
+    bool vbo_in_use = false;
+    bool vao_used_last = false;
+    UINT32 program_last = 0;
+    // SVG import.
+    std::list<svg_shape> _svg_shapes;
+    std::list<svg_contour> _svg_contours;
+    std::vector<o_str> _svg_group_path;
+    FILE* _svg_names_file = nullptr;
+    bool svg_hidden = false;
+    bool svg_text = false;
+    // GLU tessellation state: shape, primitive kind, vertices received,
+    // index of the fan centre.
+    svg_shape* tess_shape = nullptr;
+    UINT32 tess_kind = 0;
+    INT32 tess_count = 0;
+    INT64 tess_fan_center = -1;
+    // The view camera's eye for the clip distance.
+    FLOAT32 clip_eye[3] = {0, 0, 0};
+    bool clip_eye_known = false;
+
+private:
+    // The record of number i in the list in force, by the selection rule.
+    tri_object* select_record(INT32 i);
+    void force_transform();
+    // The record's box among the current points of set 0.
+    void record_bounds(tri_object& r);
+    void walk_draw(bool boxes);
+    void draw_one(tri_object& r, bool box);
+    bool sphere_visible(const FLOAT32 c[3], FLOAT32 radius) const;
 };

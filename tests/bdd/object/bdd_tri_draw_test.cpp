@@ -1,0 +1,217 @@
+// The 3D object's drawing under a Mesa context: which sub-objects a frame
+// draws (the range walk by index or by id, the clusters with the selection
+// rule), the triangles it counts, and the four draw paths sending the same
+// triangles.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "../../common/case_folder.h"
+#include "bdd/bdd.h"
+#include "bdd/object/bdd_tri.h"
+#include "files/object_links.h"
+#include "object/object_model_fixture.h"
+// Last: the X headers define short names.
+#include "draw/draw_gl_fixture.h"
+
+namespace {
+
+class BddTriDraw : public DrawGl {
+protected:
+    bdd_layer_services saved = bdd_layer_service;
+    bool saved_vbo = GOL::VBO_allow, saved_element = GOL::test_using_array_element;
+    qvk_test::case_folder folder;
+    void SetUp() override
+    {
+        object_model_start();
+        DrawGl::SetUp();
+        files_links_plug();  // the files' services, as the program's start plugs them
+    }
+    void TearDown() override
+    {
+        qgl::set_counting(false);
+        c_bdd::release_base();
+        object_model_stop();
+        bdd_layer_service = saved;
+        GOL::VBO_allow = saved_vbo;
+        GOL::test_using_array_element = saved_element;
+        DrawGl::TearDown();
+    }
+    // Four objects of 1, 2, 3 and 4 triangles along x, ids 40, 30, 20, 10.
+    void load(c_bdd_tri& tri)
+    {
+        std::string s;
+        for (int i = 0; i < 4; ++i) {
+            const int x = 10 * i;
+            s += "v " + std::to_string(x) + " 0 0\nv " + std::to_string(x + 1) + " 0 0\nv " + std::to_string(x) +
+                 " 1 0\nv " + std::to_string(x + 1) + " 1 0\ng part_" + std::to_string(40 - 10 * i) + "\n";
+            for (int t = 0; t <= i; ++t)
+                s += "f -4 -3 -2\n";
+        }
+        const std::string path = (folder.path() / "four.obj").string();
+        std::ofstream(path) << s;
+        tri.model_filename.set(path.c_str());
+        testing::internal::CaptureStdout();
+        tri.update();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(tri.loaded);
+        ASSERT_EQ(tri.model_object_nb, 4);
+    }
+    static INT32 drawn(c_bdd_tri& tri)
+    {
+        tri.update();
+        tri.draw_before();
+        tri.draw_single();
+        return tri.prim_drawn;
+    }
+};
+
+}  // namespace
+
+TEST_F(BddTriDraw, RangeWalkByIndexAndById)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    load(tri);
+    EXPECT_EQ(drawn(tri), 10) << "the whole mesh at once";
+    struct range_case {
+        bool by_id;
+        INT32 start, stop, offset;
+        INT32 triangles;
+    };
+    const range_case cases[] = {
+        {false, 0, 2147483520, 0, 10},  // the stop's start value reaches the last
+        {false, 1, 2, 0, 5},
+        {false, 3, 1, 0, 0},   // start after stop
+        {false, 7, 9, 0, 4},   // both beyond the last: the last
+        {true, 0, 0, 0, 4},    // by id: position 0 of the id order is id 10
+        {true, 0, 1, 2, 3},    // positions 2 and 3: ids 30 and 40
+    };
+    tri.draw_by_object = true;
+    for (const range_case& c : cases) {
+        tri.draw_by_id = c.by_id;
+        tri.object_start = c.start;
+        tri.object_stop = c.stop;
+        tri.object_offset_id = c.offset;
+        EXPECT_EQ(drawn(tri), c.triangles) << c.by_id << " " << c.start << ".." << c.stop;
+    }
+}
+
+TEST_F(BddTriDraw, ClustersApplyTheSelectionRule)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    load(tri);
+    tri.clipping_type = 2;
+    tri.cluster_nb_x = 2;
+    struct select_case {
+        bool by_id, by_name;
+        const char* selector;
+        INT32 start, stop, offset;
+        INT32 debug;
+        INT32 triangles;
+    };
+    const select_case cases[] = {
+        {false, false, "", 0, 2147483520, 0, -1, 10},
+        {false, false, "", 1, 2, 0, -1, 5},
+        {false, false, "", 2, 1, 0, -1, 0},
+        {false, true, "_3", 0, 2147483520, 0, -1, 2},   // part_30
+        {false, true, "Part", 0, 2147483520, 0, -1, 0}, // case counts
+        {true, false, "", 20, 30, 0, -1, 5},            // ids 20 and 30
+        {true, false, "", 10, 20, 10, -1, 5},           // ids less 10: 20 and 30
+        {false, false, "", 0, 2147483520, 0, 0, 3},     // the first cluster alone: objects 0 and 1
+    };
+    for (const select_case& c : cases) {
+        tri.draw_by_id = c.by_id;
+        tri.draw_by_name = c.by_name;
+        tri.name_selector.set(c.selector);
+        tri.object_start = c.start;
+        tri.object_stop = c.stop;
+        tri.object_offset_id = c.offset;
+        tri.cluster_debug = c.debug;
+        EXPECT_EQ(drawn(tri), c.triangles) << c.by_id << c.by_name << " '" << c.selector << "' " << c.start << ".."
+                                           << c.stop;
+    }
+    EXPECT_EQ(tri.cluster_nb_out, 2);
+}
+
+TEST_F(BddTriDraw, EveryPathSendsTheTriangles)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    load(tri);
+    struct path_case {
+        bool avoid, element, vbo;
+        qgl::entry call;
+        UINT64 calls;
+    };
+    const path_case cases[] = {
+        {false, false, false, qgl::entry::glVertex3fv, 30},
+        {true, true, false, qgl::entry::glArrayElement, 30},
+        {true, false, false, qgl::entry::glDrawElements, 1},
+        {true, false, true, qgl::entry::glDrawElements, 1},
+    };
+    for (const path_case& c : cases) {
+        GOL::vertex_call_avoid = c.avoid;
+        GOL::test_using_array_element = c.element;
+        GOL::VBO_allow = true;
+        tri.vbo_use = c.vbo;
+        tri.update();
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        tri.draw_before();
+        tri.draw_single();
+        qgl::set_counting(false);
+        EXPECT_EQ(tri.prim_drawn, 10) << c.avoid << c.element << c.vbo;
+        EXPECT_EQ(qgl::call_count(c.call), c.calls) << c.avoid << c.element << c.vbo;
+        EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData) > 0, c.vbo) << "one upload with buffers";
+        EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.avoid << c.element << c.vbo;
+    }
+    // A second frame with buffers uploads nothing again.
+    qgl::reset_counts();
+    qgl::set_counting(true);
+    tri.update();
+    tri.draw_before();
+    tri.draw_single();
+    qgl::set_counting(false);
+    EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData), 0u);
+    EXPECT_EQ(tri.prim_drawn, 10);
+}
+
+TEST_F(BddTriDraw, ContoursAsLineLoopsInsideOneAttributeLevel)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    const std::string path = (folder.path() / "o.svg").string();
+    std::ofstream(path) << "<svg><g id=\"O\"><path d=\"M0,0 L10,0 L10,10 L0,10 Z\"/>"
+                           "<path d=\"M3,3 L7,3 L7,7 L3,7 Z\"/></g></svg>\n";
+    tri.model_filename.set(path.c_str());
+    tri.draw_contour = true;
+    tri.draw_contour_color_green = 0.25f;
+    testing::internal::CaptureStdout();
+    tri.update();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(tri.loaded);
+    bdd_layer_service.line_style = [](FLOAT32* width, bool* smooth) {
+        *width = 3;
+        *smooth = false;
+        return true;
+    };
+    const INT32 level = GOL::c_attrib_stack::get_level_index();
+    const FLOAT32 colour[4] = {GOL::color_shadow[0], GOL::color_shadow[1], GOL::color_shadow[2], GOL::color_shadow[3]};
+    GOL::vertex_call_avoid = true;
+    qgl::reset_counts();
+    qgl::set_counting(true);
+    tri.draw_before();
+    tri.draw_single();
+    qgl::set_counting(false);
+    EXPECT_EQ(tri.prim_drawn, 8) << "the ring's triangles";
+    EXPECT_EQ(qgl::call_count(qgl::entry::glBegin), 2u) << "one line loop a contour";
+    EXPECT_EQ(qgl::call_count(qgl::entry::glVertex3f), 8u);
+    EXPECT_EQ(qgl::call_count(qgl::entry::glLineWidth), 2u) << "set, then restored";
+    EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level);
+    for (INT32 k = 0; k < 4; ++k)
+        EXPECT_EQ(GOL::color_shadow[k], colour[k]) << "the colour comes back";
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
