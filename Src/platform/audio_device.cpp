@@ -255,7 +255,12 @@ INT32 audio_wait_any(audio_event* const* events, INT32 count, UINT32 timeout_ms)
 
 // ---------------------------------------------------------------- output
 
-INT32 audio_output_create(const audio_device_id* id, audio_output** out)
+namespace {
+
+// Makes an output or a capture object on the device an id names, holding
+// the library for it (given back when the device is not found).
+template <typename T>
+INT32 device_object_create(const audio_device_id* id, bool capture, T** out)
 {
     if (out == nullptr)
         return audio_result::invalid_param;
@@ -265,16 +270,23 @@ INT32 audio_output_create(const audio_device_id* id, audio_output** out)
     PaDeviceIndex device;
     {
         std::lock_guard<std::mutex> hold(pa_lock);
-        device = find_device(id, false);
+        device = find_device(id, capture);
     }
     if (device == paNoDevice) {
         pa_release();
         return audio_result::no_driver;
     }
-    audio_output* o = new audio_output;
-    o->device = device;
-    *out = o;
+    T* made = new T;
+    made->device = device;
+    *out = made;
     return audio_result::ok;
+}
+
+}  // namespace
+
+INT32 audio_output_create(const audio_device_id* id, audio_output** out)
+{
+    return device_object_create(id, false, out);
 }
 
 INT32 audio_output_set_cooperative_level(audio_output* output, void*, INT32)
@@ -294,24 +306,7 @@ void audio_output_release(audio_output* output)
 
 INT32 audio_capture_create(const audio_device_id* id, audio_capture** out)
 {
-    if (out == nullptr)
-        return audio_result::invalid_param;
-    *out = nullptr;
-    if (!pa_acquire())
-        return audio_result::no_driver;
-    PaDeviceIndex device;
-    {
-        std::lock_guard<std::mutex> hold(pa_lock);
-        device = find_device(id, true);
-    }
-    if (device == paNoDevice) {
-        pa_release();
-        return audio_result::no_driver;
-    }
-    audio_capture* c = new audio_capture;
-    c->device = device;
-    *out = c;
-    return audio_result::ok;
+    return device_object_create(id, true, out);
 }
 
 INT32 audio_capture_get_caps(audio_capture* capture, INT32* channels, UINT32* formats)
