@@ -53,7 +53,11 @@ run_asan() {
   configure_and_build build-asan address,undefined
   # A refused allocation gives null, as the memory layer expects (its tests
   # ask for more than the sanitizer's limit).
-  local options="allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  # No alternate signal stack of the sanitizer's own: the OpenCL platform
+  # that OpenCV starts (pocl, on LLVM) gives its threads an alternate stack
+  # from malloc, which the sanitizer would take for its own and fail to
+  # unmap when the thread ends.
+  local options="allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1:use_sigaltstack=0"
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   local status=0

@@ -14,6 +14,12 @@
 #include "image/img_2d.h"
 #include "object/object_model_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 namespace {
 
 class Water : public object_model_test {
@@ -180,7 +186,11 @@ TEST_F(Water, GridsThatCannotBeHadAreReportedOnce)
     low.rlim_cur = 64ull << 30;  // 64 GiB: far below the 4 TiB a grid asks
     if (saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < low.rlim_cur)
         low.rlim_cur = saved.rlim_cur;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
+    // Under the address sanitizer the address space also holds its shadow
+    // memory, which a lower limit would refuse; its allocator refuses a
+    // block this large by itself.
+    if (!address_sanitizer)
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
     water->size_x = 1048576;
     water->size_y = 1048576;
     print_probe probe;
