@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "common/display_required.h"
@@ -16,19 +15,6 @@
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
-
-namespace {
-
-// The number after `label` in xwininfo's text, -1 when missing.
-int xwininfo_value(const std::string& text, const std::string& label)
-{
-    const size_t at = text.find(label);
-    if (at == std::string::npos)
-        return -1;
-    return std::atoi(text.c_str() + at + label.size());
-}
-
-}  // namespace
 
 TEST(CaptureDisplayEndToEnd, LayerTextureShowsTheDisplay)
 {
@@ -57,6 +43,10 @@ TEST(CaptureDisplayEndToEnd, LayerTextureShowsTheDisplay)
          "\tcapture_type = \"Display Grabber\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
          "\tcapture_run = ON ;\n\t}\n"},
         {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
+        // Windowed, so that the red root shows beside the window.
+        {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\tstart_window_x = 200 ;\n"
+                               "\tstart_window_y = 200 ;\n\tstart_window_size_x = 320 ;\n"
+                               "\tstart_window_size_y = 240 ;\n\t}\n"},
         {"default.texture_flux_master", "texture_flux_master ( Version 0 )\n\t{\n\tverbose = ON ;\n\t}\n"},
     };
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
@@ -99,13 +89,18 @@ TEST(CaptureDisplayEndToEnd, LayerTextureShowsTheDisplay)
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
-    std::string info;
-    run_x_tool(server.name(), {"xwininfo", "-name", "Quorvel"}, &info);
-    const int wx = xwininfo_value(info, "Absolute upper-left X:");
-    const int wy = xwininfo_value(info, "Absolute upper-left Y:");
-    const int ww = xwininfo_value(info, "Width:");
-    const int wh = xwininfo_value(info, "Height:");
-    ASSERT_GE(ww, 0) << info;
+    // The program's window as the tree lists it: "WxH+X+Y" after its
+    // class, once it has its size.
+    int ww = -1, wh = -1, wx = -1, wy = -1;
+    std::string tree;
+    wait_until(quorvel, 60, [&] {
+        tree = window_tree(server.name());
+        const size_t at = tree.find("\"Quorvel\")");
+        if (at == std::string::npos)
+            return false;
+        return std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 1;
+    });
+    ASSERT_GT(ww, 1) << tree << tail_of(read_text(log));
     // A point outside the window, whichever way up the frame is stored.
     int px = -1, py = -1;
     for (int y = 0; y < 1024 && px < 0; y += 8)
@@ -116,7 +111,7 @@ TEST(CaptureDisplayEndToEnd, LayerTextureShowsTheDisplay)
                 py = y;
             }
         }
-    ASSERT_GE(px, 0) << "the window covers the screen\n" << info;
+    ASSERT_GE(px, 0) << "the window covers the screen\n" << tree;
     write_text(probe, std::to_string(px) + " " + std::to_string(py) + "\n");
 
     ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << "did not end\n"
