@@ -11,6 +11,8 @@
 
 #include "capture/capture_display.h"
 #include "capture/capture_enum.h"
+#include "capture/capture_settings.h"
+#include "object/param.h"
 #include "gol/tex/pixel_format.h"
 #include "common/display_required.h"
 #include "common/xvfb_server.h"
@@ -266,5 +268,45 @@ TEST_F(DisplayGrabber, ThreadPacesAtSixtyWithoutRefresh)
         EXPECT_LE(last - first, static_cast<INT32>(61.0 * seconds) + 1) << seconds;
         EXPECT_GT(last, first);
     }
+    delete ui;
+}
+
+TEST_F(DisplayGrabber, EnumerationTellsWhetherADisplayCanBeOpened)
+{
+    xvfb_server own({"640x480x24"});
+    if (own.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string good = own.name();
+    struct row {
+        C_PCHAR display;
+        bool ps3eye;
+        bool available;
+        bool display_line, ps3_line;
+    };
+    for (const row r : {row{good.c_str(), false, true, false, true}, row{good.c_str(), true, true, false, false},
+                        row{":59999", true, false, true, false}}) {
+        display_capture_name = r.display;
+        const bool saved_ps3 = ps3eye_allow;
+        ps3eye_allow = r.ps3eye;
+        CaptureStdout();
+        capture_enum_all();
+        const std::string out = GetCapturedStdout();
+        ps3eye_allow = saved_ps3;
+        EXPECT_EQ(display_capture_available, r.available) << r.display;
+        EXPECT_EQ(out.find("Capture of a display needs an X display") != std::string::npos, r.display_line) << out;
+        EXPECT_EQ(out.find("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.") !=
+                      std::string::npos,
+                  r.ps3_line)
+            << out;
+    }
+    c_cap_display_ui* ui = c_obj_ui::obj_new<c_cap_display_ui>(nullptr);
+    ASSERT_NE(ui, nullptr);
+    o_str can;
+    ui->_params.get_param(0)->get_value_as_str(can);
+    EXPECT_STREQ(ui->_params.get_param(0)->get_name(), "can");
+    EXPECT_STREQ(can.c_str(), "OFF") << "the settings show the last pass";
+    display_capture_available = true;
+    ui->_params.get_param(0)->get_value_as_str(can);
+    EXPECT_STREQ(can.c_str(), "ON");
     delete ui;
 }
