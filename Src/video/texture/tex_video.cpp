@@ -58,13 +58,6 @@ const char* const capture_type_names[] = {"Unknown",       "DirectShow", "Realse
                                           "Censys 3d",     "FlyCapture"};
 const char* const capture_size_names[] = {"Custom", "PAL", "NTSC", "720p/i", "1920p/i"};
 
-bool dummy_capture_verbose = false;
-
-bool* capture_verbose_row()
-{
-    return tex_video_capture_verbose != nullptr ? tex_video_capture_verbose : &dummy_capture_verbose;
-}
-
 // Each row: its storage (null: none), type, name, default, initial value,
 // minimum, maximum (and options). A group title's default is its member
 // count; a switch defaults to 1 and starts at 0 unless its row says more.
@@ -176,7 +169,7 @@ bool* capture_verbose_row()
     SW(&o->capture_dialog_src, "capture_dialog_src") \
     SW(&o->capture_dialog_format, "capture_dialog_format") \
     SW(&o->capture_dialog_display, "capture_dialog_display") \
-    SW(capture_verbose_row(), "capture_verbose") \
+    SW(&o->capture_verbose_wanted, "capture_verbose") \
     INT_OUT(&o->capture_dropped_frames, "capture_dropped_frames") \
     ROW(nullptr, GROUP, "Capture Avi...", 6, 0, 0, 0) \
     SW(&o->capture_avi, "capture_avi") \

@@ -156,6 +156,9 @@ public:
     FLOAT32 capture_frame_rate = 25.0f;
     bool capture_frame_rate_force = false, capture_preview = false;
     bool capture_dialog_src = false, capture_dialog_format = false, capture_dialog_display = false;
+    // The texture's wish for the process-wide capture trace switch, which
+    // follows it every frame while the texture has a camera.
+    bool capture_verbose_wanted = false;
     INT32 capture_dropped_frames = -1;
     bool capture_avi = false;
     o_str capture_avi_name;

@@ -128,6 +128,7 @@ void c_tex_video::update_capture()
     capture_streams_update();
     capture_device_count = camera->get_device_nb();
     bind_flux(camera, capture_format);
+    capture_verbose_set(capture_verbose_wanted);
     camera->set_preview(capture_preview);
     const bool id_kind =
         capture_type == KIND_DIRECTSHOW || capture_type == KIND_REALSENSE || capture_type == KIND_KINECT;

@@ -10,6 +10,7 @@
 
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_report.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
 #include "video/stream/image_flux.h"
@@ -207,4 +208,26 @@ TEST_F(TexVideoCapture, DisplaySettingsTravelWithTheTextureFiles)
     EXPECT_EQ(back->display_ui->crop_left, 42);
     EXPECT_TRUE(back->display_ui->b_thread_use);
     delete back;
+}
+
+TEST_F(TexVideoCapture, VerboseSwitchFollowsTheTextureOnlyWithACamera)
+{
+    const bool saved = capture_verbose;
+    capture_verbose = false;
+    tv->capture_type = 1;
+    tv->capture_verbose_wanted = true;
+    testing::internal::CaptureStdout();
+    tv->update_capture();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(capture_verbose) << "no camera, nothing happens";
+    EXPECT_EQ(out.find("Capture Verbose"), std::string::npos) << out;
+    adopt(new probe_capture());
+    testing::internal::CaptureStdout();
+    tv->update_capture();
+    tv->update_capture();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(capture_verbose);
+    EXPECT_NE(out.find("# Switch Capture Verbose to On."), std::string::npos) << out;
+    EXPECT_EQ(out.find("Capture Verbose"), out.rfind("Capture Verbose")) << "one line\n" << out;
+    capture_verbose = saved;
 }
