@@ -34,7 +34,7 @@ screen_grab::~screen_grab()
     close();
 }
 
-bool screen_grab::open(C_PCHAR display_name)
+bool screen_grab::open(C_PCHAR display_name, bool allow_shm)
 {
     if (display_ != nullptr)
         return true;
@@ -44,7 +44,7 @@ bool screen_grab::open(C_PCHAR display_name)
     display_ = d;
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    shm_ = XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
+    shm_ = allow_shm && XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
     const Screen* s = DefaultScreenOfDisplay(d);
     root_width_ = WidthOfScreen(s);
     root_height_ = HeightOfScreen(s);

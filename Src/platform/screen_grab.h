@@ -14,7 +14,8 @@ public:
     screen_grab& operator=(const screen_grab&) = delete;
 
     // Opens its connection (null: $DISPLAY); false without a display.
-    bool open(C_PCHAR display_name);
+    // Without allow_shm every read goes through XGetImage.
+    bool open(C_PCHAR display_name, bool allow_shm = true);
     void close();
     bool is_open() const { return display_ != nullptr; }
     // "XShm" or "XGetImage".
