@@ -1,18 +1,17 @@
 // The enumeration and release passes over the camera kinds. Of the kinds,
 // this system builds the display grabber; the others have no device on
-// this platform, so their counts stay 0 and a video texture asking for one
-// makes no camera. View thread.
+// this platform, so their counts stay 0, their libraries are not looked
+// for (nor is a PS3 Eye refusal printed at every start: there is no such
+// kind to allow), and a video texture asking for one makes no camera.
+// View thread.
 #include "capture/capture_enum.h"
 
 #include "base/print.h"
 #include "capture/capture_display.h"
-#include "capture/capture_settings.h"
 #include "platform/screen_grab.h"
 
 INT32 capture_enum_all()
 {
-    if (!ps3eye_allow)
-        print_error("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
     // The display grabber needs an X display it can open a connection to.
     screen_grab probe;
     display_capture_available = probe.open(display_capture_name);

@@ -11,7 +11,6 @@
 
 #include "capture/capture_display.h"
 #include "capture/capture_enum.h"
-#include "capture/capture_settings.h"
 #include "object/param.h"
 #include "gol/tex/pixel_format.h"
 #include "common/display_required.h"
@@ -279,25 +278,16 @@ TEST_F(DisplayGrabber, EnumerationTellsWhetherADisplayCanBeOpened)
     const std::string good = own.name();
     struct row {
         C_PCHAR display;
-        bool ps3eye;
         bool available;
-        bool display_line, ps3_line;
     };
-    for (const row r : {row{good.c_str(), false, true, false, true}, row{good.c_str(), true, true, false, false},
-                        row{":59999", true, false, true, false}}) {
+    for (const row r : {row{good.c_str(), true}, row{":59999", false}}) {
         display_capture_name = r.display;
-        const bool saved_ps3 = ps3eye_allow;
-        ps3eye_allow = r.ps3eye;
         CaptureStdout();
         capture_enum_all();
         const std::string out = GetCapturedStdout();
-        ps3eye_allow = saved_ps3;
         EXPECT_EQ(display_capture_available, r.available) << r.display;
-        EXPECT_EQ(out.find("Capture of a display needs an X display") != std::string::npos, r.display_line) << out;
-        EXPECT_EQ(out.find("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.") !=
-                      std::string::npos,
-                  r.ps3_line)
-            << out;
+        EXPECT_EQ(out.find("Capture of a display needs an X display") != std::string::npos, !r.available) << out;
+        EXPECT_EQ(out.find("Ps3Eye"), std::string::npos) << "no such kind here\n" << out;
     }
     c_cap_display_ui* ui = c_obj_ui::obj_new<c_cap_display_ui>(nullptr);
     ASSERT_NE(ui, nullptr);
