@@ -9,7 +9,8 @@ extern bool capture_verbose;
 extern o_str triclops_version;
 extern o_str flycapture_version;
 
-// Points the video preferences' row "verbose_capture" (and each video
-// texture's "capture_verbose") at the trace switch. Called by the program's
+// Points the video preferences' row "verbose_capture" at the trace switch
+// (each video texture's "capture_verbose" is a wish the switch follows while
+// the texture has a camera). Called by the program's
 // start before the preferences make their masters.
 void capture_verbose_plug();

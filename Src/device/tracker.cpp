@@ -7,6 +7,7 @@
 
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "capture/capture_enum.h"
 #include "device/device_settings.h"
 #include "device/dmx.h"
 #include "device/ftdi.h"
@@ -336,6 +337,8 @@ void tracker_init()
         if (mediapipe.get())
             param_focus_set(mediapipe.get(), nullptr);
     }
+    // Last: every camera kind counts its devices.
+    capture_enum_all();
 }
 
 void tracker_neats_update()
@@ -481,6 +484,7 @@ void tracker_settings_save(C_PCHAR base)
 
 void tracker_deinit()
 {
+    capture_release_all();
     c_qvkvr* vr = headset.get();
     headset.set(nullptr);
     delete vr;

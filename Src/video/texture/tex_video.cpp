@@ -8,6 +8,8 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "capture/capture.h"
+#include "capture/capture_display.h"
 #include "gol/core/frame_counter.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -55,13 +57,6 @@ const char* const capture_type_names[] = {"Unknown",       "DirectShow", "Realse
                                           "Jai",           "PSeye3",     "FlyCapture2", "Triclops",
                                           "Censys 3d",     "FlyCapture"};
 const char* const capture_size_names[] = {"Custom", "PAL", "NTSC", "720p/i", "1920p/i"};
-
-bool dummy_capture_verbose = false;
-
-bool* capture_verbose_switch()
-{
-    return tex_video_capture_verbose != nullptr ? tex_video_capture_verbose : &dummy_capture_verbose;
-}
 
 // Each row: its storage (null: none), type, name, default, initial value,
 // minimum, maximum (and options). A group title's default is its member
@@ -174,7 +169,7 @@ bool* capture_verbose_switch()
     SW(&o->capture_dialog_src, "capture_dialog_src") \
     SW(&o->capture_dialog_format, "capture_dialog_format") \
     SW(&o->capture_dialog_display, "capture_dialog_display") \
-    SW(capture_verbose_switch(), "capture_verbose") \
+    SW(&o->capture_verbose_wanted, "capture_verbose") \
     INT_OUT(&o->capture_dropped_frames, "capture_dropped_frames") \
     ROW(nullptr, GROUP, "Capture Avi...", 6, 0, 0, 0) \
     SW(&o->capture_avi, "capture_avi") \
@@ -283,12 +278,19 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     for (c_pbo*& p : flux_pbo)
         p = new c_pbo();
     param_init_with(tex_video_params, PARAM_NB);
+    // The display grabber's settings live as long as the texture.
+    display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
 }
 
 c_tex_video::~c_tex_video()
 {
     if (tex_video_forget != nullptr)
         tex_video_forget(this);
+    if (camera != nullptr)
+        camera->stop();
+    capture_delete();
+    delete display_ui;
+    display_ui = nullptr;
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;
@@ -426,7 +428,18 @@ void c_tex_video::update()
     bind_out = bank != nullptr ? bank->build_index_from_param(bind_dst) : 0;
     for (bool& f : flux_new)
         f = false;
+    if (capture && camera != nullptr) {
+        if (capture_dialog_src)
+            camera->dlg_source();
+        if (capture_dialog_format)
+            camera->dlg_format();
+        if (capture_dialog_display)
+            camera->dlg_display();
+        capture_dialog_src = capture_dialog_format = capture_dialog_display = false;
+    }
     if (!_active) {
+        if (camera != nullptr)
+            camera->stop();
         POP_RANGE_DIRECT();
         return;
     }
@@ -446,6 +459,13 @@ void c_tex_video::update()
     }
     flux[1] = flux[2] = nullptr;
     format_used = format_used_now();
+    if (capture) {
+        update_capture();
+    } else if (camera != nullptr) {
+        camera->close_specific();
+        capture_opened = camera->b_open;
+        capture_running = camera->b_running;
+    }
 
     c_image_flux* main = flux[0];
     if (main != nullptr && main->_opened) {

@@ -13,6 +13,8 @@
 #include "image/convert/img_conv.h"
 #include "object/obj_ui.h"
 
+class c_cap_display_ui;
+class c_capture;
 class c_image_flux;
 class c_image_flux_buffer;
 class c_img_2d;
@@ -47,6 +49,30 @@ public:
     // The effective forced input format index of the video preferences and
     // this texture's force_in_format.
     INT32 format_used_now() const;
+
+    // --- camera side (tex_video_capture.cpp)
+    // The camera part of the per-frame update, while "capture" is on.
+    void update_capture();
+    // Counts the devices of the chosen kind and makes its camera.
+    void capture_new();
+    // The device count of the chosen kind (0 for a kind without devices here).
+    INT32 capture_count();
+    // Size, forced format and frame rate, format choice and crossbar.
+    void capture_apply_settings(c_capture* cam);
+    // Slots 1 .. n-1 take the camera's extra streams.
+    void capture_streams_update();
+    // Closes and deletes the camera; slots 1 and 2 forget its streams.
+    void capture_delete();
+    // The user-interface objects of the camera kinds, with the texture's
+    // files: its base name, a point and each object's file extension.
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_after(C_PCHAR fname) override;
+
+    c_capture* camera = nullptr;          // owned
+    INT32 capture_last_type = 0;
+    INT32 capture_last_device = -1;
+    INT32 capture_last_crossbar = -1;
+    c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};
@@ -130,6 +156,9 @@ public:
     FLOAT32 capture_frame_rate = 25.0f;
     bool capture_frame_rate_force = false, capture_preview = false;
     bool capture_dialog_src = false, capture_dialog_format = false, capture_dialog_display = false;
+    // The texture's wish for the process-wide capture trace switch, which
+    // follows it every frame while the texture has a camera.
+    bool capture_verbose_wanted = false;
     INT32 capture_dropped_frames = -1;
     bool capture_avi = false;
     o_str capture_avi_name;

@@ -1,0 +1,29 @@
+// The enumeration and release passes over the camera kinds. Of the kinds,
+// this system builds the display grabber; the others have no device on
+// this platform, so their counts stay 0, their libraries are not looked
+// for (nor is a PS3 Eye refusal printed at every start: there is no such
+// kind to allow), and a video texture asking for one makes no camera.
+// View thread.
+#include "capture/capture_enum.h"
+
+#include "base/print.h"
+#include "capture/capture_display.h"
+#include "platform/screen_grab.h"
+
+INT32 capture_enum_all()
+{
+    // The display grabber needs an X display it can open a connection to.
+    screen_grab probe;
+    display_capture_available = probe.open(display_capture_name);
+    probe.close();
+    if (!display_capture_available)
+        print_error("Capture of a display needs an X display");
+    return 0;
+}
+
+void capture_release_all()
+{
+    // The display grabber's captures belong to their video textures, which
+    // delete them; no kind built here keeps a list of its own.
+    display_nb = 0;
+}

@@ -1,0 +1,204 @@
+// The camera side of the video texture: the kind chosen by "capture_type",
+// its camera made, opened, run, stopped and closed from the texture's
+// parameters once per frame, its streams bound to the slots, and the
+// user-interface objects of the kinds kept with the texture's files.
+// View thread only; a camera's own thread reaches the texture only through
+// its stream's ring.
+#include "base/fname_stack.h"
+#include "base/print.h"
+#include "base/spy.h"
+#include "capture/capture.h"
+#include "capture/capture_display.h"
+#include "object/factory.h"
+#include "video/stream/image_flux_buffer.h"
+#include "video/texture/tex_video.h"
+
+namespace {
+
+constexpr UINT32 RANGE_COLOR_CAPTURE = 0xFF2080FFu;
+
+enum capture_kind : INT32 {
+    KIND_DIRECTSHOW = 1,
+    KIND_REALSENSE = 2,
+    KIND_KINECT = 3,
+    KIND_DISPLAY = 4,
+    KIND_DUO3D = 6,
+};
+
+}  // namespace
+
+INT32 c_tex_video::capture_count()
+{
+    switch (capture_type) {
+    case KIND_DISPLAY:
+    case KIND_DUO3D: return 1;
+    default:
+        // The other kinds have no device on this platform: their cameras
+        // are never made, and the count is tried again every frame.
+        return 0;
+    }
+}
+
+void c_tex_video::capture_new()
+{
+    const INT32 count = capture_count();
+    if (capture_type == KIND_DISPLAY && count > 0) {
+        c_capture_display* display = new c_capture_display();
+        display->ui = display_ui;
+        camera = display;
+    }
+    if (camera != nullptr) {
+        capture_last_type = capture_type;
+        capture_apply_settings(camera);
+    }
+}
+
+void c_tex_video::capture_apply_settings(c_capture* cam)
+{
+    cam->set_force_default(capture_force_default);
+    cam->set_frame_rate_force(capture_frame_rate_force);
+    switch (capture_size) {
+    case 1: cam->set_size(720, 576); break;
+    case 2: cam->set_size(720, 480); break;
+    case 3: cam->set_size(1280, 720); break;
+    case 4: cam->set_size(1920, 1080); break;
+    default: cam->set_size(capture_size_x, capture_size_y); break;
+    }
+    cam->_desired_format = capture_format;
+    cam->set_crossbar(capture_crossbar_index);
+}
+
+void c_tex_video::capture_streams_update()
+{
+    if (camera == nullptr)
+        return;
+    INT32 n = camera->get_flux_nb();
+    if (n > SLOT_NB)
+        n = SLOT_NB;
+    image_flux_nb = n;
+    for (INT32 i = 1; i < n; i++) {
+        flux[i] = camera->get_flux(i);
+        if (flux[i] == nullptr)
+            continue;
+        flux_bind[i] = camera->get_flux_bind(i);
+        flux_on_cpu[i] = camera->get_flux_cpu(i);
+        flux_to_texture[i] = camera->get_flux_gpu(i);
+        flux[i]->set_tex_video(this);
+        flux[i]->_flip_horizontal = flip_horizontal;
+        flux[i]->_flip_vertical = flip_vertical;
+    }
+}
+
+void c_tex_video::capture_delete()
+{
+    if (camera == nullptr)
+        return;
+    camera->close_specific();
+    for (c_image_flux*& f : flux)
+        if (f == camera)
+            f = nullptr;
+    flux[1] = flux[2] = nullptr;
+    delete camera;
+    camera = nullptr;
+}
+
+void c_tex_video::update_capture()
+{
+    PUSH_RANGE_DIRECT("Video:capture", RANGE_COLOR_CAPTURE);
+    if (camera != nullptr) {
+        if (capture_type != capture_last_type)
+            capture_delete();
+        else if (capture_device_index != capture_last_device || capture_crossbar_index != capture_last_crossbar)
+            camera->close_specific();
+    }
+    if (capture_enum_trig) {
+        // The display grabber counts its monitors when it opens.
+        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D)
+            capture_count();
+        capture_enum_trig = false;
+    }
+    if (camera == nullptr)
+        capture_new();
+    if (camera == nullptr) {
+        capture_opened = false;
+        capture_running = false;
+        POP_RANGE_DIRECT();
+        return;
+    }
+    capture_streams_update();
+    capture_device_count = camera->get_device_nb();
+    bind_flux(camera, capture_format);
+    capture_verbose_set(capture_verbose_wanted);
+    camera->set_preview(capture_preview);
+    const bool id_kind =
+        capture_type == KIND_DIRECTSHOW || capture_type == KIND_REALSENSE || capture_type == KIND_KINECT;
+    const o_str* id_asked = id_kind && capture_device_id_use ? &capture_device_id_asked : nullptr;
+    if (capture_open && !camera->b_open) {
+        if (c_capture::open(camera, capture_device_index, capture_frame_rate, id_asked)) {
+            camera->_opened = true;
+            if (camera->device_id.len > 0)
+                capture_device_id = camera->device_id;
+            capture_last_device = capture_device_index;
+            capture_last_crossbar = capture_crossbar_index;
+        } else if (!capture_run_forced) {
+            capture_open = false;
+        }
+    } else if (!capture_open && camera->b_open) {
+        camera->close_specific();
+    }
+    capture_opened = camera->b_open;
+    if (capture_opened) {
+        capture_apply_settings(camera);
+        if (capture_run && !camera->b_running) {
+            if (!camera->run(capture_streamed))
+                capture_run = capture_run_forced;
+        } else if (!capture_run && camera->b_running) {
+            camera->stop();
+        }
+    }
+    PUSH_RANGE_DIRECT("_cap->update", RANGE_COLOR_CAPTURE);
+    camera->update();
+    POP_RANGE_DIRECT();
+    video_name = camera->_name;
+    capture_running = camera->b_running;
+    if (camera->b_running) {
+        flux[0] = camera;
+        capture_device_name = flux[0]->_name;
+        source_format = camera->_format_src.load();
+        for (INT32 i = 0; i < SLOT_NB; i++) {
+            if (i > 0 && (i >= image_flux_nb || flux[i] == nullptr))
+                continue;
+            const INT32 index = flux[i]->get_image_index();
+            if (index != flux_image_index[i]) {
+                flux_image_index[i] = index;
+                flux_new[i] = true;
+            }
+        }
+        capture_dropped_frames = camera->dropped_frames;
+    }
+    capture_crossbar_name = camera->get_crossbar_name();
+    POP_RANGE_DIRECT();
+}
+
+INT32 c_tex_video::load_do_after(C_PCHAR fname)
+{
+    o_str* base = fname_stack_push(fname);
+    base->cut_ext();
+    c_obj_ui* ui = display_ui;
+    load_sub_obj(&ui, c_cap_display_ui::get_factory(), base->c_str());
+    display_ui = static_cast<c_cap_display_ui*>(ui);
+    if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera))
+        display->ui = display_ui;
+    fname_stack_pop();
+    return 0;
+}
+
+INT32 c_tex_video::save_do_after(C_PCHAR fname)
+{
+    o_str* base = fname_stack_push(fname);
+    base->cut_ext();
+    if (display_ui != nullptr)
+        c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
+    fname_stack_pop();
+    return 0;
+}

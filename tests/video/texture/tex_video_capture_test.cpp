@@ -1,0 +1,233 @@
+// The camera side of the video texture: the size presets handed to the
+// camera, a new device index reopening in the same update, a failed open
+// with and without forcing, the change back to no kind deleting the camera
+// and forgetting its streams, and the display grabber's settings kept with
+// the texture's files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "capture/capture.h"
+#include "capture/capture_display.h"
+#include "capture/capture_report.h"
+#include "common/case_folder.h"
+#include "object/object_model_fixture.h"
+#include "video/stream/image_flux.h"
+#include "video/texture/tex_video.h"
+
+namespace {
+
+// A kind that records what the texture asks of it.
+class probe_capture : public c_capture {
+public:
+    explicit probe_capture(bool* deleted_flag = nullptr) : deleted(deleted_flag) {}
+    ~probe_capture() override
+    {
+        if (deleted != nullptr)
+            *deleted = true;
+        delete extra[0];
+        delete extra[1];
+    }
+    INT32 open_specific(INT32 device_index, FLOAT32, const o_str*) override
+    {
+        opens++;
+        last_index = device_index;
+        b_open = answer == 0;
+        return answer;
+    }
+    void close_specific() override
+    {
+        if (b_open)
+            closes++;
+        b_open = false;
+        b_running = false;
+    }
+    bool run(bool) override
+    {
+        b_running = b_open;
+        return b_running;
+    }
+    void update() override {}
+    void ask_frame() override {}
+    INT32 get_flux_nb() override { return flux_nb; }
+    c_image_flux* get_flux(INT32 i) override { return i >= 1 && i <= 2 ? extra[i - 1] : nullptr; }
+
+    bool* deleted;
+    INT32 answer = 0, opens = 0, closes = 0, last_index = -1;
+    c_image_flux* extra[2] = {nullptr, nullptr};
+};
+
+class TexVideoCapture : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        tv = c_obj_ui::obj_new<c_tex_video>(nullptr);
+        ASSERT_NE(tv, nullptr);
+    }
+    void TearDown() override
+    {
+        delete tv;
+        object_model_test::TearDown();
+    }
+    // Gives the texture a camera of the kind it has chosen.
+    probe_capture* adopt(probe_capture* cam)
+    {
+        tv->camera = cam;
+        tv->capture_last_type = tv->capture_type;
+        return cam;
+    }
+    c_tex_video* tv = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TexVideoCapture, SizePresetsAskTheirSize)
+{
+    struct row {
+        INT32 preset, x, y;
+    };
+    const row rows[] = {{0, 640, 360}, {1, 720, 576}, {2, 720, 480}, {3, 1280, 720}, {4, 1920, 1080}, {9, 640, 360}};
+    for (const row& r : rows) {
+        probe_capture cam;
+        tv->capture_size = r.preset;
+        tv->capture_size_x = 640;
+        tv->capture_size_y = 360;
+        tv->capture_format = 3;
+        tv->capture_force_default = true;
+        tv->capture_apply_settings(&cam);
+        EXPECT_EQ(cam.size_x, r.x) << r.preset;
+        EXPECT_EQ(cam.size_y, r.y) << r.preset;
+        EXPECT_EQ(cam._desired_format, 3);
+        EXPECT_TRUE(cam.b_force_default);
+    }
+}
+
+TEST_F(TexVideoCapture, NewDeviceIndexReopensInTheSameUpdate)
+{
+    probe_capture* cam = adopt(new probe_capture());
+    tv->capture_open = true;
+    tv->capture_device_index = 0;
+    tv->update_capture();
+    ASSERT_TRUE(tv->capture_opened);
+    EXPECT_EQ(cam->opens, 1);
+    tv->capture_device_index = 2;
+    tv->update_capture();
+    EXPECT_EQ(cam->closes, 1);
+    EXPECT_EQ(cam->opens, 2);
+    EXPECT_EQ(cam->last_index, 2);
+    EXPECT_TRUE(tv->capture_opened);
+    tv->update_capture();
+    EXPECT_EQ(cam->opens, 2) << "an open camera of the same index stays";
+}
+
+TEST_F(TexVideoCapture, FailedOpenClearsOpenUnlessForced)
+{
+    struct row {
+        bool forced;
+        INT32 opens_after_three;
+        bool open_after;
+    };
+    for (const row r : {row{false, 1, false}, row{true, 3, true}}) {
+        probe_capture* cam = new probe_capture();
+        delete tv->camera;
+        adopt(cam);
+        cam->answer = -1;
+        tv->capture_open = true;
+        tv->capture_run = true;
+        tv->capture_run_forced = r.forced;
+        for (int i = 0; i < 3; i++)
+            tv->update_capture();
+        EXPECT_EQ(cam->opens, r.opens_after_three) << r.forced;
+        EXPECT_EQ(tv->capture_open, r.open_after) << r.forced;
+        EXPECT_FALSE(tv->capture_opened);
+    }
+}
+
+TEST_F(TexVideoCapture, BackToUnknownDeletesTheCameraAndForgetsItsStreams)
+{
+    bool deleted = false;
+    probe_capture* cam = adopt(new probe_capture(&deleted));
+    cam->flux_nb = 3;
+    cam->extra[0] = new c_image_flux(nullptr, true);
+    cam->extra[1] = new c_image_flux(nullptr, true);
+    tv->capture_type = 1;
+    tv->capture_last_type = 1;
+    tv->capture_open = tv->capture_run = true;
+    tv->update_capture();
+    ASSERT_TRUE(tv->capture_running);
+    EXPECT_EQ(tv->flux[0], cam);
+    EXPECT_EQ(tv->flux[1], cam->extra[0]);
+    EXPECT_EQ(tv->flux[2], cam->extra[1]);
+    EXPECT_EQ(tv->image_flux_nb, 3);
+    tv->capture_type = 0;
+    tv->update_capture();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(tv->camera, nullptr);
+    EXPECT_EQ(tv->flux[0], nullptr);
+    EXPECT_EQ(tv->flux[1], nullptr);
+    EXPECT_EQ(tv->flux[2], nullptr);
+    EXPECT_FALSE(tv->capture_opened);
+    EXPECT_FALSE(tv->capture_running);
+}
+
+TEST_F(TexVideoCapture, KindWithoutDeviceMakesNoCamera)
+{
+    for (INT32 kind : {0, 1, 2, 3, 5, 7, 13, 14, -1}) {
+        tv->capture_type = kind;
+        tv->capture_open = true;
+        tv->update_capture();
+        EXPECT_EQ(tv->camera, nullptr) << kind;
+        EXPECT_FALSE(tv->capture_opened) << kind;
+    }
+    tv->capture_type = 4;
+    tv->update_capture();
+    ASSERT_NE(tv->camera, nullptr) << "the display grabber needs no enumeration";
+    EXPECT_EQ(static_cast<c_capture_display*>(tv->camera)->ui, tv->display_ui);
+}
+
+TEST_F(TexVideoCapture, DisplaySettingsTravelWithTheTextureFiles)
+{
+    qvk_test::case_folder folder;
+    ASSERT_NE(tv->display_ui, nullptr) << "made with the texture";
+    EXPECT_EQ(tv->display_ui->_root, tv);
+    tv->display_ui->b_crop = true;
+    tv->display_ui->crop_left = 42;
+    tv->display_ui->b_thread_use = true;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder.at("clip.capture_display_ui")));
+
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->display_ui->b_crop);
+    back->load(file.c_str());
+    ASSERT_NE(back->display_ui, nullptr);
+    EXPECT_TRUE(back->display_ui->b_crop);
+    EXPECT_EQ(back->display_ui->crop_left, 42);
+    EXPECT_TRUE(back->display_ui->b_thread_use);
+    delete back;
+}
+
+TEST_F(TexVideoCapture, VerboseSwitchFollowsTheTextureOnlyWithACamera)
+{
+    const bool saved = capture_verbose;
+    capture_verbose = false;
+    tv->capture_type = 1;
+    tv->capture_verbose_wanted = true;
+    testing::internal::CaptureStdout();
+    tv->update_capture();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(capture_verbose) << "no camera, nothing happens";
+    EXPECT_EQ(out.find("Capture Verbose"), std::string::npos) << out;
+    adopt(new probe_capture());
+    testing::internal::CaptureStdout();
+    tv->update_capture();
+    tv->update_capture();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(capture_verbose);
+    EXPECT_NE(out.find("# Switch Capture Verbose to On."), std::string::npos) << out;
+    EXPECT_EQ(out.find("Capture Verbose"), out.rfind("Capture Verbose")) << "one line\n" << out;
+    capture_verbose = saved;
+}
