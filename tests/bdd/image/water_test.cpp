@@ -189,8 +189,9 @@ TEST_F(Water, GridsThatCannotBeHadAreReportedOnce)
     // Under the address sanitizer the address space also holds its shadow
     // memory, which a lower limit would refuse; its allocator refuses a
     // block this large by itself.
-    if (!address_sanitizer)
+    if (!address_sanitizer) {
         ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
+    }
     water->size_x = 1048576;
     water->size_y = 1048576;
     print_probe probe;
