@@ -7,7 +7,9 @@
 
 #include "base/mem.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_img_gene.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/image/bdd_img_smooth.h"
@@ -87,10 +89,6 @@ void c_bdd_img_face_tracker::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_gene, c_bdd, "bdd_img_gene", "Image generator blank", "image_generator",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_gene, c_bdd)
-
 BDD_CATALOGUE_FACTORY(c_bdd_img_mediapipe, c_bdd_img, "bdd_img_mediapipe", "Mediapipe Tracking",
                       "bdd_img_mediapipe", "sub_menu=\"Image\";")
 c_bdd_img_mediapipe::c_bdd_img_mediapipe(c_factory_base* factory) : c_bdd_img(factory)
@@ -142,10 +140,6 @@ PLAIN_IMG_CLASS(c_bdd_img_opencl, c_bdd_img)
 
 BDD_CATALOGUE_FACTORY(c_bdd_feedback, c_bdd, "bdd_feedback", "Feedback", "feedback", "sub_menu=\"Image\";")
 PLAIN_IMG_CLASS(c_bdd_feedback, c_bdd)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_analyse, c_bdd_img_base, "bdd_img_analyse", "Image analyse", "image_analyse",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_analyse, c_bdd_img_base)
 
 c_factory_base* const* image_module_factories(INT32* count)
 {

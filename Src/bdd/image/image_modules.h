@@ -58,15 +58,6 @@ public:
     INT32 landmark_resize = 0;
 };
 
-// "Image generator blank": the bank slots it last generated into start at
-// -42, a slot no layer uses, so the first update always generates.
-class c_bdd_img_gene : public c_bdd {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_gene)
-    INT32 last_bind_2d = -42;
-    INT32 last_bind_3d = -42;
-};
-
 class c_bdd_img_mediapipe : public c_bdd_img {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_mediapipe)
@@ -104,12 +95,6 @@ class c_bdd_feedback : public c_bdd {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_feedback)
     INT32 work[4] = {};
-};
-
-class c_bdd_img_analyse : public c_bdd_img_base {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_analyse)
-    FLOAT32 results[8] = {};
 };
 
 // The factories of every image module class of this folder (each built on
