@@ -9,6 +9,7 @@
 
 #include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_img_gene.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "object/factory.h"
@@ -167,6 +168,7 @@ TEST_F(ModuleTables, DefaultButtonAndRowsOfOneName)
 TEST_F(ModuleTables, ModulesOfTheirOwnBase)
 {
     auto analyse = std::make_unique<c_bdd_img_analyse>();
+    auto gene = std::make_unique<c_bdd_img_gene>();
     struct module_row {
         c_obj_ui* obj;
         INT32 nb;
@@ -177,6 +179,7 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     };
     const module_row modules[] = {
         {analyse.get(), 57, "bdd_img_analyse", "Image analyse", "image_analyse", c_bdd_img_base::get_factory()},
+        {gene.get(), 9, "bdd_img_gene", "Image generator blank", "image_generator", c_bdd::get_factory()},
     };
     for (const module_row& m : modules) {
         EXPECT_EQ(m.nb, m.obj->_params.nb) << m.registry;
@@ -210,6 +213,13 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
         {analyse.get(), "find_max_refine_range", "0.1", "0."},
         {analyse.get(), "process_index", "-1", nullptr},
         {analyse.get(), "out_coverage", "0.", nullptr},
+        {gene.get(), "tex_3d", "ON", "OFF"},
+        {gene.get(), "sphere", "ON", "OFF"},
+        {gene.get(), "size_asked_x", "32", "5"},
+        {gene.get(), "size_asked_z", "32", "5"},
+        {gene.get(), "min", "0.", "0.1"},
+        {gene.get(), "max", "1.", "0.9"},
+        {gene.get(), "texture_size_min", "ON", "OFF"},
     };
     for (const value_row& v : values) {
         c_param* p = row(v.obj, v.name);
@@ -224,6 +234,14 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     c_param* coverage = row(analyse.get(), "out_coverage");
     coverage->set_value_num_from_double(0.5);
     EXPECT_EQ(0.0f, analyse->out_coverage);
+    // Sizes are held in 4 .. 65536.
+    c_param* size_y = row(gene.get(), "size_asked_y");
+    size_y->set_value_num_from_double(3);
+    EXPECT_EQ(4, gene->size_asked_y);
+    size_y->set_value_num_from_double(70000);
+    EXPECT_EQ(65536, gene->size_asked_y);
+    EXPECT_EQ(-42, gene->last_bind_2d);
+    EXPECT_EQ(-42, gene->last_bind_3d);
     // Groups: position, extent, last row of the group; titles and links are
     // kept out of files.
     struct group_row {
