@@ -12,6 +12,7 @@
 #include "bdd/image/bdd_img_gene.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
+#include "bdd/image/bdd_img_send.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "bdd/image/bdd_img_water.h"
 #include "bdd/image/crack.h"
@@ -101,10 +102,6 @@ void c_bdd_img_mediapipe::param_bind()
 {
     attach_name_param();
 }
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_send, c_bdd_img, "bdd_img_send", "Image Sender", "bdd_img_send",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_send, c_bdd_img)
 
 BDD_CATALOGUE_FACTORY(c_bdd_img_substrate, c_bdd, "bdd_img_substrate", "Image Substrate", "image_substrate",
                       "sub_menu=\"Image\";")

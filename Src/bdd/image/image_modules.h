@@ -64,13 +64,6 @@ public:
     o_str results[4];
 };
 
-class c_bdd_img_send : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_send)
-    INT32 net_link = 0, channel = 0, dst_bind = 0, compression = 0;
-    INT32 block_nb = 0, memory_nb = 0;
-};
-
 class c_bdd_img_substrate : public c_bdd {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_substrate)
