@@ -13,9 +13,9 @@
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/image/bdd_img_send.h"
+#include "bdd/image/bdd_img_substrate.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "bdd/image/bdd_img_water.h"
-#include "bdd/image/crack.h"
 #include "bdd/image/face_tracker.h"
 #include "object/speed.h"
 
@@ -99,31 +99,6 @@ c_bdd_img_mediapipe::c_bdd_img_mediapipe(c_factory_base* factory) : c_bdd_img(fa
 }
 c_bdd_img_mediapipe::~c_bdd_img_mediapipe() = default;
 void c_bdd_img_mediapipe::param_bind()
-{
-    attach_name_param();
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_substrate, c_bdd, "bdd_img_substrate", "Image Substrate", "image_substrate",
-                      "sub_menu=\"Image\";")
-c_bdd_img_substrate::c_bdd_img_substrate(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_img_substrate::~c_bdd_img_substrate()
-{
-    if (crack_grid)
-        mem::free(crack_grid, "c_bdd_img_substrate::~c_bdd_img_substrate");
-    crack_grid = nullptr;
-    for (c_crack* c : cracks)
-        delete c;
-    cracks.clear();
-    for (FLOAT32*& w : work) {
-        if (w)
-            mem::free(w, "c_bdd_img_substrate::~c_bdd_img_substrate");
-        w = nullptr;
-    }
-}
-void c_bdd_img_substrate::param_bind()
 {
     attach_name_param();
 }

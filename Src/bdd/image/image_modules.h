@@ -10,7 +10,6 @@
 #include "base/o_str.h"
 #include "bdd/image/bdd_img.h"
 
-class c_crack;
 class c_face_tracker;
 class c_speed;
 
@@ -62,15 +61,6 @@ class c_bdd_img_mediapipe : public c_bdd_img {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_mediapipe)
     o_str results[4];
-};
-
-class c_bdd_img_substrate : public c_bdd {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_substrate)
-    static constexpr INT32 CRACK_NB = 16;
-    INT32* crack_grid = nullptr;      // one angle per pixel (crack.h)
-    std::vector<c_crack*> cracks;     // made by the module's own code
-    FLOAT32* work[2] = {nullptr, nullptr};
 };
 
 class c_bdd_tex_copy : public c_bdd {

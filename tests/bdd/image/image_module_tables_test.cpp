@@ -10,6 +10,8 @@
 #include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_mix.h"
 #include "bdd/image/bdd_img_gene.h"
+#include "bdd/image/bdd_img_send.h"
+#include "bdd/image/bdd_img_substrate.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "object/factory.h"
@@ -169,6 +171,8 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
 {
     auto analyse = std::make_unique<c_bdd_img_analyse>();
     auto gene = std::make_unique<c_bdd_img_gene>();
+    auto substrate = std::make_unique<c_bdd_img_substrate>();
+    auto send = std::make_unique<c_bdd_img_send>();
     struct module_row {
         c_obj_ui* obj;
         INT32 nb;
@@ -180,6 +184,8 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     const module_row modules[] = {
         {analyse.get(), 57, "bdd_img_analyse", "Image analyse", "image_analyse", c_bdd_img_base::get_factory()},
         {gene.get(), 9, "bdd_img_gene", "Image generator blank", "image_generator", c_bdd::get_factory()},
+        {substrate.get(), 20, "bdd_img_substrate", "Image Substrate", "image_substrate", c_bdd::get_factory()},
+        {send.get(), 56, "bdd_img_send", "Image Sender", "bdd_img_send", c_bdd_img::get_factory()},
     };
     for (const module_row& m : modules) {
         EXPECT_EQ(m.nb, m.obj->_params.nb) << m.registry;
@@ -220,6 +226,19 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
         {gene.get(), "min", "0.", "0.1"},
         {gene.get(), "max", "1.", "0.9"},
         {gene.get(), "texture_size_min", "ON", "OFF"},
+        {substrate.get(), "size_pixel_x", "1024", "1024"},
+        {substrate.get(), "crack_seed_nb", "2", "2"},
+        {substrate.get(), "move", "ON", "ON"},
+        {substrate.get(), "move_nb", "8", "8"},
+        {substrate.get(), "restart_trig", "OFF", nullptr},
+        {substrate.get(), "color_back_grey", "1.", nullptr},
+        {substrate.get(), "color_draw_red", "0.", nullptr},
+        {substrate.get(), "color_draw_alpha", "1.", nullptr},
+        {send.get(), "link_index", "0", nullptr},
+        {send.get(), "channel_id", "1", nullptr},
+        {send.get(), "out_bind_dst", "Same", "Same"},
+        {send.get(), "compress", "ON", nullptr},
+        {send.get(), "blk_nb", "0", nullptr},
     };
     for (const value_row& v : values) {
         c_param* p = row(v.obj, v.name);
@@ -251,7 +270,8 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     };
     const group_row groups[] = {{analyse.get(), 9, 10, "discrete_skip_line"}, {analyse.get(), 20, 6, "draw_center"},
                                 {analyse.get(), 36, 6, "out_size_v"},         {analyse.get(), 43, 6, "out_size_y"},
-                                {analyse.get(), 50, 7, "max_coverage"}};
+                                {analyse.get(), 50, 7, "max_coverage"},       {substrate.get(), 10, 10, "color_draw_alpha"},
+                                {send.get(), 5, 40, "rotate_angle"}};
     for (const group_row& g : groups) {
         c_param* header = g.obj->get_param_header();
         EXPECT_EQ(g.nb, header[g.position].get_group_size()) << header[g.position].get_name();
