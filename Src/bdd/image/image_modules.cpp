@@ -14,6 +14,7 @@
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/image/bdd_img_send.h"
 #include "bdd/image/bdd_img_substrate.h"
+#include "bdd/image/bdd_tex_copy.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "bdd/image/bdd_img_water.h"
 #include "bdd/image/face_tracker.h"
@@ -102,9 +103,6 @@ void c_bdd_img_mediapipe::param_bind()
 {
     attach_name_param();
 }
-
-BDD_CATALOGUE_FACTORY(c_bdd_tex_copy, c_bdd, "bdd_tex_copy", "Texture Copy", "bdd_tex_copy", "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_tex_copy, c_bdd)
 
 BDD_CATALOGUE_FACTORY(c_bdd_img_opencl, c_bdd_img, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl",
                       "sub_menu=\"Image\";")
