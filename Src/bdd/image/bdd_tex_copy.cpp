@@ -7,12 +7,15 @@
 #include <iterator>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "bdd/bdd_rows.h"
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/img_bank.h"
 #include "gol/core/gol_settings.h"
 #include "gol/fbo/fbo_module.h"
+#include "gol/tex/pixel_format.h"
+#include "gol/tex/tex_names.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "object/factory.h"
@@ -128,20 +131,45 @@ void c_bdd_tex_copy::update()
         src_bind_2d_out = bank ? bank->build_index_from_param(src_bind_2d) : -1;
     }
     dst_bind_2d_out = bank ? bank->build_index_from_param(dst_bind_2d) : 0;
-    if (!grab_to_gpu)
+    // The CPU read is sized as the grab is, so it never asks for 0 x 0.
+    if (!grab_to_gpu && !grab_to_cpu)
         return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     compute_grab_size(viewport[2], viewport[3]);
 }
 
-// The texture-to-texture copy; the region copies of the frame buffer are
-// not part of this module yet, so with copy_tex_to_tex off nothing is
-// copied.
+// The texture-to-texture copy, else the CPU read; the region copy into the
+// destination texture is not part of this module yet, so with both off
+// nothing is copied.
 void c_bdd_tex_copy::draw()
 {
     if (src_bind_2d_out < 0 || bdd_img_bank == nullptr)
         return;
     if (copy_tex_to_tex)
         bdd_img_bank->copy_tex_to_tex(src_bind_2d_out, dst_bind_2d_out, mipmap_generate, dst_format_force);
+    else if (grab_to_cpu)
+        grab_to_image(src_bind_2d_out);
+}
+
+void c_bdd_tex_copy::grab_to_image(INT32 source)
+{
+    if (bdd_img_bank == nullptr)
+        return;
+    const c_tex_info_2d* info = c_tex2d_base::get(source);
+    if (info == nullptr)
+        return;
+    const qvk::PIXEL_FORMAT format =
+        qvk::c_pixel_format::get_type_from_gl_type(info->channel_nb, info->internal_type, 0);
+    c_img_2d* image = bdd_img_bank->get_with_image_size(dst_bind_2d_out, size_used_x, size_used_y, format);
+    if (image == nullptr)
+        return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const INT32 x = (viewport[2] - size_used_x) / 2 + viewport[0];
+    const INT32 y = (viewport[3] - size_used_y) / 2 + viewport[1];
+    image->read_pixels(x, y, size_used_x, size_used_y,
+                       GL_COLOR_ATTACHMENT0 + static_cast<UINT32>(color_attachment_index));
+    if (!grab_to_gpu)
+        image->changed = 0;
 }

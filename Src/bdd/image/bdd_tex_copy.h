@@ -23,6 +23,10 @@ public:
     // height), the factor and the offsets, raised to powers of two when
     // textures must have them.
     void compute_grab_size(INT32 viewport_width, INT32 viewport_height);
+    // Reads the frame buffer (colour attachment color_attachment_index) into
+    // the destination slot's CPU image, in the pixel format of the source
+    // slot's texture, a grab-sized region centred in the viewport.
+    void grab_to_image(INT32 source);
 
     bool color_attachment = true;  // the row "c olor_attachment"
     INT32 color_attachment_index = 0;

@@ -8,6 +8,7 @@
 #include "bdd/image/bdd_tex_copy.h"
 #include "gol/core/gol_settings.h"
 #include "gol/fbo/fbo_module.h"
+#include "gol/tex/tex_names.h"
 #include "image_module_fixture.h"
 
 namespace {
@@ -113,4 +114,34 @@ TEST_F(TexCopy, Table)
     EXPECT_STREQ("check_gl", header[30].get_name());
     header[21].set_value_num_from_double(5);  // size_used_x is the module's
     EXPECT_EQ(0, module->size_used_x);
+}
+
+// The CPU read takes the source texture's channels: two fp32 channels give
+// an "RG 32fp" image at the grab size, which the update computed with the
+// region copy off.
+TEST_F(TexCopy, CpuReadInTheSourcesFormat)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    c_tex_info_2d* info = c_tex2d_base::get(1);
+    ASSERT_NE(nullptr, info);
+    info->channel_nb = 2;
+    info->internal_type = 3;
+    module->color_attachment = false;
+    module->src_bind_2d = 1;
+    module->dst_bind_2d = 2;
+    module->copy_tex_to_tex = false;
+    module->grab_to_gpu = false;
+    module->grab_to_cpu = true;
+    module->size_x = 8;
+    module->size_y = 4;
+    module->update();
+    EXPECT_EQ(8, module->size_used_x);
+    EXPECT_EQ(4, module->size_used_y);
+    module->draw();
+    c_img_2d* image = bank->img_at(2);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(qvk::RG_FP32, image->format);
+    EXPECT_STREQ("RG 32fp", pixel_format_get(image->format).name);
+    EXPECT_EQ(8, image->width);
+    EXPECT_EQ(0, image->changed);
 }
