@@ -7,12 +7,16 @@
 
 #include "base/mem.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_img_gene.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
+#include "bdd/image/bdd_img_send.h"
+#include "bdd/image/bdd_img_substrate.h"
+#include "bdd/image/bdd_tex_copy.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "bdd/image/bdd_img_water.h"
-#include "bdd/image/crack.h"
 #include "bdd/image/face_tracker.h"
 #include "object/speed.h"
 
@@ -87,10 +91,6 @@ void c_bdd_img_face_tracker::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_gene, c_bdd, "bdd_img_gene", "Image generator blank", "image_generator",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_gene, c_bdd)
-
 BDD_CATALOGUE_FACTORY(c_bdd_img_mediapipe, c_bdd_img, "bdd_img_mediapipe", "Mediapipe Tracking",
                       "bdd_img_mediapipe", "sub_menu=\"Image\";")
 c_bdd_img_mediapipe::c_bdd_img_mediapipe(c_factory_base* factory) : c_bdd_img(factory)
@@ -104,48 +104,12 @@ void c_bdd_img_mediapipe::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_send, c_bdd_img, "bdd_img_send", "Image Sender", "bdd_img_send",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_send, c_bdd_img)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_substrate, c_bdd, "bdd_img_substrate", "Image Substrate", "image_substrate",
-                      "sub_menu=\"Image\";")
-c_bdd_img_substrate::c_bdd_img_substrate(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_img_substrate::~c_bdd_img_substrate()
-{
-    if (crack_grid)
-        mem::free(crack_grid, "c_bdd_img_substrate::~c_bdd_img_substrate");
-    crack_grid = nullptr;
-    for (c_crack* c : cracks)
-        delete c;
-    cracks.clear();
-    for (FLOAT32*& w : work) {
-        if (w)
-            mem::free(w, "c_bdd_img_substrate::~c_bdd_img_substrate");
-        w = nullptr;
-    }
-}
-void c_bdd_img_substrate::param_bind()
-{
-    attach_name_param();
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_tex_copy, c_bdd, "bdd_tex_copy", "Texture Copy", "bdd_tex_copy", "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_tex_copy, c_bdd)
-
 BDD_CATALOGUE_FACTORY(c_bdd_img_opencl, c_bdd_img, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl",
                       "sub_menu=\"Image\";")
 PLAIN_IMG_CLASS(c_bdd_img_opencl, c_bdd_img)
 
 BDD_CATALOGUE_FACTORY(c_bdd_feedback, c_bdd, "bdd_feedback", "Feedback", "feedback", "sub_menu=\"Image\";")
 PLAIN_IMG_CLASS(c_bdd_feedback, c_bdd)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_analyse, c_bdd_img_base, "bdd_img_analyse", "Image analyse", "image_analyse",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_analyse, c_bdd_img_base)
 
 c_factory_base* const* image_module_factories(INT32* count)
 {

@@ -10,7 +10,6 @@
 #include "base/o_str.h"
 #include "bdd/image/bdd_img.h"
 
-class c_crack;
 class c_face_tracker;
 class c_speed;
 
@@ -58,41 +57,10 @@ public:
     INT32 landmark_resize = 0;
 };
 
-// "Image generator blank": the bank slots it last generated into start at
-// -42, a slot no layer uses, so the first update always generates.
-class c_bdd_img_gene : public c_bdd {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_gene)
-    INT32 last_bind_2d = -42;
-    INT32 last_bind_3d = -42;
-};
-
 class c_bdd_img_mediapipe : public c_bdd_img {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_mediapipe)
     o_str results[4];
-};
-
-class c_bdd_img_send : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_send)
-    INT32 net_link = 0, channel = 0, dst_bind = 0, compression = 0;
-    INT32 block_nb = 0, memory_nb = 0;
-};
-
-class c_bdd_img_substrate : public c_bdd {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_substrate)
-    static constexpr INT32 CRACK_NB = 16;
-    INT32* crack_grid = nullptr;      // one angle per pixel (crack.h)
-    std::vector<c_crack*> cracks;     // made by the module's own code
-    FLOAT32* work[2] = {nullptr, nullptr};
-};
-
-class c_bdd_tex_copy : public c_bdd {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_tex_copy)
-    INT32 work[4] = {};
 };
 
 class c_bdd_img_opencl : public c_bdd_img {
@@ -104,12 +72,6 @@ class c_bdd_feedback : public c_bdd {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_feedback)
     INT32 work[4] = {};
-};
-
-class c_bdd_img_analyse : public c_bdd_img_base {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_analyse)
-    FLOAT32 results[8] = {};
 };
 
 // The factories of every image module class of this folder (each built on

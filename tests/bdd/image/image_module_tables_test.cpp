@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_img_gene.h"
+#include "bdd/image/bdd_img_send.h"
+#include "bdd/image/bdd_img_substrate.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "object/factory.h"
@@ -158,4 +162,121 @@ TEST_F(ModuleTables, DefaultButtonAndRowsOfOneName)
         EXPECT_EQ(g.nb, header[g.position].get_group_size()) << header[g.position].get_name();
         EXPECT_STREQ(g.last, header[g.position + g.nb].get_name()) << header[g.position].get_name();
     }
+}
+
+// The tables of the modules built on c_bdd and c_bdd_img_base: size,
+// factory, what a new module starts with (Inactive), what "Default" sets,
+// the groups' extents, and the rows kept out of files.
+TEST_F(ModuleTables, ModulesOfTheirOwnBase)
+{
+    auto analyse = std::make_unique<c_bdd_img_analyse>();
+    auto gene = std::make_unique<c_bdd_img_gene>();
+    auto substrate = std::make_unique<c_bdd_img_substrate>();
+    auto send = std::make_unique<c_bdd_img_send>();
+    struct module_row {
+        c_obj_ui* obj;
+        INT32 nb;
+        const char* registry;
+        const char* label;
+        const char* short_name;
+        c_factory_base* super;
+    };
+    const module_row modules[] = {
+        {analyse.get(), 57, "bdd_img_analyse", "Image analyse", "image_analyse", c_bdd_img_base::get_factory()},
+        {gene.get(), 9, "bdd_img_gene", "Image generator blank", "image_generator", c_bdd::get_factory()},
+        {substrate.get(), 20, "bdd_img_substrate", "Image Substrate", "image_substrate", c_bdd::get_factory()},
+        {send.get(), 56, "bdd_img_send", "Image Sender", "bdd_img_send", c_bdd_img::get_factory()},
+    };
+    for (const module_row& m : modules) {
+        EXPECT_EQ(m.nb, m.obj->_params.nb) << m.registry;
+        c_factory_base* factory = m.obj->_factory;
+        ASSERT_NE(nullptr, factory) << m.registry;
+        EXPECT_STREQ(m.registry, factory->class_name.c_str());
+        EXPECT_STREQ(m.label, factory->label.c_str());
+        EXPECT_STREQ(m.short_name, factory->short_name.c_str());
+        EXPECT_EQ(m.super, factory->super) << m.registry;
+    }
+    // name, start text, text after "Default" (null: not tried).
+    struct value_row {
+        c_obj_ui* obj;
+        const char* name;
+        const char* start;
+        const char* after_default;
+    };
+    const value_row values[] = {
+        {analyse.get(), "active", "OFF", nullptr},
+        {analyse.get(), "image_src", "CURRENT", "0"},
+        {analyse.get(), "image_component", "RED", "GREEN"},
+        {analyse.get(), "begin_u", "0.", "1."},
+        {analyse.get(), "end_v", "1.", "0."},
+        {analyse.get(), "size_u", "1.", nullptr},
+        {analyse.get(), "discrete_skip_line", "3", "0"},
+        {analyse.get(), "draw_frame_in", "ON", "OFF"},
+        {analyse.get(), "draw_corosshair", "ON", nullptr},
+        {analyse.get(), "threshold_max", "1.", "0."},
+        {analyse.get(), "coverage_max", "1.", nullptr},
+        {analyse.get(), "find_max_skew_y", "0.1", "0."},
+        {analyse.get(), "find_max_refine_range", "0.1", "0."},
+        {analyse.get(), "process_index", "-1", nullptr},
+        {analyse.get(), "out_coverage", "0.", nullptr},
+        {gene.get(), "tex_3d", "ON", "OFF"},
+        {gene.get(), "sphere", "ON", "OFF"},
+        {gene.get(), "size_asked_x", "32", "5"},
+        {gene.get(), "size_asked_z", "32", "5"},
+        {gene.get(), "min", "0.", "0.1"},
+        {gene.get(), "max", "1.", "0.9"},
+        {gene.get(), "texture_size_min", "ON", "OFF"},
+        {substrate.get(), "size_pixel_x", "1024", "1024"},
+        {substrate.get(), "crack_seed_nb", "2", "2"},
+        {substrate.get(), "move", "ON", "ON"},
+        {substrate.get(), "move_nb", "8", "8"},
+        {substrate.get(), "restart_trig", "OFF", nullptr},
+        {substrate.get(), "color_back_grey", "1.", nullptr},
+        {substrate.get(), "color_draw_red", "0.", nullptr},
+        {substrate.get(), "color_draw_alpha", "1.", nullptr},
+        {send.get(), "link_index", "0", nullptr},
+        {send.get(), "channel_id", "1", nullptr},
+        {send.get(), "out_bind_dst", "Same", "Same"},
+        {send.get(), "compress", "ON", nullptr},
+        {send.get(), "blk_nb", "0", nullptr},
+    };
+    for (const value_row& v : values) {
+        c_param* p = row(v.obj, v.name);
+        ASSERT_NE(nullptr, p) << v.name;
+        EXPECT_EQ(v.start, shown(p)) << v.name;
+        if (v.after_default) {
+            p->set_to_def();
+            EXPECT_EQ(0u, shown(p).find(v.after_default)) << v.name << " shows " << shown(p);
+        }
+    }
+    // A locked read-out does not take a value from outside.
+    c_param* coverage = row(analyse.get(), "out_coverage");
+    coverage->set_value_num_from_double(0.5);
+    EXPECT_EQ(0.0f, analyse->out_coverage);
+    // Sizes are held in 4 .. 65536.
+    c_param* size_y = row(gene.get(), "size_asked_y");
+    size_y->set_value_num_from_double(3);
+    EXPECT_EQ(4, gene->size_asked_y);
+    size_y->set_value_num_from_double(70000);
+    EXPECT_EQ(65536, gene->size_asked_y);
+    EXPECT_EQ(-42, gene->last_bind_2d);
+    EXPECT_EQ(-42, gene->last_bind_3d);
+    // Groups: position, extent, last row of the group; titles and links are
+    // kept out of files.
+    struct group_row {
+        c_obj_ui* obj;
+        INT32 position, nb;
+        const char* last;
+    };
+    const group_row groups[] = {{analyse.get(), 9, 10, "discrete_skip_line"}, {analyse.get(), 20, 6, "draw_center"},
+                                {analyse.get(), 36, 6, "out_size_v"},         {analyse.get(), 43, 6, "out_size_y"},
+                                {analyse.get(), 50, 7, "max_coverage"},       {substrate.get(), 10, 10, "color_draw_alpha"},
+                                {send.get(), 5, 40, "rotate_angle"}};
+    for (const group_row& g : groups) {
+        c_param* header = g.obj->get_param_header();
+        EXPECT_EQ(g.nb, header[g.position].get_group_size()) << header[g.position].get_name();
+        EXPECT_STREQ(g.last, header[g.position + g.nb].get_name()) << header[g.position].get_name();
+    }
+    EXPECT_STREQ("bdd_ui_pref->", analyse->get_param_header()[21].get_name());
+    EXPECT_STREQ("find_rect", analyse->get_param_header()[27].get_name());
 }
