@@ -335,11 +335,25 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     target_on = target_active && target.influence != 0;
     if (target_on)
         target.update_axes();
+    // 14 - 18. The interaction distances of this update.
+    const master_boid_settings& m = g_master_boid;
+    repulse_eff = m.distance_scale * repulse_distance * m.repulse_distance_scale;
+    if (!(m.repulse && repulse_active && repulse_influence != 0 && repulse_eff > 0))
+        repulse_eff = 0;
+    flocking_eff = m.distance_scale * flocking_distance * m.flocking_distance_scale;
+    if (!(m.flocking && flocking_active && flocking_influence != 0 && flocking_eff > 0))
+        flocking_eff = 0;
+    steering_eff = m.distance_scale * steering_distance * m.steering_distance_scale;
+    if (!(m.steering && steering_active && steering_influence != 0 && steering_eff > 0))
+        steering_eff = 0;
+    distance_max = std::max(repulse_eff, std::max(flocking_eff, steering_eff));
     // 19 - 21.
     death.update_axes();
     for (INT32 a = 0; a < 3; ++a)
         birth_size_scaled[a] = birth_size[a] * birth_size_factor;
     prepare_box();
+    // 22. The cone's cosine (the angle in turns).
+    visibility_cos = (FLOAT32)std::cos(M_PI * (FLOAT64)visibility_angle);
     // 24.
     update_derived();
     // 25. The kill set.
@@ -395,11 +409,17 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     const INT32 min_alive = g_master_boid.parallel_min_nb_force ? g_master_boid.parallel_min_nb_alive : parallel_min_nb_alive;
     parallel_used = g_master_boid.parallel_allow && parallel_asked && use_parallel && alive_nb >= min_alive;
     lock_mode = parallel_used ? (parallel_lock_method != 0 ? parallel_lock_method : g_master_boid.parallel_lock_method) : 1;
-    // 31. The living boids of this update in list order.
-    for (INT32 i = 0; i < alive_nb; ++i)
-        alive[(size_t)i] = living[(size_t)i];
+    // 31. The living boids of this update, by cell when they interact.
+    update_clusters((FLOAT32)dt, parallel_used);
     field_factor = 0;
-    contact_nb = 0;
+    // 33. Interactions.
+    if (distance_max != 0) {
+        contact_last.store(-1);
+        update_interactions();
+        contact_nb = contact_last.load() + 1;
+    } else {
+        contact_nb = 0;
+    }
     // 34. Movement of the boids living before the creations.
     update_movement(N);
     // 35. End pass.

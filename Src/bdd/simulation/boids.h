@@ -102,6 +102,18 @@ public:
     // Removes repeated entries of living and spare, with a line naming label.
     void clean_dup(C_PCHAR label);
 
+    // The cluster step: predicted positions, cleared accumulators, cells and
+    // the first alive_nb entries of alive (in cell order when an interaction
+    // distance is active, else in list order).
+    void update_clusters(FLOAT32 step_dt, bool parallel);
+    void move_one(c_boid& b, FLOAT32 step_dt);
+    // The interaction step: the pass within the set, then one against every
+    // other set of the universe's previous frame (by repulse_by_other).
+    void update_interactions();
+    // The pair law within the set and against another set.
+    void run_self_pass();
+    void run_other_pass(c_boids& other);
+
     // The movement of the first n rows of alive.
     void update_movement(INT32 n);
     // The motion step of one boid under an influence and a living box (each
@@ -174,6 +186,30 @@ public:
     FLOAT32 steering_influence = 0;
     FLOAT32 speed_noise = 0;
     bool visibility_with_box = false;
+    bool visibility_use = false;
+    FLOAT32 visibility_angle = 0;  // in turns
+    INT32 visibility_max_seen = 0;
+    FLOAT32 internal_radius = 0;
+    bool repulse_active = false;
+    FLOAT32 repulse_influence = 0;
+    bool repulse_visibility_use = false;
+    FLOAT32 repulse_distance = 0;
+    FLOAT32 repulse_exponent = 0;
+    FLOAT32 repulse_distance_old = 0;
+    FLOAT32 repulse_force_separation_distance = 0;
+    FLOAT32 repulse_force_separation_factor = 0;
+    INT32 repulse_by_other = 0;  // 0 OFF, 1 like_self, 2 explicit, 3 like_other
+    FLOAT32 repulse_by_other_influence = 0;
+    FLOAT32 repulse_by_other_distance = 0;
+    bool flocking_active = false;
+    bool flocking_visibility_use = false;
+    FLOAT32 flocking_distance = 0;
+    FLOAT32 flocking_distance_interior = 0;
+    bool steering_active = false;
+    bool steering_visibility_use = false;
+    FLOAT32 steering_distance = 0;
+    bool death_by_choking = false;
+    INT32 death_by_choking_nb = 0;
     INT32 contact_nb = 0;
     FLOAT32 center[3] = {0, 0, 0};
     INT32 check_duplicate = 0;
@@ -187,6 +223,17 @@ public:
     FLOAT32 death_box_max[3] = {0, 0, 0};
     c_living_box box;
     bool noise_on = false;
+    // The interaction distances of this update (0 when off) and the
+    // quantities of the pass running now.
+    FLOAT32 repulse_eff = 0, flocking_eff = 0, steering_eff = 0, distance_max = 0;
+    FLOAT32 visibility_cos = 1;
+    bool visibility_on = false, visibility_repulse = false, visibility_flocking = false, visibility_steering = false;
+    FLOAT32 inter_r = 0, inter_r_sq = 0, inter_r_inv = 0, inter_strength = 0;
+    FLOAT32 inter_radius_sum = 0, inter_reach = 0, inter_reach_sq = 0;
+    INT32 inter_window = 0;
+    FLOAT32 inter_separation_sq = 0, inter_separation_jitter = 0;
+    FLOAT32 flocking_sq = 0, flocking_interior_sq = 0, steering_sq = 0;
+    std::vector<c_boid*> sort_buffer;
     bool target_on = false;
     FLOAT32 field_factor = 0;
     INT32 axis_1d = 2;
