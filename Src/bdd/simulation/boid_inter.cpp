@@ -1,8 +1,13 @@
 // The boid set's cluster step and interaction passes (boids.h): the living
 // boids sorted by cell, then the pair law between neighbours of the set and
-// between its boids and those of the other sets of its universe. The passes
-// run their rows in order on the calling thread, whatever the parallel
-// switch: each pair then updates both boids with no race and no update lost.
+// between its boids and those of the other sets of its universe. The pass
+// within the set may run its rows on the parallel-for pool; a pair then
+// holds the boids it writes (by boid: the row for the whole row and the
+// partner per pair; by contact, and also under "No", which would otherwise
+// lose updates: both per pair), counts with atomic increments and draws its
+// jitter from its worker's own generator. The passes against other sets run
+// in order on the calling thread.
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -44,6 +49,52 @@ FLOAT32 unit_inclusive(c_rand_lin& r)
 {
     return (FLOAT32)((FLOAT64)r.next() * (1.0 / 4294967295.0));
 }
+
+void hold(c_boid& b)
+{
+    std::atomic_ref<UINT32> word(b.lock);
+    UINT32 free = 0;
+    while (!word.compare_exchange_weak(free, 1, std::memory_order_acquire)) {
+        free = 0;
+    }
+}
+
+void release(c_boid& b)
+{
+    std::atomic_ref<UINT32>(b.lock).store(0, std::memory_order_release);
+}
+
+void count(INT32& n)
+{
+    std::atomic_ref<INT32>(n).fetch_add(1, std::memory_order_relaxed);
+}
+
+INT32 read_count(INT32& n)
+{
+    return std::atomic_ref<INT32>(n).load(std::memory_order_relaxed);
+}
+
+// The jitter generators of the workers of parallel rows, seeded apart.
+struct kernel_rand {
+    c_rand_lin r;
+    kernel_rand()
+    {
+        static std::atomic<UINT32> seed{5000};
+        r = c_rand_lin(seed.fetch_add(1));
+    }
+};
+tbb::enumerable_thread_specific<kernel_rand>& kernel_rands()
+{
+    static tbb::enumerable_thread_specific<kernel_rand> r;
+    return r;
+}
+
+// How a pair protects the two boids it writes.
+enum pair_locks : INT32 {
+    PAIR_NONE = 0,     // rows in order: nothing else runs
+    PAIR_PARTNER = 1,  // the row is held by its row: hold the partner
+    PAIR_BOTH = 2,     // hold the row's boid, then the partner
+};
 
 }  // namespace
 
@@ -92,7 +143,7 @@ namespace {
 // One pair: A of the set S (the row), B its partner, of S itself (self) or
 // of another set (one-sided: only A takes the force and the count).
 template <bool self>
-void pair_step(c_boids& S, c_boid& A, c_boid& B)
+void pair_step(c_boids& S, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
 {
     // 1. The delta from B to A on the dimension's axes.
     INT32 axes[3];
@@ -123,13 +174,13 @@ void pair_step(c_boids& S, c_boid& A, c_boid& B)
     // 2. Coincident boids separate in a random direction.
     if (q <= S.inter_separation_sq) {
         if (S.dimension == 1) {
-            d[S.axis_1d] = (unit_inclusive(boid_rand_kernel) - 0.5f) * S.inter_separation_sq;
+            d[S.axis_1d] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_sq;
         } else if (S.dimension == 2) {
-            d[S.axes_2d[0]] = (unit_inclusive(boid_rand_kernel) - 0.5f) * S.inter_separation_jitter;
-            d[S.axes_2d[1]] = (unit_inclusive(boid_rand_kernel) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[0]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[1]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
         } else {
             for (INT32 a = 0; a < 3; ++a)
-                d[a] = (unit_inclusive(boid_rand_kernel) - 0.5f) * S.inter_separation_jitter;
+                d[a] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
         }
         q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
@@ -153,9 +204,9 @@ void pair_step(c_boids& S, c_boid& A, c_boid& B)
     }
     // 4. Counting.
     if (a_sees)
-        A.seen_nb++;
+        count(A.seen_nb);
     if (self && b_sees)
-        B.seen_nb++;
+        count(B.seen_nb);
     // 5. The surface distance; a distance of 0 counts as a thousandth of the
     // reach, so that the law stays finite.
     FLOAT32 s = len;
@@ -170,6 +221,11 @@ void pair_step(c_boids& S, c_boid& A, c_boid& B)
     } else if (s == 0) {
         s = S.inter_reach * 0.001f;
     }
+    // 7. The boids this pair writes are held until the end of the pair.
+    if (locks == PAIR_BOTH)
+        hold(A);
+    if (locks != PAIR_NONE)
+        hold(B);
     // 8. Repulsion.
     if (q < S.inter_r_sq) {
         const FLOAT32 t = S.inter_r;
@@ -230,16 +286,20 @@ void pair_step(c_boids& S, c_boid& A, c_boid& B)
     }
     // 11. Choking.
     if (S.death_by_choking) {
-        if (A.seen_nb >= S.death_by_choking_nb)
+        if (read_count(A.seen_nb) >= S.death_by_choking_nb)
             A.flags |= BOID_KILL;
-        if (B.seen_nb >= S.death_by_choking_nb)
+        if (read_count(B.seen_nb) >= S.death_by_choking_nb)
             B.flags |= BOID_KILL;
     }
+    if (locks != PAIR_NONE)
+        release(B);
+    if (locks == PAIR_BOTH)
+        release(A);
 }
 
-bool row_full(const c_boids& S, const c_boid& A)
+bool row_full(const c_boids& S, c_boid& A)
 {
-    return S.visibility_max_seen > 0 && A.seen_nb >= S.visibility_max_seen;
+    return S.visibility_max_seen > 0 && read_count(A.seen_nb) >= S.visibility_max_seen;
 }
 
 }  // namespace
@@ -248,7 +308,8 @@ void c_boids::run_self_pass()
 {
     if (dimension < 1 || dimension > 3)
         return;
-    for (INT32 i = 1; i < alive_nb; ++i) {
+    // The row step: boid i against the earlier boids within the cells' reach.
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks) {
         c_boid& R = *alive[(size_t)i];
         for (INT32 j = i - 1; j >= 0; --j) {
             c_boid& P = *alive[(size_t)j];
@@ -262,11 +323,28 @@ void c_boids::run_self_pass()
                     continue;
                 }
             }
-            pair_step<true>(*this, R, P);
+            pair_step<true>(*this, R, P, rand, locks);
             if (row_full(*this, R))
                 break;
         }
+    };
+    // Boxes reach past the cells' window: their sweep is in order.
+    if (!parallel_used || visibility_with_box || alive_nb <= 2) {
+        for (INT32 i = 1; i < alive_nb; ++i)
+            row(i, boid_rand_kernel, PAIR_NONE);
+        return;
     }
+    const bool by_boid = lock_mode == 2;
+    tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+        c_rand_lin& rand = kernel_rands().local().r;
+        if (by_boid) {
+            hold(*alive[(size_t)i]);
+            row(i, rand, PAIR_PARTNER);
+            release(*alive[(size_t)i]);
+        } else {
+            row(i, rand, PAIR_BOTH);
+        }
+    });
 }
 
 void c_boids::run_other_pass(c_boids& other)
@@ -290,7 +368,7 @@ void c_boids::run_other_pass(c_boids& other)
                 if (db < -inter_window || db > inter_window)
                     continue;
             }
-            pair_step<false>(*this, A, B);
+            pair_step<false>(*this, A, B, boid_rand_kernel, PAIR_NONE);
             if (row_full(*this, A))
                 break;
         }

@@ -3,6 +3,8 @@
 // and the passes against the other sets of a universe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -235,4 +237,69 @@ TEST_F(BoidInter, LikeOtherTakesTheOtherSetsDistanceAndInfluence)
     const FLOAT32 r = 2 / s;
     EXPECT_NEAR(boid->repulse_force[0], -s * r * (r * r - 1) * 0.5f, 1e-3);
     EXPECT_EQ(o->get(0)->repulse_nb, 0);
+}
+
+TEST_F(BoidInter, ParallelRowsMatchTheSequentialSweep)
+{
+    const INT32 n = 3000;
+    std::vector<at> points;
+    c_rand_lin r(77);
+    auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+    for (INT32 i = 0; i < n; ++i)
+        points.push_back({u() * 12 - 6, u() * 12 - 6, u() * 12 - 6});
+    auto run = [&](bool parallel, INT32 lock) {
+        use_parallel = parallel;
+        auto s = make_set(points, 0.6f, 1, false);
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 8;
+        s->parallel_lock_method = lock;
+        s->flocking_active = true;
+        s->flocking_influence = 0.3f;
+        s->flocking_distance = 0.9f;
+        s->flocking_distance_interior = 0.2f;
+        s->steering_active = true;
+        s->steering_influence = 0.2f;
+        s->steering_distance = 0.7f;
+        s->internal_radius = 0.05f;
+        s->repulse_influence = 0.01f;
+        // Every boid on the move, so that no random direction is drawn.
+        for (auto& q : s->create_requests)
+            for (INT32 a = 0; a < 3; ++a)
+                q.speed[a] = 0.3f + 0.1f * (FLOAT32)a;
+        s->update(0.02f, true);  // created and counted
+        EXPECT_EQ(s->parallel_used, parallel);
+        return s;
+    };
+    auto plain = run(false, 1);
+    ASSERT_GT(plain->contact_nb, 100);
+    for (INT32 lock : {1, 2, 3}) {
+        auto par = run(true, lock);
+        EXPECT_EQ(par->lock_mode, lock);
+        EXPECT_EQ(par->contact_nb, plain->contact_nb) << lock;
+        for (INT32 step = 0; step < 2; ++step) {
+            for (INT32 i = 0; i < n; ++i) {
+                const c_boid& p = *plain->get(i);
+                const c_boid& q = *par->get(i);
+                ASSERT_EQ(p.seen_nb, q.seen_nb) << lock << " " << i;
+                ASSERT_EQ(p.repulse_nb, q.repulse_nb) << lock << " " << i;
+                ASSERT_EQ(p.flocking_nb, q.flocking_nb) << lock << " " << i;
+                ASSERT_EQ(p.steering_nb, q.steering_nb) << lock << " " << i;
+                // Sums taken in another order: within 1e-5 of their size.
+                auto near = [](FLOAT32 x, FLOAT32 y) { return std::fabs(x - y) <= 1e-5f * std::max(1.f, std::fabs(x)); };
+                for (INT32 a = 0; a < 3; ++a) {
+                    ASSERT_PRED2(near, p.repulse_force[a], q.repulse_force[a]) << lock << " " << i;
+                    ASSERT_PRED2(near, p.flocking_sum[a], q.flocking_sum[a]) << lock << " " << i;
+                    ASSERT_PRED2(near, p.steering_sum[a], q.steering_sum[a]) << lock << " " << i;
+                    ASSERT_PRED2(near, p.pos[a], q.pos[a]) << lock << " " << i;
+                }
+            }
+            // One more frame, moved by those forces.
+            use_parallel = false;
+            plain->update(0.02f, false);
+            use_parallel = true;
+            par->update(0.02f, false);
+        }
+        // The plain set has moved on: make it again for the next lock.
+        plain = run(false, 1);
+    }
 }
