@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 #include "base/print.h"
 #include "bdd/simulation/boids.h"
@@ -126,7 +127,7 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
         }
         return;
     }
-    if (parallel && n > 1)
+    if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
         tbb::parallel_for(0, n, [&](INT32 i) { move_one(*living[(size_t)i], step_dt); });
     else
         for (c_boid* b : living)

@@ -28,8 +28,8 @@ void c_meca_world::update_derived()
 
 FLOAT32 wrap_in_range(FLOAT32 v, FLOAT32 a, FLOAT32 b)
 {
-    if (a == b)
-        return a;
+    if (!(a < b) && !(b < a))
+        return a;  // equal bounds, or one of them not a number
     const FLOAT32 lo = a < b ? a : b;
     const FLOAT32 span = a < b ? b - a : a - b;
     FLOAT32 r = v - lo;

@@ -42,5 +42,6 @@ public:
 };
 
 // The value in [a, b) (or [b, a) when b < a) that differs from v by a whole
-// number of |b - a|; a itself when both bounds are equal.
+// number of |b - a|; a itself when both bounds are equal or one is not a
+// number.
 FLOAT32 wrap_in_range(FLOAT32 v, FLOAT32 a, FLOAT32 b);

@@ -373,6 +373,7 @@ TEST(WrapInRange, BringsAValueBetweenTwoBounds)
     } cases[] = {
         {5.5f, 0, 2, 1.5f}, {-0.5f, 0, 2, 1.5f}, {5.5f, 2, 0, 1.5f}, {2, 0, 2, 0},
         {3, 1, 1, 1},       {0, 0, 2, 0},        {-4, 0, 2, 0},      {1.25f, -1, 3, 1.25f},
+        {2, 1, NAN, 1},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(wrap_in_range(c.v, c.a, c.b), c.out) << c.v << " " << c.a << " " << c.b;
