@@ -410,7 +410,7 @@ void c_boids::update_interactions()
         return;
     c_boid_universe* u = c_boid_universe::current();
     if (u == nullptr) {
-        ::print_error("Boids universe empty, should not can happen even at start of a boid stuff");
+        error("Boids universe empty, should not can happen even at start of a boid stuff");
         return;
     }
     for (c_boids* o : u->members_prev) {

@@ -13,6 +13,7 @@
 
 #include "base/parallel.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/simulation/master_boid.h"
 #include "object/obj_ui.h"
 
@@ -42,8 +43,23 @@ c_boids::~c_boids()
     dealloc();
 }
 
+c_print_repeat& boid_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+namespace {
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+}  // namespace
+
 void c_boids::error(C_PCHAR format, ...)
 {
+    if (!boid_error_repeat().admit(format, &tell_repeats))
+        return;
     char line[512];
     va_list args;
     va_start(args, format);

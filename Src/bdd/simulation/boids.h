@@ -18,6 +18,11 @@
 #include "math/rand.h"
 
 class c_obj_ui;
+class c_print_repeat;
+
+// The repeat rule of the boid sets' error lines: a line that comes again
+// from the same call site is printed once, then counted.
+c_print_repeat& boid_error_repeat();
 
 // The id types: where the boid number (the low 24 bits of the id) comes from.
 enum boid_id_type : INT32 {
@@ -247,6 +252,8 @@ public:
     INT32 contact_capacity = 0;
 
 private:
+    // An error line through the owner's report, under the repeat rule of
+    // the call site (the format).
     void error(C_PCHAR format, ...) QVK_PRINTF(2, 3);
     void prepare_box();
     void create_one(c_boid* b);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "base/print_repeat.h"
 #include "bdd/simulation/boids.h"
 #include "bdd/simulation/master_boid.h"
 
@@ -25,6 +26,7 @@ protected:
         saved_master = g_master_boid;
         saved_parallel = use_parallel;
         c_boid_universe::destroy_all();
+        boid_error_repeat().reset();
         // The master's first values: every interaction allowed at scale 1.
         master_boid_settings& m = g_master_boid;
         m.distance_scale = m.repulse_distance_scale = m.flocking_distance_scale = m.steering_distance_scale = 1;
@@ -37,6 +39,7 @@ protected:
         g_master_boid = saved_master;
         use_parallel = saved_parallel;
         c_boid_universe::destroy_all();
+        boid_error_repeat().reset();
     }
     // A 3D set that repulses within t, its boids created (not moved) at the
     // given points by one update; the cells hold one unit each.

@@ -11,6 +11,7 @@
 
 #include "base/parallel.h"
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "bdd/simulation/boids.h"
 #include "bdd/simulation/master_boid.h"
 
@@ -23,12 +24,14 @@ protected:
         saved_master = g_master_boid;
         saved_parallel = use_parallel;
         c_boid_universe::destroy_all();
+        boid_error_repeat().reset();
     }
     void TearDown() override
     {
         g_master_boid = saved_master;
         use_parallel = saved_parallel;
         c_boid_universe::destroy_all();
+        boid_error_repeat().reset();
     }
     // A set of n boids that moves, with no limit on the living count.
     static std::unique_ptr<c_boids> make_set(INT32 n)
@@ -78,6 +81,11 @@ TEST_F(Boids, RequestsBeyondTheSpareBoidsAreReportedAndDropped)
     print_probe later;
     s->update(0.01f, false);
     EXPECT_FALSE(later.has("too many boid"));
+    // The same report again at once is counted, not printed.
+    s->push_create_request(p[0], zero);
+    s->update(0.01f, false);
+    EXPECT_FALSE(later.has("too many boid"));
+    EXPECT_EQ(boid_error_repeat().untold("too many boid to create. skipping %d boids."), 1);
 }
 
 TEST_F(Boids, BirthsFollowTheRateAndTheLivingLimits)
@@ -122,9 +130,10 @@ TEST_F(Boids, KillByIdUnderTheIdTypes)
     EXPECT_EQ(s->spare.back(), third);
 
     print_probe probe;
-    EXPECT_FALSE(s->kill_by_id(0));
     EXPECT_FALSE(s->kill_by_id(7));
     EXPECT_TRUE(probe.has("c_boids::kill_by_id() try to kill boid with id 7 when there is only 6 boids with ID_FROM_INDEX"));
+    EXPECT_FALSE(s->kill_by_id(0));  // the same site again: counted
+    EXPECT_FALSE(probe.has("with id 0 when"));
     s->kill_next_update(nullptr);
     EXPECT_TRUE(probe.has("c_boids::kill_next_update() can't kill null boid"));
     s->verbose_multiple_kill = true;
