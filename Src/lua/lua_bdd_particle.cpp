@@ -43,13 +43,10 @@ int add_particle_at(lua_State* L)
 }
 
 // Boid n (from 1) of the module at 1, or null outside the boids.
-c_boids::boid* boid_at(const lua_context& c)
+c_boid* boid_at(const lua_context& c)
 {
     auto* m = exact<c_bdd_boid>(c);
-    const INT32 n = arg_int(c, 2);
-    if (n < 1 || n > m->boids.count())
-        return nullptr;
-    return &m->boids.boids[(size_t)n - 1];
+    return m->boids.get(arg_int(c, 2) - 1);
 }
 
 int set_box_by_id(lua_State* L)
@@ -57,13 +54,13 @@ int set_box_by_id(lua_State* L)
     CONTEXT("set_box_by_id");
     static const int counts[] = {4, 5};
     const int n = lua_check_count_choice(c, counts, 2);
-    c_boids::boid* b = boid_at(c);
+    c_boid* b = boid_at(c);
     if (b == nullptr)
         return 0;
     const FLOAT32 size[3] = {arg_float_or_bool(L, 3), arg_float_or_bool(L, 4), n == 5 ? arg_float_or_bool(L, 5) : 1.f};
     for (INT32 a = 0; a < 3; ++a) {
-        b->box[a] = size[a];
-        b->half[a] = size[a] / 2;
+        b->box_size[a] = size[a];
+        b->box_half[a] = size[a] / 2;
     }
     lua_pushboolean(L, 1);
     return 1;
@@ -74,12 +71,12 @@ int set_point_by_id(lua_State* L)
     CONTEXT("set_point_by_id");
     static const int counts[] = {4, 5};
     const int n = lua_check_count_choice(c, counts, 2);
-    c_boids::boid* b = boid_at(c);
+    c_boid* b = boid_at(c);
     if (b == nullptr)
         return 0;
     const FLOAT32 p[3] = {arg_float_or_bool(L, 3), arg_float_or_bool(L, 4), n == 5 ? arg_float_or_bool(L, 5) : 0.f};
     for (INT32 a = 0; a < 3; ++a)
-        b->from[a] = b->pos[a] = p[a];
+        b->pos_prev[a] = b->pos[a] = b->pos_draw[a] = p[a];
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -88,7 +85,7 @@ int get_point_by_id(lua_State* L)
 {
     CONTEXT("get_point_by_id");
     lua_check_count(c, 2);
-    const c_boids::boid* b = boid_at(c);
+    const c_boid* b = boid_at(c);
     if (b == nullptr)
         return 0;
     for (INT32 a = 0; a < 3; ++a)

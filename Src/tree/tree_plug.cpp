@@ -6,6 +6,7 @@
 #include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
+#include "bdd/simulation/boid_universe.h"
 #include "files/env/data_dialogs.h"
 #include "render/map.h"
 #include "render/picking.h"
@@ -189,6 +190,8 @@ void tree_plug()
                 *named = nullptr;
     };
     render_service.modules_update_and_draw = &modules_update_and_draw;
+    // The boid sets see, through each frame, the sets of the frame before.
+    render_service.boids_swap = &c_boid_universe::swap_all;
     quandrel_plug();
     layers_get_traxs = &traxs_of_layers;
     module_get_traxs = &traxs_of_module;

@@ -46,7 +46,6 @@ const std::map<std::string, std::string> reviewed = {
     {"qvk_env::env_services.datagrids_create", "the data grid table"},
     {"qvk_env::env_services.image_format_unload", "the image format libraries (image subsystem)"},
     {"qvk_env::env_services.movie_stores_empty", "the movie players"},
-    {"render_service.boids_swap", "the boid sets"},
     {"render_service.bottom_panel_extent", "the overlay's bottom panel"},
     {"render_service.datagrid_update_all", "the data grids"},
     {"render_service.film_start_notice", "the movie players' film start"},

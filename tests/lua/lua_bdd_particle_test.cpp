@@ -21,7 +21,7 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
     set_ref("PA", pa);
     auto* b = new c_bdd_boid();
     set_ref("B", b);
-    b->boids.boids.resize(4);
+    ASSERT_TRUE(b->boids.alloc(4));
     ASSERT_EQ(run("qvk.bdd.add_particle_at(PA, 1, 0, 0) qvk.bdd.add_particle_at(PA, 2, 0, 0) "
                   "qvk.bdd.add_particle_at(PA, 3, 0, 0)"),
               "");
@@ -51,18 +51,18 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
     EXPECT_EQ(values("qvk.bdd.get_random_point_and_speed(B, 0)"), "0,0,0,0,0,0");
 
     EXPECT_EQ(values("qvk.bdd.set_box_by_id(B, 3, 2, 4)"), "true");
-    const auto& boid = b->boids.boids[2];
+    const c_boid& boid = *b->boids.get(2);
     const FLOAT32 box[] = {2, 4, 1}, half[] = {1, 2, 0.5f};
     for (INT32 a = 0; a < 3; ++a) {
-        EXPECT_FLOAT_EQ(boid.box[a], box[a]);
-        EXPECT_FLOAT_EQ(boid.half[a], half[a]);
+        EXPECT_FLOAT_EQ(boid.box_size[a], box[a]);
+        EXPECT_FLOAT_EQ(boid.box_half[a], half[a]);
     }
     for (const char* call : {"qvk.bdd.set_box_by_id(B, 0, 2, 4)", "qvk.bdd.set_box_by_id(B, 5, 2, 4)",
                              "qvk.bdd.get_point_by_id(B, 0)", "qvk.bdd.set_point_by_id(B, 9, 1, 1)"})
         EXPECT_EQ(values(call), "") << call;
     EXPECT_EQ(values("qvk.bdd.set_point_by_id(B, 1, 5, 6)"), "true");
     EXPECT_EQ(values("qvk.bdd.get_point_by_id(B, 1)"), "5,6,0");
-    EXPECT_FLOAT_EQ(b->boids.boids[0].from[1], 6.f);
+    EXPECT_FLOAT_EQ(b->boids.get(0)->pos_prev[1], 6.f);
     EXPECT_TRUE(has(run("qvk.bdd.get_point_by_id(B, 'x')"), "at position 2 no number but a"));
     EXPECT_TRUE(has(run("qvk.bdd.get_point_by_id(B, 1, 2)"), "not the right arguments number : 3 instead of 2."));
     delete b;

@@ -49,6 +49,7 @@ public:
     FLOAT32 repulse_force[3] = {0, 0, 0};
     FLOAT32 flocking_sum[3] = {0, 0, 0};
     FLOAT32 steering_sum[3] = {0, 0, 0};
+    UINT32 lock = 0;  // spin lock of the parallel interaction rows: 0 free, 1 held
 
 private:
     void copy_fields(const c_boid& other);

@@ -12,6 +12,7 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
 #include "bdd/simulation/bdd_flex.h"
+#include "bdd/simulation/boids.h"
 
 #define BDD_SIM_CATALOGUE_MEMBERS(cls)                      \
     explicit cls(c_factory_base* factory = get_factory()); \
@@ -31,27 +32,16 @@ public:
     void* solver = nullptr;
 };
 
-// The boids of a boid module, addressed by scripts from 1.
-struct c_boids {
-    struct boid {
-        FLOAT32 from[3] = {0, 0, 0};  // the position it moves from
-        FLOAT32 pos[3] = {0, 0, 0};   // the position it reports
-        FLOAT32 box[3] = {1, 1, 1};   // its box size
-        FLOAT32 half[3] = {0.5f, 0.5f, 0.5f};
-    };
-    std::vector<boid> boids;
-    INT32 count() const { return (INT32)boids.size(); }
-};
-
 class c_bdd_boid : public c_bdd_multiple {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_boid)
     INT32 get_point_nb() override { return boids.count(); }
     FLOAT32* get_point_pt(INT32 index) override
     {
-        return index >= 0 && index < boids.count() ? boids.boids[(size_t)index].pos : nullptr;
+        c_boid* b = boids.get(index);
+        return b != nullptr ? b->pos : nullptr;
     }
-    c_boids boids;
+    c_boids boids;  // the flock; the module owns the set
 };
 
 class c_bdd_cell_automata : public c_bdd_uvw {

@@ -1,0 +1,432 @@
+// The boid set's cluster step and interaction passes (boids.h): the living
+// boids sorted by cell, then the pair law between neighbours of the set and
+// between its boids and those of the other sets of its universe. The pass
+// within the set may run its rows on the parallel-for pool; a pair then
+// holds the boids it writes (by boid: the row for the whole row and the
+// partner per pair; by contact, and also under "No", which would otherwise
+// lose updates: both per pair), counts with atomic increments and draws its
+// jitter from its worker's own generator. The passes against other sets run
+// in order on the calling thread.
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+#include "base/print.h"
+#include "bdd/simulation/boids.h"
+
+namespace {
+
+// The toggles that stand for the cosine of a boid too slow to have a
+// direction, one for 2D and one for 3D: successive slow boids alternately
+// see and do not see.
+std::atomic<FLOAT32> slow_toggle_2d{1.f};
+std::atomic<FLOAT32> slow_toggle_3d{1.f};
+
+FLOAT32 toggle(std::atomic<FLOAT32>& t)
+{
+    FLOAT32 old = t.load();
+    while (!t.compare_exchange_weak(old, -old)) {
+    }
+    return -old;
+}
+
+INT32 cell_of(FLOAT32 coordinate, FLOAT32 by_unit)
+{
+    const FLOAT64 c = std::floor((FLOAT64)coordinate * by_unit);
+    if (!(c >= (FLOAT64)INT_MIN))
+        return INT_MIN;  // very far below, or not a number: first
+    if (c > (FLOAT64)INT_MAX)
+        return INT_MAX;
+    return (INT32)c;
+}
+
+FLOAT32 unit_inclusive(c_rand_lin& r)
+{
+    return (FLOAT32)((FLOAT64)r.next() * (1.0 / 4294967295.0));
+}
+
+void hold(c_boid& b)
+{
+    std::atomic_ref<UINT32> word(b.lock);
+    UINT32 free = 0;
+    while (!word.compare_exchange_weak(free, 1, std::memory_order_acquire)) {
+        free = 0;
+    }
+}
+
+void release(c_boid& b)
+{
+    std::atomic_ref<UINT32>(b.lock).store(0, std::memory_order_release);
+}
+
+void count(INT32& n)
+{
+    std::atomic_ref<INT32>(n).fetch_add(1, std::memory_order_relaxed);
+}
+
+INT32 read_count(INT32& n)
+{
+    return std::atomic_ref<INT32>(n).load(std::memory_order_relaxed);
+}
+
+// The jitter generators of the workers of parallel rows, seeded apart.
+struct kernel_rand {
+    c_rand_lin r;
+    kernel_rand()
+    {
+        static std::atomic<UINT32> seed{5000};
+        r = c_rand_lin(seed.fetch_add(1));
+    }
+};
+tbb::enumerable_thread_specific<kernel_rand>& kernel_rands()
+{
+    static tbb::enumerable_thread_specific<kernel_rand> r;
+    return r;
+}
+
+// How a pair protects the two boids it writes.
+enum pair_locks : INT32 {
+    PAIR_NONE = 0,     // rows in order: nothing else runs
+    PAIR_PARTNER = 1,  // the row is held by its row: hold the partner
+    PAIR_BOTH = 2,     // hold the row's boid, then the partner
+};
+
+}  // namespace
+
+void c_boids::move_one(c_boid& b, FLOAT32 step_dt)
+{
+    for (INT32 a = 0; a < 3; ++a) {
+        b.pos_next[a] = b.pos[a] + step_dt * (b.speed[a] + (has_speed ? speed[a] : 0.f));
+        b.repulse_force[a] = b.flocking_sum[a] = b.steering_sum[a] = 0;
+    }
+    b.seen_nb = b.repulse_nb = b.flocking_nb = b.steering_nb = 0;
+    if (dimension == 1) {
+        b.cell[0] = cell_of(b.pos[axis_1d], cluster_by_unit);
+    } else if (dimension >= 2) {
+        b.cell[0] = cell_of(b.pos[axes_2d[0]], cluster_by_unit);
+        b.cell[1] = cell_of(b.pos[axes_2d[1]], cluster_by_unit);
+    }
+}
+
+void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
+{
+    const INT32 n = (INT32)living.size();
+    if (distance_max == 0) {
+        for (INT32 i = 0; i < n; ++i) {
+            c_boid& b = *living[(size_t)i];
+            for (INT32 a = 0; a < 3; ++a)
+                b.pos_next[a] = b.pos[a] + step_dt * (b.speed[a] + (has_speed ? speed[a] : 0.f));
+            b.seen_nb = b.repulse_nb = b.flocking_nb = b.steering_nb = 0;
+            alive[(size_t)i] = &b;
+        }
+        return;
+    }
+    if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
+        tbb::parallel_for(0, n, [&](INT32 i) { move_one(*living[(size_t)i], step_dt); });
+    else
+        for (c_boid* b : living)
+            move_one(*b, step_dt);
+    sort_buffer.assign(living.begin(), living.end());
+    std::sort(sort_buffer.begin(), sort_buffer.end(), [](const c_boid* a, const c_boid* b) {
+        return a->cell[0] < b->cell[0] || (a->cell[0] == b->cell[0] && a->cell[1] < b->cell[1]);
+    });
+    std::copy(sort_buffer.begin(), sort_buffer.end(), alive.begin());
+}
+
+namespace {
+
+// One pair: A of the set S (the row), B its partner, of S itself (self) or
+// of another set (one-sided: only A takes the force and the count).
+template <bool self>
+void pair_step(c_boids& S, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
+{
+    // 1. The delta from B to A on the dimension's axes.
+    INT32 axes[3];
+    INT32 nb_axes = 0;
+    if (S.dimension == 1) {
+        axes[nb_axes++] = S.axis_1d;
+    } else {
+        axes[nb_axes++] = S.axes_2d[0];
+        axes[nb_axes++] = S.axes_2d[1];
+        if (S.dimension == 3)
+            axes[nb_axes++] = S.axis_1d;
+    }
+    FLOAT32 d[3] = {0, 0, 0};
+    FLOAT32 q = 0;
+    for (INT32 k = 0; k < nb_axes; ++k) {
+        const INT32 a = axes[k];
+        FLOAT32 c = A.pos[a] - B.pos[a];
+        if (S.visibility_with_box) {
+            const FLOAT32 h = A.box_half[a] + B.box_half[a];
+            const FLOAT32 g = c > 0 ? c - h : c + h;
+            c = (c > 0) == (g > 0) && g != 0 ? g : 0;
+        }
+        d[a] = c;
+        q += c * c;
+        if (q > S.inter_reach_sq)
+            return;
+    }
+    // 2. Coincident boids separate in a random direction.
+    if (q <= S.inter_separation_sq) {
+        if (S.dimension == 1) {
+            d[S.axis_1d] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_sq;
+        } else if (S.dimension == 2) {
+            d[S.axes_2d[0]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[1]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+        } else {
+            for (INT32 a = 0; a < 3; ++a)
+                d[a] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+        }
+        q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    }
+    FLOAT32 len = std::sqrt(q);
+    // 3. The visibility cone.
+    bool a_sees = true, b_sees = true;
+    if (S.dimension >= 2 && S.visibility_on) {
+        std::atomic<FLOAT32>& t = S.dimension == 2 ? slow_toggle_2d : slow_toggle_3d;
+        const FLOAT32 n = len > 0 ? 1 / len : FLT_MAX;
+        auto cosine = [&](const c_boid& x) {
+            const FLOAT32 sq = x.speed[0] * x.speed[0] + x.speed[1] * x.speed[1] + x.speed[2] * x.speed[2];
+            if (sq < 0.001f)
+                return toggle(t);
+            const FLOAT32 dot = x.speed[0] * d[0] + x.speed[1] * d[1] + x.speed[2] * d[2];
+            return dot * n / std::sqrt(sq);
+        };
+        a_sees = -cosine(A) > S.visibility_cos;
+        b_sees = self ? cosine(B) > S.visibility_cos : false;
+        if (!a_sees && !b_sees)
+            return;
+    }
+    // 4. Counting.
+    if (a_sees)
+        count(A.seen_nb);
+    if (self && b_sees)
+        count(B.seen_nb);
+    // 5. The surface distance; a distance of 0 counts as a thousandth of the
+    // reach, so that the law stays finite.
+    FLOAT32 s = len;
+    if (S.inter_radius_sum != 0) {
+        s = len - S.inter_radius_sum;
+        if (!(s > 0))
+            s = S.inter_reach * 0.001f;
+        if (len > 0)
+            for (FLOAT32& c : d)
+                c *= s / len;
+        q = s * s;
+    } else if (s == 0) {
+        s = S.inter_reach * 0.001f;
+    }
+    // 7. The boids this pair writes are held until the end of the pair.
+    if (locks == PAIR_BOTH)
+        hold(A);
+    if (locks != PAIR_NONE)
+        hold(B);
+    // 8. Repulsion.
+    if (q < S.inter_r_sq) {
+        const FLOAT32 t = S.inter_r;
+        if (q < t * t) {
+            const INT32 k = S.contact_last.fetch_add(1) + 1;
+            if (S.record_contacts && k < S.contact_capacity && (size_t)k < S.contacts.size()) {
+                c_boid_contact& c = S.contacts[(size_t)k];
+                c.a = &A;
+                c.b = &B;
+                c.ratio = s * S.inter_r_inv;
+                c.flag_a = self ? (UINT8)a_sees : 1;
+                c.flag_b = self ? (UINT8)b_sees : 0;
+            }
+            const FLOAT32 r = s > 0 ? t / s : FLT_MAX * t;
+            FLOAT32 law = r * (r * r - 1);
+            if (S.repulse_distance_old != 0)
+                law += S.repulse_distance_old * ((t - s) / (s * s) - law);
+            const FLOAT32 f = law * S.inter_strength;
+            if (!S.visibility_repulse || a_sees) {
+                for (INT32 a = 0; a < 3; ++a)
+                    A.repulse_force[a] += d[a] * f;
+                A.repulse_nb++;
+            }
+            if (self && (!S.visibility_repulse || b_sees)) {
+                for (INT32 a = 0; a < 3; ++a)
+                    B.repulse_force[a] -= d[a] * f;
+                B.repulse_nb++;
+            }
+        }
+    }
+    if (self) {
+        // 9. Flocking: towards the neighbours' positions.
+        if (q < S.flocking_sq && q >= S.flocking_interior_sq) {
+            if (!S.visibility_flocking || a_sees) {
+                for (INT32 a = 0; a < 3; ++a)
+                    A.flocking_sum[a] += B.pos[a];
+                A.flocking_nb++;
+            }
+            if (!S.visibility_flocking || b_sees) {
+                for (INT32 a = 0; a < 3; ++a)
+                    B.flocking_sum[a] += A.pos[a];
+                B.flocking_nb++;
+            }
+        }
+        // 10. Steering: along the neighbours' speeds.
+        if (q < S.steering_sq) {
+            if (!S.visibility_steering || a_sees) {
+                for (INT32 a = 0; a < 3; ++a)
+                    A.steering_sum[a] += B.speed[a];
+                A.steering_nb++;
+            }
+            if (!S.visibility_steering || b_sees) {
+                for (INT32 a = 0; a < 3; ++a)
+                    B.steering_sum[a] += A.speed[a];
+                B.steering_nb++;
+            }
+        }
+    }
+    // 11. Choking.
+    if (S.death_by_choking) {
+        if (read_count(A.seen_nb) >= S.death_by_choking_nb)
+            A.flags |= BOID_KILL;
+        if (read_count(B.seen_nb) >= S.death_by_choking_nb)
+            B.flags |= BOID_KILL;
+    }
+    if (locks != PAIR_NONE)
+        release(B);
+    if (locks == PAIR_BOTH)
+        release(A);
+}
+
+bool row_full(const c_boids& S, c_boid& A)
+{
+    return S.visibility_max_seen > 0 && read_count(A.seen_nb) >= S.visibility_max_seen;
+}
+
+}  // namespace
+
+void c_boids::run_self_pass()
+{
+    if (dimension < 1 || dimension > 3)
+        return;
+    // The row step: boid i against the earlier boids within the cells' reach.
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks) {
+        c_boid& R = *alive[(size_t)i];
+        for (INT32 j = i - 1; j >= 0; --j) {
+            c_boid& P = *alive[(size_t)j];
+            if (!visibility_with_box) {
+                if ((INT64)P.cell[0] < (INT64)R.cell[0] - inter_window)
+                    break;
+                if (dimension >= 2 && ((INT64)P.cell[1] < (INT64)R.cell[1] - inter_window ||
+                                       (INT64)P.cell[1] > (INT64)R.cell[1] + inter_window)) {
+                    if (row_full(*this, R))
+                        break;
+                    continue;
+                }
+            }
+            pair_step<true>(*this, R, P, rand, locks);
+            if (row_full(*this, R))
+                break;
+        }
+    };
+    // Boxes reach past the cells' window: their sweep is in order.
+    if (!parallel_used || visibility_with_box || alive_nb <= 2) {
+        for (INT32 i = 1; i < alive_nb; ++i)
+            row(i, boid_rand_kernel, PAIR_NONE);
+        return;
+    }
+    const bool by_boid = lock_mode == 2;
+    tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+        c_rand_lin& rand = kernel_rands().local().r;
+        if (by_boid) {
+            hold(*alive[(size_t)i]);
+            row(i, rand, PAIR_PARTNER);
+            release(*alive[(size_t)i]);
+        } else {
+            row(i, rand, PAIR_BOTH);
+        }
+    });
+}
+
+void c_boids::run_other_pass(c_boids& other)
+{
+    if (dimension < 1 || dimension > 3)
+        return;
+    const INT32 m = std::min(other.alive_nb, (INT32)other.alive.size());
+    for (INT32 i = 0; i < alive_nb; ++i) {
+        c_boid& A = *alive[(size_t)i];
+        for (INT32 j = 0; j < m; ++j) {
+            c_boid& B = *other.alive[(size_t)j];
+            if ((B.flags & BOID_ALIVE) == 0)
+                continue;
+            const INT64 da = (INT64)A.cell[0] - B.cell[0];
+            if (da > inter_window)
+                continue;
+            if (-da >= inter_window)
+                break;  // the other set's boids come in cell order
+            if (dimension >= 2) {
+                const INT64 db = (INT64)A.cell[1] - B.cell[1];
+                if (db < -inter_window || db > inter_window)
+                    continue;
+            }
+            pair_step<false>(*this, A, B, boid_rand_kernel, PAIR_NONE);
+            if (row_full(*this, A))
+                break;
+        }
+    }
+}
+
+void c_boids::update_interactions()
+{
+    const FLOAT32 time_factor_exp = repulse_exponent;
+    auto pass_values = [&](FLOAT32 r, FLOAT32 strength, FLOAT32 reach, FLOAT32 radius_sum, FLOAT32 separation,
+                           FLOAT32 factor) {
+        inter_r = r;
+        inter_r_sq = r * r;
+        inter_r_inv = r != 0 ? 1 / r : FLT_MAX;
+        inter_strength = strength * std::pow((FLOAT32)dt_inv, time_factor_exp);
+        inter_radius_sum = radius_sum;
+        inter_reach = reach;
+        const FLOAT32 total = radius_sum + reach;
+        inter_reach_sq = total * total;
+        inter_window = (INT32)(total * cluster_by_unit + 1);
+        inter_separation_sq = separation * separation;
+        inter_separation_jitter = total * 2 * factor;
+    };
+    flocking_sq = flocking_eff * flocking_eff;
+    flocking_interior_sq = flocking_sq * flocking_distance_interior * flocking_distance_interior;
+    steering_sq = steering_eff * steering_eff;
+    visibility_on = visibility_use && (repulse_visibility_use || flocking_visibility_use || steering_visibility_use) &&
+                    visibility_angle < 1;
+    visibility_repulse = visibility_on && repulse_visibility_use;
+    visibility_flocking = visibility_on && flocking_visibility_use;
+    visibility_steering = visibility_on && steering_visibility_use;
+    // The pass within the set.
+    pass_values(repulse_eff, repulse_eff > 0 ? repulse_influence : 0.f, distance_max, 2 * internal_radius,
+                repulse_force_separation_distance, repulse_force_separation_factor);
+    run_self_pass();
+    // The passes against the other sets of the universe.
+    if (repulse_by_other == 0)
+        return;
+    c_boid_universe* u = c_boid_universe::current();
+    if (u == nullptr) {
+        error("Boids universe empty, should not can happen even at start of a boid stuff");
+        return;
+    }
+    for (c_boids* o : u->members_prev) {
+        if (o == this)
+            continue;
+        FLOAT32 r = repulse_eff, strength = repulse_influence;
+        if (repulse_by_other == 2) {
+            r = repulse_by_other_distance;
+            strength = repulse_by_other_influence;
+        } else if (repulse_by_other == 3) {
+            r = o->repulse_by_other_distance;
+            strength = o->repulse_by_other_influence;
+        }
+        pass_values(r, strength, r, o->internal_radius + internal_radius,
+                    std::max(o->repulse_force_separation_distance, repulse_force_separation_distance),
+                    std::max(o->repulse_force_separation_factor, repulse_force_separation_factor));
+        run_other_pass(*o);
+    }
+}

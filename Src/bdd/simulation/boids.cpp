@@ -1,0 +1,464 @@
+// The boid set's pool, lists, births, kills and update (boids.h). The
+// movement is in boid_move.cpp. View thread only.
+#include "bdd/simulation/boids.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include <unistd.h>
+
+#include "base/parallel.h"
+#include "base/print.h"
+#include "base/print_repeat.h"
+#include "bdd/simulation/master_boid.h"
+#include "object/obj_ui.h"
+
+c_rand_lin boid_rand_id(8);
+c_rand_lin boid_rand_step(8);
+c_rand_lin boid_rand_box(8);
+c_rand_lin boid_rand_kernel(8);
+
+namespace {
+// The contact array is bounded whatever the pool: pairs of 2048 boids.
+constexpr INT32 CONTACT_BOIDS_MAX = 2048;
+
+// The bytes of the machine's memory: a pool that needs more is refused
+// before it is tried, rather than left to the system's overcommit.
+size_t memory_bytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    return pages > 0 && page > 0 ? (size_t)pages * (size_t)page : (size_t)-1;
+}
+}  // namespace
+
+c_boids::c_boids() = default;
+
+c_boids::~c_boids()
+{
+    c_boid_universe::remove_set_everywhere(this);
+    dealloc();
+}
+
+c_print_repeat& boid_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+namespace {
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+}  // namespace
+
+void c_boids::error(C_PCHAR format, ...)
+{
+    if (!boid_error_repeat().admit(format, &tell_repeats))
+        return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (owner != nullptr)
+        owner->print_error("%s", line);
+    else
+        ::print_error("%s", line);
+}
+
+bool c_boids::alloc(INT32 n)
+{
+    if (n < 0)
+        n = 0;
+    if (n == allocated_nb)
+        return true;
+    dealloc();
+    kill_all();
+    death_nb = birth_nb = 0;
+    id_counter = 0;
+    contact_nb = 0;
+    const INT32 m = std::min(n, CONTACT_BOIDS_MAX);
+    const size_t capacity = (size_t)m * (size_t)(m > 0 ? m - 1 : 0) / 2;
+    const size_t per_boid = sizeof(c_boid) + 2 * sizeof(c_boid*) + 9 * sizeof(FLOAT32) + 2 * sizeof(c_boid*);
+    const size_t needed = (size_t)n * per_boid + capacity * sizeof(c_boid_contact);
+    if (needed > memory_bytes()) {
+        error("%s() can't allocate %d boids: the set stays empty", "c_boids::alloc", n);
+        return false;
+    }
+    try {
+        server.resize((size_t)n);
+        alive.assign((size_t)n, nullptr);
+        drawn.assign((size_t)n, nullptr);
+        positions.assign((size_t)n * 3, 0.f);
+        field_shift.assign((size_t)n * 3, 0.f);
+        repulse_field.assign((size_t)n * 3, 0.f);
+        contacts.resize(capacity);
+    } catch (const std::bad_alloc&) {
+        dealloc();
+        error("%s() can't allocate %d boids: the set stays empty", "c_boids::alloc", n);
+        return false;
+    } catch (const std::length_error&) {
+        dealloc();
+        error("%s() can't allocate %d boids: the set stays empty", "c_boids::alloc", n);
+        return false;
+    }
+    for (c_boid& b : server) {
+        b.world = this;
+        b.boids = this;
+        spare.push_back(&b);
+    }
+    allocated_nb = n;
+    contact_capacity = (INT32)capacity;
+    return true;
+}
+
+void c_boids::dealloc()
+{
+    living.clear();
+    spare.clear();
+    to_kill.clear();
+    kill_all();
+    // Freed, not only emptied: a large pool gives its memory back.
+    std::vector<c_boid_contact>().swap(contacts);
+    std::vector<FLOAT32>().swap(positions);
+    std::vector<FLOAT32>().swap(field_shift);
+    std::vector<FLOAT32>().swap(repulse_field);
+    std::vector<c_boid*>().swap(drawn);
+    std::vector<c_boid*>().swap(alive);
+    std::vector<c_boid>().swap(server);
+    allocated_nb = 0;
+    contact_capacity = 0;
+}
+
+void c_boids::kill_one(c_boid* b)
+{
+    if (b == nullptr || (b->flags & BOID_ALIVE) == 0)
+        return;
+    b->flags &= ~BOID_ALIVE;
+    spare.push_back(b);
+    living.erase(std::remove(living.begin(), living.end(), b), living.end());
+}
+
+void c_boids::kill_all()
+{
+    for (c_boid* b : living)
+        b->flags &= ~BOID_ALIVE;
+    for (c_boid* b : living)
+        spare.push_back(b);
+    living.clear();
+    alive_nb = 0;
+}
+
+void c_boids::restart()
+{
+    kill_all();
+    birth_nb = 0;
+    death_nb = 0;
+    id_counter = 0;
+    contact_nb = 0;
+}
+
+bool c_boids::kill_by_id(UINT32 boid_id)
+{
+    if (birth_id != ID_FROM_INDEX) {
+        error("%s() unimplemented for id_type %d", "c_boids::kill_by_id", birth_id);
+        return false;
+    }
+    const INT32 number = (INT32)(boid_id & 0xFFFFFFu);
+    if (number == 0 || number > allocated_nb) {
+        error("%s() try to kill boid with id %d when there is only %d boids with ID_FROM_INDEX",
+              "c_boids::kill_by_id", number, allocated_nb);
+        return false;
+    }
+    kill_next_update(get(number - 1));
+    return true;
+}
+
+void c_boids::kill_next_update(c_boid* b)
+{
+    if (b == nullptr) {
+        error("%s() can't kill null boid", "c_boids::kill_next_update");
+        return;
+    }
+    if (!to_kill.insert(b).second && verbose_multiple_kill)
+        error("%s() try to kill a boid %d/%d already on the kill list", "c_boids::kill_next_update",
+              (INT32)(b->id >> 24), (INT32)(b->id & 0xFFFFFFu));
+}
+
+void c_boids::push_create_request(const FLOAT32* pos, const FLOAT32* speed)
+{
+    c_boid_create_request r;
+    r.has_pos = pos != nullptr;
+    for (INT32 a = 0; a < 3; ++a) {
+        r.pos[a] = pos != nullptr ? pos[a] : 0.f;
+        r.speed[a] = speed != nullptr ? speed[a] : 0.f;
+    }
+    create_requests.push_back(r);
+}
+
+namespace {
+// Sorts a list by reference and drops the repeats; the number dropped.
+INT32 dedup(std::deque<c_boid*>& list)
+{
+    std::sort(list.begin(), list.end());
+    const auto end = std::unique(list.begin(), list.end());
+    const INT32 removed = (INT32)(list.end() - end);
+    list.erase(end, list.end());
+    return removed;
+}
+}  // namespace
+
+void c_boids::clean_dup(C_PCHAR label)
+{
+    if (INT32 n = dedup(living); n > 0)
+        error("Boids %d got rid of living %d duplicates. this should not happen %s", id, n, label);
+    if (INT32 n = dedup(spare); n > 0)
+        error("Boids %d got rid of unused %d duplicates. this should not happen %s", id, n, label);
+}
+
+void c_boids::prepare_box()
+{
+    c_living_box& x = box;
+    x = c_living_box{};
+    if (!box_active)
+        return;
+    bool any = false;
+    for (INT32 a = 0; a < 3; ++a) {
+        x.type[a] = box_type != 0 ? box_type : box_type_axis[a];
+        any = any || x.type[a] != 0;
+    }
+    if (!any)
+        return;
+    x.border_inv = box_border_size != 0 ? 1 / box_border_size : FLT_MAX;
+    FLOAT32 largest = 0;
+    bool repulse = false;
+    for (INT32 a = 0; a < 3; ++a) {
+        x.size[a] = box_size[a] * box_size_factor;
+        x.half[a] = x.size[a] / 2;
+        x.min[a] = box_center[a] - x.half[a];
+        x.max[a] = box_center[a] + x.half[a];
+        largest = std::max(largest, box_size[a]);
+        repulse = repulse || x.type[a] == LIVING_BOX_REPULSE;
+    }
+    if (box_sphere) {
+        x.sphere_radius = largest * box_size_factor / 2;
+        x.sphere_radius_sq = x.sphere_radius * x.sphere_radius;
+    }
+    x.force_factor = repulse ? (FLOAT64)(std::pow((FLOAT32)dt_inv, box_exponent) * box_influence) : 0.0;
+}
+
+void c_boids::create_one(c_boid* b)
+{
+    const bool with_request = !create_requests.empty();
+    c_boid_create_request r;
+    if (with_request) {
+        r = create_requests.front();
+        create_requests.pop_front();
+    }
+    const FLOAT32* origin = with_request && r.has_pos ? r.pos : birth_origin;
+    UINT32 number = 0;
+    switch (birth_id) {
+    case ID_INCREMENT:
+        number = (UINT32)++id_counter;
+        break;
+    case ID_FROM_INDEX:
+        number = (UINT32)(b - server.data()) + 1;
+        break;
+    default:
+        number = (boid_rand_id.next() >> 12) + 1;
+        break;
+    }
+    if (with_request) {
+        for (INT32 a = 0; a < 3; ++a) {
+            b->pos[a] = b->pos_draw[a] = b->pos_prev[a] = b->pos_draw_prev[a] = origin[a];
+            b->speed[a] = b->speed_prev[a] = r.speed[a];
+        }
+    } else if (dimension >= 1 && dimension <= 3) {
+        // Births without a request start at the birth origin: the birth
+        // mask's placement is not part of the set yet.
+        const FLOAT32 p[3] = {0, 0, 0};
+        for (INT32 a = 0; a < 3; ++a)
+            b->pos[a] = origin[a];
+        if (dimension == 1) {
+            b->pos[axis_1d] += p[0] * birth_size_scaled[axis_1d];
+        } else if (dimension == 2) {
+            b->pos[axes_2d[0]] += p[0] * birth_size_scaled[axes_2d[0]];
+            b->pos[axes_2d[1]] += p[1] * birth_size_scaled[axes_2d[1]];
+        } else {
+            for (INT32 a = 0; a < 3; ++a)
+                b->pos[a] += p[a] * birth_size_scaled[a];
+        }
+        for (INT32 a = 0; a < 3; ++a) {
+            b->pos_prev[a] = b->pos_draw[a] = b->pos[a];
+            b->speed[a] = 0;
+        }
+    }
+    b->id = ((UINT32)id << 24) | (number & 0xFFFFFFu);
+    b->flags = (b->flags & ~0x1Eu) | BOID_ALIVE;
+    b->isolated_time = 0;
+    living.push_back(b);
+    birth_nb = std::max(birth_nb - 1, 0.f);
+}
+
+void c_boids::update(FLOAT32 step_dt, bool record)
+{
+    // 1. The universe, for the other sets of this frame.
+    c_boid_universe::select(universe);
+    c_boid_universe::register_set(this);
+    // 4.
+    if (!move || !(step_dt > 0))
+        return;
+    // 5.
+    if (check_duplicate > 0)
+        clean_dup("begin update");
+    // 6.
+    dt = step_dt;
+    dt_inv = 1 / dt;
+    dt_inv_sq = dt_inv * dt_inv;
+    if (curvature_limit) {
+        const FLOAT64 angle = (FLOAT64)curvature_turn_by_sec * 2 * M_PI * dt;
+        turn_sin = std::sin(angle);
+        turn_cos = std::cos(angle);
+    }
+    // 7. Births.
+    birth_nb = std::max(birth_nb + (FLOAT32)dt * birth_rate, 0.f);
+    INT32 to_create = std::max((INT32)std::floor(birth_nb), 0) + (INT32)create_requests.size();
+    // 8. The floor of the living count.
+    const INT32 L = (INT32)living.size();
+    const INT32 F = std::min(nb_alive_min, nb_alive_max);
+    if (L + to_create < F)
+        to_create = std::max(F - L, 0);
+    // 9.
+    if (L + to_create == 0)
+        return;
+    // 10. The death box.
+    if (death_box) {
+        for (INT32 a = 0; a < 3; ++a) {
+            const FLOAT32 size = death_box_size[a] * death_box_size_factor;
+            const FLOAT32 p = death_box_origin[a] - size / 2, q = death_box_origin[a] + size / 2;
+            death_box_min[a] = std::min(p, q);
+            death_box_max[a] = std::max(p, q);
+        }
+    }
+    // 11 - 13.
+    record_contacts = record;
+    noise_on = speed_noise != 0;
+    target_on = target_active && target.influence != 0;
+    if (target_on)
+        target.update_axes();
+    // 14 - 18. The interaction distances of this update.
+    const master_boid_settings& m = g_master_boid;
+    repulse_eff = m.distance_scale * repulse_distance * m.repulse_distance_scale;
+    if (!(m.repulse && repulse_active && repulse_influence != 0 && repulse_eff > 0))
+        repulse_eff = 0;
+    flocking_eff = m.distance_scale * flocking_distance * m.flocking_distance_scale;
+    if (!(m.flocking && flocking_active && flocking_influence != 0 && flocking_eff > 0))
+        flocking_eff = 0;
+    steering_eff = m.distance_scale * steering_distance * m.steering_distance_scale;
+    if (!(m.steering && steering_active && steering_influence != 0 && steering_eff > 0))
+        steering_eff = 0;
+    distance_max = std::max(repulse_eff, std::max(flocking_eff, steering_eff));
+    // 19 - 21.
+    death.update_axes();
+    for (INT32 a = 0; a < 3; ++a)
+        birth_size_scaled[a] = birth_size[a] * birth_size_factor;
+    prepare_box();
+    // 22. The cone's cosine (the angle in turns).
+    visibility_cos = (FLOAT32)std::cos(M_PI * (FLOAT64)visibility_angle);
+    // 24.
+    update_derived();
+    // 25. The kill set.
+    if (!to_kill.empty()) {
+        if (check_duplicate > 1)
+            clean_dup("before kill");
+        for (c_boid* b : to_kill)
+            kill_one(b);
+        to_kill.clear();
+        if (check_duplicate > 1)
+            clean_dup("after kill");
+    }
+    // 26. Deaths.
+    death_nb += (FLOAT32)dt * death_rate;
+    const INT32 N = (INT32)living.size();
+    INT32 K = std::min((INT32)std::floor(death_nb), L);
+    if (N - K + to_create > nb_alive_max)
+        K += N - K + to_create - nb_alive_max;
+    else if (N - K + to_create < F)
+        K -= F - (N - K + to_create);
+    K = std::max(K, 0);
+    // 27.
+    INT32 marked = 0;
+    if (K > 0) {
+        for (INT32 i = 0; i < K && i < (INT32)living.size(); ++i) {
+            c_boid* b = living[(size_t)i];
+            if ((b->flags & BOID_DYING) == 0) {
+                b->flags |= BOID_DYING;
+                marked++;
+            }
+        }
+        if (check_duplicate > 1)
+            clean_dup("after dying_needed");
+    }
+    death_nb = std::max(0.f, std::min(death_nb - (FLOAT32)marked, (FLOAT32)N));
+    // 28. Creation.
+    if (to_create > 0) {
+        for (INT32 i = 0; i < to_create && !spare.empty(); ++i) {
+            c_boid* b = spare.front();
+            spare.pop_front();
+            create_one(b);
+        }
+        if (check_duplicate > 1)
+            clean_dup("after create");
+    }
+    // 29.
+    alive_nb = (INT32)living.size();
+    if (!create_requests.empty()) {
+        error("too many boid to create. skipping %d boids.", (INT32)create_requests.size());
+        create_requests.clear();
+    }
+    // 30. Parallel decision.
+    const INT32 min_alive = g_master_boid.parallel_min_nb_force ? g_master_boid.parallel_min_nb_alive : parallel_min_nb_alive;
+    parallel_used = g_master_boid.parallel_allow && parallel_asked && use_parallel && alive_nb >= min_alive;
+    lock_mode = parallel_used ? (parallel_lock_method != 0 ? parallel_lock_method : g_master_boid.parallel_lock_method) : 1;
+    // 31. The living boids of this update, by cell when they interact.
+    update_clusters((FLOAT32)dt, parallel_used);
+    field_factor = 0;
+    // 33. Interactions.
+    if (distance_max != 0) {
+        contact_last.store(-1);
+        update_interactions();
+        contact_nb = contact_last.load() + 1;
+    } else {
+        contact_nb = 0;
+    }
+    // 34. Movement of the boids living before the creations.
+    update_movement(N);
+    // 35. End pass.
+    FLOAT32 sum[3] = {0, 0, 0};
+    INT32 counted = 0;
+    INT32 drawn_nb = 0;
+    for (INT32 i = 0; i < alive_nb; ++i) {
+        c_boid* b = alive[(size_t)i];
+        if ((b->flags & BOID_KILL) != 0) {
+            kill_one(b);
+            if (check_duplicate > 1)
+                clean_dup("after kill_one in loop");
+            continue;
+        }
+        if ((b->flags & BOID_DYING) == 0) {
+            for (INT32 a = 0; a < 3; ++a)
+                sum[a] += b->pos[a];
+            counted++;
+            if ((b->flags & BOID_MOVED) != 0)
+                drawn[(size_t)drawn_nb++] = b;
+        }
+    }
+    nb_draw = drawn_nb;
+    for (INT32 a = 0; a < 3; ++a)
+        center[a] = counted > 0 ? sum[a] * (1.f / (FLOAT32)counted) : 0.f;
+}

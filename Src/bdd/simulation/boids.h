@@ -1,0 +1,261 @@
+#pragma once
+// c_boids: the boid set behind the boid module: a pool of boids allocated
+// once per count, of which some are living. Each update registers the set
+// in its universe, lets boids be born and die by rates and limits, applies
+// the queued create requests and kills, moves every living boid under its
+// influence, forces and living box, and builds the list to draw, the centre
+// and the contact count. The module binds its parameters to the settings
+// fields below. View thread only; the movement rows may run on the
+// parallel-for pool, each on its own boid.
+#include <atomic>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "bdd/simulation/boid.h"
+#include "bdd/simulation/boid_universe.h"
+#include "bdd/simulation/meca.h"
+#include "math/rand.h"
+
+class c_obj_ui;
+class c_print_repeat;
+
+// The repeat rule of the boid sets' error lines: a line that comes again
+// from the same call site is printed once, then counted.
+c_print_repeat& boid_error_repeat();
+
+// The id types: where the boid number (the low 24 bits of the id) comes from.
+enum boid_id_type : INT32 {
+    ID_RANDOM = 0,      // the boid-number generator's next draw >> 12, plus 1
+    ID_INCREMENT = 1,   // the set's counter plus 1
+    ID_FROM_INDEX = 2,  // the boid's index in the pool plus 1
+};
+
+// The living box's types per axis.
+enum living_box_type : INT32 {
+    LIVING_BOX_NO = 0,
+    LIVING_BOX_DIE = 1,
+    LIVING_BOX_WRAP_AND_RANDOM = 2,
+    LIVING_BOX_WRAP = 3,
+    LIVING_BOX_BOUNCE = 4,
+    LIVING_BOX_REPULSE = 5,
+};
+
+struct c_boid_create_request {
+    bool has_pos = false;
+    FLOAT32 pos[3] = {0, 0, 0};
+    FLOAT32 speed[3] = {0, 0, 0};
+};
+
+// One contact pair of an update.
+struct c_boid_contact {
+    c_boid* a = nullptr;
+    c_boid* b = nullptr;
+    FLOAT32 ratio = 0;  // contact distance / repulse distance in use
+    UINT8 flag_a = 1;
+    UINT8 flag_b = 1;
+};
+
+// The living box of an update, prepared from the settings.
+struct c_living_box {
+    INT32 type[3] = {0, 0, 0};
+    FLOAT64 force_factor = 0;  // of the Repulse walls and sphere
+    FLOAT32 border_inv = 0;
+    FLOAT32 size[3] = {0, 0, 0};
+    FLOAT32 half[3] = {0, 0, 0};
+    FLOAT32 min[3] = {0, 0, 0};
+    FLOAT32 max[3] = {0, 0, 0};
+    FLOAT32 sphere_radius = 0;
+    FLOAT32 sphere_radius_sq = 0;
+};
+
+// The generators of the boid code (each starting from the state 8): the
+// boid numbers, the motion step, the living box's random placement and the
+// interaction kernels. Rows running on the parallel-for pool draw from a
+// generator of their worker instead (boid_rand_of_worker).
+extern c_rand_lin boid_rand_id;
+extern c_rand_lin boid_rand_step;
+extern c_rand_lin boid_rand_box;
+extern c_rand_lin boid_rand_kernel;
+
+class c_boids : public c_meca_world {
+public:
+    c_boids();
+    ~c_boids() override;
+    c_boids(const c_boids&) = delete;
+    c_boids& operator=(const c_boids&) = delete;
+
+    // Reallocates the pool when n differs from the count (living boids
+    // vanish without kill calls). False, with the set left empty and a line,
+    // when the pool cannot be allocated.
+    bool alloc(INT32 n);
+    // Frees the pool and every per-boid array.
+    void dealloc();
+    // One frame of the simulation.
+    void update(FLOAT32 dt, bool record);
+    void kill_all();
+    void kill_one(c_boid* b);
+    // kill_all, then the accumulated births and deaths, the id counter and
+    // the contact count to 0.
+    void restart();
+    // Under ID_FROM_INDEX, the boid numbered id & 0xFFFFFF is killed at the
+    // next update; false (with a line) under other id types or a number
+    // outside the pool.
+    bool kill_by_id(UINT32 boid_id);
+    void kill_next_update(c_boid* b);
+    void push_create_request(const FLOAT32* pos, const FLOAT32* speed);
+    // Removes repeated entries of living and spare, with a line naming label.
+    void clean_dup(C_PCHAR label);
+
+    // The cluster step: predicted positions, cleared accumulators, cells and
+    // the first alive_nb entries of alive (in cell order when an interaction
+    // distance is active, else in list order).
+    void update_clusters(FLOAT32 step_dt, bool parallel);
+    void move_one(c_boid& b, FLOAT32 step_dt);
+    // The interaction step: the pass within the set, then one against every
+    // other set of the universe's previous frame (by repulse_by_other).
+    void update_interactions();
+    // The pair law within the set and against another set.
+    void run_self_pass();
+    void run_other_pass(c_boids& other);
+
+    // The movement of the first n rows of alive.
+    void update_movement(INT32 n);
+    // The motion step of one boid under an influence and a living box (each
+    // may be null); rand is the generator of the calling row.
+    void step(c_boid& b, const c_influence* influence, const c_living_box* box, c_rand_lin& rand);
+
+    // The record at index i of the pool, or null outside it.
+    c_boid* get(INT32 i) { return i >= 0 && i < allocated_nb ? &server[(size_t)i] : nullptr; }
+    INT32 count() const { return allocated_nb; }
+
+    // --- the pool and its lists
+    std::vector<c_boid> server;
+    std::deque<c_boid*> living;
+    std::deque<c_boid*> spare;
+    std::vector<c_boid*> alive;
+    INT32 alive_nb = 0;
+    std::vector<c_boid*> drawn;
+    std::set<c_boid*> to_kill;
+    std::deque<c_boid_create_request> create_requests;
+    std::vector<c_boid_contact> contacts;
+    std::atomic<INT32> contact_last{-1};
+    INT32 contact_fn_ref = -2;
+    std::vector<FLOAT32> positions, field_shift, repulse_field;
+    c_influence target;
+    c_influence death;
+    c_obj_ui* owner = nullptr;  // the boid module: target of the error lines
+
+    // --- settings (bound to the module's parameters of the same names)
+    INT32 id = 0;
+    INT32 universe = 0;
+    INT32 nb_alive_min = 0;
+    INT32 nb_alive_max = 0;
+    INT32 nb_draw = 0;
+    FLOAT32 birth_rate = 0;
+    FLOAT32 birth_nb = 0;
+    FLOAT32 birth_origin[3] = {0, 0, 0};
+    FLOAT32 birth_size[3] = {0, 0, 0};
+    FLOAT32 birth_size_factor = 0;
+    INT32 birth_id = ID_RANDOM;
+    FLOAT32 death_rate = 0;
+    FLOAT32 death_nb = 0;
+    FLOAT32 death_target_radius = 0;
+    bool death_box = false;
+    FLOAT32 death_box_origin[3] = {0, 0, 0};
+    FLOAT32 death_box_size[3] = {0, 0, 0};
+    FLOAT32 death_box_size_factor = 0;
+    bool death_kill_isolated = false;
+    FLOAT32 death_time_isolated = 0;
+    INT32 dimension = 0;
+    FLOAT32 cluster_by_unit = 0;
+    bool move = false;
+    bool curvature_limit = false;
+    FLOAT32 curvature_turn_by_sec = 0;
+    bool parallel_asked = false;
+    INT32 parallel_min_nb_alive = 0;
+    INT32 parallel_lock_method = 0;
+    bool parallel_used = false;
+    bool target_active = false;
+    bool box_active = false;
+    INT32 box_type = 0;
+    INT32 box_type_axis[3] = {0, 0, 0};  // box_type_x .. z
+    FLOAT32 box_influence = 0;
+    FLOAT32 box_exponent = 0;
+    FLOAT32 box_center[3] = {0, 0, 0};  // box_x .. z
+    FLOAT32 box_size[3] = {0, 0, 0};
+    FLOAT32 box_size_factor = 0;
+    FLOAT32 box_border_size = 0;
+    bool box_sphere = false;
+    FLOAT32 flocking_influence = 0;
+    FLOAT32 steering_influence = 0;
+    FLOAT32 speed_noise = 0;
+    bool visibility_with_box = false;
+    bool visibility_use = false;
+    FLOAT32 visibility_angle = 0;  // in turns
+    INT32 visibility_max_seen = 0;
+    FLOAT32 internal_radius = 0;
+    bool repulse_active = false;
+    FLOAT32 repulse_influence = 0;
+    bool repulse_visibility_use = false;
+    FLOAT32 repulse_distance = 0;
+    FLOAT32 repulse_exponent = 0;
+    FLOAT32 repulse_distance_old = 0;
+    FLOAT32 repulse_force_separation_distance = 0;
+    FLOAT32 repulse_force_separation_factor = 0;
+    INT32 repulse_by_other = 0;  // 0 OFF, 1 like_self, 2 explicit, 3 like_other
+    FLOAT32 repulse_by_other_influence = 0;
+    FLOAT32 repulse_by_other_distance = 0;
+    bool flocking_active = false;
+    bool flocking_visibility_use = false;
+    FLOAT32 flocking_distance = 0;
+    FLOAT32 flocking_distance_interior = 0;
+    bool steering_active = false;
+    bool steering_visibility_use = false;
+    FLOAT32 steering_distance = 0;
+    bool death_by_choking = false;
+    INT32 death_by_choking_nb = 0;
+    INT32 contact_nb = 0;
+    FLOAT32 center[3] = {0, 0, 0};
+    INT32 check_duplicate = 0;
+    bool verbose_multiple_kill = false;
+
+    // --- derived in each update
+    FLOAT64 dt = 0, dt_inv = 0, dt_inv_sq = 0;
+    FLOAT64 turn_sin = 0, turn_cos = 1;
+    FLOAT32 birth_size_scaled[3] = {0, 0, 0};
+    FLOAT32 death_box_min[3] = {0, 0, 0};
+    FLOAT32 death_box_max[3] = {0, 0, 0};
+    c_living_box box;
+    bool noise_on = false;
+    // The interaction distances of this update (0 when off) and the
+    // quantities of the pass running now.
+    FLOAT32 repulse_eff = 0, flocking_eff = 0, steering_eff = 0, distance_max = 0;
+    FLOAT32 visibility_cos = 1;
+    bool visibility_on = false, visibility_repulse = false, visibility_flocking = false, visibility_steering = false;
+    FLOAT32 inter_r = 0, inter_r_sq = 0, inter_r_inv = 0, inter_strength = 0;
+    FLOAT32 inter_radius_sum = 0, inter_reach = 0, inter_reach_sq = 0;
+    INT32 inter_window = 0;
+    FLOAT32 inter_separation_sq = 0, inter_separation_jitter = 0;
+    FLOAT32 flocking_sq = 0, flocking_interior_sq = 0, steering_sq = 0;
+    std::vector<c_boid*> sort_buffer;
+    bool target_on = false;
+    FLOAT32 field_factor = 0;
+    INT32 axis_1d = 2;
+    INT32 axes_2d[2] = {0, 1};
+    INT32 lock_mode = 1;
+
+    // --- other state
+    INT32 allocated_nb = 0;
+    INT32 id_counter = 0;
+    bool record_contacts = false;
+    INT32 contact_capacity = 0;
+
+private:
+    // An error line through the owner's report, under the repeat rule of
+    // the call site (the format).
+    void error(C_PCHAR format, ...) QVK_PRINTF(2, 3);
+    void prepare_box();
+    void create_one(c_boid* b);
+    void move_row(INT32 row, const c_influence* influence, c_rand_lin& step_rand, c_rand_lin& box_rand);
+};

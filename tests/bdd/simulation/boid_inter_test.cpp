@@ -1,0 +1,308 @@
+// The boid set's interactions: the master's switches, the pair law between
+// neighbours, the contact list and its capacity, choking, the cells' reach,
+// and the passes against the other sets of a universe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "base/parallel.h"
+#include "base/print_repeat.h"
+#include "bdd/simulation/boids.h"
+#include "bdd/simulation/master_boid.h"
+
+namespace {
+
+struct at {
+    FLOAT32 x, y, z;
+};
+
+class BoidInter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_master = g_master_boid;
+        saved_parallel = use_parallel;
+        c_boid_universe::destroy_all();
+        boid_error_repeat().reset();
+        // The master's first values: every interaction allowed at scale 1.
+        master_boid_settings& m = g_master_boid;
+        m.distance_scale = m.repulse_distance_scale = m.flocking_distance_scale = m.steering_distance_scale = 1;
+        m.repulse = m.flocking = m.steering = true;
+        m.parallel_allow = true;
+        m.parallel_lock_method = 2;
+    }
+    void TearDown() override
+    {
+        g_master_boid = saved_master;
+        use_parallel = saved_parallel;
+        c_boid_universe::destroy_all();
+        boid_error_repeat().reset();
+    }
+    // A 3D set that repulses within t, its boids created (not moved) at the
+    // given points by one update; the cells hold one unit each.
+    static std::unique_ptr<c_boids> make_set(const std::vector<at>& points, FLOAT32 t, INT32 universe = 1,
+                                             bool update = true)
+    {
+        auto s = std::make_unique<c_boids>();
+        EXPECT_TRUE(s->alloc((INT32)points.size()));
+        s->move = true;
+        s->nb_alive_max = (INT32)points.size();
+        s->mass = 1;
+        s->speed_max = 100;
+        s->dimension = 3;
+        s->cluster_by_unit = 1;
+        s->universe = universe;
+        s->repulse_active = true;
+        s->repulse_influence = 1;
+        s->repulse_distance = t;
+        s->record_contacts = true;
+        for (const at& p : points) {
+            const FLOAT32 v[3] = {p.x, p.y, p.z};
+            s->push_create_request(v, nullptr);
+        }
+        if (update)
+            s->update(0.1f, true);
+        return s;
+    }
+    master_boid_settings saved_master;
+    bool saved_parallel = false;
+};
+
+}  // namespace
+
+TEST_F(BoidInter, ThePairLawInsideTheRepulsionDistance)
+{
+    const struct {
+        FLOAT32 s, t;
+        FLOAT32 force;  // on the row's boid, along x
+    } cases[] = {
+        {1, 2, 6},         // r = 2: 2 (4 - 1)
+        {0.5f, 1, 3},      // r = 2, along a delta of 0.5
+        {1, 1.5f, 1.875f}, // r = 1.5: 1.5 x 1.25
+        {2, 2, 0},         // exactly at the distance: none
+        {3, 2, 0},         // outside
+    };
+    for (const auto& c : cases) {
+        auto s = make_set({{0.25f, 0.25f, 0.25f}, {0.25f + c.s, 0.25f, 0.25f}}, c.t);
+        const c_boid* a = s->get(1);  // the later one in cell order: the row
+        const c_boid* b = s->get(0);
+        EXPECT_NEAR(a->repulse_force[0], c.force, 1e-4) << c.s << " " << c.t;
+        EXPECT_NEAR(b->repulse_force[0], -c.force, 1e-4) << c.s << " " << c.t;
+        EXPECT_EQ(a->repulse_force[1], 0.f);
+        EXPECT_EQ(s->contact_nb, c.force != 0 ? 1 : 0);
+        EXPECT_EQ(a->repulse_nb, c.force != 0 ? 1 : 0);
+        EXPECT_EQ(a->seen_nb, c.s <= c.t ? 1 : 0);
+        if (c.force != 0) {
+            EXPECT_EQ(s->contacts[0].a, a);
+            EXPECT_EQ(s->contacts[0].b, b);
+            EXPECT_NEAR(s->contacts[0].ratio, c.s / c.t, 1e-6);
+        }
+    }
+}
+
+TEST_F(BoidInter, TheMastersSwitchesTurnInteractionsOff)
+{
+    const struct {
+        const char* label;
+        void (*set)(master_boid_settings&);
+    } cases[] = {
+        {"distance_scale 0", [](master_boid_settings& m) { m.distance_scale = 0; }},
+        {"repulse off", [](master_boid_settings& m) { m.repulse = false; }},
+        {"repulse scale 0", [](master_boid_settings& m) { m.repulse_distance_scale = 0; }},
+    };
+    for (const auto& c : cases) {
+        const master_boid_settings kept = g_master_boid;
+        c.set(g_master_boid);
+        auto s = make_set({{0.25f, 0.25f, 0.25f}, {1.25f, 0.25f, 0.25f}}, 2);
+        EXPECT_EQ(s->contact_nb, 0) << c.label;
+        EXPECT_EQ(s->get(1)->repulse_force[0], 0.f) << c.label;
+        EXPECT_EQ(s->get(1)->seen_nb, 0) << c.label;
+        g_master_boid = kept;
+    }
+    // parallel_allow off keeps the set sequential, whatever it asks.
+    use_parallel = true;
+    g_master_boid.parallel_allow = false;
+    auto s = make_set({{0, 0, 0}}, 2, 1, false);
+    s->parallel_asked = true;
+    s->parallel_min_nb_alive = 1;
+    s->update(0.1f, false);
+    EXPECT_FALSE(s->parallel_used);
+    EXPECT_EQ(s->lock_mode, 1);
+    g_master_boid.parallel_allow = true;
+    s->update(0.1f, false);
+    EXPECT_TRUE(s->parallel_used);
+    EXPECT_EQ(s->lock_mode, 2);
+}
+
+TEST_F(BoidInter, ContactsBeyondTheCapacityAreCountedNotRecorded)
+{
+    std::vector<at> six;
+    for (INT32 i = 0; i < 6; ++i)
+        six.push_back({0.1f + 0.1f * (FLOAT32)i, 0.5f, 0.5f});
+    auto s = make_set(six, 2, 1, false);
+    ASSERT_EQ(s->contact_capacity, 15);
+    s->contact_capacity = 10;
+    s->update(0.1f, true);
+    EXPECT_EQ(s->contact_nb, 15);
+    for (INT32 k = 0; k < 15; ++k)
+        EXPECT_EQ(s->contacts[(size_t)k].a != nullptr, k < 10) << k;
+    // Without recording, counted all the same.
+    auto quiet = make_set(six, 2, 1, false);
+    quiet->update(0.1f, false);
+    EXPECT_EQ(quiet->contact_nb, 15);
+    EXPECT_EQ(quiet->contacts[0].a, nullptr);
+}
+
+TEST_F(BoidInter, ChokingKillsTheCrowdedBoidsOnce)
+{
+    auto s = make_set({{0.2f, 0.5f, 0.5f}, {0.4f, 0.5f, 0.5f}, {5.5f, 0.5f, 0.5f}}, 1, 1, false);
+    s->death_by_choking = true;
+    s->death_by_choking_nb = 1;
+    s->update(0.1f, false);  // created and counted: the pair chokes
+    c_boid* choked = s->get(0);
+    EXPECT_EQ(choked->flags & BOID_ALIVE, 0u);
+    EXPECT_EQ(s->get(1)->flags & BOID_ALIVE, 0u);
+    EXPECT_NE(s->get(2)->flags & BOID_ALIVE, 0u);  // alone: no contact
+    // Queued after it choked: the kill finds it dead and does nothing.
+    s->kill_next_update(choked);
+    s->update(0.1f, false);
+    size_t in_spare = 0;
+    for (const c_boid* b : s->spare)
+        in_spare += b == choked;
+    EXPECT_EQ(in_spare, 1u);
+}
+
+TEST_F(BoidInter, TheReachInCells)
+{
+    auto s = make_set({{0, 0, 0}, {0.5f, 0, 0}}, 2.5f);
+    EXPECT_EQ(s->inter_window, 3);  // 2.5 cells, plus one, truncated
+    s->cluster_by_unit = 2;
+    s->update(0.1f, false);
+    EXPECT_EQ(s->inter_window, 6);
+}
+
+TEST_F(BoidInter, SetsOfOneUniverseRepelEachOther)
+{
+    // a holds a second boid far away: a pool of one records no contact.
+    auto a = make_set({{0.5f, 0.5f, 0.5f}, {20.5f, 0.5f, 0.5f}}, 2, 3, false);
+    auto b = make_set({{1.5f, 0.5f, 0.5f}}, 2, 3, false);
+    auto c = make_set({{1.0f, 0.5f, 0.5f}}, 2, 4, false);
+    for (c_boids* s : {a.get(), b.get(), c.get()}) {
+        s->repulse_by_other = 1;  // like_self
+        s->update(0.1f, false);
+    }
+    // The first frame sees no other set.
+    EXPECT_EQ(a->get(0)->repulse_nb, 0);
+    EXPECT_EQ(b->get(0)->repulse_nb, 0);
+    c_boid_universe::swap_all();
+    for (c_boids* s : {a.get(), b.get(), c.get()})
+        s->update(0.1f, false);
+    // b pushes a towards -x, a pushes b towards +x; c, alone in 4, feels none.
+    EXPECT_LT(a->get(0)->repulse_force[0], 0.f);
+    EXPECT_GT(b->get(0)->repulse_force[0], 0.f);
+    EXPECT_EQ(a->get(0)->repulse_nb, 1);
+    EXPECT_EQ(c->get(0)->repulse_nb, 0);
+    EXPECT_EQ(c->get(0)->repulse_force[0], 0.f);
+    // A record between sets is (A, B, s / t, 1, 0).
+    a->record_contacts = true;
+    c_boid_universe::swap_all();
+    for (c_boids* s : {a.get(), b.get(), c.get()})
+        s->update(0.1f, true);
+    ASSERT_EQ(a->contact_nb, 1);
+    ASSERT_EQ(a->contact_capacity, 1);
+    EXPECT_EQ(a->contacts[0].a, a->get(0));
+    EXPECT_EQ(a->contacts[0].b, b->get(0));
+    EXPECT_EQ(a->contacts[0].flag_a, 1);
+    EXPECT_EQ(a->contacts[0].flag_b, 0);
+}
+
+TEST_F(BoidInter, LikeOtherTakesTheOtherSetsDistanceAndInfluence)
+{
+    auto a = make_set({{0.5f, 0.5f, 0.5f}}, 0.1f, 3, false);
+    auto o = make_set({{1.5f, 0.5f, 0.5f}}, 0.1f, 3, false);
+    a->repulse_by_other = 3;
+    o->repulse_by_other_distance = 2;  // r = 2 at s = 1
+    o->repulse_by_other_influence = 0.5f;
+    a->repulse_by_other_distance = 0.01f;  // a's own: not used
+    a->repulse_by_other_influence = 100;
+    for (int frame = 0; frame < 2; ++frame) {
+        for (c_boids* s : {a.get(), o.get()})
+            s->update(0.1f, false);
+        c_boid_universe::swap_all();
+    }
+    // The pass of the last update: F = -1 x 6 x 0.5 along x, on a's boid only.
+    // (a's boid moved in the update before; the law reads its distance then.)
+    const c_boid* boid = a->get(0);
+    const FLOAT32 s = o->get(0)->pos_prev[0] - boid->pos_prev[0];
+    const FLOAT32 r = 2 / s;
+    EXPECT_NEAR(boid->repulse_force[0], -s * r * (r * r - 1) * 0.5f, 1e-3);
+    EXPECT_EQ(o->get(0)->repulse_nb, 0);
+}
+
+TEST_F(BoidInter, ParallelRowsMatchTheSequentialSweep)
+{
+    const INT32 n = 3000;
+    std::vector<at> points;
+    c_rand_lin r(77);
+    auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+    for (INT32 i = 0; i < n; ++i)
+        points.push_back({u() * 12 - 6, u() * 12 - 6, u() * 12 - 6});
+    auto run = [&](bool parallel, INT32 lock) {
+        use_parallel = parallel;
+        auto s = make_set(points, 0.6f, 1, false);
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 8;
+        s->parallel_lock_method = lock;
+        s->flocking_active = true;
+        s->flocking_influence = 0.3f;
+        s->flocking_distance = 0.9f;
+        s->flocking_distance_interior = 0.2f;
+        s->steering_active = true;
+        s->steering_influence = 0.2f;
+        s->steering_distance = 0.7f;
+        s->internal_radius = 0.05f;
+        s->repulse_influence = 0.01f;
+        // Every boid on the move, so that no random direction is drawn.
+        for (auto& q : s->create_requests)
+            for (INT32 a = 0; a < 3; ++a)
+                q.speed[a] = 0.3f + 0.1f * (FLOAT32)a;
+        s->update(0.02f, true);  // created and counted
+        EXPECT_EQ(s->parallel_used, parallel);
+        return s;
+    };
+    auto plain = run(false, 1);
+    ASSERT_GT(plain->contact_nb, 100);
+    for (INT32 lock : {1, 2, 3}) {
+        auto par = run(true, lock);
+        EXPECT_EQ(par->lock_mode, lock);
+        EXPECT_EQ(par->contact_nb, plain->contact_nb) << lock;
+        for (INT32 step = 0; step < 2; ++step) {
+            for (INT32 i = 0; i < n; ++i) {
+                const c_boid& p = *plain->get(i);
+                const c_boid& q = *par->get(i);
+                ASSERT_EQ(p.seen_nb, q.seen_nb) << lock << " " << i;
+                ASSERT_EQ(p.repulse_nb, q.repulse_nb) << lock << " " << i;
+                ASSERT_EQ(p.flocking_nb, q.flocking_nb) << lock << " " << i;
+                ASSERT_EQ(p.steering_nb, q.steering_nb) << lock << " " << i;
+                // Sums taken in another order: within 1e-5 of their size.
+                auto near = [](FLOAT32 x, FLOAT32 y) { return std::fabs(x - y) <= 1e-5f * std::max(1.f, std::fabs(x)); };
+                for (INT32 a = 0; a < 3; ++a) {
+                    ASSERT_PRED2(near, p.repulse_force[a], q.repulse_force[a]) << lock << " " << i;
+                    ASSERT_PRED2(near, p.flocking_sum[a], q.flocking_sum[a]) << lock << " " << i;
+                    ASSERT_PRED2(near, p.steering_sum[a], q.steering_sum[a]) << lock << " " << i;
+                    ASSERT_PRED2(near, p.pos[a], q.pos[a]) << lock << " " << i;
+                }
+            }
+            // One more frame, moved by those forces.
+            use_parallel = false;
+            plain->update(0.02f, false);
+            use_parallel = true;
+            par->update(0.02f, false);
+        }
+        // The plain set has moved on: make it again for the next lock.
+        plain = run(false, 1);
+    }
+}
