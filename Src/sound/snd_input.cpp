@@ -266,6 +266,11 @@ bool c_snd_input::open()
         rings.push_back(new c_buf_loop_real);
         rings.back()->set_nb_max();
     }
+    if (!calibration_pending.empty()) {
+        const std::string name = calibration_pending;
+        calibration_pending.clear();
+        load_calibration(name.c_str());
+    }
     param_bind();
     opened = capture_buffer != nullptr ? 1 : 0;
     return opened != 0;
@@ -546,6 +551,14 @@ INT32 c_snd_input::save_do_after(C_PCHAR fname)
 }
 
 INT32 c_snd_input::load_do_after(C_PCHAR fname)
+{
+    const INT32 r = load_calibration(fname);
+    if (static_cast<INT32>(spectra.size()) < channel_nb)
+        calibration_pending = fname ? fname : "";
+    return r;
+}
+
+INT32 c_snd_input::load_calibration(C_PCHAR fname)
 {
     INT32 r = 0;
     for (size_t k = 0; k < spectra.size(); k++) {

@@ -60,7 +60,8 @@ public:
     void param_bind() override;
     // The calibration files of every spectrum, next to the parameter file:
     // its name then ".data_01" (channel 1) ...; -1 when one did not load or
-    // save whole.
+    // save whole. A load before the object opened all its channels (the
+    // spectra are made at opening) is done again once it opens.
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
 
@@ -138,5 +139,8 @@ private:
     bool retry_due() const;
     INT32 local_channel(INT32 channel) const;
     void feed_rings(INT32 bytes);
+    INT32 load_calibration(C_PCHAR fname);
+    // The parameter file whose calibration files wait for the opening.
+    std::string calibration_pending;
     void test_tone(double* dst, INT32 n) const;
 };

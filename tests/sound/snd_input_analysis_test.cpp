@@ -390,6 +390,46 @@ TEST_F(SoundAnalysis, CalibrationFilesSaveAndLoadBothHalves)
     EXPECT_EQ(c_snd_input::calibration_file("x", 12), "x.data_12");
 }
 
+TEST_F(SoundAnalysis, CalibrationFilesLoadedBeforeTheOpeningAreReadOnceItOpens)
+{
+    qvk_test::case_folder folder;
+    const std::string fname = folder.at("default.snd_master_a.snd_input");
+    {
+        std::ofstream f(fname + ".data_01");
+        for (int k = 0; k < 1025; k++)
+            f << "\n";
+        for (int k = 0; k < 1025; k++)
+            f << (k <= 512 ? std::to_string(k + 1) + "," : std::string()) << "\n";
+    }
+    input_ = new written_input;
+    driver_->inputs.push_back(input_);
+    master_->input = input_;
+    testing::internal::CaptureStdout();
+    driver_->update_snd_inputs();
+    ASSERT_EQ(driver_->snd_inputs.size(), 1u);
+    c_snd_input* s = driver_->snd_inputs[0];
+    s->channel_nb = 1;
+    s->enable = 1;
+    s->_active = 1;
+    EXPECT_EQ(s->load_do_after(fname.c_str()), 0) << "nothing to read into yet";
+    s->update();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(s->opened, 1) << out;
+    ASSERT_EQ(s->spectra.size(), 1u);
+    EXPECT_EQ(s->spectra[0]->cal_max[9], 10.0f);
+    EXPECT_FLOAT_EQ(s->spectra[0]->cal_factor[9], 0.1f);
+    EXPECT_EQ(out.find("data invalid"), std::string::npos) << out;
+    // Read once: a later opening keeps what the spectra learned.
+    s->spectra[0]->cal_max[9] = 3;
+    testing::internal::CaptureStdout();
+    s->enable = 0;
+    s->update();
+    s->enable = 1;
+    s->update();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s->spectra[0]->cal_max[9], 3.0f) << out;
+}
+
 TEST_F(SoundAnalysis, ChannelsAcrossTheDriver)
 {
     c_snd_input* s = open_object(2);
