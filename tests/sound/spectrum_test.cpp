@@ -221,3 +221,34 @@ TEST_F(Spectrum, FactorsAfterALoadCountOnlyTheComputedBins)
 }
 
 }  // namespace
+
+namespace {
+
+class SpectrumUnusable : public sound_test::sound_case {};
+
+TEST_F(SpectrumUnusable, ASizeWithoutATransformIsReportedOnceAndComputesNothing)
+{
+    testing::internal::CaptureStdout();
+    snd::c_snd_master* master = new snd::c_snd_master;
+    testing::internal::GetCapturedStdout();
+    for (INT32 n : {0, 1, -8}) {
+        testing::internal::CaptureStdout();
+        c_spectrum s(n);
+        s.compute(true, false);
+        s.compute(false, true);
+        s.set_calibration(true);
+        s.calibrate_generate_factor("f");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(s.usable()) << n;
+        size_t lines = 0;
+        for (size_t at = out.find("c_spectrum::init()"); at != std::string::npos;
+             at = out.find("c_spectrum::init()", at + 1))
+            lines++;
+        EXPECT_EQ(lines, 1u) << n << out;
+    }
+    testing::internal::CaptureStdout();
+    delete master;
+    testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
