@@ -41,6 +41,7 @@
 #include "object/root.h"
 #include "render/frame_pass.h"
 #include "sound/snd_master.h"
+#include "sound/sound_channel.h"
 #include "tree/app_object.h"
 #include "tree/trax_sources.h"
 
@@ -559,4 +560,5 @@ void tracker_plug()
     qvk_env::env_services.xps_colors_restore = &xps_colors_restore;
     midi_neat_value = &neat_value_of_device;
     trax_source_service.toaster_value = &toaster_value_get;
+    trax_source_service.sound_band = &sound_get_band_by_channel;
 }

@@ -2,9 +2,46 @@
 // c_snd_input: the object of the tree that stands for one analysed sound
 // input. The current driver keeps one and updates it once a frame; it opens
 // a capture input of the driver with its channel count, rate and sample
-// size and takes the blocks the input queued, keeping the newest one.
-// View thread only.
+// size, takes the blocks the input queued, keeps the newest samples of every
+// channel in a ring and computes one spectrum per channel in every frame in
+// which blocks arrived. Channels are numbered from 1 across the analysis
+// objects of the driver; an object reads channel (channel - 1) modulo its
+// channel count. View thread only.
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/obj_base.h"
 #include "object/obj_ui.h"
+
+class c_spectrum;
+
+// The newest samples of one channel: at most 176,400 values.
+class c_buf_loop_real : public c_obj {
+public:
+    static constexpr INT32 CAPACITY = 176400;
+    c_buf_loop_real() = default;
+    ~c_buf_loop_real() override;
+    c_buf_loop_real(const c_buf_loop_real&) = delete;
+    c_buf_loop_real& operator=(const c_buf_loop_real&) = delete;
+    // Grows the storage to CAPACITY; the capacity is 0 when that fails.
+    void set_nb_max();
+    // Appends n values (n at most nb_max), dropping the oldest.
+    void append(const double* values, INT32 n);
+    // The newest n values, oldest first; the part older than what the ring
+    // received is zero-filled.
+    void newest(FLOAT32* out, INT32 n) const;
+
+    INT32 nb_max = 0;
+    INT32 nb = 0;
+    FLOAT32* data = nullptr;
+};
+
+// Converts n samples of `bits` bits (8 unsigned around 128, 16, 24 and 32
+// signed, little-endian) from src, one every `stride` samples, times
+// scale / 2^(bits - 1); entries past src_count are zero.
+void transfert_from_int(double* dst, INT32 n, const UINT8* src, INT32 src_count, INT32 stride, INT32 bits,
+                        double scale);
 
 class c_sound;
 class c_sound_input;
@@ -21,12 +58,40 @@ public:
 
     void update() override;
     void param_bind() override;
+    // The calibration files of every spectrum, next to the parameter file:
+    // its name then ".data_01" (channel 1) ...; -1 when one did not load or
+    // save whole. A load before the object opened all its channels (the
+    // spectra are made at opening) is done again once it opens.
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_after(C_PCHAR fname) override;
 
     // The master's shared input, enabled with this object's format; false
     // when there is no driver or the input does not start.
     bool open();
     // Stops, unlists and deletes the input, and clears the master's.
     void close();
+
+    // The spectra from the newest block (or the test tone).
+    void compute_spectra();
+    // compute_spectra when a block arrived since the last computation.
+    void refresh();
+    // n bands of the first spectrum between lo and hi (fractions of the
+    // Nyquist frequency): n; -1 when not open, -2 without a spectrum
+    // (destination zero-filled).
+    INT32 get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi);
+    // The first spectrum's N / 2 + 1 values: their count; -1 when not open,
+    // -2 without a spectrum (zero-filled).
+    INT32 get_spectrum(FLOAT32* dst);
+    // The newest n samples of a channel: n; 0 (zero-filled) while no block
+    // buffer was ever made.
+    INT32 get_samples(FLOAT32* dst, INT32 n, INT32 channel);
+    // Mean absolute value of a channel's samples in the newest block, the
+    // samples scaled to +-128 and the sum divided by all samples of the block.
+    FLOAT32 get_amplitude(INT32 channel);
+    // The name of a channel's calibration file.
+    static std::string calibration_file(C_PCHAR fname, INT32 channel);
+    static void fft_verbose_toggle();
+    static void fft_verbose_set(bool on);
 
     c_sound* driver = nullptr;
     INT32 sample_per_capture = 0;
@@ -56,6 +121,11 @@ public:
     UINT8* capture_buffer = nullptr;
     INT32 capture_bytes = 0;
     INT32 sample_bytes = 0;
+    double* amplitude_work = nullptr;
+    std::vector<c_buf_loop_real*> rings;
+    std::vector<c_spectrum*> spectra;
+    timer_stamp time_stamp = {3.4028234663852886e38, 0};
+    double time_elapsed = 0;
     c_sound_input* input = nullptr;
 
 private:
@@ -67,4 +137,10 @@ private:
     INT32 failed_activation = 0;
     INT32 failed_device = 0;
     bool retry_due() const;
+    INT32 local_channel(INT32 channel) const;
+    void feed_rings(INT32 bytes);
+    INT32 load_calibration(C_PCHAR fname);
+    // The parameter file whose calibration files wait for the opening.
+    std::string calibration_pending;
+    void test_tone(double* dst, INT32 n) const;
 };
