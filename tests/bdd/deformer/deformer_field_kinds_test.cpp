@@ -337,6 +337,24 @@ TEST_F(DeformerFieldKinds, WaveTimeAndLayers)
         d->Period = 1;
         EXPECT_NE(run(*d, 1.0), run(*d, 1.3)) << "a Period of 1 travels";
     }
+    // Angle 0.25 with a Period of 1: a quarter second later the trough at
+    // x = 0 has travelled to x = -2.5.
+    {
+        std::unique_ptr<c_def_wave> d(plain_wave());
+        d->Angle = 0.25f, d->Period = 1;
+        const FLOAT32 at_0[3] = {0, 0, 0}, at_minus[3] = {-2.5f, 0, 0}, at_plus[3] = {2.5f, 0, 0};
+        FLOAT32 o[3];
+        clock_time = 0;
+        d->update();
+        apply_one(*d, at_0, o);
+        EXPECT_NEAR(o[1], -0.5f, TOL);
+        clock_time = 0.25;
+        d->update();
+        apply_one(*d, at_minus, o);
+        EXPECT_NEAR(o[1], -0.5f, TOL);
+        apply_one(*d, at_plus, o);
+        EXPECT_NEAR(o[1], 0.5f, TOL) << "a crest, not a trough, on the +X side";
+    }
     // Regul_Max 1 equals regularity off; Pertub_Strenght 0 equals
     // perturbation off.
     {
