@@ -3,9 +3,14 @@
 // Start-up, main thread.
 #include "bdd/deformer/def_interaction.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/deformer/def_panoscope.h"
+#include "bdd/deformer/def_repulsor.h"
 #include "bdd/deformer/def_sphere.h"
 #include "bdd/deformer/def_spin.h"
 #include "bdd/deformer/def_transform.h"
+#include "bdd/deformer/def_turb.h"
+#include "bdd/deformer/def_vortex.h"
+#include "bdd/deformer/def_wave.h"
 #include "bdd/deformer/def_wrap.h"
 
 void deformer_factories()
@@ -23,4 +28,11 @@ void deformer_factories()
     c_def_fold::get_factory();
     c_def_distance_field::get_factory();
     c_def_wall_interaction::get_factory();
+    c_def_turb::get_factory();
+    c_def_vort::get_factory();
+    c_def_vortex::get_factory();
+    c_def_repulsor::get_factory();
+    c_def_wave::get_factory();
+    c_def_panoscope::get_factory();
+    c_def_nib::get_factory();
 }

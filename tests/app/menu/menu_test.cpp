@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -837,4 +838,17 @@ TEST_F(FixedMenus, LayerEntriesUseTheInterfaceGroup)
     }
     c_layers::ui = saved_ui;
     layer_class_used = saved_class;
+}
+
+// The "Add" list of the deformer menu offers each field kind once the
+// start-up registration has run.
+TEST_F(FixedMenus, DeformerAddListsTheFieldKinds)
+{
+    deformer_factories();
+    std::vector<std::string> labels;
+    for (c_factory_base* f : deformer_classes())
+        labels.push_back(f->label.c_str());
+    for (const char* label : {"Deformer_Turbulence", "Deformer Vort", "Deformer Vortex", "Deformer Repulsor",
+                              "Deformer Wave", "Deformer Panoscope", "Deformer Nibelungen"})
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), label), 1) << label;
 }
