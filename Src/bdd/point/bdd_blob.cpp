@@ -271,6 +271,17 @@ void c_bdd_blob::draw_single()
                                  offset[2] * scale[2], 1, 1);
     }
 }
+FLOAT32* c_bdd_blob::get_points()
+{
+    point_cache.resize(blobs.size() * 3);
+    for (size_t i = 0; i < blobs.size(); i++) {
+        point_cache[i * 3] = blobs[i].x;
+        point_cache[i * 3 + 1] = blobs[i].y;
+        point_cache[i * 3 + 2] = 0;
+    }
+    return point_cache.empty() ? nullptr : point_cache.data();
+}
+
 FLOAT32* c_bdd_blob::get_point_pt(INT32 index)
 {
     if (index < 0 || index >= (INT32)blobs.size())

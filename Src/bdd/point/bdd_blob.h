@@ -68,6 +68,9 @@ public:
     // The blob centres (raw, without offset or scale) are the module's points.
     INT32 get_point_nb() override { return (INT32)blobs.size(); }
     FLOAT32* get_point_pt(INT32 index) override;
+    // x, y, 0 of every blob in order, valid until the next call or update;
+    // null without blobs.
+    FLOAT32* get_points() override;
     INT32 get_point_and_id(FLOAT32* xyz, INT32 index) override;
 
     // Appends a valid blob: centre (x, y), box of size (sx, sy) around it,

@@ -197,8 +197,14 @@ TEST_F(Blob, AddedBlobLivesOneUpdateAndResetDropsIt)
     EXPECT_FLOAT_EQ(b->y_max, 0.3f);
     EXPECT_EQ(b->area, 0.f);
     EXPECT_EQ(b->fiducial, 0);
+    const FLOAT32* points = m->get_points();
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points[0], 0.5f);
+    EXPECT_EQ(points[1], 0.25f);
+    EXPECT_EQ(points[2], 0.f);
     m->update();
     EXPECT_EQ(m->blob_nb, 0);
+    EXPECT_EQ(m->get_points(), nullptr);
 
     m->add_blob(7, 0.5f, 0.25f, 0.2f, 0.1f);
     c_param* trig = m->_params.get_param_by_name("blob_reset_trig");

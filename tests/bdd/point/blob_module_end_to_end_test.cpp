@@ -87,7 +87,14 @@ TEST(BlobModuleEndToEnd, ScriptBlobsAreCopiedAndDrawn)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "draw_single() called"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E blobs 1\n"), 0) << tail_of(text);
-    EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
+    std::string unimplemented;
+    for (size_t at = text.find("not implemented"); at != std::string::npos;
+         at = text.find("not implemented", at + 1)) {
+        const size_t from = text.rfind('\n', at);
+        const std::string line = text.substr(from + 1, text.find('\n', at) - from - 1);
+        unimplemented += line + "\n";
+    }
+    EXPECT_EQ(unimplemented, "");
 }
 
 }  // namespace
