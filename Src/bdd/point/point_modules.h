@@ -356,6 +356,30 @@ public:
     // can't be opened (no file is then open).
     bool tracking_open(C_PCHAR name);
     void tracking_close();
+    // After the parameters were loaded: opens "tracking_file" when it names
+    // one; gives 0.
+    INT32 load_do_after(C_PCHAR fname) override;
+    using c_bdd_multiple::load_data_from_filename;
+    // Kind 92 opens the file as the tracking file (the name is kept also
+    // when it fails) and gives 0; any other kind gives ERR_TYPE_UNUSED.
+    INT32 load_data_from_filename(C_PCHAR name, INT32 kind);
+
+    // --- playback of the tracking file, at play times in seconds
+    // One command line under the module lock.
+    void do_dot_command(C_PCHAR line);
+    // The update's turn of the player at counter time `now` (seconds): the
+    // rewind trigger, a step while playing, a pause while not.
+    void playback_turn(FLOAT64 now);
+    // Plays every line up to the first time stamp after the play time.
+    void play_step(FLOAT64 now);
+    void play_stop();
+    void play_rewind();
+    void play_reset();
+    void play_pause(FLOAT64 now);
+    bool play_started = false, play_paused = false, play_ended = false;
+    FLOAT32 next_stamp = 0;
+    FLOAT64 play_start = 0, pause_start = 0;
+    FLOAT32 pause_offset = 0;
 
     FILE* tracking_file = nullptr;
     o_str tracking_name;  // the "tracking_file" parameter
@@ -397,6 +421,9 @@ public:
 
 private:
     c_dot* take_record();
+    void dot_command(C_PCHAR line);  // the module lock held
+    void clock_reset();
+    void rewind();
 };
 
 // The OSC side of the points module, set by the network folder at start;
