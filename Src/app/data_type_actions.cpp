@@ -423,7 +423,7 @@ void curve_module_load(INT32, const o_str& name, c_obj_ui*)
 void point_file_load(INT32, const o_str& name, c_obj_ui*)
 {
     if (c_bdd_point* module = dynamic_cast<c_bdd_point*>(layer_module("bdd_point")))
-        module->tracking_open(name.c_str());
+        module->load_data_from_filename(name.c_str(), 92);
 }
 
 // Type 102 without a target: the animated scene module, else the static

@@ -3,6 +3,7 @@
 // neutral module operations, and the empty module's class. View thread only.
 #include "bdd/bdd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -90,8 +91,43 @@ c_bdd::c_bdd(c_factory_base* factory) : c_obj_ui(factory)
         ::print_error("%s() can't allocate object", "c_bdd::c_bdd");
 }
 
+namespace {
+std::vector<c_bdd*>& blob_receivers()
+{
+    static std::vector<c_bdd*> list;
+    return list;
+}
+}  // namespace
+
+void c_bdd::blob_receiver_sign(c_bdd* receiver, bool in)
+{
+    std::vector<c_bdd*>& list = blob_receivers();
+    const auto at = std::find(list.begin(), list.end(), receiver);
+    if (in && at == list.end())
+        list.push_back(receiver);
+    else if (!in && at != list.end())
+        list.erase(at);
+}
+
+void c_bdd::add_source(c_bdd*)
+{
+    not_implemented("c_bdd::add_source");
+}
+
+void c_bdd::forget_source(c_bdd*)
+{
+}
+
+void c_bdd::take_blob(INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32)
+{
+    not_implemented("c_bdd::take_blob");
+}
+
 c_bdd::~c_bdd()
 {
+    for (c_bdd* receiver : std::vector<c_bdd*>(blob_receivers()))
+        if (receiver != this)
+            receiver->forget_source(this);
     if (g.cur == this)
         g.cur = nullptr;
     if (g.ui == this)

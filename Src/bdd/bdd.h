@@ -213,6 +213,19 @@ public:
     virtual void set_color_map(INT32 index);
     virtual void use_color_map(bool on);
     virtual void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text);
+    // Blob sources and receivers: a source calls add_source on its receiver
+    // once per frame; the receiver pulls the source's blobs at its next
+    // update. The base takes no source. A receiver signs in with
+    // blob_receiver_sign; a destroyed module leaves every signed receiver's
+    // set of sources at once (forget_source).
+    virtual void add_source(c_bdd* source);
+    virtual void forget_source(c_bdd* source);
+    // What a source's transfer_blobs_to hands its receiver, one blob at a
+    // time, already in the receiver's coordinates: a valid blob with its id,
+    // centre and box. The base takes none.
+    virtual void take_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 x_min, FLOAT32 x_max, FLOAT32 y_min,
+                           FLOAT32 y_max);
+    static void blob_receiver_sign(c_bdd* receiver, bool in);
     virtual bool get_random_point(FLOAT32* xyz, FLOAT32 time);
     virtual bool get_random_point_and_velocity(FLOAT32* xyz, FLOAT32* velocity, FLOAT32 time);
     virtual bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time);

@@ -96,7 +96,7 @@ int clear_blob(lua_State* L)
 {
     CONTEXT("clear_blob");
     lua_check_count(c, 1);
-    static_cast<c_bdd_blob*>(lua_check_obj_class(c, 1, c_bdd_blob::get_factory()))->clear_blob();
+    static_cast<c_bdd_blob*>(lua_check_obj_class(c, 1, c_bdd_blob::get_factory()))->clear_blobs();
     return 0;
 }
 

@@ -157,10 +157,10 @@ int get_control_id_from_xy(lua_State* L)
     auto* m = exact<c_bdd_boxes>(c);
     const FLOAT32 x = arg_float_or_bool(L, 2), y = arg_float_or_bool(L, 3);
     const FLOAT32 z = n == 4 ? arg_float_or_bool(L, 4) : 0.f;
-    const INT32 i = m->get_control_id_from_xy(x, y, z);
-    if (i < 0 || m->boxes[i].control_id <= 0)
+    const INT32 id = m->get_control_id_from_xy(x, y, z);
+    if (id <= 0)
         return 0;
-    lua_pushinteger(L, m->boxes[i].control_id);
+    lua_pushinteger(L, id);
     return 1;
 }
 

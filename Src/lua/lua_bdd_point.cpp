@@ -437,13 +437,13 @@ int get_blob_polyline_to_table(lua_State* L)
         lua_raise_error(c, "object of class %.64s don't have a %s().", obj->get_class_name(), c.name);
     }
     lua_settop(L, 1);
-    const INT32 nb = b ? (INT32)b->outline.size() : 0;
+    const INT32 nb = b ? (INT32)b->contour.points.size() : 0;
     for (INT32 i = 0; i < nb; ++i) {
         lua_pushinteger(L, i + 1);
         lua_newtable(L);
-        lua_pushnumber(L, b->outline[(size_t)i].x);
+        lua_pushnumber(L, b->contour.points[(size_t)i].x);
         lua_rawseti(L, -2, 1);
-        lua_pushnumber(L, b->outline[(size_t)i].y);
+        lua_pushnumber(L, b->contour.points[(size_t)i].y);
         lua_rawseti(L, -2, 2);
         lua_settable(L, 1);
     }

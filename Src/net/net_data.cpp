@@ -54,7 +54,7 @@ struct item_kind<c_blob> {
         const FLOAT32 width = word_float(w[3]);
         const FLOAT32 height = word_float(w[4]);
         b.set_center_box(word_float(w[1]), word_float(w[2]), width / 2, height / 2);
-        b.value = word_float(w[5]);
+        b.extra_a = word_float(w[5]);
     }
 };
 
@@ -180,7 +180,7 @@ void c_net_buf_obj::send_items(const std::vector<c_blob>& items)
         put_float(b.y);
         put_float(b.x_max - b.x_min);
         put_float(b.y_max - b.y_min);
-        put_float(b.value);
+        put_float(b.extra_a);
     });
 }
 

@@ -241,8 +241,8 @@ INT32 c_multitouch_master::receive_touch_inputs(const touch_input_record* inputs
         }
         found->id = input.id;
         found->set_center_box(nx, ny, 0.005f, 0.005f);
-        found->value = 0;
-        found->valid = 1;
+        found->extra_a = 0;
+        found->valid = true;
     }
     if (verbose_touch && !any_down)
         print_verbose("All touch up");

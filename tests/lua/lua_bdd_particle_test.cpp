@@ -145,20 +145,26 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
 
     auto* bx = new c_bdd_boxes();
     set_ref("BX", bx);
+    // Box 1 spans 0..1 on every axis with control id 0; box 2 is a column
+    // framed on x, 2..3, with control id 7.
     auto& b0 = bx->boxes[0];
-    b0.enabled[0] = b0.enabled[1] = true;
-    b0.max[0] = b0.max[1] = b0.max[2] = 1;
+    b0.active = b0.enabled = true;
+    b0.control_id = 0;
+    for (INT32 a = 0; a < 3; a++) {
+        b0.world_position[a] = 0.5f;
+        b0.world_size[a] = 1;
+    }
     auto& b1 = bx->boxes[1];
-    b1.enabled[0] = b1.enabled[1] = true;
-    b1.kind = 3;
-    b1.min[0] = 2;
-    b1.max[0] = 3;
+    b1.active = b1.enabled = true;
+    b1.type = c_bdd_boxes::VERTICAL_FRAMED;
+    b1.world_position[0] = 2.5f;
+    b1.world_size[0] = 1;
     b1.control_id = 7;
-    bx->box_last = 1;
+    bx->stop = 2;
     EXPECT_EQ(values("qvk.bdd.get_control_id_from_xy(BX, 0.5, 0.5)"), "");  // control id 0
     EXPECT_EQ(values("qvk.bdd.get_control_id_from_xy(BX, 2.5, 100, 100)"), "7");  // tested on x only
     EXPECT_EQ(values("qvk.bdd.get_control_id_from_xy(BX, 5, 5)"), "");
-    b1.enabled[1] = false;
+    b1.enabled = false;
     EXPECT_EQ(values("qvk.bdd.get_control_id_from_xy(BX, 2.5, 0)"), "");
 
     // A regular 5 x 5 grid, point (row r, column c) at (c, r): the inner cells

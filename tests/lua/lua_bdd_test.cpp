@@ -414,7 +414,7 @@ TEST_F(lua_bdd_test, BlobQueries)
     EXPECT_EQ(lua_text(L, "local a, b, c = qvk.bdd.get_blob_id_xy(BL, 1) return a..','..b..','..c"), "7,10,20");
     EXPECT_EQ(text("qvk.bdd.get_blob_xy(BL, 0)"), "nil");
     EXPECT_EQ(text("qvk.bdd.get_blob_xy(BL, 2)"), "nil");
-    m->blobs[0].outline = {{1, 2}, {3, 4}, {5, 6}};
+    m->blobs[0].contour.points = {{1, 2}, {3, 4}, {5, 6}};
     ASSERT_EQ(run("T = {[4] = 'keep'} N = qvk.bdd.get_blob_polyline_to_table(T, BL, 1)"), "");
     EXPECT_EQ(text("N"), "3");
     EXPECT_EQ(text("T[1][1] .. ',' .. T[3][2] .. ',' .. T[4]"), "1,6,keep");

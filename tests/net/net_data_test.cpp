@@ -47,13 +47,13 @@ TEST(NetData, HandWrittenBlocks)
     ASSERT_EQ(1u, r.front->size());
     const c_blob& b = r.front->front();
     EXPECT_EQ(5, b.id);
-    EXPECT_EQ(1, b.valid);
+    EXPECT_TRUE(b.valid);
     EXPECT_FLOAT_EQ(0.4f, b.x_min);
     EXPECT_FLOAT_EQ(0.45f, b.y_min);
     EXPECT_FLOAT_EQ(0.6f, b.x_max);
     EXPECT_FLOAT_EQ(0.55f, b.y_max);
-    EXPECT_FLOAT_EQ(7.0f, b.value);
-    EXPECT_FLOAT_EQ(0.001f, b.precision);
+    EXPECT_FLOAT_EQ(7.0f, b.extra_a);
+    EXPECT_FLOAT_EQ(0.001f, b.contour.precision);
     EXPECT_FALSE(r.receiving);
 
     // A list in two blocks publishes once, at END.
@@ -256,7 +256,7 @@ TEST_F(NetDataLoop, ListsTravelInSeveralBlocks)
     for (INT32 i = 0; i < 50; i++) {
         sent[static_cast<size_t>(i)].id = 100 + i;
         sent[static_cast<size_t>(i)].set_center_box(0.01f * static_cast<FLOAT32>(i), 0.5f, 0.1f, 0.05f);
-        sent[static_cast<size_t>(i)].value = static_cast<FLOAT32>(i);
+        sent[static_cast<size_t>(i)].extra_a = static_cast<FLOAT32>(i);
     }
     sender.send_items(sent);
     // 50 records of 24 bytes, cut past 92 bytes: 13 blocks.
@@ -267,7 +267,7 @@ TEST_F(NetDataLoop, ListsTravelInSeveralBlocks)
     ASSERT_EQ(50u, out.size());
     for (INT32 i = 0; i < 50; i++) {
         EXPECT_EQ(100 + i, out[static_cast<size_t>(i)].id);
-        EXPECT_FLOAT_EQ(static_cast<FLOAT32>(i), out[static_cast<size_t>(i)].value);
+        EXPECT_FLOAT_EQ(static_cast<FLOAT32>(i), out[static_cast<size_t>(i)].extra_a);
         EXPECT_NEAR(0.2f, out[static_cast<size_t>(i)].x_max - out[static_cast<size_t>(i)].x_min, 1e-6);
     }
     EXPECT_EQ(1u, receivers.by_key.size());

@@ -213,7 +213,7 @@ TEST_F(ModuleCatalogue, NewObjectsHoldWhatTheirCreationEstablishes)
     for (INT64 h : lumio->handles)
         EXPECT_EQ(h, -1);
     EXPECT_FALSE(lumio->touch_active[0]);
-    EXPECT_EQ(lumio->touches[1].precision, 0.001f);
+    EXPECT_EQ(lumio->touches[1].contour.precision, 0.001f);
     delete lumio;
 
     auto* quandrel = static_cast<c_bdd_quandrel*>(made("bdd_quandrel"));

@@ -1,11 +1,18 @@
 // The blob receivers (bdd_blob.h): factories, the blob module's parameter
-// rows, its blob list with the network turn of its update, and its blobs seen
-// as points. View thread only.
+// rows, its blob list with the sources, the network turn and the jittered
+// copies of its update, its drawing, and its blobs seen as points. View thread only.
 #include "bdd/point/bdd_blob.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "bdd/bdd_rows.h"
+#include "draw/text_stroke.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_stack.h"
+#include "math/rand.h"
 #include "object/factory.h"
 
 bdd_blob_net_services bdd_blob_net_service;
@@ -17,7 +24,29 @@ using namespace bdd_rows;
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define BLOB_ROWS(ROW) \
     BDD_HEAD_ROWS(ROW) \
+    ROW(nullptr, None, "Bdd_ui_pref->", 0, 0, 0, 0, nullptr, KEPT) \
+    ROW(&reset_trig, Bool, "blob_reset_trig", 1, 0, 0, 1, nullptr, 0) \
     ROW(&blob_nb, Int32, "blob_nb", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&offset[0], Fp32, "center_x", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset[1], Fp32, "center_y", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset[2], Fp32, "center_z", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Multiply...", 5, 0, 0, 0, nullptr, KEPT) \
+    ROW(&multiply, Bool, "multiply", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&multiply_nb, Int32, "multiply_nb", 2, 1, 1, 1024, nullptr, 0) \
+    ROW(&multiply_range_x, Fp32, "multiply_range_x", 1, 0.125f, 0, 4, nullptr, 0) \
+    ROW(&multiply_range_y, Fp32, "multiply_range_y", 1, 0.125f, 0, 4, nullptr, 0) \
+    ROW(&multiply_unstable, Bool, "multiply_unstable", 0, 1, 0, 1, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Draw...", 7, 0, 0, 0, nullptr, KEPT) \
+    ROW(&contour_draw, Bool, "contour_draw", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&contour_draw_as_quad, Bool, "contour_draw_as_quad", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&bounding_draw, Bool, "bounding_draw", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&size_factor, Fp32, "bounding_draw_size_factor", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&size_min, Fp32, "bounding_draw_size_min", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&bounding_draw_ellipse, Bool, "bounding_draw_ellipse", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&ellipse_segments, Int32, "bounding_draw_ellipse", 24, 12, 1, 2048, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Fiducial...", 2, 0, 0, 0, nullptr, KEPT) \
+    ROW(&fiducial_nb, Int32, "fiducial_nb", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&fiducial_draw, Bool, "fiducial_draw", 1, 0, 0, 1, nullptr, 0) \
     ROW(nullptr, Group_closed, "Net...", 5, 0, 0, 0, nullptr, KEPT) \
     ROW(&net_received, Bool, "net_received", 1, 0, 0, 1, nullptr, 0) \
     ROW(&net_send, Bool, "net_send", 1, 0, 0, 1, nullptr, 0) \
@@ -27,6 +56,10 @@ using namespace bdd_rows;
 
 const c_param_def blob_params[] = {BLOB_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(blob_params) == c_bdd_blob::PARAM_NB, "one row per parameter");
+
+// Shared by every blob module; restarted at 8888 each update while a
+// module's copies are to stay put.
+c_rand_lin jitter_rand(8);
 
 }  // namespace
 
@@ -50,6 +83,18 @@ c_factory_base* c_bdd_blob::get_factory()
     return &factory;
 }
 
+c_bdd_blob* c_bdd_blob::last_updated = nullptr;
+
+UINT32 c_bdd_blob::jitter_state()
+{
+    return jitter_rand.state;
+}
+
+void c_bdd_blob::set_jitter_state(UINT32 state)
+{
+    jitter_rand.state = state;
+}
+
 c_bdd_blob::c_bdd_blob(c_factory_base* factory) : c_bdd_blob_base(factory)
 {
     param_init_with(blob_params, PARAM_NB);
@@ -57,10 +102,14 @@ c_bdd_blob::c_bdd_blob(c_factory_base* factory) : c_bdd_blob_base(factory)
         bdd_blob_net_service.attach(*this);
         net_release = bdd_blob_net_service.release;
     }
+    blob_receiver_sign(this, true);
 }
 
 c_bdd_blob::~c_bdd_blob()
 {
+    blob_receiver_sign(this, false);
+    if (last_updated == this)
+        last_updated = nullptr;
     if (net_release)
         net_release(*this);
 }
@@ -74,41 +123,163 @@ void c_bdd_blob::param_attach()
     bdd_rows::bind(this, values, PARAM_NB);
 }
 
+void c_bdd_blob::add_source(c_bdd* source)
+{
+    if (source && source != this)
+        sources.insert(source);
+}
+
+void c_bdd_blob::forget_source(c_bdd* source)
+{
+    sources.erase(source);
+}
+
+void c_bdd_blob::take_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 x_min, FLOAT32 x_max, FLOAT32 y_min,
+                           FLOAT32 y_max)
+{
+    c_blob b;
+    b.id = id;
+    b.x = x;
+    b.y = y;
+    b.x_min = x_min;
+    b.x_max = x_max;
+    b.y_min = y_min;
+    b.y_max = y_max;
+    b.valid = true;
+    blobs.push_back(std::move(b));
+}
+
 void c_bdd_blob::update()
 {
-    if (changed) {
-        // The added blobs stay; what the network gave last time goes, so a
-        // list kept over updates doesn't grow with every turn.
-        if (received_nb > 0 && received_from + received_nb <= blobs.size())
-            blobs.erase(blobs.begin() + static_cast<std::ptrdiff_t>(received_from),
-                        blobs.begin() + static_cast<std::ptrdiff_t>(received_from + received_nb));
+    INT32 axis = 0;
+    FLOAT32 size[3] = {1, 1, 1};
+    if (bdd_layer_service.model && bdd_layer_service.model(&axis, size))
+        std::copy(size, size + 3, scale);
+    else
+        scale[0] = scale[1] = scale[2] = 1;
+    if (reset_trig) {
+        reset_trig = false;
+        clear_blobs();
+        added = false;
+    }
+    if (added) {
+        // The list stays, without what the last update derived (sources,
+        // network, copies), so a list kept over updates doesn't grow.
+        if (derived_to > derived_from && derived_to <= blobs.size())
+            blobs.erase(blobs.begin() + static_cast<std::ptrdiff_t>(derived_from),
+                        blobs.begin() + static_cast<std::ptrdiff_t>(derived_to));
+        added = false;
     } else {
         blobs.clear();
     }
-    changed = false;
-    received_from = blobs.size();
-    received_nb = 0;
-    if (net && bdd_blob_net_service.turn) {
-        const INT32 appended = bdd_blob_net_service.turn(*this);
-        received_nb = appended > 0 ? static_cast<size_t>(appended) : 0;
+    derived_from = blobs.size();
+    if (!sources.empty()) {
+        // The set may change under the calls (a source that goes away).
+        const std::vector<c_bdd*> asked(sources.begin(), sources.end());
+        sources.clear();
+        for (c_bdd* s : asked)
+            s->transfer_blobs_to(this, "c_bdd_blob");
     }
+    if (net && bdd_blob_net_service.turn)
+        bdd_blob_net_service.turn(*this);
+    if (multiply && multiply_nb > 0) {
+        if (!multiply_unstable)
+            jitter_rand.state = 8888;
+        const size_t originals = blobs.size();
+        blobs.reserve(originals * (1 + static_cast<size_t>(multiply_nb)));
+        for (size_t i = 0; i < originals; i++) {
+            for (INT32 k = 0; k < multiply_nb; k++) {
+                c_blob copy = blobs[i];
+                const FLOAT32 u1 = static_cast<FLOAT32>(jitter_rand.next() * RAND_UNIT);
+                const FLOAT32 u2 = static_cast<FLOAT32>(jitter_rand.next() * RAND_UNIT);
+                const FLOAT32 cx = copy.x + (u1 - 0.5f) * multiply_range_x * 0.5f;
+                const FLOAT32 cy = copy.y + (u2 - 0.5f) * multiply_range_y * 0.5f;
+                copy.set_center_box(cx, cy, copy.width() / 2, copy.height() / 2);
+                blobs.push_back(std::move(copy));
+            }
+        }
+    }
+    derived_to = blobs.size();
     blob_nb = static_cast<INT32>(blobs.size());
+    last_updated = this;
 }
 
 void c_bdd_blob::add_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 sx, FLOAT32 sy)
 {
-    changed = true;
+    added = true;
     c_blob b;
     b.id = id;
+    b.valid = true;
     b.set_center_box(x, y, sx / 2, sy / 2);
-    blobs.push_back(b);
+    blobs.push_back(std::move(b));
 }
 
-void c_bdd_blob::clear_blob()
+void c_bdd_blob::clear_blobs()
 {
     blobs.clear();
     blobs.shrink_to_fit();
-    received_from = received_nb = 0;
+    derived_from = derived_to = 0;
+}
+
+void c_bdd_blob::draw_single()
+{
+    if (contour_draw) {
+        GOL::push_matrix_gl();
+        GOL::translatef(0, 0, offset[2]);
+        for (c_blob& b : blobs) {
+            if (contour_draw_as_quad)
+                polyline_2d_normals(b.contour, false);
+            else
+                polyline_2d_draw(b.contour);
+        }
+        GOL::pop_matrix_gl();
+    }
+    if (bounding_draw) {
+        const UINT32 mode = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_LINE_LOOP;
+        for (const c_blob& b : blobs) {
+            if (!b.valid)
+                continue;
+            const FLOAT32 centre[3] = {(b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1],
+                                       offset[2] * scale[2]};
+            const FLOAT32 w = std::max(b.width() * size_factor, size_min);
+            const FLOAT32 h = std::max(b.height() * size_factor, size_min);
+            // Box or ellipse rotated by the blob's angle (turns).
+            const FLOAT32 c = std::cos(b.angle * PI_2), s = std::sin(b.angle * PI_2);
+            auto vertex = [&](FLOAT32 kx, FLOAT32 ky) {
+                qgl::glVertex3f(centre[0] + kx * c - ky * s, centre[1] + kx * s + ky * c, centre[2]);
+            };
+            qgl::glBegin(mode);
+            if (bounding_draw_ellipse) {
+                const INT32 n = std::clamp(ellipse_segments, 1, 2048);
+                for (INT32 k = 0; k < n; k++) {
+                    const FLOAT32 t = PI_2 * static_cast<FLOAT32>(k) / static_cast<FLOAT32>(n);
+                    vertex(std::cos(t) * w / 2, std::sin(t) * h / 2);
+                }
+            } else {
+                vertex(-w / 2, -h / 2);
+                vertex(w / 2, -h / 2);
+                vertex(w / 2, h / 2);
+                vertex(-w / 2, h / 2);
+            }
+            qgl::glEnd();
+        }
+    }
+    if (fiducial_draw) {
+        for (const c_blob& b : blobs)
+            if (b.fiducial != 0)
+                text_draw_int_at(b.fiducial, (b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1],
+                                 offset[2] * scale[2], 1, 1);
+    }
+}
+FLOAT32* c_bdd_blob::get_points()
+{
+    point_cache.resize(blobs.size() * 3);
+    for (size_t i = 0; i < blobs.size(); i++) {
+        point_cache[i * 3] = blobs[i].x;
+        point_cache[i * 3 + 1] = blobs[i].y;
+        point_cache[i * 3 + 2] = 0;
+    }
+    return point_cache.empty() ? nullptr : point_cache.data();
 }
 
 FLOAT32* c_bdd_blob::get_point_pt(INT32 index)

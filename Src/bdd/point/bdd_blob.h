@@ -3,6 +3,7 @@
 // operations give the number of blobs and a blob by index, and c_bdd_blob,
 // the module that holds a list of blobs that scripts (or senders) add and
 // shares it with other instances over the network. View thread only.
+#include <set>
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
@@ -55,7 +56,7 @@ public:
     // menu "Point".
     static c_factory_base* get_factory();
 
-    static constexpr INT32 PARAM_NB = 10;
+    static constexpr INT32 PARAM_NB = 32;
     void param_attach() override;
 
     INT32 get_blob_nb() override { return (INT32)blobs.size(); }
@@ -64,26 +65,58 @@ public:
     {
         return index >= 0 && index < (INT32)blobs.size() ? &blobs[(size_t)index] : nullptr;
     }
-    // The blob centres are the module's points.
+    // The blob centres (raw, without offset or scale) are the module's points.
     INT32 get_point_nb() override { return (INT32)blobs.size(); }
     FLOAT32* get_point_pt(INT32 index) override;
+    // x, y, 0 of every blob in order, valid until the next call or update;
+    // null without blobs.
+    FLOAT32* get_points() override;
     INT32 get_point_and_id(FLOAT32* xyz, INT32 index) override;
 
-    // Appends a blob: centre (x, y), box of size (sx, sy) around it, no
-    // outline; marks the module changed.
+    // Appends a valid blob: centre (x, y), box of size (sx, sy) around it,
+    // no outline; the next update keeps the list.
     void add_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 sx, FLOAT32 sy);
     // Frees every blob with its outline; the list is emptied.
-    void clear_blob();
+    void clear_blobs();
+
+    // Records a source for the next update (once, ordered by address).
+    void add_source(c_bdd* source) override;
+    void forget_source(c_bdd* source) override;
+    // Appends a source's blob (the list's state is left to the update).
+    void take_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 x_min, FLOAT32 x_max, FLOAT32 y_min,
+                   FLOAT32 y_max) override;
+    const std::set<c_bdd*>& get_sources() const { return sources; }
 
     std::vector<c_blob> blobs;
-    bool changed = false;  // set by add_blob, cleared by the update
-    // Once per frame: the blobs are emptied unless some were added since the
-    // last update (those received last time are then dropped), then the
-    // network turn runs and blob_nb counts the result.
+    bool added = false;  // set by add_blob, cleared by the update
+    // Once per frame: the list is emptied (or, after add_blob, kept without
+    // what the previous update derived), the sources give their blobs, the
+    // network turn runs, then the jittered copies are appended.
     void update() override;
+    void draw_single() override;
+
+    // The blob module that finished an update last; null when none.
+    static c_bdd_blob* last_updated;
+    // State of the generator every blob module draws its copies from.
+    static UINT32 jitter_state();
+    static void set_jitter_state(UINT32 state);
 
     // --- parameters
+    bool reset_trig = false;
     INT32 blob_nb = 0;  // blobs after the last update (read only)
+    FLOAT32 offset[3] = {0, 0, 0};  // center_x, center_y, center_z
+    FLOAT32 scale[3] = {1, 1, 1};   // the model node's size at the update
+    bool multiply = false;
+    INT32 multiply_nb = 1;
+    FLOAT32 multiply_range_x = 0.125f, multiply_range_y = 0.125f;
+    bool multiply_unstable = true;
+    bool contour_draw = false, contour_draw_as_quad = false;
+    bool bounding_draw = false;
+    FLOAT32 size_factor = 1, size_min = 0;
+    bool bounding_draw_ellipse = false;
+    INT32 ellipse_segments = 12;
+    INT32 fiducial_nb = 0;
+    bool fiducial_draw = false;
     bool net_received = false;
     bool net_send = false;
     INT32 net_link = 0;         // 0 .. 16
@@ -96,8 +129,10 @@ public:
 
 private:
     void (*net_release)(c_bdd_blob& module) = nullptr;  // what frees net and senders
-    size_t received_from = 0;  // the blobs received at the last update:
-    size_t received_nb = 0;    // [received_from, received_from + received_nb)
+    std::set<c_bdd*> sources;  // ascending addresses
+    // What the last update appended (sources, network, copies):
+    // [derived_from, derived_to); dropped when add_blob keeps the list.
+    size_t derived_from = 0, derived_to = 0;
 
     std::vector<FLOAT32> point_cache;  // x, y, 0 of each blob, for get_point_pt
 };

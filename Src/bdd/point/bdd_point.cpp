@@ -5,8 +5,10 @@
 // (update, point access, draws); tracking file.
 // View thread; update and the draws hold the module's lock.
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "base/clock.h"
@@ -458,6 +460,7 @@ void c_bdd_point::update()
             model_scale[k] = scale[k];
     if (analyse_active)
         analyse_dots();
+    playback_turn(std::chrono::duration<FLOAT64>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (net_send && bdd_point_osc_service.flush_own)
         bdd_point_osc_service.flush_own();
 }
@@ -645,4 +648,178 @@ bool c_bdd_point::tracking_open(C_PCHAR name)
     }
     tracking_name.set(get_relative_common(name, c_dir::get_def().c_str()));
     return true;
+}
+
+INT32 c_bdd_point::load_do_after(C_PCHAR)
+{
+    if (tracking_name.c_str()[0] != 0)
+        tracking_open(o_str(tracking_name).c_str());
+    return 0;
+}
+
+INT32 c_bdd_point::load_data_from_filename(C_PCHAR name, INT32 kind)
+{
+    if (kind != 92)
+        return ERR_TYPE_UNUSED;
+    if (!tracking_open(name))
+        tracking_name.set(get_relative_common(name ? name : "", c_dir::get_def().c_str()));
+    else
+        next_stamp = 0;
+    return 0;
+}
+
+void c_bdd_point::clock_reset()
+{
+    next_stamp = 0;
+    pause_offset = 0;
+    play_time = 0;
+    timestamp = 0;
+    play_started = false;
+}
+
+void c_bdd_point::rewind()
+{
+    if (tracking_file)
+        std::rewind(tracking_file);
+}
+
+void c_bdd_point::play_stop()
+{
+    clock_reset();
+    rewind();
+    play_ended = true;
+}
+
+void c_bdd_point::play_rewind()
+{
+    clock_reset();
+    rewind();
+    play_ended = false;
+}
+
+void c_bdd_point::play_reset()
+{
+    clock_reset();
+    rewind();
+}
+
+void c_bdd_point::play_pause(FLOAT64 now)
+{
+    if (play_started && !play_paused) {
+        play_paused = true;
+        pause_start = now;
+    }
+}
+
+void c_bdd_point::playback_turn(FLOAT64 now)
+{
+    if (play_trig) {
+        play_rewind();
+        play_trig = false;
+    }
+    if (play && !play_ended)
+        play_step(now);
+    else
+        play_pause(now);
+}
+
+void c_bdd_point::do_dot_command(C_PCHAR line)
+{
+    std::lock_guard<qvk::c_mutex> hold(lock);
+    dot_command(line);
+}
+
+void c_bdd_point::dot_command(C_PCHAR line)
+{
+    if (line == nullptr)
+        return;
+    INT32 id = 0;
+    FLOAT32 x = 0, y = 0, v = 0;
+    // The keyword, one separator, then the numbers.
+    auto after = [&](size_t n) { return std::strlen(line) > n ? line + n + 1 : ""; };
+    if (std::strncmp(line, "DOT_RESET", 9) == 0) {
+        reset_dots();
+    } else if (std::strncmp(line, "DOT_OFF", 7) == 0) {
+        if (std::sscanf(after(7), "%d", &id) == 1)
+            delete_dot(id);
+    } else if (std::strncmp(line, "DOT_ON", 6) == 0) {
+        if (std::sscanf(after(6), "%d %f %f", &id, &x, &y) == 3) {
+            const FLOAT32 p[3] = {x, y, 0};
+            set_dot(id, p, 0);
+        }
+    } else if (std::strncmp(line, "DOT", 3) == 0) {
+        if (std::sscanf(after(3), "%d %f %f %f", &id, &x, &y, &v) == 4) {
+            const FLOAT32 p[3] = {(x + offset_x) * sca_x + tra_x, (y + offset_y) * sca_y + tra_y, 0};
+            set_dot(id, p, v);
+        }
+    }
+}
+
+namespace {
+
+// A line that holds nothing to read: empty, blanks only, or a control or
+// non-ASCII byte first after the blanks.
+bool skipped_line(C_PCHAR line)
+{
+    while (*line == ' ' || *line == '\t')
+        line++;
+    const unsigned char c = static_cast<unsigned char>(*line);
+    return c < 32 || c >= 127;
+}
+
+}  // namespace
+
+void c_bdd_point::play_step(FLOAT64 now)
+{
+    if (tracking_file == nullptr)
+        return;
+    if (!play_started && !play_ended) {
+        play_start = now;
+        play_started = true;
+        play_time = timestamp = 0;
+    } else if (play_paused) {
+        pause_offset += static_cast<FLOAT32>(now - pause_start);
+        play_paused = false;
+    }
+    const FLOAT32 t = static_cast<FLOAT32>(now - play_start) - pause_offset;
+    play_time = t;
+    char line[1024];
+    while (next_stamp <= t && !play_ended) {
+        timestamp = next_stamp;
+        bool got = false;
+        while (std::fgets(line, sizeof line, tracking_file)) {
+            if (!skipped_line(line)) {
+                got = true;
+                break;
+            }
+        }
+        if (!got) {
+            if (std::ferror(tracking_file)) {
+                // Not the end: the file can't be read on, so playback stops.
+                print_error("bdd_point, error reading tracking file %s", tracking_name.c_str());
+                tracking_close();
+                clock_reset();
+                play_ended = true;
+                return;
+            }
+            clock_reset();
+            rewind();
+            if (!loop)
+                play_ended = true;
+            return;
+        }
+        line[std::strcspn(line, "\r\n")] = 0;
+        if (std::strncmp(line, "TIME_STAMP", 10) == 0) {
+            double stamp = 0;
+            if (std::sscanf(line + 10, "%lf", &stamp) == 1)
+                next_stamp = static_cast<FLOAT32>(stamp);
+            if (verbose && verbose_time)
+                ::print_verbose("Time stamp : %f\tTime Current : %f", static_cast<double>(next_stamp),
+                                static_cast<double>(t));
+        } else if (std::strncmp(line, "DOT", 3) == 0) {
+            if (verbose && verbose_dot)
+                ::print_verbose("%s", line);
+            dot_command(line);
+        }
+    }
 }

@@ -74,8 +74,6 @@ NAME_ROW_BIND(c_bdd_dravik_2003do)
 BDD_CATALOGUE_FACTORY(c_bdd_array, c_bdd_multiple, "bdd_array", "Array", "bdd_array", "sub_menu=\"To Sort\";")
 PLAIN_POINT_CLASS(c_bdd_array)
 
-BDD_CATALOGUE_FACTORY(c_bdd_boxes, c_bdd_multiple, "bdd_boxes", "Boxes", "bdd_boxes", "sub_menu = \"UI\";")
-PLAIN_POINT_CLASS(c_bdd_boxes)
 
 c_factory_base* const* point_module_factories(INT32* count)
 {
@@ -90,20 +88,4 @@ c_factory_base* const* point_module_factories(INT32* count)
     if (count)
         *count = static_cast<INT32>(std::size(list));
     return list;
-}
-
-INT32 c_bdd_boxes::get_control_id_from_xy(FLOAT32 x, FLOAT32 y, FLOAT32 z) const
-{
-    const INT32 last = box_last < 15 ? box_last : 15;
-    for (INT32 i = box_first < 0 ? 0 : box_first; i <= last; ++i) {
-        const box& b = boxes[i];
-        if (!b.enabled[0] || !b.enabled[1])
-            continue;
-        const bool in_x = x >= b.min[0] && x <= b.max[0];
-        const bool in_y = y >= b.min[1] && y <= b.max[1];
-        const bool in_z = z >= b.min[2] && z <= b.max[2];
-        if (b.kind == 3 ? in_x : b.kind == 5 ? in_y : (in_x && in_y && in_z))
-            return i;
-    }
-    return -1;
 }

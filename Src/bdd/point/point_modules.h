@@ -356,6 +356,30 @@ public:
     // can't be opened (no file is then open).
     bool tracking_open(C_PCHAR name);
     void tracking_close();
+    // After the parameters were loaded: opens "tracking_file" when it names
+    // one; gives 0.
+    INT32 load_do_after(C_PCHAR fname) override;
+    using c_bdd_multiple::load_data_from_filename;
+    // Kind 92 opens the file as the tracking file (the name is kept also
+    // when it fails) and gives 0; any other kind gives ERR_TYPE_UNUSED.
+    INT32 load_data_from_filename(C_PCHAR name, INT32 kind);
+
+    // --- playback of the tracking file, at play times in seconds
+    // One command line under the module lock.
+    void do_dot_command(C_PCHAR line);
+    // The update's turn of the player at counter time `now` (seconds): the
+    // rewind trigger, a step while playing, a pause while not.
+    void playback_turn(FLOAT64 now);
+    // Plays every line up to the first time stamp after the play time.
+    void play_step(FLOAT64 now);
+    void play_stop();
+    void play_rewind();
+    void play_reset();
+    void play_pause(FLOAT64 now);
+    bool play_started = false, play_paused = false, play_ended = false;
+    FLOAT32 next_stamp = 0;
+    FLOAT64 play_start = 0, pause_start = 0;
+    FLOAT32 pause_offset = 0;
 
     FILE* tracking_file = nullptr;
     o_str tracking_name;  // the "tracking_file" parameter
@@ -397,6 +421,9 @@ public:
 
 private:
     c_dot* take_record();
+    void dot_command(C_PCHAR line);  // the module lock held
+    void clock_reset();
+    void rewind();
 };
 
 // The OSC side of the points module, set by the network folder at start;
@@ -437,31 +464,112 @@ public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_array)
 };
 
+// Up to 16 boxes that the mouse presses and drags: buttons, toggles, free
+// handles, faders, fingers and potentiometers; every field of every box is a
+// parameter. The boxes that are on are the module's points and the blobs it
+// hands its blob receiver. View thread only.
 class c_bdd_boxes : public c_bdd_multiple {
 public:
-    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_boxes)
-    struct box {
-        o_str name;
-        FLOAT32 values[2] = {0, 0};
-        bool enabled[2] = {false, false};  // both must be set for the box to answer
-        INT32 kind = 0;                    // 3: tested on x only, 5: on y only, else on x, y and z
-        FLOAT32 min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
-        INT32 control_id = 0;
+    explicit c_bdd_boxes(c_factory_base* factory = get_factory());
+    ~c_bdd_boxes() override;
+    // Registry name "bdd_boxes", label "Boxes", extension "bdd_boxes", sub
+    // menu "UI".
+    static c_factory_base* get_factory();
+    void param_bind() override;
+
+    static constexpr INT32 BOX_NB = 16;
+    static constexpr INT32 BOX_ROW_NB = 28;    // one box's group, its title first
+    static constexpr INT32 MODULE_ROW_NB = 36;  // after the three standard rows
+    static constexpr INT32 PARAM_NB = 3 + MODULE_ROW_NB + BOX_NB * BOX_ROW_NB;
+
+    enum kind : INT32 {
+        FIXE = 0,
+        FREE,
+        VERTICAL,
+        VERTICAL_FRAMED,
+        HORIZONTAL,
+        HORIZONTAL_FRAMED,
+        FINGER,
+        POTENTIOMETER,
     };
-    // Stores the flag; the boxes never intercept the mouse through the base
-    // queries.
-    bool set_ui_intercept(bool on) override
-    {
-        ui_intercept = on;
-        return on;
-    }
-    // Index of the first enabled box, from box_first to box_last, that holds
-    // the point; -1 when none does.
+    struct st_box {
+        bool active = false, enabled = false, manual = false;
+        FLOAT32 world_position[3] = {0, 0, 0};  // position x the model scale
+        FLOAT32 world_size[3] = {0, 0, 0};
+        FLOAT32 position[3] = {0, 0, 0};  // layout units
+        FLOAT32 size[3] = {1, 1, 1};
+        FLOAT32 size_factor = 1;
+        FLOAT32 frame_position[3] = {0, 0, 0};  // stored, not read
+        FLOAT32 frame_size[3] = {1, 1, 1};
+        FLOAT32 frame_size_factor = 1;
+        bool sphere = false;
+        bool inside = false;  // the button is down on it (read only)
+        bool selected = false;
+        INT32 channel_id = 1, control_id = 1;
+        INT32 type = FIXE;
+        o_str name;
+        FLOAT32 out[3] = {0, 0, 0};  // u: a potentiometer's needle, in turns (read only)
+    };
+
+    void update() override;
+    // The boxes listed as points at the last update: active, enabled and on.
+    INT32 get_point_nb() override { return selected_count; }
+    // Null outside 0 .. get_point_nb - 1.
+    FLOAT32* get_point_pt(INT32 index) override;
+    // One valid blob per active box that is on (enabled or not), id the box
+    // index, in the receiver's coordinates.
+    void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text) override;
+    bool do_key(INT32, UINT8, INT32, INT32, INT32) override { return false; }
+
+    // Index of the first active and enabled box from start to stop that
+    // holds the point (edges included); -1 when none.
+    INT32 find_box_at(FLOAT32 x, FLOAT32 y, FLOAT32 z) const;
+    // The control id of that box; 0 when none.
     INT32 get_control_id_from_xy(FLOAT32 x, FLOAT32 y, FLOAT32 z) const;
-    INT32 box_first = 0, box_last = -1;  // the active box numbers
-    box boxes[16];
-    o_str text;
-    bool ui_intercept = false;
+    // The press, drag and release at module-space positions; press_at gives
+    // false when no box is hit.
+    bool press_at(FLOAT64 x, FLOAT64 y);
+    void drag_to(FLOAT64 x, FLOAT64 y);
+    void release_at(FLOAT64 x, FLOAT64 y);
+    // The receiver the boxes are handed to, found again by its object id at
+    // every update; null when none.
+    c_bdd* get_blob_target() const;
+
+    st_box boxes[BOX_NB];
+    // --- parameters
+    FLOAT32 origin[3] = {0, 0, 0};
+    INT32 dimension = 2;   // 2 or 3
+    INT32 start = 1, stop = 1;  // 1-based, inclusive
+    bool ui_intercept = false, ui_crop_to_viewport = false, verbose = false;
+    INT32 number_draw = 0;
+    bool draw_selected_with_line = true;
+    FLOAT32 build_right = -0.5f, build_left = -0.5f, build_bottom = -0.5f, build_top = -0.5f;
+    bool build_horizontal = false, build_vertical = false, build_finger = false, frame_trig = false;
+    FLOAT32 box_size[3] = {1, 1, 1};
+    FLOAT32 box_size_factor = 1;
+    FLOAT32 number_size = 1, text_size = 1;
+    o_str transfer_bdd_target;
+    FLOAT32 transfer_radius_factor = 1;
+    FLOAT32 transfer_center[3] = {0, 0, 0};
+    FLOAT32 transfer_size[3] = {1, 1, 1};
+    FLOAT32 transfer_size_factor = 1;
+
+    // --- state
+    INT32 build_count = 0;
+    INT32 selected_count = 0;
+    st_box* selected_boxes[BOX_NB] = {};
+    FLOAT32 model_scale[3] = {1, 1, 1};
+    FLOAT32 box_size_vector[3] = {1, 1, 1};
+    FLOAT64 press_x = 0, press_y = 0;
+    FLOAT32 press_position[3] = {0, 0, 0};
+    INT32 pressed_index = -1;
+
+private:
+    void run_builds();
+    void find_blob_target();
+    INT32 first_box() const { return std::max(start, 1) - 1; }
+    INT32 last_box() const { return std::min(stop, BOX_NB) - 1; }
+    UINT32 blob_target_id = 0;  // object id of the receiver; 0 when none
 };
 
 // The factories of every module class of this folder (each built on first
