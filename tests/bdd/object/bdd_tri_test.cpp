@@ -13,6 +13,7 @@
 #include "bdd/bdd.h"
 #include "bdd/object/bdd_tri.h"
 #include "files/object_links.h"
+#include "files/temp_folder.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
@@ -87,7 +88,12 @@ protected:
     {
         BddTri::SetUp();
         files_links_plug();  // the files' services, as the program's start plugs them
+        // Without a default folder a name from the root loses its first "/"
+        // and is taken from the working folder: the case works in its own.
+        std::filesystem::current_path(folder.path());
+        c_dir::getcwd();
     }
+    files_test::cwd_keep cwd;
     std::string write(const std::string& name, const std::string& text)
     {
         const std::string path = (folder.path() / name).string();
