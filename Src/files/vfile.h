@@ -25,8 +25,10 @@ struct vfile_entry {
     UINT32 size;
 };
 
-// The virtual-file mode.
-extern bool vfile_on;
+// The virtual-file mode of the calling thread: a bundle is read or written
+// by the thread that opened it, while the other threads (image loaders,
+// readers) keep to real files.
+extern thread_local bool vfile_on;
 // The loaded bundle's names are relative to vfile_dir.
 extern bool vfile_relative;
 // The bundle's folder.
@@ -34,8 +36,8 @@ extern o_str vfile_dir;
 // The bundle being written, null when none.
 extern FILE* vfile_stream;
 extern const vfile_entry vfile_not_found;
-// Saved states of vfile_on (vfile_push_off / vfile_pop).
-extern std::vector<INT32> vfile_mode_stack;
+// Saved states of the calling thread's vfile_on (vfile_push_off / vfile_pop).
+extern thread_local std::vector<INT32> vfile_mode_stack;
 
 // The bundle marker and its keywords.
 constexpr C_PCHAR VFILE_MARKER = "//QVK::";

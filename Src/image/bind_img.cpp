@@ -648,8 +648,8 @@ bool c_bind_img<T>::loader_turn()
         // Counted before the lock goes: a request is always either waiting
         // or being read.
         reading_nb = ++reading;
+        loader_settings<T>().reading_nb = shown(reading_nb);
     }
-    loader_settings<T>().reading_nb = reading_nb;
     reading_fresh = true;
     const INT32 result =
         load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
@@ -663,8 +663,9 @@ bool c_bind_img<T>::loader_turn()
             print_debug("%s() slot %d : %s %dx%d", "bind_img_load_loop", slot, request.name.c_str(), image->width,
                         image->height);
     }
+    std::lock_guard<qvk::c_mutex> hold(queue_mutex);
     reading_nb = --reading;
-    loader_settings<T>().reading_nb = reading_nb;
+    loader_settings<T>().reading_nb = shown(reading_nb);
     return true;
 }
 

@@ -1,11 +1,13 @@
 // The virtual-file bundle: writing, the exact bytes, loading and lookups.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -442,6 +444,43 @@ TEST_F(VfileTest, RealFilesWhileTheModeIsPushedOff)
     c_file::close_vfile();
     EXPECT_EQ(read_bytes("side.csv"), "1,2\n");
     EXPECT_EQ(read_bytes("s.vfile"), "//QVK::set_filename_relative\n//QVK::filename in\nI");
+}
+
+// Image loader threads push the mode off and read real files while the
+// thread that opened a bundle goes on reading from it: neither sees the
+// other's mode.
+TEST_F(VfileTest, OtherThreadsKeepToRealFilesWhileABundleIsRead)
+{
+    write_bytes("real.txt", "on disk");
+    load("b.vfile", "//QVK::filename inside\nfrom the bundle");
+    ASSERT_TRUE(vfile_on);
+    std::atomic<int> wrong{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < 4; t++)
+        loaders.emplace_back([&] {
+            for (int i = 0; i < 2000 && !stop.load(); i++) {
+                if (vfile_on)
+                    wrong++;
+                c_file::vfile_push_off();
+                if (vfile_on || c_file::get_mdate("real.txt") == 0)
+                    wrong++;
+                c_file::vfile_pop();
+                if (vfile_on || !vfile_mode_stack.empty())
+                    wrong++;
+            }
+        });
+    for (int i = 0; i < 2000; i++) {
+        if (!vfile_on || held("inside") != "from the bundle" || c_file::is_exist("real.txt"))
+            wrong++;
+    }
+    stop = true;
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(vfile_on);
+    EXPECT_TRUE(vfile_mode_stack.empty());
+    c_file::close_vfile();
 }
 
 TEST_F(VfileTest, CloseWithoutTheModeDoesNothing)
