@@ -18,12 +18,12 @@
 #include "base/spy.h"
 #include "files/file.h"
 
-thread_local bool vfile_on = false;
+thread_local constinit bool vfile_on = false;
 bool vfile_relative = false;
 o_str vfile_dir;
 FILE* vfile_stream = nullptr;
 const vfile_entry vfile_not_found = {nullptr, 0};
-thread_local std::vector<INT32> vfile_mode_stack;
+thread_local constinit std::vector<INT32> vfile_mode_stack;
 
 namespace {
 

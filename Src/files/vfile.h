@@ -28,7 +28,7 @@ struct vfile_entry {
 // The virtual-file mode of the calling thread: a bundle is read or written
 // by the thread that opened it, while the other threads (image loaders,
 // readers) keep to real files.
-extern thread_local bool vfile_on;
+extern thread_local constinit bool vfile_on;
 // The loaded bundle's names are relative to vfile_dir.
 extern bool vfile_relative;
 // The bundle's folder.
@@ -37,7 +37,7 @@ extern o_str vfile_dir;
 extern FILE* vfile_stream;
 extern const vfile_entry vfile_not_found;
 // Saved states of the calling thread's vfile_on (vfile_push_off / vfile_pop).
-extern thread_local std::vector<INT32> vfile_mode_stack;
+extern thread_local constinit std::vector<INT32> vfile_mode_stack;
 
 // The bundle marker and its keywords.
 constexpr C_PCHAR VFILE_MARKER = "//QVK::";
