@@ -120,8 +120,10 @@ bool c_bdd_img_cv_back_segm::mog2_cpu_made(INT32* history, FLOAT64* var_threshol
 {
     if (w->mog2_cpu.empty())
         return false;
-    *history = w->mog2_cpu->getHistory();
-    *var_threshold = w->mog2_cpu->getVarThreshold();
+    if (history)
+        *history = w->mog2_cpu->getHistory();
+    if (var_threshold)
+        *var_threshold = w->mog2_cpu->getVarThreshold();
     return true;
 }
 
@@ -186,9 +188,10 @@ void c_bdd_img_cv_back_segm::process_cpu()
         made = true;
     }
     if (source->channels() == 3) {
-        if (made || size_changed || background_reset)
-            w->mog2_cpu->clear();
-        w->mog2_cpu->apply(*source, w->model_mask, mog2_learning_rate);
+        // The library's clear() keeps the processor model: a rate of 1 is
+        // its way to start the model again from this frame.
+        const bool clear = made || size_changed || background_reset;
+        w->mog2_cpu->apply(*source, w->model_mask, clear ? 1.0 : mog2_learning_rate);
         w->mog2_cpu->getBackgroundImage(w->model_background);
         _src_cur = &w->model_mask;
     }

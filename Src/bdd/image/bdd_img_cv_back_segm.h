@@ -27,7 +27,8 @@ public:
     // reported (debug) and left.
     static void close(c_bdd_img_cv_back_segm* module);
 
-    // The processor MOG2 subtractor's settings as made (false: none made).
+    // The processor MOG2 subtractor's settings as made (false: none made);
+    // either output may be null.
     bool mog2_cpu_made(INT32* history, FLOAT64* var_threshold) const;
     // Counts the processor MOG2 subtractors made (a remake adds one).
     INT32 mog2_cpu_made_nb = 0;
