@@ -406,8 +406,13 @@ INT32 stereo_round_disparities(INT32 value)
 INT32 stereo_bm_block_size(INT32 asked, INT32 width, INT32 height)
 {
     INT32 size = asked == 0 ? 9 : asked;
-    size = std::min(size, std::min(width, height));
-    return size % 2 == 0 ? size + 1 : size;
+    const INT32 side = std::min(width, height);
+    size = std::min(size, side);
+    if (size % 2 != 0)
+        return size;
+    // Odd, and never past the smaller side (the matcher refuses a block
+    // larger than the view).
+    return size + 1 <= side ? size + 1 : size - 1;
 }
 
 INT32 stereo_sgbm_block_size(INT32 asked)

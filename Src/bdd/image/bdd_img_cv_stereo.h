@@ -16,7 +16,8 @@ class c_speed;
 // (20 -> 32), a negative one towards zero (-20 -> -16), 0 stays.
 INT32 stereo_round_disparities(INT32 value);
 // Block size of the block matchers: `asked`, or 9 for 0; at most the view's
-// width and height; made odd by adding 1.
+// width and height; made odd by adding 1 (by taking 1 off when that would
+// pass the smaller side).
 INT32 stereo_bm_block_size(INT32 asked, INT32 width, INT32 height);
 // Block size of the semi-global matcher: `asked`, or 3 below 1.
 INT32 stereo_sgbm_block_size(INT32 asked);
