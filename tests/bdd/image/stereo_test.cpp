@@ -306,3 +306,43 @@ TEST_F(Stereo, ResizeThresholdAndHoles)
     c_bdd_img_cv_stereo::close(nullptr);
     EXPECT_TRUE(probe.has("c_bdd_img_cv_stereo::close() called with a null pointer, returning"));
 }
+
+// Timing off: a step's row reads "ON" while its switch is on, the title of
+// the selected matcher's group alone carries the matcher's "ON", the type
+// row has no comment; an unchanged pair is matched again only when forced.
+TEST_F(Stereo, MeterCommentsAndUnchangedViews)
+{
+    put_pair(64, 48);
+    auto module = make(c_bdd_img_cv_stereo::SGBM);
+    module->normalize = true;
+    module->inpaint_smooth = false;
+    module->param_bind();
+    c_param* header = module->get_param_header();
+    struct comment_row {
+        INT32 entry;
+        const char* want;  // null: no comment
+    };
+    const comment_row rows[] = {{30, "ON"},     {31, nullptr}, {32, nullptr}, {38, nullptr}, {56, nullptr},
+                                {61, nullptr},  {75, nullptr}, {80, nullptr}, {93, nullptr}, {102, "ON"}};
+    for (const comment_row& r : rows) {
+        C_PCHAR got = header[r.entry + 1].get_comment();
+        if (r.want == nullptr) {
+            EXPECT_EQ(nullptr, got) << header[r.entry + 1].get_name() << " reads " << got;
+        } else {
+            ASSERT_NE(nullptr, got) << header[r.entry + 1].get_name();
+            EXPECT_STREQ(r.want, got) << header[r.entry + 1].get_name();
+        }
+    }
+    module->type = c_bdd_img_cv_stereo::BM;
+    module->param_bind();
+    EXPECT_STREQ("ON", header[62].get_comment());
+    EXPECT_EQ(nullptr, header[103].get_comment());
+
+    module->update();
+    const INT32 taken = module->process_index;
+    module->update();
+    EXPECT_EQ(taken, module->process_index);
+    module->force_compute = true;
+    module->update();
+    EXPECT_GT(module->process_index, taken);
+}
