@@ -103,7 +103,7 @@ TEST(SegmStereoEndToEnd, MaskOfASquareDisparityAndTheShowSavedBack)
                "bdd_img_cv_back_segm ( Version 0 )\n\t{\n\tactive = ON ;\n\timage_src = 1 ;\n\timage_dst_base = 2 ;\n"
                "\talgorithm = \"MOG2\" ;\n\tmog2_learning_rate = 0.05 ;\n\tmog2_history = 20 ;\n\t}\n");
     write_text(show + "/grp/fx_b.bdd_img_cv_stereo",
-               "bdd_img_cv_stereo ( Version 0 )\n\t{\n\tactive = ON ;\n\timage_src = 3 ;\n\timage_dst_base = 5 ;\n"
+               "bdd_img_cv_stereo ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 3 ;\n\timage_dst_base = 5 ;\n"
                "\tmono = ON ;\n\timage_b = 4 ;\n\ttype = \"Block Matching\" ;\n\tthreshold_max = 200 ;\n\t}\n");
     write_text(show + "/grp/fx_c.bdd_img_erode_dilate",
                "bdd_img_erode_dilate ( Version 0 )\n\t{\n\tactive = ON ;\n\timage_src = 1 ;\n\terode = ON ;\n"
@@ -127,6 +127,8 @@ TEST(SegmStereoEndToEnd, MaskOfASquareDisparityAndTheShowSavedBack)
                       "  qvk.print(\"E2E STEREO \" .. qvk.img.get_format_name(5) .. \" \" .. sw .. \" \" .. sh .. \" \""
                       " .. table.concat(s, \" \"))\n"
                       "  qvk.print(\"E2E PARAMS \" .. params())\n"
+                      "  local st = qvk.obj.find_first_by_class_name(\"bdd_img_cv_stereo\")\n"
+                      "  qvk.print(string.format(\"E2E TIME %.6f\", param.get(st, \"process_time\")))\n"
                       "  qvk.os.quit(false, true, false, false)\n"
                       "elseif frames > 3000 then\n"
                       "  qvk.print(\"E2E NO MASK\")\n"
@@ -160,6 +162,10 @@ TEST(SegmStereoEndToEnd, MaskOfASquareDisparityAndTheShowSavedBack)
     // The erode-dilate line in full once, its repeats counted.
     EXPECT_EQ(count_of(text, "Unimplemented for now in : 4.6.0"), 1) << tail_of(text);
     EXPECT_GE(count_of(text, "(repeated "), 1) << tail_of(text);
+    // The stereo module (forced to match every frame) timed its update.
+    const std::vector<std::string> time = words_after(text, "E2E TIME ");
+    ASSERT_EQ(1u, time.size()) << tail_of(text);
+    EXPECT_GT(std::stod(time[0]), 0.0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Open CV Exception"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Error No CUDA device"), 0) << tail_of(text);
     const std::vector<std::string> first = words_after(text, "E2E PARAMS ");

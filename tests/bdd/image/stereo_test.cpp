@@ -163,7 +163,6 @@ TEST_F(Stereo, BlockMatchingFindsTheShift)
     EXPECT_NEAR(64, inside[inside.size() / 2], 1);
     EXPECT_EQ(320, module->image_b_src_size_x);
     EXPECT_EQ(240, module->image_b_src_size_y);
-    EXPECT_GE(module->process_time, 0.0f);
     // Semi-global matching finds it too.
     bank->free_img(2);
     auto sgbm = make(c_bdd_img_cv_stereo::SGBM);
