@@ -18,7 +18,7 @@ PACKAGES=(
   libtbb-dev  # parallel loops
   libpoco-dev  # priority events
   ocl-icd-opencl-dev opencl-clhpp-headers pocl-opencl-icd  # OpenCL, PoCL as the CPU device in tests
-  libopencv-imgproc-dev libopencv-photo-dev libopencv-video-dev  # image modules (OpenCV core, imgproc, photo, video)
+  libopencv-imgproc-dev libopencv-photo-dev libopencv-video-dev libopencv-calib3d-dev  # image modules (OpenCV core, imgproc, photo, video, calib3d)
   clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
   libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
   libyuv-dev  # pixel-conversion benchmark peer

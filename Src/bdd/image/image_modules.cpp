@@ -8,6 +8,9 @@
 #include "base/mem.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/bdd_img_analyse.h"
+#include "bdd/image/bdd_img_cv_back_segm.h"
+#include "bdd/image/bdd_img_cv_stereo.h"
+#include "bdd/image/bdd_img_erode_dilate.h"
 #include "bdd/image/bdd_img_cv_mix.h"
 #include "bdd/image/bdd_img_gene.h"
 #include "bdd/image/bdd_img_opencv.h"
@@ -38,30 +41,9 @@ using bdd_catalogue::NAME_ROW_NB;
         attach_name_param();                             \
     }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_cv_back_segm, c_bdd_img, "bdd_img_cv_back_segm",
-                      "Image OpenCV Background Segmentation", "bdd_img_cv_back_segm", "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_cv_back_segm, c_bdd_img)
-
 BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mov_writer, c_bdd_img, "bdd_img_cv_writer", "Image OpenCV Video Writer",
                       "bdd_img_cv_writer", "sub_menu = \"Image\";")
 PLAIN_IMG_CLASS(c_bdd_img_cv_mov_writer, c_bdd_img)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_cv_stereo, c_bdd_img, "bdd_img_cv_stereo", "Image OpenCV Stereo",
-                      "bdd_img_cv_stereo", "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_cv_stereo, c_bdd_img)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_erode_dilate, c_bdd_img, "bdd_img_erode_dilate", "Image Erode Dilate",
-                      "bdd_img_erode_dilate", "sub_menu=\"Image\";")
-c_bdd_img_erode_dilate::c_bdd_img_erode_dilate(c_factory_base* factory) : c_bdd_img(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-    enable_mono_param();
-}
-c_bdd_img_erode_dilate::~c_bdd_img_erode_dilate() = default;
-void c_bdd_img_erode_dilate::param_bind()
-{
-    attach_name_param();
-}
 
 BDD_CATALOGUE_FACTORY(c_bdd_img_face_tracker, c_bdd_img, "bdd_img_face_tracker", "Image Face Tracker",
                       "bdd_img_face_tracker", "sub_menu=\"Image\";")

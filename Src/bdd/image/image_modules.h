@@ -19,26 +19,10 @@ class c_speed;
     static c_factory_base* get_factory();                  \
     void param_bind() override;
 
-class c_bdd_img_cv_back_segm : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_back_segm)
-};
-
 // Registers under "bdd_img_cv_writer".
 class c_bdd_img_cv_mov_writer : public c_bdd_img {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_mov_writer)
-};
-
-class c_bdd_img_cv_stereo : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_cv_stereo)
-};
-
-// Enables its base's "mono" parameter after binding.
-class c_bdd_img_erode_dilate : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_erode_dilate)
 };
 
 // Owns its face tracker (face_tracker.h), made with it, and a frame-time
