@@ -186,8 +186,10 @@ bool c_bdd_voxel::grow_points(INT32 need)
         return true;
     print_good_news("alloc_point before %d", need);
     const INT64 want = 2 * static_cast<INT64>(need) < 255 ? 256 : 2 * static_cast<INT64>(need);
-    if (want > INT32_MAX)
+    if (want > INT32_MAX) {
+        ::print_error("%s() can't hold %d points", "c_bdd_voxel::alloc_point", need);
         return false;
+    }
     void* block = mem::realloc_aligned(points, static_cast<UINT64>(want) * sizeof(st_voxel_point), POINT_ALIGN,
                                        "REALLOC_ALIGNED");
     if (block == nullptr)
@@ -204,8 +206,10 @@ bool c_bdd_voxel::grow_lines(INT32 need)
         return true;
     print_good_news("alloc_index before %d", need);
     const INT64 want = 2 * static_cast<INT64>(need) < 255 ? 256 : 2 * static_cast<INT64>(need);
-    if (want > INT32_MAX)
+    if (want > INT32_MAX) {
+        ::print_error("%s() can't hold %d lines", "c_bdd_voxel::alloc_index", need);
         return false;
+    }
     void* block =
         mem::realloc_aligned(line_starts, static_cast<UINT64>(want) * sizeof(INT32), POINT_ALIGN, "REALLOC_ALIGNED");
     if (block == nullptr)
@@ -241,8 +245,12 @@ bool c_bdd_voxel::add_point(const FLOAT32* p)
 
 void c_bdd_voxel::add_point_line_y(const FLOAT32* p, FLOAT32 step, INT32 count, INT32 value)
 {
-    if (count <= 0 || count > INT32_MAX - point_nb)
+    if (count <= 0)
         return;
+    if (count > INT32_MAX - point_nb) {
+        ::print_error("%s() can't hold %d more points", "c_bdd_voxel::add_point_line_y", count);
+        return;
+    }
     if (!grow_points(point_nb + count) || !grow_lines(line_nb + 1))
         return;
     line_starts[line_nb++] = point_nb;

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
+#include "bdd/bdd_multiple.h"
 #include "bdd/img_bank.h"
 #include "bdd/point/bdd_voxel.h"
 #include "common/case_folder.h"
@@ -164,6 +166,66 @@ TEST_F(Voxel, LinesOfPointsGrowAndErase)
     EXPECT_EQ(v->points, nullptr);
     EXPECT_EQ(v->point_nb, 0);
     v->draw_single();  // nothing held, nothing drawn
+}
+
+TEST_F(Voxel, AGrowthThatCannotBeMadeKeepsTheOldBlock)
+{
+    c_bdd_voxel* v = make();
+    line(v, 1, 0, 0, 1, 4, 2);
+    st_voxel_point* block = v->points;
+    v->points[1].buffers[0][0] = 0.5f;
+    // Twice the need passes what a capacity can count: nothing added.
+    for (INT32 count : {1 << 30, INT32_MAX - 4, INT32_MAX}) {
+        print_probe probe;
+        line(v, 3, 0, 0, 1, count);
+        EXPECT_EQ(probe.count("can't hold"), 1) << count;
+        EXPECT_EQ(v->points, block) << count;
+        EXPECT_EQ(v->point_nb, 4) << count;
+        EXPECT_EQ(v->line_nb, 1) << count;
+        EXPECT_EQ(v->point_capacity, 256) << count;
+        EXPECT_EQ(v->line_capacity, 256) << count;
+    }
+    EXPECT_FLOAT_EQ(v->points[1].buffers[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(v->bounds[3], 1);
+    // The module still paints and grows.
+    const FLOAT32 p[3] = {1, 1, 0};
+    v->update();
+    v->render_boule(p, 0.5f, 1);
+    EXPECT_NE(v->points[1].buffers[0][3], 0.f);
+    line(v, 3, 0, 0, 1, 2);
+    EXPECT_EQ(v->point_nb, 6);
+}
+
+TEST_F(Voxel, CopiesOfTheMultipleNodeOnePerPoint)
+{
+    c_bdd_voxel* v = make();
+    line(v, 1, 0, 2, 1, 3);
+    line(v, -1, 0, 0, 1, 1);
+    v->points[0].buffers[0][0] = 1;
+    v->points[0].buffers[0][3] = 1;
+    static bdd_multiple_grid grid;
+    static std::vector<std::vector<FLOAT32>> at;
+    static int node_tag = 0;
+    grid = bdd_multiple_grid();
+    at.clear();
+    const bdd_multiple_services saved = bdd_multiple_service;
+    bdd_multiple_services& m = bdd_multiple_service;
+    m = bdd_multiple_services();
+    m.node = []() -> void* { return &node_tag; };
+    m.set_grid = [](void*, const bdd_multiple_grid& g) { grid = g; };
+    m.draw_instance = [](void*, const FLOAT32* p) {
+        at.push_back({p[0], p[1], p[2], GOL::color_shadow[0]});
+    };
+    v->update();
+    v->draw_multiple();
+    bdd_multiple_service = saved;
+    EXPECT_EQ(grid.nb_u, 4);
+    EXPECT_EQ(grid.nb, 3);
+    EXPECT_FLOAT_EQ(grid.step_u, 1.f / 3);
+    ASSERT_EQ(at.size(), 4u);
+    const std::vector<FLOAT32> want[4] = {{1, 0, 2, 1}, {1, 1, 2, 0}, {1, 2, 2, 0}, {-1, 0, 0, 0}};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(at[k], want[k]) << k;
 }
 
 TEST_F(Voxel, ParameterRowsAndInitialValues)
