@@ -239,6 +239,11 @@ bool c_bdd_voxel::add_point(const FLOAT32* p)
     v.x = p[0];
     v.y = p[1];
     v.z = p[2];
+    // Of no line, shown from its buffer, outside every image.
+    v.line_nb = 0;
+    v.image_x = v.image_y = -1;
+    v.on = 1;
+    v.forced = 0;
     extend_bounds(p);
     return true;
 }

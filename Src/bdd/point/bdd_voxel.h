@@ -73,8 +73,9 @@ public:
     // Both flags on every point of one line (from 0); a bad index prints
     // "no line y with index %d." and changes nothing.
     void set_line_y(INT32 line, bool on, bool forced);
-    // One point with cleared buffers; the caller ensures the capacity
-    // (false, nothing added, when it is full).
+    // One point with cleared buffers, on, of no line and outside every
+    // image; the caller ensures the capacity (false, nothing added, when it
+    // is full).
     bool add_point(const FLOAT32* p);
     // Counts and bounds to 0; memory and capacities kept.
     void erase_points() override;

@@ -571,8 +571,10 @@ bool c_bdd_voxel::do_operation(st_voxel_operation& op)
         op.message = "don't know this operation";
         return false;
     }
-    INT32 b[3] = {op.buffers[0] - 1, op.buffers[1] - 1, op.buffers[2] - 1};
-    clamp_buffer_index(&b[0], &b[1], &b[2]);
+    // Numbers from 1 to indices, kept inside the six buffers.
+    INT32 b[3];
+    for (INT32 k = 0; k < 3; ++k)
+        b[k] = static_cast<INT32>(std::clamp<INT64>(static_cast<INT64>(op.buffers[k]) - 1, 0, BUFFER_NB - 1));
     const FLOAT32* x = op.numbers;
     const INT32 code = row->code;
     const INT32 n = points != nullptr ? point_nb : 0;

@@ -162,6 +162,18 @@ TEST_F(Voxel, LinesOfPointsGrowAndErase)
         EXPECT_TRUE(probe.has("alloc_point OK now 604"));
     }
     EXPECT_EQ(v->point_nb, 302);
+    // A single point: no line of its own, no pixel; none past the capacity.
+    const FLOAT32 single[3] = {-7, 0, 0};
+    ASSERT_TRUE(v->add_point(single));
+    EXPECT_EQ(v->point_nb, 303);
+    EXPECT_EQ(v->points[302].image_x, -1);
+    EXPECT_EQ(v->points[302].line_nb, 0);
+    EXPECT_FLOAT_EQ(v->bounds[0], -7);
+    EXPECT_EQ(v->line_nb, 2);
+    while (v->point_nb < v->point_capacity)
+        ASSERT_TRUE(v->add_point(single));
+    EXPECT_FALSE(v->add_point(single));
+    EXPECT_EQ(v->point_nb, v->point_capacity);
     v->dealloc();
     EXPECT_EQ(v->points, nullptr);
     EXPECT_EQ(v->point_nb, 0);
@@ -606,7 +618,16 @@ TEST_F(Voxel, NamedOperations)
                   std::string(c.message) == "don't know this operation")
             << c.name;
     }
-    // Targets clamp to 0 .. 5.
+    INT32 i0 = -3, i1 = 9, i2 = 4;
+    c_bdd_voxel::clamp_buffer_index(&i0, &i1, &i2);
+    EXPECT_EQ(i0, 0);
+    EXPECT_EQ(i1, 5);
+    EXPECT_EQ(i2, 4);
+    // Targets clamp to 0 .. 5, whatever the number.
+    EXPECT_EQ(run("set_target", 1, {INT32_MIN}, {}), "");
+    EXPECT_EQ(v->buffer_target, 0);
+    EXPECT_EQ(run("set_target", 1, {INT32_MAX}, {}), "");
+    EXPECT_EQ(v->buffer_target, 5);
     for (const auto& [number, want] : {std::pair{7, 5}, std::pair{0, 0}, std::pair{3, 2}}) {
         EXPECT_EQ(run("set_target", 1, {number}, {}), "");
         EXPECT_EQ(v->buffer_target, want) << number;
