@@ -65,6 +65,27 @@ bool is_black(unsigned long p)
     return ((p >> 16) & 0xFF) < 8 && ((p >> 8) & 0xFF) < 8 && (p & 0xFF) < 8;
 }
 
+// A show of one group whose layer A holds a voxel module and whose script
+// is the given text; snapshots go to user/snaps as TGA files.
+void write_voxel_show(const std::string& user, const std::string& script)
+{
+    const std::string snaps = user + "/snaps";
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\timage_save_format = tga ;\n"
+                                       "\timage_save_filename_with_date = OFF ;\n\timage_save_dir = \"" +
+                                           snaps + "\" ;\n\timage_save_index = 0 ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    const std::string g = user + "/shows/show1/grpA";
+    write_text(g + "/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(g + "/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Voxel\" ;\n\t}\n");
+    write_text(g + "/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/voxel.lua\" ;\n\t}\n");
+    write_text(user + "/voxel.lua", script);
+}
+
 }  // namespace
 
 TEST(VoxelEndToEnd, ScriptPaintsOneLineAndSavesTheImageOnce)
@@ -79,22 +100,9 @@ TEST(VoxelEndToEnd, ScriptPaintsOneLineAndSavesTheImageOnce)
     const std::string user = folder.user();
     const std::string snaps = user + "/snaps";
 
-    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\timage_save_format = tga ;\n"
-                                       "\timage_save_filename_with_date = OFF ;\n\timage_save_dir = \"" +
-                                           snaps + "\" ;\n\timage_save_index = 0 ;\n\t}\n");
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    const std::string g = user + "/shows/show1/grpA";
-    write_text(g + "/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
-    write_text(g + "/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Voxel\" ;\n\t}\n");
-    write_text(g + "/fx.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/voxel.lua\" ;\n\t}\n");
     // Lines at x -0.75, -0.25, 0.25, 0.75, points at y -0.2, 0, 0.2; the
     // ball of radius 0.3 round (0.25, 0, 0) holds the third line only.
-    write_text(user + "/voxel.lua",
+    write_voxel_show(user,
                "local v = qvk.obj.get_from_top_by_class(\"bdd_voxel\")\n"
                "if v == nil then return end\n"
                "FRAME = (FRAME or 0) + 1\n"
@@ -164,6 +172,93 @@ TEST(VoxelEndToEnd, ScriptPaintsOneLineAndSavesTheImageOnce)
     EXPECT_GT(black_max, red_max) << "line 3 right of it";
     EXPECT_LT(red_max - red_min, (black_max - black_min) / 4) << red_min << ".." << red_max << " within "
                                                               << black_min << ".." << black_max;
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+TEST(VoxelEndToEnd, LineSwitchesForceColourAndBufferOperationsShowInTheImage)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string snaps = user + "/snaps";
+
+    // Buffer 1 filled blue, copied into buffer 2 and turned into HSV and
+    // back there; buffer 2 shown. Line 2 switched off, line 4 forced to the
+    // green force colour; the box (the top row of every line, forced off
+    // without force) keeps row 0 black. The box and force colours are derived
+    // by the module's update after it computes the image, so the save waits
+    // for a later frame. A refused operation is only logged.
+    write_voxel_show(user,
+                     "local v = qvk.obj.get_from_top_by_class(\"bdd_voxel\")\n"
+                     "if v == nil then return end\n"
+                     "FRAME = (FRAME or 0) + 1\n"
+                     "if FRAME == 1 then\n"
+                     "  qvk.bdd.set_lua_cur(v)\n"
+                     "  for i = 0, 3 do qvk.bdd.add_point_line_y(v, -0.75 + 0.5 * i, -0.2, 0, 0.2, 3, i) end\n"
+                     "  param.set(v, \"led_size\", 0.15)\n"
+                     "  qvk.bdd.render_op0('image_color_clear', 1, 1, 0, 1)\n"
+                     "  qvk.bdd.render_op1('fill', 1, 0, 0, 1, 1)\n"
+                     "  qvk.bdd.render_op2('copy', 2, 1)\n"
+                     "  qvk.bdd.render_op1('rgb_to_hsv', 2)\n"
+                     "  qvk.bdd.render_op1('hsv_to_rgb', 2)\n"
+                     "  qvk.bdd.render_op1('set_target', 2)\n"
+                     "  local ok, err = pcall(qvk.bdd.render_op2, 'set_target', 1, 2)\n"
+                     "  qvk.print('VOXEL refused: ' .. tostring(err))\n"
+                     "  qvk.bdd.set_line_y(v, 2, false, false)\n"
+                     "  qvk.bdd.set_line_y(4, true, true)\n"
+                     "  param.set(v, \"force_red\", 0)\n"
+                     "  param.set(v, \"force_blue\", 0)\n"
+                     "  param.set(v, \"box_disable\", 1)\n"
+                     "  param.set(v, \"box_center_x\", 0.5)\n"
+                     "  param.set(v, \"box_center_z\", 0.5)\n"
+                     "  param.set(v, \"box_center_y\", 0.75)\n"
+                     "  param.set(v, \"box_range_y\", 0.5)\n"
+                     "  param.set(v, \"image_compute\", 1)\n"
+                     "end\n"
+                     "if FRAME == 3 then\n"
+                     "  param.set(v, \"image_save_trig\", 1)\n"
+                     "  qvk.print('VOXEL set')\n"
+                     "end\n"
+                     "if FRAME == 20 then qvk.print('VOXEL frames') end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "VOXEL set", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "VOXEL frames", 30)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "render_op2( set_target, ... ) failed : this operation don't need two buffers"), 1)
+        << tail_of(text);
+
+    const std::string first = snaps + "/QVKSnap_000001.tga";
+    ASSERT_TRUE(fs::exists(first)) << tail_of(text);
+    EXPECT_FALSE(fs::exists(snaps + "/QVKSnap_000002.tga"));
+    tga_image saved;
+    ASSERT_TRUE(read_tga(first, saved)) << first;
+    ASSERT_EQ(saved.width, 4);
+    ASSERT_EQ(saved.height, 4);
+    // Row 3 belongs to no point: the clear colour, yellow.
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(saved.rgb[static_cast<size_t>(3) * 4 + col] & 0xF0F0F0, 0xF0F000u) << col;
+    for (int y = 0; y < 3; ++y)
+        for (int col = 0; col < 4; ++col) {
+            const unsigned long p = saved.rgb[static_cast<size_t>(y) * 4 + col];
+            // Row 0 is the top LED of each line, inside the box: black.
+            unsigned long want = 0x0000FF;
+            if (y == 0 || col == 1)
+                want = 0x000000;
+            else if (col == 3)
+                want = 0x00FF00;
+            EXPECT_EQ(p & 0xF0F0F0, want & 0xF0F0F0) << col << " " << y << " " << std::hex << p;
+        }
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));
