@@ -264,3 +264,78 @@ TEST(VoxelEndToEnd, LineSwitchesForceColourAndBufferOperationsShowInTheImage)
                                                                      << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+TEST(VoxelEndToEnd, ColourMapFromAnImageFilePaintsInItsColour)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string snaps = user + "/snaps";
+
+    // A 2 x 2 green TGA in the user folder, read into bank slot 5.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 24;
+    for (int k = 0; k < 4; ++k)
+        tga += std::string("\x00\xff\x00", 3);  // blue, green, red
+    write_text(user + "/green.tga", tga);
+    // Colours 1 and 2 red, colour map 1 green: the ball over line 1 comes
+    // out green; switching the map off, a ball over line 3 comes out red.
+    write_voxel_show(user,
+                     "local v = qvk.obj.get_from_top_by_class(\"bdd_voxel\")\n"
+                     "if v == nil then return end\n"
+                     "FRAME = (FRAME or 0) + 1\n"
+                     "if FRAME == 1 then\n"
+                     "  qvk.bdd.set_lua_cur(v)\n"
+                     "  for i = 0, 3 do qvk.bdd.add_point_line_y(v, -0.75 + 0.5 * i, -0.2, 0, 0.2, 3, i) end\n"
+                     "  param.set(v, \"led_size\", 0.15)\n"
+                     "  param.set(v, \"blend_mode\", 0)\n"
+                     "  qvk.print('VOXEL read ' .. tostring(qvk.img.read(5, '" + user + "/green.tga', false, false, true)))\n"
+                     "  qvk.bdd.set_color(1, 1, 0, 0)\n"
+                     "  qvk.bdd.set_color(2, 1, 0, 0)\n"
+                     "  qvk.bdd.set_color_map(1, 5)\n"
+                     "  qvk.bdd.render_boule(-0.25, 0, 0, 0.6)\n"
+                     "  qvk.bdd.set_color_map(1)\n"
+                     "  qvk.bdd.render_boule(0.75, 0, 0, 0.6)\n"
+                     "  param.set(v, \"image_compute\", 1)\n"
+                     "  param.set(v, \"image_save_trig\", 1)\n"
+                     "  qvk.print('VOXEL set')\n"
+                     "end\n"
+                     "if FRAME == 20 then qvk.print('VOXEL frames') end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "VOXEL set", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "VOXEL frames", 30)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "VOXEL read true"), 1) << tail_of(text);
+
+    const std::string first = snaps + "/QVKSnap_000001.tga";
+    ASSERT_TRUE(fs::exists(first)) << tail_of(text);
+    tga_image saved;
+    ASSERT_TRUE(read_tga(first, saved)) << first;
+    ASSERT_EQ(saved.width, 4);
+    ASSERT_EQ(saved.height, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int col = 0; col < 4; ++col) {
+            const unsigned long p = saved.rgb[static_cast<size_t>(y) * 4 + col];
+            unsigned long want = 0;
+            if (y < 3 && col == 1)
+                want = 0x00FF00;
+            else if (y < 3 && col == 3)
+                want = 0xFF0000;
+            EXPECT_EQ(p & 0xF0F0F0, want & 0xF0F0F0) << col << " " << y << " " << std::hex << p;
+        }
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
