@@ -604,6 +604,8 @@ HOOK(bdd_layer_service, apply_tex_params_2d)
 HOOK(bdd_layer_service, sphere_visible)
 HOOK(bdd_layer_service, line_style)
 HOOK(bdd_layer_service, map_planes)
+HOOK(bdd_layer_service, color_modify)
+HOOK(bdd_layer_service, snap_filename)
 // bdd/bdd_class_branch.h
 HOOK_TABLE(bdd_menu_services, bdd_menu_service)
 HOOK(bdd_menu_service, create)

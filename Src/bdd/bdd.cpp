@@ -510,17 +510,17 @@ void c_bdd::set_color(INT32, const FLOAT32*)
     not_implemented("c_bdd::set_color");
 }
 
-void c_bdd::use_color(bool)
+void c_bdd::use_color(const INT32*, INT32)
 {
     not_implemented("c_bdd::use_color");
 }
 
-void c_bdd::set_color_map(INT32)
+void c_bdd::set_color_map(INT32, INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32)
 {
     not_implemented("c_bdd::set_color_map");
 }
 
-void c_bdd::use_color_map(bool)
+void c_bdd::use_color_map(const INT32*, INT32)
 {
     not_implemented("c_bdd::use_color_map");
 }

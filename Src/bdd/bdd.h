@@ -110,6 +110,13 @@ struct bdd_layer_services {
     // and offsets; false without a node or when it takes its coordinates
     // from a uv module or a projector camera.
     bool (*map_planes)(INT32* axis, FLOAT32 scale[2], FLOAT32 offset[2]) = nullptr;
+    // The global colour modifier applied in place (colour x factor + offset
+    // on the four channels); false, colour untouched, while it is off or
+    // absent.
+    bool (*color_modify)(FLOAT32 rgba[4]) = nullptr;
+    // The next free numbered snapshot name (without extension); false, out
+    // emptied, when there is none.
+    bool (*snap_filename)(o_str* out) = nullptr;
 };
 extern bdd_layer_services bdd_layer_service;
 
@@ -209,9 +216,14 @@ public:
     virtual void* get_segments();
     virtual void get_segment(FLOAT32* start, FLOAT32* end, INT32 index);
     virtual void set_color(INT32 slot, const FLOAT32* rgba);
-    virtual void use_color(bool on);
-    virtual void set_color_map(INT32 index);
-    virtual void use_color_map(bool on);
+    // Which colour slots the module paints with: used entry i = slot
+    // indices[i] for the first count entries.
+    virtual void use_color(const INT32* indices, INT32 count);
+    // A colour map from an image of the 2D bank, read at (u offset + w x u
+    // scale, v offset).
+    virtual void set_color_map(INT32 slot, INT32 image, FLOAT32 u_offset, FLOAT32 v_offset, FLOAT32 u_scale,
+                               FLOAT32 v_scale);
+    virtual void use_color_map(const INT32* indices, INT32 count);
     virtual void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text);
     // Blob sources and receivers: a source calls add_source on its receiver
     // once per frame; the receiver pulls the source's blobs at its next

@@ -10,6 +10,7 @@
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_field_gene.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/point/bdd_voxel.h"
 #include "lua/lua_bdd.h"
 #include "lua/lua_bdd_shared.h"
 
@@ -78,6 +79,12 @@ int set_color(lua_State* L)
     const INT32 slot = arg_int(c, 1);
     const FLOAT32 rgba[4] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4),
                              n == 5 ? (FLOAT32)arg_number(L, 5) : 1.f};
+    // The voxel module takes colours 1 to 8 only: another number writes
+    // nothing.
+    if ((slot < 1 || slot > c_bdd_voxel::COLOR_NB) && dynamic_cast<c_bdd_voxel*>(m) != nullptr) {
+        m->print_error("no colour slot %d, the slots are 1 to %d.", slot, c_bdd_voxel::COLOR_NB);
+        return 0;
+    }
     m->set_color(slot - 1, rgba);
     return 0;
 }

@@ -116,15 +116,15 @@ int render_op(lua_State* L)
         lua_raise_error(c, "at position %d nil where string needed", 1);
     const int type = lua_type(L, 1);
     const char* name = (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua_tostring(L, 1) : "";
-    voxel_operation op;
-    op.name = name ? name : "";
+    st_voxel_operation op;
+    op.name.set(name ? name : "");
     op.buffer_nb = N;
     for (INT32 k = 0; k < N; ++k)
         op.buffers[k] = arg_int(c, 2 + k);
     for (int at = N + 2; at <= n; ++at)
         op.numbers[op.number_nb++] = arg_float_or_bool(L, at);
     if (!m->do_operation(op))
-        lua_raise_error(c, "render_op%d( %.64s, ... ) failed : %.128s", (int)N, op.name, op.error);
+        lua_raise_error(c, "render_op%d( %.64s, ... ) failed : %.128s", (int)N, op.name.c_str(), op.message);
     return 0;
 }
 
@@ -135,8 +135,7 @@ int begin_render(lua_State* L)
     CONTEXT("begin_render");
     static const int counts[] = {0, 1};
     c_bdd_voxel* m = voxel_at_1_or_cur(c, lua_check_count_choice(c, counts, 2) == 1);
-    m->buffer_cur = 0;
-    m->colour_swap = false;
+    m->begin_render();
     return 0;
 }
 
@@ -144,7 +143,7 @@ int end_render(lua_State* L)
 {
     CONTEXT("end_render");
     static const int counts[] = {0, 1};
-    voxel_at_1_or_cur(c, lua_check_count_choice(c, counts, 2) == 1);
+    voxel_at_1_or_cur(c, lua_check_count_choice(c, counts, 2) == 1)->end_render();
     return 0;
 }
 
@@ -182,7 +181,7 @@ int set_color_map(lua_State* L)
     c_bdd_voxel* m = cur_voxel(c);
     const INT32 slot = arg_int(c, 1);
     if (n == 1 || lua_isnil(L, 2)) {
-        m->colour_map_on = false;
+        m->color_map_on = false;
         return 0;
     }
     const INT32 image = arg_int(c, 2);

@@ -40,6 +40,7 @@
 #include "render/node_render.h"
 #include "render/random_color.h"
 #include "render/render_state_helpers.h"
+#include "render/snapshot.h"
 #include "tree/app_object.h"
 #include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
@@ -220,6 +221,14 @@ void plug_layer_services()
         }
         return true;
     };
+    s.color_modify = [](FLOAT32 rgba[4]) -> bool {
+        const c_color_mod* m = c_color_mod::instance;
+        if (m == nullptr || !m->active)
+            return false;
+        m->apply(rgba);
+        return true;
+    };
+    s.snap_filename = [](o_str* out) { return build_snap_filename(*out); };
     s.line_style = [](FLOAT32* width, bool* smooth) -> bool {
         const c_render* r = c_render::cur;
         if (r == nullptr)

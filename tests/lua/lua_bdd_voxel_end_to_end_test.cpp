@@ -1,11 +1,12 @@
 // The real program runs a show of three layers holding a voxel module, a
 // particle module and the particle-solver module, and a group script that
-// drives them through qvk.bdd: it paints a red cube into the voxel grid,
+// drives them through qvk.bdd: it lays out a 5 x 5 block of lines of LEDs
+// and paints a red cube over them,
 // queues three particles (three slots in use, no start speed, a restart so
 // that the queued points are the next births), and builds a 2 x 2 x 2 box into the solver's host
 // buffers. The log shows the particles emitted at their offsets, the box's
 // corners read back and the solver's absence reported once; the window shows
-// the red cube, then no red once the script clears the grid on request; the
+// the red LEDs, then no red once the script clears their buffer on request; the
 // program quits cleanly.
 #include <gtest/gtest.h>
 
@@ -74,7 +75,11 @@ TEST(LuaBddVoxelEndToEnd, ScriptPaintsVoxelsEmitsParticlesAndBuildsASolverScene)
                "  param.set(f, \"init_mode\", 3)\n"
                "  qvk.bdd.set_lua_cur(v)\n"
                "  qvk.bdd.begin_render(v)\n"
+               "  for i = 0, 4 do for k = 0, 4 do\n"
+               "    qvk.bdd.add_point_line_y(v, -0.5 + 0.25 * i, -0.5, -0.5 + 0.25 * k, 0.25, 5, i)\n"
+               "  end end\n"
                "  qvk.bdd.set_color(1, 1, 0, 0)\n"
+               "  qvk.bdd.set_color(2, 1, 0, 0)\n"
                "  qvk.bdd.render_cube(0, 0, 0, 1.5)\n"
                "  qvk.bdd.end_render(v)\n"
                "  local ok, err = pcall(qvk.bdd.render_op0, 'nothing')\n"

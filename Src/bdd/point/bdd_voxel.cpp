@@ -1,480 +1,543 @@
-// The voxel module (bdd_voxel.h): its factory, the painting of shapes into
-// the current buffer, the named buffer operations, the vertical lines of
-// points, the colour and colour-map slots, and its drawing. View thread only.
+// The voxel module (bdd_voxel.h): its factory and parameter rows, its
+// lifetime, the lines of points and their growth, the frame update with the
+// box region, the output image, the drawing of the LEDs, and the colours and
+// colour maps. Painting and the buffer operations are in bdd_voxel_paint.cpp.
+// View thread only.
 #include "bdd/point/bdd_voxel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <string_view>
+#include <iterator>
 
-#include "bdd/bdd_catalogue.h"
+#include "base/mem.h"
+#include "base/print.h"
+#include "bdd/bdd_rows.h"
 #include "bdd/img_bank.h"
-#include "gol/core/gl_dispatch.h"
+#include "draw/shapes.h"
+#include "draw/spheres.h"
 #include "gol/core/gol_stack.h"
+#include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
-
-using bdd_catalogue::name_rows;
-using bdd_catalogue::NAME_ROW_NB;
+#include "image/img_2d.h"
+#include "object/factory.h"
 
 namespace {
 
-constexpr INT32 G = c_bdd_voxel::GRID_SIZE;
-constexpr size_t CELL_NB = (size_t)G * G * G;
+using namespace bdd_rows;
 
-FLOAT32 clamp01(FLOAT32 v)
-{
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
+const char* const blend_labels[] = {"REPLACE", "OVER", "ADD_USING_ALPHA", "ADD", "MAX", nullptr};
 
-// Bits of the operand counts an operation runs with.
-constexpr UINT32 N0 = 1, N1 = 2, N2 = 4, N3 = 8;
-
-struct operation_row {
-    C_PCHAR name;
-    UINT32 counts;
-};
-constexpr operation_row operation_rows[] = {
-    {"set_target", N1 | N2 | N3}, {"clear", N1}, {"fill", N1}, {"scale", N1 | N2}, {"cpy", N2}, {"copy", N2},
-    {"add", N2 | N3}, {"add_over", N2}, {"sub", N2 | N3}, {"mul", N2 | N3}, {"mix", N2 | N3},
-    {"interpolate", N2 | N3}, {"min", 0}, {"max", 0}, {"image_color_clear", N0}, {"noise_2d", N0},
-    {"noise_3d", N0}, {"rgb_to_hsv", N1 | N2}, {"hsv_to_rgb", N1 | N2}, {"render_texture", N0},
-};
-
-void rgb_to_hsv(const FLOAT32* in, FLOAT32* out)
-{
-    const FLOAT32 r = in[0], g = in[1], b = in[2];
-    const FLOAT32 mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-    FLOAT32 h = 0;
-    if (d > 0) {
-        if (mx == r)
-            h = std::fmod((g - b) / d, 6.f);
-        else if (mx == g)
-            h = (b - r) / d + 2;
-        else
-            h = (r - g) / d + 4;
-        h /= 6;
-        if (h < 0)
-            h += 1;
-    }
-    out[0] = h;
-    out[1] = mx > 0 ? d / mx : 0;
-    out[2] = mx;
-    out[3] = in[3];
-}
-
-void hsv_to_rgb(const FLOAT32* in, FLOAT32* out)
-{
-    const FLOAT32 h = (in[0] - std::floor(in[0])) * 6, s = in[1], v = in[2];
-    const INT32 sector = (INT32)h % 6;
-    const FLOAT32 f = h - std::floor(h), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    const FLOAT32 rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-    out[0] = rgb[sector][0];
-    out[1] = rgb[sector][1];
-    out[2] = rgb[sector][2];
-    out[3] = in[3];
-}
-
-// A value in 0..1 from cell coordinates (a fixed integer hash).
-FLOAT32 cell_noise(UINT32 i, UINT32 j, UINT32 k)
-{
-    UINT32 h = i * 73856093u ^ j * 19349663u ^ k * 83492791u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return (FLOAT32)(h & 0xFFFF) / 65535.f;
-}
+constexpr UINT64 POINT_ALIGN = 64;
 
 }  // namespace
 
-BDD_CATALOGUE_FACTORY(c_bdd_voxel, c_bdd_multiple, "bdd_voxel", "Voxel", "voxel", "sub_menu=\"Point\";")
+// Each row: storage, type, name, default, inactive, min, max, labels, flags.
+#define VOXEL_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&point_nb, Int32, "point_nb", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&line_nb, Int32, "line_nb", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&blend_mode, Symbolic, "blend_mode", 4, 3, 0, 4, blend_labels, 0) \
+    ROW(&color_base_param[0], Fp32, "color_base_red", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&color_base_param[1], Fp32, "color_base_green", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&color_base_param[2], Fp32, "color_base_blue", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&color_base_param[4], Fp32, "color_base_grey", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&color_base_param[3], Fp32, "color_base_alpha", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Render Transfo...", 7, 0, 0, 0, nullptr, KEPT) \
+    ROW(&scale_param[0], Fp32, "scale_x", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&scale_param[1], Fp32, "scale_y", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&scale_param[2], Fp32, "scale_z", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&scale_factor, Fp32, "scale_factor", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset[0], Fp32, "offset_x", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset[1], Fp32, "offset_y", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset[2], Fp32, "offset_z", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Render Color...", 10, 0, 0, 0, nullptr, KEPT) \
+    ROW(&offset_param[0], Fp32, "render_color_offset_red", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset_param[1], Fp32, "render_color_offset_green", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset_param[2], Fp32, "render_color_offset_blue", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset_param[4], Fp32, "render_color_offset_grey", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&offset_param[3], Fp32, "render_color_offset_alpha", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&factor_param[0], Fp32, "render_color_factor_red", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&factor_param[1], Fp32, "render_color_factor_green", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&factor_param[2], Fp32, "render_color_factor_blue", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&factor_param[4], Fp32, "render_color_factor_grey", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&factor_param[3], Fp32, "render_color_factor_alpha", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&led_size, Fp32, "led_size", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&led_as_sphere, Bool, "led_as_sphere", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&led_arc_segment_nb, Int32, "led_arc_segment_nb", 6, 3, 3, I_MAX, nullptr, 0) \
+    ROW(&image_compute, Bool, "image_compute", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&image_compute_use_alpha, Bool, "image_compute_use_alpha", 0, 1, 0, 1, nullptr, 0) \
+    ROW(&image_size[0], Int32, "image_size_x", 5, 4, 4, 1048576, nullptr, 0) \
+    ROW(&image_size[1], Int32, "image_size_y", 5, 4, 4, 1048576, nullptr, 0) \
+    ROW(&image_save_trig, Bool, "image_save_trig", 1, 0, 0, 1, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Out...", 6, 0, 0, 0, nullptr, KEPT) \
+    ROW(&bounds[0], Fp32, "min_x", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&bounds[1], Fp32, "min_y", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&bounds[2], Fp32, "min_z", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&bounds[3], Fp32, "max_x", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&bounds[4], Fp32, "max_y", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&bounds[5], Fp32, "max_z", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(nullptr, Group_closed, "Box...", 13, 0, 0, 0, nullptr, KEPT) \
+    ROW(&box_force, Bool, "box_force", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&box_disable, Bool, "box_disable", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&box_center[0], Fp32, "box_center_x", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&box_center[1], Fp32, "box_center_y", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&box_center[2], Fp32, "box_center_z", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&box_range[0], Fp32, "box_range_x", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&box_range[1], Fp32, "box_range_y", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&box_range[2], Fp32, "box_range_z", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&box_inverse, Bool, "box_inverse", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&force_param[0], Fp32, "force_red", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&force_param[1], Fp32, "force_green", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&force_param[2], Fp32, "force_blue", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&force_param[3], Fp32, "force_grey", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
-c_bdd_voxel::c_bdd_voxel(c_factory_base* factory) : c_bdd_multiple(factory)
+namespace {
+const c_param_def voxel_params[] = {VOXEL_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(voxel_params) == c_bdd_voxel::PARAM_NB, "one row per parameter");
+}  // namespace
+
+// ------------------------------------------------------------ colour map
+
+void c_color_map::reset()
 {
-    param_init_with(name_rows, NAME_ROW_NB);
+    image = nullptr;
+    set(0, 0, 1, 1);
 }
 
-c_bdd_voxel::~c_bdd_voxel() = default;
-
-void c_bdd_voxel::param_bind()
+void c_color_map::set(FLOAT32 uo, FLOAT32 vo, FLOAT32 us, FLOAT32 vs)
 {
-    attach_name_param();
+    u_offset = uo;
+    v_offset = vo;
+    u_scale = us;
+    v_scale = vs;
 }
 
-bool c_bdd_voxel::grid_ready()
+// ------------------------------------------------------------ lifetime
+
+namespace {
+// The descriptor exists before the first module is made.
+[[maybe_unused]] const c_factory_base* const voxel_factory_at_start = c_bdd_voxel::get_factory();
+}  // namespace
+
+c_factory_base* c_bdd_voxel::get_factory()
 {
-    if (buffers[0].size() == CELL_NB * 4)
+    static c_factory<c_bdd_voxel> factory("bdd_voxel", c_bdd_multiple::get_factory(), "Voxel", "voxel",
+                                          "sub_menu=\"Point\";");
+    return &factory;
+}
+
+c_bdd_voxel::c_bdd_voxel(c_factory_base* factory) : c_bdd_multiple(factory ? factory : get_factory())
+{
+    reset_state();
+}
+
+c_bdd_voxel::~c_bdd_voxel()
+{
+    dealloc();
+}
+
+void c_bdd_voxel::reset_state()
+{
+    for (INT32 i = 0; i < COLOR_NB; ++i) {
+        std::fill(colors[i], colors[i] + 4, 0.f);
+        colors_used[i] = colors[i];
+    }
+    std::fill(color_base, color_base + 4, 0.f);
+    std::fill(color_base_complement, color_base_complement + 4, 0.f);
+    point_nb = 0;
+    line_nb = 0;
+    std::fill(bounds, bounds + 6, 0.f);
+    param_init_with(voxel_params, PARAM_NB);
+    if (image_out != nullptr) {
+        static const FLOAT32 start[4] = {0, 0.5f, 0.5f, 1};
+        c_img_2d::fill_rgba(image_out, start);
+    }
+    for (INT32 i = 0; i < COLOR_NB; ++i) {
+        color_maps[i].reset();
+        color_maps_used[i] = &color_maps[i];
+    }
+}
+
+void c_bdd_voxel::param_attach()
+{
+    if (_params.data == nullptr)
+        return;
+    attach_layer_params();
+    void* const values[] = {VOXEL_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, PARAM_NB);
+}
+
+void c_bdd_voxel::dealloc()
+{
+    mem::free_aligned(points, "c_bdd_voxel::dealloc");
+    mem::free_aligned(line_starts, "c_bdd_voxel::dealloc");
+    points = nullptr;
+    line_starts = nullptr;
+    // Nothing is held any more: no draw, paint or operation may reach the
+    // freed blocks.
+    point_capacity = point_nb = line_capacity = line_nb = 0;
+}
+
+// ------------------------------------------------------------ points and lines
+
+bool c_bdd_voxel::grow_points(INT32 need)
+{
+    if (need <= point_capacity)
         return true;
-    for (std::vector<FLOAT32>& b : buffers)
-        b.assign(CELL_NB * 4, 0.f);
+    print_good_news("alloc_point before %d", need);
+    const INT64 want = 2 * static_cast<INT64>(need) < 255 ? 256 : 2 * static_cast<INT64>(need);
+    if (want > INT32_MAX) {
+        ::print_error("%s() can't hold %d points", "c_bdd_voxel::alloc_point", need);
+        return false;
+    }
+    void* block = mem::realloc_aligned(points, static_cast<UINT64>(want) * sizeof(st_voxel_point), POINT_ALIGN,
+                                       "REALLOC_ALIGNED");
+    if (block == nullptr)
+        return false;  // the old block, its counts and capacity stay
+    points = static_cast<st_voxel_point*>(block);
+    point_capacity = static_cast<INT32>(want);
+    print_good_news("alloc_point OK now %d", point_capacity);
     return true;
 }
 
-FLOAT32* c_bdd_voxel::cell(INT32 buffer, INT32 i, INT32 j, INT32 k)
+bool c_bdd_voxel::grow_lines(INT32 need)
 {
-    if (buffer < 0 || buffer >= BUFFER_NB || i < 0 || j < 0 || k < 0 || i >= G || j >= G || k >= G ||
-        buffers[buffer].size() != CELL_NB * 4)
-        return nullptr;
-    return &buffers[buffer][(((size_t)k * G + j) * G + i) * 4];
-}
-
-void c_bdd_voxel::to_grid(const FLOAT32* p, FLOAT32 out[3]) const
-{
-    for (INT32 a = 0; a < 3; ++a)
-        out[a] = (p[a] - offset[a]) * scale[a];
-}
-
-void c_bdd_voxel::paint(INT32 i, INT32 j, INT32 k, FLOAT32 t, FLOAT32 hardness)
-{
-    if (!(t <= 1))
-        return;
-    FLOAT32* c = cell(buffer_cur, i, j, k);
-    if (c == nullptr)
-        return;
-    hardness = clamp01(hardness);
-    const FLOAT32 f = t <= hardness || hardness >= 1 ? 0 : (t - hardness) / (1 - hardness);
-    const FLOAT32* inner = colours[colour_swap ? 1 : 0];
-    const FLOAT32* outer = colours[colour_swap ? 0 : 1];
-    for (INT32 n = 0; n < 4; ++n)
-        c[n] = inner[n] * (1 - f) + outer[n] * f;
-}
-
-namespace {
-
-// Calls fn(i, j, k, p) for every cell whose centre p (module coordinates)
-// lies in the module box [lo, hi].
-template <class F>
-void for_cells(const c_bdd_voxel& v, const FLOAT32* lo, const FLOAT32* hi, F fn)
-{
-    INT32 a[3], b[3];
-    for (INT32 n = 0; n < 3; ++n) {
-        const FLOAT32 g0 = (lo[n] - v.offset[n]) * v.scale[n], g1 = (hi[n] - v.offset[n]) * v.scale[n];
-        a[n] = std::max(0, (INT32)std::floor(std::min(g0, g1)));
-        b[n] = std::min(G - 1, (INT32)std::ceil(std::max(g0, g1)));
-    }
-    for (INT32 k = a[2]; k <= b[2]; ++k)
-        for (INT32 j = a[1]; j <= b[1]; ++j)
-            for (INT32 i = a[0]; i <= b[0]; ++i) {
-                const FLOAT32 p[3] = {(i + 0.5f) / v.scale[0] + v.offset[0], (j + 0.5f) / v.scale[1] + v.offset[1],
-                                      (k + 0.5f) / v.scale[2] + v.offset[2]};
-                fn(i, j, k, p);
-            }
-}
-
-}  // namespace
-
-void c_bdd_voxel::render_segment(const FLOAT32* p1, const FLOAT32* p2, FLOAT32 diameter, FLOAT32 hardness)
-{
-    const FLOAT32 r = diameter / 2;
-    if (!(r > 0) || !grid_ready())
-        return;
-    FLOAT32 lo[3], hi[3], d[3];
-    FLOAT32 len2 = 0;
-    for (INT32 n = 0; n < 3; ++n) {
-        lo[n] = std::min(p1[n], p2[n]) - r;
-        hi[n] = std::max(p1[n], p2[n]) + r;
-        d[n] = p2[n] - p1[n];
-        len2 += d[n] * d[n];
-    }
-    for_cells(*this, lo, hi, [&](INT32 i, INT32 j, INT32 k, const FLOAT32* p) {
-        FLOAT32 s = 0;
-        if (len2 > 0)
-            s = clamp01(((p[0] - p1[0]) * d[0] + (p[1] - p1[1]) * d[1] + (p[2] - p1[2]) * d[2]) / len2);
-        FLOAT32 dist2 = 0;
-        for (INT32 n = 0; n < 3; ++n) {
-            const FLOAT32 e = p[n] - (p1[n] + s * d[n]);
-            dist2 += e * e;
-        }
-        paint(i, j, k, std::sqrt(dist2) / r, hardness);
-    });
-}
-
-void c_bdd_voxel::render_cube(const FLOAT32* center, FLOAT32 size, FLOAT32 hardness)
-{
-    const FLOAT32 h = size / 2;
-    if (!(h > 0) || !grid_ready())
-        return;
-    const FLOAT32 lo[3] = {center[0] - h, center[1] - h, center[2] - h};
-    const FLOAT32 hi[3] = {center[0] + h, center[1] + h, center[2] + h};
-    for_cells(*this, lo, hi, [&](INT32 i, INT32 j, INT32 k, const FLOAT32* p) {
-        const FLOAT32 t = std::max({std::fabs(p[0] - center[0]), std::fabs(p[1] - center[1]),
-                                    std::fabs(p[2] - center[2])}) / h;
-        paint(i, j, k, t, hardness);
-    });
-}
-
-void c_bdd_voxel::render_boule(const FLOAT32* center, FLOAT32 diameter, FLOAT32 hardness)
-{
-    const FLOAT32 r = diameter / 2;
-    if (!(r > 0) || !grid_ready())
-        return;
-    const FLOAT32 lo[3] = {center[0] - r, center[1] - r, center[2] - r};
-    const FLOAT32 hi[3] = {center[0] + r, center[1] + r, center[2] + r};
-    for_cells(*this, lo, hi, [&](INT32 i, INT32 j, INT32 k, const FLOAT32* p) {
-        paint(i, j, k, std::hypot(p[0] - center[0], p[1] - center[1], p[2] - center[2]) / r, hardness);
-    });
-}
-
-void c_bdd_voxel::render_cylinder_y(const FLOAT32* center, FLOAT32 diameter, FLOAT32 width, FLOAT32 solid_width)
-{
-    const FLOAT32 r = diameter / 2, w = std::max(width, solid_width) / 2;
-    if (!(w > 0) || !grid_ready())
-        return;
-    // The whole grid height: the centre's y is not used.
-    const FLOAT32 lo[3] = {center[0] - r - w, offset[1], center[2] - r - w};
-    const FLOAT32 hi[3] = {center[0] + r + w, offset[1] + G / scale[1], center[2] + r + w};
-    const FLOAT32 hardness = solid_width / (2 * w);
-    for_cells(*this, lo, hi, [&](INT32 i, INT32 j, INT32 k, const FLOAT32* p) {
-        paint(i, j, k, std::fabs(std::hypot(p[0] - center[0], p[2] - center[2]) - r) / w, hardness);
-    });
-}
-
-void c_bdd_voxel::render_sphere(const FLOAT32* center, FLOAT32 diameter, FLOAT32 width, FLOAT32 solid_width)
-{
-    const FLOAT32 r = diameter / 2, w = std::max(width, solid_width) / 2;
-    if (!(w > 0) || !grid_ready())
-        return;
-    const FLOAT32 lo[3] = {center[0] - r - w, center[1] - r - w, center[2] - r - w};
-    const FLOAT32 hi[3] = {center[0] + r + w, center[1] + r + w, center[2] + r + w};
-    const FLOAT32 hardness = solid_width / (2 * w);
-    for_cells(*this, lo, hi, [&](INT32 i, INT32 j, INT32 k, const FLOAT32* p) {
-        const FLOAT32 d = std::hypot(p[0] - center[0], p[1] - center[1], p[2] - center[2]);
-        paint(i, j, k, std::fabs(d - r) / w, hardness);
-    });
-}
-
-void c_bdd_voxel::render_plane_axe(INT32 axis, FLOAT32 a, FLOAT32 b)
-{
-    if (axis < 0 || axis > 2 || !grid_ready())
-        return;
-    // Graded from one colour to the other, exchanged when a maps above b.
-    const bool swapped = (a - offset[axis]) * scale[axis] > (b - offset[axis]) * scale[axis];
-    const FLOAT32 lo_v = std::min(a, b), hi_v = std::max(a, b);
-    FLOAT32 lo[3], hi[3];
-    for (INT32 n = 0; n < 3; ++n) {
-        lo[n] = offset[n];
-        hi[n] = offset[n] + G / scale[n];
-    }
-    lo[axis] = lo_v;
-    hi[axis] = hi_v;
-    colour_swap = swapped;
-    for_cells(*this, lo, hi, [&](INT32 i, INT32 j, INT32 k, const FLOAT32* p) {
-        if (p[axis] < lo_v || p[axis] > hi_v)
-            return;
-        paint(i, j, k, hi_v > lo_v ? (p[axis] - lo_v) / (hi_v - lo_v) : 0, 0);
-    });
-    colour_swap = false;
-}
-
-bool c_bdd_voxel::do_operation(voxel_operation& op)
-{
-    C_PCHAR name = (op.name == nullptr || op.name[0] == 0) ? "image_color_clear" : op.name;
-    const operation_row* row = nullptr;
-    for (const operation_row& r : operation_rows)
-        if (std::strcmp(r.name, name) == 0)
-            row = &r;
-    if (row == nullptr) {
-        op.error = "don't know this operation";
-        print_error("don't know this operation %s", name);
+    if (need <= line_capacity)
+        return true;
+    print_good_news("alloc_index before %d", need);
+    const INT64 want = 2 * static_cast<INT64>(need) < 255 ? 256 : 2 * static_cast<INT64>(need);
+    if (want > INT32_MAX) {
+        ::print_error("%s() can't hold %d lines", "c_bdd_voxel::alloc_index", need);
         return false;
     }
-    const INT32 n = op.buffer_nb;
-    if (n < 0 || n > 3)
+    void* block =
+        mem::realloc_aligned(line_starts, static_cast<UINT64>(want) * sizeof(INT32), POINT_ALIGN, "REALLOC_ALIGNED");
+    if (block == nullptr)
         return false;
-    if ((row->counts & (1u << n)) == 0) {
-        static const C_PCHAR refusals[3] = {"this operation need buffers", "this operation don't need just one buffer",
-                                            "this operation don't need two buffers"};
-        if (n == 3)
-            return true;  // accepted, nothing to do
-        op.error = refusals[n];
-        return false;
-    }
-    grid_ready();
-    // Buffers numbered from 1, kept inside the six.
-    INT32 b[3];
-    for (INT32 k = 0; k < 3; ++k)
-        b[k] = std::clamp(op.buffers[k], 1, BUFFER_NB) - 1;
-    const auto num = [&](INT32 k, FLOAT32 fallback) { return k < op.number_nb ? op.numbers[k] : fallback; };
-    const std::string_view w(name);
-    std::vector<FLOAT32>* cur = &buffers[buffer_cur];
-    // Cell-wise operations of two sources into a destination.
-    const auto each = [&](std::vector<FLOAT32>& dst, const std::vector<FLOAT32>& s1, const std::vector<FLOAT32>& s2,
-                          auto fn) {
-        for (size_t c = 0; c < CELL_NB * 4; c += 4)
-            fn(&dst[c], &s1[c], &s2[c]);
-    };
-    if (w == "set_target") {
-        buffer_cur = b[0];
-    } else if (w == "clear") {
-        std::fill(buffers[b[0]].begin(), buffers[b[0]].end(), 0.f);
-    } else if (w == "fill") {
-        const FLOAT32 rgba[4] = {num(0, 0), num(1, 0), num(2, 0), num(3, 1)};
-        for (size_t c = 0; c < CELL_NB * 4; ++c)
-            buffers[b[0]][c] = rgba[c & 3];
-    } else if (w == "scale") {
-        const FLOAT32 f = num(0, 1);
-        std::vector<FLOAT32>& dst = buffers[n == 1 ? b[0] : b[1]];
-        const std::vector<FLOAT32>& src = buffers[b[0]];
-        for (size_t c = 0; c < CELL_NB * 4; ++c)
-            dst[c] = src[c] * f;
-    } else if (w == "cpy" || w == "copy") {
-        buffers[b[1]] = buffers[b[0]];
-    } else if (w == "add" || w == "sub" || w == "mul" || w == "mix" || w == "interpolate") {
-        std::vector<FLOAT32>& dst = buffers[n == 2 ? b[1] : b[2]];
-        const std::vector<FLOAT32> s1 = buffers[b[0]], s2 = buffers[b[1]];
-        const FLOAT32 f = num(0, 0.5f);
-        each(dst, s1, s2, [&](FLOAT32* d, const FLOAT32* x, const FLOAT32* y) {
-            for (INT32 k = 0; k < 4; ++k)
-                d[k] = w == "add" ? y[k] + x[k] : w == "sub" ? y[k] - x[k] : w == "mul" ? y[k] * x[k]
-                                                                             : y[k] + (x[k] - y[k]) * f;
-        });
-    } else if (w == "add_over") {
-        const std::vector<FLOAT32> s1 = buffers[b[0]];
-        each(buffers[b[1]], s1, s1, [](FLOAT32* d, const FLOAT32* x, const FLOAT32*) {
-            for (INT32 k = 0; k < 3; ++k)
-                d[k] = x[k] * x[3] + d[k] * (1 - x[3]);
-            d[3] = x[3] + d[3] * (1 - x[3]);
-        });
-    } else if (w == "image_color_clear") {
-        std::fill(cur->begin(), cur->end(), 0.f);
-    } else if (w == "noise_2d" || w == "noise_3d") {
-        const bool flat = w == "noise_2d";
-        for (INT32 k = 0; k < G; ++k)
-            for (INT32 j = 0; j < G; ++j)
-                for (INT32 i = 0; i < G; ++i) {
-                    FLOAT32* c = cell(buffer_cur, i, j, k);
-                    const FLOAT32 v = cell_noise((UINT32)i, (UINT32)j, flat ? 0u : (UINT32)k);
-                    c[0] = c[1] = c[2] = v;
-                    c[3] = 1;
-                }
-    } else if (w == "rgb_to_hsv" || w == "hsv_to_rgb") {
-        const bool to_hsv = w == "rgb_to_hsv";
-        const std::vector<FLOAT32> src = buffers[b[0]];
-        std::vector<FLOAT32>& dst = buffers[n == 1 ? b[0] : b[1]];
-        for (size_t c = 0; c < CELL_NB * 4; c += 4)
-            (to_hsv ? rgb_to_hsv : hsv_to_rgb)(&src[c], &dst[c]);
-    }
-    // "render_texture": the grid is drawn from the buffers themselves.
+    line_starts = static_cast<INT32*>(block);
+    line_capacity = static_cast<INT32>(want);
+    print_good_news("alloc_index OK now %d", line_capacity);
     return true;
 }
 
-// ------------------------------------------------------------ lines and colours
-
-void c_bdd_voxel::add_point_line_y(const FLOAT32* start, FLOAT32 dy, INT32 n, INT32 value)
+void c_bdd_voxel::extend_bounds(const FLOAT32* p)
 {
-    if (n <= 0)
-        return;
-    const size_t need = points.size() + (size_t)n;
-    if (need > points.capacity())
-        points.reserve(std::max<size_t>(2 * need, 256));
-    if (lines.size() + 1 > lines.capacity())
-        lines.reserve(std::max<size_t>(2 * (lines.size() + 1), 256));
-    lines.push_back((INT32)points.size());
-    for (INT32 k = 0; k < n; ++k) {
-        voxel_point p;
-        p.line_count = k == 0 ? n : 0;
-        p.x = start[0];
-        p.y = start[1] + (FLOAT32)k * dy;
-        p.z = start[2];
-        p.value = value;
-        p.above = n - 1 - k;
-        p.buffer_colour = 1;
-        p.module_colour = 0;
-        const FLOAT32 xyz[3] = {p.x, p.y, p.z};
-        for (INT32 a = 0; a < 3; ++a) {
-            if (points.empty() || xyz[a] < box_min[a])
-                box_min[a] = xyz[a];
-            if (points.empty() || xyz[a] > box_max[a])
-                box_max[a] = xyz[a];
-        }
-        points.push_back(p);
+    for (INT32 a = 0; a < 3; ++a) {
+        if (!(p[a] >= bounds[a]))
+            bounds[a] = p[a];
+        if (p[a] > bounds[3 + a])
+            bounds[3 + a] = p[a];
     }
 }
 
-void c_bdd_voxel::set_line_y(INT32 index, bool buffer_colour, bool module_colour)
+bool c_bdd_voxel::add_point(const FLOAT32* p)
 {
-    if (index < 0 || index >= (INT32)lines.size()) {
-        print_error("no line y with index %d.", index);
+    if (points == nullptr || point_nb >= point_capacity)
+        return false;
+    st_voxel_point& v = points[point_nb++];
+    std::memset(v.buffers, 0, sizeof v.buffers);
+    v.x = p[0];
+    v.y = p[1];
+    v.z = p[2];
+    // Of no line, shown from its buffer, outside every image.
+    v.line_nb = 0;
+    v.image_x = v.image_y = -1;
+    v.on = 1;
+    v.forced = 0;
+    extend_bounds(p);
+    return true;
+}
+
+void c_bdd_voxel::add_point_line_y(const FLOAT32* p, FLOAT32 step, INT32 count, INT32 value)
+{
+    if (count <= 0)
+        return;
+    if (count > INT32_MAX - point_nb) {
+        ::print_error("%s() can't hold %d more points", "c_bdd_voxel::add_point_line_y", count);
         return;
     }
-    const INT32 first = lines[(size_t)index];
-    const INT32 count = points[(size_t)first].line_count;
-    for (INT32 k = first; k < first + count && k < (INT32)points.size(); ++k) {
-        points[(size_t)k].buffer_colour = buffer_colour ? 1 : 0;
-        points[(size_t)k].module_colour = module_colour ? 1 : 0;
+    if (!grow_points(point_nb + count) || !grow_lines(line_nb + 1))
+        return;
+    line_starts[line_nb++] = point_nb;
+    FLOAT32 y = p[1];
+    for (INT32 i = 0; i < count; ++i) {
+        st_voxel_point& v = points[point_nb++];
+        std::memset(v.buffers, 0, sizeof v.buffers);
+        v.x = p[0];
+        v.y = y;
+        v.z = p[2];
+        const FLOAT32 at[3] = {v.x, v.y, v.z};
+        extend_bounds(at);
+        v.image_y = count - 1 - i;
+        v.on = 1;
+        v.forced = 0;
+        v.image_x = value;
+        v.line_nb = i == 0 ? count : 0;
+        y += step;
     }
 }
 
-void c_bdd_voxel::set_color(INT32 slot, const FLOAT32* rgba)
+bool c_bdd_voxel::line_range(INT32 line, INT32* first, INT32* count) const
 {
-    if (slot < 0 || slot >= COLOR_NB) {
-        print_error("no colour slot %d, the slots are 1 to %d.", slot + 1, COLOR_NB);
+    if (line < 0 || line >= line_nb || line_starts == nullptr)
+        return false;
+    *first = line_starts[line];
+    if (*first < 0 || *first >= point_nb)
+        return false;
+    *count = std::min(points[*first].line_nb, point_nb - *first);
+    return *count > 0;
+}
+
+void c_bdd_voxel::set_line_y(INT32 line, bool on, bool forced)
+{
+    if (line < 0 || line >= line_nb) {
+        print_error("no line y with index %d.", line);
         return;
     }
-    std::memcpy(colours[slot], rgba, sizeof(colours[slot]));
+    INT32 first = 0, count = 0;
+    if (!line_range(line, &first, &count))
+        return;
+    for (INT32 k = first; k < first + count; ++k) {
+        points[k].on = on ? 1 : 0;
+        points[k].forced = forced ? 1 : 0;
+    }
 }
 
-void c_bdd_voxel::set_color_map(INT32 slot, INT32 image, FLOAT32 a, FLOAT32 b, FLOAT32 c, FLOAT32 d)
+void c_bdd_voxel::erase_points()
 {
-    if (image < 0 || bdd_img_bank == nullptr)
-        return;
-    c_img_2d* img = bdd_img_bank->get_img(image);
-    if (img == nullptr)
-        return;
-    colour_map& m = maps[std::clamp(slot, 0, COLOR_NB - 1)];
-    m.image = img;
-    m.abcd[0] = a;
-    m.abcd[1] = b;
-    m.abcd[2] = c;
-    m.abcd[3] = d;
-    if (slot <= 0)
-        colour_map_on = true;
-}
-
-void c_bdd_voxel::point_colour(const voxel_point& p, FLOAT32 out[4]) const
-{
-    static const FLOAT32 black[4] = {0, 0, 0, 1};
-    const FLOAT32* c = p.module_colour ? colours[0] : p.buffer_colour ? p.colour[buffer_cur] : black;
-    std::memcpy(out, c, 4 * sizeof(FLOAT32));
+    point_nb = 0;
+    line_nb = 0;
+    std::fill(bounds, bounds + 6, 0.f);
 }
 
 FLOAT32* c_bdd_voxel::get_point_pt(INT32 index)
 {
-    if (index < 0 || index >= (INT32)points.size())
+    if (index < 0 || index >= point_nb)
         return nullptr;
-    return &points[(size_t)index].x;
+    return &points[index].x;
+}
+
+// ------------------------------------------------------------ frame
+
+void c_bdd_voxel::update()
+{
+    get_img();
+    if (image_compute)
+        compute_image();
+    if (image_save_trig) {
+        c_img_2d* image = get_valid_img();
+        o_str name;
+        if (image != nullptr && bdd_layer_service.snap_filename != nullptr && bdd_layer_service.snap_filename(&name)) {
+            image->write(name, 10);
+            image_save_trig = false;
+        }
+    }
+    for (INT32 k = 0; k < 3; ++k)
+        color_base[k] = color_base_param[k] * color_base_param[4];
+    color_base[3] = color_base_param[3];
+    for (INT32 k = 0; k < 4; ++k)
+        color_base_complement[k] = 1 - color_base[k];
+    display_color[3] = color_base_param[3];
+    for (INT32 k = 0; k < 3; ++k)
+        scale[k] = scale_param[k] * scale_factor;
+    for (INT32 k = 0; k < 3; ++k) {
+        render_color_factor[k] = factor_param[k] * factor_param[4];
+        render_color_offset[k] = offset_param[k] * offset_param[4];
+    }
+    render_color_factor[3] = factor_param[3];
+    render_color_offset[3] = offset_param[3];
+    box_active = box_force || box_disable;
+    if (box_active)
+        for (INT32 a = 0; a < 3; ++a) {
+            const FLOAT32 lo = bounds[a], ext = bounds[3 + a] - bounds[a];
+            const FLOAT32 c = box_center[a], r = box_range[a];
+            const FLOAT32 centre = lo + ext * (c + r * (c - 0.5f));
+            const FLOAT32 half = ext * r * 0.5f;
+            box_min[a] = centre - half;
+            box_max[a] = centre + half;
+        }
+    for (INT32 k = 0; k < 3; ++k)
+        force_color[k] = force_param[k] * force_param[3];
+}
+
+// ------------------------------------------------------------ output image
+
+c_img_2d* c_bdd_voxel::get_img()
+{
+    c_bind_img<c_img_2d>* bank = bdd_img_bank;
+    if (bank == nullptr) {
+        image_out = nullptr;
+        return nullptr;
+    }
+    const INT32 slot = bank->get_index_cur();
+    image_out = bank->get_img(slot, qvk::RGB_INT8, image_size[0], image_size[1], true, nullptr,
+                              "c_bdd_voxel::get_img");
+    if (image_out == nullptr)
+        return nullptr;
+    if (image_out->is_valid("c_bdd_voxel::get_img")) {
+        image_out->file_name.clear();
+        image_out->cpu_keep = 1;
+    }
+    return image_out;
+}
+
+c_img_2d* c_bdd_voxel::get_valid_img()
+{
+    if (image_out == nullptr || !image_out->is_valid("c_img_base::is_valid"))
+        return nullptr;
+    return image_out;
+}
+
+void c_bdd_voxel::point_color(const st_voxel_point& p, FLOAT32 out[4]) const
+{
+    if (box_active) {
+        const bool inside = p.x >= box_min[0] && p.x <= box_max[0] && p.y >= box_min[1] && p.y <= box_max[1] &&
+                            p.z >= box_min[2] && p.z <= box_max[2];
+        if (inside != box_inverse) {
+            if (box_force) {
+                std::copy(force_color, force_color + 3, out);
+                out[3] = 1;
+            } else {
+                out[0] = out[1] = out[2] = 0;
+                out[3] = 1;
+            }
+            return;
+        }
+    }
+    if (p.forced) {
+        std::copy(force_color, force_color + 3, out);
+        out[3] = 1;
+        return;
+    }
+    if (p.on) {
+        const FLOAT32* b = p.buffers[std::clamp(buffer_target, 0, BUFFER_NB - 1)];
+        if (image_compute_use_alpha) {
+            out[0] = b[0] * b[3];
+            out[1] = b[1] * b[3];
+            out[2] = b[2] * b[3];
+            out[3] = b[3];
+        } else {
+            std::copy(b, b + 4, out);
+        }
+        return;
+    }
+    out[0] = out[1] = out[2] = 0;
+    out[3] = 1;
+}
+
+void c_bdd_voxel::compute_image()
+{
+    c_img_2d* image = get_valid_img();
+    if (image == nullptr)
+        return;
+    c_img_2d::fill_rgba(image, image_color_clear);
+    for (INT32 i = 0; i < point_nb; ++i) {
+        const st_voxel_point& p = points[i];
+        if (p.image_x < 0 || p.image_x >= image->width || p.image_y < 0 || p.image_y >= image->height)
+            continue;
+        FLOAT32 s[4];
+        point_color(p, s);
+        image->set_xy_color3r_low(p.image_x, p.image_y, s);
+    }
+    if (bdd_img_bank != nullptr)
+        bdd_img_bank->cur_img_changed(false);
+}
+
+// ------------------------------------------------------------ drawing
+
+void c_bdd_voxel::make_display_color(const st_voxel_point& p)
+{
+    FLOAT32 s[4];
+    point_color(p, s);
+    for (INT32 k = 0; k < 3; ++k)
+        display_color[k] = color_base[k] + color_base_complement[k] * s[k];
+    display_color[3] = color_base_param[3];
+    FLOAT32 c[4] = {display_color[0], display_color[1], display_color[2], display_color[3]};
+    if (bdd_layer_service.color_modify != nullptr)
+        bdd_layer_service.color_modify(c);
+    GOL::set_color(c[0], c[1], c[2], c[3]);
 }
 
 void c_bdd_voxel::draw_single()
 {
-    // The painted cells of the current buffer, then the points, as dots a
-    // cell wide.
-    const bool cells = buffers[buffer_cur].size() == CELL_NB * 4;
-    if (!cells && points.empty())
+    if (point_nb <= 0 || points == nullptr)
         return;
-    // The layer's colour comes back after the dots.
-    FLOAT32 before[4];
-    std::memcpy(before, GOL::color_shadow, sizeof before);
-    qgl::glPointSize(4);
-    qgl::glBegin(GL_POINTS);
-    if (cells)
-        for (INT32 k = 0; k < G; ++k)
-            for (INT32 j = 0; j < G; ++j)
-                for (INT32 i = 0; i < G; ++i) {
-                    const FLOAT32* c = cell(buffer_cur, i, j, k);
-                    if (!(c[3] > 0))
-                        continue;
-                    GOL::set_color(c[0], c[1], c[2], c[3]);
-                    qgl::glVertex3f((i + 0.5f) / scale[0] + offset[0], (j + 0.5f) / scale[1] + offset[1],
-                                    (k + 0.5f) / scale[2] + offset[2]);
-                }
-    for (const voxel_point& p : points) {
-        FLOAT32 c[4];
-        point_colour(p, c);
-        GOL::set_color(c[0], c[1], c[2], c[3]);
-        qgl::glVertex3f(p.x, p.y, p.z);
+    const FLOAT32 h = led_size / 2;
+    const FLOAT32 size[3] = {led_size, led_size, led_size};
+    for (INT32 i = 0; i < point_nb; ++i) {
+        const st_voxel_point& p = points[i];
+        make_display_color(p);
+        if (led_as_sphere) {
+            const FLOAT32 at[3] = {p.x, p.y, p.z};
+            draw_sphere_at(size, at, led_arc_segment_nb, led_arc_segment_nb / 2 + 1);
+        } else {
+            draw_box(p.x - h, p.y - h, p.z - h, p.x + h, p.y + h, p.z + h);
+        }
     }
-    qgl::glEnd();
-    qgl::glPointSize(1);
-    GOL::set_color(before[0], before[1], before[2], before[3]);
+}
+
+void c_bdd_voxel::draw_multiple()
+{
+    if (point_nb <= 0 || points == nullptr)
+        return;
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr)
+        return;
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_row(point_nb));
+    for (INT32 i = 0; i < point_nb; ++i) {
+        const st_voxel_point& p = points[i];
+        make_display_color(p);
+        const FLOAT32 at[3] = {p.x, p.y, p.z};
+        if (m.draw_instance)
+            m.draw_instance(node, at);
+        if (m.next)
+            m.next(node, false);
+    }
+}
+
+// ------------------------------------------------------------ colours and colour maps
+
+void c_bdd_voxel::set_color(INT32 index, const FLOAT32* rgba)
+{
+    std::copy(rgba, rgba + 4, colors[std::clamp(index, 0, COLOR_NB - 1)]);
+}
+
+void c_bdd_voxel::use_color(const INT32* indices, INT32 count)
+{
+    const INT32 n = count <= 0 ? 1 : std::min(count, COLOR_NB);
+    for (INT32 i = 0; i < n; ++i)
+        colors_used[i] = colors[std::clamp(indices[i], 0, COLOR_NB - 1)];
+}
+
+void c_bdd_voxel::use_color_map(const INT32* indices, INT32 count)
+{
+    const INT32 n = count <= 0 ? 1 : std::min(count, COLOR_NB);
+    for (INT32 i = 0; i < n; ++i)
+        color_maps_used[i] = &color_maps[std::clamp(indices[i], 0, COLOR_NB - 1)];
+}
+
+void c_bdd_voxel::set_color_map(INT32 slot, INT32 image, FLOAT32 u_offset, FLOAT32 v_offset, FLOAT32 u_scale,
+                                FLOAT32 v_scale)
+{
+    color_map_on = false;
+    if (image < 0)
+        return;
+    c_bind_img<c_img_2d>* bank = bdd_img_bank;
+    if (bank == nullptr)
+        return;
+    const INT32 index = bank->get_index_valid(image);
+    // The slot's image, read from the bank's file list when it holds nothing
+    // usable; null (or marked without data) when there is nothing to read.
+    c_img_2d* img = bank->img_at_loaded(index);
+    if (img == nullptr || img->no_data)
+        return;
+    slot = std::min(slot, COLOR_NB - 1);
+    if (slot <= 0) {
+        slot = 0;
+        color_map_on = true;
+    }
+    color_maps[slot].set_image(img);
+    color_maps[slot].set(u_offset, v_offset, u_scale, v_scale);
 }
