@@ -51,6 +51,9 @@ struct bdd_multiple_services {
     // After a row of copies: index_u grows, index_v back to 0; index_w set.
     void (*next_row)(void* node) = nullptr;
     void (*set_index_w)(void* node, INT32 w) = nullptr;
+    // Picks the instance of an id: its number first + (id - first) modulo
+    // the node's cycle (first .. last), made non-negative, and its index the id.
+    void (*select_instance)(void* node, INT32 id) = nullptr;
     // Draws the node's instance shape at a point and index (compiled into a
     // display list).
     void (*instance_at)(void* node, const FLOAT32* point, INT32 index) = nullptr;

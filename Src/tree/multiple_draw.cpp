@@ -604,6 +604,19 @@ void multiple_draw_plug()
         multiple_draw_instance_axis(as_node(node), sizes, axis);
     };
     s.orients = [](void* node) { return as_node(node)->oriented; };
+    s.select_instance = [](void* node, INT32 id) {
+        c_multiple* m = as_node(node);
+        const INT32 cycle = m->last - m->first + 1;
+        if (cycle > 1) {
+            INT32 r = (id - m->first) % cycle;
+            if (r < 0)
+                r += cycle;
+            m->number = m->first + r;
+        } else {
+            m->number = m->first;
+        }
+        m->index = id;
+    };
     s.next = [](void* node, bool along_v) {
         c_multiple* m = as_node(node);
         ++m->index;
