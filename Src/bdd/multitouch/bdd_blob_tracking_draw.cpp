@@ -14,7 +14,10 @@
 
 void c_bdd_blob_tracking::record_color(const c_blob_track& record, FLOAT32 alpha)
 {
-    color_drawer.apply_index_color(record.id_tracking, record.ghost ? alpha * 0.4f : alpha);
+    // Through the colour shadow that the attribute level records and puts back.
+    FLOAT32 c[4];
+    color_drawer.index_color(record.id_tracking, record.ghost ? alpha * 0.4f : alpha, c);
+    GOL::set_color(c[0], c[1], c[2], c[3]);
 }
 
 void c_bdd_blob_tracking::draw_record(c_blob_track& r)
