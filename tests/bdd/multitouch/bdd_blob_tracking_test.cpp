@@ -373,3 +373,38 @@ TEST_F(BlobTracking, MultipleDrawPlacesAtTheFilteredPosition)
     EXPECT_EQ(placed, (std::vector<FLOAT32>{1, 1, 0}));
     EXPECT_EQ(chosen, (std::vector<INT32>{5}));
 }
+
+TEST_F(BlobTracking, NetworkSilenceDropsTheTracksWithoutLocalSources)
+{
+    c_bdd_blob_tracking* m = make();
+    frame(m, {{0.1f, 0.1f}});
+    ASSERT_EQ(m->blob_nb, 1);
+    // TUIO input without the network: no packet, and the blob module is not read.
+    m->tuio_in = true;
+    for (INT32 f = 1; f <= 32; f++) {
+        frame(m, {{0.1f, 0.1f}, {0.5f, 0.5f}});
+        ASSERT_EQ(m->blob_nb, 1) << "frame " << f;
+        EXPECT_EQ(m->touch_event_nb, 0);
+    }
+    frame(m, {{0.1f, 0.1f}});
+    EXPECT_EQ(m->blob_nb, 0);
+    EXPECT_TRUE(m->blobs.empty());
+    EXPECT_EQ(m->untouch_event_nb, 0) << "no untouch for a silence";
+    EXPECT_TRUE(m->filters.empty());
+}
+
+TEST_F(BlobTracking, RandomPointOnTheLastMove)
+{
+    c_bdd_blob_tracking* m = make();
+    FLOAT32 p[3] = {1, 1, 1}, v[3] = {1, 1, 1};
+    EXPECT_FALSE(m->get_random_point_and_speed(p, v, 0));
+    EXPECT_EQ(std::vector<FLOAT32>(v, v + 3), (std::vector<FLOAT32>{0, 0, 0}));
+    frame(m, {{0.2f, 0.2f}});
+    frame(m, {{0.4f, 0.2f}});
+    ASSERT_TRUE(m->get_random_point_and_speed(p, v, 0));
+    EXPECT_NEAR(v[0], 0.2f, 1e-6);
+    EXPECT_EQ(v[1], 0);
+    EXPECT_GE(p[0], 0.2f - 1e-6);
+    EXPECT_LE(p[0], 0.4f + 1e-6);
+    EXPECT_FLOAT_EQ(p[1], 0.2f);
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 
+#include "base/print_probe.h"
 #include "bdd/image/image_module_fixture.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
@@ -214,4 +215,43 @@ TEST_F(Contour, TrackingTakesTheContourBlobs)
     m->update();
     tracking->update();
     EXPECT_EQ(tracking->touch_event_nb, 1);
+}
+
+TEST_F(Contour, BandCentreFromTheLowestRows)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    put_block();
+    c_bdd_img_contour* m = make();
+    m->bounding_find_y_max = true;
+    m->contour_wanted = false;
+    m->bounding_find_y_max_distance = 0.05f;
+    m->update();
+    ASSERT_EQ(m->blobs_kept.size(), 1u);
+    // Row 5 alone: (5 + 0.5) / 10 - 0.5; the box stays.
+    EXPECT_NEAR(m->blobs_kept[0].y, 0.05f, 1e-6);
+    EXPECT_NEAR(m->blobs_kept[0].y_min, -0.2f, 1e-6);
+}
+
+TEST_F(Contour, DrawingPublishedAndWrongType)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    put_block();
+    c_bdd_img_contour* m = make();
+    m->draw_in_texture = true;
+    m->update();
+    EXPECT_EQ(m->contour_nb, 1);
+    const cv::Mat drawn = get(1, CV_8UC1);
+    ASSERT_EQ(drawn.cols, 10);
+    ASSERT_EQ(drawn.rows, 10);
+    // Cleared, then the outline in the first channel of (0, 255, 0): black.
+    EXPECT_EQ(cv::countNonZero(drawn), 0);
+    // A 16-bit working image is refused, the lists emptied.
+    cv::Mat wide(10, 10, CV_16UC1, cv::Scalar(0));
+    wide(cv::Rect(2, 3, 4, 3)).setTo(50000);
+    put(0, wide, qvk::RED_INT16);
+    print_probe probe;
+    m->update();
+    EXPECT_TRUE(probe.has("c_bdd_img_contour::find_blob_contour() only support CV_8UC1 type (8bits)"));
+    EXPECT_EQ(m->contour_nb, 0);
+    EXPECT_TRUE(m->blobs_kept.empty());
 }
