@@ -1,7 +1,10 @@
 // The blob tracking's drawing: the colour of a ghost, the depth of the
 // current list, the trail of a track through the history (a walk leaving an
-// older list stops there) and the history stacked in depth.
+// older list stops there) and the history stacked in depth; the contour
+// module's boxes and crosses.
 #include "bdd/multitouch/bdd_blob_tracking.h"
+#include "bdd/multitouch/bdd_img_contour.h"
+#include "gol/core/color_cache.h"
 #include "object/object_model_fixture.h"
 
 #include "draw/draw_gl_fixture.h"
@@ -98,4 +101,37 @@ TEST_F(TrackingDraw, TrailStopsAtAnIndexOutsideTheOlderList)
     ASSERT_EQ(h.size(), 12u);
     EXPECT_NEAR(h[0].z, -2, 2e-3);
     EXPECT_NEAR(h[8].z, 0, 2e-3);
+}
+
+TEST_F(TrackingDraw, ContourModuleDrawsKeptBoxesInRedAndCrosses)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    auto* m = c_obj_ui::obj_new<c_bdd_img_contour>(c_root::root);
+    draw_test.has_primitive = true;
+    draw_test.primitive = GL_POINTS;
+    c_blob kept;
+    kept.valid = true;
+    kept.set_center_box(1, 1, 0.5f, 0.25f);
+    m->blobs_kept = {kept};
+    c_blob refused = kept;
+    refused.valid = false;
+    m->blobs_discarded = {refused};
+    m->center[2] = 0.5f;
+    m->bounding_draw = true;
+    m->bounding_draw_alpha = 0.75f;
+    m->center_draw = true;
+    m->center_draw_discarded = true;
+    auto prims = feedback_capture([&] { m->draw(); });
+    // The box's four points at depth center_z, then the kept blob's cross
+    // (the refused blob has no measured box: no cross).
+    std::vector<fb_vertex> points, lines;
+    for (const fb_prim& p : prims)
+        for (const fb_vertex& v : p.v)
+            (p.token == GL_POINT_TOKEN ? points : lines).push_back(v);
+    EXPECT_EQ(lines.size(), 4u);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_VERTEX(points[0], 0.5f, 1.25f, 0.5f);
+    EXPECT_FLOAT_EQ(gl_color_cache[0], 1);
+    EXPECT_FLOAT_EQ(gl_color_cache[1], 0);
+    EXPECT_FLOAT_EQ(gl_color_cache[3], 0.75f);
 }
