@@ -39,6 +39,8 @@ struct bdd_multiple_services {
     // instance, the colour comes from the node's image when it colours so,
     // then the per-instance draw (at the origin when "Translation" is "No").
     void (*draw_instance)(void* node, const FLOAT32* point) = nullptr;
+    // The same copy with the given sizes in place of the node's own.
+    void (*draw_instance_sized)(void* node, const FLOAT32* point, const FLOAT32* sizes) = nullptr;
     // One oriented copy at the point with the sizes and the three vectors.
     void (*draw_aligned)(void* node, const FLOAT32* point, const FLOAT32* sizes, const FLOAT32* a1,
                          const FLOAT32* a2, const FLOAT32* a3) = nullptr;

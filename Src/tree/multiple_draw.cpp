@@ -591,6 +591,15 @@ void multiple_draw_plug()
     s.prepare = [](void* node) { return multiple_pick_fn_for_align_then_draw(as_node(node)); };
     s.restore = [](void* node) { multiple_restore_context(as_node(node)); };
     s.draw_instance = [](void* node, const FLOAT32* point) { multiple_point_then_draw(as_node(node), point); };
+    s.draw_instance_sized = [](void* node, const FLOAT32* point, const FLOAT32* sizes) {
+        c_multiple* m = as_node(node);
+        for (int k = 0; k < 3; ++k) {
+            m->position[k] = point[k];
+            m->current_size[k] = sizes[k];
+        }
+        m->get_img_color_at(point);
+        point_operation(m, m->translation == 1 ? ZERO : point, sizes);
+    };
     s.draw_aligned = [](void* node, const FLOAT32* point, const FLOAT32* sizes, const FLOAT32* a1, const FLOAT32* a2,
                         const FLOAT32* a3) { multiple_frame_then_draw(as_node(node), point, sizes, a1, a2, a3); };
     s.instance_at = [](void* node, const FLOAT32* point, INT32 index) {

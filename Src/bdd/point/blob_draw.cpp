@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bdd/bdd_multiple.h"
 #include "draw/curves.h"
 #include "draw/draw_context.h"
 #include "draw/prim_base.h"
@@ -146,6 +147,31 @@ void draw_text_gl_all(const std::vector<c_blob>& list)
     for (const c_blob& b : list)
         if (b.tag != 0)
             draw_text_gl(b);
+}
+
+void draw_multiple_at_blobs(const std::vector<c_blob>& list, const FLOAT32 offset[3], const FLOAT32 scale[3])
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr || m.draw_instance_sized == nullptr)
+        return;
+    FLOAT32 node_size[3] = {1, 1, 1};
+    INT32 axis = 0;
+    if (m.sizes)
+        m.sizes(node, node_size, &axis);
+    const blob_draw_state& g = g_blob_draw;
+    for (const c_blob& b : list) {
+        if (!b.valid)
+            continue;
+        const FLOAT32 p[3] = {(b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1], offset[2] * scale[2]};
+        const FLOAT32 s[3] = {
+            std::max((b.x_max - b.x_min) * scale[0] * node_size[0] * g.instance_size_factor, g.instance_size_min),
+            std::max((b.y_max - b.y_min) * scale[1] * node_size[1] * g.instance_size_factor, g.instance_size_min),
+            node_size[2]};
+        if (m.select_instance)
+            m.select_instance(node, b.id);
+        m.draw_instance_sized(node, p, s);
+    }
 }
 
 void blobs_falloff_at(const std::vector<c_blob>& list, FLOAT32 px, FLOAT32 py, FLOAT32* sum, INT32* count)

@@ -1,9 +1,10 @@
 // The blob drawing helpers: boxes (turned, sized, skipped when invalid),
 // crosses, outlines at a depth, tags, the falloff inside blob boxes, the
-// scale and offset of a blob and its packed form.
+// scale and offset of a blob, its packed form, and the multiple copies.
 #include <cstring>
 #include <vector>
 
+#include "bdd/bdd_multiple.h"
 #include "bdd/point/blob_draw.h"
 #include "draw/text.h"
 
@@ -146,4 +147,37 @@ TEST(BlobHelpers, CompactRoundTripAndScaleOffset)
     EXPECT_FLOAT_EQ(b.x, 2);
     EXPECT_FLOAT_EQ(b.y_min, -0.25f * 3 - 0.6f - 1);
     EXPECT_FLOAT_EQ(b.contour.points[0].y, 2);
+}
+
+TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
+{
+    static std::vector<std::vector<FLOAT32>> drawn;
+    static std::vector<INT32> chosen;
+    drawn.clear();
+    chosen.clear();
+    static int node_mark = 0;
+    const bdd_multiple_services saved = bdd_multiple_service;
+    const blob_draw_state saved_draw = g_blob_draw;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = []() -> void* { return &node_mark; };
+    bdd_multiple_service.sizes = [](void*, FLOAT32* s, INT32* axis) {
+        s[0] = 2, s[1] = 3, s[2] = 4;
+        *axis = 2;
+    };
+    bdd_multiple_service.select_instance = [](void*, INT32 id) { chosen.push_back(id); };
+    bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
+        drawn.push_back({p[0], p[1], p[2], s[0], s[1], s[2]});
+    };
+    g_blob_draw.instance_size_min = 0.5f;
+    c_blob b = box_blob(1, 1, 0.5f, 0.1f);
+    b.id = 9;
+    c_blob invalid = b;
+    invalid.valid = false;
+    const FLOAT32 offset[3] = {1, 0, 1}, scale[3] = {2, 1, 3};
+    draw_multiple_at_blobs({b, invalid}, offset, scale);
+    bdd_multiple_service = saved;
+    g_blob_draw = saved_draw;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], (std::vector<FLOAT32>{4, 1, 3, 2, 0.5f, 4}));
+    EXPECT_EQ(chosen, (std::vector<INT32>{9}));
 }
