@@ -2,7 +2,9 @@
 #include "bdd/multitouch/tracking_matrix.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "base/print.h"
 
@@ -174,10 +176,17 @@ void c_tracking_matrix::tree_explore(std::vector<INT32>& best, const std::vector
                 } else {
                     assign[static_cast<size_t>(k)] = offer->column >= 0 ? offer->column : -1;
                     if (verbose) {
-                        print_verbose("%3d : ite %10d err %8.2f | ", solution_nb, steps, static_cast<double>(o));
-                        for (INT32 a : assign)
-                            print_verbose("%3d ", a);
-                        print_verbose("\n");
+                        // One line: the header, then each row's column.
+                        std::string line;
+                        char piece[64];
+                        std::snprintf(piece, sizeof(piece), "%3d : ite %10d err %8.2f | ", solution_nb, steps,
+                                      static_cast<double>(o));
+                        line += piece;
+                        for (INT32 a : assign) {
+                            std::snprintf(piece, sizeof(piece), "%3d ", a);
+                            line += piece;
+                        }
+                        print_verbose("%s", line.c_str());
                     }
                     best = assign;
                     solution_nb++;

@@ -75,7 +75,7 @@ TEST(TrackingMatrix, CrossingTotal)
     ASSERT_EQ(m.result, (std::vector<INT32>{1, 0}));
     // Improving solutions: 1.0 first, then 0.7.
     EXPECT_EQ(m.solution_nb, 2);
-    EXPECT_TRUE(probe.has("err     0.70 | "));
+    EXPECT_TRUE(probe.has("err     0.70 |   1   0 "));
 }
 
 TEST(TrackingMatrix, StepCapGivesNoSolution)
