@@ -29,6 +29,7 @@
 #include "bdd/geometry/bdd_terrain.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/placer.h"

@@ -133,6 +133,7 @@
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"
 #include "ui/multitouch_master.h"
+#include "app/touch_plug.h"
 #include "app/ui_plug.h"
 #include "bdd/geometry/bdd_terrain.h"
 #include "bdd/hardware/bdd_datagrid.h"
@@ -835,6 +836,8 @@ void main_services_plug()
     file_placement_plug();
     // The overlay, the film object and the multiple screens.
     ui_plug();
+    // The blob tracking's touch points, mouse and view rectangle.
+    touch_tracking_plug();
     // lua, tree, device: the numbered actions and the devices' start step.
     lua_action_run = &do_action;
     module_action_run = &do_action;

@@ -39,6 +39,8 @@ struct bdd_multiple_services {
     // instance, the colour comes from the node's image when it colours so,
     // then the per-instance draw (at the origin when "Translation" is "No").
     void (*draw_instance)(void* node, const FLOAT32* point) = nullptr;
+    // The same copy with the given sizes in place of the node's own.
+    void (*draw_instance_sized)(void* node, const FLOAT32* point, const FLOAT32* sizes) = nullptr;
     // One oriented copy at the point with the sizes and the three vectors.
     void (*draw_aligned)(void* node, const FLOAT32* point, const FLOAT32* sizes, const FLOAT32* a1,
                          const FLOAT32* a2, const FLOAT32* a3) = nullptr;
@@ -51,6 +53,9 @@ struct bdd_multiple_services {
     // After a row of copies: index_u grows, index_v back to 0; index_w set.
     void (*next_row)(void* node) = nullptr;
     void (*set_index_w)(void* node, INT32 w) = nullptr;
+    // Picks the instance of an id: its number first + (id - first) modulo
+    // the node's cycle (first .. last), made non-negative, and its index the id.
+    void (*select_instance)(void* node, INT32 id) = nullptr;
     // Draws the node's instance shape at a point and index (compiled into a
     // display list).
     void (*instance_at)(void* node, const FLOAT32* point, INT32 index) = nullptr;

@@ -144,7 +144,7 @@ int get_ghost(lua_State* L)
     lua_check_count(c, 2);
     auto* m = exact<c_bdd_blob_tracking>(c);
     const INT32 n = arg_int(c, 2);
-    const bool ghost = n >= 1 && n <= m->get_blob_nb() && m->tracks[(size_t)n - 1].ghost;
+    const bool ghost = m->is_ghost(n - 1);
     lua_pushboolean(L, ghost);
     return 1;
 }

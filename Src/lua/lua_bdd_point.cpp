@@ -308,7 +308,7 @@ c_blob* blob_of(const lua_context& c, int position, int index_position, bool* se
     *served = true;
     if (obj->_factory == c_bdd_img_contour::get_factory()) {
         // The contour module's own list, read directly.
-        std::vector<c_blob>& blobs = static_cast<c_bdd_img_contour*>(obj)->blobs;
+        std::vector<c_blob>& blobs = static_cast<c_bdd_img_contour*>(obj)->blobs_kept;
         *count = (INT32)blobs.size();
         return (index >= 1 && index <= *count) ? &blobs[(size_t)index - 1] : nullptr;
     }

@@ -17,9 +17,6 @@ FLOAT32 random_color_table_dravik[2048][4] = {};
 random_color_fn_t random_color_fn = nullptr;
 UINT32 random_color_counter = 0;
 
-const FLOAT32 c_color_drawer::default_table[6][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
-                                                     {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
-
 namespace {
 
 const FLOAT32 ostrel_color_table[4][3] = {{1, 1, 1}, {1, 0.2f, 0.2f}, {1, 0.2f, 0.2f}, {0.5f, 0, 0.5f}};
@@ -156,34 +153,6 @@ void fill_random_color_tables()
         w[2] = u[4];
         w[3] = u[6];
     }
-}
-
-// ---------------------------------------------------------------- colour drawer
-
-c_color_drawer::c_color_drawer() = default;
-
-void c_color_drawer::set_single_color(const FLOAT32* color)
-{
-    single = color != nullptr;
-    if (color)
-        for (INT32 k = 0; k < 4; k++)
-            single_color[k] = color[k];
-}
-
-void c_color_drawer::apply_index_color(INT32 index, FLOAT32 alpha) const
-{
-    const FLOAT32* src = single_color;
-    if (!single) {
-        INT32 j = 0;
-        if (table_size > 0) {
-            j = index % table_size;
-            if (j < 0)
-                j += table_size;
-        }
-        src = table[j];
-    }
-    const FLOAT32 c[4] = {src[0], src[1], src[2], alpha};
-    color4(c);
 }
 
 // ---------------------------------------------------------------- point cloud

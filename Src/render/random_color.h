@@ -1,8 +1,9 @@
 #pragma once
-// Per-element colour sequences (the render node's random_on_color), the
-// colour drawer that colours items by index, and the reproducible random
-// point cloud. View thread only, with the GL context current.
+// Per-element colour sequences (the render node's random_on_color) and the
+// reproducible random point cloud (the colour drawer is draw/color_drawer.h).
+// View thread only, with the GL context current.
 #include "base/types.h"
+#include "draw/color_drawer.h"
 
 using random_color_fn_t = void (*)(UINT32 index);
 
@@ -30,22 +31,6 @@ void random_color_dravik_alpha(UINT32 i);
 void random_color_ostrel(UINT32 i);
 void random_color_bar_video(UINT32 i);
 void random_color_six(UINT32 i);
-
-class c_color_drawer {
-public:
-    c_color_drawer();
-    virtual ~c_color_drawer() = default;
-    // Four floats: used for every index; null: back to the table.
-    void set_single_color(const FLOAT32* color);
-    // Entry index mod size (negative wrapped) with the given alpha.
-    void apply_index_color(INT32 index, FLOAT32 alpha) const;
-
-    static const FLOAT32 default_table[6][4];
-    INT32 table_size = 6;
-    bool single = false;
-    const FLOAT32 (*table)[4] = default_table;
-    FLOAT32 single_color[4] = {0, 0, 0, 0};
-};
 
 // n x n points of the same cloud at every call (n <= 0: nothing); with a
 // deformer, each point as it gives it back (a point it leaves alone is sent

@@ -591,6 +591,15 @@ void multiple_draw_plug()
     s.prepare = [](void* node) { return multiple_pick_fn_for_align_then_draw(as_node(node)); };
     s.restore = [](void* node) { multiple_restore_context(as_node(node)); };
     s.draw_instance = [](void* node, const FLOAT32* point) { multiple_point_then_draw(as_node(node), point); };
+    s.draw_instance_sized = [](void* node, const FLOAT32* point, const FLOAT32* sizes) {
+        c_multiple* m = as_node(node);
+        for (int k = 0; k < 3; ++k) {
+            m->position[k] = point[k];
+            m->current_size[k] = sizes[k];
+        }
+        m->get_img_color_at(point);
+        point_operation(m, m->translation == 1 ? ZERO : point, sizes);
+    };
     s.draw_aligned = [](void* node, const FLOAT32* point, const FLOAT32* sizes, const FLOAT32* a1, const FLOAT32* a2,
                         const FLOAT32* a3) { multiple_frame_then_draw(as_node(node), point, sizes, a1, a2, a3); };
     s.instance_at = [](void* node, const FLOAT32* point, INT32 index) {
@@ -604,6 +613,19 @@ void multiple_draw_plug()
         multiple_draw_instance_axis(as_node(node), sizes, axis);
     };
     s.orients = [](void* node) { return as_node(node)->oriented; };
+    s.select_instance = [](void* node, INT32 id) {
+        c_multiple* m = as_node(node);
+        const INT32 cycle = m->last - m->first + 1;
+        if (cycle > 1) {
+            INT32 r = (id - m->first) % cycle;
+            if (r < 0)
+                r += cycle;
+            m->number = m->first + r;
+        } else {
+            m->number = m->first;
+        }
+        m->index = id;
+    };
     s.next = [](void* node, bool along_v) {
         c_multiple* m = as_node(node);
         ++m->index;

@@ -136,8 +136,9 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
 
     auto* tr = new c_bdd_blob_tracking();
     set_ref("TR", tr);
-    tr->tracks.resize(1);
-    tr->tracks[0].ghost = true;
+    tr->blobs.resize(1);
+    tr->blobs[0].ghost = true;
+    tr->blob_nb = 1;
     EXPECT_EQ(values("qvk.bdd.get_ghost(TR, 0)"), "false");
     EXPECT_EQ(values("qvk.bdd.get_ghost(TR, 1)"), "true");
     EXPECT_EQ(values("qvk.bdd.get_ghost(TR, 2)"), "false");

@@ -433,7 +433,7 @@ TEST_F(lua_bdd_test, BlobQueries)
     c_blob b;
     b.id = 3;
     b.set_center_box(1, 2, 0.5f, 1);
-    contour->blobs.push_back(b);
+    contour->blobs_kept.push_back(b);
     EXPECT_EQ(lua_text(L, "local a, b, c, d, e = qvk.bdd.get_blob_id_xy_sxy(CO, 1) "
                           "return a..','..b..','..c..','..d..','..e"),
               "3,1,2,1,2");
@@ -443,10 +443,10 @@ TEST_F(lua_bdd_test, BlobQueries)
     // A tracking module answers with its tracks, the track id as blob id.
     auto* tracking = new c_bdd_blob_tracking();
     set_ref("TR", tracking);
-    c_bdd_blob_tracking::track t;
-    t.blob = b;
-    t.id = 42;
-    tracking->tracks.push_back(t);
+    c_blob_track t(b);
+    t.id_tracking = 42;
+    tracking->blobs.push_back(t);
+    tracking->blob_nb = 1;
     EXPECT_EQ(lua_text(L, "local a, b, c = qvk.bdd.get_blob_id_xy(TR, 1) return a..','..b..','..c"), "42,1,2");
     EXPECT_EQ(text("qvk.bdd.get_blob_nb(TR)"), "1");
     delete tracking;

@@ -135,13 +135,14 @@ TEST_F(ImageTouchClasses, ContourIsGreyAndAnswersItsBlobs)
     EXPECT_TRUE(c->mono);
     EXPECT_EQ(c->get_blob_nb(), 0);
     EXPECT_EQ(c->get_blob(0), nullptr);
-    c->blobs.resize(2);
-    c->blobs[1].id = 7;
+    c->blobs_kept.resize(2);
+    c->blobs_kept[1].id = 7;
     ASSERT_EQ(c->get_blob_nb(), 2);
     EXPECT_EQ(c->get_blob(1)->id, 7);
     EXPECT_EQ(c->get_blob(2), nullptr);
     EXPECT_EQ(c->get_blob(-1), nullptr);
-    EXPECT_NE(c->work, nullptr);
+    // The drawing image is made by the first processing.
+    EXPECT_EQ(c->draw_image, nullptr);
     destroy(c);
 }
 

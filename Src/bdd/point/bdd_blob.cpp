@@ -266,8 +266,8 @@ void c_bdd_blob::draw_single()
     }
     if (fiducial_draw) {
         for (const c_blob& b : blobs)
-            if (b.fiducial != 0)
-                text_draw_int_at(b.fiducial, (b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1],
+            if (b.tag != 0)
+                text_draw_int_at(b.tag, (b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1],
                                  offset[2] * scale[2], 1, 1);
     }
 }
