@@ -166,6 +166,13 @@ void c_movie_img_seq::update()
                         _frame_first.load());
 }
 
+INT32 c_movie_img_seq::get_frame_index()
+{
+    if (!_opened || _position <= 0.0f)
+        return 0;
+    return static_cast<INT32>(std::trunc(static_cast<FLOAT64>(_fps) * _position));
+}
+
 bool c_movie_img_seq::load_slot(INT32 frame, INT32 slot)
 {
     _work.frame_name(_file_name, frame);

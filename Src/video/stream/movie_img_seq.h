@@ -49,6 +49,9 @@ public:
     void run() override { _playing = true; }
     // Advances the position while playing and computes the wanted frame.
     void update() override;
+    // The frame of the position, counted from the series' first (0 while
+    // closed), so that "at frame 0" means the start of the series.
+    INT32 get_frame_index() override;
     void set_position(FLOAT32 seconds) override { _position = seconds; }
     FLOAT32 get_position() override { return _position; }
     FLOAT64 set_time_factor(FLOAT64 factor) override

@@ -23,6 +23,15 @@ inline bool make_series(const std::filesystem::path& folder, const std::string& 
                       " \"" + (folder / pattern).string() + "\"");
 }
 
+// `count` frames of one colour (ffmpeg's colour syntax, "0x2040c0").
+inline bool make_color_series(const std::filesystem::path& folder, const std::string& pattern, int first, int count,
+                              int width, int height, const std::string& colour)
+{
+    return run_ffmpeg("-f lavfi -i color=c=" + colour + ":size=" + std::to_string(width) + "x" +
+                      std::to_string(height) + ":rate=25 -frames:v " + std::to_string(count) + " -start_number " +
+                      std::to_string(first) + " \"" + (folder / pattern).string() + "\"");
+}
+
 // One PNG image.
 inline bool make_image(const std::filesystem::path& file, int width = 16, int height = 8)
 {

@@ -259,7 +259,12 @@ TEST_F(TexVideoMovie, FilmStartIsAnnouncedWhenPlayingAtFrameZeroOrAfterAPause)
     film_start_name.clear();
     t->play = true;
     step(t);
-    EXPECT_STREQ(film_start_name.c_str(), "shot_0001.png");
+    EXPECT_STREQ(film_start_name.c_str(), "shot_0001.png") << "playing at frame 0";
+    // Playing further on: no announcement.
+    film_start_name.clear();
+    t->movie_player->set_position(0.1f);
+    step(t);
+    EXPECT_EQ(film_start_name.len, 0) << film_start_name.c_str();
 }
 
 TEST_F(TexVideoMovie, WithoutAVideoListTheMovieSideDoesNothing)
