@@ -188,6 +188,47 @@ TEST_F(TexVideoMovie, ItemLeftIsPausedAndTakenBackWhereItWas)
     EXPECT_FALSE(second->_playing);
 }
 
+TEST_F(TexVideoMovie, SwitchesSayWhatBecomesOfThePlayerLeft)
+{
+    ASSERT_TRUE(movie_test::make_series(folder.path(), "a_%04d.png", 1, 10));
+    ASSERT_TRUE(movie_test::make_series(folder.path(), "b_%04d.png", 1, 10));
+    name_item(1, at("a_0001.png"));
+    name_item(2, at("b_0001.png"));
+    const struct {
+        bool restart, close, free;
+        FLOAT32 position;
+        bool opened, kept;
+    } rows[] = {
+        {false, false, false, 0.25f, true, true}, {true, false, false, 0.0f, true, true},
+        {false, true, false, 0.25f, false, true}, {false, true, true, 0.25f, false, false},
+        {false, false, true, 0.25f, true, true},
+    };
+    for (const auto& row : rows) {
+        c_tex_video* t = texture(1);
+        t->direct_show_restart_unused = row.restart;
+        t->direct_show_close_unused = row.close;
+        t->direct_show_free_unused = row.free;
+        step(t);
+        c_movie_player* first = t->movie_player;
+        ASSERT_NE(first, nullptr);
+        first->set_position(0.25f);
+        t->video_src = 2;
+        step(t);
+        const bool kept = !movie_store_img_seq.bank(1).empty();
+        EXPECT_EQ(kept, row.kept) << row.restart << row.close << row.free;
+        if (kept) {
+            EXPECT_EQ(movie_store_img_seq.bank(1)[0], first);
+            EXPECT_EQ(first->_opened, row.opened) << row.restart << row.close << row.free;
+            EXPECT_NEAR(first->_position, row.position, 1e-5) << row.restart << row.close << row.free;
+            EXPECT_FALSE(first->_playing);
+        }
+        textures.pop_back();
+        delete t;
+        EXPECT_TRUE(movie_store_img_seq.bank(1).empty());
+        EXPECT_TRUE(movie_store_img_seq.bank(2).empty());
+    }
+}
+
 TEST_F(TexVideoMovie, SoundChoiceReopensThePlayerOnce)
 {
     ASSERT_TRUE(movie_test::make_series(folder.path(), "shot_%04d.png", 1, 5));
