@@ -117,6 +117,7 @@ INT32 c_movie_img_seq::open_specific()
     s.count = n - s.first;
     {
         std::lock_guard<qvk::c_mutex> hold(_series_mutex);
+        s.serial = _series.serial + 1;
         _series = s;
     }
     _frame_first.store(s.first);
@@ -209,6 +210,15 @@ bool c_movie_img_seq::update_async()
         return true;
     }
     _work = series_copy();
+    if (_work.serial != _slots_serial) {
+        // Another series: what the slots hold belongs to the earlier one.
+        _slots_serial = _work.serial;
+        for (INT32 i = 0; i < _slot_nb; i++) {
+            _slot_frame[i] = NONE;
+            _slot_loaded[i] = _slot_delivered[i] = false;
+        }
+        _frame_last = NONE;
+    }
     if (_work.count <= 0)
         return false;
     const INT32 first = _work.first;

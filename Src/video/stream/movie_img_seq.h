@@ -78,6 +78,7 @@ public:
         INT32 first = 0;
         INT32 count = 0;
         INT32 digits = 0;
+        UINT32 serial = 0;  // counts the opens: the slots of an earlier series are stale
         // The name of frame n.
         void frame_name(o_str& out, INT32 n) const;
         // The last number of the series (first - 1 when it is empty).
@@ -110,4 +111,5 @@ private:
     series _series;                      // under _series_mutex
     std::atomic<bool> _series_open{false};  // the loader's view of _opened
     series _work;                        // the loader's copy for its step
+    UINT32 _slots_serial = 0;            // the series the slots hold frames of
 };

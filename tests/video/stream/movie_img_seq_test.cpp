@@ -149,6 +149,29 @@ TEST_F(ImageSequence, FramesReachTheStreamOncePerWantedFrame)
     EXPECT_EQ(p.get_image_index(), start + 3);
 }
 
+TEST_F(ImageSequence, AnotherSeriesIsNotServedFromTheEarlierSlots)
+{
+    ASSERT_TRUE(movie_test::make_series(folder.path(), "a_%04d.png", 1, 10, 16, 8));
+    ASSERT_TRUE(movie_test::make_series(folder.path(), "b_%04d.png", 1, 10, 16, 8));
+    c_movie_img_seq p(nullptr);
+    stop_loader(p);
+    p.set_tex_video(some_texture());
+    ASSERT_TRUE(p.open(at("a_0001.png").c_str()));
+    p._buffer->set_image_nb(p._size_x.load(), p._size_y.load(), p._format_dst.load(), 2);
+    p._frame_wanted.store(1);
+    p.update_async();
+    EXPECT_NE(std::string(p._slot_images[0]->file_name.c_str()).find("a_0001.png"), std::string::npos);
+    const INT32 delivered = p.get_image_index();
+    ASSERT_TRUE(p.open(at("b_0001.png").c_str()));
+    p.update_async();
+    EXPECT_EQ(p.get_image_index(), delivered + 1) << "the new series' first frame is delivered";
+    for (INT32 i = 0; i < p._slot_nb; i++) {
+        if (p._slot_loaded[i]) {
+            EXPECT_EQ(std::string(p._slot_images[i]->file_name.c_str()).find("/a_"), std::string::npos) << i;
+        }
+    }
+}
+
 TEST_F(ImageSequence, UpdateAdvancesWrapsAndNamesTheFrame)
 {
     ASSERT_TRUE(movie_test::make_series(folder.path(), "shot_%04d.png", 1, 100));
