@@ -1,20 +1,20 @@
 // The image-sequence player and its loader thread.
 #include "video/stream/movie_img_seq.h"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
 #include "base/print.h"
-#include "base/spy.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "image/img_2d.h"
 
 namespace {
 
-// An idle loader step waits this long before the next one, so that a
-// player whose frames are all at hand does not keep a processor busy.
-constexpr INT64 IDLE_MS = 4;
+// A loader step without work waits to be woken, at most this long (a file
+// of the series that appears later is then still found).
+constexpr INT64 IDLE_MS = 50;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void c_thread_img_seq::run()
     print_good_news("THREAD start : %s", name.c_str());
     while (running.load() != 0 && !app_quitting.load()) {
         if (!player->update_async())
-            sleep_milliseconds(IDLE_MS, "sleep c_movie_img_seq::update_async() valid");
+            player->wait_for_work(IDLE_MS);
     }
     print_good_news("THREAD stop : %s", name.c_str());
 }
@@ -63,6 +63,20 @@ bool c_movie_img_seq::frame_exists(C_PCHAR name)
     return c_file::is_exist_low(name) && !fname::is_ext_nil(name);
 }
 
+void c_movie_img_seq::wake_loader()
+{
+    std::lock_guard<std::mutex> hold(_wake_mutex);
+    _wake_pending = true;
+    _wake.notify_one();
+}
+
+void c_movie_img_seq::wait_for_work(INT64 milliseconds)
+{
+    std::unique_lock<std::mutex> hold(_wake_mutex);
+    _wake.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return _wake_pending; });
+    _wake_pending = false;
+}
+
 c_movie_img_seq::series c_movie_img_seq::series_copy()
 {
     std::lock_guard<qvk::c_mutex> hold(_series_mutex);
@@ -88,6 +102,7 @@ c_movie_img_seq::~c_movie_img_seq()
 {
     if (_loader != nullptr) {
         _loader->running.store(0);
+        wake_loader();
         _loader->resume();
         _loader->join();
         delete _loader;
@@ -142,6 +157,7 @@ INT32 c_movie_img_seq::open_specific()
     _series_open.store(true);
     if (_loader != nullptr)
         _loader->resume();
+    wake_loader();
     return 0;
 }
 
@@ -163,8 +179,9 @@ void c_movie_img_seq::update()
     if (_loop && _duration > 0.0f)
         position = wrap_position(position, _duration);
     _position = static_cast<FLOAT32>(position);
-    _frame_wanted.store(static_cast<INT32>(std::trunc(static_cast<FLOAT64>(_fps) * _position)) +
-                        _frame_first.load());
+    const INT32 wanted = static_cast<INT32>(std::trunc(static_cast<FLOAT64>(_fps) * _position)) + _frame_first.load();
+    if (_frame_wanted.exchange(wanted) != wanted)
+        wake_loader();
 }
 
 INT32 c_movie_img_seq::get_frame_index()
@@ -206,7 +223,7 @@ void c_movie_img_seq::deliver_slot(INT32 slot)
 bool c_movie_img_seq::update_async()
 {
     if (!_series_open.load()) {
-        sleep_milliseconds(100, "sleep c_movie_img_seq::update_async() invalid");
+        wait_for_work(100);
         return true;
     }
     _work = series_copy();

@@ -11,6 +11,8 @@
 // and numbers) is changed by the open under the series mutex, and the
 // loader works on a copy taken under it at each step.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "base/mutex.h"
@@ -88,6 +90,12 @@ public:
     };
     // A copy of the series.
     series series_copy();
+    // Tells the loader that there is work (a new wanted frame, a new
+    // series, the end of its run).
+    void wake_loader();
+    // The loader after a step without work: waits until woken, at most
+    // that many milliseconds.
+    void wait_for_work(INT64 milliseconds);
     // A frame exists: listed by the bundle when the calling thread reads
     // one, otherwise a file on disk whose extension is not "nil".
     static bool frame_exists(C_PCHAR name);
@@ -112,4 +120,7 @@ private:
     std::atomic<bool> _series_open{false};  // the loader's view of _opened
     series _work;                        // the loader's copy for its step
     UINT32 _slots_serial = 0;            // the series the slots hold frames of
+    std::mutex _wake_mutex;
+    std::condition_variable _wake;
+    bool _wake_pending = false;          // under _wake_mutex
 };
