@@ -18,6 +18,32 @@
 
 using namespace qvk_e2e;
 
+namespace {
+
+// A show of one module whose layer A holds a video texture with these rows,
+// and the video list with these rows.
+void write_movie_show(const std::string& user, const std::string& texture_rows, const std::string& list_rows)
+{
+    const std::map<std::string, std::string> show = {
+        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
+        {"default.video_bind", "bind ( Version 0 )\n\t{\n" + list_rows + "\t}\n"},
+        {"shows/show1/default.layerss_param",
+         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
+        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
+        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.layer",
+         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.tex_video", "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n" + texture_rows + "\t}\n"},
+    };
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
+                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
+                                          "\t}\n");
+    for (const auto& [name, bytes] : show)
+        write_text(user + "/" + name, bytes);
+}
+
+}  // namespace
+
 TEST(MovieSequenceEndToEnd, SeriesPlaysIntoTheBankAndAnnouncesTheFilm)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -43,24 +69,10 @@ TEST(MovieSequenceEndToEnd, SeriesPlaysIntoTheBankAndAnnouncesTheFilm)
                "\tport_nb_udp_dst = " + std::to_string(dump_port) + " ;\n\tport_nb = " + std::to_string(port) +
                " ;\n\t}\n");
 
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"default.video_bind", "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + first_file + "\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.layer",
-         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n"
-         "\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = ON ;\n\tnet_send_start = ON ;\n\tfile_flux_fps = 25 ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    write_movie_show(user,
+                     "\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n"
+                     "\tloop = ON ;\n\tnet_send_start = ON ;\n\tfile_flux_fps = 25 ;\n",
+                     "\tBind_01 = \"" + first_file + "\" ;\n");
 
     folder.set_script("e2e = e2e or { n = 0 }\n"
                       "e2e.n = e2e.n + 1\n"
@@ -140,4 +152,37 @@ TEST(MovieSequenceEndToEnd, SeriesPlaysIntoTheBankAndAnnouncesTheFilm)
     ASSERT_TRUE(std::regex_search(dumped, m, std::regex("/ s \"FILM_ON shot_0001\\.png ([0-9]+\\.[0-9]{6})\"")))
         << dumped;
     EXPECT_LE(std::stod(m[1]), 2.0);
+}
+
+TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string avi = user + "/small.avi";
+    ASSERT_TRUE(movie_test::make_mjpeg_avi(avi, 64, 48));
+    write_movie_show(user, "\tvideo_src = 2 ;\n", "\tBind_02 = \"" + avi + "\" ;\n");
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+                      "if t and e2e.n == 10 then param.set(t, \"media_info_trig\", true) end\n"
+                      "if t and e2e.n == 20 then\n"
+                      "  qvk.print(\"info [\" .. param.get(t, \"movie_type\") .. \"] [\" .. param.get(t, \"video_pixel\") ..\n"
+                      "    \"] [\" .. param.get(t, \"video_name\") .. \"]\")\n"
+                      "  qvk.os.quit(false, false, false, false)\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "# LUA : info [AVI] [64x48] [" + avi + "]"), 1) << tail_of(text);
+    // An AVI file has no player in this build: nothing is opened.
+    EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "don't exist"), 0) << tail_of(text);
 }
