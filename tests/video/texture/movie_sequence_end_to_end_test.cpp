@@ -3,6 +3,7 @@
 // file, the texture plays it into bank image 7 and announces the film on
 // OSC destination 0, which oscdump reads on a port of the test. A script
 // reads the texture's image index, the bank image's size and a pixel.
+// And a script that asks the texture for the file information of an AVI.
 #include <gtest/gtest.h>
 
 #include <map>
