@@ -15,13 +15,13 @@ namespace {
 // destination 0, sent at once.
 void film_start_notice()
 {
-    if (film_start_name.len == 0)
+    if (film_start.name.len == 0)
         return;
     if (c_net* net = c_net::instance) {
-        net->osc_send_film_on(film_start_name.c_str(), film_start_time);
+        net->osc_send_film_on(film_start.name.c_str(), film_start.time);
         net->osc_flush(0);
     }
-    film_start_name.clear();
+    film_start.name.clear();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "base/print.h"
 #include "files/file.h"
-#include "files/vfile.h"
 #include "image/img_2d.h"
 
 namespace {
@@ -54,13 +53,6 @@ INT32 c_movie_img_seq::series::wrap(INT32 n) const
     if (r < 0)
         r += span;
     return first + r;
-}
-
-bool c_movie_img_seq::frame_exists(C_PCHAR name)
-{
-    if (vfile_on)
-        return c_file::vfile_find(name)->data != nullptr;
-    return c_file::is_exist_low(name) && !fname::is_ext_nil(name);
 }
 
 void c_movie_img_seq::wake_loader()
@@ -126,7 +118,7 @@ INT32 c_movie_img_seq::open_specific()
     INT32 n = s.first;
     for (;; n++) {
         s.frame_name(name, n);
-        if (!frame_exists(name.c_str()))
+        if (!file_present(name.c_str()))
             break;
     }
     s.count = n - s.first;
@@ -194,7 +186,7 @@ INT32 c_movie_img_seq::get_frame_index()
 bool c_movie_img_seq::load_slot(INT32 frame, INT32 slot)
 {
     _work.frame_name(_file_name, frame);
-    if (!frame_exists(_file_name.c_str()))
+    if (!file_present(_file_name.c_str()))
         return false;
     if (slot < 0 || slot >= static_cast<INT32>(_slot_images.size()) || _slot_images[slot] == nullptr)
         return false;

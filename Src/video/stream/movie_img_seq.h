@@ -96,9 +96,6 @@ public:
     // The loader after a step without work: waits until woken, at most
     // that many milliseconds.
     void wait_for_work(INT64 milliseconds);
-    // A frame exists: listed by the bundle when the calling thread reads
-    // one, otherwise a file on disk whose extension is not "nil".
-    static bool frame_exists(C_PCHAR name);
 
     c_thread_img_seq* _loader = nullptr;
     std::atomic<INT32> _frame_count{0};

@@ -15,27 +15,6 @@
 #include "image/img_file.h"
 #include "video/tex_video_master.h"
 
-namespace {
-
-// The part after the last "/" or "\".
-C_PCHAR after_folder(C_PCHAR path)
-{
-    C_PCHAR name = path;
-    for (C_PCHAR p = path; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            name = p + 1;
-    return name;
-}
-
-bool file_present(C_PCHAR path)
-{
-    if (vfile_on)
-        return c_file::vfile_find(path)->data != nullptr;
-    return c_file::is_exist_low(path) && !fname::is_ext_nil(path);
-}
-
-}  // namespace
-
 c_movie_player::c_movie_player(c_image_flux_buffer* shared_ring, bool threaded) : c_image_flux(shared_ring, threaded)
 {
 }
@@ -72,7 +51,7 @@ void c_movie_player::set_file_name(C_PCHAR path)
 {
     if (path == nullptr)
         path = "";
-    _name.set(after_folder(path));
+    _name.set(name_after_folder(path));
     _path.set(path);
 }
 
@@ -157,6 +136,24 @@ INT32 c_movie_player::reader_from_file_name(C_PCHAR name)
 {
     C_PCHAR dot = name != nullptr ? std::strrchr(name, '.') : nullptr;
     return reader_from_extension(dot != nullptr ? dot + 1 : nullptr);
+}
+
+bool c_movie_player::file_present(C_PCHAR path)
+{
+    if (vfile_on)
+        return c_file::vfile_find(path)->data != nullptr;
+    return c_file::is_exist_low(path) && !fname::is_ext_nil(path);
+}
+
+C_PCHAR c_movie_player::name_after_folder(C_PCHAR path)
+{
+    if (path == nullptr)
+        return "";
+    C_PCHAR name = path;
+    for (C_PCHAR p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    return name;
 }
 
 FLOAT64 c_movie_player::wrap_position(FLOAT64 position, FLOAT64 duration)

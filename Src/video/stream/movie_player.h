@@ -72,6 +72,13 @@ public:
     static INT32 reader_from_extension(C_PCHAR extension);
     // The same for the text after the last "." of a name (none without ".").
     static INT32 reader_from_file_name(C_PCHAR name);
+    // A movie or frame file exists: listed by the bundle when the calling
+    // thread reads one, otherwise a file on disk whose extension is not
+    // "nil" (in any case).
+    static bool file_present(C_PCHAR path);
+    // The part of a path after its last "/" or "\" (the whole path when
+    // there is none).
+    static C_PCHAR name_after_folder(C_PCHAR path);
     // A position wrapped into [0, duration) (duration above 0).
     static FLOAT64 wrap_position(FLOAT64 position, FLOAT64 duration);
 

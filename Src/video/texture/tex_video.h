@@ -236,10 +236,13 @@ struct tex_video_movie_services {
 };
 extern tex_video_movie_services tex_video_movie_service;
 
-// The pending film-start announcement: the movie's name (empty when none)
-// and its time. The frame end sends it and empties the name.
-extern o_str film_start_name;
-extern FLOAT32 film_start_time;
+// The pending film-start announcement, written by the video textures and
+// sent by the frame end, which empties the name. View thread only.
+struct film_start_notice_rec {
+    o_str name;          // the movie's file name without its folder; empty when none
+    FLOAT32 time = 0.0f;  // its movie time
+};
+extern film_start_notice_rec film_start;
 
 // The MediaInfo library file, bound on the first information query, and
 // the release of that binding (the next query binds again).

@@ -14,19 +14,9 @@
 #include "video/texture/tex_video.h"
 
 tex_video_movie_services tex_video_movie_service;
-o_str film_start_name;
-FLOAT32 film_start_time = 0.0f;
+film_start_notice_rec film_start;
 
 namespace {
-
-C_PCHAR after_folder(C_PCHAR path)
-{
-    C_PCHAR name = path;
-    for (C_PCHAR p = path; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            name = p + 1;
-    return name;
-}
 
 c_bind* video_list()
 {
@@ -71,7 +61,7 @@ void c_tex_video::update_movie_player()
     const bool name_changed = std::strcmp(item, video_name.c_str()) != 0;
     if (name_changed) {
         video_name.set(item);
-        short_name.set(after_folder(video_name.c_str()));
+        short_name.set(c_movie_player::name_after_folder(video_name.c_str()));
     }
     if (media_info_trig) {
         media_info_get(video_name.c_str());
@@ -195,8 +185,8 @@ void c_tex_video::movie_player_controls(c_movie_player* player)
     const INT32 n = player->get_frame_index();
 
     if (net_send_start && (previous_update_frame != frame_render_index - 1 || (play && n == 0))) {
-        film_start_name.set(player->_name.c_str());
-        film_start_time = time_movie;
+        film_start.name.set(player->_name.c_str());
+        film_start.time = time_movie;
     }
     if (!player->_push_frames && (n != last_frame_asked || video_src != last_video_src)) {
         player->show_frame(n);

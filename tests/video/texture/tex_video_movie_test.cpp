@@ -47,7 +47,7 @@ protected:
         test_list->set(512, "Video Bind", "video_bind", 16, true, true);
         saved = tex_video_movie_service;
         tex_video_movie_service.video_list = [] { return test_list; };
-        film_start_name.clear();
+        film_start.name.clear();
     }
     void TearDown() override
     {
@@ -56,7 +56,7 @@ protected:
         textures.clear();
         tex_video_movie_service = saved;
         test_list = nullptr;
-        film_start_name.clear();
+        film_start.name.clear();
         clock_init();
         object_model_test::TearDown();
     }
@@ -290,22 +290,22 @@ TEST_F(TexVideoMovie, FilmStartIsAnnouncedWhenPlayingAtFrameZeroOrAfterAPause)
     name_item(1, at("shot_0001.png"));
     c_tex_video* t = texture(1);
     step(t);
-    EXPECT_EQ(film_start_name.len, 0) << "announcements are off";
+    EXPECT_EQ(film_start.name.len, 0) << "announcements are off";
     t->net_send_start = true;
     step(t);
-    EXPECT_EQ(film_start_name.len, 0) << "updated in the frame before, not playing";
+    EXPECT_EQ(film_start.name.len, 0) << "updated in the frame before, not playing";
     frame_render_index += 5;  // frames without update
     step(t);
-    EXPECT_STREQ(film_start_name.c_str(), "shot_0001.png");
-    film_start_name.clear();
+    EXPECT_STREQ(film_start.name.c_str(), "shot_0001.png");
+    film_start.name.clear();
     t->play = true;
     step(t);
-    EXPECT_STREQ(film_start_name.c_str(), "shot_0001.png") << "playing at frame 0";
+    EXPECT_STREQ(film_start.name.c_str(), "shot_0001.png") << "playing at frame 0";
     // Playing further on: no announcement.
-    film_start_name.clear();
+    film_start.name.clear();
     t->movie_player->set_position(0.1f);
     step(t);
-    EXPECT_EQ(film_start_name.len, 0) << film_start_name.c_str();
+    EXPECT_EQ(film_start.name.len, 0) << film_start.name.c_str();
 }
 
 TEST_F(TexVideoMovie, WithoutAVideoListTheMovieSideDoesNothing)
