@@ -37,6 +37,8 @@ PACKAGES=(
   libtinyxml-dev  # XML files read by scripts and the SVG import
   portaudio19-dev libsndfile1-dev libfftw3-dev  # sound devices (PortAudio on ALSA), sound files, spectra
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes
+  libmediainfo0v5  # movie file information, bound at run time
+  ffmpeg  # the tests' movie files and image series
 )
 
 missing=()

@@ -408,6 +408,10 @@ HOOK(image_flux_service, task_begin)
 HOOK(image_flux_service, task_end)
 // video/texture/tex_video.h
 HOOK_ONE(tex_video_forget)
+HOOK_TABLE(tex_video_movie_services, tex_video_movie_service)
+HOOK(tex_video_movie_service, video_list)
+HOOK(tex_video_movie_service, sound_volume)
+HOOK(tex_video_movie_service, sound_pan)
 // files/folders/user_folders.h
 HOOK_TABLE(user_folders_net_hooks, user_folders_net)
 HOOK(user_folders_net, hub_create)

@@ -1,6 +1,7 @@
 // Program entry and the three start-up phases, with the plugging of every
 // service hook before them. Main thread.
 #include "app/main_start.h"
+#include "app/movie_plug.h"
 #include "app/action.h"
 #include "app/input/ui_camera_link.h"
 
@@ -610,7 +611,7 @@ void quorvel_do_main_part_3()
 
     // Video bank.
     if (c_bind* bank = bank_make(g_video_bind, "video_bind"))
-        bank->set(VIDEO_BANK_ITEMS, "Video Bind", "video_bind", VIDEO_BANK_COLUMNS, false, false);
+        bank->set(VIDEO_BANK_ITEMS, "Video Bind", "video_bind", VIDEO_BANK_COLUMNS, true, true);
     else
         print_error_box("Can't allocate the video list");
     if (start_service.focus_start_objects_a)
@@ -705,6 +706,8 @@ void main_services_plug()
     gol_env_plug();
     // The module tree: its classes, and the frame's and phases' hooks.
     tree_plug();
+    // The video textures' movie players.
+    movie_players_plug();
     // The traxs' MIDI reads and output.
     trax_net_plug();
     net_link_modules_plug();

@@ -60,6 +60,7 @@
 #include "sound/sound_settings.h"
 #include "capture/capture_report.h"
 #include "tree/layer.h"
+#include "video/texture/tex_video.h"
 #include "tree/module.h"
 #include "tree/modules.h"
 #include "tree/layers.h"
@@ -129,11 +130,14 @@ int make_bank_list(context_menu_callback callback, C_PCHAR first, C_PCHAR second
     return id;
 }
 
-// The bank menus' callbacks: the chosen entry becomes the bank's current.
+// The bank menus' callbacks: the chosen entry becomes the bank's current;
+// a video list item also goes to the video texture updated last.
 void video_choose(int n)
 {
     if (g_video_bind)
         g_video_bind->set_cur(n);
+    if (c_tex_video* texture = dynamic_cast<c_tex_video*>(c_layer::tex_video_cur))
+        texture->video_src = n;
 }
 template <c_shaders** bank>
 void shader_choose(int n)

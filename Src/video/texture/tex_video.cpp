@@ -20,6 +20,7 @@
 #include "object/param.h"
 #include "video/stream/image_flux.h"
 #include "video/stream/image_flux_buffer.h"
+#include "video/stream/movie_player.h"
 #include "video/tex_video_master.h"
 #include "video/texture_flux_master.h"
 
@@ -288,6 +289,8 @@ c_tex_video::~c_tex_video()
         tex_video_forget(this);
     if (camera != nullptr)
         camera->stop();
+    free_movie_player(true);
+    movie_release_all();
     capture_delete();
     delete display_ui;
     display_ui = nullptr;
@@ -440,10 +443,12 @@ void c_tex_video::update()
     if (!_active) {
         if (camera != nullptr)
             camera->stop();
+        free_movie_player(false);
         POP_RANGE_DIRECT();
         return;
     }
     if (free_all_trig) {
+        free_movie_player(true);
         free_all_trig = false;
         POP_RANGE_DIRECT();
         return;
@@ -451,6 +456,7 @@ void c_tex_video::update()
     // A second update in one frame is a further draw of the same frame
     // (another screen): the frame work is done once.
     const bool further_draw = last_update_frame == frame_render_index;
+    previous_update_frame = last_update_frame;
     last_update_frame = frame_render_index;
     time_reset = timer_delta_restart(timer);
     if (further_draw) {
@@ -460,11 +466,16 @@ void c_tex_video::update()
     flux[1] = flux[2] = nullptr;
     format_used = format_used_now();
     if (capture) {
+        if (c_movie_player* player = current_movie_player())
+            player->stop();
         update_capture();
-    } else if (camera != nullptr) {
-        camera->close_specific();
-        capture_opened = camera->b_open;
-        capture_running = camera->b_running;
+    } else {
+        if (camera != nullptr) {
+            camera->close_specific();
+            capture_opened = camera->b_open;
+            capture_running = camera->b_running;
+        }
+        update_movie_player();
     }
 
     c_image_flux* main = flux[0];

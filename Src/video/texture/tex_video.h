@@ -13,8 +13,10 @@
 #include "image/convert/img_conv.h"
 #include "object/obj_ui.h"
 
+class c_bind;
 class c_cap_display_ui;
 class c_capture;
+class c_movie_player;
 class c_image_flux;
 class c_image_flux_buffer;
 class c_img_2d;
@@ -68,6 +70,28 @@ public:
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
 
+    // --- movie side (tex_video_movie.cpp)
+    // The movie part of the per-frame update, while "capture" is off.
+    void update_movie_player();
+    // The per-frame transport of a player: rate, loop, seek, play, its
+    // update, the read-outs, the film-start announcement, the frame pull.
+    void movie_player_controls(c_movie_player* player);
+    // Gives up the current player: by default paused and forgotten; with
+    // force stopped, closed and released.
+    void free_movie_player(bool force);
+    // Deletes a player bound to this texture and takes it out of its store.
+    void movie_release(c_movie_player* player);
+    // Deletes every player bound to this texture.
+    void movie_release_all();
+    // The file information read-outs of a movie file (UTF-8 name).
+    void media_info_get(C_PCHAR file_name);
+    // The current player, null when its stores were emptied since it was
+    // taken (the store generation tells).
+    c_movie_player* current_movie_player();
+
+    c_movie_player* movie_player = nullptr;  // belongs to its store
+    UINT32 movie_player_generation = 0;
+
     c_capture* camera = nullptr;          // owned
     INT32 capture_last_type = 0;
     INT32 capture_last_device = -1;
@@ -91,6 +115,7 @@ public:
     timer_stamp timer{3.4028234663852886e38, 0.0};
     bool time_reset = false;
     INT32 last_update_frame = -1;
+    INT32 previous_update_frame = -1;  // last_update_frame before this update
     FLOAT32 rate_time = -42.0f;
     INT32 rate_frame = -1;
     FLOAT32 last_volume = -1.0f, last_pan = -42.0f;
@@ -200,6 +225,33 @@ private:
 // the texture updated last (and its user-interface copy). Set at start;
 // while null nothing is told.
 extern void (*tex_video_forget)(c_obj_ui* texture);
+
+// What the movie side reads above the video layer: the video list, and the
+// sound master's volume and pan. Set at start; while video_list is null the
+// movie side does nothing, and the volume factor is 1 and the pan 0.
+struct tex_video_movie_services {
+    c_bind* (*video_list)() = nullptr;
+    FLOAT32 (*sound_volume)() = nullptr;
+    FLOAT32 (*sound_pan)() = nullptr;
+};
+extern tex_video_movie_services tex_video_movie_service;
+
+// The pending film-start announcement, written by the video textures and
+// sent by the frame end, which empties the name. View thread only.
+struct film_start_notice_rec {
+    o_str name;          // the movie's file name without its folder; empty when none
+    FLOAT32 time = 0.0f;  // its movie time
+};
+extern film_start_notice_rec film_start;
+
+// The MediaInfo library file, bound on the first information query, and
+// the release of that binding (the next query binds again).
+extern C_PCHAR media_info_library;
+void media_info_release();
+
+// The file name of video list item n (clamped to the list); empty without
+// a list or a name.
+C_PCHAR video_list_get_name(INT32 n);
 
 // The value a trax reads of a video texture (what 5: the image index of its
 // first stream, 6: the new-image flag; 0 .. 4: component of its bank image

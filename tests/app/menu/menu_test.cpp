@@ -61,6 +61,7 @@
 #include "render/frame_pass.h"
 #include "render/render_state_helpers.h"
 #include "tree/traxs.h"
+#include "video/texture/tex_video.h"
 
 namespace {
 
@@ -651,6 +652,33 @@ TEST_F(FixedMenus, OpenTextureSetsTheBankIndex)
     EXPECT_NE(out.find("There is still a load going on !"), std::string::npos) << out;
     EXPECT_EQ(data_request_load.type, 12);
     EXPECT_EQ(bind_img_2d->bind_ui->cur, 0);
+}
+
+// The video list's menu: the item chosen becomes the list's current one and
+// the video source of the video texture updated last.
+TEST_F(Menus, VideoListChoiceGoesToTheTextureUpdatedLast)
+{
+    c_bind* saved_list = g_video_bind;
+    c_obj_ui* saved_texture = c_layer::tex_video_cur;
+    g_video_bind = c_bind_abstract::new_bank("video_bind");
+    ASSERT_NE(g_video_bind, nullptr);
+    g_video_bind->set(512, "Video Bind", "video_bind", 16, true, true);
+    c_tex_video* texture = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    c_layer::tex_video_cur = texture;
+    c_menu::build_all();
+    const c_system_context_menu* m = factory->menu(g_video_bind->menu_id);
+    ASSERT_NE(m, nullptr);
+    m->choose(37);
+    EXPECT_EQ(g_video_bind->cur, 37);
+    EXPECT_EQ(texture->video_src, 37);
+    c_layer::tex_video_cur = nullptr;
+    m->choose(4);
+    EXPECT_EQ(g_video_bind->cur, 4);
+    EXPECT_EQ(texture->video_src, 37);
+    c_layer::tex_video_cur = saved_texture;
+    delete texture;
+    delete g_video_bind;
+    g_video_bind = saved_list;
 }
 
 // "Material" and "Font" list the global materials node's bank and the font

@@ -1,0 +1,21 @@
+// The FFMPEG player kind: a threaded stream whose open always fails.
+#include "video/stream/movie_ffmpeg.h"
+
+c_movie_ffmpeg::c_movie_ffmpeg(c_image_flux_buffer* shared_ring) : c_movie_player(shared_ring, true)
+{
+    _flip_vertical = true;
+}
+
+c_movie_ffmpeg::~c_movie_ffmpeg()
+{
+    stop();
+    close();
+    _opened = false;
+    _path_opened.clear();
+}
+
+INT32 c_movie_ffmpeg::open_specific()
+{
+    _time_factor = 1.0;
+    return -2;
+}

@@ -1,0 +1,189 @@
+// The real program playing a numbered image series of the user folder on a
+// layer's video texture: the video list's item 1 names the series' first
+// file, the texture plays it into bank image 7 and announces the film on
+// OSC destination 0, which oscdump reads on a port of the test. A script
+// reads the texture's image index, the bank image's size and a pixel.
+// And a script that asks the texture for the file information of an AVI.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+#include "video/stream/movie_test_files.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// A show of one module whose layer A holds a video texture with these rows,
+// and the video list with these rows.
+void write_movie_show(const std::string& user, const std::string& texture_rows, const std::string& list_rows)
+{
+    const std::map<std::string, std::string> show = {
+        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
+        {"default.video_bind", "bind ( Version 0 )\n\t{\n" + list_rows + "\t}\n"},
+        {"shows/show1/default.layerss_param",
+         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
+        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
+        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.layer",
+         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.tex_video", "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n" + texture_rows + "\t}\n"},
+    };
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
+                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
+                                          "\t}\n");
+    for (const auto& [name, bytes] : show)
+        write_text(user + "/" + name, bytes);
+}
+
+}  // namespace
+
+TEST(MovieSequenceEndToEnd, SeriesPlaysIntoTheBankAndAnnouncesTheFilm)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    ASSERT_EQ(access("/usr/bin/oscdump", X_OK), 0) << "liblo-tools";
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    ASSERT_TRUE(fs::create_directories(user + "/movies") || fs::is_directory(user + "/movies"));
+    ASSERT_TRUE(movie_test::make_color_series(user + "/movies", "shot_%04d.png", 1, 50, 32, 24, "0x2040c0"));
+    const std::string first_file = user + "/movies/shot_0001.png";
+
+    const int port = free_udp_port();
+    const int dump_port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(dump_port, 0);
+    ASSERT_NE(port, dump_port);
+    write_text(start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+               "\tport_nb_udp_dst = " + std::to_string(dump_port) + " ;\n\tport_nb = " + std::to_string(port) +
+               " ;\n\t}\n");
+
+    write_movie_show(user,
+                     "\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n"
+                     "\tloop = ON ;\n\tnet_send_start = ON ;\n\tfile_flux_fps = 25 ;\n",
+                     "\tBind_01 = \"" + first_file + "\" ;\n");
+
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "if e2e.n % 10 == 0 then\n"
+                      "  local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+                      "  if t then\n"
+                      "    local w, h = qvk.img.get_size(7)\n"
+                      "    local r, g, b = qvk.img.get_color_xy(7, 3, 3)\n"
+                      "    qvk.print(string.format(\"movie frame %d index %d size %dx%d colour %.3f %.3f %.3f\",\n"
+                      "      e2e.n, param.get(t, \"image_index\"), w or -1, h or -1, r or -1, g or -1, b or -1))\n"
+                      "  end\n"
+                      "end\n"
+                      "if e2e.stop then qvk.os.quit(false, false, false, false) end\n");
+
+    const std::string dump_file = folder.path() + "/oscdump.txt";
+    child_process dump({"/usr/bin/stdbuf", "-oL", "/usr/bin/oscdump", "-L", std::to_string(dump_port)}, folder.path(),
+                       dump_file, server.name());
+    ASSERT_TRUE(dump.started());
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    const std::regex line_form("movie frame (\\d+) index (-?\\d+) size (-?\\d+)x(-?\\d+) colour ([-0-9.]+) ([-0-9.]+) "
+                               "([-0-9.]+)");
+    struct reading {
+        int index, width, height;
+        double r, g, b;
+    };
+    auto readings = [&] {
+        std::vector<reading> out;
+        const std::string text = read_text(log);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line_form); it != std::sregex_iterator(); ++it)
+            out.push_back({std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stod((*it)[5]),
+                           std::stod((*it)[6]), std::stod((*it)[7])});
+        return out;
+    };
+    // Frames arrive: the image index grows over several readings.
+    EXPECT_TRUE(wait_until(quorvel, 120, [&] {
+        const std::vector<reading> seen = readings();
+        int growths = 0;
+        for (size_t i = 1; i < seen.size(); i++)
+            if (seen[i].index > seen[i - 1].index && seen[i - 1].index >= 0)
+                growths++;
+        return growths >= 3;
+    })) << tail_of(read_text(log));
+    EXPECT_TRUE(wait_until(quorvel, 60, [&] {
+        return read_text(dump_file).find("FILM_ON shot_0001.png ") != std::string::npos;
+    })) << read_text(dump_file) << "\n" << tail_of(read_text(log));
+
+    // A script sent to link 0 ends the program.
+    EXPECT_TRUE(wait_until(quorvel, 60, [&] {
+        run_x_tool(server.name(), {"/usr/bin/oscsend", "localhost", std::to_string(port), "/qvk/lua", "s",
+                                   "e2e.stop = true"});
+        sleep_ms(300);
+        return !quorvel.running();
+    })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "don't exist"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
+    EXPECT_GE(count_of(text, "THREAD start : img_seq"), 1) << tail_of(text);
+    EXPECT_GE(count_of(text, "THREAD stop : img_seq"), 1) << tail_of(text);
+
+    const std::vector<reading> seen = readings();
+    ASSERT_FALSE(seen.empty());
+    const reading& last = seen.back();
+    EXPECT_EQ(last.width, 32) << tail_of(text);
+    EXPECT_EQ(last.height, 24);
+    EXPECT_NEAR(last.r, 0x20 / 255.0, 0.02);
+    EXPECT_NEAR(last.g, 0x40 / 255.0, 0.02);
+    EXPECT_NEAR(last.b, 0xc0 / 255.0, 0.02);
+
+    // The announcement: one string, the file name without its folder and
+    // the movie time.
+    const std::string dumped = read_text(dump_file);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(dumped, m, std::regex("/ s \"FILM_ON shot_0001\\.png ([0-9]+\\.[0-9]{6})\"")))
+        << dumped;
+    EXPECT_LE(std::stod(m[1]), 2.0);
+}
+
+TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string avi = user + "/small.avi";
+    ASSERT_TRUE(movie_test::make_mjpeg_avi(avi, 64, 48));
+    write_movie_show(user, "\tvideo_src = 2 ;\n", "\tBind_02 = \"" + avi + "\" ;\n");
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+                      "if t and e2e.n == 10 then param.set(t, \"media_info_trig\", true) end\n"
+                      "if t and e2e.n == 20 then\n"
+                      "  qvk.print(\"info [\" .. param.get(t, \"movie_type\") .. \"] [\" .. param.get(t, \"video_pixel\") ..\n"
+                      "    \"] [\" .. param.get(t, \"video_name\") .. \"]\")\n"
+                      "  qvk.os.quit(false, false, false, false)\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "# LUA : info [AVI] [64x48] [" + avi + "]"), 1) << tail_of(text);
+    // An AVI file has no player in this build: nothing is opened.
+    EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "don't exist"), 0) << tail_of(text);
+}
