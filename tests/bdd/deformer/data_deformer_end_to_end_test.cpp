@@ -5,14 +5,20 @@
 // drawn raised (moved up) where the picture is white, and a water deformer
 // with drops on that draws its waves into bank slot 2; layer B shows slot 2
 // as the texture of a box right of the middle, which changes from frame to
-// frame while the grid stays as it is.
+// frame while the grid stays as it is. Then a sound-data deformer on the
+// spectrum of the file-backed capture device qvk_in (a 440 Hz sine, mono,
+// 44100 Hz): over 512 points along x it raises the tone's band most.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -202,4 +208,97 @@ TEST(DataDeformerEndToEnd, AnImageRaisesAGridAndTheWaterPictureMovesOnABox)
 
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+namespace {
+
+std::string param_file(const std::string& class_name, const std::string& rows)
+{
+    return class_name + " ( Version 0 )\n\t{\n\t" + rows + "\t}\n";
+}
+
+// Once the frames carry sound: the band each of 512 points along x picks,
+// the highest one and the mean of the others.
+const char* const DATA_SCRIPT = R"LUA(
+frames = (frames or 0) + 1
+local d = qvk.obj.get_from_top_by_class_no_error("def_data")
+if d and frames > 30 and not e2e_done then
+  local top, top_i, sum = -1, -1, 0
+  for i = 0, 511 do
+    local _, y = qvk.deformer.apply_xyz(d, (i + 0.5) / 512, 0, 0)
+    sum = sum + y
+    if y > top then top, top_i = y, i end
+  end
+  if top > 0 then
+    e2e_done = true
+    qvk.print(string.format("E2E DATA top %d %.6f others %.6f", top_i, top, (sum - top) / 511))
+  end
+end
+)LUA";
+
+}  // namespace
+
+TEST(DataDeformerEndToEnd, ASpectrumDeformerRaisesTheTonesBand)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy copy;
+    ASSERT_TRUE(copy.ok());
+    const std::string home = copy.path() + "/home";
+    fs::create_directories(home);
+    {
+        std::ofstream raw(home + "/in.raw", std::ios::binary);
+        for (int i = 0; i < 44100 * 30; i++) {
+            const int16_t v = static_cast<int16_t>(10000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+            raw.write(reinterpret_cast<const char*>(&v), 2);
+        }
+    }
+    write_text(home + "/.asoundrc", "pcm.qvk_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"" + home +
+                                        "/in.raw\" format \"raw\" }\n");
+    const std::string user = copy.user();
+    const std::string tracker = user + "/tracker";
+    fs::create_directories(tracker);
+    write_text(tracker + "/default.snd_master",
+               param_file("snd_master", "active = ON ;\n\tlib_asked = \"DirectSound\" ;\n"));
+    // Raw magnitudes: no calibration range learned per bin.
+    write_text(tracker + "/default.snd_master_a.snd_input",
+               param_file("snd_input", "channel_nb = 1 ;\n\tamplitude_raw = ON ;\n"));
+    write_text(tracker + "/default.snd_master.sound_ds", param_file("sound_directsound", "in_device = 1 ;\n"));
+    const std::string show = user + "/shows/show1";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(show + "/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(show + "/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Grid\" ;\n"
+               "\tuse_deformer = \"Owner\" ;\n\t}\n");
+    write_text(show + "/grpA/fx_a.dfl", "def_node ( Version 0 )\n\t{\n\tAddFileRel \"fx_a00.def\" def_data = ON ;\n\t}\n");
+    write_text(show + "/grpA/fx_a00.def",
+               param_file("def_data", "active = ON ;\n\tdata_src = \"SOUND_SPECTRUM\" ;\n\tsample_nb = 512 ;\n"
+                                      "\tstrenght = 1 ;\n\toffset = 0 ;\n"));
+    write_text(show + "/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/data.lua\" ;\n\t}\n");
+    write_text(user + "/data.lua", DATA_SCRIPT);
+
+    env_hold hold("HOME", home);
+    const std::string log = copy.log();
+    child_process program({binary()}, copy.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E DATA top ", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    int top = -1;
+    double value = 0, others = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find("E2E DATA top "), "E2E DATA top %d %lf others %lf", &top, &value,
+                          &others),
+              3);
+    // The tone's bin (440 x 1024 / 44100 = 10.2) is band 9 of 512 bands of
+    // one bin each, counted from bin 1; it stands far above the rest.
+    EXPECT_GE(top, 8) << text.substr(text.find("E2E DATA top "), 80);
+    EXPECT_LE(top, 11) << text.substr(text.find("E2E DATA top "), 80);
+    EXPECT_GT(value, 10 * std::fabs(others)) << text.substr(text.find("E2E DATA top "), 80);
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0);
 }
