@@ -68,8 +68,8 @@ const char* const water_component_labels[] = {
     ROW(&drop_by_sec, Fp32, "drop_by_sec", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&drop_strenght, Fp32, "water_strenght", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
     ROW(nullptr, Group, "OUT_FIELD...", 2, 0, 0, 0, nullptr, KEPT) \
-    ROW(&out_field_min, Fp32, "out_field_min", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&out_field_max, Fp32, "out_field_max", 0, 0, -F_MAX, F_MAX, nullptr, 0)
+    ROW(&out_field_min, Fp32, "out_field_min", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&out_field_max, Fp32, "out_field_max", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
 const c_param_def water_params[] = {WATER_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(water_params) == c_def_water::PARAM_NB, "one row per parameter");
