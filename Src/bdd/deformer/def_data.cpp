@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 
+#include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "sound/snd_input.h"
@@ -121,12 +123,31 @@ void c_def_data::param_attach()
 void c_def_data::size_frames()
 {
     const INT32 n = std::clamp(sample_nb, 1, 176400);
-    if (n == frame_nb)
+    // The second stream is held only while lissajou reads it.
+    const bool second = lissajou && !lissajou_fake;
+    const size_t ring_size = static_cast<size_t>(RING_NB) * static_cast<size_t>(n);
+    if (n == frame_nb && ring[1].size() == (second ? ring_size : 0))
         return;
-    frame_nb = n;
-    for (INT32 s = 0; s < 2; s++) {
-        ring[s].assign(static_cast<size_t>(RING_NB) * static_cast<size_t>(n), 0.0f);
-        result[s].assign(static_cast<size_t>(n), 0.0f);
+    try {
+        for (INT32 s = 0; s < 2; s++) {
+            if (s == 1 && !second) {
+                std::vector<FLOAT32>().swap(ring[1]);
+                std::vector<FLOAT32>().swap(result[1]);
+                continue;
+            }
+            if (n == frame_nb && ring[s].size() == ring_size)
+                continue;
+            ring[s].assign(ring_size, 0.0f);
+            result[s].assign(static_cast<size_t>(n), 0.0f);
+        }
+        frame_nb = n;
+    } catch (const std::bad_alloc&) {
+        for (INT32 s = 0; s < 2; s++) {
+            std::vector<FLOAT32>().swap(ring[s]);
+            std::vector<FLOAT32>().swap(result[s]);
+        }
+        frame_nb = 0;
+        print_error("%s() can't allocate the frames of %d samples", "c_def_data::size_frames", n);
     }
 }
 
@@ -137,6 +158,8 @@ FLOAT32* c_def_data::frame_slot(INT32 stream)
 
 void c_def_data::acquire_frame(INT32 stream, INT32 c)
 {
+    if (frame_nb <= 0 || ring[stream].empty())
+        return;
     snd::c_snd_master* master = snd::c_snd_master::instance;
     c_sound* driver = master ? master->get_sound() : nullptr;
     if (driver == nullptr)
@@ -156,6 +179,9 @@ void c_def_data::acquire_frame(INT32 stream, INT32 c)
 void c_def_data::process_frame(INT32 stream)
 {
     const INT32 n = frame_nb;
+    if (n <= 0 || ring[stream].size() != static_cast<size_t>(RING_NB) * static_cast<size_t>(n) ||
+        result[stream].size() != static_cast<size_t>(n))
+        return;
     FLOAT32* F = frame_slot(stream);
     FLOAT32* R = result[stream].data();
     for (INT32 i = 0; i < n; i++)
@@ -281,7 +307,8 @@ void c_def_data::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
     }
     const FLOAT32 o = origin[a];
     const FLOAT32* R0 = result[0].data();
-    const FLOAT32* R1 = result[1].data();
+    // The second stream's frame, when it is held (else it reads 0).
+    const FLOAT32* R1 = result[1].size() == static_cast<size_t>(n) ? result[1].data() : nullptr;
     const FLOAT32 nf = static_cast<FLOAT32>(n);
     for (INT32 k = 0; k < count; k++) {
         const FLOAT32* p = src + 3 * k;
@@ -307,7 +334,7 @@ void c_def_data::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
             const FLOAT32 m = lissajou_src_factor;
             q[d1] = std::fma(pin[d1], m, R0[i]);
             const FLOAT32 v =
-                lissajou_fake ? R0[wrap(static_cast<INT64>(i) + lissajou_fake_interval, n)] : R1[i];
+                lissajou_fake ? R0[wrap(static_cast<INT64>(i) + lissajou_fake_interval, n)] : (R1 ? R1[i] : 0.0f);
             q[d2] = std::fma(pin[d2], m, v);
         }
     }

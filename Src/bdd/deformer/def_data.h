@@ -7,7 +7,8 @@
 // them with gain and bias. apply lays the frame along axe_src and adds the
 // sample under each point to its axe_dst coordinate; with lissajou two
 // streams move the two other axes. The ring and result frames hold
-// sample_nb values, zero-filled, made again when it changes. update on the
+// sample_nb values, zero-filled, made again when it changes (the second
+// stream's only while lissajou reads it). update on the
 // view thread; apply on any thread over disjoint ranges.
 #include <vector>
 
@@ -25,7 +26,9 @@ public:
     void param_attach() override;
     void apply(const FLOAT32* src, FLOAT32* dst, INT32 count) override;
 
-    // The frames sized to sample_nb (zero-filled when it changed).
+    // The frames sized to sample_nb (zero-filled when it changed); those of
+    // the second stream only while lissajou reads it (no fake). Frames that
+    // can not be had leave frame_nb 0 (a line): the points are copied.
     void size_frames();
     // The ring slot of this frame for a stream.
     FLOAT32* frame_slot(INT32 stream);

@@ -538,6 +538,15 @@ TEST_F(DeformerDataKinds, SoundDataFramesFollowSampleNb)
     EXPECT_EQ(d->ring[0].size(), 128u * 64u);
     ASSERT_EQ(d->result[0].size(), 64u);
     EXPECT_EQ(d->result[0][3], 0.f) << "made again, zero-filled";
+    EXPECT_TRUE(d->ring[1].empty()) << "no second stream outside lissajou";
+    d->lissajou = true;
+    d->update();
+    EXPECT_EQ(d->ring[1].size(), 128u * 64u);
+    ASSERT_EQ(d->result[1].size(), 64u);
+    d->lissajou_fake = true;
+    d->update();
+    EXPECT_TRUE(d->ring[1].empty()) << "the fake reads the first stream only";
+    d->lissajou = false;
     // Without sound the frame stays zero: the points do not move.
     const FLOAT32 p[3] = {0.3f, 0.4f, 0.5f};
     FLOAT32 o[3];
