@@ -116,8 +116,20 @@ void c_def_data::param_attach()
     bdd_rows::bind(this, values, PARAM_NB);
     if (_params.data == nullptr || _params.nb <= 22)
         return;
-    _params.get_param(2)->attach_obj(input_of(channel));
-    _params.get_param(22)->attach_obj(input_of(lissajou_channel));
+    follow_inputs(true);
+}
+
+void c_def_data::follow_inputs(bool always)
+{
+    if (_params.data == nullptr || _params.nb <= 22)
+        return;
+    const INT32 rows[2] = {2, 22};
+    c_snd_input* const found[2] = {input_of(channel), input_of(lissajou_channel)};
+    for (INT32 k = 0; k < 2; k++)
+        if (always || found[k] != linked[k]) {
+            _params.get_param(rows[k])->attach_obj(found[k]);
+            linked[k] = found[k];
+        }
 }
 
 void c_def_data::size_frames()
@@ -290,6 +302,7 @@ void c_def_data::process_frame(INT32 stream)
 
 void c_def_data::update()
 {
+    follow_inputs(false);
     size_frames();
     acquire_frame(0, channel);
     if (lissajou && !lissajou_fake)

@@ -14,6 +14,8 @@
 
 #include "bdd/deformer/deformer.h"
 
+class c_snd_input;
+
 class c_def_data : public c_deformer {
 public:
     static constexpr INT32 PARAM_NB = 30;
@@ -38,6 +40,10 @@ public:
     // Scale, threshold, filter, combine and shape of the slot of this frame
     // into the stream's result.
     void process_frame(INT32 stream);
+    // The rows data_src and lissajou_channel linked to the inputs that carry
+    // the two channels now (again when an input changed: the driver remakes
+    // its analysis objects).
+    void follow_inputs(bool always);
 
     INT32 data_src = 3, channel = 1, sample_nb = 512, axe_src = 0, axe_dst = 1;
     FLOAT32 scale = 1, strenght = 0, offset = 1;
@@ -60,4 +66,5 @@ public:
     std::vector<FLOAT32> result[2];
     INT32 counter = 0;
     INT32 key_prev = 0, key_last = 0;
+    const c_snd_input* linked[2] = {nullptr, nullptr};  // the inputs the two rows name
 };
