@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -42,26 +43,6 @@ if t and s and not e2e_done then
   end
 end
 )LUA";
-
-struct env_hold {
-    std::string name;
-    std::string old;
-    bool had = false;
-    env_hold(const std::string& n, const std::string& value) : name(n)
-    {
-        const char* v = std::getenv(n.c_str());
-        had = v != nullptr;
-        old = v ? v : "";
-        setenv(n.c_str(), value.c_str(), 1);
-    }
-    ~env_hold()
-    {
-        if (had)
-            setenv(name.c_str(), old.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
 
 // The numbers of the verbose lines that hold only a number, in order.
 std::vector<long> verbose_numbers(const std::string& text)

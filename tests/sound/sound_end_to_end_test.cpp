@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -42,27 +43,6 @@ if s and not e2e_done then
   end
 end
 )LUA";
-
-// Restores an environment variable at the end of the test.
-struct env_hold {
-    std::string name;
-    std::string old;
-    bool had = false;
-    env_hold(const std::string& n, const std::string& value) : name(n)
-    {
-        const char* v = std::getenv(n.c_str());
-        had = v != nullptr;
-        old = v ? v : "";
-        setenv(n.c_str(), value.c_str(), 1);
-    }
-    ~env_hold()
-    {
-        if (had)
-            setenv(name.c_str(), old.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 // The registration of every deformer kind's factory (def_node.h), so that
 // the menus and the file loader know them before any deformer exists.
 // Start-up, main thread.
+#include "bdd/deformer/def_curve.h"
+#include "bdd/deformer/def_data.h"
+#include "bdd/deformer/def_fn.h"
+#include "bdd/deformer/def_image.h"
 #include "bdd/deformer/def_interaction.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/def_panoscope.h"
@@ -10,6 +14,7 @@
 #include "bdd/deformer/def_transform.h"
 #include "bdd/deformer/def_turb.h"
 #include "bdd/deformer/def_vortex.h"
+#include "bdd/deformer/def_water.h"
 #include "bdd/deformer/def_wave.h"
 #include "bdd/deformer/def_wrap.h"
 
@@ -35,4 +40,9 @@ void deformer_factories()
     c_def_wave::get_factory();
     c_def_panoscope::get_factory();
     c_def_nib::get_factory();
+    c_def_water::get_factory();
+    c_def_fn::get_factory();
+    c_def_data::get_factory();
+    c_def_image::get_factory();
+    c_def_curve::get_factory();
 }

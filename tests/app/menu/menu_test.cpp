@@ -880,3 +880,21 @@ TEST_F(FixedMenus, DeformerAddListsTheFieldKinds)
                               "Deformer Wave", "Deformer Panoscope", "Deformer Nibelungen"})
         EXPECT_EQ(std::count(labels.begin(), labels.end(), label), 1) << label;
 }
+
+// ... and each data-driven kind, in the order of their labels.
+TEST_F(FixedMenus, DeformerAddListsTheDataKinds)
+{
+    deformer_factories();
+    std::vector<std::string> labels;
+    for (c_factory_base* f : deformer_classes())
+        labels.push_back(f->label.c_str());
+    const char* const wanted[] = {"Deformer Curve", "Deformer Data", "Deformer Function", "Deformer Image",
+                                  "Deformer Water"};
+    auto at = labels.begin();
+    for (const char* label : wanted) {
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), label), 1) << label;
+        const auto found = std::find(labels.begin(), labels.end(), label);
+        EXPECT_TRUE(found >= at) << label << " out of label order";
+        at = found;
+    }
+}

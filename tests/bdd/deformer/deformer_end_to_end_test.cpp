@@ -161,7 +161,7 @@ TEST(DeformerEndToEnd, ALayersNodeTurnsTheModulesAndSurvivesASave)
             << describe(first) << "\n" << tail_of(read_text(log));
 
         // Edit mode, then "Deformer" (the tenth item) > "Add" (the third) >
-        // its second kind by label, "Deformer Fold".
+        // its fourth kind by label, "Deformer Fold".
         ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On") > 0; }));
         const int switches_before = count_of(read_text(log), "# Switch Deformer ");
         ASSERT_TRUE(open_main_menu(quorvel, display));
@@ -173,8 +173,8 @@ TEST(DeformerEndToEnd, ALayersNodeTurnsTheModulesAndSurvivesASave)
         for (int i = 0; i < 3; i++)
             keys.push_back("Down");
         keys.push_back("Right");
-        keys.push_back("Down");
-        keys.push_back("Down");
+        for (int i = 0; i < 4; i++)  // the kinds by label: Curve, Data, Distance Field, Fold
+            keys.push_back("Down");
         keys.push_back("Return");
         xdotool(display, keys);
         EXPECT_TRUE(wait_until(quorvel, 20, [&] { return count_of(read_text(log), "# Switch Deformer ") > switches_before; }))
