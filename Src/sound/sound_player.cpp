@@ -213,6 +213,10 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
 {
     if (device == nullptr)
         return -1;
+    // A failed open leaves the player closed.
+    audio_output_buffer_release(buffer);
+    buffer = nullptr;
+    opened = false;
     SF_INFO info{};
     SNDFILE* file = sf_open(file_name.c_str() ? file_name.c_str() : "", SFM_READ, &info);
     if (file == nullptr) {
@@ -247,9 +251,6 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     bits_index = sound_bits_index(bits);
     channels = info.channels;
     rate_index = sound_rate_index(info.samplerate);
-    audio_output_buffer_release(buffer);
-    buffer = nullptr;
-    opened = false;
     // The buffer holds the frames the file reports, never more than 1 GiB.
     const INT64 bytes = static_cast<INT64>(info.frames) * frame_bytes;
     audio_wave_format format;
