@@ -54,6 +54,7 @@ void sound_alert_play(C_PCHAR path)
         if (r != audio_result::ok) {
             g_alert.output = nullptr;
             ds_print_error(r, "play_sound_alert() DirectSoundCreate()");
+            ::print_debug("%s() can't play %s", "play_sound_alert", path ? path : "");
             return;
         }
     }

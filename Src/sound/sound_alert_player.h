@@ -7,8 +7,8 @@
 // Sets the files folder's alert hooks (files/sound_alert.h) to the two
 // functions below; the program's start calls it.
 void sound_plug();
-// Plays the file once, on a new player; a file that can't be played prints
-// "play_sound_alert() can't play <path>" (debug). Played-out players are
+// Plays the file once, on a new player; a file (or a default device) that
+// can't be played prints "play_sound_alert() can't play <path>" (debug). Played-out players are
 // deleted at the next call.
 void sound_alert_play(C_PCHAR path);
 // Stops and deletes every alert player, then lets go of the output device.
