@@ -73,7 +73,7 @@ c_sound_input* c_sound_bass::create_input_new()
 
 c_sound_player* c_sound_bass::create_player_new()
 {
-    return new c_sound_player_bass();
+    return new c_sound_player_bass(this);
 }
 
 INT32 c_sound_bass::enumerate_device_out()

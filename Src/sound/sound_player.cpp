@@ -104,7 +104,11 @@ INT32 c_sound_player_bass::open(const o_str& file_name)
     return 1;
 }
 
-void c_sound_player_bass::set_device(INT32) {}
+void c_sound_player_bass::set_device(INT32 index)
+{
+    if (driver)
+        driver->init_output(index);
+}
 
 void c_sound_player_bass::set_loop(bool on)
 {

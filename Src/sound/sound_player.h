@@ -8,6 +8,7 @@
 #include "base/obj_base.h"
 #include "base/types.h"
 
+class c_sound;
 class c_sound_directsound;
 class audio_output;
 class audio_output_buffer;
@@ -63,11 +64,12 @@ public:
 // nothing while no file is open.
 class c_sound_player_bass : public c_sound_player {
 public:
-    c_sound_player_bass() { init(); }
+    explicit c_sound_player_bass(c_sound* driver = nullptr) : driver(driver) { init(); }
     ~c_sound_player_bass() override;
     void init() override;
     // 1 when open; -1 (and the error line) when BASS refuses the file.
     INT32 open(const o_str& file_name) override;
+    // Prepares the driver's BASS output (streams play on it).
     void set_device(INT32 index) override;
     void set_loop(bool on) override;
     void set_volume(FLOAT32 v) override;
@@ -79,7 +81,8 @@ public:
     void stop() override;
     INT32 get_state() override;
 
-    UINT32 stream = 0;  // the BASS stream, 0 when none
+    c_sound* driver = nullptr;  // the driver that made it (not owned)
+    UINT32 stream = 0;          // the BASS stream, 0 when none
 };
 
 // A PCM WAV file in a sound buffer of the DirectSound driver's output.

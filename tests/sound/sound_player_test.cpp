@@ -199,7 +199,15 @@ TEST_F(SoundPlayer, TheBassPlayerDrivesAFileStream)
     set_library(fake_bass(false));
     ASSERT_TRUE(dll_bass.load());
     fake_control<reset_fn>("qvk_fake_bass_reset")();
-    c_sound_player_bass p;
+    c_sound_bass driver;
+    c_sound_player* made = driver.create_player_new();
+    ASSERT_NE(made, nullptr);
+    driver.players.push_back(made);
+    c_sound_player_bass& p = *dynamic_cast<c_sound_player_bass*>(made);
+    // Its device is the driver's BASS output, prepared once.
+    EXPECT_FALSE(driver.output_ready[0]);
+    p.set_device(1);
+    EXPECT_TRUE(driver.output_ready[0]);
     {
         print_probe probe;
         EXPECT_EQ(p.open(o_str("any.ogg")), -1);
