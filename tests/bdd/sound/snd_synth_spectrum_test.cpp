@@ -10,7 +10,10 @@
 
 #include "base/print_probe.h"
 #include "object/param.h"
+#include "bdd/img_bank.h"
 #include "bdd/sound/snd_synth_spectrum.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
 #include "sound/sound_fixture.h"
 
 namespace {
@@ -25,6 +28,12 @@ using synth = c_bdd_snd_synth_spectrum;
 
 class SynthSpectrum : public sound_case {
 protected:
+    void TearDown() override
+    {
+        bdd_img_bank = nullptr;
+        synth::score_image = nullptr;
+        sound_case::TearDown();
+    }
     // Binds the stand-in, streams made when `streams`.
     void with_bass(bool streams)
     {
@@ -267,6 +276,56 @@ TEST_F(SynthSpectrum, ABadAmplitudeIsToldOnceAStream)
     // An empty buffer gives 0 bytes.
     float none[2] = {0, 0};
     EXPECT_EQ(synth::stream_proc(11, none, 0, &s), 0u);
+}
+
+class score_bank : public c_bind_img<c_img_2d> {
+public:
+    score_bank() : c_bind_img<c_img_2d>(1, 64) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return 0; }
+};
+
+// Image 40 of the bank, a column of two rows (red 255 and 128), gives the
+// bands their levels; without the image the levels stay.
+TEST_F(SynthSpectrum, TheScoreImageGivesTheLevels)
+{
+    with_bass(true);
+    score_bank bank;
+    bdd_img_bank = &bank;
+    c_img_2d* image = new c_img_2d();
+    ASSERT_EQ(image->set_format_and_alloc(1, 2, qvk::RGBA_INT8, "test"), 0);
+    image->data[0] = 255;
+    image->data[image->stride] = 128;
+    bank.set_img(synth::SCORE_IMAGE, image);
+    synth s;
+    s.active = true;
+    s.use_image = true;
+    s.volume = 1;
+    s.band_nb = 3;
+    s.component = 0;
+    s.level_min = 0;
+    s.level_max = 1;
+    s.freq_u = 0;
+    s.update();
+    EXPECT_EQ(synth::score_image, image);
+    bool full = false, half = false;
+    for (INT32 i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const bool is_full = std::fabs(s.level[i] - 1.0f) < 1e-3f;
+        const bool is_half = std::fabs(s.level[i] - 128 / 255.0f) < 1e-2f;
+        EXPECT_TRUE(is_full || is_half) << s.level[i];
+        full = full || is_full;
+        half = half || is_half;
+        EXPECT_GT(s.target[i], 0.0f);
+    }
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(half);
+    bank.free_img(synth::SCORE_IMAGE);
+    s.level[0] = 0.25f;
+    s.update();
+    EXPECT_EQ(synth::score_image, nullptr);
+    EXPECT_EQ(s.level[0], 0.25f);
+    bdd_img_bank = nullptr;
 }
 
 TEST(SynthSpectrumMath, BiasAndScoreLevels)
