@@ -267,6 +267,57 @@ TEST_F(SoundPlayer, TheDriversMakeTheirPlayersAndAReleaseClearsTheKeepersSlot)
     EXPECT_TRUE(ds.players.empty());
 }
 
+// The output buffers of qvk_out refuse formats, sizes and values out of
+// their ranges, and keep the value they had.
+TEST_F(SoundPlayer, OutputBuffersRefuseWhatIsOutOfRange)
+{
+    c_sound_directsound ds;
+    ds.enumerate_device_out();
+    ds.init_output(2);
+    ASSERT_TRUE(ds.output_ready[2]);
+    audio_output* out = ds.outputs[2];
+    struct format_case {
+        INT32 channels, rate, bits;
+        UINT32 bytes;
+        INT32 result;
+    } const formats[] = {
+        {1, 22050, 8, 100, audio_result::ok},        {2, 44100, 16, 400, audio_result::ok},
+        {1, 22050, 12, 100, audio_result::bad_format}, {0, 22050, 8, 100, audio_result::bad_format},
+        {1, 50, 8, 100, audio_result::bad_format},     {2, 44100, 16, 402, audio_result::invalid_param},
+        {1, 22050, 8, 0, audio_result::invalid_param},
+    };
+    for (const format_case& c : formats) {
+        audio_wave_format f;
+        f.channels = c.channels;
+        f.rate = c.rate;
+        f.bits = c.bits;
+        audio_output_buffer* b = nullptr;
+        EXPECT_EQ(audio_output_buffer_create(out, f, c.bytes, &b), c.result)
+            << c.channels << " " << c.rate << " " << c.bits << " " << c.bytes;
+        EXPECT_EQ(b != nullptr, c.result == audio_result::ok);
+        audio_output_buffer_release(b);
+    }
+    audio_wave_format f;
+    f.channels = 1;
+    f.rate = 22050;
+    f.bits = 16;
+    audio_output_buffer* b = nullptr;
+    ASSERT_EQ(audio_output_buffer_create(out, f, 200, &b), audio_result::ok);
+    INT32 level = 0;
+    UINT32 value = 0;
+    EXPECT_EQ(audio_output_buffer_set_volume(b, 1), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_volume(b, -10001), audio_result::invalid_param);
+    audio_output_buffer_get_volume(b, &level);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(audio_output_buffer_set_pan(b, 10001), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_frequency(b, 99), audio_result::invalid_param);
+    audio_output_buffer_get_frequency(b, &value);
+    EXPECT_EQ(value, 22050u);
+    EXPECT_EQ(audio_output_buffer_set_position(b, 201), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_position(b, 200), audio_result::ok);
+    audio_output_buffer_release(b);
+}
+
 TEST(SoundPlayerIndices, RatesAndSizesAsTheirOptions)
 {
     struct index_case {
