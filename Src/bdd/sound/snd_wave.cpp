@@ -154,6 +154,10 @@ bool c_bdd_snd_wave::make_player()
     driver->players.push_back(p);
     player = p;
     player_driver = driver;
+    // A new player has no file open yet: the file opens on it, and a wanted
+    // playback goes on there (the old player's end is no end of it).
+    loaded_name.set("");
+    started = false;
     p->holder = &player;
     return true;
 }

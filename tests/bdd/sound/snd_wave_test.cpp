@@ -248,8 +248,12 @@ TEST_F(SoundWave, ADriverChangeUnderAPlayingModuleGivesItANewPlayer)
     w.update();
     ASSERT_NE(dynamic_cast<c_sound_player_bass*>(w.player), nullptr);
     EXPECT_EQ(master_->sound->players.size(), 1u);
-    // The file opens again on the new player only when its name changes;
-    // the player got the new file through a load.
+    // The file opened on the new player, which plays it.
+    EXPECT_TRUE(w.player->opened);
+    EXPECT_EQ(w.duration, 5.0f);
+    EXPECT_EQ(w.status, 1);
+    EXPECT_TRUE(w.play);
+    // A load drops the player.
     w.set_wave_file(w.wave_filename.c_str());
     EXPECT_EQ(w.player, nullptr);
     EXPECT_TRUE(master_->sound->players.empty());
