@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/img_bank.h"
 #include "draw/sin_table.h"
@@ -89,7 +90,18 @@ c_factory_base* const factory_at_start = c_bdd_snd_synth_spectrum::get_factory()
 
 constexpr UINT32 BASS_SAMPLE_FLOAT = 0x100;
 
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
 }  // namespace
+
+c_print_repeat& snd_synth_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
 
 c_img_2d* c_bdd_snd_synth_spectrum::score_image = nullptr;
 
@@ -146,7 +158,8 @@ void c_bdd_snd_synth_spectrum::open_stream()
     stream = dll_bass.BASS_StreamCreate ? dll_bass.BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, &stream_proc, this)
                                         : 0;
     if (stream == 0) {
-        ::print_error("Can't open Bass Channel");
+        if (snd_synth_error_repeat().admit("c_bdd_snd_synth_spectrum::open_stream", tell_repeats))
+            ::print_error("Can't open Bass Channel");
         return;
     }
     // A new stream: what its procedure meets is told again.

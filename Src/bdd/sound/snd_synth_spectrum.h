@@ -14,6 +14,11 @@
 #include "bdd/bdd_multiple.h"
 
 class c_img_2d;
+class c_print_repeat;
+
+// The repeat rule of the module's errors: "Can't open Bass Channel", tried
+// every frame while the module is active, is printed once, then counted.
+c_print_repeat& snd_synth_error_repeat();
 
 class c_bdd_snd_synth_spectrum : public c_bdd_multiple {
 public:

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_rows.h"
 #include "object/factory.h"
 #include "sound/snd_master.h"
@@ -68,7 +69,18 @@ o_str relative_name(C_PCHAR name)
     return relative;
 }
 
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
 }  // namespace
+
+c_print_repeat& snd_wave_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
 
 c_factory_base* c_bdd_snd_wave::get_factory()
 {
@@ -147,7 +159,8 @@ bool c_bdd_snd_wave::make_player()
     c_sound* driver = master ? master->sound : nullptr;
     c_sound_player* p = driver ? driver->create_player_new() : nullptr;
     if (p == nullptr) {
-        ::print_error("c_bdd_snd_wave, could not get sound player");
+        if (snd_wave_error_repeat().admit("c_bdd_snd_wave::update|no player", tell_repeats))
+            ::print_error("c_bdd_snd_wave, could not get sound player");
         return false;
     }
     p->set_device(device_index);

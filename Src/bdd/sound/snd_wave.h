@@ -7,8 +7,13 @@
 #include "base/o_str.h"
 #include "bdd/bdd.h"
 
+class c_print_repeat;
 class c_sound;
 class c_sound_player;
+
+// The repeat rule of the module's errors: "could not get sound player",
+// asked every frame while there is no driver, is printed once, then counted.
+c_print_repeat& snd_wave_error_repeat();
 
 class c_bdd_snd_wave : public c_bdd {
 public:
@@ -62,6 +67,7 @@ public:
 
 private:
     // Makes the player on the master's current driver; false (and the
-    // error line) when there is no driver or it makes none.
+    // error line, under the repeat rule) when there is no driver or it
+    // makes none.
     bool make_player();
 };

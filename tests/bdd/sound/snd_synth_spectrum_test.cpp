@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "object/param.h"
 #include "bdd/img_bank.h"
 #include "bdd/sound/snd_synth_spectrum.h"
@@ -28,8 +29,14 @@ using synth = c_bdd_snd_synth_spectrum;
 
 class SynthSpectrum : public sound_case {
 protected:
+    void SetUp() override
+    {
+        sound_case::SetUp();
+        snd_synth_error_repeat().reset();
+    }
     void TearDown() override
     {
+        snd_synth_error_repeat().reset();
         bdd_img_bank = nullptr;
         synth::score_image = nullptr;
         sound_case::TearDown();
@@ -249,11 +256,13 @@ TEST_F(SynthSpectrum, ARefusedStreamIsToldAndTriedWhileActive)
         s.update();
         EXPECT_EQ(probe.count("Can't open Bass Channel"), 1);
     }
+    // While active every update tries again: the line is counted.
     print_probe probe;
     s.active = true;
     s.update();
     s.update();
-    EXPECT_EQ(probe.count("Can't open Bass Channel"), 2);
+    EXPECT_EQ(probe.count("Can't open Bass Channel"), 0);
+    EXPECT_EQ(snd_synth_error_repeat().untold("c_bdd_snd_synth_spectrum::open_stream"), 2);
     EXPECT_FALSE(s.stream_open);
 }
 

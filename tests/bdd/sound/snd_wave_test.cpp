@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "bdd/sound/snd_wave.h"
 #include "platform/audio_device.h"
 #include "sound/snd_master.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         sound_case::SetUp();
+        snd_wave_error_repeat().reset();
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder_ = (std::filesystem::temp_directory_path() / ("qvk_wave_" + std::to_string(getpid()) + "_" + name))
                       .string();
@@ -41,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        snd_wave_error_repeat().reset();
         delete master_;
         std::error_code error;
         std::filesystem::remove_all(folder_, error);
@@ -209,6 +212,7 @@ TEST_F(SoundWave, ANewFileWhilePlayingStopsAndWaits)
     EXPECT_EQ(w.status, 0);
 }
 
+// Every update without a driver tells it: printed once, then counted.
 TEST_F(SoundWave, WithoutADriverEveryUpdateSaysSo)
 {
     delete master_;
@@ -219,7 +223,9 @@ TEST_F(SoundWave, WithoutADriverEveryUpdateSaysSo)
     print_probe probe;
     w.update();
     w.update();
-    EXPECT_EQ(probe.count("c_bdd_snd_wave, could not get sound player"), 2);
+    w.update();
+    EXPECT_EQ(probe.count("c_bdd_snd_wave, could not get sound player"), 1);
+    EXPECT_EQ(snd_wave_error_repeat().untold("c_bdd_snd_wave::update|no player"), 2);
     EXPECT_EQ(w.player, nullptr);
     // An inactive master makes no player and says nothing.
     master_->_active = false;
