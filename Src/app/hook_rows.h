@@ -412,6 +412,9 @@ HOOK_TABLE(tex_video_movie_services, tex_video_movie_service)
 HOOK(tex_video_movie_service, video_list)
 HOOK(tex_video_movie_service, sound_volume)
 HOOK(tex_video_movie_service, sound_pan)
+// files/sound_alert.h
+HOOK_ONE(sound_alert_play_file)
+HOOK_ONE(sound_alert_stop_all)
 // files/folders/user_folders.h
 HOOK_TABLE(user_folders_net_hooks, user_folders_net)
 HOOK(user_folders_net, hub_create)
@@ -646,8 +649,6 @@ HOOK(transfo_service, layer_camera_linked)
 HOOK(transfo_service, forget)
 // bdd/gl/bdd_clear_screen.h
 HOOK_ONE(c_bdd_clear_screen::scissor_to_viewport)
-// bdd/sound/sound_modules.h
-HOOK_ONE(c_bdd_snd_synth_spectrum::stream_release)
 // bdd/object/bdd_tube_path.h
 HOOK_TABLE(tube_draw_services, tube_draw_service)
 HOOK(tube_draw_service, bound_texture)

@@ -47,6 +47,7 @@
 #include "files/env/quit.h"
 #include "files/env/watchdog.h"
 #include "files/folders/user_folders.h"
+#include "files/sound_alert.h"
 #include "files/pref/gol_ui.h"
 #include "files/pref/pref.h"
 #include "files/pref/pref_start.h"

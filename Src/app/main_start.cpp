@@ -25,6 +25,7 @@
 #include "app/input/global_events.h"
 #include "app/object_links.h"
 #include "app/pref_plug.h"
+#include "sound/sound_alert_player.h"
 #include "base/platform_links.h"
 #include "files/object_links.h"
 #include "net/obj_command.h"
@@ -687,6 +688,8 @@ void main_services_plug()
     // network hub of the user folders' step and of the quit, the exit event, the display information told of
     // the window's geometry.
     pref_plug();
+    // The parameter reader's alert sounds play through the sound folder.
+    sound_plug();
     net_user_folders_plug();
     net_env_plug();
     global_events_plug();

@@ -6,6 +6,8 @@
 #include "files/dir.h"
 
 bool sound_alert = false;
+void (*sound_alert_play_file)(C_PCHAR path) = nullptr;
+void (*sound_alert_stop_all)() = nullptr;
 
 void play_sound_alert()
 {
@@ -20,10 +22,18 @@ void play_sound_alert()
     name.add_ext("wav");
     o_str path;
     path.set_fname_absolute(name.c_str(), c_dir::getcwd());
-    ::print_debug("%s() no sound output on this system: %s is not played", "play_sound_alert", path.c_str());
+    if (sound_alert_play_file == nullptr) {
+        ::print_debug("%s() no sound output on this system: %s is not played", "play_sound_alert", path.c_str());
+        return;
+    }
+    sound_alert_play_file(path.c_str());
 }
 
 void stop_played_sounds()
 {
-    ::print_debug("%s() no sound output on this system: no sound to stop", "stop_played_sounds");
+    if (sound_alert_stop_all == nullptr) {
+        ::print_debug("%s() no sound output on this system: no sound to stop", "stop_played_sounds");
+        return;
+    }
+    sound_alert_stop_all();
 }

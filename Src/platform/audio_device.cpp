@@ -2,13 +2,15 @@
 // afresh at each enumeration; capture runs on a thread of the layer that
 // reads the device in short chunks, writes them into the looping capture
 // buffer, signals the notifications whose offsets were written, and sleeps
-// when it is ahead of the stream clock (devices that do not pace themselves).
+// when it is ahead of the stream clock (devices that do not pace themselves);
+// output buffers play on a thread each, paced the same way.
 #include "platform/audio_device.h"
 
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -524,5 +526,348 @@ void audio_capture_buffer_release(audio_capture_buffer* buffer)
     if (buffer == nullptr)
         return;
     audio_capture_buffer_stop(buffer);
+    delete buffer;
+}
+
+// ---------------------------------------------------------------- output buffers
+
+class audio_output_buffer {
+public:
+    audio_output* output = nullptr;
+    audio_wave_format format;
+    INT32 frame_bytes = 0;
+    std::vector<UINT8> data;
+    std::mutex lock;  // the fields below, between the caller and the thread
+    UINT32 frames = 0;
+    double position = 0;  // in frames
+    bool playing = false;
+    bool looping = false;
+    INT32 volume = 0;
+    INT32 pan = 0;
+    UINT32 frequency = 0;
+    std::thread thread;
+    std::atomic<bool> stop_request{false};
+
+    void run();
+    // Fills `out` with n frames from the current position; false when a
+    // non-looping buffer played out (then out holds the last frames, count
+    // in *written).
+    bool fill(UINT8* out, UINT32 n, UINT32* written);
+    void join();
+};
+
+namespace {
+
+// One sample as a signed value (8-bit samples are unsigned).
+INT32 sample_read(const UINT8* p, INT32 bits)
+{
+    switch (bits) {
+    case 8:
+        return static_cast<INT32>(p[0]) - 128;
+    case 16:
+        return static_cast<INT16>(static_cast<UINT16>(p[0] | (p[1] << 8)));
+    case 24: {
+        const INT32 v = p[0] | (p[1] << 8) | (p[2] << 16);
+        return (v & 0x800000) ? v - 0x1000000 : v;
+    }
+    default: {
+        UINT32 v = 0;
+        std::memcpy(&v, p, 4);
+        return static_cast<INT32>(v);
+    }
+    }
+}
+
+void sample_write(UINT8* p, INT32 bits, double v)
+{
+    const double top = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : bits == 24 ? 8388607.0 : 2147483647.0;
+    v = v > top ? top : (v < -top - 1 ? -top - 1 : v);
+    const INT32 i = static_cast<INT32>(v);
+    switch (bits) {
+    case 8:
+        p[0] = static_cast<UINT8>(i + 128);
+        break;
+    case 16:
+        p[0] = static_cast<UINT8>(i & 0xFF);
+        p[1] = static_cast<UINT8>((i >> 8) & 0xFF);
+        break;
+    case 24:
+        p[0] = static_cast<UINT8>(i & 0xFF);
+        p[1] = static_cast<UINT8>((i >> 8) & 0xFF);
+        p[2] = static_cast<UINT8>((i >> 16) & 0xFF);
+        break;
+    default:
+        std::memcpy(p, &i, 4);
+        break;
+    }
+}
+
+// Hundredths of a decibel as a gain (0 at -10000).
+double gain_of(INT32 level)
+{
+    return level <= -10000 ? 0.0 : std::pow(10.0, level / 2000.0);
+}
+
+}  // namespace
+
+bool audio_output_buffer::fill(UINT8* out, UINT32 n, UINT32* written)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    const INT32 channels = format.channels;
+    const INT32 sample_bytes = (format.bits + 7) / 8;
+    const double step = static_cast<double>(frequency) / format.rate;
+    double gains[2] = {gain_of(volume), gain_of(volume)};
+    if (channels == 2) {
+        // A pan lowers the other side.
+        if (pan > 0)
+            gains[0] *= gain_of(-pan);
+        else if (pan < 0)
+            gains[1] *= gain_of(pan);
+    }
+    const bool plain = gains[0] == 1.0 && gains[1] == 1.0;
+    UINT32 k = 0;
+    for (; k < n; k++) {
+        UINT32 f = static_cast<UINT32>(position);
+        if (f >= frames) {
+            if (!looping || frames == 0)
+                break;
+            position -= frames;
+            f = static_cast<UINT32>(position);
+            if (f >= frames)
+                f = 0, position = 0;
+        }
+        const UINT8* from = data.data() + static_cast<size_t>(f) * frame_bytes;
+        UINT8* to = out + static_cast<size_t>(k) * frame_bytes;
+        if (plain) {
+            std::memcpy(to, from, static_cast<size_t>(frame_bytes));
+        } else {
+            for (INT32 c = 0; c < channels; c++)
+                sample_write(to + c * sample_bytes, format.bits,
+                             sample_read(from + c * sample_bytes, format.bits) * gains[c < 2 ? c : 1]);
+        }
+        position += step;
+    }
+    *written = k;
+    if (k < n) {
+        // Played out: stopped and back at the start.
+        playing = false;
+        position = 0;
+        return false;
+    }
+    return true;
+}
+
+void audio_output_buffer::run()
+{
+    system_thread_set_name("audio_output");
+    PaStream* stream = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(output->device);
+        if (info) {
+            PaStreamParameters p{};
+            p.device = output->device;
+            p.channelCount = format.channels;
+            p.sampleFormat = sample_format(format.bits);
+            p.suggestedLatency = info->defaultLowOutputLatency;
+            alsa_quiet_scope quiet;
+            if (Pa_OpenStream(&stream, nullptr, &p, format.rate, paFramesPerBufferUnspecified, paNoFlag, nullptr,
+                              nullptr) != paNoError)
+                stream = nullptr;
+            else if (Pa_StartStream(stream) != paNoError) {
+                Pa_CloseStream(stream);
+                stream = nullptr;
+            }
+        }
+    }
+    // About 5 ms a write.
+    const UINT32 chunk_frames = format.rate / 200 > 16 ? static_cast<UINT32>(format.rate / 200) : 16;
+    std::vector<UINT8> chunk(static_cast<size_t>(chunk_frames) * frame_bytes);
+    const INT64 t0 = system_monotonic_ns();
+    INT64 done = 0;
+    bool more = true;
+    while (more && !stop_request.load()) {
+        UINT32 n = 0;
+        more = fill(chunk.data(), chunk_frames, &n);
+        if (n > 0 && stream)
+            Pa_WriteStream(stream, chunk.data(), n);
+        done += n;
+        const INT64 due = t0 + done * 1000000000LL / format.rate;
+        if (system_monotonic_ns() < due)
+            system_sleep_until_ns(due);
+    }
+    if (stream) {
+        std::lock_guard<std::mutex> hold(pa_lock);
+        Pa_StopStream(stream);
+        Pa_CloseStream(stream);
+    }
+}
+
+void audio_output_buffer::join()
+{
+    if (thread.joinable())
+        thread.join();
+}
+
+INT32 audio_output_buffer_create(audio_output* output, const audio_wave_format& format, UINT32 bytes,
+                                 audio_output_buffer** out)
+{
+    if (out == nullptr)
+        return audio_result::invalid_param;
+    *out = nullptr;
+    if (output == nullptr)
+        return audio_result::invalid_param;
+    if (sample_format(format.bits) == 0 || format.channels < 1 || format.channels > 8 || format.rate < 100 ||
+        format.rate > 200000)
+        return audio_result::bad_format;
+    const INT32 frame_bytes = format.channels * ((format.bits + 7) / 8);
+    if (bytes == 0 || bytes % static_cast<UINT32>(frame_bytes) != 0 || bytes > 0x40000000u)
+        return audio_result::invalid_param;
+    audio_output_buffer* b = new audio_output_buffer;
+    b->output = output;
+    b->format = format;
+    b->frame_bytes = frame_bytes;
+    b->data.assign(bytes, format.bits == 8 ? 0x80 : 0);
+    b->frames = bytes / static_cast<UINT32>(frame_bytes);
+    b->frequency = static_cast<UINT32>(format.rate);
+    *out = b;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_lock(audio_output_buffer* buffer, void** data, UINT32* bytes)
+{
+    if (buffer == nullptr || data == nullptr || bytes == nullptr)
+        return audio_result::invalid_param;
+    *data = buffer->data.data();
+    *bytes = static_cast<UINT32>(buffer->data.size());
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_unlock(audio_output_buffer* buffer)
+{
+    return buffer ? audio_result::ok : audio_result::invalid_param;
+}
+
+INT32 audio_output_buffer_play(audio_output_buffer* buffer, bool looping)
+{
+    if (buffer == nullptr)
+        return audio_result::invalid_param;
+    {
+        std::lock_guard<std::mutex> hold(buffer->lock);
+        buffer->looping = looping;
+        if (buffer->playing)
+            return audio_result::ok;
+    }
+    // A thread that played out has ended; a stopped one is gone.
+    buffer->join();
+    {
+        std::lock_guard<std::mutex> hold(buffer->lock);
+        buffer->playing = true;
+    }
+    buffer->stop_request = false;
+    buffer->thread = std::thread([buffer] { buffer->run(); });
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_stop(audio_output_buffer* buffer)
+{
+    if (buffer == nullptr)
+        return audio_result::invalid_param;
+    buffer->stop_request = true;
+    buffer->join();
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    buffer->playing = false;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_get_status(audio_output_buffer* buffer, UINT32* status)
+{
+    if (buffer == nullptr || status == nullptr)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    *status = buffer->playing ? (AUDIO_BUFFER_PLAYING | (buffer->looping ? AUDIO_BUFFER_LOOPING : 0)) : 0;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_get_position(audio_output_buffer* buffer, UINT32* bytes)
+{
+    if (buffer == nullptr || bytes == nullptr)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    UINT32 f = static_cast<UINT32>(buffer->position);
+    if (f > buffer->frames)
+        f = buffer->frames;
+    *bytes = f * static_cast<UINT32>(buffer->frame_bytes);
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_set_position(audio_output_buffer* buffer, UINT32 bytes)
+{
+    if (buffer == nullptr || bytes > buffer->data.size())
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    buffer->position = bytes / static_cast<UINT32>(buffer->frame_bytes);
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_set_volume(audio_output_buffer* buffer, INT32 volume)
+{
+    if (buffer == nullptr || volume < -10000 || volume > 0)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    buffer->volume = volume;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_get_volume(audio_output_buffer* buffer, INT32* volume)
+{
+    if (buffer == nullptr || volume == nullptr)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    *volume = buffer->volume;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_set_pan(audio_output_buffer* buffer, INT32 pan)
+{
+    if (buffer == nullptr || pan < -10000 || pan > 10000)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    buffer->pan = pan;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_get_pan(audio_output_buffer* buffer, INT32* pan)
+{
+    if (buffer == nullptr || pan == nullptr)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    *pan = buffer->pan;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_set_frequency(audio_output_buffer* buffer, UINT32 hz)
+{
+    if (buffer == nullptr || hz < 100 || hz > 200000)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    buffer->frequency = hz;
+    return audio_result::ok;
+}
+
+INT32 audio_output_buffer_get_frequency(audio_output_buffer* buffer, UINT32* hz)
+{
+    if (buffer == nullptr || hz == nullptr)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    *hz = buffer->frequency;
+    return audio_result::ok;
+}
+
+void audio_output_buffer_release(audio_output_buffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    audio_output_buffer_stop(buffer);
     delete buffer;
 }

@@ -58,14 +58,53 @@ INT32 audio_output_create(const audio_device_id* id, audio_output** out);
 INT32 audio_output_set_cooperative_level(audio_output* output, void* window, INT32 level);
 void audio_output_release(audio_output* output);
 
-// A capture device and its capture buffer.
-class audio_capture;
-class audio_capture_buffer;
+// The format of a capture or output buffer.
 struct audio_wave_format {
     INT32 channels = 0;
     INT32 rate = 0;
     INT32 bits = 0;
 };
+
+// A sound buffer of an output device, filled once by its maker: PCM frames
+// in the given format (8-bit unsigned, 16-, 24- or 32-bit signed), played
+// once or looping on a thread of the layer, with a volume (hundredths of a
+// decibel, -10000 silent .. 0 full), a pan (-10000 left .. 0 centre ..
+// 10000 right; both channels of a stereo buffer full at the centre) and a
+// playback frequency of its own (Hz; the format's rate plays it as written).
+// Played at full volume, centre pan and the format's rate, the device gets
+// the buffer's bytes unchanged. A played-out buffer stops and rewinds.
+class audio_output_buffer;
+// Status flags.
+constexpr UINT32 AUDIO_BUFFER_PLAYING = 0x1;
+constexpr UINT32 AUDIO_BUFFER_LOOPING = 0x4;
+INT32 audio_output_buffer_create(audio_output* output, const audio_wave_format& format, UINT32 bytes,
+                                 audio_output_buffer** out);
+// The whole buffer, to fill before playing; unlock when filled.
+INT32 audio_output_buffer_lock(audio_output_buffer* buffer, void** data, UINT32* bytes);
+INT32 audio_output_buffer_unlock(audio_output_buffer* buffer);
+// Plays from the current position; a playing buffer only changes its loop.
+INT32 audio_output_buffer_play(audio_output_buffer* buffer, bool looping);
+// Stops; the position stays where it is.
+INT32 audio_output_buffer_stop(audio_output_buffer* buffer);
+INT32 audio_output_buffer_get_status(audio_output_buffer* buffer, UINT32* status);
+// The play position in bytes from the start.
+INT32 audio_output_buffer_get_position(audio_output_buffer* buffer, UINT32* bytes);
+// Beyond the end: invalid_param.
+INT32 audio_output_buffer_set_position(audio_output_buffer* buffer, UINT32 bytes);
+// Out of range values: invalid_param (the value stays).
+INT32 audio_output_buffer_set_volume(audio_output_buffer* buffer, INT32 volume);
+INT32 audio_output_buffer_get_volume(audio_output_buffer* buffer, INT32* volume);
+INT32 audio_output_buffer_set_pan(audio_output_buffer* buffer, INT32 pan);
+INT32 audio_output_buffer_get_pan(audio_output_buffer* buffer, INT32* pan);
+// 100 .. 200000 Hz (else invalid_param).
+INT32 audio_output_buffer_set_frequency(audio_output_buffer* buffer, UINT32 hz);
+INT32 audio_output_buffer_get_frequency(audio_output_buffer* buffer, UINT32* hz);
+// Stops and frees the buffer.
+void audio_output_buffer_release(audio_output_buffer* buffer);
+
+// A capture device and its capture buffer.
+class audio_capture;
+class audio_capture_buffer;
 // Offset of the notification that fires when the buffer stops.
 constexpr UINT32 AUDIO_NOTIFY_STOP = 0xFFFFFFFFu;
 

@@ -91,6 +91,8 @@ public:
     void param_bind() override;
 
     c_sound_input* create_input_new() override;
+    // A BASS file-stream player.
+    c_sound_player* create_player_new() override;
     INT32 enumerate_device_out() override;
     INT32 enumerate_device_in() override;
     void init_output(INT32 index) override;
@@ -107,6 +109,8 @@ public:
     void param_bind() override;
 
     c_sound_input* create_input_new() override;
+    // A player of a WAV file on one of this driver's outputs.
+    c_sound_player* create_player_new() override;
     void release() override;
     INT32 enumerate_device_out() override;
     INT32 enumerate_device_in() override;

@@ -1,5 +1,5 @@
 // The BASS driver: devices listed through the BASS binder, recording
-// inputs, and the default output prepared once.
+// inputs, file-stream players, and the default output prepared once.
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "sound/sound_input.h"
 #include "sound/sound_log.h"
+#include "sound/sound_player.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ void c_sound_bass::param_bind()
 c_sound_input* c_sound_bass::create_input_new()
 {
     return new c_sound_input_bass();
+}
+
+c_sound_player* c_sound_bass::create_player_new()
+{
+    return new c_sound_player_bass(this);
 }
 
 INT32 c_sound_bass::enumerate_device_out()

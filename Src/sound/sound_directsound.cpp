@@ -1,6 +1,6 @@
 // The DirectSound driver over the platform's sound devices: the output and
 // capture device lists, the output devices made on request, the capture
-// inputs, and the table of result lines.
+// inputs, the players, and the table of result lines.
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -8,6 +8,7 @@
 #include "sound/sound.h"
 #include "sound/sound_input.h"
 #include "sound/sound_log.h"
+#include "sound/sound_player.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ c_sound_directsound::c_sound_directsound() : c_sound(get_factory())
 
 c_sound_directsound::~c_sound_directsound()
 {
+    // The players play through the outputs: they go first.
+    release_players();
     release_outputs();
     capture_guids.clear();
     output_guids.clear();
@@ -108,6 +111,11 @@ void c_sound_directsound::param_bind()
 c_sound_input* c_sound_directsound::create_input_new()
 {
     return new c_sound_input_ds();
+}
+
+c_sound_player* c_sound_directsound::create_player_new()
+{
+    return new c_sound_player_ds(this);
 }
 
 void c_sound_directsound::release_outputs()

@@ -19,6 +19,7 @@
 #include "bdd/deformer/def_node.h"
 #include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
+#include "bdd/sound/snd_wave.h"
 #include "files/dir.h"
 #include "draw/font_bank.h"
 #include "files/env/data_dialogs.h"
@@ -254,7 +255,7 @@ TEST_F(DataTypeActions, ModulesAreMadeOnDemandInTheFocusedLayer)
         {29, "bdd_tri", "take.data unknown type.", "take.data"},
         {30, "bdd_tri", "Error reading", "take.data"},
         {41, "bdd_mocap", nullptr, "walk.mocap"},
-        {43, "bdd_snd_wave", "load_data() not implemented", "take.data"},
+        {43, "bdd_snd_wave", nullptr, "take.data"},
         {83, "bdd_curve_edit", "method c_obj_ui::load_data_from_filename() not implemented", "take.data"},
         {102, "bdd_fbx", nullptr, "take.data"},
     };
@@ -272,6 +273,16 @@ TEST_F(DataTypeActions, ModulesAreMadeOnDemandInTheFocusedLayer)
         // A second load uses the same module.
         load(c.type, user_ + "/" + c.file);
         EXPECT_EQ(layer_module(c.module), module);
+    }
+    // The sound wave module took the file, with no "not implemented" line.
+    {
+        print_probe probe;
+        load(43, file);
+        auto* wave = dynamic_cast<c_bdd_snd_wave*>(layer_module("bdd_snd_wave"));
+        ASSERT_NE(wave, nullptr);
+        EXPECT_FALSE(probe.has("not implemented")) << joined(probe);
+        const std::string def = c_dir::get_def().c_str();
+        EXPECT_EQ(def + "/" + wave->wave_filename.c_str(), file);
     }
     // The motion-capture module read its parameter file.
     c_obj_ui* mocap = layer_module("bdd_mocap");

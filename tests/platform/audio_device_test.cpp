@@ -1,5 +1,6 @@
 // The sound-device layer without devices: its events and their waits, the
-// checks of its capture calls, and the ASIO library that finds no driver.
+// checks of its capture and output-buffer calls, and the ASIO library that
+// finds no driver.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,6 +73,35 @@ TEST(AudioCapture, CallsWithoutTheirObjectsAreRefused)
     audio_capture_buffer_release(nullptr);
     audio_capture_release(nullptr);
     audio_output_release(nullptr);
+}
+
+TEST(AudioOutputBuffer, CallsWithoutTheirObjectsAreRefused)
+{
+    audio_output_buffer* buffer = reinterpret_cast<audio_output_buffer*>(1);
+    audio_wave_format format;
+    format.channels = 1;
+    format.rate = 22050;
+    format.bits = 8;
+    EXPECT_EQ(audio_output_buffer_create(nullptr, format, 100, &buffer), audio_result::invalid_param);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(audio_output_buffer_create(nullptr, format, 100, nullptr), audio_result::invalid_param);
+    void* data = nullptr;
+    UINT32 value = 0;
+    INT32 level = 0;
+    EXPECT_EQ(audio_output_buffer_lock(nullptr, &data, &value), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_unlock(nullptr), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_play(nullptr, false), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_stop(nullptr), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_get_status(nullptr, &value), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_get_position(nullptr, &value), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_position(nullptr, 0), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_volume(nullptr, 0), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_get_volume(nullptr, &level), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_pan(nullptr, 0), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_get_pan(nullptr, &level), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_set_frequency(nullptr, 44100), audio_result::invalid_param);
+    EXPECT_EQ(audio_output_buffer_get_frequency(nullptr, &value), audio_result::invalid_param);
+    audio_output_buffer_release(nullptr);
 }
 
 TEST(AsioLibrary, FindsNoDriverAndSaysSo)

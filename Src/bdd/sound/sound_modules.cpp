@@ -25,35 +25,6 @@ c_bdd_whisper::c_bdd_whisper(c_factory_base* factory) : c_bdd(factory)
 c_bdd_whisper::~c_bdd_whisper() = default;
 NAME_ROW_BIND(c_bdd_whisper)
 
-void (*c_bdd_snd_synth_spectrum::stream_release)(UINT32 handle) = nullptr;
-BDD_CATALOGUE_FACTORY(c_bdd_snd_synth_spectrum, c_bdd_multiple, "bdd_snd_synth_spectrum", "Sound Spectrum Synthezier",
-                      "bdd_snd_synth_spectrum", "sub_menu=\"Sound\"; sel0=\"Sound Synth Spectrum\";")
-c_bdd_snd_synth_spectrum::c_bdd_snd_synth_spectrum(c_factory_base* factory) : c_bdd_multiple(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-    for (auto& table : tables)
-        for (INT32& v : table)
-            v = 0;
-}
-c_bdd_snd_synth_spectrum::~c_bdd_snd_synth_spectrum()
-{
-    if (stream_open && stream != 0 && stream_release)
-        stream_release(stream);
-    stream_open = false;
-}
-NAME_ROW_BIND(c_bdd_snd_synth_spectrum)
-
-BDD_CATALOGUE_FACTORY(c_bdd_snd_wave, c_bdd, "bdd_snd_wave", "Sound Wave", "bdd_snd_wave", "sub_menu=\"Sound\";")
-c_bdd_snd_wave::c_bdd_snd_wave(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_snd_wave::~c_bdd_snd_wave()
-{
-    player = nullptr;
-}
-NAME_ROW_BIND(c_bdd_snd_wave)
-
 BDD_CATALOGUE_FACTORY(c_bdd_sound, c_bdd_multiple, "bdd_sound", "sound visualization", "bddsound",
                       "sub_menu=\"Sound\";")
 c_bdd_sound::c_bdd_sound(c_factory_base* factory) : c_bdd_multiple(factory)

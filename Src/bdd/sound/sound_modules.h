@@ -1,14 +1,17 @@
 #pragma once
-// The sound and speech module classes (spectrum synthesis, the sound wave,
-// sound visualisation, speech to text) whose work comes with their own code:
-// what a new object holds and what destroy releases; until their code lands
-// each keeps its base's update and draw. Also the speech library's binder
-// and the list of every class of this folder, building it registers them.
+// The sound and speech module classes (sound visualisation, speech to text)
+// whose work comes with their own code: what a new object holds and what
+// destroy releases; until their code lands each keeps its base's update and
+// draw. Also the speech library's binder and the list of every class of this
+// folder (the spectrum synthesizer and the sound wave have their own
+// files), building it registers them.
 // View thread only.
 #include "base/dll_linker.h"
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/sound/snd_synth_spectrum.h"
+#include "bdd/sound/snd_wave.h"
 
 #define BDD_SOUND_CATALOGUE_MEMBERS(cls)                    \
     explicit cls(c_factory_base* factory = get_factory()); \
@@ -21,27 +24,6 @@ class c_bdd_whisper : public c_bdd {
 public:
     BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_whisper)
     void update() override {}
-};
-
-class c_bdd_snd_synth_spectrum : public c_bdd_multiple {
-public:
-    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_snd_synth_spectrum)
-    static constexpr INT32 TABLE_SIZE = 1024;
-    // Stops and frees the output stream through the sound library's hook;
-    // set by the sound code when a sound library is present.
-    static void (*stream_release)(UINT32 handle);
-    qvk::c_mutex mutex;
-    bool stream_open = false;
-    UINT32 stream = 0;
-    INT32 tables[5][TABLE_SIZE] = {};
-};
-
-class c_bdd_snd_wave : public c_bdd {
-public:
-    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_snd_wave)
-    o_str file_name, player_name;
-    FLOAT32 values[4] = {0, 0, 0, 0};
-    void* player = nullptr;  // its sound player, none until loaded
 };
 
 class c_bdd_sound : public c_bdd_multiple {

@@ -109,9 +109,9 @@ TEST(EnvEndToEnd, ADamagedPreferencesFileIsReportedAndTheProgramStarts)
 }
 
 // A preferences file with a row the program does not know: the reader names
-// it, and with the user's "Sound_alert" on it also sounds the alert (this
-// system has no sound output: the alert's log line names its sound file);
-// with it off, no alert. The program starts either way.
+// it, and with the user's "Sound_alert" on it also sounds the alert (the
+// start folder holds no alert sound: the alert's log line names the file it
+// can't play); with it off, no alert. The program starts either way.
 TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
 {
     for (const bool alert : {true, false}) {
@@ -134,8 +134,8 @@ TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
         const std::string text = read_text(log);
         EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
         EXPECT_GE(count_of(text, "Can't find parameter\tno_such_row_here"), 1) << tail_of(text);
-        EXPECT_EQ(count_of(text, "play_sound_alert() no sound output on this system: " + start +
-                                     "/SoundAlert/ParamDontIdentified.wav is not played") >= 1,
+        // The start folder has no alert sound: the player says it can't play it.
+        EXPECT_EQ(count_of(text, "play_sound_alert() can't play " + start + "/SoundAlert/ParamDontIdentified.wav") >= 1,
                   alert)
             << tail_of(text);
         EXPECT_EQ(count_of(text, "main script ran"), 1) << tail_of(text);

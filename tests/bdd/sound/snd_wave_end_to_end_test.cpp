@@ -1,0 +1,229 @@
+// The real program plays sound files on the test's ALSA file devices (the
+// home folder's configuration, read by the program): a show whose layer
+// holds a sound wave module playing a one-second WAV of the user folder on
+// the DirectSound driver's output qvk_out, at the module's and the master's
+// first volume and pan, writes the file's samples to the device while
+// "status" reads Playing, then Stopped, and the program quits with status
+// 0; a WAV chosen through the main menu's "Open", "Bdd", "Sound..." lands
+// in the layer's wave module, which plays it; with Sound_alert on, an
+// unknown preference row plays the start folder's alert sound on the
+// default device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "common/display_required.h"
+#include "common/main_menu_walk.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+#include "sound/wav_writer.h"
+
+namespace {
+
+using namespace qvk_e2e;
+using namespace sound_test;
+
+std::string param_file(const std::string& class_name, const std::string& rows)
+{
+    return class_name + " ( Version 0 )\n\t{\n\t" + rows + "\t}\n";
+}
+
+// Restores an environment variable at the end of the test.
+struct env_hold {
+    std::string name;
+    std::string old;
+    bool had = false;
+    env_hold(const std::string& n, const std::string& value) : name(n)
+    {
+        const char* v = std::getenv(n.c_str());
+        had = v != nullptr;
+        old = v ? v : "";
+        setenv(n.c_str(), value.c_str(), 1);
+    }
+    ~env_hold()
+    {
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+std::string file_pcm(const std::string& name, const std::string& out)
+{
+    return "pcm." + name + " { type file slave.pcm \"null\" file \"" + out + "\" format \"raw\" }\n";
+}
+
+// The group's script: prints each new status of the module and quits once
+// it played and stopped.
+const char* const STATUS_SCRIPT = R"LUA(
+local w = qvk.obj.get_from_top_by_class_no_error("bdd_snd_wave")
+if w then
+  local s = param.get_real(w, "status")
+  if s ~= e2e_status then
+    e2e_status = s
+    qvk.print(string.format("E2E STATUS %d", s))
+    if s == 1 then e2e_played = true end
+    if s == 0 and e2e_played then qvk.os.exit(false, false) end
+  end
+end
+)LUA";
+
+// PATH with the folder first, for the processes started after it.
+class path_first {
+public:
+    explicit path_first(const std::string& folder)
+    {
+        const char* path = std::getenv("PATH");
+        saved_ = path ? path : "";
+        setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+    }
+    ~path_first() { setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+// The show: a layer whose module is a sound wave module on qvk_out with
+// `rows`, the sound master on DirectSound, the status script.
+void write_wave_show(const std::string& user, const std::string& rows)
+{
+    fs::create_directories(user + "/tracker");
+    write_text(user + "/tracker/default.snd_master",
+               param_file("snd_master", "active = ON ;\n\tlib_asked = \"DirectSound\" ;\n"));
+    write_text(user + "/default.bind", param_file("bind", "Bind_00 = \"shows/show1/default\" ;\n"));
+    write_text(user + "/shows/show1/default.layerss_param", param_file("module", "active = ON ;\n"));
+    write_text(user + "/shows/show1/default.bind", param_file("bind", "Bind_00 = \"grpA/fx\" ;\n"));
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               param_file("layers", "active = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n"));
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               param_file("layer", "active = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Sound Wave\" ;\n"));
+    write_text(user + "/shows/show1/grpA/fx_a.bdd_snd_wave", param_file("bdd_snd_wave", rows));
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               param_file("lua_wrap", "doit = ON ;\n\tfilename = \"" + user + "/group.lua\" ;\n"));
+    write_text(user + "/group.lua", STATUS_SCRIPT);
+}
+
+// The home folder's devices: output 1 qvk_in (it writes nowhere), output 2
+// qvk_out (into out.raw).
+void write_devices(const std::string& home)
+{
+    write_text(home + "/.asoundrc", "pcm.qvk_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"/dev/zero\" "
+                                    "format \"raw\" }\n" +
+                                        file_pcm("qvk_out", home + "/out.raw"));
+}
+
+}  // namespace
+
+TEST(SoundWaveEndToEnd, AWavOpenedThroughTheMenuPlaysInTheLayersWaveModule)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy copy;
+    ASSERT_TRUE(copy.ok());
+    const std::string home = copy.path() + "/home";
+    fs::create_directories(home);
+    write_devices(home);
+    const std::string user = copy.user();
+    const std::vector<short> samples = sine_frames(44100, 1, 22050, 659.25, 0.5);
+    const std::string wav = user + "/chosen.wav";
+    ASSERT_TRUE(write_wav(wav, SF_FORMAT_PCM_16, 44100, 1, samples));
+    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n");
+    // The file dialog answers the WAV.
+    const std::string bin = copy.path() + "/bin";
+    fs::create_directories(bin);
+    const std::string calls = copy.path() + "/dialog_calls.txt";
+    write_text(bin + "/zenity", "#!/bin/sh\necho \"$*\" >> '" + calls + "'\necho '" + wav + "'\n");
+    chmod((bin + "/zenity").c_str(), 0755);
+
+    const path_first path(bin);
+    env_hold hold("HOME", home);
+    const std::string log = copy.log();
+    child_process program({binary()}, copy.start(), log, display);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }));
+    // Main menu "Open" (1st item), "Bdd" (3rd), "Sound..." (16th).
+    ASSERT_TRUE(main_menu_walk(program, display, {1, 3, 16})) << tail_of(read_text(log));
+    ASSERT_TRUE(wait_until(program, 30, [&] { return count_of(read_text(log), "E2E STATUS 0") > 0; }))
+        << read_text(calls) << tail_of(read_text(log));
+    EXPECT_NE(read_text(calls).find("*.wav"), std::string::npos) << read_text(calls);
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_NE(text.find("E2E STATUS 1"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("load_data() not implemented"), std::string::npos) << tail_of(text);
+    const std::string raw = read_text(home + "/out.raw");
+    EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
+}
+
+TEST(SoundWaveEndToEnd, AShowsWaveModulePlaysItsFileToTheDeviceThenStops)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy copy;
+    ASSERT_TRUE(copy.ok());
+    const std::string home = copy.path() + "/home";
+    fs::create_directories(home);
+    write_devices(home);
+    const std::string user = copy.user();
+    const std::vector<short> samples = sine_frames(44100, 1, 44100, 523.25, 0.6);
+    ASSERT_TRUE(write_wav(user + "/tone.wav", SF_FORMAT_PCM_16, 44100, 1, samples));
+    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + user + "/tone.wav\" ;\n");
+
+    env_hold hold("HOME", home);
+    const std::string log = copy.log();
+    child_process program({binary()}, copy.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait(90)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    const size_t playing = text.find("E2E STATUS 1");
+    ASSERT_NE(playing, std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E STATUS 0", playing), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("could not get sound player"), std::string::npos) << tail_of(text);
+    const std::string raw = read_text(home + "/out.raw");
+    EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
+}
+
+TEST(SoundWaveEndToEnd, AnUnknownPreferenceRowPlaysTheAlertSound)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy copy;
+    ASSERT_TRUE(copy.ok());
+    const std::string home = copy.path() + "/home";
+    fs::create_directories(home);
+    // The default device writes to out.raw.
+    write_text(home + "/.asoundrc", file_pcm("!default", home + "/out.raw"));
+    const std::vector<short> samples = sine_frames(22050, 1, 6615, 880, 0.5);
+    fs::create_directories(copy.start() + "/SoundAlert");
+    ASSERT_TRUE(write_wav(copy.start() + "/SoundAlert/ParamDontIdentified.wav", SF_FORMAT_PCM_16, 22050, 1, samples));
+    const std::string user = copy.user();
+    write_text(user + "/default.pref", param_file("pref", "Sound_alert = ON ;\n\tno_such_row_here = 1 ;\n"));
+    // Quits a second and a half after the first frame: the alert lasts 0.3 s.
+    copy.set_script("e2e_t0 = e2e_t0 or socket.gettime()\n"
+                    "if socket.gettime() - e2e_t0 > 1.5 then qvk.os.exit(false, false) end\n");
+
+    env_hold hold("HOME", home);
+    const std::string log = copy.log();
+    child_process program({binary()}, copy.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait(90)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_NE(text.find("Can't find parameter\tno_such_row_here"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("can't play"), std::string::npos) << tail_of(text);
+    const std::string raw = read_text(home + "/out.raw");
+    EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
+}
