@@ -671,6 +671,11 @@ HOOK(blob_tracking_service, touch_copy)
 HOOK(blob_tracking_service, mouse_live)
 HOOK(blob_tracking_service, mouse_edit_owned)
 HOOK(blob_tracking_service, view_rect)
+// bdd/sound/bdd_sound.h
+HOOK_TABLE(bdd_sound_sources, bdd_sound_source)
+HOOK(bdd_sound_source, midi_control)
+HOOK(bdd_sound_source, midi_velocity)
+HOOK(bdd_sound_source, grid_number)
 // bdd/point/point_modules.h
 HOOK_TABLE(bdd_particle_net_services, bdd_particle_net_service)
 HOOK(bdd_particle_net_service, running)

@@ -3,6 +3,9 @@
 #include "net/net_link_modules.h"
 
 #include "bdd/bdd_factory.h"
+#include "bdd/sound/bdd_sound.h"
+#include "net/midi_notes.h"
+#include "net/midi_store.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -240,4 +243,7 @@ void net_link_modules_plug()
     c_bdd_serial::get_factory();
     c_bdd_smtp::get_factory();
     c_bdd_uniview::get_factory();
+    // The sound visualisation module reads the MIDI stores.
+    bdd_sound_source.midi_control = &midi_get_control;
+    bdd_sound_source.midi_velocity = &midi_get_velocity;
 }

@@ -17,6 +17,7 @@
 #include "bdd/geometry/fn_3d.h"
 #include "bdd/geometry/geometry_modules.h"
 #include "bdd/gl/gl_modules.h"
+#include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/hardware/hardware_modules.h"
 #include "bdd/image/gradient/bdd_img_gradient.h"
 #include "bdd/image/image_modules.h"
@@ -384,6 +385,14 @@ void bdd_plug()
     plug_draw_context();
     deform_field_plug();
     deformer_factories();
+    // The sound visualisation module reads the first data grid's numbers.
+    bdd_sound_source.grid_number = [](INT32 row, INT32 column, double* out) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(0);
+        if (grid == nullptr || !grid->is_numeric(column, row))
+            return false;
+        *out = grid->get_number(column, row);
+        return true;
+    };
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

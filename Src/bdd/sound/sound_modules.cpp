@@ -1,11 +1,10 @@
-// The sound and speech module classes without code of their own yet
-// (sound_modules.h): factories, construction and destruction; the speech
-// binder; the list of the folder's classes. View thread only.
+// The speech module class without code of its own yet (sound_modules.h):
+// its factory and construction; the speech binder; the list of the folder's
+// classes. View thread only.
 #include "bdd/sound/sound_modules.h"
 
 #include <iterator>
 
-#include "base/mem.h"
 #include "bdd/bdd_catalogue.h"
 
 using bdd_catalogue::name_rows;
@@ -24,27 +23,6 @@ c_bdd_whisper::c_bdd_whisper(c_factory_base* factory) : c_bdd(factory)
 }
 c_bdd_whisper::~c_bdd_whisper() = default;
 NAME_ROW_BIND(c_bdd_whisper)
-
-BDD_CATALOGUE_FACTORY(c_bdd_sound, c_bdd_multiple, "bdd_sound", "sound visualization", "bddsound",
-                      "sub_menu=\"Sound\";")
-c_bdd_sound::c_bdd_sound(c_factory_base* factory) : c_bdd_multiple(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_sound::~c_bdd_sound()
-{
-    for (FLOAT32*& band : bands) {
-        if (band)
-            mem::free(band, "c_bdd_sound::dealloc_band");
-        band = nullptr;
-    }
-    band_nb = 0;
-    if (data)
-        mem::free(data, "c_bdd_sound::dealloc_data");
-    data = nullptr;
-    data_nb = 0;
-}
-NAME_ROW_BIND(c_bdd_sound)
 
 bool c_dll_whisper::resolve(bool load)
 {

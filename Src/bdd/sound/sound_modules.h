@@ -1,15 +1,15 @@
 #pragma once
-// The sound and speech module classes (sound visualisation, speech to text)
-// whose work comes with their own code: what a new object holds and what
-// destroy releases; until their code lands each keeps its base's update and
-// draw. Also the speech library's binder and the list of every class of this
-// folder (the spectrum synthesizer and the sound wave have their own
-// files), building it registers them.
+// The speech-to-text module class, whose work comes with its own code: what
+// a new object holds; until its code lands it keeps its base's draw. Also
+// the speech library's binder and the list of every class of this folder
+// (the sound visualisation, the spectrum synthesizer and the sound wave have
+// their own files), building it registers them.
 // View thread only.
 #include "base/dll_linker.h"
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/sound/bdd_sound.h"
 #include "bdd/sound/snd_synth_spectrum.h"
 #include "bdd/sound/snd_wave.h"
 
@@ -24,15 +24,6 @@ class c_bdd_whisper : public c_bdd {
 public:
     BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_whisper)
     void update() override {}
-};
-
-class c_bdd_sound : public c_bdd_multiple {
-public:
-    BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_sound)
-    FLOAT32* data = nullptr;
-    INT32 data_nb = 0;
-    FLOAT32* bands[2] = {nullptr, nullptr};
-    INT32 band_nb = 0;
 };
 
 // The speech-to-text library binder: it binds no entry point.
