@@ -16,6 +16,7 @@
 #include "base/print_repeat.h"
 #include "bdd/sound/bdd_sound.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "sound/snd_input.h"
@@ -338,6 +339,7 @@ namespace {
 struct recording_node {
     bdd_multiple_grid grid;
     std::vector<std::vector<float>> points, sizes;
+    std::vector<INT32> depths;  // the matrix stack's depth at each copy
     INT32 nexts = 0, next_rows = 0;
 } node_rec;
 
@@ -361,6 +363,7 @@ protected:
         bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
             node_rec.points.push_back({p[0], p[1], p[2]});
             node_rec.sizes.push_back({s[0], s[1], s[2]});
+            node_rec.depths.push_back(GOL::matrix_stack_depth());
         };
         bdd_multiple_service.next = [](void*, bool) { node_rec.nexts++; };
         bdd_multiple_service.next_row = [](void*) { node_rec.next_rows++; };
@@ -428,4 +431,22 @@ TEST_F(SoundVisualDraw, CopiesAreSkippedWhenSizelessAndSizedByTheValue)
     EXPECT_FLOAT_EQ(p[1], 1.5f) << "grows from the origin";
     EXPECT_FLOAT_EQ(s[0], 0);
     EXPECT_FLOAT_EQ(s[2], 0);
+}
+
+TEST_F(SoundVisualDraw, CylinderCopiesTurnInAMatrixOfTheirOwn)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    module_->update();
+    ASSERT_TRUE(module_->data_valid);
+    module_->size[2] = 1;
+    module_->cylinder = true;
+    GOL::set_matrix_mode_modelview();
+    const INT32 depth = GOL::matrix_stack_depth();
+    module_->draw_multiple();
+    ASSERT_EQ(node_rec.points.size(), 4u);
+    for (size_t i = 0; i < node_rec.points.size(); i++) {
+        EXPECT_FLOAT_EQ(node_rec.points[i][0], 0) << "on the cylinder, not at the column centre";
+        EXPECT_EQ(node_rec.depths[i], depth + 1) << i;
+    }
+    EXPECT_EQ(GOL::matrix_stack_depth(), depth) << "every matrix popped";
 }
