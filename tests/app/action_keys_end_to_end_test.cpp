@@ -90,7 +90,7 @@ TEST(ActionKeysEndToEnd, EditModeKeysShowTheListMoveTheCameraAndToggleTheInfo)
     display_connection x(display);
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(program, log, "E2E STATE focus", 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On.") > 0; }))
+    ASSERT_TRUE(edit_mode_on(program, display, log))
         << tail_of(read_text(log));
 
     // Tab: the parameter list on the left.
@@ -204,7 +204,7 @@ TEST(ActionKeysEndToEnd, DeformerNodeKeyShowsTheNodeInTheList)
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(program, log, "E2E DEF layer true node true", 60))
         << last_line(read_text(log), "E2E DEF") << "\n" << tail_of(read_text(log), 1500);
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On.") > 0; }))
+    ASSERT_TRUE(edit_mode_on(program, display, log))
         << tail_of(read_text(log));
 
     // The list on the left, showing what the start put in focus.

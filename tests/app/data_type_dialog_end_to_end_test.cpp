@@ -80,7 +80,7 @@ TEST(DataTypeDialogEndToEnd, LightGroupAndSnapshotThroughTheMenuAndTheDialog)
     child_process quorvel({binary()}, folder.start(), log, display);
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
 
     // Main menu "Open" (1st item), "Light Group..." (13th of its list).
     ASSERT_TRUE(main_menu_choose(quorvel, display, 1, 13)) << tail_of(read_text(log));

@@ -464,6 +464,38 @@ inline bool key_until(const std::string& display, const std::string& key, double
     return done();
 }
 
+// Puts the program in edit mode with CTRL+E. The key toggles the mode, so
+// it is sent again only once the last one was answered by a switch line
+// (the mode went off again: a key sent twice on a loaded machine) or went
+// unanswered for 10 seconds (lost before the view thread's loop ran), with
+// the pointer at (x, y). True when the last switch line says "On".
+inline bool edit_mode_on(child_process& program, const std::string& display, const std::string& log, int x = 200,
+                         int y = 200, double seconds = 60)
+{
+    const std::string on = "Switch Edit mode to On.";
+    const std::string off = "Switch Edit mode to Off.";
+    const auto t0 = clock_type::now();
+    double sent_at = -1e9;
+    int answers_at_send = -1;
+    while (seconds_since(t0) < seconds && program.running()) {
+        const std::string text = read_text(log);
+        const size_t last_on = text.rfind(on);
+        const size_t last_off = text.rfind(off);
+        if (last_on != std::string::npos && (last_off == std::string::npos || last_on > last_off))
+            return true;
+        const int answers = count_of(text, on) + count_of(text, off);
+        const double now = seconds_since(t0);
+        if (answers > answers_at_send || now - sent_at > 10) {
+            xdotool(display, {"mousemove", std::to_string(x), std::to_string(y)});
+            xdotool(display, {"key", "ctrl+e"});
+            sent_at = now;
+            answers_at_send = answers;
+        }
+        sleep_ms(100);
+    }
+    return false;
+}
+
 // Escape twice with the pointer over the window (which gives it the keys);
 // the tool runs that failed are added to `failed_sends` when given.
 inline void double_escape(const std::string& display, int x = 200, int y = 200, int* failed_sends = nullptr)

@@ -76,9 +76,7 @@ TEST(MathEndToEnd, MenuRunsTheSelfTestAndTheTurbulenceTools)
     child_process program({binary()}, run.start(), run.log(), display);
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
     ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] {
-        return count_of(read_text(run.log()), "Edit mode") > 0 || !program.running();
-    })) << read_text(run.log());
+    ASSERT_TRUE(edit_mode_on(program, display, run.log())) << read_text(run.log());
 
     // Wux > Test > Test math.
     ASSERT_TRUE(open_main_menu(program, display)) << tail_of(read_text(run.log()));

@@ -80,9 +80,7 @@ TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
     ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
     ASSERT_TRUE(wait_until(program, 60, [&] { return !read_text(list_file).empty(); })) << tail_of(read_text(run.log()));
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] {
-        return count_of(read_text(run.log()), "Edit mode") > 0 || !program.running();
-    })) << tail_of(read_text(run.log()));
+    ASSERT_TRUE(edit_mode_on(program, display, run.log())) << tail_of(read_text(run.log()));
     ASSERT_TRUE(wait_until(program, 30, [&] { return read_text(focus_file) == "app"; }))
         << read_text(focus_file) << tail_of(read_text(run.log()));
 

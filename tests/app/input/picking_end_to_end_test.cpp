@@ -63,7 +63,7 @@ TEST(PickingEndToEnd, ADoubleClickInEditModePicksTheLayerUnderTheMouse)
     ASSERT_TRUE(wait_until(program, 30, [&] { return drawn_pixels(display, width, height) > 50; }))
         << "the teapot is not drawn\n" << tail_of(read_text(run.log()));
     EXPECT_EQ(count_of(read_text(run.log()), "picked "), 0);
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(run.log()), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(program, display, run.log()));
 
     const std::string cx = std::to_string(width / 2), cy = std::to_string(height / 2);
     bool picked = false;

@@ -157,11 +157,7 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
     ASSERT_TRUE(wait_until(program, 60, [&] { return !read_text(list_file).empty(); })) << tail_of(read_text(log));
     // Edit mode on with the pointer in the render area, right of the list:
     // no line of the list has been under the pointer.
-    ASSERT_TRUE(wait_until(program, 30, [&] {
-        xdotool(display, {"mousemove", "1000", "100"});
-        xdotool(display, {"key", "ctrl+e"});
-        return log_shows(program, log, "Edit mode", 3);
-    })) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(program, display, log, 1000, 100)) << tail_of(read_text(log));
     white_shape shape;
     ASSERT_TRUE(wait_until(program, 30, [&] { return teapot_shown(shape = middle_shape(display)); }))
         << shape.count << " white, fill " << shape.fill;

@@ -59,11 +59,6 @@ bool right_click_menu(child_process& program, const std::string& display, int mi
     return false;
 }
 
-bool edit_mode_on(child_process& program, const std::string& display, const std::string& log)
-{
-    return key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0 || !program.running(); });
-}
-
 }  // namespace
 
 // Edit mode on, a right click at (200, 200): a new window of the menu's

@@ -28,7 +28,7 @@ TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
     child_process quorvel({binary()}, folder.start(), log, display);
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
 
     // Main menu: "Frame Rate" is the 20th item, "Debug" the 26th (not
     // counting separators).

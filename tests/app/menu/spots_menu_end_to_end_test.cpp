@@ -126,7 +126,7 @@ TEST(SpotsMenuEndToEnd, TheImageMenuRunsTheSimulationOnTheBankPicture)
     unsigned long middle = 0;
     EXPECT_TRUE(wait_until(quorvel, 20, [&] { return (middle = middle_pixel(display)) == 0xFF0000; }))
         << std::hex << middle;
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
 
     ASSERT_TRUE(choose_image_item(quorvel, display, 4));  // "DifRea Point"
     ASSERT_TRUE(log_shows(quorvel, log, "item_id 2502", 20)) << tail_of(read_text(log));

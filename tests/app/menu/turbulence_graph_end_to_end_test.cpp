@@ -51,7 +51,7 @@ TEST(TurbulenceGraphEndToEnd, ToggleVisualizationShowsTheGraphAndHidesItAgain)
     ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(run.log()));
     ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << tail_of(read_text(run.log()));
     // The context menu opens in edit mode.
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(run.log()), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(program, display, run.log()));
     display_connection x(display);
     ASSERT_NE(x.get(), nullptr);
     // The shipped show clears to black: nothing red before the graph.

@@ -162,7 +162,7 @@ TEST(DeformerEndToEnd, ALayersNodeTurnsTheModulesAndSurvivesASave)
 
         // Edit mode, then "Deformer" (the tenth item) > "Add" (the third) >
         // its fourth kind by label, "Deformer Fold".
-        ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On") > 0; }));
+        ASSERT_TRUE(edit_mode_on(quorvel, display, log));
         const int switches_before = count_of(read_text(log), "# Switch Deformer ");
         ASSERT_TRUE(open_main_menu(quorvel, display));
         sleep_ms(300);

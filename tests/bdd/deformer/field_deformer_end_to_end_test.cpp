@@ -155,7 +155,7 @@ TEST(FieldDeformerEndToEnd, AWaveAndATurbulenceMoveAGridAndTheKindsSurviveASave)
 
         // Edit mode, then "Deformer" (the tenth item) > "Add" (the third) >
         // "Deformer Nibelungen" by its place among the labels.
-        ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode to On") > 0; }));
+        ASSERT_TRUE(edit_mode_on(quorvel, display, log));
         const kind_file& nib = kinds[std::size(kinds) - 1];
         const std::string wanted = std::string("# Switch ") + menu_labels[std::size(kinds) - 1] + " to Off.";
         const int switches_before = count_of(read_text(log), wanted);

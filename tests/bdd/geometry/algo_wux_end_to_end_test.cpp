@@ -162,7 +162,7 @@ TEST(AlgoWuxEndToEnd, TheWalkIsDrawnAndItsObjectFileSavedFromTheMenu)
     EXPECT_EQ(beyond, 0);
 
     // Edit mode, the context menu, then Save as > Bdd > Wavefront Obj file.
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }))
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log))
         << tail_of(read_text(log));
     ASSERT_TRUE(open_main_menu(quorvel, display)) << window_tree(display) << tail_of(read_text(log));
     const std::vector<std::string> keys = {"Down", "Down",  "Right", "Down", "Down", "Down", "Right", "Down",

@@ -116,9 +116,7 @@ TEST(ClearScreenEndToEnd, WindowShowsTheClearColourAndComesBackAfterBeingCovered
 
     // Edit mode, then "e": the global object's colour clearing off ("Erase")
     // and on again.
-    ASSERT_TRUE(key_until(server.name(), "ctrl+e", 30,
-                          [&] { return count_of(read_text(log), "# Switch Edit mode to On.") > 0; }))
-        << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(quorvel, server.name(), log)) << tail_of(read_text(log));
     ASSERT_TRUE(key_until(server.name(), "e", 30,
                           [&] { return count_of(read_text(log), "# Switch Erase to Off.") > 0; }))
         << tail_of(read_text(log));

@@ -171,7 +171,7 @@ TEST(BddTriEndToEnd, CubeFromBuffersAndArraysMenuOpenAndSvgHole)
     EXPECT_TRUE(arrays.pixels == buffers.pixels) << "client arrays draw the pixels of the buffer objects";
 
     // The main menu: "Open", "Bdd" (3rd), "3D Model..." (1st).
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
     ASSERT_TRUE(main_menu_walk(quorvel, display, {1, 3, 1})) << tail_of(read_text(log));
     ASSERT_TRUE(log_shows(quorvel, log, "Reading Alias Wavefront obj file " + cube2_obj, 30))
         << read_text(calls) << tail_of(read_text(log));

@@ -148,7 +148,7 @@ TEST(SoundWaveEndToEnd, AWavOpenedThroughTheMenuPlaysInTheLayersWaveModule)
     child_process program({binary()}, copy.start(), log, display);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(key_until(display, "ctrl+e", 30, [&] { return count_of(read_text(log), "Edit mode") > 0; }));
+    ASSERT_TRUE(edit_mode_on(program, display, log));
     // Main menu "Open" (1st item), "Bdd" (3rd), "Sound..." (16th).
     ASSERT_TRUE(main_menu_walk(program, display, {1, 3, 16})) << tail_of(read_text(log));
     ASSERT_TRUE(wait_until(program, 30, [&] { return count_of(read_text(log), "E2E STATUS 0") > 0; }))
