@@ -13,6 +13,7 @@
 #include "bdd/image/bdd_img_erode_dilate.h"
 #include "bdd/image/bdd_img_cv_mix.h"
 #include "bdd/image/bdd_img_gene.h"
+#include "bdd/image/bdd_img_opencl.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/image/bdd_img_send.h"
@@ -85,10 +86,6 @@ void c_bdd_img_mediapipe::param_bind()
 {
     attach_name_param();
 }
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_opencl, c_bdd_img, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_opencl, c_bdd_img)
 
 BDD_CATALOGUE_FACTORY(c_bdd_feedback, c_bdd, "bdd_feedback", "Feedback", "feedback", "sub_menu=\"Image\";")
 PLAIN_IMG_CLASS(c_bdd_feedback, c_bdd)

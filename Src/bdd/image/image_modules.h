@@ -47,11 +47,6 @@ public:
     o_str results[4];
 };
 
-class c_bdd_img_opencl : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_opencl)
-};
-
 class c_bdd_feedback : public c_bdd {
 public:
     BDD_IMG_CATALOGUE_MEMBERS(c_bdd_feedback)
