@@ -185,6 +185,59 @@ void c_bdd_feedback::draw()
         feedback_pass_count++;
         feedback_used = true;
     }
+    if (seed_type != 0)
+        draw_seed();
+}
+
+void c_bdd_feedback::draw_seed()
+{
+    seed_edges = seed_disc_vertices = seed_squares = 0;
+    GOL::c_attrib_stack::push();  // records the colour
+    GOL::set_color(seed_grey * seed_red, seed_grey * seed_green, seed_grey * seed_blue, seed_alpha);
+    GOL::push_matrix_gl();
+    GOL::load_identity();
+    const FLOAT32 w = static_cast<FLOAT32>(grab_w), h = static_cast<FLOAT32>(grab_h);
+    const FLOAT32 r = seed_width * 128;
+    if (seed_type < 32) {
+        const FLOAT32 edges[4][4] = {{-w, -h, w, -h}, {w, -h, w, h}, {w, h, -w, h}, {-w, h, -w, -h}};
+        glBegin(GL_LINES);
+        for (INT32 bit = 0; bit < 4; bit++) {
+            if (!(seed_type & (1 << bit)))
+                continue;
+            glVertex3f(edges[bit][0], edges[bit][1], seed_depth);
+            glVertex3f(edges[bit][2], edges[bit][3], seed_depth);
+            seed_edges++;
+        }
+        glEnd();
+        if (seed_type & 16) {
+            constexpr double TWO_PI = 6.283185307179586;
+            glBegin(GL_POLYGON);
+            for (FLOAT32 t = 0; t < 1; t += 0.04f) {
+                glVertex3f(r * static_cast<FLOAT32>(std::sin(TWO_PI * (t + 0.25))),
+                           r * static_cast<FLOAT32>(std::sin(TWO_PI * t)), seed_depth);
+                seed_disc_vertices++;
+            }
+            glEnd();
+        }
+    } else if (bdd_img_bank != nullptr) {
+        const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+        glEnable(GL_TEXTURE_2D);
+        bdd_img_bank->load_data_and_move_to_gpu(seed_type - 31);
+        static const FLOAT32 corners[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+        const FLOAT32 vertices[4][2] = {{-r, r}, {-r, -r}, {r, r}, {r, -r}};
+        glBegin(GL_TRIANGLE_STRIP);
+        glNormal3f(0, 0, 1);
+        for (INT32 i = 0; i < 4; i++) {
+            GOL::tex_coord_2f(corners[i][0], corners[i][1]);
+            glVertex3f(vertices[i][0], vertices[i][1], seed_depth);
+        }
+        glEnd();
+        if (!textured)
+            glDisable(GL_TEXTURE_2D);
+        seed_squares++;
+    }
+    GOL::pop_matrix_gl();
+    GOL::c_attrib_stack::pop();
 }
 
 void c_bdd_feedback::grab()

@@ -44,6 +44,9 @@ public:
     void grab();
     void grab_to_image_step();
     void draw_quads(const FLOAT32 centre[3], const FLOAT32 rotation[3], FLOAT32 half_x, FLOAT32 half_y);
+    // The seed: edges of the grab rectangle and a disc (seed_type 1 to 31, a
+    // set of bits), or a bank slot's texture on a square (32 and above).
+    void draw_seed();
 
     // --- rows
     INT32 bind_2d_dst = -1;
@@ -75,4 +78,6 @@ public:
     INT32 grab_nb = 0;
     bool redefined = false;
     INT32 quads_drawn = 0;
+    // What the last seed drew: edges, disc vertices, textured squares.
+    INT32 seed_edges = 0, seed_disc_vertices = 0, seed_squares = 0;
 };

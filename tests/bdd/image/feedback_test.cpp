@@ -176,3 +176,23 @@ TEST_F(Feedback, GrabbedImageForgottenWhenFreed)
     bank->free_img(3);
     EXPECT_EQ(nullptr, feedback_grab_image());
 }
+
+// The seed's bits: 15 the four edges, 16 the disc of 25 vertices, 17 the
+// bottom edge and the disc; 33 slot 2's texture on a square; 0 nothing.
+TEST_F(Feedback, SeedShapes)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    struct seed_row {
+        INT32 type, edges, disc, squares;
+    };
+    const seed_row seeds[] = {{15, 4, 0, 0}, {16, 0, 25, 0}, {17, 1, 25, 0}, {33, 0, 0, 1}, {0, -1, -1, -1}};
+    for (const seed_row& r : seeds) {
+        module->seed_type = r.type;
+        module->seed_edges = module->seed_disc_vertices = module->seed_squares = -1;
+        frame();
+        EXPECT_EQ(r.edges, module->seed_edges) << r.type;
+        EXPECT_EQ(r.disc, module->seed_disc_vertices) << r.type;
+        EXPECT_EQ(r.squares, module->seed_squares) << r.type;
+    }
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
