@@ -12,7 +12,9 @@
 #include "bdd/image/bdd_img_cv_stereo.h"
 #include "bdd/image/bdd_img_erode_dilate.h"
 #include "bdd/image/bdd_img_cv_mix.h"
+#include "bdd/image/bdd_feedback.h"
 #include "bdd/image/bdd_img_gene.h"
+#include "bdd/image/bdd_img_opencl.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/image/bdd_img_send.h"
@@ -86,12 +88,6 @@ void c_bdd_img_mediapipe::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_img_opencl, c_bdd_img, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl",
-                      "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_opencl, c_bdd_img)
-
-BDD_CATALOGUE_FACTORY(c_bdd_feedback, c_bdd, "bdd_feedback", "Feedback", "feedback", "sub_menu=\"Image\";")
-PLAIN_IMG_CLASS(c_bdd_feedback, c_bdd)
 
 c_factory_base* const* image_module_factories(INT32* count)
 {

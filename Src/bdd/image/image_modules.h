@@ -47,17 +47,6 @@ public:
     o_str results[4];
 };
 
-class c_bdd_img_opencl : public c_bdd_img {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_img_opencl)
-};
-
-class c_bdd_feedback : public c_bdd {
-public:
-    BDD_IMG_CATALOGUE_MEMBERS(c_bdd_feedback)
-    INT32 work[4] = {};
-};
-
 // The factories of every image module class of this folder (each built on
 // first use), and their count.
 c_factory_base* const* image_module_factories(INT32* count);

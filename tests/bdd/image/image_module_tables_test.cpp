@@ -10,6 +10,8 @@
 #include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_mix.h"
 #include "bdd/image/bdd_img_gene.h"
+#include "bdd/image/bdd_feedback.h"
+#include "bdd/image/bdd_img_opencl.h"
 #include "bdd/image/bdd_img_send.h"
 #include "bdd/image/bdd_img_substrate.h"
 #include "bdd/image/bdd_img_opencv.h"
@@ -173,6 +175,8 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     auto gene = std::make_unique<c_bdd_img_gene>();
     auto substrate = std::make_unique<c_bdd_img_substrate>();
     auto send = std::make_unique<c_bdd_img_send>();
+    auto opencl = std::make_unique<c_bdd_img_opencl>();
+    auto feedback = std::make_unique<c_bdd_feedback>();
     struct module_row {
         c_obj_ui* obj;
         INT32 nb;
@@ -186,6 +190,8 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
         {gene.get(), 9, "bdd_img_gene", "Image generator blank", "image_generator", c_bdd::get_factory()},
         {substrate.get(), 20, "bdd_img_substrate", "Image Substrate", "image_substrate", c_bdd::get_factory()},
         {send.get(), 56, "bdd_img_send", "Image Sender", "bdd_img_send", c_bdd_img::get_factory()},
+        {opencl.get(), 75, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl", c_bdd_img::get_factory()},
+        {feedback.get(), 49, "bdd_feedback", "Feedback", "feedback", c_bdd::get_factory()},
     };
     for (const module_row& m : modules) {
         EXPECT_EQ(m.nb, m.obj->_params.nb) << m.registry;
@@ -239,6 +245,29 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
         {send.get(), "out_bind_dst", "Same", "Same"},
         {send.get(), "compress", "ON", nullptr},
         {send.get(), "blk_nb", "0", nullptr},
+        {opencl.get(), "platform", "NVidia then GPU second then GPU first", "0"},
+        {opencl.get(), "device_type", "Default", "CPU"},
+        {opencl.get(), "use_gl_texture", "OFF", "ON"},
+        {opencl.get(), "device_index", "0", "1"},
+        {opencl.get(), "reload_trig", "OFF", nullptr},
+        {opencl.get(), "kernel_01_block_x_ui", "64", "8"},
+        {opencl.get(), "kernel_04_block_x_ui", "64", "8"},
+        {opencl.get(), "kernel_03_active", "OFF", "ON"},
+        {opencl.get(), "kernel_02_param_01", "0.", "1."},
+        {opencl.get(), "kernel_04_param_02", "0.", "1."},
+        {opencl.get(), "kernel_01_block_x", "0", nullptr},
+        {feedback.get(), "bind_2d_dst", "CURRENT", "0"},
+        {feedback.get(), "size_x_p2", "256", "512"},
+        {feedback.get(), "size_x", "0", "1"},
+        {feedback.get(), "strobe", "1", "1"},
+        {feedback.get(), "grab_alpha", "ON", "OFF"},
+        {feedback.get(), "smooth", "ON", "OFF"},
+        {feedback.get(), "grab_to_image_size_y", "1", "16"},
+        {feedback.get(), "draw_nb_z", "1", "3"},
+        {feedback.get(), "scale_factor", "1.", "0.5"},
+        {feedback.get(), "seed_width", "0.1", "1."},
+        {feedback.get(), "seed_type", "0", "16"},
+        {feedback.get(), "tex_size_u", "0.", nullptr},
     };
     for (const value_row& v : values) {
         c_param* p = row(v.obj, v.name);
@@ -271,7 +300,16 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     const group_row groups[] = {{analyse.get(), 9, 10, "discrete_skip_line"}, {analyse.get(), 20, 6, "draw_center"},
                                 {analyse.get(), 36, 6, "out_size_v"},         {analyse.get(), 43, 6, "out_size_y"},
                                 {analyse.get(), 50, 7, "max_coverage"},       {substrate.get(), 10, 10, "color_draw_alpha"},
-                                {send.get(), 5, 40, "rotate_angle"}};
+                                {send.get(), 5, 40, "rotate_angle"},
+                                {opencl.get(), 5, 22, "float"},
+                                {opencl.get(), 40, 8, "kernel_01_param_02"},
+                                {opencl.get(), 49, 8, "kernel_02_param_02"},
+                                {opencl.get(), 58, 8, "kernel_03_param_02"},
+                                {opencl.get(), 67, 8, "kernel_04_param_02"},
+                                {feedback.get(), 6, 13, "smooth"},
+                                {feedback.get(), 20, 4, "grab_to_image_size_y"},
+                                {feedback.get(), 25, 15, "scale_factor"},
+                                {feedback.get(), 41, 8, "seed_alpha"}};
     for (const group_row& g : groups) {
         c_param* header = g.obj->get_param_header();
         EXPECT_EQ(g.nb, header[g.position].get_group_size()) << header[g.position].get_name();
