@@ -14,6 +14,8 @@
 #include "bdd/simulation/bdd_flex.h"
 #include "bdd/simulation/boids.h"
 
+class c_img_2d;
+
 #define BDD_SIM_CATALOGUE_MEMBERS(cls)                      \
     explicit cls(c_factory_base* factory = get_factory()); \
     ~cls() override;                                       \
@@ -24,12 +26,66 @@
 // that their first step falls back to the frame's own time step.
 constexpr FLOAT64 SIM_TIME_NONE = FLT_MAX;
 
+class ofxMSAFluidDrawer;
+class ofxMSAFluidSolver;
+
+// Stable fluids: dye and force from the mouse, the smoke cell, a source
+// image and a gradient image, drawn into a 2D bank image (or as vectors).
 class c_bdd_fluid : public c_bdd_multiple {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_fluid)
+    static constexpr INT32 PARAM_NB = 47;
+
+    void update() override;
+    void reset() override { restart_trig = true; }
+    void draw_multiple() override {}
+    void draw_single() override;
+
+    // The mouse over the render view, normalised to 0 .. 1 (y upwards);
+    // false when there is no view. Set at start by the module tree.
+    static bool (*mouse_in_view)(FLOAT32* u, FLOAT32* v);
+
+    // The brush at (x, y) moving by (dx, dy), sized as fractions of the grid.
+    void inject(FLOAT32 x, FLOAT32 y, FLOAT32 dx, FLOAT32 dy, FLOAT32 width, FLOAT32 height);
+    // The image and gradient sources.
+    void add_image(c_img_2d* image);
+    void add_gradient(c_img_2d* image);
+    // The fully saturated colour of hue h, in turns.
+    static void hue(FLOAT32 h, FLOAT32 out[3]);
+
+    // --- rows
+    INT32 image_dst_bind = 0, size_x = 128, size_y = 128;
+    bool restart_trig = false, randomize_trig = false;
+    INT32 render = 0;
+    bool use_rgb = true, use_alpha = true, alpha_flip = true, wrap_x = false, wrap_y = false;
+    FLOAT32 time_factor = 1, fade_speed = 1, color_diffusion = 0, viscosity = 0.001f;
+    bool vorticity_confinement = false;
+    INT32 solver_iteration_nb = 10;
+    bool inject_mouse = true, inject_blob = false;
+    FLOAT32 inject_size_x = 1, inject_size_y = 1, inject_size_mouse = 0.05f, inject_size_blob = 1;
+    bool inject_color = true;
+    FLOAT32 inject_color_factor = 1, inject_mouse_color_freq = 0.1f, inject_blob_color_freq = 0.1f;
+    bool inject_velocity = true;
+    FLOAT32 inject_velocity_factor = 1;
+    bool smoke_src = true, image_src = true;
+    INT32 image_src_bind = 0;
+    FLOAT32 image_threshold = 0;
+    bool image_use_mouse_color = false;
+    FLOAT32 image_color_factor = 1;
+    bool gradient_src = true;
+    INT32 gradient_src_bind = 0;
+    bool gradient_linear = false;
+    FLOAT32 gradient_factor = 0, scale_u = 1, scale_v = 1, scale_factor = 1, justify_u = 0, justify_v = 0;
+    bool clamped = false;
+
+    // --- state
     FLOAT64 last_time = SIM_TIME_NONE;
-    void* drawer = nullptr;  // made by the first update with the solver
-    void* solver = nullptr;
+    FLOAT64 elapsed = 0;
+    ofxMSAFluidDrawer* drawer = nullptr;  // made by the first update with the solver
+    ofxMSAFluidSolver* solver = nullptr;
+    FLOAT32 mouse_prev_u = 0, mouse_prev_v = 0;
+    bool mouse_seen = false;  // the first mouse brush starts from where the mouse is
+    FLOAT32 inject_rgb[3] = {0, 0, 0};
 };
 
 class c_bdd_boid : public c_bdd_multiple {
