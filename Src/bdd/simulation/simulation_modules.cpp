@@ -33,7 +33,6 @@ BDD_CATALOGUE_FACTORY(c_bdd_cell_automata, c_bdd_uvw, "bdd_cell_automata", "3D C
 PLAIN_SIM_CLASS(c_bdd_cell_automata, c_bdd_uvw)
 
 BDD_CATALOGUE_FACTORY(c_bdd_velunar, c_bdd, "bdd_velunar", "Velunar", "bdd_velunar", "sub_menu=\"Experimental\";")
-PLAIN_SIM_CLASS(c_bdd_velunar, c_bdd)
 
 c_factory_base* const* simulation_module_factories(INT32* count)
 {

@@ -111,9 +111,22 @@ public:
     INT32 counters[2] = {0, 0};
 };
 
+// Modular-multiplication chords: N points on an ellipse (or a Lissajous-like
+// curve), point i joined to point seed x i mod N; iter figures of growing N
+// stacked along z.
 class c_bdd_velunar : public c_bdd {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_velunar)
+    static constexpr INT32 PARAM_NB = 11;
+    void update() override;
+    void draw() override;
+    // The chords of every figure, six floats each (start xyz, end xyz).
+    void chords(std::vector<FLOAT32>& out) const;
+
+    FLOAT32 center[3] = {0, 0, 0};
+    INT32 seed = 3, modulo = 7, modulo_inc = 0, iter = 1;
+    FLOAT32 factor = 1;
+    FLOAT32 model_width = 1, model_height = 1, model_depth = 1, z_step = 1;
 };
 
 // The factories of every module class of this folder (each built on first

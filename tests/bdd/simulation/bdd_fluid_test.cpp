@@ -212,8 +212,9 @@ TEST_F(FluidModule, ImageThresholdUsesGreenOnly)
         f->add_image(image);
         const ofxMSAFluidSolver& s = *f->solver;
         EXPECT_EQ(total(s, s.gPrev) > 0, c.added) << (int)c.rgba[1];
-        if (c.added)
+        if (c.added) {
             EXPECT_NEAR(s.gPrev[s.index(3, 3)], 200.f / 255.f, 1e-3f);
+        }
         delete f;
     }
 }
