@@ -30,7 +30,6 @@ PLAIN_SIM_CLASS(c_bdd_boid, c_bdd_multiple)
 
 BDD_CATALOGUE_FACTORY(c_bdd_cell_automata, c_bdd_uvw, "bdd_cell_automata", "3D Cell Automata", "bdd_cell_automata",
                       "sub_menu=\"Experimental\";")
-PLAIN_SIM_CLASS(c_bdd_cell_automata, c_bdd_uvw)
 
 BDD_CATALOGUE_FACTORY(c_bdd_velunar, c_bdd, "bdd_velunar", "Velunar", "bdd_velunar", "sub_menu=\"Experimental\";")
 

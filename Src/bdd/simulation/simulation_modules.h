@@ -100,15 +100,45 @@ public:
     c_boids boids;  // the flock; the module owns the set
 };
 
+// One layer of cells: width x height floats, cell (x, y) at x + width y.
+struct cell_layer {
+    INT32 width = 0, height = 0;
+    std::vector<FLOAT32> data;
+};
+
+// A stack of cell layers over a u x v grid; the shown layer's live cells
+// become instances of the layer's multiple node. Random cells or a sine
+// pattern fill the layers; the stack rotates on demand or on every update;
+// a phase that runs with time picks the shown layer.
 class c_bdd_cell_automata : public c_bdd_uvw {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_cell_automata)
-    // The cells' points come with the module's own code; until then the
-    // grid keeps the points it was allocated with.
-    void compute_grid() override {}
+    static constexpr INT32 PARAM_NB = 18;
+
+    void update() override;
+    void compute_grid() override;
+    void draw_multiple() override;
+    // Layers up to nb_axe in use, each nb_u x nb_v.
+    void alloc_layers();
+    void dealloc_layers();
+    // The automaton's step of an update (triggers, phase, rotation).
+    void step();
+    void fill_random();
+    void sine_pattern();
+
+    // The random state shared by every automaton.
+    static UINT32 random_state;
+
+    bool start_trig = false, stop_trig = false, play = false;
+    bool fill_random_trig = false, shift_trig = false, gene_trig = false;
+    FLOAT32 shift_freq = 1, phase_offset = 0, phase_out = 0;
+
+    std::deque<cell_layer> layers;  // front first
+    INT32 layer_count = 0;
+    FLOAT32 phase = 0;
+    INT32 current_layer = 0;
     FLOAT64 last_time = SIM_TIME_NONE;
-    std::deque<INT32> queue;
-    INT32 counters[2] = {0, 0};
+    FLOAT64 elapsed = 0;
 };
 
 // Modular-multiplication chords: N points on an ellipse (or a Lissajous-like
