@@ -647,6 +647,8 @@ HOOK_TABLE(transfo_services, transfo_service)
 HOOK(transfo_service, camera_position)
 HOOK(transfo_service, layer_camera_linked)
 HOOK(transfo_service, forget)
+// bdd/simulation/simulation_modules.h
+HOOK_ONE(c_bdd_fluid::mouse_in_view)
 // bdd/gl/bdd_clear_screen.h
 HOOK_ONE(c_bdd_clear_screen::scissor_to_viewport)
 // bdd/object/bdd_tube_path.h

@@ -28,6 +28,7 @@
 #include "bdd/geometry/bdd_field_gene.h"
 #include "bdd/geometry/bdd_terrain.h"
 #include "bdd/gl/bdd_clear_screen.h"
+#include "bdd/simulation/simulation_modules.h"
 #include "bdd/hardware/bdd_layer_selector.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/object/bdd_tube_path.h"

@@ -45,6 +45,9 @@
 #include "tree/app_object.h"
 #include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
+#include "tree/viewport.h"
+#include "files/ui_settings.h"
+#include "render/frame_pass.h"
 
 namespace {
 
@@ -353,6 +356,27 @@ void plug_draw_context()
     };
 }
 
+// The mouse over the render view, normalised (y upwards); with four views
+// the origin is the view's centre and the extent its halves.
+bool fluid_mouse_in_view(FLOAT32* u, FLOAT32* v)
+{
+    const c_viewport* view = viewport_render;
+    if (view == nullptr || viewport_window == nullptr)
+        return false;
+    FLOAT32 x0 = static_cast<FLOAT32>(view->x), y0 = static_cast<FLOAT32>(view->y);
+    FLOAT32 w = static_cast<FLOAT32>(view->size_x), h = static_cast<FLOAT32>(view->size_y);
+    if (c_app::cur != nullptr && c_app::cur->view_type == VIEW_TYPE_FOUR) {
+        w *= 0.5f;
+        h *= 0.5f;
+        x0 = static_cast<FLOAT32>(static_cast<INT32>(x0 + w));
+        y0 = static_cast<FLOAT32>(static_cast<INT32>(y0 + h));
+    }
+    const FLOAT32 window_h = static_cast<FLOAT32>(viewport_window->size_y);
+    *u = w > 0 ? (static_cast<FLOAT32>(mouse_x) - x0) / w : 0;
+    *v = h > 0 ? (window_h - y0 - static_cast<FLOAT32>(mouse_y)) / h : 0;
+    return true;
+}
+
 }  // namespace
 
 void bdd_plug()
@@ -393,6 +417,7 @@ void bdd_plug()
         *out = grid->get_number(column, row);
         return true;
     };
+    c_bdd_fluid::mouse_in_view = &fluid_mouse_in_view;
     c_menu::layer_set_class_index = [](c_obj_ui* obj, INT32 index) {
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);

@@ -394,6 +394,53 @@ void c_bdd_bullet::draw_single()
     }
 }
 
+void c_bdd_bullet::draw_multiple()
+{
+    if (world == nullptr) {
+        print_error("No dynamics world !!!");
+        return;
+    }
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr)
+        return;
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_row(world->getNumCollisionObjects()));
+    const bool orients = m.orients && m.orients(node) && m.draw_aligned;
+    FLOAT32 sizes[3] = {1, 1, 1};
+    INT32 axis = 1;
+    if (orients && m.sizes)
+        m.sizes(node, sizes, &axis);
+    for (auto& entry : records) {
+        const c_bullet_obj* r = entry.second;
+        const bool on = r->kind == 0 ? draw_sphere : r->kind == 1 ? draw_box : draw_cylinder;
+        if (!on)
+            continue;
+        const FLOAT32 p[3] = {scale * r->position[0], scale * r->position[1], scale * r->position[2]};
+        if (orients) {
+            const FLOAT32* d = r->axis;
+            FLOAT32 a1[3] = {1, 0, 0}, a2[3] = {0, 0, 1};
+            if (d[0] != 0 || d[2] != 0) {
+                // a1 = d x up, a2 = a1 x d
+                a1[0] = -d[2];
+                a1[1] = 0;
+                a1[2] = d[0];
+                const FLOAT32 l = std::sqrt(a1[0] * a1[0] + a1[2] * a1[2]);
+                a1[0] /= l;
+                a1[2] /= l;
+                a2[0] = a1[1] * d[2] - a1[2] * d[1];
+                a2[1] = a1[2] * d[0] - a1[0] * d[2];
+                a2[2] = a1[0] * d[1] - a1[1] * d[0];
+            }
+            m.draw_aligned(node, p, sizes, a1, a2, d);
+        } else if (m.draw_instance) {
+            m.draw_instance(node, p);
+        }
+        if (m.next)
+            m.next(node, false);
+    }
+}
+
 INT32 c_bdd_bullet::get_point_nb()
 {
     return objects_nb;
@@ -495,26 +542,25 @@ INT32 c_bdd_bullet::add_object(FLOAT32 mass, btTransform* transform, btRigidBody
         return 0;
     c_bullet_obj* r = nullptr;
     if (!reuse_list.empty()) {
-        // A deleted sphere goes back as it was.
+        // A deleted sphere's record keeps its id and takes what is handed.
         r = reuse_list.back();
         reuse_list.pop_back();
     } else {
         r = new (std::nothrow) c_bullet_obj();
-        if (r) {
+        if (r)
             r->id = ++last_id;
-            r->kind = kind - 1;
-            r->body = body;
-            r->shape = shape;
-            r->transform = transform;
-            r->mass = mass;
-            r->pose_from_transform();
-            r->size_from_shape(false);
-        }
     }
     if (r == nullptr) {
         ::print_error("OBJECT ADD ERROR !");
         return 0;
     }
+    r->kind = kind - 1;
+    r->body = body;
+    r->shape = shape;
+    r->transform = transform;
+    r->mass = mass;
+    r->pose_from_transform();
+    r->size_from_shape(false);
     records[r->id] = r;
     world->addRigidBody(r->body);
     return r->id;

@@ -57,6 +57,9 @@ public:
     // Steps the world by the frame's time (rebuilding it first when asked).
     void update() override;
     void draw_single() override;
+    // One instance of the layer's multiple node per drawn record, oriented
+    // along the record's axis when the node orients its instances.
+    void draw_multiple() override;
     // The restart operation: raises restart_trig.
     void reset() override;
     // Points: the records by id (id i + 1 is point i), times scale.
@@ -108,7 +111,7 @@ public:
     INT32 objects_nb_alloc = 1;
     INT32 objects_nb = 0;
     bool draw_sphere = true, draw_box = true;
-    bool draw_cylinder = false;
+    bool draw_cylinder = true;
 
     // World (null until the first update builds it).
     btCollisionConfiguration* collision = nullptr;

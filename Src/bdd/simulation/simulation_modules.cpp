@@ -24,17 +24,14 @@ using bdd_catalogue::NAME_ROW_NB;
     }
 
 BDD_CATALOGUE_FACTORY(c_bdd_fluid, c_bdd_multiple, "bdd_fluid", "Fluid Ivo Marsk", "bdd_fluid", "sub_menu=\"Point\";")
-PLAIN_SIM_CLASS(c_bdd_fluid, c_bdd_multiple)
 
 BDD_CATALOGUE_FACTORY(c_bdd_boid, c_bdd_multiple, "bdd_boid", "Boid", "boid", "sub_menu=\"Point\";")
 PLAIN_SIM_CLASS(c_bdd_boid, c_bdd_multiple)
 
 BDD_CATALOGUE_FACTORY(c_bdd_cell_automata, c_bdd_uvw, "bdd_cell_automata", "3D Cell Automata", "bdd_cell_automata",
                       "sub_menu=\"Experimental\";")
-PLAIN_SIM_CLASS(c_bdd_cell_automata, c_bdd_uvw)
 
 BDD_CATALOGUE_FACTORY(c_bdd_velunar, c_bdd, "bdd_velunar", "Velunar", "bdd_velunar", "sub_menu=\"Experimental\";")
-PLAIN_SIM_CLASS(c_bdd_velunar, c_bdd)
 
 c_factory_base* const* simulation_module_factories(INT32* count)
 {

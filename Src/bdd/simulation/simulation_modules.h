@@ -14,6 +14,8 @@
 #include "bdd/simulation/bdd_flex.h"
 #include "bdd/simulation/boids.h"
 
+class c_img_2d;
+
 #define BDD_SIM_CATALOGUE_MEMBERS(cls)                      \
     explicit cls(c_factory_base* factory = get_factory()); \
     ~cls() override;                                       \
@@ -24,12 +26,66 @@
 // that their first step falls back to the frame's own time step.
 constexpr FLOAT64 SIM_TIME_NONE = FLT_MAX;
 
+class ofxMSAFluidDrawer;
+class ofxMSAFluidSolver;
+
+// Stable fluids: dye and force from the mouse, the smoke cell, a source
+// image and a gradient image, drawn into a 2D bank image (or as vectors).
 class c_bdd_fluid : public c_bdd_multiple {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_fluid)
+    static constexpr INT32 PARAM_NB = 47;
+
+    void update() override;
+    void reset() override { restart_trig = true; }
+    void draw_multiple() override {}
+    void draw_single() override;
+
+    // The mouse over the render view, normalised to 0 .. 1 (y upwards);
+    // false when there is no view. Set at start by the module tree.
+    static bool (*mouse_in_view)(FLOAT32* u, FLOAT32* v);
+
+    // The brush at (x, y) moving by (dx, dy), sized as fractions of the grid.
+    void inject(FLOAT32 x, FLOAT32 y, FLOAT32 dx, FLOAT32 dy, FLOAT32 width, FLOAT32 height);
+    // The image and gradient sources.
+    void add_image(c_img_2d* image);
+    void add_gradient(c_img_2d* image);
+    // The fully saturated colour of hue h, in turns.
+    static void hue(FLOAT32 h, FLOAT32 out[3]);
+
+    // --- rows
+    INT32 image_dst_bind = 0, size_x = 128, size_y = 128;
+    bool restart_trig = false, randomize_trig = false;
+    INT32 render = 0;
+    bool use_rgb = true, use_alpha = true, alpha_flip = true, wrap_x = false, wrap_y = false;
+    FLOAT32 time_factor = 1, fade_speed = 1, color_diffusion = 0, viscosity = 0.001f;
+    bool vorticity_confinement = false;
+    INT32 solver_iteration_nb = 10;
+    bool inject_mouse = true, inject_blob = false;
+    FLOAT32 inject_size_x = 1, inject_size_y = 1, inject_size_mouse = 0.05f, inject_size_blob = 1;
+    bool inject_color = true;
+    FLOAT32 inject_color_factor = 1, inject_mouse_color_freq = 0.1f, inject_blob_color_freq = 0.1f;
+    bool inject_velocity = true;
+    FLOAT32 inject_velocity_factor = 1;
+    bool smoke_src = true, image_src = true;
+    INT32 image_src_bind = 0;
+    FLOAT32 image_threshold = 0;
+    bool image_use_mouse_color = false;
+    FLOAT32 image_color_factor = 1;
+    bool gradient_src = true;
+    INT32 gradient_src_bind = 0;
+    bool gradient_linear = false;
+    FLOAT32 gradient_factor = 0, scale_u = 1, scale_v = 1, scale_factor = 1, justify_u = 0, justify_v = 0;
+    bool clamped = false;
+
+    // --- state
     FLOAT64 last_time = SIM_TIME_NONE;
-    void* drawer = nullptr;  // made by the first update with the solver
-    void* solver = nullptr;
+    FLOAT64 elapsed = 0;
+    ofxMSAFluidDrawer* drawer = nullptr;  // made by the first update with the solver
+    ofxMSAFluidSolver* solver = nullptr;
+    FLOAT32 mouse_prev_u = 0, mouse_prev_v = 0;
+    bool mouse_seen = false;  // the first mouse brush starts from where the mouse is
+    FLOAT32 inject_rgb[3] = {0, 0, 0};
 };
 
 class c_bdd_boid : public c_bdd_multiple {
@@ -44,20 +100,63 @@ public:
     c_boids boids;  // the flock; the module owns the set
 };
 
+// One layer of cells: width x height floats, cell (x, y) at x + width y.
+struct cell_layer {
+    INT32 width = 0, height = 0;
+    std::vector<FLOAT32> data;
+};
+
+// A stack of cell layers over a u x v grid; the shown layer's live cells
+// become instances of the layer's multiple node. Random cells or a sine
+// pattern fill the layers; the stack rotates on demand or on every update;
+// a phase that runs with time picks the shown layer.
 class c_bdd_cell_automata : public c_bdd_uvw {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_cell_automata)
-    // The cells' points come with the module's own code; until then the
-    // grid keeps the points it was allocated with.
-    void compute_grid() override {}
+    static constexpr INT32 PARAM_NB = 18;
+
+    void update() override;
+    void compute_grid() override;
+    void draw_multiple() override;
+    // Layers up to nb_axe in use, each nb_u x nb_v.
+    void alloc_layers();
+    void dealloc_layers();
+    // The automaton's step of an update (triggers, phase, rotation).
+    void step();
+    void fill_random();
+    void sine_pattern();
+
+    // The random state shared by every automaton.
+    static UINT32 random_state;
+
+    bool start_trig = false, stop_trig = false, play = false;
+    bool fill_random_trig = false, shift_trig = false, gene_trig = false;
+    FLOAT32 shift_freq = 1, phase_offset = 0, phase_out = 0;
+
+    std::deque<cell_layer> layers;  // front first
+    INT32 layer_count = 0;
+    FLOAT32 phase = 0;
+    INT32 current_layer = 0;
     FLOAT64 last_time = SIM_TIME_NONE;
-    std::deque<INT32> queue;
-    INT32 counters[2] = {0, 0};
+    FLOAT64 elapsed = 0;
 };
 
+// Modular-multiplication chords: N points on an ellipse (or a Lissajous-like
+// curve), point i joined to point seed x i mod N; iter figures of growing N
+// stacked along z.
 class c_bdd_velunar : public c_bdd {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_velunar)
+    static constexpr INT32 PARAM_NB = 11;
+    void update() override;
+    void draw() override;
+    // The chords of every figure, six floats each (start xyz, end xyz).
+    void chords(std::vector<FLOAT32>& out) const;
+
+    FLOAT32 center[3] = {0, 0, 0};
+    INT32 seed = 3, modulo = 7, modulo_inc = 0, iter = 1;
+    FLOAT32 factor = 1;
+    FLOAT32 model_width = 1, model_height = 1, model_depth = 1, z_step = 1;
 };
 
 // The factories of every module class of this folder (each built on first

@@ -6,7 +6,9 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "base/clock.h"
@@ -163,8 +165,18 @@ TEST_F(Bullet, RecordsStepReuseAndRestart)
     EXPECT_EQ(b->box_reuse_list.size(), 1u);
     EXPECT_EQ(b->delete_obj_bid(first), first);
     EXPECT_EQ(b->delete_obj_bid(first), 0);
-    EXPECT_EQ(add_sphere(b, 4, 0, 0, 0), first);
-    EXPECT_EQ(b->find(first)->size[0], 2.f);  // the old record, unchanged
+    const size_t bodies_before = b->bodies.size();
+    EXPECT_EQ(add_sphere(b, 4, 0, 7, 0), first);
+    // The reused record keeps its id and takes the new body and shape.
+    EXPECT_EQ(b->find(first)->size[0], 4.f);
+    EXPECT_EQ(b->find(first)->position[1], 7.f);
+    EXPECT_EQ(b->find(first)->body, b->body_at(static_cast<INT32>(bodies_before)));
+    // A box added after a box was deleted gets a record of its own.
+    const INT32 t2 = b->create_transform(0, 0, 0);
+    const INT32 body2 = b->create_rigid_body(0, t2, box_shape, c_bdd_bullet::SHAPE_BOX, zero);
+    const INT32 box2 = b->add_object(0, b->transform_at(t2), b->body_at(body2), b->shape_at(2, box_shape), 2);
+    EXPECT_GT(box2, box);
+    EXPECT_NE(b->find(box2), nullptr);
     // The restart frees everything scripts made; ids keep growing.
     b->reset();
     ASSERT_TRUE(b->step(0));
@@ -219,4 +231,87 @@ TEST_F(Bullet, OutOfRangeIdsMakeNothing)
     EXPECT_EQ(probe.count("not a multibody constraint solver ?"), 1);
     EXPECT_EQ(probe.count("No dynamics world !!!"), 1);
     EXPECT_EQ(b->no_world_count, 2);
+}
+
+TEST_F(Bullet, BodiesNeverSleepAndCylindersAreDrawn)
+{
+    c_bdd_bullet* b = make();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->draw_sphere && b->draw_box && b->draw_cylinder);
+    b->rebuild();
+    const INT32 id = add_sphere(b, 1, 0, 0, 0);
+    c_bullet_obj* r = b->find(id);
+    ASSERT_NE(r, nullptr);
+    r->body->setGravity(btVector3(0, 0, 0));  // at rest from the start
+    r->body->setSleepingThresholds(1e3f, 1e3f);
+    for (INT32 i = 0; i < 300; i++)
+        ASSERT_TRUE(b->step(1.0 / 60));
+    EXPECT_EQ(r->body->getActivationState(), ACTIVE_TAG);
+    // A body whose deactivation is disabled keeps that state.
+    r->body->forceActivationState(DISABLE_DEACTIVATION);
+    ASSERT_TRUE(b->step(1.0 / 60));
+    EXPECT_EQ(r->body->getActivationState(), DISABLE_DEACTIVATION);
+    delete b;
+}
+
+namespace {
+
+// A multiple node that records the instances it is asked to draw.
+struct instance_probe {
+    static inline INT32 grid_nb = 0;
+    static inline std::vector<std::array<FLOAT32, 3>> points, directions;
+    static inline bool orient = false;
+};
+
+}  // namespace
+
+TEST_F(Bullet, MultipleDrawGivesOneInstancePerDrawnRecord)
+{
+    const bdd_multiple_services saved = bdd_multiple_service;
+    bdd_multiple_services& m = bdd_multiple_service;
+    static INT32 node_tag = 0;
+    m.node = [] { return static_cast<void*>(&node_tag); };
+    m.set_grid = [](void*, const bdd_multiple_grid& g) { instance_probe::grid_nb = g.nb_u; };
+    m.orients = [](void*) { return instance_probe::orient; };
+    m.sizes = [](void*, FLOAT32* s, INT32* axis) {
+        s[0] = s[1] = s[2] = 1;
+        *axis = 1;
+    };
+    m.draw_instance = [](void*, const FLOAT32* p) { instance_probe::points.push_back({p[0], p[1], p[2]}); };
+    m.draw_aligned = [](void*, const FLOAT32* p, const FLOAT32*, const FLOAT32* a1, const FLOAT32* a2,
+                        const FLOAT32* d) {
+        instance_probe::points.push_back({p[0], p[1], p[2]});
+        instance_probe::directions.push_back({d[0], d[1], d[2]});
+        // The frame is orthogonal.
+        EXPECT_NEAR(a1[0] * d[0] + a1[1] * d[1] + a1[2] * d[2], 0, 1e-5);
+        EXPECT_NEAR(a2[0] * d[0] + a2[1] * d[1] + a2[2] * d[2], 0, 1e-5);
+        EXPECT_NEAR(a1[0] * a2[0] + a1[1] * a2[1] + a1[2] * a2[2], 0, 1e-5);
+    };
+    m.next = nullptr;
+    c_bdd_bullet* b = make();
+    ASSERT_NE(b, nullptr);
+    b->rebuild();
+    add_sphere(b, 1, 1, 2, 3);
+    add_sphere(b, 1, -1, 0, 0);
+    b->scale = 2;
+    const struct {
+        bool orient, spheres;
+        size_t drawn;
+    } cases[] = {{false, true, 2}, {true, true, 2}, {false, false, 0}};
+    for (const auto& c : cases) {
+        instance_probe::points.clear();
+        instance_probe::directions.clear();
+        instance_probe::orient = c.orient;
+        b->draw_sphere = c.spheres;
+        b->draw_multiple();
+        EXPECT_EQ(instance_probe::grid_nb, 2);
+        ASSERT_EQ(instance_probe::points.size(), c.drawn);
+        if (c.drawn > 0) {
+            EXPECT_EQ(instance_probe::points[0][0], 2.f);
+            EXPECT_EQ(instance_probe::points[0][2], 6.f);
+        }
+        EXPECT_EQ(instance_probe::directions.size(), c.orient ? c.drawn : 0u);
+    }
+    delete b;
+    bdd_multiple_service = saved;
 }

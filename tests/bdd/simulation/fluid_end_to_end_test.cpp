@@ -1,0 +1,108 @@
+// The real program with a fluid layer drawing into bank slot 3 and a box
+// layer textured from slot 3: before the mouse moves the picture holds no
+// dye; a mouse move across the view leaves coloured pixels in slot 3 (read
+// by a user script) and on the box in the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// Pixels of the window with a strong colour (not grey, not black).
+int coloured(const std::vector<unsigned long>& image)
+{
+    int n = 0;
+    for (unsigned long p : image) {
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+        n += hi > 60 && hi - lo > 40;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/fl/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/fl";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n"
+                                              "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_fluid\" ;\n\t}\n");
+    write_text(show + "/grp/fx_a.bdd_fluid", "bdd_fluid ( Version 0 )\n\t{\n\tsmoke_src = OFF ;\n\timage_src = OFF ;\n"
+                                             "\tgradient_src = OFF ;\n\tfade_speed = 0.01 ;\n"
+                                             "\tinject_color_factor = 100 ;\n\timage_dst_bind = 3 ;\n\t}\n");
+    write_text(show + "/grp/fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"Box\" ;\n\tbank_2d = 0 ;\n\tbind_2d = 3 ;\n\tbind_2d_offset = 0 ;\n"
+                                         "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n\t}\n");
+    write_text(show + "/grp/fx_b.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n");
+    // Every 10 frames: the coloured pixels of slot 3 (1 in 4 rows and columns).
+    folder.set_script(
+        "frames = (frames or 0) + 1\n"
+        "if frames % 10 == 0 then\n"
+        "  local w, h = qvk.img.get_size(3)\n"
+        "  local n = 0\n"
+        "  if w and w > 0 then\n"
+        "    for y = 0, h - 1, 4 do for x = 0, w - 1, 4 do\n"
+        "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
+        "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
+        "    end end\n"
+        "  end\n"
+        "  qvk.print(\"E2E SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
+        "end\n");
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(program, log, "E2E SLOT3 128 0", 90)) << tail_of(read_text(log));
+    Window win = 0;
+    int w = 0, h = 0;
+    std::vector<unsigned long> before;
+    const auto t0 = clock_type::now();
+    while ((win = x.find_program_window()) == 0 || (before = x.pixels(win, w, h)).empty()) {
+        ASSERT_LT(seconds_since(t0), 30) << "no window";
+        sleep_ms(200);
+    }
+    const int start = coloured(before);
+    // Across the middle of the view, a step every few frames.
+    bool seen_slot = false, seen_screen = false;
+    int after = 0;
+    for (int pass = 0; pass < 6 && !(seen_slot && seen_screen); pass++) {
+        for (int i = 0; i <= 24; i++) {
+            const int px = w / 5 + (3 * w / 5) * i / 24, py = h / 2 + (pass % 2 ? h / 8 : -h / 8) * i / 24;
+            xdotool(server.name(), {"mousemove", "--window", std::to_string(win), std::to_string(px),
+                                    std::to_string(py)});
+            sleep_ms(30);  // pacing: the moves spread over frames
+        }
+        const std::string text = read_text(log);
+        const size_t at = text.rfind("E2E SLOT3 128 ");
+        seen_slot = at != std::string::npos && std::stoi(text.substr(at + 14)) > 3;
+        after = coloured(x.pixels(win, w, h));
+        seen_screen = after > start + 50;
+    }
+    EXPECT_TRUE(seen_slot) << tail_of(read_text(log));
+    EXPECT_TRUE(seen_screen) << start << " -> " << after;
+    EXPECT_TRUE(double_escape_until_end(program, server.name(), 30));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
