@@ -333,9 +333,11 @@ TEST_F(lua_bdd_test, PhysicsShapesBodiesAndObjects)
                     2 * k - 2 * margin, 1e-5)
             << k;
     EXPECT_EQ(text("qvk.bdd.get_size_bid(B, " + std::to_string((int)sphere) + ")"), "2");
-    // A deleted sphere comes back on the next add, whatever the ids given.
+    // A deleted sphere's record and id come back on the next add, which
+    // takes what it is handed (here a box).
     EXPECT_EQ(lua_number(L, "return qvk.bdd.delete_obj_bid(B, " + std::to_string((int)sphere) + ")"), sphere);
     EXPECT_EQ(lua_number(L, "return qvk.bdd.add_object_bid(B, 1, 0, 0, 1, 2)"), sphere);
+    EXPECT_EQ(b->find((INT32)sphere)->kind, 1);
     {
         print_probe probe;
         EXPECT_EQ(text("qvk.bdd.delete_obj_bid(B, 999)"), "nil");
@@ -369,7 +371,13 @@ TEST_F(lua_bdd_test, PhysicsShapesBodiesAndObjects)
     EXPECT_FLOAT_EQ((float)still->body->getInvMass(), 0.2f);
     EXPECT_EQ(still->mass, 0.f);
     // Size: the stored size follows the numbers; a sphere keeps 2 x radius.
-    const std::string s = std::to_string((int)sphere);
+    ASSERT_EQ(run("local sh = qvk.bdd.create_sphere_shape(B, 1) "
+                  "local t = qvk.bdd.create_transform(B, 0, 0, 0) "
+                  "local r = qvk.bdd.create_rigid_body(B, 1, t, sh, 1) "
+                  "BALL = qvk.bdd.add_object_bid(B, 1, t, sh, r, 1)"),
+              "");
+    ASSERT_EQ(b->find((INT32)lua_number(L, "return BALL"))->kind, 0);
+    const std::string s = std::to_string((int)lua_number(L, "return BALL"));
     ASSERT_EQ(run("qvk.bdd.set_size_bid(B, " + s + ", 3, 3, 3)"), "");
     EXPECT_EQ(text("qvk.bdd.get_size_bid(B, " + s + ")"), "3");
     b->step(1.0 / 60);
