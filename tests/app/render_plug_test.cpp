@@ -1,7 +1,7 @@
 // What render_plug, the start's render step, plugs for the input handling,
 // the frame pass and the traxs: the mapping drags move the focused layer's
 // mapping node, the field's texturing clear, the multiple node's numbers,
-// position and size, the double-click pick and the editing list's clear.
+// position and size and the double-click pick.
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
