@@ -34,10 +34,12 @@ private:
     c_bdd* module_;
 };
 
+// Kept for the whole run: a module destroyed during the program's own
+// teardown still finds the table.
 std::map<c_bdd*, std::unique_ptr<module_edit>>& edit_modules()
 {
-    static std::map<c_bdd*, std::unique_ptr<module_edit>> modules;
-    return modules;
+    static auto* modules = new std::map<c_bdd*, std::unique_ptr<module_edit>>();
+    return *modules;
 }
 
 void module_registered(c_bdd* module)
