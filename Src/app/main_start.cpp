@@ -135,6 +135,7 @@
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"
 #include "ui/multitouch_master.h"
+#include "app/edit_plug.h"
 #include "app/touch_plug.h"
 #include "app/ui_plug.h"
 #include "bdd/geometry/bdd_terrain.h"
@@ -844,6 +845,8 @@ void main_services_plug()
     ui_plug();
     // The blob tracking's touch points, mouse and view rectangle.
     touch_tracking_plug();
+    // The mouse and the keys routed to the modules edited with them.
+    edit_route_plug();
     // lua, tree, device: the numbered actions and the devices' start step.
     lua_action_run = &do_action;
     module_action_run = &do_action;

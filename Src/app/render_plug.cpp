@@ -137,8 +137,6 @@ void render_plug()
     GOL::c_attrib_stack::clear_texturing = &c_texturing::clear_current;
     // The double-click pick of the edit mode.
     ui_input_service.picking = &picking_for_input;
-    // Every field starts with no module registered for mouse and key editing.
-    render_service.edit_modules_clear = [] { ui_edit_modules().clear(); };
     // The application's view type, switched by the keyboard and read by the
     // scripts' pixel conversion.
     ui_input_service.view_type = []() -> INT32* { return c_app::cur ? &c_app::cur->view_type : nullptr; };

@@ -23,6 +23,7 @@
 #include "object/param.h"
 
 bdd_layer_services bdd_layer_service;
+bdd_edit_services bdd_edit_service;
 
 c_bdd::state c_bdd::g;
 c_obj_ui*& c_bdd::cur = c_bdd::g.cur;
@@ -140,6 +141,8 @@ c_bdd::~c_bdd()
         g.empty = nullptr;
     if (g.edited.erase(this))
         std::erase(g.edited_list, this);
+    if (bdd_edit_service.gone)
+        bdd_edit_service.gone(this);
     if (get_factory()->nb_obj == 1) {
         delete g.branch;
         g.branch = nullptr;
@@ -304,8 +307,11 @@ void c_bdd::draw_point_marker(const FLOAT32* p, FLOAT32 size)
 
 void c_bdd::register_ui_edit(c_bdd* module)
 {
-    if (module && g.edited.insert(module).second)
+    if (module && g.edited.insert(module).second) {
         g.edited_list.push_back(module);
+        if (bdd_edit_service.registered)
+            bdd_edit_service.registered(module);
+    }
 }
 
 void c_bdd::clear_ui_edit()
@@ -317,7 +323,7 @@ void c_bdd::clear_ui_edit()
 c_bdd* c_bdd::find_ui_target()
 {
     for (auto it = g.edited_list.rbegin(); it != g.edited_list.rend(); ++it)
-        if ((*it)->is_mouse_over(0, 0, 0))
+        if ((*it)->ui_is_over())
             return *it;
     return nullptr;
 }
@@ -591,10 +597,10 @@ bool c_bdd::do_key(INT32, UINT8, INT32, INT32, INT32)
     return false;
 }
 
-bool c_bdd::mouse_down(FLOAT64* x, FLOAT64* y)
+bool c_bdd::ui_mouse_down(FLOAT64& x, FLOAT64& y)
 {
-    *x = 0;
-    *y = 0;
+    x = 0;
+    y = 0;
     return false;
 }
 

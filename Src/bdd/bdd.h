@@ -120,6 +120,40 @@ struct bdd_layer_services {
 };
 extern bdd_layer_services bdd_layer_service;
 
+// The user-interface camera as the modules edited with the mouse map the
+// pointer: its world width at the depth of the world origin (normalised
+// viewport units to world units), its right and up axes and its position
+// in world space, and its sub-viewport setting.
+struct bdd_ui_view {
+    FLOAT32 scale = 1;
+    FLOAT32 right[3] = {1, 0, 0};
+    FLOAT32 up[3] = {0, 1, 0};
+    FLOAT32 position[3] = {0, 0, 0};
+    bool sub_viewport = false;
+    FLOAT64 sub_left = 0, sub_right = 1, sub_bottom = 0, sub_top = 1;
+};
+
+class c_bdd;
+
+// What the editing registry and the edited modules ask of the layers above
+// (the input handling, the viewports, the cameras); set by the program at
+// start. A null entry reads as "nothing known".
+struct bdd_edit_services {
+    // A module registered for this frame's editing for the first time, and
+    // a module leaving the registry for good (destroyed).
+    void (*registered)(c_bdd* module) = nullptr;
+    void (*gone)(c_bdd* module) = nullptr;
+    // The last mouse position over the GL window (pixels, origin at the top
+    // left) and the window height.
+    bool (*mouse)(INT32* x, INT32* y, INT32* window_height) = nullptr;
+    // The current viewport (x, y, width, height in pixels from the bottom
+    // left).
+    bool (*viewport)(INT32 rect[4]) = nullptr;
+    // The user-interface camera.
+    bool (*ui_view)(bdd_ui_view* out) = nullptr;
+};
+extern bdd_edit_services bdd_edit_service;
+
 class c_bdd : public c_obj_ui {
 public:
     explicit c_bdd(c_factory_base* factory);
@@ -252,12 +286,19 @@ public:
     virtual bool can_ui_intercept() { return false; }
     virtual bool set_ui_intercept(bool on) { (void)on; return false; }
     virtual bool is_ui_intercept(INT32 x, INT32 y, INT32 buttons) { (void)x; (void)y; (void)buttons; return false; }
-    virtual bool do_key(INT32 key, UINT8 state, INT32 a, INT32 b, INT32 c);
-    virtual bool is_mouse_over(INT32 x, INT32 y, INT32 buttons) { return is_ui_intercept(x, y, buttons); }
-    virtual bool mouse_down(FLOAT64* x, FLOAT64* y);
-    virtual void mouse_move() {}
-    virtual void mouse_up(FLOAT64 x, FLOAT64 y) { (void)x; (void)y; }
-    virtual bool mouse_wheel(FLOAT64 amount) { (void)amount; return false; }
+    // Editing with the keys and the mouse, for the modules registered with
+    // register_ui_edit: a key (code, special, modifiers: bit 0 CTRL, bit 1
+    // SHIFT, bit 2 ALT, mouse x and y), true when taken; whether the mouse
+    // lies over the module; the press (true starts a drag; gives the start
+    // pair), each move of the drag, the release (the press pair, y
+    // negated) and a wheel turn (true when used). The module reads the
+    // mouse itself (bdd_edit_service.mouse). The base takes nothing.
+    virtual bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y);
+    virtual bool ui_is_over() { return false; }
+    virtual bool ui_mouse_down(FLOAT64& x, FLOAT64& y);
+    virtual void ui_mouse_move() {}
+    virtual void ui_mouse_up(FLOAT64 x, FLOAT64 y) { (void)x; (void)y; }
+    virtual bool ui_mouse_wheel(FLOAT64 amount) { (void)amount; return false; }
 
 protected:
     // The "method %s() not implemented" error line of an operation.

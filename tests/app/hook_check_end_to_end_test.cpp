@@ -59,7 +59,6 @@ const std::map<std::string, std::string> reviewed = {
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},
     {"trax_source_service.object_member_name", "the 3D-object modules"},
     {"trax_source_service.sound_beat", "the sound inputs (sound subsystem)"},
-    {"ui_input_service.focus_module", "the modules edited with mouse and keys (none implements ui_edit_module yet)"},
 };
 
 // The names after "hook unset: " in the log.

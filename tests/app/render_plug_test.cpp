@@ -1,7 +1,7 @@
 // What render_plug, the start's render step, plugs for the input handling,
 // the frame pass and the traxs: the mapping drags move the focused layer's
 // mapping node, the field's texturing clear, the multiple node's numbers,
-// position and size, the double-click pick and the editing list's clear.
+// position and size and the double-click pick.
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
@@ -223,19 +223,3 @@ TEST_F(RenderPlug, DoubleClickPickingArmsThePickingNode)
     c_picking::allow = allow_;
 }
 
-// Every field starts with no module registered for mouse and key editing.
-TEST_F(RenderPlug, TheFieldEmptiesTheEditingList)
-{
-    struct module : ui_edit_module {
-        bool do_key(INT32, bool, INT32, INT32, INT32) override { return false; }
-        bool is_mouse_over(INT32, INT32) override { return true; }
-        bool drag_start(double*, double*) override { return false; }
-        void drag_move(double, double) override {}
-        void drag_end(double, double) override {}
-        bool wheel(double) override { return false; }
-    } one;
-    ui_edit_modules().push_back(&one);
-    ASSERT_NE(render_service.edit_modules_clear, nullptr);
-    render_service.edit_modules_clear();
-    EXPECT_TRUE(ui_edit_modules().empty());
-}

@@ -240,6 +240,11 @@ void c_bdd_boxes::update()
 {
     if (ui_intercept)
         register_ui_edit(this);
+    if (bdd_edit_service.viewport == nullptr || !bdd_edit_service.viewport(ui_viewport))
+        ui_viewport[2] = ui_viewport[3] = 0;
+    if (bdd_edit_service.ui_view == nullptr || !bdd_edit_service.ui_view(&ui_camera))
+        ui_camera = bdd_ui_view{};
+    boxes_draw_selected_with_line = draw_selected_with_line;
     INT32 axis = 0;
     FLOAT32 size[3] = {1, 1, 1};
     if (bdd_layer_service.model && bdd_layer_service.model(&axis, size))
@@ -276,6 +281,7 @@ void c_bdd_boxes::transfer_blobs_to(c_bdd* destination, C_PCHAR)
 {
     if (destination == nullptr)
         return;
+    const bdd_ui_view& cam = ui_camera;
     const FLOAT32 sx = transfer_size_factor * transfer_size[0];
     const FLOAT32 sy = transfer_size_factor * transfer_size[1];
     const FLOAT32 r = transfer_radius_factor;
@@ -283,8 +289,12 @@ void c_bdd_boxes::transfer_blobs_to(c_bdd* destination, C_PCHAR)
         const st_box& b = boxes[i];
         if (!b.active || !b.selected)
             continue;
-        const FLOAT32 x = sx * b.world_position[0] + transfer_center[0];
-        const FLOAT32 y = sy * b.world_position[1] + transfer_center[1];
+        FLOAT32 x = sx * b.world_position[0] + transfer_center[0];
+        FLOAT32 y = sy * b.world_position[1] + transfer_center[1];
+        if (cam.sub_viewport) {
+            x = static_cast<FLOAT32>(cam.sub_left + (cam.sub_right - cam.sub_left) * x);
+            y = static_cast<FLOAT32>(cam.sub_bottom + (cam.sub_top - cam.sub_bottom) * y);
+        }
         const FLOAT32 hx = 0.5f * model_scale[0] * sx * r * b.world_size[0];
         const FLOAT32 hy = 0.5f * model_scale[1] * sy * r * b.world_size[1];
         destination->take_blob(i, x, y, x - hx, x + hx, y - hy, y + hy);
@@ -368,4 +378,57 @@ void c_bdd_boxes::release_at(FLOAT64 x, FLOAT64 y)
     else if (b.type == FINGER && (std::fabs(x - press_x) < 0.005 || std::fabs(y - press_y) < 0.005))
         b.selected = !b.selected;
     b.inside = false;
+}
+
+void c_bdd_boxes::mouse_to_module(FLOAT64& x, FLOAT64& y) const
+{
+    INT32 mx = 0, my = 0, height = 0;
+    if (bdd_edit_service.mouse == nullptr || !bdd_edit_service.mouse(&mx, &my, &height))
+        mx = my = height = 0;
+    const INT32 vw = ui_viewport[2], vh = ui_viewport[3];
+    FLOAT64 px = mx - ui_viewport[0];
+    FLOAT64 py = (height - my) - ui_viewport[1];
+    if (ui_crop_to_viewport) {
+        px = std::clamp(px, 0.0, static_cast<FLOAT64>(std::max(vw, 0)));
+        py = std::clamp(py, 0.0, static_cast<FLOAT64>(std::max(vh, 0)));
+    }
+    FLOAT64 u = 0, v = 0;
+    if (vw > 0) {
+        u = px / vw - 0.5;
+        v = (py - vh / 2.0) / vw;
+    }
+    const bdd_ui_view& c = ui_camera;
+    x = u * c.scale * c.right[0] + v * c.scale * c.up[0] + c.position[0] - origin[0];
+    y = u * c.scale * c.right[1] + v * c.scale * c.up[1] + c.position[1] - origin[1];
+}
+
+bool c_bdd_boxes::ui_is_over()
+{
+    FLOAT64 x = 0, y = 0;
+    mouse_to_module(x, y);
+    return find_box_at(static_cast<FLOAT32>(x), static_cast<FLOAT32>(y), 0) != -1;
+}
+
+bool c_bdd_boxes::ui_mouse_down(FLOAT64& x, FLOAT64& y)
+{
+    mouse_to_module(x, y);
+    return press_at(x, y);
+}
+
+void c_bdd_boxes::ui_mouse_move()
+{
+    if (pressed_index < 0)
+        return;
+    FLOAT64 x = 0, y = 0;
+    mouse_to_module(x, y);
+    drag_to(x, y);
+}
+
+void c_bdd_boxes::ui_mouse_up(FLOAT64, FLOAT64)
+{
+    if (pressed_index < 0)
+        return;
+    FLOAT64 x = 0, y = 0;
+    mouse_to_module(x, y);
+    release_at(x, y);
 }

@@ -464,6 +464,10 @@ public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_array)
 };
 
+// The "draw_selected_with_line" of the boxes module updated last: the
+// crosses of the selected free boxes and fingers are drawn while it is on.
+extern bool boxes_draw_selected_with_line;
+
 // Up to 16 boxes that the mouse presses and drags: buttons, toggles, free
 // handles, faders, fingers and potentiometers; every field of every box is a
 // parameter. The boxes that are on are the module's points and the blobs it
@@ -520,6 +524,24 @@ public:
     // index, in the receiver's coordinates.
     void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text) override;
     bool do_key(INT32, UINT8, INT32, INT32, INT32) override { return false; }
+    // Editing with the mouse (registered while "ui_intercept" is on): over
+    // a box that reacts; the press (false when it hits no box; gives the
+    // module-space mouse position), the drag and the release, each at the
+    // module-space mouse position.
+    bool ui_is_over() override;
+    bool ui_mouse_down(FLOAT64& x, FLOAT64& y) override;
+    void ui_mouse_move() override;
+    void ui_mouse_up(FLOAT64 x, FLOAT64 y) override;
+    // Every active box from start to stop, then their numbers and names
+    // ("number_draw" not "No"); one box in a drawing style (2 flat, 3
+    // solid, any other nothing) at its place plus `at`.
+    void draw_single() override;
+    static void draw_one_box(const st_box& b, const FLOAT32* at, const FLOAT32* scale, INT32 dim);
+    // The x shift of a box number by its digits: -0.5, -1.1 or -1.7.
+    static FLOAT32 number_shift(INT32 control_id);
+    // The last mouse position of the window in module space, through the
+    // viewport and the user-interface camera taken at the last update.
+    void mouse_to_module(FLOAT64& x, FLOAT64& y) const;
 
     // Index of the first active and enabled box from start to stop that
     // holds the point (edges included); -1 when none.
@@ -563,10 +585,14 @@ public:
     FLOAT64 press_x = 0, press_y = 0;
     FLOAT32 press_position[3] = {0, 0, 0};
     INT32 pressed_index = -1;
+    INT32 ui_viewport[4] = {0, 0, 0, 0};  // x, y, width, height (pixels from the bottom left)
+    bdd_ui_view ui_camera;
 
 private:
     void run_builds();
     void find_blob_target();
+    void draw_labels(const st_box& b);
+    void orient_label(const st_box& b) const;
     INT32 first_box() const { return std::max(start, 1) - 1; }
     INT32 last_box() const { return std::min(stop, BOX_NB) - 1; }
     UINT32 blob_target_id = 0;  // object id of the receiver; 0 when none

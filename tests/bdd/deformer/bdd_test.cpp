@@ -135,7 +135,7 @@ TEST_F(Bdd, OperationsAModuleLacksGiveTheirNeutralResults)
     EXPECT_FALSE(module.get_random_point_and_speed(xyz, v, 0.5f));
     EXPECT_EQ(v[0], 0.f);
     FLOAT64 x = 3, y = 3;
-    EXPECT_FALSE(module.mouse_down(&x, &y));
+    EXPECT_FALSE(module.ui_mouse_down(x, y));
     EXPECT_EQ(x + y, 0.0);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("method c_bdd::get_point_pt() not implemented"), std::string::npos) << out;

@@ -3,6 +3,7 @@
 // the press, drag and release of each kind of box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,45 @@
 
 namespace {
 
+// The window, viewport and camera the edited module reads.
+struct edit_scene {
+    INT32 mouse[2] = {0, 0};
+    INT32 height = 0;
+    INT32 viewport[4] = {0, 0, 0, 0};
+    bdd_ui_view view;
+};
+edit_scene scene;
+
 class Boxes : public object_model_test {
 protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        scene = edit_scene();
+        bdd_edit_service.mouse = [](INT32* x, INT32* y, INT32* height) {
+            *x = scene.mouse[0];
+            *y = scene.mouse[1];
+            *height = scene.height;
+            return true;
+        };
+        bdd_edit_service.viewport = [](INT32 rect[4]) {
+            std::copy(scene.viewport, scene.viewport + 4, rect);
+            return true;
+        };
+        bdd_edit_service.ui_view = [](bdd_ui_view* out) {
+            *out = scene.view;
+            return true;
+        };
+    }
     void TearDown() override
     {
         delete m;
         m = nullptr;
+        bdd_edit_service = saved_edit;
+        c_bdd::clear_ui_edit();
         object_model_test::TearDown();
     }
+    bdd_edit_services saved_edit = bdd_edit_service;
     void make()
     {
         m = c_obj_ui::obj_new<c_bdd_boxes>(c_root::root);
@@ -214,6 +246,105 @@ TEST_F(Boxes, HitTest)
 
 // The boxes that are on: points when enabled, blobs handed to the named blob
 // module in any case; the receiver is found by name and followed by id.
+// The mouse in module space: the pixel from the viewport's lower left, over
+// the viewport's width, through the camera's scale, axes and position, less
+// the origin; cropped to the viewport when asked.
+TEST_F(Boxes, MouseToModule)
+{
+    make();
+    scene.height = 600;
+    const INT32 viewport[4] = {100, 50, 400, 300};
+    std::copy(viewport, viewport + 4, scene.viewport);
+    scene.view.scale = 2;
+    scene.view.position[0] = 0.5f;
+    scene.view.position[1] = -1;
+    m->origin[0] = 0.25f;
+    struct mouse_case {
+        INT32 x, y;
+        bool crop;
+        FLOAT64 mx, my;
+    };
+    const mouse_case cases[] = {
+        // The viewport's centre: pixel (300, 600 - 200).
+        {300, 400, false, 0.25, -1},
+        // Its right edge, top edge: u 0.5, v (300 - 150) / 400.
+        {500, 250, false, 1.25, -0.25},
+        // Far outside: cropped to the lower left corner.
+        {0, 600, true, -0.75, -1.75},
+        {0, 600, false, -1.25, -2},
+    };
+    for (const mouse_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.crop);
+        m->ui_crop_to_viewport = c.crop;
+        m->update();
+        scene.mouse[0] = c.x;
+        scene.mouse[1] = c.y;
+        FLOAT64 x = 9, y = 9;
+        m->mouse_to_module(x, y);
+        EXPECT_NEAR(x, c.mx, 1e-6);
+        EXPECT_NEAR(y, c.my, 1e-6);
+    }
+    // A viewport without width maps to the camera's position less the origin.
+    scene.viewport[2] = 0;
+    m->update();
+    FLOAT64 x = 9, y = 9;
+    m->mouse_to_module(x, y);
+    EXPECT_NEAR(x, 0.25, 1e-6);
+    EXPECT_NEAR(y, -1, 1e-6);
+}
+
+// Registered only while "ui_intercept" is on; the press, move and release
+// of the editing route read the mouse: a toggle flips on each press, a free
+// box follows the drag.
+TEST_F(Boxes, EditingWithTheMouse)
+{
+    make();
+    scene.height = 100;
+    const INT32 viewport[4] = {0, 0, 100, 100};
+    std::copy(viewport, viewport + 4, scene.viewport);
+    place(0, c_bdd_boxes::FIXE, -0.25f, 0, 0.2f);
+    place(1, c_bdd_boxes::FREE, 0.25f, 0, 0.2f);
+    m->update();
+    EXPECT_TRUE(c_bdd::g.edited_list.empty());
+    m->ui_intercept = true;
+    m->update();
+    ASSERT_EQ(c_bdd::g.edited_list.size(), 1u);
+    EXPECT_EQ(c_bdd::g.edited_list[0], m);
+
+    // Pixel (25, 50) is (-0.25, 0): the toggle.
+    scene.mouse[0] = 25;
+    scene.mouse[1] = 50;
+    EXPECT_TRUE(m->ui_is_over());
+    for (bool after : {true, false}) {
+        FLOAT64 x = 0, y = 9;
+        ASSERT_TRUE(m->ui_mouse_down(x, y));
+        EXPECT_NEAR(x, -0.25, 1e-6);
+        EXPECT_NEAR(y, 0, 1e-6);
+        EXPECT_TRUE(m->boxes[0].inside);
+        m->ui_mouse_up(x, -y);
+        EXPECT_EQ(m->boxes[0].selected, after);
+        EXPECT_FALSE(m->boxes[0].inside);
+    }
+    // Nothing under pixel (50, 10).
+    scene.mouse[0] = 50;
+    scene.mouse[1] = 10;
+    EXPECT_FALSE(m->ui_is_over());
+    FLOAT64 x = 0, y = 0;
+    EXPECT_FALSE(m->ui_mouse_down(x, y));
+    // The free box, pressed at its centre and dragged 10 pixels right and up.
+    scene.mouse[0] = 75;
+    scene.mouse[1] = 50;
+    ASSERT_TRUE(m->ui_mouse_down(x, y));
+    EXPECT_TRUE(m->boxes[1].selected);
+    scene.mouse[0] = 85;
+    scene.mouse[1] = 40;
+    m->ui_mouse_move();
+    EXPECT_NEAR(m->boxes[1].position[0], 0.35f, 1e-6);
+    EXPECT_NEAR(m->boxes[1].position[1], 0.1f, 1e-6);
+    m->ui_mouse_up(x, -y);
+    EXPECT_FALSE(m->boxes[1].selected);
+}
+
 TEST_F(Boxes, PointsAndBlobs)
 {
     make();
