@@ -16,6 +16,8 @@
 
 #include "base/print_probe.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
+#include "bdd/multitouch/bdd_tuio.h"
+#include "image/img_2d.h"
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_settings.h"
@@ -434,4 +436,146 @@ TEST_F(TouchOsc, MultitouchTextGoesAsAnAsciiBlock)
     ASSERT_GE(got.size(), want.size());
     EXPECT_EQ(text.substr(text.size() - want.size()), want);
     delete source;
+}
+
+// ---------------------------------------------------------------- the TUIO module
+
+namespace {
+
+class TuioModule : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_instance = c_net::instance;
+        hub = new c_net();
+        c_net::instance = hub;
+        hub->active = true;
+        hub->running = true;
+        t = c_obj_ui::obj_new<c_bdd_tuio>(c_root::root);
+        ASSERT_NE(t, nullptr);
+    }
+    void TearDown() override
+    {
+        t->image = nullptr;
+        delete t;
+        c_net::instance = saved_instance;
+        delete hub;
+        object_model_test::TearDown();
+    }
+    void arrive(const bytes& packet)
+    {
+        hub->links[0]->receive(packet.data(), static_cast<INT32>(packet.size()), "127.0.0.1");
+    }
+    static bytes set(int32_t id, float x, float y)
+    {
+        return cur({arg::s("set"), arg::i(id), arg::f(x), arg::f(y), arg::f(0.1f), arg::f(0.2f), arg::f(0.3f)});
+    }
+    std::vector<INT32> ids() const
+    {
+        std::vector<INT32> out;
+        for (const c_tuio_cursor& c : t->cursors)
+            out.push_back(c.session_id);
+        return out;
+    }
+    c_net* hub = nullptr;
+    c_net* saved_instance = nullptr;
+    c_bdd_tuio* t = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TuioModule, StartsWithInputOnAndItsImageAsked)
+{
+    EXPECT_TRUE(t->tuio_in);
+    EXPECT_TRUE(t->image_update);
+    EXPECT_TRUE(t->image_clear);
+    EXPECT_EQ(t->image_size_x, 512);
+    EXPECT_EQ(t->image_channel_nb, 2);
+    EXPECT_EQ(t->tuio_in_silent_frame_max_nb, 32);
+    EXPECT_EQ(t->_params.nb, c_bdd_tuio::PARAM_NB);
+}
+
+TEST_F(TuioModule, CursorsFollowSetAndAlive)
+{
+    arrive(bundle({set(4, 0.25f, 0.75f), set(5, 0.5f, 0.5f), set(4, 0.3f, 0.75f)}));
+    t->update();
+    ASSERT_EQ(ids(), (std::vector<INT32>{4, 5}));
+    EXPECT_FLOAT_EQ(t->cursors[0].x, 0.3f) << "a set of a known id overwrites it in place";
+    EXPECT_FLOAT_EQ(t->cursors[0].y, 0.25f);
+    EXPECT_FLOAT_EQ(t->cursors[0].acceleration, 0.3f);
+    EXPECT_EQ(t->point_nb, 2);
+    EXPECT_EQ(t->tuio_in_blk_received_nb, 3);
+    arrive(cur({arg::s("alive"), arg::i(5)}));
+    t->update();
+    EXPECT_EQ(ids(), (std::vector<INT32>{5}));
+    t->tuio_in_skip_alive = true;
+    arrive(cur({arg::s("alive")}));
+    t->update();
+    EXPECT_EQ(ids(), (std::vector<INT32>{5}));
+    t->tuio_in_skip_alive = false;
+    arrive(cur({arg::s("alive")}));
+    t->update();
+    EXPECT_TRUE(t->cursors.empty()) << "alive without ids empties the list";
+    {
+        print_probe probe;
+        arrive(cur({arg::s("wave")}));
+        arrive(bundle({cur({arg::s("fseq"), arg::i(-1)}), message("/tuio/2Dobj", {arg::s("fseq"), arg::i(1)})}));
+        t->update();
+        EXPECT_TRUE(probe.has("TUIO c_bdd_tuio::osc_receive_tuio_2Dcur() unknown cmd : wave"));
+        EXPECT_TRUE(probe.has("c_bdd_tuio::osc_process_message() TUIO address not implemented : 2Dobj"));
+    }
+}
+
+TEST_F(TuioModule, SilentClientsAndClearEachFrame)
+{
+    arrive(set(1, 0.5f, 0.5f));
+    t->update();
+    for (int i = 0; i < 31; i++)
+        t->update();
+    EXPECT_EQ(t->point_nb, 1) << "still there after 31 silent updates";
+    t->update();
+    EXPECT_EQ(t->point_nb, 0) << "gone at the 32nd";
+
+    t->tuio_in_clear_each_frame = true;
+    std::vector<INT32> counts;
+    for (int frame = 0; frame < 6; frame++) {
+        if (frame % 2 == 0)
+            arrive(set(2, 0.5f, 0.5f));
+        t->update();
+        counts.push_back(t->point_nb);
+    }
+    EXPECT_EQ(counts, (std::vector<INT32>{1, 0, 1, 0, 1, 0}));
+
+    t->tuio_in_clear_each_frame = false;
+    t->tuio_in_silent_frame_max_nb = 0;
+    arrive(set(3, 0.5f, 0.5f));
+    t->update();
+    EXPECT_EQ(t->point_nb, 0) << "0 empties the list at every update";
+}
+
+TEST_F(TuioModule, ImageIsMadeAndPaintedAtTheCursors)
+{
+    c_img_2d img;
+    t->image = &img;
+    t->cursors = {{1, 0.5f, 0.25f, 0, 0, 0}, {2, 1.0f, 0.5f, 0, 0, 0}, {3, -0.001f, 0.0f, 0, 0, 0}};
+    t->update_image();
+    EXPECT_EQ(img.width, 512);
+    EXPECT_EQ(img.height, 512);
+    EXPECT_EQ(img.format, qvk::c_pixel_format::make_format_from_channel_type(2, PIXEL_TYPE::UINT_8, 0));
+    FLOAT32 c[4];
+    img.get_color4r_from_xy_low(c, 256, 128);
+    EXPECT_FLOAT_EQ(c[0], 1.0f);
+    EXPECT_FLOAT_EQ(c[1], 0.0f);
+    img.get_color4r_from_xy_low(c, 511, 256);
+    EXPECT_FLOAT_EQ(c[0], 0.0f) << "x = 1.0 is past the last column";
+    img.get_color4r_from_xy_low(c, 0, 0);
+    EXPECT_FLOAT_EQ(c[0], 1.0f) << "slightly below 0 truncates to column 0";
+    // No cursor: channel 0 is cleared once.
+    t->cursors.clear();
+    t->update_image();
+    img.get_color4r_from_xy_low(c, 256, 128);
+    EXPECT_FLOAT_EQ(c[0], 0.0f);
+    EXPECT_TRUE(t->image_cleared);
+    t->image = nullptr;
 }
