@@ -34,7 +34,7 @@ const char* const script =
     "  end\n"
     "end\n";
 
-void write_show(const std::string& user)
+void write_show(const std::string& user, const std::string& tracking_rows)
 {
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/touch/default\" ;\n\t}\n");
     const std::string show = user + "/shows/touch";
@@ -45,8 +45,33 @@ void write_show(const std::string& user)
     write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
                                          "\tbdd = \"bdd_blob_tracking\" ;\n\t}\n");
     write_text(show + "/grp/fx_a.bdd_blob_tracking",
-               "bdd_blob_tracking ( Version 0 )\n\t{\n\tactive = ON ;\n\tread_bdd_img_contour_as_src = OFF ;\n"
-               "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tnet_out = ON ;\n\ttuio_out = ON ;\n\tosc_dst = 0 ;\n\t}\n");
+               "bdd_blob_tracking ( Version 0 )\n\t{\n\tactive = ON ;\n\tread_bdd_img_contour_as_src = OFF ;\n" +
+                   tracking_rows + "\t}\n");
+}
+
+// The hub's files: link 0 listens on `port` and sends to `destination`.
+void write_net(const std::string& start, int port, int destination)
+{
+    const std::string net = start + "/QVKKernel/Dev/QVKUser/net";
+    write_text(net + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_ip_as_host_id = OFF ;\n\t"
+                                  "host_id = " + std::to_string(port % 200 + 2) + " ;\n\t}\n");
+    write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\t"
+                                         "dst_ip = \"localhost\" ;\n\tport_nb = " +
+                                             std::to_string(port) + " ;\n\tport_nb_udp_dst = " +
+                                             std::to_string(destination) + " ;\n\t}\n");
+}
+
+// One TUIO frame of cursor 7 to the port.
+void send_cursor(const std::string& display, int port, int frame)
+{
+    const std::string p = std::to_string(port);
+    const std::vector<std::vector<std::string>> sends = {
+        {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "sifffff", "set", "7", "0.25", "0.75", "0", "0", "0"},
+        {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "si", "alive", "7"},
+        {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "si", "fseq", std::to_string(frame)},
+    };
+    for (const auto& args : sends)
+        run_x_tool(display, args);
 }
 
 }  // namespace
@@ -66,14 +91,8 @@ TEST(TouchNetEndToEnd, TuioCursorsBecomeTracksThatGoOutAsTuio)
     ASSERT_GT(port, 0);
     ASSERT_GT(dump_port, 0);
     ASSERT_NE(port, dump_port);
-    const std::string net = folder.start() + "/QVKKernel/Dev/QVKUser/net";
-    write_text(net + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_ip_as_host_id = OFF ;\n\t"
-                                  "host_id = 3 ;\n\t}\n");
-    write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\t"
-                                         "dst_ip = \"localhost\" ;\n\tport_nb = " +
-                                             std::to_string(port) + " ;\n\tport_nb_udp_dst = " +
-                                             std::to_string(dump_port) + " ;\n\t}\n");
-    write_show(folder.user());
+    write_net(folder.start(), port, dump_port);
+    write_show(folder.user(), "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tnet_out = ON ;\n\ttuio_out = ON ;\n\tosc_dst = 0 ;\n");
     folder.set_script(script);
     const std::string dump = folder.user() + "/../oscdump.txt";
     child_process oscdump({"/usr/bin/oscdump", "-L", std::to_string(dump_port)}, folder.start(), dump, server.name());
@@ -87,18 +106,10 @@ TEST(TouchNetEndToEnd, TuioCursorsBecomeTracksThatGoOutAsTuio)
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
 
     // The cursor, its alive list and the frame, sent until the track shows.
-    const std::string p = std::to_string(port);
     const auto t0 = clock_type::now();
     int frame = 0;
     while (quorvel.running() && count_of(read_text(log), "E2E TRACK") == 0 && seconds_since(t0) < 30) {
-        frame++;
-        const std::vector<std::vector<std::string>> sends = {
-            {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "sifffff", "set", "7", "0.25", "0.75", "0", "0", "0"},
-            {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "si", "alive", "7"},
-            {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "si", "fseq", std::to_string(frame)},
-        };
-        for (const auto& args : sends)
-            ASSERT_EQ(run_x_tool(server.name(), args), 0);
+        send_cursor(server.name(), port, ++frame);
         log_shows(quorvel, log, "E2E TRACK", 1.0);
     }
     const std::string text = read_text(log);
@@ -119,4 +130,61 @@ TEST(TouchNetEndToEnd, TuioCursorsBecomeTracksThatGoOutAsTuio)
     const std::string end = read_text(log);
     EXPECT_EQ(end.find("OSC received message"), std::string::npos) << tail_of(end);
     EXPECT_EQ(end.find("not implemented"), std::string::npos) << tail_of(end);
+}
+
+// Two instances on loopback: the first tracks oscsend's cursor and sends its
+// frames as "/qvk/finger" bundles to the second, whose tracks take the
+// sender's id, read by its script.
+TEST(TouchNetEndToEnd, FingerFramesGiveTheReceiverTheSendersIds)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy sender_folder, receiver_folder;
+    ASSERT_TRUE(sender_folder.ok());
+    ASSERT_TRUE(receiver_folder.ok());
+    const int sender_port = free_udp_port();
+    const int receiver_port = free_udp_port();
+    const int nowhere = free_udp_port();
+    ASSERT_GT(sender_port, 0);
+    ASSERT_GT(receiver_port, 0);
+    ASSERT_NE(sender_port, receiver_port);
+    write_net(sender_folder.start(), sender_port, receiver_port);
+    write_show(sender_folder.user(), "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tnet_out = ON ;\n\tosc_dst = 0 ;\n");
+    write_net(receiver_folder.start(), receiver_port, nowhere);
+    write_show(receiver_folder.user(), "\tnet_in = ON ;\n");
+    receiver_folder.set_script(script);
+
+    const std::string receiver_log = receiver_folder.log();
+    child_process receiver({binary()}, receiver_folder.start(), receiver_log, server.name());
+    ASSERT_TRUE(receiver.started());
+    ASSERT_TRUE(log_shows(receiver, receiver_log, "UDP socket created on port " + std::to_string(receiver_port), 60))
+        << tail_of(read_text(receiver_log));
+    const std::string sender_log = sender_folder.log();
+    child_process sender({binary()}, sender_folder.start(), sender_log, server.name());
+    ASSERT_TRUE(sender.started());
+    ASSERT_TRUE(log_shows(sender, sender_log, "UDP socket created on port " + std::to_string(sender_port), 60))
+        << tail_of(read_text(sender_log));
+
+    const auto t0 = clock_type::now();
+    int frame = 0;
+    while (receiver.running() && sender.running() && count_of(read_text(receiver_log), "E2E TRACK") == 0 &&
+           seconds_since(t0) < 40) {
+        send_cursor(server.name(), sender_port, ++frame);
+        log_shows(receiver, receiver_log, "E2E TRACK", 1.0);
+    }
+    const std::string text = read_text(receiver_log);
+    EXPECT_NE(text.find("E2E TRACK 1 7 0.250 0.250"), std::string::npos)
+        << tail_of(text) << "\nsender:\n" << tail_of(read_text(sender_log));
+    EXPECT_NE(text.find("E2E touch event"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("unknown cmd"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("OSC received message"), std::string::npos) << tail_of(text);
+
+    ASSERT_TRUE(double_escape_until_end(sender, server.name(), 20)) << tail_of(read_text(sender_log));
+    ASSERT_TRUE(double_escape_until_end(receiver, server.name(), 20)) << tail_of(read_text(receiver_log));
+    EXPECT_EQ(sender.exit_code(), 0);
+    EXPECT_EQ(receiver.exit_code(), 0);
 }
