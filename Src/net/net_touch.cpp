@@ -4,6 +4,9 @@
 // an OSC destination, or as an ASCII block on a link. View thread.
 #include <string>
 
+#include "base/print.h"
+#include "base/print_repeat.h"
+
 #include "bdd/multitouch/touch_osc.h"
 #include "net/net.h"
 #include "net/net_link.h"
@@ -37,10 +40,41 @@ bool touch_decode(const osc_message_view* view, touch_osc_message* out)
     return true;
 }
 
+UINT32 pad4(size_t n)
+{
+    return (UINT32)((n + 3) & ~(size_t)3);
+}
+
+// The bytes the messages take as one bundle.
+UINT64 bundle_size(const std::vector<touch_osc_message>& messages)
+{
+    UINT64 size = 16;
+    for (const touch_osc_message& m : messages) {
+        size += 4 + pad4(m.address.size() + 1) + pad4(m.args.size() + 2);
+        for (const touch_osc_arg& arg : m.args)
+            size += arg.tag == 's' ? pad4(arg.s.size() + 1) : (arg.tag == 'i' || arg.tag == 'f') ? 4 : 0;
+    }
+    return size;
+}
+
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    print_error("(repeated %d times)", repeats);
+}
+
 INT32 touch_send(INT32 destination, const std::vector<touch_osc_message>& messages)
 {
     static char buffer[1472];
     static OutboundPacketStream stream(buffer, sizeof buffer);
+    // A frame too big for the stream is refused whole, told once, then
+    // counted (a sender with many touches would say it every frame).
+    if (bundle_size(messages) > sizeof buffer) {
+        static c_print_repeat rule;
+        if (rule.admit("touch_send", &tell_repeats))
+            print_error("OSC : Out of Memory (a touch packet of %llu bytes, the stream holds %u): not sent",
+                        (unsigned long long)bundle_size(messages), (unsigned)sizeof buffer);
+        return -1;
+    }
     stream.Clear();
     stream.BeginBundle(OSC_TIME_TAG_IMMEDIATE);
     for (const touch_osc_message& m : messages) {

@@ -363,6 +363,13 @@ TEST_F(TouchOsc, TuioBundleSizesAndTheRefusedPacket)
         EXPECT_EQ(m->net_sent_sizes, (std::vector<INT32>{r.size}));
         EXPECT_EQ(probe.has("OSC : Out of Memory"), r.size < 0);
     }
+    {
+        // The next frames too big are counted, not told again.
+        print_probe probe;
+        m->osc_send_tuio_2Dcur();
+        EXPECT_EQ(m->net_sent_sizes, (std::vector<INT32>{-1}));
+        EXPECT_FALSE(probe.has("OSC : Out of Memory"));
+    }
     // 23 finger touches all go out: frame, 5, 5, 5, 5, 3, frame_end.
     hold_tracks(23);
     m->osc_send_qvk_finger();
