@@ -672,6 +672,13 @@ HOOK_TABLE(bdd_blob_net_services, bdd_blob_net_service)
 HOOK(bdd_blob_net_service, attach)
 HOOK(bdd_blob_net_service, release)
 HOOK(bdd_blob_net_service, turn)
+// bdd/multitouch/touch_osc.h
+HOOK_TABLE(touch_net_services, touch_net_service)
+HOOK(touch_net_service, decode)
+HOOK(touch_net_service, arg_error)
+HOOK(touch_net_service, send)
+HOOK(touch_net_service, hub_active)
+HOOK(touch_net_service, send_text)
 // bdd/multitouch/bdd_blob_tracking.h
 HOOK_TABLE(blob_tracking_services, blob_tracking_service)
 HOOK(blob_tracking_service, touch_counts)

@@ -110,6 +110,12 @@ public:
     // node around all frames).
     virtual void draw_frame(INT32 offset);
 
+    // Hands every waiting OSC packet of the hub whose address begins with
+    // the text (ASCII case ignored; a bundle by its first message) to
+    // osc_process_message, a bundle message by message, and gives each back;
+    // the number of packets taken.
+    INT32 osc_pull(C_PCHAR address) { return osc_receive_all(this, address); }
+
     UINT32 display_list = 0;  // the ring list compiled last for this module
     // Calls of the base draw_single (a module that does not draw itself yet):
     // the first one is reported, the later ones only counted.

@@ -83,6 +83,7 @@ void OutboundPacketStream::Clear()
     argument_current = data;
     element_size_slot = nullptr;
     message_in_progress = false;
+    refused_nb = 0;
 }
 
 UINT32 OutboundPacketStream::Size() const
@@ -96,6 +97,7 @@ UINT32 OutboundPacketStream::Size() const
 bool OutboundPacketStream::has_room(UINT64 needed) const
 {
     if (needed > (UINT64)Capacity()) {
+        refused_nb++;
         writer_error("Out of Memory");
         return false;
     }
@@ -270,6 +272,7 @@ OutboundPacketStream& OutboundPacketStream::AddString(C_PCHAR text)
     UINT64 n = strlen(text);
     UINT64 padded = round4(n + 1);
     if (padded > Capacity()) {
+        refused_nb++;
         writer_error("Out of Memory");
         return *this;
     }

@@ -37,6 +37,9 @@ public:
     OutboundPacketStream& AddFloat(float value);
     OutboundPacketStream& AddString(C_PCHAR text);
 
+    // Elements refused for want of room since the last Clear.
+    UINT32 Refused() const { return refused_nb; }
+
 private:
     bool has_room(UINT64 needed) const;
     void open_element();
@@ -52,6 +55,7 @@ private:
     char* argument_current;    // where the next argument byte goes
     char* element_size_slot;   // size slot of the innermost open element
     bool message_in_progress;
+    mutable UINT32 refused_nb = 0;
 };
 
 // ---------------------------------------------------------------- reader

@@ -152,7 +152,8 @@ TEST_F(ImageTouchClasses, TuioStartsEmpty)
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->cursors.empty());
     EXPECT_EQ(t->image, nullptr);
-    EXPECT_EQ(t->counter, 0);
+    EXPECT_EQ(t->silent_frame_nb, 0u);
+    EXPECT_EQ(t->image_bind_out, -1);
     EXPECT_STREQ(t->get_file_ext(), "bdd_tuio");
     destroy(t);
 }

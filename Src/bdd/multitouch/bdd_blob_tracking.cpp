@@ -245,8 +245,7 @@ void c_bdd_blob_tracking::update()
     use_mouse_now = use_mouse;
     blob_size_u_used = tuio_in_blob_size_u * tuio_in_blob_size_factor;
     blob_size_v_used = tuio_in_blob_size_v * tuio_in_blob_size_factor;
-    // Receiving over the network comes with the OSC side; until then the
-    // network branch sees no received frame.
+    net_pull();
     INT32 axis = 0;
     FLOAT32 size[3] = {1, 1, 1};
     if (bdd_layer_service.model && bdd_layer_service.model(&axis, size))
@@ -342,7 +341,7 @@ void c_bdd_blob_tracking::local_branch(INT32* room)
     if (blob_nb > 0)
         mouse_wait = 3;
     history.push_back(blobs);
-    // Sending the frame comes with the OSC side (net_out).
+    net_send();
 }
 
 void c_bdd_blob_tracking::network_branch(INT32* room)
@@ -382,6 +381,7 @@ void c_bdd_blob_tracking::network_branch(INT32* room)
     match_by_id();
     blob_nb += static_cast<INT32>(blobs.size());
     history.push_back(blobs);
+    net_send();
 }
 
 void c_bdd_blob_tracking::add_blob(const c_blob& blob)

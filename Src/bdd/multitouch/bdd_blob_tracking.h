@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/o_str.h"
+#include "bdd/multitouch/touch_osc.h"
 #include "bdd/multitouch/tracking_matrix.h"
 #include "bdd/point/bdd_blob.h"
 #include "draw/color_drawer.h"
@@ -145,6 +146,28 @@ public:
     // The filters of an id, made when missing.
     std::pair<st_filter, st_filter>* filters_of(INT32 id);
 
+    // --- touches over the network (bdd_blob_tracking_net.cpp)
+    void osc_process_message(const osc_message_view* message) override;
+    // The same for a decoded message.
+    void osc_dispatch(const touch_osc_message& message);
+    void osc_receive_tuio_2Dcur(const touch_osc_message& message);
+    void osc_receive_tuio_2Dobj(const touch_osc_message& message);
+    void osc_receive_qvk_finger(const touch_osc_message& message);
+    // The receive step of update: "/tuio/2Dcur" (with tuio_in) then
+    // "/qvk/finger", while net_in is on.
+    void net_pull();
+    // The send step of a processed frame: one of the three senders when
+    // net_out is on.
+    void net_send();
+    void osc_send_tuio_2Dcur();
+    void osc_send_qvk_finger();
+    void send_qvk_multitouch();
+    // The finger "set" message of a record, and the TUIO "set" message.
+    static touch_osc_message finger_set_message(const c_blob_track& record);
+    touch_osc_message tuio_set_message(const c_blob_track& record) const;
+    // A received position mapped by the tuio_in_ flips, scales and offsets.
+    void tuio_in_transform(FLOAT32 x, FLOAT32 y, FLOAT32* out_x, FLOAT32* out_y) const;
+
     // --- drawing (bdd_blob_tracking_draw.cpp)
     void draw_history();
     void draw_tracks();
@@ -183,6 +206,11 @@ public:
     std::vector<c_blob_track> net_blobs[2];
     std::vector<c_blob_track>* net_blobs_ready = nullptr;
     std::vector<c_blob_track>* net_blobs_fill = &net_blobs[0];
+    // A "/qvk/finger" frame newer than frame_in is being received: its sets
+    // go to the fill list until its "frame_end".
+    bool finger_frame_open = false;
+    // The packet sizes the last send gave (-1: not sent whole).
+    std::vector<INT32> net_sent_sizes;
     std::vector<c_blob_track> blobs;  // this frame's records; the mouse first when present
     std::deque<std::vector<c_blob_track>> history;  // newest at the back
     std::unordered_map<INT32, std::unique_ptr<std::pair<st_filter, st_filter>>> filters;
