@@ -444,8 +444,9 @@ void c_bdd_boid::update()
     const FLOAT64 now = clock_time;
     if (now != time_last) {
         FLOAT64 d = now - time_last;
+        // The first update steps from the previous frame's time.
         if (time_last == SIM_TIME_NONE)
-            d = time_delta;
+            d = std::max(now - ::time_last, 0.0);
         if (d < 0) {
             d = now - ::time_last;
             if (d < 0)
