@@ -1,7 +1,9 @@
 // The real program with a show of one layer whose module a user script
 // makes a boid module: 64 records, 32 boids kept alive, moving along x in
 // a wrapping living box and drawn as points. The script reads the module's
-// nb_current back (32) and the window shows the flock. A double Escape
+// nb_current back (32), counts the births through poid.hook_do_create (32,
+// each id carrying the set's id by poid.split_id) and the window shows the
+// flock. A double Escape
 // quits with status 0. Under an Xvfb of its own.
 #include <gtest/gtest.h>
 
@@ -40,12 +42,20 @@ TEST(BoidModuleEndToEnd, FlockIsKeptAliveAndShows)
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/flock.lua\" ;\n\t}\n");
     write_text(user + "/flock.lua",
                "frames = (frames or 0) + 1\n"
+               "created = created or 0\n"
+               "mismatch = mismatch or 0\n"
+               "poid.hook_do_create = function(set_id, id)\n"
+               "  created = created + 1\n"
+               "  local s, n = poid.split_id(id)\n"
+               "  if s ~= set_id then mismatch = mismatch + 1 end\n"
+               "end\n"
                "local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
                "local layer = qvk.obj.get_branchs_by_class(group, \"layer\")[1]\n"
                "if frames == 5 then param.set(layer, \"bdd\", \"bdd_boid\") end\n"
                "if frames > 5 and not set then\n"
                "  local flock = qvk.obj.get_down_by_class_no_error(layer, \"bdd_boid\")\n"
                "  if flock then\n"
+               "    param.set(flock, \"id\", 3)\n"
                "    param.set(flock, \"nb_allocated\", 64)\n"
                "    param.set(flock, \"nb_alive_min\", 32)\n"
                "    param.set(flock, \"nb_alive_max\", 32)\n"
@@ -60,6 +70,7 @@ TEST(BoidModuleEndToEnd, FlockIsKeptAliveAndShows)
                "end\n"
                "if set and frames == set + 30 then\n"
                "  qvk.print(string.format(\"E2E boids %d\", param.get(boid, \"nb_current\")))\n"
+               "  qvk.print(string.format(\"E2E created %d mismatch %d\", created, mismatch))\n"
                "end\n");
 
     const std::string log = folder.log();
@@ -67,6 +78,8 @@ TEST(BoidModuleEndToEnd, FlockIsKeptAliveAndShows)
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(log_shows(quorvel, log, "E2E boids", 90)) << tail_of(read_text(log));
     EXPECT_EQ(count_of(read_text(log), "E2E boids 32\n"), 1) << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E created", 20)) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "E2E created 32 mismatch 0\n"), 1) << tail_of(read_text(log));
 
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
