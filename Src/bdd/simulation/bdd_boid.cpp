@@ -6,6 +6,7 @@
 // View thread only; the table is built before main.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -481,6 +482,47 @@ void c_bdd_boid::update()
         c_boid* b = boids.drawn[(size_t)i];
         for (INT32 a = 0; a < 3; ++a)
             b->pos_draw[a] = b->pos[a] * scale_out[a];
+    }
+    find_blob_target();
+}
+
+c_bdd* c_bdd_boid::get_blob_target() const
+{
+    if (blob_target_id == 0 || !obj_id_is_live(blob_target_id))
+        return nullptr;
+    c_obj_ui* o = obj_table_get(blob_target_id & OBJ_INDEX_MASK);
+    if (o == nullptr || o->_id != blob_target_id)
+        return nullptr;
+    return static_cast<c_bdd*>(o);
+}
+
+void c_bdd_boid::find_blob_target()
+{
+    if (transfer_bdd_target.c_str()[0] == 0) {
+        blob_target_id = 0;
+        return;
+    }
+    c_bdd* target = get_blob_target();
+    if (target == nullptr || target->_root == nullptr ||
+        std::strcmp(target->_name_symbo.c_str(), transfer_bdd_target.c_str()) != 0) {
+        c_obj_ui* found = find_in_tree_up("bdd_blob", transfer_bdd_target.c_str(), nullptr);
+        target = found ? static_cast<c_bdd*>(found) : nullptr;
+    }
+    blob_target_id = target ? target->_id : 0;
+    if (target)
+        target->add_source(this);
+}
+
+void c_bdd_boid::transfer_blobs_to(c_bdd* destination, C_PCHAR)
+{
+    if (destination == nullptr)
+        return;
+    const FLOAT32 s = transfer_size_factor;
+    const FLOAT32 half = 0.5f * transfer_blob_radius;
+    for (const c_boid* b : boids.living) {
+        const FLOAT32 x = transfer_center[0] + s * transfer_size[0] * b->pos_draw[0];
+        const FLOAT32 y = transfer_center[1] + s * transfer_size[1] * b->pos_draw[1];
+        destination->take_blob((INT32)b->id, x, y, x - half, x + half, y - half, y + half);
     }
 }
 

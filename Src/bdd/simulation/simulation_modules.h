@@ -71,6 +71,12 @@ public:
     FLOAT32* get_point_pt(INT32 index) override;
     bool set_point(INT32 index, const FLOAT32* xyz) override;
     INT32 get_point_and_id(FLOAT32* xyz, INT32 index) override;
+    // One blob per living boid, in the receiver's coordinates.
+    void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text) override;
+    // The blob module named by transfer_bdd_target (kept while it keeps its
+    // name and its place), told that this module is one of its sources.
+    void find_blob_target();
+    c_bdd* get_blob_target() const;
     // The step of the frame: the clock's step by the time settings.
     FLOAT32 step_of(FLOAT64 frame_step) const;
     // Writes the comments beside the group titles.
@@ -141,6 +147,7 @@ public:
     FLOAT32 step = 0;             // the step given to the set by the last update
     FLOAT32 scale_out[3] = {1, 1, 1};
     bool net_draw = false;        // the contact net is drawn this frame
+    UINT32 blob_target_id = 0;    // object id of the blob module; 0 when none
 };
 
 class c_bdd_cell_automata : public c_bdd_uvw {

@@ -194,6 +194,46 @@ TEST_F(BoidModule, PointAccess)
     EXPECT_FALSE(m->set_point(-1, q));
 }
 
+// A receiver that keeps what it is given.
+class blob_sink : public c_bdd {
+public:
+    blob_sink() : c_bdd(c_bdd::get_factory()) {}
+    struct blob { INT32 id; FLOAT32 x, y, x_min, x_max; };
+    void take_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 x_min, FLOAT32 x_max, FLOAT32, FLOAT32) override
+    {
+        got.push_back({id, x, y, x_min, x_max});
+    }
+    std::vector<blob> got;
+};
+
+TEST_F(BoidModule, BlobsAtTheTransferCentreWithTheWholeId)
+{
+    c_bdd_boid* m = make();
+    blob_sink sink;
+    m->transfer_blobs_to(&sink, "bdd_blob");
+    EXPECT_TRUE(sink.got.empty());
+    set(m, "nb_allocated", 4);
+    set(m, "nb_alive_max", 4);
+    set(m, "id", 9);
+    set(m, "birth_nb_trig", 3);
+    set(m, "speed_x", 1);
+    step(m, 0.02);
+    step(m, 0.02);
+    set(m, "transfer_size_factor", 0);
+    set(m, "transfer_center_x", 0.25);
+    set(m, "transfer_center_y", -0.5);
+    set(m, "transfer_blob_radius", 0.2);
+    m->transfer_blobs_to(&sink, "bdd_blob");
+    ASSERT_EQ(sink.got.size(), 3u);
+    for (const blob_sink::blob& b : sink.got) {
+        EXPECT_EQ((UINT32)b.id >> 24, 9u);
+        EXPECT_FLOAT_EQ(b.x, 0.25f);
+        EXPECT_FLOAT_EQ(b.y, -0.5f);
+        EXPECT_FLOAT_EQ(b.x_min, 0.15f);
+        EXPECT_FLOAT_EQ(b.x_max, 0.35f);
+    }
+}
+
 struct gl_count {
     INT32 begins = 0, arrays = 0, vertices = 0;
     std::vector<GLenum> modes;
