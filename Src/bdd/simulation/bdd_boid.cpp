@@ -585,6 +585,24 @@ void c_bdd_boid::draw_single()
     }
 }
 
+void c_bdd_boid::draw_normal_point(FLOAT32 length)
+{
+    const INT32 n = std::min(boids.nb_draw, (INT32)boids.drawn.size());
+    if (n < 1)
+        return;
+    static std::vector<FLOAT32> buffer;
+    buffer.resize((size_t)n * 6);
+    for (INT32 i = 0; i < n; ++i) {
+        const c_boid* b = boids.drawn[(size_t)i];
+        FLOAT32* out = buffer.data() + 6 * (size_t)i;
+        for (INT32 a = 0; a < 3; ++a) {
+            out[a] = b->pos_draw[a];
+            out[3 + a] = b->pos_draw[a] + length * scale_out[a] * b->speed[a];
+        }
+    }
+    draw_buffer(GL_LINES, buffer, 2 * n);
+}
+
 void c_bdd_boid::draw_multiple()
 {
     const INT32 n = std::min(boids.nb_draw, (INT32)boids.drawn.size());

@@ -67,6 +67,8 @@ public:
     void dealloc() override;
     void draw_single() override;
     void draw_multiple() override;
+    // One line per drawn boid along its speed, length times the speed.
+    void draw_normal_point(FLOAT32 length) override;
     INT32 get_point_nb() override { return (INT32)boids.living.size(); }
     FLOAT32* get_point_pt(INT32 index) override;
     bool set_point(INT32 index, const FLOAT32* xyz) override;

@@ -294,6 +294,11 @@ TEST_F(BoidModuleDraw, NothingWithoutDrawnBoidsAndTrailsThroughArrays)
     EXPECT_EQ(counted.modes[0], (GLenum)GL_POINTS);
     EXPECT_EQ(counted.modes[1], (GLenum)GL_LINES);
     EXPECT_EQ(counted.vertices, 3 * m->boids.nb_draw);
+    counted = {};
+    m->draw_normal_point(0.5f);
+    ASSERT_EQ(counted.modes.size(), 1u);
+    EXPECT_EQ(counted.modes[0], (GLenum)GL_LINES);
+    EXPECT_EQ(counted.vertices, 2 * m->boids.nb_draw);
 }
 
 }  // namespace
