@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/simulation/master_boid.h"
@@ -467,8 +468,13 @@ void c_bdd_boid::update()
     // Simulate.
     const INT32 net_mode = g_master_boid.draw_net;
     net_draw = net_mode == MASTER_BOID_DRAW_FORCE || (net_mode == MASTER_BOID_DRAW_ALLOW && repulse_net_draw);
-    if (boids.box_type_axis[0] == LIVING_BOX_BOUNCE && boids.box_sphere)
-        print_error("%s{} living box sphere not implemented with LIVING_BOX_BOUNCE", "c_bdd_boid::update");
+    // Said once, then counted, while the combination stays.
+    static const char* const sphere_bounce = "%s{} living box sphere not implemented with LIVING_BOX_BOUNCE";
+    if (boids.box_type_axis[0] == LIVING_BOX_BOUNCE && boids.box_sphere &&
+        boid_error_repeat().admit(sphere_bounce, [](C_PCHAR, C_PCHAR, INT32 repeats) {
+            ::print_error("(repeated %d times)", repeats);
+        }))
+        print_error(sphere_bounce, "c_bdd_boid::update");
     boids.birth_nb = std::max(0.f, boids.birth_nb + birth_nb_trig);
     birth_nb_trig = 0;
     boids.death_nb = std::max(0.f, boids.death_nb + death_nb_trig);

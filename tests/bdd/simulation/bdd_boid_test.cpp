@@ -148,6 +148,17 @@ TEST_F(BoidModule, TriggersAddOnceAndNeverGoNegative)
     EXPECT_EQ(value(m, "restart_trig"), 0);
 }
 
+TEST_F(BoidModule, SphereWithBounceIsSaidOnce)
+{
+    c_bdd_boid* m = make();
+    set(m, "box_type_x", 4);
+    set(m, "box_sphere", 1);
+    print_probe probe;
+    for (int i = 0; i < 3; ++i)
+        step(m, 0.02);
+    EXPECT_EQ(probe.count("c_bdd_boid::update{} living box sphere not implemented with LIVING_BOX_BOUNCE"), 1);
+}
+
 TEST_F(BoidModule, TimeStep)
 {
     c_bdd_boid* m = make();
