@@ -702,6 +702,10 @@ HOOK(bdd_point_osc_service, add_text)
 HOOK(bdd_point_osc_service, flush_own)
 // bdd/point/placer.h
 HOOK_ONE(placer_lua_fn_call)
+// bdd/simulation/boids.h
+HOOK_TABLE(boid_script_services, boid_script_service)
+HOOK(boid_script_service, created)
+HOOK(boid_script_service, killed)
 // bdd/hardware/bdd_layer_selector.h
 HOOK_ONE(c_bdd_layer_selector::run_layer)
 // files/env/quit.h (through its type name)

@@ -35,6 +35,7 @@
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/placer.h"
 #include "bdd/point/point_modules.h"
+#include "bdd/simulation/boids.h"
 #include "bdd/sound/sound_modules.h"
 #include "bdd/transfo.h"
 #include "draw/draw_context.h"

@@ -112,6 +112,7 @@
 #include "lua/lua_bdd.h"
 #include "lua/lua_clipboard.h"
 #include "lua/lua_watchdog.h"
+#include "lua/lua_poid.h"
 #include "lua/lua_math.h"
 #include "lua/lua_img.h"
 #include "lua/lua_color.h"
@@ -286,6 +287,7 @@ void start_lua_plugs()
     lua_file_dialog_owner_plug();
     clipboard_lua_plug();
     watchdog_lua_plug();
+    poid_lua_plug();
     lua_process_plug();
     lua_mouse_plug();
     lua_shading_plug();

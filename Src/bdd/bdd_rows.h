@@ -36,6 +36,7 @@ template <> struct storage_of<param_type::Bool> { using type = bool; };
 template <> struct storage_of<param_type::Int32> { using type = INT32; };
 template <> struct storage_of<param_type::Symbolic> { using type = INT32; };
 template <> struct storage_of<param_type::Symbolic_negative> { using type = INT32; };
+template <> struct storage_of<param_type::Symbolic_zero> { using type = INT32; };
 template <> struct storage_of<param_type::Fp32> { using type = FLOAT32; };
 template <> struct storage_of<param_type::Double> { using type = FLOAT64; };
 template <> struct storage_of<param_type::String> { using type = o_str; };

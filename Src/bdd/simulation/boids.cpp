@@ -35,6 +35,18 @@ size_t memory_bytes()
 }
 }  // namespace
 
+boid_script_services boid_script_service;
+boid_script_context boid_script_now;
+
+namespace {
+// The script context names the boid b of set s.
+void make_current(c_boids* s, c_boid* b)
+{
+    boid_script_now.cur = b;
+    boid_script_now.cur_set = s;
+}
+}  // namespace
+
 c_boids::c_boids() = default;
 
 c_boids::~c_boids()
@@ -119,6 +131,13 @@ bool c_boids::alloc(INT32 n)
 
 void c_boids::dealloc()
 {
+    boid_script_context& now = boid_script_now;
+    if (now.cur_set == this)
+        now.cur = nullptr, now.cur_set = nullptr;
+    if (now.set_a == this)
+        now.a = nullptr, now.set_a = nullptr;
+    if (now.set_b == this)
+        now.b = nullptr, now.set_b = nullptr;
     living.clear();
     spare.clear();
     to_kill.clear();
@@ -139,6 +158,10 @@ void c_boids::kill_one(c_boid* b)
 {
     if (b == nullptr || (b->flags & BOID_ALIVE) == 0)
         return;
+    if (boid_script_service.killed) {
+        make_current(this, b);
+        boid_script_service.killed(this, b);
+    }
     b->flags &= ~BOID_ALIVE;
     spare.push_back(b);
     living.erase(std::remove(living.begin(), living.end(), b), living.end());
@@ -146,6 +169,11 @@ void c_boids::kill_one(c_boid* b)
 
 void c_boids::kill_all()
 {
+    if (boid_script_service.killed)
+        for (c_boid* b : std::vector<c_boid*>(living.begin(), living.end())) {
+            make_current(this, b);
+            boid_script_service.killed(this, b);
+        }
     for (c_boid* b : living)
         b->flags &= ~BOID_ALIVE;
     for (c_boid* b : living)
@@ -303,6 +331,10 @@ void c_boids::create_one(c_boid* b)
     b->isolated_time = 0;
     living.push_back(b);
     birth_nb = std::max(birth_nb - 1, 0.f);
+    if (boid_script_service.created) {
+        make_current(this, b);
+        boid_script_service.created(this, b);
+    }
 }
 
 void c_boids::update(FLOAT32 step_dt, bool record)

@@ -24,6 +24,28 @@ class c_print_repeat;
 // from the same call site is printed once, then counted.
 c_print_repeat& boid_error_repeat();
 
+// The script side of the boid sets: told after each birth and before each
+// kill (the boid is alive during the call). Set by the script folder at
+// start.
+struct boid_script_services {
+    void (*created)(c_boids* set, c_boid* boid) = nullptr;
+    void (*killed)(c_boids* set, c_boid* boid) = nullptr;
+};
+extern boid_script_services boid_script_service;
+
+// The boids the script functions act on: the one last born or killed and
+// its set, and the two boids of a contact with their sets. A set that frees
+// its pool clears every entry of its own.
+struct boid_script_context {
+    c_boid* cur = nullptr;
+    c_boids* cur_set = nullptr;
+    c_boid* a = nullptr;
+    c_boids* set_a = nullptr;
+    c_boid* b = nullptr;
+    c_boids* set_b = nullptr;
+};
+extern boid_script_context boid_script_now;
+
 // The id types: where the boid number (the low 24 bits of the id) comes from.
 enum boid_id_type : INT32 {
     ID_RANDOM = 0,      // the boid-number generator's next draw >> 12, plus 1

@@ -25,8 +25,6 @@ using bdd_catalogue::NAME_ROW_NB;
 
 BDD_CATALOGUE_FACTORY(c_bdd_fluid, c_bdd_multiple, "bdd_fluid", "Fluid Ivo Marsk", "bdd_fluid", "sub_menu=\"Point\";")
 
-BDD_CATALOGUE_FACTORY(c_bdd_boid, c_bdd_multiple, "bdd_boid", "Boid", "boid", "sub_menu=\"Point\";")
-PLAIN_SIM_CLASS(c_bdd_boid, c_bdd_multiple)
 
 BDD_CATALOGUE_FACTORY(c_bdd_cell_automata, c_bdd_uvw, "bdd_cell_automata", "3D Cell Automata", "bdd_cell_automata",
                       "sub_menu=\"Experimental\";")

@@ -1,0 +1,315 @@
+// The boid module: its 264 rows and what a new module starts with, the
+// reset to the inactive values, the one-shot triggers, the time step, the
+// flock's update through the module, the point access, and the GL calls of
+// its drawing counted through the GL dispatch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/print_probe.h"
+#include "base/print_repeat.h"
+#include "bdd/simulation/boids.h"
+#include "bdd/simulation/master_boid.h"
+#include "bdd/simulation/simulation_modules.h"
+#include "gol/core/gl_dispatch.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+#include "object/params.h"
+
+namespace {
+
+class BoidModule : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_clock = clock_time;
+        saved_last = ::time_last;
+        saved_master = g_master_boid;
+        boid_error_repeat().reset();
+        clock_time = 100;
+        ::time_last = 99.95;
+    }
+    void TearDown() override
+    {
+        clock_time = saved_clock;
+        ::time_last = saved_last;
+        g_master_boid = saved_master;
+        boid_error_repeat().reset();
+        object_model_test::TearDown();
+    }
+    c_bdd_boid* make() { return c_obj_ui::obj_new<c_bdd_boid>(c_root::root); }
+    static void step(c_bdd_boid* m, double dt)
+    {
+        ::time_last = clock_time;
+        clock_time += dt;
+        m->update();
+    }
+    static c_param* param(c_bdd_boid* m, const char* name)
+    {
+        c_param* p = m->_params.get_param_by_name(name);
+        EXPECT_NE(p, nullptr) << name;
+        return p;
+    }
+    static double value(c_bdd_boid* m, const char* name) { return param(m, name)->get_value_as_double(); }
+    static std::string text(c_bdd_boid* m, const char* name)
+    {
+        o_str out;
+        param(m, name)->get_value_as_str(out);
+        return out.c_str();
+    }
+    static void set(c_bdd_boid* m, const char* name, double v) { param(m, name)->set_value_num_from_double(v); }
+    double saved_clock = 0, saved_last = 0;
+    master_boid_settings saved_master;
+};
+
+TEST_F(BoidModule, TableAndNewModule)
+{
+    c_bdd_boid* m = make();
+    ASSERT_EQ(m->_params.nb, 264);
+    struct row { const char* name; INT32 index; };
+    const row rows[] = {{"\"use_model\"", 1},  {"master->", 3},          {"restart_trig", 6},
+                        {"nb_allocated", 8},    {"birth_id", 27},         {"birth_mask_type", 28},
+                        {"birth_mask_lua_fn", 49}, {"dimension", 70},     {"mass", 76},
+                        {"Draw...", 98},        {"cluster_by_unit", 112}, {"deformer->", 121},
+                        {"Repulse...", 161},    {"repulse_net_image_v_begin", 203},
+                        {"Net...", 243},        {"test_score", 253},      {"transfer_size_factor", 263}};
+    for (const row& r : rows)
+        EXPECT_EQ(m->_params.get_index_by_name(r.name), r.index) << r.name;
+    struct start { const char* name; double v; };
+    const start starts[] = {{"nb_allocated", 1},       {"nb_alive_min", 0},  {"nb_alive_max", 0},
+                            {"birth_rate", 0},         {"birth_nb", 0},      {"move", 1},
+                            {"dimension", 3},          {"parallel_lock_method", 0},
+                            {"cluster_by_unit", 100000}, {"real_time", 1},   {"time_interval_max", 0.04f},
+                            {"repulse_force_separation_distance", 0.001f},   {"repulse_net_image_bind", -1},
+                            {"repulse_distance_field_src_axe", 2},           {"visibility_max_seen", 32}};
+    for (const start& s : starts)
+        EXPECT_FLOAT_EQ((float)value(m, s.name), (float)s.v) << s.name;
+    EXPECT_EQ(m->boids.allocated_nb, 1);
+    EXPECT_EQ(text(m, "parallel_lock_method"), "Master");
+    EXPECT_EQ(text(m, "dimension"), "3D");
+    // Bound straight into the set.
+    set(m, "nb_alive_max", 7);
+    EXPECT_EQ(m->boids.nb_alive_max, 7);
+    set(m, "target_x", 2.5);
+    EXPECT_FLOAT_EQ(m->boids.target.position[0], 2.5f);
+    set(m, "box_type_z", 4);
+    EXPECT_EQ(m->boids.box_type_axis[2], 4);
+    // Outputs refuse values; ranges clamp.
+    set(m, "nb_current", 9);
+    EXPECT_EQ(m->nb_current, 0);
+    set(m, "mocap_feed_channel", 500);
+    EXPECT_EQ(m->mocap_feed_channel, 128);
+    set(m, "dimension", 0);
+    EXPECT_EQ(m->boids.dimension, 1);
+}
+
+TEST_F(BoidModule, ResetKeepsTheKeptRows)
+{
+    c_bdd_boid* m = make();
+    set(m, "restart_trig", 1);
+    set(m, "repulse_influence", 3);
+    set(m, "id", 5);
+    m->param_set_to_ina();
+    EXPECT_EQ(value(m, "restart_trig"), 1);
+    EXPECT_EQ(value(m, "repulse_influence"), 1);
+    EXPECT_EQ(value(m, "id"), 1);
+}
+
+TEST_F(BoidModule, TriggersAddOnceAndNeverGoNegative)
+{
+    c_bdd_boid* m = make();
+    set(m, "nb_allocated", 16);
+    set(m, "nb_alive_max", 16);
+    set(m, "birth_nb_trig", 5);
+    step(m, 0.02);
+    EXPECT_EQ(m->nb_current, 5);
+    EXPECT_EQ(value(m, "birth_nb_trig"), 0);
+    step(m, 0.02);
+    EXPECT_EQ(m->nb_current, 5);
+    set(m, "birth_nb_trig", -100);
+    step(m, 0.02);
+    EXPECT_GE(m->boids.birth_nb, 0.f);
+    EXPECT_EQ(m->nb_current, 5);
+    // Dying boids die on reaching the death target.
+    set(m, "death_target_radius", 1000);
+    set(m, "death_nb_trig", 2);
+    step(m, 0.02);
+    EXPECT_EQ(value(m, "death_nb_trig"), 0);
+    step(m, 0.02);
+    EXPECT_EQ(m->nb_current, 3);
+    // The restart empties the flock.
+    set(m, "restart_trig", 1);
+    step(m, 0.02);
+    EXPECT_EQ(m->nb_current, 0);
+    EXPECT_EQ(value(m, "restart_trig"), 0);
+}
+
+TEST_F(BoidModule, SphereWithBounceIsSaidOnce)
+{
+    c_bdd_boid* m = make();
+    set(m, "box_type_x", 4);
+    set(m, "box_sphere", 1);
+    print_probe probe;
+    for (int i = 0; i < 3; ++i)
+        step(m, 0.02);
+    EXPECT_EQ(probe.count("c_bdd_boid::update{} living box sphere not implemented with LIVING_BOX_BOUNCE"), 1);
+}
+
+TEST_F(BoidModule, TimeStep)
+{
+    c_bdd_boid* m = make();
+    struct time_case { bool real; double frame; float factor; float step; };
+    const time_case cases[] = {{true, 0.2, 1, 0.04f}, {true, 0.2, 2, 0.08f}, {true, 0.01, 1, 0.01f},
+                               {false, 0.2, 1, 0.02f}, {false, 0.001, 3, 0.06f}};
+    for (const time_case& c : cases) {
+        set(m, "real_time", c.real);
+        set(m, "time_factor", c.factor);
+        step(m, c.frame);
+        EXPECT_NEAR(m->step, c.step, 1e-6) << c.real << " " << c.frame;
+    }
+    // A frame time equal to the last keeps the step.
+    m->update();
+    EXPECT_NEAR(m->step, 0.06f, 1e-6);
+    EXPECT_EQ(m->step_of(0), 0.f);
+}
+
+TEST_F(BoidModule, PointAccess)
+{
+    c_bdd_boid* m = make();
+    FLOAT32 p[3] = {7, 7, 7};
+    EXPECT_EQ(m->get_point_nb(), 0);
+    EXPECT_EQ(m->get_point_pt(0), nullptr);
+    {
+        print_probe probe;
+        EXPECT_EQ(m->get_point_and_id(p, 0), 0);
+        EXPECT_TRUE(probe.has("c_bdd_boid::get_point_and_id() can't find boid index 0"));
+    }
+    EXPECT_EQ(p[0], 0.f);
+    set(m, "nb_allocated", 4);
+    set(m, "nb_alive_max", 4);
+    set(m, "id", 3);
+    set(m, "birth_nb_trig", 2);
+    step(m, 0.02);
+    ASSERT_EQ(m->get_point_nb(), 2);
+    const FLOAT32 q[3] = {1, 2, 3};
+    ASSERT_TRUE(m->set_point(1, q));
+    EXPECT_EQ(m->boids.alive[1]->pos[2], 3.f);
+    const INT32 id = m->get_point_and_id(p, 1);
+    EXPECT_EQ((UINT32)id >> 24, 3u);
+    EXPECT_EQ(p[1], 2.f);
+    EXPECT_FALSE(m->set_point(2, q));
+    EXPECT_FALSE(m->set_point(-1, q));
+}
+
+// A receiver that keeps what it is given.
+class blob_sink : public c_bdd {
+public:
+    blob_sink() : c_bdd(c_bdd::get_factory()) {}
+    struct blob { INT32 id; FLOAT32 x, y, x_min, x_max; };
+    void take_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 x_min, FLOAT32 x_max, FLOAT32, FLOAT32) override
+    {
+        got.push_back({id, x, y, x_min, x_max});
+    }
+    std::vector<blob> got;
+};
+
+TEST_F(BoidModule, BlobsAtTheTransferCentreWithTheWholeId)
+{
+    c_bdd_boid* m = make();
+    blob_sink sink;
+    m->transfer_blobs_to(&sink, "bdd_blob");
+    EXPECT_TRUE(sink.got.empty());
+    set(m, "nb_allocated", 4);
+    set(m, "nb_alive_max", 4);
+    set(m, "id", 9);
+    set(m, "birth_nb_trig", 3);
+    set(m, "speed_x", 1);
+    step(m, 0.02);
+    step(m, 0.02);
+    set(m, "transfer_size_factor", 0);
+    set(m, "transfer_center_x", 0.25);
+    set(m, "transfer_center_y", -0.5);
+    set(m, "transfer_blob_radius", 0.2);
+    m->transfer_blobs_to(&sink, "bdd_blob");
+    ASSERT_EQ(sink.got.size(), 3u);
+    for (const blob_sink::blob& b : sink.got) {
+        EXPECT_EQ((UINT32)b.id >> 24, 9u);
+        EXPECT_FLOAT_EQ(b.x, 0.25f);
+        EXPECT_FLOAT_EQ(b.y, -0.5f);
+        EXPECT_FLOAT_EQ(b.x_min, 0.15f);
+        EXPECT_FLOAT_EQ(b.x_max, 0.35f);
+    }
+}
+
+struct gl_count {
+    INT32 begins = 0, arrays = 0, vertices = 0;
+    std::vector<GLenum> modes;
+};
+gl_count counted;
+void APIENTRY count_begin(GLenum) { counted.begins++; }
+void APIENTRY count_vertex(const GLfloat*) { counted.vertices++; }
+void APIENTRY count_arrays(GLenum mode, GLint, GLsizei n)
+{
+    counted.arrays++;
+    counted.modes.push_back(mode);
+    counted.vertices += n;
+}
+void APIENTRY count_pointer(GLint, GLenum, GLsizei, const GLvoid*) {}
+void APIENTRY count_client(GLenum) {}
+GLboolean APIENTRY count_is_enabled(GLenum) { return GL_FALSE; }
+
+class BoidModuleDraw : public BoidModule {
+protected:
+    void SetUp() override
+    {
+        BoidModule::SetUp();
+        saved_table = qgl::table;
+        qgl::table.glBegin = &count_begin;
+        qgl::table.glVertex3fv = &count_vertex;
+        qgl::table.glDrawArrays = &count_arrays;
+        qgl::table.glVertexPointer = &count_pointer;
+        qgl::table.glEnableClientState = &count_client;
+        qgl::table.glDisableClientState = &count_client;
+        qgl::table.glIsEnabled = &count_is_enabled;
+        counted = {};
+    }
+    void TearDown() override
+    {
+        qgl::table = saved_table;
+        BoidModule::TearDown();
+    }
+    decltype(qgl::table) saved_table;
+};
+
+TEST_F(BoidModuleDraw, NothingWithoutDrawnBoidsAndTrailsThroughArrays)
+{
+    c_bdd_boid* m = make();
+    m->draw_single();
+    m->draw_multiple();
+    EXPECT_EQ(counted.begins + counted.arrays, 0);
+    set(m, "nb_allocated", 8);
+    set(m, "nb_alive_max", 8);
+    set(m, "birth_nb_trig", 6);
+    set(m, "speed_x", 1);
+    step(m, 0.02);
+    step(m, 0.02);
+    ASSERT_GT(m->boids.nb_draw, 0);
+    set(m, "draw_point", 1);
+    m->draw_single();
+    EXPECT_EQ(counted.begins, 0);
+    ASSERT_EQ(counted.modes.size(), 2u);
+    EXPECT_EQ(counted.modes[0], (GLenum)GL_POINTS);
+    EXPECT_EQ(counted.modes[1], (GLenum)GL_LINES);
+    EXPECT_EQ(counted.vertices, 3 * m->boids.nb_draw);
+    counted = {};
+    m->draw_normal_point(0.5f);
+    ASSERT_EQ(counted.modes.size(), 1u);
+    EXPECT_EQ(counted.modes[0], (GLenum)GL_LINES);
+    EXPECT_EQ(counted.vertices, 2 * m->boids.nb_draw);
+}
+
+}  // namespace
