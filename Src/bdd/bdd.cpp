@@ -115,6 +115,33 @@ void c_bdd::add_source(c_bdd*)
     not_implemented("c_bdd::add_source");
 }
 
+c_bdd* c_bdd::blob_target_of(UINT32 id)
+{
+    if (id == 0 || !obj_id_is_live(id))
+        return nullptr;
+    c_obj_ui* o = obj_table_get(id & OBJ_INDEX_MASK);
+    if (o == nullptr || o->_id != id)
+        return nullptr;
+    return static_cast<c_bdd*>(o);
+}
+
+c_bdd* c_bdd::blob_target_sign_in(const o_str& name, UINT32& id)
+{
+    if (name.c_str()[0] == 0) {
+        id = 0;
+        return nullptr;
+    }
+    c_bdd* target = blob_target_of(id);
+    if (target == nullptr || target->_root == nullptr || std::strcmp(target->_name_symbo.c_str(), name.c_str()) != 0) {
+        c_obj_ui* found = find_in_tree_up("bdd_blob", name.c_str(), nullptr);
+        target = found ? static_cast<c_bdd*>(found) : nullptr;
+    }
+    id = target ? target->_id : 0;
+    if (target)
+        target->add_source(this);
+    return target;
+}
+
 void c_bdd::forget_source(c_bdd*)
 {
 }

@@ -272,6 +272,14 @@ public:
     virtual void take_blob(INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 x_min, FLOAT32 x_max, FLOAT32 y_min,
                            FLOAT32 y_max);
     static void blob_receiver_sign(c_bdd* receiver, bool in);
+    // The live module of object id `id`, or null (the id of a module gone
+    // or of another object gives null).
+    static c_bdd* blob_target_of(UINT32 id);
+    // A source's receiver: the "bdd_blob" module named `name`, looked up the
+    // tree from this module unless `id` still names it; `id` keeps its
+    // object id between frames (0 when none). The receiver found takes this
+    // module as a source for its next update.
+    c_bdd* blob_target_sign_in(const o_str& name, UINT32& id);
     virtual bool get_random_point(FLOAT32* xyz, FLOAT32 time);
     virtual bool get_random_point_and_velocity(FLOAT32* xyz, FLOAT32* velocity, FLOAT32 time);
     virtual bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 time);

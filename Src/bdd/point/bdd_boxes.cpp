@@ -211,29 +211,12 @@ void c_bdd_boxes::run_builds()
 
 c_bdd* c_bdd_boxes::get_blob_target() const
 {
-    if (blob_target_id == 0 || !obj_id_is_live(blob_target_id))
-        return nullptr;
-    c_obj_ui* o = obj_table_get(blob_target_id & OBJ_INDEX_MASK);
-    if (o == nullptr || o->_id != blob_target_id)
-        return nullptr;
-    return static_cast<c_bdd*>(o);
+    return blob_target_of(blob_target_id);
 }
 
 void c_bdd_boxes::find_blob_target()
 {
-    if (transfer_bdd_target.c_str()[0] == 0) {
-        blob_target_id = 0;
-        return;
-    }
-    c_bdd* target = get_blob_target();
-    if (target == nullptr || target->_root == nullptr ||
-        std::strcmp(target->_name_symbo.c_str(), transfer_bdd_target.c_str()) != 0) {
-        c_obj_ui* found = find_in_tree_up("bdd_blob", transfer_bdd_target.c_str(), nullptr);
-        target = found ? static_cast<c_bdd*>(found) : nullptr;
-    }
-    blob_target_id = target ? target->_id : 0;
-    if (target)
-        target->add_source(this);
+    blob_target_sign_in(transfer_bdd_target, blob_target_id);
 }
 
 void c_bdd_boxes::update()

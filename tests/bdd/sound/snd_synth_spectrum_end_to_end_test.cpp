@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -26,26 +27,6 @@ std::string param_file(const std::string& class_name, const std::string& rows)
 {
     return class_name + " ( Version 0 )\n\t{\n\t" + rows + "\t}\n";
 }
-
-struct env_hold {
-    std::string name;
-    std::string old;
-    bool had = false;
-    env_hold(const std::string& n, const std::string& value) : name(n)
-    {
-        const char* v = std::getenv(n.c_str());
-        had = v != nullptr;
-        old = v ? v : "";
-        setenv(n.c_str(), value.c_str(), 1);
-    }
-    ~env_hold()
-    {
-        if (had)
-            setenv(name.c_str(), old.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
 
 const char* const SCRIPT = R"LUA(
 e2e_frames = (e2e_frames or 0) + 1

@@ -17,6 +17,7 @@
 
 #include "common/display_required.h"
 #include "common/main_menu_walk.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "sound/wav_writer.h"
@@ -30,27 +31,6 @@ std::string param_file(const std::string& class_name, const std::string& rows)
 {
     return class_name + " ( Version 0 )\n\t{\n\t" + rows + "\t}\n";
 }
-
-// Restores an environment variable at the end of the test.
-struct env_hold {
-    std::string name;
-    std::string old;
-    bool had = false;
-    env_hold(const std::string& n, const std::string& value) : name(n)
-    {
-        const char* v = std::getenv(n.c_str());
-        had = v != nullptr;
-        old = v ? v : "";
-        setenv(n.c_str(), value.c_str(), 1);
-    }
-    ~env_hold()
-    {
-        if (had)
-            setenv(name.c_str(), old.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
 
 std::string file_pcm(const std::string& name, const std::string& out)
 {
