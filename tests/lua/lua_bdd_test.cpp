@@ -333,11 +333,19 @@ TEST_F(lua_bdd_test, PhysicsShapesBodiesAndObjects)
                     2 * k - 2 * margin, 1e-5)
             << k;
     EXPECT_EQ(text("qvk.bdd.get_size_bid(B, " + std::to_string((int)sphere) + ")"), "2");
+    // A body already in the world (the box's) is refused.
+    {
+        print_probe probe;
+        EXPECT_EQ(text("qvk.bdd.add_object_bid(B, 1, 0, 0, 1, 2)"), "nil");
+        EXPECT_TRUE(probe.has("OBJECT ADD ERROR ! the body is already in the world"));
+    }
     // A deleted sphere's record and id come back on the next add, which
-    // takes what it is handed (here a box).
+    // takes what it is handed (here a new box body).
     EXPECT_EQ(lua_number(L, "return qvk.bdd.delete_obj_bid(B, " + std::to_string((int)sphere) + ")"), sphere);
-    EXPECT_EQ(lua_number(L, "return qvk.bdd.add_object_bid(B, 1, 0, 0, 1, 2)"), sphere);
+    EXPECT_EQ(text("qvk.bdd.create_rigid_body(B, 1, 0, 0, 2)"), "2");
+    EXPECT_EQ(lua_number(L, "return qvk.bdd.add_object_bid(B, 1, 0, 0, 2, 2)"), sphere);
     EXPECT_EQ(b->find((INT32)sphere)->kind, 1);
+    EXPECT_EQ(b->find((INT32)sphere)->body, b->bodies[2]);
     {
         print_probe probe;
         EXPECT_EQ(text("qvk.bdd.delete_obj_bid(B, 999)"), "nil");

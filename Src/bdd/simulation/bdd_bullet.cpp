@@ -540,6 +540,12 @@ INT32 c_bdd_bullet::add_object(FLOAT32 mass, btTransform* transform, btRigidBody
 {
     if (world == nullptr)
         return 0;
+    // A body already in the world belongs to another record: a second add
+    // would give it a second broadphase entry, which the world never frees.
+    if (body == nullptr || body->isInWorld()) {
+        ::print_error("OBJECT ADD ERROR ! the body is already in the world");
+        return 0;
+    }
     c_bullet_obj* r = nullptr;
     if (!reuse_list.empty()) {
         // A deleted sphere's record keeps its id and takes what is handed.
