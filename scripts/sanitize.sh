@@ -28,12 +28,18 @@ TSAN_TESTS+='|NamedThreads|NativeThread|Thread|NamedProcesses|Process|Mutex|Mute
 TSAN_TESTS+='|Spy|CursorTest|SysUtils|RemoteLog|ImageRing|FrameStream'
 TSAN_TESTS+='|EndToEnd|Runs/FramePassEndToEnd|WatchdogRunTest|WatchdogExecutableTest)\.'
 
+# Builds everything, or only the targets named after the sanitizers.
 configure_and_build() {
   local folder="$1" sanitizers="$2"
+  shift 2
   if [ ! -f "$folder/build.ninja" ]; then
     cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DQVK_SANITIZE="$sanitizers"
   fi
-  cmake --build "$folder" -j "$JOBS"
+  if [ $# -gt 0 ]; then
+    cmake --build "$folder" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$folder" -j "$JOBS"
+  fi
 }
 
 run_ctest() {
@@ -77,7 +83,11 @@ run_asan() {
 }
 
 run_tsan() {
-  configure_and_build build-tsan thread
+  # Only the test programs that hold the selected suites, and the program.
+  local targets
+  targets=$(python3 "$ROOT/scripts/test_targets.py" "$TSAN_TESTS")
+  # shellcheck disable=SC2086
+  configure_and_build build-tsan thread $targets
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/scripts/sanitize/tsan.supp"
   run_ctest build-tsan -R "$TSAN_TESTS"
 }
