@@ -465,19 +465,24 @@ TEST_F(FaceEngines, ClmDetectionStartsFreeSlotsAndDropsTrackedFaces)
     EXPECT_EQ(clm->params[0].reinit_video_every, -1);
     EXPECT_TRUE(clm->params[1].use_face_template);
     const cv::UMat image(100, 100, CV_8UC1, cv::Scalar(0));
-    // Two free slots, one detection: one slot starts.
+    // Two free slots, one detection: one slot starts (which one is the
+    // parallel loop's choice).
     fitter.log.found = {cv::Rect_<double>(10, 10, 10, 10)};
     t.process(&image, image, cv::Mat());
     EXPECT_EQ(t.face_detected_nb, 1);
-    EXPECT_EQ(t.actives, std::vector<INT32>({1, 0}));
+    ASSERT_EQ(t.get_active_nb(), 1);
+    const size_t tracked = t.actives[0] != 0 ? 0 : 1;
+    const size_t free_slot = 1 - tracked;
     EXPECT_EQ(fitter.log.calcs, 1);
     // Every slot's record gets a pose; the free one, from a reset model.
-    EXPECT_TRUE(t.faces[1].active);
-    EXPECT_FLOAT_EQ(t.faces[1].tra_x, -0.5f);
-    EXPECT_FLOAT_EQ(t.faces[1].tra_y, -0.5f);
-    EXPECT_FLOAT_EQ(t.faces[1].tra_z, 1.0f);
-    EXPECT_EQ(t.faces[1].rot_z, 0.0f);
-    EXPECT_EQ(t.faces[1].certainty, 0.0f);
+    EXPECT_TRUE(t.faces[free_slot].active);
+    EXPECT_FLOAT_EQ(t.faces[free_slot].tra_x, -0.5f);
+    EXPECT_FLOAT_EQ(t.faces[free_slot].tra_y, -0.5f);
+    EXPECT_FLOAT_EQ(t.faces[free_slot].tra_z, 1.0f);
+    EXPECT_EQ(t.faces[free_slot].rot_z, 0.0f);
+    EXPECT_EQ(t.faces[free_slot].certainty, 0.0f);
+    // The started one: centred on its box, scale 2.
+    EXPECT_FLOAT_EQ(t.faces[tracked].tra_x, static_cast<FLOAT32>((15.0 / 100 - 0.5) / 2));
     // The tracked slot's landmark box is (10, 10, 10, 10): a detection
     // sharing more than half is dropped, one at exactly half stays.
     fitter.log.found = {cv::Rect_<double>(14, 10, 10, 10), cv::Rect_<double>(15, 10, 10, 10)};
@@ -491,10 +496,12 @@ TEST_F(FaceEngines, ClmDetectionStartsFreeSlotsAndDropsTrackedFaces)
     t.engine->detect(image, cv::Mat());
     EXPECT_EQ(t.face_detected_nb, 2);
     // Records of the tracked faces with their 3D points.
+    t.actives[free_slot] = 0;
     t.store_landmarks(100, 100);
-    EXPECT_EQ(t.faces[0].point_nb, 68);
-    EXPECT_DOUBLE_EQ(t.faces[0].history[0][1][0], 1 - 20.0 / 100);
-    EXPECT_EQ(t.faces[0].points_3d[0][2], -1.0);
+    EXPECT_EQ(t.faces[tracked].point_nb, 68);
+    EXPECT_DOUBLE_EQ(t.faces[tracked].history[0][1][0], 1 - 20.0 / 100);
+    EXPECT_EQ(t.faces[tracked].points_3d[0][2], -1.0);
+    EXPECT_EQ(t.faces[free_slot].point_nb, 0) << "a free slot's record is not refilled";
 }
 
 TEST_F(FaceEngines, ClmDrawsOnlyBelowMinusOneTenth)
