@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_mediapipe.h"
 #include "bdd/img_bank.h"
 #include "device/mediapipe.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         object_model_test::SetUp();
+        bdd_img_error_reset();
         folder = fs::temp_directory_path() /
                  ("qvk_mediapipe_module_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

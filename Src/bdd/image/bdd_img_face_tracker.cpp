@@ -13,6 +13,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/image/face_tracker.h"
 #include "draw/prim_base.h"
@@ -196,7 +197,7 @@ bool c_bdd_img_face_tracker::prepare_and_process()
             break;
         case 1: work = *_src_cur; break;
         default:
-            print_error("%d channel unimplemented here", channels);
+            bdd_img_error(this, "c_bdd_img_face_tracker::prepare", "%d channel unimplemented here", channels);
             POP_RANGE_DIRECT();
             return false;
         }
@@ -252,7 +253,7 @@ void c_bdd_img_face_tracker::update()
             frame_done = true;
         }
     } catch (const cv::Exception& e) {
-        print_error("Open CV Exception : %s", e.what());
+        bdd_img_error(this, "c_bdd_img_face_tracker::update", "Open CV Exception : %s", e.what());
         have = false;
     }
     if (have) {

@@ -8,6 +8,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -105,7 +106,7 @@ void c_bdd_img_mediapipe::do_process()
     if (bdd_img_bank != nullptr)
         image = bdd_img_bank->img_at_loaded(bdd_img_bank->get_index_valid(image_src));
     if (image == nullptr) {
-        print_error("%s() : no image source at bind %d", FN, image_src);
+        bdd_img_error(this, "c_bdd_img_mediapipe::do_process/source", "%s() : no image source at bind %d", FN, image_src);
         return;
     }
     bool valid = false;
@@ -122,7 +123,8 @@ void c_bdd_img_mediapipe::do_process()
         valid = true;
     }
     if (!valid) {
-        print_error("%s() : image source has no valid data at bind %d", FN, image_src);
+        bdd_img_error(this, "c_bdd_img_mediapipe::do_process/data", "%s() : image source has no valid data at bind %d", FN,
+                      image_src);
         return;
     }
     INT32 result[4] = {0, 0, 0, 0};  // the 16-byte block: left arm, right arm, left hand, right hand

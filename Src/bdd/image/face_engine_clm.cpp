@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "base/print.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "base/spy.h"
 #include "files/file.h"
 #include "files/vfile.h"
@@ -94,7 +95,9 @@ void c_face_engine_clm::init(INT32 n, INT32, char**)
         ok = c_file::is_exist_low(location) && !extension_is_nil(location);
     std::unique_ptr<clm_model> model = ok ? clm_fitter_cur()->model_read(location) : nullptr;
     if (model == nullptr) {
-        print_error("%s() can't read non existing \"%s\"", "c_face_engine_clm::init", location);
+        // Tried again at every update: printed once, then counted.
+        bdd_img_error(nullptr, "c_face_engine_clm::init", "%s() can't read non existing \"%s\"", "c_face_engine_clm::init",
+                      location);
         face_nb = 0;
         return;
     }
@@ -151,7 +154,7 @@ void c_face_engine_clm::detect(const cv::UMat& image, const cv::Mat&)
         return;
     const cv::Mat grey = image.getMat(cv::ACCESS_READ);
     if (grey.type() != CV_8UC1) {
-        print_error("%s() wants a 8-bit grey image", "c_face_engine_clm::detect");
+        bdd_img_error(nullptr, "c_face_engine_clm::detect", "%s() wants a 8-bit grey image", "c_face_engine_clm::detect");
         return;
     }
     std::vector<cv::Rect_<double>> found;
@@ -178,7 +181,7 @@ void c_face_engine_clm::find_landmark(const cv::UMat& image, const cv::Mat& dept
         return;
     cv::Mat view = image.getMat(cv::ACCESS_READ);
     if (view.type() != CV_8UC1) {
-        print_error("%s() wants a 8-bit grey image", "c_face_engine_clm::find_landmark");
+        bdd_img_error(nullptr, "c_face_engine_clm::find_landmark", "%s() wants a 8-bit grey image", "c_face_engine_clm::find_landmark");
         return;
     }
     const FLOAT32 scale =

@@ -17,6 +17,7 @@
 #include <opencv2/core.hpp>
 
 #include "base/print.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "files/file.h"
 #include "files/vfile.h"
 
@@ -156,7 +157,7 @@ void c_face_engine_dlib::detect(const cv::UMat& image, const cv::Mat&)
         const cv::Mat m = image.getMat(cv::ACCESS_READ);
         with_dlib_image(m, [&](auto& view) { s.detections = s.detector(view, 0.0); });
     } catch (const std::exception& e) {
-        print_error("%s() %s", "c_face_engine_dlib::detect", e.what());
+        bdd_img_error(nullptr, "c_face_engine_dlib::detect", "%s() %s", "c_face_engine_dlib::detect", e.what());
         s.detections.clear();
     }
     if (owner)
@@ -190,7 +191,7 @@ void c_face_engine_dlib::find_landmark(const cv::UMat& image, const cv::Mat&)
         if (!ok)
             return;
     } catch (const std::exception& e) {
-        print_error("%s() %s", "c_face_engine_dlib::find_landmark", e.what());
+        bdd_img_error(nullptr, "c_face_engine_dlib::find_landmark", "%s() %s", "c_face_engine_dlib::find_landmark", e.what());
         s.shapes.clear();
         return;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/face_engine_clm.h"
 #include "bdd/image/face_engine_dlib.h"
 #include "bdd/image/face_tracker.h"
@@ -68,6 +69,11 @@ public:
 
 class FaceEngines : public object_model_test {
 protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        bdd_img_error_reset();
+    }
     void TearDown() override
     {
         clm_fitter_set(nullptr);
@@ -418,10 +424,12 @@ TEST_F(FaceEngines, ClmWithoutAModelTracksNothing)
             std::filesystem::create_directories("model");
             std::ofstream("model/main_ccnf_general.txt") << "model";
         }
+        bdd_img_error_reset();
         c_face_tracker t;
         t.tracker = 1;
         print_probe probe;
-        t.select_engine();
+        for (INT32 i = 0; i < 3; i++)
+            t.select_engine();  // tried at every update, told once
         ASSERT_NE(t.engine, nullptr);
         EXPECT_EQ(t.engine->face_nb, 0);
         EXPECT_TRUE(t.actives.empty());
