@@ -39,6 +39,8 @@ PACKAGES=(
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes
   libmediainfo0v5  # movie file information, bound at run time
   ffmpeg  # the tests' movie files and image series
+  libdlib-dev libdlib-data  # face detection and the 68-point landmark predictor
+  opencv-data python3-skimage  # Haar cascade files, the tests' portrait photo (astronaut.png)
 )
 
 missing=()

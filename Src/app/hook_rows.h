@@ -672,6 +672,10 @@ HOOK_TABLE(bdd_blob_net_services, bdd_blob_net_service)
 HOOK(bdd_blob_net_service, attach)
 HOOK(bdd_blob_net_service, release)
 HOOK(bdd_blob_net_service, turn)
+// bdd/image/bdd_img_mediapipe.h
+HOOK_TABLE(bdd_img_mediapipe_services, bdd_img_mediapipe_service)
+HOOK(bdd_img_mediapipe_service, ready)
+HOOK(bdd_img_mediapipe_service, detect_frame)
 // bdd/multitouch/touch_osc.h
 HOOK_TABLE(touch_net_services, touch_net_service)
 HOOK(touch_net_service, decode)

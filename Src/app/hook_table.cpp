@@ -26,6 +26,7 @@
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/geometry/bdd_field_gene.h"
+#include "bdd/image/bdd_img_mediapipe.h"
 #include "bdd/geometry/bdd_terrain.h"
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/simulation/simulation_modules.h"

@@ -127,7 +127,7 @@ void render_plug()
     ui_input_service.clear_screen = draw::clear_screen;
     start_service.render_nodes_create = render_nodes_create;
     start_service.stereo_create = stereo_create;
-    start_service.lenti_create = lenti_create;
+    start_service.lenti_create = [] { lenti_create(c_app::cur); };
     render_app_service.view_type = app_view_type;
     render_app_service.focus_panel_right = focus_panel_right;
     render_app_service.camera_format = camera_format_size;

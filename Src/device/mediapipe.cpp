@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/print.h"
+#include "bdd/image/bdd_img_mediapipe.h"
 #include "device/device_settings.h"
 #include "device/tracker_factory.h"
 #include "object/factory.h"
@@ -56,8 +57,12 @@ c_factory_base* c_mediapipe::get_factory()
     return &factory;
 }
 
+c_mediapipe* c_mediapipe::cur = nullptr;
+
 c_mediapipe::c_mediapipe(c_factory_base* factory) : c_tracker(factory)
 {
+    if (cur == nullptr)
+        cur = this;
     param_init_with(mediapipe_params, PARAM_NB);
     // No "open" row: the tracker is always open, so an active one retries.
     want_open = true;
@@ -130,7 +135,24 @@ void mediapipe_start()
     }
 }
 
-c_mediapipe::~c_mediapipe() = default;
+c_mediapipe::~c_mediapipe()
+{
+    if (cur == this)
+        cur = nullptr;
+}
+
+void mediapipe_plug()
+{
+    bdd_img_mediapipe_service.ready = [] {
+        return c_mediapipe::cur != nullptr && c_mediapipe::cur->_active && mediapipe_holistic_model_loaded &&
+               mediapipe_library.detect_frame_direct != nullptr;
+    };
+    bdd_img_mediapipe_service.detect_frame = [](INT32 width, INT32 height, void* pixels, void* result) -> INT32 {
+        if (mediapipe_library.detect_frame_direct == nullptr)
+            return 0;
+        return mediapipe_library.detect_frame_direct(width, height, pixels, result, false);
+    };
+}
 
 void c_mediapipe::param_bind()
 {

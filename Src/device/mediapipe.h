@@ -57,4 +57,11 @@ public:
     void poll() override;
 
     static constexpr INT32 PARAM_NB = 4;
+    // The first tracker object made and still alive (null: none).
+    static c_mediapipe* cur;
 };
+
+// Plugs the image modules' access to the tracking: ready while the tracker
+// object exists and is active and the holistic model is loaded; the frame
+// detection of the bound library.
+void mediapipe_plug();

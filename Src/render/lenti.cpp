@@ -8,6 +8,8 @@
 #include "files/env/data_types.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
+#include "image/img_file.h"
+#include "object/param_focus.h"
 #include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/root.h"
@@ -62,38 +64,39 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
         return -1;
     const c_img_2d* first = sources[0];
     if (first == nullptr || first->data == nullptr) {
-        print_error("Can't load image %s", names[0].c_str());
+        box_error("Can't load image %s", names[0].c_str());
         return -1;
     }
     const INT32 w = first->width;
     const INT32 h = first->height;
     if (lens_vertical ? (w % px) != 0 : (h % px) != 0) {
-        print_error(lens_vertical ? "image %s should have a width multiple of %d"
-                                  : "image %s should have a height multiple of %d",
-                    names[0].c_str(), px);
+        box_error(lens_vertical ? "image %s should have a width multiple of %d"
+                                : "image %s should have a height multiple of %d",
+                  names[0].c_str(), px);
         return -1;
     }
     for (INT32 i = 0; i < n; i++) {
         const c_img_2d* s = sources[static_cast<size_t>(i)];
         if (s == nullptr || s->data == nullptr) {
-            print_error("Can't load image %s", names[static_cast<size_t>(i)].c_str());
+            box_error("Can't load image %s", names[static_cast<size_t>(i)].c_str());
             return -1;
         }
         if (s->width != w || s->height != h) {
-            print_error("image %s should have %dx%d size", names[static_cast<size_t>(i)].c_str(), w, h);
+            box_error("image %s should have %dx%d size", names[static_cast<size_t>(i)].c_str(), w, h);
             return -1;
         }
-        // Pixels of one byte a channel, three or four channels.
-        if ((s->channel_nb != 3 && s->channel_nb != 4) || s->bytes_per_pixel != s->channel_nb) {
-            print_error("image %s should have 3 or 4 channels of 8 bits", names[static_cast<size_t>(i)].c_str());
+        // Each output pixel takes three bytes of its source pixel: one byte
+        // a channel, at least three channels.
+        if (s->channel_type != PIXEL_TYPE::UINT_8 || s->channel_nb < 3 || s->bytes_per_pixel != s->channel_nb) {
+            box_error("image %s should have 3 or 4 channels of 8 bits", names[static_cast<size_t>(i)].c_str());
             return -1;
         }
     }
-    print_good_news("Building lenticular image");
+    print_good_news_no_newline("Building lenticular image");
     const INT32 out_w = lens_vertical ? n * w : w;
     const INT32 out_h = lens_vertical ? h : n * h;
-    if (out.set_format_and_alloc(out_w, out_h, qvk::RGB_INT8, "lenti") != 0 || out.data == nullptr) {
-        print_error("%s() can't allocate a %dx%d image", "c_lenti::build", out_w, out_h);
+    if (out.set_format_and_alloc(out_w, out_h, qvk::RGB_INT8, "c_lenti::save_image") != 0 || out.data == nullptr) {
+        print_raw("\n");
         return -1;
     }
     // The image under position j of every lens.
@@ -101,36 +104,35 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
     const bool forward = lens_vertical ? image_increasing : !image_increasing;
     for (INT32 j = 0; j < n; j++)
         order[static_cast<size_t>(j)] = sources[static_cast<size_t>(forward ? j : n - 1 - j)];
-    if (lens_vertical) {
-        for (INT32 y = 0; y < h; y++) {
-            UINT8* dst = out.data + static_cast<size_t>(y) * out.stride;
-            for (INT32 lens = 0; lens < w / px; lens++)
-                for (INT32 j = 0; j < n; j++) {
-                    const c_img_2d* s = order[static_cast<size_t>(j)];
-                    const UINT8* src = s->data + static_cast<size_t>(y) * s->stride;
-                    for (INT32 c = 0; c < px; c++) {
-                        const INT32 sx = lens * px + c;
-                        const INT32 dx = (lens * n + j) * px + c;
-                        std::memcpy(dst + static_cast<size_t>(dx) * 3, src + static_cast<size_t>(sx) * s->bytes_per_pixel, 3);
+    // Image after image in rank order; a dot every 64 source rows (lenses).
+    for (INT32 m = 0; m < n; m++) {
+        const c_img_2d* s = order[static_cast<size_t>(m)];
+        const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
+        if (lens_vertical) {
+            for (INT32 y = 0; y < h; y++) {
+                const UINT8* src = s->data + static_cast<size_t>(y) * s->stride;
+                UINT8* dst = out.data + static_cast<size_t>(y) * out.stride;
+                for (INT32 lens = 0; lens < w / px; lens++)
+                    for (INT32 p = 0; p < px; p++) {
+                        const size_t sx = static_cast<size_t>(lens * px + p);
+                        const size_t dx = static_cast<size_t>(lens * n * px + m * px + p);
+                        std::memcpy(dst + dx * 3, src + sx * bpp, 3);
                     }
-                }
-            if (y % PROGRESS_ROWS == 0)
-                print_raw(".");
-        }
-    } else {
-        for (INT32 lens = 0; lens < h / px; lens++)
-            for (INT32 j = 0; j < n; j++)
-                for (INT32 c = 0; c < px; c++) {
-                    const c_img_2d* s = order[static_cast<size_t>(j)];
-                    const INT32 sy = lens * px + c;
-                    const INT32 dy = (lens * n + j) * px + c;
-                    const UINT8* src = s->data + static_cast<size_t>(sy) * s->stride;
-                    UINT8* dst = out.data + static_cast<size_t>(dy) * out.stride;
+                if (y % PROGRESS_ROWS == 0)
+                    print_raw(".");
+            }
+        } else {
+            for (INT32 lens = 0; lens < h / px; lens++) {
+                for (INT32 r = 0; r < px; r++) {
+                    const UINT8* src = s->data + static_cast<size_t>(lens * px + r) * s->stride;
+                    UINT8* dst = out.data + static_cast<size_t>(lens * n * px + m * px + r) * out.stride;
                     for (INT32 x = 0; x < w; x++)
-                        std::memcpy(dst + static_cast<size_t>(x) * 3, src + static_cast<size_t>(x) * s->bytes_per_pixel, 3);
-                    if (sy % PROGRESS_ROWS == 0)
-                        print_raw(".");
+                        std::memcpy(dst + static_cast<size_t>(x) * 3, src + static_cast<size_t>(x) * bpp, 3);
                 }
+                if (lens % PROGRESS_ROWS == 0)
+                    print_raw(".");
+            }
+        }
     }
     print_raw("\n");
     out.stamp();
@@ -152,7 +154,7 @@ INT32 c_lenti::build(c_img_2d& out)
         names.emplace_back(file ? file->c_str() : "");
         c_img_2d* img = b->img_at_loaded(index);
         if (img == nullptr || img->data == nullptr) {
-            print_error("Can't load image %s", names.back().c_str());
+            box_error("Can't load image %s", names.back().c_str());
             return -1;
         }
         sources.push_back(img);
@@ -165,32 +167,39 @@ INT32 c_lenti::save_image(C_PCHAR name)
     c_img_2d image;
     if (build(image) != 0)
         return -1;
-    const o_str file(name ? name : "");
-    return image.write(file, 10) == 0 ? 0 : -1;
+    // The extension names the format; the writer adds it back.
+    std::string base = name ? name : "";
+    INT32 type = 10;
+    const size_t dot = base.rfind('.');
+    const size_t slash = base.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        type = img_get_file_type(base.c_str() + dot + 1);
+        base.resize(dot);
+    }
+    return image.write(o_str(base.c_str()), type);
 }
 
-void lenti_create()
+INT32 c_lenti::save_image_cur(C_PCHAR name)
 {
-    if (c_lenti::instance == nullptr)
-        c_lenti::instance = c_obj_ui::obj_new<c_lenti>(c_root::pref_node());
+    if (instance == nullptr)
+        return ERR_OBJ_NULL;
+    return instance->save_image(name);
+}
+
+void lenti_create(c_obj_ui* parent)
+{
+    if (c_lenti::instance != nullptr)
+        return;
+    c_obj_ui* under = parent ? parent : (c_root::root ? c_root::root->_current : nullptr);
+    c_lenti::instance = c_obj_ui::obj_new<c_lenti>(under);
+    if (c_lenti::instance)
+        param_focus_set(c_lenti::instance, nullptr);
 }
 
 void lenti_plug()
 {
     constexpr INT32 DATA_TYPE_LENTICULAR = 28;
-    data_type_set_save(DATA_TYPE_LENTICULAR, [](INT32, const o_str& name, c_obj_ui* obj, void*) {
-        c_lenti* lenti = dynamic_cast<c_lenti*>(obj);
-        if (lenti == nullptr)
-            lenti = c_lenti::instance;
-        if (lenti == nullptr) {
-            print_error("%s() no lenticular object", "c_lenti::save_image");
-            return;
-        }
-        std::string base = name.c_str();
-        const size_t dot = base.rfind('.');
-        const size_t slash = base.find_last_of("/\\");
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-            base.resize(dot);
-        lenti->save_image(base.c_str());
+    data_type_set_save(DATA_TYPE_LENTICULAR, [](INT32, const o_str& name, c_obj_ui*, void*) {
+        c_lenti::save_image_cur(name.c_str());
     });
 }

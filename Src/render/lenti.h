@@ -23,14 +23,19 @@ public:
 
     // The interlaced image of the sources (given in bank order with the
     // names the messages use) into `out` (RGB, 8 bits a channel): 0, or -1
-    // after the reason went to the object's error report.
+    // after the reason went to the object's error box (a source of fewer
+    // than three 8-bit channels is refused there too).
     INT32 interlace(const std::vector<c_img_2d*>& sources, const std::vector<std::string>& names, c_img_2d& out);
     // The sources fetched from the 2D bank (read from their files when
     // needed), then interlace: 0 or -1.
     INT32 build(c_img_2d& out);
-    // build, then the image written to `name` (without extension, in the
-    // default image type): 0 or -1.
+    // build, then the image written to `name`, in the format its extension
+    // names (the default image type without one): the write's result, or
+    // -1 when nothing was built.
     INT32 save_image(C_PCHAR name);
+    // save_image of the process-wide interlacer; -3 (nothing printed)
+    // while there is none.
+    static INT32 save_image_cur(C_PCHAR name);
 
     INT32 image_start = 1;
     INT32 image_nb = 4;
@@ -44,9 +49,11 @@ public:
     static c_lenti* instance;
 };
 
-// Makes the process-wide interlacer (once).
-void lenti_create();
-// Plugs the save of the "Lenticular Image" data type: the interlacer asked
-// for (the process-wide one when none) builds its image into the chosen
-// file, its extension removed.
+// Makes the process-wide interlacer (once), a child of `parent` (the
+// application object; the root's current node when null), and gives it the
+// parameter list's focus.
+void lenti_create(c_obj_ui* parent);
+// Plugs the save of the "Lenticular Image" data type: the process-wide
+// interlacer builds its image into the chosen file; nothing while there is
+// none.
 void lenti_plug();

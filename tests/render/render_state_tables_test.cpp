@@ -1383,12 +1383,15 @@ TEST_F(RenderStateTables, LenticularSaveBuildsFromTheBankAndWritesTheFile)
     // Horizontal lenses, decreasing: the first rows come from image 1.
     EXPECT_EQ(out.data[0], 1);
 
+    // The save uses the process-wide interlacer.
     const std::string file = (dir / "sheet.tga").string();
-    save(28, o_str(file.c_str()), &lenti, nullptr);
+    c_lenti::instance = &lenti;
+    save(28, o_str(file.c_str()), nullptr, nullptr);
     bool written = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         written = written || entry.path().stem() == "sheet";
     EXPECT_TRUE(written);
+    c_lenti::instance = nullptr;
     c_lenti::bank = nullptr;
     the_bank = nullptr;
 }

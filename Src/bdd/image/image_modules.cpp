@@ -22,10 +22,8 @@
 #include "bdd/image/bdd_tex_copy.h"
 #include "bdd/image/bdd_img_smooth.h"
 #include "bdd/image/bdd_img_water.h"
-#include "bdd/image/face_tracker.h"
-#include "object/speed.h"
-
-#include <opencv2/core.hpp>
+#include "bdd/image/bdd_img_face_tracker.h"
+#include "bdd/image/bdd_img_mediapipe.h"
 
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
@@ -46,48 +44,6 @@ using bdd_catalogue::NAME_ROW_NB;
 BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mov_writer, c_bdd_img, "bdd_img_cv_writer", "Image OpenCV Video Writer",
                       "bdd_img_cv_writer", "sub_menu = \"Image\";")
 PLAIN_IMG_CLASS(c_bdd_img_cv_mov_writer, c_bdd_img)
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_face_tracker, c_bdd_img, "bdd_img_face_tracker", "Image Face Tracker",
-                      "bdd_img_face_tracker", "sub_menu=\"Image\";")
-struct c_bdd_img_face_tracker::working_images {
-    cv::Mat frame;
-    cv::UMat detect, landmark;
-};
-c_bdd_img_face_tracker::c_bdd_img_face_tracker(c_factory_base* factory)
-    : c_bdd_img(factory),
-      images(std::make_unique<working_images>()),
-      tracker(std::make_unique<c_face_tracker>()),
-      speed(std::make_unique<c_speed>(false, 0, nullptr, "update"))
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_img_face_tracker::~c_bdd_img_face_tracker()
-{
-    images->frame.release();
-    images->detect.release();
-    images->landmark.release();
-    images.reset();
-    tracker.reset();
-    speed.reset();
-}
-void c_bdd_img_face_tracker::param_bind()
-{
-    attach_name_param();
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_mediapipe, c_bdd_img, "bdd_img_mediapipe", "Mediapipe Tracking",
-                      "bdd_img_mediapipe", "sub_menu=\"Image\";")
-c_bdd_img_mediapipe::c_bdd_img_mediapipe(c_factory_base* factory) : c_bdd_img(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-    enable_mono_param();
-}
-c_bdd_img_mediapipe::~c_bdd_img_mediapipe() = default;
-void c_bdd_img_mediapipe::param_bind()
-{
-    attach_name_param();
-}
-
 
 c_factory_base* const* image_module_factories(INT32* count)
 {

@@ -9,7 +9,7 @@
 #include "base/print_probe.h"
 #include "object/speed.h"
 #include "bdd/image/face_tracker.h"
-#include "bdd/image/image_modules.h"
+#include "bdd/image/bdd_img_face_tracker.h"
 #include "object/object_model_fixture.h"
 
 namespace {
@@ -24,10 +24,10 @@ TEST_F(FaceTracker, ModuleMakesOneTrackerAndOneMeterAndFreesThem)
     const INT32 before = c_obj::nb;
     auto* m = c_obj_ui::obj_new<c_bdd_img_face_tracker>(c_root::root);
     ASSERT_NE(m, nullptr);
-    ASSERT_NE(m->tracker, nullptr);
-    ASSERT_NE(m->speed, nullptr);
-    EXPECT_STREQ(m->speed->name.c_str(), "update");
-    const c_face_tracker& t = *m->tracker;
+    ASSERT_NE(m->face_tracker, nullptr);
+    ASSERT_NE(m->meter_update, nullptr);
+    EXPECT_STREQ(m->meter_update->name.c_str(), "update");
+    const c_face_tracker& t = *m->face_tracker;
     ASSERT_NE(t.meter_detect, nullptr);
     ASSERT_NE(t.meter_landmark, nullptr);
     EXPECT_STREQ(t.meter_detect->name.c_str(), "detect");
@@ -45,7 +45,7 @@ TEST_F(FaceTracker, ModuleMakesOneTrackerAndOneMeterAndFreesThem)
         EXPECT_EQ(f.points_3d[67][2], 0.0);
         EXPECT_EQ(f.point_valid[67], 0);
     }
-    EXPECT_EQ(m->engine, 0);
+    EXPECT_EQ(t.tracker, 0);
     // The tracker and the three meters are objects of their own; all are
     // freed with the module.
     EXPECT_GE(c_obj::nb - before, 4);
@@ -60,8 +60,8 @@ TEST_F(FaceTracker, TwoModulesHaveTwoTrackers)
     auto* b = c_obj_ui::obj_new<c_bdd_img_face_tracker>(c_root::root);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_NE(a->tracker.get(), b->tracker.get());
-    EXPECT_NE(a->speed.get(), b->speed.get());
+    EXPECT_NE(a->face_tracker.get(), b->face_tracker.get());
+    EXPECT_NE(a->meter_update.get(), b->meter_update.get());
     delete a;
     delete b;
 }

@@ -1,0 +1,48 @@
+#pragma once
+// c_face_engine_dlib: the face engine on dlib's HOG frontal face detector
+// and its 68-point shape predictor; one tracked face per detection (the
+// first eight, one per face record), no tracking state between frames.
+// View thread only.
+#include <memory>
+
+#include "base/o_str.h"
+#include "bdd/image/face_tracker.h"
+
+class c_face_engine_dlib : public c_face_engine {
+public:
+    // The predictor file; an empty name is "Data/shape_predictor_68_face_landmarks.dat".
+    explicit c_face_engine_dlib(C_PCHAR predictor = nullptr);
+    ~c_face_engine_dlib() override;
+
+    static constexpr C_PCHAR PREDICTOR_DEFAULT = "Data/shape_predictor_68_face_landmarks.dat";
+    // Where the Debian package keeps the same predictor, tried when the
+    // default is missing.
+    static constexpr C_PCHAR PREDICTOR_SYSTEM = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+
+    void set_predictor_file(C_PCHAR name);
+
+    void release() override {}
+    // The detector, then the predictor read from its file: face_nb n, or 0
+    // with "can't deserialize non existing shape_predictor" (printed once
+    // for a name until it loads).
+    void init(INT32 n, INT32 argc, char** argv) override;
+    void reset() override {}
+    void detect(const cv::UMat& image, const cv::Mat& depth) override;
+    void find_landmark(const cv::UMat& image, const cv::Mat& depth) override;
+    void get_face_info(c_face_tracker::c_face_info& record, INT32 slot, FLOAT32 width, FLOAT32 height) override;
+    bool has_3d_points() override { return false; }
+    bool imposes_float() override { return true; }
+    bool imposed_float() override { return false; }
+    bool imposes_mono() override { return false; }
+    bool imposed_mono() override { return false; }
+
+    // The file init would read (the system predictor for a missing
+    // default); empty when the name is refused.
+    std::string predictor_path() const;
+
+    struct dlib_state;  // detector, detections, predictor, shapes
+    std::unique_ptr<dlib_state> state;
+    o_str predictor_file;
+    bool predictor_loaded = false;
+    o_str failed_file;  // the name whose failure was printed last
+};
