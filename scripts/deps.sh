@@ -38,7 +38,8 @@ PACKAGES=(
   portaudio19-dev libsndfile1-dev libfftw3-dev  # sound devices (PortAudio on ALSA), sound files, spectra
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes
   libmediainfo0v5  # movie file information, bound at run time
-  ffmpeg  # the tests' movie files and image series
+  ffmpeg  # the tests' movie files, image series and camera frames
+  libv4l-dev  # cameras: V4L2 through libv4l2 (MJPG-only cameras also offer RGB and YUV)
 )
 
 missing=()
