@@ -118,6 +118,7 @@ bool c_capture_vfw::take_frame(const vfw_video_hdr* header, C_PCHAR name)
         return false;
     }
     got_frame(header->data, name, frame_stride, false);
+    frames_taken.fetch_add(1);
     return true;
 }
 

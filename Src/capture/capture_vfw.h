@@ -5,6 +5,7 @@
 // connection; the callbacks find their capture by that window. Frame mode
 // grabs one frame per update on the view thread; stream mode delivers on the
 // device's stream thread. View thread, but for the stream callback.
+#include <atomic>
 #include <list>
 #include <string>
 
@@ -75,6 +76,7 @@ public:
     bool force_rgb = false;
     INT32 frame_stride = 0;
     UINT32 frame_bytes_min = 0;
+    std::atomic<INT32> frames_taken{0};  // frames handed to the stream
 
 private:
     void undo_open();
