@@ -45,14 +45,19 @@ void converted_pixel(const std::vector<UINT8>& frame, INT32 w, INT32 h, INT32 x,
         out[i] = static_cast<INT32>(c[i] * 255 + 0.5f);
 }
 
-}  // namespace
+// The two kinds over the V4L2 layer: the texture's "capture_type", the
+// enumeration's line, the line of a started stream, and the settings file
+// (the DirectShow one, which every texture has).
+struct kind_case {
+    const char* type;
+    const char* listed;
+    const char* started;
+    bool dshow;  // the DirectShow kind, whose open installs the frame callback
+};
 
-TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
+void shows_the_camera(const kind_case& kind, xvfb_server& server)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"});
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    SCOPED_TRACE(kind.type);
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();
@@ -82,8 +87,9 @@ TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
          "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
         {"shows/show1/grpA/fx_a.tex_video",
          "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n"
-         "\tcapture_type = \"DirectShow\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
-         "\tcapture_run = ON ;\n\t}\n"},
+         "\tcapture_type = \"" + std::string(kind.type) +
+             "\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
+             "\tcapture_run = ON ;\n\t}\n"},
         {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
     };
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
@@ -120,8 +126,8 @@ TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
                                                                                 << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    EXPECT_GE(count_of(text, "# CAPTURE DirectShow Device 0 : E2E Camera (test-bus)"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "# CAPTURE DirectShow graph started"), 1) << tail_of(text);
+    EXPECT_GE(count_of(text, kind.listed), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, kind.started), 1) << tail_of(text);
     const size_t first_at = text.find("E2E first 640 480 index ");
     const size_t second_at = text.find("E2E second 640 480 index ");
     ASSERT_NE(first_at, std::string::npos) << tail_of(text);
@@ -139,7 +145,30 @@ TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
     std::snprintf(pixel, sizeof pixel, "# LUA : E2E bar %d %d %d", bar[0], bar[1], bar[2]);
     EXPECT_EQ(count_of(text, pixel), 1) << pixel << "\n" << lines;
 
+    // The DirectShow settings object exists with every texture; its file
+    // holds what the script switched on.
     const std::string settings = read_text(user + "/shows/show1/grpA/fx_a.cap_directshow");
     EXPECT_NE(settings.find("ds_cap_ui ( Version 0 )"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\tvpa_active = ON ;\n"), std::string::npos) << settings;
+    if (kind.dshow) {
+        EXPECT_EQ(count_of(text, "DirectShow callback set"), 1) << tail_of(text);
+    }
+}
+
+}  // namespace
+
+TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const kind_case kinds[] = {
+        {"DirectShow", "# CAPTURE DirectShow Device 0 : E2E Camera (test-bus)", "# CAPTURE DirectShow graph started",
+         true},
+        {"Video for Window", "# CAPTURE VFW Device 0: E2E Camera",
+         "# CAPTURE c_capture_vfw::run() : Streaming Capture started", false},
+    };
+    for (const kind_case& kind : kinds)
+        shows_the_camera(kind, server);
 }
