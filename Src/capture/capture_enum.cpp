@@ -15,7 +15,7 @@
 INT32 capture_enum_all()
 {
     // Video for Windows: the open captures stay alive, the list forgets them.
-    vfw_captures.clear();
+    vfw_captures_forget();
     c_capture_vfw::do_enum();
     c_capture_dshow::do_enum();
     // The display grabber needs an X display it can open a connection to.
@@ -29,7 +29,7 @@ INT32 capture_enum_all()
 
 void capture_release_all()
 {
-    vfw_captures.clear();
+    vfw_captures_forget();
     video_input_enum.held = false;
     video_input_enum.nodes.clear();
     // The display grabber's captures belong to their video textures, which

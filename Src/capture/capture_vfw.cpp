@@ -12,6 +12,7 @@
 #include "gol/tex/pixel_format.h"
 
 std::list<c_capture_vfw*> vfw_captures;
+std::mutex vfw_captures_mutex;
 INT32 vfw_device_nb = 0;
 INT32 vfw_window_nb = 0;
 
@@ -81,12 +82,22 @@ void frame_trampoline(void* context, const video_frame& f)
 
 }  // namespace
 
+void vfw_captures_forget()
+{
+    std::lock_guard<std::mutex> hold(vfw_captures_mutex);
+    vfw_captures.clear();
+}
+
 c_capture_vfw* capture_find_by_window_hd(void* window)
 {
-    for (c_capture_vfw* c : vfw_captures)
-        if (c->handle == window)
-            return c;
-    print_error("%s() : capture window unknown", "capture_find_by_window_hd");
+    {
+        std::lock_guard<std::mutex> hold(vfw_captures_mutex);
+        for (c_capture_vfw* c : vfw_captures)
+            if (c->handle == window)
+                return c;
+    }
+    if (vfw_error_repeat().admit("capture_find_by_window_hd|unknown", tell_repeats))
+        print_error("%s() : capture window unknown", "capture_find_by_window_hd");
     return nullptr;
 }
 
@@ -169,7 +180,10 @@ INT32 c_capture_vfw::open_specific(INT32 device_index, FLOAT32 frame_rate, const
     handle = w;
     vfw_window_nb++;
     print_capture("capCreateCaptureWindow() Ok");
-    vfw_captures.push_back(this);
+    {
+        std::lock_guard<std::mutex> hold(vfw_captures_mutex);
+        vfw_captures.push_back(this);
+    }
     usec_per_frame = frame_rate > 0 ? static_cast<INT32>(1000000.0 / static_cast<double>(frame_rate)) : 0;
 
     C_PCHAR start = "c_capture_vfw::start_callback_streaming";
@@ -370,8 +384,10 @@ void c_capture_vfw::undo_open()
     remove_callback();
     disconnect_driver();
     if (handle != nullptr) {
-        if (capture_find_by_window_hd(handle) == this)
+        if (capture_find_by_window_hd(handle) == this) {
+            std::lock_guard<std::mutex> hold(vfw_captures_mutex);
             vfw_captures.remove(this);
+        }
         delete window();
         vfw_window_nb--;
     }

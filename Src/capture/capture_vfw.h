@@ -7,6 +7,7 @@
 // device's stream thread. View thread, but for the stream callback.
 #include <atomic>
 #include <list>
+#include <mutex>
 #include <string>
 
 #include "capture/capture.h"
@@ -29,8 +30,12 @@ struct vfw_video_hdr {
 };
 
 // The open captures, appended at open and removed at close; the passes of
-// the enumeration and of the release only forget them. View thread.
+// the enumeration and of the release only forget them (vfw_captures_forget).
+// Changed on the view thread under vfw_captures_mutex, which the callbacks'
+// lookup takes too: another capture's stream may be looking while one opens.
 extern std::list<c_capture_vfw*> vfw_captures;
+extern std::mutex vfw_captures_mutex;
+void vfw_captures_forget();
 // Drivers found by the last enumeration.
 extern INT32 vfw_device_nb;
 // Capture windows alive.
