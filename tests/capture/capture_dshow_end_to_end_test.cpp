@@ -76,7 +76,8 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     converted_pixel(frame, 640, 480, 300, 240, bar);
     ASSERT_GT(bar[0] + bar[1] + bar[2], 60) << bar[0] << " " << bar[1] << " " << bar[2];
 
-    env_hold camera("QVK_VIDEO_TEST", "card=E2E Camera,bus=test-bus,fourcc=YUYV,size=640x480,fps=30,file=" + frames);
+    env_hold camera("QVK_VIDEO_TEST",
+                    "card=E2E Camera,bus=test-bus,fourcc=YUYV,size=640x480,fps=30,gap=5,file=" + frames);
     const std::map<std::string, std::string> show = {
         {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
         {"shows/show1/default.layerss_param",
@@ -110,6 +111,7 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
         "if e2e.n == 40 then sizes(\"E2E first\") end\n"
         "if e2e.n == 80 then\n"
         "  sizes(\"E2E second\")\n"
+        "  qvk.print(\"E2E dropped \" .. param.get(t, \"capture_dropped_frames\"))\n"
         "  local r, g, b = qvk.img.get_color_xy(7, 0, 0)\n"
         "  qvk.print(string.format(\"E2E pixel %d %d %d\", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5))\n"
         "  r, g, b = qvk.img.get_color_xy(7, 300, 240)\n"
@@ -136,6 +138,17 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     std::sscanf(text.c_str() + first_at + 24, "%d", &first);
     std::sscanf(text.c_str() + second_at + 25, "%d", &second);
     EXPECT_GT(second, first) << "the image index grows";
+    // The device skips a sequence number every 5 frames: the DirectShow kind
+    // counts the drops, the Video for Windows one does not know them (-1).
+    const size_t dropped_at = text.find("E2E dropped ");
+    ASSERT_NE(dropped_at, std::string::npos) << tail_of(text);
+    int dropped = -1;
+    std::sscanf(text.c_str() + dropped_at + 12, "%d", &dropped);
+    if (kind.dshow) {
+        EXPECT_GE(dropped, 1) << "capture_dropped_frames";
+    } else {
+        EXPECT_EQ(dropped, -1) << "capture_dropped_frames";
+    }
     std::string lines;  // the script's lines, for the failure messages
     for (size_t at = text.find("E2E "); at != std::string::npos; at = text.find("E2E ", at + 1))
         lines += text.substr(at, text.find('\n', at) - at) + "\n";
