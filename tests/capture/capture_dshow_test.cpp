@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "capture/capture_display.h"
 #include "capture/capture_dshow.h"
 #include "capture/capture_enum.h"
+#include "capture/capture_vfw.h"
 #include "capture/ds_cap_ui.h"
 #include "common/case_folder.h"
 #include "common/env_hold.h"
@@ -329,10 +331,14 @@ TEST_F(DshowCapture, ShortBufferIsDroppedWithALine)
 TEST_F(DshowCapture, EnumerationPassCountsAndReleaseForgets)
 {
     qvk_e2e::env_hold env("QVK_VIDEO_TEST", "card=A;card=B;card=C");
+    const bool display_saved = display_capture_available;
     CaptureStdout();
     capture_enum_all();
     GetCapturedStdout();
+    display_capture_available = display_saved;
     EXPECT_EQ(dshow_device_nb, 3);
+    EXPECT_EQ(vfw_device_nb, 3) << "the Video for Windows step counts the same nodes";
+    vfw_device_nb = 0;
     c_capture_dshow cap;
     cap.find_device(0, nullptr);
     EXPECT_TRUE(video_input_enum.held);
