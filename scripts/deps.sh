@@ -26,6 +26,7 @@ PACKAGES=(
   librtmidi-dev  # MIDI ports (RtMidi on the ALSA sequencer)
   libopenexr-dev libimath-dev  # EXR image files
   libcups2-dev  # printing
+  libv4l-dev  # cameras: V4L2 through libv4l2 (MJPG-only cameras also offer RGB and YUV); ffmpeg makes their test frames
   libcurl4-openssl-dev  # HTTP requests of scripts
   rapidjson-dev  # JSON texts of scripts
   libbullet-dev  # rigid-body physics of the physics module

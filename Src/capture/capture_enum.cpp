@@ -1,6 +1,6 @@
 // The enumeration and release passes over the camera kinds. Of the kinds,
-// this system builds the display grabber; the others have no device on
-// this platform, so their counts stay 0, their libraries are not looked
+// this system builds Video for Windows and DirectShow (over V4L2) and the
+// display grabber; the others have no device on this platform, so their counts stay 0, their libraries are not looked
 // for (nor is a PS3 Eye refusal printed at every start: there is no such
 // kind to allow), and a video texture asking for one makes no camera.
 // View thread.
@@ -8,10 +8,16 @@
 
 #include "base/print.h"
 #include "capture/capture_display.h"
+#include "capture/capture_dshow.h"
+#include "capture/capture_vfw.h"
 #include "platform/screen_grab.h"
 
 INT32 capture_enum_all()
 {
+    // Video for Windows: the open captures stay alive, the list forgets them.
+    vfw_captures_forget();
+    c_capture_vfw::do_enum();
+    c_capture_dshow::do_enum();
     // The display grabber needs an X display it can open a connection to.
     screen_grab probe;
     display_capture_available = probe.open(display_capture_name);
@@ -23,6 +29,9 @@ INT32 capture_enum_all()
 
 void capture_release_all()
 {
+    vfw_captures_forget();
+    video_input_enum.held = false;
+    video_input_enum.nodes.clear();
     // The display grabber's captures belong to their video textures, which
     // delete them; no kind built here keeps a list of its own.
     display_nb = 0;

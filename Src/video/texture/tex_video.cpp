@@ -10,6 +10,7 @@
 #include "base/spy.h"
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/ds_cap_ui.h"
 #include "gol/core/frame_counter.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -251,6 +252,7 @@ static_assert(std::size(tex_video_params) == c_tex_video::PARAM_NB);
 // Row positions the texture attaches by hand.
 constexpr INT32 ROW_VIDEO_GROUP = 32;
 constexpr INT32 ROW_CAPTURE_GROUP = 77;
+constexpr INT32 ROW_DIRECTSHOW_LINK = 119;
 constexpr INT32 ROW_MASTER_FLUX = 169;
 constexpr INT32 ROW_MASTER_VIDEO = 170;
 
@@ -281,6 +283,8 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     param_init_with(tex_video_params, PARAM_NB);
     // The display grabber's settings live as long as the texture.
     display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
+    // So do the DirectShow camera's.
+    ds_ui = c_obj_ui::obj_new<c_ds_cap_ui>(this);
 }
 
 c_tex_video::~c_tex_video()
@@ -294,6 +298,8 @@ c_tex_video::~c_tex_video()
     capture_delete();
     delete display_ui;
     display_ui = nullptr;
+    delete ds_ui;
+    ds_ui = nullptr;
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;
@@ -327,6 +333,7 @@ void c_tex_video::param_attach()
     if (_params.nb < PARAM_NB)
         return;
     _params.get_param(ROW_MASTER_FLUX)->attach_obj(c_texture_flux_master::instance);
+    _params.get_param(ROW_DIRECTSHOW_LINK)->attach_obj(ds_ui);
     _params.get_param(ROW_MASTER_VIDEO)->attach_obj(c_tex_video_master::instance);
     _params.get_param(ROW_VIDEO_GROUP)->set_comment(playing ? short_name.c_str() : nullptr);
     _params.get_param(ROW_CAPTURE_GROUP)

@@ -15,6 +15,7 @@
 
 class c_bind;
 class c_cap_display_ui;
+class c_ds_cap_ui;
 class c_capture;
 class c_movie_player;
 class c_image_flux;
@@ -97,6 +98,7 @@ public:
     INT32 capture_last_device = -1;
     INT32 capture_last_crossbar = -1;
     c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
+    c_ds_cap_ui* ds_ui = nullptr;            // a child, made with the texture
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};

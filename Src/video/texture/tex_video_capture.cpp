@@ -9,6 +9,9 @@
 #include "base/spy.h"
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_dshow.h"
+#include "capture/capture_vfw.h"
+#include "capture/ds_cap_ui.h"
 #include "object/factory.h"
 #include "video/stream/image_flux_buffer.h"
 #include "video/texture/tex_video.h"
@@ -22,6 +25,7 @@ enum capture_kind : INT32 {
     KIND_REALSENSE = 2,
     KIND_KINECT = 3,
     KIND_DISPLAY = 4,
+    KIND_VFW = 5,
     KIND_DUO3D = 6,
 };
 
@@ -32,6 +36,8 @@ INT32 c_tex_video::capture_count()
     switch (capture_type) {
     case KIND_DISPLAY:
     case KIND_DUO3D: return 1;
+    case KIND_DIRECTSHOW: return c_capture_dshow::do_enum();
+    case KIND_VFW: return c_capture_vfw::do_enum();
     default:
         // The other kinds have no device on this platform: their cameras
         // are never made, and the count is tried again every frame.
@@ -46,6 +52,14 @@ void c_tex_video::capture_new()
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;
         camera = display;
+    } else if (capture_type == KIND_DIRECTSHOW && count > 0) {
+        c_capture_dshow* dshow = new c_capture_dshow();
+        dshow->ui = ds_ui;
+        if (ds_ui != nullptr)
+            ds_ui->capture = dshow;
+        camera = dshow;
+    } else if (capture_type == KIND_VFW && count > 0) {
+        camera = new c_capture_vfw();
     }
     if (camera != nullptr) {
         capture_last_type = capture_type;
@@ -66,6 +80,13 @@ void c_tex_video::capture_apply_settings(c_capture* cam)
     }
     cam->_desired_format = capture_format;
     cam->set_crossbar(capture_crossbar_index);
+    if (c_capture_vfw* vfw = dynamic_cast<c_capture_vfw*>(cam)) {
+        vfw->force_rgb = capture_force_rgb_on_vfw;
+        // Its mode is fixed at open: a stream with "capture_streamed", else a
+        // grab per update.
+        if (!vfw->b_open)
+            vfw->b_stream_mode = capture_streamed;
+    }
 }
 
 void c_tex_video::capture_streams_update()
@@ -94,6 +115,8 @@ void c_tex_video::capture_delete()
     if (camera == nullptr)
         return;
     camera->close_specific();
+    if (ds_ui != nullptr && ds_ui->capture == camera)
+        ds_ui->capture = nullptr;
     for (c_image_flux*& f : flux)
         if (f == camera)
             f = nullptr;
@@ -159,6 +182,8 @@ void c_tex_video::update_capture()
     PUSH_RANGE_DIRECT("_cap->update", RANGE_COLOR_CAPTURE);
     camera->update();
     POP_RANGE_DIRECT();
+    if (ds_ui != nullptr && ds_ui->capture == camera)
+        ds_ui->update();
     video_name = camera->_name;
     capture_running = camera->b_running;
     if (camera->b_running) {
@@ -184,6 +209,14 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
 {
     o_str* base = fname_stack_push(fname);
     base->cut_ext();
+    c_obj_ui* ds = ds_ui;
+    load_sub_obj(&ds, c_ds_cap_ui::get_factory(), base->c_str());
+    ds_ui = static_cast<c_ds_cap_ui*>(ds);
+    if (c_capture_dshow* dshow = dynamic_cast<c_capture_dshow*>(camera)) {
+        dshow->ui = ds_ui;
+        if (ds_ui != nullptr)
+            ds_ui->capture = dshow;
+    }
     c_obj_ui* ui = display_ui;
     load_sub_obj(&ui, c_cap_display_ui::get_factory(), base->c_str());
     display_ui = static_cast<c_cap_display_ui*>(ui);
@@ -197,6 +230,8 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
 {
     o_str* base = fname_stack_push(fname);
     base->cut_ext();
+    if (ds_ui != nullptr)
+        c_obj_ui::save_to_file(ds_ui, base->c_str(), c_ds_cap_ui::get_factory()->short_name.c_str());
     if (display_ui != nullptr)
         c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
     fname_stack_pop();

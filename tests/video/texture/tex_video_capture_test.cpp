@@ -10,8 +10,13 @@
 
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_dshow.h"
 #include "capture/capture_report.h"
+#include "capture/capture_vfw.h"
+#include "capture/ds_cap_ui.h"
 #include "common/case_folder.h"
+#include "common/env_hold.h"
+#include "platform/video_device.h"
 #include "object/object_model_fixture.h"
 #include "video/stream/image_flux.h"
 #include "video/texture/tex_video.h"
@@ -174,6 +179,9 @@ TEST_F(TexVideoCapture, BackToUnknownDeletesTheCameraAndForgetsItsStreams)
 
 TEST_F(TexVideoCapture, KindWithoutDeviceMakesNoCamera)
 {
+    // No camera node at all, whatever the machine has.
+    qvk_e2e::env_hold none("QVK_VIDEO_TEST", "");
+    video_test_reset();
     for (INT32 kind : {0, 1, 2, 3, 5, 7, 13, 14, -1}) {
         tv->capture_type = kind;
         tv->capture_open = true;
@@ -230,4 +238,55 @@ TEST_F(TexVideoCapture, VerboseSwitchFollowsTheTextureOnlyWithACamera)
     EXPECT_NE(out.find("# Switch Capture Verbose to On."), std::string::npos) << out;
     EXPECT_EQ(out.find("Capture Verbose"), out.rfind("Capture Verbose")) << "one line\n" << out;
     capture_verbose = saved;
+}
+
+TEST_F(TexVideoCapture, WebcamKindsOverTheTestDevice)
+{
+    qvk_e2e::env_hold camera("QVK_VIDEO_TEST", "card=Cam,bus=usb-7,size=64x48");
+    video_test_reset();
+    ASSERT_NE(tv->ds_ui, nullptr) << "made with the texture";
+    EXPECT_EQ(tv->ds_ui->_root, tv);
+    tv->capture_type = 1;
+    tv->capture_open = true;
+    tv->update_capture();
+    c_capture_dshow* dshow = dynamic_cast<c_capture_dshow*>(tv->camera);
+    ASSERT_NE(dshow, nullptr);
+    EXPECT_EQ(dshow->ui, tv->ds_ui) << "linked both ways";
+    EXPECT_EQ(tv->ds_ui->capture, dshow);
+    EXPECT_TRUE(tv->capture_opened);
+    EXPECT_EQ(tv->capture_device_count, 1);
+    EXPECT_STREQ(tv->capture_device_id.c_str(), "usb-7");
+
+    tv->capture_type = 5;
+    tv->capture_streamed = false;
+    tv->update_capture();
+    EXPECT_EQ(tv->ds_ui->capture, nullptr) << "the deleted camera is forgotten";
+    c_capture_vfw* vfw = dynamic_cast<c_capture_vfw*>(tv->camera);
+    ASSERT_NE(vfw, nullptr);
+    EXPECT_FALSE(vfw->b_stream_mode) << "capture_streamed off: a grab per update";
+    EXPECT_TRUE(vfw->b_open);
+    tv->capture_type = 0;
+    tv->update_capture();
+    EXPECT_EQ(tv->camera, nullptr);
+    video_test_reset();
+}
+
+TEST_F(TexVideoCapture, DirectShowSettingsTravelWithTheTextureFiles)
+{
+    qvk_test::case_folder folder;
+    tv->ds_ui->vpa_active = true;
+    tv->ds_ui->format_index = 3;
+    tv->ds_ui->vpa_value[VPA_GAMMA] = 0.25f;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder.at("clip.cap_directshow")));
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->ds_ui->vpa_active);
+    back->load(file.c_str());
+    ASSERT_NE(back->ds_ui, nullptr);
+    EXPECT_TRUE(back->ds_ui->vpa_active);
+    EXPECT_EQ(back->ds_ui->format_index, 3);
+    EXPECT_FLOAT_EQ(back->ds_ui->vpa_value[VPA_GAMMA], 0.25f);
+    delete back;
 }
