@@ -551,7 +551,7 @@ struct test_device {
 
 struct test_registry {
     std::mutex mutex;
-    std::string spec;  // the variable the devices were made from
+    std::string made_from;  // the variable the devices were made from
     bool made = false;
     std::vector<test_device> devices;
 };
@@ -580,15 +580,15 @@ std::vector<std::string> split(const std::string& s, char sep)
 void registry_refresh(test_registry& r)
 {
     const char* v = std::getenv(TEST_VARIABLE);
-    const std::string spec = v != nullptr ? v : "";
-    if (r.made && spec == r.spec)
+    const std::string wanted = v != nullptr ? v : "";
+    if (r.made && wanted == r.made_from)
         return;
     r.made = true;
-    r.spec = spec;
+    r.made_from = wanted;
     r.devices.clear();
-    if (spec.empty())
+    if (wanted.empty())
         return;
-    for (const std::string& entry : split(spec, ';')) {
+    for (const std::string& entry : split(wanted, ';')) {
         test_device d;
         d.node.path = TEST_PREFIX + std::to_string(r.devices.size());
         d.node.card = "Test Camera";
@@ -946,7 +946,7 @@ void video_test_reset()
     test_registry& r = registry();
     std::lock_guard<std::mutex> hold(r.mutex);
     r.made = false;
-    r.spec.clear();
+    r.made_from.clear();
     r.devices.clear();
 }
 
