@@ -1,5 +1,6 @@
 // The enumeration and release passes over the camera kinds. Of the kinds,
-// this system builds the display grabber; the others have no device on
+// this system builds the display grabber and the uEye and JAI kinds (their
+// SDK libraries bound at run time when present); the others have no device on
 // this platform, so their counts stay 0, their libraries are not looked
 // for (nor is a PS3 Eye refusal printed at every start: there is no such
 // kind to allow), and a video texture asking for one makes no camera.
@@ -8,6 +9,9 @@
 
 #include "base/print.h"
 #include "capture/capture_display.h"
+#include "capture/capture_jai.h"
+#include "capture/capture_settings.h"
+#include "capture/ueye_dll.h"
 #include "platform/screen_grab.h"
 
 INT32 capture_enum_all()
@@ -18,6 +22,9 @@ INT32 capture_enum_all()
     probe.close();
     if (!display_capture_available)
         print_error("Capture of a display needs an X display");
+    ueye_library_load();
+    if (start_with_jai)
+        jai_factory_open();
     return 0;
 }
 
@@ -26,4 +33,6 @@ void capture_release_all()
     // The display grabber's captures belong to their video textures, which
     // delete them; no kind built here keeps a list of its own.
     display_nb = 0;
+    ueye_library_unload();
+    jai_factory_close();
 }

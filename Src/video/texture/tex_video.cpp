@@ -294,6 +294,7 @@ c_tex_video::~c_tex_video()
     capture_delete();
     delete display_ui;
     display_ui = nullptr;
+    capture_kind_ui_delete();
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;
