@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/print.h"
+#include "platform/library.h"
 
 c_dll_vendor::c_dll_vendor(C_PCHAR name, C_PCHAR file, const C_PCHAR* entries, INT32 count, const bool* required)
     : c_dll_loader(file), label_(name), names_(entries), count_(count), required_(required),
@@ -53,4 +54,15 @@ void c_dll_vendor::release_for_devices()
         return;
     unload();
     loaded_flag = false;
+}
+
+bool c_dll_vendor::file_present() const
+{
+    if (is_loaded())
+        return true;
+    void* handle = system_library_open(name);
+    if (handle == nullptr)
+        return false;
+    system_library_close(handle);
+    return true;
 }

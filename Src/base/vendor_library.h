@@ -33,6 +33,9 @@ public:
     void load_for_devices();
     // With loaded_flag set: one user less; the last one unlinks and closes.
     void release_for_devices();
+    // True when the library file can be opened now (opened and closed
+    // again, printing nothing): tells an absent library from a broken one.
+    bool file_present() const;
     bool loaded_flag = false;
     bool bind_failed = false;
 

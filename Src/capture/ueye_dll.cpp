@@ -92,6 +92,13 @@ void ueye_library_load()
     CuEyeDll& api = ueye_api();
     if (api.is_loaded())
         return;
+    if (!api.file_present()) {
+        // The usual case of a machine without the SDK: said once, not as
+        // an error, so that a stock start shows no error line.
+        print_bad_news("# uEye : Could not load %s", api.name);
+        ueye_tools().load_or_unload();
+        return;
+    }
     api.load_for_devices();
     if (!api.loaded_flag) {
         ueye_print_error("Could not load %s", api.name);

@@ -71,8 +71,9 @@ extern bool ueye_api_loaded;
 extern INT32 ueye_camera_nb;
 
 // Once per program (the enumeration pass): loads the API library unless it
-// is open already, prints "# uEye : Could not load %s" when it can not be
-// loaded or bound, counts the cameras, then tries the tools library.
+// is open already, counts the cameras, then tries the tools library. An
+// absent library is told as bad news "# uEye : Could not load %s"; one that
+// is there but can not be loaded or bound gives that line as an error.
 void ueye_library_load();
 // The release pass: the tools binding, then the API binding are released;
 // ueye_api_loaded is cleared, ueye_camera_nb kept.

@@ -186,7 +186,8 @@ TEST_F(Ueye, AbsentLibraryCountsNoCamera)
     CaptureStdout();
     ueye_library_load();
     const std::string out = GetCapturedStdout();
-    EXPECT_TRUE(has(out, "# uEye : Could not load libueye_api.so.1")) << out;
+    EXPECT_TRUE(has(out, "# Bad NewS ---> # uEye : Could not load libueye_api.so.1")) << out;
+    EXPECT_FALSE(has(out, "ERR->")) << "a machine without the SDK is not in error\n" << out;
     EXPECT_FALSE(ueye_api_loaded);
     EXPECT_EQ(c_capture_ueye::do_enum(0), 0);
     EXPECT_FALSE(ueye_api().is_loaded());
@@ -201,7 +202,7 @@ TEST_F(Ueye, StubLackingARequiredEntryIsFreed)
     ueye_library_load();
     const std::string out = GetCapturedStdout();
     EXPECT_TRUE(has(out, "Could not find method is_ExitCamera")) << out;
-    EXPECT_TRUE(has(out, "# uEye : Could not load ")) << out;
+    EXPECT_TRUE(has(out, "!!! ERR-> # uEye : Could not load " + path_)) << out;
     EXPECT_FALSE(ueye_api_loaded);
     EXPECT_FALSE(ueye_api().is_loaded());
     EXPECT_FALSE(library_open(path_)) << "the library stays open";
