@@ -432,3 +432,33 @@ TEST_F(Ueye, AviRecording)
         << sent;
     EXPECT_TRUE(has(sent, "isavi_StopAVI\nisavi_CloseAVI\nisavi_ExitAVI\n")) << sent;
 }
+
+TEST_F(Ueye, CloseJoinsTheThreadAndReportsASlowJoin)
+{
+    struct row {
+        int slow_wait_ms;
+        bool reported;
+    };
+    for (const row& r : {row{0, false}, row{1600, true}}) {
+        use_fake("ueye");
+        c_capture_ueye& cam = make_capture();
+        CaptureStdout();
+        ASSERT_EQ(cam.open_specific(0, 25, nullptr), 0);
+        ASSERT_NE(cam.thread, nullptr);
+        set_("slow_wait", r.slow_wait_ms);
+        // The thread is inside its long wait before the close begins.
+        auto get = reinterpret_cast<int (*)(const char*)>(dlsym(control_, "qvk_fake_ueye_get"));
+        ASSERT_NE(get, nullptr);
+        if (r.slow_wait_ms > 0)
+            EXPECT_TRUE(wait_for([&] { return get("slow_waits_begun") > 0; }));
+        cam.close_specific();
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(cam.thread, nullptr);
+        EXPECT_FALSE(cam._b_run_thread.load());
+        EXPECT_EQ(has(out, "c_capture_ueye::stop_thread() the capture thread did not end within 1000 ms"), r.reported)
+            << out;
+        EXPECT_TRUE(has(log(), "is_ExitCamera\n")) << "closed after the join";
+        TearDown();
+        SetUp();
+    }
+}
