@@ -449,8 +449,9 @@ TEST_F(Ueye, CloseJoinsTheThreadAndReportsASlowJoin)
         // The thread is inside its long wait before the close begins.
         auto get = reinterpret_cast<int (*)(const char*)>(dlsym(control_, "qvk_fake_ueye_get"));
         ASSERT_NE(get, nullptr);
-        if (r.slow_wait_ms > 0)
+        if (r.slow_wait_ms > 0) {
             EXPECT_TRUE(wait_for([&] { return get("slow_waits_begun") > 0; }));
+        }
         cam.close_specific();
         const std::string out = GetCapturedStdout();
         EXPECT_EQ(cam.thread, nullptr);
