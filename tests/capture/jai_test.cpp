@@ -384,3 +384,28 @@ TEST_F(Jai, ClosedFactoryReachesNoLibrary)
     EXPECT_EQ(c_capture_jai::do_enum(false), 0);
     GetCapturedStdout();
 }
+
+TEST_F(Jai, StreamBufferOfAtLeastEightBitsPerPixel)
+{
+    struct row {
+        long long sdk_format;
+        const char* open_line;
+    };
+    for (const row& r : {row{0x01040001, "J_Image_OpenStream 3072\n"}, row{0x01080001, "J_Image_OpenStream 3072\n"},
+                         row{0x01100001, "J_Image_OpenStream 6144\n"}}) {
+        use_fake();
+        set_("sdk_format", r.sdk_format);
+        c_capture_jai& cam = make_capture();
+        ui_->print_nodes_trig = true;
+        cam.update();
+        EXPECT_TRUE(ui_->print_nodes_trig) << "kept until a camera is open";
+        CaptureStdout();
+        ASSERT_EQ(cam.open_specific(0, 25, nullptr), 0);
+        ui_->print_nodes_trig = false;
+        ASSERT_TRUE(cam.run(true));
+        GetCapturedStdout();
+        EXPECT_TRUE(has(log(), r.open_line)) << std::hex << r.sdk_format << "\n" << log();
+        TearDown();
+        SetUp();
+    }
+}
