@@ -1,6 +1,8 @@
 // The enumeration and release passes over the camera kinds. Of the kinds,
-// this system builds Video for Windows and DirectShow (over V4L2) and the
-// display grabber; the others have no device on this platform, so their counts stay 0, their libraries are not looked
+// this system builds Video for Windows and DirectShow (over V4L2), the
+// display grabber and the uEye and JAI kinds (their SDK libraries bound at
+// run time when present); the others have no device on this platform, so
+// their counts stay 0, their libraries are not looked
 // for (nor is a PS3 Eye refusal printed at every start: there is no such
 // kind to allow), and a video texture asking for one makes no camera.
 // View thread.
@@ -10,6 +12,9 @@
 #include "capture/capture_display.h"
 #include "capture/capture_dshow.h"
 #include "capture/capture_vfw.h"
+#include "capture/capture_jai.h"
+#include "capture/capture_settings.h"
+#include "capture/ueye_dll.h"
 #include "platform/screen_grab.h"
 
 INT32 capture_enum_all()
@@ -24,6 +29,9 @@ INT32 capture_enum_all()
     probe.close();
     if (!display_capture_available)
         print_error("Capture of a display needs an X display");
+    ueye_library_load();
+    if (start_with_jai)
+        jai_factory_open();
     return 0;
 }
 
@@ -33,6 +41,8 @@ void capture_release_all()
     video_input_enum.held = false;
     video_input_enum.nodes.clear();
     // The display grabber's captures belong to their video textures, which
-    // delete them; no kind built here keeps a list of its own.
+    // delete them.
     display_nb = 0;
+    ueye_library_unload();
+    jai_factory_close();
 }

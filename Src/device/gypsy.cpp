@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "device/vendor_library.h"
+#include "base/vendor_library.h"
 
 namespace {
 

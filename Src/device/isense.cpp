@@ -4,7 +4,7 @@
 
 #include "device/magnetic.h"
 #include "device/sensor_6dof.h"
-#include "device/vendor_library.h"
+#include "base/vendor_library.h"
 #include "object/factory.h"
 #include "object/param.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "device/sensor_6dof.h"
-#include "device/vendor_library.h"
+#include "base/vendor_library.h"
 #include "object/factory.h"
 #include "object/param.h"
 

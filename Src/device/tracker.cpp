@@ -24,7 +24,7 @@
 #include "device/qvkvr.h"
 #include "device/serial_device.h"
 #include "device/slice.h"
-#include "device/vendor_library.h"
+#include "base/vendor_library.h"
 #include "device/xps.h"
 #include "device/spaceball.h"
 #include "files/env/env.h"

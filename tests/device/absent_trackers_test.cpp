@@ -15,7 +15,7 @@
 #include "device/isense.h"
 #include "device/magnetic.h"
 #include "device/sensor_6dof.h"
-#include "device/vendor_library.h"
+#include "base/vendor_library.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "tree/trax_averager.h"

@@ -300,6 +300,7 @@ c_tex_video::~c_tex_video()
     display_ui = nullptr;
     delete ds_ui;
     ds_ui = nullptr;
+    capture_kind_ui_delete();
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;

@@ -16,6 +16,8 @@
 class c_bind;
 class c_cap_display_ui;
 class c_ds_cap_ui;
+class c_ueye_ui;
+class c_jai_ui;
 class c_capture;
 class c_movie_player;
 class c_image_flux;
@@ -66,6 +68,16 @@ public:
     void capture_streams_update();
     // Closes and deletes the camera; slots 1 and 2 forget its streams.
     void capture_delete();
+    // The uEye and JAI kinds (tex_video_industrial.cpp): the count of the
+    // chosen kind's last enumeration (-1 for another kind), the enumeration
+    // asked again, a new camera (null without a device), the load and
+    // save of their settings objects and their deletion.
+    INT32 industrial_count();
+    bool industrial_enum();
+    c_capture* industrial_new();
+    void industrial_ui_load(C_PCHAR base);
+    void industrial_ui_save(C_PCHAR base);
+    void capture_kind_ui_delete();
     // The user-interface objects of the camera kinds, with the texture's
     // files: its base name, a point and each object's file extension.
     INT32 load_do_after(C_PCHAR fname) override;
@@ -99,6 +111,10 @@ public:
     INT32 capture_last_crossbar = -1;
     c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
     c_ds_cap_ui* ds_ui = nullptr;            // a child, made with the texture
+    // Children made before the first camera of their kind, or loaded from
+    // the show's files beside the texture's.
+    c_ueye_ui* ueye_ui = nullptr;
+    c_jai_ui* jai_ui = nullptr;
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};

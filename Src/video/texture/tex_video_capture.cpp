@@ -33,6 +33,9 @@ enum capture_kind : INT32 {
 
 INT32 c_tex_video::capture_count()
 {
+    const INT32 industrial = industrial_count();
+    if (industrial >= 0)
+        return industrial;
     switch (capture_type) {
     case KIND_DISPLAY:
     case KIND_DUO3D: return 1;
@@ -61,6 +64,8 @@ void c_tex_video::capture_new()
     } else if (capture_type == KIND_VFW && count > 0) {
         camera = new c_capture_vfw();
     }
+    if (camera == nullptr && count > 0)
+        camera = industrial_new();
     if (camera != nullptr) {
         capture_last_type = capture_type;
         capture_apply_settings(camera);
@@ -136,7 +141,7 @@ void c_tex_video::update_capture()
     }
     if (capture_enum_trig) {
         // The display grabber counts its monitors when it opens.
-        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D)
+        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D && !industrial_enum())
             capture_count();
         capture_enum_trig = false;
     }
@@ -222,6 +227,7 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     display_ui = static_cast<c_cap_display_ui*>(ui);
     if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera))
         display->ui = display_ui;
+    industrial_ui_load(base->c_str());
     fname_stack_pop();
     return 0;
 }
@@ -234,6 +240,7 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
         c_obj_ui::save_to_file(ds_ui, base->c_str(), c_ds_cap_ui::get_factory()->short_name.c_str());
     if (display_ui != nullptr)
         c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
+    industrial_ui_save(base->c_str());
     fname_stack_pop();
     return 0;
 }

@@ -1,0 +1,93 @@
+// The video texture's uEye and JAI cameras: their counts, a new camera of
+// the chosen kind with its settings object (made before the kind's first
+// camera, kept as a child), and those settings objects loaded from and
+// saved to the files beside the texture's, so that a show keeps them
+// whether or not a camera is there. View thread only.
+#include "capture/capture_jai.h"
+#include "capture/capture_ueye.h"
+#include "capture/jai_ui.h"
+#include "capture/ueye_dll.h"
+#include "capture/ueye_ui.h"
+#include "object/factory.h"
+#include "video/texture/tex_video.h"
+
+namespace {
+
+constexpr INT32 KIND_UEYE = 7;
+constexpr INT32 KIND_JAI = 8;
+
+}  // namespace
+
+INT32 c_tex_video::industrial_count()
+{
+    // The last enumeration's count: a kind without a device is tried every
+    // frame, so the enumeration itself (with its messages) runs only at
+    // start and when it is asked again.
+    switch (capture_type) {
+    case KIND_UEYE: return ueye_camera_nb;
+    case KIND_JAI: return jai_camera_nb;
+    default: return -1;
+    }
+}
+
+bool c_tex_video::industrial_enum()
+{
+    switch (capture_type) {
+    case KIND_UEYE: c_capture_ueye::do_enum(0); return true;
+    case KIND_JAI: c_capture_jai::do_enum(false); return true;
+    default: return false;
+    }
+}
+
+c_capture* c_tex_video::industrial_new()
+{
+    if (capture_type == KIND_UEYE) {
+        if (ueye_ui == nullptr)
+            ueye_ui = c_obj_ui::obj_new<c_ueye_ui>(this);
+        if (ueye_ui == nullptr)
+            return nullptr;
+        c_capture_ueye* cam = new c_capture_ueye();
+        cam->ui = ueye_ui;
+        return cam;
+    }
+    if (capture_type == KIND_JAI) {
+        if (jai_ui == nullptr)
+            jai_ui = c_obj_ui::obj_new<c_jai_ui>(this);
+        if (jai_ui == nullptr)
+            return nullptr;
+        c_capture_jai* cam = new c_capture_jai();
+        cam->ui = jai_ui;
+        return cam;
+    }
+    return nullptr;
+}
+
+void c_tex_video::industrial_ui_load(C_PCHAR base)
+{
+    c_obj_ui* ui = ueye_ui;
+    load_sub_obj(&ui, c_ueye_ui::get_factory(), base);
+    ueye_ui = static_cast<c_ueye_ui*>(ui);
+    if (c_capture_ueye* cam = dynamic_cast<c_capture_ueye*>(camera))
+        cam->ui = ueye_ui;
+    ui = jai_ui;
+    load_sub_obj(&ui, c_jai_ui::get_factory(), base);
+    jai_ui = static_cast<c_jai_ui*>(ui);
+    if (c_capture_jai* cam = dynamic_cast<c_capture_jai*>(camera))
+        cam->ui = jai_ui;
+}
+
+void c_tex_video::industrial_ui_save(C_PCHAR base)
+{
+    if (ueye_ui != nullptr)
+        c_obj_ui::save_to_file(ueye_ui, base, c_ueye_ui::get_factory()->short_name.c_str());
+    if (jai_ui != nullptr)
+        c_obj_ui::save_to_file(jai_ui, base, c_jai_ui::get_factory()->short_name.c_str());
+}
+
+void c_tex_video::capture_kind_ui_delete()
+{
+    delete ueye_ui;
+    ueye_ui = nullptr;
+    delete jai_ui;
+    jai_ui = nullptr;
+}

@@ -1,0 +1,67 @@
+// The vendor-library binder over a real system library: entries found in
+// order, missing required and optional entries, and a library whose
+// binding fails closed again at once.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/dll_linker.h"
+#include "base/vendor_library.h"
+#include "print_probe.h"
+
+namespace {
+
+constexpr const char* LIBM = "libm.so.6";
+const C_PCHAR names[] = {"cos", "qvk_no_such_entry", "sin"};
+
+class VendorLibrary : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        dll_free_on_unload = true;
+        dll_loaders.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(VendorLibrary, RequiredAndOptionalEntries)
+{
+    struct row {
+        const char* what;
+        const bool* required;
+        bool loads;
+        int missing_lines;
+    };
+    static const bool middle_optional[] = {true, false, true};
+    static const bool all_but_sin_optional[] = {false, true, false};
+    const row rows[] = {
+        {"every entry required", nullptr, false, 1},
+        {"the missing entry optional", middle_optional, true, 0},
+        {"the missing entry required", all_but_sin_optional, false, 1},
+    };
+    for (const row& r : rows) {
+        c_dll_vendor lib("libm", LIBM, names, 3, r.required);
+        print_probe probe;
+        lib.load_for_devices();
+        EXPECT_EQ(lib.loaded_flag, r.loads) << r.what;
+        EXPECT_EQ(lib.bind_failed, !r.loads) << r.what;
+        EXPECT_EQ(probe.count("Could not find method qvk_no_such_entry"), r.missing_lines) << r.what;
+        EXPECT_TRUE(probe.has("DLL libm Found 2 link(s) of 3")) << r.what;
+        EXPECT_EQ(lib.is_loaded(), r.loads) << r.what << ": a failed binding closes the library";
+        EXPECT_EQ(std::count(dll_loaders.begin(), dll_loaders.end(), &lib), r.loads ? 1 : 0) << r.what;
+        if (r.loads) {
+            EXPECT_NE(lib.entry(0), nullptr);
+            EXPECT_EQ(lib.entry(1), nullptr);
+            EXPECT_NE(lib.entry(2), nullptr);
+        } else {
+            for (INT32 i = 0; i < 3; i++)
+                EXPECT_EQ(lib.entry(i), nullptr) << r.what << " entry " << i;
+        }
+        lib.release_for_devices();
+        EXPECT_FALSE(lib.is_loaded()) << r.what;
+        EXPECT_EQ(lib.entry(0), nullptr) << r.what;
+        dll_loaders.clear();
+    }
+}

@@ -1,0 +1,112 @@
+// The real program on a machine without the uEye and JAI SDKs: with
+// "start_with_jai" on, the start prints each kind's absent-library lines
+// once; a layer's video texture asking for a uEye camera gets none; the
+// show's uEye and JAI settings files beside the texture's are loaded and,
+// at the quit with saving, written back with the same settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// The settings rows the show gives each object, in the order of the
+// objects' tables, as the program writes them (the show's files list them
+// the other way round, so that a file the program wrote is told apart).
+const char* const ueye_rows[] = {"\tsize_max = OFF ;\n", "\tpixel_format = \"RGB 8\" ;\n", "\tsize_x = 320 ;\n",
+                                 "\tframerate = 12.5 ;\n", "\tgamma_use = ON ;\n", "\tauto_shutter_ref = 100 ;\n"};
+const char* const jai_rows[] = {"\tframerate_asked = 60 ;\n", "\tdefine_offset_size = ON ;\n",
+                                "\tblack_level = 0.25 ;\n", "\tbayer = \"FAST\" ;\n", "\tgain_red = 0.5 ;\n"};
+
+std::string object_file(const char* header, const char* const* rows, size_t n, bool reversed)
+{
+    std::string text = std::string(header) + " ( Version 0 )\n\t{\n";
+    for (size_t i = 0; i < n; i++)
+        text += rows[reversed ? n - 1 - i : i];
+    return text + "\t}\n";
+}
+
+}  // namespace
+
+TEST(IndustrialCamerasEndToEnd, AbsentLibrariesAndSettingsKept)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string clip = user + "/shows/show1/grpA/fx_a";
+
+    const std::map<std::string, std::string> show = {
+        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
+        {"shows/show1/default.layerss_param",
+         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
+        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
+        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.layer",
+         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.tex_video",
+         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n"
+         "\tcapture_type = \"uEye\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n\tcapture_run = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.cap_ueye", object_file("ueye_ui", ueye_rows, std::size(ueye_rows), true)},
+        {"shows/show1/grpA/fx_a.cap_jai", object_file("jai_ui", jai_rows, std::size(jai_rows), true)},
+        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
+        {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tstart_with_jai = ON ;\n\t}\n"},
+    };
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
+                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
+                                          "\t}\n");
+    for (const auto& [name, bytes] : show)
+        write_text(user + "/" + name, bytes);
+
+    // After 40 frames the texture tells whether it has a camera, then the
+    // program quits saving the show.
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+        "if not t then return end\n"
+        "if e2e.n == 40 then\n"
+        "  qvk.print(\"E2E camera \" .. tostring(param.get(t, \"capture_opened\")) .. \" \" ..\n"
+        "            tostring(param.get(t, \"capture_device_count\")))\n"
+        "  local u = qvk.obj.find_first_by_class_name(\"ueye_ui\")\n"
+        "  local j = qvk.obj.find_first_by_class_name(\"jai_ui\")\n"
+        "  qvk.print(\"E2E objects \" .. tostring(u ~= nil) .. \" \" .. tostring(j ~= nil))\n"
+        "  qvk.os.quit(false, true, false, false)\n"
+        "end\n");
+
+    // The child must not find a JAI folder in this process's environment.
+    const char* jai_env = std::getenv("JAI_SDK_BIN_64");
+    const std::string saved_jai = jai_env ? jai_env : "";
+    unsetenv("JAI_SDK_BIN_64");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    if (jai_env != nullptr)
+        setenv("JAI_SDK_BIN_64", saved_jai.c_str(), 1);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "# uEye : Could not load libueye_api.so.1"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "### JAI -> Could not open Jai factory !"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "### JAI -> \terror code is -1009 : INVALID_PARAMETER"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "THREAD c_capture_ueye"), 0) << tail_of(text);
+    const size_t said = text.find("E2E camera");
+    EXPECT_EQ(count_of(text, "# LUA : E2E camera 0 0"), 1)
+        << (said == std::string::npos ? tail_of(text) : text.substr(said, 40));
+    EXPECT_EQ(count_of(text, "# LUA : E2E objects true true"), 1) << tail_of(text);
+
+    EXPECT_EQ(read_text(clip + ".cap_ueye"), object_file("ueye_ui", ueye_rows, std::size(ueye_rows), false));
+    EXPECT_EQ(read_text(clip + ".cap_jai"), object_file("jai_ui", jai_rows, std::size(jai_rows), false));
+}
