@@ -115,25 +115,12 @@ void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
     ::print_error("(repeated %d times)", repeats);
 }
 
-// The failed openings of the serial modules: told once per module, then
-// counted.
-c_print_repeat& open_failures()
+// A new port opened on COM n, or null. A failed opening is told in full
+// once (report set: the caller prints its line too), then only counted by
+// the module's own rule.
+c_serial* serial_open(c_print_repeat& failures, INT32 speed_index, INT32 n, bool* report)
 {
-    static c_print_repeat rule;
-    return rule;
-}
-
-std::string open_site(C_PCHAR what, const c_obj_ui* module)
-{
-    return std::string(what) + " " + std::to_string(module->_id);
-}
-
-// A new port opened on COM n, or null (reported once, then counted, by the
-// caller's line).
-c_serial* serial_open(c_obj_ui* module, C_PCHAR site_name, INT32 speed_index, INT32 n, bool* report)
-{
-    const std::string site = open_site(site_name, module);
-    *report = open_failures().admit(site, &tell_repeats);
+    *report = failures.admit("open", &tell_repeats);
     if (bdd_serial_service.make == nullptr || bdd_serial_service.open == nullptr)
         return nullptr;
     c_serial* port = bdd_serial_service.make(speed_index, 50);
@@ -479,7 +466,7 @@ void c_bdd_ir_touch::update()
     }
     if (port == nullptr) {
         bool report = false;
-        port = serial_open(this, "c_bdd_ir_touch::update", IR_SPEED_INDEX, com_port_nb, &report);
+        port = serial_open(open_failures, IR_SPEED_INDEX, com_port_nb, &report);
         if (port == nullptr && report)
             print_error("Can't start IRTouch on COM %d", com_port_nb);
     }
@@ -670,7 +657,7 @@ void c_bdd_kramer_p2k::update()
             serial_delete();
         } else if (port == nullptr) {
             bool report = false;
-            port = serial_open(this, "c_bdd_kramer_p2k::update", KRAMER_SPEED_INDEX, com_port_nb, &report);
+            port = serial_open(open_failures, KRAMER_SPEED_INDEX, com_port_nb, &report);
             if (port == nullptr) {
                 if (report)
                     print_error("Can't start serial for Kramer on COM%d:", com_port_nb);

@@ -13,6 +13,7 @@
 #include "base/dll_linker.h"
 #include "base/mutex.h"
 #include "base/o_str.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd.h"
 #include "bdd/hardware/ffgl_instance.h"
 #include "bdd/hardware/thread_lumio.h"
@@ -159,6 +160,7 @@ public:
     INT32 pending = 0;  // bytes of an incomplete frame at the start of assembly
     c_blob fingers[FINGER_NB];
     bool present[FINGER_NB] = {};
+    c_print_repeat open_failures;  // a failed opening: told once, then counted
 };
 
 // A Kramer matrix switcher driven with Protocol 2000 over a serial port:
@@ -187,6 +189,7 @@ public:
     // every output 1 to 6 is set once after opening.
     INT32 sent[OUTPUT_NB];
     INT32 wanted[OUTPUT_NB] = {};
+    c_print_repeat open_failures;  // a failed opening: told once, then counted
 };
 
 // A Lumio Dual Touch frame (HID): its reports give two touch slots, read on
