@@ -754,17 +754,15 @@ void c_bdd_lumio::update()
         reader.context = this;
         reader.start();
     }
-    if (open != opened) {
-        if (!open) {
+    if (!open) {
+        if (opened)
             close_device();
-            open_refused = false;
-        } else if (!open_refused) {
-            debug_break("c_bdd_lumio not implemented in x64 for now because of hid.lib");
-            open_refused = true;
-        }
-    }
-    if (!open)
         open_refused = false;
+    } else if (!opened && !open_refused) {
+        // Told once per request: a new one comes with open cleared and set.
+        debug_break("c_bdd_lumio not implemented in x64 for now because of hid.lib");
+        open_refused = true;
+    }
     if (opened)
         transfer.sign_in(this, TARGET_ROW);
 }

@@ -3,10 +3,11 @@
 // sensors, projector and switcher control) and the special modules (a 9 by 9
 // grid, texture sharing, an optical tracker link, the web page, an external
 // DLL, the watchdog, path navigation, the FreeFrame host, the signature and
-// the time watcher): what a new object holds and what destroy releases. Their
-// device and module work comes with their own code; until then each keeps
-// the module base's update and draw. Also the list of every class of this
-// folder, building it registers them. View thread only.
+// the time watcher): what a new object holds and what destroy releases. The
+// touch modules (PQLabs, IRTouch, Lumio) and the Kramer switcher do their
+// device work; the others keep the module base's update and draw until
+// their own code comes. Also the list of every class of this folder,
+// building it registers them. View thread unless a class says otherwise.
 #include <cfloat>
 #include <vector>
 

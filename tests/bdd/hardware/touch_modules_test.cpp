@@ -23,6 +23,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "platform/hid_api.h"
 
 namespace {
 
@@ -610,4 +611,52 @@ TEST_F(TouchModules, LumioAsksOnceAndParsesItsReports)
     EXPECT_FALSE(m->opened);
     delete r;
     delete m;
+}
+
+namespace {
+
+// A frame's feature reports: what was sent, and the answer after `confirm_at`
+// requests (0: never).
+struct mouse_mode_device {
+    std::vector<bytes> sent;
+    INT32 asked = 0, confirm_at = 0;
+} frame_device;
+
+}  // namespace
+
+TEST_F(TouchModules, LumioPutsTheFrameBackIntoMouseModeOrGivesUp)
+{
+    const hid_api::ops saved = hid_api::api;
+    hid_api::api.send_feature_report = [](hid_api::device*, const UINT8* data, size_t size) {
+        frame_device.sent.emplace_back(data, data + size);
+        return static_cast<INT32>(size);
+    };
+    hid_api::api.get_feature_report = [](hid_api::device*, UINT8* data, size_t size) {
+        if (++frame_device.asked == frame_device.confirm_at && size >= 5) {
+            const UINT8 answer[5] = {0x00, 0x7F, 0x9B, 0x01, 0x00};
+            std::memcpy(data, answer, sizeof answer);
+        }
+        return static_cast<INT32>(size);
+    };
+    for (INT32 confirm_at : {3, 0}) {
+        frame_device = mouse_mode_device{};
+        frame_device.confirm_at = confirm_at;
+        auto* m = c_obj_ui::obj_new<c_bdd_lumio>(c_root::root);
+        int handle = 0;
+        m->device = reinterpret_cast<hid_api::device*>(&handle);
+        m->restore = true;
+        print_probe probe;
+        m->close_device();
+        const INT32 tries = confirm_at ? confirm_at : c_bdd_lumio::MOUSE_MODE_TRIES;
+        EXPECT_EQ(frame_device.asked, tries);
+        ASSERT_EQ(frame_device.sent.size(), static_cast<size_t>(2 * tries));
+        EXPECT_EQ(frame_device.sent[0], (bytes{0x00, 0x7F, 0x9B, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(frame_device.sent[1], (bytes{0x00, 0x7F, 0x9B, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(probe.has("HID device in Single Touch Mode"), confirm_at != 0);
+        EXPECT_EQ(probe.has("did not confirm mouse mode after 10 tries"), confirm_at == 0);
+        EXPECT_FALSE(m->opened);
+        m->device = nullptr;
+        delete m;
+    }
+    hid_api::api = saved;
 }
