@@ -165,7 +165,11 @@ TEST_F(SerialModules, AFailedOpeningIsToldOnceThenCounted)
             m->update();
         EXPECT_EQ(probe.count(c.line), 1) << c.line;
         EXPECT_EQ(probe.count("CreateFile failed"), 1) << c.line;
+        c_print_repeat& rule = c.kramer ? static_cast<c_bdd_kramer_p2k*>(m)->open_failures
+                                        : static_cast<c_bdd_ir_touch*>(m)->open_failures;
+        EXPECT_EQ(rule.untold("open"), 4) << "the other four are counted: " << c.line;
         delete m;
+        EXPECT_TRUE(probe.has("(repeated 4 times)")) << "told when the module goes: " << c.line;
     }
     unsetenv("QVK_COM9");
 }

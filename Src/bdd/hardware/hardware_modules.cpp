@@ -134,6 +134,7 @@ c_serial* serial_open(c_print_repeat& failures, INT32 speed_index, INT32 n, bool
         bdd_serial_service.destroy(port);
         return nullptr;
     }
+    failures.flush();  // the failures counted before, told now
     return port;
 }
 
@@ -442,6 +443,7 @@ void c_bdd_ir_touch::param_bind()
 
 c_bdd_ir_touch::~c_bdd_ir_touch()
 {
+    open_failures.flush();
     serial_delete();
 }
 
@@ -643,6 +645,7 @@ void c_bdd_kramer_p2k::param_bind()
 
 c_bdd_kramer_p2k::~c_bdd_kramer_p2k()
 {
+    open_failures.flush();
     serial_delete();
 }
 
