@@ -31,6 +31,7 @@
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "bdd/hardware/serial_link.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/point/bdd_blob.h"

@@ -49,6 +49,13 @@ void* value_of(V* storage)
     static_assert(std::is_same_v<typename storage_of<T>::type, V>, "a row's storage holds its type's values");
     return storage;
 }
+// The object's own active flag (one byte) bound as a Bool row.
+template <INT32 T>
+void* value_of(UINT8* storage)
+{
+    static_assert(T == param_type::Bool, "a one-byte flag is a Bool row");
+    return storage;
+}
 template <INT32 T>
 void* value_of(std::nullptr_t)
 {

@@ -2,6 +2,7 @@
 // receive threads (take_free_block, store_block) and the view thread; each
 // list has its own mutex and no path holds two.
 #include "net/net.h"
+#include "net/serial.h"
 
 #include <cstring>
 
@@ -99,6 +100,7 @@ void net_plug_lower_services()
     net_image_plug();
     net_data_plug();
     net_touch_plug();
+    serial_plug();
 }
 
 double net_clock_seconds()

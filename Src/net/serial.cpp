@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "base/print.h"
+#include "bdd/hardware/serial_link.h"
 #include "platform/serial_port.h"
 #include "platform/system_error.h"
 
@@ -35,11 +37,15 @@ INT32 c_serial::set_speed(INT32 index)
 
 void c_serial::print_error_short(C_PCHAR function, C_PCHAR message)
 {
+    if (quiet)
+        return;
     ::print_error("%s(), %s : %s", function, message, get_last_error_string());
 }
 
 void c_serial::print_error(C_PCHAR function, C_PCHAR message)
 {
+    if (quiet)
+        return;
     const int saved = errno;
     ::print_error("On serial %s", name.c_str());
     errno = saved;
@@ -54,7 +60,8 @@ INT32 c_serial::open(INT32 port, INT32 parity)
         print_error_short("c_serial::open", "CreateFile failed");
         return -1;
     }
-    print_debug("will try to open %s", path);
+    if (!quiet)
+        print_debug("will try to open %s", path);
     const INT32 handle = serial_port::open(path);
     if (handle < 0) {
         print_error_short("c_serial::open", "CreateFile failed");
@@ -62,7 +69,8 @@ INT32 c_serial::open(INT32 port, INT32 parity)
     }
     fd = handle;
     if (speed_index < 0 || speed_index >= SERIAL_SPEED_NB) {
-        ::print_error("%s(), %s", "c_serial::open", "Unsupported speed");
+        if (!quiet)
+            ::print_error("%s(), %s", "c_serial::open", "Unsupported speed");
         close();
         return -1;
     }
@@ -190,4 +198,65 @@ void c_serial::close()
         print_good_news("Serial Off");
         on = false;
     }
+}
+
+// ---------------------------------------------------------------- the modules' ports
+
+namespace {
+
+c_serial* module_port_make(INT32 speed_index, INT32 wait_ms)
+{
+    auto* port = new (std::nothrow) c_serial();
+    if (port == nullptr)
+        return nullptr;
+    port->set_speed(speed_index);
+    port->wait_timeout = wait_ms;
+    return port;
+}
+
+void module_port_destroy(c_serial* port)
+{
+    if (port == nullptr)
+        return;
+    port->close();
+    delete port;
+}
+
+INT32 module_port_open(c_serial* port, INT32 n, INT32 parity, bool report)
+{
+    if (port == nullptr)
+        return -1;
+    port->quiet = !report;
+    const INT32 r = port->open(n, parity);
+    port->quiet = false;
+    return r;
+}
+
+INT32 module_port_waiting(c_serial* port)
+{
+    return port ? port->read_get_nb_ready() : 0;
+}
+
+INT32 module_port_read(c_serial* port, void* buffer, UINT32 count)
+{
+    if (port == nullptr || port->read(buffer, count) != 0)
+        return -1;
+    return static_cast<INT32>(port->bytes_read);
+}
+
+INT32 module_port_write(c_serial* port, const void* data, UINT32 count)
+{
+    return port ? port->write_low(data, count) : -1;
+}
+
+}  // namespace
+
+void serial_plug()
+{
+    bdd_serial_service.make = &module_port_make;
+    bdd_serial_service.destroy = &module_port_destroy;
+    bdd_serial_service.open = &module_port_open;
+    bdd_serial_service.waiting = &module_port_waiting;
+    bdd_serial_service.read = &module_port_read;
+    bdd_serial_service.write = &module_port_write;
 }

@@ -50,6 +50,7 @@ public:
     void print_error_short(C_PCHAR function, C_PCHAR message);
 
     bool on = false;
+    bool quiet = false;  // open's and the error prints' lines are left out
     INT32 speed_index = 8;
     INT32 port_number = 0;
     INT32 fd = -1;
@@ -63,3 +64,6 @@ public:
     o_str name;
     o_str device;              // the device path of the open port
 };
+
+// Gives the hardware modules their ports (bdd/hardware/serial_link.h).
+void serial_plug();

@@ -210,9 +210,9 @@ TEST_F(ModuleCatalogue, NewObjectsHoldWhatTheirCreationEstablishes)
 
     auto* lumio = static_cast<c_bdd_lumio*>(made("bdd_lumio"));
     ASSERT_NE(lumio, nullptr);
-    for (INT64 h : lumio->handles)
-        EXPECT_EQ(h, -1);
-    EXPECT_FALSE(lumio->touch_active[0]);
+    EXPECT_EQ(lumio->device, nullptr);
+    EXPECT_FALSE(lumio->touch_present[0]);
+    EXPECT_FALSE(lumio->touch_present[1]);
     EXPECT_EQ(lumio->touches[1].contour.precision, 0.001f);
     delete lumio;
 

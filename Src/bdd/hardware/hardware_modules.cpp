@@ -1,17 +1,29 @@
 // The hardware and special module classes (hardware_modules.h): factories,
 // construction and destruction; the web engine binder; the list of the
-// folder's classes. View thread only.
+// folder's classes. View thread only, but for the PQLabs library's callbacks
+// and the Lumio read thread (each under its module's lock).
+// Sections: hardware (the plain classes), touch transfer (the rows and the
+// hand-over shared by the touch modules, the serial ports' opening), PQLabs,
+// IRTouch, Kramer, Lumio, special, web engine binder.
 #include "bdd/hardware/hardware_modules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <string>
 
 #include "base/mem.h"
+#include "base/clock.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
+#include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "bdd/hardware/serial_link.h"
 #include "bdd/hardware/touch_libs.h"
+#include "platform/hid_api.h"
 #include "platform/library.h"
 
 using bdd_catalogue::name_rows;
@@ -41,205 +53,12 @@ using bdd_catalogue::NAME_ROW_NB;
 BDD_CATALOGUE_FACTORY(c_bdd_emotiv, c_bdd, "emotiv", "Emotiv", "emotiv", "sub_menu=\"Hardware\";")
 PLAIN_CATALOGUE_CLASS(c_bdd_emotiv)
 
-BDD_CATALOGUE_FACTORY(c_bdd_pqlabs, c_bdd, "bdd_pqlabs", "PQLabs", "bdd_pqlabs", "sub_menu=\"Hardware\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_pqlabs)
-c_bdd_pqlabs::~c_bdd_pqlabs()
-{
-    if (connected)
-        disconnect();
-}
-
-namespace {
-
-template <class F>
-F pq_entry(INT32 index)
-{
-    return reinterpret_cast<F>(dll_pqlabs.entries[index]);
-}
-
-}  // namespace
-
-void c_bdd_pqlabs::disconnect()
-{
-    if (auto f = pq_entry<int (*)()>(c_dll_pqlabs::DisconnectServer))
-        f();
-    connected = false;
-}
-
-bool c_bdd_pqlabs::connect()
-{
-    if (!dll_pqlabs.linked) {
-        ::print_error("%s() the PQLabs client library is not bound", "c_bdd_pqlabs::connect");
-        return false;
-    }
-    using frame_fn = void (*)(INT32, INT32, INT32, const touch_point*, void*);
-    using gesture_fn = void (*)(const void*, void*);
-    using break_fn = void (*)(void*, void*);
-    using error_fn = void (*)(INT32, void*);
-    using info_fn = void (*)(const void*, void*);
-    using resolution_fn = void (*)(INT32, INT32, void*);
-    pq_entry<void (*)(frame_fn, void*)>(c_dll_pqlabs::SetOnReceivePointFrame)(on_point_frame, this);
-    pq_entry<void (*)(gesture_fn, void*)>(c_dll_pqlabs::SetOnReceiveGesture)(on_gesture, this);
-    pq_entry<void (*)(break_fn, void*)>(c_dll_pqlabs::SetOnServerBreak)(on_server_break, this);
-    pq_entry<void (*)(error_fn, void*)>(c_dll_pqlabs::SetOnReceiveError)(on_error, this);
-    pq_entry<void (*)(info_fn, void*)>(c_dll_pqlabs::SetOnGetDeviceInfo)(on_device_info, this);
-    const char* server = address.len > 0 ? address.c_str() : "127.0.0.1";
-    const int err = pq_entry<int (*)(const char*, INT32)>(c_dll_pqlabs::ConnectServer)(server, port);
-    if (err != 0) {
-        ::print_error(" connect server fail, socket error code : %d", err);
-        return false;
-    }
-    connected = true;
-    print_prefixed_magenta("# PQLABS : ", "Connected to server %s:%d", server, port);
-    // The request: type 2 (all points' raw data), then 144 zero bytes.
-    unsigned char request[4 + 144] = {};
-    const INT32 type = 2;
-    std::memcpy(request, &type, sizeof type);
-    const int sent = pq_entry<int (*)(const void*)>(c_dll_pqlabs::SendRequest)(request);
-    if (sent != 0) {
-        ::print_error(" send request fail, error code: %d", sent);
-        return false;
-    }
-    print_prefixed_magenta("# PQLABS : ", "request Raw Data succesful");
-    const int res = pq_entry<int (*)(resolution_fn, void*)>(c_dll_pqlabs::GetServerResolution)(on_resolution, this);
-    if (res != 0) {
-        ::print_error("PQLabs couldn't get server resolution, error code: %d", res);
-        disconnect();
-        return false;
-    }
-    return true;
-}
-
-void c_bdd_pqlabs::on_point_frame(INT32, INT32, INT32 count, const touch_point* points, void* module)
-{
-    auto* m = static_cast<c_bdd_pqlabs*>(module);
-    if (m == nullptr)
-        return;
-    m->touches.clear();
-    for (INT32 i = 0; i < count && points; ++i)
-        if (points[i].event != 2)
-            m->touches.push_back(points[i]);
-}
-
-void c_bdd_pqlabs::on_gesture(const void*, void*) {}
-
-void c_bdd_pqlabs::on_server_break(void*, void* module)
-{
-    auto* m = static_cast<c_bdd_pqlabs*>(module);
-    if (m && m->connected)
-        m->disconnect();
-}
-
-void c_bdd_pqlabs::on_error(INT32 code, void*)
-{
-    switch (static_cast<UINT32>(code)) {
-    case 0x31000001u:
-        ::print_error("PQLabs error: received invalidate data.");
-        break;
-    case 0x31000002u:
-        ::print_error("PQLabs error: the multi-touch server is old for this client, please update the multi-touch "
-                    "server.");
-        break;
-    case 0x31000003u:
-        ::print_error("PQLabs **** some exceptions thrown from the call back functions.");
-        break;
-    default:
-        ::print_error("PQLabs socket error, socket error code: %d", code);
-        break;
-    }
-}
-
-void c_bdd_pqlabs::on_device_info(const void* record, void* module)
-{
-    auto* m = static_cast<c_bdd_pqlabs*>(module);
-    if (m == nullptr || record == nullptr)
-        return;
-    const auto* bytes = static_cast<const unsigned char*>(record);
-    std::memcpy(m->device_values, bytes, sizeof m->device_values);
-    // The serial number text follows the two values (at most 63 characters).
-    char serial[64] = {};
-    std::memcpy(serial, bytes + sizeof m->device_values, sizeof serial - 1);
-    m->serial_number.set(serial);
-    print_good_news("PQLabs, SerialNumber : %s,( %d, %d )", serial, m->device_values[0], m->device_values[1]);
-}
-
-void c_bdd_pqlabs::on_resolution(INT32 width, INT32 height, void* module)
-{
-    auto* m = static_cast<c_bdd_pqlabs*>(module);
-    print_good_news("Server Resolution %dx%d", width, height);
-    if (m) {
-        m->server_width = width;
-        m->server_height = height;
-    }
-}
-
 BDD_CATALOGUE_FACTORY(c_bdd_yocto, c_bdd, "bdd_yocto", "Yocto Puce", "bdd_yocto", "sub_menu = \"Hardware\";")
 PLAIN_CATALOGUE_CLASS(c_bdd_yocto)
 c_bdd_yocto::~c_bdd_yocto()
 {
     opened = 0;
     input = 0;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_ir_touch, c_bdd, "ir_touch", "IRTouch", "ir_touch", "sub_menu=\"Hardware\";")
-c_bdd_ir_touch::c_bdd_ir_touch(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-    serial = nullptr;
-    frame_nb = 0;
-    for (UINT8& b : frame)
-        b = 0;
-}
-NAME_ROW_BIND(c_bdd_ir_touch)
-c_bdd_ir_touch::~c_bdd_ir_touch()
-{
-    close();
-}
-void c_bdd_ir_touch::close()
-{
-    // The port is opened only by the device code; a module that never
-    // opened one has nothing to close.
-    serial = nullptr;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_kramer_p2k, c_bdd, "bdd_kramer_p2k", "Kramer protocol 2000", "bdd_kramer_p2k",
-                      "sub_menu=\"Hardware\";")
-c_bdd_kramer_p2k::c_bdd_kramer_p2k(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-    serial = nullptr;
-}
-NAME_ROW_BIND(c_bdd_kramer_p2k)
-c_bdd_kramer_p2k::~c_bdd_kramer_p2k()
-{
-    release();
-}
-void c_bdd_kramer_p2k::release()
-{
-    serial = nullptr;
-    opened = 0;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_lumio, c_bdd, "bdd_lumio", "Lumio Dual Touch", "bdd_lumio", "sub_menu=\"Hardware\";")
-c_bdd_lumio::c_bdd_lumio(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-    for (INT64& h : handles)
-        h = -1;
-    thread_stop = 0;
-    opened = 0;
-    touch_active[0] = touch_active[1] = false;
-}
-NAME_ROW_BIND(c_bdd_lumio)
-c_bdd_lumio::~c_bdd_lumio()
-{
-    close();
-}
-void c_bdd_lumio::close()
-{
-    thread_stop = 1;
-    reader.stop();
-    opened = 0;
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_pjlink, c_bdd, "bdd_pjlink", "PJLink protocol", "bdd_pjlink", "sub_menu=\"Hardware\";")
@@ -254,6 +73,813 @@ c_bdd_pjlink::~c_bdd_pjlink()
 
 BDD_CATALOGUE_FACTORY(c_bdd_touchco, c_bdd, "bdd_touchco", "Touch CO", "bdd_touchco", "sub_menu=\"Hardware\";")
 PLAIN_CATALOGUE_CLASS(c_bdd_touchco)
+
+// ---------------------------------------------------------------- touch transfer
+
+c_bdd* touch_transfer::sign_in(c_bdd* module, INT32 row)
+{
+    const UINT32 before = target_id;
+    c_bdd* found = module->blob_target_sign_in(target, target_id);
+    if (target_id != before || found == nullptr) {
+        c_param* p = module->_params.data ? module->_params.get_param(row) : nullptr;
+        if (p && (found || p->more))
+            p->attach_obj(found);
+    }
+    return found;
+}
+
+void touch_transfer::hand(c_bdd* destination, INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 hw, FLOAT32 hh) const
+{
+    const FLOAT32 fx = size_factor * size[0];
+    const FLOAT32 fy = size_factor * size[1];
+    const FLOAT32 cx = fx * x + center[0];
+    const FLOAT32 cy = fy * y + center[1];
+    destination->take_blob(id, cx, cy, cx - hw, cx + hw, cy - hh, cy + hh);
+}
+
+namespace {
+
+using namespace bdd_rows;
+
+// The rows of the "Transfer..." group, over a touch_transfer t.
+#define TOUCH_TRANSFER_ROWS(ROW, t) \
+    ROW(nullptr, Group_closed, "Transfer...", 9, 0, 0, 0, nullptr, KEPT) \
+    ROW(&t.target, Reference, "transfer_bdd_target", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&t.radius, Fp32, "transfer_blob_radius", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.center[0], Fp32, "transfer_center_x", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.center[1], Fp32, "transfer_center_y", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.center[2], Fp32, "transfer_center_z", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.size[0], Fp32, "transfer_size_x", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.size[1], Fp32, "transfer_size_y", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.size[2], Fp32, "transfer_size_z", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t.size_factor, Fp32, "transfer_size_factor", 0, 1, -F_MAX, F_MAX, nullptr, 0)
+
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
+// A new port opened on COM n, or null. A failed opening is told in full
+// once (report set: the caller prints its line too), then only counted by
+// the module's own rule.
+c_serial* serial_open(c_print_repeat& failures, INT32 speed_index, INT32 n, bool* report)
+{
+    *report = failures.admit("open", &tell_repeats);
+    if (bdd_serial_service.make == nullptr || bdd_serial_service.open == nullptr)
+        return nullptr;
+    c_serial* port = bdd_serial_service.make(speed_index, 50);
+    if (port == nullptr)
+        return nullptr;
+    if (bdd_serial_service.open(port, n, 0, *report) != 0) {
+        bdd_serial_service.destroy(port);
+        return nullptr;
+    }
+    failures.flush();  // the failures counted before, told now
+    return port;
+}
+
+void serial_release(c_serial*& port)
+{
+    if (port && bdd_serial_service.destroy)
+        bdd_serial_service.destroy(port);
+    port = nullptr;
+}
+
+}  // namespace
+
+bdd_serial_services bdd_serial_service;
+
+// ---------------------------------------------------------------- PQLabs
+
+namespace {
+
+const char* const pq_prefix = "# PQLABS : ";
+
+#define PQLABS_ROWS(ROW) \
+    ROW(nullptr, Reference, "name_symbo", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&verbose, Bool, "verbose", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&open_trig, Bool, "open_trig", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&close_trig, Bool, "close_trig", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&opened, Bool, "opened", 0, 0, 0, 1, nullptr, LOCKED) \
+    ROW(nullptr, Group, "Server...", 2, 0, 0, 0, nullptr, KEPT) \
+    ROW(&server_ip, Reference, "server_ip", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&server_port, Int32, "server_port", 21555, 21555, 0, I_MAX, nullptr, 0) \
+    ROW(nullptr, Group, "Info...", 6, 0, 0, 0, nullptr, KEPT) \
+    ROW(&serial, String, "serial", 0, 0, 0, 0, nullptr, LOCKED) \
+    ROW(&server_size_x, Int32, "server_size_x", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&server_size_y, Int32, "server_size_y", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&screen_size_x, Int32, "screen_size_x", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&screen_size_y, Int32, "screen_size_y", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&touch_nb, Int32, "touch_nb", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    TOUCH_TRANSFER_ROWS(ROW, transfer)
+
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const pqlabs_factory = c_bdd_pqlabs::get_factory();
+const c_param_def pqlabs_rows[] = {PQLABS_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(pqlabs_rows) == c_bdd_pqlabs::ROW_NB, "one row per parameter");
+
+template <class F>
+F pq_entry(INT32 index)
+{
+    return reinterpret_cast<F>(dll_pqlabs.entries[index]);
+}
+
+using frame_fn = void (*)(INT32, INT32, INT32, const c_bdd_pqlabs::touch_point*, void*);
+using gesture_fn = void (*)(const void*, void*);
+using break_fn = void (*)(void*, void*);
+using error_fn = void (*)(INT32, void*);
+using info_fn = void (*)(const void*, void*);
+using resolution_fn = void (*)(INT32, INT32, void*);
+
+// Installs the module's callbacks, or clears them (module null).
+void pq_set_callbacks(c_bdd_pqlabs* module)
+{
+    const bool on = module != nullptr;
+    pq_entry<void (*)(frame_fn, void*)>(c_dll_pqlabs::SetOnReceivePointFrame)(
+        on ? &c_bdd_pqlabs::on_point_frame : nullptr, module);
+    pq_entry<void (*)(gesture_fn, void*)>(c_dll_pqlabs::SetOnReceiveGesture)(
+        on ? &c_bdd_pqlabs::on_gesture : nullptr, module);
+    pq_entry<void (*)(break_fn, void*)>(c_dll_pqlabs::SetOnServerBreak)(
+        on ? &c_bdd_pqlabs::on_server_break : nullptr, module);
+    pq_entry<void (*)(error_fn, void*)>(c_dll_pqlabs::SetOnReceiveError)(
+        on ? &c_bdd_pqlabs::on_receive_error : nullptr, module);
+    pq_entry<void (*)(info_fn, void*)>(c_dll_pqlabs::SetOnGetDeviceInfo)(
+        on ? &c_bdd_pqlabs::on_device_info : nullptr, module);
+}
+
+}  // namespace
+
+BDD_CATALOGUE_FACTORY(c_bdd_pqlabs, c_bdd, "bdd_pqlabs", "PQLabs", "bdd_pqlabs", "sub_menu=\"Hardware\";")
+
+c_bdd_pqlabs::c_bdd_pqlabs(c_factory_base* factory) : c_bdd(factory)
+{
+    param_init_with(pqlabs_rows, ROW_NB);
+}
+
+void c_bdd_pqlabs::param_bind()
+{
+    if (_params.data == nullptr)
+        return;
+    attach_name_param();
+    void* const values[] = {PQLABS_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, ROW_NB);
+}
+
+c_bdd_pqlabs::~c_bdd_pqlabs()
+{
+    disconnect();
+}
+
+void c_bdd_pqlabs::update()
+{
+    if (!_active)
+        return;
+    if (open_trig) {
+        connect();
+        open_trig = false;
+    }
+    if (close_trig) {
+        if (opened)
+            disconnect();
+        close_trig = false;
+    }
+    {
+        std::lock_guard<qvk::c_mutex> hold(touch_lock);
+        touch_nb = static_cast<INT32>(touches.size());
+    }
+    transfer.sign_in(this, TARGET_ROW);
+}
+
+void c_bdd_pqlabs::transfer_blobs_to(c_bdd* destination, C_PCHAR)
+{
+    if (destination == nullptr)
+        return;
+    std::lock_guard<qvk::c_mutex> hold(touch_lock);
+    const FLOAT32 r = transfer.radius;
+    for (const c_blob& t : touches)
+        transfer.hand(destination, t.id, t.x, t.y, (t.x_max - t.x_min) * r * 0.5f, (t.y_max - t.y_min) * r * 0.5f);
+    touches.clear();
+}
+
+void c_bdd_pqlabs::disconnect()
+{
+    if (server_linked && dll_pqlabs.linked) {
+        // Nothing may call back a module that goes away.
+        pq_set_callbacks(nullptr);
+        pq_entry<void (*)()>(c_dll_pqlabs::DisconnectServer)();
+    }
+    server_linked = false;
+    opened = false;
+}
+
+INT32 c_bdd_pqlabs::connect()
+{
+    if (opened)
+        return 0;
+    if (!dll_pqlabs.linked && !dll_pqlabs.load())
+        return -1;
+    pq_set_callbacks(this);
+    const char* address = server_ip.len > 0 ? server_ip.c_str() : "127.0.0.1";
+    INT32 err = pq_entry<INT32 (*)(const char*, INT32)>(c_dll_pqlabs::ConnectServer)(address, server_port);
+    if (err != 0) {
+        ::print_error(" connect server fail, socket error code : %d", err);
+        pq_set_callbacks(nullptr);
+        return err;
+    }
+    server_linked = true;
+    print_prefixed_magenta(pq_prefix, "Connected to server %s:%d", address, server_port);
+    // The request: type 2 (every point's raw data), then 144 zero bytes.
+    unsigned char request[4 + 144] = {};
+    const UINT32 request_type = 2;
+    std::memcpy(request, &request_type, sizeof request_type);
+    err = pq_entry<INT32 (*)(const void*)>(c_dll_pqlabs::SendRequest)(request);
+    if (err != 0) {
+        ::print_error(" send request fail, error code: %d", err);
+        disconnect();
+        return err;
+    }
+    print_prefixed_magenta(pq_prefix, "request Raw Data succesful");
+    err = pq_entry<INT32 (*)(resolution_fn, void*)>(c_dll_pqlabs::GetServerResolution)(&on_server_resolution, this);
+    if (err != 0) {
+        ::print_error("PQLabs couldn't get server resolution, error code: %d", err);
+        disconnect();
+        return err;
+    }
+    opened = true;
+    return 0;
+}
+
+void c_bdd_pqlabs::on_point_frame(INT32, INT32, INT32 count, const touch_point* points, void* module)
+{
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m == nullptr)
+        return;
+    std::lock_guard<qvk::c_mutex> hold(m->touch_lock);
+    // Without the server's resolution a point can't be scaled: the frame is
+    // dropped.
+    if (m->server_size_x <= 0 || m->server_size_y <= 0)
+        return;
+    m->touches.clear();
+    const FLOAT32 ix = 1.0f / static_cast<FLOAT32>(m->server_size_x);
+    const FLOAT32 iy = 1.0f / static_cast<FLOAT32>(m->server_size_y);
+    for (INT32 i = 0; i < count && points; ++i) {
+        const touch_point& p = points[i];
+        if (p.event == 2)
+            continue;
+        if (m->verbose)
+            print_prefixed_magenta(pq_prefix, "PQLabs : point %d come at ( %d, %d ) width: %d, height: %d )", p.id,
+                                   p.x, p.y, p.width, p.height);
+        c_blob b;
+        b.id = p.id + 1;
+        b.valid = true;
+        b.set_center_box(static_cast<FLOAT32>(p.x) * ix, 1.0f - static_cast<FLOAT32>(p.y) * iy,
+                         static_cast<FLOAT32>(p.width) * ix * 0.5f, static_cast<FLOAT32>(p.height) * ix * 0.5f);
+        m->touches.push_back(std::move(b));
+    }
+}
+
+void c_bdd_pqlabs::on_gesture(const void*, void*) {}
+
+void c_bdd_pqlabs::on_server_break(void*, void* module)
+{
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m && m->opened)
+        m->disconnect();
+}
+
+void c_bdd_pqlabs::on_receive_error(INT32 code, void*)
+{
+    switch (static_cast<UINT32>(code)) {
+    case 0x31000001u:
+        ::print_error("PQLabs error: received invalidate data.");
+        break;
+    case 0x31000002u:
+        ::print_error("PQLabs error: the multi-touch server is old for this client, please update the multi-touch "
+                      "server.");
+        break;
+    case 0x31000003u:
+        ::print_error("PQLabs **** some exceptions thrown from the call back functions.");
+        break;
+    default:
+        ::print_error("PQLabs socket error, socket error code: %d", code);
+        break;
+    }
+}
+
+void c_bdd_pqlabs::on_device_info(const void* record, void* module)
+{
+    if (record == nullptr)
+        return;
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    INT32 values[2];
+    std::memcpy(values, bytes, sizeof values);
+    // The serial number text follows the two values (at most 63 characters
+    // taken, a zero ends it).
+    char text[64] = {};
+    for (size_t i = 0; i + 1 < sizeof text && bytes[8 + i] != 0; ++i)
+        text[i] = static_cast<char>(bytes[8 + i]);
+    print_prefixed_magenta(pq_prefix, "PQLabs, SerialNumber : %s,( %d, %d )", text, values[0], values[1]);
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m == nullptr)
+        return;
+    m->screen_size_x = values[0];
+    m->screen_size_y = values[1];
+    m->serial.set(text);
+}
+
+void c_bdd_pqlabs::on_server_resolution(INT32 width, INT32 height, void* module)
+{
+    print_prefixed_magenta(pq_prefix, "Server Resolution %dx%d", width, height);
+    auto* m = static_cast<c_bdd_pqlabs*>(module);
+    if (m == nullptr)
+        return;
+    std::lock_guard<qvk::c_mutex> hold(m->touch_lock);
+    m->server_size_x = width;
+    m->server_size_y = height;
+}
+
+// ---------------------------------------------------------------- IRTouch
+
+namespace {
+
+#define IR_TOUCH_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&open, Bool, "open", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&verbose, Bool, "verbose", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&com_port_nb, Int32, "com_port_nb", 0, 1, 0, I_MAX, nullptr, 0) \
+    ROW(&max_touch, Int32, "max_touch", 7, 1, 1, 7, nullptr, 0) \
+    TOUCH_TRANSFER_ROWS(ROW, transfer)
+
+c_factory_base* const ir_touch_factory = c_bdd_ir_touch::get_factory();
+const c_param_def ir_touch_rows[] = {IR_TOUCH_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(ir_touch_rows) == c_bdd_ir_touch::ROW_NB, "one row per parameter");
+
+constexpr INT32 IR_SPEED_INDEX = 9;  // 38400 baud
+
+FLOAT32 ir_unit(const UINT8* word)
+{
+    return static_cast<FLOAT32>(static_cast<FLOAT64>(word[0] | (word[1] << 8)) / 4095.0);
+}
+
+}  // namespace
+
+BDD_CATALOGUE_FACTORY(c_bdd_ir_touch, c_bdd, "ir_touch", "IRTouch", "ir_touch", "sub_menu=\"Hardware\";")
+
+c_bdd_ir_touch::c_bdd_ir_touch(c_factory_base* factory) : c_bdd(factory)
+{
+    param_init_with(ir_touch_rows, ROW_NB);
+}
+
+void c_bdd_ir_touch::param_bind()
+{
+    if (_params.data == nullptr)
+        return;
+    attach_layer_params();
+    void* const values[] = {IR_TOUCH_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, ROW_NB);
+}
+
+c_bdd_ir_touch::~c_bdd_ir_touch()
+{
+    open_failures.flush();
+    serial_delete();
+}
+
+void c_bdd_ir_touch::serial_delete()
+{
+    serial_release(port);
+}
+
+void c_bdd_ir_touch::clear_fingers()
+{
+    for (bool& p : present)
+        p = false;
+}
+
+void c_bdd_ir_touch::update()
+{
+    if (!_active) {
+        clear_fingers();
+        return;
+    }
+    if (!open) {
+        clear_fingers();
+        if (port)
+            serial_delete();
+        return;
+    }
+    if (port == nullptr) {
+        bool report = false;
+        port = serial_open(open_failures, IR_SPEED_INDEX, com_port_nb, &report);
+        if (port == nullptr && report)
+            print_error("Can't start IRTouch on COM %d", com_port_nb);
+    }
+    if (port == nullptr)
+        return;
+    update_low();
+    transfer.sign_in(this, TARGET_ROW);
+}
+
+void c_bdd_ir_touch::update_low()
+{
+    INT32 n = bdd_serial_service.waiting ? bdd_serial_service.waiting(port) : 0;
+    if (n <= 0)
+        return;
+    if (verbose)
+        print_good_news("c_bdd_ir_touch::update_low(), read %d bytes from com port", n);
+    if (n > BUFFER_SIZE) {
+        ::print_error("c_bdd_ir_touch::update_low(), buffer too small when reading from COM port");
+        n = BUFFER_SIZE;
+    }
+    const INT32 got = bdd_serial_service.read ? bdd_serial_service.read(port, receive, static_cast<UINT32>(n)) : -1;
+    if (got > 0)
+        analyze_serial(receive, got);
+}
+
+void c_bdd_ir_touch::analyze_serial(const UINT8* data, INT32 n)
+{
+    clear_fingers();
+    if (data == nullptr || n <= 0)
+        return;
+    const INT32 room = BUFFER_SIZE - pending;
+    if (n > room) {
+        ::print_error("c_bdd_ir_touch::analyze_serial() : buffer too small, missing %d bytes", n - room);
+        n = room;
+    }
+    std::memcpy(assembly + pending, data, static_cast<size_t>(n));
+    const INT32 total = pending + n;
+    pending = 0;
+    INT32 c = 0;
+    // Keeps the bytes from c for the next data (a frame not complete yet).
+    auto wait_for_more = [&] {
+        std::memmove(assembly, assembly + c, static_cast<size_t>(total - c));
+        pending = total - c;
+    };
+    auto touch_end = [&] {
+        clear_fingers();
+        if (verbose)
+            print_good_news("IRTouch : Touch End");
+        c += 4;
+    };
+    while (c < total) {
+        const UINT8* at = assembly + c;
+        const INT32 left = total - c;
+        if (at[0] == 0xAA) {
+            if (left < 3) {
+                wait_for_more();
+                return;
+            }
+            const INT32 x_nb = at[1], y_nb = at[2];
+            const INT32 length = 4 + 4 * (x_nb + y_nb);
+            if (length > BUFFER_SIZE) {
+                ::print_error("IRTouch : a frame of %d bytes is longer than the buffer (%d), dropped", length,
+                              BUFFER_SIZE);
+                return;
+            }
+            if (length > left) {
+                wait_for_more();
+                return;
+            }
+            if (x_nb == 0 && y_nb == 0 && at[3] == 0xFF) {
+                touch_end();
+                continue;
+            }
+            clear_fingers();
+            const INT32 m = std::min(x_nb, std::min(max_touch, FINGER_NB));
+            for (INT32 i = 0; i < m; ++i) {
+                const UINT8* xw = at + 3 + 4 * i;
+                const UINT8* yw = at + 3 + 4 * (x_nb + i);
+                const FLOAT32 x = ir_unit(xw), sx = ir_unit(xw + 2);
+                // A finger without its Y word (fewer Y words than fingers)
+                // keeps y 0.
+                const bool has_y = i < y_nb;
+                const FLOAT32 y = has_y ? ir_unit(yw) : 0.0f, sy = has_y ? ir_unit(yw + 2) : 0.0f;
+                c_blob& f = fingers[i];
+                f.id = i;
+                f.set_center_box(x, y, sx / 2, sy / 2);
+                f.area = 0;
+                f.valid = true;
+                present[i] = true;
+                if (verbose)
+                    print_good_news("Finger %d at x = %.4f, y = %.4f, sx = %.4f, sy = %.4f", i, x, y, sx, sy);
+            }
+            c += length;
+        } else if (at[0] == 0x55) {
+            if (left < 4) {
+                wait_for_more();
+                return;
+            }
+            if (at[3] != 0xAA) {
+                if (verbose)
+                    ::print_error("IRTouch : unknown packet");
+                return;
+            }
+            touch_end();
+        } else {
+            if (verbose)
+                ::print_error("IRTouch : unknown packet");
+            return;
+        }
+    }
+}
+
+void c_bdd_ir_touch::transfer_blobs_to(c_bdd* destination, C_PCHAR)
+{
+    if (destination == nullptr)
+        return;
+    const FLOAT32 h = transfer.radius * 0.5f;
+    for (INT32 i = 0; i < FINGER_NB && i < max_touch; ++i)
+        if (present[i])
+            transfer.hand(destination, i, fingers[i].x, fingers[i].y, h, h);
+}
+
+// ---------------------------------------------------------------- Kramer
+
+namespace {
+
+const char* const kramer_type_labels[] = {"VS_606", nullptr};
+
+#define KRAMER_OUT(ROW, k) ROW(&wanted[k - 1], Int32, "video_out_" #k, 1, 0, 0, 16, nullptr, 0)
+#define KRAMER_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&com_port_nb, Int32, "com_port_nb", 2, 1, 1, 32, nullptr, 0) \
+    ROW(&open, Bool, "open", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&verbose, Bool, "verbose", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&inter_command_delay, Double, "inter_command_delay", 1, 0, 0, F_MAX, nullptr, 0) \
+    ROW(&type, Symbolic, "type", 1, 0, 0, 0, kramer_type_labels, 0) \
+    ROW(nullptr, Group, "Output...", 16, 0, 0, 0, nullptr, KEPT) \
+    KRAMER_OUT(ROW, 1) KRAMER_OUT(ROW, 2) KRAMER_OUT(ROW, 3) KRAMER_OUT(ROW, 4) KRAMER_OUT(ROW, 5) \
+    KRAMER_OUT(ROW, 6) KRAMER_OUT(ROW, 7) KRAMER_OUT(ROW, 8) KRAMER_OUT(ROW, 9) KRAMER_OUT(ROW, 10) \
+    KRAMER_OUT(ROW, 11) KRAMER_OUT(ROW, 12) KRAMER_OUT(ROW, 13) KRAMER_OUT(ROW, 14) KRAMER_OUT(ROW, 15) \
+    KRAMER_OUT(ROW, 16)
+
+c_factory_base* const kramer_factory = c_bdd_kramer_p2k::get_factory();
+const c_param_def kramer_rows[] = {KRAMER_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(kramer_rows) == c_bdd_kramer_p2k::ROW_NB, "one row per parameter");
+
+constexpr INT32 KRAMER_SPEED_INDEX = 6;  // 9600 baud
+
+}  // namespace
+
+BDD_CATALOGUE_FACTORY(c_bdd_kramer_p2k, c_bdd, "bdd_kramer_p2k", "Kramer protocol 2000", "bdd_kramer_p2k",
+                      "sub_menu=\"Hardware\";")
+
+c_bdd_kramer_p2k::c_bdd_kramer_p2k(c_factory_base* factory) : c_bdd(factory)
+{
+    for (INT32& s : sent)
+        s = -1;
+    param_init_with(kramer_rows, ROW_NB);
+}
+
+void c_bdd_kramer_p2k::param_bind()
+{
+    if (_params.data == nullptr)
+        return;
+    attach_layer_params();
+    void* const values[] = {KRAMER_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, ROW_NB);
+}
+
+c_bdd_kramer_p2k::~c_bdd_kramer_p2k()
+{
+    open_failures.flush();
+    serial_delete();
+}
+
+void c_bdd_kramer_p2k::serial_delete()
+{
+    serial_release(port);
+    opened = false;
+}
+
+void c_bdd_kramer_p2k::update()
+{
+    if (!_active)
+        return;
+    if (open != opened) {
+        if (!open) {
+            serial_delete();
+        } else if (port == nullptr) {
+            bool report = false;
+            port = serial_open(open_failures, KRAMER_SPEED_INDEX, com_port_nb, &report);
+            if (port == nullptr) {
+                if (report)
+                    print_error("Can't start serial for Kramer on COM%d:", com_port_nb);
+                serial_delete();
+            } else {
+                opened = true;
+                last_command_time = clock_seconds_since_start();
+            }
+        }
+    }
+    if (!opened || type != 0)
+        return;
+    const FLOAT64 now = clock_seconds_since_start();
+    if (!(now - last_command_time > inter_command_delay))
+        return;
+    for (INT32 k = 1; k <= SWITCHED_NB; ++k) {
+        const INT32 input = wanted[k - 1];
+        if (input == sent[k - 1])
+            continue;
+        if (verbose)
+            print_verbose("Kramer switch output %d to input %d", k, input);
+        const UINT8 command[3] = {0x00, static_cast<UINT8>(0x80 + k), static_cast<UINT8>((input + 0x80) & 0xFF)};
+        sent[k - 1] = input;
+        if (bdd_serial_service.write)
+            bdd_serial_service.write(port, command, sizeof command);
+        last_command_time = now;
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- Lumio
+
+namespace {
+
+#define LUMIO_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&open, Bool, "open", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&verbose, Bool, "verbose", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&vendor_id, String, "vendor_id", 0, 0, 0, 0, nullptr, LOCKED) \
+    ROW(&device_id, String, "device_id", 0, 0, 0, 0, nullptr, LOCKED) \
+    ROW(&device_pathname, String, "device_pathname", 0, 0, 0, 0, nullptr, LOCKED) \
+    TOUCH_TRANSFER_ROWS(ROW, transfer)
+
+c_factory_base* const lumio_factory = c_bdd_lumio::get_factory();
+const c_param_def lumio_rows[] = {LUMIO_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(lumio_rows) == c_bdd_lumio::ROW_NB, "one row per parameter");
+
+constexpr FLOAT32 LUMIO_UNIT = 1.0f / 2047.0f;
+
+bool lumio_read(void* context)
+{
+    static_cast<c_bdd_lumio*>(context)->read_report();
+    return true;
+}
+
+}  // namespace
+
+BDD_CATALOGUE_FACTORY(c_bdd_lumio, c_bdd, "bdd_lumio", "Lumio Dual Touch", "bdd_lumio", "sub_menu=\"Hardware\";")
+
+c_bdd_lumio::c_bdd_lumio(c_factory_base* factory) : c_bdd(factory), reader("lumio")
+{
+    param_init_with(lumio_rows, ROW_NB);
+}
+
+void c_bdd_lumio::param_bind()
+{
+    if (_params.data == nullptr)
+        return;
+    attach_layer_params();
+    void* const values[] = {LUMIO_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, ROW_NB);
+}
+
+c_bdd_lumio::~c_bdd_lumio()
+{
+    close_device();
+    stop_reader();
+}
+
+void c_bdd_lumio::stop_reader()
+{
+    reader.stop();
+}
+
+void c_bdd_lumio::update()
+{
+    if (!_active)
+        return;
+    if (!reader_started) {
+        reader_started = true;
+        reader.device = device;
+        reader.read_report = &lumio_read;
+        reader.context = this;
+        reader.start();
+    }
+    if (!open) {
+        if (opened)
+            close_device();
+        open_refused = false;
+    } else if (!opened && !open_refused) {
+        // Told once per request: a new one comes with open cleared and set.
+        debug_break("c_bdd_lumio not implemented in x64 for now because of hid.lib");
+        open_refused = true;
+    }
+    if (opened)
+        transfer.sign_in(this, TARGET_ROW);
+}
+
+void c_bdd_lumio::read_report()
+{
+    if (!reading || device == nullptr || hid_api::api.read == nullptr)
+        return;
+    UINT8 data[12];
+    const size_t length = std::min<size_t>(report_length, sizeof data);
+    const INT32 got = hid_api::api.read(device, data, length);
+    if (got > 0)
+        take_half(data, got);
+}
+
+void c_bdd_lumio::take_half(const UINT8* data, INT32 n)
+{
+    if (data == nullptr || n <= 0)
+        return;
+    const INT32 at = first_half ? 0 : 12;
+    std::memcpy(report + at, data, static_cast<size_t>(std::min(n, 12)));
+    if (first_half) {
+        if (report[1] == 0x7F)
+            first_half = ready = false;
+        else
+            ::print_error("Lumio HID wrong 1st lecture");
+    } else {
+        first_half = ready = true;
+    }
+    if (ready) {
+        std::lock_guard<qvk::c_mutex> hold(lock);
+        parse_report();
+        ready = false;
+    }
+}
+
+void c_bdd_lumio::parse_report()
+{
+    if (report[1] != 0x7F || report[2] != 0x9D)
+        return;
+    const UINT8 kind = report[3];
+    if (kind != 7 && kind != 13)
+        return;
+    auto place = [&](INT32 slot, INT32 state, INT32 x, INT32 y) {
+        if (slot != 1 && slot != 2)
+            return;
+        c_blob& t = touches[slot - 1];
+        t.x = static_cast<FLOAT32>(x) * LUMIO_UNIT;
+        t.y = 1.0f - static_cast<FLOAT32>(y) * LUMIO_UNIT;
+        if (state == 1)
+            touch_present[slot - 1] = true;
+        else if (state == 2)
+            touch_present[slot - 1] = false;
+    };
+    const UINT8 a = report[4];
+    place((a >> 2) & 3, a & 3, ((a >> 4) << 8) | report[5], ((report[7] & 0x0F) << 8) | report[6]);
+    if (kind == 13) {
+        const UINT8 b = report[14];
+        place((b >> 6) & 3, (b >> 4) & 3, ((report[16] & 0x0F) << 8) | report[15],
+              ((report[16] >> 4) << 8) | report[17]);
+    }
+}
+
+void c_bdd_lumio::transfer_blobs_to(c_bdd* destination, C_PCHAR)
+{
+    if (destination == nullptr)
+        return;
+    const FLOAT32 h = transfer.radius * 0.5f;
+    std::lock_guard<qvk::c_mutex> hold(lock);
+    // Slot k's blob has id k, so a receiver keeps the two fingers apart.
+    for (INT32 k = 0; k < 2; ++k)
+        if (touch_present[k])
+            transfer.hand(destination, k, touches[k].x, touches[k].y, h, h);
+}
+
+void c_bdd_lumio::close_device()
+{
+    if (device != nullptr && reader.running.load())
+        stop_reader();
+    if (restore)
+        set_mouse_mode();
+    opened = false;
+}
+
+bool c_bdd_lumio::set_mouse_mode()
+{
+    const bool io = device != nullptr && hid_api::api.send_feature_report && hid_api::api.get_feature_report;
+    for (INT32 attempt = 0; io && attempt < MOUSE_MODE_TRIES; ++attempt) {
+        std::memset(feature, 0, sizeof feature);
+        feature[1] = 0x7F;
+        feature[2] = 0x9B;
+        feature[3] = 0x01;
+        hid_api::api.send_feature_report(device, feature, sizeof feature);
+        sleep_milliseconds(10, "sleep c_bdd_lumio::set_mouse_mode()");
+        feature[3] = 0x00;
+        hid_api::api.send_feature_report(device, feature, sizeof feature);
+        sleep_milliseconds(50, "sleep c_bdd_lumio::set_mouse_mode() bis");
+        std::memset(report, 0, sizeof report);
+        report[0] = 0;
+        hid_api::api.get_feature_report(device, report, 12);
+        if (report[1] == 0x7F && report[2] == 0x9B && report[3] == 0x01 && report[4] == 0x00) {
+            print_good_news("HID device in Single Touch Mode");
+            restore = false;
+            return true;
+        }
+    }
+    ::print_error("%s() the frame did not confirm mouse mode after %d tries", "c_bdd_lumio::set_mouse_mode",
+                  MOUSE_MODE_TRIES);
+    return false;
+}
 
 // ---------------------------------------------------------------- special
 

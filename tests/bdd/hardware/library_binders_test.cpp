@@ -73,9 +73,9 @@ TEST(LibraryBinders, AbsentLibraryAndUnlinking)
 }
 
 // The PQLabs module's side of the client library: the error codes' lines,
-// a frame's points without the released ones (event 2), the device and
+// a frame's points without the lifted ones (event 2), the device and
 // resolution answers, the break handler, and no connection while the
-// library is not bound.
+// library can't be bound.
 TEST(PqlabsModule, HandlersAndNoConnectionWithoutTheLibrary)
 {
     c_bdd_pqlabs m;
@@ -90,15 +90,9 @@ TEST(PqlabsModule, HandlersAndNoConnectionWithoutTheLibrary)
     };
     for (const auto& e : errors) {
         print_probe probe;
-        c_bdd_pqlabs::on_error(static_cast<INT32>(e.code), &m);
+        c_bdd_pqlabs::on_receive_error(static_cast<INT32>(e.code), &m);
         EXPECT_TRUE(probe.has(e.line)) << e.line;
     }
-
-    const c_bdd_pqlabs::touch_point points[3] = {{0, 1, 10, 20, 5, 5}, {2, 2, 30, 40, 5, 5}, {1, 3, 50, 60, 5, 5}};
-    c_bdd_pqlabs::on_point_frame(7, 100, 3, points, &m);
-    ASSERT_EQ(m.touches.size(), 2u);
-    EXPECT_EQ(m.touches[0].id, 1);
-    EXPECT_EQ(m.touches[1].id, 3);
 
     unsigned char record[8 + 64] = {};
     const INT32 values[2] = {4, 5};
@@ -108,17 +102,27 @@ TEST(PqlabsModule, HandlersAndNoConnectionWithoutTheLibrary)
         print_probe probe;
         c_bdd_pqlabs::on_device_info(record, &m);
         EXPECT_TRUE(probe.has("PQLabs, SerialNumber : PQ-123,( 4, 5 )"));
-        c_bdd_pqlabs::on_resolution(1920, 1080, &m);
+        c_bdd_pqlabs::on_server_resolution(1920, 1080, &m);
         EXPECT_TRUE(probe.has("Server Resolution 1920x1080"));
     }
-    EXPECT_STREQ(m.serial_number.c_str(), "PQ-123");
-    EXPECT_EQ(m.server_width, 1920);
+    EXPECT_STREQ(m.serial.c_str(), "PQ-123");
+    EXPECT_EQ(m.screen_size_x, 4);
+    EXPECT_EQ(m.server_size_x, 1920);
 
-    m.connected = true;
+    const c_bdd_pqlabs::touch_point points[3] = {{0, 1, 10, 20, 5, 5}, {2, 2, 30, 40, 5, 5}, {1, 3, 50, 60, 5, 5}};
+    c_bdd_pqlabs::on_point_frame(7, 100, 3, points, &m);
+    ASSERT_EQ(m.touches.size(), 2u);
+    EXPECT_EQ(m.touches[0].id, 2);
+    EXPECT_EQ(m.touches[1].id, 4);
+
+    m.opened = true;
     c_bdd_pqlabs::on_server_break(nullptr, &m);
-    EXPECT_FALSE(m.connected);
+    EXPECT_FALSE(m.opened);
 
     ASSERT_FALSE(dll_pqlabs.linked);
-    EXPECT_FALSE(m.connect()) << "never connects through unbound entries";
-    EXPECT_FALSE(m.connected);
+    const C_PCHAR file = dll_pqlabs.name;
+    dll_pqlabs.name = QVK_BINARY_DIR "/no_such_folder/libPQMTClient.so";
+    EXPECT_NE(m.connect(), 0) << "never connects through unbound entries";
+    dll_pqlabs.name = file;
+    EXPECT_FALSE(m.opened);
 }
