@@ -194,9 +194,7 @@ INT32 c_bdd_fbx::load_data_from_filename(C_PCHAR name, INT32 kind)
 {
     if (kind != 102)
         return ERR_TYPE_UNUSED;
-    filename.set_fname_relative_to_default(name ? name : "");
-    if (filename.len == 0 && name)
-        filename.set(name);
+    fbx_store_name(filename, name);
     load_data(filename.c_str());
     return 0;
 }

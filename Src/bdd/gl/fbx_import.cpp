@@ -447,6 +447,40 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
 
 }  // namespace
 
+fbx_scene_stats fbx_read_scene_stats(const void* scene)
+{
+    fbx_scene_stats st;
+    const aiScene* s = static_cast<const aiScene*>(scene);
+    if (s == nullptr)
+        return st;
+    st.mesh_count = static_cast<INT32>(s->mNumMeshes);
+    st.material_count = static_cast<INT32>(s->mNumMaterials);
+    std::vector<std::string> textures;
+    collect_textures(s, textures);
+    st.texture_count = static_cast<INT32>(textures.size());
+    st.stack_count = static_cast<INT32>(s->mNumAnimations);
+    st.node_count = count_nodes(s->mRootNode);
+    st.stacks.assign(s->mNumAnimations, fbx_stack_info{});
+    INT32 blend = 0;
+    for (UINT32 a = 0; a < s->mNumAnimations; a++) {
+        stack_range(s->mAnimations[a], st.stacks[a], &blend);
+        st.stacks[a].layer_count = 1;
+    }
+    st.blend_track_count = blend;
+    INT32 up = 1, up_sign = 1, front = 2, front_sign = 1, coord = 0;
+    meta_int(s, "UpAxis", &up);
+    meta_int(s, "UpAxisSign", &up_sign);
+    meta_int(s, "FrontAxis", &front);
+    meta_int(s, "FrontAxisSign", &front_sign);
+    meta_int(s, "CoordAxis", &coord);
+    st.up_axis = up;
+    st.up_sign = up_sign > 0 ? 1 : -1;
+    st.front_axis = front;
+    st.front_sign = front_sign > 0 ? 1 : -1;
+    st.third_axis = coord;
+    return st;
+}
+
 fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
 {
     (void)load_plugins;  // Assimp's readers are built in
@@ -454,9 +488,6 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
     auto* holder = new import_holder;
     Assimp::Importer& imp = holder->importer;
     imp.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    if (path == nullptr || !imp.IsExtensionSupported(std::strrchr(path, '.') ? std::strrchr(path, '.') : ".")) {
-        // An unknown kind of file: nothing can open it.
-    }
     FILE* probe = path ? std::fopen(path, "rb") : nullptr;
     if (probe == nullptr) {
         delete holder;
@@ -483,32 +514,7 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
     r.status = 0;
     r.importer = holder;
     r.sdk_scene = s;
-    fbx_scene_stats& st = r.stats;
-    st.mesh_count = static_cast<INT32>(s->mNumMeshes);
-    st.material_count = static_cast<INT32>(s->mNumMaterials);
-    std::vector<std::string> textures;
-    collect_textures(s, textures);
-    st.texture_count = static_cast<INT32>(textures.size());
-    st.stack_count = static_cast<INT32>(s->mNumAnimations);
-    st.node_count = count_nodes(s->mRootNode);
-    st.stacks.assign(s->mNumAnimations, fbx_stack_info{});
-    INT32 blend = 0;
-    for (UINT32 a = 0; a < s->mNumAnimations; a++) {
-        stack_range(s->mAnimations[a], st.stacks[a], &blend);
-        st.stacks[a].layer_count = 1;
-    }
-    st.blend_track_count = blend;
-    INT32 up = 1, up_sign = 1, front = 2, front_sign = 1, coord = 0;
-    meta_int(s, "UpAxis", &up);
-    meta_int(s, "UpAxisSign", &up_sign);
-    meta_int(s, "FrontAxis", &front);
-    meta_int(s, "FrontAxisSign", &front_sign);
-    meta_int(s, "CoordAxis", &coord);
-    st.up_axis = up;
-    st.up_sign = up_sign > 0 ? 1 : -1;
-    st.front_axis = front;
-    st.front_sign = front_sign > 0 ? 1 : -1;
-    st.third_axis = coord;
+    r.stats = fbx_read_scene_stats(s);
     return r;
 }
 

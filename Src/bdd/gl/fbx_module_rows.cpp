@@ -89,3 +89,10 @@ bool fbx_file_usable(C_PCHAR name)
         return false;
     return c_file::is_exist_low(name);
 }
+
+void fbx_store_name(o_str& out, C_PCHAR name)
+{
+    out.set_fname_relative_to_default(name ? name : "");
+    if (name && (out.len == 0 || (!fbx_file_usable(out.c_str()) && fbx_file_usable(name))))
+        out.set(name);
+}

@@ -86,6 +86,9 @@ void fbx_report_mesh(fbx_module_report& r, const qvk::c_fbx_mesh& mesh);
 // texture_index clamped into the scene's textures; true when it changed
 // from `last`, with texture_path refreshed.
 bool fbx_report_texture(fbx_module_report& r, const qvk::c_fbx_scene& scene, INT32& last);
+// The name relative to the current folder, or as given when that form
+// does not reach the file.
+void fbx_store_name(o_str& out, C_PCHAR name);
 // Whether the file can be opened: a name, found in the bundle in
 // virtual-file mode, else on disk and not ending in ".nil".
 bool fbx_file_usable(C_PCHAR name);

@@ -242,8 +242,11 @@ bool c_fbx_pose::load(const fbx_mesh_data& d, INT32 node)
     destroy_ubo(pose_buffer);
     destroy_ubo(index_buffer);
     pose_buffer = gl::ubo::create(static_cast<UINT32>(matrices.size() * 4), false, matrices.data(), "pose");
-    index_buffer = gl::ubo::create(static_cast<UINT32>(node_indices.size() * 4), false, node_indices.data(),
-                                   "node_indices");
+    // The buffer is padded with zeros to whole 16-byte rows, the unit a
+    // uniform block of integer vectors reads.
+    std::vector<INT32> padded(node_indices);
+    padded.resize((padded.size() + 3) / 4 * 4, 0);
+    index_buffer = gl::ubo::create(static_cast<UINT32>(padded.size() * 4), false, padded.data(), "node_indices");
     return true;
 }
 

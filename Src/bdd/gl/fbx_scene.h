@@ -159,6 +159,8 @@ INT32 fbx_scene_load_mesh_by_index(const fbx_scene_data& data, const void* sdk_s
 // Opens and reads the file: status 0, -3 (Assimp cannot open it) or -4
 // (it cannot read it); the statistics.
 fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins);
+// The statistics of an importer's scene (an aiScene).
+fbx_scene_stats fbx_read_scene_stats(const void* sdk_scene);
 // Frees the importer and its scene.
 void fbx_release_import(fbx_import_result& import);
 // The tables of an imported scene, converted as the options ask.

@@ -104,9 +104,7 @@ INT32 c_bdd_mesh_static::load_data_from_filename(C_PCHAR name, INT32 kind)
 {
     if (kind != 102)
         return ERR_TYPE_UNUSED;
-    filename.set_fname_relative_to_default(name ? name : "");
-    if (filename.len == 0 && name)
-        filename.set(name);
+    fbx_store_name(filename, name);
     return load_data(filename.c_str());
 }
 
