@@ -39,38 +39,6 @@ private:
     std::string saved_;
 };
 
-// Skinning from the FBX buffers: each vertex's influences (storage 0 to 3)
-// through the bone's node matrix (uniform 0), the bind pose (1) and the
-// bone's node (2), then the scene matrix (14); drawn in clip space, the
-// file's centimetres (metres after the import) back to units of the window.
-const char* const SKIN_VERTEX =
-    "#version 430 compatibility\n"
-    "layout(location = 0) in vec3 position;\n"
-    "layout(std140, binding = 0) uniform hierarchy_matrices { mat4 node_matrix[4]; };\n"
-    "layout(std140, binding = 1) uniform pose { mat4 bone_matrix[2]; };\n"
-    "layout(std140, binding = 2) uniform node_indices { ivec4 bone_node[1]; };\n"
-    "layout(std140, binding = 14) uniform fbx_scene_matrix { mat4 scene_matrix; };\n"
-    "layout(std430, binding = 0) buffer bone_location_b { int bone_location[]; };\n"
-    "layout(std430, binding = 1) buffer bone_count_b { int bone_count[]; };\n"
-    "layout(std430, binding = 2) buffer bone_indices_b { int bone_indices[]; };\n"
-    "layout(std430, binding = 3) buffer bone_weight_b { float bone_weight[]; };\n"
-    "void main() {\n"
-    "  int at = bone_location[gl_VertexID];\n"
-    "  int n = bone_count[gl_VertexID];\n"
-    "  vec4 p = vec4(0.0);\n"
-    "  for (int k = 0; k < n; k++) {\n"
-    "    int b = bone_indices[at + k];\n"
-    "    int node = bone_node[b / 4][b % 4];\n"
-    "    p += bone_weight[at + k] * (node_matrix[node] * bone_matrix[b] * vec4(position, 1.0));\n"
-    "  }\n"
-    "  if (n == 0) p = vec4(position, 1.0);\n"
-    "  vec4 q = scene_matrix * p;\n"
-    "  gl_Position = vec4(q.x * 40.0, q.y * 40.0 - 0.4, 0.0, 1.0);\n"
-    "}\n";
-const char* const SKIN_FRAGMENT =
-    "#version 430 compatibility\n"
-    "void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0); }\n";
-
 size_t lit(const std::vector<unsigned long>& pixels)
 {
     size_t n = 0;
@@ -111,11 +79,12 @@ TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
                "\tbdd = \"bdd_fbx\" ;\n\tuse_shading = \"Owner\" ;\n\t}\n");
     write_text(grp + "/fx_a.shading",
-               "shading ( Version 0 )\n\t{\n\tactive = ON ;\n\tvertex_file_location = \"Local path\" ;\n"
-               "\tvertex_fname_asked = \"skin.vert\" ;\n\tfragment_file_location = \"Local path\" ;\n"
-               "\tfragment_fname_asked = \"skin.frag\" ;\n\t}\n");
-    write_text(grp + "/skin.vert", SKIN_VERTEX);
-    write_text(grp + "/skin.frag", SKIN_FRAGMENT);
+               "shading ( Version 0 )\n\t{\n\tactive = ON ;\n\tvertex_file_location = \"QVK path\" ;\n"
+               "\tvertex_fname_asked = \"fbx_skin.vert\" ;\n\tfragment_file_location = \"QVK path\" ;\n"
+               "\tfragment_fname_asked = \"fbx_skin.frag\" ;\n\t}\n");
+    // The node reads its files from the kernel folder ("QVK path").
+    write_text(folder.start() + "/QVKKernel/fbx_skin.vert", fbx_fixtures::SKIN_VERTEX);
+    write_text(folder.start() + "/QVKKernel/fbx_skin.frag", fbx_fixtures::SKIN_FRAGMENT);
 
     const path_first path(bin);
     const std::string log = folder.log();
@@ -145,6 +114,17 @@ TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
         return lit(later) > 200 && later != first;
     })) << tail_of(read_text(log));
 
+    if (const char* dump = std::getenv("QVK_FBX_E2E_DUMP")) {
+        FILE* f = std::fopen(dump, "wb");
+        std::fprintf(f, "P6 %d %d 255\n", width, height);
+        for (unsigned long p : first) {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                          static_cast<unsigned char>(p)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+        std::fclose(f);
+        write_text(std::string(dump) + ".log", read_text(log));
+    }
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Mesh load failed."), 0) << tail_of(text);

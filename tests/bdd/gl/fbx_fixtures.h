@@ -80,4 +80,36 @@ inline std::string make(const std::string& folder, const std::string& name, cons
     return export_fbx(folder + "/" + name, out) ? out : std::string();
 }
 
+// Skinning from the FBX buffers: each vertex's influences (storage 0 to 3)
+// through the bone's node matrix (uniform 0), the bind pose (1) and the
+// bone's node (2), then the scene matrix (14); drawn in clip space, the
+// file's centimetres (metres after the import) back to units of the window.
+inline const char* const SKIN_VERTEX =
+    "#version 430 compatibility\n"
+    "layout(location = 0) in vec3 position;\n"
+    "layout(std140, binding = 0) uniform hierarchy_matrices { mat4 node_matrix[4]; };\n"
+    "layout(std140, binding = 1) uniform pose { mat4 bone_matrix[2]; };\n"
+    "layout(std140, binding = 2) uniform node_indices { ivec4 bone_node[1]; };\n"
+    "layout(std140, binding = 14) uniform fbx_scene_matrix { mat4 scene_matrix; };\n"
+    "layout(std430, binding = 0) buffer bone_location_b { int bone_location[]; };\n"
+    "layout(std430, binding = 1) buffer bone_count_b { int bone_count[]; };\n"
+    "layout(std430, binding = 2) buffer bone_indices_b { int bone_indices[]; };\n"
+    "layout(std430, binding = 3) buffer bone_weight_b { float bone_weight[]; };\n"
+    "void main() {\n"
+    "  int at = bone_location[gl_VertexID];\n"
+    "  int n = bone_count[gl_VertexID];\n"
+    "  vec4 p = vec4(0.0);\n"
+    "  for (int k = 0; k < n; k++) {\n"
+    "    int b = bone_indices[at + k];\n"
+    "    int node = bone_node[b / 4][b % 4];\n"
+    "    p += bone_weight[at + k] * (node_matrix[node] * bone_matrix[b] * vec4(position, 1.0));\n"
+    "  }\n"
+    "  if (n == 0) p = vec4(position, 1.0);\n"
+    "  vec4 q = scene_matrix * p;\n"
+    "  gl_Position = vec4(q.x * 40.0, q.y * 40.0 - 0.4, 0.0, 1.0);\n"
+    "}\n";
+inline const char* const SKIN_FRAGMENT =
+    "#version 430 compatibility\n"
+    "void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0); }\n";
+
 }  // namespace fbx_fixtures

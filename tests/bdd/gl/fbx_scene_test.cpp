@@ -365,3 +365,85 @@ TEST_F(FbxScene, StaticModuleLendsItsMeshesAsPointDatasets)
     EXPECT_EQ(s->get_point_nb(), -1);
     delete s;
 }
+
+namespace {
+
+GLuint compile(GLenum kind, const char* text)
+{
+    const GLuint s = qgl::glCreateShader(kind);
+    qgl::glShaderSource(s, 1, &text, nullptr);
+    qgl::glCompileShader(s);
+    GLint ok = 0;
+    qgl::glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        qgl::glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        ADD_FAILURE() << log;
+    }
+    return s;
+}
+
+// White pixels of the 64 x 64 back buffer, row by row.
+std::vector<UINT8> lit_pixels()
+{
+    std::vector<UINT8> rgba(64 * 64 * 4);
+    qgl::glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<UINT8> lit(64 * 64);
+    for (size_t i = 0; i < lit.size(); i++)
+        lit[i] = rgba[4 * i] > 128;
+    return lit;
+}
+
+}  // namespace
+
+TEST_F(FbxScene, TheSkinnedMeshDrawsThroughTheFbxBuffersAndMovesWithTime)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GLint major = 0, minor = 0;
+    qgl::glGetIntegerv(GL_MAJOR_VERSION, &major);
+    qgl::glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 43)
+        GTEST_SKIP() << "storage buffers need GL 4.3";
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    const GLuint program = qgl::glCreateProgram();
+    qgl::glAttachShader(program, compile(GL_VERTEX_SHADER, SKIN_VERTEX));
+    qgl::glAttachShader(program, compile(GL_FRAGMENT_SHADER, SKIN_FRAGMENT));
+    qgl::glLinkProgram(program);
+    GLint linked = 0;
+    qgl::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    qgl::glUseProgram(program);
+    qgl::glViewport(0, 0, 64, 64);
+    // Through the module's own frame: its clock moves Time on.
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    clock_time = 100;
+    time_last = 100;
+    f->time = 0;
+    auto frame = [&](FLOAT64 step) {
+        time_last = clock_time;
+        clock_time += step;
+        f->update();
+        qgl::glClearColor(0, 0, 0, 1);
+        qgl::glClear(GL_COLOR_BUFFER_BIT);
+        f->draw();
+        qgl::glFinish();
+        return lit_pixels();
+    };
+    const std::vector<UINT8> begin = frame(0);
+    const FLOAT32 t0 = f->time;
+    const std::vector<UINT8> end = frame(0.5);
+    EXPECT_NEAR(f->time - t0, 0.5f, 1e-5);
+    size_t lit_begin = 0, moved = 0;
+    for (size_t i = 0; i < begin.size(); i++) {
+        lit_begin += begin[i];
+        moved += begin[i] != end[i];
+    }
+    EXPECT_GT(lit_begin, 100u);
+    EXPECT_GT(moved, 50u);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    qgl::glUseProgram(0);
+    qgl::glDeleteProgram(program);
+    delete f;
+}
