@@ -401,8 +401,14 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
             for (UINT32 h = 0; h < s->mNumMeshes; h++) {
                 const aiMesh* mesh = s->mMeshes[h];
                 const INT32 node = h < d.mesh_nodes.size() ? d.mesh_nodes[h] : -1;
-                const bool named = m->mName == mesh->mName ||
-                                   (node >= 0 && std::string(m->mName.C_Str()) == d.node_names[node]);
+                // The channel is named after the mesh, with "*" and a
+                // number after it.
+                std::string channel_name(m->mName.C_Str());
+                const size_t star = channel_name.rfind('*');
+                if (star != std::string::npos)
+                    channel_name.resize(star);
+                const bool named = channel_name == mesh->mName.C_Str() ||
+                                   (node >= 0 && channel_name == d.node_names[node]);
                 if (!named || mesh->mNumAnimMeshes == 0)
                     continue;
                 for (UINT32 l = 0; l < mesh->mNumAnimMeshes && l < 8; l++) {

@@ -114,17 +114,6 @@ TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
         return lit(later) > 200 && later != first;
     })) << tail_of(read_text(log));
 
-    if (const char* dump = std::getenv("QVK_FBX_E2E_DUMP")) {
-        FILE* f = std::fopen(dump, "wb");
-        std::fprintf(f, "P6 %d %d 255\n", width, height);
-        for (unsigned long p : first) {
-            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                          static_cast<unsigned char>(p)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-        std::fclose(f);
-        write_text(std::string(dump) + ".log", read_text(log));
-    }
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Mesh load failed."), 0) << tail_of(text);

@@ -447,3 +447,34 @@ TEST_F(FbxScene, TheSkinnedMeshDrawsThroughTheFbxBuffersAndMovesWithTime)
     qgl::glDeleteProgram(program);
     delete f;
 }
+
+TEST_F(FbxScene, AHandWrittenBlendShapeFileDrivesItsChannelFromItsTrack)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/blend_quad.fbx";
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    ASSERT_EQ(f->report.mesh_nb, 1);
+    const c_fbx_mesh& mesh = *f->scene.meshes[0];
+    EXPECT_EQ(mesh.data.blend.blend_vertex_count, 8u);
+    EXPECT_NE(mesh.gpu_mesh.bs_position, nullptr);
+    ASSERT_EQ(f->scene.data.blend_shape_tracks.size(), 1u);
+    f->play = false;
+    f->blend_shape_active = true;
+    f->time = 0.5f;
+    f->update();
+    EXPECT_EQ(f->blend_shape_nb, 1);
+    EXPECT_EQ(f->blend_shape_channel_nb, 1);
+    EXPECT_FLOAT_EQ(f->time_shape_end, 2);
+    EXPECT_NEAR(f->blend_factor[0], 0.25f, 1e-4);
+    // The block holds one record: from the mesh to the target, a quarter.
+    EXPECT_EQ(mesh.blend_count, 1);
+    EXPECT_EQ(mesh.blend_records[0].from, 0);
+    EXPECT_EQ(mesh.blend_records[0].to, 4);
+    EXPECT_NEAR(mesh.blend_records[0].factor, 0.25f, 1e-4);
+    // The target's upper corners are raised by one (centimetres to metres at
+    // the root leaves the mesh's own values).
+    EXPECT_FLOAT_EQ(mesh.data.blend.positions[3 * (4 + 2) + 1], 2);
+    delete f;
+}
