@@ -134,6 +134,9 @@ TEST_F(FbxScene, ASkinnedAnimatedFileBuildsItsBuffersAndASecondLoadFreesThem)
         EXPECT_GT(scene.get_stack_stop(0), scene.get_stack_start(0));
         EXPECT_GT(scene.track_count, 0u);
         ASSERT_NE(scene.root_matrix, nullptr);
+        // The skeleton's root has its motion path over the one-second stack.
+        ASSERT_EQ(scene.curves.size(), 1u);
+        EXPECT_EQ(scene.curves[0]->point_count, 59);
         const INT32 ubo_loaded = GOL::gl_ubo_nb_current, ssbo_loaded = GOL::gl_ssbo_nb_current;
         EXPECT_GT(ubo_loaded, ubo_before);
         EXPECT_EQ(ssbo_loaded - ssbo_before, 4);
