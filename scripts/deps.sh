@@ -39,6 +39,8 @@ PACKAGES=(
   portaudio19-dev libsndfile1-dev libfftw3-dev  # sound devices (PortAudio on ALSA), sound files, spectra
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes
   libmediainfo0v5  # movie file information, bound at run time
+  libassimp-dev  # FBX scenes (Assimp)
+  assimp-utils  # tests: the assimp command makes FBX fixtures from small text scenes
   ffmpeg  # the tests' movie files and image series
   libdlib-dev libdlib-data  # face detection and the 68-point landmark predictor
   opencv-data python3-skimage  # Haar cascade files, the tests' portrait photo (astronaut.png)

@@ -212,7 +212,8 @@ void build_all()
                                       it("Particle...", 20), it("Particle Emission Mask...", 4),
                                       it("Particle Emission Image...", 5), it("Particle Color map...", 6),
                                       it("Boid...", 66), it("Bsp...", 17), it("Array...", 34),
-                                      it("Text 2D...", 31), it("Sound...", 43), it("Movie...", 52)});
+                                      it("Text 2D...", 31), it("Sound...", 43), it("Movie...", 52),
+                                      it("FBX...", 102)});
     const int open_menu = make(
         &open, {sub("Image", open_image), sub("Image Bank", load_list), sub("Bdd", open_bdd), it("Font...", 69),
                 it("Video...", 70), it("Shader...", 93), it("Deformer List...", 9), it("Deformer...", 8),

@@ -9,6 +9,7 @@
 #include "bdd/gl/bdd_clear_screen.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/bdd_opencl_part.h"
+#include "base/print.h"
 #include "files/pref/pref.h"
 
 using bdd_catalogue::name_rows;
@@ -27,13 +28,188 @@ void c_bdd_draw_instance::param_bind()
 
 BDD_CATALOGUE_FACTORY(c_bdd_mesh_static, c_bdd, "bdd_mesh_static", "FBX file", "bdd_mesh_static",
                       "sub_menu = \"Test\";")
+
+namespace {
+
+using namespace bdd_rows;
+
+// Each row: storage, type, name, default, initial, min, max, labels, flags.
+#define STATIC_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&o->use_geometric_transform, Bool, "use_geometric_transform", 1, 1, 0, 1, nullptr, 0) \
+    ROW(&o->validate_at_load, Bool, "validate_at_load", 0, 0, 0, 1, nullptr, 0) \
+    ROW(&o->verbose, Bool, "verbose", 0, 0, 0, 1, nullptr, 0) \
+    ROW(&o->fbx_loaded, Bool, "fbx_loaded", 0, 0, 0, 1, nullptr, LOCKED) \
+    ROW(&o->reload_trig, Bool, "reload_trig", 0, 0, 0, 1, nullptr, KEPT) \
+    ROW(&o->filename, File_name, "filename", 102, 0, 0, 0, nullptr, 0) \
+    ROW(&o->use_absolute_path, Bool, "use_absolute_path", 0, 0, 0, 1, nullptr, 0) \
+    ROW(&o->report.texture_nb, Int32, "texture_nb", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&o->report.texture_index, Int32, "texture_index", 0, 0, 0, I_MAX, nullptr, 0) \
+    ROW(&o->report.texture_path, String, "texture_path", 0, 0, 0, 0, nullptr, LOCKED) \
+    ROW(nullptr, Group_closed, "Transfo...", 10, 10, 0, 0, nullptr, KEPT) \
+    ROW(&o->translate[0], Fp32, "translate_x", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->translate[1], Fp32, "translate_y", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->translate[2], Fp32, "translate_z", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->rotate[0], Fp32, "rotate_x", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->rotate[1], Fp32, "rotate_y", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->rotate[2], Fp32, "rotate_z", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->scale_xyz[0], Fp32, "scale_x", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->scale_xyz[1], Fp32, "scale_y", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->scale_xyz[2], Fp32, "scale_z", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&o->scale_factor, Fp32, "scale_factor", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
+    FBX_MESH_ROWS(ROW, o->report) \
+    ROW(&o->draw_mesh, Bool, "draw_mesh", 1, 1, 0, 1, nullptr, 0) \
+    FBX_MATERIAL_ROWS(ROW, o->report)
+
+#define STATIC_ROW_DEF(storage, type, name, def, ina, min, max, labels, flags) \
+    {param_type::type | (flags), name, def, ina, min, max, nullptr, labels},
+const c_param_def static_params[] = {
+#define o static_cast<c_bdd_mesh_static*>(nullptr)
+    STATIC_ROWS(STATIC_ROW_DEF)
+#undef o
+};
+static_assert(std::size(static_params) == c_bdd_mesh_static::PARAM_NB, "the static FBX module has 63 rows");
+
+}  // namespace
+
 c_bdd_mesh_static::c_bdd_mesh_static(c_factory_base* factory) : c_bdd(factory)
 {
-    param_init_with(name_rows, NAME_ROW_NB);
+    param_init_with(static_params, PARAM_NB);
+    fbx_report_clear_mesh(report);
 }
-void c_bdd_mesh_static::param_bind()
+c_bdd_mesh_static::~c_bdd_mesh_static() = default;
+
+void c_bdd_mesh_static::param_attach()
 {
-    attach_name_param();
+    if (_params.data == nullptr)
+        return;
+    attach_layer_params();
+    c_bdd_mesh_static* o = this;
+    void* const values[] = {STATIC_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, PARAM_NB);
+}
+
+INT32 c_bdd_mesh_static::load_do_after(C_PCHAR)
+{
+    reload_trig = true;
+    return 0;
+}
+
+INT32 c_bdd_mesh_static::load_data_from_filename(C_PCHAR name)
+{
+    return load_data_from_filename(name, 102);
+}
+
+INT32 c_bdd_mesh_static::load_data_from_filename(C_PCHAR name, INT32 kind)
+{
+    if (kind != 102)
+        return ERR_TYPE_UNUSED;
+    fbx_store_name(filename, name);
+    return load_data(filename.c_str());
+}
+
+void c_bdd_mesh_static::dealloc()
+{
+    scene.release();
+}
+
+INT32 c_bdd_mesh_static::load_data(C_PCHAR fname)
+{
+    last_mesh = last_texture = -1;
+    fbx_report_clear_mesh(report);
+    report.mesh_nb = report.texture_nb = 0;
+    scene.release();
+    fbx_loaded = false;
+    if (!fbx_file_usable(fname))
+        return -1;
+    scene.verbose = verbose;
+    scene.validate = validate_at_load;
+    scene.absolute_texture_names = use_absolute_path;
+    scene.geometric_transform = use_geometric_transform;
+    scene.use_bone_buffers = false;
+    if (!qvk::fbx_load_scene_from_file(scene, fname))
+        return -1;
+    fbx_loaded = true;
+    report.mesh_nb = static_cast<INT32>(scene.mesh_count);
+    report.texture_nb = static_cast<INT32>(scene.texture_count);
+    if (report.mesh_index >= report.mesh_nb)
+        report.mesh_index = report.mesh_nb - 1;
+    if (report.texture_index >= report.texture_nb)
+        report.texture_index = report.texture_nb - 1;
+    return 0;
+}
+
+qvk::c_fbx_mesh* c_bdd_mesh_static::selected() const
+{
+    if (!scene.loaded || report.mesh_index < 0 || static_cast<size_t>(report.mesh_index) >= scene.meshes.size())
+        return nullptr;
+    return scene.meshes[report.mesh_index];
+}
+
+INT32 c_bdd_mesh_static::get_point_dataset_nb()
+{
+    return report.mesh_nb;
+}
+
+bool c_bdd_mesh_static::set_point_dataset(INT32 index)
+{
+    if (!scene.loaded || index < 0)
+        return false;
+    if (index >= report.mesh_nb) {
+        print_error("Requested dataset ID is out of bounds, dataset number is %i.", report.mesh_nb);
+        return false;
+    }
+    report.mesh_index = index;
+    return true;
+}
+
+INT32 c_bdd_mesh_static::get_point_nb()
+{
+    const qvk::c_fbx_mesh* m = selected();
+    return m ? static_cast<INT32>(m->data.vertex_count) : -1;
+}
+
+FLOAT32* c_bdd_mesh_static::get_points()
+{
+    const qvk::c_fbx_mesh* m = selected();
+    return m ? const_cast<FLOAT32*>(m->get_points()) : nullptr;
+}
+
+FLOAT32* c_bdd_mesh_static::get_normals()
+{
+    const qvk::c_fbx_mesh* m = selected();
+    return m ? const_cast<FLOAT32*>(m->get_normals()) : nullptr;
+}
+
+void c_bdd_mesh_static::update()
+{
+    if (reload_trig) {
+        reload_trig = false;
+        load_data(filename.c_str());
+    }
+    if (!scene.loaded)
+        return;
+    if (report.mesh_index > report.mesh_nb - 1)
+        report.mesh_index = report.mesh_nb - 1;
+    if (report.mesh_index < 0)
+        report.mesh_index = 0;
+    if (report.mesh_index != last_mesh) {
+        last_mesh = report.mesh_index;
+        if (const qvk::c_fbx_mesh* m = selected())
+            fbx_report_mesh(report, *m);
+    }
+    fbx_report_texture(report, scene, last_texture);
+    const FLOAT32 turn = 6.28318548f;
+    const FLOAT32 r[3] = {rotate[0] * turn, rotate[1] * turn, rotate[2] * turn};
+    const FLOAT32 s[3] = {scale_factor * scale_xyz[0], scale_factor * scale_xyz[1], scale_factor * scale_xyz[2]};
+    scene.set_transform(translate, r, s);
+}
+
+void c_bdd_mesh_static::draw()
+{
+    if (draw_mesh && scene.loaded && report.mesh_index >= 0 &&
+        static_cast<size_t>(report.mesh_index) < scene.meshes.size())
+        scene.draw_mesh_static(report.mesh_index);
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_gl_part, c_bdd, "bdd_gl_part", "GL Part", "bdd_gl_part", "sub_menu=\"Point\";")

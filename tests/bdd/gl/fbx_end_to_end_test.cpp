@@ -1,0 +1,122 @@
+// The real program shows a skinned, animated FBX file: under its own Xvfb,
+// a show whose layer draws the animated FBX module, with no file yet, and a
+// skinning program of the test on its shading node; the file, made at test time by the assimp command from
+// a small skeleton scene, is opened through the main menu's "Open", "Bdd",
+// "FBX..." and the file dialog (data type 102 without a current object):
+// the layer's animated FBX module loads the file and draws it with the
+// program; two frames at different times show different pixels, and no
+// "not implemented" line is printed. A double Escape quits with status 0.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bdd/gl/fbx_fixtures.h"
+#include "common/display_required.h"
+#include "common/main_menu_walk.h"
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+class path_first {
+public:
+    explicit path_first(const std::string& folder)
+    {
+        const char* path = std::getenv("PATH");
+        saved_ = path ? path : "";
+        setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+    }
+    ~path_first() { setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+size_t lit(const std::vector<unsigned long>& pixels)
+{
+    size_t n = 0;
+    for (unsigned long p : pixels)
+        if ((p & 0xFFFFFF) == 0xFFFFFF)
+            n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string fbx = fbx_fixtures::make(folder.path(), "skin.smd", fbx_fixtures::skinned_smd(), "skin.fbx");
+    ASSERT_FALSE(fbx.empty()) << "assimp export";
+
+    const std::string bin = folder.path() + "/bin";
+    fs::create_directories(bin);
+    const std::string calls = folder.path() + "/dialog_calls.txt";
+    write_text(bin + "/zenity", "#!/bin/sh\necho \"$*\" >> '" + calls + "'\ncase \"$*\" in\n  *--title=Open*) echo '" +
+                                    fbx + "' ;;\n  *) exit 1 ;;\nesac\n");
+    chmod((bin + "/zenity").c_str(), 0755);
+
+    const std::string grp = user + "/shows/show1/grpA";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(grp + "/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"bdd_fbx\" ;\n\tuse_shading = \"Owner\" ;\n\t}\n");
+    write_text(grp + "/fx_a.shading",
+               "shading ( Version 0 )\n\t{\n\tactive = ON ;\n\tvertex_file_location = \"QVK path\" ;\n"
+               "\tvertex_fname_asked = \"fbx_skin.vert\" ;\n\tfragment_file_location = \"QVK path\" ;\n"
+               "\tfragment_fname_asked = \"fbx_skin.frag\" ;\n\t}\n");
+    // The node reads its files from the kernel folder ("QVK path").
+    write_text(folder.start() + "/QVKKernel/fbx_skin.vert", fbx_fixtures::SKIN_VERTEX);
+    write_text(folder.start() + "/QVKKernel/fbx_skin.frag", fbx_fixtures::SKIN_FRAGMENT);
+
+    const path_first path(bin);
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    display_connection x(display);
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
+    // The main menu: "Open", "Bdd" (3rd), "FBX..." (18th).
+    ASSERT_TRUE(main_menu_walk(quorvel, display, {1, 3, 18})) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "FBX loaded \"", 60)) << read_text(calls) << tail_of(read_text(log));
+    EXPECT_NE(read_text(calls).find("*.fbx"), std::string::npos) << read_text(calls);
+
+    const Window window = x.find_program_window();
+    ASSERT_NE(window, 0u);
+    int width = 0, height = 0;
+    std::vector<unsigned long> first;
+    ASSERT_TRUE(wait_until(quorvel, 30, [&] {
+        first = x.pixels(window, width, height);
+        return lit(first) > 200;
+    })) << "the skinned quad is not drawn\n" << tail_of(read_text(log));
+    // Time plays on: a later frame shows the arm elsewhere.
+    std::vector<unsigned long> later;
+    EXPECT_TRUE(wait_until(quorvel, 30, [&] {
+        later = x.pixels(window, width, height);
+        return lit(later) > 200 && later != first;
+    })) << tail_of(read_text(log));
+
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Mesh load failed."), 0) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

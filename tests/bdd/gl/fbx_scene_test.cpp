@@ -1,0 +1,483 @@
+// FBX files made at test time (small text scenes exported by the assimp
+// command) loaded on Mesa's software renderer: load failures and their
+// lines, the node limit, a mesh without texture coordinates, a second load
+// that frees the first, out-of-range indices refused, the animated module's
+// clock, loop, recenter, blend channels, refusals and time steps, and the
+// static module's point datasets.
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "base/clock.h"
+#include "base/print_probe.h"
+#include "bdd/gl/bdd_fbx.h"
+#include "bdd/gl/fbx_animation.h"
+#include "bdd/gl/fbx_fixtures.h"
+#include "bdd/gl/gl_modules.h"
+#include "common/case_folder.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/core/gol_settings.h"
+#include "gol/buffer/gl_buffer.h"
+#include "gol/core/gol_state.h"
+#include "gol/core/gol_start.h"
+#include "object/object_model_fixture.h"
+
+using namespace qvk;
+using namespace fbx_fixtures;
+
+namespace {
+
+class FbxScene : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_can = GOL::VAO_can;
+        saved_do = GOL::VAO_do;
+        GOL::VAO_can = GOL::VAO_do = true;
+        GOL::state_cache.vertex_array_bound = 0;
+        saved_time = clock_time;
+        saved_last = time_last;
+    }
+    void TearDown() override
+    {
+        GOL::VAO_can = saved_can;
+        GOL::VAO_do = saved_do;
+        GOL::state_cache.vertex_array_bound = 0;
+        clock_time = saved_time;
+        time_last = saved_last;
+        object_model_test::TearDown();
+    }
+    std::string fixture(const std::string& name, const std::string& text, const std::string& fbx)
+    {
+        const std::string out = make(folder.str(), name, text, fbx);
+        EXPECT_FALSE(out.empty()) << "assimp export of " << name;
+        return out;
+    }
+    qvk_test::case_folder folder;
+    bool saved_can = false, saved_do = false;
+    FLOAT64 saved_time = 0, saved_last = 0;
+};
+
+}  // namespace
+
+TEST_F(FbxScene, AMissingFileLeavesTheSceneUnloaded)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_fbx_scene scene;
+    print_probe probe;
+    const std::string path = folder.at("nothing.fbx");
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, path.c_str()));
+    EXPECT_TRUE(probe.has("Failed to load FBX \"" + path + "\"."));
+    EXPECT_TRUE(probe.has("Failed to create FBX importer."));
+    EXPECT_FALSE(scene.loaded);
+    FLOAT32 p[3];
+    EXPECT_FALSE(scene.get_root_position(p));
+    // A file that is there but is no scene.
+    write_file(folder.at("junk.fbx"), "this is no scene");
+    print_probe junk;
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, folder.at("junk.fbx").c_str()));
+    EXPECT_TRUE(junk.has("Failed to load scene."));
+}
+
+TEST_F(FbxScene, TheNodeLimitIs256)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string ok = fixture("ok.smd", chain_smd(254), "ok.fbx");
+    const std::string over = fixture("over.smd", chain_smd(255), "over.fbx");
+    c_fbx_scene scene;
+    scene.verbose = false;
+    print_probe probe;
+    EXPECT_TRUE(fbx_load_scene_from_file(scene, ok.c_str()));
+    EXPECT_EQ(scene.node_count, 256u);
+    EXPECT_FALSE(probe.has("Too many nodes"));
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, over.c_str()));
+    EXPECT_TRUE(probe.has("Too many nodes, should not exceed 256. FBX has 257 nodes."));
+    EXPECT_FALSE(scene.loaded);
+}
+
+TEST_F(FbxScene, AMeshWithoutTextureCoordinatesIsLeftOut)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("bare.obj", quads_obj(1, false), "bare.fbx");
+    c_fbx_scene scene;
+    print_probe probe;
+    EXPECT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+    EXPECT_EQ(scene.mesh_count, 0u);
+    EXPECT_TRUE(probe.has("Mesh load failed."));
+    EXPECT_TRUE(probe.has("No texture coordinates were found in the mesh."));
+    EXPECT_FALSE(probe.has("Tangent generation failed"));
+}
+
+TEST_F(FbxScene, ASkinnedAnimatedFileBuildsItsBuffersAndASecondLoadFreesThem)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    const INT32 ubo_before = GOL::gl_ubo_nb_current, ssbo_before = GOL::gl_ssbo_nb_current;
+    const INT32 item_before = GOL::gl_item_nb_current;
+    {
+        c_fbx_scene scene;
+        ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+        ASSERT_EQ(scene.mesh_count, 1u);
+        const c_fbx_mesh& m = *scene.meshes[0];
+        EXPECT_TRUE(m.data.has_skin);
+        EXPECT_EQ(m.data.bone_count, 2u);
+        EXPECT_TRUE(m.gpu_mesh.skin_in_storage);
+        EXPECT_EQ(m.data.index_count, 6u);
+        ASSERT_EQ(scene.stack_count, 1u);
+        EXPECT_GT(scene.get_stack_stop(0), scene.get_stack_start(0));
+        EXPECT_GT(scene.track_count, 0u);
+        ASSERT_NE(scene.root_matrix, nullptr);
+        // The skeleton's root has its motion path over the one-second stack.
+        ASSERT_EQ(scene.curves.size(), 1u);
+        EXPECT_EQ(scene.curves[0]->point_count, 59);
+        const INT32 ubo_loaded = GOL::gl_ubo_nb_current, ssbo_loaded = GOL::gl_ssbo_nb_current;
+        EXPECT_GT(ubo_loaded, ubo_before);
+        EXPECT_EQ(ssbo_loaded - ssbo_before, 4);
+        // The arm's node moves between the stack's ends.
+        const INT32 arm = [&] {
+            for (INT32 i = 0; i < scene.data.node_count(); i++)
+                if (scene.data.node_names[i] == "arm")
+                    return i;
+            return -1;
+        }();
+        ASSERT_GE(arm, 0);
+        scene.update_graph(scene.get_stack_start(0), 0, true);
+        const std::vector<FLOAT32> first(scene.get_node_matrix(arm), scene.get_node_matrix(arm) + 16);
+        scene.update_graph(scene.get_stack_stop(0), 0, true);
+        FLOAT32 change = 0;
+        for (INT32 k = 0; k < 16; k++)
+            change += std::fabs(first[k] - scene.get_node_matrix(arm)[k]);
+        // A turn of 1.5 rad moves the rotation block by about 3.9, scaled by
+        // the unit conversion (centimetres to metres) at the root.
+        EXPECT_FLOAT_EQ(scene.data.unit_scale, 0.01f);
+        EXPECT_GT(change, 0.03f);
+        // Loaded again: the first load's buffers are all gone.
+        ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+        EXPECT_EQ(GOL::gl_ubo_nb_current, ubo_loaded);
+        EXPECT_EQ(GOL::gl_ssbo_nb_current, ssbo_loaded);
+    }
+    EXPECT_EQ(GOL::gl_ubo_nb_current, ubo_before);
+    EXPECT_EQ(GOL::gl_ssbo_nb_current, ssbo_before);
+    EXPECT_EQ(GOL::gl_item_nb_current, item_before);
+}
+
+TEST_F(FbxScene, AMeshIndexingOutsideItsVerticesIsRefusedWhateverValidateSays)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // An importer's scene made in memory: one triangle whose last index is
+    // past its three vertices.
+    auto s = std::make_unique<aiScene>();
+    s->mRootNode = new aiNode("root");
+    s->mRootNode->mNumMeshes = 1;
+    s->mRootNode->mMeshes = new unsigned[1]{0};
+    auto* mesh = new aiMesh;
+    mesh->mNumVertices = 3;
+    mesh->mVertices = new aiVector3D[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->mNormals = new aiVector3D[3]{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh->mTextureCoords[0] = new aiVector3D[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->mNumUVComponents[0] = 2;
+    mesh->mTangents = new aiVector3D[3]{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    mesh->mBitangents = new aiVector3D[3]{{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    mesh->mNumFaces = 1;
+    mesh->mFaces = new aiFace[1];
+    mesh->mFaces[0].mNumIndices = 3;
+    mesh->mFaces[0].mIndices = new unsigned[3]{0, 1, 7};
+    s->mNumMeshes = 1;
+    s->mMeshes = new aiMesh*[1]{mesh};
+    s->mNumMaterials = 1;
+    s->mMaterials = new aiMaterial*[1]{new aiMaterial};
+
+    c_fbx_scene scene;
+    scene.validate = false;
+    scene.import.sdk_scene = s.get();
+    scene.import.status = 0;
+    scene.import.stats = fbx_read_scene_stats(s.get());
+    scene.data = fbx_get_scene_data(scene.import, scene.options);
+    print_probe probe;
+    c_fbx_mesh m(&scene);
+    EXPECT_FALSE(m.load(0));
+    EXPECT_TRUE(probe.has("Index overload detected, this will read outside of the vertex buffer."));
+    EXPECT_TRUE(probe.has("Mesh load failed."));
+    EXPECT_EQ(m.gpu_mesh.vao, nullptr);
+    // The same mesh inside its vertices loads.
+    mesh->mFaces[0].mIndices[2] = 2;
+    c_fbx_mesh good(&scene);
+    EXPECT_TRUE(good.load(0));
+    EXPECT_NE(good.gpu_mesh.vao, nullptr);
+    scene.import.sdk_scene = nullptr;
+}
+
+TEST_F(FbxScene, AnimatedModuleClockLoopAndClamp)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->load_data(path.c_str()), 0);
+    ASSERT_TRUE(f->fbx_loaded);
+    ASSERT_EQ(f->animation_nb, 1);
+    // Force a 0 .. 1 s stack for the clock rules.
+    f->scene.data.stats.stacks[0].time_begin = 0;
+    f->scene.data.stats.stacks[0].time_end = 1;
+    f->play_time_factor = 2;
+    f->time = 0.1f;
+    clock_time = 10;
+    time_last = 10;
+    f->update();  // first step: the clock's own frame step, 0
+    EXPECT_FLOAT_EQ(f->time_begin, 0);
+    EXPECT_FLOAT_EQ(f->time_end, 1);
+    const FLOAT32 t0 = f->time;
+    for (INT32 k = 1; k <= 3; k++) {
+        time_last = clock_time;
+        clock_time += 0.016;
+        f->update();
+        EXPECT_NEAR(f->time, t0 + 0.032f * k, 1e-5) << k;
+    }
+    // Looping: 1.01 becomes 0.01; without, 5 becomes 1 and -3 becomes 0.
+    f->play = false;
+    f->time = 1.01f;
+    f->update();
+    EXPECT_NEAR(f->time, 0.01f, 1e-5);
+    f->play_loop = false;
+    f->time = 5;
+    f->update();
+    EXPECT_FLOAT_EQ(f->time, 1);
+    f->time = -3;
+    f->update();
+    EXPECT_FLOAT_EQ(f->time, 0);
+    // A time step re-evaluates and uploads once per new time.
+    const INT32 uploads = f->scene.graph->uploads;
+    f->update_time(0.5f);
+    f->update_time(0.5f);
+    EXPECT_EQ(f->scene.graph->uploads, uploads + 1);
+    delete f;
+}
+
+TEST_F(FbxScene, AnimatedModuleRecenterAndRefusals)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    f->transform_active = true;
+    f->recenter = true;
+    f->recenter_position[0] = 1;
+    f->recenter_position[1] = 2;
+    f->recenter_position[2] = 3;
+    f->update();
+    const FLOAT32* m = static_cast<const FLOAT32*>(f->scene.matrix_ubo->data);
+    EXPECT_FLOAT_EQ(m[12], -1);
+    EXPECT_FLOAT_EQ(m[13], -2);
+    EXPECT_FLOAT_EQ(m[14], -3);
+    // rotate_y a quarter turn without recenter turns x into -z.
+    f->recenter = false;
+    f->rotate[1] = 0.25f;
+    f->update();
+    EXPECT_NEAR(f->scene.matrix[8], 1, 1e-6);
+    EXPECT_NEAR(f->scene.matrix[2], -1, 1e-6);
+    // ".NIL" is refused and the scene stays; a missing file too.
+    const std::string nil = folder.at("skin.NIL");
+    write_file(nil, "x");
+    EXPECT_EQ(f->load_data(nil.c_str()), 1029);
+    EXPECT_EQ(f->load_data(folder.at("absent.fbx").c_str()), 1029);
+    EXPECT_TRUE(f->scene.loaded);
+    EXPECT_EQ(f->load_data(""), -1);
+    EXPECT_EQ(f->load_data_from_filename(path.c_str(), 42), ERR_TYPE_UNUSED);
+    EXPECT_EQ(f->load_data_from_filename(path.c_str(), 102), 0);
+    EXPECT_TRUE(f->fbx_loaded);
+    delete f;
+}
+
+TEST_F(FbxScene, AnimatedModuleBlendChannelsFollowTheirTracksOrTheHand)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    // Blend tracks of mesh 0, deformer 0: channel 0 keys (0 s, 0), (2 s,
+    // 100); channel 1 keys (1 s, 20), (2 s, 100).
+    fbx_scene_data& d = f->scene.data;
+    auto add = [&](INT32 channel, std::initializer_list<std::pair<FLOAT32, FLOAT32>> keys) {
+        fbx_track t;
+        t.first_keyframe = static_cast<INT32>(d.keyframes.size());
+        for (auto [time, value] : keys) {
+            fbx_keyframe k;
+            k.time = time;
+            k.value = value;
+            d.keyframes.push_back(k);
+        }
+        t.keyframe_count = static_cast<INT32>(keys.size());
+        d.tracks.push_back(t);
+        d.blend_shape_tracks.push_back({static_cast<INT32>(d.tracks.size()) - 1, 0, 0, 0, channel});
+    };
+    add(0, {{0, 0}, {2, 100}});
+    add(1, {{1, 20}, {2, 100}});
+    d.stats.stacks[0].time_begin = 0;
+    d.stats.stacks[0].time_end = 2;
+    f->play = false;
+    f->blend_shape_active = true;
+    f->time = 0.5f;
+    f->blend_manual[2] = true;
+    f->blend_factor[2] = 0.7f;
+    f->update();
+    EXPECT_NEAR(f->blend_factor[0], 0.25f, 1e-6);
+    // Before its first key the channel holds that key's value.
+    EXPECT_NEAR(f->blend_factor[1], 0.2f, 1e-6);
+    EXPECT_FLOAT_EQ(f->blend_factor[2], 0.7f);
+    delete f;
+}
+
+TEST_F(FbxScene, StaticModuleLendsItsMeshesAsPointDatasets)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("three.obj", quads_obj(3, true), "three.fbx");
+    c_bdd_mesh_static* s = c_obj_ui::obj_new<c_bdd_mesh_static>(c_root::root);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->get_point_nb(), -1);
+    EXPECT_EQ(s->get_points(), nullptr);
+    ASSERT_EQ(s->load_data_from_filename(path.c_str(), 102), 0);
+    EXPECT_EQ(s->get_point_dataset_nb(), 3);
+    print_probe probe;
+    EXPECT_FALSE(s->set_point_dataset(3));
+    EXPECT_TRUE(probe.has("Requested dataset ID is out of bounds, dataset number is 3."));
+    ASSERT_TRUE(s->set_point_dataset(1));
+    EXPECT_EQ(s->get_point_nb(), static_cast<INT32>(s->scene.meshes[1]->data.vertex_count));
+    EXPECT_GT(s->get_point_nb(), 0);
+    ASSERT_NE(s->get_points(), nullptr);
+    EXPECT_NE(s->get_normals(), nullptr);
+    // mesh_index past the meshes comes back to the last at the next update.
+    s->report.mesh_index = 7;
+    s->update();
+    EXPECT_EQ(s->report.mesh_index, 2);
+    EXPECT_EQ(s->load_data_from_filename(path.c_str(), 5), ERR_TYPE_UNUSED);
+    // A failed reload leaves it empty.
+    EXPECT_EQ(s->load_data(folder.at("none.fbx").c_str()), -1);
+    EXPECT_FALSE(s->fbx_loaded);
+    EXPECT_EQ(s->get_point_nb(), -1);
+    delete s;
+}
+
+namespace {
+
+GLuint compile(GLenum kind, const char* text)
+{
+    const GLuint s = qgl::glCreateShader(kind);
+    qgl::glShaderSource(s, 1, &text, nullptr);
+    qgl::glCompileShader(s);
+    GLint ok = 0;
+    qgl::glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        qgl::glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        ADD_FAILURE() << log;
+    }
+    return s;
+}
+
+// White pixels of the 64 x 64 back buffer, row by row.
+std::vector<UINT8> lit_pixels()
+{
+    std::vector<UINT8> rgba(64 * 64 * 4);
+    qgl::glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<UINT8> lit(64 * 64);
+    for (size_t i = 0; i < lit.size(); i++)
+        lit[i] = rgba[4 * i] > 128;
+    return lit;
+}
+
+}  // namespace
+
+TEST_F(FbxScene, TheSkinnedMeshDrawsThroughTheFbxBuffersAndMovesWithTime)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GLint major = 0, minor = 0;
+    qgl::glGetIntegerv(GL_MAJOR_VERSION, &major);
+    qgl::glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 43)
+        GTEST_SKIP() << "storage buffers need GL 4.3";
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    const GLuint program = qgl::glCreateProgram();
+    qgl::glAttachShader(program, compile(GL_VERTEX_SHADER, SKIN_VERTEX));
+    qgl::glAttachShader(program, compile(GL_FRAGMENT_SHADER, SKIN_FRAGMENT));
+    qgl::glLinkProgram(program);
+    GLint linked = 0;
+    qgl::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    qgl::glUseProgram(program);
+    qgl::glViewport(0, 0, 64, 64);
+    // Through the module's own frame: its clock moves Time on.
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    clock_time = 100;
+    time_last = 100;
+    f->time = 0;
+    auto frame = [&](FLOAT64 step) {
+        time_last = clock_time;
+        clock_time += step;
+        f->update();
+        qgl::glClearColor(0, 0, 0, 1);
+        qgl::glClear(GL_COLOR_BUFFER_BIT);
+        f->draw();
+        qgl::glFinish();
+        return lit_pixels();
+    };
+    const std::vector<UINT8> begin = frame(0);
+    const FLOAT32 t0 = f->time;
+    const std::vector<UINT8> end = frame(0.5);
+    EXPECT_NEAR(f->time - t0, 0.5f, 1e-5);
+    size_t lit_begin = 0, moved = 0;
+    for (size_t i = 0; i < begin.size(); i++) {
+        lit_begin += begin[i];
+        moved += begin[i] != end[i];
+    }
+    EXPECT_GT(lit_begin, 100u);
+    EXPECT_GT(moved, 50u);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    qgl::glUseProgram(0);
+    qgl::glDeleteProgram(program);
+    delete f;
+}
+
+TEST_F(FbxScene, AHandWrittenBlendShapeFileDrivesItsChannelFromItsTrack)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/blend_quad.fbx";
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    ASSERT_EQ(f->report.mesh_nb, 1);
+    const c_fbx_mesh& mesh = *f->scene.meshes[0];
+    EXPECT_EQ(mesh.data.blend.blend_vertex_count, 8u);
+    EXPECT_NE(mesh.gpu_mesh.bs_position, nullptr);
+    ASSERT_EQ(f->scene.data.blend_shape_tracks.size(), 1u);
+    f->play = false;
+    f->blend_shape_active = true;
+    f->time = 0.5f;
+    f->update();
+    EXPECT_EQ(f->blend_shape_nb, 1);
+    EXPECT_EQ(f->blend_shape_channel_nb, 1);
+    EXPECT_FLOAT_EQ(f->time_shape_end, 2);
+    EXPECT_NEAR(f->blend_factor[0], 0.25f, 1e-4);
+    // The block holds one record: from the mesh to the target, a quarter.
+    EXPECT_EQ(mesh.blend_count, 1);
+    EXPECT_EQ(mesh.blend_records[0].from, 0);
+    EXPECT_EQ(mesh.blend_records[0].to, 4);
+    EXPECT_NEAR(mesh.blend_records[0].factor, 0.25f, 1e-4);
+    // The target's upper corners are raised by one (centimetres to metres at
+    // the root leaves the mesh's own values).
+    EXPECT_FLOAT_EQ(mesh.data.blend.positions[3 * (4 + 2) + 1], 2);
+    delete f;
+}

@@ -1,0 +1,405 @@
+// The FBX tables without GL: the node walk and the tracks of an importer's
+// scene built in memory, the keyframe count, track values, chaining, the
+// motion path, root angles, the fan triangulation, skin gathering, the
+// blend-shape layout and the blend weights, and the lookups.
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "bdd/gl/fbx_animation.h"
+#include "bdd/gl/fbx_mesh_data.h"
+#include "bdd/gl/fbx_scene.h"
+#include "math/matrix_trs.h"
+
+using namespace qvk;
+
+namespace {
+
+aiNode* node(const char* name)
+{
+    return new aiNode(name);
+}
+
+void add_children(aiNode* parent, std::initializer_list<aiNode*> children)
+{
+    std::vector<aiNode*> list(children);
+    parent->addChildren(static_cast<unsigned>(list.size()), list.data());
+}
+
+// root -> A, B; A -> C, D; A turns a quarter about Y over one second.
+std::unique_ptr<aiScene> walk_scene()
+{
+    auto s = std::make_unique<aiScene>();
+    s->mRootNode = node("root");
+    aiNode* a = node("A");
+    add_children(s->mRootNode, {a, node("B")});
+    add_children(a, {node("C"), node("D")});
+    auto* anim = new aiAnimation;
+    anim->mName = aiString("turn");
+    anim->mTicksPerSecond = 1;
+    anim->mDuration = 1;
+    anim->mNumChannels = 1;
+    anim->mChannels = new aiNodeAnim*[1];
+    auto* ch = new aiNodeAnim;
+    ch->mNodeName = aiString("A");
+    ch->mNumRotationKeys = 2;
+    ch->mRotationKeys = new aiQuatKey[2];
+    ch->mRotationKeys[0] = aiQuatKey(0, aiQuaternion());
+    ch->mRotationKeys[1] = aiQuatKey(1, aiQuaternion(aiVector3D(0, 1, 0), static_cast<ai_real>(M_PI / 2)));
+    anim->mChannels[0] = ch;
+    s->mNumAnimations = 1;
+    s->mAnimations = new aiAnimation*[1];
+    s->mAnimations[0] = anim;
+    return s;
+}
+
+fbx_scene_data tables_of(const aiScene* s, FLOAT32 step)
+{
+    fbx_import_result r;
+    r.status = 0;
+    r.sdk_scene = s;
+    r.stats = fbx_read_scene_stats(s);
+    fbx_load_options o;
+    o.frame_step = step;
+    o.convert_units = 0;
+    return fbx_get_scene_data(r, o);
+}
+
+fbx_track track_of(fbx_scene_data& d, std::initializer_list<std::pair<FLOAT32, FLOAT32>> keys)
+{
+    fbx_track t;
+    t.first_keyframe = static_cast<INT32>(d.keyframes.size());
+    for (auto [time, value] : keys) {
+        fbx_keyframe k;
+        k.time = time;
+        k.value = value;
+        d.keyframes.push_back(k);
+    }
+    t.keyframe_count = static_cast<INT32>(keys.size());
+    return t;
+}
+
+}  // namespace
+
+TEST(FbxTables, WalkNumbersChildrenBeforeTheirDescendants)
+{
+    const auto s = walk_scene();
+    const fbx_scene_data d = tables_of(s.get(), 0.1f);
+    ASSERT_EQ(d.node_count(), 5);
+    const char* names[] = {"root", "A", "B", "C", "D"};
+    for (INT32 i = 0; i < 5; i++)
+        EXPECT_EQ(d.node_names[i], names[i]) << i;
+    EXPECT_EQ(d.nodes[0].parent, -1);
+    EXPECT_EQ(d.nodes[1].first_child, 3);
+    EXPECT_EQ(d.nodes[1].child_count, 2);
+    EXPECT_EQ(d.nodes[2].first_child, -1);
+    EXPECT_EQ(d.nodes[3].parent, 1);
+    EXPECT_EQ(d.nodes[4].parent, 1);
+}
+
+TEST(FbxTables, RotationAboutYAloneGivesOneTrackOfChannel7SampledAtTheStep)
+{
+    const auto s = walk_scene();
+    const fbx_scene_data d = tables_of(s.get(), 0.1f);
+    ASSERT_EQ(d.stack_count(), 1);
+    EXPECT_FLOAT_EQ(d.stats.stacks[0].time_begin, 0);
+    EXPECT_FLOAT_EQ(d.stats.stacks[0].time_end, 1);
+    const fbx_node_tracks* row = fbx_get_stack_node_tracks(d, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row[1].track_count, 1);
+    for (INT32 i : {0, 2, 3, 4})
+        EXPECT_EQ(row[i].track_count, 0) << i;
+    const fbx_track& t = d.tracks[row[1].first_track];
+    EXPECT_EQ(t.channel, FBX_RY);
+    ASSERT_EQ(t.keyframe_count, 10);
+    for (INT32 k = 0; k < 10; k++)
+        EXPECT_NEAR(d.keyframes[t.first_keyframe + k].time, 0.1 * k, 1e-5) << k;
+    // Half way the node has turned 45 degrees.
+    EXPECT_NEAR(fbx_evaluate_track(d, t, 0.5f, true), 45.0f, 0.01f);
+    EXPECT_EQ(d.stack_names[0], "turn");
+    EXPECT_EQ(fbx_get_stack_node_tracks(d, 1), nullptr);
+}
+
+TEST(FbxTables, KeyframeRecordsOfASampledStack)
+{
+    fbx_scene_stats st;
+    fbx_stack_info one;
+    one.time_begin = 0;
+    one.time_end = 1;
+    one.track_count = 3;
+    st.stacks.push_back(one);
+    st.keyframe_count = 7;
+    fbx_load_options o;
+    EXPECT_EQ(fbx_count_keyframe_records(st, o), 180);
+    o.sample_animation = 0;
+    EXPECT_EQ(fbx_count_keyframe_records(st, o), 7);
+}
+
+TEST(FbxTables, TrackValuesWithAndWithoutInterpolation)
+{
+    fbx_scene_data d;
+    const fbx_track t = track_of(d, {{1, 0}, {2, 10}});
+    struct row {
+        FLOAT32 time;
+        bool interpolate;
+        FLOAT32 value;
+    } rows[] = {{0.5f, false, 0}, {1, false, 0}, {1.5f, false, 0}, {2.5f, false, 10},
+                {1, true, 0},     {1.5f, true, 5}, {2, true, 10},   {2.5f, true, 10}, {0.5f, true, 0}};
+    for (const row& r : rows)
+        EXPECT_FLOAT_EQ(fbx_evaluate_track(d, t, r.time, r.interpolate), r.value) << r.time << " " << r.interpolate;
+    const fbx_track single = track_of(d, {{3, 4}});
+    EXPECT_FLOAT_EQ(fbx_evaluate_track(d, single, -7, true), 4);
+    EXPECT_FLOAT_EQ(fbx_evaluate_track(d, single, 9, true), 4);
+}
+
+TEST(FbxTables, ChildEndsAtParentTimesChild)
+{
+    fbx_scene_data d;
+    d.nodes.resize(2);
+    d.nodes[0].translation[0] = 1;
+    d.nodes[0].rotation[1] = 90;
+    d.nodes[1].parent = 0;
+    d.nodes[1].translation[2] = 1;
+    std::vector<FLOAT32> m(32);
+    fbx_apply_scene_animations(d, 0, 5, m.data(), true);
+    EXPECT_FLOAT_EQ(m[16 + 14], 1);  // the child's own matrix first
+    fbx_combine_node_transforms(d, m.data());
+    EXPECT_NEAR(m[16 + 12], 2, 1e-6);
+    EXPECT_NEAR(m[16 + 13], 0, 1e-6);
+    EXPECT_NEAR(m[16 + 14], 0, 1e-6);
+    EXPECT_FLOAT_EQ(m[12], 1);  // the root keeps its local matrix
+    FLOAT32 g[16];
+    ASSERT_TRUE(fbx_native_get_node_global_transform(d, 1, g));
+    EXPECT_NEAR(g[12], 2, 1e-6);
+    EXPECT_FALSE(fbx_native_get_node_global_transform(d, 2, g));
+}
+
+TEST(FbxTables, MotionPathOfAOneSecondStackHas59Points)
+{
+    fbx_scene_data d;
+    d.nodes.resize(1);
+    fbx_stack_info s;
+    s.time_begin = 0;
+    s.time_end = 1;
+    d.stats.stacks.push_back(s);
+    INT32 n = 0;
+    const std::vector<FLOAT32> m = fbx_get_node_keyframe_transform(d, 0, 1.0f / 60.0f, &n);
+    EXPECT_EQ(n, 59);
+    EXPECT_EQ(m.size(), 59u * 16);
+    d.stats.stacks[0].time_end = 0.01f;
+    EXPECT_TRUE(fbx_get_node_keyframe_transform(d, 0, 1.0f / 60.0f, &n).empty());
+    EXPECT_EQ(n, 0);
+}
+
+TEST(FbxTables, RootRotationInTurns)
+{
+    FLOAT32 m[16];
+    const FLOAT32 t[3] = {3, 4, 5}, s[3] = {2, 2, 2};
+    const FLOAT32 quarter[3] = {0, 90, 0};
+    matrix_from_trs_deg(m, t, quarter, s);
+    FLOAT32 out[3];
+    fbx_matrix_rotation_turns(m, out);
+    EXPECT_NEAR(out[0], 0, 1e-6);
+    EXPECT_NEAR(out[1], 0.25, 1e-6);
+    EXPECT_NEAR(out[2], 0, 1e-6);
+    const FLOAT32 none[3] = {0, 0, 0};
+    matrix_from_trs_deg(m, t, none, s);
+    fbx_matrix_rotation_turns(m, out);
+    for (FLOAT32 v : out)
+        EXPECT_NEAR(v, 0, 1e-6);
+}
+
+TEST(FbxTables, EulerAnglesGiveBackTheRotation)
+{
+    const FLOAT32 angles[][3] = {{10, 20, 30}, {-40, 170, 5}, {89, -30, 60}, {0, 0, -120}};
+    for (const auto& a : angles) {
+        FLOAT32 m[16];
+        const FLOAT32 zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+        matrix_from_trs_deg(m, zero, a, one);
+        const double r[3][3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
+        FLOAT32 back[3];
+        fbx_euler_yxz_degrees(r, back);
+        FLOAT32 m2[16];
+        matrix_from_trs_deg(m2, zero, back, one);
+        for (INT32 k = 0; k < 16; k++)
+            EXPECT_NEAR(m[k], m2[k], 1e-5) << a[0] << " " << a[1] << " " << a[2];
+    }
+}
+
+TEST(FbxMeshData, FanTriangulation)
+{
+    std::vector<UINT32> out;
+    fbx_fan_triangulate({4}, {0, 1, 2, 3}, false, out);
+    EXPECT_EQ(out, (std::vector<UINT32>{0, 1, 2, 0, 2, 3}));
+    fbx_fan_triangulate({4}, {0, 1, 2, 3}, true, out);
+    EXPECT_EQ(out, (std::vector<UINT32>{0, 2, 1, 0, 3, 2}));
+    fbx_fan_triangulate({2, 5, 3}, {9, 9, 0, 1, 2, 3, 4, 5, 6, 7}, false, out);
+    EXPECT_EQ(out, (std::vector<UINT32>{0, 1, 2, 0, 2, 3, 0, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(fbx_count_triangle_indices({3, 4, 5, 2}), 3u + 6 + 9);
+}
+
+TEST(FbxMeshData, SkinKeepsTheFourLargestAndReportsTheLostShare)
+{
+    std::vector<fbx_cluster> clusters;
+    for (FLOAT32 w : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}) {
+        fbx_cluster c;
+        c.points = {0};
+        c.weights = {w};
+        clusters.push_back(c);
+    }
+    const fbx_skin_result r = fbx_read_skin(clusters, 1, 0);
+    ASSERT_EQ(r.bones_per_vertex, 4);
+    EXPECT_FLOAT_EQ(r.weights[0], 0.5f);
+    EXPECT_FLOAT_EQ(r.weights[1], 0.2f);
+    EXPECT_FLOAT_EQ(r.weights[2], 0.3f);
+    EXPECT_FLOAT_EQ(r.weights[3], 0.4f);
+    EXPECT_EQ(r.indices[0], 4);
+    EXPECT_NEAR(r.lost_influence, 100.0 - 100.0 * 1.4 / 1.5, 1e-4);
+    EXPECT_EQ(r.largest_influence_count, 5);
+    // Mode 2 keeps them all.
+    const fbx_skin_result all = fbx_read_skin(clusters, 1, 2);
+    EXPECT_EQ(all.bones_per_vertex, 5);
+    EXPECT_NEAR(all.lost_influence, 0, 1e-5);
+}
+
+TEST(FbxMeshData, SkinTiesEmptyClustersAndNormalising)
+{
+    // Four equal weights: the new larger one replaces slot 0; an equal one
+    // replaces nothing.
+    std::vector<fbx_cluster> clusters;
+    for (FLOAT32 w : {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.5f}) {
+        fbx_cluster c;
+        c.points = {0};
+        c.weights = {w};
+        clusters.push_back(c);
+    }
+    fbx_skin_result r = fbx_read_skin(clusters, 1, 0);
+    EXPECT_EQ(r.indices[0], 5);
+    EXPECT_EQ(r.indices[1], 1);
+    // An empty cluster takes no bone number.
+    fbx_cluster empty, a, b;
+    a.points = {0};
+    a.weights = {0.5f};
+    b.points = {0};
+    b.weights = {0.5f};
+    b.node = 7;
+    r = fbx_read_skin({a, empty, b}, 1, 1);
+    EXPECT_EQ(r.bone_count, 2);
+    EXPECT_EQ(r.indices[1], 1);
+    EXPECT_EQ(r.bone_nodes, (std::vector<INT32>{-1, 7}));
+    EXPECT_NEAR(r.weights[0], 0.70710678, 1e-5);
+    EXPECT_NEAR(r.weights[1], 0.70710678, 1e-5);
+    EXPECT_EQ(r.weights[2], 0);
+    // Laid out per vertex, mode 3 packs each control point's list once.
+    fbx_mesh_data d;
+    d.vertex_count = 2;
+    const fbx_skin_result packed = fbx_read_skin({a, b}, 2, 3);
+    fbx_copy_skin_to_vertices(d, 3, packed, {0, 0});
+    EXPECT_EQ(d.influence_count, 2u);
+    EXPECT_EQ(d.bone_counts, (std::vector<INT32>{2, 2}));
+    EXPECT_EQ(d.bone_locations, (std::vector<INT32>{0, 0}));
+}
+
+TEST(FbxMeshData, BlendLayoutOfOneDeformerWithTwoChannels)
+{
+    std::vector<FLOAT32> positions(300, 1.0f);
+    fbx_blend_shape_data b;
+    fbx_blend_layout(b, {{{100}, {50, 100}}}, 100, positions.data(), nullptr);
+    EXPECT_EQ(b.blend_vertex_count, 400u);
+    ASSERT_EQ(b.targets.size(), 3u);
+    EXPECT_EQ(b.targets[0].first_vertex, 100);
+    EXPECT_EQ(b.targets[1].first_vertex, 200);
+    EXPECT_EQ(b.targets[2].first_vertex, 300);
+    EXPECT_FLOAT_EQ(b.targets[0].full_weight, 1.0f);
+    EXPECT_FLOAT_EQ(b.targets[1].full_weight, 0.5f);
+    EXPECT_EQ(b.channels[1].target_count, 2);
+    EXPECT_FALSE(b.has_normals);
+    EXPECT_EQ(b.positions.size(), 1200u);
+    EXPECT_FLOAT_EQ(b.positions[299], 1.0f);
+    fbx_blend_layout(b, {}, 100, positions.data(), nullptr);
+    EXPECT_EQ(b.blend_vertex_count, 0u);
+}
+
+TEST(FbxMeshData, BlendWeightsPickTwoShapesAndAFactor)
+{
+    fbx_blend_shape_data b;
+    // Channel 0: targets at 0.5 and 1.0 (s0 = 100, s1 = 200); channel 1:
+    // one target at 1.0 (s0 = 300).
+    fbx_blend_layout(b, {{{50, 100}, {100}}}, 100, nullptr, nullptr);
+    struct row {
+        INT32 channel;
+        FLOAT32 w;
+        INT32 from, to;
+        FLOAT32 factor;
+    } rows[] = {{0, 0.25f, 0, 100, 0.5f}, {0, 0.75f, 100, 200, 0.5f}, {0, 1.0f, 100, 200, 1.0f},
+                {0, 0.5f, 0, 100, 1.0f},  {1, 1.5f, 0, 300, 1.5f}};
+    for (const row& r : rows) {
+        fbx_blend_record rec;
+        ASSERT_TRUE(fbx_blend_target_of(b, 0, r.channel, r.w, &rec)) << r.w;
+        EXPECT_EQ(rec.from, r.from) << r.w;
+        EXPECT_EQ(rec.to, r.to) << r.w;
+        EXPECT_FLOAT_EQ(rec.factor, r.factor) << r.w;
+    }
+    // Channels beyond the deformer's write nothing; the records stay packed.
+    const FLOAT32 w[8] = {0.25f, 1.5f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
+    fbx_blend_record recs[8];
+    EXPECT_EQ(fbx_set_blend_weights(b, 0, w, recs), 2);
+    EXPECT_EQ(recs[1].to, 300);
+    EXPECT_EQ(recs[2].to, 0);
+    EXPECT_EQ(fbx_set_blend_weights(b, 1, w, recs), 0);
+}
+
+TEST(FbxMeshData, ValidationFindsIndicesOutsideTheArrays)
+{
+    fbx_mesh_data d;
+    d.vertex_count = 3;
+    d.indices = {0, 1, 2};
+    fbx_mesh_checks c = fbx_validate_mesh(d);
+    EXPECT_FALSE(c.index_overload || c.identical_indices || c.bone_overload);
+    d.indices = {0, 1, 3, 1, 1, 2};
+    c = fbx_validate_mesh(d);
+    EXPECT_TRUE(c.index_overload);
+    EXPECT_TRUE(c.identical_indices);
+    d.has_skin = true;
+    d.bone_count = 2;
+    d.bone_indices = {0, 1, 2};
+    EXPECT_TRUE(fbx_validate_mesh(d).bone_overload);
+}
+
+TEST(FbxTables, LookupsOnTheTables)
+{
+    EXPECT_STREQ(fbx_axis_name(1, -1), "-y");
+    EXPECT_STREQ(fbx_axis_name(2, 1), "+z");
+    EXPECT_STREQ(fbx_axis_name(0, 0), "-x");
+    fbx_scene_data d;
+    d.nodes.resize(3);
+    d.nodes[0].is_skeleton = false;
+    d.nodes[1].parent = 0;
+    d.nodes[1].is_skeleton = true;
+    d.nodes[1].mesh = 4;
+    d.nodes[2].parent = 1;
+    d.nodes[2].is_skeleton = true;
+    EXPECT_TRUE(fbx_is_skeleton_root(d, 1));
+    EXPECT_FALSE(fbx_is_skeleton_root(d, 2));
+    EXPECT_FALSE(fbx_is_skeleton_root(d, 3));
+    EXPECT_EQ(fbx_find_node_of_mesh(d, 4), 1);
+    EXPECT_EQ(fbx_find_node_of_mesh(d, 5), -1);
+    fbx_stack_info s;
+    s.time_begin = 1;
+    s.time_end = 3;
+    d.stats.stacks.push_back(s);
+    FLOAT32 t = 0;
+    ASSERT_TRUE(fbx_stack_time(d, 0, 0.5f, 0, &t));
+    EXPECT_FLOAT_EQ(t, 1);
+    ASSERT_TRUE(fbx_stack_time(d, 0, 7, 0, &t));
+    EXPECT_FLOAT_EQ(t, 3);
+    ASSERT_TRUE(fbx_stack_time(d, 0, 3, 1, &t));
+    EXPECT_FLOAT_EQ(t, 1);
+    EXPECT_FALSE(fbx_stack_time(d, 0, 3, 2, &t));
+    EXPECT_FALSE(fbx_stack_time(d, 1, 3, 0, &t));
+    d.blend_shape_tracks.push_back({6, 0, 1, 0, 2});
+    EXPECT_EQ(fbx_find_blend_shape_track(d, 1, 0, 0, 2), 6);
+    EXPECT_EQ(fbx_find_blend_shape_track(d, 0, 0, 0, 2), -1);
+}
