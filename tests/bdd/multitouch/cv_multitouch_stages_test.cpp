@@ -418,3 +418,63 @@ TEST_F(CvMultitouchStages, HighpassForms)
         EXPECT_LE(differs(full, get(2, CV_8UC1)), 1) << "erode_dilate " << once;
     }
 }
+
+TEST_F(CvMultitouchStages, RiseDetectorNeedsThreeRisenFrames)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    auto module = make();
+    module->remanence = true;
+    module->remanence_max_wux = true;
+    module->remanence_image_ref = true;
+    module->remanence_image_ref_src = 6;
+    module->remanence_diff_min = 0.1f;  // 25 grey levels above the memory
+    cv::Mat frame(2, 5, CV_8UC1, cv::Scalar(0));
+    frame.at<UINT8>(1, 4) = 100;
+    frame.at<UINT8>(0, 0) = 20;  // risen, but not enough
+    put(0, frame, qvk::RED_INT8);
+    for (INT32 n = 1; n <= 4; n++) {
+        module->update();
+        const cv::Mat out = get(2, CV_8UC1);
+        ASSERT_EQ(5, out.cols);
+        EXPECT_EQ(n >= 3 ? 255 : 0, out.at<UINT8>(1, 4)) << "frame " << n;
+        EXPECT_EQ(0, out.at<UINT8>(0, 0)) << "frame " << n;
+    }
+    // The memory is left as it was made.
+    EXPECT_EQ(0, cv::countNonZero(get(6, CV_8UC1)));
+}
+
+TEST_F(CvMultitouchStages, AnUnchangedSourceRunsNoStage)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    put(0, noise(4, 4, 9), qvk::RED_INT8);
+    auto module = make();
+    module->force_compute = false;
+    module->diff = true;
+    module->update();
+    ASSERT_FALSE(get(2, CV_8UC1).empty());
+    bank->free_img(2);
+    module->update();
+    EXPECT_TRUE(get(2, CV_8UC1).empty());
+    // The accumulated image itself: no difference method, gain 1, offset 0.
+    auto second = make();
+    second->remanence = true;
+    second->remanence_accumulate = false;
+    second->remanence_accumulate_min = true;
+    second->remanence_diff = true;
+    second->remanence_diff_method = 0;
+    const cv::Mat a = noise(4, 6, 10), b = noise(4, 6, 11);
+    put(0, a, qvk::RED_INT8);
+    second->update();
+    put(0, b, qvk::RED_INT8);
+    second->update();
+    cv::Mat low;
+    cv::min(a, b, low);
+    EXPECT_LE(differs(low, get(2, CV_8UC1)), 1);
+    // Each stage's title shows whether it is on.
+    second->param_bind();
+    c_param* header = second->get_param_header();
+    EXPECT_STREQ("Remanence...", header[37].get_name());
+    ASSERT_NE(nullptr, header[37].get_comment());
+    EXPECT_STREQ("ON", header[37].get_comment());
+    EXPECT_TRUE(header[28].get_comment() == nullptr || header[28].get_comment()[0] == 0);
+}
