@@ -217,8 +217,18 @@ bool c_bdd_img_cv_multitouch::update_img_ref()
     _src_cur->copyTo(ref);
     if (ref.empty())
         return false;
-    const cv::Mat pixels(image->height, image->width, cv_type_from_pixel_format(image->format), image->data,
-                         static_cast<size_t>(image->stride));
+    cv::Mat pixels(image->height, image->width, cv_type_from_pixel_format(image->format), image->data,
+                   static_cast<size_t>(image->stride));
+    // A colour reference for a grey working image is made grey first, so
+    // that both compare pixel for pixel.
+    cv::Mat grey;
+    if (ref.channels() == 1 && (pixels.channels() == 3 || pixels.channels() == 4)) {
+        const bool bgr = image->format == qvk::BGR_INT8 || image->format == qvk::BGRA_INT8;
+        const INT32 code = pixels.channels() == 3 ? (bgr ? cv::COLOR_BGR2GRAY : cv::COLOR_RGB2GRAY)
+                                                  : (bgr ? cv::COLOR_BGRA2GRAY : cv::COLOR_RGBA2GRAY);
+        cv::cvtColor(pixels, grey, code);
+        pixels = grey;
+    }
     if (image->width == size_x && image->height == size_y)
         pixels.copyTo(ref);
     else

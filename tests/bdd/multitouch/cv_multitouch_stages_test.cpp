@@ -478,3 +478,71 @@ TEST_F(CvMultitouchStages, AnUnchangedSourceRunsNoStage)
     EXPECT_STREQ("ON", header[37].get_comment());
     EXPECT_TRUE(header[28].get_comment() == nullptr || header[28].get_comment()[0] == 0);
 }
+
+TEST_F(CvMultitouchStages, RemanenceTimeWeighting)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    const cv::Mat a = noise(3, 8, 12), b = noise(3, 8, 13);
+    struct row {
+        FLOAT32 time;
+        bool accumulate;
+        const cv::Mat* want;  // after a then b
+    };
+    cv::Mat mean;
+    cv::addWeighted(a, 0.5, b, 0.5, 0, mean);
+    // The second frame's interval is negative (its clock reads below the
+    // stored time), which counts as 0.04 s: a time of 0.04 or less takes the
+    // current frame, 0.08 weighs both halves; a time of 0, or the average
+    // off, keeps the start image.
+    const row rows[] = {{1e-12f, true, &b}, {0.04f, true, &b}, {0.08f, true, &mean}, {0, true, &a},
+                        {1e-12f, false, &a}};
+    for (const row& r : rows) {
+        auto module = make();
+        module->remanence = true;
+        module->remanence_time = r.time;
+        module->remanence_accumulate = r.accumulate;
+        put(0, a, qvk::RED_INT8);
+        module->update();
+        put(0, b, qvk::RED_INT8);
+        module->remanence_time_now = 1e9;
+        module->update();
+        EXPECT_LE(differs(*r.want, get(2, CV_8UC1)), 1) << r.time << " " << r.accumulate;
+        // A restart starts again from the current frame.
+        module->remanence_restart_trig = true;
+        module->remanence_time = 0;
+        module->update();
+        EXPECT_LE(differs(b, get(2, CV_8UC1)), 1) << "restart after " << r.time << " " << r.accumulate;
+        EXPECT_FALSE(module->remanence_restart_trig);
+    }
+}
+
+TEST_F(CvMultitouchStages, RemanenceFromAReferenceSlot)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    const cv::Mat current = noise(4, 6, 14), grey_ref = noise(4, 6, 15);
+    put(0, current, qvk::RED_INT8);
+    struct row {
+        bool colour;  // the reference as RGBA
+        bool diff;
+    };
+    for (const row r : {row{false, false}, row{false, true}, row{true, true}}) {
+        if (r.colour) {
+            cv::Mat rgba;
+            cv::cvtColor(grey_ref, rgba, cv::COLOR_GRAY2RGBA);
+            put(7, rgba, qvk::RGBA_INT8);
+        } else {
+            put(7, grey_ref, qvk::RED_INT8);
+        }
+        auto module = make();
+        module->remanence = true;
+        module->remanence_image_ref = true;
+        module->remanence_image_ref_src = 7;
+        module->remanence_diff = r.diff;
+        module->remanence_diff_method = 1;
+        module->update();
+        cv::Mat want = grey_ref;
+        if (r.diff)
+            cv::absdiff(current, grey_ref, want);
+        EXPECT_LE(differs(want, get(2, CV_8UC1)), 1) << "colour " << r.colour << " diff " << r.diff;
+    }
+}
