@@ -62,6 +62,17 @@ bool red_int8(c_img_2d* image, INT32 width, INT32 height)
     return image->data != nullptr;
 }
 
+// The working image into the stage's destination (-1: image_dst_base);
+// an empty one (a stage that made nothing) is not written, so that no slot
+// is marked changed without pixels.
+void publish(c_bdd_img_cv_multitouch* module, INT32 index, bool final)
+{
+    const cv::UMat* working = module->working();
+    if (working == nullptr || working->empty())
+        return;
+    module->update_dst_index(index, final);
+}
+
 }  // namespace
 
 void c_bdd_img_cv_multitouch::update()
@@ -90,58 +101,58 @@ void c_bdd_img_cv_multitouch::process()
         if (invert)
             do_invert();
         if (smooth && do_smooth(smooth_method, smooth_size_x, smooth_size_y, false))
-            update_dst_index(smooth_image_dst, false);
+            publish(this, smooth_image_dst, false);
         if (remanence)
             do_remanence_stage();
         if (agitation)
             do_agitation();
         if (background) {
             do_background();
-            update_dst_index(background_image_dst, false);
+            publish(this, background_image_dst, false);
         }
         if (laplace) {
             do_laplace();
-            update_dst_index(laplace_image_dst, false);
+            publish(this, laplace_image_dst, false);
         }
         if (sobel) {
             do_sobel();
-            update_dst_index(sobel_image_dst, false);
+            publish(this, sobel_image_dst, false);
         }
         if (diff) {
             do_diff();
-            update_dst_index(remanence_image_dst, false);
+            publish(this, remanence_image_dst, false);
         }
         if (erode && erode_first) {
             do_erode();
-            update_dst_index(erode_image_dst, false);
+            publish(this, erode_image_dst, false);
         }
         if (dilate) {
             do_dilate();
-            update_dst_index(dilate_image_dst, false);
+            publish(this, dilate_image_dst, false);
         }
         if (erode && !erode_first) {
             do_erode();
-            update_dst_index(erode_image_dst, false);
+            publish(this, erode_image_dst, false);
         }
         if (optical_flow) {
             do_optical_flow();
-            update_dst_index(optical_flow_image_dst, false);
+            publish(this, optical_flow_image_dst, false);
         }
         if (bc)
             do_brightness_contrast(false, bc_min, bc_max);
         if (smooth2 && do_smooth(smooth2_method, smooth2_size_x, smooth2_size_y, true))
-            update_dst_index(smooth2_image_dst, false);
+            publish(this, smooth2_image_dst, false);
         if (highpass) {
             do_highpass();
-            update_dst_index(highpass_image_dst, false);
+            publish(this, highpass_image_dst, false);
         }
         if (bc_out)
             do_brightness_contrast(true, bc_out_min, bc_out_max);
         if (rectify) {
             do_rectify();
-            update_dst_index(rectify_image_dst, false);
+            publish(this, rectify_image_dst, false);
         }
-        update_dst_index(image_dst_base, true);
+        publish(this, image_dst_base, true);
     } catch (const cv::Exception& e) {
         bdd_img_error(this, PROCESS, "Open CV Exception : %s", e.what());
     }
@@ -160,7 +171,7 @@ void c_bdd_img_cv_multitouch::do_invert()
     // Every frame: only while the module is verbose.
     if (verbose)
         ::print_debug("_src_cur depth, channels : %d, %d \n", _src_cur->depth(), _src_cur->channels());
-    update_dst_index(invert_image_dst, false);
+    publish(this, invert_image_dst, false);
 }
 
 bool c_bdd_img_cv_multitouch::do_smooth(INT32 method, INT32 size_x, INT32 size_y, bool second)
@@ -192,7 +203,7 @@ void c_bdd_img_cv_multitouch::do_remanence_stage()
         do_remanence();
     }
     _src_cur = &stages->remanence_out;
-    update_dst_index(remanence_image_dst, false);
+    publish(this, remanence_image_dst, false);
 }
 
 bool c_bdd_img_cv_multitouch::update_img_ref()
@@ -574,7 +585,7 @@ void c_bdd_img_cv_multitouch::do_brightness_contrast(bool out_stage, FLOAT32 min
         cv::addWeighted(*_src_cur, 1.0 / (static_cast<FLOAT64>(max) - min), *_src_cur, 0.0, min, out);
     }
     _src_cur = &out;
-    update_dst_index(out_stage ? bc_out_image_dst : bc_image_dst, false);
+    publish(this, out_stage ? bc_out_image_dst : bc_image_dst, false);
 }
 
 void c_bdd_img_cv_multitouch::do_highpass()

@@ -546,3 +546,24 @@ TEST_F(CvMultitouchStages, RemanenceFromAReferenceSlot)
         EXPECT_LE(differs(want, get(2, CV_8UC1)), 1) << "colour " << r.colour << " diff " << r.diff;
     }
 }
+
+TEST_F(CvMultitouchStages, AMemoryWithoutItsReferenceWritesNothing)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    put(0, noise(3, 3, 16), qvk::RED_INT8);
+    auto module = make();
+    module->remanence = true;
+    module->remanence_max_wux = true;  // needs remanence_image_ref, off here
+    module->remanence_image_dst = 4;
+    print_probe probe;
+    module->update();
+    module->update();
+    EXPECT_TRUE(get(4, CV_8UC1).empty());
+    EXPECT_TRUE(get(2, CV_8UC1).empty());
+    EXPECT_FALSE(probe.has("umat.u is null"));
+    // A later stage on the empty image makes nothing either.
+    module->rectify = true;
+    module->update();
+    EXPECT_TRUE(get(2, CV_8UC1).empty());
+    EXPECT_LE(probe.count("Open CV Exception : "), 1);
+}
