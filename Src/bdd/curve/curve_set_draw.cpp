@@ -1,0 +1,245 @@
+// The curve set module's drawing (curve_modules.h): the constraint guides
+// at the current control point while it is edited, the control points as
+// GL points named for picking, and the curves of the draw range as line
+// strips limited to the drawn parameter interval. View thread only, with
+// the GL context current.
+#include <GL/gl.h>
+
+#include "bdd/curve/curve_modules.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
+
+namespace {
+
+void color(const FLOAT32 rgba[4])
+{
+    GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// A colour through the global colour modifier (unchanged while it is off).
+void modified_color(FLOAT32 r, FLOAT32 g, FLOAT32 b, FLOAT32 a)
+{
+    FLOAT32 c[4] = {r, g, b, a};
+    if (bdd_layer_service.color_modify)
+        bdd_layer_service.color_modify(c);
+    color(c);
+}
+
+void line(const FLOAT32* a, const FLOAT32* b)
+{
+    qgl::glVertex3fv(a);
+    qgl::glVertex3fv(b);
+}
+
+// The last index with lengths[i] <= at, and the first with lengths[i] > at.
+UINT32 last_at_or_below(const FLOAT64* lengths, UINT32 m, FLOAT64 at)
+{
+    UINT32 lo = 0, hi = m - 1;
+    if (lengths[hi] <= at)
+        return hi;
+    while (hi - lo > 1) {
+        const UINT32 mid = (lo + hi) / 2;
+        (lengths[mid] <= at ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+UINT32 first_above(const FLOAT64* lengths, UINT32 m, FLOAT64 at)
+{
+    UINT32 lo = 0, hi = m - 1;
+    if (lengths[0] > at)
+        return 0;
+    if (lengths[hi] <= at)
+        return hi;
+    while (hi - lo > 1) {
+        const UINT32 mid = (lo + hi) / 2;
+        (lengths[mid] > at ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+FLOAT32 clamp01(FLOAT32 v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+}  // namespace
+
+void c_bdd_curve_3d::element_color(bool current, FLOAT32 rgba[4]) const
+{
+    FLOAT32 layer[4] = {1, 1, 1, 1};
+    if (bdd_layer_service.color == nullptr || !bdd_layer_service.color(layer))
+        layer[0] = layer[1] = layer[2] = layer[3] = 1;
+    if (ui_active) {
+        rgba[0] = current ? 1.f : 0.f;
+        rgba[1] = current ? 0.f : 1.f;
+        rgba[2] = 0;
+        rgba[3] = 1;
+        if (bdd_layer_service.color_modify)
+            bdd_layer_service.color_modify(rgba);
+        return;
+    }
+    rgba[0] = 0;
+    rgba[1] = current ? layer[1] : layer[1] / 2;
+    rgba[2] = layer[2];
+    rgba[3] = layer[3];
+}
+
+void c_bdd_curve_3d::draw_single()
+{
+    GOL::c_attrib_stack::push();
+    if (ui_intercept && constraint > 0)
+        draw_constraint();
+    if (ui_intercept || (draw_on && draw_point))
+        draw_points();
+    if (ui_intercept || (draw_on && draw_curve))
+        draw_curves();
+    GOL::c_attrib_stack::pop();
+}
+
+void c_bdd_curve_3d::draw_constraint()
+{
+    if (cur_curve == nullptr || cur_point >= cur_curve->nb_control_points)
+        return;
+    const FLOAT32* at = cur_curve->get_control_point(cur_point);
+    if (at == nullptr)
+        return;
+    const FLOAT32 p[3] = {at[0], at[1], at[2]};
+    modified_color(1, 1, 1, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    if (constraint >= 4 && constraint <= 6) {
+        const INT32 axis = constraint - 4;
+        FLOAT32 a[3] = {p[0], p[1], p[2]}, b[3] = {p[0], p[1], p[2]};
+        a[axis] = -5;
+        b[axis] = 5;
+        line(a, b);
+        qgl::glEnd();
+        return;
+    }
+    // The plane's two axes and its normal; any other value is Plane XY.
+    INT32 A = 0, B = 1, N = 2;
+    if (constraint == 2)
+        B = 2, N = 1;
+    else if (constraint == 3)
+        A = 1, B = 2, N = 0;
+    auto vertex = [&](FLOAT32 va, FLOAT32 vb, FLOAT32 vn, FLOAT32* out) {
+        out[A] = va, out[B] = vb, out[N] = vn;
+    };
+    qgl::glEnd();
+    modified_color(1, 0, 0, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    FLOAT32 u[3], v[3];
+    for (const FLOAT32 b : {-5.f, 5.f}) {
+        vertex(-6, b, p[N], u), vertex(6, b, p[N], v);
+        line(u, v);
+    }
+    qgl::glEnd();
+    modified_color(0, 1, 0, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    for (const FLOAT32 a : {-5.f, 5.f}) {
+        vertex(a, -6, p[N], u), vertex(a, 6, p[N], v);
+        line(u, v);
+    }
+    qgl::glEnd();
+    modified_color(0, 0, 1, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    for (const FLOAT32 a : {-5.f, 5.f})
+        for (const FLOAT32 b : {-5.f, 5.f}) {
+            vertex(a, b, p[N] - 1, u), vertex(a, b, p[N] + 1, v);
+            line(u, v);
+        }
+    qgl::glEnd();
+    // The drop lines from the point to the coordinate planes.
+    const INT32 axes[3] = {A, B, N};
+    const FLOAT32 colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (INT32 k = 0; k < 3; k++) {
+        modified_color(colors[k][0], colors[k][1], colors[k][2], ui_alpha);
+        FLOAT32 q[3] = {p[0], p[1], p[2]};
+        q[axes[k]] = 0;
+        qgl::glBegin(GL_LINES);
+        line(p, q);
+        qgl::glEnd();
+    }
+}
+
+void c_bdd_curve_3d::draw_points()
+{
+    const bool picking = bdd_pick_service.in_pass && bdd_pick_service.in_pass();
+    FLOAT32 c[4];
+    if (picking && bdd_pick_service.items_begin)
+        bdd_pick_service.items_begin();
+    for (INT32 id = range_first; id <= range_last; id++) {
+        const c_curve_3d* curve = curves.find(id);
+        if (curve == nullptr || curve->nb_control_points <= 0)
+            continue;
+        const INT32 n = curve->nb_control_points;
+        if (picking) {
+            bdd_pick_service.item_set(id + 1);
+            for (INT32 k = 0; k < n; k++) {
+                bdd_pick_service.sub_item_begin(k + 1, 2);
+                element_color(id == cur_id && k == cur_point, c);
+                color(c);
+                qgl::glBegin(GL_POINTS);
+                qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(k));
+                qgl::glEnd();
+                bdd_pick_service.sub_item_end();
+            }
+            continue;
+        }
+        qgl::glBegin(GL_POINTS);
+        for (INT32 k = 0; k < n; k++) {
+            if (draw_force_color) {
+                element_color(id == cur_id && k == cur_point, c);
+                color(c);
+            }
+            qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(k));
+        }
+        qgl::glEnd();
+    }
+    if (picking && bdd_pick_service.items_end)
+        bdd_pick_service.items_end();
+}
+
+void c_bdd_curve_3d::draw_curves()
+{
+    FLOAT32 c[4];
+    for (INT32 id = range_first; id <= range_last; id++) {
+        c_curve_3d* curve = usable_curve(id);
+        if (curve == nullptr)
+            continue;
+        const UINT32 m = curve->nb_curve_points;
+        if (m == 0 || curve->curve_points == nullptr)
+            continue;
+        if (draw_force_color) {
+            element_color(id == cur_id, c);
+            color(c);
+        }
+        FLOAT32 b = 0, e = 1;
+        if (id == range_first)
+            b = first_begin, e = first_end;
+        else if (id == range_last)
+            b = last_begin, e = last_end;
+        const bool whole = !curve->loop && curve->type == c_curve_3d::TYPE_CATMULL_ROM && b == 0.f && e == 1.f;
+        const INT32 n = curve->nb_control_points;
+        qgl::glBegin(GL_LINE_STRIP);
+        if (whole) {
+            // The strip reaches both end points of the control polygon.
+            qgl::glVertex3fv(curve->control_points);
+            for (UINT32 i = 0; i < m; i++)
+                qgl::glVertex3fv(curve->curve_points + 3ull * i);
+            qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(n - 1));
+        } else {
+            // The computed points that hold the drawn interval, widened to
+            // their neighbours; the immediate path keeps the interval too.
+            UINT32 lo = 0, hi = m - 1;
+            if (m > 2 && curve->lengths != nullptr) {
+                const FLOAT64 len = curve->length;
+                lo = last_at_or_below(curve->lengths, m, clamp01(b) * len);
+                hi = first_above(curve->lengths, m, clamp01(e) * len);
+            }
+            for (UINT32 i = lo; i <= hi && hi >= lo; i++)
+                qgl::glVertex3fv(curve->curve_points + 3ull * i);
+        }
+        qgl::glEnd();
+    }
+}
