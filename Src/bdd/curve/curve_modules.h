@@ -227,6 +227,10 @@ public:
     void draw_constraint();
     void draw_points();
     void draw_curves();
+    // The index of every control point as a camera-facing number; the
+    // graduation marks and their lengths along the curves.
+    void draw_numbers();
+    void draw_graduations();
     // The colour of a point or a curve (current or not) per ui_active.
     void element_color(bool current, FLOAT32 rgba[4]) const;
 

@@ -5,8 +5,14 @@
 // the GL context current.
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "bdd/curve/curve_modules.h"
+#include "draw/grid.h"
+#include "draw/text.h"
+#include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
 
 namespace {
@@ -63,6 +69,40 @@ FLOAT32 clamp01(FLOAT32 v)
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
+constexpr FLOAT64 TWO_PI = 6.283185307179586;
+
+// Turns the current matrix, placed at p, to face the view camera: the
+// azimuth about y, the elevation about z, then a quarter turn about y.
+void face_camera(const FLOAT32* p)
+{
+    FLOAT32 v[3] = {p[0], p[1], p[2]};
+    FLOAT32 eye[3];
+    if (bdd_layer_service.eye && bdd_layer_service.eye(eye))
+        for (INT32 k = 0; k < 3; k++)
+            v[k] = p[k] - eye[k];
+    const FLOAT64 azimuth = std::atan2(v[0], v[2]) / TWO_PI + 0.25;
+    if (azimuth != 0)
+        GOL::rotatef(static_cast<FLOAT32>(azimuth * 360), 0, 1, 0);
+    const FLOAT64 elevation = -std::atan2(v[1], std::sqrt(v[0] * v[0] + v[2] * v[2])) / TWO_PI;
+    if (elevation != 0)
+        GOL::rotatef(static_cast<FLOAT32>(elevation * 360), 0, 0, 1);
+    GOL::rotatef(90, 0, 1, 0);
+}
+
+void cross(const FLOAT32* a, const FLOAT32* b, FLOAT32* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void unit(FLOAT32* v)
+{
+    const FLOAT32 len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (INT32 k = 0; k < 3; k++)
+        v[k] = len > 0 ? v[k] / len : 0.f;
+}
+
 }  // namespace
 
 void c_bdd_curve_3d::element_color(bool current, FLOAT32 rgba[4]) const
@@ -87,6 +127,14 @@ void c_bdd_curve_3d::element_color(bool current, FLOAT32 rgba[4]) const
 
 void c_bdd_curve_3d::draw_single()
 {
+    // In the picking pass only the named control points are drawn: a hit on
+    // a curve would carry the layer's name alone, whose priority would
+    // outweigh every point.
+    if (bdd_pick_service.in_pass && bdd_pick_service.in_pass()) {
+        if (ui_intercept || (draw_on && draw_point))
+            draw_points();
+        return;
+    }
     GOL::c_attrib_stack::push();
     if (ui_intercept && constraint > 0)
         draw_constraint();
@@ -94,6 +142,10 @@ void c_bdd_curve_3d::draw_single()
         draw_points();
     if (ui_intercept || (draw_on && draw_curve))
         draw_curves();
+    if (ui_intercept || (draw_on && draw_number))
+        draw_numbers();
+    if (graduation && graduation_step > 0)
+        draw_graduations();
     GOL::c_attrib_stack::pop();
 }
 
@@ -241,5 +293,83 @@ void c_bdd_curve_3d::draw_curves()
                 qgl::glVertex3fv(curve->curve_points + 3ull * i);
         }
         qgl::glEnd();
+    }
+}
+
+void c_bdd_curve_3d::draw_numbers()
+{
+    FLOAT32 c[4];
+    for (INT32 id = range_first; id <= range_last; id++) {
+        c_curve_3d* curve = curves.find(id);
+        if (curve == nullptr || curve->nb_control_points <= 0)
+            continue;
+        for (INT32 k = 0; k < curve->nb_control_points; k++) {
+            element_color(id == cur_id && k == cur_point, c);
+            color(c);
+            const FLOAT32* p = curve->get_control_point(k);
+            if (p == nullptr)
+                continue;
+            GOL::push_matrix_gl();
+            GOL::translatef(p[0], p[1], p[2]);
+            face_camera(p);
+            if (draw_number_scale != 1)
+                GOL::scalef(draw_number_scale, draw_number_scale, draw_number_scale);
+            text_begin(0);
+            text_print_int(k);
+            text_end();
+            GOL::pop_matrix_gl();
+        }
+    }
+}
+
+void c_bdd_curve_3d::draw_graduations()
+{
+    const INT32 decimals = graduation_step == std::floor(graduation_step) ? 0 : 2;
+    FLOAT32 layer[4] = {1, 1, 1, 1};
+    if (bdd_layer_service.color == nullptr || !bdd_layer_service.color(layer))
+        layer[0] = layer[1] = layer[2] = layer[3] = 1;
+    for (INT32 id = range_first; id <= range_last; id++) {
+        c_curve_3d* curve = curves.find(id);
+        if (curve == nullptr || curve->nb_control_points <= 0)
+            continue;
+        const FLOAT32 len = get_len(id);
+        for (FLOAT32 d = 0; d <= len; d += graduation_step) {
+            FLOAT32 p[3], t[3];
+            get_point_and_tangent(p, t, id, len > 0 ? d / len : 0);
+            FLOAT32 side[3], up[3];
+            if (t[0] == 0 && t[2] == 0) {
+                side[0] = 1, side[1] = 0, side[2] = 0;
+                up[0] = 0, up[1] = 0, up[2] = 1;
+            } else {
+                const FLOAT32 y[3] = {0, 1, 0};
+                cross(t, y, side);
+                unit(side);
+                cross(side, t, up);
+                unit(up);
+            }
+            // Columns U, S, T and the translation P.
+            const FLOAT32 m[16] = {up[0], up[1], up[2], 0, side[0], side[1], side[2], 0,
+                                   t[0],  t[1],  t[2],  0, p[0],    p[1],    p[2],    1};
+            GOL::push_matrix_gl();
+            qgl::glMultMatrixf(m);
+            if (GOL::matrix_cur)
+                GOL::matrix_mult_right(GOL::matrix_cur, m);
+            if (graduation_scale != 1)
+                GOL::scalef(graduation_scale, graduation_scale, graduation_scale);
+            GOL::rotatef(-90, 0, 0, 1);
+            draw_axes_lines();
+            GOL::pop_matrix_gl();
+
+            GOL::push_matrix_gl();
+            GOL::translatef(p[0], p[1], p[2]);
+            face_camera(p);
+            if (draw_number_scale != 1)
+                GOL::scalef(draw_number_scale, draw_number_scale, draw_number_scale);
+            GOL::set_color(0, 0.8f * layer[1], layer[2], layer[3]);
+            text_begin(0);
+            text_print_float(d, decimals);
+            text_end();
+            GOL::pop_matrix_gl();
+        }
     }
 }

@@ -109,3 +109,31 @@ TEST_F(CurveDraw, ConstraintGuides)
     m.constraint = 0;
     EXPECT_EQ(lines_of(m).lines, 0) << "no guide for the camera constraint";
 }
+
+TEST_F(CurveDraw, GraduationMarksAlongTheLength)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_curve_3d m;
+    m.draw_on = false;
+    const FLOAT32 a[3] = {0, 0, 0}, b[3] = {2, 0, 0};
+    m.push_control_point_back(1, a);
+    m.push_control_point_back(1, b);
+    m.push_control_point_back(2, a);
+    m.push_control_point_back(2, a);  // length 0
+    m.graduation = true;
+    const struct {
+        INT32 curve;
+        FLOAT32 step;
+        UINT64 marks;
+    } rows[] = {{1, 0.5f, 5}, {1, 2, 2}, {1, 0, 0}, {2, 0.5f, 1}};
+    for (const auto& r : rows) {
+        m.graduation_step = r.step;
+        m.draw_dataset_begin = m.draw_dataset_end = static_cast<UINT32>(r.curve);
+        m.update();
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        feedback_capture([&] { m.draw_single(); });
+        qgl::set_counting(false);
+        EXPECT_EQ(qgl::call_count(qgl::entry::glMultMatrixf), r.marks) << r.curve << " step " << r.step;
+    }
+}
