@@ -14,6 +14,7 @@
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "object/param_focus.h"
 
 namespace {
 
@@ -381,4 +382,24 @@ TEST_F(CurveModule, AFileThatCannotBeWrittenIsReported)
     EXPECT_TRUE(probe.has("c_bdd_curve_3d::save_do_after : error opening file " +
                           (dir.path() / "d.curve_data").string()));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "d.curve_info"));
+}
+
+TEST_F(CurveModule, PointRowsMarkTheFocusedModulesCurve)
+{
+    c_bdd_curve_3d m;
+    add_points(m, 1, 4);
+    m.update();
+    ASSERT_FALSE(m.cur_curve->dirty);
+    c_param* x = param_named(m, "pos_x");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->data->on_change, nullptr);
+    // Not the focused object: nothing.
+    c_obj_ui* saved = param_focus.list_obj;
+    param_focus.list_obj = nullptr;
+    x->data->on_change(x);
+    EXPECT_FALSE(m.cur_curve->dirty);
+    param_focus.list_obj = &m;
+    x->data->on_change(x);
+    EXPECT_TRUE(m.cur_curve->dirty);
+    param_focus.list_obj = saved;
 }
