@@ -144,6 +144,10 @@ public:
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
     void draw_single() override;
+    // Copies of the layer's multiple node on every control point of the
+    // draw range (oriented along the control polygon when the node orients
+    // them), one row of the node's grid per curve id.
+    void draw_multiple() override;
 
     // ---- curves by id
     // Makes curve id current (wrapped; info and curve created when missing,

@@ -373,3 +373,75 @@ void c_bdd_curve_3d::draw_graduations()
         }
     }
 }
+
+namespace {
+
+// The frame of a direction with y up: side = d x up, normal = side x d,
+// both unit; a vertical direction takes side x and normal z.
+void direction_frame(const FLOAT32* d, FLOAT32* normal, FLOAT32* side)
+{
+    if (d[0] == 0 && d[2] == 0) {
+        side[0] = 1, side[1] = 0, side[2] = 0;
+        normal[0] = 0, normal[1] = 0, normal[2] = 1;
+        return;
+    }
+    const FLOAT32 up[3] = {0, 1, 0};
+    cross(d, up, side);
+    unit(side);
+    cross(side, d, normal);
+    unit(normal);
+}
+
+}  // namespace
+
+void c_bdd_curve_3d::draw_multiple()
+{
+    const bdd_multiple_services& s = bdd_multiple_service;
+    void* node = s.node ? s.node() : nullptr;
+    if (node == nullptr)
+        return;
+    FLOAT32 sizes[3] = {1, 1, 1};
+    INT32 axis = 2;
+    if (s.sizes)
+        s.sizes(node, sizes, &axis);
+    const bool aligned = s.orients && s.orients(node) && s.draw_aligned;
+    for (INT32 id = range_first; id <= range_last; id++) {
+        const c_curve_3d* curve = curves.find(id);
+        const INT32 n = curve ? curve->nb_control_points : 0;
+        if (n > 0) {
+            // Every control point, whatever the drawn interval.
+            bdd_multiple_grid grid = bdd_multiple_grid_uvw(n, range_last, 1);
+            if (s.set_grid)
+                s.set_grid(node, grid);
+            const FLOAT32* p = curve->control_points;
+            if (aligned) {
+                FLOAT32 normal[3], side[3];
+                if (n == 1) {
+                    direction_frame(p, normal, side);
+                    s.draw_aligned(node, p, sizes, normal, side, p);
+                } else {
+                    FLOAT32 d[3] = {0, 0, 0};
+                    for (INT32 k = 0; k + 1 < n; k++) {
+                        const FLOAT32* a = p + 3 * static_cast<INT64>(k);
+                        for (INT32 c = 0; c < 3; c++)
+                            d[c] = a[3 + c] - a[c];
+                        direction_frame(d, normal, side);
+                        s.draw_aligned(node, a, sizes, normal, side, d);
+                        if (s.next)
+                            s.next(node, false);
+                    }
+                    // The last point takes the last segment's frame.
+                    s.draw_aligned(node, p + 3 * static_cast<INT64>(n - 1), sizes, normal, side, d);
+                }
+            } else if (s.draw_instance) {
+                for (INT32 k = 0; k < n; k++) {
+                    s.draw_instance(node, p + 3 * static_cast<INT64>(k));
+                    if (s.next)
+                        s.next(node, false);
+                }
+            }
+        }
+        if (s.next_row)
+            s.next_row(node);
+    }
+}

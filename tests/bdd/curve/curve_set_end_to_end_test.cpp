@@ -121,4 +121,63 @@ TEST(CurveSetEndToEnd, ShowCurvesDragAPointAndSaveTheFiles)
     EXPECT_FALSE(fs::exists(show + "fx_a.curve_data")) << "curve 1 has no points";
 }
 
+// Separate runs of lit pixels along the middle row of the window.
+int lit_runs_in_middle_row(display_connection& x, Window window)
+{
+    int width = 0, height = 0;
+    const std::vector<unsigned long> pixels = x.pixels(window, width, height);
+    if (pixels.empty())
+        return 0;
+    const unsigned long background = pixels[0] & 0xFFFFFF;
+    int runs = 0;
+    bool in_run = false;
+    for (int xx = 0; xx < width; xx++) {
+        const bool lit = (pixels[static_cast<size_t>(height / 2) * width + xx] & 0xFFFFFF) != background;
+        if (lit && !in_run)
+            runs++;
+        in_run = lit;
+    }
+    return runs;
+}
+
+// The layer's multiple node draws a cube on each control point of curve 1
+// (and the module itself is not drawn).
+TEST(CurveSetEndToEnd, CopiesOnTheControlPoints)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string show = user + "/shows/show1/grpA/";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(show + "fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_A ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"bdd_curve_3d\" ;\n\tuse_multiple = Owner ;\n\t}\n");
+    write_text(show + "fx_a.multiple",
+               "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\tsize_factor = 0.5 ;\n\t}\n");
+    // The curve files are read with the module's own file.
+    write_text(show + "fx_a.bdd_curve_3d", "bdd_curve_3d ( Version 0 )\n\t{\n\tdraw = ON ;\n\t}\n");
+    write_text(show + "fx_a.curve_data", "-1.5,0,0,0,0,0,1.5,0,0,\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    // The window is looked up again each time: the first one seen may not
+    // be the program's drawing window yet.
+    int runs = 0;
+    EXPECT_TRUE(wait_until(quorvel, 30, [&] { return (runs = lit_runs_in_middle_row(x, x.find_program_window())) == 3; }))
+        << runs << " runs\n" << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
 }  // namespace
