@@ -108,6 +108,72 @@ bool ui_camera_view(bdd_ui_view* out)
     return true;
 }
 
+// The camera an object id names, or null (a camera gone since gives null).
+c_quorvelcam* camera_of(UINT32 id)
+{
+    if (id == 0)
+        return nullptr;
+    c_obj_ui* obj = obj_table_get(id & OBJ_INDEX_MASK);
+    if (obj == nullptr || obj->_id != id)
+        return nullptr;
+    return dynamic_cast<c_quorvelcam*>(obj);
+}
+
+bool view_camera(UINT32* id)
+{
+    if (c_quorvelcam::cur == nullptr)
+        return false;
+    *id = c_quorvelcam::cur->_id;
+    return true;
+}
+
+// Column-major 4x4 times (x, y, z, w).
+void transform4(const FLOAT32 m[16], const FLOAT64 in[4], FLOAT64 out[4])
+{
+    for (INT32 r = 0; r < 4; r++)
+        out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+}
+
+// The world point projected for its depth, then the mouse unprojected at
+// that depth through the inverse of projection x view and the viewport.
+bool mouse_to_world(UINT32 camera_id, const FLOAT32 world[3], FLOAT32 out[3])
+{
+    const c_quorvelcam* cam = camera_of(camera_id);
+    if (cam == nullptr)
+        return false;
+    INT32 rect[4] = {0, 0, 0, 0};
+    if (!current_viewport(rect) || rect[2] <= 0 || rect[3] <= 0)
+        return false;
+    const camera_block& b = cam->block;
+    const FLOAT64 p[4] = {world[0], world[1], world[2], 1.0};
+    FLOAT64 clip[4];
+    transform4(b.proj_view, p, clip);
+    if (clip[3] == 0)
+        return false;
+    const FLOAT64 ndc_z = clip[2] / clip[3];
+    const FLOAT64 gl_y = window_client_height() - mouse_state.y;
+    const FLOAT64 ndc[4] = {2.0 * (mouse_state.x - rect[0]) / rect[2] - 1.0, 2.0 * (gl_y - rect[1]) / rect[3] - 1.0,
+                            ndc_z, 1.0};
+    FLOAT64 w[4];
+    transform4(b.proj_view_inv, ndc, w);
+    if (w[3] == 0)
+        return false;
+    for (INT32 k = 0; k < 3; k++)
+        out[k] = static_cast<FLOAT32>(w[k] / w[3]);
+    return true;
+}
+
+bool camera_center(UINT32 camera_id, const FLOAT32 point[3])
+{
+    c_quorvelcam* cam = camera_of(camera_id);
+    if (cam == nullptr)
+        return false;
+    for (INT32 k = 0; k < 3; k++)
+        cam->center[k] = point[k];
+    cam->tra[0] = cam->tra[1] = 0;
+    return true;
+}
+
 }  // namespace
 
 ui_edit_module* edit_route_module(c_bdd* module)
@@ -128,6 +194,9 @@ void edit_route_plug()
     s.mouse = &mouse_position;
     s.viewport = &current_viewport;
     s.ui_view = &ui_camera_view;
+    s.view_camera = &view_camera;
+    s.mouse_to_world = &mouse_to_world;
+    s.camera_center = &camera_center;
     // Every field starts with no module registered for mouse and key editing.
     render_service.edit_modules_clear = [] {
         c_bdd::clear_ui_edit();

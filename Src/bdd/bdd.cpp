@@ -24,6 +24,7 @@
 
 bdd_layer_services bdd_layer_service;
 bdd_edit_services bdd_edit_service;
+bdd_pick_services bdd_pick_service;
 
 c_bdd::state c_bdd::g;
 c_obj_ui*& c_bdd::cur = c_bdd::g.cur;

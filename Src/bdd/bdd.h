@@ -151,8 +151,36 @@ struct bdd_edit_services {
     bool (*viewport)(INT32 rect[4]) = nullptr;
     // The user-interface camera.
     bool (*ui_view)(bdd_ui_view* out) = nullptr;
+    // The object id of the current view camera; false when there is none.
+    bool (*view_camera)(UINT32* id) = nullptr;
+    // The world point under the mouse at the depth of `world`, through the
+    // projection and view of the camera of that object id and the current
+    // viewport; false when the id names no camera.
+    bool (*mouse_to_world)(UINT32 camera_id, const FLOAT32 world[3], FLOAT32 out[3]) = nullptr;
+    // Centres the camera of that object id on the point, its x and y
+    // translation back to 0; false when the id names no camera.
+    bool (*camera_center)(UINT32 camera_id, const FLOAT32 point[3]) = nullptr;
 };
 extern bdd_edit_services bdd_edit_service;
+
+// The picking pass as the modules with pickable items use it (set by the
+// renderer at start; while null no item is named and nothing is picked).
+struct bdd_pick_services {
+    // The picking pass is running.
+    bool (*in_pass)() = nullptr;
+    // A placeholder name at the start of the module's items, the item's
+    // 1-based number loaded over it, a sub-item's 1-based number and its
+    // priority pushed around its drawing, and the pops.
+    void (*items_begin)() = nullptr;
+    void (*item_set)(INT32 item) = nullptr;
+    void (*sub_item_begin)(INT32 sub_item, INT32 priority) = nullptr;
+    void (*sub_item_end)() = nullptr;
+    void (*items_end)() = nullptr;
+    // The last pass's best entry of the layer id read into a 0-based item
+    // and sub-item (exactly two inner names); the layer's entries removed.
+    bool (*take)(UINT32 layer_id, bool need_priority, INT32* item, INT32* sub_item) = nullptr;
+};
+extern bdd_pick_services bdd_pick_service;
 
 class c_bdd : public c_obj_ui {
 public:

@@ -34,6 +34,7 @@ inline const char* const use_multiple_labels[] = {"CURRENT", "none", "Owner", nu
 template <INT32 T> struct storage_of { using type = void; };
 template <> struct storage_of<param_type::Bool> { using type = bool; };
 template <> struct storage_of<param_type::Int32> { using type = INT32; };
+template <> struct storage_of<param_type::UInt32> { using type = UINT32; };
 template <> struct storage_of<param_type::Symbolic> { using type = INT32; };
 template <> struct storage_of<param_type::Symbolic_negative> { using type = INT32; };
 template <> struct storage_of<param_type::Symbolic_zero> { using type = INT32; };

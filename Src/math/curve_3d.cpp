@@ -571,11 +571,11 @@ UINT32 c_curve_3d::get_curve_point_nb()
 
 // ------------------------------------------------------------ files
 
-void c_curve_3d::save(C_PCHAR path) const
+bool c_curve_3d::save(C_PCHAR path) const
 {
     if (nb_control_points <= 0 || path == nullptr)
-        return;
-    file_csv::write_float_line_file(path, control_points, 3 * nb_control_points);
+        return false;
+    return file_csv::write_float_line_file(path, control_points, 3 * nb_control_points) == 3 * nb_control_points;
 }
 
 void c_curve_3d::load(C_PCHAR path)

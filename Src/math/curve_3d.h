@@ -96,9 +96,10 @@ public:
     UINT32 get_curve_point_nb();
 
     // Control-point file: one line, x, y, z of each point as "%g,", then LF.
-    // Save writes nothing without points. Load keeps the curve for a missing
-    // file, a "nil" extension (any case) or a file that is not one line.
-    void save(C_PCHAR path) const;
+    // Save writes nothing without points and gives false when the file
+    // can't be written. Load keeps the curve for a missing file, a "nil"
+    // extension (any case) or a file that is not one line.
+    bool save(C_PCHAR path) const;
     void load(C_PCHAR path);
 
     void clear();

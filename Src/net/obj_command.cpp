@@ -174,4 +174,5 @@ void net_object_links_plug()
         if (net != nullptr && net->running && length > 0)
             net->sendto(0, channel, BLK_DATA, block, length);
     };
+    obj_net_service.command_send = obj_command_send;
 }

@@ -27,5 +27,8 @@ extern bool (*osc_packet_take)(C_PCHAR address, o_str& packet);
 struct obj_net_services {
     bool (*hub_exists)() = nullptr;
     void (*send_params)(UINT32 channel, const void* block, INT32 length) = nullptr;
+    // A text command for the object sent to the peer
+    // ("obj_find( ... )->call;"); nothing while networking is off.
+    void (*command_send)(c_obj_ui* obj, C_PCHAR call) = nullptr;
 };
 extern obj_net_services obj_net_service;

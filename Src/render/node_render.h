@@ -110,6 +110,7 @@ public:
     UINT32* buffer = nullptr;  // the selection buffer
     INT32 buffer_len = 0;
     bool pending = false;      // a pick request waits for the next pass
+    bool selecting = false;    // between begin_pass and end_pass in selection mode
 
     // The switch shared by every picking node.
     static bool allow;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "bdd/bdd.h"
 #include "files/pref/pref.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
@@ -141,6 +142,7 @@ void c_picking::begin_pass()
     if (show == 0) {
         qgl::glSelectBuffer(buffer_len, buffer);
         qgl::glRenderMode(GL_SELECT);
+        selecting = true;
         qgl::glInitNames();
         if (verbose_name_set)
             print_line_prefixed("# PICKING : ", "%d : push %d name ", g_picking.pass, 0);
@@ -167,6 +169,7 @@ void c_picking::end_pass()
         print_line_prefixed("# PICKING : ", "%d : pop ", g_picking.pass);
     qgl::glPopName();
     const INT32 n = qgl::glRenderMode(GL_RENDER);
+    selecting = false;
     g_picking.pass++;
     hits = n;
     if (n < 0)
@@ -303,6 +306,17 @@ void picking_plug()
         if (auto* p = dynamic_cast<c_picking*>(picking_current))
             p->end_pass();
     };
+    bdd_pick_services& b = bdd_pick_service;
+    b.in_pass = [] {
+        const auto* p = dynamic_cast<c_picking*>(picking_current);
+        return p != nullptr && p->selecting;
+    };
+    b.items_begin = picking_items_begin;
+    b.item_set = picking_item_set;
+    b.sub_item_begin = picking_sub_item_begin;
+    b.sub_item_end = picking_sub_item_end;
+    b.items_end = picking_items_end;
+    b.take = picked_item_take;
 }
 
 // ---------------------------------------------------------------- items of modules

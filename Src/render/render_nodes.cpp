@@ -2,6 +2,7 @@
 // View thread only.
 #include "render/render_nodes.h"
 
+#include "bdd/gl/gl_modules.h"
 #include "bdd/image/opencv_settings.h"
 #include "draw/shapes.h"
 #include "gol/shader/glsl.h"
@@ -28,6 +29,9 @@ void render_nodes_create()
     picking_get_or_create();
     picking_current = nullptr;
     render_globals_create();
+    // The default UI colours, in the preference node, current before the
+    // first frame.
+    c_bdd_ui_pref::get_global();
     swap_meter_create();
     shape::init();
     // The snapshot object comes last and takes the parameter list's focus.

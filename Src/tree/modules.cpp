@@ -11,6 +11,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "bdd/gl/gl_modules.h"
 #include "files/env/app_helpers.h"
 #include "files/env/data_dialogs.h"
 #include "gol/fbo/fbo_module.h"
@@ -462,6 +463,8 @@ void c_modules::draw_begin()
         GOL::state_cache.point_smooth = true;
     }
     GOL::use_program(0);
+    // Every pass starts with the default UI colours.
+    c_bdd_ui_pref::select_global();
     frame_count++;
 }
 

@@ -36,6 +36,10 @@ TEST(LuaBddPathEndToEnd, ScriptBuildsACurveAndDrawsItsSamples)
                "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Curve 3d\" ;\n\t}\n");
+    // The module's own drawing of its curves is off: the script draws the
+    // samples.
+    write_text(user + "/shows/show1/grpA/fx_a.bdd_curve_3d",
+               "bdd_curve_3d ( Version 0 )\n\t{\n\tdraw = OFF ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/curve.lua\" ;\n\t}\n");
     write_text(user + "/curve.lua",

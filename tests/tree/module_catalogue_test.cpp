@@ -12,6 +12,7 @@
 
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
+#include "bdd/gl/gl_modules.h"
 #include "bdd/hardware/hardware_modules.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/simulation_modules.h"
@@ -244,10 +245,22 @@ TEST_F(ModuleCatalogue, ProcessWidePointersAreClearedOnlyByTheirModule)
     delete first;
     EXPECT_EQ(pref_links.cell_draw, nullptr);
 
+    // The UI colours: the default object is the preferences' link; a module
+    // of the tree is only the current object, from its update on.
+    c_bdd_ui_pref* global = c_bdd_ui_pref::get_global();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(pref_links.bdd_ui_pref, global);
     c_obj_ui* pref = c_factory_base::create_obj_by_cid("bdd_ui_pref");
-    EXPECT_EQ(pref_links.bdd_ui_pref, pref);
+    ASSERT_NE(pref, nullptr);
+    EXPECT_EQ(pref_links.bdd_ui_pref, global) << "a module of the tree leaves the link";
+    pref->update();
+    EXPECT_EQ(c_bdd_ui_pref::cur, pref);
     delete pref;
+    EXPECT_EQ(pref_links.bdd_ui_pref, global);
+    EXPECT_EQ(c_bdd_ui_pref::cur, nullptr);
+    delete global;
     EXPECT_EQ(pref_links.bdd_ui_pref, nullptr);
+    EXPECT_EQ(c_bdd_ui_pref::global_pref, nullptr);
 
     c_obj_ui* dog = c_factory_base::create_obj_by_cid("bdd_watchdog");
     c_obj_ui* other = c_factory_base::create_obj_by_cid("bdd_watchdog");

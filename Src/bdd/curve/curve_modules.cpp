@@ -1,6 +1,6 @@
-// The curve and UI module classes without code of their own yet
-// (curve_modules.h): factories, construction and destruction; the list of
-// the folder's module classes. View thread only.
+// The curve and UI module classes (curve_modules.h): factories,
+// construction and destruction of those without code of their own yet; the
+// list of the folder's module classes. View thread only.
 #include "bdd/curve/curve_modules.h"
 
 #include <iterator>
@@ -13,17 +13,7 @@ using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
 
 BDD_CATALOGUE_FACTORY(c_bdd_curve_3d, c_bdd_multiple, "bdd_curve_3d", "Curve 3d", "bdd_curve_3d", "sub_menu=\"UI\";")
-c_bdd_curve_3d::c_bdd_curve_3d(c_factory_base* factory) : c_bdd_multiple(factory)
-{
-    // Curve 1 and its settings exist from the start.
-    set_cur_curve(1);
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_curve_3d::~c_bdd_curve_3d() = default;
-void c_bdd_curve_3d::param_bind()
-{
-    attach_name_param();
-}
+// Its construction, parameters and operations: curve_set.cpp.
 
 BDD_CATALOGUE_FACTORY(c_bdd_grid_adjustable, c_bdd_uvw, "bdd_grid_adjustable", "Adjustable Grid", "grid_adjustable",
                       "sub_menu=\"UI\";")

@@ -6,6 +6,7 @@
 // each keeps its base's update and draw. Also the list of the folder's
 // module classes, building it registers them. View thread only.
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -56,29 +57,20 @@ public:
 constexpr INT32 CURVE_ID_MAX = 9999;
 INT32 curve_id_wrap(INT32 id);
 
-// "bdd_curve_3d" ("Curve 3d", sub menu "UI"): stores its mouse-intercept
-// state as a 32-bit value.
+// "bdd_curve_3d" ("Curve 3d", sub menu "UI"): up to 9999 numbered 3D
+// curves, one of them current with its current control point; edited with
+// the mouse, the keys and text commands (hand edits go out to the network
+// peer as text commands), saved beside its parameter file as curve files,
+// drawn as line strips with its control points named for picking.
 class c_bdd_curve_3d : public c_bdd_multiple {
 public:
+    static constexpr INT32 PARAM_NB = 39;
+    static constexpr INT32 CHANNEL_NB = 128;
+
     explicit c_bdd_curve_3d(c_factory_base* factory = get_factory());
+    // Leaves the channel table and forgets its curves.
     ~c_bdd_curve_3d() override;
     static c_factory_base* get_factory();
-    void param_bind() override;
-    // The per-frame update and the drawing of the curves come with the
-    // module's own code; until then the curves change only through their
-    // operations and nothing is drawn.
-    void update() override {}
-    void draw_single() override {}
-    // Stores value as the intercept state; gives its low byte.
-    UINT8 set_ui_intercept_state(INT32 value)
-    {
-        intercept = value;
-        return static_cast<UINT8>(value & 0xFF);
-    }
-    bool set_ui_intercept(bool on) override { return set_ui_intercept_state(on ? 1 : 0) != 0; }
-    bool is_ui_intercept(INT32, INT32, INT32) override { return intercept != 0; }
-    bool can_ui_intercept() override { return true; }
-    INT32 intercept = 0;
 
     // The settings of one curve id.
     struct c_curve_info {
@@ -86,17 +78,84 @@ public:
         INT32 curve_lod = 16;
         FLOAT32 curve_tightness = 0.25f;
         bool curve_loop = false;
+        // The settings file: seven lines; save prints "%s : error opening
+        // file %s" and gives false when it can't be opened. load gives false
+        // after "%s : error opening file %s" or "bad format in file %s"
+        // (the fields read before the bad line stay set).
+        bool save(C_PCHAR path) const;
+        bool load(C_PCHAR path);
     };
-    c_vector_server<c_curve_info> infos;
-    c_vector_server<c_curve_3d> curves;
-    c_curve_info* cur_info = nullptr;
-    c_curve_3d* cur_curve = nullptr;
-    INT32 cur_id = -1;             // the current curve's id; -1 when none
-    bool coor_to_world_use_z = false;  // frame of coor_to_world: z up, else y up
 
+    // ---- parameters and state
+    INT32 channel_id = 1;
+    bool ui_active = false;  // ui_intercept as the last update found it
+    bool draw_selected = false;
+    bool curve_load_save = true;
+    bool draw_on = true;  // "draw"
+    bool draw_all_curves = false;
+    INT32 range_first = 1, range_last = 1;
+    UINT32 draw_dataset_begin = 1, draw_dataset_end = 9999;
+    FLOAT32 draw_s_begin = 0, draw_s_end = 1;
+    FLOAT32 first_begin = 0, first_end = 1, last_begin = 0, last_end = 1;
+    bool draw_force_color = false, draw_curve = true, draw_point = true, draw_number = false;
+    FLOAT32 draw_number_scale = 1;
+    INT32 ui_u = 0;       // the current control point as a parameter
+    INT32 cur_point = 0;  // the current control point in use
+    bool reselect = false;
+    bool erase_all = false;
+    INT32 constraint = 0;  // 0 Camera, 1 Plane XY, 2 Plane XZ, 3 Plane YZ, 4 X, 5 Y, 6 Z
+    bool any_valid = false;
+    bool range_changed = true;
+    c_vector_server<c_curve_info> infos;
+    c_curve_info* cur_info = nullptr;
+    FLOAT32 grab_mouse_point[3] = {0, 0, 0};
+    FLOAT32 grab_point[3] = {0, 0, 0};
+    UINT32 camera_id = 0;  // object id of the view camera of the last update; 0 none
+    c_vector_server<c_curve_3d> curves;
+    c_curve_3d* cur_curve = nullptr;
+    INT32 dataset_id = 1;
+    INT32 cur_id = -1;  // the current curve's id; -1 when none
+    INT32 nb_u = 0;
+    bool coor_to_world_use_z = false;  // frame of coor_to_world: z up, else y up
+    FLOAT32 ui_alpha = 1;
+    bool graduation = false;
+    FLOAT32 graduation_step = 0, graduation_scale = 1;
+    FLOAT32 spare_point[3] = {0, 0, 0};
+    bool ui_intercept = false;
+    bool dragging = false;        // the module is the target of a drag
+    INT32 channel_written = -1;   // the channel table entry this module holds; -1 none
+
+    // ---- module operations
+    void update() override;
+    void param_attach() override;
+    void dealloc() override;
+    bool get_random_point(FLOAT32* xyz, FLOAT32 time) override;
+    bool can_ui_intercept() override { return true; }
+    bool set_ui_intercept(bool on) override { return ui_intercept = on; }
+    bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
+    bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y) override;
+    bool ui_is_over() override { return ui_intercept; }
+    bool ui_mouse_down(FLOAT64& x, FLOAT64& y) override;
+    void ui_mouse_move() override;
+    void ui_mouse_up(FLOAT64, FLOAT64) override { dragging = false; }
+    bool ui_mouse_wheel(FLOAT64 amount) override;
+    bool do_command(C_PCHAR text) override;
+    bool enum_command(o_str* list) override;
+    INT32 save_do_after(C_PCHAR fname) override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    void draw_single() override;
+    // Copies of the layer's multiple node on every control point of the
+    // draw range (oriented along the control polygon when the node orients
+    // them), one row of the node's grid per curve id.
+    void draw_multiple() override;
+
+    // ---- curves by id
     // Makes curve id current (wrapped; info and curve created when missing,
     // a new curve taking the info's type, loop and level of detail).
     void set_cur_curve(INT32 id);
+    // Wraps the id into dataset_id, makes it current and selects the
+    // current point again with sending.
+    void select_curve(INT32 id);
     // The curve of a slot (negative as 0) when it is valid, recomputed
     // first when dirty; null otherwise.
     c_curve_3d* usable_curve(INT32 slot);
@@ -113,11 +172,15 @@ public:
     // the up axis). Nothing written for a missing or invalid curve; out may
     // be in.
     void coor_to_world(FLOAT32* out, INT32 slot, const FLOAT32* in);
+    // The same for n points (nothing for n <= 0).
+    void get_path_points(FLOAT32* out, INT32 slot, const FLOAT32* in, INT32 n);
     // Control point index of curve slot (negative as 0), the curve created
     // when missing; null after the curve's messages.
     FLOAT32* get_control_point(INT32 slot, INT32 index);
+    FLOAT32* get_cur_control_point(INT32 index) { return get_control_point(cur_id, index); }
     // Writes a control point (same rules) and marks the curve dirty.
     void set_control_point(INT32 slot, INT32 index, const FLOAT32* point);
+    void set_cur_control_point(INT32 index, const FLOAT32* point) { set_control_point(cur_id, index, point); }
     // By wrapped id: append (curve created), drop the first point, empty,
     // count (0 when missing).
     void push_control_point_back(INT32 id, const FLOAT32* point);
@@ -127,9 +190,67 @@ public:
     // Every info back to its defaults and every curve emptied (storage and
     // slots kept); no current curve.
     void clear_datasets();
+    // The info and curve of an id made when missing, the info applied to
+    // the curve.
+    void apply_info_of(INT32 id);
+
+    // ---- editing
+    // Selects control point index (mod the point count) of the current
+    // curve; sends the selection when send is set; nothing without points.
+    void set_point_control_cur(INT32 index, bool send);
+    // Runs command code 0 .. 12; 1 when it had an action.
+    INT32 exec_command(INT32 code);
+    // The command code of a name (whole name, any case); 0 when absent.
+    static INT32 command_code(C_PCHAR name);
+    // Takes the current control point and the mouse at its depth as the
+    // drag's start; false without a point or a camera.
+    bool grab_control_point();
+    // The current control point moved to follow the mouse under the
+    // constraint (drag); the wheel moves it along the constraint's axis.
+    void drag_to_mouse();
+    // The world point under the mouse at the depth of world; false without
+    // a camera.
+    bool mouse_to_world(FLOAT32 out[3], const FLOAT32 world[3]) const;
+    // The set_control_point text of the current point sent to the peer.
+    void send_cur_point();
+
+    // ---- files
+    // Base of the curve file names: the file name without its extension
+    // (a dot in a folder part is no extension).
+    static std::string curve_file_base(C_PCHAR fname);
+    // The data and settings file names of curve id from the base.
+    static std::string curve_file_name(const std::string& base, C_PCHAR kind, INT32 id);
+    // Marks found[id] for the curve files of a name that exist: the name
+    // itself (id 1) and the name followed by a dot and four digits (2 ..
+    // 9999), from one listing of its folder.
+    static void numbered_files(C_PCHAR name, std::vector<bool>& found);
+    // The highest four-digit number among those files; 0 when none.
+    static INT32 count_numbered_files(C_PCHAR name);
+
+    // ---- drawing
+    void draw_constraint();
+    void draw_points();
+    void draw_curves();
+    // The index of every control point as a camera-facing number; the
+    // graduation marks and their lengths along the curves.
+    void draw_numbers();
+    void draw_graduations();
+    // The colour of a point or a curve (current or not) per ui_active.
+    void element_color(bool current, FLOAT32 rgba[4]) const;
+
+    // The module of a channel 1 .. 128; null for none or outside.
+    static c_bdd_curve_3d* channel_module(INT32 channel);
+    // The parameter hook of ui_u and pos_x .. pos_z: the focused curve set
+    // module's current curve is marked for recomputation.
+    static void on_point_param(c_param* param);
 
 private:
     static void apply_info(c_curve_3d* curve, const c_curve_info& info);
+    // Points the rows bound to the current info and the current control
+    // point at their storage again (after the current curve or its points
+    // changed).
+    void rebind_current();
+    void leave_channel();
 };
 
 // "bdd_grid_adjustable" ("Adjustable Grid", sub menu "UI").

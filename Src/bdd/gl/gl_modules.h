@@ -100,16 +100,55 @@ public:
     void* cell_data = nullptr;  // the module's cell buffer; none until its own code builds one
 };
 
-// "bdd_ui_pref" ("UI Preference for bdd", sub menu "UI"): the first one
-// alive becomes the process-wide UI-preference module (the preferences'
-// "bdd_ui_pref->" link).
+// "bdd_ui_pref" ("UI Preference for bdd", sub menu "UI"): the colours and
+// line widths of the modules' on-screen auxiliary drawing, five entries.
+// The default object (global_pref) is made at start in the preference
+// node and saved with the preferences ("bdd_ui_pref->"); the current one
+// (cur) goes back to it at the start of each drawing pass of the module
+// list, and a module of the tree makes itself current in its update for
+// the modules drawn after it.
 class c_bdd_ui_pref : public c_bdd {
 public:
+    enum ui_color_entry : INT32 { UI_BACKGROUND, UI_CONSTRUCTION, UI_FRAME, UI_FRAME_SUB, UI_OUTPUT, UI_ENTRY_NB };
+    static constexpr INT32 PARAM_NB = 37;
+    // Red, green, blue, alpha, grey (an intensity on red, green and blue).
+    struct entry {
+        FLOAT32 red = 1, green = 1, blue = 1, alpha = 1, grey = 1;
+    };
+
     explicit c_bdd_ui_pref(c_factory_base* factory = get_factory());
-    // Clears the process-wide pointer when it names this module.
+    // Clears cur, global_pref and the preferences' link when they name
+    // this object.
     ~c_bdd_ui_pref() override;
     static c_factory_base* get_factory();
-    void param_bind() override;
+    void param_attach() override;
+    // Makes this object the current one.
+    void update() override { cur = this; }
+
+    // The GL colour (grey x red, grey x green, grey x blue, alpha) and line
+    // width (the entry's size x the render node's line size, 0.0001 for a
+    // product <= 0) of an entry of the current object, each sent only when
+    // it differs from the GL shadows. Without a current object the default
+    // one is used; an entry outside 0 .. 4 does nothing.
+    static void set_gl_color(INT32 entry);
+    // The same for UI_OUTPUT with its alpha times the factor.
+    static void set_gl_output_color(FLOAT32 alpha_factor);
+    // The entry's colour of the current object as integers x 256 (truncated).
+    static void get_color_256(INT32 entry, INT32 out[4]);
+    // The default object, made in the preference node when missing (a
+    // failure prints the allocation error); made current.
+    static c_bdd_ui_pref* get_global();
+    // cur = global_pref; gives it.
+    static c_bdd_ui_pref* select_global();
+
+    entry entries[UI_ENTRY_NB];
+    FLOAT32 line_sizes[UI_ENTRY_NB] = {1, 1, 1, 1, 1};  // slot 0 has no row
+
+    static c_bdd_ui_pref* global_pref;
+    static c_bdd_ui_pref* cur;
+
+private:
+    static void send(const c_bdd_ui_pref* pref, INT32 entry, FLOAT32 alpha_factor);
 };
 
 // The factories of every module class of this folder (each built on first

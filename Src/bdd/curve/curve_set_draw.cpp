@@ -1,0 +1,447 @@
+// The curve set module's drawing (curve_modules.h): the constraint guides
+// at the current control point while it is edited, the control points as
+// GL points named for picking, and the curves of the draw range as line
+// strips limited to the drawn parameter interval. View thread only, with
+// the GL context current.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "bdd/curve/curve_modules.h"
+#include "draw/grid.h"
+#include "draw/text.h"
+#include "draw/text_stroke.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_stack.h"
+
+namespace {
+
+void color(const FLOAT32 rgba[4])
+{
+    GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// A colour through the global colour modifier (unchanged while it is off).
+void modified_color(FLOAT32 r, FLOAT32 g, FLOAT32 b, FLOAT32 a)
+{
+    FLOAT32 c[4] = {r, g, b, a};
+    if (bdd_layer_service.color_modify)
+        bdd_layer_service.color_modify(c);
+    color(c);
+}
+
+void line(const FLOAT32* a, const FLOAT32* b)
+{
+    qgl::glVertex3fv(a);
+    qgl::glVertex3fv(b);
+}
+
+// The last index with lengths[i] <= at, and the first with lengths[i] > at.
+UINT32 last_at_or_below(const FLOAT64* lengths, UINT32 m, FLOAT64 at)
+{
+    UINT32 lo = 0, hi = m - 1;
+    if (lengths[hi] <= at)
+        return hi;
+    while (hi - lo > 1) {
+        const UINT32 mid = (lo + hi) / 2;
+        (lengths[mid] <= at ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+UINT32 first_above(const FLOAT64* lengths, UINT32 m, FLOAT64 at)
+{
+    UINT32 lo = 0, hi = m - 1;
+    if (lengths[0] > at)
+        return 0;
+    if (lengths[hi] <= at)
+        return hi;
+    while (hi - lo > 1) {
+        const UINT32 mid = (lo + hi) / 2;
+        (lengths[mid] > at ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+FLOAT32 clamp01(FLOAT32 v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+constexpr FLOAT64 TWO_PI = 6.283185307179586;
+
+// Turns the current matrix, placed at p, to face the view camera: the
+// azimuth about y, the elevation about z, then a quarter turn about y.
+void face_camera(const FLOAT32* p)
+{
+    FLOAT32 v[3] = {p[0], p[1], p[2]};
+    FLOAT32 eye[3];
+    if (bdd_layer_service.eye && bdd_layer_service.eye(eye))
+        for (INT32 k = 0; k < 3; k++)
+            v[k] = p[k] - eye[k];
+    const FLOAT64 azimuth = std::atan2(v[0], v[2]) / TWO_PI + 0.25;
+    if (azimuth != 0)
+        GOL::rotatef(static_cast<FLOAT32>(azimuth * 360), 0, 1, 0);
+    const FLOAT64 elevation = -std::atan2(v[1], std::sqrt(v[0] * v[0] + v[2] * v[2])) / TWO_PI;
+    if (elevation != 0)
+        GOL::rotatef(static_cast<FLOAT32>(elevation * 360), 0, 0, 1);
+    GOL::rotatef(90, 0, 1, 0);
+}
+
+void cross(const FLOAT32* a, const FLOAT32* b, FLOAT32* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void unit(FLOAT32* v)
+{
+    const FLOAT32 len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (INT32 k = 0; k < 3; k++)
+        v[k] = len > 0 ? v[k] / len : 0.f;
+}
+
+}  // namespace
+
+void c_bdd_curve_3d::element_color(bool current, FLOAT32 rgba[4]) const
+{
+    FLOAT32 layer[4] = {1, 1, 1, 1};
+    if (bdd_layer_service.color == nullptr || !bdd_layer_service.color(layer))
+        layer[0] = layer[1] = layer[2] = layer[3] = 1;
+    if (ui_active) {
+        rgba[0] = current ? 1.f : 0.f;
+        rgba[1] = current ? 0.f : 1.f;
+        rgba[2] = 0;
+        rgba[3] = 1;
+        if (bdd_layer_service.color_modify)
+            bdd_layer_service.color_modify(rgba);
+        return;
+    }
+    rgba[0] = 0;
+    rgba[1] = current ? layer[1] : layer[1] / 2;
+    rgba[2] = layer[2];
+    rgba[3] = layer[3];
+}
+
+void c_bdd_curve_3d::draw_single()
+{
+    // In the picking pass only the named control points are drawn: a hit on
+    // a curve would carry the layer's name alone, whose priority would
+    // outweigh every point.
+    if (bdd_pick_service.in_pass && bdd_pick_service.in_pass()) {
+        if (ui_intercept || (draw_on && draw_point))
+            draw_points();
+        return;
+    }
+    GOL::c_attrib_stack::push();
+    if (ui_intercept && constraint > 0)
+        draw_constraint();
+    if (ui_intercept || (draw_on && draw_point))
+        draw_points();
+    if (ui_intercept || (draw_on && draw_curve))
+        draw_curves();
+    if (ui_intercept || (draw_on && draw_number))
+        draw_numbers();
+    if (graduation && graduation_step > 0)
+        draw_graduations();
+    GOL::c_attrib_stack::pop();
+}
+
+void c_bdd_curve_3d::draw_constraint()
+{
+    if (cur_curve == nullptr || cur_point >= cur_curve->nb_control_points)
+        return;
+    const FLOAT32* at = cur_curve->get_control_point(cur_point);
+    if (at == nullptr)
+        return;
+    const FLOAT32 p[3] = {at[0], at[1], at[2]};
+    modified_color(1, 1, 1, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    if (constraint >= 4 && constraint <= 6) {
+        const INT32 axis = constraint - 4;
+        FLOAT32 a[3] = {p[0], p[1], p[2]}, b[3] = {p[0], p[1], p[2]};
+        a[axis] = -5;
+        b[axis] = 5;
+        line(a, b);
+        qgl::glEnd();
+        return;
+    }
+    // The plane's two axes and its normal; any other value is Plane XY.
+    INT32 A = 0, B = 1, N = 2;
+    if (constraint == 2)
+        B = 2, N = 1;
+    else if (constraint == 3)
+        A = 1, B = 2, N = 0;
+    auto vertex = [&](FLOAT32 va, FLOAT32 vb, FLOAT32 vn, FLOAT32* out) {
+        out[A] = va, out[B] = vb, out[N] = vn;
+    };
+    qgl::glEnd();
+    modified_color(1, 0, 0, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    FLOAT32 u[3], v[3];
+    for (const FLOAT32 b : {-5.f, 5.f}) {
+        vertex(-6, b, p[N], u), vertex(6, b, p[N], v);
+        line(u, v);
+    }
+    qgl::glEnd();
+    modified_color(0, 1, 0, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    for (const FLOAT32 a : {-5.f, 5.f}) {
+        vertex(a, -6, p[N], u), vertex(a, 6, p[N], v);
+        line(u, v);
+    }
+    qgl::glEnd();
+    modified_color(0, 0, 1, ui_alpha);
+    qgl::glBegin(GL_LINES);
+    for (const FLOAT32 a : {-5.f, 5.f})
+        for (const FLOAT32 b : {-5.f, 5.f}) {
+            vertex(a, b, p[N] - 1, u), vertex(a, b, p[N] + 1, v);
+            line(u, v);
+        }
+    qgl::glEnd();
+    // The drop lines from the point to the coordinate planes.
+    const INT32 axes[3] = {A, B, N};
+    const FLOAT32 colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (INT32 k = 0; k < 3; k++) {
+        modified_color(colors[k][0], colors[k][1], colors[k][2], ui_alpha);
+        FLOAT32 q[3] = {p[0], p[1], p[2]};
+        q[axes[k]] = 0;
+        qgl::glBegin(GL_LINES);
+        line(p, q);
+        qgl::glEnd();
+    }
+}
+
+void c_bdd_curve_3d::draw_points()
+{
+    const bool picking = bdd_pick_service.in_pass && bdd_pick_service.in_pass();
+    FLOAT32 c[4];
+    if (picking && bdd_pick_service.items_begin)
+        bdd_pick_service.items_begin();
+    for (INT32 id = range_first; id <= range_last; id++) {
+        const c_curve_3d* curve = curves.find(id);
+        if (curve == nullptr || curve->nb_control_points <= 0)
+            continue;
+        const INT32 n = curve->nb_control_points;
+        if (picking) {
+            bdd_pick_service.item_set(id + 1);
+            for (INT32 k = 0; k < n; k++) {
+                bdd_pick_service.sub_item_begin(k + 1, 2);
+                element_color(id == cur_id && k == cur_point, c);
+                color(c);
+                qgl::glBegin(GL_POINTS);
+                qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(k));
+                qgl::glEnd();
+                bdd_pick_service.sub_item_end();
+            }
+            continue;
+        }
+        qgl::glBegin(GL_POINTS);
+        for (INT32 k = 0; k < n; k++) {
+            if (draw_force_color) {
+                element_color(id == cur_id && k == cur_point, c);
+                color(c);
+            }
+            qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(k));
+        }
+        qgl::glEnd();
+    }
+    if (picking && bdd_pick_service.items_end)
+        bdd_pick_service.items_end();
+}
+
+void c_bdd_curve_3d::draw_curves()
+{
+    FLOAT32 c[4];
+    for (INT32 id = range_first; id <= range_last; id++) {
+        c_curve_3d* curve = usable_curve(id);
+        if (curve == nullptr)
+            continue;
+        const UINT32 m = curve->nb_curve_points;
+        if (m == 0 || curve->curve_points == nullptr)
+            continue;
+        if (draw_force_color) {
+            element_color(id == cur_id, c);
+            color(c);
+        }
+        FLOAT32 b = 0, e = 1;
+        if (id == range_first)
+            b = first_begin, e = first_end;
+        else if (id == range_last)
+            b = last_begin, e = last_end;
+        const bool whole = !curve->loop && curve->type == c_curve_3d::TYPE_CATMULL_ROM && b == 0.f && e == 1.f;
+        const INT32 n = curve->nb_control_points;
+        qgl::glBegin(GL_LINE_STRIP);
+        if (whole) {
+            // The strip reaches both end points of the control polygon.
+            qgl::glVertex3fv(curve->control_points);
+            for (UINT32 i = 0; i < m; i++)
+                qgl::glVertex3fv(curve->curve_points + 3ull * i);
+            qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(n - 1));
+        } else {
+            // The computed points that hold the drawn interval, widened to
+            // their neighbours; the immediate path keeps the interval too.
+            UINT32 lo = 0, hi = m - 1;
+            if (m > 2 && curve->lengths != nullptr) {
+                const FLOAT64 len = curve->length;
+                lo = last_at_or_below(curve->lengths, m, clamp01(b) * len);
+                hi = first_above(curve->lengths, m, clamp01(e) * len);
+            }
+            for (UINT32 i = lo; i <= hi && hi >= lo; i++)
+                qgl::glVertex3fv(curve->curve_points + 3ull * i);
+        }
+        qgl::glEnd();
+    }
+}
+
+void c_bdd_curve_3d::draw_numbers()
+{
+    FLOAT32 c[4];
+    for (INT32 id = range_first; id <= range_last; id++) {
+        c_curve_3d* curve = curves.find(id);
+        if (curve == nullptr || curve->nb_control_points <= 0)
+            continue;
+        for (INT32 k = 0; k < curve->nb_control_points; k++) {
+            element_color(id == cur_id && k == cur_point, c);
+            color(c);
+            const FLOAT32* p = curve->get_control_point(k);
+            if (p == nullptr)
+                continue;
+            GOL::push_matrix_gl();
+            GOL::translatef(p[0], p[1], p[2]);
+            face_camera(p);
+            if (draw_number_scale != 1)
+                GOL::scalef(draw_number_scale, draw_number_scale, draw_number_scale);
+            text_begin(0);
+            text_print_int(k);
+            text_end();
+            GOL::pop_matrix_gl();
+        }
+    }
+}
+
+void c_bdd_curve_3d::draw_graduations()
+{
+    const INT32 decimals = graduation_step == std::floor(graduation_step) ? 0 : 2;
+    FLOAT32 layer[4] = {1, 1, 1, 1};
+    if (bdd_layer_service.color == nullptr || !bdd_layer_service.color(layer))
+        layer[0] = layer[1] = layer[2] = layer[3] = 1;
+    for (INT32 id = range_first; id <= range_last; id++) {
+        c_curve_3d* curve = curves.find(id);
+        if (curve == nullptr || curve->nb_control_points <= 0)
+            continue;
+        const FLOAT32 len = get_len(id);
+        for (FLOAT32 d = 0; d <= len; d += graduation_step) {
+            FLOAT32 p[3], t[3];
+            get_point_and_tangent(p, t, id, len > 0 ? d / len : 0);
+            FLOAT32 side[3], up[3];
+            if (t[0] == 0 && t[2] == 0) {
+                side[0] = 1, side[1] = 0, side[2] = 0;
+                up[0] = 0, up[1] = 0, up[2] = 1;
+            } else {
+                const FLOAT32 y[3] = {0, 1, 0};
+                cross(t, y, side);
+                unit(side);
+                cross(side, t, up);
+                unit(up);
+            }
+            // Columns U, S, T and the translation P.
+            const FLOAT32 m[16] = {up[0], up[1], up[2], 0, side[0], side[1], side[2], 0,
+                                   t[0],  t[1],  t[2],  0, p[0],    p[1],    p[2],    1};
+            GOL::push_matrix_gl();
+            qgl::glMultMatrixf(m);
+            if (GOL::matrix_cur)
+                GOL::matrix_mult_right(GOL::matrix_cur, m);
+            if (graduation_scale != 1)
+                GOL::scalef(graduation_scale, graduation_scale, graduation_scale);
+            GOL::rotatef(-90, 0, 0, 1);
+            draw_axes_lines();
+            GOL::pop_matrix_gl();
+
+            GOL::push_matrix_gl();
+            GOL::translatef(p[0], p[1], p[2]);
+            face_camera(p);
+            if (draw_number_scale != 1)
+                GOL::scalef(draw_number_scale, draw_number_scale, draw_number_scale);
+            GOL::set_color(0, 0.8f * layer[1], layer[2], layer[3]);
+            text_begin(0);
+            text_print_float(d, decimals);
+            text_end();
+            GOL::pop_matrix_gl();
+        }
+    }
+}
+
+namespace {
+
+// The frame of a direction with y up: side = d x up, normal = side x d,
+// both unit; a vertical direction takes side x and normal z.
+void direction_frame(const FLOAT32* d, FLOAT32* normal, FLOAT32* side)
+{
+    if (d[0] == 0 && d[2] == 0) {
+        side[0] = 1, side[1] = 0, side[2] = 0;
+        normal[0] = 0, normal[1] = 0, normal[2] = 1;
+        return;
+    }
+    const FLOAT32 up[3] = {0, 1, 0};
+    cross(d, up, side);
+    unit(side);
+    cross(side, d, normal);
+    unit(normal);
+}
+
+}  // namespace
+
+void c_bdd_curve_3d::draw_multiple()
+{
+    const bdd_multiple_services& s = bdd_multiple_service;
+    void* node = s.node ? s.node() : nullptr;
+    if (node == nullptr)
+        return;
+    FLOAT32 sizes[3] = {1, 1, 1};
+    INT32 axis = 2;
+    if (s.sizes)
+        s.sizes(node, sizes, &axis);
+    const bool aligned = s.orients && s.orients(node) && s.draw_aligned;
+    for (INT32 id = range_first; id <= range_last; id++) {
+        const c_curve_3d* curve = curves.find(id);
+        const INT32 n = curve ? curve->nb_control_points : 0;
+        if (n > 0) {
+            // Every control point, whatever the drawn interval.
+            bdd_multiple_grid grid = bdd_multiple_grid_uvw(n, range_last, 1);
+            if (s.set_grid)
+                s.set_grid(node, grid);
+            const FLOAT32* p = curve->control_points;
+            if (aligned) {
+                FLOAT32 normal[3], side[3];
+                if (n == 1) {
+                    direction_frame(p, normal, side);
+                    s.draw_aligned(node, p, sizes, normal, side, p);
+                } else {
+                    FLOAT32 d[3] = {0, 0, 0};
+                    for (INT32 k = 0; k + 1 < n; k++) {
+                        const FLOAT32* a = p + 3 * static_cast<INT64>(k);
+                        for (INT32 c = 0; c < 3; c++)
+                            d[c] = a[3 + c] - a[c];
+                        direction_frame(d, normal, side);
+                        s.draw_aligned(node, a, sizes, normal, side, d);
+                        if (s.next)
+                            s.next(node, false);
+                    }
+                    // The last point takes the last segment's frame.
+                    s.draw_aligned(node, p + 3 * static_cast<INT64>(n - 1), sizes, normal, side, d);
+                }
+            } else if (s.draw_instance) {
+                for (INT32 k = 0; k < n; k++) {
+                    s.draw_instance(node, p + 3 * static_cast<INT64>(k));
+                    if (s.next)
+                        s.next(node, false);
+                }
+            }
+        }
+        if (s.next_row)
+            s.next_row(node);
+    }
+}
