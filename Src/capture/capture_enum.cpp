@@ -8,6 +8,8 @@
 
 #include "base/print.h"
 #include "capture/capture_display.h"
+#include "capture/capture_flycapture.h"
+#include "capture/realsense_enum.h"
 #include "platform/screen_grab.h"
 
 INT32 capture_enum_all()
@@ -18,7 +20,9 @@ INT32 capture_enum_all()
     probe.close();
     if (!display_capture_available)
         print_error("Capture of a display needs an X display");
-    return 0;
+    capture_enum_ptgrey();
+    // The RealSense kind last: its count is the pass's answer.
+    return capture_enum_realsense();
 }
 
 void capture_release_all()
@@ -26,4 +30,5 @@ void capture_release_all()
     // The display grabber's captures belong to their video textures, which
     // delete them; no kind built here keeps a list of its own.
     display_nb = 0;
+    capture_release_ptgrey();
 }

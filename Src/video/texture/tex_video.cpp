@@ -10,6 +10,9 @@
 #include "base/spy.h"
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/realsense_ui.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
 #include "gol/core/frame_counter.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -281,6 +284,7 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     param_init_with(tex_video_params, PARAM_NB);
     // The display grabber's settings live as long as the texture.
     display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
+    realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
 }
 
 c_tex_video::~c_tex_video()
@@ -294,6 +298,12 @@ c_tex_video::~c_tex_video()
     capture_delete();
     delete display_ui;
     display_ui = nullptr;
+    delete realsense_ui;
+    realsense_ui = nullptr;
+    delete flycap2_ui;
+    flycap2_ui = nullptr;
+    delete flycap_ui;
+    flycap_ui = nullptr;
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;

@@ -15,6 +15,9 @@
 
 class c_bind;
 class c_cap_display_ui;
+class c_flycap2_ui;
+class c_flycap_ui;
+class c_realsense_ui;
 class c_capture;
 class c_movie_player;
 class c_image_flux;
@@ -97,6 +100,13 @@ public:
     INT32 capture_last_device = -1;
     INT32 capture_last_crossbar = -1;
     c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
+    c_realsense_ui* realsense_ui = nullptr;  // a child, made with the texture
+    c_flycap2_ui* flycap2_ui = nullptr;      // a child, made before the first FlyCapture2 camera or by a load
+    c_flycap_ui* flycap_ui = nullptr;        // a child, made before the first FlyCapture camera or by a load
+    // The kind whose enumeration ran last and its count: a kind is counted
+    // when it is chosen and again on "capture_enum_trig", not every frame.
+    INT32 capture_enum_type = -1;
+    INT32 capture_enum_count = 0;
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};

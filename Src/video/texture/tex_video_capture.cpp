@@ -9,6 +9,12 @@
 #include "base/spy.h"
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_flycap2.h"
+#include "capture/capture_flycapture.h"
+#include "capture/capture_realsense.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
+#include "capture/realsense_ui.h"
 #include "object/factory.h"
 #include "video/stream/image_flux_buffer.h"
 #include "video/texture/tex_video.h"
@@ -23,6 +29,8 @@ enum capture_kind : INT32 {
     KIND_KINECT = 3,
     KIND_DISPLAY = 4,
     KIND_DUO3D = 6,
+    KIND_FLYCAPTURE2 = 10,
+    KIND_FLYCAPTURE = 13,
 };
 
 }  // namespace
@@ -32,6 +40,9 @@ INT32 c_tex_video::capture_count()
     switch (capture_type) {
     case KIND_DISPLAY:
     case KIND_DUO3D: return 1;
+    case KIND_REALSENSE: return c_capture_realsense::do_enum();
+    case KIND_FLYCAPTURE2: return c_capture_flycap2::do_enum();
+    case KIND_FLYCAPTURE: return c_capture_flycapture::do_enum();
     default:
         // The other kinds have no device on this platform: their cameras
         // are never made, and the count is tried again every frame.
@@ -41,11 +52,31 @@ INT32 c_tex_video::capture_count()
 
 void c_tex_video::capture_new()
 {
-    const INT32 count = capture_count();
+    if (capture_type != capture_enum_type) {
+        capture_enum_count = capture_count();
+        capture_enum_type = capture_type;
+    }
+    const INT32 count = capture_enum_count;
     if (capture_type == KIND_DISPLAY && count > 0) {
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;
         camera = display;
+    } else if (capture_type == KIND_REALSENSE && count > 0) {
+        c_capture_realsense* realsense = new c_capture_realsense();
+        realsense->ui = realsense_ui;
+        camera = realsense;
+    } else if (capture_type == KIND_FLYCAPTURE2 && count > 0) {
+        if (flycap2_ui == nullptr)
+            flycap2_ui = c_obj_ui::obj_new<c_flycap2_ui>(this);
+        c_capture_flycap2* flycap2 = new c_capture_flycap2();
+        flycap2->ui = flycap2_ui;
+        camera = flycap2;
+    } else if (capture_type == KIND_FLYCAPTURE && count > 0) {
+        if (flycap_ui == nullptr)
+            flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(this);
+        c_capture_flycapture* flycap = new c_capture_flycapture();
+        flycap->ui = flycap_ui;
+        camera = flycap;
     }
     if (camera != nullptr) {
         capture_last_type = capture_type;
@@ -113,8 +144,10 @@ void c_tex_video::update_capture()
     }
     if (capture_enum_trig) {
         // The display grabber counts its monitors when it opens.
-        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D)
-            capture_count();
+        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D) {
+            capture_enum_count = capture_count();
+            capture_enum_type = capture_type;
+        }
         capture_enum_trig = false;
     }
     if (camera == nullptr)
@@ -189,6 +222,22 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     display_ui = static_cast<c_cap_display_ui*>(ui);
     if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera))
         display->ui = display_ui;
+    // The camera kinds' settings, each from its own file when there is one.
+    ui = realsense_ui;
+    load_sub_obj(&ui, c_realsense_ui::get_factory(), base->c_str());
+    realsense_ui = static_cast<c_realsense_ui*>(ui);
+    ui = flycap2_ui;
+    load_sub_obj(&ui, c_flycap2_ui::get_factory(), base->c_str());
+    flycap2_ui = static_cast<c_flycap2_ui*>(ui);
+    ui = flycap_ui;
+    load_sub_obj(&ui, c_flycap_ui::get_factory(), base->c_str());
+    flycap_ui = static_cast<c_flycap_ui*>(ui);
+    if (c_capture_realsense* realsense = dynamic_cast<c_capture_realsense*>(camera))
+        realsense->ui = realsense_ui;
+    if (c_capture_flycap2* flycap2 = dynamic_cast<c_capture_flycap2*>(camera))
+        flycap2->ui = flycap2_ui;
+    if (c_capture_flycapture* flycap = dynamic_cast<c_capture_flycapture*>(camera))
+        flycap->ui = flycap_ui;
     fname_stack_pop();
     return 0;
 }
@@ -199,6 +248,12 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
     base->cut_ext();
     if (display_ui != nullptr)
         c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
+    if (realsense_ui != nullptr)
+        c_obj_ui::save_to_file(realsense_ui, base->c_str(), c_realsense_ui::get_factory()->short_name.c_str());
+    if (flycap2_ui != nullptr)
+        c_obj_ui::save_to_file(flycap2_ui, base->c_str(), c_flycap2_ui::get_factory()->short_name.c_str());
+    if (flycap_ui != nullptr)
+        c_obj_ui::save_to_file(flycap_ui, base->c_str(), c_flycap_ui::get_factory()->short_name.c_str());
     fname_stack_pop();
     return 0;
 }
