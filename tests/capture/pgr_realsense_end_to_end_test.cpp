@@ -6,6 +6,7 @@
 // with saving; the program ends with status 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,8 +78,12 @@ TEST(PgrRealsenseEndToEnd, AbsentLibrariesAndSettingsKeptWithTheShow)
                                           "\t}\n");
     for (const auto& [name, bytes] : show)
         write_text(user + "/" + name, bytes);
-    for (const auto& [name, bytes] : settings)
+    // Dated in the past, so that the files the quit writes are told apart.
+    const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (const auto& [name, bytes] : settings) {
         write_text(user + "/" + name, bytes);
+        fs::last_write_time(user + "/" + name, old_time);
+    }
     folder.set_script(
         "e2e = e2e or { n = 0 }\n"
         "e2e.n = e2e.n + 1\n"
@@ -111,8 +116,7 @@ TEST(PgrRealsenseEndToEnd, AbsentLibrariesAndSettingsKeptWithTheShow)
     for (const auto& [name, bytes] : settings) {
         const std::string saved = read_text(user + "/" + name);
         EXPECT_EQ(saved.substr(0, saved.find('(')), bytes.substr(0, bytes.find('('))) << name << "\n" << saved;
-        // Written by the program (every row), not the hand-written file left as it was.
-        EXPECT_GT(rows_of(saved).size(), rows_of(bytes).size() + 10) << name << "\n" << saved;
+        EXPECT_GT(fs::last_write_time(user + "/" + name), old_time) << name << " was not saved";
         for (const std::string& row : rows_of(bytes))
             EXPECT_NE(saved.find("\n" + row + "\n"), std::string::npos) << name << ": " << row << "\n" << saved;
     }
