@@ -11,6 +11,10 @@
 #include "capture/capture.h"
 #include "capture/capture_display.h"
 #include "capture/capture_report.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
+#include "capture/realsense_ui.h"
+#include "base/print_probe.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
 #include "video/stream/image_flux.h"
@@ -230,4 +234,56 @@ TEST_F(TexVideoCapture, VerboseSwitchFollowsTheTextureOnlyWithACamera)
     EXPECT_NE(out.find("# Switch Capture Verbose to On."), std::string::npos) << out;
     EXPECT_EQ(out.find("Capture Verbose"), out.rfind("Capture Verbose")) << "one line\n" << out;
     capture_verbose = saved;
+}
+
+// A kind whose enumeration prints is counted when it is chosen and on the
+// re-enumeration trigger, not at every frame while it has no camera.
+TEST_F(TexVideoCapture, KindIsCountedWhenChosenNotEveryFrame)
+{
+    tv->capture_type = 13;  // FlyCapture, its library absent
+    tv->capture_open = true;
+    {
+        print_probe probe;
+        for (INT32 i = 0; i < 5; i++)
+            tv->update_capture();
+        EXPECT_EQ(probe.count("fly_capture dll not loaded, so counting 0 camera"), 1);
+    }
+    tv->capture_enum_trig = true;
+    print_probe probe;
+    tv->update_capture();
+    tv->update_capture();
+    EXPECT_EQ(probe.count("fly_capture dll not loaded, so counting 0 camera"), 1) << "once more on the trigger";
+    EXPECT_EQ(tv->camera, nullptr);
+}
+
+// The RealSense settings are made with the texture; those of the two
+// FlyCapture kinds come with a show that has their files, and all three are
+// saved beside the texture's file.
+TEST_F(TexVideoCapture, CameraKindSettingsTravelWithTheTextureFiles)
+{
+    qvk_test::case_folder folder;
+    ASSERT_NE(tv->realsense_ui, nullptr) << "made with the texture";
+    EXPECT_EQ(tv->realsense_ui->_root, tv);
+    EXPECT_EQ(tv->flycap2_ui, nullptr);
+    EXPECT_EQ(tv->flycap_ui, nullptr);
+    tv->realsense_ui->d400_gain = 40;
+    tv->flycap2_ui = c_obj_ui::obj_new<c_flycap2_ui>(tv);
+    tv->flycap2_ui->properties[3].active = true;
+    tv->flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(tv);
+    tv->flycap_ui->pan_value = 99;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    for (const char* ext : {"cap_realsense", "cap_flycapture2", "cap_flycapture"})
+        EXPECT_TRUE(std::filesystem::exists(folder.at(std::string("clip.") + ext))) << ext;
+
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    ASSERT_NE(back, nullptr);
+    back->load(file.c_str());
+    ASSERT_NE(back->realsense_ui, nullptr);
+    EXPECT_EQ(back->realsense_ui->d400_gain, 40.0f);
+    ASSERT_NE(back->flycap2_ui, nullptr);
+    EXPECT_TRUE(back->flycap2_ui->properties[3].active);
+    ASSERT_NE(back->flycap_ui, nullptr);
+    EXPECT_EQ(back->flycap_ui->pan_value, 99);
+    delete back;
 }
