@@ -8,6 +8,7 @@
 
 #include "base/print.h"
 #include "capture/capture_display.h"
+#include "capture/capture_duo3d.h"
 #include "capture/capture_flycapture.h"
 #include "capture/realsense_enum.h"
 #include "platform/screen_grab.h"
@@ -21,6 +22,7 @@ INT32 capture_enum_all()
     if (!display_capture_available)
         print_error("Capture of a display needs an X display");
     capture_enum_ptgrey();
+    c_capture_duo3d::do_enum();
     // The RealSense kind last: its count is the pass's answer.
     return capture_enum_realsense();
 }

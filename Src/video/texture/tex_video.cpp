@@ -11,6 +11,7 @@
 #include "capture/capture.h"
 #include "capture/capture_display.h"
 #include "capture/realsense_ui.h"
+#include "capture/duo3d_ui.h"
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
 #include "gol/core/frame_counter.h"
@@ -285,6 +286,7 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     // The display grabber's settings live as long as the texture.
     display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
     realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
+    duo3d_ui = c_obj_ui::obj_new<c_capture_duo3d_ui>(this);
 }
 
 c_tex_video::~c_tex_video()
@@ -300,6 +302,8 @@ c_tex_video::~c_tex_video()
     display_ui = nullptr;
     delete realsense_ui;
     realsense_ui = nullptr;
+    delete duo3d_ui;
+    duo3d_ui = nullptr;
     delete flycap2_ui;
     flycap2_ui = nullptr;
     delete flycap_ui;

@@ -15,6 +15,7 @@
 
 class c_bind;
 class c_cap_display_ui;
+class c_capture_duo3d_ui;
 class c_flycap2_ui;
 class c_flycap_ui;
 class c_realsense_ui;
@@ -101,6 +102,7 @@ public:
     INT32 capture_last_crossbar = -1;
     c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
     c_realsense_ui* realsense_ui = nullptr;  // a child, made with the texture
+    c_capture_duo3d_ui* duo3d_ui = nullptr;  // a child, made with the texture
     c_flycap2_ui* flycap2_ui = nullptr;      // a child, made before the first FlyCapture2 camera or by a load
     c_flycap_ui* flycap_ui = nullptr;        // a child, made before the first FlyCapture camera or by a load
     // The kind whose enumeration ran last and its count: a kind is counted

@@ -9,7 +9,9 @@
 #include "base/spy.h"
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_duo3d.h"
 #include "capture/capture_flycap2.h"
+#include "capture/duo3d_ui.h"
 #include "capture/capture_flycapture.h"
 #include "capture/capture_realsense.h"
 #include "capture/flycap2_ui.h"
@@ -61,6 +63,11 @@ void c_tex_video::capture_new()
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;
         camera = display;
+    } else if (capture_type == KIND_DUO3D) {
+        // Made whatever the count: its open fails without a camera.
+        c_capture_duo3d* duo3d = new c_capture_duo3d();
+        duo3d->ui = duo3d_ui;
+        camera = duo3d;
     } else if (capture_type == KIND_REALSENSE && count > 0) {
         c_capture_realsense* realsense = new c_capture_realsense();
         realsense->ui = realsense_ui;
@@ -223,6 +230,11 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera))
         display->ui = display_ui;
     // The camera kinds' settings, each from its own file when there is one.
+    ui = duo3d_ui;
+    load_sub_obj(&ui, c_capture_duo3d_ui::get_factory(), base->c_str());
+    duo3d_ui = static_cast<c_capture_duo3d_ui*>(ui);
+    if (c_capture_duo3d* duo3d = dynamic_cast<c_capture_duo3d*>(camera))
+        duo3d->ui = duo3d_ui;
     ui = realsense_ui;
     load_sub_obj(&ui, c_realsense_ui::get_factory(), base->c_str());
     realsense_ui = static_cast<c_realsense_ui*>(ui);
@@ -248,6 +260,8 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
     base->cut_ext();
     if (display_ui != nullptr)
         c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
+    if (duo3d_ui != nullptr)
+        c_obj_ui::save_to_file(duo3d_ui, base->c_str(), c_capture_duo3d_ui::get_factory()->short_name.c_str());
     if (realsense_ui != nullptr)
         c_obj_ui::save_to_file(realsense_ui, base->c_str(), c_realsense_ui::get_factory()->short_name.c_str());
     if (flycap2_ui != nullptr)

@@ -10,6 +10,8 @@
 
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_duo3d.h"
+#include "capture/duo3d_ui.h"
 #include "capture/capture_report.h"
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
@@ -285,5 +287,28 @@ TEST_F(TexVideoCapture, CameraKindSettingsTravelWithTheTextureFiles)
     EXPECT_TRUE(back->flycap2_ui->properties[3].active);
     ASSERT_NE(back->flycap_ui, nullptr);
     EXPECT_EQ(back->flycap_ui->pan_value, 99);
+    delete back;
+}
+
+// A DUO3D texture holds its camera whatever the count; without DUOLib the
+// camera does not open, and its settings travel with the texture's files.
+TEST_F(TexVideoCapture, Duo3dCameraIsMadeButDoesNotOpenWithoutItsLibrary)
+{
+    qvk_test::case_folder folder;
+    ASSERT_NE(tv->duo3d_ui, nullptr) << "made with the texture";
+    tv->capture_type = 6;
+    tv->capture_open = true;
+    tv->update_capture();
+    c_capture_duo3d* duo3d = dynamic_cast<c_capture_duo3d*>(tv->camera);
+    ASSERT_NE(duo3d, nullptr);
+    EXPECT_EQ(duo3d->ui, tv->duo3d_ui);
+    EXPECT_FALSE(tv->capture_opened);
+    tv->duo3d_ui->size_x = 320;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    back->load(file.c_str());
+    ASSERT_NE(back->duo3d_ui, nullptr);
+    EXPECT_EQ(back->duo3d_ui->size_x, 320);
     delete back;
 }
