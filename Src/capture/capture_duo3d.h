@@ -6,6 +6,7 @@
 // arrive on DUOLib's thread (duo3d_frame_callback, under the capture's
 // lock); everything else runs on the view thread.
 #include <mutex>
+#include <vector>
 
 #include "base/types.h"
 #include "capture/capture.h"
@@ -18,12 +19,20 @@ struct duo3d_state {
     bool loaded = false;         // DUOLib bound
     INT32 camera_nb = 0;         // 0 or 1, by the last do_enum
     bool print_versions = true;  // the version line comes from the first pass only
+    bool dense3d_loaded = false; // Dense3D bound (loaded right after DUOLib)
 };
 extern duo3d_state g_duo3d;
 
 // The binning flags asked for a size: 1 for a width up to 376, plus 8 for a
 // height up to 120, else plus 4 for a height up to 240.
 INT32 duo3d_binning(INT32 width, INT32 height);
+// The hue table of colour depth images, 256 entries of (blue, green, red).
+struct duo3d_colour_table {
+    UINT8 bgr[256][3];
+};
+const duo3d_colour_table& duo3d_colours();
+// A disparity scaled to 0..255 for nd disparities, rounded and saturated.
+UINT8 duo3d_disparity8(FLOAT32 disparity, INT32 nd);
 // DUOLib's frame callback: the capture's frame work under its lock.
 void duo3d_frame_callback(const duo3d_frame* frame, void* context);
 
@@ -57,6 +66,12 @@ public:
     void close_device();
     // One frame, on DUOLib's thread under `lock`.
     void process_frame(const duo3d_frame& frame);
+    // Opens Dense3D and the depth stream for a running camera: 0, or -1
+    // (not running, Dense3D refused).
+    INT32 open_depth();
+    void close_depth();
+    // The depth image of one frame (DUOLib's thread, under `lock`).
+    void process_depth(const duo3d_frame& frame);
 
     std::recursive_mutex lock;  // held by the frame callback
     INT32 frame_width = 0, frame_height = 0;
@@ -65,7 +80,16 @@ public:
     bool last_flip_horizontal = false, last_flip_vertical = false, last_swap = false;
     bool b_device_open = false;
     c_image_flux* right = nullptr;  // stream 1
-    c_image_flux* depth = nullptr;  // stream 2: the depth extension, not built here
+    c_image_flux* depth = nullptr;  // stream 2, with Dense3D
     bool b_rectified = false;
     duo3d_handle duo = nullptr;
+    bool b_depth_wanted = false, b_depth_open = false, b_depth_color = false;
+    dense3d_handle dense3d = nullptr;
+    INT32 last_disparities = 0, last_sad_window = 0, last_uniqueness = -1;
+    std::vector<FLOAT32> disparity, depth_points;  // frame-sized, written by Dense3D
+    std::vector<UINT8> disparity8, depth_colour;   // 1 and 3 bytes a pixel
+
+private:
+    // Sends the three matching settings that changed.
+    void send_depth_settings();
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The run-time binding of DUOLib, the DUO3D stereo camera's library, by its
-// Linux name "libDUO.so" on the system's library path only. The frame
+// The run-time bindings of DUOLib, the DUO3D stereo camera's library, and of
+// Dense3D, its depth library, by their Linux names "libDUO.so" and
+// "libDense3D.so" on the system's library path only. The frame
 // record is the library's, as far as the kind reads it. One thread at a
 // time for load and unload; frames arrive on the library's thread.
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include "base/types.h"
 
 typedef void* duo3d_handle;
+typedef void* dense3d_handle;
 // A resolution found by the search, handed back to the library as it is.
 struct duo3d_resolution {
     unsigned char bytes[64];
@@ -52,4 +54,24 @@ public:
 #undef DUO3D_ENTRY
 };
 
+class c_dll_dense3d : public c_dll_loader {
+public:
+    enum entry_index : INT32 {
+#define DENSE3D_ENTRY(result, name, args) E_##name,
+#include "capture/duo3d_entries.h"
+#undef DENSE3D_ENTRY
+        ENTRY_NB
+    };
+    static const C_PCHAR entry_names[ENTRY_NB];
+    explicit c_dll_dense3d(C_PCHAR file = "libDense3D.so") : c_dll_loader(file) {}
+    // "DLL Dense3D Found %d link(s) of 9"; true when all were found.
+    bool resolve(bool load) override;
+
+    void* entries[ENTRY_NB] = {};
+#define DENSE3D_ENTRY(result, name, args) result(*name) args = nullptr;
+#include "capture/duo3d_entries.h"
+#undef DENSE3D_ENTRY
+};
+
 extern c_dll_duo3d dll_duo3d;
+extern c_dll_dense3d dll_dense3d;

@@ -180,3 +180,78 @@ TEST_F(Duo3d, FreshSettingsObject)
     EXPECT_EQ(ui->num_disparities_read, 0);
     EXPECT_STREQ(ui->_params.get_param(23)->get_name(), "num_disparities");
 }
+
+TEST(Duo3dDepth, ColourTableAndDisparityScale)
+{
+    const duo3d_colour_table& t = duo3d_colours();
+    struct colour_case {
+        INT32 entry;
+        UINT8 b, g, r;
+    };
+    const colour_case cases[] = {{0, 0, 0, 0}, {1, 255, 5, 0}, {128, 0, 255, 255}, {255, 255, 0, 5}};
+    for (const colour_case& c : cases) {
+        EXPECT_EQ(t.bgr[c.entry][0], c.b) << c.entry;
+        EXPECT_EQ(t.bgr[c.entry][1], c.g) << c.entry;
+        EXPECT_EQ(t.bgr[c.entry][2], c.r) << c.entry;
+    }
+    struct scale_case {
+        FLOAT32 disparity;
+        INT32 nd;
+        UINT8 want;
+    };
+    const scale_case scales[] = {{8, 16, 128}, {16, 16, 255}, {40, 16, 255}, {0, 16, 0}, {-3, 16, 0}, {1, 2, 128}};
+    for (const scale_case& c : scales)
+        EXPECT_EQ(duo3d_disparity8(c.disparity, c.nd), c.want) << c.disparity << " of " << c.nd;
+}
+
+TEST_F(Duo3d, DepthStreamWithDense3D)
+{
+    bind(true);
+    const std::string dense_stub = std::string(QVK_BINARY_DIR) + "/fake_duo3d/libDense3D.so";
+    C_PCHAR saved_dense = dll_dense3d.name;
+    dll_dense3d.name = dense_stub.c_str();
+    {
+        print_probe probe;
+        c_capture_duo3d::do_enum();
+        EXPECT_TRUE(g_duo3d.dense3d_loaded);
+        EXPECT_TRUE(probe.has("Dense3d Version : 0.9 fake"));
+    }
+    auto set_nd = reinterpret_cast<void (*)(int)>(dll_dense3d.get_proc("fake_dense_nd"));
+    ASSERT_NE(set_nd, nullptr);
+    c_capture_duo3d cap;
+    cap.ui = ui;
+    ASSERT_EQ(cap.open_specific(0, 30, nullptr), 0);
+    EXPECT_EQ(cap.open_depth(), -1) << "not running";
+    EXPECT_FALSE(cap.b_depth_open);
+    ASSERT_TRUE(cap.run(true));
+    ui->depth_asked = true;
+    cap.update();
+    ASSERT_TRUE(cap.b_depth_open);
+    EXPECT_EQ(cap.get_flux_nb(), 3);
+    ASSERT_NE(cap.get_flux(2), nullptr);
+    emit(false);
+    EXPECT_EQ(cap.disparity8[0], 128);
+    EXPECT_EQ(cap.disparity8[1], 255);
+    EXPECT_EQ(ui->num_disparities_read, 16);
+    EXPECT_EQ(ui->num_disparities, 5) << "the setting row is another parameter";
+    EXPECT_EQ(cap.get_flux(2)->_format_src.load(), qvk::RED_INT8);
+    ui->depth_color = true;
+    cap.update();
+    emit(false);
+    EXPECT_EQ(cap.get_flux(2)->_format_src.load(), qvk::BGR_INT8);
+    // Zero disparities read back: the frame's depth image is skipped.
+    set_nd(0);
+    cap.disparity8[0] = 42;
+    emit(false);
+    EXPECT_EQ(ui->num_disparities_read, 0);
+    EXPECT_EQ(cap.disparity8[0], 42);
+    auto stop_time = reinterpret_cast<long long (*)()>(dll_duo3d.get_proc("fake_duo_stop_time"));
+    auto close_time = reinterpret_cast<long long (*)()>(dll_dense3d.get_proc("fake_dense_close_time"));
+    ASSERT_TRUE(stop_time && close_time);
+    cap.stop();
+    ASSERT_GT(close_time(), 0) << "Dense3D closed by stop";
+    EXPECT_LT(stop_time(), close_time()) << "the stream ends before Dense3D is closed";
+    EXPECT_FALSE(cap.b_depth_open);
+    dll_dense3d.unload();
+    dll_dense3d.name = saved_dense;
+}
