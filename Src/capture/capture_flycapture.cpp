@@ -8,6 +8,8 @@
 #include "capture/capture_flycap2.h"
 #include "capture/capture_report.h"
 #include "capture/capture_settings.h"
+#include "capture/censys.h"
+#include "capture/triclops.h"
 #include "capture/flycap_ui.h"
 #include "files/ui_settings.h"
 #include "gol/tex/pixel_format.h"
@@ -403,6 +405,12 @@ void capture_enum_ptgrey()
     g_flycap2.captures.clear();
     g_flycap2.ready = true;
     c_capture_flycap2::do_enum();
+    // Triclops: both stereo libraries bound (digiclops only after
+    // triclops); no camera is counted.
+    g_triclops.captures.clear();
+    c_capture_triclops::do_enum();
+    // Censys 3D: a bound library announces its device.
+    c_capture_censys::do_enum();
 }
 
 void capture_release_ptgrey()
@@ -410,5 +418,9 @@ void capture_release_ptgrey()
     std::list<c_capture_flycap2*> held;
     held.swap(g_flycap2.captures);
     for (c_capture_flycap2* capture : held)
+        delete capture;
+    std::list<c_capture_triclops*> triclops_held;
+    triclops_held.swap(g_triclops.captures);
+    for (c_capture_triclops* capture : triclops_held)
         delete capture;
 }

@@ -82,10 +82,12 @@ private:
     void release();
 };
 
-// The start-up pass's step for both FlyCapture kinds, only while
+// The start-up pass's step for the kinds of that vendor family, only while
 // "start_with_ptgrey" is on: binds the FlyCapture libraries once (the dialog
 // library only after the camera library) and counts their cameras when
-// bound; marks FlyCapture2 as set up and runs its enumeration.
+// bound; marks FlyCapture2 as set up and runs its enumeration; binds the
+// Triclops and Censys 3D libraries.
 void capture_enum_ptgrey();
-// The teardown's step: deletes the FlyCapture2 captures still listed.
+// The teardown's step: deletes the FlyCapture2 and Triclops captures still
+// listed.
 void capture_release_ptgrey();

@@ -12,6 +12,8 @@
 #include "capture/capture_display.h"
 #include "capture/realsense_ui.h"
 #include "capture/duo3d_ui.h"
+#include "capture/censys_ui.h"
+#include "capture/triclops.h"
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
 #include "gol/core/frame_counter.h"
@@ -308,6 +310,10 @@ c_tex_video::~c_tex_video()
     flycap2_ui = nullptr;
     delete flycap_ui;
     flycap_ui = nullptr;
+    delete censys_ui;
+    censys_ui = nullptr;
+    delete triclops_ui;
+    triclops_ui = nullptr;
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;

@@ -10,6 +10,9 @@
 #include "capture/capture.h"
 #include "capture/capture_display.h"
 #include "capture/capture_duo3d.h"
+#include "capture/censys.h"
+#include "capture/censys_ui.h"
+#include "capture/triclops.h"
 #include "capture/capture_flycap2.h"
 #include "capture/duo3d_ui.h"
 #include "capture/capture_flycapture.h"
@@ -32,6 +35,8 @@ enum capture_kind : INT32 {
     KIND_DISPLAY = 4,
     KIND_DUO3D = 6,
     KIND_FLYCAPTURE2 = 10,
+    KIND_TRICLOPS = 11,
+    KIND_CENSYS = 12,
     KIND_FLYCAPTURE = 13,
 };
 
@@ -45,6 +50,8 @@ INT32 c_tex_video::capture_count()
     case KIND_REALSENSE: return c_capture_realsense::do_enum();
     case KIND_FLYCAPTURE2: return c_capture_flycap2::do_enum();
     case KIND_FLYCAPTURE: return c_capture_flycapture::do_enum();
+    case KIND_TRICLOPS: return triclops_search ? c_capture_triclops::do_enum() : 0;
+    case KIND_CENSYS: return c_capture_censys::do_enum();
     default:
         // The other kinds have no device on this platform: their cameras
         // are never made, and the count is tried again every frame.
@@ -78,6 +85,25 @@ void c_tex_video::capture_new()
         c_capture_flycap2* flycap2 = new c_capture_flycap2();
         flycap2->ui = flycap2_ui;
         camera = flycap2;
+    } else if (capture_type == KIND_TRICLOPS && triclops_search) {
+        if (count > 0) {
+            print_good_news("found a triclops compatible camera");
+            if (triclops_ui == nullptr)
+                triclops_ui = c_obj_ui::obj_new<c_triclops_ui>(this);
+            c_capture_triclops* triclops = new c_capture_triclops();
+            triclops->ui = triclops_ui;
+            triclops_ui->serial_number = triclops->serial_number;
+            camera = triclops;
+        } else {
+            print_error("No triclops camera found stop trying");
+            triclops_search = false;
+        }
+    } else if (capture_type == KIND_CENSYS && count > 0) {
+        if (censys_ui == nullptr)
+            censys_ui = c_obj_ui::obj_new<c_censys_ui>(this);
+        c_capture_censys* censys = new c_capture_censys();
+        censys->ui = censys_ui;
+        camera = censys;
     } else if (capture_type == KIND_FLYCAPTURE && count > 0) {
         if (flycap_ui == nullptr)
             flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(this);
@@ -244,6 +270,11 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     ui = flycap_ui;
     load_sub_obj(&ui, c_flycap_ui::get_factory(), base->c_str());
     flycap_ui = static_cast<c_flycap_ui*>(ui);
+    ui = censys_ui;
+    load_sub_obj(&ui, c_censys_ui::get_factory(), base->c_str());
+    censys_ui = static_cast<c_censys_ui*>(ui);
+    if (c_capture_censys* censys = dynamic_cast<c_capture_censys*>(camera))
+        censys->ui = censys_ui;
     if (c_capture_realsense* realsense = dynamic_cast<c_capture_realsense*>(camera))
         realsense->ui = realsense_ui;
     if (c_capture_flycap2* flycap2 = dynamic_cast<c_capture_flycap2*>(camera))
@@ -266,6 +297,8 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
         c_obj_ui::save_to_file(realsense_ui, base->c_str(), c_realsense_ui::get_factory()->short_name.c_str());
     if (flycap2_ui != nullptr)
         c_obj_ui::save_to_file(flycap2_ui, base->c_str(), c_flycap2_ui::get_factory()->short_name.c_str());
+    if (censys_ui != nullptr)
+        c_obj_ui::save_to_file(censys_ui, base->c_str(), c_censys_ui::get_factory()->short_name.c_str());
     if (flycap_ui != nullptr)
         c_obj_ui::save_to_file(flycap_ui, base->c_str(), c_flycap_ui::get_factory()->short_name.c_str());
     fname_stack_pop();
