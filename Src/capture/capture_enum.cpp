@@ -1,15 +1,14 @@
-// The enumeration and release passes over the camera kinds. Of the kinds,
-// this system builds the display grabber; the others have no device on
-// this platform, so their counts stay 0, their libraries are not looked
-// for (nor is a PS3 Eye refusal printed at every start: there is no such
-// kind to allow), and a video texture asking for one makes no camera.
-// View thread.
+// The enumeration and release passes over the camera kinds: the display
+// grabber's probe, then each kind's binding and count (the kinds whose
+// libraries have no Linux build report them absent through their own
+// messages, and count no device). View thread.
 #include "capture/capture_enum.h"
 
 #include "base/print.h"
 #include "capture/capture_display.h"
 #include "capture/capture_duo3d.h"
 #include "capture/capture_flycapture.h"
+#include "capture/ps3_eye.h"
 #include "capture/realsense_enum.h"
 #include "platform/screen_grab.h"
 
@@ -22,6 +21,7 @@ INT32 capture_enum_all()
     if (!display_capture_available)
         print_error("Capture of a display needs an X display");
     capture_enum_ptgrey();
+    c_capture_ps3_eye::do_enum();
     c_capture_duo3d::do_enum();
     // The RealSense kind last: its count is the pass's answer.
     return capture_enum_realsense();

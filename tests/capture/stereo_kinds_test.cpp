@@ -1,6 +1,7 @@
 // The Bumblebee settings object, the Censys 3D settings object with its two
 // cameras' files and its binding (a stand-in built from the binding's entry
-// table), and the Triclops kind, which binds its libraries but never opens.
+// table), and the Triclops and PS3 Eye kinds, which bind their libraries
+// but never open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "capture/bumblebee.h"
 #include "capture/censys.h"
 #include "capture/censys_ui.h"
+#include "capture/capture_settings.h"
+#include "capture/ps3_eye.h"
 #include "capture/triclops.h"
 #include "common/case_folder.h"
 #include "object/factory.h"
@@ -162,4 +165,43 @@ TEST_F(StereoKinds, TriclopsBindsButNeverOpens)
     EXPECT_EQ(cap.get_flux(1), nullptr);
     EXPECT_EQ(cap.get_flux_bind(1), 12);
     EXPECT_EQ(cap.get_device_nb(), 0);
+}
+
+TEST_F(StereoKinds, Ps3EyeAllowedOrNotNeverFindsACamera)
+{
+    ps3eye_allow = false;
+    {
+        print_probe probe;
+        EXPECT_EQ(c_capture_ps3_eye::do_enum(), 0);
+        EXPECT_TRUE(probe.has("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this."));
+        EXPECT_FALSE(probe.has("Trying to load library")) << "the library is left alone";
+    }
+    ps3eye_allow = true;
+    for (int pass = 0; pass < 2; pass++) {
+        print_probe probe;
+        EXPECT_EQ(c_capture_ps3_eye::do_enum(), 0);
+        EXPECT_TRUE(probe.has("Trying to load library libPS3EyeMulticam.so")) << "tried again, pass " << pass;
+        EXPECT_FALSE(probe.has("No camera found"));
+    }
+    ps3eye_allow = false;
+    EXPECT_FALSE(g_ps3_eye.loaded);
+    c_capture_ps3_eye cap;
+    EXPECT_EQ(cap.open_specific(0, 30, nullptr), -1);
+    EXPECT_FALSE(cap.run(true));
+    EXPECT_STREQ(cap.crossbar_name.c_str(), "None");
+    c_ps3_eye_ui ui;
+    ASSERT_EQ(ui._params.nb, c_ps3_eye_ui::PARAM_NB);
+    struct row_case {
+        const char* row;
+        const char* text;
+    };
+    const row_case rows[] = {{"use_driver_multiple", "ON"}, {"camera_nb_present", "0"}, {"camera_nb_asked", "1"},
+                             {"camera_nb_used", "0"},        {"color", "OFF"},           {"format", "320 x 240"},
+                             {"framerate", "50"},            {"wait", "ON"},             {"led", "ON"},
+                             {"setting_trig", "OFF"},        {"allow_stop_close", "OFF"}};
+    for (const row_case& c : rows) {
+        o_str text;
+        ui._params.get_param_by_name(c.row)->get_value_as_str(text);
+        EXPECT_STREQ(text.c_str(), c.text) << c.row;
+    }
 }

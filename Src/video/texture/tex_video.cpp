@@ -13,6 +13,7 @@
 #include "capture/realsense_ui.h"
 #include "capture/duo3d_ui.h"
 #include "capture/censys_ui.h"
+#include "capture/ps3_eye.h"
 #include "capture/triclops.h"
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
@@ -289,6 +290,7 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
     realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
     duo3d_ui = c_obj_ui::obj_new<c_capture_duo3d_ui>(this);
+    ps3_eye_ui = c_obj_ui::obj_new<c_ps3_eye_ui>(this);
 }
 
 c_tex_video::~c_tex_video()
@@ -306,6 +308,8 @@ c_tex_video::~c_tex_video()
     realsense_ui = nullptr;
     delete duo3d_ui;
     duo3d_ui = nullptr;
+    delete ps3_eye_ui;
+    ps3_eye_ui = nullptr;
     delete flycap2_ui;
     flycap2_ui = nullptr;
     delete flycap_ui;

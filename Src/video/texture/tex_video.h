@@ -17,6 +17,7 @@ class c_bind;
 class c_cap_display_ui;
 class c_capture_duo3d_ui;
 class c_censys_ui;
+class c_ps3_eye_ui;
 class c_triclops_ui;
 class c_flycap2_ui;
 class c_flycap_ui;
@@ -105,6 +106,7 @@ public:
     c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
     c_realsense_ui* realsense_ui = nullptr;  // a child, made with the texture
     c_capture_duo3d_ui* duo3d_ui = nullptr;  // a child, made with the texture
+    c_ps3_eye_ui* ps3_eye_ui = nullptr;      // a child, made with the texture
     c_flycap2_ui* flycap2_ui = nullptr;      // a child, made before the first FlyCapture2 camera or by a load
     c_flycap_ui* flycap_ui = nullptr;        // a child, made before the first FlyCapture camera or by a load
     c_censys_ui* censys_ui = nullptr;        // a child, made before the first Censys 3D camera or by a load

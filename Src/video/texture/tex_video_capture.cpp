@@ -12,6 +12,7 @@
 #include "capture/capture_duo3d.h"
 #include "capture/censys.h"
 #include "capture/censys_ui.h"
+#include "capture/ps3_eye.h"
 #include "capture/triclops.h"
 #include "capture/capture_flycap2.h"
 #include "capture/duo3d_ui.h"
@@ -34,6 +35,7 @@ enum capture_kind : INT32 {
     KIND_KINECT = 3,
     KIND_DISPLAY = 4,
     KIND_DUO3D = 6,
+    KIND_PS3_EYE = 9,
     KIND_FLYCAPTURE2 = 10,
     KIND_TRICLOPS = 11,
     KIND_CENSYS = 12,
@@ -52,6 +54,7 @@ INT32 c_tex_video::capture_count()
     case KIND_FLYCAPTURE: return c_capture_flycapture::do_enum();
     case KIND_TRICLOPS: return triclops_search ? c_capture_triclops::do_enum() : 0;
     case KIND_CENSYS: return c_capture_censys::do_enum();
+    case KIND_PS3_EYE: return c_capture_ps3_eye::do_enum();
     default:
         // The other kinds have no device on this platform: their cameras
         // are never made, and the count is tried again every frame.

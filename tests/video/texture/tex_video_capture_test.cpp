@@ -11,6 +11,7 @@
 #include "capture/capture.h"
 #include "capture/capture_display.h"
 #include "capture/capture_duo3d.h"
+#include "capture/censys_ui.h"
 #include "capture/duo3d_ui.h"
 #include "capture/capture_report.h"
 #include "capture/flycap2_ui.h"
@@ -310,5 +311,34 @@ TEST_F(TexVideoCapture, Duo3dCameraIsMadeButDoesNotOpenWithoutItsLibrary)
     back->load(file.c_str());
     ASSERT_NE(back->duo3d_ui, nullptr);
     EXPECT_EQ(back->duo3d_ui->size_x, 320);
+    delete back;
+}
+
+// Without a Triclops camera the texture reports it once and stops asking;
+// the Censys 3D settings come with a show that has their file.
+TEST_F(TexVideoCapture, TriclopsSearchStopsAndCensysSettingsTravel)
+{
+    tv->capture_type = 11;
+    {
+        print_probe probe;
+        for (int i = 0; i < 4; i++)
+            tv->update_capture();
+        EXPECT_EQ(probe.count("No triclops camera found stop trying"), 1);
+        EXPECT_EQ(tv->camera, nullptr);
+    }
+    ASSERT_NE(tv->ps3_eye_ui, nullptr) << "made with the texture";
+    qvk_test::case_folder folder;
+    EXPECT_EQ(tv->censys_ui, nullptr);
+    tv->censys_ui = c_obj_ui::obj_new<c_censys_ui>(tv);
+    tv->censys_ui->speed = 4;
+    tv->censys_ui->bumblebee_2.camera_gain = 300;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.at("clip.cap_censysb.bumblebee")));
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    back->load(file.c_str());
+    ASSERT_NE(back->censys_ui, nullptr);
+    EXPECT_EQ(back->censys_ui->speed, 4);
+    EXPECT_EQ(back->censys_ui->bumblebee_2.camera_gain, 300);
     delete back;
 }
