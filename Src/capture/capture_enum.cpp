@@ -6,8 +6,8 @@
 
 #include "base/print.h"
 #include "capture/capture_display.h"
-#include "capture/capture_duo3d.h"
 #include "capture/capture_flycapture.h"
+#include "capture/capture_settings.h"
 #include "capture/ps3_eye.h"
 #include "capture/realsense_enum.h"
 #include "platform/screen_grab.h"
@@ -21,8 +21,12 @@ INT32 capture_enum_all()
     if (!display_capture_available)
         print_error("Capture of a display needs an X display");
     capture_enum_ptgrey();
-    c_capture_ps3_eye::do_enum();
-    c_capture_duo3d::do_enum();
+    // A clean start prints no error line: the PS3 Eye library is looked for
+    // only when allowed (its refusal is printed when a video texture asks
+    // for the kind), and DUOLib, which no preference gates, when a video
+    // texture first chooses the DUO3D kind.
+    if (ps3eye_allow)
+        c_capture_ps3_eye::do_enum();
     // The RealSense kind last: its count is the pass's answer.
     return capture_enum_realsense();
 }

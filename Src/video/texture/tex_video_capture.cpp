@@ -47,8 +47,10 @@ enum capture_kind : INT32 {
 INT32 c_tex_video::capture_count()
 {
     switch (capture_type) {
-    case KIND_DISPLAY:
-    case KIND_DUO3D: return 1;
+    case KIND_DISPLAY: return 1;
+    // Bound and counted here, the first time a texture chooses the kind;
+    // its camera is made whatever the count.
+    case KIND_DUO3D: c_capture_duo3d::do_enum(); return 1;
     case KIND_REALSENSE: return c_capture_realsense::do_enum();
     case KIND_FLYCAPTURE2: return c_capture_flycap2::do_enum();
     case KIND_FLYCAPTURE: return c_capture_flycapture::do_enum();
@@ -180,7 +182,7 @@ void c_tex_video::update_capture()
     }
     if (capture_enum_trig) {
         // The display grabber counts its monitors when it opens.
-        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D) {
+        if (capture_type != KIND_DISPLAY) {
             capture_enum_count = capture_count();
             capture_enum_type = capture_type;
         }
