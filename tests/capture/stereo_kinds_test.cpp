@@ -11,6 +11,9 @@
 #include "capture/bumblebee.h"
 #include "capture/censys.h"
 #include "capture/censys_ui.h"
+#include "capture/capture_enum.h"
+#include "capture/capture_flycap2.h"
+#include "capture/capture_flycapture.h"
 #include "capture/capture_settings.h"
 #include "capture/ps3_eye.h"
 #include "capture/triclops.h"
@@ -31,6 +34,12 @@ protected:
             dll_censys.unload();
         g_censys = {};
         g_triclops.triclops_bound = g_triclops.digiclops_bound = false;
+        // What the start-up pass sets.
+        g_ps3_eye = {};
+        g_flycap2 = {};
+        g_flycapture = {};
+        ps3eye_allow = false;
+        start_with_ptgrey = false;
         object_model_test::TearDown();
     }
 };
@@ -204,4 +213,29 @@ TEST_F(StereoKinds, Ps3EyeAllowedOrNotNeverFindsACamera)
         ui._params.get_param_by_name(c.row)->get_value_as_str(text);
         EXPECT_STREQ(text.c_str(), c.text) << c.row;
     }
+}
+
+// The start-up pass looks for no stereo library the preferences do not
+// allow, and never for DUOLib (bound when a texture chooses the kind).
+TEST_F(StereoKinds, StartUpPassTouchesOnlyAllowedLibraries)
+{
+    {
+        print_probe probe;
+        capture_enum_all();
+        EXPECT_FALSE(probe.has("Ps3Eye"));
+        EXPECT_FALSE(probe.has("libPS3EyeMulticam.so"));
+        EXPECT_FALSE(probe.has("libtriclops.so"));
+        EXPECT_FALSE(probe.has("libDUO.so"));
+    }
+    ps3eye_allow = true;
+    start_with_ptgrey = true;
+    print_probe probe;
+    capture_enum_all();
+    ps3eye_allow = false;
+    start_with_ptgrey = false;
+    EXPECT_TRUE(probe.has("LoadLibrary error : libPS3EyeMulticam.so"));
+    EXPECT_TRUE(probe.has("LoadLibrary error : libtriclops.so"));
+    EXPECT_TRUE(probe.has("LoadLibrary error : libcensys.so"));
+    EXPECT_FALSE(probe.has("digiclops"));
+    EXPECT_FALSE(probe.has("libDUO.so"));
 }
