@@ -1,11 +1,9 @@
-// The enumeration and release passes over the camera kinds. Of the kinds,
-// this system builds Video for Windows and DirectShow (over V4L2), the
-// display grabber and the uEye and JAI kinds (their SDK libraries bound at
-// run time when present); the others have no device on this platform, so
-// their counts stay 0, their libraries are not looked
-// for (nor is a PS3 Eye refusal printed at every start: there is no such
-// kind to allow), and a video texture asking for one makes no camera.
-// View thread.
+// The enumeration and release passes over the camera kinds: the display
+// grabber's probe, then each kind's binding and count. Video for Windows and
+// DirectShow run over V4L2; the kinds whose SDK libraries have no Debian
+// build (uEye, JAI, FlyCapture, RealSense, the stereo kinds) bind them at
+// run time when present, else report them absent through their own
+// messages and count no device. View thread.
 #include "capture/capture_enum.h"
 
 #include "base/print.h"
@@ -15,6 +13,9 @@
 #include "capture/capture_jai.h"
 #include "capture/capture_settings.h"
 #include "capture/ueye_dll.h"
+#include "capture/capture_flycapture.h"
+#include "capture/ps3_eye.h"
+#include "capture/realsense_enum.h"
 #include "platform/screen_grab.h"
 
 INT32 capture_enum_all()
@@ -32,7 +33,15 @@ INT32 capture_enum_all()
     ueye_library_load();
     if (start_with_jai)
         jai_factory_open();
-    return 0;
+    capture_enum_ptgrey();
+    // A clean start prints no error line: the PS3 Eye library is looked for
+    // only when allowed (its refusal is printed when a video texture asks
+    // for the kind), and DUOLib, which no preference gates, when a video
+    // texture first chooses the DUO3D kind.
+    if (ps3eye_allow)
+        c_capture_ps3_eye::do_enum();
+    // The RealSense kind last: its count is the pass's answer.
+    return capture_enum_realsense();
 }
 
 void capture_release_all()
@@ -45,4 +54,5 @@ void capture_release_all()
     display_nb = 0;
     ueye_library_unload();
     jai_factory_close();
+    capture_release_ptgrey();
 }

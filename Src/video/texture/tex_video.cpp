@@ -11,6 +11,13 @@
 #include "capture/capture.h"
 #include "capture/capture_display.h"
 #include "capture/ds_cap_ui.h"
+#include "capture/realsense_ui.h"
+#include "capture/duo3d_ui.h"
+#include "capture/censys_ui.h"
+#include "capture/ps3_eye.h"
+#include "capture/triclops.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
 #include "gol/core/frame_counter.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -285,6 +292,9 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
     // So do the DirectShow camera's.
     ds_ui = c_obj_ui::obj_new<c_ds_cap_ui>(this);
+    realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
+    duo3d_ui = c_obj_ui::obj_new<c_capture_duo3d_ui>(this);
+    ps3_eye_ui = c_obj_ui::obj_new<c_ps3_eye_ui>(this);
 }
 
 c_tex_video::~c_tex_video()
@@ -301,6 +311,20 @@ c_tex_video::~c_tex_video()
     delete ds_ui;
     ds_ui = nullptr;
     capture_kind_ui_delete();
+    delete realsense_ui;
+    realsense_ui = nullptr;
+    delete duo3d_ui;
+    duo3d_ui = nullptr;
+    delete ps3_eye_ui;
+    ps3_eye_ui = nullptr;
+    delete flycap2_ui;
+    flycap2_ui = nullptr;
+    delete flycap_ui;
+    flycap_ui = nullptr;
+    delete censys_ui;
+    censys_ui = nullptr;
+    delete triclops_ui;
+    triclops_ui = nullptr;
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;

@@ -18,6 +18,13 @@ class c_cap_display_ui;
 class c_ds_cap_ui;
 class c_ueye_ui;
 class c_jai_ui;
+class c_capture_duo3d_ui;
+class c_censys_ui;
+class c_ps3_eye_ui;
+class c_triclops_ui;
+class c_flycap2_ui;
+class c_flycap_ui;
+class c_realsense_ui;
 class c_capture;
 class c_movie_player;
 class c_image_flux;
@@ -115,6 +122,18 @@ public:
     // the show's files beside the texture's.
     c_ueye_ui* ueye_ui = nullptr;
     c_jai_ui* jai_ui = nullptr;
+    c_realsense_ui* realsense_ui = nullptr;  // a child, made with the texture
+    c_capture_duo3d_ui* duo3d_ui = nullptr;  // a child, made with the texture
+    c_ps3_eye_ui* ps3_eye_ui = nullptr;      // a child, made with the texture
+    c_flycap2_ui* flycap2_ui = nullptr;      // a child, made before the first FlyCapture2 camera or by a load
+    c_flycap_ui* flycap_ui = nullptr;        // a child, made before the first FlyCapture camera or by a load
+    c_censys_ui* censys_ui = nullptr;        // a child, made before the first Censys 3D camera or by a load
+    c_triclops_ui* triclops_ui = nullptr;    // a child, made before the first Triclops camera
+    bool triclops_search = true;             // cleared once no Triclops camera was found
+    // The kind whose enumeration ran last and its count: a kind is counted
+    // when it is chosen and again on "capture_enum_trig", not every frame.
+    INT32 capture_enum_type = -1;
+    INT32 capture_enum_count = 0;
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};

@@ -12,6 +12,18 @@
 #include "capture/capture_dshow.h"
 #include "capture/capture_vfw.h"
 #include "capture/ds_cap_ui.h"
+#include "capture/capture_duo3d.h"
+#include "capture/censys.h"
+#include "capture/censys_ui.h"
+#include "capture/ps3_eye.h"
+#include "capture/triclops.h"
+#include "capture/capture_flycap2.h"
+#include "capture/duo3d_ui.h"
+#include "capture/capture_flycapture.h"
+#include "capture/capture_realsense.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
+#include "capture/realsense_ui.h"
 #include "object/factory.h"
 #include "video/stream/image_flux_buffer.h"
 #include "video/texture/tex_video.h"
@@ -27,6 +39,11 @@ enum capture_kind : INT32 {
     KIND_DISPLAY = 4,
     KIND_VFW = 5,
     KIND_DUO3D = 6,
+    KIND_PS3_EYE = 9,
+    KIND_FLYCAPTURE2 = 10,
+    KIND_TRICLOPS = 11,
+    KIND_CENSYS = 12,
+    KIND_FLYCAPTURE = 13,
 };
 
 }  // namespace
@@ -37,20 +54,32 @@ INT32 c_tex_video::capture_count()
     if (industrial >= 0)
         return industrial;
     switch (capture_type) {
-    case KIND_DISPLAY:
-    case KIND_DUO3D: return 1;
+    case KIND_DISPLAY: return 1;
+    // Bound and counted here, the first time a texture chooses the kind;
+    // its camera is made whatever the count.
+    case KIND_DUO3D: c_capture_duo3d::do_enum(); return 1;
+    case KIND_REALSENSE: return c_capture_realsense::do_enum();
+    case KIND_FLYCAPTURE2: return c_capture_flycap2::do_enum();
+    case KIND_FLYCAPTURE: return c_capture_flycapture::do_enum();
+    case KIND_TRICLOPS: return triclops_search ? c_capture_triclops::do_enum() : 0;
+    case KIND_CENSYS: return c_capture_censys::do_enum();
+    case KIND_PS3_EYE: return c_capture_ps3_eye::do_enum();
     case KIND_DIRECTSHOW: return c_capture_dshow::do_enum();
     case KIND_VFW: return c_capture_vfw::do_enum();
     default:
         // The other kinds have no device on this platform: their cameras
-        // are never made, and the count is tried again every frame.
+        // are never made.
         return 0;
     }
 }
 
 void c_tex_video::capture_new()
 {
-    const INT32 count = capture_count();
+    if (capture_type != capture_enum_type) {
+        capture_enum_count = capture_count();
+        capture_enum_type = capture_type;
+    }
+    const INT32 count = capture_enum_count;
     if (capture_type == KIND_DISPLAY && count > 0) {
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;
@@ -63,6 +92,46 @@ void c_tex_video::capture_new()
         camera = dshow;
     } else if (capture_type == KIND_VFW && count > 0) {
         camera = new c_capture_vfw();
+    } else if (capture_type == KIND_DUO3D) {
+        // Made whatever the count: its open fails without a camera.
+        c_capture_duo3d* duo3d = new c_capture_duo3d();
+        duo3d->ui = duo3d_ui;
+        camera = duo3d;
+    } else if (capture_type == KIND_REALSENSE && count > 0) {
+        c_capture_realsense* realsense = new c_capture_realsense();
+        realsense->ui = realsense_ui;
+        camera = realsense;
+    } else if (capture_type == KIND_FLYCAPTURE2 && count > 0) {
+        if (flycap2_ui == nullptr)
+            flycap2_ui = c_obj_ui::obj_new<c_flycap2_ui>(this);
+        c_capture_flycap2* flycap2 = new c_capture_flycap2();
+        flycap2->ui = flycap2_ui;
+        camera = flycap2;
+    } else if (capture_type == KIND_TRICLOPS && triclops_search) {
+        if (count > 0) {
+            print_good_news("found a triclops compatible camera");
+            if (triclops_ui == nullptr)
+                triclops_ui = c_obj_ui::obj_new<c_triclops_ui>(this);
+            c_capture_triclops* triclops = new c_capture_triclops();
+            triclops->ui = triclops_ui;
+            triclops_ui->serial_number = triclops->serial_number;
+            camera = triclops;
+        } else {
+            print_error("No triclops camera found stop trying");
+            triclops_search = false;
+        }
+    } else if (capture_type == KIND_CENSYS && count > 0) {
+        if (censys_ui == nullptr)
+            censys_ui = c_obj_ui::obj_new<c_censys_ui>(this);
+        c_capture_censys* censys = new c_capture_censys();
+        censys->ui = censys_ui;
+        camera = censys;
+    } else if (capture_type == KIND_FLYCAPTURE && count > 0) {
+        if (flycap_ui == nullptr)
+            flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(this);
+        c_capture_flycapture* flycap = new c_capture_flycapture();
+        flycap->ui = flycap_ui;
+        camera = flycap;
     }
     if (camera == nullptr && count > 0)
         camera = industrial_new();
@@ -141,8 +210,12 @@ void c_tex_video::update_capture()
     }
     if (capture_enum_trig) {
         // The display grabber counts its monitors when it opens.
-        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D && !industrial_enum())
-            capture_count();
+        if (capture_type != KIND_DISPLAY) {
+            // The uEye and JAI kinds enumerate again; their count is then read.
+            industrial_enum();
+            capture_enum_count = capture_count();
+            capture_enum_type = capture_type;
+        }
         capture_enum_trig = false;
     }
     if (camera == nullptr)
@@ -228,6 +301,32 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera))
         display->ui = display_ui;
     industrial_ui_load(base->c_str());
+    // The camera kinds' settings, each from its own file when there is one.
+    ui = duo3d_ui;
+    load_sub_obj(&ui, c_capture_duo3d_ui::get_factory(), base->c_str());
+    duo3d_ui = static_cast<c_capture_duo3d_ui*>(ui);
+    if (c_capture_duo3d* duo3d = dynamic_cast<c_capture_duo3d*>(camera))
+        duo3d->ui = duo3d_ui;
+    ui = realsense_ui;
+    load_sub_obj(&ui, c_realsense_ui::get_factory(), base->c_str());
+    realsense_ui = static_cast<c_realsense_ui*>(ui);
+    ui = flycap2_ui;
+    load_sub_obj(&ui, c_flycap2_ui::get_factory(), base->c_str());
+    flycap2_ui = static_cast<c_flycap2_ui*>(ui);
+    ui = flycap_ui;
+    load_sub_obj(&ui, c_flycap_ui::get_factory(), base->c_str());
+    flycap_ui = static_cast<c_flycap_ui*>(ui);
+    ui = censys_ui;
+    load_sub_obj(&ui, c_censys_ui::get_factory(), base->c_str());
+    censys_ui = static_cast<c_censys_ui*>(ui);
+    if (c_capture_censys* censys = dynamic_cast<c_capture_censys*>(camera))
+        censys->ui = censys_ui;
+    if (c_capture_realsense* realsense = dynamic_cast<c_capture_realsense*>(camera))
+        realsense->ui = realsense_ui;
+    if (c_capture_flycap2* flycap2 = dynamic_cast<c_capture_flycap2*>(camera))
+        flycap2->ui = flycap2_ui;
+    if (c_capture_flycapture* flycap = dynamic_cast<c_capture_flycapture*>(camera))
+        flycap->ui = flycap_ui;
     fname_stack_pop();
     return 0;
 }
@@ -241,6 +340,16 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
     if (display_ui != nullptr)
         c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
     industrial_ui_save(base->c_str());
+    if (duo3d_ui != nullptr)
+        c_obj_ui::save_to_file(duo3d_ui, base->c_str(), c_capture_duo3d_ui::get_factory()->short_name.c_str());
+    if (realsense_ui != nullptr)
+        c_obj_ui::save_to_file(realsense_ui, base->c_str(), c_realsense_ui::get_factory()->short_name.c_str());
+    if (flycap2_ui != nullptr)
+        c_obj_ui::save_to_file(flycap2_ui, base->c_str(), c_flycap2_ui::get_factory()->short_name.c_str());
+    if (censys_ui != nullptr)
+        c_obj_ui::save_to_file(censys_ui, base->c_str(), c_censys_ui::get_factory()->short_name.c_str());
+    if (flycap_ui != nullptr)
+        c_obj_ui::save_to_file(flycap_ui, base->c_str(), c_flycap_ui::get_factory()->short_name.c_str());
     fname_stack_pop();
     return 0;
 }

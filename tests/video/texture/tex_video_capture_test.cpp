@@ -14,6 +14,13 @@
 #include "capture/capture_report.h"
 #include "capture/capture_vfw.h"
 #include "capture/ds_cap_ui.h"
+#include "capture/capture_duo3d.h"
+#include "capture/censys_ui.h"
+#include "capture/duo3d_ui.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
+#include "capture/realsense_ui.h"
+#include "base/print_probe.h"
 #include "common/case_folder.h"
 #include "common/env_hold.h"
 #include "platform/video_device.h"
@@ -288,5 +295,109 @@ TEST_F(TexVideoCapture, DirectShowSettingsTravelWithTheTextureFiles)
     EXPECT_TRUE(back->ds_ui->vpa_active);
     EXPECT_EQ(back->ds_ui->format_index, 3);
     EXPECT_FLOAT_EQ(back->ds_ui->vpa_value[VPA_GAMMA], 0.25f);
+    delete back;
+}
+
+// A kind whose enumeration prints is counted when it is chosen and on the
+// re-enumeration trigger, not at every frame while it has no camera.
+TEST_F(TexVideoCapture, KindIsCountedWhenChosenNotEveryFrame)
+{
+    tv->capture_type = 13;  // FlyCapture, its library absent
+    tv->capture_open = true;
+    {
+        print_probe probe;
+        for (INT32 i = 0; i < 5; i++)
+            tv->update_capture();
+        EXPECT_EQ(probe.count("fly_capture dll not loaded, so counting 0 camera"), 1);
+    }
+    tv->capture_enum_trig = true;
+    print_probe probe;
+    tv->update_capture();
+    tv->update_capture();
+    EXPECT_EQ(probe.count("fly_capture dll not loaded, so counting 0 camera"), 1) << "once more on the trigger";
+    EXPECT_EQ(tv->camera, nullptr);
+}
+
+// The RealSense settings are made with the texture; those of the two
+// FlyCapture kinds come with a show that has their files, and all three are
+// saved beside the texture's file.
+TEST_F(TexVideoCapture, CameraKindSettingsTravelWithTheTextureFiles)
+{
+    qvk_test::case_folder folder;
+    ASSERT_NE(tv->realsense_ui, nullptr) << "made with the texture";
+    EXPECT_EQ(tv->realsense_ui->_root, tv);
+    EXPECT_EQ(tv->flycap2_ui, nullptr);
+    EXPECT_EQ(tv->flycap_ui, nullptr);
+    tv->realsense_ui->d400_gain = 40;
+    tv->flycap2_ui = c_obj_ui::obj_new<c_flycap2_ui>(tv);
+    tv->flycap2_ui->properties[3].active = true;
+    tv->flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(tv);
+    tv->flycap_ui->pan_value = 99;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    for (const char* ext : {"cap_realsense", "cap_flycapture2", "cap_flycapture"})
+        EXPECT_TRUE(std::filesystem::exists(folder.at(std::string("clip.") + ext))) << ext;
+
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    ASSERT_NE(back, nullptr);
+    back->load(file.c_str());
+    ASSERT_NE(back->realsense_ui, nullptr);
+    EXPECT_EQ(back->realsense_ui->d400_gain, 40.0f);
+    ASSERT_NE(back->flycap2_ui, nullptr);
+    EXPECT_TRUE(back->flycap2_ui->properties[3].active);
+    ASSERT_NE(back->flycap_ui, nullptr);
+    EXPECT_EQ(back->flycap_ui->pan_value, 99);
+    delete back;
+}
+
+// A DUO3D texture holds its camera whatever the count; without DUOLib the
+// camera does not open, and its settings travel with the texture's files.
+TEST_F(TexVideoCapture, Duo3dCameraIsMadeButDoesNotOpenWithoutItsLibrary)
+{
+    qvk_test::case_folder folder;
+    ASSERT_NE(tv->duo3d_ui, nullptr) << "made with the texture";
+    tv->capture_type = 6;
+    tv->capture_open = true;
+    tv->update_capture();
+    c_capture_duo3d* duo3d = dynamic_cast<c_capture_duo3d*>(tv->camera);
+    ASSERT_NE(duo3d, nullptr);
+    EXPECT_EQ(duo3d->ui, tv->duo3d_ui);
+    EXPECT_FALSE(tv->capture_opened);
+    tv->duo3d_ui->size_x = 320;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    back->load(file.c_str());
+    ASSERT_NE(back->duo3d_ui, nullptr);
+    EXPECT_EQ(back->duo3d_ui->size_x, 320);
+    delete back;
+}
+
+// Without a Triclops camera the texture reports it once and stops asking;
+// the Censys 3D settings come with a show that has their file.
+TEST_F(TexVideoCapture, TriclopsSearchStopsAndCensysSettingsTravel)
+{
+    tv->capture_type = 11;
+    {
+        print_probe probe;
+        for (int i = 0; i < 4; i++)
+            tv->update_capture();
+        EXPECT_EQ(probe.count("No triclops camera found stop trying"), 1);
+        EXPECT_EQ(tv->camera, nullptr);
+    }
+    ASSERT_NE(tv->ps3_eye_ui, nullptr) << "made with the texture";
+    qvk_test::case_folder folder;
+    EXPECT_EQ(tv->censys_ui, nullptr);
+    tv->censys_ui = c_obj_ui::obj_new<c_censys_ui>(tv);
+    tv->censys_ui->speed = 4;
+    tv->censys_ui->bumblebee_2.camera_gain = 300;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.at("clip.cap_censysb.bumblebee")));
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    back->load(file.c_str());
+    ASSERT_NE(back->censys_ui, nullptr);
+    EXPECT_EQ(back->censys_ui->speed, 4);
+    EXPECT_EQ(back->censys_ui->bumblebee_2.camera_gain, 300);
     delete back;
 }
