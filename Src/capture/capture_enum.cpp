@@ -1,7 +1,7 @@
 // The enumeration and release passes over the camera kinds. Of the kinds,
 // this system builds Video for Windows and DirectShow (over V4L2), the
-// display grabber and the uEye and JAI kinds (their SDK libraries bound at
-// run time when present); the others have no device on this platform, so
+// display grabber, the uEye and JAI kinds and the Kinect kind (their
+// libraries bound at run time when present); the others have no device on this platform, so
 // their counts stay 0, their libraries are not looked
 // for (nor is a PS3 Eye refusal printed at every start: there is no such
 // kind to allow), and a video texture asking for one makes no camera.
@@ -13,6 +13,8 @@
 #include "capture/capture_dshow.h"
 #include "capture/capture_vfw.h"
 #include "capture/capture_jai.h"
+#include "capture/capture_kinect.h"
+#include "capture/kinect_ui.h"
 #include "capture/capture_settings.h"
 #include "capture/ueye_dll.h"
 #include "platform/screen_grab.h"
@@ -32,6 +34,13 @@ INT32 capture_enum_all()
     ueye_library_load();
     if (start_with_jai)
         jai_factory_open();
+    // The Kinect families by the starting preferences; without "kinect_allow"
+    // the kind says so when a texture asks for it, not at every start.
+    kinect_enum_azure = kinect_azure;
+    kinect_enum_v2 = kinect_v2;
+    kinect_enum_sdk = kinect_sdk;
+    if (kinect_allow)
+        c_capture_kinect::do_enum(0);
     return 0;
 }
 
@@ -45,4 +54,5 @@ void capture_release_all()
     display_nb = 0;
     ueye_library_unload();
     jai_factory_close();
+    c_capture_kinect::release_all();
 }

@@ -183,7 +183,8 @@ private:
     std::vector<libusb_device**> lists_;
 };
 
-libusb_port* g_port = nullptr;  // enumeration thread: made and ended there
+libusb_port* g_port = nullptr;           // enumeration thread: made and ended there
+Kinect::usb_port* g_port_used = nullptr;  // a port set in place of libusb's (tests of the kind)
 
 }  // namespace
 
@@ -194,10 +195,12 @@ c_dll_libusb& libusb_binding() {
     return binding;
 }
 
-Kinect::usb_port* kinect_usb_port() { return g_port; }
+Kinect::usb_port* kinect_usb_port() { return g_port_used ? g_port_used : g_port; }
+
+void kinect_usb_port_use(Kinect::usb_port* port) { g_port_used = port; }
 
 bool kinect_usb_port_start() {
-    if (g_port)
+    if (g_port_used || g_port)
         return true;
     c_dll_libusb& b = libusb_binding();
     b.load_for_devices();

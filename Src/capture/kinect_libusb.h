@@ -25,3 +25,5 @@ Kinect::usb_port* kinect_usb_port();
 bool kinect_usb_port_start();
 // Ends libusb and releases the binding (the finder is gone by then).
 void kinect_usb_port_end();
+// A port used in place of libusb's while set (not owned; null: libusb's).
+void kinect_usb_port_use(Kinect::usb_port* port);

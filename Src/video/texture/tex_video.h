@@ -18,6 +18,7 @@ class c_cap_display_ui;
 class c_ds_cap_ui;
 class c_ueye_ui;
 class c_jai_ui;
+class c_kinect_ui;
 class c_capture;
 class c_movie_player;
 class c_image_flux;
@@ -75,9 +76,14 @@ public:
     INT32 industrial_count();
     bool industrial_enum();
     c_capture* industrial_new();
+    c_capture* kinect_new();
     void industrial_ui_load(C_PCHAR base);
     void industrial_ui_save(C_PCHAR base);
     void capture_kind_ui_delete();
+    // The Kinect kind's settings object, made with the texture; null after
+    // the teardown.
+    void kinect_ui_new();
+    c_obj_ui* kinect_ui_obj() const;
     // The user-interface objects of the camera kinds, with the texture's
     // files: its base name, a point and each object's file extension.
     INT32 load_do_after(C_PCHAR fname) override;
@@ -115,6 +121,7 @@ public:
     // the show's files beside the texture's.
     c_ueye_ui* ueye_ui = nullptr;
     c_jai_ui* jai_ui = nullptr;
+    c_kinect_ui* kinect_ui = nullptr;  // a child, made with the texture
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};
