@@ -36,6 +36,10 @@ public:
     std::mutex m;
     std::condition_variable cv;
     INT32 reaps = 0;
+    // Transfers the next reaps deliver: bytes copied into the submitted
+    // buffer, and the count the reap answers.
+    std::deque<std::pair<std::vector<UINT8>, INT32>> feed;
+    std::map<void*, UINT8*> submitted;
 
     std::vector<Kinect::usb_device_entry> list_devices() override { return devices; }
     void* open(void* device) override { return device ? reinterpret_cast<void*>(static_cast<intptr_t>(0x1000 + next_handle++)) : nullptr; }
@@ -72,9 +76,10 @@ public:
         return static_cast<INT32>(r.size());
     }
     void* iso_setup(void*, UINT8) override { return new int(0); }
-    INT32 submit(void* c, UINT8*, INT32) override {
+    INT32 submit(void* c, UINT8* buffer, INT32) override {
         std::lock_guard<std::mutex> g(m);
         cancelled[c] = false;
+        submitted[c] = buffer;
         return 0;
     }
     // Nothing ever arrives: the reap waits its whole time unless cancelled.
@@ -82,6 +87,12 @@ public:
         std::unique_lock<std::mutex> g(m);
         ++reaps;
         cv.notify_all();
+        if (!feed.empty()) {
+            auto [bytes, rc] = feed.front();
+            feed.pop_front();
+            std::memcpy(submitted[c], bytes.data(), bytes.size());
+            return rc;
+        }
         if (cv.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return cancelled[c]; }))
             return -125;
         return Kinect::reap_timeout;

@@ -240,3 +240,21 @@ TEST(KinectUsbTest, StreamStartTwiceAndPromptStop) {
     EXPECT_FALSE(d.depth_thread_running());
     d.StopThread_depth();  // stopped already: returns at once
 }
+
+// Poll reaps in ring order and parses only the bytes received: an end
+// packet past the received count is never seen; a timeout keeps the ring.
+TEST(KinectUsbTest, PollParsesOnlyBytesReceived) {
+    scripted_port port;
+    frame_sink sink;
+    Kinect::KinectFrameInput input(&sink, &port, reinterpret_cast<void*>(0x1), 0x82, 1760, 2, 3 * 1748);
+    const std::vector<UINT8> whole = transfer_of({{1, 1, 4}, {2, 2, 4}, {5, 3, 4}});
+    port.feed.push_back({whole, 2 * 1920});  // the end packet not received
+    port.feed.push_back({{}, Kinect::reap_timeout});
+    port.feed.push_back({transfer_of({{1, 4, 5}, {2, 5, 5}, {5, 6, 5}}), Kinect::transfer_length});
+    EXPECT_TRUE(input.Poll());
+    EXPECT_TRUE(sink.frames.empty());
+    EXPECT_FALSE(input.Poll());  // timeout: the same transfer is awaited again
+    EXPECT_TRUE(input.Poll());
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0][0], 5);
+}
