@@ -186,9 +186,12 @@ bool KinectFrameInput::Poll() {
         return false;
     const size_t i = static_cast<size_t>(current_);
     void* c = contexts_[i];
-    if (!c)
+    if (!c) {
+        last_reap_ = -1;
         return false;
+    }
     const INT32 rc = port_->reap(c, reap_wait_ms);
+    last_reap_ = rc;
     if (rc == reap_timeout)
         return false;
     bool result = false;
@@ -329,6 +332,8 @@ void KinectInternalData::FrameReceived(KinectFrameInput* input) {
 
 void KinectInternalData::run_thread(stream& s, C_PCHAR name, UINT8 endpoint, INT32 packet_size, INT32 transfers,
                                     INT32 frame_size, INT32 sleep_ms, C_PCHAR sleep_name) {
+    if (!camera)
+        return;
     if (s.running.load()) {
         print_error(endpoint == endpoint_depth ? "%s() Thread Depth already running" : "%s() Thread rgb already running",
                     name);
@@ -346,7 +351,9 @@ void KinectInternalData::run_thread(stream& s, C_PCHAR name, UINT8 endpoint, INT
             for (INT32 i = 0; i < 21 && s.running.load(); ++i)
                 if (!s.input->Poll())
                     break;
-            sleep_milliseconds(sleep_ms, sleep_name);
+            // A failing device answers at once: the thread must not spin on it.
+            const INT32 rc = s.input->last_reap();
+            sleep_milliseconds(rc < 0 && rc != reap_timeout ? std::max(sleep_ms, 10) : sleep_ms, sleep_name);
         }
         std::lock_guard<std::mutex> g(s.input_lock);
         delete s.input;

@@ -107,6 +107,9 @@ public:
     // Cancels every submitted request (from the stopping thread).
     void cancel_pending();
 
+    // The last reap's result (a negative error other than the timeout
+    // comes at once, so the stream thread waits a little after one).
+    INT32 last_reap() const { return last_reap_; }
     const std::vector<UINT8>& frame() const { return frame_; }
     INT32 frame_size() const { return frame_size_; }
 
@@ -118,6 +121,7 @@ private:
     INT32 transfer_count_;
     INT32 frame_size_;
     INT32 current_ = 0;
+    INT32 last_reap_ = 0;
     std::vector<UINT8> frame_;
     INT32 write_pos_ = 0;
     bool frame_broken_ = true;  // nothing is delivered before a frame start
