@@ -35,6 +35,7 @@ PACKAGES=(
   libftgl-dev libfreetype-dev fonts-dejavu-core  # outline fonts (FTGL on FreeType), a font for the tests
   libutfcpp-dev libunibreak-dev  # distance-field fonts: UTF-8 decoding, line-break opportunities
   libhidapi-dev libftdi1-dev  # HID probe (hidapi) and FTDI bit-bang chips (libftdi1), bound at run time
+  libusb-1.0-0-dev  # the Kinect's own USB driver (libusb-1.0, bound at run time)
   libtinyxml-dev  # XML files read by scripts and the SVG import
   portaudio19-dev libsndfile1-dev libfftw3-dev  # sound devices (PortAudio on ALSA), sound files, spectra
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes

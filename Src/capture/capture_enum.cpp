@@ -1,7 +1,8 @@
 // The enumeration and release passes over the camera kinds: the display
 // grabber's probe, then each kind's binding and count. Video for Windows and
 // DirectShow run over V4L2; the kinds whose SDK libraries have no Debian
-// build (uEye, JAI, FlyCapture, RealSense, the stereo kinds) bind them at
+// build (uEye, JAI, FlyCapture, RealSense, the stereo kinds, the Kinect SDKs
+// and the Kinect's USB library) bind them at
 // run time when present, else report them absent through their own
 // messages and count no device. View thread.
 #include "capture/capture_enum.h"
@@ -11,6 +12,8 @@
 #include "capture/capture_dshow.h"
 #include "capture/capture_vfw.h"
 #include "capture/capture_jai.h"
+#include "capture/capture_kinect.h"
+#include "capture/kinect_ui.h"
 #include "capture/capture_settings.h"
 #include "capture/ueye_dll.h"
 #include "capture/capture_flycapture.h"
@@ -40,6 +43,13 @@ INT32 capture_enum_all()
     // texture first chooses the DUO3D kind.
     if (ps3eye_allow)
         c_capture_ps3_eye::do_enum();
+    // The Kinect families by the starting preferences; without "kinect_allow"
+    // the kind says so when a texture asks for it, not at every start.
+    kinect_enum_azure = kinect_azure;
+    kinect_enum_v2 = kinect_v2;
+    kinect_enum_sdk = kinect_sdk;
+    if (kinect_allow)
+        c_capture_kinect::do_enum(0);
     // The RealSense kind last: its count is the pass's answer.
     return capture_enum_realsense();
 }
@@ -55,4 +65,5 @@ void capture_release_all()
     ueye_library_unload();
     jai_factory_close();
     capture_release_ptgrey();
+    c_capture_kinect::release_all();
 }

@@ -260,6 +260,7 @@ static_assert(std::size(tex_video_params) == c_tex_video::PARAM_NB);
 constexpr INT32 ROW_VIDEO_GROUP = 32;
 constexpr INT32 ROW_CAPTURE_GROUP = 77;
 constexpr INT32 ROW_DIRECTSHOW_LINK = 119;
+constexpr INT32 ROW_KINECT_LINK = 121;
 constexpr INT32 ROW_MASTER_FLUX = 169;
 constexpr INT32 ROW_MASTER_VIDEO = 170;
 
@@ -295,6 +296,8 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
     duo3d_ui = c_obj_ui::obj_new<c_capture_duo3d_ui>(this);
     ps3_eye_ui = c_obj_ui::obj_new<c_ps3_eye_ui>(this);
+    // And the Kinect kind's.
+    kinect_ui_new();
 }
 
 c_tex_video::~c_tex_video()
@@ -359,6 +362,7 @@ void c_tex_video::param_attach()
         return;
     _params.get_param(ROW_MASTER_FLUX)->attach_obj(c_texture_flux_master::instance);
     _params.get_param(ROW_DIRECTSHOW_LINK)->attach_obj(ds_ui);
+    _params.get_param(ROW_KINECT_LINK)->attach_obj(kinect_ui_obj());
     _params.get_param(ROW_MASTER_VIDEO)->attach_obj(c_tex_video_master::instance);
     _params.get_param(ROW_VIDEO_GROUP)->set_comment(playing ? short_name.c_str() : nullptr);
     _params.get_param(ROW_CAPTURE_GROUP)

@@ -25,6 +25,7 @@ class c_triclops_ui;
 class c_flycap2_ui;
 class c_flycap_ui;
 class c_realsense_ui;
+class c_kinect_ui;
 class c_capture;
 class c_movie_player;
 class c_image_flux;
@@ -82,9 +83,14 @@ public:
     INT32 industrial_count();
     bool industrial_enum();
     c_capture* industrial_new();
+    c_capture* kinect_new();
     void industrial_ui_load(C_PCHAR base);
     void industrial_ui_save(C_PCHAR base);
     void capture_kind_ui_delete();
+    // The Kinect kind's settings object, made with the texture; null after
+    // the teardown.
+    void kinect_ui_new();
+    c_obj_ui* kinect_ui_obj() const;
     // The user-interface objects of the camera kinds, with the texture's
     // files: its base name, a point and each object's file extension.
     INT32 load_do_after(C_PCHAR fname) override;
@@ -134,6 +140,7 @@ public:
     // when it is chosen and again on "capture_enum_trig", not every frame.
     INT32 capture_enum_type = -1;
     INT32 capture_enum_count = 0;
+    c_kinect_ui* kinect_ui = nullptr;  // a child, made with the texture
 
     // --- per slot (slot 0: the movie player or the camera itself)
     c_image_flux* flux[SLOT_NB] = {};

@@ -135,6 +135,8 @@ void c_tex_video::capture_new()
     }
     if (camera == nullptr && count > 0)
         camera = industrial_new();
+    if (camera == nullptr)
+        camera = kinect_new();
     if (camera != nullptr) {
         capture_last_type = capture_type;
         capture_apply_settings(camera);

@@ -1,11 +1,13 @@
-// The video texture's uEye and JAI cameras: their counts, a new camera of
+// The video texture's uEye, JAI and Kinect cameras: their counts, a new camera of
 // the chosen kind with its settings object (made before the kind's first
 // camera, kept as a child), and those settings objects loaded from and
 // saved to the files beside the texture's, so that a show keeps them
 // whether or not a camera is there. View thread only.
 #include "capture/capture_jai.h"
 #include "capture/capture_ueye.h"
+#include "capture/capture_kinect.h"
 #include "capture/jai_ui.h"
+#include "capture/kinect_ui.h"
 #include "capture/ueye_dll.h"
 #include "capture/ueye_ui.h"
 #include "object/factory.h"
@@ -13,6 +15,7 @@
 
 namespace {
 
+constexpr INT32 KIND_KINECT = 3;
 constexpr INT32 KIND_UEYE = 7;
 constexpr INT32 KIND_JAI = 8;
 
@@ -26,6 +29,7 @@ INT32 c_tex_video::industrial_count()
     switch (capture_type) {
     case KIND_UEYE: return ueye_camera_nb;
     case KIND_JAI: return jai_camera_nb;
+    case KIND_KINECT: return kinect_camera_nb;
     default: return -1;
     }
 }
@@ -35,6 +39,7 @@ bool c_tex_video::industrial_enum()
     switch (capture_type) {
     case KIND_UEYE: c_capture_ueye::do_enum(0); return true;
     case KIND_JAI: c_capture_jai::do_enum(false); return true;
+    case KIND_KINECT: c_capture_kinect::do_enum(0); return true;
     default: return false;
     }
 }
@@ -62,6 +67,27 @@ c_capture* c_tex_video::industrial_new()
     return nullptr;
 }
 
+c_capture* c_tex_video::kinect_new()
+{
+    // The Kinect kind counts its devices itself when it opens (its device
+    // count stays 0): the camera is made whatever the last count.
+    if (capture_type != KIND_KINECT || kinect_ui == nullptr)
+        return nullptr;
+    c_capture_kinect* cam = new c_capture_kinect();
+    cam->ui = kinect_ui;
+    return cam;
+}
+
+void c_tex_video::kinect_ui_new()
+{
+    kinect_ui = c_obj_ui::obj_new<c_kinect_ui>(this);
+}
+
+c_obj_ui* c_tex_video::kinect_ui_obj() const
+{
+    return kinect_ui;
+}
+
 void c_tex_video::industrial_ui_load(C_PCHAR base)
 {
     c_obj_ui* ui = ueye_ui;
@@ -74,6 +100,11 @@ void c_tex_video::industrial_ui_load(C_PCHAR base)
     jai_ui = static_cast<c_jai_ui*>(ui);
     if (c_capture_jai* cam = dynamic_cast<c_capture_jai*>(camera))
         cam->ui = jai_ui;
+    ui = kinect_ui;
+    load_sub_obj(&ui, c_kinect_ui::get_factory(), base);
+    kinect_ui = static_cast<c_kinect_ui*>(ui);
+    if (c_capture_kinect* cam = dynamic_cast<c_capture_kinect*>(camera))
+        cam->ui = kinect_ui;
 }
 
 void c_tex_video::industrial_ui_save(C_PCHAR base)
@@ -82,6 +113,8 @@ void c_tex_video::industrial_ui_save(C_PCHAR base)
         c_obj_ui::save_to_file(ueye_ui, base, c_ueye_ui::get_factory()->short_name.c_str());
     if (jai_ui != nullptr)
         c_obj_ui::save_to_file(jai_ui, base, c_jai_ui::get_factory()->short_name.c_str());
+    if (kinect_ui != nullptr)
+        c_obj_ui::save_to_file(kinect_ui, base, c_kinect_ui::get_factory()->short_name.c_str());
 }
 
 void c_tex_video::capture_kind_ui_delete()
@@ -90,4 +123,6 @@ void c_tex_video::capture_kind_ui_delete()
     ueye_ui = nullptr;
     delete jai_ui;
     jai_ui = nullptr;
+    delete kinect_ui;
+    kinect_ui = nullptr;
 }

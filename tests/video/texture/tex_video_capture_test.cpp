@@ -10,6 +10,7 @@
 
 #include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/capture_kinect.h"
 #include "capture/capture_dshow.h"
 #include "capture/capture_report.h"
 #include "capture/capture_vfw.h"
@@ -189,13 +190,28 @@ TEST_F(TexVideoCapture, KindWithoutDeviceMakesNoCamera)
     // No camera node at all, whatever the machine has.
     qvk_e2e::env_hold none("QVK_VIDEO_TEST", "");
     video_test_reset();
-    for (INT32 kind : {0, 1, 2, 3, 5, 7, 13, 14, -1}) {
+    for (INT32 kind : {0, 1, 2, 5, 7, 13, 14, -1}) {
         tv->capture_type = kind;
         tv->capture_open = true;
         tv->update_capture();
         EXPECT_EQ(tv->camera, nullptr) << kind;
         EXPECT_FALSE(tv->capture_opened) << kind;
     }
+    // The Kinect kind counts its devices when it opens: its camera is made,
+    // with the texture's settings object, and fails to open here.
+    tv->capture_type = 3;
+    tv->capture_open = true;
+    testing::internal::CaptureStdout();
+    tv->update_capture();
+    testing::internal::GetCapturedStdout();
+    c_capture_kinect* kinect = dynamic_cast<c_capture_kinect*>(tv->camera);
+    ASSERT_NE(kinect, nullptr);
+    EXPECT_EQ(kinect->ui, tv->kinect_ui);
+    EXPECT_EQ(tv->image_flux_nb, 3);
+    EXPECT_FALSE(tv->capture_opened);
+    tv->capture_type = 0;
+    tv->update_capture();
+    EXPECT_EQ(tv->camera, nullptr);
     tv->capture_type = 4;
     tv->update_capture();
     ASSERT_NE(tv->camera, nullptr) << "the display grabber needs no enumeration";

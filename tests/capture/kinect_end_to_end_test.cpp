@@ -1,0 +1,82 @@
+// The real program with "kinect_allow" on and no Kinect attached: the
+// start's enumeration says no camera was found; a layer's video texture of
+// capture type "Kinect" makes its camera, which offers three streams and
+// fails to open with no device counted; the quit with saving writes the
+// texture's Kinect settings file; the program ends with status 0.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+TEST(KinectEndToEnd, NoDeviceCameraFailsSettingsSaved)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string clip = user + "/shows/show1/grpA/fx_a";
+
+    const std::map<std::string, std::string> show = {
+        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
+        {"shows/show1/default.layerss_param",
+         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
+        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
+        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.layer",
+         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.tex_video",
+         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n"
+         "\tcapture_type = \"Kinect\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n\tcapture_run = ON ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.kinect_ui",
+         "kinect_ui ( Version 0 )\n\t{\n\tversion_asked = \"Kinect_1\" ;\n\tdepth_render_type = \"Grey\" ;\n\t}\n"},
+        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
+        {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tkinect_allow = ON ;\n\t}\n"},
+    };
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
+                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
+                                          "\t}\n");
+    for (const auto& [name, bytes] : show)
+        write_text(user + "/" + name, bytes);
+    fs::remove(clip + ".kinect_ui.saved");
+
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+        "if not t then return end\n"
+        "if e2e.n == 40 then\n"
+        "  local k = qvk.obj.find_first_by_class_name(\"kinect_ui\")\n"
+        "  qvk.print(\"E2E camera \" .. tostring(param.get(t, \"capture_opened\")) .. \" \" ..\n"
+        "            tostring(param.get(t, \"image_flux_nb\")) .. \" \" ..\n"
+        "            tostring(param.get(t, \"capture_device_count\")) .. \" \" ..\n"
+        "            tostring(k ~= nil and param.get(k, \"camera_nb_present\")))\n"
+        "  qvk.os.quit(false, true, false, false)\n"
+        "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_GE(count_of(text, "c_capture_kinect::do_enum() : No camera found"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Kinect not allowed"), 0) << tail_of(text);
+    const size_t said = text.find("E2E camera");
+    EXPECT_EQ(count_of(text, "# LUA : E2E camera 0 3 0 0"), 1)
+        << (said == std::string::npos ? tail_of(text) : text.substr(said, 60));
+    const std::string saved = read_text(clip + ".kinect_ui");
+    EXPECT_NE(saved.find("kinect_ui ( Version"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\tversion_asked = \"Kinect_1\" ;\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\tdepth_render_type = \"Grey\" ;\n"), std::string::npos) << saved;
+}
