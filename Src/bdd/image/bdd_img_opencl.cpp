@@ -141,6 +141,13 @@ void c_bdd_img_opencl::cl_create()
         return;
     cl = std::make_unique<QVK_OPENCL::c_opencl>();
     cl->setup(platform, device_type, device_index, use_gl_texture);
+    if (!cl->ready && use_gl_texture) {
+        // No GL-sharing context (no GPU, or a driver without the sharing
+        // extension): set up without it rather than failing every frame;
+        // the GL path then runs no kernel and says so.
+        print_error("c_opencl : no GL sharing context, set up without GL sharing");
+        cl->setup(platform, device_type, device_index, false);
+    }
     cl_valid = cl->ready;
     device_name.set_str(cl->device_name);
     device_version.set_str(cl->device_version);

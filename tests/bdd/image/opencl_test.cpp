@@ -269,6 +269,36 @@ TEST_F(OpenCl, NothingWrittenWithoutARun)
     EXPECT_TRUE(same(get(0, CV_8UC1), grey));
 }
 
+// use_gl_texture set before the instance is made: where no GL-sharing
+// context can be had (PoCL), the instance is set up once without sharing and
+// stays valid; the destination is not written.
+TEST_F(OpenCl, GlSharingThatCannotBeHad)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    CL_PLATFORM_OR_SKIP();
+    name_kernels({"invert"});
+    module->use_gl_texture = true;
+    const cv::Mat src = source(4, 4);
+    put(0, src, qvk::RGBA_INT8);
+    testing::internal::CaptureStdout();
+    module->update();
+    module->update();
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, module->cl);
+    EXPECT_TRUE(module->cl_valid);
+    if (!module->cl->device_shares_gl) {
+        EXPECT_FALSE(module->cl->context_shares_gl);
+        const std::string line = "no GL sharing context, set up without GL sharing";
+        const size_t first = said.find(line);
+        EXPECT_NE(std::string::npos, first) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(std::string::npos, said.find(line, first + 1)) << said;
+        }
+        const cv::Mat out = get(1, CV_8UC4);
+        EXPECT_TRUE(out.empty() || !same(top_left(out, 4, 4), inverted(src)));
+    }
+}
+
 // Without leave to use OpenCL, or inactive, no instance is made.
 TEST_F(OpenCl, NoInstanceWithoutLeave)
 {
