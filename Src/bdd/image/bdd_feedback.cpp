@@ -12,6 +12,7 @@
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/img_bank.h"
+#include "draw/draw_context.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_settings.h"
@@ -273,6 +274,7 @@ void c_bdd_feedback::grab()
     glGetIntegerv(GL_VIEWPORT, viewport);
     const INT32 vp[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
     grab_origin(vp, &grab_x, &grab_y);
+    set_anisotropy();
     const bool npot = GOL::texture_npot_allow && GOL::b_npot_can;
     tex_w = npot ? std::max(grab_w, 1) : power_of_two_above(grab_w);
     tex_h = npot ? std::max(grab_h, 1) : power_of_two_above(grab_h);
@@ -306,10 +308,20 @@ void c_bdd_feedback::grab()
         qgl::glGenerateMipmap(GL_TEXTURE_2D);
     tex_size_u = static_cast<FLOAT32>(grab_w) / static_cast<FLOAT32>(tex_w);
     tex_size_v = static_cast<FLOAT32>(grab_h) / static_cast<FLOAT32>(tex_h);
+    set_anisotropy();
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     grab_nb++;
+}
+
+void c_bdd_feedback::set_anisotropy()
+{
+    // Only where the GL offers anisotropic filtering and the user asks for it.
+    if (!GOL::texture_filtering_can || !GOL::texture_filtering_anisotropic)
+        return;
+    qgl::glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, GOL::texture_filtering_anisotropic_value);
+    anisotropy_set_nb++;
 }
 
 void c_bdd_feedback::grab_to_image_step()
@@ -333,7 +345,13 @@ void c_bdd_feedback::grab_to_image_step()
 
 void c_bdd_feedback::draw_quads(const FLOAT32 centre[3], const FLOAT32 rotation[3], FLOAT32 a, FLOAT32 b)
 {
-    static const FLOAT32 corners[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    // The current mapping node's corners (its rectangle, or those set on
+    // it), in strip order; (0, 1), (0, 0), (1, 1), (1, 0) without one.
+    FLOAT32 uv[8];
+    draw_corners_current(uv);
+    for (INT32 k = 0; k < 8; k++)
+        quad_uv[k] = uv[k];
+    const FLOAT32 corners[4][2] = {{uv[0], uv[1]}, {uv[2], uv[3]}, {uv[4], uv[5]}, {uv[6], uv[7]}};
     GOL::translatef(centre[0], centre[1], centre[2]);
     const FLOAT32 x0 = -static_cast<FLOAT32>(draw_nb_x - 1) * draw_space / 2;
     const FLOAT32 y0 = -static_cast<FLOAT32>(draw_nb_y - 1) * draw_space / 2;

@@ -43,6 +43,9 @@ public:
     void grab_origin(const INT32 viewport[4], INT32* x, INT32* y) const;
     void grab();
     void grab_to_image_step();
+    // The bound texture's maximum anisotropy, when the GL offers anisotropic
+    // filtering and it is switched on.
+    void set_anisotropy();
     void draw_quads(const FLOAT32 centre[3], const FLOAT32 rotation[3], FLOAT32 half_x, FLOAT32 half_y);
     // The seed: edges of the grab rectangle and a disc (seed_type 1 to 31, a
     // set of bits), or a bank slot's texture on a square (32 and above).
@@ -78,6 +81,10 @@ public:
     INT32 grab_nb = 0;
     bool redefined = false;
     INT32 quads_drawn = 0;
+    // The texture corners of the last quads, in strip order.
+    FLOAT32 quad_uv[8] = {0, 1, 0, 0, 1, 1, 1, 0};
+    // Times the grab set the maximum anisotropy.
+    INT32 anisotropy_set_nb = 0;
     // What the last seed drew: edges, disc vertices, textured squares.
     INT32 seed_edges = 0, seed_disc_vertices = 0, seed_squares = 0;
 };

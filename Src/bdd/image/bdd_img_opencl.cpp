@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/img_bank.h"
 #include "files/file.h"
@@ -63,6 +64,7 @@ constexpr C_PCHAR ALLOC = "c_bdd_img_opencl::alloc_data";
 constexpr C_PCHAR LOAD = "c_bdd_img_opencl::load_kernels";
 constexpr C_PCHAR PROCESS = "c_bdd_img_opencl::do_process";
 constexpr C_PCHAR KERNELS = "c_bdd_img_opencl::update_kernels";
+constexpr C_PCHAR GL_KERNELS = "c_bdd_img_opencl::update_kernels_gl";
 
 c_factory_base* const factory_at_start = c_bdd_img_opencl::get_factory();
 
@@ -139,6 +141,13 @@ void c_bdd_img_opencl::cl_create()
         return;
     cl = std::make_unique<QVK_OPENCL::c_opencl>();
     cl->setup(platform, device_type, device_index, use_gl_texture);
+    if (!cl->ready && use_gl_texture) {
+        // No GL-sharing context (no GPU, or a driver without the sharing
+        // extension): set up without it rather than failing every frame;
+        // the GL path then runs no kernel and says so.
+        print_error("c_opencl : no GL sharing context, set up without GL sharing");
+        cl->setup(platform, device_type, device_index, false);
+    }
     cl_valid = cl->ready;
     device_name.set_str(cl->device_name);
     device_version.set_str(cl->device_version);
@@ -345,8 +354,17 @@ void c_bdd_img_opencl::work_size(INT32 i, INT32* global_x, INT32* global_y)
 
 bool c_bdd_img_opencl::update_kernels_gl(INT32)
 {
-    // The two GL-shared images are never made on a platform without GL
-    // sharing, so nothing runs on this path.
+    // Kernels over GL-shared textures need a device and a context that share
+    // GL; without them (PoCL on the CPU) no kernel runs and the destination
+    // stays as it is. The user is told once, then the repeats are counted.
+    if (cl == nullptr || !cl->device_shares_gl || !cl->context_shares_gl) {
+        bdd_img_error(this, GL_KERNELS,
+                      "%s() : device \"%s\" does not share GL textures : no kernel runs with use_gl_texture",
+                      GL_KERNELS, device_name.c_str());
+        return false;
+    }
+    // With sharing, the two images would be made from the source and
+    // destination textures; nothing makes them yet, so nothing runs.
     return tmp_data != nullptr && gl_image_a() != nullptr && gl_image_b() != nullptr && false;
 }
 

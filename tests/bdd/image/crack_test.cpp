@@ -1,12 +1,15 @@
 // The substrate's cracks: a new crack's whole angle; a restart on a cell
 // holding 30 turns to 120 or -60 and starts 0.61 from the cell's corner; a
-// grid where no crack passed (or only negative angles) changes nothing.
+// grid where no crack passed (or only negative angles) changes nothing; an
+// angle's sine and cosine are the fast table's entries, angles outside 0 to
+// 359 included.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "bdd/image/crack.h"
+#include "draw/sin_table.h"
 #include "math/rand.h"
 
 TEST(Crack, NewCracksHaveWholeAngles)
@@ -45,4 +48,26 @@ TEST(Crack, RestartOnACrossedCell)
     EXPECT_FALSE(c.find_start(random, none.data(), w, h));
     EXPECT_EQ(c.angle, before);
     EXPECT_EQ(c.x, 0);
+}
+
+// The sine is the table entry at the fractional part of t / 360 (made
+// positive) times 262144, truncated; the cosine the entry a quarter turn on,
+// wrapped.
+TEST(Crack, SineAndCosineFromTheTable)
+{
+    c_rand_lin random(8);
+    c_crack c(random);
+    struct angle_row {
+        FLOAT32 degrees;
+        INT32 index;  // the table index, worked by hand
+    };
+    const angle_row rows[] = {
+        {0, 0}, {90, 65536}, {30, 21845}, {-60, 218453}, {440, 58254}, {359, 261415}, {-90, 196608},
+    };
+    for (const angle_row& r : rows) {
+        c.set_angle(r.degrees);
+        EXPECT_EQ(sin_table[r.index], c.sine) << r.degrees;
+        EXPECT_EQ(sin_table[(r.index + 65536) % 262144], c.cosine) << r.degrees;
+        EXPECT_FLOAT_EQ(static_cast<FLOAT32>(r.degrees * 3.141592653589793 / 180.0), c.radians) << r.degrees;
+    }
 }

@@ -1,14 +1,17 @@
 // The feedback module under GL: the strobe of its grabs, where the grabbed
 // region lies in the viewport, the grab texture's size without
-// non-power-of-two textures, the passes that draw quads, and the grabbed
-// image forgotten once the bank frees it.
+// non-power-of-two textures and its anisotropy, the passes that draw quads
+// and their corners, and the grabbed image forgotten once the bank frees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "bdd/image/bdd_feedback.h"
+#include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
 #include "image_module_fixture.h"
 
@@ -195,4 +198,61 @@ TEST_F(Feedback, SeedShapes)
         EXPECT_EQ(r.squares, module->seed_squares) << r.type;
     }
     EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+// Where the GL offers anisotropic filtering and it is switched on, the grab
+// sets the grab texture's maximum anisotropy (before and after the copy);
+// switched off it leaves the texture's own value.
+TEST_F(Feedback, AnisotropyOfTheGrabTexture)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    const bool can = GOL::texture_filtering_can, on = GOL::texture_filtering_anisotropic;
+    const FLOAT32 value = GOL::texture_filtering_anisotropic_value, most = GOL::texture_filtering_anisotropic_max;
+    GOL::check_texture_anisotropic();
+    if (!GOL::texture_filtering_can) {
+        GOL::texture_filtering_can = can;
+        GTEST_SKIP() << "the GL offers no anisotropic filtering";
+    }
+    glViewport(0, 0, 64, 64);
+    module->grab_to_tex = true;
+    module->bind_2d_dst = 2;
+    module->size_x = 16;
+    module->size_y = 16;
+    struct anisotropy_row {
+        bool on;
+        FLOAT32 asked;
+        INT32 sets;         // times one grab sets it
+        FLOAT32 texture;    // the texture's maximum anisotropy afterwards
+    };
+    const anisotropy_row rows[] = {{false, 4, 0, 1}, {true, 4, 2, 4}, {true, 2, 2, 2}};
+    INT32 slot = 2;
+    for (const anisotropy_row& r : rows) {
+        module->bind_2d_dst = slot++;  // a new texture each time
+        GOL::texture_filtering_anisotropic = r.on;
+        GOL::texture_filtering_anisotropic_value = std::min(r.asked, GOL::texture_filtering_anisotropic_max);
+        module->anisotropy_set_nb = 0;
+        frame();
+        EXPECT_EQ(r.sets, module->anisotropy_set_nb) << r.on << " " << r.asked;
+        GLfloat got = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &got);
+        EXPECT_FLOAT_EQ(std::min(r.texture, GOL::texture_filtering_anisotropic_max), got) << r.on << " " << r.asked;
+    }
+    GOL::texture_filtering_can = can;
+    GOL::texture_filtering_anisotropic = on;
+    GOL::texture_filtering_anisotropic_value = value;
+    GOL::texture_filtering_anisotropic_max = most;
+}
+
+// Without a current mapping node the quads take the corners (0, 1), (0, 0),
+// (1, 1), (1, 0).
+TEST_F(Feedback, QuadCornersWithoutAMappingNode)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    module->draw_on = true;
+    for (FLOAT32& v : module->quad_uv)
+        v = -7;
+    frame();
+    const FLOAT32 want[8] = {0, 1, 0, 0, 1, 1, 1, 0};
+    for (INT32 k = 0; k < 8; k++)
+        EXPECT_FLOAT_EQ(want[k], module->quad_uv[k]) << k;
 }

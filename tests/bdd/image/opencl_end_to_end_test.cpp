@@ -1,6 +1,8 @@
 // The real program with the OpenCL image module on a layer, on the CPU
 // platform: slot 1 (a PNG of the user folder) goes through an inverting
-// kernel of a user script into slot 2, which a script reads back.
+// kernel of a user script into slot 2, which a script reads back; with
+// use_gl_texture (PoCL shares no GL textures) the instance is set up once
+// without GL sharing, no kernel runs and the log says so once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,27 @@
 
 using namespace qvk_e2e;
 
-TEST(OpenClEndToEnd, ShowInvertsAPngSlot)
+namespace {
+
+struct opencl_case {
+    const char* name;
+    const char* use_gl_texture;
+    bool inverted;  // slot 2 holds the inverted picture
+};
+
+class OpenClEndToEnd : public ::testing::TestWithParam<opencl_case> {};
+
+size_t count_of_text(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+}  // namespace
+
+TEST_P(OpenClEndToEnd, ShowInvertsAPngSlot)
 {
     xvfb_server server;
     if (server.name().empty())
@@ -49,7 +71,7 @@ TEST(OpenClEndToEnd, ShowInvertsAPngSlot)
     write_text(show + "/grp/fx_a.bdd_img_opencl",
                "bdd_img_opencl ( Version 0 )\n\t{\n\tactive = ON ;\n\timage_src = 1 ;\n\timage_dst_base = 2 ;\n"
                "\tfilename = \"" + user + "/invert.cl\" ;\n\tkernel_01_active = ON ;\n"
-               "\tkernel_01_name = \"invert\" ;\n\t}\n");
+               "\tkernel_01_name = \"invert\" ;\n\tuse_gl_texture = " + GetParam().use_gl_texture + " ;\n\t}\n");
 
     folder.set_script(
         "frames = (frames or 0) + 1\n"
@@ -58,7 +80,8 @@ TEST(OpenClEndToEnd, ShowInvertsAPngSlot)
         "  return string.format(\"%d %d %d\", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5)\n"
         "end\n"
         "if frames == 10 then\n"
-        "  qvk.print(\"E2E SLOT 2 \" .. px(0) .. \" / \" .. px(1) .. \" / \" .. px(2) .. \" / \" .. px(3))\n"
+        // Slot 2 may hold no image (no kernel ran): the exit comes anyway.
+        "  pcall(function() qvk.print(\"E2E SLOT 2 \" .. px(0) .. \" / \" .. px(1) .. \" / \" .. px(2) .. \" / \" .. px(3)) end)\n"
         "  qvk.os.exit(false, false)\n"
         "end\n");
     child_process program({binary()}, folder.start(), log, server.name());
@@ -66,6 +89,22 @@ TEST(OpenClEndToEnd, ShowInvertsAPngSlot)
     ASSERT_TRUE(program.wait(120)) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
-    EXPECT_NE(text.find("E2E SLOT 2 245 235 225 / 55 155 205 / 255 0 127 / 178 167 156"), std::string::npos)
-        << tail_of(text);
+    const bool inverted = text.find("E2E SLOT 2 245 235 225 / 55 155 205 / 255 0 127 / 178 167 156") != std::string::npos;
+    EXPECT_EQ(GetParam().inverted, inverted) << tail_of(text);
+    const size_t told = count_of_text(text, "does not share GL textures : no kernel runs with use_gl_texture");
+    EXPECT_EQ(GetParam().inverted ? 0u : 1u, told) << tail_of(text);
+    // The instance is made once: a GL-sharing context that cannot be had is
+    // asked for once, then the set-up goes on without it.
+    const size_t fallbacks = count_of_text(text, "no GL sharing context, set up without GL sharing");
+    EXPECT_EQ(GetParam().inverted ? 0u : 1u, fallbacks) << tail_of(text);
+    EXPECT_EQ(1u + fallbacks, count_of_text(text, "setting up c_opencl")) << tail_of(text);
+    EXPECT_EQ(0u, count_of_text(text, "c_opencl instance is invalid")) << tail_of(text);
 }
+
+const opencl_case opencl_cases[] = {
+    {"Buffers", "OFF", true},
+    {"GlTexturesWithoutSharing", "ON", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, OpenClEndToEnd, ::testing::ValuesIn(opencl_cases),
+                         [](const ::testing::TestParamInfo<opencl_case>& info) { return info.param.name; });

@@ -232,8 +232,9 @@ __kernel void invert(__global const uchar4* in, __global uchar4* out, float p)
     EXPECT_TRUE(same(top_left(get(1, CV_8UC4), 8, 4), src));
 }
 
-// The GL path makes no kernel run on a platform without GL sharing; a source
-// of another format than 8-bit RGB or RGBA is refused, not rewritten.
+// The GL path makes no kernel run on a platform without GL sharing, and says
+// so once; a source of another format than 8-bit RGB or RGBA is refused, not
+// rewritten.
 TEST_F(OpenCl, NothingWrittenWithoutARun)
 {
     IMAGE_MODULE_GL_OR_SKIP();
@@ -241,19 +242,61 @@ TEST_F(OpenCl, NothingWrittenWithoutARun)
     name_kernels({"invert"});
     module->update();  // builds; no source yet
     module->use_gl_texture = true;
+    testing::internal::CaptureStdout();
     put(0, source(4, 4), qvk::RGBA_INT8);
     module->update();
     c_img_2d* dst = bank->img_at(1);
     const UINT32 id = dst ? dst->unique_id : 0;
     put(0, source(4, 4), qvk::RGBA_INT8);
     module->update();
+    const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(id, bank->img_at(1) ? bank->img_at(1)->unique_id : 0);
+    // The user is told once why nothing runs (PoCL shares no GL).
+    ASSERT_NE(nullptr, module->cl);
+    if (!module->cl->device_shares_gl) {
+        const std::string line = "does not share GL textures : no kernel runs with use_gl_texture";
+        const size_t first = said.find(line);
+        EXPECT_NE(std::string::npos, first) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(std::string::npos, said.find(line, first + 1)) << said;
+        }
+    }
     module->use_gl_texture = false;
     cv::Mat grey(4, 4, CV_8UC1, cv::Scalar(9));
     put(0, grey, qvk::RED_INT8);
     module->update();
     EXPECT_EQ(qvk::RED_INT8, bank->img_at(0)->format);
     EXPECT_TRUE(same(get(0, CV_8UC1), grey));
+}
+
+// use_gl_texture set before the instance is made: where no GL-sharing
+// context can be had (PoCL), the instance is set up once without sharing and
+// stays valid; the destination is not written.
+TEST_F(OpenCl, GlSharingThatCannotBeHad)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    CL_PLATFORM_OR_SKIP();
+    name_kernels({"invert"});
+    module->use_gl_texture = true;
+    const cv::Mat src = source(4, 4);
+    put(0, src, qvk::RGBA_INT8);
+    testing::internal::CaptureStdout();
+    module->update();
+    module->update();
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, module->cl);
+    EXPECT_TRUE(module->cl_valid);
+    if (!module->cl->device_shares_gl) {
+        EXPECT_FALSE(module->cl->context_shares_gl);
+        const std::string line = "no GL sharing context, set up without GL sharing";
+        const size_t first = said.find(line);
+        EXPECT_NE(std::string::npos, first) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(std::string::npos, said.find(line, first + 1)) << said;
+        }
+        const cv::Mat out = get(1, CV_8UC4);
+        EXPECT_TRUE(out.empty() || !same(top_left(out, 4, 4), inverted(src)));
+    }
 }
 
 // Without leave to use OpenCL, or inactive, no instance is made.
