@@ -87,6 +87,7 @@ public:
     FLOAT32 mouse_prev_u = 0, mouse_prev_v = 0;
     bool mouse_seen = false;  // the first mouse brush starts from where the mouse is
     FLOAT32 inject_rgb[3] = {0, 0, 0};
+    std::vector<tracked_blob> tracked;  // the tracker's blobs of the update
 };
 
 // The birth placer's 22 rows of the boid module. The placer itself lives
