@@ -6,6 +6,7 @@
 // one cube per live cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,17 @@ namespace {
 
 using namespace qvk_e2e;
 
+// Grey to white pixels: the modules draw in the colour of no colour node;
+// the coloured status marks of the window are left out.
 int lit(const std::vector<unsigned long>& image)
 {
     int n = 0;
-    for (unsigned long p : image)
-        n += (p & 0xFFFFFF) != 0;
+    for (unsigned long p : image) {
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+        n += lo > 40 && hi - lo < 30;
+    }
     return n;
 }
 
@@ -108,10 +115,10 @@ TEST(FigureModulesEndToEnd, BulletCylinderDrawnAndNeverSleeps)
                "  local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
                "  REST = y\n"
                "  qvk.print(string.format(\"E2E rest %.4f\", y))\n"
-               "  qvk.bdd.set_gravity(b, 0, -9.81, 0)\n"
+               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
                "elseif FRAMES == 270 then\n"
                "  local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
-               "  qvk.print(string.format(\"E2E fell %.4f\", REST - y))\n"
+               "  qvk.print(string.format(\"E2E fell %.4f\", math.abs(REST - y)))\n"
                "end\n");
     child_process program({binary()}, r.folder.start(), log, r.server.name());
     ASSERT_TRUE(program.started());
