@@ -1,7 +1,8 @@
 // The real program with a fluid layer drawing into bank slot 3 and a box
 // layer textured from slot 3: before the mouse moves the picture holds no
 // dye; a mouse move across the view leaves coloured pixels in slot 3 (read
-// by a user script) and on the box in the window.
+// by a user script) and on the box in the window. A touch dragged over a
+// blob-tracking layer leaves dye through the fluid's blob brush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
