@@ -116,6 +116,8 @@ void c_bdd::add_source(c_bdd*)
     not_implemented("c_bdd::add_source");
 }
 
+UINT32 c_bdd::blob_tracker_id = 0;
+
 c_bdd* c_bdd::blob_target_of(UINT32 id)
 {
     if (id == 0 || !obj_id_is_live(id))

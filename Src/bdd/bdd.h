@@ -303,6 +303,19 @@ public:
     // The live module of object id `id`, or null (the id of a module gone
     // or of another object gives null).
     static c_bdd* blob_target_of(UINT32 id);
+    // A tracked blob as a blob-tracking module hands it: track id,
+    // normalised centre, box edges and movement since the last frame.
+    struct tracked_blob {
+        INT32 id = 0;
+        FLOAT32 x = 0, y = 0;
+        FLOAT32 right = 0, top = 0, left = 0, bottom = 0;
+        FLOAT32 dx = 0, dy = 0;
+    };
+    // Fills `out` with the module's tracked blobs, in order; the base has none.
+    virtual void get_tracked_blobs(std::vector<tracked_blob>& out) { out.clear(); }
+    // Object id of the blob-tracking module that last finished an active
+    // update (0 when none); blob_target_of gives it while it lives.
+    static UINT32 blob_tracker_id;
     // A source's receiver: the "bdd_blob" module named `name`, looked up the
     // tree from this module unless `id` still names it; `id` keeps its
     // object id between frames (0 when none). The receiver found takes this

@@ -202,6 +202,8 @@ c_bdd_blob_tracking::~c_bdd_blob_tracking()
 {
     if (current == this)
         current = nullptr;
+    if (blob_tracker_id == _id)
+        blob_tracker_id = 0;
 }
 
 void c_bdd_blob_tracking::param_attach()
@@ -288,6 +290,7 @@ void c_bdd_blob_tracking::update()
         }
         update_blob_out();
         current = this;
+        blob_tracker_id = _id;
     }
     if (draw_frame_nb <= 1) {
         draw_z_start = draw_z_step = 0;
@@ -764,4 +767,25 @@ c_blob* c_bdd_blob_tracking::get_blob(INT32 index)
         return nullptr;
     r->id = r->id_tracking;
     return r;
+}
+
+void c_bdd_blob_tracking::get_tracked_blobs(std::vector<tracked_blob>& out)
+{
+    out.clear();
+    for (INT32 i = 0; i < blob_nb; i++) {
+        const c_blob_track* r = get_blob_track(i);
+        if (r == nullptr)
+            break;
+        tracked_blob b;
+        b.id = r->id_tracking;
+        b.x = r->x;
+        b.y = r->y;
+        b.right = r->x_max;
+        b.top = r->y_max;
+        b.left = r->x_min;
+        b.bottom = r->y_min;
+        b.dx = r->dx;
+        b.dy = r->dy;
+        out.push_back(b);
+    }
 }

@@ -121,6 +121,8 @@ public:
     // Record i with its tracking id copied over its blob id; null outside
     // 0 .. blob_nb - 1.
     c_blob* get_blob(INT32 index) override;
+    // Records 0 .. blob_nb - 1 with their tracking ids and movements.
+    void get_tracked_blobs(std::vector<tracked_blob>& out) override;
 
     // Record i's ghost flag (false outside) and record i (null outside).
     bool is_ghost(INT32 index) const;

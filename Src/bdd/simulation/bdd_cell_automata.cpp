@@ -1,6 +1,8 @@
 // The 3D cell automaton: its 18-row table, the layer stack, random filling,
-// the sine pattern, the phase and rotation, the grid points and the
-// instances of the shown layer. View thread only.
+// the sine pattern, the phase and rotation, the grid points (bent by the
+// layer's deformers only with a single layer), the copies of the shown
+// layer in each cell's colour, or every grid point for an orienting node.
+// View thread only.
 #include <cmath>
 #include <iterator>
 
@@ -8,6 +10,7 @@
 #include "bdd/bdd_rows.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "draw/sin_table.h"
+#include "gol/core/color_cache.h"
 
 UINT32 c_bdd_cell_automata::random_state = 0;
 
@@ -159,7 +162,19 @@ void c_bdd_cell_automata::update()
     alloc_layers();
     if (static_cast<INT64>(nb_u) * nb_v * layer_count != 0 && !layers.empty())
         step();
-    c_bdd_uv::update();
+    update_uv();
+    if (is_changed() && point_nb > 0)
+        compute_grid();
+    // The layer's deformers bend a single layer only; a stack keeps its grid.
+    if (layer_count == 1) {
+        apply_deformers();
+    } else {
+        cur_points = points;
+        cur_normals = normals;
+    }
+    if (void* node = bdd_multiple_service.node ? bdd_multiple_service.node() : nullptr)
+        if (bdd_multiple_service.set_grid)
+            bdd_multiple_service.set_grid(node, bdd_multiple_grid_uvw(grid_u, grid_v, layer_count));
 }
 
 void c_bdd_cell_automata::compute_grid()
@@ -201,14 +216,28 @@ void c_bdd_cell_automata::draw_multiple()
         return;
     if (m.set_grid)
         m.set_grid(node, bdd_multiple_grid_uvw(grid_u, grid_v, layer_count));
+    // Oriented copies: every grid point, whatever the cells hold.
+    if (m.orients && m.orients(node) && grid_u > 1 && grid_v > 1) {
+        c_bdd_uv::draw_multiple();
+        return;
+    }
     const cell_layer& l = layers[static_cast<size_t>(current_layer % layer_count) % layers.size()];
+    FLOAT32 base[4] = {1, 1, 1, 1};
+    if (bdd_layer_service.color && !bdd_layer_service.color(base))
+        base[0] = base[1] = base[2] = base[3] = 1;
     INT32 k = 0;
     for (INT32 x = 0; x < grid_u; x++) {
         for (INT32 y = 0; y < grid_v; y++, k++) {
-            const bool live = x < l.width && y < l.height &&
-                              l.data[static_cast<size_t>(x) + static_cast<size_t>(l.width) * static_cast<size_t>(y)] != 0;
-            if (live && m.draw_instance && k < point_nb)
+            const FLOAT32 c = x < l.width && y < l.height
+                                  ? l.data[static_cast<size_t>(x) + static_cast<size_t>(l.width) * static_cast<size_t>(y)]
+                                  : 0.f;
+            if (c != 0 && m.draw_instance && k < point_nb) {
+                // The colour of the cell; the node's colour image, when it
+                // has one, colours the copy over it.
+                const FLOAT32 rgba[4] = {base[0] * c, base[1] * c, base[2] * c, base[3] * c};
+                GOL::color4fv_cached(rgba);
                 m.draw_instance(node, cur_points + 3 * k);
+            }
             if (m.next)
                 m.next(node, false);
         }

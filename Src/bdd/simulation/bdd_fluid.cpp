@@ -341,6 +341,17 @@ void c_bdd_fluid::update()
     solver->setVorticityConfinement(vorticity_confinement);
     solver->setSolverIterations(solver_iteration_nb);
     solver->setWrap(wrap_x, wrap_y);
+    if (inject_blob && (inject_color || inject_velocity)) {
+        c_bdd* tracker = blob_target_of(blob_tracker_id);
+        if (tracker != nullptr) {
+            tracker->get_tracked_blobs(tracked);
+            for (const tracked_blob& b : tracked) {
+                hue(static_cast<FLOAT32>(b.id) * inject_blob_color_freq, inject_rgb);
+                inject(b.x, b.y, b.dx, b.dy, (b.right - b.left) * inject_size_x * inject_size_blob,
+                       (b.top - b.bottom) * inject_size_y * inject_size_blob);
+            }
+        }
+    }
     hue(static_cast<FLOAT32>(now) * inject_mouse_color_freq, inject_rgb);
     FLOAT32 mu = 0, mv = 0;
     if (inject_mouse && (inject_color || inject_velocity) && mouse_in_view && mouse_in_view(&mu, &mv)) {

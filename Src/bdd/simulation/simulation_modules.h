@@ -30,8 +30,9 @@ constexpr FLOAT64 SIM_TIME_NONE = FLT_MAX;
 class ofxMSAFluidDrawer;
 class ofxMSAFluidSolver;
 
-// Stable fluids: dye and force from the mouse, the smoke cell, a source
-// image and a gradient image, drawn into a 2D bank image (or as vectors).
+// Stable fluids: dye and force from the mouse, the blobs of the blob-tracking
+// module, the smoke cell, a source image and a gradient image, drawn into a
+// 2D bank image (or as vectors).
 class c_bdd_fluid : public c_bdd_multiple {
 public:
     BDD_SIM_CATALOGUE_MEMBERS(c_bdd_fluid)
@@ -87,6 +88,7 @@ public:
     FLOAT32 mouse_prev_u = 0, mouse_prev_v = 0;
     bool mouse_seen = false;  // the first mouse brush starts from where the mouse is
     FLOAT32 inject_rgb[3] = {0, 0, 0};
+    std::vector<tracked_blob> tracked;  // the tracker's blobs of the update
 };
 
 // The birth placer's 22 rows of the boid module. The placer itself lives

@@ -4,7 +4,11 @@
 // filling writing only 1 in the front layer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/clock.h"
+#include "bdd/bdd_multiple.h"
+#include "gol/core/color_cache.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -151,4 +155,147 @@ TEST_F(CellAutomata, RandomFillWritesOnlyOneInTheFrontLayer)
         }
     EXPECT_GT(ones, 0);  // draws may fall on the same cell
     delete a;
+}
+
+namespace {
+
+struct drawn_copy {
+    FLOAT32 x, y;
+    FLOAT32 rgba[4];
+};
+std::vector<drawn_copy> copies;
+INT32 aligned_nb = 0, next_nb = 0, row_nb = 0, deform_nb = 0;
+bool orienting = false;
+FLOAT32 tangent_u_first[3] = {0, 0, 0}, tangent_u_middle[3] = {0, 0, 0};
+INT32 node_word = 0;
+
+// The layer's multiple node and colour node as the cell automaton sees them:
+// every copy records its point and the colour it was drawn with.
+class CellAutomataDraw : public CellAutomata {
+protected:
+    void SetUp() override
+    {
+        CellAutomata::SetUp();
+        saved_multiple = bdd_multiple_service;
+        saved_layer = bdd_layer_service;
+        copies.clear();
+        aligned_nb = next_nb = row_nb = deform_nb = 0;
+        orienting = false;
+        bdd_multiple_service = {};
+        bdd_multiple_service.node = [] { return static_cast<void*>(&node_word); };
+        bdd_multiple_service.orients = [](void*) { return orienting; };
+        bdd_multiple_service.draw_instance = [](void*, const FLOAT32* p) {
+            drawn_copy c{p[0], p[1], {gl_color_cache[0], gl_color_cache[1], gl_color_cache[2], gl_color_cache[3]}};
+            copies.push_back(c);
+        };
+        bdd_multiple_service.draw_aligned = [](void*, const FLOAT32*, const FLOAT32*, const FLOAT32* a1,
+                                               const FLOAT32*, const FLOAT32*) {
+            FLOAT32* keep = aligned_nb == 0 ? tangent_u_first : aligned_nb == 3 ? tangent_u_middle : nullptr;
+            if (keep)
+                for (int k = 0; k < 3; k++)
+                    keep[k] = a1[k];
+            aligned_nb++;
+        };
+        bdd_multiple_service.next = [](void*, bool) { next_nb++; };
+        bdd_multiple_service.next_row = [](void*) { row_nb++; };
+        bdd_layer_service.color = [](FLOAT32 rgba[4]) {
+            rgba[0] = 1;
+            rgba[1] = 0.5f;
+            rgba[2] = 0.25f;
+            rgba[3] = 1;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        bdd_multiple_service = saved_multiple;
+        bdd_layer_service = saved_layer;
+        CellAutomata::TearDown();
+    }
+    bdd_multiple_services saved_multiple;
+    bdd_layer_services saved_layer;
+};
+
+}  // namespace
+
+TEST_F(CellAutomataDraw, LiveCellsOfTheShownLayerBecomeCopiesInTheirColour)
+{
+    c_bdd_cell_automata* a = make(4, 3, 2);
+    ASSERT_EQ(a->point_nb, 12);
+    ASSERT_EQ(a->current_layer, 0);
+    cell_layer& shown = a->layers[0];
+    shown.data[1 + 4 * 2] = 0.5f;  // cell (1, 2)
+    shown.data[3 + 4 * 0] = 1;     // cell (3, 0)
+    a->layers[1].data[0] = 1;      // not shown
+    a->draw_multiple();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(next_nb, 12) << "the counters advance at every cell";
+    EXPECT_EQ(row_nb, 4);
+    EXPECT_EQ(aligned_nb, 0);
+    const struct {
+        size_t at;
+        INT32 point;
+        FLOAT32 c;
+    } cases[] = {{0, 1 * 3 + 2, 0.5f}, {1, 3 * 3 + 0, 1}};
+    for (const auto& c : cases) {
+        const drawn_copy& d = copies[c.at];
+        EXPECT_EQ(d.x, a->cur_points[3 * c.point]);
+        EXPECT_EQ(d.y, a->cur_points[3 * c.point + 1]);
+        EXPECT_FLOAT_EQ(d.rgba[0], c.c);
+        EXPECT_FLOAT_EQ(d.rgba[1], 0.5f * c.c);
+        EXPECT_FLOAT_EQ(d.rgba[2], 0.25f * c.c);
+        EXPECT_FLOAT_EQ(d.rgba[3], c.c);
+    }
+    delete a;
+}
+
+TEST_F(CellAutomataDraw, OrientedNodeTakesEveryGridPoint)
+{
+    const struct {
+        INT32 u, v;
+        INT32 aligned, plain;
+    } cases[] = {{4, 3, 12, 0}, {1, 3, 0, 1}};
+    for (const auto& c : cases) {
+        copies.clear();
+        aligned_nb = 0;
+        c_bdd_cell_automata* a = make(c.u, c.v, 2);
+        a->layers[0].data[0] = 1;
+        orienting = true;
+        a->draw_multiple();
+        EXPECT_EQ(aligned_nb, c.aligned) << c.u << " x " << c.v;
+        EXPECT_EQ(static_cast<INT32>(copies.size()), c.plain) << c.u << " x " << c.v;
+        if (c.aligned > 0) {
+            // Along u: one-sided at the edge, half the two-sided difference inside.
+            const FLOAT32* p = a->cur_points;
+            const INT32 m = c.v;
+            for (int k = 0; k < 3; k++) {
+                EXPECT_FLOAT_EQ(tangent_u_first[k], p[3 * m + k] - p[k]);
+                EXPECT_FLOAT_EQ(tangent_u_middle[k], 0.5f * (p[3 * 2 * m + k] - p[k]));
+            }
+        }
+        orienting = false;
+        delete a;
+    }
+}
+
+TEST_F(CellAutomataDraw, DeformersBendASingleLayerOnly)
+{
+    bdd_layer_service.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) {
+        deform_nb++;
+        for (INT32 i = 0; i < 3 * count; i++)
+            dst[i] = src[i] + 5;
+        return true;
+    };
+    const struct {
+        INT32 layers;
+        bool bent;
+    } cases[] = {{1, true}, {2, false}, {16, false}};
+    for (const auto& c : cases) {
+        deform_nb = 0;
+        c_bdd_cell_automata* a = make(3, 3, c.layers);
+        ASSERT_GT(a->point_nb, 0);
+        EXPECT_EQ(deform_nb > 0, c.bent) << c.layers;
+        EXPECT_EQ(a->cur_points[0] == a->points[0] + 5, c.bent) << c.layers;
+        delete a;
+    }
 }

@@ -1,7 +1,8 @@
 // The real program with a fluid layer drawing into bank slot 3 and a box
 // layer textured from slot 3: before the mouse moves the picture holds no
 // dye; a mouse move across the view leaves coloured pixels in slot 3 (read
-// by a user script) and on the box in the window.
+// by a user script) and on the box in the window. A touch dragged over a
+// blob-tracking layer leaves dye through the fluid's blob brush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,94 @@ TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
     }
     EXPECT_TRUE(seen_slot) << tail_of(read_text(log));
     EXPECT_TRUE(seen_screen) << start << " -> " << after;
+    EXPECT_TRUE(double_escape_until_end(program, server.name(), 30));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// The blob brush: layer A's blob tracking takes the mouse as a touch, layer
+// B's fluid (its mouse brush off) injects at the tracked blobs. Moving the
+// mouse without a button leaves slot 3 clean; dragging with the left button
+// leaves dye in it.
+TEST(FluidEndToEnd, DraggedTouchOfTheTrackerLeavesDye)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/fl/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/fl";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n"
+                                              "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_blob_tracking\" ;\n\t}\n");
+    write_text(show + "/grp/fx_a.bdd_blob_tracking",
+               "bdd_blob_tracking ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_mouse = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_fluid\" ;\n\t}\n");
+    write_text(show + "/grp/fx_b.bdd_fluid", "bdd_fluid ( Version 0 )\n\t{\n\tsmoke_src = OFF ;\n\timage_src = OFF ;\n"
+                                             "\tgradient_src = OFF ;\n\tinject_mouse = OFF ;\n\tinject_blob = ON ;\n"
+                                             "\tfade_speed = 0.01 ;\n\tinject_color_factor = 100 ;\n"
+                                             "\timage_dst_bind = 3 ;\n\t}\n");
+    folder.set_script(
+        "frames = (frames or 0) + 1\n"
+        "if frames % 10 == 0 then\n"
+        "  local w, h = qvk.img.get_size(3)\n"
+        "  local n = 0\n"
+        "  if w and w > 0 then\n"
+        "    for y = 0, h - 1 do for x = 0, w - 1 do\n"
+        "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
+        "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
+        "    end end\n"
+        "  end\n"
+        "  qvk.print(\"E2E SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
+        "end\n");
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(program, log, "E2E SLOT3 128 0", 90)) << tail_of(read_text(log));
+    Window win = 0;
+    const auto t0 = clock_type::now();
+    while ((win = x.find_program_window()) == 0) {
+        ASSERT_LT(seconds_since(t0), 30) << "no window";
+        sleep_ms(200);
+    }
+    int w = 0, h = 0;
+    ASSERT_FALSE(x.pixels(win, w, h).empty());
+    auto sweep = [&](int pass) {
+        for (int i = 0; i <= 24; i++) {
+            const int px = w / 5 + (3 * w / 5) * i / 24, py = h / 2 + (pass % 2 ? h / 8 : -h / 8) * i / 24;
+            xdotool(server.name(), {"mousemove", "--window", std::to_string(win), std::to_string(px),
+                                    std::to_string(py)});
+            sleep_ms(30);  // pacing: the moves spread over frames
+        }
+    };
+    auto slot_dye = [&] {
+        const std::string text = read_text(log);
+        const size_t at = text.rfind("E2E SLOT3 128 ");
+        return at == std::string::npos ? -1 : std::stoi(text.substr(at + 14));
+    };
+    // Without a button the tracker holds no blob.
+    sweep(0);
+    const int lines = count_of(read_text(log), "E2E SLOT3 128 ");
+    ASSERT_TRUE(wait_until(program, 20, [&] { return count_of(read_text(log), "E2E SLOT3 128 ") > lines + 1; }, 100));
+    EXPECT_EQ(slot_dye(), 0) << tail_of(read_text(log));
+    bool seen = false;
+    for (int pass = 1; pass < 6 && !seen; pass++) {
+        xdotool(server.name(), {"mousedown", "1"});
+        sweep(pass);
+        xdotool(server.name(), {"mouseup", "1"});
+        const int now = count_of(read_text(log), "E2E SLOT3 128 ");
+        wait_until(program, 20, [&] { return count_of(read_text(log), "E2E SLOT3 128 ") > now + 1; }, 100);
+        seen = slot_dye() > 3;
+    }
+    EXPECT_TRUE(seen) << tail_of(read_text(log));
     EXPECT_TRUE(double_escape_until_end(program, server.name(), 30));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
 }
