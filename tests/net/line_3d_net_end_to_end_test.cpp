@@ -26,9 +26,10 @@ struct peer_program {
     xvfb_server server;
     start_copy folder;
     std::string trigger;
+    std::string hide_file;
     std::unique_ptr<child_process> process;
 
-    peer_program() : trigger(folder.path() + "/quit.now") {}
+    peer_program() : trigger(folder.path() + "/quit.now"), hide_file(folder.path() + "/hide.now") {}
     void write_show(INT32 host_id, const std::string& port, const std::string& dst_port, const std::string& script)
     {
         const std::string user = folder.user();
@@ -47,7 +48,7 @@ struct peer_program {
                    "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Lines 3d\" ;\n\t}\n");
         write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                    "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/lines.lua\" ;\n\t}\n");
-        write_text(user + "/lines.lua", script + "\nlocal quit_file = io.open(\"" + trigger +
+        write_text(user + "/lines.lua", "HIDE_FILE = \"" + hide_file + "\"\n" + script + "\nlocal quit_file = io.open(\"" + trigger +
                                             "\", \"r\")\nif quit_file then quit_file:close() qvk.os.exit(false, false) end\n");
     }
     bool start()
@@ -88,7 +89,12 @@ const char* const receiver_script =
     "  SAID = true\n"
     "  qvk.print(string.format('LINE held %s blocks %s', tostring(n >= 10), tostring(param.get(m, 'blk_nb_in') > 0)))\n"
     "end\n"
-    "if SAID then F = (F or 0) + 1 if F == 30 then qvk.print('LINE drawn') end end\n";
+    "if SAID then F = (F or 0) + 1 end\n"
+    "if F == 30 then qvk.print('LINE drawn') end\n"
+    "if HIDE and not HIDDEN then HIDDEN = 0 param.set(m, 'draw_point', false) param.set(m, 'draw_curve', false) end\n"
+    "if HIDDEN then HIDDEN = HIDDEN + 1 if HIDDEN == 30 then qvk.print('LINE hidden') end end\n"
+    "local hide_file = io.open(HIDE_FILE, 'r')\n"
+    "if hide_file then hide_file:close() HIDE = true end\n";
 
 }  // namespace
 
@@ -115,17 +121,25 @@ TEST(Line3dNetEndToEnd, PointsPushedInOneProgramAreHeldAndDrawnByAnother)
     ASSERT_TRUE(b.shows("LINE held true blocks true", 90)) << tail_of(b.log()) << tail_of(a.log());
     ASSERT_TRUE(b.shows("LINE drawn", 60)) << tail_of(b.log());
 
+    // The lit pixels of the receiver's window while it draws its lines,
+    // then once its script turned their drawing off.
     display_connection x(b.server.name());
     ASSERT_NE(x.get(), nullptr);
     const Window window = x.find_program_window();
     ASSERT_NE(window, 0u);
-    int width = 0, height = 0;
-    const std::vector<unsigned long> image = x.pixels(window, width, height);
-    ASSERT_FALSE(image.empty());
-    size_t lit = 0;
-    for (unsigned long p : image)
-        lit += p != 0 ? 1 : 0;
-    EXPECT_GT(lit, 20u) << width << "x" << height;
+    auto lit_pixels = [&] {
+        int width = 0, height = 0;
+        const std::vector<unsigned long> image = x.pixels(window, width, height);
+        size_t lit = 0;
+        for (unsigned long p : image)
+            lit += p != 0 ? 1 : 0;
+        return lit;
+    };
+    const size_t drawn = lit_pixels();
+    write_text(b.hide_file, "hide\n");
+    ASSERT_TRUE(b.shows("LINE hidden", 60)) << tail_of(b.log());
+    const size_t hidden = lit_pixels();
+    EXPECT_GT(drawn, hidden + 100) << drawn << " " << hidden;
 
     EXPECT_EQ(a.quit(), 0) << tail_of(a.log());
     EXPECT_EQ(b.quit(), 0) << tail_of(b.log());
