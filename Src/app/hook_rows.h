@@ -679,6 +679,8 @@ HOOK(tube_draw_service, call_marker)
 HOOK_ONE(c_bdd_field_gene::source_transform)
 // bdd/geometry/bdd_terrain.h
 HOOK_ONE(c_bdd_terrain::curve_overlay)
+// bdd/curve/bdd_line_3d.h
+HOOK_ONE(line_3d_net_sendto)
 // bdd/point/bdd_blob.h
 HOOK_TABLE(bdd_blob_net_services, bdd_blob_net_service)
 HOOK(bdd_blob_net_service, attach)

@@ -98,6 +98,7 @@ void net_plug_lower_services()
     osc_packet_take = &hub_osc_packet_take;
     osc_packet_route = &route_to_object;
     net_image_plug();
+    net_line_3d_plug();
     net_data_plug();
     net_touch_plug();
     serial_plug();

@@ -31,6 +31,8 @@ void net_first_update();
 void net_plug_lower_services();
 // The image layer's network hooks and the IMAGE receive target (net_image.cpp).
 void net_image_plug();
+// The 3D line blocks' receive target and sender (net_line_3d.cpp).
+void net_line_3d_plug();
 // The touch modules' network side (net_touch.cpp).
 void net_touch_plug();
 // The hub's update at every frame start (view thread); nothing without a hub.

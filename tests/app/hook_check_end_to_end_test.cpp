@@ -21,7 +21,6 @@ namespace {
 // The hooks no start function can set yet: each names what will set it.
 const std::map<std::string, std::string> reviewed = {
     {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
-    {"g_net_targets.line_3d_receive", "the network 3D line receiver of the curve modules"},
     {"g_trax_point_sources.curve_key_value", "the curve editors (curve modules)"},
     {"g_trax_point_sources.curve_key_value_at", "the curve editors (curve modules)"},
     {"g_trax_point_sources.intersect", "the modules' segment intersection"},

@@ -3,7 +3,12 @@
 // the folder's classes. View thread only.
 #include "bdd/gl/gl_modules.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <string>
 
 #include "bdd/bdd_catalogue.h"
 #include "bdd/gl/bdd_clear_screen.h"
@@ -11,6 +16,9 @@
 #include "bdd/gl/bdd_opencl_part.h"
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
+#include "draw/text.h"
+#include "gol/core/gl_dispatch.h"
+#include "object/connex.h"
 #include "files/pref/pref.h"
 #include "gol/core/gol_stack.h"
 #include "object/factory.h"
@@ -238,22 +246,274 @@ void c_bdd_tobrin::param_bind()
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_cell_draw, c_bdd, "bdd_cell_draw", "Cell Draw", "bdd_cell_draw", "sub_menu=\"UI\";")
+
+c_bdd_cell_draw* c_bdd_cell_draw::cur = nullptr;
+
+namespace {
+
+using namespace bdd_rows;
+
+const char* const distribution_labels[] = {"ON CIRCLE", "ON PLANE", nullptr};
+const char* const shape_labels[] = {"HEXAGON", "CIRCLE", "DISK", "SPHERE", nullptr};
+constexpr FLOAT32 U_MAX = 4294967296.f;
+
+// One colour group's five rows.
+#define CELL_COLOUR_ROWS(ROW, c, prefix)                                                 \
+    ROW(&c.red, Fp32, prefix "_red", 1, 1, -F_MAX, F_MAX, nullptr, 0)                  \
+    ROW(&c.green, Fp32, prefix "_green", 1, 1, -F_MAX, F_MAX, nullptr, 0)              \
+    ROW(&c.blue, Fp32, prefix "_blue", 1, 1, -F_MAX, F_MAX, nullptr, 0)                \
+    ROW(&c.grey, Fp32, prefix "_grey", 1, 1, -F_MAX, F_MAX, nullptr, 0)                \
+    ROW(&c.alpha, Fp32, prefix "_alpha", 1, 1, -F_MAX, F_MAX, nullptr, 0)
+
+// Each row: storage, type, name, default, initial, min, max, labels, flags.
+#define CELL_ROWS(ROW)                                                                                   \
+    ROW(&o->obj_begin_id, UInt32, "obj_begin_id", 1, 1, 0, U_MAX, nullptr, 0)                           \
+    ROW(&o->obj_level_up, UInt32, "obj_level_up", 0, 0, 0, U_MAX, nullptr, 0)                           \
+    ROW(&o->active_branch_only, Bool, "active_branch_only", 0, 0, 0, 1, nullptr, 0)                     \
+    ROW(&o->position[0], Fp32, "position_x", 0, 0, -F_MAX, F_MAX, nullptr, 0)                          \
+    ROW(&o->position[1], Fp32, "position_y", 0, 0, -F_MAX, F_MAX, nullptr, 0)                          \
+    ROW(&o->position[2], Fp32, "position_z", 0, 0, -F_MAX, F_MAX, nullptr, 0)                          \
+    ROW(&o->size, Fp32, "size", 0.5f, 0.5f, -F_MAX, F_MAX, nullptr, 0)                                 \
+    ROW(&o->level_translate, Fp32, "level_translate", 1, 1, -F_MAX, F_MAX, nullptr, 0)                 \
+    ROW(&o->level_radius, Fp32, "level_radius", 1, 1, -F_MAX, F_MAX, nullptr, 0)                       \
+    ROW(&o->level_tra_factopr, Fp32, "level_tra_factopr", 1, 1, -F_MAX, F_MAX, nullptr, 0)             \
+    ROW(&o->level_rot_factor, Fp32, "level_rot_factor", 0, 0, -F_MAX, F_MAX, nullptr, 0)               \
+    ROW(&o->distribution, Symbolic, "distribution", 0, 0, 0, 1, distribution_labels, 0)                \
+    ROW(&o->level_nb, Int32, "level_nb", 5, 5, 1, 32, nullptr, 0)                                      \
+    ROW(&o->alpha_begin, Fp32, "alpha_begin", 1, 1, -F_MAX, F_MAX, nullptr, 0)                         \
+    ROW(&o->alpha_end, Fp32, "alpha_end", 1, 1, -F_MAX, F_MAX, nullptr, 0)                             \
+    ROW(nullptr, Group_closed, "Obj...", 10, 10, 0, 0, nullptr, KEPT)                                  \
+    ROW(&o->obj_draw, Bool, "obj_draw", 1, 1, 0, 1, nullptr, 0)                                        \
+    ROW(&o->obj_size, Fp32, "obj_size", 1, 1, -F_MAX, F_MAX, nullptr, 0)                               \
+    ROW(&o->obj_shape_default, Symbolic, "obj_shape_default", 0, 0, 0, 3, shape_labels, 0)             \
+    ROW(&o->obj_nb_u, Int32, "obj_nb_u", 16, 16, 1, 512, nullptr, 0)                                   \
+    ROW(&o->obj_nb_v, Int32, "obj_nb_v", 16, 16, 1, 512, nullptr, 0)                                   \
+    CELL_COLOUR_ROWS(ROW, o->obj_colour, "obj")                                                        \
+    ROW(nullptr, Group_closed, "Text...", 12, 12, 0, 0, nullptr, KEPT)                                 \
+    ROW(&o->text_draw, Bool, "text_draw", 1, 1, 0, 1, nullptr, 0)                                      \
+    ROW(&o->font, Int32, "font", 1, 1, -1, 63, nullptr, 0)                                             \
+    ROW(&o->font_outline, Bool, "font_outline", 1, 1, 0, 1, nullptr, 0)                                \
+    ROW(&o->text_offset[0], Fp32, "text_offset_x", 0, 0, -F_MAX, F_MAX, nullptr, 0)                    \
+    ROW(&o->text_offset[1], Fp32, "text_offset_y", 0, 0, -F_MAX, F_MAX, nullptr, 0)                    \
+    ROW(&o->text_offset[2], Fp32, "text_offset_z", 0, 0, -F_MAX, F_MAX, nullptr, 0)                    \
+    ROW(&o->text_size, Fp32, "text_size", 1, 1, -F_MAX, F_MAX, nullptr, 0)                             \
+    CELL_COLOUR_ROWS(ROW, o->text_colour, "text")                                                      \
+    ROW(nullptr, Group_closed, "Branch...", 14, 14, 0, 0, nullptr, KEPT)                               \
+    ROW(&o->angle_begin, Fp32, "angle_begin", 0, 0, -F_MAX, F_MAX, nullptr, 0)                         \
+    ROW(&o->angle_end, Fp32, "angle_end", 1, 1, -F_MAX, F_MAX, nullptr, 0)                             \
+    ROW(&o->branch_draw, Bool, "branch_draw", 1, 1, 0, 1, nullptr, 0)                                  \
+    CELL_COLOUR_ROWS(ROW, o->branch_colour, "branch")                                                  \
+    ROW(&o->root_draw, Bool, "root_draw", 0, 0, 0, 1, nullptr, 0)                                      \
+    CELL_COLOUR_ROWS(ROW, o->root_colour, "root")                                                      \
+    ROW(&o->connexion_draw, Bool, "connexion_draw", 1, 1, 0, 1, nullptr, 0)
+
+const c_param_def cell_params[] = {
+#define o static_cast<c_bdd_cell_draw*>(nullptr)
+    CELL_ROWS(BDD_ROW_DEF)
+#undef o
+};
+static_assert(std::size(cell_params) == c_bdd_cell_draw::PARAM_NB, "the cell-drawing module has 55 rows");
+
+// A child the layout takes: not null, and active when only active ones count.
+bool taken(const c_obj_ui* child, bool active_only)
+{
+    return child != nullptr && (!active_only || child->_active != 0);
+}
+
+void colour_set(const c_bdd_cell_draw::colour& c, FLOAT32 fade)
+{
+    qgl::glColor4f(c.red * c.grey, c.green * c.grey, c.blue * c.grey, c.alpha * fade);
+}
+
+// "(index) " and the object's symbolic name, else its name, else its class label.
+std::string cell_label(const c_obj_ui* o)
+{
+    std::string text = "(" + std::to_string(o->_id & OBJ_INDEX_MASK) + ") ";
+    if (o->_name_symbo.c_str()[0] != 0)
+        text += o->_name_symbo.c_str();
+    else if (o->_name.c_str()[0] != 0)
+        text += o->_name.c_str();
+    else
+        text += o->get_class_label();
+    return text;
+}
+
+}  // namespace
+
 c_bdd_cell_draw::c_bdd_cell_draw(c_factory_base* factory) : c_bdd(factory)
 {
-    param_init_with(name_rows, NAME_ROW_NB);
+    param_init_with(cell_params, PARAM_NB);
 }
+
 c_bdd_cell_draw::~c_bdd_cell_draw()
 {
     if (pref_links.cell_draw == this)
         pref_links.cell_draw = nullptr;
+    if (cur == this)
+        cur = nullptr;
+    if (cell_draw_shape_current == &shape)
+        cell_draw_shape_current = nullptr;
 }
+
 void c_bdd_cell_draw::param_bind()
 {
-    attach_name_param();
+    c_bdd_cell_draw* o = this;
+    void* const values[] = {CELL_ROWS(BDD_ROW_VALUE)};
+    // No module head rows: row i is parameter i.
+    if (_params.data == nullptr)
+        return;
+    for (INT32 i = 0; i < PARAM_NB && i < _params.nb; ++i)
+        if (values[i])
+            _params.get_param(i)->value = values[i];
 }
+
 void c_bdd_cell_draw::update()
 {
+    if (font >= 0)
+        text_scale = text_size;
+    root = obj_begin_id <= 0xFFFFFu ? obj_table_get(obj_begin_id) : nullptr;
+    for (UINT32 i = 0; root && i < obj_level_up && root->_root; ++i)
+        root = root->_root;
+    shape = {obj_shape_default, obj_nb_u, obj_nb_v};
+    cell_draw_shape_current = &shape;
     pref_links.cell_draw = this;
+    cur = this;
+}
+
+FLOAT32 c_bdd_cell_draw::fade(INT32 depth) const
+{
+    const FLOAT32 l = (FLOAT32)(level_nb > 0 ? level_nb : 1);
+    return alpha_begin + (alpha_end - alpha_begin) * ((FLOAT32)level_nb - (FLOAT32)depth) / l;
+}
+
+void c_bdd_cell_draw::draw()
+{
+    if (root == nullptr)
+        return;
+    frame_now = connex_frame_current ? connex_frame_current() : 0;
+    root->set_cell(position, size, frame_now);
+    draw_cell_branch(root, level_nb);
+    if (connexion_draw) {
+        qgl::glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
+        qgl::glDisable(GL_LIGHTING);
+        qgl::glColor4f(1, 0, 0, 1);
+        c_connex::draw_all();
+        qgl::glPopAttrib();
+    }
+}
+
+INT32 c_bdd_cell_draw::place_children(c_obj_ui* o, INT32 frame)
+{
+    const c_cell& cell = o->_cell;
+    const INT32 n = o->get_nb_branch();
+    INT32 c = 0;
+    for (INT32 i = 0; i < n; ++i)
+        c += taken(o->get_branch(i), active_branch_only) ? 1 : 0;
+    if (c == 0)
+        return 0;
+    const FLOAT32 s_parent = cell.size;
+    const FLOAT32 r = c == 1 ? 0.f : s_parent * level_radius * 0.5f;
+    const FLOAT32 z = cell.pos[2] - level_translate * s_parent;
+    const INT32 m = (INT32)std::ceil(std::sqrt((FLOAT64)c));
+    const INT32 q = (c + m - 1) / m;
+    const bool plane = distribution == DIST_PLANE;
+    const FLOAT32 s = plane ? s_parent / (FLOAT32)std::max(m, q) * level_radius
+                            : s_parent * 3.14159274f / (FLOAT32)c * level_radius;
+    INT32 k = 0;
+    for (INT32 i = 0; i < n; ++i) {
+        c_obj_ui* child = o->get_branch(i);
+        if (!taken(child, active_branch_only))
+            continue;
+        FLOAT32 p[3] = {0, 0, z};
+        if (plane) {
+            const INT32 column = k % m, row = k / m;
+            p[0] = cell.pos[0] + r * (2 * ((FLOAT32)column + 0.5f) / (FLOAT32)m - 1);
+            p[1] = cell.pos[1] - r * (2 * ((FLOAT32)row + 0.5f) / (FLOAT32)q - 1);
+        } else {
+            const FLOAT64 a = angle_begin + (angle_end - angle_begin) * (FLOAT64)k / c;
+            p[0] = cell.pos[0] + r * (FLOAT32)std::cos(2 * M_PI * a);
+            p[1] = cell.pos[1] + r * (FLOAT32)std::sin(2 * M_PI * a);
+        }
+        child->set_cell(p, s, frame);
+        ++k;
+    }
+    return c;
+}
+
+void c_bdd_cell_draw::draw_cell_branch(c_obj_ui* o, INT32 depth)
+{
+    const c_cell cell = o->_cell;
+    qgl::glPushMatrix();
+    qgl::glTranslatef(cell.pos[0], cell.pos[1], cell.pos[2]);
+    if (cell.size != 1)
+        qgl::glScalef(cell.size, cell.size, cell.size);
+    if (level_rot_factor * cell.pos[0] != 0)
+        qgl::glRotatef(level_rot_factor * cell.pos[0] * 360, 0, 1, 0);
+    if (level_rot_factor * cell.pos[1] != 0)
+        qgl::glRotatef(level_rot_factor * cell.pos[1] * -360, 1, 0, 0);
+    const FLOAT32 f = fade(depth);
+    if (obj_draw) {
+        colour_set(obj_colour, f);
+        o->draw_cell(obj_size);
+    }
+    if (text_draw) {
+        qgl::glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
+        qgl::glDisable(GL_LIGHTING);
+        colour_set(text_colour, f);
+        qgl::glTranslatef(text_offset[0], text_offset[1], text_offset[2]);
+        if (font < 0) {
+            qgl::glScalef(text_size * 0.45f, text_size, text_size);
+            text_print(cell_label(o).c_str());
+        } else {
+            qgl::glRotatef(-90, 0, 1, 0);
+            qgl::glScalef(text_scale, text_scale, text_scale);
+        }
+        qgl::glPopAttrib();
+    }
+    qgl::glPopMatrix();
+    const INT32 next = depth - 1;
+    if (next <= 0)
+        return;
+    if (place_children(o, frame_now) == 0)
+        return;
+    const INT32 n = o->get_nb_branch();
+    for (INT32 i = 0; i < n; ++i)
+        if (c_obj_ui* child = o->get_branch(i); taken(child, active_branch_only))
+            draw_cell_branch(child, next);
+    const FLOAT32 f_lines = fade(next);
+    qgl::glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    qgl::glDisable(GL_LIGHTING);
+    if (branch_draw) {
+        colour_set(branch_colour, f_lines);
+        qgl::glBegin(GL_LINES);
+        for (INT32 i = 0; i < n; ++i)
+            if (c_obj_ui* child = o->get_branch(i); taken(child, active_branch_only)) {
+                qgl::glVertex3fv(cell.pos);
+                qgl::glVertex3fv(child->_cell.pos);
+            }
+        qgl::glEnd();
+    }
+    if (root_draw) {
+        colour_set(root_colour, f_lines);
+        qgl::glBegin(GL_LINES);
+        for (INT32 i = 0; i < n; ++i) {
+            c_obj_ui* child = o->get_branch(i);
+            if (child == nullptr) {
+                ::print_error("empty branch");
+                continue;
+            }
+            if (child->_root == nullptr)
+                continue;
+            if (child->_root != o)
+                ::print_error("root seems to be wrong here");
+            if (!taken(child, active_branch_only))
+                continue;
+            qgl::glVertex3fv(child->_root->_cell.pos);
+            qgl::glVertex3fv(child->_cell.pos);
+        }
+        qgl::glEnd();
+    }
+    qgl::glPopAttrib();
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_ui_pref, c_bdd, "bdd_ui_pref", "UI Preference for bdd", "bdd_ui_pref",

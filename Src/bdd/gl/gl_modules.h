@@ -86,18 +86,68 @@ public:
     void param_bind() override;
 };
 
-// "bdd_cell_draw" ("Cell Draw", sub menu "UI"): its update makes it the
-// process-wide cell-drawing object (the preferences' "Cell_draw->" link).
+// "bdd_cell_draw" ("Cell Draw", sub menu "UI"): draws a branch of the
+// object tree as cells (a shape and a label each), the children of each
+// cell laid out on a circle or a plane one level further along -z, down
+// `level_nb` levels, with branch, root and connection lines. Every placed
+// object is stamped with its cell's place, size and frame. Its update makes
+// it the current cell-drawing module (the preferences' "Cell_draw->" link)
+// and gives the objects' default cell its shape. View thread only.
 class c_bdd_cell_draw : public c_bdd {
 public:
+    static constexpr INT32 PARAM_NB = 55;
+    static constexpr INT32 DIST_CIRCLE = 0, DIST_PLANE = 1;
+
     explicit c_bdd_cell_draw(c_factory_base* factory = get_factory());
-    // Clears the process-wide pointer when it names this module.
+    // Clears the process-wide pointers when they name this module.
     ~c_bdd_cell_draw() override;
     static c_factory_base* get_factory();
     void param_bind() override;
     void update() override;
+    void draw() override;
 
-    void* cell_data = nullptr;  // the module's cell buffer; none until its own code builds one
+    // The module updated last; null when none.
+    static c_bdd_cell_draw* cur;
+
+    // Draws the cell of o and, while depth allows, its children's.
+    void draw_cell_branch(c_obj_ui* o, INT32 depth);
+    // Stamps the children of o (cell at its own place and size) one level
+    // down, in branch order; their count.
+    INT32 place_children(c_obj_ui* o, INT32 frame);
+    // The fade fraction of a cell at depth d.
+    FLOAT32 fade(INT32 depth) const;
+
+    c_obj_ui* root = nullptr;
+    struct colour {
+        FLOAT32 red = 1, green = 1, blue = 1, grey = 1, alpha = 1;
+    };
+    UINT32 obj_begin_id = 1, obj_level_up = 0;
+    bool active_branch_only = false;
+    FLOAT32 position[3] = {0, 0, 0};
+    FLOAT32 size = 0.5f, level_translate = 1, level_radius = 1, level_tra_factopr = 1, level_rot_factor = 0;
+    INT32 distribution = DIST_CIRCLE;
+    INT32 level_nb = 5;
+    FLOAT32 alpha_begin = 1, alpha_end = 1;
+    bool obj_draw = true;
+    FLOAT32 obj_size = 1;
+    INT32 obj_shape_default = 0, obj_nb_u = 16, obj_nb_v = 16;
+    colour obj_colour;
+    bool text_draw = true;
+    INT32 font = 1;
+    bool font_outline = true;
+    FLOAT32 text_offset[3] = {0, 0, 0};
+    FLOAT32 text_size = 1, text_scale = 1;
+    colour text_colour;
+    FLOAT32 angle_begin = 0, angle_end = 1;
+    bool branch_draw = true;
+    colour branch_colour;
+    bool root_draw = false;
+    colour root_colour;
+    bool connexion_draw = true;
+
+private:
+    cell_draw_shape shape{};
+    INT32 frame_now = 0;
 };
 
 // "bdd_ui_pref" ("UI Preference for bdd", sub menu "UI"): the colours and

@@ -1,0 +1,169 @@
+// The cell-drawing module: the cells it stamps into a small tree (circle and
+// plane layouts, the levels it goes down, the frame number), the alpha ramp,
+// its table, and the process-wide pointers it sets and leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bdd/gl/gl_modules.h"
+#include "files/pref/pref.h"
+#include "object/connex.h"
+#include "object/object_model_fixture.h"
+#include "object/obj_ui.h"
+#include "object/root.h"
+// Last: the X headers define short names.
+#include "gol/core/gl_test_context.h"
+
+namespace {
+
+INT32 frame_seen = 42;
+
+class CellDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        object_model_start();
+        saved_frame = connex_frame_current;
+        connex_frame_current = [] { return frame_seen; };
+    }
+    void TearDown() override
+    {
+        for (c_obj_ui* child : children) {
+            parent->remove_branch(child);
+            delete child;
+        }
+        delete parent;
+        connex_frame_current = saved_frame;
+        object_model_stop();
+    }
+    // A parent with n children, every cell stamped with frame -1.
+    void make_tree(INT32 n)
+    {
+        parent = new c_node_ui();
+        for (INT32 i = 0; i < n; ++i) {
+            c_obj_ui* child = new c_node_ui();
+            parent->add_branch(child);
+            children.push_back(child);
+        }
+        const FLOAT32 zero[3] = {0, 0, 0};
+        parent->set_cell(zero, 0, -1);
+        for (c_obj_ui* child : children)
+            child->set_cell(zero, 0, -1);
+    }
+    void draw(c_bdd_cell_draw& m)
+    {
+        m.obj_begin_id = parent->_id & OBJ_INDEX_MASK;
+        m.update();
+        m.draw();
+    }
+    c_obj_ui* parent = nullptr;
+    std::vector<c_obj_ui*> children;
+    INT32 (*saved_frame)() = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CellDraw, DefaultsPutChildrenOnACircle)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    make_tree(4);
+    c_bdd_cell_draw m;
+    m.connexion_draw = false;
+    draw(m);
+    EXPECT_EQ(parent->_cell.frame, 42);
+    EXPECT_FLOAT_EQ(parent->_cell.size, 0.5f);
+    for (INT32 k = 0; k < 4; ++k) {
+        const c_cell& c = children[(size_t)k]->_cell;
+        EXPECT_EQ(c.frame, 42) << k;
+        EXPECT_NEAR(c.pos[0], 0.25 * std::cos(2 * M_PI * k / 4), 1e-6) << k;
+        EXPECT_NEAR(c.pos[1], 0.25 * std::sin(2 * M_PI * k / 4), 1e-6) << k;
+        EXPECT_FLOAT_EQ(c.pos[2], -0.5f) << k;
+        EXPECT_NEAR(c.size, 0.5 * M_PI / 4, 1e-6) << k;
+    }
+}
+
+TEST_F(CellDraw, OneLevelDrawsTheTopCellOnly)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    make_tree(3);
+    c_bdd_cell_draw m;
+    m.level_nb = 1;
+    draw(m);
+    EXPECT_EQ(parent->_cell.frame, 42);
+    for (c_obj_ui* child : children)
+        EXPECT_EQ(child->_cell.frame, -1);
+}
+
+TEST_F(CellDraw, FiveChildrenOnAPlaneMakeThreeColumnsAndTwoRows)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    make_tree(5);
+    c_bdd_cell_draw m;
+    m.distribution = c_bdd_cell_draw::DIST_PLANE;
+    m.level_nb = 2;
+    draw(m);
+    const FLOAT32 r = 0.25f;
+    for (INT32 k = 0; k < 5; ++k) {
+        const c_cell& c = children[(size_t)k]->_cell;
+        const INT32 column = k % 3, row = k / 3;
+        EXPECT_NEAR(c.pos[0], r * (2 * (column + 0.5) / 3 - 1), 1e-6) << k;
+        EXPECT_NEAR(c.pos[1], -r * (2 * (row + 0.5) / 2 - 1), 1e-6) << k;
+        EXPECT_NEAR(c.size, 0.5 / 3, 1e-6) << k;
+    }
+}
+
+TEST_F(CellDraw, OneChildSitsStraightBelow)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const struct {
+        INT32 distribution;
+        double size;
+    } rows[] = {{c_bdd_cell_draw::DIST_CIRCLE, 0.5 * M_PI}, {c_bdd_cell_draw::DIST_PLANE, 0.5}};
+    make_tree(1);
+    for (const auto& r : rows) {
+        c_bdd_cell_draw m;
+        m.distribution = r.distribution;
+        draw(m);
+        const c_cell& c = children[0]->_cell;
+        EXPECT_FLOAT_EQ(c.pos[0], 0) << r.distribution;
+        EXPECT_FLOAT_EQ(c.pos[1], 0) << r.distribution;
+        EXPECT_NEAR(c.size, r.size, 1e-6) << r.distribution;
+    }
+}
+
+TEST_F(CellDraw, FourLevelsFadeByQuarters)
+{
+    c_bdd_cell_draw m;
+    m.level_nb = 4;
+    m.alpha_begin = 0;
+    m.alpha_end = 1;
+    const FLOAT32 want[] = {0, 0.25f, 0.5f, 0.75f};
+    for (INT32 d = 4; d >= 1; --d)
+        EXPECT_FLOAT_EQ(m.fade(d), want[4 - d]) << d;
+}
+
+TEST_F(CellDraw, UpdateMakesItCurrentAndItsEndForgetsIt)
+{
+    {
+        c_bdd_cell_draw m;
+        EXPECT_EQ(m._params.nb, c_bdd_cell_draw::PARAM_NB);
+        m.obj_shape_default = 2;
+        m.obj_nb_u = 24;
+        m.update();
+        EXPECT_EQ(c_bdd_cell_draw::cur, &m);
+        EXPECT_EQ(pref_links.cell_draw, &m);
+        ASSERT_NE(cell_draw_shape_current, nullptr);
+        EXPECT_EQ(cell_draw_shape_current->mode, 2);
+        EXPECT_EQ(cell_draw_shape_current->point_count, 24);
+        EXPECT_EQ(m.root, obj_table_get(1));
+    }
+    EXPECT_EQ(c_bdd_cell_draw::cur, nullptr);
+    EXPECT_EQ(pref_links.cell_draw, nullptr);
+    EXPECT_EQ(cell_draw_shape_current, nullptr);
+}
