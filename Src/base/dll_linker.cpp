@@ -7,7 +7,9 @@
 #include "base/print.h"
 #include "platform/library.h"
 
-std::vector<c_dll_loader*> dll_loaders;
+// Never destroyed: loaders that are static objects of other files leave the
+// list from their destructors at exit, whichever order the files' objects go.
+std::vector<c_dll_loader*>& dll_loaders = *new std::vector<c_dll_loader*>();
 bool dll_free_on_unload = true;
 
 // ---------------------------------------------------------------------------

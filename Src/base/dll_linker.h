@@ -78,7 +78,7 @@ public:
 
 // Every loader whose library file was opened, in load order (a loader is
 // appended each time it opens its file).
-extern std::vector<c_dll_loader*> dll_loaders;
+extern std::vector<c_dll_loader*>& dll_loaders;
 // When false, unload and the destructors never close a library.
 extern bool dll_free_on_unload;
 

@@ -225,6 +225,9 @@ c_capture_dshow::c_capture_dshow()
 
 c_capture_dshow::~c_capture_dshow()
 {
+    // The settings object may outlive its camera: it forgets it.
+    if (ui != nullptr && ui->capture == this)
+        ui->capture = nullptr;
     close_specific();
     shutdown();
     formats.clear();
