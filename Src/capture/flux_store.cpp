@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/print.h"
+#include "video/stream/movie_avi.h"
 #include "video/stream/movie_ffmpeg.h"
 #include "video/stream/movie_img_seq.h"
 #include "video/stream/movie_player.h"
@@ -92,9 +93,9 @@ c_movie_player* c_flux_store_elt<c_movie_ds>::make(c_image_flux_buffer*)
 }
 
 template <>
-c_movie_player* c_flux_store_elt<c_movie_avi>::make(c_image_flux_buffer*)
+c_movie_player* c_flux_store_elt<c_movie_avi>::make(c_image_flux_buffer* shared_ring)
 {
-    return nullptr;
+    return new c_movie_avi(shared_ring);
 }
 
 template <>
