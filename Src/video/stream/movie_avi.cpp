@@ -313,7 +313,9 @@ INT32 c_movie_avi::sample_at(FLOAT64 seconds)
 {
     if (!_avi)
         return 0;
-    const FLOAT64 ms = std::trunc(seconds * 1000.0);
+    // Whole milliseconds, to the nearest: a float position of 2.04 s is
+    // 2040 ms, not 2039.
+    const FLOAT64 ms = std::round(seconds * 1000.0);
     return static_cast<INT32>(std::floor(ms * _avi->fps / 1000.0 + 1e-9));
 }
 
