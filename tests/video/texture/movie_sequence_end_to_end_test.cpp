@@ -308,3 +308,10 @@ TEST(MovieFilesEndToEnd, AnAviPlaysThroughTheAviFileKindInTwoTextures)
     const double bottom[3] = {0xc0 / 255.0, 0x80 / 255.0, 0x20 / 255.0};
     play_in_two_textures("clip.avi", "AVIFile", "AVIFile", 64, 48, top, bottom, 10.0 / 255.0);
 }
+
+TEST(MovieFilesEndToEnd, AnAviPlaysThroughTheDirectShowAndAviFileKindsTheSameWayUp)
+{
+    const double top[3] = {0x20 / 255.0, 0x40 / 255.0, 0xc0 / 255.0};
+    const double bottom[3] = {0xc0 / 255.0, 0x80 / 255.0, 0x20 / 255.0};
+    play_in_two_textures("clip.avi", "DirectShow", "AVIFile", 64, 48, top, bottom, 10.0 / 255.0);
+}
