@@ -194,7 +194,7 @@ TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "# LUA : info [AVI] [64x48] [" + avi + "]"), 1) << tail_of(text);
-    // An AVI file has no player in this build: nothing is opened.
+    // The texture plays the AVI through its default kind without a line of refusal.
     EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "don't exist"), 0) << tail_of(text);
 }
