@@ -42,7 +42,9 @@ PACKAGES=(
   libmediainfo0v5  # movie file information, bound at run time
   libassimp-dev  # FBX scenes (Assimp)
   assimp-utils  # tests: the assimp command makes FBX fixtures from small text scenes
-  ffmpeg  # the tests' movie files and image series
+  ffmpeg  # the tests' movie files and image series (ffprobe checks recordings)
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev  # movie files: demuxing, decoding, pixel conversion, sound resampling
+  libopencv-videoio-dev  # the video writer module (cv::VideoWriter on FFmpeg)
   libdlib-dev libdlib-data  # face detection and the 68-point landmark predictor
   opencv-data python3-skimage  # Haar cascade files, the tests' portrait photo (astronaut.png)
 )

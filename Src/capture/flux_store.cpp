@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "base/print.h"
+#include "video/stream/movie_avi.h"
+#include "video/stream/movie_ds.h"
 #include "video/stream/movie_ffmpeg.h"
 #include "video/stream/movie_img_seq.h"
 #include "video/stream/movie_player.h"
@@ -86,15 +88,15 @@ void c_flux_store_base::release_all(c_tex_video* owner, c_movie_player*& current
 }
 
 template <>
-c_movie_player* c_flux_store_elt<c_movie_ds>::make(c_image_flux_buffer*)
+c_movie_player* c_flux_store_elt<c_movie_ds>::make(c_image_flux_buffer* shared_ring)
 {
-    return nullptr;
+    return new c_movie_ds(shared_ring);
 }
 
 template <>
-c_movie_player* c_flux_store_elt<c_movie_avi>::make(c_image_flux_buffer*)
+c_movie_player* c_flux_store_elt<c_movie_avi>::make(c_image_flux_buffer* shared_ring)
 {
-    return nullptr;
+    return new c_movie_avi(shared_ring);
 }
 
 template <>

@@ -77,8 +77,7 @@ c_movie_player* c_flux_store_elt<c_movie_ffmpeg>::make(c_image_flux_buffer* shar
 template <>
 c_movie_player* c_flux_store_elt<c_movie_img_seq>::make(c_image_flux_buffer* shared_ring);
 
-// The four stores. The DirectShow and AVI kinds make no player in this
-// build.
+// The four stores.
 extern c_flux_store_elt<c_movie_ds> movie_store_ds;
 extern c_flux_store_elt<c_movie_avi> movie_store_avi;
 extern c_flux_store_elt<c_movie_ffmpeg> movie_store_ffmpeg;

@@ -87,10 +87,17 @@ TEST_F(FluxStore, BanksOutsideTheStoreMakeNoPlayer)
     EXPECT_NE(store.get(texture_a(), 511, nullptr), nullptr);
 }
 
-TEST_F(FluxStore, KindsWithoutAPlayerHereGiveNone)
+TEST_F(FluxStore, EachKindGivesItsPlayerAndReadersTheirStores)
 {
-    EXPECT_EQ(movie_store_ds.get(texture_a(), 1, nullptr), nullptr);
-    EXPECT_EQ(movie_store_avi.get(texture_a(), 1, nullptr), nullptr);
+    c_movie_player* ds = movie_store_ds.get(texture_a(), 1, nullptr);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->get_video_lib(), c_movie_player::READER_DIRECTSHOW);
+    EXPECT_TRUE(ds->_push_frames);
+    EXPECT_TRUE(movie_store_ds.release(texture_a(), ds));
+    c_movie_player* avi = movie_store_avi.get(texture_a(), 1, nullptr);
+    ASSERT_NE(avi, nullptr);
+    EXPECT_EQ(avi->get_video_lib(), c_movie_player::READER_AVIFILE);
+    EXPECT_TRUE(movie_store_avi.release(texture_a(), avi));
     EXPECT_EQ(movie_store_ds.bank(1).size(), 0u);
     EXPECT_EQ(movie_store_of_reader(0), &movie_store_avi);
     EXPECT_EQ(movie_store_of_reader(1), &movie_store_ds);

@@ -1,14 +1,12 @@
-// The image module classes without processing of their own yet
-// (image_modules.h): factories, construction and destruction; the list of
-// the folder's classes. View thread only.
+// The list of the folder's image module classes (image_modules.h). View
+// thread only.
 #include "bdd/image/image_modules.h"
 
 #include <iterator>
 
-#include "base/mem.h"
-#include "bdd/bdd_catalogue.h"
 #include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_cv_back_segm.h"
+#include "bdd/image/bdd_img_cv_mov_writer.h"
 #include "bdd/image/bdd_img_cv_stereo.h"
 #include "bdd/image/bdd_img_erode_dilate.h"
 #include "bdd/image/bdd_img_cv_mix.h"
@@ -24,26 +22,6 @@
 #include "bdd/image/bdd_img_water.h"
 #include "bdd/image/bdd_img_face_tracker.h"
 #include "bdd/image/bdd_img_mediapipe.h"
-
-using bdd_catalogue::name_rows;
-using bdd_catalogue::NAME_ROW_NB;
-
-// Constructor, destructor and name-row binding of a class whose creation
-// binds its table and nothing more.
-#define PLAIN_IMG_CLASS(cls, base)                       \
-    cls::cls(c_factory_base* factory) : base(factory)    \
-    {                                                    \
-        param_init_with(name_rows, NAME_ROW_NB);         \
-    }                                                    \
-    cls::~cls() = default;                               \
-    void cls::param_bind()                               \
-    {                                                    \
-        attach_name_param();                             \
-    }
-
-BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mov_writer, c_bdd_img, "bdd_img_cv_writer", "Image OpenCV Video Writer",
-                      "bdd_img_cv_writer", "sub_menu = \"Image\";")
-PLAIN_IMG_CLASS(c_bdd_img_cv_mov_writer, c_bdd_img)
 
 c_factory_base* const* image_module_factories(INT32* count)
 {

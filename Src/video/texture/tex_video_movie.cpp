@@ -9,6 +9,7 @@
 #include "gol/core/frame_counter.h"
 #include "object/bind.h"
 #include "video/stream/image_flux_buffer.h"
+#include "video/stream/movie_ds.h"
 #include "video/stream/movie_player.h"
 #include "video/tex_video_master.h"
 #include "video/texture/tex_video.h"
@@ -96,6 +97,11 @@ void c_tex_video::update_movie_player()
     flux[0] = player;
     bind_flux(player, video_desired_format);
     image_flux_nb = 1;
+    if (auto* ds = dynamic_cast<c_movie_ds*>(player)) {
+        const c_tex_video_master* master = c_tex_video_master::instance;
+        ds->set_graph_options(direct_show_lav, direct_show_ffdshow, direct_show_renderfile,
+                              sound_active && (master == nullptr || master->audio_allow));
+    }
 
     if (!name_changed && player->_opened)
         video_usable = true;

@@ -3,9 +3,11 @@
 // file, the texture plays it into bank image 7 and announces the film on
 // OSC destination 0, which oscdump reads on a port of the test. A script
 // reads the texture's image index, the bank image's size and a pixel.
-// And a script that asks the texture for the file information of an AVI.
+// And a script that asks the texture for the file information of an AVI,
+// and a movie file played in two textures by two player kinds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -21,11 +23,13 @@ using namespace qvk_e2e;
 
 namespace {
 
-// A show of one module whose layer A holds a video texture with these rows,
-// and the video list with these rows.
-void write_movie_show(const std::string& user, const std::string& texture_rows, const std::string& list_rows)
+// A show of one module whose layer A holds a video texture with these rows
+// (and layer B one with the second rows, when given), and the video list
+// with these rows.
+void write_movie_show(const std::string& user, const std::string& texture_rows, const std::string& list_rows,
+                      const std::string& second_texture_rows = "")
 {
-    const std::map<std::string, std::string> show = {
+    std::map<std::string, std::string> show = {
         {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
         {"default.video_bind", "bind ( Version 0 )\n\t{\n" + list_rows + "\t}\n"},
         {"shows/show1/default.layerss_param",
@@ -36,6 +40,13 @@ void write_movie_show(const std::string& user, const std::string& texture_rows, 
          "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
         {"shows/show1/grpA/fx_a.tex_video", "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n" + texture_rows + "\t}\n"},
     };
+    if (!second_texture_rows.empty()) {
+        show["shows/show1/grpA/fx.layers_param"] =
+            "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n";
+        show["shows/show1/grpA/fx_b.layer"] = "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n";
+        show["shows/show1/grpA/fx_b.tex_video"] =
+            "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n" + second_texture_rows + "\t}\n";
+    }
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
                                           "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
                                           "\t}\n");
@@ -183,7 +194,222 @@ TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "# LUA : info [AVI] [64x48] [" + avi + "]"), 1) << tail_of(text);
-    // An AVI file has no player in this build: nothing is opened.
+    // The texture plays the AVI through its default kind without a line of refusal.
     EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "don't exist"), 0) << tail_of(text);
+}
+
+namespace {
+
+// A movie file of the user folder plays in two textures, each through its
+// own player kind, into two bank images: a script reads both images' size,
+// their top-left and bottom-left pixels, and both textures' image index.
+struct movie_reading {
+    int frame, index_a, index_b, wa, ha, wb, hb;
+    double a0[3], a1[3], b0[3], b1[3];
+};
+
+std::vector<movie_reading> movie_readings(const std::string& text)
+{
+    static const std::regex form("two movies (\\d+) (-?\\d+) (-?\\d+) (-?\\d+)x(-?\\d+) (-?\\d+)x(-?\\d+)"
+                                 "((?: [-0-9.]+){12})");
+    std::vector<movie_reading> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), form); it != std::sregex_iterator(); ++it) {
+        movie_reading r{};
+        r.frame = std::stoi((*it)[1]);
+        r.index_a = std::stoi((*it)[2]);
+        r.index_b = std::stoi((*it)[3]);
+        r.wa = std::stoi((*it)[4]);
+        r.ha = std::stoi((*it)[5]);
+        r.wb = std::stoi((*it)[6]);
+        r.hb = std::stoi((*it)[7]);
+        std::istringstream colours((*it)[8]);
+        for (double* c : {r.a0, r.a1, r.b0, r.b1})
+            colours >> c[0] >> c[1] >> c[2];
+        out.push_back(r);
+    }
+    return out;
+}
+
+// An MJPEG movie of two halves (top 0x2040c0, bottom 0xc08020), 2 s.
+bool two_halves_movie(const std::string& path, int width, int height)
+{
+    return movie_test::run_ffmpeg("-f lavfi -i \"color=c=0x2040c0:s=" + std::to_string(width) + "x" +
+                                  std::to_string(height / 2) + ":r=25[t];color=c=0xc08020:s=" +
+                                  std::to_string(width) + "x" + std::to_string(height / 2) +
+                                  ":r=25[b];[t][b]vstack\" -t 2 -c:v mjpeg -q:v 2 \"" + path + "\"");
+}
+
+// Plays the movie that `make` writes at the path given, in two textures by
+// the two kinds; the bank images' last reading must show that size, the
+// bottom colour in row 0 and the top colour in the last row.
+void play_in_two_textures(const std::function<bool(const std::string&)>& make, C_PCHAR kind_a, C_PCHAR kind_b,
+                          int width, int height, const double top[3], const double bottom[3], double tolerance)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string path = user + "/movies/clip.avi";
+    ASSERT_TRUE(fs::create_directories(user + "/movies"));
+    ASSERT_TRUE(make(path));
+    const std::string rows = "\timage_on_cpu_wanted = ON ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = ON ;\n";
+    write_movie_show(user,
+                     "\tname_symbo = \"tex_a\" ;\n\tbind_dst = 7 ;\n\tvideo_lib = \"" + std::string(kind_a) + "\" ;\n" +
+                         rows,
+                     "\tBind_01 = \"" + path + "\" ;\n",
+                     "\tname_symbo = \"tex_b\" ;\n\tbind_dst = 8 ;\n\tvideo_lib = \"" + std::string(kind_b) + "\" ;\n" +
+                         rows);
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "if e2e.n % 10 == 0 then\n"
+        "  local a = qvk.obj.get_by_class_and_name_symbo(\"tex_video\", \"tex_a\")\n"
+        "  local b = qvk.obj.get_by_class_and_name_symbo(\"tex_video\", \"tex_b\")\n"
+        "  local wa, ha = qvk.img.get_size(7)\n"
+        "  local wb, hb = qvk.img.get_size(8)\n"
+        "  local function px(bank, y)\n"
+        "    local r, g, b = qvk.img.get_color_xy(bank, 0, y)\n"
+        "    return string.format(\"%.4f %.4f %.4f\", r or -1, g or -1, b or -1)\n"
+        "  end\n"
+        "  qvk.print(string.format(\"two movies %d %d %d %dx%d %dx%d %s %s %s %s\", e2e.n,\n"
+        "    param.get(a, \"image_index\"), param.get(b, \"image_index\"), wa or -1, ha or -1, wb or -1, hb or -1,\n"
+        "    px(7, 0), px(7, (ha or 1) - 1), px(8, 0), px(8, (hb or 1) - 1)))\n"
+        "end\n"
+        "if e2e.n >= 400 then qvk.os.quit(false, false, false, false) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
+    const std::vector<movie_reading> seen = movie_readings(text);
+    ASSERT_GE(seen.size(), 10u) << tail_of(text);
+    int growth_a = 0, growth_b = 0;
+    for (size_t i = 1; i < seen.size(); i++) {
+        growth_a += seen[i].index_a > seen[i - 1].index_a && seen[i - 1].index_a >= 0;
+        growth_b += seen[i].index_b > seen[i - 1].index_b && seen[i - 1].index_b >= 0;
+    }
+    EXPECT_GE(growth_a, 3) << kind_a << "\n" << tail_of(text);
+    EXPECT_GE(growth_b, 3) << kind_b << "\n" << tail_of(text);
+    const movie_reading& last = seen.back();
+    EXPECT_EQ(last.wa, width) << tail_of(text);
+    EXPECT_EQ(last.ha, height);
+    EXPECT_EQ(last.wb, width);
+    EXPECT_EQ(last.hb, height);
+    // Row 0 of a bank image is the picture's bottom row, in both kinds.
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(last.a0[c], bottom[c], tolerance) << kind_a << " bottom, component " << c;
+        EXPECT_NEAR(last.a1[c], top[c], tolerance) << kind_a << " top, component " << c;
+        EXPECT_NEAR(last.b0[c], bottom[c], tolerance) << kind_b << " bottom, component " << c;
+        EXPECT_NEAR(last.b1[c], top[c], tolerance) << kind_b << " top, component " << c;
+    }
+}
+
+}  // namespace
+
+TEST(MovieFilesEndToEnd, AnAviPlaysThroughTheAviFileKindInTwoTextures)
+{
+    const double top[3] = {0x20 / 255.0, 0x40 / 255.0, 0xc0 / 255.0};
+    const double bottom[3] = {0xc0 / 255.0, 0x80 / 255.0, 0x20 / 255.0};
+    play_in_two_textures([](const std::string& path) { return two_halves_movie(path, 64, 48); }, "AVIFile",
+                         "AVIFile", 64, 48, top, bottom, 10.0 / 255.0);
+}
+
+TEST(MovieFilesEndToEnd, AnAviPlaysThroughTheDirectShowAndAviFileKindsTheSameWayUp)
+{
+    const double top[3] = {0x20 / 255.0, 0x40 / 255.0, 0xc0 / 255.0};
+    const double bottom[3] = {0xc0 / 255.0, 0x80 / 255.0, 0x20 / 255.0};
+    play_in_two_textures([](const std::string& path) { return two_halves_movie(path, 64, 48); }, "DirectShow",
+                         "AVIFile", 64, 48, top, bottom, 10.0 / 255.0);
+}
+
+// The video writer module of the real program records bank image 1 (a
+// picture of two halves) at 25 fps with MJPEG into clip.avi; ffprobe reads
+// the file; a second run plays it through both kinds and finds the
+// recorded image's size and colours, the same way up.
+TEST(MovieFilesEndToEnd, ARecordedBankImagePlaysBackThroughBothKinds)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe");
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string picture = user + "/halves.png";
+    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i \"color=c=0x2040c0:s=64x24[t];color=c=0xc08020:s=64x24[b];"
+                                       "[t][b]vstack\" -frames:v 1 -update 1 \"" + picture + "\""));
+    write_text(user + "/default.image_bind", "bind ( Version 0 )\n\t{\n\tBind_01 = " + picture + " ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/rec";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n");
+    const std::string recorded = user + "/clip";
+    write_text(show + "/grp/fx_a.bdd_img_cv_writer",
+               "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
+               "\trun = ON ;\n\tcodec = \"MJPEG\" ;\n\tfps = 25 ;\n\tquality = 95 ;\n\tfilename = \"" + recorded +
+                   "\" ;\n\t}\n");
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+        "if m and e2e.n >= 40 and param.get(m, \"frame_count\") >= 30 and not e2e.off then\n"
+        "  param.set(m, \"run\", false) e2e.off = e2e.n\n"
+        "end\n"
+        "if e2e.off and e2e.n == e2e.off + 30 then\n"
+        "  local w, h = qvk.img.get_size(1)\n"
+        "  local function px(y)\n"
+        "    local r, g, b = qvk.img.get_color_xy(1, 0, y)\n"
+        "    return string.format(\"%.4f %.4f %.4f\", r or -1, g or -1, b or -1)\n"
+        "  end\n"
+        "  qvk.print(string.format(\"recorded %d %dx%d %s %s\", param.get(m, \"frame_count\"), w or -1, h or -1,\n"
+        "    px(0), px((h or 1) - 1)))\n"
+        "  qvk.os.quit(false, false, false, false)\n"
+        "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("recorded (\\d+) (\\d+)x(\\d+) ((?:[-0-9.]+ ?){6})")))
+        << tail_of(text);
+    const int frames = std::stoi(m[1]);
+    const int width = std::stoi(m[2]);
+    const int height = std::stoi(m[3]);
+    double bottom[3], top[3];
+    std::istringstream colours(m[4]);
+    colours >> bottom[0] >> bottom[1] >> bottom[2] >> top[0] >> top[1] >> top[2];
+    EXPECT_GE(frames, 30);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+
+    // What ffprobe reads of the file.
+    const std::string file = recorded + ".avi";
+    ASSERT_TRUE(fs::exists(file)) << tail_of(text);
+    std::vector<const char*> probe = {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                      "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
+                                      "default=nw=1", file.c_str(), nullptr};
+    std::string out;
+    int code = -1;
+    ASSERT_EQ(system_process_run_capture(probe.data(), out, &code), 0);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("codec_name=mjpeg"), std::string::npos) << out;
+    EXPECT_NE(out.find("width=64"), std::string::npos) << out;
+    EXPECT_NE(out.find("height=48"), std::string::npos) << out;
+    EXPECT_NE(out.find("nb_read_frames=" + std::to_string(frames) + "\n"), std::string::npos) << out << frames;
+
+    play_in_two_textures([&](const std::string& path) { return fs::copy_file(file, path); }, "DirectShow",
+                         "AVIFile", width, height, top, bottom, 8.0 / 255.0);
 }

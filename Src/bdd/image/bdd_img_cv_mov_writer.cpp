@@ -1,0 +1,333 @@
+// The video writer module: parameter table and binding, the capture step
+// on the view thread and the encoding step on the compression thread.
+#include "bdd/image/bdd_img_cv_mov_writer.h"
+
+#include <cfloat>
+#include <chrono>
+#include <iterator>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "base/print.h"
+#include "bdd/bdd_catalogue.h"
+#include "bdd/image/bdd_img_errors.h"
+#include "bdd/image/bdd_img_rows.h"
+#include "bdd/image/cv_formats.h"
+#include "gol/tex/pixel_format.h"
+#include "image/img_2d.h"
+#include "object/factory.h"
+#include "object/param.h"
+
+struct c_bdd_img_cv_mov_writer::writer {
+    cv::VideoWriter video;
+    cv::Mat header;
+};
+
+namespace {
+
+using namespace bdd_img_rows;
+
+const char* const codec_names[] = {"dialog", "Uncompressed", "Y420", "Xvid", "MJPEG", "H264", "HuffYUV", "Flv"};
+
+// Rows 27 to 38: R(storage, type, name, default, initial, minimum, maximum,
+// options).
+#define WRITER_ROWS(R)                                                                          \
+    R(&run, param_type::Bool, "run", 1, 0, 0, 1, nullptr)                                       \
+    R(&writer_verbose, param_type::Bool, "verbose", 1, 0, 0, 1, nullptr)                        \
+    R(&filename, param_type::File_name, "filename", 99, 0, 0, 0, nullptr)                       \
+    R(&codec, param_type::Symbolic, "codec", 4, 1, 0, 7, codec_names)                           \
+    R(&fps, param_type::Fp32, "fps", 30, 25, 0, LARGEST, nullptr)                               \
+    R(&quality, param_type::Fp32, "quality", 75, 50, 0, 100, nullptr)                           \
+    R(&flip_vertical, param_type::Bool, "flip_vertical", 1, 0, 0, 1, nullptr)                   \
+    R(&flip_bgr, param_type::Bool, "flip_bgr", 1, 0, 0, 1, nullptr)                             \
+    R(&frame_count, LOCKED_I32, "frame_count", 0, 0, I32_MIN, I32_MAX, nullptr)                 \
+    R(&frame_dropped, LOCKED_I32, "frame_dropped", 0, 0, I32_MIN, I32_MAX, nullptr)             \
+    R(&buffer_free_count, LOCKED_I32, "buffer_free_count", 0, 0, I32_MIN, I32_MAX, nullptr)     \
+    R(&buffer_used_count, LOCKED_I32, "buffer_used_count", 0, 0, I32_MIN, I32_MAX, nullptr)
+
+// The compression thread's longest sleep without a wake-up: it then looks
+// at its own running flag (set off by the module's shutdown, which wakes it
+// too).
+constexpr INT64 IDLE_MS = 200;
+
+INT64 system_ticks()
+{
+    using ticks = std::chrono::duration<INT64, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+BDD_CATALOGUE_FACTORY(c_bdd_img_cv_mov_writer, c_bdd_img, "bdd_img_cv_writer", "Image OpenCV Video Writer",
+                      "bdd_img_cv_writer", "sub_menu = \"Image\";")
+
+// ------------------------------------------------------------- the thread
+
+// The running flag is set before the thread starts, so that a module
+// destroyed at once still stops it.
+c_thread_compress::c_thread_compress(c_bdd_img_cv_mov_writer* owner) : c_thread("compress_thread_loop"), module(owner)
+{
+    running.store(1);
+}
+
+void c_thread_compress::run()
+{
+    if (module == nullptr)
+        return;
+    while (running.load() != 0 && !app_quitting.load()) {
+        if (!module->update_async())
+            module->wait_for_work(IDLE_MS);
+    }
+    module->close_file();
+}
+
+// ------------------------------------------------------------------ module
+
+const c_param_def* c_bdd_img_cv_mov_writer::param_table()
+{
+    static const c_param_def rows[] = {BDD_IMG_HEAD_ROWS(BDD_IMG_ROW_DEF) BDD_IMG_BASE_ROWS(BDD_IMG_ROW_DEF, 22)
+                                           WRITER_ROWS(BDD_IMG_ROW_DEF)};
+    static_assert(std::size(rows) == PARAM_NB, "39 rows");
+    return rows;
+}
+
+c_bdd_img_cv_mov_writer::c_bdd_img_cv_mov_writer(c_factory_base* factory)
+    : c_bdd_img(factory), w(std::make_unique<writer>())
+{
+    for (c_img_2d*& b : buffers) {
+        b = new c_img_2d();
+        free_pool.push_back(b);
+    }
+    param_init_with(param_table(), PARAM_NB);
+}
+
+c_bdd_img_cv_mov_writer::~c_bdd_img_cv_mov_writer()
+{
+    running.store(false);
+    shutdown_thread();
+    close_file();
+    for (c_img_2d*& b : buffers) {
+        delete b;
+        b = nullptr;
+    }
+    free_pool.clear();
+    queue.clear();
+}
+
+void c_bdd_img_cv_mov_writer::shutdown_thread()
+{
+    if (shut)
+        return;
+    shut = true;
+    if (compress_thread == nullptr)
+        return;
+    compress_thread->running.store(0);
+    wake_encoder();
+    compress_thread->resume();
+    compress_thread->join();
+    delete compress_thread;
+    compress_thread = nullptr;
+}
+
+void c_bdd_img_cv_mov_writer::param_bind()
+{
+    c_param* header = get_param_header();
+    INT32 index = attach_params(false, false);  // rows 0 to 26
+    void* const storage[] = {
+#define WRITER_STORAGE(storage, ...) storage,
+        WRITER_ROWS(WRITER_STORAGE)
+#undef WRITER_STORAGE
+    };
+    if (header == nullptr || _params.nb < PARAM_NB)
+        return;
+    for (void* s : storage)
+        header[++index].value = s;
+}
+
+bool c_bdd_img_cv_mov_writer::codec_code(INT32 value, INT32* fourcc, C_PCHAR* extension)
+{
+    struct row {
+        char c[4];
+        C_PCHAR extension;
+    };
+    static const row rows[] = {{{'m', 'r', 'l', 'e'}, "avi"}, {{'I', '4', '2', '0'}, "avi"},
+                               {{'x', 'v', 'i', 'd'}, "mkv"}, {{'M', 'J', 'P', 'G'}, "avi"},
+                               {{'h', '2', '6', '4'}, "mp4"}, {{'H', 'F', 'Y', 'U'}, "avi"},
+                               {{'F', 'S', 'V', '1'}, "flv"}};
+    if (value < CODEC_UNCOMPRESSED || value > CODEC_FLV)
+        return false;
+    const row& r = rows[value - 1];
+    *fourcc = cv::VideoWriter::fourcc(r.c[0], r.c[1], r.c[2], r.c[3]);
+    *extension = r.extension;
+    return true;
+}
+
+void c_bdd_img_cv_mov_writer::wake_encoder()
+{
+    std::lock_guard<std::mutex> hold(wake_mutex);
+    wake_pending = true;
+    wake.notify_one();
+}
+
+void c_bdd_img_cv_mov_writer::wait_for_work(INT64 milliseconds)
+{
+    std::unique_lock<std::mutex> hold(wake_mutex);
+    wake.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return wake_pending; });
+    wake_pending = false;
+}
+
+void c_bdd_img_cv_mov_writer::publish_counts()
+{
+    frame_count = frames_written.load();
+    frame_dropped = frames_dropped.load();
+    {
+        std::lock_guard<qvk::c_mutex> hold(free_mutex);
+        buffer_free_count = static_cast<INT32>(free_pool.size());
+    }
+    std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+    buffer_used_count = static_cast<INT32>(queue.size());
+}
+
+void c_bdd_img_cv_mov_writer::update()
+{
+    const bool was = running.exchange(run);
+    if (was != run)
+        wake_encoder();
+    if (!run) {
+        publish_counts();
+        return;
+    }
+    if (!update_img_src() || src_img == nullptr) {
+        if (src_img == nullptr && !new_src)
+            source = nullptr;
+        publish_counts();
+        return;
+    }
+    source = src_img;
+    do_process();
+}
+
+void c_bdd_img_cv_mov_writer::do_process()
+{
+    bool pool_empty;
+    {
+        std::lock_guard<qvk::c_mutex> hold(free_mutex);
+        pool_empty = free_pool.empty();
+    }
+    if (pool_empty) {
+        frames_dropped++;
+    } else if (source == nullptr || !source->is_valid("c_img_base::is_valid") || source->data == nullptr ||
+               source->no_data != 0) {
+        print_debug("%s() No src img", "c_bdd_img_cv_mov_writer::do_process");
+    } else {
+        const INT64 now = system_ticks();
+        const FLOAT64 period = fps > 0.0f ? 1.0 / fps : static_cast<FLOAT64>(FLT_MAX);
+        if (static_cast<FLOAT64>(now - last_capture) * 1e-7 >= period) {
+            c_img_2d* frame = nullptr;
+            {
+                std::lock_guard<qvk::c_mutex> hold(free_mutex);
+                frame = free_pool.front();
+                free_pool.pop_front();
+            }
+            qvk::PIXEL_FORMAT from = source->format;
+            if (flip_bgr) {
+                const qvk::PIXEL_FORMAT twin = pixel_format_get(from).swapped_format;
+                if (twin != qvk::UNKNOWN)
+                    from = twin;
+            }
+            frame->init_from_buffer(source->data, source->stride, from, qvk::BGR_INT8, source->width, source->height,
+                                    !flip_vertical);
+            {
+                std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+                queue.push_back(frame);
+            }
+            last_capture = now;
+            wake_encoder();
+        } else if (writer_verbose) {
+            print_debug("%s() rendering faster than fps : Skipping frame", "c_bdd_img_cv_mov_writer::do_process");
+        }
+    }
+    if (compress_thread == nullptr && !shut) {
+        compress_thread = new c_thread_compress(this);
+        compress_thread->begin(this);
+    } else if (compress_thread != nullptr && compress_thread->suspended) {
+        compress_thread->resume();
+    }
+    publish_counts();
+}
+
+bool c_bdd_img_cv_mov_writer::update_async()
+{
+    bool worked = false;
+    for (;;) {
+        if (encoder_hold.load())
+            return worked;
+        c_img_2d* frame = nullptr;
+        {
+            std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+            if (queue.empty())
+                break;
+            frame = queue.front();
+            queue.pop_front();
+        }
+        worked = true;
+        if (running.load()) {
+            try {
+                w->header = cv::Mat(frame->height, frame->width, cv_type_from_pixel_format(frame->format),
+                                    frame->data, static_cast<size_t>(frame->stride));
+                if (!opened && !w->video.isOpened())
+                    open_file(frame);
+                if (opened && w->video.isOpened()) {
+                    w->video.write(w->header);
+                    frames_written++;
+                } else {
+                    print_error("Movie not opened in %s()", "c_bdd_img_cv_mov_writer::update_async");
+                }
+            } catch (const cv::Exception& e) {
+                bdd_img_error(this, "c_bdd_img_cv_mov_writer::update_async", "Open CV Exception in %s(): %s",
+                              "c_bdd_img_cv_mov_writer::update_async", e.what());
+            }
+        }
+        std::lock_guard<qvk::c_mutex> hold(free_mutex);
+        free_pool.push_back(frame);
+    }
+    if (!running.load() && opened)
+        close_file();
+    return worked;
+}
+
+bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame)
+{
+    if (frame == nullptr) {
+        print_error("No source to open video file");
+        return false;
+    }
+    std::string name = filename.c_str();
+    frames_dropped.store(0);
+    frames_written.store(0);
+    INT32 code = 0;
+    C_PCHAR extension = nullptr;
+    if (!codec_code(codec, &code, &extension)) {
+        bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file", "Unsupported codec : %s",
+                      codec >= 0 && codec <= CODEC_FLV ? codec_names[codec] : "?");
+        return false;
+    }
+    name += ".";
+    name += extension;
+    if (!w->video.open(name, 0, code, fps, cv::Size(frame->width, frame->height), true))
+        bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file",
+                      "Oops not opening : could be a bad file name (seem to need .avi too) : %s", name.c_str());
+    if (!w->video.isOpened())
+        return false;
+    w->video.set(cv::VIDEOWRITER_PROP_QUALITY, quality);
+    file_opened.set(name.c_str());
+    opened = true;
+    return true;
+}
+
+void c_bdd_img_cv_mov_writer::close_file()
+{
+    if (opened && w->video.isOpened())
+        w->video.release();
+    opened = false;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// c_bdd_img_cv_mov_writer: records a bank image into a movie file while
+// "run" is on. The view thread copies the source, at most fps times a
+// second, into one of four frame buffers and queues it; a compression
+// thread of the module's own hands the queued frames to cv::VideoWriter,
+// opening the file with the first frame after run went on and closing it
+// when run goes off and the queue has drained. The frame loop never waits
+// for the encoder: with every buffer queued, captures are dropped and
+// counted. The compression thread sleeps until a frame is queued or run
+// changes.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "base/mutex.h"
+#include "base/thread.h"
+#include "bdd/image/bdd_img.h"
+
+class c_img_2d;
+class c_bdd_img_cv_mov_writer;
+
+// The compression thread ("compress_thread_loop").
+class c_thread_compress : public c_thread {
+public:
+    explicit c_thread_compress(c_bdd_img_cv_mov_writer* module);
+    void run() override;
+    c_bdd_img_cv_mov_writer* module = nullptr;
+};
+
+class c_bdd_img_cv_mov_writer : public c_bdd_img {
+public:
+    static constexpr INT32 PARAM_NB = 39;
+    static constexpr INT32 BUFFER_NB = 4;
+    enum codec_kind : INT32 {
+        CODEC_DIALOG = 0, CODEC_UNCOMPRESSED, CODEC_Y420, CODEC_XVID, CODEC_MJPEG, CODEC_H264, CODEC_HUFFYUV, CODEC_FLV
+    };
+
+    explicit c_bdd_img_cv_mov_writer(c_factory_base* factory = get_factory());
+    // Stops and joins the compression thread, closes the file, frees the
+    // buffers.
+    ~c_bdd_img_cv_mov_writer() override;
+    static c_factory_base* get_factory();
+    static const c_param_def* param_table();
+
+    void update() override;
+    void draw() override {}
+    void param_bind() override;
+
+    // The capture step (view thread).
+    void do_process();
+    // The encoding step (compression thread): every queued frame; false
+    // when there was none.
+    virtual bool update_async();
+    // The compression thread after a step: waits until a frame is queued,
+    // run changes or the thread is told to end (at most that long).
+    void wait_for_work(INT64 milliseconds);
+    void wake_encoder();
+    // The code and extension of a codec (false for "dialog" and values
+    // outside the table).
+    static bool codec_code(INT32 codec, INT32* fourcc, C_PCHAR* extension);
+    // Closes the file when open (compression thread, or after its join).
+    void close_file();
+
+    // Parameters.
+    bool run = false;
+    bool writer_verbose = false;  // the module's own "verbose"
+    o_str filename;
+    INT32 codec = CODEC_UNCOMPRESSED;
+    FLOAT32 fps = 25.0f;
+    FLOAT32 quality = 50.0f;
+    bool flip_vertical = false;
+    bool flip_bgr = false;
+    // Read-outs, published on the view thread from the counters below.
+    INT32 frame_count = 0, frame_dropped = 0, buffer_free_count = 0, buffer_used_count = 0;
+
+    // Shared between the threads.
+    std::atomic<bool> running{false};
+    std::atomic<INT32> frames_written{0};
+    std::atomic<INT32> frames_dropped{0};
+    // Holds the encoder back (it takes no frame while set).
+    std::atomic<bool> encoder_hold{false};
+    // The file actually opened (compression thread).
+    o_str file_opened;
+    std::atomic<bool> opened{false};
+    c_thread_compress* compress_thread = nullptr;
+    INT64 last_capture = 0;  // 100-nanosecond ticks of the system clock
+
+private:
+    bool open_file(c_img_2d* frame);
+    void shutdown_thread();
+    void publish_counts();
+
+    struct writer;  // the cv::VideoWriter and its frame header
+    std::unique_ptr<writer> w;
+    qvk::c_mutex free_mutex, queue_mutex;
+    std::deque<c_img_2d*> free_pool, queue;  // under their own mutex
+    c_img_2d* buffers[BUFFER_NB] = {};
+    c_img_2d* source = nullptr;
+    bool shut = false;
+    std::mutex wake_mutex;
+    std::condition_variable wake;
+    bool wake_pending = false;  // under wake_mutex
+};

@@ -1,0 +1,602 @@
+// The "DirectShow" player kind over FFmpeg: one decode thread per open file,
+// pushing frames into the threaded frame stream.
+#include "video/stream/movie_ds.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "base/clock.h"
+#include "base/print.h"
+#include "gol/tex/pixel_format.h"
+#include "platform/video_device.h"
+
+namespace {
+
+constexpr C_PCHAR PREFIX = "# MOVIE DS ";
+
+std::string av_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The "%s, %s in %s()" line of a failure, FFmpeg's text as the code's.
+void print_failure(C_PCHAR message, int code, C_PCHAR function)
+{
+    print_error("%s, %s in %s()", message, av_text(code).c_str(), function);
+}
+
+// The text after the last "." in lower case (empty without one).
+std::string extension_of(C_PCHAR name)
+{
+    C_PCHAR dot = name != nullptr ? std::strrchr(name, '.') : nullptr;
+    std::string e = dot != nullptr ? dot + 1 : "";
+    for (char& c : e)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+// The converter's target and the V4L2 code that describes it, by the
+// texture's desired format.
+struct target_format {
+    AVPixelFormat av;
+    UINT32 fourcc;
+    C_PCHAR name;
+};
+target_format target_of(INT32 desired)
+{
+    switch (desired) {
+    case 1: return {AV_PIX_FMT_BGR24, video_fmt::BGR24, "RGB"};
+    case 3: return {AV_PIX_FMT_YUYV422, video_fmt::YUYV, "YUY2"};
+    case 4: return {AV_PIX_FMT_YUV420P, video_fmt::YU12, "I420"};
+    case 5: return {AV_PIX_FMT_GRAY8, video_fmt::GREY, "Red 8"};
+    case 6: return {AV_PIX_FMT_UYVY422, video_fmt::UYVY, "UYVY"};
+    default: return {AV_PIX_FMT_BGRA, video_fmt::BGR32, "RGBA"};
+    }
+}
+
+}  // namespace
+
+// The open file and its decode thread. The view thread sets the requests
+// (run, seek, rate, end) under the mutex and wakes the thread; the thread
+// decodes and paces frames by their time stamps and the rate.
+class ds_pipeline {
+public:
+    explicit ds_pipeline(c_movie_ds* owner) : player(owner) {}
+    ~ds_pipeline() { release(); }
+
+    // 0, or FFmpeg's error code.
+    int open(const std::string& path)
+    {
+        int r = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+        if (r < 0)
+            return r;
+        r = avformat_find_stream_info(fmt, nullptr);
+        if (r < 0)
+            return r;
+        video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (video >= 0) {
+            const AVCodecParameters* par = fmt->streams[video]->codecpar;
+            const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+            if (codec == nullptr)
+                return AVERROR_DECODER_NOT_FOUND;
+            dec = avcodec_alloc_context3(codec);
+            if (dec == nullptr)
+                return AVERROR(ENOMEM);
+            r = avcodec_parameters_to_context(dec, par);
+            if (r >= 0)
+                r = avcodec_open2(dec, codec, nullptr);
+            if (r < 0)
+                return r;
+            const AVRational rate = av_guess_frame_rate(fmt, fmt->streams[video], nullptr);
+            fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+            width = par->width;
+            height = par->height;
+        }
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        if (frame == nullptr || packet == nullptr)
+            return AVERROR(ENOMEM);
+        duration = fmt->duration != AV_NOPTS_VALUE ? static_cast<double>(fmt->duration) / AV_TIME_BASE : 0.0;
+        return 0;
+    }
+    void start_thread()
+    {
+        if (!worker.joinable())
+            worker = std::thread([this] { thread_main(); });
+    }
+    // Stops and joins the thread (before anything it uses goes).
+    void stop_thread()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            quit = true;
+        }
+        wake.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
+    void release()
+    {
+        stop_thread();
+        sws_freeContext(sws);
+        sws = nullptr;
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&dec);
+        avformat_close_input(&fmt);
+    }
+    void set_running(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            running = on;
+            anchor_set = false;
+        }
+        wake.notify_all();
+    }
+    void request_seek(double seconds)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            seek_to = std::max(0.0, seconds);
+            seek_pending = true;
+            position = seek_to;
+        }
+        wake.notify_all();
+    }
+    void set_rate(double r)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            rate = r;
+            anchor_set = false;
+            requests++;
+        }
+        wake.notify_all();
+    }
+    double get_position()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return position;
+    }
+    // The end of the stream was reached since the last call.
+    bool take_end_event() { return end_event.exchange(false); }
+
+    c_movie_ds* player;
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* dec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* sws = nullptr;
+    int video = -1, audio = -1;
+    double fps = 25.0, duration = 0.0;
+    INT32 width = 0, height = 0;
+    target_format target{AV_PIX_FMT_BGRA, video_fmt::BGR32, "RGBA"};
+    INT32 stride = 0;
+    std::vector<UINT8> converted;
+
+private:
+    double seconds_of(int stream, int64_t ts) const
+    {
+        const AVStream* st = fmt->streams[stream];
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        return static_cast<double>(ts - start) * av_q2d(st->time_base);
+    }
+    // Waits until the stream time t is due at the rate; false when a
+    // request (seek, stop, end) came first.
+    bool wait_due(std::unique_lock<std::mutex>& hold, double t)
+    {
+        const UINT64 serial = requests;
+        if (!anchor_set) {
+            anchor_wall = std::chrono::steady_clock::now();
+            anchor_time = t;
+            anchor_set = true;
+        }
+        const double ahead = (t - anchor_time) / std::max(rate, 1e-8);
+        const auto due = anchor_wall + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(std::min(ahead, 3600.0)));
+        wake.wait_until(hold, due, [&] { return quit || seek_pending || !running || requests != serial; });
+        return !quit && !seek_pending && running;
+    }
+    bool deliver(std::unique_lock<std::mutex>& hold, double t)
+    {
+        if (t + 1e-9 < skip_until)
+            return true;
+        if (!wait_due(hold, t))
+            return false;
+        position = t;
+        hold.unlock();
+        if (frame != nullptr && dec != nullptr && convert())
+            player->sample_cb(t, converted.data(), static_cast<UINT32>(converted.size()), 0);
+        hold.lock();
+        return true;
+    }
+    bool convert()
+    {
+        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                   width, height, target.av, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (sws == nullptr)
+            return false;
+        uint8_t* planes[4] = {};
+        int strides[4] = {};
+        const size_t plane0 = static_cast<size_t>(stride) * height;
+        if (target.av == AV_PIX_FMT_YUV420P) {
+            converted.resize(plane0 + 2 * (static_cast<size_t>(stride / 2) * (height / 2)));
+            planes[0] = converted.data();
+            planes[1] = planes[0] + plane0;
+            planes[2] = planes[1] + static_cast<size_t>(stride / 2) * (height / 2);
+            strides[0] = stride;
+            strides[1] = strides[2] = stride / 2;
+        } else {
+            converted.resize(plane0);
+            planes[0] = converted.data();
+            strides[0] = stride;
+        }
+        return sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+    }
+    // The decode loop. The FFmpeg contexts are the thread's own: they are
+    // used without the lock, which guards only the requests.
+    void thread_main()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        bool draining = false;
+        while (!quit) {
+            if (seek_pending) {
+                seek_pending = false;
+                const double to = seek_to;
+                hold.unlock();
+                av_seek_frame(fmt, -1, static_cast<int64_t>(to * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+                if (dec != nullptr)
+                    avcodec_flush_buffers(dec);
+                player->_sample_time_last.store(c_movie_ds::NO_SAMPLE);
+                hold.lock();
+                skip_until = to;
+                at_end = false;
+                draining = false;
+                anchor_set = false;
+                continue;
+            }
+            if (!running || at_end) {
+                wake.wait(hold, [&] { return quit || seek_pending || (running && !at_end); });
+                continue;
+            }
+            // Frames the decoder holds go first.
+            hold.unlock();
+            int r = dec != nullptr ? avcodec_receive_frame(dec, frame) : AVERROR(EAGAIN);
+            hold.lock();
+            if (r == 0) {
+                const int64_t ts = frame->best_effort_timestamp;
+                const double t = ts != AV_NOPTS_VALUE ? seconds_of(video, ts) : position;
+                deliver(hold, t);
+                av_frame_unref(frame);
+                continue;
+            }
+            if (r == AVERROR_EOF || draining) {
+                reach_end();
+                continue;
+            }
+            hold.unlock();
+            r = av_read_frame(fmt, packet);
+            if (r >= 0 && packet->stream_index == video && dec != nullptr)
+                avcodec_send_packet(dec, packet);
+            else if (r < 0 && dec != nullptr)
+                avcodec_send_packet(dec, nullptr);
+            hold.lock();
+            if (r < 0) {
+                draining = true;
+                continue;
+            }
+            if (dec == nullptr && packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE) {
+                // A sound file: its packets pace the position.
+                const double t = seconds_of(audio, packet->pts);
+                if (t + 1e-9 >= skip_until && wait_due(hold, t))
+                    position = t;
+            }
+            av_packet_unref(packet);
+        }
+    }
+    void reach_end()
+    {
+        at_end = true;
+        end_event.store(true);
+    }
+
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable wake;
+    // Under lock.
+    bool quit = false;
+    bool running = false;
+    bool seek_pending = false;
+    bool at_end = false;
+    bool anchor_set = false;
+    double seek_to = 0.0, skip_until = 0.0, rate = 1.0, position = 0.0, anchor_time = 0.0;
+    UINT64 requests = 0;
+    std::chrono::steady_clock::time_point anchor_wall;
+    std::atomic<bool> end_event{false};
+};
+
+// ------------------------------------------------------------------ player
+
+c_movie_ds::c_movie_ds(c_image_flux_buffer* shared_ring) : c_movie_player(shared_ring, true)
+{
+    _push_frames = true;
+}
+
+c_movie_ds::~c_movie_ds()
+{
+    stop();
+    close();
+    _opened = false;
+    _path_opened.clear();
+}
+
+void c_movie_ds::set_graph_options(bool lav, bool ffdshow, bool renderfile, bool sound)
+{
+    _option_lav = lav;
+    _option_ffdshow = ffdshow;
+    _option_renderfile = renderfile;
+    _sound_asked = sound;
+}
+
+INT32 c_movie_ds::kind_from_file_name(C_PCHAR name)
+{
+    const std::string e = extension_of(name);
+    if (e == "avi")
+        return KIND_AVI;
+    if (e == "mpeg" || e == "mpg" || e == "m2v")
+        return KIND_MPG;
+    if (e == "wmv" || e == "wma" || e == "asf")
+        return KIND_WMV;
+    if (e == "mkv")
+        return KIND_MKV;
+    return KIND_OTHER;
+}
+
+bool c_movie_ds::is_audio_file(C_PCHAR name)
+{
+    const std::string e = extension_of(name);
+    return e == "mp3" || e == "m4a" || e == "wave" || e == "flac";
+}
+
+INT32 c_movie_ds::choose_way(C_PCHAR name) const
+{
+    if (_option_lav)
+        return WAY_FFDSHOW_LAV;
+    if (_option_ffdshow)
+        return WAY_LAV;
+    if (_option_renderfile)
+        return WAY_RENDERFILE;
+    switch (kind_from_file_name(name)) {
+    case KIND_AVI: return WAY_AVI;
+    case KIND_MPG: return WAY_MPG;
+    case KIND_WMV: return WAY_WMV;
+    default: return WAY_RENDERFILE;
+    }
+}
+
+C_PCHAR c_movie_ds::way_function(INT32 way)
+{
+    switch (way) {
+    case WAY_FFDSHOW_LAV:
+    case WAY_LAV: return "c_movie_ds::open_ffdshow_lav";
+    case WAY_RENDERFILE: return "c_movie_ds::open_renderfile";
+    case WAY_AVI: return "c_movie_ds::open_avi";
+    case WAY_MPG: return "c_movie_ds::open_mpg";
+    case WAY_WMV: return "c_movie_ds::open_wmv";
+    default: return "c_movie_ds::open_low";
+    }
+}
+
+INT32 c_movie_ds::open_low()
+{
+    _way = choose_way(_path.c_str());
+    _pipeline = std::make_unique<ds_pipeline>(this);
+    const int r = _pipeline->open(_path.c_str());
+    if (r < 0) {
+        C_PCHAR message = "Video Input file not found.";
+        if (_way == WAY_RENDERFILE)
+            message = "Couldn't RenderFile";
+        else if (r == AVERROR_DECODER_NOT_FOUND)
+            message = _way == WAY_MPG ? "Couldn't find a matching decoder filter for stream 0x00. Check if the "
+                                        "required MPEG codec is installed."
+                                      : "Couldn't find a matching decoder filter for stream 0x00. Check if the "
+                                        "required AVI codec is installed.";
+        print_failure(message, r, way_function(_way));
+        stop();
+        close();
+        _opened = false;
+        _path_opened.clear();
+        return -1;
+    }
+    // Sound reaches nothing in this build; volume and balance are kept.
+    _audio_ok = true;
+    return 0;
+}
+
+INT32 c_movie_ds::open_specific()
+{
+    _sound = _sound_asked;
+    if (open_low() != 0) {
+        print_error("DS VIDEO : Error opening file %s", _path.c_str());
+        return -1;
+    }
+    _has_picture = false;
+    if (_pipeline->dec != nullptr) {
+        _pipeline->target = target_of(_desired_format);
+        const ds_media_type type = ds_helper::media_type_of_v4l2(
+            _pipeline->target.fourcc, _pipeline->width, _pipeline->height, 0, 1000,
+            static_cast<UINT32>(std::llround(_pipeline->fps * 1000.0)));
+        ds_media_info info;
+        ds_helper::get_media_info(type, info);
+        if (info.pixel_format != qvk::UNKNOWN) {
+            _stride = info.stride;
+            // The planes of I420 are packed at the luma width.
+            _pipeline->stride = _pipeline->target.av == AV_PIX_FMT_YUV420P ? info.width : info.stride;
+            _fps = static_cast<FLOAT32>(_pipeline->fps);
+            // Decoded rows come top first: RGB and grey are flipped as
+            // packed YUV is.
+            _src_flip_vertical = pixel_format_get(info.pixel_format).is_yuv == 0;
+            set_frame_format(info.width, info.height, info.pixel_format);
+            if (info.format_name != nullptr)
+                print_prefixed_magenta(PREFIX, "DirectShow, format is %s", info.format_name);
+            _has_picture = true;
+        }
+    }
+    if (!_has_picture && !is_audio_file(_path.c_str())) {
+        print_error("DS VIDEO : DirectShow format is not supported %s", _path.c_str());
+        return -2;
+    }
+    _duration = static_cast<FLOAT32>(_pipeline->duration);
+    set_time_factor(_time_factor);
+    _position = std::min(_duration, _position);
+    if (_position < 0.0f)
+        _position = 0.0f;
+    _pipeline->request_seek(_position);
+    _pipeline->start_thread();
+    return 0;
+}
+
+void c_movie_ds::close()
+{
+    _sample_time_last.store(NO_SAMPLE);
+    _running.store(false);
+    // The thread is joined inside, before the pipeline's parts go.
+    _pipeline.reset();
+    _callback_set = false;
+    _has_picture = false;
+}
+
+void c_movie_ds::stop()
+{
+    if (_running.load() && _pipeline)
+        _pipeline->set_running(false);
+    _running.store(false);
+    _playing = false;
+    _paused = false;
+}
+
+void c_movie_ds::pause()
+{
+    if (_paused)
+        return;
+    if (_pipeline)
+        _pipeline->set_running(false);
+    _running.store(false);
+    _playing = false;
+    _paused = true;
+}
+
+void c_movie_ds::run()
+{
+    if (!_pipeline)
+        return;
+    if (!_callback_set) {
+        _sample_time_last.store(NO_SAMPLE);
+        _callback_set = true;
+    }
+    if (!_running.load()) {
+        _running.store(true);
+        _pipeline->set_running(true);
+    }
+    _playing = true;
+    _paused = false;
+}
+
+void c_movie_ds::update()
+{
+    if (!_loop || !_pipeline)
+        return;
+    if (_pipeline->take_end_event() && _position != 0.0f) {
+        _position = 0.0f;
+        _pipeline->request_seek(0.0);
+    }
+}
+
+void c_movie_ds::seek(FLOAT64 seconds)
+{
+    _position = static_cast<FLOAT32>(seconds);
+    if (_pipeline)
+        _pipeline->request_seek(seconds);
+}
+
+void c_movie_ds::set_position(FLOAT32 seconds)
+{
+    if (seconds != _position)
+        seek(seconds);
+}
+
+FLOAT32 c_movie_ds::get_position()
+{
+    if (!_pipeline)
+        return 0.0f;
+    _position = static_cast<FLOAT32>(_pipeline->get_position());
+    return _position;
+}
+
+bool c_movie_ds::set_volume(FLOAT32 value)
+{
+    _volume = value;
+    if (_audio_ok && _pipeline && _pipeline->audio >= 0)
+        _pipeline_volume = static_cast<INT32>(value * 10000.0f - 10000.0f);
+    return true;
+}
+
+bool c_movie_ds::set_balance(FLOAT32 value)
+{
+    _balance = value;
+    if (_audio_ok && _pipeline && _pipeline->audio >= 0)
+        _pipeline_balance = static_cast<INT32>(value * 10000.0f);
+    return true;
+}
+
+FLOAT64 c_movie_ds::set_time_factor(FLOAT64 factor)
+{
+    const FLOAT64 now = clock_seconds_since_start();
+    if (std::fabs(_rate_time - now) > 0.3) {
+        if (factor < 1e-8)
+            factor = 1e-8;
+        if (factor != _rate && _pipeline) {
+            _pipeline->set_rate(factor);
+            _pipeline_rate = factor;
+            _rate_sets++;
+            _rate_time = now;
+            _rate = factor;
+            _time_factor = factor;
+            return factor;
+        }
+    }
+    return _time_factor;
+}
+
+HRESULT_QVK c_movie_ds::sample_cb(double sample_time, const UINT8* data, UINT32, UINT32)
+{
+    if (!_running.load())
+        return DS_S_OK;
+    if (data == nullptr) {
+        print_prefixed_magenta(PREFIX, "Invalid IMediaSample passed to SampleCB!");
+        return DS_S_OK;
+    }
+    if (sample_time == _sample_time_last.load())
+        return DS_S_OK;
+    _sample_time_last.store(sample_time);
+    got_frame(data, " Movie DirectShow", _stride, true);
+    _frames_delivered++;
+    return DS_S_OK;
+}

@@ -1,0 +1,200 @@
+// The video writer module: the pacing of fps 0, the codec table and the
+// name opened, dropped captures while the encoder is behind, run switched
+// off and on while frames are queued, rows of an odd width, and the files
+// read back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <opencv2/videoio.hpp>
+#include <string>
+#include <thread>
+
+#include "base/print_probe.h"
+#include "bdd/image/bdd_img_cv_mov_writer.h"
+#include "common/case_folder.h"
+#include "image_module_fixture.h"
+
+namespace {
+
+template <class F>
+bool wait_for(F done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class MovWriter : public image_module_test {
+protected:
+    std::unique_ptr<c_bdd_img_cv_mov_writer> make(INT32 codec, FLOAT32 fps = 1.0e6f)
+    {
+        auto m = std::make_unique<c_bdd_img_cv_mov_writer>();
+        m->_active = 1;
+        m->image_src = 0;
+        m->codec = codec;
+        m->fps = fps;
+        m->filename.set((folder.path() / "clip").string().c_str());
+        m->run = true;
+        return m;
+    }
+    // A new source image: the top half (the bank's last rows) in one colour,
+    // the bottom half in another, the left and right halves told apart by
+    // green. Width 30: BGR rows of 90 bytes.
+    void feed(c_bdd_img_cv_mov_writer* m, INT32 width = 30, INT32 height = 20)
+    {
+        cv::Mat pixels(height, width, CV_8UC3);
+        for (INT32 y = 0; y < height; y++)
+            for (INT32 x = 0; x < width; x++)
+                pixels.at<cv::Vec3b>(y, x) = cv::Vec3b(y < height / 2 ? 40 : 220, x < width / 2 ? 30 : 200, 120);
+        put(0, pixels, qvk::RGB_INT8);
+        m->update();
+    }
+    static bool queue_drained(c_bdd_img_cv_mov_writer* m)
+    {
+        m->update();
+        return m->buffer_used_count == 0 && m->buffer_free_count == c_bdd_img_cv_mov_writer::BUFFER_NB;
+    }
+    qvk_test::case_folder folder;
+};
+
+}  // namespace
+
+TEST_F(MovWriter, FpsZeroCapturesNothingAndSaysSoWhenVerbose)
+{
+    for (bool verbose : {true, false}) {
+        auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG, 0.0f);
+        m->writer_verbose = verbose;
+        print_probe probe;
+        for (int i = 0; i < 3; i++)
+            feed(m.get());
+        EXPECT_EQ(probe.count("c_bdd_img_cv_mov_writer::do_process() rendering faster than fps : Skipping frame"),
+                  verbose ? 3 : 0);
+        EXPECT_EQ(m->buffer_free_count, 4);
+        EXPECT_EQ(m->frame_count, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "clip.avi"));
+    }
+}
+
+TEST_F(MovWriter, CodecTableAndTheNameOpened)
+{
+    const struct {
+        INT32 codec;
+        char code[5];
+        C_PCHAR extension;
+    } rows[] = {{1, "mrle", "avi"}, {2, "I420", "avi"}, {3, "xvid", "mkv"}, {4, "MJPG", "avi"},
+                {5, "h264", "mp4"}, {6, "HFYU", "avi"}, {7, "FSV1", "flv"}};
+    for (const auto& row : rows) {
+        INT32 code = 0;
+        C_PCHAR extension = nullptr;
+        ASSERT_TRUE(c_bdd_img_cv_mov_writer::codec_code(row.codec, &code, &extension));
+        EXPECT_EQ(code, cv::VideoWriter::fourcc(row.code[0], row.code[1], row.code[2], row.code[3]));
+        EXPECT_STREQ(extension, row.extension);
+    }
+    INT32 code = 0;
+    C_PCHAR extension = nullptr;
+    EXPECT_FALSE(c_bdd_img_cv_mov_writer::codec_code(0, &code, &extension));
+    EXPECT_FALSE(c_bdd_img_cv_mov_writer::codec_code(8, &code, &extension));
+
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_H264);
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 1; }));
+    EXPECT_EQ(std::string(m->file_opened.c_str()), (folder.path() / "clip.mp4").string());
+    m->run = false;
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()) && !m->opened; }));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "clip.mp4"));
+}
+
+TEST_F(MovWriter, TheDialogCodecOpensNothing)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_DIALOG);
+    print_probe probe;
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return probe.count("Unsupported codec : dialog") >= 1; }));
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()); }));
+    EXPECT_EQ(m->frames_written.load(), 0);
+    EXPECT_FALSE(m->opened);
+    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 1);
+}
+
+TEST_F(MovWriter, CapturesAreDroppedWhileEveryBufferIsQueued)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG);
+    m->encoder_hold.store(true);
+    for (int i = 0; i < 4; i++)
+        feed(m.get());
+    EXPECT_EQ(m->buffer_used_count, 4);
+    EXPECT_EQ(m->buffer_free_count, 0);
+    for (int i = 1; i <= 3; i++) {
+        feed(m.get());
+        EXPECT_EQ(m->frame_dropped, i);
+    }
+    m->encoder_hold.store(false);
+    m->wake_encoder();
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 4; }));
+    // The open reset the count of the drops that came before it.
+    m->update();
+    EXPECT_EQ(m->frame_dropped, 0);
+    EXPECT_EQ(m->frame_count, 4);
+}
+
+TEST_F(MovWriter, RunOffAndOnDropsTheQueueClosesThenReopens)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG);
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 1 && m->opened; }));
+    m->encoder_hold.store(true);
+    feed(m.get());
+    feed(m.get());
+    m->run = false;
+    m->update();
+    m->encoder_hold.store(false);
+    m->wake_encoder();
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()) && !m->opened; }));
+    EXPECT_EQ(m->frames_written.load(), 1) << "the queued frames are dropped";
+    {
+        cv::VideoCapture read((folder.path() / "clip.avi").string());
+        ASSERT_TRUE(read.isOpened());
+        EXPECT_EQ(static_cast<int>(read.get(cv::CAP_PROP_FRAME_COUNT)), 1);
+    }
+    m->run = true;
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 1 && m->opened; }));
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 2; }));
+    m->update();
+    EXPECT_EQ(m->frame_count, 2);
+    EXPECT_EQ(m->frame_dropped, 0);
+}
+
+TEST_F(MovWriter, RowsOfAnOddWidthAreWrittenWithoutSkewTopFirst)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_HUFFYUV);
+    for (int i = 0; i < 3; i++) {
+        feed(m.get());
+        ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == i + 1; }));
+    }
+    m->run = false;
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()) && !m->opened; }));
+    cv::VideoCapture read((folder.path() / "clip.avi").string());
+    ASSERT_TRUE(read.isOpened());
+    cv::Mat frame;
+    ASSERT_TRUE(read.read(frame));
+    ASSERT_EQ(frame.cols, 30);
+    ASSERT_EQ(frame.rows, 20);
+    // BGR from the file: red of the bank's last rows at the top.
+    const struct {
+        int x, y, red, green;
+    } points[] = {{0, 0, 220, 30}, {29, 0, 220, 200}, {0, 19, 40, 30}, {29, 19, 40, 200}, {14, 9, 220, 30},
+                  {15, 10, 40, 200}};
+    for (const auto& p : points) {
+        const cv::Vec3b px = frame.at<cv::Vec3b>(p.y, p.x);
+        EXPECT_NEAR(px[2], p.red, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.green, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(px[0], 120, 3) << p.x << "," << p.y;
+    }
+}
