@@ -37,6 +37,9 @@ public:
     bool set_ui_intercept(bool on) override { return ui_intercept = on; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
     bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y) override;
+    // The view (1D; the 2D and 3D views report what they lack) and the
+    // crosshair (curve_edit_draw.cpp).
+    void draw_single() override;
 
     // ---- channels and the process-wide state
     // The editor on channel n (1 .. 128); null outside or when none is.
@@ -108,7 +111,13 @@ public:
     // The marker sizes every update publishes: u, v, u / 2, v / 2.
     static FLOAT32 marker_size[4];
 
+    // The automatic colour given to the current set by the last 1D drawing.
+    INT32 auto_color_cur = 0;
+
 private:
+    void draw_1d();
+    void draw_2d();
+    void draw_set(c_control_key* set, const FLOAT32* rgba, bool highlight);
     void make_phase_set();
     void run_phase_clock();
     void choose_current_set();
