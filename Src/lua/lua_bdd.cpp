@@ -173,11 +173,11 @@ int get_curve_val(lua_State* L)
     auto* m = static_cast<c_bdd_curve_edit*>(lua_check_obj_class(c, 1, c_bdd_curve_edit::get_factory()));
     INT32 key = arg_int(c, 2);
     const FLOAT32 x = arg_float_or_bool(L, 3);
-    if (m->keys.empty())
+    if (m->sets.empty())
         m->new_control_key();
-    const INT32 nb = (INT32)m->keys.size();
+    const INT32 nb = (INT32)m->sets.size();
     key = key < 1 ? 1 : key > nb ? nb : key;
-    const c_control_key* k = m->keys[(size_t)key - 1].get();
+    c_control_key* k = m->sets[(size_t)key - 1].get();
     lua_pushnumber(L, k ? k->get_value(x, 0) : 0.0);
     return 1;
 }

@@ -208,6 +208,39 @@ void tree_plug()
         return n >= 1 && n <= c_bdd_curve_edit::NUMBER_NB && c_bdd_curve_edit::get(n) != nullptr;
     };
     trax_source_service.curve_key_cur_value = [](INT32 n) { return c_bdd_curve_edit::get_key_cur_value(n); };
+    // A set of the editor on a channel, by number (clamped) or by name.
+    trax_source_service.curve_key_value = [](INT32 n, INT32 key, INT32 column, bool at_phase, double phase,
+                                             FLOAT32& out) {
+        c_bdd_curve_edit* e = c_bdd_curve_edit::get(n);
+        if (e == nullptr)
+            return false;
+        const INT32 c = column < 0 ? 0 : column;
+        out = at_phase ? e->get_key_value_at(key, static_cast<FLOAT32>(phase), c) : e->get_key_value(key, c);
+        return true;
+    };
+    trax_source_service.curve_key_value_by_name = [](INT32 n, C_PCHAR name, FLOAT32& out) {
+        c_bdd_curve_edit* e = c_bdd_curve_edit::get(n);
+        if (e == nullptr)
+            return false;
+        out = e->get_key_value_by_name(name);
+        return true;
+    };
+    g_trax_point_sources.curve_key_value = [](INT32 n, INT32 key, FLOAT32 out[3]) {
+        c_bdd_curve_edit* e = c_bdd_curve_edit::get(n);
+        if (e == nullptr)
+            return false;
+        for (INT32 c = 0; c < 3; c++)
+            out[c] = e->get_key_value(key, c);
+        return true;
+    };
+    g_trax_point_sources.curve_key_value_at = [](INT32 n, INT32 key, double phase, FLOAT32 out[3]) {
+        c_bdd_curve_edit* e = c_bdd_curve_edit::get(n);
+        if (e == nullptr)
+            return false;
+        for (INT32 c = 0; c < 3; c++)
+            out[c] = e->get_key_value_at(key, static_cast<FLOAT32>(phase), c);
+        return true;
+    };
     trax_source_service.mocap_channel_exists = [](INT32 channel) {
         return c_bdd_mocap::get_channel(channel) != nullptr;
     };

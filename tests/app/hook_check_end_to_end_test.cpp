@@ -21,8 +21,6 @@ namespace {
 // The hooks no start function can set yet: each names what will set it.
 const std::map<std::string, std::string> reviewed = {
     {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
-    {"g_trax_point_sources.curve_key_value", "the curve editors (curve modules)"},
-    {"g_trax_point_sources.curve_key_value_at", "the curve editors (curve modules)"},
     {"g_trax_point_sources.intersect", "the modules' segment intersection"},
     {"g_trax_point_sources.mocap_node", "the motion-capture modules (tracking subsystem)"},
     {"g_trax_point_sources.mocap_point_cur", "the motion-capture modules (tracking subsystem)"},
@@ -51,8 +49,6 @@ const std::map<std::string, std::string> reviewed = {
     {"start_service.focus_start_objects_a", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_b", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_view_object", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"trax_source_service.curve_key_value", "the curve editors (curve modules)"},
-    {"trax_source_service.curve_key_value_by_name", "the curve editors (curve modules)"},
     {"trax_source_service.focus_cell_size", "the cells of the object in focus"},
     {"trax_source_service.grid_is_changed", "the data grids' change mark (not kept yet)"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},

@@ -485,12 +485,12 @@ TEST_F(lua_bdd_test, DatasetsAndCurveKeys)
 
     auto* e = new c_bdd_curve_edit();
     set_ref("CE", e);
-    EXPECT_EQ(text("qvk.bdd.get_curve_val(CE, 1, 0.5)"), "0");  // makes a first key
-    ASSERT_EQ(e->keys.size(), 1u);
-    e->keys[0]->add_point(0, 0, 0);
-    e->keys[0]->add_point(0, 1, 2);
+    e->delete_all_sets();
+    EXPECT_EQ(text("qvk.bdd.get_curve_val(CE, 1, 0.5)"), "0");  // makes a first set
+    ASSERT_EQ(e->sets.size(), 1u);
+    e->sets[0]->insert_key(1)->pos_u = 2;
     c_control_key* second = e->new_control_key();
-    second->offset = 7;
+    second->keys[0]->pos_u = 7;  // one key: its value everywhere
     EXPECT_EQ(text("qvk.bdd.get_curve_val(CE, 0, 0.5)"), "1");
     EXPECT_EQ(text("qvk.bdd.get_curve_val(CE, -3, 0.25)"), "0.5");
     EXPECT_EQ(text("qvk.bdd.get_curve_val(CE, 9, 0.5)"), "7");

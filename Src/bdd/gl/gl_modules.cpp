@@ -20,6 +20,8 @@
 #include "gol/core/gl_dispatch.h"
 #include "object/connex.h"
 #include "files/pref/pref.h"
+#include "draw/grid.h"
+#include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "object/root.h"
@@ -234,15 +236,51 @@ void c_bdd_gl_part::param_bind()
     attach_name_param();
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_tobrin, c_bdd_multiple, "bdd_tobrin", "bdd de test pour tobrin", "bdd_tobrin",
+BDD_CATALOGUE_FACTORY(c_bdd_tobrin, c_bdd_multiple, "bdd_tobrin", "bdd de test pour Tobrin", "bdd_tobrin",
                       "sub_menu=\"Test\";")
+namespace {
+#define TOBRIN_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&o->origin[0], Fp32, "origin_x", 0, 0, -bdd_rows::F_MAX, bdd_rows::F_MAX, nullptr, 0) \
+    ROW(&o->origin[1], Fp32, "origin_y", 0, 0, -bdd_rows::F_MAX, bdd_rows::F_MAX, nullptr, 0) \
+    ROW(&o->origin[2], Fp32, "origin_z", 0, 0, -bdd_rows::F_MAX, bdd_rows::F_MAX, nullptr, 0)
+const c_param_def tobrin_rows[] = {TOBRIN_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(tobrin_rows) == c_bdd_tobrin::PARAM_NB, "one row per parameter");
+}  // namespace
 c_bdd_tobrin::c_bdd_tobrin(c_factory_base* factory) : c_bdd_multiple(factory)
 {
-    param_init_with(name_rows, NAME_ROW_NB);
+    param_init_with(tobrin_rows, PARAM_NB);
 }
-void c_bdd_tobrin::param_bind()
+void c_bdd_tobrin::param_attach()
 {
-    attach_name_param();
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    attach_layer_params();
+    c_bdd_tobrin* o = this;
+    void* const values[] = {TOBRIN_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, PARAM_NB);
+}
+void c_bdd_tobrin::update()
+{
+    INT32 axis = 0;
+    FLOAT32 size[3] = {1, 1, 1};
+    if (bdd_layer_service.model && bdd_layer_service.model(&axis, size))
+        scale[0] = size[0], scale[1] = size[1], scale[2] = size[2];
+    else
+        scale[0] = scale[1] = scale[2] = 1;
+}
+bool c_bdd_tobrin::get_point(FLOAT32* xyz, INT32)
+{
+    xyz[0] = origin[0], xyz[1] = origin[1], xyz[2] = origin[2];
+    return true;
+}
+void c_bdd_tobrin::draw_single()
+{
+    GOL::push_matrix_gl();
+    GOL::translatef(origin[0], origin[1], origin[2]);
+    GOL::scalef(scale[0], scale[1], scale[2]);
+    draw_cross_3d(1);
+    GOL::pop_matrix_gl();
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_cell_draw, c_bdd, "bdd_cell_draw", "Cell Draw", "bdd_cell_draw", "sub_menu=\"UI\";")

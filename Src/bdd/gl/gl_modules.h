@@ -78,12 +78,26 @@ public:
     void param_bind() override;
 };
 
-// "bdd_tobrin" ("bdd de test pour tobrin", sub menu "Test").
+// "bdd_tobrin" ("bdd de test pour Tobrin", sub menu "Test"): the test
+// module. One point, its origin, where it draws a 3D cross sized by the
+// current model node; drawn once per instance through a multiple node.
 class c_bdd_tobrin : public c_bdd_multiple {
 public:
+    static constexpr INT32 PARAM_NB = 6;
     explicit c_bdd_tobrin(c_factory_base* factory = get_factory());
     static c_factory_base* get_factory();
-    void param_bind() override;
+    void param_attach() override;
+    // scale = the current model node's sizes (1 without one).
+    void update() override;
+    INT32 get_point_nb() override { return 1; }
+    FLOAT32* get_point_pt(INT32) override { return origin; }
+    FLOAT32* get_points() override { return origin; }
+    bool get_point(FLOAT32* xyz, INT32) override;
+    // The cross at origin, scaled, half a unit each way.
+    void draw_single() override;
+
+    FLOAT32 origin[3] = {0, 0, 0};
+    FLOAT32 scale[3] = {1, 1, 1};
 };
 
 // "bdd_cell_draw" ("Cell Draw", sub menu "UI"): draws a branch of the

@@ -196,10 +196,10 @@ TEST_F(Bdd, ChannelsAndNumbersHoldOneModuleEach)
 
     {
         c_bdd_curve_edit e;
-        EXPECT_TRUE(e.set_number(128));
-        e.key_cur_value = 0.75f;
-        EXPECT_EQ(c_bdd_curve_edit::get_key_cur_value(128), 0.75f);
+        e.channel_id = 128;
+        e.sets[0]->keys[0]->pos_u = 0.75f;
         e.update();
+        EXPECT_EQ(c_bdd_curve_edit::get_key_cur_value(128), 0.75f);
         EXPECT_EQ(c_bdd_curve_edit::cur, &e);
     }
     EXPECT_EQ(c_bdd_curve_edit::get(128), nullptr);

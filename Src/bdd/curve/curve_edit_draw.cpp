@@ -1,0 +1,275 @@
+// The curve editor's picture (bdd_curve_edit.h): the 1D view of every set
+// as a curve of one column over its phase with a marker per key, the phase
+// set's ramps, the phase line, the axes and the crosshair. View thread,
+// with the GL context current.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/clock.h"
+#include "base/print.h"
+#include "base/print_repeat.h"
+#include "bdd/curve/bdd_curve_edit.h"
+#include "draw/sin_table.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_stack.h"
+
+namespace {
+
+const FLOAT32 auto_colors[8][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                                   {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 0.5f}};
+const FLOAT32 ramp_colors[4][4] = {{1, 0, 0, 0.7f}, {0, 1, 0, 0.7f}, {0, 0, 1, 0.7f}, {1, 1, 1, 0.7f}};
+
+void color(const FLOAT32* c)
+{
+    GOL::set_color(c[0], c[1], c[2], c[3]);
+}
+
+void line(FLOAT32 x0, FLOAT32 y0, FLOAT32 x1, FLOAT32 y1)
+{
+    qgl::glBegin(GL_LINES);
+    qgl::glVertex2f(x0, y0);
+    qgl::glVertex2f(x1, y1);
+    qgl::glEnd();
+}
+
+// A report of a drawing step, told once per site, then counted.
+void report_once(C_PCHAR format, C_PCHAR site)
+{
+    static c_print_repeat rule;
+    if (rule.admit(site, [](C_PCHAR where, C_PCHAR, INT32 repeats) {
+            ::print_error("%s (repeated %d times)", where, repeats);
+        }))
+        ::print_error(format, site);
+}
+
+FLOAT32 key_x(const c_control_key* s, const c_key* k)
+{
+    return s->phase_factor * k->phase + s->phase_offset;
+}
+
+void draw_key_marker(const c_key* k, INT32 default_kind, FLOAT32 x, FLOAT32 y)
+{
+    const INT32 kind = k->after == KEY_CONTROL ? default_kind : k->after;
+    const FLOAT32 u = c_bdd_curve_edit::marker_size[0], v = c_bdd_curve_edit::marker_size[1];
+    const FLOAT32 hu = c_bdd_curve_edit::marker_size[2], hv = c_bdd_curve_edit::marker_size[3];
+    switch (kind) {
+    case KEY_CONTROL:
+        qgl::glBegin(GL_LINE_STRIP);
+        qgl::glVertex2f(x, y), qgl::glVertex2f(x, y + hv), qgl::glVertex2f(x + hu, y + hv);
+        qgl::glVertex2f(x + hu, y + v), qgl::glVertex2f(x - hu, y + v), qgl::glVertex2f(x - hu, y + hv);
+        qgl::glEnd();
+        break;
+    case KEY_CONST:
+        qgl::glBegin(GL_LINE_LOOP);
+        qgl::glVertex2f(x, y), qgl::glVertex2f(x - hu, y - hv), qgl::glVertex2f(x - hu, y + hv);
+        qgl::glEnd();
+        break;
+    case KEY_LINEAR:
+    case KEY_SINUS: {
+        const FLOAT32 w = kind == KEY_SINUS ? u : hu;
+        line(x - w, y, x + w, y);
+        line(x, y + hv, x, y - hv);
+        break;
+    }
+    case KEY_CATMULL:
+    case KEY_CATMULL_TEST:
+        line(x - hu, y - hv, x + hu, y + hv);
+        line(x - hu, y + hv, x + hu, y - hv);
+        break;
+    default:
+        break;
+    }
+}
+
+void draw_segment(c_control_key* s, INT32 left, INT32 column)
+{
+    const c_key* l = s->keys[static_cast<size_t>(left)].get();
+    const c_key* r = s->keys[static_cast<size_t>(left + 1)].get();
+    const INT32 kind = s->get_key_type(left);
+    if (kind == KEY_CONST) {
+        line(key_x(s, l), l->value(column), key_x(s, r), l->value(column));
+        return;
+    }
+    if (kind == KEY_LINEAR) {
+        line(key_x(s, l), l->value(column), key_x(s, r), r->value(column));
+        return;
+    }
+    const FLOAT32 dp = (r->phase - l->phase) * 0.1f;
+    qgl::glBegin(GL_LINE_STRIP);
+    FLOAT32 p = l->phase;
+    for (INT32 k = 0; k <= 10; k++, p += dp) {
+        const FLOAT32 y = kind == KEY_SINUS
+                              ? c_control_key::eval_segment(KEY_SINUS, l->value(column), r->value(column), k * 0.1f)
+                              : s->eval(p, column);
+        qgl::glVertex2f(s->phase_factor * p + s->phase_offset, y);
+    }
+    qgl::glEnd();
+}
+
+}  // namespace
+
+void c_bdd_curve_edit::draw_set(c_control_key* s, const FLOAT32* rgba, bool highlight)
+{
+    if (s->dirty)
+        s->sort_keys();
+    const INT32 first = s->keys.size() >= 2 ? s->find_segment(view[0]) : 1;
+    const INT32 last = s->keys.size() >= 2 ? s->find_segment(view[2]) : 1;
+    if (ui_draw_curve && s->keys.size() >= 2) {
+        color(rgba ? rgba : s->draw_color);
+        for (INT32 seg = first; seg <= last; seg++)
+            draw_segment(s, seg - 1, visu_axe);
+    }
+    if (!ui_draw_point)
+        return;
+    const INT32 end = std::min<INT32>(static_cast<INT32>(s->keys.size()) - 1, last - 1 + (s->keys.size() >= 2 ? 1 : 0));
+    for (INT32 i = first - 1; i <= end; i++) {
+        const c_key* k = s->keys[static_cast<size_t>(i)].get();
+        if (highlight) {
+            GOL::set_line_width(3);
+            double whole = 0;
+            const FLOAT32 alpha = 0.75f + 0.25f * sin_table[turn_index(std::modf(clock_time, &whole))];
+            if (k == s->current)
+                GOL::set_color(1, 0, 0, alpha);
+            else
+                GOL::set_color(0, 1, 0, alpha);
+        } else {
+            color(rgba ? rgba : s->draw_color);
+        }
+        draw_key_marker(k, s->control_type, key_x(s, k), k->value(visu_axe));
+    }
+}
+
+void c_bdd_curve_edit::draw_single()
+{
+    if (ui_draw) {
+        if (visu_type == 0)
+            draw_1d();
+        else if (visu_type == 1)
+            draw_2d();
+        else
+            report_once("%s{} not implemented yet", "c_bdd_curve_edit::draw_3d");
+    }
+    if (crosshair_draw) {
+        GOL::set_color(0, 1, 1, 0.5f);
+        const FLOAT32 y = view[1] + (view[3] - view[1]) * crosshair_v;
+        const FLOAT32 x = view[0] + (view[2] - view[0]) * crosshair_u;
+        line(view[0], y, view[2], y);
+        line(x, view[1], x, view[3]);
+    }
+}
+
+void c_bdd_curve_edit::draw_1d()
+{
+    GOL::push_matrix_gl();
+    GOL::translatef(translation[0], translation[1], translation[2]);
+    if (ui_draw_axe) {
+        GOL::set_color(1, 0, 0, 1);
+        line(view[0], 0, view[2], 0);
+        GOL::set_color(0, 1, 0, 1);
+        line(0, view[1], 0, view[3]);
+    }
+    if (phase_control && phase_set_in_use) {
+        c_control_key* ps = phase_set_in_use;
+        const bool is_cur = ps == current_set;
+        if (is_cur)
+            GOL::set_line_width(4);
+        if (ui_draw_curve && ps->keys.size() >= 2) {
+            const INT32 first = ps->find_segment(view[0]), last = ps->find_segment(view[2]);
+            for (INT32 seg = first; seg <= last; seg++) {
+                color(ramp_colors[seg % 4]);
+                const c_key* l = ps->keys[static_cast<size_t>(seg - 1)].get();
+                const c_key* r = ps->keys[static_cast<size_t>(seg)].get();
+                qgl::glBegin(GL_TRIANGLES);
+                qgl::glVertex2f(key_x(ps, l), 0), qgl::glVertex2f(key_x(ps, r), 0);
+                qgl::glVertex2f(key_x(ps, r), r->pos_u);
+                qgl::glEnd();
+            }
+        }
+        if (ui_draw_point || ui_intercept) {
+            const bool keep_curve = ui_draw_curve;
+            ui_draw_curve = false;
+            draw_set(ps, nullptr, is_cur);
+            ui_draw_curve = keep_curve;
+        }
+        if (is_cur)
+            GOL::set_line_width(1);
+    }
+    INT32 n = 0;
+    for (auto& s : sets) {
+        c_control_key* set = s.get();
+        if (ui_draw_curve_current_only && set != current_set)
+            continue;
+        const bool is_cur = set == current_set;
+        if (is_cur)
+            GOL::set_line_width(4);
+        const FLOAT32* rgba = nullptr;
+        if (ui_color_auto) {
+            const INT32 index = n % std::max(1, color_loop_max);
+            rgba = auto_colors[index];
+            if (is_cur)
+                auto_color_cur = index;
+        }
+        n++;
+        draw_set(set, rgba, ui_intercept && is_cur);
+        if (is_cur)
+            GOL::set_line_width(1);
+    }
+    if (ui_draw_phase_cur) {
+        GOL::set_color(1, 0, 0, 1);
+        line(phase, view[1], phase, view[3]);
+    }
+    GOL::pop_matrix_gl();
+}
+
+void c_bdd_curve_edit::draw_2d()
+{
+    GOL::push_matrix_gl();
+    GOL::translatef(translation[0], translation[1], translation[2]);
+    if (phase_control) {
+        GOL::set_point_size(10);
+        GOL::set_color(1, 1, 1, 1);
+        qgl::glBegin(GL_POINTS);
+        for (auto& s : sets) {
+            if (ui_draw_curve_current_only && s.get() != current_set)
+                continue;
+            FLOAT32 u = 0, v = 0;
+            s->get_value_2d(phase, &u, &v);
+            qgl::glVertex2f(u, v);
+        }
+        qgl::glEnd();
+        if (ui_draw_phase && current_set && !current_set->keys.empty()) {
+            // The phase strip: the keys spread over -2 .. 2; keys that share
+            // one phase are drawn at 0.
+            FLOAT32 lo = 10000000.f, hi = -1000000.f;
+            for (const auto& k : current_set->keys)
+                lo = std::min(lo, k->phase), hi = std::max(hi, k->phase);
+            const FLOAT32 mid = (lo + hi) * 0.5f, quarter = (hi - lo) * 0.25f;
+            auto at = [&](FLOAT32 p) { return quarter != 0 ? (p - mid) / quarter : 0.f; };
+            GOL::set_line_width(5);
+            GOL::set_point_size(8);
+            for (size_t i = 0; i < current_set->keys.size(); i++) {
+                const FLOAT32 x = at(current_set->keys[i]->phase);
+                GOL::set_color(1, 0, 0, 1);
+                qgl::glBegin(GL_POINTS);
+                qgl::glVertex2f(x, 0.6f);
+                qgl::glEnd();
+                if (i > 0) {
+                    GOL::set_color(1, 0, 0, 0.25f);
+                    line(x, 0.6f, at(current_set->keys[i - 1]->phase), 0.6f);
+                }
+            }
+            GOL::set_point_size(5);
+            GOL::set_color(1, 1, 1, 1);
+            qgl::glBegin(GL_POINTS);
+            qgl::glVertex2f(at(current_set->cursor), 0.6f);
+            qgl::glEnd();
+            GOL::set_line_width(1);
+            GOL::set_point_size(1);
+        }
+    }
+    report_once("%s() crashing for now", "c_bdd_curve_edit::draw_2d");
+    GOL::pop_matrix_gl();
+}
