@@ -17,10 +17,11 @@
 
 namespace bdd_rows {
 
-// Unbounded floats, the integer bounds, and pi and 2 pi as 32-bit floats.
+// Unbounded floats, the integer bounds (signed, and unsigned), and pi and 2 pi as 32-bit floats.
 constexpr FLOAT32 F_MAX = 3.4028234663852886e+38f;
 constexpr FLOAT32 I_MAX = 2147483520.f;
 constexpr FLOAT32 I_MIN = -2147483648.f;
+constexpr FLOAT32 U_MAX = 4294967296.f;
 constexpr FLOAT32 PI_1 = 3.14159274f;
 constexpr FLOAT32 PI_2 = 6.28318548f;
 // Flags: locked (read-only), kept (left alone by set-to-inactive, never stored).
@@ -34,6 +35,7 @@ inline const char* const use_multiple_labels[] = {"CURRENT", "none", "Owner", nu
 template <INT32 T> struct storage_of { using type = void; };
 template <> struct storage_of<param_type::Bool> { using type = bool; };
 template <> struct storage_of<param_type::Int32> { using type = INT32; };
+template <> struct storage_of<param_type::UInt32> { using type = UINT32; };
 template <> struct storage_of<param_type::Symbolic> { using type = INT32; };
 template <> struct storage_of<param_type::Symbolic_negative> { using type = INT32; };
 template <> struct storage_of<param_type::Symbolic_zero> { using type = INT32; };
