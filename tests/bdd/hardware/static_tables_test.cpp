@@ -73,6 +73,9 @@ TEST_F(StaticTables, FactoryRowsAndParameterCounts)
         {"emotiv", "Emotiv", "emotiv", "Hardware", 51},
         {"bdd_yocto", "Yocto Puce", "bdd_yocto", "Hardware", 7},
     };
+    // The folder's classes as the program's start registers them, before
+    // any object exists.
+    hardware_module_factories(nullptr);
     for (const auto& c : classes) {
         c_factory_base* f = c_factory_base::get_factory_by_name(c.registry);
         ASSERT_NE(f, nullptr) << c.registry;
@@ -145,9 +148,9 @@ TEST_F(StaticTables, TellingRowsHaveTheirTypeNumbersOptionsAndFlags)
         {"bdd_layer_selector", 13, "layer_high_quatre", param_type::Symbolic, 1, 0, 0, 26, 0, "No", "Layer_Z"},
         {"emotiv", 5, "opened", param_type::Bool, 0, 0, 0, 1, L, nullptr, nullptr},
         {"emotiv", 14, "Electrode Raw...", param_type::Group_closed, 14, 0, 0, 0, K, nullptr, nullptr},
-        {"emotiv", 19, "offset", param_type::Fp32, 1, 0, -F_MAX, F_MAX, 0, nullptr, nullptr},
-        {"emotiv", 35, "curve_end", param_type::Int32, 4, 14, 1, 14, 0, nullptr, nullptr},
-        {"emotiv", 36, "Electrode...", param_type::Group, 14, 0, 0, 0, K, nullptr, nullptr},
+        {"emotiv", 31, "offset", param_type::Fp32, 1, 0, -F_MAX, F_MAX, 0, nullptr, nullptr},
+        {"emotiv", 34, "curve_end", param_type::Int32, 4, 14, 1, 14, 0, nullptr, nullptr},
+        {"emotiv", 35, "Electrode...", param_type::Group, 14, 0, 0, 0, K, nullptr, nullptr},
         {"emotiv", 49, "electrode_14", param_type::Fp32, 0, 0, -F_MAX, F_MAX, L, nullptr, nullptr},
         {"bdd_yocto", 4, "polling_interval", param_type::Fp32, 0, 1, 0, F_MAX, 0, nullptr, nullptr},
         {"bdd_yocto", 5, "input", param_type::Int32, 0, 0, I_MIN, I_MAX, L, nullptr, nullptr},
@@ -157,11 +160,11 @@ TEST_F(StaticTables, TellingRowsHaveTheirTypeNumbersOptionsAndFlags)
         ASSERT_NE(m.obj, nullptr) << r.cls;
         c_param* p = m.obj->_params.get_param(r.at);
         ASSERT_NE(p, nullptr) << r.cls << " " << r.at;
-        const c_param_def* d = p->data;
+        const c_param_data* d = p->data;
         const std::string what = std::string(r.cls) + " row " + std::to_string(r.at);
         EXPECT_STREQ(d->name.c_str(), r.name) << what;
-        EXPECT_EQ(d->type & static_cast<INT32>(PARAM_TYPE_MASK), r.type) << what;
-        EXPECT_EQ(static_cast<UINT32>(d->type) & (L | K), r.flags) << what;
+        EXPECT_EQ(d->get_type(), static_cast<UINT32>(r.type)) << what;
+        EXPECT_EQ(d->type & (L | K), r.flags) << what;
         EXPECT_EQ(d->def, r.def) << what;
         EXPECT_EQ(d->ina, r.ina) << what;
         EXPECT_EQ(d->min, r.min) << what;
@@ -238,8 +241,9 @@ TEST_F(StaticTables, NewObjectsShowTheirStartingValues)
     auto* selector = static_cast<c_bdd_layer_selector*>(ls.obj);
     for (INT32 i = 10; i < 40; ++i) {
         c_param* p = selector->_params.get_param(i);
-        if (p->data->type == param_type::Symbolic)
+        if (p->data->get_type() == param_type::Symbolic) {
             EXPECT_EQ(shown(p), "No") << p->data->name.c_str();
+        }
     }
     selector->groups[1].layers[0] = 26;
     EXPECT_EQ(shown(row(selector, "layer_1")), "Layer_Z");
@@ -274,21 +278,22 @@ TEST_F(StaticTables, SavingLeavesOutReadOnlyRowsTitlesAndQuotedRows)
     const struct {
         const char* cls;
         const char* changed;  // a row that is written
+        const char* value;
         std::vector<const char*> never;
     } cases[] = {
-        {"bdd_vicon", "hostname", {"Info...", "Subject_0", "Rot...", "version", "subject_01_pos_x", "subject_04_rot_occluded"}},
-        {"bdd_time_watcher", "channel", {"use_color", "use_model", "use_multiple", "time_buffer_master", "Marker..."}},
-        {"bdd_layer_selector", "selector", {"selector_out"}},
-        {"bdd_web", "http_address", {"Render...", "Interaction...", "http_title", "dirty", "bind_out"}},
-        {"bdd_dll", "dll_name", {"Param_bool", "use_model", "use_multiple"}},
-        {"bdd_ffgl", "frame_dst", {"Plugin_param...", "plugin_name", "plugin_param_name_01", "use_model"}},
+        {"bdd_vicon", "hostname", "7", {"Info...", "Subject_0", "Rot...", "version", "subject_01_pos_x", "subject_04_rot_occluded"}},
+        {"bdd_time_watcher", "channel", "Lua", {"use_color", "use_model", "use_multiple", "time_buffer_master", "Marker..."}},
+        {"bdd_layer_selector", "selector", "7", {"selector_out"}},
+        {"bdd_web", "http_address", "7", {"Render...", "Interaction...", "http_title", "dirty", "bind_out"}},
+        {"bdd_dll", "dll_name", "7", {"Param_bool", "use_model", "use_multiple"}},
+        {"bdd_ffgl", "frame_dst", "7", {"Plugin_param...", "plugin_name", "plugin_param_name_01", "use_model"}},
     };
     for (const auto& c : cases) {
         made m(c.cls);
         ASSERT_NE(m.obj, nullptr) << c.cls;
         c_param* p = row(m.obj, c.changed);
         ASSERT_NE(p, nullptr) << c.cls;
-        ASSERT_EQ(p->set_value_from_str("7"), 0) << c.cls;
+        ASSERT_EQ(p->set_value_from_str(c.value), 0) << c.cls;
         const std::string file = folder.at(std::string("m.") + c.cls);
         ASSERT_EQ(m.obj->save(file.c_str()), 0) << c.cls;
         std::ifstream in(file);
@@ -384,15 +389,16 @@ TEST_F(StaticTables, EmotivTellsTheMissingHeadsetOnceAndDrawsItsCurves)
         for (int frame = 0; frame < 4; ++frame)
             emotiv->update();
         EXPECT_EQ(probe.count("emokit not implemented in x64 for now"), 1);
-        EXPECT_EQ(shown(row(emotiv, "opened")), "1");
+        EXPECT_TRUE(emotiv->opened);
+        EXPECT_EQ(row(emotiv, "opened")->value, &emotiv->opened);
     }
 
     qgl::dispatch_table saved = qgl::table;
-    GOL::set_color_opaque(0.25f, 0.25f, 0.25f);  // the shadow differs from every channel colour
     qgl::table.glBegin = &rec_begin;
     qgl::table.glEnd = &rec_end;
     qgl::table.glVertex3fv = &rec_vertex;
     qgl::table.glColor3fv = &rec_color;
+    GOL::set_color_opaque(0.25f, 0.25f, 0.25f);  // the shadow differs from every channel colour
     const struct {
         INT32 begin, end;
         bool color_auto;
@@ -413,11 +419,11 @@ TEST_F(StaticTables, EmotivTellsTheMissingHeadsetOnceAndDrawsItsCurves)
     // Fourteen strips at z = 0, 1/14, ... 13/14, one sample each.
     for (INT32 ch = 0; ch < c_bdd_emotiv::CHANNEL_NB; ++ch)
         c_bdd_emotiv::history(ch).push_back(0.5f);
+    GOL::set_color_opaque(0.25f, 0.25f, 0.25f);
     strips.clear();
     colors.clear();
     emotiv->curve_begin = 1;
     emotiv->curve_end = 14;
-    GOL::set_color_opaque(0.25f, 0.25f, 0.25f);
     emotiv->draw();
     ASSERT_EQ(strips.size(), 14u);
     for (INT32 k = 0; k < 14; ++k) {
