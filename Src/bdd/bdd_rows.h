@@ -27,6 +27,8 @@ constexpr FLOAT32 PI_2 = 6.28318548f;
 // Flags: locked (read-only), kept (left alone by set-to-inactive, never stored).
 constexpr INT32 LOCKED = static_cast<INT32>(PARAM_TYPE_LOCKED);
 constexpr INT32 KEPT = static_cast<INT32>(PARAM_TYPE_NOT_SAVED);
+// Set only from this machine (a library's file name): refused from a peer.
+constexpr INT32 LOCAL_ONLY = static_cast<INT32>(PARAM_TYPE_LOCAL_ONLY);
 
 inline const char* const use_model_labels[] = {"CURRENT", "Owner", nullptr};
 inline const char* const use_multiple_labels[] = {"CURRENT", "none", "Owner", nullptr};

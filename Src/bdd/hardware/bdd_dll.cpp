@@ -15,7 +15,7 @@ using namespace bdd_rows;
 #define DLL_ROWS(ROW) \
     BDD_HEAD_ROWS(ROW) \
     ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
-    ROW(&dll_path, Reference, "dll_name", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&dll_path, Reference, "dll_name", 0, 0, 0, 0, nullptr, LOCAL_ONLY) \
     ROW(nullptr, Group_closed, "Param_bool...", 16, 0, 0, 0, nullptr, KEPT) \
     ROW(&block.flags[0], Bool, "bool_01", 1, 0, 0, 1, nullptr, 0) \
     ROW(&block.flags[1], Bool, "bool_02", 1, 0, 0, 1, nullptr, 0) \

@@ -15,7 +15,7 @@ using namespace bdd_rows;
 #define FFGL_ROWS(ROW) \
     BDD_HEAD_ROWS(ROW) \
     ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
-    ROW(&plugin_path, Reference, "plugin_filename", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&plugin_path, Reference, "plugin_filename", 0, 0, 0, 0, nullptr, LOCAL_ONLY) \
     ROW(&plugin_name, String, "plugin_name", 0, 0, 0, 0, nullptr, LOCKED) \
     ROW(&plugin_version, String, "plugin_version", 0, 0, 0, 0, nullptr, LOCKED) \
     ROW(&plugin_type, String, "plugin_type", 0, 0, 0, 0, nullptr, LOCKED) \
