@@ -863,6 +863,8 @@ BDD_CATALOGUE_FACTORY(c_bdd_signature, c_bdd, "bdd_signature", "Signature", "bdd
                       "sub_menu=\"Internal\";")
 c_bdd_signature::c_bdd_signature(c_factory_base* factory) : c_bdd(factory)
 {
+    // No table: the header parameter alone, so a layer can attach to it.
+    param_init_with(nullptr, 0);
 }
 
 // ---------------------------------------------------------------- web engine binder

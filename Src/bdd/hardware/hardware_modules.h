@@ -486,7 +486,7 @@ public:
 
 class c_bdd_signature : public c_bdd {
 public:
-    // Binds no parameter table.
+    // Has no parameter table: its objects hold the header parameter only.
     explicit c_bdd_signature(c_factory_base* factory = get_factory());
     static c_factory_base* get_factory();
 };

@@ -136,7 +136,7 @@ void write_net_link(const std::string& start, int port)
                                              std::to_string(port) + " ;\n\t}\n");
 }
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& what)
+std::vector<std::string> lines_from(const std::string& text, const std::string& what)
 {
     std::vector<std::string> found;
     std::stringstream in(text);
@@ -190,7 +190,7 @@ TEST(StaticTablesEndToEnd, ModulesNamedByAShowKeepTheirValuesAndAPeerNamesNoLibr
     EXPECT_NE(first.find("dll_name refused from 127.0.0.1"), std::string::npos) << tail_of(first);
     EXPECT_NE(first.find("E2E osc mine.so"), std::string::npos) << tail_of(first);
     EXPECT_EQ(first.find("E2E osc /tmp/peer.so"), std::string::npos) << tail_of(first);
-    const std::vector<std::string> set = lines_with(first, "E2E value ");
+    const std::vector<std::string> set = lines_from(first, "E2E value ");
     EXPECT_EQ(set.size(), 13u) << tail_of(first);
     for (const std::string& line : set)
         EXPECT_NE(line.find(" same "), std::string::npos) << line;
@@ -218,9 +218,13 @@ TEST(StaticTablesEndToEnd, ModulesNamedByAShowKeepTheirValuesAndAPeerNamesNoLibr
         EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
         second = read_text(log);
     }
-    EXPECT_EQ(lines_with(second, "E2E value "), set) << tail_of(second);
-    for (const std::string* text : {&first, &second})
-        for (const std::string& line : lines_with(*text, "Object_ui "))
-            if (line.find("don't have params") != std::string::npos)
+    EXPECT_EQ(lines_from(second, "E2E value "), set) << tail_of(second);
+    for (const std::string* text : {&first, &second}) {
+        EXPECT_EQ(text->find("no param_header to attach"), std::string::npos) << tail_of(*text);
+        for (const std::string& line : lines_from(*text, "Object_ui ")) {
+            if (line.find("don't have params") != std::string::npos) {
                 EXPECT_NE(line.find("ignature"), std::string::npos) << line;
+            }
+        }
+    }
 }

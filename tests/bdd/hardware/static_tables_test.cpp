@@ -21,6 +21,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "object/param_origin.h"
 #include "object/row_binding_check.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST_F(StaticTables, FactoryRowsAndParameterCounts)
         made m(c.registry);
         ASSERT_NE(m.obj, nullptr) << c.registry;
         EXPECT_EQ(m.obj->_params.nb + 1, c.params) << c.registry;
+        EXPECT_NE(m.obj->get_param_header(), nullptr) << c.registry;
     }
 }
 
@@ -443,4 +445,42 @@ TEST_F(StaticTables, EmotivTellsTheMissingHeadsetOnceAndDrawsItsCurves)
     EXPECT_EQ(colors[4], yellow);
     EXPECT_EQ(colors[12], yellow);
     EXPECT_EQ(colors[13], cyan);
+}
+
+// A library's file name is set only on this machine: inside a peer's scope
+// the change is refused with a line naming the row (once, then counted),
+// whatever setter brings it; outside it the change is taken.
+TEST_F(StaticTables, LibraryNamesRefuseAPeersChange)
+{
+    made d("bdd_dll");
+    made f("bdd_ffgl");
+    const struct {
+        c_obj_ui* obj;
+        const char* row;
+    } cases[] = {{d.obj, "dll_name"}, {f.obj, "plugin_filename"}};
+    for (const auto& c : cases) {
+        c_param* p = row(c.obj, c.row);
+        ASSERT_NE(p, nullptr) << c.row;
+        ASSERT_EQ(c_obj_ui::set_param_value(c.obj, c.row, "mine.so", true), 0) << c.row;
+        {
+            print_probe probe;
+            param_remote_scope peer("10.1.2.3");
+            c_obj_ui::set_param_value(c.obj, c.row, "/tmp/peer.so", true);
+            p->set_value_str("/tmp/peer.so");
+            o_str text;
+            text.set("/tmp/peer.so");
+            p->set_value_o_str(text);
+            EXPECT_EQ(shown(p), "mine.so") << c.row;
+            EXPECT_EQ(probe.count(std::string(c.row) + " refused from 10.1.2.3"), 1) << c.row;
+            // Other rows of the module still take the peer's changes.
+            ASSERT_EQ(c_obj_ui::set_param_value(c.obj, "active", "1", false), 0);
+            EXPECT_EQ(shown(row(c.obj, "active")), "ON");
+        }
+        {
+            param_remote_scope local(nullptr);
+            ASSERT_EQ(p->set_value_str("other.so"), 0);
+            EXPECT_EQ(shown(p), "other.so") << c.row;
+        }
+    }
+    EXPECT_EQ(param_remote_scope::current(), nullptr);
 }
