@@ -12,7 +12,8 @@ using namespace bdd_rows;
 
 const char* const power_labels[] = {"OFF", "ON", "Cooling", "Warming-up", nullptr};
 const char* const input_type_labels[] = {"RGB", "VIDEO", "DIGITAL", "STORAGE", "NETWORK", nullptr};
-const char* const state_labels[] = {"Closed", "Calling", "Waiting for Id", "Ready", "Waiting for answer", "Closing", nullptr};
+const char* const state_labels[] = {"Closed",  "Calling", "Waiting for Id", "Ready", "Waiting for answer",
+                                    "Closing", nullptr};
 
 #define PJLINK_ROWS(ROW) \
     BDD_NAME_ROW(ROW) \

@@ -1,11 +1,12 @@
 // The hardware and special module classes (hardware_modules.h): factories,
 // construction and destruction of the touch, switcher, navigation and
 // signature classes (each other class has its own file beside this one, with
-// its table); the web engine binder; the list of the folder's classes. View thread only, but for the PQLabs library's callbacks
-// and the Lumio read thread (each under its module's lock).
-// Sections: touch transfer (the rows and the
-// hand-over shared by the touch modules, the serial ports' opening), PQLabs,
-// IRTouch, Kramer, Lumio, special, web engine binder.
+// its table); the web engine binder; the list of the folder's classes. View
+// thread only, but for the PQLabs library's callbacks and the Lumio read
+// thread (each under its module's lock).
+// Sections: touch transfer (the rows and the hand-over shared by the touch
+// modules, the serial ports' opening), PQLabs, IRTouch, Kramer, Lumio,
+// special, web engine binder.
 #include "bdd/hardware/hardware_modules.h"
 
 #include <algorithm>

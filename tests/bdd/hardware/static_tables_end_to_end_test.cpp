@@ -62,8 +62,8 @@ const char* const rows_lua =
     "    local r = E2E_ROWS[i]\n"
     "    if r[2] then\n"
     "      local v = param.get(m[i], r[2])\n"
-    "      qvk.print(\"E2E value \" .. r[1] .. \" \" .. r[2] .. \" \" .. (E2E_same(v, r[3]) and \"same\" or \"differs\") ..\n"
-    "                \" \" .. tostring(v))\n"
+    "      local same = E2E_same(v, r[3]) and \"same\" or \"differs\"\n"
+    "      qvk.print(\"E2E value \" .. r[1] .. \" \" .. r[2] .. \" \" .. same .. \" \" .. tostring(v))\n"
     "    end\n"
     "  end\n"
     "end\n";

@@ -283,8 +283,14 @@ TEST_F(StaticTables, SavingLeavesOutReadOnlyRowsTitlesAndQuotedRows)
         const char* value;
         std::vector<const char*> never;
     } cases[] = {
-        {"bdd_vicon", "hostname", "7", {"Info...", "Subject_0", "Rot...", "version", "subject_01_pos_x", "subject_04_rot_occluded"}},
-        {"bdd_time_watcher", "channel", "Lua", {"use_color", "use_model", "use_multiple", "time_buffer_master", "Marker..."}},
+        {"bdd_vicon",
+         "hostname",
+         "7",
+         {"Info...", "Subject_0", "Rot...", "version", "subject_01_pos_x", "subject_04_rot_occluded"}},
+        {"bdd_time_watcher",
+         "channel",
+         "Lua",
+         {"use_color", "use_model", "use_multiple", "time_buffer_master", "Marker..."}},
         {"bdd_layer_selector", "selector", "7", {"selector_out"}},
         {"bdd_web", "http_address", "7", {"Render...", "Interaction...", "http_title", "dirty", "bind_out"}},
         {"bdd_dll", "dll_name", "7", {"Param_bool", "use_model", "use_multiple"}},
