@@ -17,15 +17,18 @@
 
 namespace bdd_rows {
 
-// Unbounded floats, the integer bounds, and pi and 2 pi as 32-bit floats.
+// Unbounded floats, the integer bounds (signed, and unsigned), and pi and 2 pi as 32-bit floats.
 constexpr FLOAT32 F_MAX = 3.4028234663852886e+38f;
 constexpr FLOAT32 I_MAX = 2147483520.f;
 constexpr FLOAT32 I_MIN = -2147483648.f;
+constexpr FLOAT32 U_MAX = 4294967296.f;
 constexpr FLOAT32 PI_1 = 3.14159274f;
 constexpr FLOAT32 PI_2 = 6.28318548f;
 // Flags: locked (read-only), kept (left alone by set-to-inactive, never stored).
 constexpr INT32 LOCKED = static_cast<INT32>(PARAM_TYPE_LOCKED);
 constexpr INT32 KEPT = static_cast<INT32>(PARAM_TYPE_NOT_SAVED);
+// Set only from this machine (a library's file name): refused from a peer.
+constexpr INT32 LOCAL_ONLY = static_cast<INT32>(PARAM_TYPE_LOCAL_ONLY);
 
 inline const char* const use_model_labels[] = {"CURRENT", "Owner", nullptr};
 inline const char* const use_multiple_labels[] = {"CURRENT", "none", "Owner", nullptr};

@@ -22,6 +22,7 @@
 #include "net/net_peer.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/param_origin.h"
 #include "files/o_str_file.h"
 
 void (*lua_load_dialog_begin)(INT32 data_id, c_obj_ui* obj) = nullptr;
@@ -354,6 +355,8 @@ void c_lua_wrap::run()
     }
     const lua_context context{L, "c_lua_wrap::run"};
     const int top = lua_gettop(L);
+    // A peer's script: the rows set only on this machine refuse its changes.
+    param_remote_scope origin(text_born && remote_sender.len > 0 ? remote_sender.c_str() : nullptr);
     PUSH_RANGE_DIRECT(filename.c_str(), RANGE_COLOR_LUA);
     push_chunk_table(L);
     lua_pushstring(L, fn_key.c_str());
@@ -418,6 +421,10 @@ bool c_lua_wrap::set_script(C_PCHAR text_in, C_PCHAR name)
     text.set(text_in);
     compiled = false;
     text_born = true;
+    // The text's sender, when a peer sent it (set_script_from fills it in
+    // before the call): its runs are that peer's changes.
+    remote_sender.set(pending_sender.c_str());
+    pending_sender.clear();
     run();
     return true;
 }
@@ -433,7 +440,9 @@ bool c_lua_wrap::set_script_from(C_PCHAR text_in, C_PCHAR name, C_PCHAR sender)
     lua_lock hold;
     const bool required = origin_required;
     origin_required = false;
+    pending_sender.set(std::strcmp(sender, NET_PEER_LOCAL) != 0 ? sender : "");
     const bool done = set_script(text_in, name);
+    pending_sender.clear();
     origin_required = required;
     return done;
 }

@@ -76,6 +76,9 @@ public:
     bool text_born = false;       // the text came through set_script
     // Texts are taken only through set_script_from (network wrapper).
     bool origin_required = false;
+    // The peer that sent the text held (empty: a local text), and the one
+    // set_script_from hands to set_script.
+    o_str remote_sender, pending_sender;
 
     // The wrapper updated last (null when none).
     static c_lua_wrap* last_updated;

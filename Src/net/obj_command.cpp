@@ -22,6 +22,7 @@
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
+#include "object/param_origin.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ bool obj_command_parse(char* line, C_PCHAR sender)
     char* call = parser.get_word();
     if (call == nullptr)
         return false;
+    // A peer's change: the rows set only on this machine refuse it.
+    const std::string peer = std::strcmp(sender, NET_PEER_LOCAL) != 0 ? printable(sender) : "";
+    param_remote_scope origin(peer.c_str());
     if (std::strcmp(call, ")->set_param(") == 0) {
         bool name_quoted = false;
         char* name = parser.get_arg(name_quoted);

@@ -64,6 +64,9 @@ constexpr UINT32 PARAM_TYPE_MASK = 0xFF;
 constexpr UINT32 PARAM_TYPE_LOCKED = 0x10000;     // created locked
 constexpr UINT32 PARAM_TYPE_NOT_SAVED = 0x20000;  // never written to files
 constexpr UINT32 PARAM_TYPE_TWO_NAMES = 0x40000;  // Symbolic: a second set of names
+// Set only from this machine: a change inside a remote scope is refused
+// (object/param_origin.h).
+constexpr UINT32 PARAM_TYPE_LOCAL_ONLY = 0x8000;
 // A secret (a password): its text is shown, printed and read back as
 // PARAM_SECRET_MASK; only the object that owns it reads the value itself.
 constexpr UINT32 PARAM_TYPE_SECRET = 0x80000;

@@ -19,6 +19,7 @@
 #include "object/param.h"
 #include "object/obj_ui.h"
 #include "object/param_focus.h"
+#include "object/param_origin.h"
 
 c_obj_ui* param_obj_loading = nullptr;
 void (*param_command_send)(c_obj_ui* obj, C_PCHAR command) = nullptr;
@@ -561,6 +562,8 @@ INT32 c_param::set_value_o_str(const o_str& text)
 
 INT32 c_param::put_value_str(C_PCHAR text)
 {
+    if (param_remote_change_refused(this, "c_param::put_value_str"))
+        return ERR_LOCKED;
     if (is_secret() && text && std::strcmp(text, PARAM_SECRET_MASK) == 0)
         return QVK_OK;  // the mask given back: the secret stays
     o_str* v = get_value_o_str();
@@ -584,6 +587,8 @@ INT32 c_param::put_value_str(C_PCHAR text)
 
 INT32 c_param::assign_str(const o_str& text)
 {
+    if (param_remote_change_refused(this, "c_param::assign_str"))
+        return ERR_LOCKED;
     if (is_secret() && std::strcmp(text.c_str(), PARAM_SECRET_MASK) == 0)
         return QVK_OK;  // the mask given back: the secret stays
     o_str* v = get_value_o_str();

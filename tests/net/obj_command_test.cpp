@@ -18,6 +18,7 @@
 
 #include "base/o_str.h"
 #include "base/print_probe.h"
+#include "bdd/hardware/hardware_modules.h"
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"
@@ -30,6 +31,7 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "object/param_origin.h"
 #include "object/registry.h"
 #include "object/root.h"
 #include "object/object_model_fixture.h"
@@ -556,4 +558,36 @@ TEST_F(command_test, names_from_a_peer_that_leave_the_user_folders_are_refused)
         EXPECT_EQ(probe.has(std::string("names \"") + r.name + "\", outside the user folders"), !r.taken);
     }
     obj_registry().sign_out("shows/BANK.bind");
+}
+
+// ---------------------------------------------------------------- libraries named by peers
+
+// The file name of a library the program would load is set only on this
+// machine: a peer's line is refused with a line naming the row, the same
+// line made here is taken.
+TEST_F(command_test, a_library_name_from_a_peer_is_refused)
+{
+    auto* dll = c_obj_ui::obj_new<c_bdd_dll>(c_root::root->_node_global);
+    ASSERT_NE(dll, nullptr);
+    dll->_name.set("shows/LIB.bdd_dll");
+    obj_registry().sign_in("shows/LIB.bdd_dll", 17, dll);
+    const struct {
+        C_PCHAR sender;
+        bool taken;
+    } rows[] = {{"127.0.0.1", false}, {NET_PEER_LOCAL, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sender);
+        dll->dll_path.set("before.so");
+        print_probe probe;
+        parse("obj_find( \"shows/LIB.bdd_dll\" )->set_param( \"dll_name\", \"/tmp/peer.so\");", r.sender);
+        EXPECT_STREQ(dll->dll_path.c_str(), r.taken ? "/tmp/peer.so" : "before.so");
+        EXPECT_EQ(probe.has("dll_name refused from 127.0.0.1"), !r.taken);
+        // The module's other rows still follow the peer.
+        dll->block.ints[0] = 0;
+        parse("obj_find( \"shows/LIB.bdd_dll\" )->set_param( \"int_01\", 5);", r.sender);
+        EXPECT_EQ(dll->block.ints[0], 5);
+    }
+    EXPECT_EQ(param_remote_scope::current(), nullptr);
+    obj_registry().sign_out("shows/LIB.bdd_dll");
+    delete dll;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // c_bdd_layer_selector: a module that runs the update-and-draw sequence of
-// the layers it selects, through the hook the layers set. The selection rows
-// come later: a selector without selection runs nothing. View thread only.
+// the layers it selects, through the hook the layers set. Its rows hold the
+// choice; picking layers from them comes later: a selector without selection
+// runs nothing. View thread only.
 #include <vector>
 
 #include "bdd/bdd.h"
@@ -14,6 +15,21 @@ public:
     static c_factory_base* get_factory();
     // Runs each selected layer's update and draw (or its shader path).
     void draw() override;
+    void param_bind() override;
+    static constexpr INT32 ROW_NB = 40;
+    static constexpr INT32 GROUP_NB = 5;  // high, 1, 2, 3, 4
+
+    // One group: four layer choices (0 none, 1 to 26 layers A to Z) and the
+    // selector range it covers.
+    struct group {
+        INT32 layers[4] = {};
+        FLOAT32 min = 0, max = 0;
+    };
+    INT32 type = 0;
+    FLOAT32 position[3] = {}, selector = 0, min = 0, max = 0, selector_out = 0;
+    bool use_min = false;
+    INT32 nb_selector = 0;
+    group groups[GROUP_NB];
 
     std::vector<c_obj_ui*> selected;
 

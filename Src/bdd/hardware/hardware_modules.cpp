@@ -1,10 +1,12 @@
 // The hardware and special module classes (hardware_modules.h): factories,
-// construction and destruction; the web engine binder; the list of the
-// folder's classes. View thread only, but for the PQLabs library's callbacks
-// and the Lumio read thread (each under its module's lock).
-// Sections: hardware (the plain classes), touch transfer (the rows and the
-// hand-over shared by the touch modules, the serial ports' opening), PQLabs,
-// IRTouch, Kramer, Lumio, special, web engine binder.
+// construction and destruction of the touch, switcher, navigation and
+// signature classes (each other class has its own file beside this one, with
+// its table); the web engine binder; the list of the folder's classes. View
+// thread only, but for the PQLabs library's callbacks and the Lumio read
+// thread (each under its module's lock).
+// Sections: touch transfer (the rows and the hand-over shared by the touch
+// modules, the serial ports' opening), PQLabs, IRTouch, Kramer, Lumio,
+// special, web engine binder.
 #include "bdd/hardware/hardware_modules.h"
 
 #include <algorithm>
@@ -29,50 +31,12 @@
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
 
-// The constructor and the name-row binding of a class whose construction
-// binds its table and nothing more.
-#define PLAIN_CATALOGUE_CLASS(cls)                          \
-    cls::cls(c_factory_base* factory) : c_bdd(factory)      \
-    {                                                       \
-        param_init_with(name_rows, NAME_ROW_NB);            \
-    }                                                       \
-    void cls::param_bind()                                  \
-    {                                                       \
-        attach_name_param();                                \
-    }
-
 // The name-row binding alone.
 #define NAME_ROW_BIND(cls)     \
     void cls::param_bind()     \
     {                          \
         attach_name_param();   \
     }
-
-// ---------------------------------------------------------------- hardware
-
-BDD_CATALOGUE_FACTORY(c_bdd_emotiv, c_bdd, "emotiv", "Emotiv", "emotiv", "sub_menu=\"Hardware\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_emotiv)
-
-BDD_CATALOGUE_FACTORY(c_bdd_yocto, c_bdd, "bdd_yocto", "Yocto Puce", "bdd_yocto", "sub_menu = \"Hardware\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_yocto)
-c_bdd_yocto::~c_bdd_yocto()
-{
-    opened = 0;
-    input = 0;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_pjlink, c_bdd, "bdd_pjlink", "PJLink protocol", "bdd_pjlink", "sub_menu=\"Hardware\";")
-const C_PCHAR c_bdd_pjlink::result_names[RESULT_NB] = {
-    "Power", "Input", "Mute", "Error", "Lamp", "Input_available", "name", "inf1", "inf2", "info", "class",
-};
-PLAIN_CATALOGUE_CLASS(c_bdd_pjlink)
-c_bdd_pjlink::~c_bdd_pjlink()
-{
-    opened = false;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_touchco, c_bdd, "bdd_touchco", "Touch CO", "bdd_touchco", "sub_menu=\"Hardware\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_touchco)
 
 // ---------------------------------------------------------------- touch transfer
 
@@ -883,92 +847,6 @@ bool c_bdd_lumio::set_mouse_mode()
 
 // ---------------------------------------------------------------- special
 
-BDD_CATALOGUE_FACTORY(c_bdd_morvessa, c_bdd, "bdd_morvessa", "Morvessa", "bdd_morvessa", "sub_menu = \"Special\";")
-c_bdd_morvessa::c_bdd_morvessa(c_factory_base* factory) : c_bdd(factory)
-{
-    alloc_grid(9, 9);
-    selected = -1;
-    count = 0;
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-NAME_ROW_BIND(c_bdd_morvessa)
-bool c_bdd_morvessa::alloc_grid(INT32 w, INT32 h)
-{
-    if (grid)
-        mem::free(grid, "c_bdd_morvessa::alloc");
-    grid = nullptr;
-    width = height = size = 0;
-    if (w <= 0 || h <= 0)
-        return false;
-    grid = static_cast<FLOAT32*>(mem::malloc(sizeof(FLOAT32) * static_cast<UINT64>(w) * static_cast<UINT64>(h),
-                                             "c_bdd_morvessa::alloc"));
-    if (grid == nullptr)
-        return false;
-    for (INT32 i = 0; i < w * h; i++)
-        grid[i] = 0;
-    width = w;
-    height = h;
-    size = w * h;
-    return true;
-}
-c_bdd_morvessa::~c_bdd_morvessa()
-{
-    if (grid)
-        mem::free(grid, "c_bdd_morvessa::~c_bdd_morvessa");
-    grid = nullptr;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_spout2, c_bdd, "bdd_spout2", "Spout2", "spout2", "sub_menu=\"Special\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_spout2)
-c_bdd_spout2::~c_bdd_spout2()
-{
-    // Texture sharing has no peer on this system: nothing was ever made.
-    sender = nullptr;
-    receiver = nullptr;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_vicon, c_bdd, "bdd_vicon", "Vicon", "bdd_vicon", "sub_menu = \"Special\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_vicon)
-c_bdd_vicon::~c_bdd_vicon()
-{
-    connected = false;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_web, c_bdd, "bdd_web", "Web Browser", "bdd_web", "sub_menu=\"Special\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_web)
-c_bdd_web::~c_bdd_web()
-{
-    web = nullptr;
-    delete[] pixels;
-    pixels = nullptr;
-    pbo = nullptr;
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_dll, c_bdd, "bdd_dll", "External Dll", "bdd_dll", "sub_menu=\"Special\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_dll)
-c_bdd_dll::~c_bdd_dll()
-{
-    if (alloc_done && fn_dealloc)
-        fn_dealloc(this);
-    alloc_done = false;
-    if (library)
-        system_library_close(library);
-    library = nullptr;
-}
-
-c_bdd_watchdog* c_bdd_watchdog::cur = nullptr;
-BDD_CATALOGUE_FACTORY(c_bdd_watchdog, c_bdd, "bdd_watchdog", "Watchdog", "bdd_watchdog", "sub_menu=\"Special\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_watchdog)
-c_bdd_watchdog::~c_bdd_watchdog()
-{
-    if (cur == this)
-        cur = nullptr;
-}
-void c_bdd_watchdog::update()
-{
-    cur = this;
-}
-
 BDD_CATALOGUE_FACTORY(c_bdd_quandrel, c_bdd, "bdd_quandrel", "quandrel navigation", "bdd_quandrel",
                       "sub_menu=\"Special\";")
 c_bdd_quandrel::c_bdd_quandrel(c_factory_base* factory) : c_bdd(factory)
@@ -982,37 +860,12 @@ c_bdd_quandrel::c_bdd_quandrel(c_factory_base* factory) : c_bdd(factory)
 }
 NAME_ROW_BIND(c_bdd_quandrel)
 
-BDD_CATALOGUE_FACTORY(c_bdd_ffgl, c_bdd, "bdd_ffgl", "FreeFrame Plugin", "FreeFrame", "sub_menu=\"Special\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_ffgl)
-c_bdd_ffgl::~c_bdd_ffgl()
-{
-    plugin.Unload();
-}
-void c_bdd_ffgl::update()
-{
-    if (plugin.is_loaded() || (tried && std::strcmp(path_tried.c_str(), plugin_path.c_str()) == 0))
-        return;
-    tried = true;
-    path_tried.set(plugin_path.c_str());
-    plugin.Load(plugin_path.c_str());
-}
-
 BDD_CATALOGUE_FACTORY(c_bdd_signature, c_bdd, "bdd_signature", "Signature", "bdd_signature",
                       "sub_menu=\"Internal\";")
 c_bdd_signature::c_bdd_signature(c_factory_base* factory) : c_bdd(factory)
 {
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_time_watcher, c_bdd, "bdd_time_watcher", "Time Watcher", "bdd_time_watcher",
-                      "sub_menu=\"Internal\";")
-PLAIN_CATALOGUE_CLASS(c_bdd_time_watcher)
-c_bdd_time_watcher::~c_bdd_time_watcher()
-{
-    if (points == nullptr)
-        return;
-    mem::free(points, "c_bdd_time_watcher::point_dealloc");
-    points = nullptr;
-    point_nb = point_max = point_cur = 0;
+    // No table: the header parameter alone, so a layer can attach to it.
+    param_init_with(nullptr, 0);
 }
 
 // ---------------------------------------------------------------- web engine binder

@@ -9,6 +9,7 @@
 // their own code comes. Also the list of every class of this folder,
 // building it registers them. View thread unless a class says otherwise.
 #include <cfloat>
+#include <deque>
 #include <vector>
 
 #include "base/dll_linker.h"
@@ -35,12 +36,33 @@ struct device;
 
 // ---- hardware
 
+// An Emotiv headset of fourteen electrodes. The headset is not read: the
+// first active update says so once; the draw shows the channels' history
+// curves (empty, since nothing fills them).
 class c_bdd_emotiv : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_emotiv)
-    FLOAT32 battery = 0;
-    FLOAT32 gyro[2] = {0, 0};
-    FLOAT32 electrodes[16] = {};
+    static constexpr INT32 ROW_NB = 50;
+    static constexpr INT32 CHANNEL_NB = 14;
+    // Colour of channel index i (0-based) is curve_colors[i % 8].
+    static const FLOAT32 curve_colors[8][3];
+    // The process-wide sample histories, one per channel, oldest first.
+    static std::deque<FLOAT32>& history(INT32 channel);
+
+    // When active and not yet opened: the not-implemented line, opened 1.
+    void update() override;
+    // One line strip per channel curve_begin..curve_end (1-based).
+    void draw() override;
+
+    bool open = false, opened = false, verbose = false;
+    INT32 nb = 0, capture_index_raw = 0, battery = 0, gyro_raw_x = 0, gyro_raw_y = 0;
+    FLOAT32 gyro_x = 0, gyro_y = 0;
+    FLOAT32 electrode_raw[CHANNEL_NB] = {};
+    bool use_average = false;
+    FLOAT32 factor = 0, offset = 0;
+    bool color_auto = false;
+    INT32 curve_begin = 1, curve_end = 1;
+    FLOAT32 electrode[CHANNEL_NB] = {};
 };
 
 // The "Transfer..." rows that end the touch modules' tables and the hand-over
@@ -117,12 +139,19 @@ public:
     bool server_linked = false;  // ConnectServer succeeded, no disconnect since
 };
 
+// A Yocto-Puce device polled into one input: it holds its parameters only;
+// no device is opened and input keeps its value.
 class c_bdd_yocto : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_yocto)
     ~c_bdd_yocto() override;
+    static constexpr INT32 ROW_NB = 6;
+    void update() override {}
+    void draw() override {}
+    bool open = false, verbose = false;
+    FLOAT32 polling_interval = 0;
     INT32 opened = 0;
-    FLOAT32 input = 0;
+    INT32 input = 0;
     FLOAT64 last_time = FLT_MAX;
 };
 
@@ -250,6 +279,18 @@ public:
     // "Power", "Input", "Mute", "Error", "Lamp", "Input_available", "name",
     // "inf1", "inf2", "info", "class".
     static const C_PCHAR result_names[RESULT_NB];
+    static constexpr INT32 ROW_NB = 39;
+    static constexpr INT32 LAMP_NB = 4;
+    bool open = false, verbose = false;
+    INT32 net_link = 0;
+    FLOAT32 check_interval = 0;
+    bool power_asked = false;
+    INT32 power_state = 0, input_type_asked = 0, input_selector_asked = 0;
+    INT32 input_type_state = 0, input_selector_state = 0, lamp_nb = 0;
+    bool lamp_state[LAMP_NB] = {};
+    INT32 lamp_hour[LAMP_NB] = {};
+    bool result_trig = false, send_trig = false;
+    INT32 state = 0;
     o_str send, received;
     o_str results[RESULT_NB];
     c_net_link_base* link = nullptr;
@@ -259,6 +300,13 @@ public:
 class c_bdd_touchco : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_touchco)
+    static constexpr INT32 ROW_NB = 10;
+    // One value for every object of the class.
+    static bool verbose;
+    INT32 device = 0;
+    bool close_trig = false, open_trig = false, opened = false;
+    FLOAT32 min = 0, max = 0;
+    bool show_min_max = false;
 };
 
 // ---- special
@@ -269,6 +317,12 @@ public:
     ~c_bdd_morvessa() override;
     // (Re)allocates the grid of width x height floats; false when it can't.
     bool alloc_grid(INT32 w, INT32 h);
+    static constexpr INT32 ROW_NB = 91;
+    static constexpr INT32 COLOR_NB = 81;
+    INT32 src_bind = -1, mask_bind = -1, nb_u = 0, nb_v = 0;
+    bool crop = false;
+    INT32 crop_margin[4] = {};  // left, top, right, bottom
+    FLOAT32 colors[COLOR_NB] = {};
     FLOAT32* grid = nullptr;
     INT32 width = 0, height = 0, size = 0;
     INT32 selected = -1;
@@ -279,23 +333,49 @@ class c_bdd_spout2 : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_spout2)
     ~c_bdd_spout2() override;
+    static constexpr INT32 ROW_NB = 48;
+    static constexpr INT32 SENDER_NB = 16;
     void* sender = nullptr;
     void* receiver = nullptr;
+    bool enabled = false, verbose = false;
+    INT32 gpu_adapter = 0;
+    bool receive = false, receiver_sender_enum_trig = false;
+    INT32 receiver_sender_count = 0;
+    o_str senders[SENDER_NB];
+    UINT32 receiver_index = 0;
     o_str sender_name, receiver_name;
-    INT32 receiver_index = -1;
-    o_str senders[16];
-    INT32 width = 0, height = 0;
+    bool receive_image = false, receiver_vertical_flip = false, receiver_dx9_asked = false, receiving = false;
+    INT32 receiving_count = 0;
+    bool receiver_dx9_compatible = false, receiver_dx9_use = false, receiver_memory_share = false;
+    bool send = false, send_image = false, sender_vertical_flip = false, sender_dx9_asked = false, sending = false;
+    INT32 sending_count = 0;
+    bool sender_dx9_compatible = false, sender_dx9_use = false, sender_memory_share = false;
+    INT32 width = 0, height = 0;  // size_x, size_y
 };
 
 class c_bdd_vicon : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_vicon)
     ~c_bdd_vicon() override;
-    struct record {
-        o_str subject, segment, marker;
+    static constexpr INT32 ROW_NB = 153;
+    static constexpr INT32 SUBJECT_NB = 4;
+    static constexpr INT32 SUBJECT_ROW_NB = 35;
+    // One subject group's values.
+    struct subject {
+        o_str name, root_name, segment_name;
+        INT32 segment_nb = 0, marker_nb = 0;
+        FLOAT32 tra[3] = {}, sca[3] = {}, sca_factor = 0, pos[3] = {};
+        bool pos_occluded = false;
+        FLOAT32 rot[9] = {}, quat[4] = {}, euler[3] = {};
+        bool rot_occluded = false;
     };
     bool connected = false;
-    record records[4];
+    bool verbose = false, open_trig = false, stop_trig = false, opened = false;
+    INT32 subject_count = 0, frame_count = 0;
+    o_str version;
+    FLOAT32 frame_rate = 0, latency = 0;
+    bool translation_out_in_meter = false;
+    subject subjects[SUBJECT_NB];
     o_str host, status;
 };
 
@@ -310,10 +390,26 @@ public:
     }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
     bool can_ui_intercept() override { return true; }
+    static constexpr INT32 ROW_NB = 42;
     bool ui_intercept = false;
     bool loaded = false, changed = false;
+    bool verbose = false, load_at_start = false, load_trig = false, loading_failed = false;
+    INT32 library = 0;  // 0 follows web_lib
+    o_str tooltip;
+    INT32 bind_dst = -1, bind_out = 0;
+    bool move_to_gpu = false, background_transparent = false, dirty = false;
+    INT32 render_size_x = 0, render_size_y = 0;
+    FLOAT32 render_max_fps = 0;
+    bool mouse_move_trig = false;
+    FLOAT32 mouse_x = 0, mouse_y = 0;
+    bool mouse_left_down_trig = false, mouse_left_up_trig = false, mouse_right_trig = false;
+    bool mouse_middle_trig = false, mouse_wheel_trig = false;
+    INT32 mouse_wheel_scroll = 0, history_offset = 0;
+    bool zoom_in_trig = false, zoom_out_trig = false, zoom_reset_trig = false, text_trig = false;
+    bool select_all_trig = false, unselect_all_trig = false, history_backward_trig = false;
+    bool history_forward_trig = false, history_trig = false;
     INT32 frame = 0;
-    o_str url, title, text_in, text_out;
+    o_str url, url_cur, title, text_in, text_out;
     UINT8* pixels = nullptr;
     void* pbo = nullptr;
     void* web = nullptr;  // the web interface, not owned
@@ -324,7 +420,16 @@ public:
     BDD_CATALOGUE_MEMBERS(c_bdd_dll)
     // Calls the DLL's dealloc when its alloc succeeded, then closes it.
     ~c_bdd_dll() override;
-    o_str dll_path;
+    static constexpr INT32 ROW_NB = 56;
+    // The values handed to the library: 16 flags, 16 integers, 16 floats.
+    struct value_block {
+        bool flags[16];
+        INT32 ints[16];
+        FLOAT32 reals[16];
+    };
+    static_assert(sizeof(value_block) == 144, "the library's value block");
+    value_block block = {};
+    o_str dll_path;  // dll_name
     INT32 value_0 = 0, value_1 = 0;
     void* library = nullptr;
     void* (*fn_alloc)(c_bdd*) = nullptr;
@@ -341,7 +446,10 @@ public:
     ~c_bdd_watchdog() override;
     // Makes it the current watchdog module.
     void update() override;
+    static constexpr INT32 ROW_NB = 5;
     static c_bdd_watchdog* cur;
+    FLOAT32 timeout = 0, startup_delay_from = 0;
+    bool verbose = false;
     INT32 value = 0;
 };
 
@@ -363,6 +471,13 @@ public:
     BDD_CATALOGUE_MEMBERS(c_bdd_ffgl)
     ~c_bdd_ffgl() override;
     void update() override;
+    static constexpr INT32 ROW_NB = 46;
+    static constexpr INT32 PLUGIN_PARAM_NB = 16;
+    o_str plugin_name, plugin_version, plugin_type, plugin_cap;
+    INT32 plugin_input_min = 0, plugin_input_max = 0, frame_dst = 0;
+    bool plugin_set_time = false;
+    o_str param_names[PLUGIN_PARAM_NB];
+    FLOAT32 param_values[PLUGIN_PARAM_NB] = {};
     c_qvk_plugin_instance plugin;
     o_str plugin_path;  // the plug-in library's file
     o_str path_tried;   // the name of the last load, kept so a failure is not retried
@@ -371,7 +486,7 @@ public:
 
 class c_bdd_signature : public c_bdd {
 public:
-    // Binds no parameter table.
+    // Has no parameter table: its objects hold the header parameter only.
     explicit c_bdd_signature(c_factory_base* factory = get_factory());
     static c_factory_base* get_factory();
 };
@@ -380,6 +495,14 @@ class c_bdd_time_watcher : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_time_watcher)
     ~c_bdd_time_watcher() override;
+    static constexpr INT32 ROW_NB = 25;
+    // Points the "use_color" row at the holding layer's setting.
+    void attach_use_color();
+    INT32 channel = 0;
+    FLOAT32 center[3] = {}, size_factor = 0;
+    bool draw_box = false, draw_line = false, draw_point = false, draw_text = false, draw_marker = false;
+    FLOAT32 marker_per_sec = 0, marker_time_offset = 0, marker_space_offset = 0, marker_space_size = 0;
+    FLOAT32 marker_color[5] = {};  // red, green, blue, grey, alpha
     FLOAT32* points = nullptr;
     INT32 point_nb = 0, point_max = 0, point_cur = 0;
 };
