@@ -91,7 +91,7 @@ TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
     // The box first sits in the middle of the window.
     double at = -1e9;
     auto t0 = clock_type::now();
-    while (!(at > -1e8 && at > -5 && at < 5) && seconds_since(t0) < 60 && quorvel.running()) {
+    while (!(at > -5 && at < 5) && seconds_since(t0) < 60 && quorvel.running()) {
         sleep_ms(300);
         at = box_column(x);
     }
