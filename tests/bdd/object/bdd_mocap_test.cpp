@@ -160,7 +160,7 @@ TEST_F(Mocap, PausedPhaseSelectsAndSnaps)
         FLOAT32 frame_cur;
     };
     // 12 frames recorded, cut so that 10 are used.
-    const phase_case cases[] = {{-0.25f, 0, 9}, {2.5f, 0, 6}, {0.37f, 0, 4}, {0.37f, 2, 5}};
+    const phase_case cases[] = {{-0.25f, 0, 7}, {2.5f, 0, 5}, {0.37f, 0, 3}, {0.37f, 2, 5}};
     for (const phase_case& c : cases) {
         c_bdd_mocap* m = made(12, 1, 12);
         m->seq->frame_in = c.frame_in;
@@ -169,9 +169,7 @@ TEST_F(Mocap, PausedPhaseSelectsAndSnaps)
         m->update();
         EXPECT_EQ(m->seq->used, 10);
         // -0.25: three quarters of the used frames; 2.5: the middle.
-        const FLOAT32 expected = static_cast<FLOAT32>(c.frame_in) +
-                                 std::trunc(static_cast<FLOAT32>(c.phase - std::trunc(c.phase) +
-                                                                 (c.phase < 0 ? 1 : 0)) * 10.f);
+        const FLOAT32 expected = c.frame_cur;
         EXPECT_EQ(m->frame_cur, expected) << c.phase;
         FLOAT32 p[3];
         ASSERT_TRUE(m->get_node_point(1, p));
