@@ -323,8 +323,16 @@ void c_bdd_mocap::update()
     if (channel >= 1 && channel <= CHANNEL_NB)
         channels[channel - 1] = this;
     cur = this;
-    if (!loaded && mocap_filename.c_str()[0] == 0)
-        setup_native();
+    if (!loaded) {
+        if (mocap_filename.c_str()[0] == 0) {
+            setup_native();
+        } else {
+            // Motion files are not read by this module yet: said once, and
+            // not tried again until the parameter file is read again.
+            print_error("%s() cannot read the motion file %s", "c_bdd_mocap::update", mocap_filename.c_str());
+            loaded = true;
+        }
+    }
     if (loaded && (nb_frame != frames || nb_node != node_nb))
         alloc_frames(nb_frame, nb_node);
     if (clear_data_trig) {
@@ -726,8 +734,11 @@ void c_bdd_mocap::node_matrix(INT32 n, FLOAT32* m) const
     }
     if (eff_rot) {
         if (off_mat >= 0) {
-            const FLOAT32* a = r + off_mat;
-            const FLOAT32 rot[16] = {a[0], a[1], a[2], 0, a[3], a[4], a[5], 0, a[6], a[7], a[8], 0, 0, 0, 0, 1};
+            // The node's orientation: its three matrix rows, taken as the
+            // columns of the GL matrix.
+            FLOAT32 x[3], y[3], z[3];
+            get_point_axes(x, y, z, n);
+            const FLOAT32 rot[16] = {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, 0, 0, 0, 1};
             mult(rot);
         } else if (off_rot >= 0 && (from == 1 || from == 2)) {
             auto rotate = [&mult](FLOAT32 turns, INT32 axis) {

@@ -1,6 +1,7 @@
 // The real program runs a show whose group holds a motion-capture module
-// (layer A, live display) and a box layer that follows node 1 of channel 1
-// (layer B). The group's script writes node 1 every frame through
+// (layer A) and a box layer that follows node 1 of channel 1 (layer B). The
+// group's script finds the module, switches its live display on and writes
+// node 1 every frame through
 // qvk.bdd.set_point: at the origin, then, once the test drops a file in the
 // user folder, one unit along +x. The box is seen in the middle of the
 // window first, then to the right of it; the script reads the node back.
@@ -19,16 +20,19 @@ namespace {
 using namespace qvk_e2e;
 
 // The mean column of the pixels of the middle row that differ from the
-// row's first pixel (the background); -1 when none does.
-double box_column(display_connection& x)
+// row's first pixel (the background), from the middle; -1e9 when none
+// does. middle: whether the middle pixel differs.
+double box_column(display_connection& x, bool& middle)
 {
+    middle = false;
     int w = 0, h = 0;
     const Window win = x.find_program_window();
     const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
     if (image.empty() || w <= 0 || h <= 0)
-        return -1;
+        return -1e9;
     const size_t row = static_cast<size_t>(h / 2) * static_cast<size_t>(w);
     const unsigned long background = image[row] & 0xFFFFFF;
+    middle = (image[row + static_cast<size_t>(w / 2)] & 0xFFFFFF) != background;
     double sum = 0;
     int count = 0;
     for (int i = 0; i < w; i++)
@@ -58,7 +62,6 @@ TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
                "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n\tLayer_B = ON ;\n\tlua = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.bdd_mocap", "bdd_mocap ( Version 0 )\n\t{\n\tactive = ON ;\n\tlive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_b.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n"
                "\tmocap_channel = 1 ;\n\tmocap_node = 1 ;\n\t}\n");
@@ -70,8 +73,11 @@ TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
                "if not m then\n"
                "  local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
                "  local layers = qvk.obj.get_branchs_by_class(group, \"layer\")\n"
-               "  table.sort(layers, function(a, b) return qvk.obj.get_filename(a) < qvk.obj.get_filename(b) end)\n"
-               "  m = layers[1] and qvk.obj.get_down_by_class_no_error(layers[1], \"bdd_mocap\")\n"
+               "  for _, l in ipairs(layers) do\n"
+               "    local c = qvk.obj.get_down_by_class_no_error(l, \"bdd_mocap\")\n"
+               "    if c and qvk.bdd.get_point_nb(c) > 0 then m = c end\n"
+               "  end\n"
+               "  if m then param.set(m, \"live\", 1) end\n"
                "end\n"
                "if m then\n"
                "  local x = 0\n"
@@ -90,24 +96,28 @@ TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
     ASSERT_NE(x.get(), nullptr);
     // The box first sits in the middle of the window.
     double at = -1e9;
+    bool middle = false;
     auto t0 = clock_type::now();
-    while (!(at > -5 && at < 5) && seconds_since(t0) < 60 && quorvel.running()) {
+    while (!(middle && at > -5 && at < 5) && seconds_since(t0) < 60 && quorvel.running()) {
         sleep_ms(300);
-        at = box_column(x);
+        at = box_column(x, middle);
     }
-    EXPECT_TRUE(at > -5 && at < 5) << at << "\n" << tail_of(read_text(log));
+    EXPECT_TRUE(middle && at > -5 && at < 5) << at << "\n" << tail_of(read_text(log));
     write_text(move_file, "1\n");
     // Then it follows the node to the right.
     t0 = clock_type::now();
-    while (!(at > 20) && seconds_since(t0) < 60 && quorvel.running()) {
+    while (!(!middle && at > 20) && seconds_since(t0) < 60 && quorvel.running()) {
         sleep_ms(300);
-        at = box_column(x);
+        at = box_column(x, middle);
     }
     EXPECT_GT(at, 20) << tail_of(read_text(log));
+    EXPECT_FALSE(middle) << "the box left the middle";
     EXPECT_TRUE(log_shows(quorvel, log, "E2E node", 60)) << tail_of(read_text(log));
     EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    EXPECT_EQ(count_of(text, "E2E node 1 0 0\n"), 1) << tail_of(text);
+    const size_t node_at = text.find("E2E node");
+    EXPECT_EQ(count_of(text, "E2E node 1 0 0\n"), 1)
+        << (node_at == std::string::npos ? tail_of(text) : text.substr(node_at, 40));
     EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);
 }

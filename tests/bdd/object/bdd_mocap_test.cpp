@@ -3,6 +3,7 @@
 // at a time and the node transform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -286,6 +287,36 @@ TEST_F(Mocap, NodeTransformTranslatesNativeData)
     m->update();
     m->node_matrix(1, mat);
     EXPECT_EQ(mat[12], 0.0f);
+    delete m;
+}
+
+TEST_F(Mocap, NodeTransformTakesTheOrientationRows)
+{
+    // A record of translation and a rotation matrix: a quarter turn about z
+    // (rows (0, 1, 0), (-1, 0, 0), (0, 0, 1)) at (1, 2, 3).
+    c_bdd_mocap* m = made(2, 1, 0);
+    m->off_tra = 0;
+    m->off_mat = 3;
+    m->channel_count = 12;
+    m->stride = 13;
+    m->alloc_frames(2, 1);
+    const FLOAT32 record[12] = {1, 2, 3, 0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(record, record + 12, m->buffers.begin());
+    m->has_data = true;
+    m->eff_tra = m->eff_rot = true;
+    FLOAT32 x[3], y[3], z[3], mat[16];
+    m->get_point_axes(x, y, z, 1);
+    expect_point(x, 0, 1, 0, "row 1");
+    expect_point(y, -1, 0, 0, "row 2");
+    m->node_matrix(1, mat);
+    const FLOAT32 expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    for (INT32 i = 0; i < 16; i++)
+        EXPECT_NEAR(mat[i], expected[i], 1e-6) << i;
+    m->eff_rot = false;
+    m->node_matrix(1, mat);
+    EXPECT_EQ(mat[1], 0.0f) << "rotation switched off";
+    m->get_point_axes(x, y, z, 2);
+    expect_point(x, 0, 0, 0, "outside the nodes");
     delete m;
 }
 
