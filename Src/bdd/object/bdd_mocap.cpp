@@ -333,7 +333,7 @@ void c_bdd_mocap::update()
             loaded = true;
         }
     }
-    if (loaded && (nb_frame != frames || nb_node != node_nb))
+    if (loaded && stride > 0 && (nb_frame != frames || nb_node != node_nb))
         alloc_frames(nb_frame, nb_node);
     if (clear_data_trig) {
         std::fill(path_lengths.begin(), path_lengths.end(), 0.f);

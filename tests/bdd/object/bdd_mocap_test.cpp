@@ -290,6 +290,24 @@ TEST_F(Mocap, NodeTransformTranslatesNativeData)
     delete m;
 }
 
+TEST_F(Mocap, AMotionFileItCannotReadIsSaidOnce)
+{
+    c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    m->mocap_filename = "walk.trc";
+    testing::internal::CaptureStdout();
+    m->update();
+    m->update();
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t count = 0;
+    for (size_t at = out.find("cannot read the motion file walk.trc"); at != std::string::npos;
+         at = out.find("cannot read the motion file walk.trc", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << out;
+    EXPECT_FALSE(m->has_data);
+    EXPECT_EQ(m->get_point_nb(), 0);
+    delete m;
+}
+
 TEST_F(Mocap, NodeTransformTakesTheOrientationRows)
 {
     // A record of translation and a rotation matrix: a quarter turn about z
