@@ -597,13 +597,9 @@ void c_layer::draw()
             std::memcpy(GOL::matrix_cur, identity, sizeof identity);
         }
         transfo_apply(trs_1, layer_service.trs_cur_1);
-        FLOAT32 xyz[3];
-        if (mocap && mocap->get_point_cur(mocap_node, xyz)) {
-            qgl::glTranslatef(xyz[0], xyz[1], xyz[2]);
-            FLOAT32* m = GOL::matrix_cur;
-            for (INT32 i = 0; i < 4; i++)
-                m[12 + i] += m[i] * xyz[0] + m[4 + i] * xyz[1] + m[8 + i] * xyz[2];
-        }
+        // The node's translation, orientation and scale of the current frame.
+        if (mocap)
+            mocap->mult_matrix_point(mocap_node);
         transfo_apply(transfo_three, layer_service.three_cur);
         transfo_apply(trs_2, layer_service.trs_cur_2);
     }

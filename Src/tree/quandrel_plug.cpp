@@ -26,7 +26,7 @@ namespace {
 class mocap_path : public c_quandrel_path {
 public:
     const c_bdd_mocap* mocap = nullptr;
-    bool has_data() const override { return mocap && mocap->loaded; }
+    bool has_data() const override { return mocap && mocap->has_data; }
     INT32 element_nb() const override { return mocap ? mocap->node_nb : 0; }
     FLOAT32 length(INT32 index) const override { return mocap ? mocap->get_covered_len(index + 1) : 0; }
     void point_tangent_s(INT32 element, FLOAT32 s, FLOAT32* pos, FLOAT32* tangent) const override

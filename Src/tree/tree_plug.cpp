@@ -246,7 +246,47 @@ void tree_plug()
     };
     trax_source_service.mocap_point = [](INT32 channel, INT32 point, FLOAT32 xyz[3]) {
         c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
-        return m != nullptr && m->loaded && m->get_point_cur(point, xyz);
+        return m != nullptr && m->get_node_point(point, xyz);
+    };
+    g_trax_point_sources.mocap_point_s = [](INT32 channel, INT32 element, double s, FLOAT32 out[3]) {
+        const c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
+        return m != nullptr && m->get_point_s(out, element, static_cast<FLOAT32>(s));
+    };
+    g_trax_point_sources.mocap_value2_s = [](INT32 channel, INT32 element, double s, FLOAT32 out[3]) {
+        const c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
+        return m != nullptr && m->get_value2_s(out, element, static_cast<FLOAT32>(s));
+    };
+    g_trax_point_sources.mocap_to_world = [](INT32 channel, INT32 element, const FLOAT32 in[3], FLOAT32 out[3]) {
+        const c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
+        return m != nullptr && m->coor_to_world(out, element, in);
+    };
+    g_trax_point_sources.mocap_node = [](INT32 channel, INT32 node, INT32 what, FLOAT32 out[3]) {
+        const c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
+        if (m == nullptr || !m->has_data)
+            return false;
+        if (what == 0)
+            return m->get_node_point(node, out);
+        if (what >= 1 && what <= 3) {
+            FLOAT32 axes[3][3];
+            m->get_point_axes(axes[0], axes[1], axes[2], node);
+            for (INT32 k = 0; k < 3; k++)
+                out[k] = axes[what - 1][k];
+            return true;
+        }
+        if (what != 4 || m->off_sca < 0 || node < 1 || node > m->node_nb)
+            return false;
+        for (INT32 k = 0; k < 3; k++)
+            out[k] = m->buffers[static_cast<size_t>(node - 1) * static_cast<size_t>(m->stride) +
+                                static_cast<size_t>(m->off_sca + k)];
+        return true;
+    };
+    g_trax_point_sources.mocap_point_cur = [](INT32 channel, INT32 element, FLOAT32 out[3]) {
+        const c_bdd_mocap* m = c_bdd_mocap::get_channel(channel);
+        return m != nullptr && m->get_point_cur(element, out);
+    };
+    g_trax_point_sources.mocap_set_point = [](INT32 channel, INT32 element, const FLOAT32 in[3]) {
+        if (c_bdd_mocap* m = c_bdd_mocap::get_channel(channel))
+            m->set_live_point(element, in);
     };
     trax_layers_break = [] {
         if (c_layers::cur)

@@ -363,10 +363,10 @@ std::vector<tree_case> tree_cases()
         // The layer's module instance takes the focus (then the sync keeps it).
         {9, [](show& s) { s.layer->bdd_sel = s.render; }, [](show& s) { return focused() == s.render; }},
         {10, [](show& s) { s.bdd->restarts = 0; }, [](show& s) { return s.bdd->restarts == 1; }},
-        // A layer playing its own motion-capture module: the module shows no
-        // parameters yet, so the list refuses it and keeps its object.
+        // A layer playing its own motion-capture module: the module takes
+        // the focus.
         {11, [](show& s) { c_bdd::ui = s.mocap, param_focus_set(s.layer, nullptr); },
-         [](show& s) { return focused() == s.layer; }, "param_focus_set() obj have no param_header"},
+         [](show& s) { return focused() == s.mocap; }},
         // No image in the bank's slot: the bank's line; the module becomes
         // current with its group.
         {12, [](show&) { c_layers::ui = nullptr; }, [](show& s) { return c_layers::ui == s.group; }},

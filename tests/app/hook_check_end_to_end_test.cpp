@@ -22,12 +22,6 @@ namespace {
 const std::map<std::string, std::string> reviewed = {
     {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
     {"g_trax_point_sources.intersect", "the modules' segment intersection"},
-    {"g_trax_point_sources.mocap_node", "the motion-capture modules (tracking subsystem)"},
-    {"g_trax_point_sources.mocap_point_cur", "the motion-capture modules (tracking subsystem)"},
-    {"g_trax_point_sources.mocap_point_s", "the motion-capture modules (tracking subsystem)"},
-    {"g_trax_point_sources.mocap_set_point", "the motion-capture modules (tracking subsystem)"},
-    {"g_trax_point_sources.mocap_to_world", "the motion-capture modules (tracking subsystem)"},
-    {"g_trax_point_sources.mocap_value2_s", "the motion-capture modules (tracking subsystem)"},
     {"g_trax_point_sources.tri_member", "the 3D-object modules"},
     {"g_trax_point_sources.video_color", "the video textures"},
     {"layers_traxs_update", "the later trax update of the layers groups"},

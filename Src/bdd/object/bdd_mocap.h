@@ -1,13 +1,40 @@
 #pragma once
 // c_bdd_mocap: the motion-capture modules and their 128 channels: entry
 // k - 1 of the channel table is the module registered on channel k, or null.
-// The module's frame data comes later; a module starts unloaded with no node.
-// View thread only.
+// A module holds the positions (and for some data rotations and scales) of
+// numbered nodes over frames in one frame store, plays them back with the
+// program clock into its current frame, and takes live frames from
+// set_point into a recording ring when it reads no file. View thread only.
+#include <vector>
+
 #include "bdd/bdd_multiple.h"
+
+// One sequence of the frame store: where its frames are and which of them
+// are played (frames - frame_in - frame_out of them).
+struct c_seq_mocap {
+    INT32 nodes = 0;
+    INT32 store_offset = 0;
+    INT32 start_offset = 0;
+    INT32 file_first_frame = 0;
+    INT32 file_last_frame = 0;
+    INT32 frames = 0;
+    INT32 file_frames = 0;
+    bool loop = true;
+    INT32 frame_in = 0;
+    INT32 frame_out = 0;
+    INT32 used = 0;
+    // frame_in at most frames - 1, frame_out at most frames - 1 - frame_in
+    // (never negative), used the rest.
+    void clamp();
+};
 
 class c_bdd_mocap : public c_bdd_multiple {
 public:
     static constexpr INT32 CHANNEL_NB = 128;
+    static constexpr INT32 SEQUENCE_NB = 32;
+    static constexpr INT32 PARAM_NB = 72;
+    // Kinds of data loaded.
+    enum : INT32 { Kind_native, Kind_trc, Kind_hrc, Kind_text, Kind_bvh };
 
     explicit c_bdd_mocap(c_factory_base* factory = get_factory());
     ~c_bdd_mocap() override;
@@ -15,35 +42,132 @@ public:
     // sub menu "Point", under "bdd_multiple".
     static c_factory_base* get_factory();
 
+    void param_init_done() override;
+    void param_attach() override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    // Registers on channel_id, loads, reallocates, clears, records the live
+    // frame and plays the current sequence into the current frame.
+    void update() override;
+
+    INT32 get_point_nb() override { return node_nb; }
+    // The translation of node index + 1 in the current frame; (0, 0, 0)
+    // without data or outside the nodes. Always true.
+    bool get_point(FLOAT32* xyz, INT32 index) override;
+    // set_point of node index + 1.
+    bool set_point(INT32 index, const FLOAT32* xyz) override;
+
     // Registers the module on channel 1 .. 128 (false outside); a channel
     // holds one module, the last registered.
     bool set_channel(INT32 channel);
     // The module on channel 1 .. 128; null outside or when none is.
     static c_bdd_mocap* get_channel(INT32 channel);
-    // The position of element n (1-based) into xyz; false when the module
-    // holds no such element.
+
+    // Live input (modules without a file): node n (1-based, wrapping: 0 is
+    // the last node) moves to p; the frame waits for the next update to be
+    // recorded. Ignored with a file, without nodes or without a store.
+    void set_live_point(INT32 n, const FLOAT32* p);
+
+    // The translation of node n (1-based) in the current frame; false (xyz
+    // untouched) without data or outside 1 .. node_nb.
+    bool get_node_point(INT32 n, FLOAT32* xyz) const;
+    // The unit direction of node n's latest motion; (0, 0, 0) without data
+    // or with a single frame. True when the module has data.
     bool get_point_cur(INT32 n, FLOAT32* xyz) const;
-    // The three orientation vectors of element n (1-based); all zero when
-    // the module holds no data, no orientation data or no such element.
+    // The three rows of node n's rotation matrix in the current frame; all
+    // zero without data, without a matrix channel or outside the nodes.
     void get_point_axes(FLOAT32* x, FLOAT32* y, FLOAT32* z, INT32 n) const;
 
-    // Along the take, s wrapping into 0 .. 1 (element n 1-based, outside 1 ..
-    // node_nb the first): its point, its point with the unit tangent, and
-    // (s, y, z) moved across the tangent. False (nothing written) without
-    // data.
+    // Along the current sequence at s (only its fraction counts; a node
+    // outside 1 .. node_nb is node 1): the point, the point with its unit
+    // tangent, the scale channel, and (s, u, v) of the path frame in world
+    // coordinates. False (nothing written) without data.
     bool get_point_s(FLOAT32* out, INT32 n, FLOAT32 s) const;
     bool get_point_tangent_s(FLOAT32* point, FLOAT32* tangent, INT32 n, FLOAT32 s) const;
-    bool coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_y_z) const;
-    // The path length element n (clamped into 1 .. node_nb) has covered up
-    // to the current frame; 0 without data.
+    bool get_value2_s(FLOAT32* out, INT32 n, FLOAT32 s) const;
+    bool coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_u_v) const;
+    // The path length node n (clamped into 1 .. node_nb) has covered; 0
+    // without data.
     FLOAT32 get_covered_len(INT32 n) const;
+    // Applies node n's transform of the current frame (translation,
+    // rotation, scale as the switches allow) to the GL matrix and the
+    // program's matrix copy; nothing without data.
+    void mult_matrix_point(INT32 n) const;
+    // Writes node n's transform of the current frame into a column-major
+    // matrix (identity without data).
+    void node_matrix(INT32 n, FLOAT32* m) const;
 
+    // Sets up native data (no file): one growing sequence of live frames.
+    void setup_native();
+    // Frees and allocates the store for the given frames and nodes (empty).
+    void alloc_frames(INT32 frame_count, INT32 node_count);
+    void select_sequence(INT32 index);
+    // The current frame for a position of the current sequence.
+    void update_frame(FLOAT32* out, FLOAT32 position, INT32 count);
+    // Records one frame of count floats into the ring.
+    void store_live_frame(const FLOAT32* data, INT32 count);
+    // The store frame of position k of the current sequence.
+    INT32 frame_of_position(INT32 k) const;
+
+    // Frame store, channel offsets (-1 absent) and the three frame buffers.
+    std::vector<FLOAT32> store;
+    std::vector<FLOAT32> buffers;
+    std::vector<FLOAT32> path_lengths;
+    INT32 frames = 0;
+    INT32 off_tra = -1, off_rot = -1, off_mat = -1, off_sca = -1;
+    INT32 channel_count = 0, stride = 0, floats_per_frame = 0;
+    INT32 write_index = 0, filled = 0;
+    bool new_live_frame = false;
+    bool has_data = false;
+    INT32 kind = Kind_native;
+    c_seq_mocap sequences[SEQUENCE_NB];
+    INT32 sequence_index = -1;
+    c_seq_mocap* seq = &sequences[0];
+    // Transform state of the last current-frame computation.
+    FLOAT32 origin_vec[3] = {0, 0, 0}, scale_vec[3] = {1, 1, 1};
+    bool eff_tra = false, eff_rot = false, eff_sca = false;
+    // Time state.
+    FLOAT64 last_time = 3.4028234663852886e+38;
+    FLOAT64 delta_time = 0;
+    FLOAT32 eff_time_factor = 0, sec_per_frame = 0;
+    FLOAT32 prev_phase = -1;
+
+    // Parameters.
     bool loaded = false;
-    INT32 node_nb = 0;
-    INT32 channel = 0;
+    INT32 node_nb = 0;  // the nodes of the store
+    INT32 channel = 0;  // channel_id
+    bool use_gypsy = false;
+    INT32 nb_sequence = 0, nb_node = 1, nb_frame = 256, from = 0;
+    o_str mocap_filename, actor_filename;
+    bool clear_data_trig = false, playing = false, restart_trig = false, live = false, reference_trig = false;
+    INT32 sequence_cur = 0;
+    FLOAT32 frame_by_sec_source = 0, time_factor = 1, frame_by_sec = 0, time_len = 0, frame_cur = 1, phase = 0;
+    FLOAT32 origin[3] = {0, 0, 0}, origin_on_node[3] = {1, 1, 1}, origin_on_node_factor = 0;
+    INT32 origin_on_node_id = 1;
+    bool can_rot = false, can_tra = false, can_sca = false;
+    bool use_rot = true, use_tra = true, use_sca = true, interpolate = true, interpolate_rotation = true;
+    FLOAT32 tra_scale[3] = {1, 1, 1}, tra_scale_factor = 1;
+    INT32 draw_node_start = 1, draw_node_end = 1;
+    bool draw_origins = false;
+    FLOAT32 size_origins = 1;
+    bool draw_segment = false;
+    INT32 draw_segment_start = 1, draw_segment_end = 1;
+    FLOAT32 draw_segment_len_default = 1;
+    INT32 draw_number = 0;
+    FLOAT32 size_number = 1;
+    bool draw_path = false;
+    FLOAT32 draw_path_resolution = 0, draw_path_start = 0, draw_path_stop = 1, draw_path_step_max = 1;
+    bool only_hands_for_other = false, net_send = false;
+    INT32 net_channel = 0;
 
     static c_bdd_mocap* channels[CHANNEL_NB];
     static c_bdd_mocap* cur;
     // The one that was current when the user-interface layer was updated.
     static c_bdd_mocap* ui;
+
+private:
+    // The frame pair of position d over the used frames: A, B and weight.
+    void frame_pair(FLOAT64 d, const FLOAT32** a, const FLOAT32** b, FLOAT32* t) const;
+    const FLOAT32* node_record(const FLOAT32* frame, INT32 n) const;
+    INT32 node_index(INT32 n) const { return n >= 1 && n <= node_nb ? n - 1 : 0; }
+    void clock_and_playback();
 };

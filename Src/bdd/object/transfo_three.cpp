@@ -77,7 +77,7 @@ bool read_point(INT32 channel, INT32 node, FLOAT32* p, c_bdd_mocap** module)
     if (m == nullptr)
         return false;
     *module = m;
-    if (!(m->loaded && node >= 1 && node <= m->node_nb && m->get_point_cur(node, p)))
+    if (!m->get_node_point(node, p))
         p[0] = p[1] = p[2] = 0;
     return true;
 }

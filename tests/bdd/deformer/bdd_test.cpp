@@ -109,9 +109,14 @@ TEST_F(Bdd, EmptyModuleUpdateTellsItsObjectThenTheCall)
     EXPECT_NE(out.find("bdd_empty", object_at), std::string::npos) << out;
 }
 
+// A module class that overrides none of the module operations.
+struct lacking_module : c_bdd_multiple {
+    lacking_module() : c_bdd_multiple(c_bdd_mocap::get_factory()) {}
+};
+
 TEST_F(Bdd, OperationsAModuleLacksGiveTheirNeutralResults)
 {
-    c_bdd_mocap module;
+    lacking_module module;
     testing::internal::CaptureStdout();
     EXPECT_EQ(module.load_data("anything.txt"), -2);
     std::string out = testing::internal::GetCapturedStdout();

@@ -1,0 +1,123 @@
+// The real program runs a show whose group holds a motion-capture module
+// (layer A) and a box layer that follows node 1 of channel 1 (layer B). The
+// group's script finds the module, switches its live display on and writes
+// node 1 every frame through
+// qvk.bdd.set_point: at the origin, then, once the test drops a file in the
+// user folder, one unit along +x. The box is seen in the middle of the
+// window first, then to the right of it; the script reads the node back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// The mean column of the pixels of the middle row that differ from the
+// row's first pixel (the background), from the middle; -1e9 when none
+// does. middle: whether the middle pixel differs.
+double box_column(display_connection& x, bool& middle)
+{
+    middle = false;
+    int w = 0, h = 0;
+    const Window win = x.find_program_window();
+    const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+    if (image.empty() || w <= 0 || h <= 0)
+        return -1e9;
+    const size_t row = static_cast<size_t>(h / 2) * static_cast<size_t>(w);
+    const unsigned long background = image[row] & 0xFFFFFF;
+    middle = (image[row + static_cast<size_t>(w / 2)] & 0xFFFFFF) != background;
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < w; i++)
+        if ((image[row + static_cast<size_t>(i)] & 0xFFFFFF) != background) {
+            sum += i;
+            ++count;
+        }
+    return count ? sum / count - w / 2.0 : -1e9;
+}
+
+}  // namespace
+
+TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string move_file = folder.path() + "/move_now";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n\tLayer_B = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_b.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n"
+               "\tmocap_channel = 1 ;\n\tmocap_node = 1 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/follow.lua\" ;\n\t}\n");
+    write_text(user + "/follow.lua",
+               "frames = (frames or 0) + 1\n"
+               "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
+               "if not m then\n"
+               "  local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
+               "  local layers = qvk.obj.get_branchs_by_class(group, \"layer\")\n"
+               "  for _, l in ipairs(layers) do\n"
+               "    local c = qvk.obj.get_down_by_class_no_error(l, \"bdd_mocap\")\n"
+               "    if c and qvk.bdd.get_point_nb(c) > 0 then m = c end\n"
+               "  end\n"
+               "  if m then param.set(m, \"live\", 1) end\n"
+               "end\n"
+               "if m then\n"
+               "  local x = 0\n"
+               "  if exists('" + move_file + "') then moved = (moved or 0) + 1 x = 1 end\n"
+               "  qvk.bdd.set_point(m, 1, x, 0, 0)\n"
+               "  if moved == 30 then\n"
+               "    local a, b, c = qvk.bdd.get_point(m, 1)\n"
+               "    qvk.print(string.format(\"E2E node %g %g %g\", a, b, c))\n"
+               "  end\n"
+               "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    // The box first sits in the middle of the window.
+    double at = -1e9;
+    bool middle = false;
+    auto t0 = clock_type::now();
+    while (!(middle && at > -5 && at < 5) && seconds_since(t0) < 60 && quorvel.running()) {
+        sleep_ms(300);
+        at = box_column(x, middle);
+    }
+    EXPECT_TRUE(middle && at > -5 && at < 5) << at << "\n" << tail_of(read_text(log));
+    write_text(move_file, "1\n");
+    // Then it follows the node to the right.
+    t0 = clock_type::now();
+    while (!(!middle && at > 20) && seconds_since(t0) < 60 && quorvel.running()) {
+        sleep_ms(300);
+        at = box_column(x, middle);
+    }
+    EXPECT_GT(at, 20) << tail_of(read_text(log));
+    EXPECT_FALSE(middle) << "the box left the middle";
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E node", 60)) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    const size_t node_at = text.find("E2E node");
+    EXPECT_EQ(count_of(text, "E2E node 1 0 0\n"), 1)
+        << (node_at == std::string::npos ? tail_of(text) : text.substr(node_at, 40));
+    EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);
+}

@@ -1,0 +1,341 @@
+// The motion-capture module: its table, the channel table, live points
+// recorded into the ring, playback by phase, the origin shift, the readers
+// at a time and the node transform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/clock.h"
+#include "bdd/object/bdd_mocap.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+
+namespace {
+
+class Mocap : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_clock = clock_time;
+    }
+    void TearDown() override
+    {
+        clock_time = saved_clock;
+        object_model_test::TearDown();
+    }
+    // A native module of `frames` frames and `nodes` nodes, given frames
+    // recorded: node n (1-based) of recorded frame i at (i, n, 0) with each
+    // frame's x times step_x.
+    c_bdd_mocap* made(INT32 frames, INT32 nodes, INT32 recorded, FLOAT32 step_x = 1)
+    {
+        c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+        EXPECT_NE(m, nullptr);
+        m->nb_frame = frames;
+        m->nb_node = nodes;
+        m->update();
+        for (INT32 i = 0; i < recorded; i++) {
+            for (INT32 n = 1; n <= nodes; n++) {
+                const FLOAT32 p[3] = {static_cast<FLOAT32>(i) * step_x, static_cast<FLOAT32>(n), 0};
+                m->set_live_point(n, p);
+            }
+            m->update();
+        }
+        return m;
+    }
+    FLOAT64 saved_clock = 0;
+};
+
+void expect_point(const FLOAT32* p, FLOAT32 x, FLOAT32 y, FLOAT32 z, const std::string& what)
+{
+    EXPECT_NEAR(p[0], x, 1e-4) << what;
+    EXPECT_NEAR(p[1], y, 1e-4) << what;
+    EXPECT_NEAR(p[2], z, 1e-4) << what;
+}
+
+TEST_F(Mocap, TableAndStart)
+{
+    c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->_params.nb, c_bdd_mocap::PARAM_NB);
+    const struct {
+        INT32 row;
+        const char* name;
+    } rows[] = {{3, "use_gypsy"},   {5, "channel_id"},          {19, "frame_in"},       {26, "phase"},
+                {27, "loop"},       {36, "origin_on_node_id"},  {45, "interpolate"},    {68, "only_hands_for_other"},
+                {70, "net_send"},   {71, "net_channel"}};
+    for (const auto& r : rows)
+        EXPECT_STREQ(m->_params.get_param(r.row)->get_name(), r.name) << "row " << r.row;
+    EXPECT_EQ(m->channel, 1);
+    EXPECT_EQ(m->frame_by_sec_source, 25.0f);
+    EXPECT_EQ(m->nb_node, 1);
+    EXPECT_EQ(m->nb_frame, 256);
+    EXPECT_TRUE(m->sequences[0].loop);
+    // Without data: (0, 0, 0), no reader answers, zero axes.
+    FLOAT32 p[3] = {7, 7, 7}, x[3] = {5, 5, 5}, y[3], z[3];
+    EXPECT_TRUE(m->get_point(p, 0));
+    expect_point(p, 0, 0, 0, "no data");
+    p[0] = 7;
+    EXPECT_FALSE(m->get_point_s(p, 1, 0.5f));
+    EXPECT_EQ(p[0], 7.0f);
+    m->get_point_axes(x, y, z, 1);
+    expect_point(x, 0, 0, 0, "axes without data");
+    EXPECT_EQ(m->get_covered_len(1), 0.0f);
+    delete m;
+}
+
+TEST_F(Mocap, ChannelTableLastUpdatedWinsAndDestroyedLeaves)
+{
+    c_bdd_mocap* a = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    c_bdd_mocap* b = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    a->channel = b->channel = 7;
+    a->update();
+    b->update();
+    EXPECT_EQ(c_bdd_mocap::get_channel(7), b);
+    a->update();
+    EXPECT_EQ(c_bdd_mocap::get_channel(7), a);
+    delete a;
+    EXPECT_EQ(c_bdd_mocap::get_channel(7), nullptr);
+    b->channel = 0;
+    b->update();
+    EXPECT_EQ(c_bdd_mocap::get_channel(7), nullptr);
+    delete b;
+}
+
+TEST_F(Mocap, LivePointsWrapAndRecordOneFrame)
+{
+    c_bdd_mocap* m = made(8, 3, 0);
+    const FLOAT32 first[3] = {1, 2, 3}, second[3] = {4, 5, 6}, last[3] = {9, 9, 9}, wrapped[3] = {-1, -1, -1};
+    m->set_live_point(1, first);
+    m->set_live_point(1, second);
+    m->set_live_point(0, last);     // node 0 is the last node
+    m->set_live_point(4, wrapped);  // node count + 1 is the first
+    const FLOAT32* previous = m->buffers.data() + m->floats_per_frame;
+    const FLOAT32* newest = previous + m->floats_per_frame;
+    expect_point(previous, 4, 5, 6, "previous live frame of node 1");
+    expect_point(newest, -1, -1, -1, "newest of node 1");
+    expect_point(newest + 2 * m->stride, 9, 9, 9, "newest of node 3");
+    EXPECT_FALSE(m->has_data);
+    m->update();
+    EXPECT_TRUE(m->has_data);
+    EXPECT_EQ(m->filled, 1);
+    EXPECT_EQ(m->sequences[0].frames, 1);
+    m->update();
+    EXPECT_EQ(m->filled, 1) << "no new point, no new frame";
+    // A file-fed module ignores live points.
+    m->from = 1;
+    m->set_live_point(1, first);
+    EXPECT_FALSE(m->new_live_frame);
+    m->from = 0;
+    delete m;
+}
+
+TEST_F(Mocap, RingKeepsTheNewestFramesAndPathLengths)
+{
+    // 5 frames after 8 recorded: write index 3, position 0 is frame 3, the
+    // oldest remaining (recorded fourth, x 3).
+    c_bdd_mocap* m = made(5, 2, 8);
+    EXPECT_EQ(m->filled, 5);
+    EXPECT_EQ(m->write_index, 3);
+    EXPECT_EQ(m->sequences[0].frames, 5);
+    EXPECT_EQ(m->frame_of_position(0), 3);
+    EXPECT_EQ(m->store[static_cast<size_t>(3 * m->floats_per_frame)], 3.0f);
+    // The first two frames give 0, then each adds its step of 1: 6 after 8.
+    EXPECT_NEAR(m->get_covered_len(1), 6.0f, 1e-5);
+    EXPECT_NEAR(m->get_covered_len(99), 6.0f, 1e-5) << "clamped to the last node";
+    m->clear_data_trig = true;
+    m->update();
+    EXPECT_FALSE(m->has_data);
+    EXPECT_EQ(m->get_covered_len(1), 0.0f);
+    delete m;
+}
+
+TEST_F(Mocap, PausedPhaseSelectsAndSnaps)
+{
+    struct phase_case {
+        FLOAT32 phase;
+        INT32 frame_in;
+        FLOAT32 frame_cur;
+    };
+    // 12 frames recorded, cut so that 10 are used.
+    const phase_case cases[] = {{-0.25f, 0, 7}, {2.5f, 0, 5}, {0.37f, 0, 3}, {0.37f, 2, 5}};
+    for (const phase_case& c : cases) {
+        c_bdd_mocap* m = made(12, 1, 12);
+        m->seq->frame_in = c.frame_in;
+        m->seq->frame_out = 12 - 10 - c.frame_in;
+        m->phase = c.phase;
+        m->update();
+        EXPECT_EQ(m->seq->used, 10);
+        // -0.25: three quarters of the used frames; 2.5: the middle.
+        const FLOAT32 expected = c.frame_cur;
+        EXPECT_EQ(m->frame_cur, expected) << c.phase;
+        FLOAT32 p[3];
+        ASSERT_TRUE(m->get_node_point(1, p));
+        EXPECT_EQ(p[0], expected) << "the current frame is the frame played, phase " << c.phase;
+        // Unchanged, the phase snaps to the start of its frame.
+        m->update();
+        EXPECT_NEAR(m->phase, (expected - static_cast<FLOAT32>(c.frame_in)) / 10.f, 1e-6) << c.phase;
+        delete m;
+    }
+}
+
+TEST_F(Mocap, PlayingAdvancesWithTheClockAndTimeFactorZeroStands)
+{
+    c_bdd_mocap* m = made(10, 1, 10);
+    m->playing = true;
+    m->phase = 0;
+    m->update();
+    clock_time += 0.2;
+    m->update();
+    // 25 frames a second over 10 used frames: 0.2 s is half a pass.
+    EXPECT_NEAR(m->phase, 0.5f, 1e-4);
+    EXPECT_EQ(m->frame_cur, 5.0f);
+    m->time_factor = 0;
+    clock_time += 0.2;
+    m->update();
+    EXPECT_EQ(m->frame_by_sec, 0.0f);
+    EXPECT_NEAR(m->phase, 0.5f, 1e-4);
+    m->restart_trig = true;
+    m->update();
+    EXPECT_EQ(m->phase, 0.0f);
+    EXPECT_FALSE(m->restart_trig);
+    delete m;
+}
+
+TEST_F(Mocap, OriginOnNodeBringsTheReferenceToTheOrigin)
+{
+    c_bdd_mocap* m = made(4, 3, 4);
+    m->origin_on_node_factor = 1;
+    m->origin_on_node_id = 2;
+    m->phase = 0.5f;
+    m->update();
+    FLOAT32 p[3], q[3];
+    ASSERT_TRUE(m->get_node_point(2, p));
+    expect_point(p, 0, 0, 0, "reference node");
+    ASSERT_TRUE(m->get_node_point(1, q));
+    expect_point(q, 0, -1, 0, "node 1 shifted with it");
+    // A reference beyond the nodes is node 1; weight 0 keeps an axis.
+    m->origin_on_node_id = 99;
+    m->origin_on_node[1] = 0;
+    m->update();
+    ASSERT_TRUE(m->get_node_point(1, q));
+    expect_point(q, 0, 1, 0, "node 1 keeps y");
+    delete m;
+}
+
+TEST_F(Mocap, ReadersAtATime)
+{
+    c_bdd_mocap* m = made(8, 2, 8);
+    m->update();
+    FLOAT32 a[3], b[3], c[3];
+    ASSERT_TRUE(m->get_point_s(a, 1, 1.25f));
+    ASSERT_TRUE(m->get_point_s(b, 1, 0.25f));
+    ASSERT_TRUE(m->get_point_s(c, 1, -0.75f));
+    expect_point(a, 2, 1, 0, "s 1.25");
+    expect_point(b, 2, 1, 0, "s 0.25");
+    expect_point(c, 2, 1, 0, "s -0.75");
+    // Halfway past the last used frame: toward the first with loop on, the
+    // frame before the last with loop off.
+    m->get_point_s(a, 1, 7.5f / 8.f);
+    expect_point(a, 3.5f, 1, 0, "loop on");
+    m->seq->loop = false;
+    m->get_point_s(a, 1, 7.5f / 8.f);
+    expect_point(a, 6, 1, 0, "loop off");
+    m->seq->loop = true;
+    // Along +x: one unit above, one unit toward -z.
+    FLOAT32 t[3];
+    ASSERT_TRUE(m->get_point_tangent_s(a, t, 1, 0.25f));
+    expect_point(t, 1, 0, 0, "tangent");
+    const FLOAT32 up[3] = {0.25f, 1, 0}, side[3] = {0.25f, 0, 1};
+    ASSERT_TRUE(m->coor_to_world(b, 1, up));
+    expect_point(b, 2, 2, 0, "one unit above");
+    ASSERT_TRUE(m->coor_to_world(c, 1, side));
+    expect_point(c, 2, 1, -1, "one unit toward -z");
+    // The latest motion of a node moving along +x (loop off: B is the
+    // frame before the newest).
+    m->seq->loop = false;
+    ASSERT_TRUE(m->get_point_cur(1, a));
+    expect_point(a, 1, 0, 0, "latest motion");
+    delete m;
+
+    // A node that stands still has no tangent; a vertical path has side x
+    // and normal z.
+    c_bdd_mocap* still = made(4, 1, 4, 0);
+    ASSERT_TRUE(still->get_point_tangent_s(a, t, 1, 0.5f));
+    expect_point(t, 0, 0, 0, "standing node");
+    delete still;
+}
+
+TEST_F(Mocap, NodeTransformTranslatesNativeData)
+{
+    c_bdd_mocap* m = made(4, 1, 4);
+    m->phase = 0.75f;
+    m->update();
+    FLOAT32 mat[16];
+    m->node_matrix(1, mat);
+    EXPECT_EQ(mat[12], 3.0f);
+    EXPECT_EQ(mat[13], 1.0f);
+    EXPECT_EQ(mat[0], 1.0f);
+    FLOAT32 x[3], y[3], z[3];
+    m->get_point_axes(x, y, z, 1);
+    expect_point(x, 0, 0, 0, "native data has no matrix channel");
+    // All switches off: identity.
+    m->use_tra = false;
+    m->update();
+    m->node_matrix(1, mat);
+    EXPECT_EQ(mat[12], 0.0f);
+    delete m;
+}
+
+TEST_F(Mocap, AMotionFileItCannotReadIsSaidOnce)
+{
+    c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    m->mocap_filename = "walk.trc";
+    testing::internal::CaptureStdout();
+    m->update();
+    m->update();
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t count = 0;
+    for (size_t at = out.find("cannot read the motion file walk.trc"); at != std::string::npos;
+         at = out.find("cannot read the motion file walk.trc", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << out;
+    EXPECT_FALSE(m->has_data);
+    EXPECT_EQ(m->get_point_nb(), 0);
+    delete m;
+}
+
+TEST_F(Mocap, NodeTransformTakesTheOrientationRows)
+{
+    // A record of translation and a rotation matrix: a quarter turn about z
+    // (rows (0, 1, 0), (-1, 0, 0), (0, 0, 1)) at (1, 2, 3).
+    c_bdd_mocap* m = made(2, 1, 0);
+    m->off_tra = 0;
+    m->off_mat = 3;
+    m->channel_count = 12;
+    m->stride = 13;
+    m->alloc_frames(2, 1);
+    const FLOAT32 record[12] = {1, 2, 3, 0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(record, record + 12, m->buffers.begin());
+    m->has_data = true;
+    m->eff_tra = m->eff_rot = true;
+    FLOAT32 x[3], y[3], z[3], mat[16];
+    m->get_point_axes(x, y, z, 1);
+    expect_point(x, 0, 1, 0, "row 1");
+    expect_point(y, -1, 0, 0, "row 2");
+    m->node_matrix(1, mat);
+    const FLOAT32 expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    for (INT32 i = 0; i < 16; i++)
+        EXPECT_NEAR(mat[i], expected[i], 1e-6) << i;
+    m->eff_rot = false;
+    m->node_matrix(1, mat);
+    EXPECT_EQ(mat[1], 0.0f) << "rotation switched off";
+    m->get_point_axes(x, y, z, 2);
+    expect_point(x, 0, 0, 0, "outside the nodes");
+    delete m;
+}
+
+}  // namespace
