@@ -523,7 +523,10 @@ void c_movie_ds::update()
 {
     if (!_loop || !_pipeline)
         return;
-    if (_pipeline->take_end_event() && _position != 0.0f) {
+    // The position is read from the decode thread here: the one kept is
+    // only as new as the last reading, and a file that ends before any
+    // reading would never loop.
+    if (_pipeline->take_end_event() && get_position() != 0.0f) {
         _position = 0.0f;
         _pipeline->request_seek(0.0);
     }

@@ -276,6 +276,25 @@ TEST_F(DirectShowMovie, FramesOfATwoSecondMovieInOrderThenTheEnd)
     }
 }
 
+// A file that ends before anything read its position (a slow first frame
+// of the program) still loops: the end finds the position at the end.
+TEST_F(DirectShowMovie, AMovieThatEndsBeforeAnyPositionReadingLoops)
+{
+    c_movie_ds p(nullptr);
+    p.set_tex_video(some_texture());
+    ASSERT_TRUE(p.open(movie().c_str()));
+    p._buffer->set_image_nb(64, 48, p._format_dst.load(), 4);
+    p._loop = true;
+    p.set_time_factor(8.0);
+    p.run();
+    EXPECT_TRUE(wait_for([&] { return p._frames_delivered.load() >= 50; }));
+    EXPECT_TRUE(wait_for([&] {
+        p.update();
+        return p._frames_delivered.load() > 50;
+    })) << p._frames_delivered.load();
+    p.stop();
+}
+
 TEST_F(DirectShowMovie, APlayerDeletedWhilePlayingStopsItsThreadFirst)
 {
     const std::string path = movie();

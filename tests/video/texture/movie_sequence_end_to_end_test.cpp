@@ -294,8 +294,11 @@ void play_in_two_textures(const std::function<bool(const std::string&)>& make, C
         growth_a += seen[i].index_a > seen[i - 1].index_a && seen[i - 1].index_a >= 0;
         growth_b += seen[i].index_b > seen[i - 1].index_b && seen[i - 1].index_b >= 0;
     }
-    EXPECT_GE(growth_a, 3) << kind_a << "\n" << tail_of(text);
-    EXPECT_GE(growth_b, 3) << kind_b << "\n" << tail_of(text);
+    std::string indices;
+    for (const movie_reading& r : seen)
+        indices += std::to_string(r.frame) + ":" + std::to_string(r.index_a) + "/" + std::to_string(r.index_b) + " ";
+    EXPECT_GE(growth_a, 3) << kind_a << "\n" << indices << "\n" << tail_of(text);
+    EXPECT_GE(growth_b, 3) << kind_b << "\n" << indices << "\n" << tail_of(text);
     const movie_reading& last = seen.back();
     EXPECT_EQ(last.wa, width) << tail_of(text);
     EXPECT_EQ(last.ha, height);
