@@ -13,6 +13,7 @@
 #include "bdd/bdd_rows.h"
 #include "bdd/img_bank.h"
 #include "draw/draw_context.h"
+#include "draw/sin_table.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_settings.h"
@@ -211,30 +212,33 @@ void c_bdd_feedback::draw_seed()
         }
         glEnd();
         if (seed_type & 16) {
-            constexpr double TWO_PI = 6.283185307179586;
+            // Angles in turns, sines from the shared table.
             glBegin(GL_POLYGON);
             for (FLOAT32 t = 0; t < 1; t += 0.04f) {
-                glVertex3f(r * static_cast<FLOAT32>(std::sin(TWO_PI * (t + 0.25))),
-                           r * static_cast<FLOAT32>(std::sin(TWO_PI * t)), seed_depth);
+                glVertex3f(r * sin_turn(t + 0.25f), r * sin_turn(t), seed_depth);
                 seed_disc_vertices++;
             }
             glEnd();
         }
     } else if (bdd_img_bank != nullptr) {
-        const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
-        glEnable(GL_TEXTURE_2D);
+        // The 2D target through the GL layer: the level pushed above puts
+        // the previous one back.
+        GOL::enable_texture_2d();
         bdd_img_bank->load_data_and_move_to_gpu(seed_type - 31);
         static const FLOAT32 corners[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
         const FLOAT32 vertices[4][2] = {{-r, r}, {-r, -r}, {r, r}, {r, -r}};
-        glBegin(GL_TRIANGLE_STRIP);
-        glNormal3f(0, 0, 1);
+        // The render node's primitive; a strip without one.
+        const UINT32 primitive = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_TRIANGLE_STRIP;
+        seed_primitive = primitive;
+        glBegin(primitive);
+        if (c_bdd::wants_normals())
+            glNormal3f(0, 0, 1);
+        // Texture coordinates go to the units the layer sends them to.
         for (INT32 i = 0; i < 4; i++) {
             GOL::tex_coord_2f(corners[i][0], corners[i][1]);
             glVertex3f(vertices[i][0], vertices[i][1], seed_depth);
         }
         glEnd();
-        if (!textured)
-            glDisable(GL_TEXTURE_2D);
         seed_squares++;
     }
     GOL::pop_matrix_gl();

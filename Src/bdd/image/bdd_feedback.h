@@ -87,4 +87,6 @@ public:
     INT32 anisotropy_set_nb = 0;
     // What the last seed drew: edges, disc vertices, textured squares.
     INT32 seed_edges = 0, seed_disc_vertices = 0, seed_squares = 0;
+    // The primitive the last textured seed was drawn with.
+    UINT32 seed_primitive = 0;
 };

@@ -10,9 +10,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "bdd/bdd.h"
 #include "bdd/image/bdd_feedback.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
+#include "gol/core/gol_stack.h"
 #include "image_module_fixture.h"
 
 namespace {
@@ -197,6 +199,62 @@ TEST_F(Feedback, SeedShapes)
         EXPECT_EQ(r.disc, module->seed_disc_vertices) << r.type;
         EXPECT_EQ(r.squares, module->seed_squares) << r.type;
     }
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+// The textured seed is one primitive of the render node's mode (a strip
+// without a render node), with the normal only when the layer draws with
+// normals: the feedback buffer tells a line loop from polygons.
+TEST_F(Feedback, TexturedSeedFollowsTheRenderNodeAndTheLayersNormals)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    const bdd_layer_services kept = bdd_layer_service;
+    const FLOAT32* const kept_normal = GOL::c_attrib_stack::normal;
+    struct seed_case {
+        bool render_node;
+        UINT32 mode;
+        bool normals;
+        GLfloat token;
+        GLfloat normal_z;
+    };
+    static UINT32 mode_asked = 0;
+    static bool normals_asked = false;
+    const seed_case cases[] = {{false, 0, false, GL_POLYGON_TOKEN, 0.0f},
+                               {true, GL_LINE_LOOP, false, GL_LINE_RESET_TOKEN, 0.0f},
+                               {true, GL_TRIANGLE_STRIP, true, GL_POLYGON_TOKEN, 1.0f}};
+    glViewport(0, 0, 64, 64);
+    module->seed_type = 33;
+    module->seed_width = 0.001f;
+    for (const seed_case& c : cases) {
+        mode_asked = c.mode;
+        normals_asked = c.normals;
+        if (c.render_node)
+            bdd_layer_service.primitive = [] { return mode_asked; };
+        else
+            bdd_layer_service.primitive = nullptr;
+        bdd_layer_service.wants_normals = [] { return normals_asked; };
+        GLfloat buffer[256] = {};
+        glFeedbackBuffer(256, GL_3D, buffer);
+        glRenderMode(GL_FEEDBACK);
+        frame();
+        const GLint used = glRenderMode(GL_RENDER);
+        ASSERT_GT(used, 0) << c.mode;
+        EXPECT_TRUE(buffer[0] == c.token || (c.token == GL_LINE_RESET_TOKEN && buffer[0] == GL_LINE_TOKEN))
+            << c.mode << " " << buffer[0];
+        EXPECT_EQ(c.render_node ? c.mode : static_cast<UINT32>(GL_TRIANGLE_STRIP), module->seed_primitive);
+        // The normal, from a frame drawn for real: the seed's level sends
+        // the view camera's normal, (1, 0, 0) here, which the square's own
+        // replaces only for a layer drawing with normals.
+        static const FLOAT32 camera_normal[3] = {1, 0, 0};
+        GOL::c_attrib_stack::normal = camera_normal;
+        frame();
+        GOL::c_attrib_stack::normal = kept_normal;
+        GLfloat normal[3] = {};
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        EXPECT_FLOAT_EQ(c.normal_z, normal[2]) << c.mode;
+        EXPECT_FLOAT_EQ(c.normals ? 0.0f : 1.0f, normal[0]) << c.mode;
+    }
+    bdd_layer_service = kept;
     EXPECT_EQ(GL_NO_ERROR, glGetError());
 }
 
