@@ -55,13 +55,15 @@ c_image_flux* new_colour_stream(bool swap_red_blue) {
 
 Kinect::KinectFinder* kinect_finder() { return g_finder; }
 
-bool kinect_library_load(c_dll_vendor& lib) {
+bool kinect_library_load(c_dll_vendor& lib, C_PCHAR version) {
     if (lib.loaded_flag)
         return true;
     for (c_dll_vendor* t : g_tried)
         if (t == &lib)
             return false;
     g_tried.push_back(&lib);
+    if (version)
+        print_kinect("Will open dll against version %s includes", version);
     lib.load_for_devices();
     return lib.loaded_flag;
 }
@@ -92,10 +94,7 @@ INT32 c_capture_kinect::do_enum(INT32) {
     INT32 n = 0;
     if (kinect_enum_azure) {
         c_dll_kinect4& k4a = k4a_binding();
-        if (!k4a.loaded_flag) {
-            print_kinect("Will open dll against version %s includes", "1.4.1");
-            kinect_library_load(k4a);
-        }
+        kinect_library_load(k4a, "1.4.1");
         if (k4a.loaded_flag) {
             n = static_cast<INT32>(k4a.k4a_device_get_installed_count());
             print_kinect("%s() enum %d Kinect Azure", "c_capture_kinect::do_enum", n);

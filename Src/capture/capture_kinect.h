@@ -210,8 +210,9 @@ extern k2_process_state g_k2;
 bool k2_frame_result(INT32 result);
 
 // A vendor family's library loaded now unless it is; one try per process
-// (a failed load prints its line once, until release_all).
-bool kinect_library_load(c_dll_vendor& lib);
+// (a failed load prints its line once, until release_all). With a version,
+// "Will open dll against version %s includes" before the try.
+bool kinect_library_load(c_dll_vendor& lib, C_PCHAR version = nullptr);
 
 // The process-wide finder of the USB family (null until a do_enum made it).
 Kinect::KinectFinder* kinect_finder();

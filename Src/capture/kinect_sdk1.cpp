@@ -13,6 +13,7 @@
 #include "capture/kinect_sdk_dll.h"
 #include "capture/kinect_skeleton.h"
 #include "capture/kinect_ui.h"
+#include "gol/tex/pixel_format.h"
 
 namespace {
 

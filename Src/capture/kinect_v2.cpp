@@ -92,7 +92,7 @@ bool upload_rg32(INT32 slot_index, const void* table, INT32 width, INT32 height,
 
 bool k2_frame_result(INT32 result) {
     if (result < 0 && result != k2::E_PENDING)
-        print_kinect2("Error %d", static_cast<UINT32>(result));
+        print_kinect2("Error %d", result);
     return result >= 0;
 }
 

@@ -284,7 +284,7 @@ TEST_F(KinectSdk, KinectV2FrameResults) {
     CaptureStdout();
     EXPECT_FALSE(k2_frame_result(-5));
     const std::string out = GetCapturedStdout();
-    EXPECT_NE(out.find("# KINECT 2 Error 4294967291"), std::string::npos) << out;
+    EXPECT_NE(out.find("# KINECT 2 Error -5"), std::string::npos) << out;
     CaptureStdout();
     EXPECT_TRUE(k2_frame_result(0));
     EXPECT_EQ(GetCapturedStdout(), "");
