@@ -102,6 +102,9 @@ public:
     bool k1_run_sdk();
     void k1_event_thread();
     void k1_do_rgb_sdk();
+    // One depth frame: the colour positions of its pixels when the aligned
+    // colour is asked, then the stream-0 picture (event thread).
+    void k1_do_depth_sdk();
     void k1_update_skel_frame();
     // One tracked skeleton's joints to its target, then the head's place.
     void k1_skel_to_mocap(const kinect_mocap_write& write, const NUI_SKELETON_DATA& skeleton);

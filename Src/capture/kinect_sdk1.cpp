@@ -245,11 +245,86 @@ void c_capture_kinect::k1_event_thread() {
     while (b_open) {
         switch (k1_events.wait_any(100)) {
         case c_k1_events::STOP: return;
+        case c_k1_events::DEPTH: k1_do_depth_sdk(); break;
         case c_k1_events::RGB: k1_do_rgb_sdk(); break;
         case c_k1_events::SKEL: k1_update_skel_frame(); break;
-        default: break;  // a timeout, or a depth frame (taken by the depth converter)
+        default: break;  // a timeout
         }
     }
+}
+
+void c_capture_kinect::k1_do_depth_sdk() {
+    if (!b_open || !nui)
+        return;
+    NUI_IMAGE_FRAME frame = {};
+    if (nui->NuiImageStreamGetNextFrame(k1_stream_depth, 0, &frame) < 0)
+        return;
+    c_kinect_ui& u = *ui;
+    const INT32 w = _src_size_x.load(), h = _src_size_y.load();
+    const size_t n = w > 0 && h > 0 ? static_cast<size_t>(w) * static_cast<size_t>(h) : 0;
+    INuiFrameTexture* extended_texture = nullptr;
+    const UINT32* extended = nullptr;
+    nui_locked_rect extended_rect = {};
+    bool extended_locked = false;
+    if ((u.rgb_aligned_asked && k1_mapper) || u.depth_range_extended) {
+        k1_color_coords_valid = false;
+        bool near_mode = false;
+        if (nui->NuiImageFrameGetDepthImagePixelFrameTexture(k1_stream_depth, &frame, &near_mode,
+                                                             &extended_texture) < 0) {
+            nui->NuiImageStreamReleaseFrame(k1_stream_depth, &frame);
+            return;
+        }
+        extended_locked = extended_texture && extended_texture->LockRect(0, &extended_rect) >= 0;
+        if (extended_locked && extended_rect.pitch != 0 && extended_rect.bits &&
+            static_cast<size_t>(extended_rect.size) >= n * 4) {
+            extended = reinterpret_cast<const UINT32*>(extended_rect.bits);
+            if (u.rgb_aligned_asked && k1_mapper && n <= 640 * 480) {
+                if (k1_mapper->MapDepthFrameToColorFrame(w == 640 ? RES_640 : RES_320, static_cast<uint32_t>(n),
+                                                         extended, IMAGE_COLOUR, RES_640, static_cast<uint32_t>(n),
+                                                         color_coords.data()) < 0)
+                    print_error("%s(), error with NuiImageGetColorPixelCoordinateFrameFromDepthPixelFrameAtResolution",
+                                "c_capture_kinect::k1_do_depth_sdk");
+                else
+                    k1_color_coords_valid = true;
+            }
+        }
+    }
+    nui_locked_rect rect = {};
+    INuiFrameTexture* texture = frame.frame_texture;
+    bool locked = false;
+    if (texture && texture->LockRect(0, &rect) >= 0) {
+        locked = true;
+        if (rect.pitch == 0 || !rect.bits || static_cast<size_t>(rect.size) < n * 2 || depth_buffer.size() < n * 4) {
+            print_error("Buffer length of received depth texture is bogus");
+        } else {
+            k1_player_stats stats;
+            {
+                std::lock_guard<qvk::c_mutex> g(u.skel_mutex);
+                u.reset_player_stats();
+                k1_do_depth(u.depth_params(), reinterpret_cast<const UINT16*>(rect.bits), extended, w, h,
+                            depth_buffer.data(), &stats);
+                INT32 seen = 0;
+                for (INT32 i = 0; i < 7; ++i) {
+                    u.player_range[i][0] = stats.range[i][0];
+                    u.player_range[i][1] = stats.range[i][1];
+                    u.body_seen[i] = stats.seen[i];
+                    seen += stats.seen[i];
+                }
+                u.body_seen_nb = seen;
+            }
+            if (extended_locked)
+                extended_texture->UnlockRect(0);
+            extended_locked = false;
+            texture->UnlockRect(0);
+            locked = false;
+            got_frame(depth_buffer.data(), "Kinect Depth", 0, false);
+        }
+    }
+    if (locked)
+        texture->UnlockRect(0);
+    if (extended_locked)
+        extended_texture->UnlockRect(0);
+    nui->NuiImageStreamReleaseFrame(k1_stream_depth, &frame);
 }
 
 void c_capture_kinect::k1_do_rgb_sdk() {

@@ -70,6 +70,12 @@ struct NUI_SKELETON_FRAME {
 
 class INuiCoordinateMapper {
 public:
+    // One colour-frame position (x, y) per depth pixel; depth_pixels as
+    // the extended depth texture holds them (player, depth in mm).
+    virtual int32_t MapDepthFrameToColorFrame(int32_t depth_resolution, uint32_t depth_point_nb,
+                                              const uint32_t* depth_pixels, int32_t color_type,
+                                              int32_t color_resolution, uint32_t color_point_nb,
+                                              int32_t* color_points) = 0;
     virtual uint32_t Release() = 0;
 
 protected:
@@ -90,6 +96,10 @@ public:
                                        nui_frame_event* next_frame_event, void** stream) = 0;
     virtual int32_t NuiImageStreamGetNextFrame(void* stream, uint32_t wait_ms, NUI_IMAGE_FRAME* frame) = 0;
     virtual int32_t NuiImageStreamReleaseFrame(void* stream, NUI_IMAGE_FRAME* frame) = 0;
+    // The frame's depth at full range: one (player, depth in mm) pair of
+    // 16-bit values a pixel.
+    virtual int32_t NuiImageFrameGetDepthImagePixelFrameTexture(void* stream, NUI_IMAGE_FRAME* frame,
+                                                                bool* near_mode, INuiFrameTexture** texture) = 0;
     virtual int32_t NuiImageGetColorPixelCoordinatesFromDepthPixel(int32_t color_resolution, const void* view_area,
                                                                    int32_t depth_x, int32_t depth_y,
                                                                    uint16_t depth_value, int32_t* color_x,

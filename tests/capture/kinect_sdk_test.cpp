@@ -48,6 +48,10 @@ public:
     }
     int32_t NuiImageStreamGetNextFrame(void*, uint32_t, NUI_IMAGE_FRAME*) override { ++calls; return -1; }
     int32_t NuiImageStreamReleaseFrame(void*, NUI_IMAGE_FRAME*) override { ++calls; return 0; }
+    int32_t NuiImageFrameGetDepthImagePixelFrameTexture(void*, NUI_IMAGE_FRAME*, bool*, INuiFrameTexture**) override {
+        ++calls;
+        return -1;
+    }
     int32_t NuiImageGetColorPixelCoordinatesFromDepthPixel(int32_t, const void*, int32_t x, int32_t y, uint16_t d,
                                                            int32_t* cx, int32_t* cy) override {
         ++calls;
@@ -200,6 +204,48 @@ TEST_F(KinectSdk, AlignedColourStaysInsideBothFrames) {
         EXPECT_EQ(out[4], colour[4]);
         EXPECT_EQ(out[n - 1], colour[(n - 1) % 640 + ((n - 1) / 640 % 480) * 640]);
     }
+}
+
+TEST_F(KinectSdk, SdkDepthConversion) {
+    // 3 x 2 packed samples, rows top to bottom: depth << 3 | player.
+    const UINT16 packed[6] = {0, (100 << 3) | 2, (4000 << 3) | 2, (2000 << 3), (50 << 3) | 1, (1000 << 3)};
+    kinect_depth_params p;
+    p.raw_min = 0.1;  // c in [409, 3686]: depth 409 .. 3686 mm
+    p.raw_max = 0.9;
+    p.invalid[0] = 1;
+    p.invalid_grey = 0.5f;  // invalid red 128
+    p.near_colour[1] = 1;
+    p.near_colour[0] = p.near_colour[2] = 0;
+    p.far_colour[2] = 1;
+    p.far_colour[0] = p.far_colour[1] = 0;
+    UINT8 out[6 * 4];
+    k1_player_stats stats;
+    p.render_type = KINECT_DEPTH_WHITE;
+    k1_do_depth(p, packed, nullptr, 3, 2, out, &stats);
+    // Stored row 1 is input row 0.
+    const UINT8* top = out + 3 * 4;
+    EXPECT_EQ(top[0], 128);                          // depth 0: the invalid colour
+    EXPECT_EQ(top[4 + 1], 255);                      // 100 mm: nearer than the range, near colour
+    EXPECT_EQ(top[4 + 0], 0);
+    EXPECT_EQ(top[8 + 2], 255);                      // 4000 mm: farther, far colour
+    EXPECT_EQ(top[8 + 0], 0);
+    EXPECT_EQ(std::memcmp(out, "\xff\xff\xff\xff", 4), 0);  // 2000 mm: inside, white
+    EXPECT_TRUE(stats.seen[0] && stats.seen[1]);
+    EXPECT_FALSE(stats.seen[2]);
+    EXPECT_EQ(stats.range[1][0], 1);
+    EXPECT_EQ(stats.range[1][1], 2);
+    EXPECT_EQ(stats.range[0][0], 1);
+    EXPECT_EQ(stats.range[2][1], -1);
+    // Raw: the low byte of the depth, even for 0; clamped: out of range is invalid.
+    p.render_type = KINECT_DEPTH_RAW;
+    k1_do_depth(p, packed, nullptr, 3, 2, out, &stats);
+    EXPECT_EQ(out[3 * 4 + 4], 100);
+    EXPECT_EQ(out[3 * 4], 0);
+    EXPECT_EQ(out[3 * 4 + 3], 255);
+    p.render_type = KINECT_DEPTH_WHITE;
+    p.raw_clamp = true;
+    k1_do_depth(p, packed, nullptr, 3, 2, out, &stats);
+    EXPECT_EQ(out[3 * 4 + 4], 128);
 }
 
 TEST_F(KinectSdk, RotationAboutX) {
