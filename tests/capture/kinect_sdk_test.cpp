@@ -83,6 +83,13 @@ public:
     NUI_SKELETON_FRAME skeletons = {};
 };
 
+int count_lines(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 // A skeleton at slot k, tracked, its joints j at (j, 2j, 3j + 1).
 void track(NUI_SKELETON_FRAME& f, INT32 k, uint32_t id) {
     NUI_SKELETON_DATA& s = f.skeleton_data[k];
@@ -398,5 +405,105 @@ TEST_F(KinectSdk, KinectV2BodiesAndTargets) {
     EXPECT_EQ(w[0].segments[0][1], 4);
     EXPECT_EQ(w[0].segments[23][0], 19);
     EXPECT_EQ(w[0].segments[23][1], 20);
+    g_k2 = {};
+}
+
+namespace {
+
+// A Kinect v2 colour frame of a given relative time.
+class fake_colour_frame : public IColorFrame {
+public:
+    int32_t get_RelativeTime(int64_t* t) override { *t = time; return 0; }
+    int32_t get_FrameDescription(IFrameDescription** d) override { *d = nullptr; return -1; }
+    int32_t CopyConvertedFrameDataToArray(uint32_t n, uint8_t* buffer, int32_t format) override {
+        ++copies;
+        std::memset(buffer, 7, n);
+        return format == k2::COLOR_FORMAT_RGBA ? 0 : -1;
+    }
+    uint32_t Release() override { ++releases; return 0; }
+    int64_t time = 1;
+    int copies = 0, releases = 0;
+};
+
+class fake_colour_reader : public IColorFrameReader {
+public:
+    int32_t AcquireLatestFrame(IColorFrame** f) override {
+        *f = result >= 0 ? &frame : nullptr;
+        return result;
+    }
+    uint32_t Release() override { ++releases; return 0; }
+    int32_t result = 0;
+    int releases = 0;
+    fake_colour_frame frame;
+};
+
+class fake_colour_source : public IColorFrameSource {
+public:
+    int32_t OpenReader(IColorFrameReader** r) override { ++opened; *r = reader; return 0; }
+    int32_t get_IsActive(bool* a) override { *a = true; return 0; }
+    uint32_t Release() override { return 0; }
+    IColorFrameReader* reader = nullptr;
+    int opened = 0;
+};
+
+class fake_k2_sensor : public IKinectSensor {
+public:
+    int32_t Open() override { return 0; }
+    int32_t Close() override { return 0; }
+    int32_t get_CoordinateMapper(ICoordinateMapper** m) override { *m = nullptr; return 0; }
+    int32_t get_DepthFrameSource(IDepthFrameSource** s) override { *s = nullptr; return -1; }
+    int32_t get_ColorFrameSource(IColorFrameSource** s) override { *s = &colour; return 0; }
+    int32_t get_BodyFrameSource(IBodyFrameSource** s) override { *s = nullptr; return -1; }
+    uint32_t Release() override { return 0; }
+    fake_colour_source colour;
+};
+
+}  // namespace
+
+TEST_F(KinectSdk, KinectV2ColourReaderFollowsTheRequest) {
+    fake_k2_sensor sensor;
+    fake_colour_reader reader;
+    sensor.colour.reader = &reader;
+    g_k2.sensor = &sensor;
+    ui_->version_used = 2;
+    ui_->depth_asked = ui_->skeleton_asked = false;
+    ui_->rgb_asked = true;
+    cam_->b_open = cam_->b_running = true;
+    CaptureStdout();
+    cam_->k2_update();
+    EXPECT_EQ(sensor.colour.opened, 1);
+    ASSERT_NE(cam_->flux_rgb, nullptr);
+    EXPECT_EQ(cam_->flux_rgb->_src_size_x.load(), 1920);
+    EXPECT_EQ(reader.frame.copies, 1);
+    EXPECT_TRUE(ui_->rgb);
+    // The same relative time is not taken again.
+    cam_->k2_update();
+    EXPECT_EQ(reader.frame.copies, 1);
+    EXPECT_EQ(reader.frame.releases, 2);
+    // No new frame yet: nothing printed; another failure: its line.
+    reader.result = k2::E_PENDING;
+    cam_->k2_update();
+    reader.result = -2;
+    cam_->k2_update();
+    const std::string out = GetCapturedStdout();
+    EXPECT_EQ(out.find("Error -2147483638"), std::string::npos) << out;
+    EXPECT_EQ(count_lines(out, "# KINECT 2 Error -2"), 1) << out;
+    // Clearing the request releases the reader and clears rgb and rgb_aligned.
+    ui_->rgb_asked = false;
+    ui_->rgb_aligned = true;
+    cam_->k2_update();
+    EXPECT_EQ(reader.releases, 1);
+    EXPECT_EQ(g_k2.reader_rgb, nullptr);
+    EXPECT_FALSE(ui_->rgb || ui_->rgb_aligned);
+    // Asked again: a new reader and a new colour stream.
+    ui_->rgb_asked = true;
+    reader.result = 0;
+    reader.frame.time = 2;
+    cam_->k2_update();
+    EXPECT_EQ(sensor.colour.opened, 2);
+    EXPECT_EQ(reader.frame.copies, 2);
+    cam_->k2_stop();
+    EXPECT_EQ(g_k2.reader_rgb, nullptr);
+    cam_->b_open = cam_->b_running = false;
     g_k2 = {};
 }
