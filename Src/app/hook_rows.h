@@ -407,6 +407,9 @@ HOOK(img_net_hooks, bank_image)
 HOOK_TABLE(image_flux_services, image_flux_service)
 HOOK(image_flux_service, task_begin)
 HOOK(image_flux_service, task_end)
+// capture/kinect_skeleton.h
+HOOK_TABLE(kinect_mocap_service_rec, kinect_mocap_service)
+HOOK(kinect_mocap_service, write)
 // video/texture/tex_video.h
 HOOK_ONE(tex_video_forget)
 HOOK_TABLE(tex_video_movie_services, tex_video_movie_service)

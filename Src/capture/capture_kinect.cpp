@@ -38,16 +38,7 @@ void set_count(INT32 n) {
     kinect_camera_nb_present = n;
 }
 
-// A library of a vendor family: loaded now unless it is; an absent file is
-// no error (the usual case here).
-bool family_library(c_dll_vendor& lib) {
-    if (lib.loaded_flag)
-        return true;
-    if (!lib.file_present())
-        return false;
-    lib.load_for_devices();
-    return lib.loaded_flag;
-}
+std::vector<c_dll_vendor*> g_tried;  // view thread: libraries whose load was tried since release_all
 
 c_image_flux* new_colour_stream(bool swap_red_blue) {
     c_image_flux* f = new c_image_flux(nullptr, true);
@@ -63,6 +54,19 @@ c_image_flux* new_colour_stream(bool swap_red_blue) {
 }  // namespace
 
 Kinect::KinectFinder* kinect_finder() { return g_finder; }
+
+bool kinect_library_load(c_dll_vendor& lib, C_PCHAR version) {
+    if (lib.loaded_flag)
+        return true;
+    for (c_dll_vendor* t : g_tried)
+        if (t == &lib)
+            return false;
+    g_tried.push_back(&lib);
+    if (version)
+        print_kinect("Will open dll against version %s includes", version);
+    lib.load_for_devices();
+    return lib.loaded_flag;
+}
 
 // ---- listener ----
 
@@ -90,23 +94,19 @@ INT32 c_capture_kinect::do_enum(INT32) {
     INT32 n = 0;
     if (kinect_enum_azure) {
         c_dll_kinect4& k4a = k4a_binding();
-        if (!k4a.loaded_flag) {
-            print_kinect("Will open dll against version %s includes", "1.4.1");
-            family_library(k4a);
-        }
+        kinect_library_load(k4a, "1.4.1");
         if (k4a.loaded_flag) {
-            using count_fn = UINT32 (*)();
-            n = static_cast<INT32>(reinterpret_cast<count_fn>(k4a.entry(2))());
+            n = static_cast<INT32>(k4a.k4a_device_get_installed_count());
             print_kinect("%s() enum %d Kinect Azure", "c_capture_kinect::do_enum", n);
         }
     }
     if (kinect_enum_v2) {
-        if (family_library(kinect20_binding()))
+        if (kinect_library_load(kinect20_binding()))
             n += 1;
     } else if (kinect_enum_sdk) {
         c_dll_kinect& k10 = kinect10_binding();
         const bool first = !k10.loaded_flag;
-        if (!family_library(k10))
+        if (!kinect_library_load(k10))
             return 0;
         if (first) {
             using status_fn = void (*)(void (*)(INT32, const wchar_t*, const wchar_t*, void*), void*);
@@ -141,6 +141,7 @@ void c_capture_kinect::release_all() {
     kinect10_binding().release_for_devices();
     kinect20_binding().release_for_devices();
     k4a_binding().release_for_devices();
+    g_tried.clear();
     set_count(0);
 }
 
@@ -150,10 +151,18 @@ INT32 c_capture_kinect::sdk_elevation(FLOAT64 motor_position) {
 
 // ---- the kind ----
 
-c_capture_kinect::c_capture_kinect() { flux_nb = 3; }
+c_capture_kinect::c_capture_kinect() {
+    flux_nb = 3;
+    color_coords.assign(static_cast<size_t>(640 * 480 * 2), -1);
+}
 
 c_capture_kinect::~c_capture_kinect() {
     close_specific();
+    if (k1_thread.joinable()) {
+        b_open = false;
+        k1_events.set(c_k1_events::STOP);
+        k1_thread.join();
+    }
     delete flux_rgb;
     flux_rgb = nullptr;
     delete flux_rgb_aligned;
@@ -162,6 +171,10 @@ c_capture_kinect::~c_capture_kinect() {
 
 bool c_capture_kinect::usb_family() const {
     return ui && ui->version_used != 2 && ui->version_used != 3 && !kinect_enum_sdk;
+}
+
+bool c_capture_kinect::sdk_family() const {
+    return ui && ui->version_used != 2 && ui->version_used != 3 && kinect_enum_sdk;
 }
 
 INT32 c_capture_kinect::get_kinect_nb() { return kinect_camera_nb; }
@@ -181,21 +194,12 @@ INT32 c_capture_kinect::open_low(INT32 index, const o_str* device_id) {
         return -1;
     ui->use_asked_version();
     if (ui->version_used == 3) {
-        // The Azure family opens through its library, which is not bound here.
-        if (!k4a_binding().loaded_flag) {
-            print_kinect("error getting Kinect Azure: %s not loaded", k4a_binding().name);
-            return -1;
-        }
-        print_kinect("error getting Kinect Azure: device access is not built");
-        return -1;
+        _name = "Kinect Azure";
+        return k4_open(index, device_id);
     }
     if (ui->version_used == 2) {
-        if (!kinect20_binding().loaded_flag) {
-            print_kinect("error getting Kinect v2: %s not loaded", kinect20_binding().name);
-            return -1;
-        }
-        print_kinect("error getting Kinect v2: device access is not built");
-        return -1;
+        _name = "Kinect v2";
+        return k2_open();
     }
     if (do_enum(0) <= 0)
         return -1;
@@ -218,11 +222,14 @@ INT32 c_capture_kinect::open_low(INT32 index, const o_str* device_id) {
         usb_kinect->SetLedMode(4);
         _name = "Kinect";
     } else {
-        if (device_id && device_id->len > 0)
-            print_kinect("error getting Kinect by device_id %s", device_id->c_str());
-        else
-            print_kinect("error getting Kinect by index %d", index);
-        return -1;
+        if (!nui && !k1_create_sensor(index, device_id)) {
+            if (device_id && device_id->len > 0)
+                print_kinect("error getting Kinect by device_id %s", device_id->c_str());
+            else
+                print_kinect("error getting Kinect by index %d", index);
+            return -1;
+        }
+        _name = "Kinect Sdk";
     }
     print_kinect("Driver opened");
     return 0;
@@ -231,6 +238,10 @@ INT32 c_capture_kinect::open_low(INT32 index, const o_str* device_id) {
 void c_capture_kinect::close_specific() {
     if (b_running)
         stop_low();
+    if (ui && ui->version_used == 3)
+        k4_close();
+    else if (ui && ui->version_used == 2)
+        k2_close();
     usb_kinect = nullptr;
     b_open = false;
 }
@@ -251,7 +262,24 @@ bool c_capture_kinect::run(bool) {
 }
 
 INT32 c_capture_kinect::run_low() {
-    if (!usb_family() || !usb_kinect)
+    if (!ui)
+        return -1;
+    if (ui->version_used == 3)
+        return k4_run();
+    if (ui->version_used == 2) {
+        if (!g_k2.sensor)
+            return -1;
+        if (ui->depth_asked)
+            k2_open_depth();
+        if (ui->rgb_asked)
+            k2_open_rgb();
+        if (ui->skeleton_asked)
+            k2_open_skel();
+        return 0;
+    }
+    if (sdk_family())
+        return k1_run_sdk() ? 0 : -1;
+    if (!usb_kinect)
         return -1;
     if (!usb_listener && set_buffer_format(Kinect::frame_width, Kinect::frame_height, qvk::RGBA_INT8))
         usb_listener = new c_k1_kinect_listener(usb_kinect);
@@ -274,6 +302,12 @@ void c_capture_kinect::stop() {
 }
 
 void c_capture_kinect::stop_low() {
+    if (ui && ui->version_used == 3)
+        k4_stop();
+    else if (ui && ui->version_used == 2)
+        k2_stop();
+    else if (sdk_family())
+        k1_stop();
     if (usb_listener && usb_kinect) {
         if (usb_kinect->data->motor)
             usb_kinect->SetLedMode(2);
@@ -293,6 +327,8 @@ bool c_capture_kinect::set_buffer_format(INT32 width, INT32 height, INT32 pixel_
     if (width == _src_size_x.load() && height == _src_size_y.load() && pixel_format == _format_src.load() &&
         !depth_buffer.empty())
         return true;
+    if (sdk_family() && flux_rgb_aligned)
+        flux_rgb_aligned->set_frame_format(width, height, qvk::RGBA_INT8);
     set_frame_format(width, height, pixel_format);
     const INT32 bytes = (pixel_format_get(pixel_format).bits_per_pixel + 7) / 8;
     depth_buffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes), 128);
@@ -304,6 +340,17 @@ void c_capture_kinect::update() {
         ui->update();
     if (!b_open || !ui)
         return;
+    if (ui->version_used == 3)
+        k4_update();
+    else if (ui->version_used == 2 && b_running)
+        k2_update();
+    if (sdk_family()) {
+        if (!nui) {
+            print_error("Kinect opened but _p_nui_instance is NULL ?");
+            return;
+        }
+        k1_update();
+    }
     if (usb_family() && usb_kinect) {
         if (ui->motor_active && ui->motor_position != ui->motor_position_done) {
             ui->motor_position_done = ui->motor_position;
@@ -346,6 +393,18 @@ void c_capture_kinect::do_depth_stuff() {
     usb_kinect->ParseDepthBuffer();
     kinect_usb_depth(ui->depth_params(), usb_kinect->depth.data(), usb_listener->gamma, depth_buffer.data());
     got_frame(depth_buffer.data(), "Kinect depth", 0, false);
+}
+
+void c_capture_kinect::depth_to_stream(const UINT16* depth, INT32 width, INT32 height) {
+    const INT32 bytes = k2_depth_pixel_bytes(ui->depth_render_type);
+    const size_t need = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes);
+    if (!depth || width <= 0 || height <= 0 || depth_buffer.size() < need)
+        return;
+    {
+        std::lock_guard<qvk::c_mutex> g(ui->skel_mutex);
+        k2_do_depth(ui->depth_params(), depth, width, height, depth_buffer.data());
+    }
+    got_frame(depth_buffer.data(), "Kinect Depth", 0, false);
 }
 
 void c_capture_kinect::do_rgb_stuff() {

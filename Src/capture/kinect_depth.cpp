@@ -184,6 +184,134 @@ void k2_do_depth(const kinect_depth_params& p, const UINT16* depth, INT32 width,
         depth_erase_rects(p, width, height, static_cast<INT32>(row_bytes), out);
 }
 
+namespace {
+
+constexpr INT32 k1_top = 4095;
+constexpr FLOAT64 k1_span = 4095.999;
+
+// The player colour masks: first, second, third by player index.
+const INT32 k1_masks[8][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 0}};
+
+void colour_bytes(const FLOAT32 c[4], FLOAT32 grey, UINT8 out[4]) {
+    for (INT32 i = 0; i < 4; ++i)
+        out[i] = kinect_colour_byte(c[i], grey);
+}
+
+// Colour ramp A of the SDK converter.
+void ramp_a(INT32 t, UINT8* px) {
+    const INT32 lb = t & 255;
+    const INT32 band = t > 2303 ? 4 : t >> 8;
+    switch (band) {
+    case 0: put(px, 255, 255 - lb, 255 - lb, 255); break;
+    case 1: put(px, 255, lb, 0, 255); break;
+    case 2: put(px, 255 - lb, 255, lb, 255); break;
+    case 3: put(px, 0, 255, lb, 255); break;
+    case 4: put(px, 0, 255 - lb, 255, 255); break;
+    case 5: put(px, 0, 0, 255 - lb, 255); break;
+    default: put(px, 0, 128, 128, 128); break;
+    }
+}
+
+}  // namespace
+
+void k1_do_depth(const kinect_depth_params& p, const UINT16* packed, const UINT32* extended, INT32 width,
+                 INT32 height, UINT8* out, k1_player_stats* stats) {
+    for (INT32 i = 0; i < 7; ++i) {
+        stats->range[i][0] = 10000;
+        stats->range[i][1] = -1;
+        stats->seen[i] = false;
+    }
+    if (width <= 0 || height <= 0 || !packed || !out)
+        return;
+    const INT32 type = p.render_type;
+    const size_t row_bytes = static_cast<size_t>(width) * 4;
+    const kinect_depth_range range = kinect_depth_range_of(p.raw_min, p.raw_max, k1_span);
+    UINT8 invalid[4], near_c[4], far_c[4];
+    colour_bytes(p.invalid, p.invalid_grey, invalid);
+    colour_bytes(p.near_colour, p.near_grey, near_c);
+    colour_bytes(p.far_colour, p.far_grey, far_c);
+    const bool use_extended = extended && (type == KINECT_DEPTH_WUX || type == KINECT_DEPTH_Z_GREY8);
+    INT32 x0 = 0, x1 = width, y0 = 0, y1 = height;
+    if (p.clip_side) {
+        x0 = std::clamp(static_cast<INT32>(width * p.clip_left), 0, width);
+        x1 = std::clamp(static_cast<INT32>(width * p.clip_right), 0, width);
+        y0 = std::clamp(static_cast<INT32>(height * p.clip_bottom), 0, height);
+        y1 = std::clamp(static_cast<INT32>(height * p.clip_top), 0, height);
+    }
+    for (INT32 y = 0; y < height; ++y) {
+        UINT8* row = out + static_cast<size_t>(y) * row_bytes;
+        if (y < y0 || y >= y1 || x0 >= x1) {
+            std::memset(row, 0, row_bytes);
+            continue;
+        }
+        const size_t in_row = static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
+        const INT32 s = static_cast<INT32>((y - height * 0.5) * p.skew_vert);
+        std::memset(row, 0, static_cast<size_t>(x0) * 4);
+        std::memset(row + static_cast<size_t>(x1) * 4, 0, static_cast<size_t>(width - x1) * 4);
+        for (INT32 x = x0; x < x1; ++x) {
+            UINT8* px = row + static_cast<size_t>(x) * 4;
+            const INT32 v = packed[in_row + static_cast<size_t>(x)];
+            const INT32 player = v & 7;
+            if (player != 0 && player <= 7) {
+                k1_player_stats& st = *stats;
+                st.seen[player - 1] = true;
+                st.range[player - 1][0] = std::min(st.range[player - 1][0], x);
+                st.range[player - 1][1] = std::max(st.range[player - 1][1], x);
+            }
+            INT32 depth = v >> 3;
+            if (use_extended)
+                depth = static_cast<INT32>(extended[in_row + static_cast<size_t>(x)] >> 16);
+            else if (type == KINECT_DEPTH_Z_GREY8 && player == 0)
+                depth = 0;
+            const INT32 t = s + depth;
+            if (type == KINECT_DEPTH_RAW) {
+                const INT32 g = t & 255;
+                put(px, g, g, g, 255);
+                continue;
+            }
+            if (t == 0) {
+                std::memcpy(px, invalid, 4);
+                continue;
+            }
+            if (type == KINECT_DEPTH_VORPEL) {
+                ramp_a(t, px);
+                continue;
+            }
+            const INT32 c = k1_top - t;
+            if (c < range.min || c > range.max) {
+                std::memcpy(px, p.raw_clamp ? invalid : (c < range.min ? far_c : near_c), 4);
+                continue;
+            }
+            const INT64 scaled = static_cast<INT64>(c - range.min) * range.scale;
+            const INT32* m = k1_masks[player];
+            switch (type) {
+            case KINECT_DEPTH_WUX: {
+                const INT32 n = static_cast<INT32>(scaled >> 14);
+                put(px, n & 255, (n >> 8) & 255, 0, 255);
+                break;
+            }
+            case KINECT_DEPTH_WHITE: put(px, 255, 255, 255, 255); break;
+            case KINECT_DEPTH_VISU_AND_Z444: {
+                const INT32 q = static_cast<INT32>(scaled >> 26) & 15;
+                put(px, ((t & 15) | ((q * m[2]) << 4)) & 255, (((t >> 4) & 15) | ((q * m[1]) << 4)) & 255,
+                    (((t >> 8) & 15) | ((q * m[0]) << 4)) & 255, 255);
+                break;
+            }
+            case KINECT_DEPTH_Z_GREY8: {
+                const INT32 g = static_cast<INT32>(scaled >> 22) & 255;
+                put(px, g, g, g, 255);
+                break;
+            }
+            default: {
+                const INT32 g = static_cast<INT32>(scaled >> 22) & 255;
+                put(px, m[2] * g, m[1] * g, m[0] * g, 255);
+                break;
+            }
+            }
+        }
+    }
+}
+
 void kinect_usb_gamma(UINT16 gamma[2048]) {
     for (INT32 i = 0; i < 2048; ++i) {
         const FLOAT32 x = static_cast<FLOAT32>(i) / 2048.0f;

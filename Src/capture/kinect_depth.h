@@ -50,6 +50,10 @@ struct kinect_depth_params {
     FLOAT32 invalid_grey = 1;                      // `depth_invalid_grey`
     FLOAT64 meter_min = 0, meter_central = 0, meter_max = 0;  // `depth_meter_*`: limits x 0.01 of the metric distance
     kinect_erase_rect erase[3];                    // `depth_erase_1` .. `depth_erase_3`
+    FLOAT32 near_colour[4] = {1, 1, 1, 1};         // `depth_near_red` .. `_alpha` (SDK converter)
+    FLOAT32 near_grey = 1;                         // `depth_near_grey`
+    FLOAT32 far_colour[4] = {1, 1, 1, 1};          // `depth_far_red` .. `_alpha`
+    FLOAT32 far_grey = 1;                          // `depth_far_grey`
 };
 
 // Integer range over the closeness value: min and max from the fractions
@@ -70,6 +74,21 @@ INT32 k2_depth_pixel_bytes(INT32 render_type);
 // height x k2_depth_pixel_bytes, stored row 0 = bottom), then the erase
 // rectangles.
 void k2_do_depth(const kinect_depth_params& p, const UINT16* depth, INT32 width, INT32 height, UINT8* out);
+
+// What the SDK converter learns of the players (index 1..7 at 0..6): the
+// columns each covers (min, max; (10000, -1) when unseen) and whether seen.
+struct k1_player_stats {
+    INT32 range[7][2];
+    bool seen[7];
+};
+
+// The first generation's SDK depth (width x height packed samples: depth
+// in mm << 3 | player, rows top to bottom) into out (width x height x 4,
+// "RGBA Int8", stored row 0 = bottom). extended, when not null, holds per
+// pixel the player (low 16 bits) and the depth in mm (high 16 bits), used
+// by types 3 and 11. stats are reset then filled.
+void k1_do_depth(const kinect_depth_params& p, const UINT16* packed, const UINT32* extended, INT32 width,
+                 INT32 height, UINT8* out, k1_player_stats* stats);
 
 // The first generation's gamma table: entry i = (int)(x * x * (x * 9216)),
 // x = i / 2048 in 32-bit float.

@@ -14,57 +14,9 @@ const C_PCHAR kinect20_names[] = {"GetDefaultKinectSensor"};
 static_assert(std::size(kinect20_names) == KINECT20_ENTRY_NB);
 
 const C_PCHAR k4a_names[] = {
-    "k4a_set_debug_message_handler",
-    "k4a_set_allocator",
-    "k4a_device_get_installed_count",
-    "k4a_device_open",
-    "k4a_device_close",
-    "k4a_device_get_serialnum",
-    "k4a_device_get_version",
-    "k4a_device_start_cameras",
-    "k4a_device_stop_cameras",
-    "k4a_device_start_imu",
-    "k4a_device_stop_imu",
-    "k4a_device_get_imu_sample",
-    "k4a_device_get_sync_jack",
-    "k4a_capture_create",
-    "k4a_device_get_capture",
-    "k4a_capture_reference",
-    "k4a_capture_release",
-    "k4a_capture_get_depth_image",
-    "k4a_capture_get_color_image",
-    "k4a_capture_get_ir_image",
-    "k4a_capture_get_temperature_c",
-    "k4a_capture_set_color_image",
-    "k4a_capture_set_depth_image",
-    "k4a_capture_set_ir_image",
-    "k4a_capture_set_temperature_c",
-    "k4a_image_get_buffer",
-    "k4a_image_reference",
-    "k4a_image_release",
-    "k4a_image_create",
-    "k4a_image_create_from_buffer",
-    "k4a_image_get_size",
-    "k4a_image_get_format",
-    "k4a_image_get_width_pixels",
-    "k4a_image_get_height_pixels",
-    "k4a_image_get_stride_bytes",
-    "k4a_transformation_create",
-    "k4a_transformation_destroy",
-    "k4a_transformation_depth_image_to_color_camera",
-    "k4a_transformation_depth_image_to_color_camera_custom",
-    "k4a_transformation_color_image_to_depth_camera",
-    "k4a_transformation_depth_image_to_point_cloud",
-    "k4a_device_get_calibration",
-    "k4a_calibration_get_from_raw",
-    "k4a_calibration_3d_to_3d",
-    "k4a_calibration_2d_to_3d",
-    "k4a_calibration_3d_to_2d",
-    "k4a_calibration_2d_to_2d",
-    "k4a_calibration_color_2d_to_depth_2d",
-    "k4a_device_get_color_control_capabilities",
-    "k4a_device_get_color_control",
-    "k4a_device_set_color_control",
+#define K4A_ENTRY(result, name, args) #name,
+#include "capture/k4a_entries.h"
+#undef K4A_ENTRY
 };
 static_assert(std::size(k4a_names) == K4A_ENTRY_NB);
 
@@ -74,6 +26,15 @@ static_assert(std::size(k4a_names) == K4A_ENTRY_NB);
 c_dll_kinect::c_dll_kinect() : c_dll_vendor("kinect10", "libKinect10.so", kinect10_names, KINECT10_ENTRY_NB) {}
 c_dll_kinect2::c_dll_kinect2() : c_dll_vendor("kinect20", "libKinect20.so", kinect20_names, KINECT20_ENTRY_NB) {}
 c_dll_kinect4::c_dll_kinect4() : c_dll_vendor("k4a", "libk4a.so.1.4", k4a_names, K4A_ENTRY_NB) {}
+
+bool c_dll_kinect4::resolve(bool load) {
+    const bool all = c_dll_vendor::resolve(load);
+    INT32 i = 0;
+#define K4A_ENTRY(result, name, args) name = reinterpret_cast<result(*) args>(entry(i++));
+#include "capture/k4a_entries.h"
+#undef K4A_ENTRY
+    return all;
+}
 
 c_dll_kinect& kinect10_binding() {
     static c_dll_kinect b;

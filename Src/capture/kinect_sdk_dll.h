@@ -6,6 +6,7 @@
 // families count no camera. Each is all-or-nothing over its whole table.
 // Loaded and released on the enumeration's thread.
 #include "base/vendor_library.h"
+#include "platform/k4a_api.h"
 
 class c_dll_kinect : public c_dll_vendor {
 public:
@@ -17,9 +18,16 @@ public:
     c_dll_kinect2();
 };
 
+// The Azure library: besides the vendor table, one typed pointer per entry
+// of k4a_entries.h, null while unresolved.
 class c_dll_kinect4 : public c_dll_vendor {
 public:
     c_dll_kinect4();
+    // The vendor table's resolve, then the typed pointers copied from it.
+    bool resolve(bool load) override;
+#define K4A_ENTRY(result, name, args) result(*name) args = nullptr;
+#include "capture/k4a_entries.h"
+#undef K4A_ENTRY
 };
 
 // Entry counts of the three tables.

@@ -410,6 +410,12 @@ kinect_depth_params c_kinect_ui::depth_params() const {
     p.meter_min = depth_meter_min;
     p.meter_central = depth_meter_central;
     p.meter_max = depth_meter_max;
+    for (INT32 i = 0; i < 4; ++i) {
+        p.near_colour[i] = depth_near[i];
+        p.far_colour[i] = depth_far[i];
+    }
+    p.near_grey = depth_near[4];
+    p.far_grey = depth_far[4];
     for (INT32 k = 0; k < 3; ++k)
         p.erase[k] = {depth_erase[k], depth_erase_rect[k][0], depth_erase_rect[k][1], depth_erase_rect[k][2],
                       depth_erase_rect[k][3]};

@@ -22,6 +22,7 @@
 #include "bdd/image/gradient/bdd_img_gradient.h"
 #include "bdd/image/image_modules.h"
 #include "bdd/multitouch/multitouch_modules.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/object/object_modules.h"
 #include "bdd/object/quandrel.h"
 #include "bdd/point/point_modules.h"
@@ -408,6 +409,7 @@ void bdd_plug()
     plug_transfo();
     plug_draw_context();
     deform_field_plug();
+    mocap_kinect_plug();
     deformer_factories();
     // The sound visualisation module reads the first data grid's numbers.
     bdd_sound_source.grid_number = [](INT32 row, INT32 column, double* out) {

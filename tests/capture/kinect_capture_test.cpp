@@ -141,8 +141,7 @@ TEST_F(KinectCapture, VendorFamiliesFailWithoutTheirLibraries) {
     struct {
         INT32 version;
         const char* line;
-    } cases[] = {{2, "error getting Kinect v2: libKinect20.so not loaded"},
-                 {3, "error getting Kinect Azure: libk4a.so.1.4 not loaded"}};
+    } cases[] = {{2, "# KINECT 2 No dll loaded"}, {3, "# KINECT AZURE No dll loaded"}};
     for (const auto& c : cases) {
         ui_->version_asked = c.version;
         CaptureStdout();

@@ -80,3 +80,76 @@ TEST(KinectEndToEnd, NoDeviceCameraFailsSettingsSaved)
     EXPECT_NE(saved.find("\tversion_asked = \"Kinect_1\" ;\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\tdepth_render_type = \"Grey\" ;\n"), std::string::npos) << saved;
 }
+
+// The real program with every Kinect family allowed and no vendor library
+// installed: the start's enumeration prints the load failures of k4a and
+// kinect20 once each (with kinect_v2 on, the enumeration takes the Kinect
+// v2 step, not the first generation's SDK); three video textures asking
+// the Azure, Kinect v2 and first-generation families fail to open with
+// their own lines, once; frames run on and the program quits with status 0.
+TEST(KinectEndToEnd, VendorFamiliesWithoutLibrariesFailOnce)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+
+    std::map<std::string, std::string> show = {
+        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
+        {"shows/show1/default.layerss_param",
+         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
+        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
+        {"shows/show1/grpA/fx.layers_param",
+         "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n\tLayer_A = ON ;\n"
+         "\tLayer_B = ON ;\n\tLayer_C = ON ;\n\t}\n"},
+        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
+        {"default.pref_start",
+         "pref_start ( Version 0 )\n\t{\n\tkinect_allow = ON ;\n\tkinect_sdk = ON ;\n\tkinect_v2 = ON ;\n"
+         "\tkinect_azure = ON ;\n\t}\n"},
+    };
+    const char* layers[] = {"a", "b", "c"};
+    const char* versions[] = {"Kinect_Azure", "Kinect_v2", "Kinect_1"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string clip = std::string("shows/show1/grpA/fx_") + layers[i];
+        show[clip + ".layer"] = "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n";
+        show[clip + ".tex_video"] = "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = " +
+                                    std::to_string(7 + i) +
+                                    " ;\n\tcapture_type = \"Kinect\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
+                                    "\tcapture_run = ON ;\n\t}\n";
+        show[clip + ".kinect_ui"] =
+            std::string("kinect_ui ( Version 0 )\n\t{\n\tversion_asked = \"") + versions[i] + "\" ;\n\t}\n";
+    }
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
+                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
+                                          "\t}\n");
+    for (const auto& [name, bytes] : show)
+        write_text(user + "/" + name, bytes);
+
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "if e2e.n == 60 then\n"
+        "  qvk.print(\"E2E frames \" .. e2e.n)\n"
+        "  qvk.os.quit(false, false, false, false)\n"
+        "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "# LUA : E2E frames 60"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Will open dll against version 1.4.1 includes"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "LoadLibrary error : libk4a.so.1.4"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "LoadLibrary error : libKinect20.so"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "libKinect10.so"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "# KINECT AZURE No dll loaded"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "# KINECT 2 No dll loaded"), 1) << tail_of(text);
+    EXPECT_GE(count_of(text, "c_capture_kinect::do_enum() : No camera found"), 1) << tail_of(text);
+}

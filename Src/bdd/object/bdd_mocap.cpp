@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "base/clock.h"
 #include "base/print.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/bdd_rows.h"
+#include "capture/kinect_skeleton.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
@@ -781,4 +783,20 @@ void c_bdd_mocap::mult_matrix_point(INT32 n) const
     qgl::glMultMatrixf(m);
     if (GOL::matrix_cur)
         GOL::matrix_mult_right(GOL::matrix_cur, m);
+}
+
+void mocap_kinect_plug()
+{
+    kinect_mocap_service.write = [](c_obj_ui* target, const FLOAT32 (*points)[3], INT32 point_nb,
+                                    const INT32 (*)[2], INT32) {
+        // The modules keep no lock of their own: the Kinect writers take
+        // this one, one target write at a time.
+        static std::mutex lock;
+        c_bdd_mocap* m = dynamic_cast<c_bdd_mocap*>(target);
+        if (m == nullptr)
+            return;
+        std::lock_guard<std::mutex> g(lock);
+        for (INT32 j = 0; j < point_nb; j++)
+            m->set_point(j, points[j]);
+    };
 }

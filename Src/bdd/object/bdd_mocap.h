@@ -171,3 +171,7 @@ private:
     INT32 node_index(INT32 n) const { return n >= 1 && n <= node_nb ? n - 1 : 0; }
     void clock_and_playback();
 };
+
+// Start: the Kinect skeletons' joints reach the motion-capture modules
+// (capture/kinect_skeleton.h's write hook) through set_point.
+void mocap_kinect_plug();
