@@ -8,10 +8,7 @@
 #include <iterator>
 
 #include "bdd/bdd_rows.h"
-#include "draw/text_stroke.h"
-#include "gol/core/gl_dispatch.h"
-#include "gol/core/gol_matrix_ops.h"
-#include "gol/core/gol_stack.h"
+#include "bdd/point/blob_draw.h"
 #include "math/rand.h"
 #include "object/factory.h"
 
@@ -223,54 +220,23 @@ void c_bdd_blob::clear_blobs()
 
 void c_bdd_blob::draw_single()
 {
-    if (contour_draw) {
-        GOL::push_matrix_gl();
-        GOL::translatef(0, 0, offset[2]);
-        for (c_blob& b : blobs) {
-            if (contour_draw_as_quad)
-                polyline_2d_normals(b.contour, false);
-            else
-                polyline_2d_draw(b.contour);
-        }
-        GOL::pop_matrix_gl();
-    }
+    if (contour_draw)
+        draw_polylines_z(blobs, contour_draw_as_quad, offset[2]);
     if (bounding_draw) {
-        const UINT32 mode = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_LINE_LOOP;
-        for (const c_blob& b : blobs) {
-            if (!b.valid)
-                continue;
-            const FLOAT32 centre[3] = {(b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1],
-                                       offset[2] * scale[2]};
-            const FLOAT32 w = std::max(b.width() * size_factor, size_min);
-            const FLOAT32 h = std::max(b.height() * size_factor, size_min);
-            // Box or ellipse rotated by the blob's angle (turns).
-            const FLOAT32 c = std::cos(b.angle * PI_2), s = std::sin(b.angle * PI_2);
-            auto vertex = [&](FLOAT32 kx, FLOAT32 ky) {
-                qgl::glVertex3f(centre[0] + kx * c - ky * s, centre[1] + kx * s + ky * c, centre[2]);
-            };
-            qgl::glBegin(mode);
-            if (bounding_draw_ellipse) {
-                const INT32 n = std::clamp(ellipse_segments, 1, 2048);
-                for (INT32 k = 0; k < n; k++) {
-                    const FLOAT32 t = PI_2 * static_cast<FLOAT32>(k) / static_cast<FLOAT32>(n);
-                    vertex(std::cos(t) * w / 2, std::sin(t) * h / 2);
-                }
-            } else {
-                vertex(-w / 2, -h / 2);
-                vertex(w / 2, -h / 2);
-                vertex(w / 2, h / 2);
-                vertex(-w / 2, h / 2);
-            }
-            qgl::glEnd();
-        }
+        g_blob_draw.ellipse_segments = ellipse_segments;
+        draw_blob_box_placed_all(blobs, offset, scale, size_factor, size_min, bounding_draw_ellipse);
     }
-    if (fiducial_draw) {
-        for (const c_blob& b : blobs)
-            if (b.tag != 0)
-                text_draw_int_at(b.tag, (b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1],
-                                 offset[2] * scale[2], 1, 1);
-    }
+    if (fiducial_draw)
+        draw_text_gl_all(blobs);
 }
+
+void c_bdd_blob::draw_multiple()
+{
+    g_blob_draw.instance_size_factor = size_factor;
+    g_blob_draw.instance_size_min = size_min;
+    draw_multiple_at_blobs(blobs, offset, scale);
+}
+
 FLOAT32* c_bdd_blob::get_points()
 {
     point_cache.resize(blobs.size() * 3);

@@ -93,7 +93,10 @@ public:
     // what the previous update derived), the sources give their blobs, the
     // network turn runs, then the jittered copies are appended.
     void update() override;
+    // Outlines, boxes or ellipses and fiducial numbers, as the draw rows ask.
     void draw_single() override;
+    // One copy of the layer's multiple node per blob, sized by its box.
+    void draw_multiple() override;
 
     // The blob module that finished an update last; null when none.
     static c_bdd_blob* last_updated;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strnum.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/point/point_modules.h"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace bdd_rows;
 
-const char* const dimension_labels[] = {"0", "1", "2D", "3D", nullptr};
+const char* const dimension_labels[] = {"0D", "1D", "2D", "3D", nullptr};
 const char* const number_draw_labels[] = {"No", "X", "Y", "Z", "Billboard", nullptr};
 const char* const kind_labels[] = {"FIXE",       "FREE",   "VERTICAL",     "VERTICAL_FRAMED", "HORIZONTAL",
                                    "HORIZONTAL_FRAMED", "FINGER", "POTENTIOMETER", nullptr};
@@ -94,32 +95,40 @@ const char* const kind_labels[] = {"FIXE",       "FREE",   "VERTICAL",     "VERT
     ROW(&b.out[1], Fp32, "Box01_out_v", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     ROW(&b.out[2], Fp32, "Box01_out_w", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
-// The whole table: the module rows, then box 1's group copied for boxes 2 to
-// 16 with the box number at characters 3 and 4 of every name, and the
-// "inside" row's default set to the box index.
-const std::vector<c_param_def>& boxes_table()
+// The class table: the module rows and box 1's group, then blank rows (no
+// name, not saved) for boxes 2 to 16 that the first object fills in.
+std::vector<c_param_def> boxes_rows = [] {
+    const c_param_def module_rows[] = {BOXES_ROWS(BDD_ROW_DEF)};
+    const c_param_def box_rows[] = {BOX_ROWS(BDD_ROW_DEF)};
+    static_assert(std::size(module_rows) == c_bdd_boxes::FIRST_BOX_ROW, "one row per module parameter");
+    static_assert(std::size(box_rows) == c_bdd_boxes::BOX_ROW_NB, "one row per box parameter");
+    std::vector<c_param_def> rows(std::begin(module_rows), std::end(module_rows));
+    rows.insert(rows.end(), std::begin(box_rows), std::end(box_rows));
+    const c_param_def blank(param_type::None | KEPT, nullptr, 0, 0, 0, 0);
+    rows.resize(c_bdd_boxes::PARAM_NB, blank);
+    return rows;
+}();
+
+// Boxes 2 to 16: copies of box 1's group, each name with the box number in
+// the two characters after "Box", and the "inside" row's default the box
+// index.
+void complete_box_rows()
 {
-    static const std::vector<c_param_def> table = [] {
-        const c_param_def module_rows[] = {BOXES_ROWS(BDD_ROW_DEF)};
-        const c_param_def box_rows[] = {BOX_ROWS(BDD_ROW_DEF)};
-        static_assert(std::size(module_rows) == 3 + c_bdd_boxes::MODULE_ROW_NB, "one row per module parameter");
-        static_assert(std::size(box_rows) == c_bdd_boxes::BOX_ROW_NB, "one row per box parameter");
-        std::vector<c_param_def> rows(std::begin(module_rows), std::end(module_rows));
-        for (INT32 k = 0; k < c_bdd_boxes::BOX_NB; k++) {
-            for (const c_param_def& row : box_rows) {
-                c_param_def copy = row;
-                std::string name = row.name.c_str();
-                name[3] = static_cast<char>('0' + (k + 1) / 10);
-                name[4] = static_cast<char>('0' + (k + 1) % 10);
+    constexpr INT32 first = c_bdd_boxes::FIRST_BOX_ROW;
+    constexpr INT32 inside_row = 23;  // of a group, its title being 0
+    for (INT32 box = 2; box <= c_bdd_boxes::BOX_NB; box++) {
+        for (INT32 k = first; k < first + c_bdd_boxes::BOX_ROW_NB; k++) {
+            c_param_def& copy = boxes_rows[static_cast<size_t>(k + c_bdd_boxes::BOX_ROW_NB * (box - 1))];
+            copy = boxes_rows[static_cast<size_t>(k)];
+            std::string name = copy.name.c_str();
+            if (name.size() >= 5) {
+                strnum::make(name.data() + 3, 2, box);
                 copy.name = name.c_str();
-                if (name.size() > 6 && name.compare(5, std::string::npos, "_inside") == 0)
-                    copy.def = static_cast<FLOAT32>(k);
-                rows.push_back(copy);
             }
+            if (k - first == inside_row)
+                copy.def = static_cast<FLOAT32>(box - 1);
         }
-        return rows;
-    }();
-    return table;
+    }
 }
 
 }  // namespace
@@ -128,8 +137,11 @@ BDD_CATALOGUE_FACTORY(c_bdd_boxes, c_bdd_multiple, "bdd_boxes", "Boxes", "bdd_bo
 
 c_bdd_boxes::c_bdd_boxes(c_factory_base* factory) : c_bdd_multiple(factory)
 {
-    const std::vector<c_param_def>& table = boxes_table();
-    param_init_with(table.data(), static_cast<INT32>(table.size()));
+    // The only object of the class completes the table before the class
+    // takes its descriptions from it (at its first object).
+    if (factory != nullptr && factory->nb_obj == 1)
+        complete_box_rows();
+    param_init_with(boxes_rows.data(), PARAM_NB);
 }
 
 c_bdd_boxes::~c_bdd_boxes() = default;
@@ -145,6 +157,17 @@ void c_bdd_boxes::param_bind()
         values.insert(values.end(), std::begin(box_values), std::end(box_values));
     }
     bdd_rows::bind(this, values.data(), static_cast<INT32>(values.size()));
+    link_blob_target();
+}
+
+void c_bdd_boxes::link_blob_target()
+{
+    // The target row opens the receiver's parameters while the receiver lives.
+    c_param* row = _params.get_param_by_name("transfer_bdd_target");
+    c_bdd* target = get_blob_target();
+    if (row)
+        row->attach_obj(target);
+    linked_target_id = target ? target->_id : 0;
 }
 
 void c_bdd_boxes::run_builds()
@@ -217,6 +240,13 @@ c_bdd* c_bdd_boxes::get_blob_target() const
 void c_bdd_boxes::find_blob_target()
 {
     blob_target_sign_in(transfer_bdd_target, blob_target_id);
+    // A linked receiver gone leaves the target row detached.
+    if (linked_target_id != 0 && blob_target_of(linked_target_id) == nullptr) {
+        c_param* row = _params.get_param_by_name("transfer_bdd_target");
+        if (row)
+            row->attach_obj(nullptr);
+        linked_target_id = 0;
+    }
 }
 
 void c_bdd_boxes::update()

@@ -1,12 +1,16 @@
 // The boxes module's drawing (point_modules.h): every active box as a flat
 // control (frames, faces, indicator lines, needles) or as a solid box or
-// ellipsoid, then each box's number and name. View thread, GL context
-// current.
+// ellipsoid, then each box's number and name; or the layer's content once
+// per active box through the multiple node. View thread, GL context current.
+#include <algorithm>
 #include <cmath>
 
+#include "bdd/bdd_multiple.h"
 #include "bdd/point/point_modules.h"
 #include "draw/lines.h"
+#include "draw/prim_base.h"
 #include "draw/shapes.h"
+#include "draw/sin_table.h"
 #include "draw/spheres.h"
 #include "draw/text.h"
 #include "draw/text_stroke.h"
@@ -14,6 +18,7 @@
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_record.h"
 #include "gol/core/gol_stack.h"
+#include "gol/tex/texturing.h"
 
 bool boxes_draw_selected_with_line = true;
 
@@ -40,25 +45,31 @@ const FLOAT32* state_color(const c_bdd_boxes::st_box& b)
     return !b.enabled ? COLOR_DISABLED : b.selected ? COLOR_ON : COLOR_OFF;
 }
 
+// The flat shapes come from the shared 3D scratch array, sent as a vertex
+// array or in immediate mode by the GL layer's switch.
 void quad(FLOAT32 x0, FLOAT32 y0, FLOAT32 x1, FLOAT32 y1, FLOAT32 z)
 {
-    qgl::glBegin(GL_TRIANGLE_STRIP);
-    qgl::glVertex3f(x0, y0, z);
-    qgl::glVertex3f(x1, y0, z);
-    qgl::glVertex3f(x0, y1, z);
-    qgl::glVertex3f(x1, y1, z);
-    qgl::glEnd();
+    if (!prim_scratch_3d.room(4))
+        return;
+    const FLOAT32 v[12] = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
+    std::copy(v, v + 12, prim_scratch_3d.at(0));
+    prim_scratch_3d.draw(GL_TRIANGLE_STRIP, 4);
 }
 
+// A filled polygon of n vertices on the circle, the k-th at k/n of a turn;
+// nothing when the scratch array can't hold them.
 void disc(const FLOAT32 c[3], FLOAT32 radius, INT32 n)
 {
-    qgl::glBegin(GL_POLYGON);
+    if (!prim_scratch_3d.room(static_cast<UINT32>(n)))
+        return;
     for (INT32 k = 0; k < n; k++) {
-        const FLOAT64 a = TURN * k / n;
-        qgl::glVertex3f(c[0] + radius * static_cast<FLOAT32>(std::cos(a)),
-                        c[1] + radius * static_cast<FLOAT32>(std::sin(a)), c[2]);
+        const INT32 i = turn_index(static_cast<double>(k) / n);
+        FLOAT32* v = prim_scratch_3d.at(static_cast<UINT32>(k));
+        v[0] = c[0] + radius * cos_index(i);
+        v[1] = c[1] + radius * sin_index(i);
+        v[2] = c[2];
     }
-    qgl::glEnd();
+    prim_scratch_3d.draw(GL_POLYGON, static_cast<UINT32>(n));
 }
 
 }  // namespace
@@ -116,9 +127,8 @@ void c_bdd_boxes::draw_one_box(const st_box& b, const FLOAT32* at, const FLOAT32
         break;
     }
     case POTENTIOMETER: {
-        const FLOAT64 a = TURN * b.out[0];
-        draw_line_2d(c[0], c[1], c[0] + 1.2f * w * static_cast<FLOAT32>(std::cos(a)),
-                     c[1] + 1.2f * w * static_cast<FLOAT32>(std::sin(a)));
+        const INT32 i = turn_index(b.out[0]);
+        draw_line_2d(c[0], c[1], c[0] + 1.2f * w * cos_index(i), c[1] + 1.2f * w * sin_index(i));
         break;
     }
     default: break;
@@ -212,4 +222,33 @@ void c_bdd_boxes::draw_single()
     if (depth)
         qgl::glEnable(GL_DEPTH_TEST);
     GOL::pop_plain_state();
+}
+
+void c_bdd_boxes::draw_multiple()
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr || m.draw_instance_sized == nullptr)
+        return;
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_row(stop - start + 1));
+    const bool animated = bdd_tex_anim_step::active() && c_tex_anim::current != nullptr;
+    for (INT32 i = first_box(); i <= last_box(); i++) {
+        const st_box& b = boxes[i];
+        if (!b.active)
+            continue;
+        if (m.select_instance)
+            m.select_instance(node, b.control_id);
+        if (animated) {
+            // The animation's frame for the box: its phase plus the control
+            // id times the per-element step.
+            bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(b.control_id) * c_tex_anim::current->step_per_element);
+            if (bdd_layer_service.apply_tex_params_2d)
+                bdd_layer_service.apply_tex_params_2d();
+        }
+        FLOAT32 at[3];
+        for (INT32 a = 0; a < 3; a++)
+            at[a] = b.world_position[a] + origin[a];
+        m.draw_instance_sized(node, at, b.world_size);
+    }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "bdd/bdd_multiple.h"
 #include "draw/curves.h"
@@ -33,14 +34,23 @@ void box_at(const FLOAT32 centre[3], FLOAT32 w, FLOAT32 h, FLOAT32 angle, bool e
     const FLOAT32 s = sin_index(i), c = cos_index(i);
     const FLOAT32 hw = w * 0.5f, hh = h * 0.5f;
     const FLOAT32 cx = centre[0], cy = centre[1], cz = centre[2];
-    // Local corners (-hw, +hh), (-hw, -hh), (+hw, +hh), (+hw, -hh), strip order.
-    const FLOAT32 v[12] = {cx - hw * c + hh * s, cy + hw * s + hh * c, cz,
-                           cx - hw * c - hh * s, cy + hw * s - hh * c, cz,
-                           cx + hw * c + hh * s, cy - hw * s + hh * c, cz,
-                           cx + hw * c - hh * s, cy - hw * s - hh * c, cz};
+    // Local corners (-hw, +hh), (-hw, -hh), (+hw, +hh), (+hw, -hh), strip order;
+    // the modes that join their vertices in turn (loops, fans, quads,
+    // polygons) take the last two the other way round, so that the outline
+    // goes round the box instead of crossing it.
+    FLOAT32 v[12] = {cx - hw * c + hh * s, cy + hw * s + hh * c, cz,
+                     cx - hw * c - hh * s, cy + hw * s - hh * c, cz,
+                     cx + hw * c + hh * s, cy - hw * s + hh * c, cz,
+                     cx + hw * c - hh * s, cy - hw * s - hh * c, cz};
+    const bool round = mode == GL_LINE_LOOP || mode == GL_LINE_STRIP || mode == GL_TRIANGLE_FAN ||
+                       mode == GL_QUADS || mode == GL_POLYGON;
+    if (round)
+        std::swap_ranges(v + 6, v + 9, v + 9);
     if (draw_has_tex_unit()) {
         FLOAT32 uv[8];
         draw_corners_current(uv);
+        if (round)
+            std::swap_ranges(uv + 4, uv + 6, uv + 6);
         prim_draw_array(3, mode, v, 4, uv);
     } else {
         prim_draw_array(3, mode, v, 4);
@@ -160,14 +170,22 @@ void draw_multiple_at_blobs(const std::vector<c_blob>& list, const FLOAT32 offse
     if (m.sizes)
         m.sizes(node, node_size, &axis);
     const blob_draw_state& g = g_blob_draw;
+    // A blob that is not valid is drawn where the previous one was, at its
+    // size; a first one that is not valid at its own centre and box.
+    FLOAT32 p[3] = {0, 0, 0}, s[3] = {0, 0, 0};
+    bool placed = false;
     for (const c_blob& b : list) {
-        if (!b.valid)
-            continue;
-        const FLOAT32 p[3] = {(b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1], offset[2] * scale[2]};
-        const FLOAT32 s[3] = {
-            std::max((b.x_max - b.x_min) * scale[0] * node_size[0] * g.instance_size_factor, g.instance_size_min),
-            std::max((b.y_max - b.y_min) * scale[1] * node_size[1] * g.instance_size_factor, g.instance_size_min),
-            node_size[2]};
+        if (b.valid || !placed) {
+            p[0] = (b.x + offset[0]) * scale[0];
+            p[1] = (b.y + offset[1]) * scale[1];
+            p[2] = offset[2] * scale[2];
+            s[0] = std::max((b.x_max - b.x_min) * scale[0] * node_size[0] * g.instance_size_factor,
+                            g.instance_size_min);
+            s[1] = std::max((b.y_max - b.y_min) * scale[1] * node_size[1] * g.instance_size_factor,
+                            g.instance_size_min);
+            s[2] = node_size[2];
+            placed = true;
+        }
         if (m.select_instance)
             m.select_instance(node, b.id);
         m.draw_instance_sized(node, p, s);

@@ -484,7 +484,8 @@ public:
     static constexpr INT32 BOX_NB = 16;
     static constexpr INT32 BOX_ROW_NB = 28;    // one box's group, its title first
     static constexpr INT32 MODULE_ROW_NB = 36;  // after the three standard rows
-    static constexpr INT32 PARAM_NB = 3 + MODULE_ROW_NB + BOX_NB * BOX_ROW_NB;
+    static constexpr INT32 FIRST_BOX_ROW = 3 + MODULE_ROW_NB;  // the title of box 1's group
+    static constexpr INT32 PARAM_NB = FIRST_BOX_ROW + BOX_NB * BOX_ROW_NB;
 
     enum kind : INT32 {
         FIXE = 0,
@@ -536,6 +537,10 @@ public:
     // ("number_draw" not "No"); one box in a drawing style (2 flat, 3
     // solid, any other nothing) at its place plus `at`.
     void draw_single() override;
+    // The layer's content once per active box from start to stop, at the
+    // box's place and size, the multiple node's instance chosen by the
+    // box's control id (and the texture animation's frame with it).
+    void draw_multiple() override;
     static void draw_one_box(const st_box& b, const FLOAT32* at, const FLOAT32* scale, INT32 dim);
     // The x shift of a box number by its digits: -0.5, -1.1 or -1.7.
     static FLOAT32 number_shift(INT32 control_id);
@@ -596,6 +601,10 @@ private:
     INT32 first_box() const { return std::max(start, 1) - 1; }
     INT32 last_box() const { return std::min(stop, BOX_NB) - 1; }
     UINT32 blob_target_id = 0;  // object id of the receiver; 0 when none
+    // The "transfer_bdd_target" row linked to the live receiver's header
+    // (param_bind), and the receiver it names; 0 when detached.
+    void link_blob_target();
+    UINT32 linked_target_id = 0;
 };
 
 // The factories of every module class of this folder (each built on first

@@ -313,3 +313,43 @@ TEST_F(Blob, ParameterRows)
     EXPECT_EQ(m->ellipse_segments, 12);
     delete m;
 }
+
+// The layer's multiple node draws one copy per blob, sized by the blob's box
+// and the module's size rows, its instance chosen by the blob's id; the
+// module's own drawing never falls back to the base's.
+TEST_F(Blob, CopiesPerBlobSizedByTheRows)
+{
+    static std::vector<std::vector<FLOAT32>> drawn;
+    static std::vector<INT32> chosen;
+    drawn.clear();
+    chosen.clear();
+    static int node_mark = 0;
+    const bdd_multiple_services saved = bdd_multiple_service;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = []() -> void* { return &node_mark; };
+    bdd_multiple_service.select_instance = [](void*, INT32 id) { chosen.push_back(id); };
+    bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
+        drawn.push_back({p[0], p[1], p[2], s[0], s[1], s[2]});
+    };
+    c_bdd_blob* m = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    ASSERT_NE(m, nullptr);
+    m->_params.get_param_by_name("bounding_draw_size_factor")->set_value_num_from_double(2);
+    m->_params.get_param_by_name("bounding_draw_size_min")->set_value_num_from_double(0.3);
+    m->_params.get_param_by_name("center_x")->set_value_num_from_double(1);
+    m->add_blob(7, 0.5f, 0.25f, 0.2f, 0.1f);
+    m->add_blob(8, 0, 0, 1, 1);
+    m->update();
+    m->draw_multiple();
+    m->draw_single();  // nothing to draw with every draw row off
+    bdd_multiple_service = saved;
+    EXPECT_EQ(m->draw_single_base_calls, 0);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(chosen, (std::vector<INT32>{7, 8}));
+    // x moved by center_x; the size 0.2 x 2 = 0.4, the height 0.1 x 2 = 0.2
+    // raised to the least size 0.3; z the node's own (1 without sizes).
+    const std::vector<FLOAT32> first = {1.5f, 0.25f, 0, 0.4f, 0.3f, 1};
+    for (size_t k = 0; k < first.size(); k++)
+        EXPECT_NEAR(drawn[0][k], first[k], 1e-6f) << k;
+    EXPECT_NEAR(drawn[1][3], 2, 1e-6f);
+    delete m;
+}

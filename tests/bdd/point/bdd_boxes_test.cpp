@@ -369,11 +369,19 @@ TEST_F(Boxes, PointsAndBlobs)
     EXPECT_FLOAT_EQ(receiver->get_blob(0)->x, 0.5f);
     EXPECT_FLOAT_EQ(receiver->get_blob(0)->width(), 0.2f);
     EXPECT_EQ(receiver->get_blob(1)->id, 1);
-    // Gone, the receiver is no longer reached; the module is dropped from a
-    // receiver's sources when it goes.
+    // The target row, bound again, opens the receiver's parameters.
+    c_param* target_row = m->_params.get_param_by_name("transfer_bdd_target");
+    ASSERT_NE(target_row, nullptr);
+    EXPECT_EQ(target_row->more, nullptr);
+    m->param_bind();
+    ASSERT_NE(target_row->more, nullptr);
+    EXPECT_EQ(target_row->more->get_attached_obj(), receiver);
+    // Gone, the receiver is no longer reached (nor linked); the module is
+    // dropped from a receiver's sources when it goes.
     delete receiver;
     m->update();
     EXPECT_EQ(m->get_blob_target(), nullptr);
+    EXPECT_EQ(target_row->more->get_link_count(), 0u);
     receiver = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
     receiver->_name_symbo = "blobs_here";
     m->update();

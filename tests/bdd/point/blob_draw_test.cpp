@@ -1,6 +1,7 @@
 // The blob drawing helpers: boxes (turned, sized, skipped when invalid),
 // crosses, outlines at a depth, tags, the falloff inside blob boxes, the
 // scale and offset of a blob, its packed form, and the multiple copies.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +65,28 @@ TEST_F(BlobDraw, InvalidBlobsAndReversedBoxes)
     ASSERT_EQ(p.size(), 4u);
     EXPECT_VERTEX(p[0], 1.75f, 0.5f, 1);
     EXPECT_VERTEX(p[3], 2.25f, -0.5f, 1);
+}
+
+// In the modes that join the vertices in turn the outline goes round the
+// box: every edge is along an axis, none crosses it.
+TEST_F(BlobDraw, OutlineModesGoRoundTheBox)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const c_blob b = box_blob(1, 0.5f, 2, 1);
+    draw_test.has_primitive = true;
+    draw_test.primitive = GL_LINE_LOOP;
+    for (bool arrays : {true, false}) {
+        SCOPED_TRACE(arrays);
+        GOL::vertex_call_avoid = arrays;
+        const std::vector<fb_prim> lines = feedback_capture([&] { draw_blob_box(b, 1, 1, false, 0); });
+        ASSERT_EQ(lines.size(), 4u);
+        for (const fb_prim& l : lines) {
+            ASSERT_EQ(l.v.size(), 2u);
+            const bool along_x = std::fabs(l.v[0].y - l.v[1].y) < 2e-4f;
+            const bool along_y = std::fabs(l.v[0].x - l.v[1].x) < 2e-4f;
+            EXPECT_TRUE(along_x != along_y) << l.v[0].x << "," << l.v[0].y << " - " << l.v[1].x << "," << l.v[1].y;
+        }
+    }
 }
 
 TEST_F(BlobDraw, CrossAndOutlineAtADepth)
@@ -149,7 +172,7 @@ TEST(BlobHelpers, CompactRoundTripAndScaleOffset)
     EXPECT_FLOAT_EQ(b.contour.points[0].y, 2);
 }
 
-TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
+TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachBlob)
 {
     static std::vector<std::vector<FLOAT32>> drawn;
     static std::vector<INT32> chosen;
@@ -168,6 +191,7 @@ TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
     bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
         drawn.push_back({p[0], p[1], p[2], s[0], s[1], s[2]});
     };
+    g_blob_draw.instance_size_factor = 1;
     g_blob_draw.instance_size_min = 0.5f;
     c_blob b = box_blob(1, 1, 0.5f, 0.1f);
     b.id = 9;
@@ -175,9 +199,20 @@ TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
     invalid.valid = false;
     const FLOAT32 offset[3] = {1, 0, 1}, scale[3] = {2, 1, 3};
     draw_multiple_at_blobs({b, invalid}, offset, scale);
+    // A first blob that is not valid is drawn at its own place.
+    c_blob first = box_blob(-1, 2, 0.5f, 1);
+    first.valid = false;
+    first.id = 3;
+    draw_multiple_at_blobs({first}, offset, scale);
     bdd_multiple_service = saved;
     g_blob_draw = saved_draw;
-    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2], (std::vector<FLOAT32>{0, 2, 3, 2, 3, 4}));
+    drawn.pop_back();
+    chosen.pop_back();
+    // The blob that is not valid is drawn once more where the valid one was.
+    ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0], (std::vector<FLOAT32>{4, 1, 3, 2, 0.5f, 4}));
-    EXPECT_EQ(chosen, (std::vector<INT32>{9}));
+    EXPECT_EQ(drawn[1], drawn[0]);
+    EXPECT_EQ(chosen, (std::vector<INT32>{9, 9}));
 }
