@@ -600,3 +600,35 @@ TEST_F(GridAdjustableDraw, TheNetAndItsPickNames)
         EXPECT_EQ(*std::max_element(n.columns.begin(), n.columns.end()), cr ? 7 : 6);
     }
 }
+
+TEST_F(GridAdjustable, DeformedNetThroughTheLayersDeformer)
+{
+    // The layer's deformer node, as the module tree gives it: x moved by 1.
+    struct restore {
+        decltype(bdd_layer_service.deform) kept = bdd_layer_service.deform;
+        ~restore() { bdd_layer_service.deform = kept; }
+    } restored;
+    bdd_layer_service.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) {
+        for (INT32 k = 0; k < count; k++) {
+            dst[3 * k] = src[3 * k] + 1;
+            dst[3 * k + 1] = src[3 * k + 1];
+            dst[3 * k + 2] = src[3 * k + 2];
+        }
+        return true;
+    };
+    c_bdd_grid_adjustable m;
+    m.update();
+    EXPECT_EQ(m.drawn, m.controls) << "without ui_deform the net is the edit grid";
+    m.ui_deform = true;
+    m.update();
+    ASSERT_EQ(m.drawn, m.deformed_copy.get());
+    EXPECT_NEAR(point(m.deformed_copy.get(), 3, 3)[0], 1, 1e-6);
+    EXPECT_NEAR(point(m.controls, 3, 3)[0], 0, 1e-6) << "the edit grid itself is not moved";
+    // The samples went through the deformer too.
+    EXPECT_NEAR(m.cur_points[3 * (8 * 16 + 8)] - m.points[3 * (8 * 16 + 8)], 1, 1e-6);
+    // With copies along the axis the drawn net stays as it was.
+    m.ui_deform = false;
+    m.nb_axe = 2;
+    m.update();
+    EXPECT_EQ(m.drawn, m.deformed_copy.get());
+}
