@@ -321,7 +321,10 @@ public:
     // Writes the point and marks the grid changed; outside the grid nothing
     // but a message.
     void set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point);
-    void set_control_point(INT32 iu, INT32 iv, const FLOAT32* point) { set_control_point(current_dataset, iu, iv, point); }
+    void set_control_point(INT32 iu, INT32 iv, const FLOAT32* point)
+    {
+        set_control_point(current_dataset, iu, iv, point);
+    }
     // Makes a dataset current, sized curve_nb_u x curve_nb_v (a new grid on
     // zeros with grid_reset_trig raised, an old one resampled).
     void alloc_curve(INT32 dataset);

@@ -182,8 +182,8 @@ struct peer_program {
     {
         const std::string user = folder.user();
         const std::string net = folder.start() + "/QVKKernel/Dev/QVKUser/net";
-        write_text(net + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_ip_as_host_id = OFF ;\n\thost_id = " +
-                                          std::to_string(host_id) +
+        write_text(net + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_ip_as_host_id = OFF ;\n"
+                                      "\thost_id = " + std::to_string(host_id) +
                                           " ;\n\tremote = ON ;\n\tremote_receive = ON ;\n\t}\n");
         write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n"
                                              "\tdst_ip = \"localhost\" ;\n\tport_nb = " +
@@ -234,10 +234,9 @@ TEST(GridAdjustableEndToEnd, ArrowKeysSelectAPointInBothPrograms)
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(a.shows("E2E grid 1 1 ", 90)) << tail_of(a.log());
     // Right then up: point (2, 2) in the first, then in the second.
-    EXPECT_TRUE(key_until(a.server.name(), "Right", 30, [&] { return a.log().find("E2E grid 2 1 ") != std::string::npos; }))
-        << tail_of(a.log());
-    EXPECT_TRUE(key_until(a.server.name(), "Up", 30, [&] { return a.log().find("E2E grid 2 2 ") != std::string::npos; }))
-        << tail_of(a.log());
+    auto a_shows = [&](const char* what) { return [&a, what] { return a.log().find(what) != std::string::npos; }; };
+    EXPECT_TRUE(key_until(a.server.name(), "Right", 30, a_shows("E2E grid 2 1 "))) << tail_of(a.log());
+    EXPECT_TRUE(key_until(a.server.name(), "Up", 30, a_shows("E2E grid 2 2 "))) << tail_of(a.log());
     EXPECT_TRUE(b.shows("E2E grid 2 2 ", 30)) << tail_of(b.log()) << tail_of(a.log());
     EXPECT_GE(count_of(b.log(), "E2E grid 2 1 "), 1) << tail_of(b.log());
     EXPECT_EQ(a.quit(), 0) << tail_of(a.log());

@@ -85,7 +85,8 @@ TEST_F(GridAdjustable, NewModuleLatticeAndSurface)
     c_bdd_grid_adjustable m;
     ASSERT_EQ(m._params.nb, c_bdd_grid_adjustable::PARAM_NB);
     for (INT32 k : {50, 51, 52, 53, 55, 56, 57}) {
-        static const char* const names[] = {"ui_index_u", "ui_index_v", "ui_u", "ui_v", "", "pos_u", "pos_v", "pos_axe"};
+        static const char* const names[] = {"ui_index_u", "ui_index_v", "ui_u",  "ui_v",
+                                            "",           "pos_u",      "pos_v", "pos_axe"};
         EXPECT_STREQ(m._params.get_param(k)->data->name.c_str(), names[k - 50]);
     }
     m.center[0] = 0.2f, m.center[1] = -0.1f, m.center[2] = 0.3f;
@@ -417,7 +418,8 @@ TEST_F(GridAdjustable, SelectionKeysAndCommands)
         print_probe probe;
         const std::vector<FLOAT32> old(m.controls->points, m.controls->points + 3 * 28);
         m.grid_changed = false;
-        for (const char* bad : {"\"set_control_point( 1, 4, 0, 9, 9, 9 )\"", "\"set_control_point( 1, 0, 7, 9, 9, 9 )\"",
+        for (const char* bad : {"\"set_control_point( 1, 4, 0, 9, 9, 9 )\"",
+                                "\"set_control_point( 1, 0, 7, 9, 9, 9 )\"",
                                 "\"set_control_point( 1, -1, 0, 9, 9, 9 )\""})
             EXPECT_TRUE(m.do_command(bad));
         EXPECT_FALSE(m.grid_changed);
