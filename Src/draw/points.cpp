@@ -335,6 +335,10 @@ bool c_grid_point3d::locate(FLOAT32* u, FLOAT32* v, const FLOAT32* point) const
                     continue;
                 const FLOAT32 ad = edge(A, D, point);
                 const FLOAT32 dc = edge(D, C, point);
+                // A cell without area (points on top of each other, a grid
+                // of zeros) holds no point: its fractions would be 0 / 0.
+                if (!(ad - bc != 0) || !(ab - dc != 0))
+                    continue;
                 const FLOAT32 lu = ad / (ad - bc);
                 const FLOAT32 lv = ab / (ab - dc);
                 *u = static_cast<FLOAT32>((static_cast<FLOAT64>(lu) + k - 1) / (W - 3));

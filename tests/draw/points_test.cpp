@@ -192,6 +192,14 @@ TEST(GridPoint3d, LocatesInInnerCells)
     FLOAT32 u = -1, v = -1;
     const FLOAT32 p[2] = {1.5f, -1.5f};
     EXPECT_FALSE(small.locate(&u, &v, p));
+    // A grid of zeros: every cell is a point, none holds (0, 0).
+    c_grid_point3d zeros;
+    ASSERT_TRUE(zeros.alloc(6, 6, true));
+    const FLOAT32 origin[2] = {0, 0};
+    u = v = -1;
+    EXPECT_FALSE(zeros.locate(&u, &v, origin));
+    EXPECT_EQ(u, 0);
+    EXPECT_EQ(v, 0);
 }
 
 TEST(GridPoint3d, ResizeLikeAndFiles)

@@ -172,7 +172,7 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
     // span 1..3; the grid lookup reads the point's y mirrored.
     auto* g = new c_bdd_grid_adjustable();
     set_ref("G", g);
-    EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 2, -2)"), "");  // no active grid
+    EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 2, -2)"), "");  // a new grid of zeros holds nothing
     auto* grid = new c_grid_point3d();
     ASSERT_TRUE(grid->alloc(5, 5, true));
     for (INT32 i = 0; i < 5; ++i)
@@ -180,7 +180,7 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
             grid->points[3 * (i * 5 + j)] = (FLOAT32)j;
             grid->points[3 * (i * 5 + j) + 1] = (FLOAT32)i;
         }
-    g->points.map[0] = grid;
+    g->datasets.map[0] = grid;
     g->controls = grid;
     EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 2, -2)"), "0.5,0.5");
     EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 1.5, -2.5, 9)"), "0.25,0.75");

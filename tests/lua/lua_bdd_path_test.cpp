@@ -248,8 +248,9 @@ TEST_F(lua_bdd_path_test, ControlPointsOfLinesAndTheGrid)
     }
     EXPECT_NE(run("qvk.bdd.get_control_point(G, 1)").find("not the right arguments number : 2 instead of 3."),
               std::string::npos);
-    EXPECT_EQ(values("qvk.bdd.get_control_point(G, 1, 1)"), "");  // no grid yet
-    grid->current_dataset = 1;
+    // A new module holds dataset 1 on zeros until its first update.
+    EXPECT_EQ(values("qvk.bdd.get_control_point(G, 1, 1)"), "0,0,0");
+    EXPECT_EQ(grid->current_dataset, 1);
     ASSERT_TRUE(grid->grid_of(1)->alloc(4, 5, true));
     ASSERT_EQ(run("qvk.bdd.set_control_point(G, 3, 4, 1, 2, 3)"), "");
     EXPECT_TRUE(grid->grid_changed);

@@ -1,6 +1,5 @@
-// The curve and UI module classes (curve_modules.h): factories,
-// construction and destruction of those without code of their own yet; the
-// list of the folder's module classes. View thread only.
+// The curve and UI module classes (curve_modules.h): their factories and
+// the list of the folder's module classes. View thread only.
 #include "bdd/curve/curve_modules.h"
 
 #include <iterator>
@@ -9,24 +8,12 @@
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/control_key.h"
 
-using bdd_catalogue::name_rows;
-using bdd_catalogue::NAME_ROW_NB;
-
 BDD_CATALOGUE_FACTORY(c_bdd_curve_3d, c_bdd_multiple, "bdd_curve_3d", "Curve 3d", "bdd_curve_3d", "sub_menu=\"UI\";")
 // Its construction, parameters and operations: curve_set.cpp.
 
 BDD_CATALOGUE_FACTORY(c_bdd_grid_adjustable, c_bdd_uvw, "bdd_grid_adjustable", "Adjustable Grid", "grid_adjustable",
                       "sub_menu=\"UI\";")
-c_bdd_grid_adjustable::c_bdd_grid_adjustable(c_factory_base* factory) : c_bdd_uvw(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-// The control-point grids go with their map.
-c_bdd_grid_adjustable::~c_bdd_grid_adjustable() = default;
-void c_bdd_grid_adjustable::param_bind()
-{
-    attach_name_param();
-}
+// Its construction, parameters and operations: grid_adjustable.cpp.
 
 c_factory_base* const* curve_module_factories(INT32* count)
 {

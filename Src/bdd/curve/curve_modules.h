@@ -2,9 +2,9 @@
 // The curve and UI module classes whose editing comes with their own code
 // (the 3D curve set and the adjustable control grid): what a new object
 // holds and what destroy releases, the curve store with its operations on
-// curves by id, and the control grids by dataset; until their drawing lands
-// each keeps its base's update and draw. Also the list of the folder's
-// module classes, building it registers them. View thread only.
+// curves by id, and the control grids by dataset with their surface,
+// editing and drawing. Also the list of the folder's module classes,
+// building it registers them. View thread only.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +15,8 @@
 #include "bdd/map_server.h"
 #include "draw/points.h"
 #include "math/curve_3d.h"
+
+class c_print_repeat;
 
 // Owned elements by number: reaching a slot at or past the count grows the
 // vector to that slot (new slots empty) and creates the element when the
@@ -253,33 +255,157 @@ private:
     void leave_channel();
 };
 
-// "bdd_grid_adjustable" ("Adjustable Grid", sub menu "UI").
+// "bdd_grid_adjustable" ("Adjustable Grid", sub menu "UI"): numbered
+// control grids of 3D points (datasets 1 .. 32 saved as "point_data" files
+// beside the parameter file), a ring of border points shaping the ends of
+// the splines; the sample surface spans the interior points (bilinear or
+// Catmull-Rom), gives texture coordinates to the layers that name it as
+// their uv source, and is edited with the mouse and keys, from scripts and
+// from peers through two text commands. Control points are held in the
+// grid's frame (x along u, y along v, z along the model axis) and leave it
+// through the axis order. View thread only.
 class c_bdd_grid_adjustable : public c_bdd_uvw {
 public:
+    static constexpr INT32 PARAM_NB = 58;
+    static constexpr INT32 DATASET_NB = 32;  // datasets saved and loaded: 1 .. 32
+    static constexpr INT32 CURVE_NB_MIN = 4, CURVE_NB_MAX = 1024;
+
     explicit c_bdd_grid_adjustable(c_factory_base* factory = get_factory());
+    // Forgets the grids it published or lent to inheriting modules.
     ~c_bdd_grid_adjustable() override;
     static c_factory_base* get_factory();
-    void param_bind() override;
-    // The control points' surface comes with the module's own code; until
-    // then the grid keeps the points it was allocated with.
-    void compute_grid() override {}
-    c_map_server<INT32, c_grid_point3d> points;
-    c_grid_point3d* controls = nullptr;  // the grid of the current dataset
-    INT32 current_dataset = -1;          // -1 until a dataset is made current
-    bool grid_changed = false;           // an edit since the grid was last rebuilt
 
-    // The grid of a dataset, an empty one created when missing.
-    c_grid_point3d* grid_of(INT32 dataset);
-    // x, y, z of the point (column iu, row iv) of a dataset's grid; null
-    // outside the grid (nothing is read there).
-    FLOAT32* get_control_point(INT32 dataset, INT32 iu, INT32 iv);
-    // Writes the point and marks the grid changed; nothing outside the grid.
-    void set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point);
-    // Edited with the mouse while its "ui_intercept" flag is on.
+    // ---- module operations
+    void param_bind() override;
+    void param_attach() override;
+    void update() override;
+    void draw() override;
+    bool do_command(C_PCHAR text) override;
+    bool enum_command(o_str* list) override;
+    INT32 load_do_after(C_PCHAR fname) override;
+    INT32 save_do_after(C_PCHAR fname) override;
     bool can_ui_intercept() override { return true; }
     bool set_ui_intercept(bool on) override { return ui_intercept = on; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
-    bool ui_intercept = false;
+    // Keys: 1 when used (see the editing file for the table).
+    bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y) override;
+    bool ui_is_over() override { return editing; }
+    // The press takes the selected point (get_ui_pos) and the mouse at its
+    // depth; each move gives the point the mouse's motion in the grid frame
+    // (set_ui_pos).
+    bool ui_mouse_down(FLOAT64& x, FLOAT64& y) override;
+    void ui_mouse_move() override;
+    void ui_mouse_up(FLOAT64, FLOAT64) override { dragging = false; }
+
+    // ---- surface and uv
+    // The point of a grid at (u, v) in the grid frame; zeros for a grid
+    // without 4 x 4 points.
+    virtual void get_point_from_grid(const c_grid_point3d* grid, FLOAT32* point, FLOAT32 u, FLOAT32 v);
+    // The evaluated edit grid through the axis order (deform on), else the
+    // flat rectangle around the centre.
+    void get_point_from_uv(FLOAT32* out, FLOAT32 u, FLOAT32 v) override;
+    // count x n texture pairs from the grid of a dataset (not created).
+    void generate_uv_from_pos(FLOAT32* out, INT32 count, INT32 n, INT32 dataset) override;
+    // The base's sample positions from the edit grid (or the rectangle).
+    void compute_grid() override;
+
+    // ---- control points
+    // The grid of a dataset, an empty one created when missing.
+    c_grid_point3d* grid_of(INT32 dataset);
+    // The grid of a dataset, null when missing (nothing created).
+    c_grid_point3d* find_grid(INT32 dataset);
+    // x, y, z of the point (column iu, row iv) of a dataset's grid; null
+    // after a message outside the grid (nothing is read there).
+    FLOAT32* get_control_point(INT32 dataset, INT32 iu, INT32 iv);
+    FLOAT32* get_control_point(INT32 iu, INT32 iv) { return get_control_point(current_dataset, iu, iv); }
+    // Writes the point and marks the grid changed; outside the grid nothing
+    // but a message.
+    void set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point);
+    void set_control_point(INT32 iu, INT32 iv, const FLOAT32* point)
+    {
+        set_control_point(current_dataset, iu, iv, point);
+    }
+    // Makes a dataset current, sized curve_nb_u x curve_nb_v (a new grid on
+    // zeros with grid_reset_trig raised, an old one resampled).
+    void alloc_curve(INT32 dataset);
+    // The grid operations (each marks the grid changed).
+    void edge_extrapolate(INT32 dataset);
+    void reset_grid();
+    void reset_point(INT32 iu, INT32 iv);
+    void mirror_u();
+    void mirror_v();
+    void negate_u();
+
+    // ---- editing
+    // Selects a point (wrapped into the selectable ones); with send the
+    // selection goes to the peers. Nothing when it is already selected.
+    void set_point_control_cur(INT32 iu, INT32 iv, bool send);
+    // The selected point's x and y, kept as the drag start; false without
+    // a selected point.
+    bool get_ui_pos(FLOAT32* x, FLOAT32* y);
+    // The selected point moved to (x, y) under the locks and flips, its z
+    // to 0, and sent to the peers.
+    void set_ui_pos(FLOAT32 x, FLOAT32 y);
+    // The control net once, at a scale and offset (u, v, axis) and alpha.
+    void draw_controls(FLOAT32 scale, const FLOAT32* offset, FLOAT32 alpha);
+
+    // Whether a grid has points.
+    static bool holds_points(const c_grid_point3d* g) { return g && g->points && g->width > 0 && g->height > 0; }
+
+    // The rule of the messages about control points outside the grid (a
+    // line per call site, the repeats counted).
+    static c_print_repeat& index_messages();
+
+    // The grid that the module updated last publishes (null: none).
+    static c_grid_point3d* last_published;
+
+    // ---- state
+    c_map_server<INT32, c_grid_point3d> datasets;  // the control grids by dataset number
+    c_grid_point3d* controls = nullptr;  // the grid of the current dataset
+    c_grid_point3d* edit = nullptr;      // the edited grid: controls or the inherited one
+    c_grid_point3d* drawn = nullptr;     // the net drawn: edit or deformed_copy
+    std::unique_ptr<c_grid_point3d> deformed_copy = std::make_unique<c_grid_point3d>();
+    std::unique_ptr<c_grid_point3d> previous_copy = std::make_unique<c_grid_point3d>();
+    c_points_1d knots_u, knots_v;
+    INT32 current_dataset = -1;  // -1 until a dataset is made current
+    INT32 cur_u = 1, cur_v = 1;  // the selected point
+    FLOAT32 drag_start_x = 0, drag_start_y = 0;
+    FLOAT32 extent_u = 1, extent_v = 1, extent_axis = 1;
+    bool catmull_effective = false;
+    bool editing = false;
+    bool grid_changed = false;       // an edit since the samples were last computed
+    bool selection_changed = true;   // the point rows are to be bound again
+    bool deform_cached = true;       // deform as the samples were last computed for
+    bool dragging = false;
+    UINT32 camera_id = 0;            // the view camera of the last update; 0 none
+    FLOAT32 grab_mouse[3] = {0, 0, 0};  // the mouse at the grabbed point's depth
+    FLOAT32 grab_world[3] = {0, 0, 0};  // the grabbed point placed
+    FLOAT32 spare[5] = {0, 0, 0, 0, 0};  // what unbound point rows show
+
+    // ---- parameters
+    bool grid_reset_trig = false, curve_inherit_last = false;
+    INT32 dataset_id = 1;
+    INT32 curve_nb_u = 7, curve_nb_v = 7, curve_nb_u_new = 7, curve_nb_v_new = 7;
+    bool curve_nb_new_trig = false, negate_u_trig = false;
+    bool symetry_u = false, symetry_u_trig = false, symetry_v = false, symetry_v_trig = false;
+    bool grid_draw = true;
+    bool ui_draw = false, ui_draw_selected = false;
+    FLOAT32 ui_alpha = 1;
+    bool ui_deform = false;
+    FLOAT32 ui_size = 1, ui_pos_u = 0, ui_pos_v = 0, ui_pos_axe = 0;
+    bool ui_draw_curve = true, ui_draw_point = true;
+    FLOAT32 ui_tgn_size = 1;
+    bool ui_intercept = false, ui_flip_u = false, ui_flip_v = false, ui_lock_u = false, ui_lock_v = false;
+    bool deform = true, force_compute = true, catmull = false, edge_auto = false;
+    INT32 ui_index_u = 1, ui_index_v = 1;
+    bool pos_reset_trig = false;
+
+private:
+    // The point rows bound again to the knots and the selected point.
+    void rebind_point_rows();
+    // The grids of other modules that point at this module's grids are
+    // given back their own.
+    void release_lent_grids();
 };
 
 // The factories of the module classes of this folder (each built on first

@@ -2,8 +2,7 @@
 // life cycle, the per-frame update with its draw range and picking result,
 // the random point on the drawn range, the channel table, and the
 // operations on curves by id (the current curve, lengths, points and frames
-// along a curve, control points); and the adjustable grid's control points
-// by dataset. View thread only.
+// along a curve, control points). View thread only.
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -475,36 +474,4 @@ void c_bdd_curve_3d::clear_datasets()
             curve->clear();
     cur_id = -1;
     rebind_current();
-}
-
-// ------------------------------------------------------------ adjustable grid
-
-c_grid_point3d* c_bdd_grid_adjustable::grid_of(INT32 dataset)
-{
-    if (points.element_cur && points.key_cur == dataset)
-        return points.element_cur;
-    c_grid_point3d*& grid = points.map[dataset];
-    if (grid == nullptr)
-        grid = new c_grid_point3d();
-    points.key_last = points.key_cur;
-    points.key_cur = dataset;
-    points.element_cur = grid;
-    return grid;
-}
-
-FLOAT32* c_bdd_grid_adjustable::get_control_point(INT32 dataset, INT32 iu, INT32 iv)
-{
-    c_grid_point3d* grid = grid_of(dataset);
-    if (grid->points == nullptr || iu < 0 || iv < 0 || iu >= grid->width || iv >= grid->height)
-        return nullptr;
-    return grid->points + (static_cast<INT64>(iv) * grid->width + iu) * 3;
-}
-
-void c_bdd_grid_adjustable::set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point)
-{
-    FLOAT32* p = get_control_point(dataset, iu, iv);
-    if (p == nullptr || point == nullptr)
-        return;
-    p[0] = point[0], p[1] = point[1], p[2] = point[2];
-    grid_changed = true;
 }
