@@ -1,0 +1,143 @@
+// The real program with a show holding a Flex Simulation layer (its own
+// parameter file) and a box layer, on a system without the solver library:
+// the loader reports the absent library once and nothing else does; a user
+// script builds a cloth scene into the module's hosts, which the module
+// draws beside the box; a quit with save writes the module's parameters,
+// and a second start loads and saves them again unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+int bright_pixels(display_connection& x, Window window)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned long> image = x.pixels(window, w, h);
+    int n = 0;
+    for (unsigned long p : image)
+        n += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+    return n;
+}
+
+// The rows of a parameter file ("name = value ;" lines).
+std::vector<std::string> rows_of(const std::string& text)
+{
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.find(" = ") != std::string::npos)
+            rows.push_back(line);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    const std::string build_now = user + "/build.now", quit_now = user + "/quit.now";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/fx/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/fx";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n"
+                                              "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"Flex Simulation\" ;\n\t}\n");
+    const std::string module_file = show + "/grp/fx_a.bdd_flex";
+    write_text(module_file, "bdd_flex ( Version 0 )\n\t{\n\tinit_mode = \"Lua\" ;\n\tradius = 0.3 ;\n"
+                            "\tcollider_5 = ON ;\n\tplane_3_plane_w = 2.5 ;\n\ttime_mode = \"RealTime_Looped\" ;\n\t}\n");
+    write_text(show + "/grp/fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"Box\" ;\n\t}\n");
+    // On a file: a 30 x 30 sheet of particles across the view, then the
+    // module's point count; on another: quit with save.
+    folder.set_script(
+        "local f = qvk.obj.get_from_top_by_class(\"bdd_flex\")\n"
+        "if f == nil then return end\n"
+        "if not SHOWN then SHOWN = true qvk.print(\"E2E RADIUS \" .. param.get(f, \"radius\")) end\n"
+        "if not BUILT and io.open(\"" + build_now + "\") then\n"
+        "  BUILT = true\n"
+        "  local flex = qvk.bdd.flex\n"
+        "  flex.create_begin(f)\n"
+        "  flex.append_cloth_grid(f, 0, 0, 0, 1.6, 1.6, 1, 2, 0, 30, 30, true, 1, 1, false, 1, 1, false, 1, 1)\n"
+        "  flex.create_end(f)\n"
+        "  qvk.print(\"E2E BUILT \" .. flex.get_particle_nb(f) .. \" \" .. flex.phase_flags(true, true))\n"
+        "elseif BUILT and not COUNTED then\n"
+        "  COUNTED = true\n"
+        "  qvk.print(\"E2E POINTS \" .. qvk.bdd.get_point_nb(f))\n"
+        "end\n"
+        "if io.open(\"" + quit_now + "\") then qvk.os.quit(false, true, false, false) end\n");
+    std::string first_save;
+    {
+        child_process program({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(program.started());
+        display_connection x(server.name());
+        ASSERT_NE(x.get(), nullptr);
+        ASSERT_TRUE(log_shows(program, log, "E2E RADIUS 0.3", 90)) << tail_of(read_text(log));
+        Window win = 0;
+        const auto t0 = clock_type::now();
+        while ((win = x.find_program_window()) == 0) {
+            ASSERT_LT(seconds_since(t0), 30) << "no window";
+            sleep_ms(200);
+        }
+        sleep_ms(500);
+        const int before = bright_pixels(x, win);
+        EXPECT_GT(before, 100) << "the box layer is drawn";
+        write_text(build_now, "now\n");
+        ASSERT_TRUE(log_shows(program, log, "E2E POINTS 900", 30)) << tail_of(read_text(log));
+        EXPECT_EQ(count_of(read_text(log), "E2E BUILT 900 5242880"), 1) << tail_of(read_text(log));
+        int after = 0;
+        EXPECT_TRUE(wait_until(program, 20, [&] { return (after = bright_pixels(x, win)) > before + 300; }, 200))
+            << before << " -> " << after;
+        write_text(quit_now, "now\n");
+        EXPECT_TRUE(wait_until(program, 60, [&] { return !program.running(); }, 100)) << tail_of(read_text(log));
+        EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        EXPECT_EQ(count_of(text, "Trying to load library libNvFlexReleaseCUDA_x64.so"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "LoadLibrary error : libNvFlexReleaseCUDA_x64.so"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "libcudart"), 0) << "the CUDA runtime is tried only after the solver";
+        EXPECT_EQ(count_of(text, "no particle solver"), 0) << tail_of(text);
+        EXPECT_EQ(count_of(text, "Can't reset null solver"), 0) << tail_of(text);
+        first_save = read_text(module_file);
+    }
+    const std::vector<std::string> rows = rows_of(first_save);
+    ASSERT_GT(rows.size(), 300u) << first_save;
+    for (const char* want : {"\tradius = 0.3 ;", "\tcollider_5 = ON ;", "\tplane_3_plane_w = 2.5 ;",
+                             "\tinit_mode = \"Lua\" ;", "\ttime_mode = \"RealTime_Looped\" ;"})
+        EXPECT_EQ(count_of(first_save, want), 1) << want << "\n" << first_save.substr(0, 2000);
+    // A second start loads the saved file and saves it again unchanged.
+    fs::remove(build_now);
+    fs::remove(quit_now);
+    {
+        child_process program({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(log_shows(program, log, "E2E RADIUS 0.3", 90)) << tail_of(read_text(log));
+        write_text(quit_now, "now\n");
+        EXPECT_TRUE(wait_until(program, 60, [&] { return !program.running(); }, 100)) << tail_of(read_text(log));
+        EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    }
+    const std::string second_save = read_text(module_file);
+    EXPECT_EQ(rows_of(second_save), rows);
+}
