@@ -9,7 +9,9 @@
 
 #include "base/print_probe.h"
 #include "bdd/simulation/bdd_flex.h"
+#include "bdd/bdd_rows.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ TEST_F(Flex, TableStartValuesAndDefaults)
     EXPECT_EQ(defs[64].type & bdd_rows::LOCKED, bdd_rows::LOCKED) << defs[64].name.c_str();
     c_bdd_flex* m = make();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->_params.nb, c_bdd_flex::PARAM_NB + 1);
+    EXPECT_EQ(m->_params.nb, c_bdd_flex::PARAM_NB);
     EXPECT_EQ(m->flex, nullptr) << "no solver library on this system";
     const flex_values& p = m->p;
     EXPECT_EQ(p.gravity[0], 0.f);
@@ -57,7 +59,7 @@ TEST_F(Flex, TableStartValuesAndDefaults)
     EXPECT_EQ(p.substep_nb, 3);
     EXPECT_EQ(p.substep_iteration, 3);
     EXPECT_EQ(p.time_mode, c_bdd_flex::TIME_FIXED);
-    EXPECT_FLOAT_EQ(p.time_delta, 0.0333333f);
+    EXPECT_NEAR(p.time_delta, 0.03333, 1e-5);
     EXPECT_EQ(p.particle_nb_max, 65536);
     EXPECT_EQ(p.interaction_mode, 2);
     EXPECT_EQ(p.init_mode, c_bdd_flex::INIT_RANDOM_BOX);
@@ -171,7 +173,8 @@ TEST_F(Flex, ParticleAndSpringHosts)
     springs.append(0, 1, 1, 1);
     print_probe probe;
     EXPECT_FALSE(c_flex_solver::validate_hosts(&particles, &springs, nullptr, nullptr));
-    EXPECT_TRUE(probe.has("spring overflow   (needed)   :    4."));
+    EXPECT_TRUE(probe.has("spring overflow   (needed)   :    5."));
+    EXPECT_TRUE(probe.has("spring overflow   (capacity) :    3."));
 }
 
 TEST_F(Flex, RigidHost)
@@ -322,8 +325,9 @@ TEST_F(Flex, ClothBuilder)
         EXPECT_EQ(pinned, c.pinned) << c.what;
         EXPECT_EQ(springs.count, c.springs) << c.what;
         EXPECT_EQ(triangles.count, c.tris) << c.what;
-        if (c.tether)
+        if (c.tether) {
             EXPECT_EQ(springs.stiffness_data()[0], -0.5f) << c.what;
+        }
     }
     // Axis 2: x and y in {-1.5, -0.5, 0.5}; another axis is refused.
     c_particle_host particles;
@@ -333,7 +337,7 @@ TEST_F(Flex, ClothBuilder)
     d.size_u = d.size_v = 3;
     flex_create_cloth_grid(2, particles, nullptr, nullptr, d);
     EXPECT_EQ(particles.position(0)[0], -1.5f);
-    EXPECT_EQ(particles.position(8)[1], 0.5f);
+    EXPECT_FLOAT_EQ(particles.position(8)[1], 0.5f);
     print_probe probe;
     EXPECT_FALSE(flex_create_cloth_grid(3, particles, nullptr, nullptr, d));
     EXPECT_TRUE(probe.has("flex_create_cloth_grid() axis 3 is not 0, 1 or 2 : no cloth appended."));

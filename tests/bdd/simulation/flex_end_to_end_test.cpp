@@ -2,12 +2,17 @@
 // parameter file) and a box layer, on a system without the solver library:
 // the loader reports the absent library once and nothing else does; a user
 // script builds a cloth scene into the module's hosts, which the module
-// draws beside the box; a quit with save writes the module's parameters,
+// draws beside the box; the script saves the module's parameters and quits,
 // and a second start loads and saves them again unchanged.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// Before the X headers of the window helpers, whose macros clash with the
+// parameter types.
+#include "bdd/simulation/bdd_flex.h"
+#include "object/param.h"
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
@@ -71,12 +76,36 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
                             "\tcollider_5 = ON ;\n\tplane_3_plane_w = 2.5 ;\n\ttime_mode = \"RealTime_Looped\" ;\n\t}\n");
     write_text(show + "/grp/fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
                                          "\tbdd = \"Box\" ;\n\t}\n");
+    // The script's digest: every parameter of the module's own, read by name.
+    std::string names = "NAMES = {";
+    INT32 named = 0;
+    const c_param_def* defs = c_bdd_flex::get_param_defs();
+    for (INT32 i = 0; i < c_bdd_flex::PARAM_NB; ++i) {
+        const INT32 type = defs[i].type & 0xff;
+        // The titles, the name and the layer's two rows ("use_model", "use_multiple").
+        if (type == param_type::Group || type == param_type::Group_closed || type == param_type::Reference ||
+            defs[i].name.c_str()[0] == '"')
+            continue;
+        names += "\"" + std::string(defs[i].name.c_str()) + "\",";
+        named++;
+    }
+    names += "}\n";
     // On a file: a 30 x 30 sheet of particles across the view, then the
-    // module's point count; on another: quit with save.
+    // module's point count; on another: the digest, save the module, quit.
     folder.set_script(
-        "local f = qvk.obj.get_from_top_by_class(\"bdd_flex\")\n"
-        "if f == nil then return end\n"
-        "if not SHOWN then SHOWN = true qvk.print(\"E2E RADIUS \" .. param.get(f, \"radius\")) end\n"
+        names +
+        "local ok, f = pcall(qvk.obj.get_from_top_by_class, \"bdd_flex\")\n"
+        "if not ok or f == nil then return end\n"
+        "local function digest()\n"
+        "  local t = {}\n"
+        "  for _, n in ipairs(NAMES) do t[#t + 1] = tostring(param.get(f, n)) end\n"
+        "  return #NAMES .. \":\" .. table.concat(t, \",\")\n"
+        "end\n"
+        "if not SHOWN then\n"
+        "  SHOWN = true\n"
+        "  qvk.print(\"E2E RADIUS \" .. param.get(f, \"radius\"))\n"
+        "  qvk.print(\"E2E LOADED \" .. digest())\n"
+        "end\n"
         "if not BUILT and io.open(\"" + build_now + "\") then\n"
         "  BUILT = true\n"
         "  local flex = qvk.bdd.flex\n"
@@ -88,7 +117,18 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
         "  COUNTED = true\n"
         "  qvk.print(\"E2E POINTS \" .. qvk.bdd.get_point_nb(f))\n"
         "end\n"
-        "if io.open(\"" + quit_now + "\") then qvk.os.quit(false, true, false, false) end\n");
+        "if io.open(\"" + quit_now + "\") then\n"
+        "  qvk.print(\"E2E SAVED \" .. digest())\n"
+        "  qvk.obj.save(f, \"" + module_file + "\")\n"
+        "  qvk.os.exit(false, false)\n"
+        "end\n");
+    // The digest printed on a line "E2E <what> ...".
+    const auto digest_of = [&](const std::string& what) {
+        const std::string text = read_text(log), key = "E2E " + what + " ";
+        const size_t at = text.find(key);
+        return at == std::string::npos ? std::string() : text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+    };
+    std::string saved_digest;
     std::string first_save;
     {
         child_process program({binary()}, folder.start(), log, server.name());
@@ -121,12 +161,15 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
         EXPECT_EQ(count_of(text, "no particle solver"), 0) << tail_of(text);
         EXPECT_EQ(count_of(text, "Can't reset null solver"), 0) << tail_of(text);
         first_save = read_text(module_file);
+        saved_digest = digest_of("SAVED");
     }
+    // The file holds the rows that differ from their start values, in table order.
     const std::vector<std::string> rows = rows_of(first_save);
-    ASSERT_GT(rows.size(), 300u) << first_save;
-    for (const char* want : {"\tradius = 0.3 ;", "\tcollider_5 = ON ;", "\tplane_3_plane_w = 2.5 ;",
-                             "\tinit_mode = \"Lua\" ;", "\ttime_mode = \"RealTime_Looped\" ;"})
-        EXPECT_EQ(count_of(first_save, want), 1) << want << "\n" << first_save.substr(0, 2000);
+    const std::vector<std::string> want = {"\tinit_mode = \"Lua\" ;", "\ttime_mode = \"RealTime_Looped\" ;",
+                                           "\tradius = 0.3 ;", "\tcollider_5 = ON ;", "\tplane_3_plane_w = 2.5 ;"};
+    EXPECT_EQ(rows, want) << first_save;
+    EXPECT_EQ(named, 385);
+    ASSERT_EQ(saved_digest.rfind(std::to_string(named) + ":", 0), 0u) << saved_digest;
     // A second start loads the saved file and saves it again unchanged.
     fs::remove(build_now);
     fs::remove(quit_now);
@@ -134,6 +177,7 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
         child_process program({binary()}, folder.start(), log, server.name());
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(log_shows(program, log, "E2E RADIUS 0.3", 90)) << tail_of(read_text(log));
+        EXPECT_EQ(digest_of("LOADED"), saved_digest) << "every parameter reloads as it was saved";
         write_text(quit_now, "now\n");
         EXPECT_TRUE(wait_until(program, 60, [&] { return !program.running(); }, 100)) << tail_of(read_text(log));
         EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
