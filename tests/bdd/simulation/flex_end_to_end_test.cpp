@@ -122,11 +122,12 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
         "  qvk.obj.save(f, \"" + module_file + "\")\n"
         "  qvk.os.exit(false, false)\n"
         "end\n");
-    // The digest printed on a line "E2E <what> ...".
+    // The digest printed on a whole line "E2E <what> ...", or "".
     const auto digest_of = [&](const std::string& what) {
         const std::string text = read_text(log), key = "E2E " + what + " ";
         const size_t at = text.find(key);
-        return at == std::string::npos ? std::string() : text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+        const size_t end = at == std::string::npos ? at : text.find('\n', at);
+        return end == std::string::npos ? std::string() : text.substr(at + key.size(), end - at - key.size());
     };
     std::string saved_digest;
     std::string first_save;
@@ -176,8 +177,10 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
     {
         child_process program({binary()}, folder.start(), log, server.name());
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(log_shows(program, log, "E2E RADIUS 0.3", 90)) << tail_of(read_text(log));
+        ASSERT_TRUE(wait_until(program, 90, [&] { return !digest_of("LOADED").empty(); }))
+            << tail_of(read_text(log));
         EXPECT_EQ(digest_of("LOADED"), saved_digest) << "every parameter reloads as it was saved";
+        EXPECT_EQ(count_of(read_text(log), "E2E RADIUS 0.3"), 1);
         write_text(quit_now, "now\n");
         EXPECT_TRUE(wait_until(program, 60, [&] { return !program.running(); }, 100)) << tail_of(read_text(log));
         EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
