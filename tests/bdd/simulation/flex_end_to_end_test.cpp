@@ -174,6 +174,8 @@ TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
     // A second start loads the saved file and saves it again unchanged.
     fs::remove(build_now);
     fs::remove(quit_now);
+    // The first run's log goes, so that no line of it is read for the second.
+    fs::remove(log);
     {
         child_process program({binary()}, folder.start(), log, server.name());
         ASSERT_TRUE(program.started());
