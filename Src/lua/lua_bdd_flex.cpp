@@ -1,9 +1,10 @@
 // The subtable `flex` of the module table: a script opens a creation
 // sequence on a particle-solver module, appends particles, springs,
-// triangles and whole shapes into its host buffers, closes the sequence,
-// and reads rigid poses back. The sticky phase defaults and the box mask
-// live here for the whole process (g_flex_script). View thread (the
-// script thread).
+// triangles and whole shapes into its hosts, closes the sequence (the
+// module rebuilds from the hosts at its next update in init mode "Lua"),
+// and reads rigid poses back. The creation defaults are the module's
+// process-wide ones; the box mask lives here for the whole process. View
+// thread (the script thread).
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -18,24 +19,13 @@ namespace {
 
 using namespace qvklua::n_bdd;
 
-// What the flex functions keep between calls, for every module. View thread.
-struct flex_script_state {
-    bool self_collide = true;   // particles collide with their own group
-    bool fluid = false;         // particles are fluid particles
-    INT32 group = 0;            // phase group
-    INT32 rigid_tag = 0;        // tag of the rigid bodies the shapes make
-    std::vector<FLOAT32> mask;  // column mask of append_box; empty until a call gives one
-};
-flex_script_state g_flex_script;
-
-constexpr INT32 PHASE_SHAPES = 0x7F000000;
-constexpr INT32 PHASE_SELF_COLLIDE = 0x100000;
-constexpr INT32 PHASE_FLUID = 0x400000;
+// The column mask of append_box: kept from the last call that gave one.
+// View thread.
+std::vector<FLOAT32> g_flex_mask;
 
 INT32 phase_now()
 {
-    return PHASE_SHAPES | (g_flex_script.self_collide ? PHASE_SELF_COLLIDE : 0) |
-           (g_flex_script.fluid ? PHASE_FLUID : 0) | (g_flex_script.group & 0xFFFFF);
+    return flex_defaults.phase();
 }
 
 // A number converted to an integer with no type test (0 from anything else).
@@ -47,17 +37,24 @@ INT32 arg_int_loose(lua_State* L, int position)
     return (INT32)v;
 }
 
-// Stores self_collide, fluid, group [, rigid_tag] from position `first` on,
+// A count: negative numbers and non-numbers give 0.
+UINT32 arg_count(lua_State* L, int position)
+{
+    const INT32 v = arg_int_loose(L, position);
+    return v < 0 ? 0u : static_cast<UINT32>(v);
+}
+
+// Stores self_collide, fluid, group [, rigid_user] from position `first` on,
 // as far as n arguments go.
 void store_defaults(lua_State* L, int first, int n)
 {
     if (n < first + 2)
         return;
-    g_flex_script.self_collide = arg_flag(L, first);
-    g_flex_script.fluid = arg_flag(L, first + 1);
-    g_flex_script.group = arg_int_loose(L, first + 2);
+    flex_defaults.self_collide = arg_flag(L, first);
+    flex_defaults.fluid = arg_flag(L, first + 1);
+    flex_defaults.group = arg_int_loose(L, first + 2);
     if (n >= first + 3)
-        g_flex_script.rigid_tag = arg_int_loose(L, first + 3);
+        flex_defaults.rigid_user = arg_int_loose(L, first + 3);
 }
 
 #define CONTEXT(name) const lua_context c{L, "qvklua::n_bdd_flex::" name}
@@ -71,18 +68,7 @@ int create_begin(lua_State* L)
 {
     CONTEXT("create_begin");
     lua_check_count(c, 1);
-    c_bdd_flex* m = flex_at_1(c);
-    m->particles.count = m->particles.requested = m->particles.shapes_refused = 0;
-    m->springs.count = m->springs.requested = 0;
-    m->triangles.count = m->triangles.requested = 0;
-    m->rigids.count = m->rigids.index_count = m->rigids.requested = m->rigids.index_requested = 0;
-    m->rigids.offsets.assign(1, 0);
-    m->rigids.indices.clear();
-    m->rigids.stiffness.clear();
-    m->rigids.rest_translation.clear();
-    m->rigids.rest_rotation.clear();
-    m->rigids.tags.clear();
-    m->script_scene = false;
+    flex_at_1(c)->create_begin();
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -91,9 +77,7 @@ int create_end(lua_State* L)
 {
     CONTEXT("create_end");
     lua_check_count(c, 1);
-    c_bdd_flex* m = flex_at_1(c);
-    m->script_scene = true;
-    m->rebuild_request = true;
+    flex_at_1(c)->create_end();
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -102,7 +86,7 @@ int get_particle_nb(lua_State* L)
 {
     CONTEXT("get_particle_nb");
     lua_check_count(c, 1);
-    lua_pushinteger(L, flex_at_1(c)->particles.count);
+    lua_pushinteger(L, flex_at_1(c)->particle_host->count);
     return 1;
 }
 
@@ -113,6 +97,14 @@ int set_default(lua_State* L)
     const int n = lua_check_count_choice(c, counts, 2);
     store_defaults(L, 1, n);
     return 0;
+}
+
+int phase_flags(lua_State* L)
+{
+    CONTEXT("phase_flags");
+    lua_check_count(c, 2);
+    lua_pushinteger(L, flex_phase_flags(arg_flag(L, 1), arg_flag(L, 2)));
+    return 1;
 }
 
 int append_particle(lua_State* L)
@@ -128,7 +120,7 @@ int append_particle(lua_State* L)
     const FLOAT32 v[3] = {(FLOAT32)arg_number(L, 8), (FLOAT32)arg_number(L, 9), (FLOAT32)arg_number(L, 7)};
     const FLOAT32 inv_mass = (FLOAT32)arg_number(L, 10);
     store_defaults(L, 11, n);
-    m->particles.append(p, inv_mass, v, nullptr, phase_now());
+    m->particle_host->append(p, inv_mass, v, phase_now());
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -138,8 +130,8 @@ int append_spring(lua_State* L)
     CONTEXT("append_spring");
     lua_check_count(c, 5);
     c_bdd_flex* m = flex_at_1(c);
-    m->springs.append(arg_int_loose(L, 2), arg_int_loose(L, 3), (FLOAT32)arg_number(L, 4),
-                      (FLOAT32)arg_number(L, 5));
+    m->spring_host->append(arg_int_loose(L, 2), arg_int_loose(L, 3), (FLOAT32)arg_number(L, 4),
+                           (FLOAT32)arg_number(L, 5));
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -150,35 +142,39 @@ int append_triangle(lua_State* L)
     lua_check_count(c, 7);
     c_bdd_flex* m = flex_at_1(c);
     const FLOAT32 normal[3] = {(FLOAT32)arg_number(L, 5), (FLOAT32)arg_number(L, 6), (FLOAT32)arg_number(L, 7)};
-    m->triangles.append(arg_int_loose(L, 2), arg_int_loose(L, 3), arg_int_loose(L, 4), normal);
+    m->triangle_host->append(arg_int_loose(L, 2), arg_int_loose(L, 3), arg_int_loose(L, 4), normal);
     lua_pushboolean(L, 1);
     return 1;
 }
 
 // Position (2..4), three unused numbers (5..7) and the velocity (8..10) of
 // the lattice shapes.
-void read_shape_head(lua_State* L, flex_shape_request& r)
+template <class D>
+void read_shape_head(lua_State* L, D& d)
 {
     for (int k = 0; k < 3; ++k) {
-        r.pos[k] = (FLOAT32)arg_number(L, 2 + k);
+        d.origin[k] = (FLOAT32)arg_number(L, 2 + k);
         (void)arg_number(L, 5 + k);
-        r.vel[k] = (FLOAT32)arg_number(L, 8 + k);
+        d.velocity[k] = (FLOAT32)arg_number(L, 8 + k);
     }
 }
 
-// Spacing, inverse mass, rigid switch and stiffness from position `at`.
-void read_shape_tail(lua_State* L, flex_shape_request& r, int at)
+// Spacing, inverse mass, rigid switch and stiffness from position `at`; the
+// default phase and rigid user value.
+template <class D>
+void read_shape_tail(lua_State* L, D& d, int at)
 {
-    r.spacing = (FLOAT32)arg_number(L, at);
-    r.inv_mass = (FLOAT32)arg_number(L, at + 1);
-    r.rigid = arg_flag(L, at + 2);
-    r.rigid_stiffness = (FLOAT32)arg_number(L, at + 3);
+    d.spacing = (FLOAT32)arg_number(L, at);
+    d.inverse_mass = (FLOAT32)arg_number(L, at + 1);
+    d.rigid = arg_flag(L, at + 2);
+    d.stiffness = (FLOAT32)arg_number(L, at + 3);
 }
 
-void finish_request(flex_shape_request& r)
+template <class D>
+void finish_shape(D& d)
 {
-    r.phase = phase_now();
-    r.rigid_tag = g_flex_script.rigid_tag;
+    d.phase = phase_now();
+    d.user = flex_defaults.rigid_user;
 }
 
 int append_box(lua_State* L)
@@ -187,37 +183,45 @@ int append_box(lua_State* L)
     static const int counts[] = {17, 20, 21, 22};
     const int n = lua_check_count_choice(c, counts, 4);
     c_bdd_flex* m = flex_at_1(c);
-    flex_shape_request r;
-    read_shape_head(L, r);
-    r.nx = arg_int(c, 11);
-    r.ny = arg_int(c, 12);
-    r.nz = arg_int(c, 13);
-    read_shape_tail(L, r, 14);
+    flex_box_desc d;
+    read_shape_head(L, d);
+    const INT32 nx = arg_int(c, 11), ny = arg_int(c, 12), nz = arg_int(c, 13);
+    d.nx = nx < 0 ? 0u : (UINT32)nx;
+    d.ny = ny < 0 ? 0u : (UINT32)ny;
+    d.nz = nz < 0 ? 0u : (UINT32)nz;
+    read_shape_tail(L, d, 14);
     store_defaults(L, 18, n);
-    finish_request(r);
+    finish_shape(d);
+    const UINT64 columns = (UINT64)d.nx * d.ny;
     if (n == 22) {
         luaL_checktype(L, 22, LUA_TTABLE);
-        const INT64 columns = r.nx > 0 && r.ny > 0 ? (INT64)r.nx * r.ny : 0;
         // The table's values replace the first ones of the mask; the mask
-        // grows only as far as a table gives values (columns beyond it are
-        // filled), never to the box's column count.
-        INT64 k = 0;
+        // grows only as far as a table gives values, never to the box's
+        // column count.
+        UINT64 k = 0;
         lua_pushnil(L);
         while (k < columns && lua_next(L, 22) != 0) {
             const FLOAT32 value = (FLOAT32)lua_tonumber(L, -1);
-            if (k >= (INT64)g_flex_script.mask.size())
-                g_flex_script.mask.push_back(value);
+            if (k >= g_flex_mask.size())
+                g_flex_mask.push_back(value);
             else
-                g_flex_script.mask[(size_t)k] = value;
+                g_flex_mask[(size_t)k] = value;
             k++;
             lua_pop(L, 1);
             if (k >= columns)
                 lua_pop(L, 1);
         }
     }
-    const bool placed = flex_create_grid(m->particles, m->rigids, r,
-                                         g_flex_script.mask.empty() ? nullptr : g_flex_script.mask.data(),
-                                         (INT64)g_flex_script.mask.size());
+    // The mask as the builder reads it: one value per column, the columns
+    // beyond the kept values filled (1), a value that is not a number too.
+    std::vector<FLOAT32> mask;
+    const bool masked = !g_flex_mask.empty() && columns <= FLEX_SHAPE_POINT_MAX;
+    if (masked) {
+        mask.assign((size_t)columns, 1.0f);
+        for (size_t k = 0; k < g_flex_mask.size() && k < mask.size(); ++k)
+            mask[k] = std::isnan(g_flex_mask[k]) ? 1.0f : g_flex_mask[k];
+    }
+    const bool placed = flex_create_grid(*m->particle_host, m->rigid_host, d, masked ? mask.data() : nullptr);
     lua_pushboolean(L, placed ? 1 : 0);
     return 1;
 }
@@ -228,13 +232,13 @@ int append_sphere(lua_State* L)
     static const int counts[] = {15, 18, 19};
     const int n = lua_check_count_choice(c, counts, 3);
     c_bdd_flex* m = flex_at_1(c);
-    flex_shape_request r;
-    read_shape_head(L, r);
-    r.nx = arg_int_loose(L, 11);
-    read_shape_tail(L, r, 12);
+    flex_sphere_desc d;
+    read_shape_head(L, d);
+    d.diameter = arg_count(L, 11);
+    read_shape_tail(L, d, 12);
     store_defaults(L, 16, n);
-    finish_request(r);
-    lua_pushboolean(L, flex_create_sphere(m->particles, m->rigids, r) ? 1 : 0);
+    finish_shape(d);
+    lua_pushboolean(L, flex_create_sphere(*m->particle_host, m->rigid_host, d) ? 1 : 0);
     return 1;
 }
 
@@ -244,14 +248,14 @@ int append_cylinder(lua_State* L)
     static const int counts[] = {16, 19, 20};
     const int n = lua_check_count_choice(c, counts, 3);
     c_bdd_flex* m = flex_at_1(c);
-    flex_shape_request r;
-    read_shape_head(L, r);
-    r.nx = arg_int_loose(L, 11);
-    r.nz = arg_int_loose(L, 12);
-    read_shape_tail(L, r, 13);
+    flex_cylinder_desc d;
+    read_shape_head(L, d);
+    d.diameter = arg_count(L, 11);
+    d.height = arg_count(L, 12);
+    read_shape_tail(L, d, 13);
     store_defaults(L, 17, n);
-    finish_request(r);
-    lua_pushboolean(L, flex_create_cylinder(m->particles, m->rigids, r) ? 1 : 0);
+    finish_shape(d);
+    lua_pushboolean(L, flex_create_cylinder(*m->particle_host, m->rigid_host, d) ? 1 : 0);
     return 1;
 }
 
@@ -261,49 +265,39 @@ int append_cloth_grid(lua_State* L)
     static const int counts[] = {20, 23, 24};
     const int n = lua_check_count_choice(c, counts, 3);
     c_bdd_flex* m = flex_at_1(c);
-    flex_cloth_request r;
+    flex_cloth_desc d;
     for (int k = 0; k < 3; ++k)
-        r.center[k] = (FLOAT32)arg_number(L, 2 + k);
-    r.size_u = (FLOAT32)arg_number(L, 5);
-    r.size_v = (FLOAT32)arg_number(L, 6);
-    r.inv_mass = (FLOAT32)arg_number(L, 7);
+        d.centre[k] = (FLOAT32)arg_number(L, 2 + k);
+    d.size_u = (FLOAT32)arg_number(L, 5);
+    d.size_v = (FLOAT32)arg_number(L, 6);
+    d.inverse_mass = (FLOAT32)arg_number(L, 7);
     const INT32 axis = arg_int_loose(L, 8);
-    r.pin = arg_int_loose(L, 9);
-    r.nb_u = arg_int_loose(L, 10);
-    r.nb_v = arg_int_loose(L, 11);
+    d.pin = arg_count(L, 9);
+    d.count_u = arg_count(L, 10);
+    d.count_v = arg_count(L, 11);
+    flex_spring_kind* kinds[3] = {&d.stretch, &d.bend, &d.shear};
     for (int s = 0; s < 3; ++s) {
-        r.spring_use[s] = arg_flag(L, 12 + 3 * s);
-        r.spring_stiffness[s] = (FLOAT32)arg_number(L, 13 + 3 * s);
-        r.spring_factor[s] = (FLOAT32)arg_number(L, 14 + 3 * s);
+        kinds[s]->use = arg_flag(L, 12 + 3 * s);
+        kinds[s]->stiffness = (FLOAT32)arg_number(L, 13 + 3 * s);
+        kinds[s]->length_factor = (FLOAT32)arg_number(L, 14 + 3 * s);
+        kinds[s]->length_use = true;
     }
     store_defaults(L, 21, n);
-    r.phase = phase_now();
-    r.stride = m->grid_uv_modulo;
-    if (axis < 0 || axis > 2) {
-        lua_print_error(c, "axis %d is not 0, 1 or 2 : no cloth appended.", axis);
-        lua_pushboolean(L, 0);
-        return 1;
-    }
-    if (!flex_create_cloth_grid(axis, m->particles, m->springs, m->triangles, r)) {
-        lua_pushboolean(L, 0);
-        return 1;
-    }
-    lua_pushboolean(L, 1);
+    d.phase = phase_now();
+    d.grid_uv_modulo = m->p.cloth.grid_uv_modulo < 0 ? 0u : (UINT32)m->p.cloth.grid_uv_modulo;
+    d.mass_mode = 0;
+    d.pin_border_size = 1;
+    d.triangle_use = true;
+    const bool made = flex_create_cloth_grid(axis, *m->particle_host, m->spring_host, m->triangle_host, d);
+    lua_pushboolean(L, made ? 1 : 0);
     return 1;
-}
-
-// The built solver of the module, or null.
-const c_flex_solver* built_solver(const c_bdd_flex* m)
-{
-    return m->solver && m->solver->built ? m->solver : nullptr;
 }
 
 int get_rigid_nb(lua_State* L)
 {
     CONTEXT("get_rigid_nb");
     lua_check_count(c, 1);
-    const c_flex_solver* s = built_solver(flex_at_1(c));
-    lua_pushinteger(L, s ? s->rigid_nb : 0);
+    lua_pushinteger(L, flex_at_1(c)->get_rigid_nb());
     return 1;
 }
 
@@ -312,13 +306,17 @@ int get_rigid_nb(lua_State* L)
 int rigid_values(lua_State* L, const lua_context& c, bool rotation)
 {
     lua_check_count(c, 2);
-    const c_flex_solver* s = built_solver(flex_at_1(c));
-    const INT32 rigid = arg_int_loose(L, 2);
+    const c_bdd_flex* m = flex_at_1(c);
+    FLOAT32 t[3] = {0, 0, 0}, r[4] = {0, 0, 0, 0};
+    if (!m->get_rigid_transform(arg_int_loose(L, 2), t, r)) {
+        for (FLOAT32& v : r)
+            v = 0;
+        for (FLOAT32& v : t)
+            v = 0;
+    }
     const INT32 width = rotation ? 4 : 3;
-    const std::vector<FLOAT32>* values = s ? (rotation ? &s->rigid_rotations : &s->rigid_translations) : nullptr;
-    const bool ok = s && rigid >= 0 && rigid < s->rigid_nb && values->size() >= (size_t)(rigid + 1) * width;
     for (INT32 k = 0; k < width; ++k)
-        lua_pushnumber(L, ok ? (*values)[(size_t)rigid * width + k] : 0.0);
+        lua_pushnumber(L, rotation ? r[k] : t[k]);
     return width;
 }
 
@@ -341,6 +339,7 @@ const lua_binding flex_bindings[] = {
     {"create_end", create_end, nullptr},
     {"get_particle_nb", get_particle_nb, nullptr},
     {"set_default", set_default, nullptr},
+    {"phase_flags", phase_flags, nullptr},
     {"append_particle", append_particle, nullptr},
     {"append_spring", append_spring, nullptr},
     {"append_triangle", append_triangle, nullptr},
@@ -352,7 +351,7 @@ const lua_binding flex_bindings[] = {
     {"get_rigid_position", get_rigid_position, nullptr},
     {"get_rigid_rotation", get_rigid_rotation, nullptr},
 };
-static_assert(std::size(flex_bindings) == 14, "the flex table has 14 functions");
+static_assert(std::size(flex_bindings) == 15, "the flex table has 15 functions");
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // repeated errors instead of flooding its log: a user script whose error
 // text changes every frame and that misses a class every frame; calls with
 // too-short tables, counts past 32 bits, Hilbert sides past what fits,
-// flex shapes past the particle buffer; TGA files in the user folder that
+// flex shapes past what a lattice may hold; TGA files in the user folder that
 // end early; and a script stuck in a loop, which SIGTERM still ends.
 #include <gtest/gtest.h>
 
@@ -120,13 +120,13 @@ end
         {"the side 65536 is above 32768"},
         {"E2E hilbert fits 1 0"},
         {"E2E big box false 0"},
-        {"flex_create_grid() the box of 3000 x 3000 x 3000 needs 27000000000 particles, 10000 are left of 10000"},
+        {"flex_create_grid() a shape of 27000000000 lattice points is more than 16777216 : nothing appended."},
         {"E2E masked box false 0"},
-        {"flex_create_grid() the box of 100000 x 100000 x 1 needs 9999999999 particles"},
+        {"flex_create_grid() a shape of 10000000000 lattice points is more than 16777216"},
         {"E2E big ball false 0"},
-        {"flex_create_sphere() the ball of 3000 needs"},
+        {"flex_create_sphere() a shape of 27000000000 lattice points"},
         {"E2E big cloth false 0"},
-        {"flex_create_cloth_grid() the cloth of 100000 x 100000 needs 10000000000 particles"},
+        {"flex_create_cloth_grid() a shape of 10000000000 lattice points"},
         // The mask given last stays: its second column is left out.
         {"E2E small box true 6"},
     };

@@ -21,28 +21,32 @@ TEST_F(lua_bdd_family, FlexSceneParticlesSpringsAndRigidRead)
     ASSERT_EQ(run("qvk.bdd.flex.set_default(true, false, 0, 0)"), "");
     EXPECT_EQ(values("qvk.bdd.flex.create_begin(F)"), "true");
     EXPECT_EQ(values("qvk.bdd.flex.append_particle(F, 1, 2, 3, 0, 0, 1, 2, 3, 0.5, true, true, 7)"), "true");
-    ASSERT_EQ(f->particles.count, 1);
+    ASSERT_EQ(f->particle_host->count, 1u);
     const INT32 phase = 0x7F000000 | 0x100000 | 0x400000 | 7;
-    EXPECT_EQ(f->particles.phase[0], phase);
+    EXPECT_EQ(*f->particle_host->phase(0), phase);
     const FLOAT32 vel[] = {2, 3, 1}, pos[] = {1, 2, 3, 0.5f};
     for (INT32 a = 0; a < 3; ++a)
-        EXPECT_FLOAT_EQ(f->particles.vel[(size_t)a], vel[a]);
+        EXPECT_FLOAT_EQ(f->particle_host->velocity(0)[a], vel[a]);
     for (INT32 a = 0; a < 4; ++a)
-        EXPECT_FLOAT_EQ(f->particles.pos[(size_t)a], pos[a]);
-    EXPECT_EQ(f->particles.rigid[0], -1);
+        EXPECT_FLOAT_EQ(f->particle_host->position(0)[a], pos[a]);
+    EXPECT_EQ(f->particle_host->rigid_of[0], -1);
     // Ten arguments keep the defaults; a negative zero mass is stored as 0.
     ASSERT_EQ(run("qvk.bdd.flex.append_particle(F, 0, 0, 0, 0, 0, 0, 0, 0, -0.0)"), "");
-    EXPECT_EQ(f->particles.phase[1], phase);
-    EXPECT_FALSE(std::signbit(f->particles.pos[7]));
-    EXPECT_EQ(f->particles.active[1], 1);
+    EXPECT_EQ(*f->particle_host->phase(1), phase);
+    EXPECT_FALSE(std::signbit(f->particle_host->position(1)[3]));
+    EXPECT_EQ(*f->particle_host->active(1), 1u);
     ASSERT_EQ(run("qvk.bdd.flex.set_default(false, false, 0)"), "");
     ASSERT_EQ(run("qvk.bdd.flex.append_particle(F, 0, 0, 0, 0, 0, 0, 0, 0, 1)"), "");
-    EXPECT_EQ(f->particles.phase[2], 0x7F000000);
+    EXPECT_EQ(*f->particle_host->phase(2), 0x7F000000);
     EXPECT_EQ(values("qvk.bdd.flex.append_spring(F, 0, 1, 0.5, 2)"), "true");
     EXPECT_EQ(values("qvk.bdd.flex.append_triangle(F, 0, 1, 2, 0, 0, 1)"), "true");
-    EXPECT_EQ(f->springs.count, 1);
-    EXPECT_EQ(f->triangles.count, 1);
-    EXPECT_EQ(f->triangles.requested, 0);
+    EXPECT_EQ(f->spring_host->count, 1u);
+    EXPECT_EQ(f->triangle_host->count, 1u);
+    EXPECT_EQ(f->triangle_host->requested, 0u);
+    EXPECT_EQ(number("return qvk.bdd.flex.phase_flags(true, true)"), 0x500000);
+    EXPECT_EQ(number("return qvk.bdd.flex.phase_flags(true, false)"), 0x100000);
+    EXPECT_EQ(number("return qvk.bdd.flex.phase_flags(false, true)"), 0x400000);
+    EXPECT_EQ(number("return qvk.bdd.flex.phase_flags(false, false)"), 0);
 
     const struct {
         const char* code;
@@ -61,16 +65,15 @@ TEST_F(lua_bdd_family, FlexSceneParticlesSpringsAndRigidRead)
     EXPECT_EQ(values("qvk.bdd.flex.get_rigid_nb(F)"), "0");
 
     // Capacity 3: five appends store three and the build refuses the scene.
-    f->particle_nb_max = 3;
-    f->rebuild_request = true;
+    f->p.particle_nb_max = 3;
     f->update();
-    ASSERT_EQ(f->particles.capacity, 3);
+    ASSERT_EQ(f->particle_host->capacity, 3u);
     ASSERT_EQ(run("qvk.bdd.flex.create_begin(F) for i = 1, 5 do "
                   "qvk.bdd.flex.append_particle(F, i, 0, 0, 0, 0, 0, 0, 0, 1) end"),
               "");
     EXPECT_EQ(number("return qvk.bdd.flex.get_particle_nb(F)"), 3);
-    EXPECT_EQ(f->particles.requested, 5);
-    f->init_mode = c_bdd_flex::INIT_LUA;
+    EXPECT_EQ(f->particle_host->requested, 5u);
+    f->p.init_mode = c_bdd_flex::INIT_LUA;
     {
         print_probe probe;
         ASSERT_EQ(run("qvk.bdd.flex.create_end(F)"), "");
@@ -79,10 +82,9 @@ TEST_F(lua_bdd_family, FlexSceneParticlesSpringsAndRigidRead)
         EXPECT_TRUE(probe.has("particle overflow (capacity) :    3."));
         EXPECT_FALSE(probe.has("no particle solver"));
     }
-    EXPECT_FALSE(f->script_scene);
-    // A scene that fits is checked, then the missing solver is reported once.
-    f->particle_nb_max = 10;
-    f->rebuild_request = true;
+    EXPECT_FALSE(f->script_scene_pending);
+    // A scene that fits is checked and kept on the host, springs at rest.
+    f->p.particle_nb_max = 10;
     f->update();
     {
         print_probe probe;
@@ -91,11 +93,8 @@ TEST_F(lua_bdd_family, FlexSceneParticlesSpringsAndRigidRead)
                       "qvk.bdd.flex.append_spring(F, 0, 1, 1, 2) qvk.bdd.flex.create_end(F)"),
                   "");
         f->update();
-        EXPECT_EQ(probe.count("no particle solver on this system"), 1);
-        EXPECT_FLOAT_EQ(f->springs.rest[0], 10.f);
-        ASSERT_EQ(run("qvk.bdd.flex.create_end(F)"), "");
-        f->update();
-        EXPECT_EQ(probe.count("no particle solver on this system"), 1);
+        EXPECT_FALSE(probe.has("overflow"));
+        EXPECT_FLOAT_EQ(f->spring_host->rest_data()[0], 10.f);
     }
     EXPECT_EQ(f->get_point_nb(), 2);
     delete v;
@@ -107,8 +106,8 @@ std::string positions(const c_bdd_flex* f, INT32 from = 0)
 {
     std::string s;
     char buf[96];
-    for (INT32 i = from; i < f->particles.count; ++i) {
-        const FLOAT32* p = &f->particles.pos[(size_t)i * 4];
+    for (UINT32 i = (UINT32)from; i < f->particle_host->count; ++i) {
+        const FLOAT32* p = f->particle_host->position(i);
         std::snprintf(buf, sizeof buf, "%g %g %g;", (double)p[0], (double)p[1], (double)p[2]);
         s += buf;
     }
@@ -123,21 +122,21 @@ TEST_F(lua_bdd_family, FlexShapeBuilders)
     const std::string box = "qvk.bdd.flex.append_box(F, 0, 0, 0, 0, 0, 0, 0, 0, 0, ";
     ASSERT_EQ(run(box + "2, 2, 2, 1, 1, false, 1)"), "");
     EXPECT_EQ(positions(f), "-1 -1 -1;-1 -1 0;-1 0 -1;-1 0 0;0 -1 -1;0 -1 0;0 0 -1;0 0 0;");
-    EXPECT_EQ(f->rigids.count, 0);
+    EXPECT_EQ(f->rigid_host->count, 0u);
     EXPECT_TRUE(has(run(box + "'a', 2, 2, 1, 1, false, 1)"), "at position 11 no number but a"));
     EXPECT_TRUE(has(run(box + "2, 2, 2, 1, 1, false, 1, true, false, 0, 0, 5)"), "table expected"));
 
     // Ball n 1: nothing; n 2: four cells in order; rigid, one body of four.
     const std::string ball = "qvk.bdd.flex.append_sphere(F, 0, 0, 0, 0, 0, 0, 0, 0, 0, ";
     ASSERT_EQ(run("qvk.bdd.flex.create_begin(F)" + std::string(" ") + ball + "1, 1, 1, false, 1)"), "");
-    EXPECT_EQ(f->particles.count, 0);
+    EXPECT_EQ(f->particle_host->count, 0u);
     ASSERT_EQ(run(ball + "2, 1, 1, true, 0.5)"), "");
     EXPECT_EQ(positions(f), "-1 0 0;0 -1 0;0 0 -1;0 0 0;");
-    ASSERT_EQ(f->rigids.count, 1);
-    EXPECT_EQ(f->rigids.index_count, 4);
-    EXPECT_FLOAT_EQ(f->rigids.stiffness[0], 0.5f);
+    ASSERT_EQ(f->rigid_host->count, 1u);
+    EXPECT_EQ(f->rigid_host->index_count, 4u);
+    EXPECT_FLOAT_EQ(reinterpret_cast<FLOAT32*>(f->rigid_host->stiffness.host)[0], 0.5f);
     ASSERT_EQ(run("qvk.bdd.flex.append_cylinder(F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 1, 1, false, 1)"), "");
-    EXPECT_EQ(f->particles.count, 4 + 9);
+    EXPECT_EQ(f->particle_host->count, 4u + 9);
 
     // Cloth 3 x 3 of size 3 around the origin, normal z, corners pinned,
     // stretch springs only.
@@ -147,20 +146,20 @@ TEST_F(lua_bdd_family, FlexShapeBuilders)
     EXPECT_EQ(positions(f), "-1.5 -1.5 0;-0.5 -1.5 0;0.5 -1.5 0;-1.5 -0.5 0;-0.5 -0.5 0;0.5 -0.5 0;"
                             "-1.5 0.5 0;-0.5 0.5 0;0.5 0.5 0;");
     for (INT32 i = 0; i < 9; ++i)
-        EXPECT_EQ(f->particles.pos[(size_t)i * 4 + 3], (i == 0 || i == 2 || i == 6 || i == 8) ? 0.f : 1.f) << i;
-    EXPECT_EQ(f->springs.count, 12);
-    EXPECT_EQ(f->triangles.count, 8);
-    EXPECT_FLOAT_EQ(f->particles.uv[2 * 5], 2.f / 3);
+        EXPECT_EQ(f->particle_host->position((UINT32)i)[3], (i == 0 || i == 2 || i == 6 || i == 8) ? 0.f : 1.f) << i;
+    EXPECT_EQ(f->spring_host->count, 12u);
+    EXPECT_EQ(f->triangle_host->count, 8u);
+    EXPECT_FLOAT_EQ(f->particle_host->uv(5)[0], 2.f / 3);
     // An axis outside 0..2 is refused with a line; a 24-argument cloth keeps its rigid tag.
     {
         print_probe probe;
         EXPECT_EQ(values(cloth + "3, 2, 3, 3, true, 1, 1, false, 1, 1, false, 1, 1)"), "false");
         EXPECT_TRUE(probe.has("axis 3 is not 0, 1 or 2"));
     }
-    EXPECT_EQ(f->particles.count, 9);
+    EXPECT_EQ(f->particle_host->count, 9u);
     ASSERT_EQ(run(cloth + "0, 0, 0, 0, false, 1, 1, false, 1, 1, false, 1, 1, true, false, 0, 9)"), "");
     ASSERT_EQ(run(ball + "2, 1, 1, true, 0.5)"), "");
-    EXPECT_EQ(f->rigids.tags.back(), 9);
+    EXPECT_EQ(f->rigid_host->user_of(f->rigid_host->count - 1), 9);
 
     // The mask {1, 0, 0, 1} fills columns (0, 0) and (1, 1), also for later boxes;
     // columns beyond its values are filled.

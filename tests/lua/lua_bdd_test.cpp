@@ -114,7 +114,7 @@ TEST_F(lua_bdd_test, RegistersTheNamesInOrderWithoutHelp)
     std::snprintf(code, sizeof code, count, "qvk.bdd");
     EXPECT_EQ(lua_number(L, code), 119 * 1000);
     std::snprintf(code, sizeof code, count, "qvk.bdd.flex");
-    EXPECT_EQ(lua_number(L, code), 14 * 1000);
+    EXPECT_EQ(lua_number(L, code), 15 * 1000);
     for (const char* f : {"create_begin", "set_default", "append_cloth_grid", "get_rigid_rotation"})
         EXPECT_EQ(text(std::string("type(qvk.bdd.flex.") + f + ")"), "function") << f;
 }

@@ -5,7 +5,7 @@
 // queues three particles (three slots in use, no start speed, a restart so
 // that the queued points are the next births), and builds a 2 x 2 x 2 box into the solver's host
 // buffers. The log shows the particles emitted at their offsets, the box's
-// corners read back and the solver's absence reported once; the window shows
+// corners read back and the solver library's absence reported once; the window shows
 // the red LEDs, then no red once the script clears their buffer on request; the
 // program quits cleanly.
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST(LuaBddVoxelEndToEnd, ScriptPaintsVoxelsEmitsParticlesAndBuildsASolverScene)
     EXPECT_EQ(count_of(text, "FLEX 1 -1.00 -1.00 -1.00"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "FLEX 2 -1.00 -1.00 0.00"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "FLEX 8 0.00 0.00 0.00"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "no particle solver on this system"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "LoadLibrary error : libNvFlexReleaseCUDA_x64.so"), 1) << tail_of(text);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));

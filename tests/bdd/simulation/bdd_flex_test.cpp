@@ -1,226 +1,394 @@
-// The particle-solver module's host buffers, builders and scene check.
+// The particle-solver module without the solver library: its 428-row table,
+// the mapping of its parameters onto the solver's record, planes and
+// shapes, the hosts and the shape and cloth builders.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "bdd/simulation/bdd_flex.h"
+#include "bdd/bdd_rows.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 
 namespace {
-class Flex : public object_model_test {};
-}  // namespace
 
-TEST_F(Flex, HostsCountRequestsAndKeepWhatFits)
+class Flex : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        flex_library_forget();
+    }
+    void TearDown() override
+    {
+        flex_library_forget();
+        object_model_test::TearDown();
+    }
+    c_bdd_flex* make() { return c_obj_ui::obj_new<c_bdd_flex>(c_root::root); }
+    static c_param* param(c_bdd_flex* m, const char* name) { return m->_params.get_param_by_name(name); }
+};
+
+const FLOAT32 zero3[3] = {0, 0, 0};
+
+TEST_F(Flex, TableStartValuesAndDefaults)
 {
-    c_particle_host p;
-    p.alloc(2);
-    const FLOAT32 xyz[3] = {1, 2, 3}, v[3] = {0, 0, 0};
-    for (INT32 i = 0; i < 3; ++i)
-        EXPECT_EQ(p.append(xyz, 1, v, nullptr, 5), i < 2 ? i : -1) << i;
-    EXPECT_EQ(p.count, 2);
-    EXPECT_EQ(p.requested, 3);
-    c_spring_host s;
-    s.alloc(1);
-    s.append(0, 1, 1, 1);
-    s.append(0, 1, 1, 1);
-    EXPECT_EQ(s.count, 1);
-    EXPECT_EQ(s.requested, 2);
-    c_triangle_host t;
-    t.alloc(1);
-    t.append(0, 1, 2, xyz);
-    t.append(0, 1, 2, xyz);
-    EXPECT_EQ(t.count, 1);
-    EXPECT_EQ(t.requested, 0);
+    const c_param_def* defs = c_bdd_flex::get_param_defs();
+    EXPECT_STREQ(defs[0].name.c_str(), "name_symbo");
+    EXPECT_STREQ(defs[3].name.c_str(), "particle_nb_max");
+    EXPECT_STREQ(defs[60].name.c_str(), "substep_iteration");
+    EXPECT_STREQ(defs[69].name.c_str(), "Main...");
+    EXPECT_EQ(defs[61].def, 9.f) << "the Update group reaches over Main... and relaxation_mode";
+    EXPECT_STREQ(defs[176].name.c_str(), "Collider...");
+    EXPECT_STREQ(defs[177 + 13 * 15].name.c_str(), "Collider16...");
+    EXPECT_STREQ(defs[385].name.c_str(), "Plane...");
+    EXPECT_STREQ(defs[427].name.c_str(), "plane_7_plane_w");
+    EXPECT_EQ(defs[49].type & bdd_rows::KEPT, bdd_rows::KEPT) << defs[49].name.c_str();
+    EXPECT_EQ(defs[64].type & bdd_rows::LOCKED, bdd_rows::LOCKED) << defs[64].name.c_str();
+    c_bdd_flex* m = make();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->_params.nb, c_bdd_flex::PARAM_NB);
+    EXPECT_EQ(m->flex, nullptr) << "no solver library on this system";
+    const flex_values& p = m->p;
+    EXPECT_EQ(p.gravity[0], 0.f);
+    EXPECT_EQ(p.gravity[1], 0.f);
+    EXPECT_EQ(p.gravity[2], 0.f);
+    EXPECT_FLOAT_EQ(p.radius, 0.15f);
+    EXPECT_EQ(p.substep_nb, 3);
+    EXPECT_EQ(p.substep_iteration, 3);
+    EXPECT_EQ(p.time_mode, c_bdd_flex::TIME_FIXED);
+    EXPECT_NEAR(p.time_delta, 0.03333, 1e-5);
+    EXPECT_EQ(p.particle_nb_max, 65536);
+    EXPECT_EQ(p.interaction_mode, 2);
+    EXPECT_EQ(p.init_mode, c_bdd_flex::INIT_RANDOM_BOX);
+    EXPECT_TRUE(p.floor);
+    EXPECT_FLOAT_EQ(m->emitter.params.coverage, 0.1f);
+    EXPECT_EQ(m->emitter.params.emitter[1].rate, 1);
+    EXPECT_EQ(m->particle_host->capacity, 65536u);
+    // Default: values below a range are clamped into it.
+    m->param_set_to_def();
+    EXPECT_EQ(p.particle_contact_nb_max, 1);
+    EXPECT_EQ(p.particle_neighbour_nb_max, 1);
+    EXPECT_EQ(m->emitter.params.emitter[0].rate, 1);
+    EXPECT_EQ(m->emitter.params.emitter[1].rate, 1);
+    EXPECT_EQ(p.gravity[1], 1.f);
 }
 
-TEST_F(Flex, RigidHostRefusesWhenFull)
+TEST_F(Flex, RecordPlanesAndColliders)
 {
-    c_rigid_host r;
-    r.alloc(1, 4);
-    flex_rigid_request body;
-    body.indices = {0, 1, 2, 3, 4};
+    c_bdd_flex* m = make();
+    ASSERT_NE(m, nullptr);
+    flex_values& p = m->p;
+    p.cohesion = 1;
+    p.floor_y = 2;
+    for (flex_plane_values& pl : p.plane) {
+        pl.on = true;
+        pl.plane[3] = 7;
+    }
+    p.colliders = true;
+    p.collision_shape_nb_max = 4;
+    for (INT32 k = 0; k < 10; ++k) {
+        p.collider[k].on = true;
+        p.collider[k].pos[0] = static_cast<FLOAT32>(k);
+        p.collider[k].type = k % 3;
+    }
+    p.collider[0].rot[1] = 0.25f;
+    p.collider[0].size_factor = 2;
+    p.collider[0].size[0] = 3;
+    m->build_params();
+    const flex_params& r = m->flex_params_record;
+    EXPECT_FLOAT_EQ(r.cohesion, 0.025f);
+    ASSERT_EQ(r.num_planes, 8);
+    const FLOAT32 floor_plane[4] = {0, 1, 0, -2};
+    for (INT32 a = 0; a < 4; ++a)
+        EXPECT_EQ(r.planes[0][a], floor_plane[a]) << a;
+    EXPECT_EQ(r.planes[7][3], 7.f);
+    ASSERT_EQ(m->shape_count, 4u);
+    for (UINT32 k = 0; k < 4; ++k)
+        EXPECT_EQ(m->shape_records[k].position[0], static_cast<FLOAT32>(k));
+    const INT32 types[3] = {2, 0, 1};  // Box, Sphere, Capsule
+    EXPECT_EQ(m->shape_records[0].type, types[0]);
+    EXPECT_EQ(m->shape_records[1].type, types[1]);
+    EXPECT_EQ(m->shape_records[2].type, types[2]);
+    EXPECT_FLOAT_EQ(m->shape_records[0].angles[1], static_cast<FLOAT32>(M_PI / 2));
+    EXPECT_FLOAT_EQ(m->shape_records[0].geometry[0], 3.f);
+    // Colliders 1, 3, 5, 7, 9 on: 1, 3, 5, 7 pass.
+    for (INT32 k = 0; k < 16; ++k)
+        p.collider[k].on = k % 2 == 0 && k < 9;
+    m->build_params();
+    ASSERT_EQ(m->shape_count, 4u);
+    EXPECT_EQ(m->shape_records[3].position[0], 6.f);
+    // The diffuse values stay the construction ones.
+    EXPECT_EQ(r.diffuse_threshold, 100.f);
+    EXPECT_EQ(r.diffuse_ballistic, 16);
+    EXPECT_FLOAT_EQ(r.diffuse_drag, 0.8f);
+    EXPECT_FLOAT_EQ(r.solid_rest_distance, 0.15f * 0.7f);
+    p.floor = false;
+    for (flex_plane_values& pl : p.plane)
+        pl.on = false;
+    p.colliders = false;
+    m->build_params();
+    EXPECT_EQ(r.num_planes, 0);
+    EXPECT_EQ(m->shape_count, 0u);
+}
+
+TEST_F(Flex, ParticleAndSpringHosts)
+{
+    c_particle_host particles;
+    particles.alloc(nullptr, 2);
+    const FLOAT32 a[3] = {0, 0, 0}, b[3] = {3, 4, 0};
+    particles.append(a, 1, zero3, 5);
+    particles.append(b, 1, zero3, 5);
+    particles.append(b, 1, zero3, 5);
+    EXPECT_EQ(particles.count, 2u);
+    EXPECT_EQ(particles.requested, 3u);
+    EXPECT_EQ(*particles.active(1), 1u);
+    EXPECT_EQ(particles.rigid_of[1], -1);
+    EXPECT_TRUE(c_flex_solver::validate_hosts(&particles, nullptr, nullptr, nullptr) == false);
+    particles.clear();
+    particles.append(a, 1, zero3, 5);
+    particles.append(b, 1, zero3, 5);
+    EXPECT_TRUE(c_flex_solver::validate_hosts(&particles, nullptr, nullptr, nullptr))
+        << "a host filled exactly to its capacity is valid";
+
+    c_spring_host springs;
+    springs.alloc(nullptr, 3);
+    springs.append(0, 9, 1, 1);  // beyond the particles: dropped
+    springs.append(0, 1, 0.5f, 1);
+    springs.append(1, 0, 2, 0.5f);
     {
         print_probe probe;
-        r.append(body);
+        EXPECT_FALSE(c_flex_solver::validate_hosts(&particles, &springs, nullptr, nullptr));
+        EXPECT_TRUE(probe.has("spring overflow   (to)     :    9."));
+        EXPECT_TRUE(probe.has("spring overflow   (max )   :    2."));
+    }
+    springs.compute_rest_lengths(particles);
+    ASSERT_EQ(springs.count, 2u);
+    EXPECT_FLOAT_EQ(springs.rest_data()[0], 5.f);
+    EXPECT_FLOAT_EQ(springs.rest_data()[1], 2.5f);
+    EXPECT_FLOAT_EQ(springs.stiffness_data()[1], 2.f);
+    springs.append(0, 1, 1, 1);
+    springs.append(0, 1, 1, 1);
+    print_probe probe;
+    EXPECT_FALSE(c_flex_solver::validate_hosts(&particles, &springs, nullptr, nullptr));
+    EXPECT_TRUE(probe.has("spring overflow   (needed)   :    5."));
+    EXPECT_TRUE(probe.has("spring overflow   (capacity) :    3."));
+}
+
+TEST_F(Flex, RigidHost)
+{
+    c_particle_host particles;
+    particles.alloc(nullptr, 8);
+    const FLOAT32 a[3] = {0, 0, 0}, b[3] = {2, 0, 0};
+    particles.append(a, 1, zero3, 0);
+    particles.append(b, 1, zero3, 0);
+    c_rigid_host rigids;
+    rigids.alloc(nullptr, 2, 4);
+    flex_rigid_entry e[5];
+    for (UINT32 i = 0; i < 5; ++i)
+        e[i].index = i % 2;
+    flex_rigid_desc d;
+    d.entries = e;
+    d.n = 0;
+    EXPECT_FALSE(rigids.append(d)) << "a body without particles is not kept";
+    d.n = 2;
+    d.user = 7;
+    ASSERT_TRUE(rigids.append(d));
+    rigids.compute_rest_poses(particles);
+    EXPECT_EQ(rigids.translation(0)[0], 1.f);
+    EXPECT_EQ(rigids.rest_data()[0], -1.f);
+    EXPECT_EQ(rigids.rest_data()[3], 1.f);
+    EXPECT_EQ(rigids.extent(0)[0], 2.f);
+    EXPECT_EQ(rigids.user_of(0), 7);
+    EXPECT_EQ(particles.rigid_of[0], 0);
+    EXPECT_EQ(particles.rigid_of[1], 0);
+    {
+        print_probe probe;
+        d.n = 3;
+        EXPECT_FALSE(rigids.append(d));
         EXPECT_TRUE(probe.has("c_rigid_host::append() Maximum rigid indices nb 4 reached : Skipping"));
     }
-    body.indices = {0, 1, 2, 3};
-    r.append(body);
-    EXPECT_EQ(r.count, 1);
-    EXPECT_EQ(r.index_count, 4);
-    {
-        print_probe probe;
-        r.append(body);
-        EXPECT_TRUE(probe.has("c_rigid_host::append() Maximum rigid nb 1 reached : Skipping"));
-    }
-    EXPECT_EQ(r.count, 1);
-    EXPECT_EQ(r.requested, 3);
+    d.n = 2;
+    EXPECT_TRUE(rigids.append(d)) << "a body filling the index capacity exactly fits";
+    EXPECT_EQ(rigids.index_count, 4u);
+    print_probe probe;
+    EXPECT_FALSE(rigids.append(d));
+    EXPECT_TRUE(probe.has("c_rigid_host::append() Maximum rigid nb 2 reached : Skipping"));
 }
 
-TEST_F(Flex, ClothPinsTrianglesAndSprings)
+TEST_F(Flex, LatticeBuilders)
+{
+    struct lattice_case {
+        const char* what;
+        INT32 kind;  // 0 cylinder, 1 sphere, 2 box
+        UINT32 a, h;
+        FLOAT32 mask;  // box mask value for every column, or -1 for none
+        UINT32 particles, bodies;
+    };
+    const lattice_case cases[] = {
+        {"cylinder of diameter 1", 0, 1, 3, -1, 0, 0},
+        {"cylinder 2 x 3", 0, 2, 3, -1, 9, 1},
+        {"sphere of 2", 1, 2, 0, -1, 4, 1},
+        {"box 2 x 2 x 2", 2, 2, 0, -1, 8, 1},
+        {"box masked 0.5", 2, 2, 0, 0.5f, 0, 0},
+        {"box masked 1", 2, 2, 0, 1, 8, 1},
+    };
+    for (const lattice_case& c : cases) {
+        c_particle_host particles;
+        c_rigid_host rigids;
+        particles.alloc(nullptr, 100);
+        rigids.alloc(nullptr, 4, 100);
+        std::vector<FLOAT32> mask(4, c.mask);
+        bool ok = false;
+        if (c.kind == 0) {
+            flex_cylinder_desc d;
+            d.diameter = c.a;
+            d.height = c.h;
+            d.rigid = true;
+            ok = flex_create_cylinder(particles, &rigids, d);
+        } else if (c.kind == 1) {
+            flex_sphere_desc d;
+            d.diameter = c.a;
+            d.rigid = true;
+            ok = flex_create_sphere(particles, &rigids, d);
+        } else {
+            flex_box_desc d;
+            d.nx = d.ny = d.nz = c.a;
+            d.rigid = true;
+            ok = flex_create_grid(particles, &rigids, d, c.mask < 0 ? nullptr : mask.data());
+        }
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(particles.count, c.particles) << c.what;
+        EXPECT_EQ(rigids.count, c.bodies) << c.what;
+    }
+    // The sphere of 2: (1, 1, 1) and the three points with one coordinate 0.
+    c_particle_host particles;
+    particles.alloc(nullptr, 10);
+    flex_sphere_desc d;
+    d.diameter = 2;
+    flex_create_sphere(particles, nullptr, d);
+    ASSERT_EQ(particles.count, 4u);
+    EXPECT_EQ(particles.position(0)[0], -1.f);
+    EXPECT_EQ(particles.position(3)[0], 0.f);
+    // A full host still counts the asked particles: validation refuses it.
+    flex_box_desc box;
+    box.nx = box.ny = box.nz = 3;
+    flex_create_grid(particles, nullptr, box, nullptr);
+    EXPECT_EQ(particles.count, 10u);
+    EXPECT_EQ(particles.requested, 31u);
+    print_probe probe;
+    box.nx = box.ny = box.nz = 1u << 10;
+    EXPECT_FALSE(flex_create_grid(particles, nullptr, box, nullptr));
+    EXPECT_TRUE(probe.has("flex_create_grid() a shape of 1073741824 lattice points is more than 16777216"));
+}
+
+TEST_F(Flex, ClothBuilder)
 {
     struct cloth_case {
-        INT32 pin;
-        bool stretch, bend, shear;
-        INT32 stride;
-        INT32 pinned, springs;  // fixed particles and springs of a 4 x 3 grid
+        const char* what;
+        UINT32 u, v, pin, border;
+        bool stretch, bend, shear, tether, triangles;
+        UINT32 pinned, springs, tris;
     };
     const cloth_case cases[] = {
-        {0, true, false, false, 0, 0, 17},  {1, false, false, false, 0, 10, 0}, {2, false, true, false, 0, 4, 10},
-        {3, false, false, true, 0, 4, 12},  {7, true, false, false, 2, 0, 10},
+        {"2 x 2 triangles", 2, 2, 0, 1, false, false, false, false, true, 0, 0, 2},
+        {"2 x 2 stretch", 2, 2, 0, 1, true, false, false, false, false, 0, 4, 0},
+        {"3 x 3 corners", 3, 3, 2, 1, true, false, false, false, true, 4, 12, 8},
+        {"6 x 6 corners border 2", 6, 6, 2, 2, false, false, false, false, false, 12, 0, 0},
+        {"3 x 3 top border tethers", 3, 3, 3, 1, false, false, false, true, false, 3, 6, 0},
     };
     for (const cloth_case& c : cases) {
-        c_particle_host p;
-        c_spring_host s;
-        c_triangle_host t;
-        p.alloc(100);
-        s.alloc(100);
-        t.alloc(100);
-        flex_cloth_request r;
-        r.nb_u = 4;
-        r.nb_v = 3;
-        r.pin = c.pin;
-        r.spring_use[0] = c.stretch;
-        r.spring_use[1] = c.bend;
-        r.spring_use[2] = c.shear;
-        r.stride = c.stride;
-        ASSERT_TRUE(flex_create_cloth_grid(1, p, s, t, r));
-        INT32 pinned = 0;
-        for (INT32 i = 0; i < p.count; ++i)
-            pinned += p.pos[(size_t)i * 4 + 3] == 0 ? 1 : 0;
-        EXPECT_EQ(p.count, 12) << c.pin;
-        EXPECT_EQ(pinned, c.pinned) << c.pin;
-        EXPECT_EQ(s.count, c.springs) << c.pin;
-        EXPECT_EQ(t.count, 12) << c.pin;
-        // Normal y: u runs along z, v along x.
-        EXPECT_EQ(t.normals[1], 1.f);
-        EXPECT_EQ(p.pos[4 * 1 + 2] - p.pos[2], 0.25f);
-    }
-    c_particle_host p;
-    c_spring_host s;
-    c_triangle_host t;
-    p.alloc(10);
-    EXPECT_FALSE(flex_create_cloth_grid(-1, p, s, t, flex_cloth_request{}));
-}
-
-TEST_F(Flex, SceneCheckRefusesOverflowsAndBadSprings)
-{
-    c_bdd_flex* m = c_obj_ui::obj_new<c_bdd_flex>(c_root::root);
-    ASSERT_NE(m, nullptr);
-    m->particle_nb_max = 4;
-    m->update();
-    ASSERT_EQ(m->particles.capacity, 4);
-    const FLOAT32 xyz[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-    m->particles.append(xyz, 1, v, nullptr, 0);
-    EXPECT_TRUE(m->scene_fits());
-    m->springs.append(0, 7, 1, 1);
-    {
-        print_probe probe;
-        EXPECT_FALSE(m->scene_fits());
-        EXPECT_TRUE(probe.has("spring 0 names particle 7"));
-    }
-    m->springs.count = m->springs.requested = 0;
-    for (INT32 i = 0; i < 3; ++i)
-        m->particles.append(xyz, 1, v, nullptr, 0);
-    {
-        print_probe probe;
-        EXPECT_FALSE(m->scene_fits());
-        EXPECT_TRUE(probe.has("particle overflow (needed)   :    4."));
-        EXPECT_TRUE(probe.has("particle overflow (capacity) :    4."));
-    }
-}
-
-// Every builder places a shape whole or not at all: one that does not fit
-// the room left is refused with a line, the buffer stays as it was, and
-// the refusal is counted; the scene check then refuses the scene.
-TEST_F(Flex, BuildersRefuseShapesPastTheBuffer)
-{
-    struct shape_case {
-        const char* what;
-        INT32 kind;  // 0 box, 1 ball, 2 cylinder, 3 cloth
-        INT32 a, b, c;
-        const char* line;
-    };
-    const shape_case cases[] = {
-        {"huge box", 0, 3000, 3000, 3000,
-         "flex_create_grid() the box of 3000 x 3000 x 3000 needs 27000000000 particles, 60 are left of 64"},
-        {"box one too many", 0, 61, 1, 1, "the box of 61 x 1 x 1 needs 61 particles, 60 are left of 64"},
-        {"box past 64 bits", 0, 2147483647, 2147483647, 2147483647,
-         "the box of 2147483647 x 2147483647 x 2147483647 needs 9223372036854775807 particles"},
-        {"huge ball", 1, 3000, 0, 0, "flex_create_sphere() the ball of 3000 needs 8100000000 particles"},
-        {"small ball past the room", 1, 6, 0, 0,
-         "flex_create_sphere() the ball of 6 needs more particles than the 60 left of 64"},
-        {"huge cylinder", 2, 100000, 0, 100000, "flex_create_cylinder() the cylinder of 100000 x 100000 needs"},
-        {"small cylinder past the room", 2, 4, 0, 10,
-         "flex_create_cylinder() the cylinder of 4 x 10 needs more particles than the 60 left of 64"},
-        {"huge cloth", 3, 100000, 100000, 0,
-         "flex_create_cloth_grid() the cloth of 100000 x 100000 needs 10000000000 particles"},
-    };
-    for (const shape_case& c : cases) {
-        c_particle_host p;
-        c_rigid_host rigids;
+        c_particle_host particles;
         c_spring_host springs;
         c_triangle_host triangles;
-        p.alloc(64);
-        rigids.alloc(4, 1000);
-        springs.alloc(100);
-        triangles.alloc(100);
-        const FLOAT32 xyz[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-        for (INT32 i = 0; i < 4; ++i)
-            p.append(xyz, 1, v, nullptr, 0);
-        flex_shape_request r;
-        r.nx = c.a;
-        r.ny = c.b;
-        r.nz = c.c;
-        r.rigid = true;
-        flex_cloth_request cloth;
-        cloth.nb_u = c.a;
-        cloth.nb_v = c.b;
-        cloth.spring_use[0] = true;
-        print_probe probe;
-        bool placed = true;
-        switch (c.kind) {
-        case 0: placed = flex_create_grid(p, rigids, r, nullptr, 0); break;
-        case 1: placed = flex_create_sphere(p, rigids, r); break;
-        case 2: placed = flex_create_cylinder(p, rigids, r); break;
-        default: placed = flex_create_cloth_grid(2, p, springs, triangles, cloth); break;
+        particles.alloc(nullptr, 100);
+        springs.alloc(nullptr, 100);
+        triangles.alloc(nullptr, 100);
+        flex_cloth_desc d;
+        d.count_u = c.u;
+        d.count_v = c.v;
+        d.size_u = d.size_v = 3;
+        d.pin = c.pin;
+        d.pin_border_size = c.border;
+        d.stretch.use = c.stretch;
+        d.bend.use = c.bend;
+        d.shear.use = c.shear;
+        d.tether.use = c.tether;
+        d.tether.stiffness = 0.5f;
+        d.triangle_use = c.triangles;
+        ASSERT_TRUE(flex_create_cloth_grid(2, particles, &springs, &triangles, d)) << c.what;
+        UINT32 pinned = 0;
+        for (UINT32 i = 0; i < particles.count; ++i)
+            pinned += particles.position(i)[3] == 0 ? 1 : 0;
+        EXPECT_EQ(pinned, c.pinned) << c.what;
+        EXPECT_EQ(springs.count, c.springs) << c.what;
+        EXPECT_EQ(triangles.count, c.tris) << c.what;
+        if (c.tether) {
+            EXPECT_EQ(springs.stiffness_data()[0], -0.5f) << c.what;
         }
-        EXPECT_FALSE(placed) << c.what;
-        EXPECT_TRUE(probe.has(c.line)) << c.what;
-        EXPECT_EQ(p.count, 4) << c.what;
-        EXPECT_EQ(p.requested, 4) << c.what;
-        EXPECT_EQ(p.shapes_refused, 1) << c.what;
-        EXPECT_EQ(rigids.count, 0) << c.what;
-        EXPECT_EQ(springs.count + triangles.count, 0) << c.what;
     }
-    // A box whose mask leaves columns out needs only the rest: 60 fit.
-    c_particle_host p;
-    c_rigid_host rigids;
-    p.alloc(60);
-    rigids.alloc(4, 1000);
-    flex_shape_request r;
-    r.nx = 100000;
-    r.ny = 1;
-    r.nz = 1;
-    r.rigid = true;
-    std::vector<FLOAT32> mask(100000, 0.f);
-    for (INT32 k = 0; k < 60; ++k)
-        mask[(size_t)k * 7] = 1.f;
-    EXPECT_TRUE(flex_create_grid(p, rigids, r, mask.data(), (INT64)mask.size()));
-    EXPECT_EQ(p.count, 60);
-    ASSERT_EQ(rigids.count, 1);
-    for (INT32 index : rigids.indices)
-        EXPECT_LT(index, p.capacity);
-    EXPECT_FALSE(flex_create_grid(p, rigids, r, mask.data(), 1000)) << "columns past the mask are filled";
+    // Axis 2: x and y in {-1.5, -0.5, 0.5}; another axis is refused.
+    c_particle_host particles;
+    particles.alloc(nullptr, 100);
+    flex_cloth_desc d;
+    d.count_u = d.count_v = 3;
+    d.size_u = d.size_v = 3;
+    flex_create_cloth_grid(2, particles, nullptr, nullptr, d);
+    EXPECT_EQ(particles.position(0)[0], -1.5f);
+    EXPECT_FLOAT_EQ(particles.position(8)[1], 0.5f);
+    print_probe probe;
+    EXPECT_FALSE(flex_create_cloth_grid(3, particles, nullptr, nullptr, d));
+    EXPECT_TRUE(probe.has("flex_create_cloth_grid() axis 3 is not 0, 1 or 2 : no cloth appended."));
+    EXPECT_EQ(particles.count, 9u);
 }
 
-TEST_F(Flex, SceneCheckRefusesAfterARefusedShape)
+TEST_F(Flex, WithoutLibraryTheModuleKeepsAScriptedSceneOnTheHost)
 {
-    c_bdd_flex* m = c_obj_ui::obj_new<c_bdd_flex>(c_root::root);
+    c_bdd_flex* m = make();
     ASSERT_NE(m, nullptr);
-    flex_shape_request r;
-    r.nx = r.ny = r.nz = 1000;
-    EXPECT_FALSE(flex_create_grid(m->particles, m->rigids, r, nullptr, 0));
+    m->p.init_mode = c_bdd_flex::INIT_LUA;
+    m->create_begin();
+    const FLOAT32 a[3] = {0, 1, 0};
+    m->particle_host->append(a, 1, zero3, flex_defaults.phase());
+    m->create_end();
     print_probe probe;
-    EXPECT_FALSE(m->scene_fits());
-    EXPECT_TRUE(probe.has("1 shapes did not fit the particle buffer of 10000: the scene is not built."));
+    m->update();
+    EXPECT_EQ(m->get_point_nb(), 1);
+    EXPECT_EQ(m->get_point_pt(0)[1], 1.f);
+    EXPECT_EQ(m->get_point_pt(1), nullptr);
+    EXPECT_EQ(m->get_rigid_nb(), 0);
+    FLOAT32 t[3];
+    EXPECT_FALSE(m->get_rigid_transform(0, t, nullptr));
+    EXPECT_FALSE(probe.has("no particle solver")) << "the loader's line is the one report";
+    EXPECT_FALSE(m->p.restart_trig);
+    {
+        print_probe refused;
+        m->reset_solver();
+        EXPECT_TRUE(refused.has("Can't reset null solver"));
+    }
+    EXPECT_EQ(flex_phase_flags(true, true), 0x500000);
+    EXPECT_EQ(flex_phase_flags(true, false), 0x100000);
+    EXPECT_EQ(flex_phase_flags(false, true), 0x400000);
+    EXPECT_EQ(flex_phase_flags(false, false), 0);
 }
+
+TEST_F(Flex, QuaternionsFromAngles)
+{
+    FLOAT32 q[4];
+    const FLOAT32 none[3] = {0, 0, 0};
+    flex_quat_from_angles(none, q);
+    EXPECT_EQ(q[0], 0.f);
+    EXPECT_EQ(q[1], 0.f);
+    EXPECT_EQ(q[2], 0.f);
+    EXPECT_EQ(q[3], 1.f);
+    const FLOAT32 a = 0.7f;
+    const FLOAT32 about_z[3] = {0, 0, a};
+    flex_quat_from_angles(about_z, q);
+    EXPECT_FLOAT_EQ(q[2], std::sin(a / 2));
+    EXPECT_FLOAT_EQ(q[3], std::cos(a / 2));
+    EXPECT_EQ(q[0], 0.f);
+}
+
+}  // namespace
