@@ -1,8 +1,9 @@
 // The camera side of the video texture: the size presets handed to the
 // camera, a new device index reopening in the same update, a failed open
 // with and without forcing, the change back to no kind deleting the camera
-// and forgetting its streams, and the display grabber's settings kept with
-// the texture's files.
+// and forgetting its streams, the settings objects of the twelve kinds kept
+// with the texture's files and linked from its parameters, the uEye AVI
+// recording and the per-frame steps of the Censys 3D and Triclops kinds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
