@@ -63,4 +63,6 @@ public:
     void update() override {}
     void ask_frame() override {}
     INT32 get_device_nb() override { return g_ps3_eye.camera_nb; }
+
+    c_ps3_eye_ui* ui = nullptr;  // the owner's settings object
 };

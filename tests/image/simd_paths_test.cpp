@@ -84,7 +84,8 @@ public:
         g_cpu->SSE3_use = sse3 && g_cpu->SSE3_has;
     }
     // wide: the 64-byte kernels beside the 32-byte ones (false when the
-    // processor has none).
+    // processor has none; with AVX-512 BW alone only the packed 4:2:2
+    // converters have them).
     static bool path(img_conv_switch::simd_width width, bool threads, bool wide = false)
     {
         using w = img_conv_switch::simd_width;
@@ -97,7 +98,7 @@ public:
         g_cpu->SSSE3_use = width != w::scalar && g_cpu->SSSE3_has;
         g_cpu->AVX512_use = wide && g_cpu->AVX512_has;
         use_parallel = threads;
-        return img_conv_switch::simd() == width && img_conv_switch::avx512_bytes() == wide;
+        return img_conv_switch::simd() == width && img_conv_switch::avx512_words() == wide;
     }
 
 private:

@@ -294,6 +294,53 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx51
     return g;
 }
 
+// The same sums, 32 pixels a step with 64-byte vectors, for processors with
+// AVX-512 BW but no byte permutation across lanes: as in the 32-byte
+// kernel, the groups are put in the lanes on the way in (lane k takes
+// source quadwords k and k + 4) so that the in-lane interleaving gives the
+// pixels in order.
+template <bool BGRA, bool U_FIRST>
+__attribute__((target("avx512f,avx512bw"))) INT32 packed_blocks_avx512_words(const UINT8* s, UINT8* d,
+                                                                             INT32 groups, UINT8 alpha)
+{
+    const __m512i spread = _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m512i twice_even = _mm512_load_si512(wide_tables.twice[0]);
+    const __m512i twice_odd = _mm512_load_si512(wide_tables.twice[1]);
+    const __m512i chroma_4 = _mm512_set1_epi16(U_FIRST ? 0x0004 : 0x0400);
+    const __m512i luma_2 = _mm512_set1_epi16(U_FIRST ? 0x0200 : 0x0002);
+    const __m512i c_e = _mm512_set1_epi16(FIT_C_E), y_e = _mm512_set1_epi16(FIT_Y_E);
+    const __m512i y_m = _mm512_set1_epi16(FIT_Y_M);
+    const __m512i m_br = _mm512_set1_epi32(static_cast<INT32>((static_cast<UINT32>(FIT_V_R_M) << 16) |
+                                                              static_cast<UINT16>(FIT_U_B_M)));
+    const __m512i m_g = _mm512_set1_epi32(static_cast<INT32>(
+        (static_cast<UINT32>(static_cast<UINT16>(FIT_V_G_M)) << 16) | static_cast<UINT16>(FIT_U_G_M)));
+    const __m512i above_g = _mm512_set1_epi32(4);
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i a = _mm512_set1_epi16(alpha);
+    INT32 g = 0;
+    for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
+        // The masked form: the plain one trips a false warning of GCC 12.
+        const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, spread, _mm512_loadu_si512(s));
+        const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
+        const __m512i xy = _mm512_add_epi16(_mm512_maddubs_epi16(v, luma_2), y_e);
+        const __m512i br = _mm512_sub_epi16(_mm512_mulhrs_epi16(x, m_br), _mm512_srai_epi16(x, 15));
+        const __m512i gh = _mm512_mulhrs_epi16(x, m_g);
+        const __m512i gg = _mm512_mask_add_epi16(gh, _mm512_cmpgt_epi16_mask(x, above_g), gh, ones);
+        const __m512i g_sum = _mm512_madd_epi16(gg, ones);
+        const __m512i yy = _mm512_sub_epi16(_mm512_mulhrs_epi16(xy, y_m), _mm512_srai_epi16(xy, 15));
+        const __m512i b = _mm512_add_epi16(yy, _mm512_shuffle_epi8(br, twice_even));
+        const __m512i r = _mm512_add_epi16(yy, _mm512_shuffle_epi8(br, twice_odd));
+        const __m512i gr = _mm512_add_epi16(yy, _mm512_shuffle_epi8(g_sum, twice_even));
+        const __m512i first_g = _mm512_packus_epi16(BGRA ? b : r, gr);
+        const __m512i third_a = _mm512_packus_epi16(BGRA ? r : b, a);
+        const __m512i ft = _mm512_unpacklo_epi8(first_g, third_a);
+        const __m512i ga = _mm512_unpackhi_epi8(first_g, third_a);
+        _mm512_storeu_si512(d, _mm512_unpacklo_epi8(ft, ga));
+        _mm512_storeu_si512(d + 64, _mm512_unpackhi_epi8(ft, ga));
+    }
+    return g;
+}
+
 template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
@@ -303,6 +350,9 @@ void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
         if (img_conv_switch::avx512_bytes())
             done = o.u == 0 ? packed_blocks_avx512<BGRA, true>(s, d, groups, alpha)
                             : packed_blocks_avx512<BGRA, false>(s, d, groups, alpha);
+        else if (img_conv_switch::avx512_words())
+            done = o.u == 0 ? packed_blocks_avx512_words<BGRA, true>(s, d, groups, alpha)
+                            : packed_blocks_avx512_words<BGRA, false>(s, d, groups, alpha);
         done += o.u == 0 ? packed_blocks_avx2<BGRA, true>(s + 4 * done, d + 8 * done, groups - done, alpha)
                          : packed_blocks_avx2<BGRA, false>(s + 4 * done, d + 8 * done, groups - done, alpha);
         break;

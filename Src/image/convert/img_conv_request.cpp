@@ -50,4 +50,10 @@ bool avx512_bytes()
     return has && simd() == simd_width::avx2 && g_cpu->AVX512_use;
 }
 
+bool avx512_words()
+{
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has && simd() == simd_width::avx2 && g_cpu->AVX512_use;
+}
+
 }  // namespace img_conv_switch

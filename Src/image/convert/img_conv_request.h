@@ -58,4 +58,7 @@ simd_width simd();
 // and its AVX-512 use flag is on; the converters that have 64-byte kernels
 // run them first.
 bool avx512_bytes();
+// The same with AVX-512 BW alone (no byte permutations across lanes): the
+// packed 4:2:2 converters have 64-byte kernels for it too.
+bool avx512_words();
 }  // namespace img_conv_switch

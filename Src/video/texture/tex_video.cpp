@@ -18,6 +18,8 @@
 #include "capture/triclops.h"
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
+#include "capture/jai_ui.h"
+#include "capture/ueye_ui.h"
 #include "gol/core/frame_counter.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -259,8 +261,8 @@ static_assert(std::size(tex_video_params) == c_tex_video::PARAM_NB);
 // Row positions the texture attaches by hand.
 constexpr INT32 ROW_VIDEO_GROUP = 32;
 constexpr INT32 ROW_CAPTURE_GROUP = 77;
+// The twelve links to the camera kinds' settings objects, from this row on.
 constexpr INT32 ROW_DIRECTSHOW_LINK = 119;
-constexpr INT32 ROW_KINECT_LINK = 121;
 constexpr INT32 ROW_MASTER_FLUX = 169;
 constexpr INT32 ROW_MASTER_VIDEO = 170;
 
@@ -361,8 +363,11 @@ void c_tex_video::param_attach()
     if (_params.nb < PARAM_NB)
         return;
     _params.get_param(ROW_MASTER_FLUX)->attach_obj(c_texture_flux_master::instance);
-    _params.get_param(ROW_DIRECTSHOW_LINK)->attach_obj(ds_ui);
-    _params.get_param(ROW_KINECT_LINK)->attach_obj(kinect_ui_obj());
+    // In the order of the links; a kind without its object yet links nowhere.
+    c_obj_ui* const kinds[] = {ds_ui,     realsense_ui, kinect_ui_obj(), display_ui, duo3d_ui,  ueye_ui,
+                               jai_ui,    ps3_eye_ui,   flycap2_ui,      triclops_ui, censys_ui, flycap_ui};
+    for (INT32 i = 0; i < static_cast<INT32>(std::size(kinds)); i++)
+        _params.get_param(ROW_DIRECTSHOW_LINK + i)->attach_obj(kinds[i]);
     _params.get_param(ROW_MASTER_VIDEO)->attach_obj(c_tex_video_master::instance);
     _params.get_param(ROW_VIDEO_GROUP)->set_comment(playing ? short_name.c_str() : nullptr);
     _params.get_param(ROW_CAPTURE_GROUP)

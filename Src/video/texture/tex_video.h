@@ -78,19 +78,23 @@ public:
     void capture_delete();
     // The uEye and JAI kinds (tex_video_industrial.cpp): the count of the
     // chosen kind's last enumeration (-1 for another kind), the enumeration
-    // asked again, a new camera (null without a device), the load and
-    // save of their settings objects and their deletion.
+    // asked again, a new camera (null without a device), the camera pointed
+    // at its settings object and their deletion.
     INT32 industrial_count();
     bool industrial_enum();
     c_capture* industrial_new();
     c_capture* kinect_new();
-    void industrial_ui_load(C_PCHAR base);
-    void industrial_ui_save(C_PCHAR base);
+    void industrial_ui_rebind();
     void capture_kind_ui_delete();
     // The Kinect kind's settings object, made with the texture; null after
     // the teardown.
     void kinect_ui_new();
     c_obj_ui* kinect_ui_obj() const;
+    // The current camera pointed at its kind's settings object.
+    void capture_ui_rebind();
+    // The uEye camera's AVI file and recording, from "capture_avi" and
+    // "capture_avi_run", while it runs.
+    void capture_avi_update();
     // The user-interface objects of the camera kinds, with the texture's
     // files: its base name, a point and each object's file extension.
     INT32 load_do_after(C_PCHAR fname) override;
@@ -122,6 +126,9 @@ public:
     INT32 capture_last_type = 0;
     INT32 capture_last_device = -1;
     INT32 capture_last_crossbar = -1;
+    // The uEye camera's AVI file is open, and recording.
+    bool capture_avi_opened = false;
+    bool capture_avi_recording = false;
     c_cap_display_ui* display_ui = nullptr;  // a child, made with the texture
     c_ds_cap_ui* ds_ui = nullptr;            // a child, made with the texture
     // Children made before the first camera of their kind, or loaded from

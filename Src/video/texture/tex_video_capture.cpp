@@ -4,6 +4,8 @@
 // user-interface objects of the kinds kept with the texture's files.
 // View thread only; a camera's own thread reaches the texture only through
 // its stream's ring.
+#include <type_traits>
+
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -24,6 +26,9 @@
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
 #include "capture/realsense_ui.h"
+#include "capture/jai_ui.h"
+#include "capture/kinect_ui.h"
+#include "capture/ueye_ui.h"
 #include "object/factory.h"
 #include "video/stream/image_flux_buffer.h"
 #include "video/texture/tex_video.h"
@@ -39,6 +44,7 @@ enum capture_kind : INT32 {
     KIND_DISPLAY = 4,
     KIND_VFW = 5,
     KIND_DUO3D = 6,
+    KIND_UEYE = 7,
     KIND_PS3_EYE = 9,
     KIND_FLYCAPTURE2 = 10,
     KIND_TRICLOPS = 11,
@@ -97,6 +103,10 @@ void c_tex_video::capture_new()
         c_capture_duo3d* duo3d = new c_capture_duo3d();
         duo3d->ui = duo3d_ui;
         camera = duo3d;
+    } else if (capture_type == KIND_PS3_EYE && count > 0) {
+        c_capture_ps3_eye* ps3_eye = new c_capture_ps3_eye();
+        ps3_eye->ui = ps3_eye_ui;
+        camera = ps3_eye;
     } else if (capture_type == KIND_REALSENSE && count > 0) {
         c_capture_realsense* realsense = new c_capture_realsense();
         realsense->ui = realsense_ui;
@@ -199,6 +209,37 @@ void c_tex_video::capture_delete()
     flux[1] = flux[2] = nullptr;
     delete camera;
     camera = nullptr;
+    // The camera's AVI file went with it: a later camera opens its own.
+    capture_avi_opened = false;
+    capture_avi_recording = false;
+}
+
+void c_tex_video::capture_avi_update()
+{
+    if (capture_avi != capture_avi_opened) {
+        if (capture_avi) {
+            capture_avi_opened = camera->avi_open(capture_avi_name, capture_avi_quality);
+        } else {
+            if (capture_avi_recording) {
+                camera->avi_stop();
+                capture_avi_recording = false;
+            }
+            camera->avi_close();
+            capture_avi_opened = false;
+        }
+    }
+    if (capture_avi_opened && capture_avi_run != capture_avi_recording) {
+        if (capture_avi_run) {
+            capture_avi_recording = camera->avi_start();
+        } else {
+            camera->avi_stop();
+            capture_avi_recording = false;
+        }
+    }
+    if (capture_avi_recording) {
+        capture_avi_frame_nb = camera->get_avi_frame_nb();
+        capture_avi_size_kib = camera->get_avi_size_kib();
+    }
 }
 
 void c_tex_video::update_capture()
@@ -211,8 +252,9 @@ void c_tex_video::update_capture()
             camera->close_specific();
     }
     if (capture_enum_trig) {
-        // The display grabber counts its monitors when it opens.
-        if (capture_type != KIND_DISPLAY) {
+        // The display grabber counts its monitors when it opens; the DUO3D
+        // kind is counted once, when a texture first chooses it.
+        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D) {
             // The uEye and JAI kinds enumerate again; their count is then read.
             industrial_enum();
             capture_enum_count = capture_count();
@@ -227,6 +269,13 @@ void c_tex_video::update_capture()
         capture_running = false;
         POP_RANGE_DIRECT();
         return;
+    }
+    if (capture_type == KIND_CENSYS) {
+        // Its per-frame work runs twice a frame.
+        camera->update();
+    } else if (capture_type == KIND_TRICLOPS && triclops_ui != nullptr) {
+        if (c_capture_triclops* triclops = dynamic_cast<c_capture_triclops*>(camera))
+            triclops_ui->serial_number = triclops->serial_number;
     }
     capture_streams_update();
     capture_device_count = camera->get_device_nb();
@@ -268,6 +317,8 @@ void c_tex_video::update_capture()
     capture_running = camera->b_running;
     if (camera->b_running) {
         flux[0] = camera;
+        if (capture_type == KIND_KINECT)
+            capture_streams_update();
         capture_device_name = flux[0]->_name;
         source_format = camera->_format_src.load();
         for (INT32 i = 0; i < SLOT_NB; i++) {
@@ -280,55 +331,66 @@ void c_tex_video::update_capture()
             }
         }
         capture_dropped_frames = camera->dropped_frames;
+        if (capture_type == KIND_UEYE)
+            capture_avi_update();
     }
     capture_crossbar_name = camera->get_crossbar_name();
     POP_RANGE_DIRECT();
+}
+
+void c_tex_video::capture_ui_rebind()
+{
+    // The current camera keeps the settings object a load may have made.
+    if (c_capture_dshow* dshow = dynamic_cast<c_capture_dshow*>(camera)) {
+        dshow->ui = ds_ui;
+        if (ds_ui != nullptr)
+            ds_ui->capture = dshow;
+    } else if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera)) {
+        display->ui = display_ui;
+    } else if (c_capture_duo3d* duo3d = dynamic_cast<c_capture_duo3d*>(camera)) {
+        duo3d->ui = duo3d_ui;
+    } else if (c_capture_censys* censys = dynamic_cast<c_capture_censys*>(camera)) {
+        censys->ui = censys_ui;
+    } else if (c_capture_realsense* realsense = dynamic_cast<c_capture_realsense*>(camera)) {
+        realsense->ui = realsense_ui;
+    } else if (c_capture_flycap2* flycap2 = dynamic_cast<c_capture_flycap2*>(camera)) {
+        flycap2->ui = flycap2_ui;
+    } else if (c_capture_flycapture* flycap = dynamic_cast<c_capture_flycapture*>(camera)) {
+        flycap->ui = flycap_ui;
+    } else if (c_capture_triclops* triclops = dynamic_cast<c_capture_triclops*>(camera)) {
+        triclops->ui = triclops_ui;
+    } else if (c_capture_ps3_eye* ps3_eye = dynamic_cast<c_capture_ps3_eye*>(camera)) {
+        ps3_eye->ui = ps3_eye_ui;
+    } else {
+        industrial_ui_rebind();
+    }
 }
 
 INT32 c_tex_video::load_do_after(C_PCHAR fname)
 {
     o_str* base = fname_stack_push(fname);
     base->cut_ext();
-    c_obj_ui* ds = ds_ui;
-    load_sub_obj(&ds, c_ds_cap_ui::get_factory(), base->c_str());
-    ds_ui = static_cast<c_ds_cap_ui*>(ds);
-    if (c_capture_dshow* dshow = dynamic_cast<c_capture_dshow*>(camera)) {
-        dshow->ui = ds_ui;
-        if (ds_ui != nullptr)
-            ds_ui->capture = dshow;
-    }
-    c_obj_ui* ui = display_ui;
-    load_sub_obj(&ui, c_cap_display_ui::get_factory(), base->c_str());
-    display_ui = static_cast<c_cap_display_ui*>(ui);
-    if (c_capture_display* display = dynamic_cast<c_capture_display*>(camera))
-        display->ui = display_ui;
-    industrial_ui_load(base->c_str());
-    // The camera kinds' settings, each from its own file when there is one.
-    ui = duo3d_ui;
-    load_sub_obj(&ui, c_capture_duo3d_ui::get_factory(), base->c_str());
-    duo3d_ui = static_cast<c_capture_duo3d_ui*>(ui);
-    if (c_capture_duo3d* duo3d = dynamic_cast<c_capture_duo3d*>(camera))
-        duo3d->ui = duo3d_ui;
-    ui = realsense_ui;
-    load_sub_obj(&ui, c_realsense_ui::get_factory(), base->c_str());
-    realsense_ui = static_cast<c_realsense_ui*>(ui);
-    ui = flycap2_ui;
-    load_sub_obj(&ui, c_flycap2_ui::get_factory(), base->c_str());
-    flycap2_ui = static_cast<c_flycap2_ui*>(ui);
-    ui = flycap_ui;
-    load_sub_obj(&ui, c_flycap_ui::get_factory(), base->c_str());
-    flycap_ui = static_cast<c_flycap_ui*>(ui);
-    ui = censys_ui;
-    load_sub_obj(&ui, c_censys_ui::get_factory(), base->c_str());
-    censys_ui = static_cast<c_censys_ui*>(ui);
-    if (c_capture_censys* censys = dynamic_cast<c_capture_censys*>(camera))
-        censys->ui = censys_ui;
-    if (c_capture_realsense* realsense = dynamic_cast<c_capture_realsense*>(camera))
-        realsense->ui = realsense_ui;
-    if (c_capture_flycap2* flycap2 = dynamic_cast<c_capture_flycap2*>(camera))
-        flycap2->ui = flycap2_ui;
-    if (c_capture_flycapture* flycap = dynamic_cast<c_capture_flycapture*>(camera))
-        flycap->ui = flycap_ui;
+    // Each kind's settings from the file of the base name and the kind's
+    // extension, when there is one; the object is made when missing.
+    auto load = [&](auto*& slot) {
+        using kind_ui = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+        c_obj_ui* ui = slot;
+        load_sub_obj(&ui, kind_ui::get_factory(), base->c_str());
+        slot = static_cast<kind_ui*>(ui);
+    };
+    load(triclops_ui);
+    load(censys_ui);
+    load(flycap_ui);
+    load(flycap2_ui);
+    load(ps3_eye_ui);
+    load(duo3d_ui);
+    load(kinect_ui);
+    load(ds_ui);
+    load(ueye_ui);
+    load(display_ui);
+    load(jai_ui);
+    load(realsense_ui);
+    capture_ui_rebind();
     fname_stack_pop();
     return 0;
 }
@@ -337,21 +399,23 @@ INT32 c_tex_video::save_do_after(C_PCHAR fname)
 {
     o_str* base = fname_stack_push(fname);
     base->cut_ext();
-    if (ds_ui != nullptr)
-        c_obj_ui::save_to_file(ds_ui, base->c_str(), c_ds_cap_ui::get_factory()->short_name.c_str());
-    if (display_ui != nullptr)
-        c_obj_ui::save_to_file(display_ui, base->c_str(), c_cap_display_ui::get_factory()->short_name.c_str());
-    industrial_ui_save(base->c_str());
-    if (duo3d_ui != nullptr)
-        c_obj_ui::save_to_file(duo3d_ui, base->c_str(), c_capture_duo3d_ui::get_factory()->short_name.c_str());
-    if (realsense_ui != nullptr)
-        c_obj_ui::save_to_file(realsense_ui, base->c_str(), c_realsense_ui::get_factory()->short_name.c_str());
-    if (flycap2_ui != nullptr)
-        c_obj_ui::save_to_file(flycap2_ui, base->c_str(), c_flycap2_ui::get_factory()->short_name.c_str());
-    if (censys_ui != nullptr)
-        c_obj_ui::save_to_file(censys_ui, base->c_str(), c_censys_ui::get_factory()->short_name.c_str());
-    if (flycap_ui != nullptr)
-        c_obj_ui::save_to_file(flycap_ui, base->c_str(), c_flycap_ui::get_factory()->short_name.c_str());
+    auto save = [&](auto* ui) {
+        using kind_ui = std::remove_pointer_t<decltype(ui)>;
+        if (ui != nullptr)
+            c_obj_ui::save_to_file(ui, base->c_str(), kind_ui::get_factory()->short_name.c_str());
+    };
+    save(triclops_ui);
+    save(censys_ui);
+    save(flycap_ui);
+    save(flycap2_ui);
+    save(ps3_eye_ui);
+    save(duo3d_ui);
+    save(kinect_ui);
+    save(ds_ui);
+    save(ueye_ui);
+    save(display_ui);
+    save(jai_ui);
+    save(realsense_ui);
     fname_stack_pop();
     return 0;
 }

@@ -88,33 +88,14 @@ c_obj_ui* c_tex_video::kinect_ui_obj() const
     return kinect_ui;
 }
 
-void c_tex_video::industrial_ui_load(C_PCHAR base)
+void c_tex_video::industrial_ui_rebind()
 {
-    c_obj_ui* ui = ueye_ui;
-    load_sub_obj(&ui, c_ueye_ui::get_factory(), base);
-    ueye_ui = static_cast<c_ueye_ui*>(ui);
     if (c_capture_ueye* cam = dynamic_cast<c_capture_ueye*>(camera))
         cam->ui = ueye_ui;
-    ui = jai_ui;
-    load_sub_obj(&ui, c_jai_ui::get_factory(), base);
-    jai_ui = static_cast<c_jai_ui*>(ui);
-    if (c_capture_jai* cam = dynamic_cast<c_capture_jai*>(camera))
+    else if (c_capture_jai* cam = dynamic_cast<c_capture_jai*>(camera))
         cam->ui = jai_ui;
-    ui = kinect_ui;
-    load_sub_obj(&ui, c_kinect_ui::get_factory(), base);
-    kinect_ui = static_cast<c_kinect_ui*>(ui);
-    if (c_capture_kinect* cam = dynamic_cast<c_capture_kinect*>(camera))
+    else if (c_capture_kinect* cam = dynamic_cast<c_capture_kinect*>(camera))
         cam->ui = kinect_ui;
-}
-
-void c_tex_video::industrial_ui_save(C_PCHAR base)
-{
-    if (ueye_ui != nullptr)
-        c_obj_ui::save_to_file(ueye_ui, base, c_ueye_ui::get_factory()->short_name.c_str());
-    if (jai_ui != nullptr)
-        c_obj_ui::save_to_file(jai_ui, base, c_jai_ui::get_factory()->short_name.c_str());
-    if (kinect_ui != nullptr)
-        c_obj_ui::save_to_file(kinect_ui, base, c_kinect_ui::get_factory()->short_name.c_str());
 }
 
 void c_tex_video::capture_kind_ui_delete()

@@ -17,11 +17,13 @@
 // resolution). Each side warms up, then counts frames for a given time; the
 // CPU time of the drawing thread (the program's view thread, the bare
 // program's only thread) and of the whole process are read around the
-// counted frames. Rounds alternate the order of the two; the best round of
-// each is kept. A program, not a test: nothing fails because the machine is
-// busy.
+// counted frames. Each case is measured as pairs of runs back to back, the
+// even pairs ours first, the odd ones the bare program first; the table
+// gives the medians of the pairs and, for the ratio, the median of the
+// pairs' ratios with its interquartile range. A program, not a test: nothing
+// fails because the machine is busy.
 //
-// Run: build/frame_bench [seconds a run, default 4] [rounds, default 3] [text: only the cases whose name holds it]
+// Run: build/frame_bench [seconds a run, default 2] [pairs, default 15] [text: only the cases whose name holds it]
 // FRAME_BENCH_KEEP_LOG=<file> keeps the program's log of the last run there.
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_pairs.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -443,17 +446,6 @@ run_result run_bare(const bench_case& c, double seconds, int width, int height)
     return r;
 }
 
-double load_average()
-{
-    double one = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &one) != 1)
-            one = 0;
-        std::fclose(f);
-    }
-    return one;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -462,8 +454,8 @@ int main(int argc, char** argv)
         return bare_main(static_cast<draw_kind>(std::atoi(argv[2])), std::max(1, std::atoi(argv[3])),
                          static_cast<float>(std::atof(argv[4])), std::max(1, std::atoi(argv[5])),
                          std::max(1, std::atoi(argv[6])), std::max(0.1, std::atof(argv[7])));
-    const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 4.0;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 2.0;
+    const int pair_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
     const std::string only = argc > 3 ? argv[3] : "";
     if (!fs::exists(binary())) {
         std::fprintf(stderr, "frame_bench: %s is not built\n", binary().c_str());
@@ -484,51 +476,70 @@ int main(int argc, char** argv)
         {"1 layer, 10000 points", draw_kind::points, 1, 10.f},
         {"1 layer, 99856 points", draw_kind::points, 1, 31.6f},
     };
-    std::printf("load average %.1f at the start; %g s a run, best of %d alternating rounds\n", load_average(),
-                seconds, rounds);
+    std::printf("load average %s at the start; %g s a run, %d pairs a case (alternating which side runs first); "
+                "medians of the pairs, the ratio with its interquartile range\n",
+                bench_pairs::load_average().c_str(), seconds, pair_count);
     std::printf("| Case | Quorvel fps | Bare fps | Ratio | View thread ms/frame | Bare thread "
                 "ms/frame | Above bare ms/frame | Process CPU ms/frame ours | bare | Lit pixels ours | bare |\n");
     int width = 0, height = 0;
     bool failed = false;
+    const auto median = [](const std::vector<double>& v) { return bench_pairs::spread_of(v).median; };
     for (const bench_case& c : cases) {
         if (!only.empty() && std::string(c.name).find(only) == std::string::npos)
             continue;
-        run_result best_ours, best_bare;
-        for (int round = 0; round < rounds; ++round) {
-            const bool ours_first = round % 2 == 0 || width == 0;
-            run_result ours, bare;
-            if (ours_first) {
-                ours = run_ours(c, seconds);
-                if (ours.width > 0) {
-                    width = ours.width;
-                    height = ours.height;
+        // Once a run fails the case's remaining runs are skipped.
+        std::string why;
+        std::vector<run_result> ours_runs, bare_runs;
+        const bench_pairs::pairs p = bench_pairs::run_pairs(
+            pair_count,
+            [&] {
+                if (!why.empty())
+                    return 0.0;
+                const run_result r = run_ours(c, seconds);
+                if (r.width > 0) {
+                    width = r.width;
+                    height = r.height;
                 }
-            }
-            if (width == 0) {
-                std::fprintf(stderr, "frame_bench: %s: %s\n", c.name, ours.why.c_str());
+                if (!r.ok)
+                    why = r.why;
+                ours_runs.push_back(r);
+                return r.fps();
+            },
+            [&] {
+                if (!why.empty())
+                    return 0.0;
+                if (width == 0) {
+                    why = "the program's window size is not known";
+                    return 0.0;
+                }
+                const run_result r = run_bare(c, seconds, width, height);
+                if (!r.ok)
+                    why = r.why;
+                bare_runs.push_back(r);
+                return r.fps();
+            });
+        if (!why.empty()) {
+            std::fprintf(stderr, "frame_bench: %s: %s\n", c.name, why.c_str());
+            if (width == 0)
                 return 1;
-            }
-            bare = run_bare(c, seconds, width, height);
-            if (!ours_first)
-                ours = run_ours(c, seconds);
-            if (!ours.ok || !bare.ok) {
-                std::fprintf(stderr, "frame_bench: %s: %s\n", c.name, (ours.ok ? bare.why : ours.why).c_str());
-                failed = true;
-                continue;
-            }
-            if (ours.fps() > best_ours.fps())
-                best_ours = ours;
-            if (bare.fps() > best_bare.fps())
-                best_bare = bare;
-        }
-        if (!best_ours.ok || !best_bare.ok)
+            failed = true;
             continue;
-        std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %ld | %ld |\n", c.name,
-                    best_ours.fps(), best_bare.fps(), best_ours.fps() / best_bare.fps(), best_ours.thread_ms(),
-                    best_bare.thread_ms(), best_ours.thread_ms() - best_bare.thread_ms(), best_ours.process_ms(),
-                    best_bare.process_ms(), best_ours.lit, best_bare.lit);
+        }
+        std::vector<double> ours_thread, bare_thread, above, ours_process, bare_process;
+        for (size_t i = 0; i < ours_runs.size() && i < bare_runs.size(); ++i) {
+            ours_thread.push_back(ours_runs[i].thread_ms());
+            bare_thread.push_back(bare_runs[i].thread_ms());
+            above.push_back(ours_runs[i].thread_ms() - bare_runs[i].thread_ms());
+            ours_process.push_back(ours_runs[i].process_ms());
+            bare_process.push_back(bare_runs[i].process_ms());
+        }
+        std::printf("| %s | %.1f | %.1f | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %ld | %ld |\n", c.name,
+                    median(p.ours), median(p.peer), bench_pairs::text(bench_pairs::spread_of(
+                        bench_pairs::ratios(p.ours, p.peer))).c_str(),
+                    median(ours_thread), median(bare_thread), median(above), median(ours_process),
+                    median(bare_process), ours_runs.back().lit, bare_runs.back().lit);
         std::fflush(stdout);
     }
-    std::printf("window %dx%d; load average %.1f at the end\n", width, height, load_average());
+    std::printf("window %dx%d; load average %s at the end\n", width, height, bench_pairs::load_average().c_str());
     return failed ? 1 : 0;
 }

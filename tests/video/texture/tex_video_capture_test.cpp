@@ -1,8 +1,9 @@
 // The camera side of the video texture: the size presets handed to the
 // camera, a new device index reopening in the same update, a failed open
 // with and without forcing, the change back to no kind deleting the camera
-// and forgetting its streams, and the display grabber's settings kept with
-// the texture's files.
+// and forgetting its streams, the settings objects of the twelve kinds kept
+// with the texture's files and linked from its parameters, the uEye AVI
+// recording and the per-frame steps of the Censys 3D and Triclops kinds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,11 @@
 #include "capture/ds_cap_ui.h"
 #include "capture/capture_duo3d.h"
 #include "capture/censys_ui.h"
+#include "capture/jai_ui.h"
+#include "capture/kinect_ui.h"
+#include "capture/ps3_eye.h"
+#include "capture/triclops.h"
+#include "capture/ueye_ui.h"
 #include "capture/duo3d_ui.h"
 #include "capture/flycap2_ui.h"
 #include "capture/flycap_ui.h"
@@ -26,6 +32,7 @@
 #include "common/env_hold.h"
 #include "platform/video_device.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "video/stream/image_flux.h"
 #include "video/texture/tex_video.h"
 
@@ -61,13 +68,29 @@ public:
         b_running = b_open;
         return b_running;
     }
-    void update() override {}
+    void update() override { updates++; }
     void ask_frame() override {}
+    bool avi_open(const o_str& name, FLOAT32 quality) override
+    {
+        calls += "open " + std::string(name.c_str()) + " " + std::to_string(quality) + ";";
+        return avi_answer;
+    }
+    bool avi_start() override
+    {
+        calls += "start;";
+        return avi_answer;
+    }
+    void avi_stop() override { calls += "stop;"; }
+    void avi_close() override { calls += "close;"; }
+    INT32 get_avi_frame_nb() override { return 17; }
+    FLOAT32 get_avi_size_kib() override { return 2.5f; }
     INT32 get_flux_nb() override { return flux_nb; }
     c_image_flux* get_flux(INT32 i) override { return i >= 1 && i <= 2 ? extra[i - 1] : nullptr; }
 
     bool* deleted;
-    INT32 answer = 0, opens = 0, closes = 0, last_index = -1;
+    INT32 answer = 0, opens = 0, closes = 0, last_index = -1, updates = 0;
+    bool avi_answer = true;
+    std::string calls;
     c_image_flux* extra[2] = {nullptr, nullptr};
 };
 
@@ -416,4 +439,163 @@ TEST_F(TexVideoCapture, TriclopsSearchStopsAndCensysSettingsTravel)
     EXPECT_EQ(back->censys_ui->speed, 4);
     EXPECT_EQ(back->censys_ui->bumblebee_2.camera_gain, 300);
     delete back;
+}
+
+// The uEye camera's AVI file follows "capture_avi", its recording
+// "capture_avi_run" while the file is open; other kinds never record.
+TEST_F(TexVideoCapture, AviRecordingOfTheUeyeCamera)
+{
+    struct step {
+        bool avi, run;
+        C_PCHAR calls;
+    };
+    const step steps[] = {
+        {false, true, ""},                       // no file: the run waits
+        {true, true, "open clip.avi 0.500000;start;"},
+        {true, true, ""},                        // nothing changed
+        {true, false, "stop;"},
+        {true, true, "start;"},
+        {false, true, "stop;close;"},            // closing while recording
+        {false, false, ""},
+    };
+    probe_capture* cam = adopt(new probe_capture());
+    tv->capture_type = 7;
+    tv->capture_last_type = 7;
+    tv->capture_open = tv->capture_run = true;
+    tv->capture_avi_name.set("clip.avi");
+    tv->capture_avi_quality = 0.5f;
+    for (const step& s : steps) {
+        tv->capture_avi = s.avi;
+        tv->capture_avi_run = s.run;
+        cam->calls.clear();
+        tv->update_capture();
+        EXPECT_EQ(cam->calls, s.calls) << s.avi << s.run;
+        if (std::string(s.calls) == "start;") {
+            EXPECT_EQ(tv->capture_avi_frame_nb, 17);
+            EXPECT_FLOAT_EQ(tv->capture_avi_size_kib, 2.5f);
+        }
+    }
+    // A file that does not open is asked again next frame, never started.
+    cam->avi_answer = false;
+    tv->capture_avi = tv->capture_avi_run = true;
+    cam->calls.clear();
+    tv->update_capture();
+    tv->update_capture();
+    EXPECT_EQ(cam->calls, "open clip.avi 0.500000;open clip.avi 0.500000;");
+
+    // Another kind: the same parameters record nothing.
+    tv->capture_delete();
+    EXPECT_FALSE(tv->capture_avi_opened) << "the file went with its camera";
+    probe_capture* other = adopt(new probe_capture());
+    tv->capture_type = tv->capture_last_type = 1;
+    tv->update_capture();
+    EXPECT_EQ(other->calls, "");
+}
+
+// The per-frame steps of two kinds: the Censys 3D camera is updated twice
+// a frame, the Triclops settings show the camera's serial number.
+TEST_F(TexVideoCapture, CensysAndTriclopsFrameSteps)
+{
+    probe_capture* cam = adopt(new probe_capture());
+    tv->capture_type = tv->capture_last_type = 12;
+    tv->update_capture();
+    EXPECT_EQ(cam->updates, 2);
+    tv->capture_type = tv->capture_last_type = 1;
+    tv->update_capture();
+    EXPECT_EQ(cam->updates, 3) << "once for another kind";
+    tv->capture_delete();
+
+    tv->triclops_ui = c_obj_ui::obj_new<c_triclops_ui>(tv);
+    ASSERT_NE(tv->triclops_ui, nullptr);
+    c_capture_triclops* triclops = new c_capture_triclops();
+    triclops->ui = tv->triclops_ui;
+    triclops->serial_number = 7305;
+    tv->camera = triclops;
+    tv->capture_type = tv->capture_last_type = 11;
+    tv->update_capture();
+    EXPECT_EQ(tv->triclops_ui->serial_number, 7305);
+}
+
+// The settings objects of all twelve kinds are saved beside the texture's
+// file, each under its extension, and a load makes those that are missing
+// (no camera of theirs has been made) and gives back their values.
+TEST_F(TexVideoCapture, SettingsOfAllTwelveKindsTravelWithTheTextureFiles)
+{
+    qvk_test::case_folder folder;
+    ASSERT_EQ(tv->ueye_ui, nullptr);
+    ASSERT_EQ(tv->jai_ui, nullptr);
+    ASSERT_EQ(tv->triclops_ui, nullptr);
+    tv->ueye_ui = c_obj_ui::obj_new<c_ueye_ui>(tv);
+    tv->jai_ui = c_obj_ui::obj_new<c_jai_ui>(tv);
+    tv->triclops_ui = c_obj_ui::obj_new<c_triclops_ui>(tv);
+    tv->censys_ui = c_obj_ui::obj_new<c_censys_ui>(tv);
+    tv->flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(tv);
+    tv->flycap2_ui = c_obj_ui::obj_new<c_flycap2_ui>(tv);
+    // A value off its initial one in each, so that each has a file.
+    tv->triclops_ui->edge_correlation = true;
+    tv->censys_ui->speed = 4;
+    tv->flycap_ui->pan_value = 99;
+    tv->flycap2_ui->properties[3].active = true;
+    tv->ps3_eye_ui->framerate = 77;
+    tv->duo3d_ui->size_x = 320;
+    tv->kinect_ui->gain_value = 77;
+    tv->ds_ui->format_index = 3;
+    tv->ueye_ui->size_x = 800;
+    tv->display_ui->crop_left = 42;
+    tv->jai_ui->x_size = 640;
+    tv->realsense_ui->d400_gain = 40;
+    const std::string file = folder.at("clip.tex_video");
+    ASSERT_EQ(tv->save(file.c_str()), 0);
+    for (C_PCHAR ext : {"cap_triclops", "cap_censys", "cap_flycapture", "cap_flycapture2", "ps3_eye_ui",
+                        "capture_duo3d_ui", "kinect_ui", "cap_directshow", "cap_ueye", "capture_display_ui",
+                        "cap_jai", "cap_realsense"})
+        EXPECT_TRUE(std::filesystem::exists(folder.at(std::string("clip.") + ext))) << ext;
+
+    c_tex_video* back = c_obj_ui::obj_new<c_tex_video>(nullptr);
+    ASSERT_NE(back, nullptr);
+    back->load(file.c_str());
+    const c_obj_ui* made[] = {back->ueye_ui,   back->jai_ui,    back->triclops_ui,
+                              back->censys_ui, back->flycap_ui, back->flycap2_ui};
+    for (const c_obj_ui* ui : made) {
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(ui->_root, back) << "a child of the texture";
+    }
+    EXPECT_TRUE(back->triclops_ui->edge_correlation);
+    EXPECT_EQ(back->censys_ui->speed, 4);
+    EXPECT_EQ(back->flycap_ui->pan_value, 99);
+    EXPECT_TRUE(back->flycap2_ui->properties[3].active);
+    EXPECT_EQ(back->ps3_eye_ui->framerate, 77);
+    EXPECT_EQ(back->duo3d_ui->size_x, 320);
+    EXPECT_EQ(back->kinect_ui->gain_value, 77);
+    EXPECT_EQ(back->ds_ui->format_index, 3);
+    EXPECT_EQ(back->ueye_ui->size_x, 800);
+    EXPECT_EQ(back->display_ui->crop_left, 42);
+    EXPECT_EQ(back->jai_ui->x_size, 640);
+    EXPECT_EQ(back->realsense_ui->d400_gain, 40.0f);
+    delete back;
+}
+
+// The twelve links of the texture point at the kinds' settings objects,
+// those made later once they exist.
+TEST_F(TexVideoCapture, LinksPointAtTheKindsSettings)
+{
+    auto linked = [&](C_PCHAR name) -> c_obj_ui* {
+        tv->param_attach();
+        c_param* p = tv->_params.get_param_by_name(name);
+        return p != nullptr && p->more != nullptr && p->more->get_link_count() == 1 ? p->more->get_attached_obj()
+                                                                                   : nullptr;
+    };
+    EXPECT_EQ(linked("DirectShow->"), tv->ds_ui);
+    EXPECT_EQ(linked("RealSense->"), tv->realsense_ui);
+    EXPECT_EQ(linked("Kinect->"), tv->kinect_ui);
+    EXPECT_EQ(linked("Display Grabber->"), tv->display_ui);
+    EXPECT_EQ(linked("Duo3d->"), tv->duo3d_ui);
+    EXPECT_EQ(linked("PS3_eye->"), tv->ps3_eye_ui);
+    for (C_PCHAR name : {"uEye->", "Jai->", "FlyCap2->", "Triclops->", "Censys 3d->", "FlyCapture->"})
+        EXPECT_EQ(linked(name), nullptr) << name;
+    tv->jai_ui = c_obj_ui::obj_new<c_jai_ui>(tv);
+    tv->censys_ui = c_obj_ui::obj_new<c_censys_ui>(tv);
+    EXPECT_EQ(linked("Jai->"), tv->jai_ui);
+    EXPECT_EQ(linked("Censys 3d->"), tv->censys_ui);
+    EXPECT_NE(linked("Display Grabber->"), nullptr);
 }
