@@ -591,7 +591,11 @@ void c_boids::update_fields()
         repulse_field_on = false;
         return;
     }
-    deform.get_field(repulse_field_node, repulse_field.data(), positions.data(), alive_nb);
+    // An inactive node gives no field: no value of an earlier update stays.
+    if (deform.active == nullptr || !deform.active(repulse_field_node))
+        std::fill(repulse_field.begin(), repulse_field.begin() + (std::ptrdiff_t)alive_nb * 3, 0.f);
+    else
+        deform.get_field(repulse_field_node, repulse_field.data(), positions.data(), alive_nb);
     const INT32 axis = std::clamp(repulse_distance_field_src_axe, 0, 2);
     for (INT32 k = 0; k < alive_nb; ++k) {
         FLOAT32 v = repulse_field[(size_t)k * 3 + (size_t)axis];

@@ -275,9 +275,11 @@ TEST_F(BoidServices, TheFieldPushesAndGivesTheRepulseDistances)
         {1, 3.f, 1, false, false, 2.f, true},    // clamped to 1
         {1, 0.25f, 1, true, false, 1.5f, true},  // inverse: base 2, span -2
         {2, 0.5f, 1, false, true, 1.f, true},    // the previous node
+        {1, -1.f, 1, false, false, 0.f, true},   // an inactive node: no field, the base
         {0, 0.5f, 1, false, false, 0.f, false},  // no node
         {5, 0.5f, 1, false, false, 0.f, false},  // unknown: off, with a line
     };
+    node_cur = fake_node{};
     for (const auto& c : cases) {
         auto s = make_set({{0, 0, 0}, {0.8f, 0, 0}}, 2);
         s->repulse_distance_field = true;
@@ -286,7 +288,9 @@ TEST_F(BoidServices, TheFieldPushesAndGivesTheRepulseDistances)
         s->repulse_distance_field_inverse = c.inverse;
         s->repulse_distance_field_max = c.use_max;
         s->record_contacts = true;
-        (c.deformer == 2 ? node_prev : node_cur).field = c.field;
+        fake_node& n = c.deformer == 2 ? node_prev : node_cur;
+        n.field = c.field;
+        n.active = c.field >= 0;
         s->update(0.1f, true);
         EXPECT_EQ(s->repulse_field_on, c.on) << c.deformer;
         if (!c.on)
@@ -294,8 +298,9 @@ TEST_F(BoidServices, TheFieldPushesAndGivesTheRepulseDistances)
         EXPECT_NEAR(s->get(0)->repulse_radius, c.radius, 1e-5) << c.deformer << " " << c.field;
         // The pair at 0.8 is repelled only within its own distance.
         EXPECT_EQ(s->contact_nb, 0.8f < c.radius ? 1 : 0) << c.radius;
-        if (s->contact_nb == 1)
+        if (s->contact_nb == 1) {
             EXPECT_NEAR(s->contacts[0].ratio, 0.8f / c.radius, 1e-5);
+        }
     }
 }
 
