@@ -127,11 +127,13 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
         }
         return;
     }
+    const sim_range cluster("Cluster");
     if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
         tbb::parallel_for(0, n, [&](INT32 i) { move_one(*living[(size_t)i], step_dt); });
     else
         for (c_boid* b : living)
             move_one(*b, step_dt);
+    const sim_range sort("Sort");
     sort_buffer.assign(living.begin(), living.end());
     std::sort(sort_buffer.begin(), sort_buffer.end(), [](const c_boid* a, const c_boid* b) {
         return a->cell[0] < b->cell[0] || (a->cell[0] == b->cell[0] && a->cell[1] < b->cell[1]);
@@ -319,6 +321,7 @@ void c_boids::run_self_pass()
 {
     if (dimension < 1 || dimension > 3)
         return;
+    const sim_range range(parallel_used ? "// Self inter" : "Self inter");
     // The row step: boid i against the earlier boids within the cells' reach.
     auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks) {
         c_boid& R = *alive[(size_t)i];
@@ -371,6 +374,7 @@ void c_boids::run_other_pass(c_boids& other)
 {
     if (dimension < 1 || dimension > 3)
         return;
+    const sim_range range("Other inter");
     const INT32 m = std::min(other.alive_nb, (INT32)other.alive.size());
     for (INT32 i = 0; i < alive_nb; ++i) {
         c_boid& A = *alive[(size_t)i];

@@ -390,6 +390,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     if (!move || !(step_dt > 0))
         return;
     // 5.
+    sim_range first("Boids update 1");
     if (check_duplicate > 0)
         clean_dup("begin update");
     // 6.
@@ -413,6 +414,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     if (L + to_create == 0)
         return;
     // 10. The death box.
+    sim_range second("Boids update 2");
     if (death_box) {
         for (INT32 a = 0; a < 3; ++a) {
             const FLOAT32 size = death_box_size[a] * death_box_size_factor;
@@ -478,6 +480,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     if (!to_kill.empty()) {
         if (check_duplicate > 1)
             clean_dup("before kill");
+        const sim_range range("to_kill");
         for (c_boid* b : to_kill)
             kill_one(b);
         to_kill.clear();
@@ -496,6 +499,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     // 27.
     INT32 marked = 0;
     if (K > 0) {
+        const sim_range range("dying_needed");
         for (INT32 i = 0; i < K && i < (INT32)living.size(); ++i) {
             c_boid* b = living[(size_t)i];
             if ((b->flags & BOID_DYING) == 0) {
@@ -509,6 +513,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     death_nb = std::max(0.f, std::min(death_nb - (FLOAT32)marked, (FLOAT32)N));
     // 28. Creation.
     if (to_create > 0) {
+        const sim_range range("Create");
         for (INT32 i = 0; i < to_create && !spare.empty(); ++i) {
             c_boid* b = spare.front();
             spare.pop_front();
@@ -542,7 +547,11 @@ void c_boids::update(FLOAT32 step_dt, bool record)
         contact_nb = 0;
     }
     // 34. Movement of the boids living before the creations.
-    update_movement(N);
+    {
+        const sim_range range("Move");
+        update_movement(N);
+    }
+    const sim_range end_range("End");
     // 35. End pass.
     FLOAT32 sum[3] = {0, 0, 0};
     INT32 counted = 0;

@@ -12,14 +12,17 @@
 
 meca_deform_services meca_deform_service;
 
+sim_range::sim_range(C_PCHAR name)
+{
+    PUSH_RANGE_DIRECT(name, 0xFF20A060u);
+}
+
+sim_range::~sim_range()
+{
+    POP_RANGE_DIRECT();
+}
+
 namespace {
-// A profiling range around one step.
-struct spy_range {
-    explicit spy_range(C_PCHAR name) { PUSH_RANGE_DIRECT(name, 0xFF20A060u); }
-    ~spy_range() { POP_RANGE_DIRECT(); }
-    spy_range(const spy_range&) = delete;
-    spy_range& operator=(const spy_range&) = delete;
-};
 
 // body(i) for i in 0 .. count - 1: on the pool when parallel (one object
 // runs inline), else in index order.
@@ -49,7 +52,7 @@ void c_meca_obj::get_pos_of(FLOAT32* out, INT32 count, c_meca_obj* (*at)(void*, 
 {
     if (count < 1 || out == nullptr || objs == nullptr)
         return;
-    const spy_range range(parallel ? "// c_meca_obj::get_pos" : "c_meca_obj::get_pos");
+    const sim_range range(parallel ? "// c_meca_obj::get_pos" : "c_meca_obj::get_pos");
     for_each_index(count, parallel, [&](INT32 i) {
         const c_meca_obj& o = *at(objs, i);
         const FLOAT32* p = predicted ? o.pos_next : o.pos;
@@ -63,7 +66,7 @@ void c_meca_obj::do_deform_of(FLOAT32* scratch, INT32 count, c_meca_obj* (*at)(v
 {
     if (count < 1 || objs == nullptr)
         return;
-    const spy_range range(parallel ? "// c_meca_obj::do_deform" : "c_meca_obj::do_deform");
+    const sim_range range(parallel ? "// c_meca_obj::do_deform" : "c_meca_obj::do_deform");
     const FLOAT32 scale[3] = {sx, sy, sz};
     const bool scaled = sx != 1 || sy != 1 || sz != 1;
     const meca_deform_services& d = meca_deform_service;

@@ -52,6 +52,16 @@ FLOAT32 wrap_in_range(FLOAT32 v, FLOAT32 a, FLOAT32 b);
 
 class c_meca_obj;
 
+// A profiling range around a step of the simulation (nothing recorded
+// while profiling is off).
+class sim_range {
+public:
+    explicit sim_range(C_PCHAR name);
+    ~sim_range();
+    sim_range(const sim_range&) = delete;
+    sim_range& operator=(const sim_range&) = delete;
+};
+
 // The deformer nodes as the moving objects see them (the deformer folder
 // sits above this one and sets these at start). A node is opaque here; a
 // null entry reads as "no node".
