@@ -375,18 +375,21 @@ void c_boids::run_other_pass(c_boids& other)
     if (dimension < 1 || dimension > 3)
         return;
     const sim_range range("Other inter");
+    // Both arrays come in cell order: a cursor into the other set only moves
+    // forward, past the boids too far below every later boid of this set.
     const INT32 m = std::min(other.alive_nb, (INT32)other.alive.size());
+    INT32 first = 0;
     for (INT32 i = 0; i < alive_nb; ++i) {
         c_boid& A = *alive[(size_t)i];
-        for (INT32 j = 0; j < m; ++j) {
+        while (first < m && (INT64)A.cell[0] - other.alive[(size_t)first]->cell[0] > inter_window)
+            ++first;
+        for (INT32 j = first; j < m; ++j) {
             c_boid& B = *other.alive[(size_t)j];
             if ((B.flags & BOID_ALIVE) == 0)
                 continue;
             const INT64 da = (INT64)A.cell[0] - B.cell[0];
-            if (da > inter_window)
-                continue;
             if (-da >= inter_window)
-                break;  // the other set's boids come in cell order
+                break;
             if (dimension >= 2) {
                 const INT64 db = (INT64)A.cell[1] - B.cell[1];
                 if (db < -inter_window || db > inter_window)
