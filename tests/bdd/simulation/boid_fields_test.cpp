@@ -440,6 +440,7 @@ TEST_F(BoidServices, ParallelRowsCallTheScriptWithItsLockLent)
     EXPECT_EQ(script.lends, 1);
     // Each neighbour pair within 0.5 on the grid of 0.3: 2 x 19 x 20 edges
     // and 2 x 19 x 19 diagonals (0.42).
-    EXPECT_EQ(script.contacts, 2 * 19 * 20 + 2 * 19 * 19);
-    EXPECT_EQ(s->contact_nb, script.contacts);
+    const INT32 contacts = std::atomic_ref<INT32>(script.contacts).load();
+    EXPECT_EQ(contacts, 2 * 19 * 20 + 2 * 19 * 19);
+    EXPECT_EQ(s->contact_nb, contacts);
 }
