@@ -9,6 +9,7 @@
 #include "lua/lua_bdd_shared.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
+#include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -192,6 +193,35 @@ void on_killed(c_boids* set, c_boid* b)
     c_lua_wrap::do_fn_pass_ii_in_table(set->owner, "hook_do_kill", set->id, (INT32)b->id);
 }
 
+// The contact function of a pair: the pair becomes the script's a and b and
+// the function runs, both under the state lock, so that the rows of a
+// parallel pass see their own pair.
+FLOAT32 on_contact(INT32 ref, c_boids* set_a, c_boid* a, c_boids* set_b, c_boid* b)
+{
+    lua_lock hold;
+    boid_script_now.a = a;
+    boid_script_now.set_a = set_a;
+    boid_script_now.b = b;
+    boid_script_now.set_b = set_b;
+    return c_lua_wrap::do_table_fn_central(ref, (INT32)a->id, (INT32)b->id);
+}
+
+void on_set_universe(c_boids* set, INT32 universe)
+{
+    c_lua_wrap::do_fn_pass_i(nullptr, set->owner, "poid.hook_set_universe", universe);
+}
+
+FLOAT32 on_is_repulse(c_boids* set, INT32 i, INT32 j)
+{
+    return c_lua_wrap::do_fn_r_pass_ii(set->owner, i, j);
+}
+
+void with_lock_lent(void (*run)(void*), void* data)
+{
+    lua_lock_lend lend;
+    run(data);
+}
+
 }  // namespace
 
 void poid_lua_register(lua_State* L)
@@ -204,4 +234,9 @@ void poid_lua_plug()
     lua_registrar_set("poid", poid_lua_register);
     boid_script_service.created = on_created;
     boid_script_service.killed = on_killed;
+    boid_script_service.contact_ref = [] { return c_lua_wrap::get_table_fn_as_ref(); };
+    boid_script_service.contact = on_contact;
+    boid_script_service.set_universe = on_set_universe;
+    boid_script_service.is_repulse = on_is_repulse;
+    boid_script_service.lent = with_lock_lent;
 }

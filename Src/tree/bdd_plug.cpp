@@ -25,6 +25,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/object_modules.h"
 #include "bdd/object/quandrel.h"
+#include "bdd/point/placer.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "bdd/sound/sound_modules.h"
@@ -378,6 +379,58 @@ bool fluid_mouse_in_view(FLOAT32* u, FLOAT32* v)
     return true;
 }
 
+// The boid sets' birth placer, dots module and deformer nodes, which sit
+// above their folder.
+void plug_boid_services()
+{
+    boid_point_services& p = boid_point_service;
+    p.placer_make = []() -> void* { return new c_placer(); };
+    p.placer_free = [](void* placer) { delete static_cast<c_placer*>(placer); };
+    p.placer_update = [](void* placer, const c_boid_placer_rows& rows) {
+        c_placer& x = *static_cast<c_placer*>(placer);
+        x.type = rows.type;
+        x.sphere = rows.sphere;
+        x.bind = rows.bind;
+        x.min = rows.min;
+        x.max = rows.max;
+        x.use_min_max = rows.use_min_max;
+        x.outside = rows.outside;
+        x.try_max = rows.try_max;
+        x.try_always = rows.try_always;
+        x.offset_u = rows.offset_u;
+        x.offset_v = rows.offset_v;
+        x.offset_axe = rows.offset_axe;
+        x.scale_u = rows.scale_u;
+        x.scale_v = rows.scale_v;
+        x.scale_axe = rows.scale_axe;
+        x.scale_factor = rows.scale_factor;
+        x.uv_clamped = rows.uv_clamped;
+        x.harmonique_nb = rows.harmonique_nb;
+        x.phase_speed = rows.phase_speed;
+        x.lua_fn = rows.lua_fn;
+        x.update();
+    };
+    p.placer_place = [](void* placer, INT32 number, FLOAT32 out[4]) {
+        return static_cast<c_placer*>(placer)->place_one(number, out);
+    };
+    p.dots = []() -> void* { return c_bdd_point::current; };
+    p.dot_new = [](void* dots, INT32 id) { static_cast<c_bdd_point*>(dots)->new_dot(id); };
+    p.dot_set = [](void* dots, INT32 id, const FLOAT32* pos, FLOAT32 value) {
+        static_cast<c_bdd_point*>(dots)->set_dot(id, pos, value);
+    };
+    p.dot_delete = [](void* dots, INT32 id) { static_cast<c_bdd_point*>(dots)->delete_dot(id); };
+    meca_deform_services& d = meca_deform_service;
+    d.current = []() -> void* { return c_def_node::cur; };
+    d.previous = []() -> void* { return c_def_node::prev; };
+    d.active = [](void* node) { return static_cast<c_def_node*>(node)->ready; };
+    d.apply_dst = [](void* node, FLOAT32* points, INT32 count) {
+        c_def_node::apply_dst(static_cast<c_def_node*>(node), points, count);
+    };
+    d.get_field = [](void* node, FLOAT32* field, const FLOAT32* points, INT32 count) {
+        c_def_node::get_field(static_cast<c_def_node*>(node), field, points, count);
+    };
+}
+
 }  // namespace
 
 void bdd_plug()
@@ -411,6 +464,7 @@ void bdd_plug()
     deform_field_plug();
     mocap_kinect_plug();
     deformer_factories();
+    plug_boid_services();
     // The sound visualisation module reads the first data grid's numbers.
     bdd_sound_source.grid_number = [](INT32 row, INT32 column, double* out) {
         const c_bdd_datagrid* grid = c_bdd_datagrid::slot(0);

@@ -74,28 +74,28 @@ constexpr FLOAT32 M_MIN = 1e-06f;
     F(ROW, &boids.birth_size[2], "birth_size_z", 1, 0) \
     F(ROW, &boids.birth_size_factor, "birth_size_factor", 1, 0) \
     ROW(&boids.birth_id, Symbolic, "birth_id", 1, 0, 0, 2, birth_id_names, 0) \
-    ROW(&placer.type, Symbolic, "birth_mask_type", 0, 1, 0, 15, placer_kind_labels, 0) \
-    B(ROW, &placer.sphere, "birth_mask_sphere", 0) \
+    ROW(&boids.placer.type, Symbolic, "birth_mask_type", 0, 1, 0, 15, placer_kind_labels, 0) \
+    B(ROW, &boids.placer.sphere, "birth_mask_sphere", 0) \
     G(ROW, "birth_mask_Emission_Mask...", 15) \
-    ROW(&placer.bind, Int32, "birth_mask_bind", 1, 0, 0, I_MAX, nullptr, 0) \
-    ROW(&placer.min, Fp32, "birth_mask_min", 1, 0, 0, 1, nullptr, 0) \
-    ROW(&placer.max, Fp32, "birth_mask_max", 0, 1, 0, 1, nullptr, 0) \
-    B(ROW, &placer.use_min_max, "birth_mask_use_min_max", 0) \
-    B(ROW, &placer.outside, "birth_mask_outside", 0) \
-    ROW(&placer.try_max, Int32, "birth_mask_try_max", 1000, 100, 1, 65536, nullptr, 0) \
-    B(ROW, &placer.try_always, "birth_mask_try_always", 0) \
-    F(ROW, &placer.offset_u, "birth_mask_offset_u", 0, 1) \
-    F(ROW, &placer.offset_v, "birth_mask_offset_v", 0, 1) \
-    F(ROW, &placer.offset_axe, "birth_mask_offset_axe", 0, 1) \
-    F(ROW, &placer.scale_u, "birth_mask_scale_u", 1, 0) \
-    F(ROW, &placer.scale_v, "birth_mask_scale_v", 1, 0) \
-    F(ROW, &placer.scale_axe, "birth_mask_scale_axe", 1, 0) \
-    F(ROW, &placer.scale_factor, "birth_mask_scale_factor", 1, 0) \
-    B(ROW, &placer.uv_clamped, "birth_mask_uv_clamped", 0) \
+    ROW(&boids.placer.bind, Int32, "birth_mask_bind", 1, 0, 0, I_MAX, nullptr, 0) \
+    ROW(&boids.placer.min, Fp32, "birth_mask_min", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&boids.placer.max, Fp32, "birth_mask_max", 0, 1, 0, 1, nullptr, 0) \
+    B(ROW, &boids.placer.use_min_max, "birth_mask_use_min_max", 0) \
+    B(ROW, &boids.placer.outside, "birth_mask_outside", 0) \
+    ROW(&boids.placer.try_max, Int32, "birth_mask_try_max", 1000, 100, 1, 65536, nullptr, 0) \
+    B(ROW, &boids.placer.try_always, "birth_mask_try_always", 0) \
+    F(ROW, &boids.placer.offset_u, "birth_mask_offset_u", 0, 1) \
+    F(ROW, &boids.placer.offset_v, "birth_mask_offset_v", 0, 1) \
+    F(ROW, &boids.placer.offset_axe, "birth_mask_offset_axe", 0, 1) \
+    F(ROW, &boids.placer.scale_u, "birth_mask_scale_u", 1, 0) \
+    F(ROW, &boids.placer.scale_v, "birth_mask_scale_v", 1, 0) \
+    F(ROW, &boids.placer.scale_axe, "birth_mask_scale_axe", 1, 0) \
+    F(ROW, &boids.placer.scale_factor, "birth_mask_scale_factor", 1, 0) \
+    B(ROW, &boids.placer.uv_clamped, "birth_mask_uv_clamped", 0) \
     G(ROW, "birth_mask_Turbulence...", 3) \
-    ROW(&placer.harmonique_nb, Int32, "birth_mask_harmonique_nb", 2, 1, 1, 32, nullptr, 0) \
-    F(ROW, &placer.phase_speed, "birth_mask_phase_speed", 0, 1) \
-    ROW(&placer.lua_fn, Reference, "birth_mask_lua_fn", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&boids.placer.harmonique_nb, Int32, "birth_mask_harmonique_nb", 2, 1, 1, 32, nullptr, 0) \
+    F(ROW, &boids.placer.phase_speed, "birth_mask_phase_speed", 0, 1) \
+    ROW(&boids.placer.lua_fn, Reference, "birth_mask_lua_fn", 0, 0, 0, 0, nullptr, 0) \
     G(ROW, "Death...", 19) \
     F(ROW, &boids.death.influence, "death_influence", 1, 0) \
     ROW(&boids.death.shape, Symbolic, "death_shape", 1, 0, 0, 2, shape_names, 0) \
@@ -169,10 +169,10 @@ constexpr FLOAT32 M_MIN = 1e-06f;
     B(ROW, &deform_active, "deform_active", 0) \
     ROW(nullptr, None, "deformer->", 0, 0, 0, 0, nullptr, KEPT) \
     G(ROW, "Field...", 4) \
-    B(ROW, &field_active, "field_active", 0) \
-    B(ROW, &field_on_predicted_position, "field_on_predicted_position", 0) \
-    F(ROW, &field_influence, "field_influence", 1, 0) \
-    F(ROW, &field_threshold, "field_threshold", 1, 0) \
+    B(ROW, &boids.field_active, "field_active", 0) \
+    B(ROW, &boids.field_on_predicted_position, "field_on_predicted_position", 0) \
+    F(ROW, &boids.field_influence, "field_influence", 1, 0) \
+    F(ROW, &boids.field_threshold, "field_threshold", 1, 0) \
     B(ROW, &boids.acceleration_max_target_box, "acceleration_max_target_box", 0) \
     G(ROW, "Target...", 11) \
     B(ROW, &boids.target_active, "target_active", 1) \
@@ -204,8 +204,8 @@ constexpr FLOAT32 M_MIN = 1e-06f;
     F(ROW, &boids.box_border_size, "box_border_size", 1, 0) \
     B(ROW, &boids.box_sphere, "box_sphere", 0) \
     B(ROW, &box_draw, "box_draw", 0) \
-    B(ROW, &repulse_do_lua, "repulse_do_lua", 0) \
-    B(ROW, &contact_do_lua, "contact_do_lua", 0) \
+    B(ROW, &boids.repulse_do_lua, "repulse_do_lua", 0) \
+    B(ROW, &boids.contact_do_lua, "contact_do_lua", 0) \
     B(ROW, &boids.acceleration_max_interaction, "acceleration_max_interaction", 1) \
     G(ROW, "Repulse...", 42) \
     B(ROW, &boids.repulse_active, "repulse_active", 1) \
@@ -214,18 +214,18 @@ constexpr FLOAT32 M_MIN = 1e-06f;
     FP(ROW, &boids.repulse_distance, "repulse_distance", 1, 0) \
     F(ROW, &boids.repulse_exponent, "repulse_exponent", 1, 2) \
     F(ROW, &boids.repulse_distance_old, "repulse_distance_old", 0, 1) \
-    F(ROW, &repulse_distance_special, "repulse_distance_special", 0, 1) \
+    F(ROW, &boids.repulse_distance_special, "repulse_distance_special", 0, 1) \
     FP(ROW, &boids.repulse_force_separation_distance, "repulse_force_separation_distance", 0.001f, 0) \
     FP(ROW, &boids.repulse_force_separation_factor, "repulse_force_separation_factor", 0.1f, 1) \
-    B(ROW, &repulse_distance_field, "repulse_distance_field", 0) \
+    B(ROW, &boids.repulse_distance_field, "repulse_distance_field", 0) \
     G(ROW, "repulse_distance_field_stuff...", 7) \
-    ROW(&repulse_distance_field_deformer, Symbolic, "repulse_distance_field_deformer", 0, 1, 0, 2, field_deformer_names, 0) \
-    ROW(&repulse_distance_field_src_axe, Symbolic, "repulse_distance_field_src_axe", 0, 2, 0, 2, axe_names, 0) \
-    B(ROW, &repulse_distance_field_max, "repulse_distance_field_max", 0) \
-    F(ROW, &repulse_field_power, "repulse_field_power", 1, 0) \
-    ROW(&repulse_distance_field_zero, Fp32, "repulse_distance_field_zero", 1, 0, 0, 1, nullptr, 0) \
-    ROW(&repulse_distance_field_one, Fp32, "repulse_distance_field_one", 0, 1, 0, 1, nullptr, 0) \
-    B(ROW, &repulse_distance_field_inverse, "repulse_distance_field_inverse", 0) \
+    ROW(&boids.repulse_distance_field_deformer, Symbolic, "repulse_distance_field_deformer", 0, 1, 0, 2, field_deformer_names, 0) \
+    ROW(&boids.repulse_distance_field_src_axe, Symbolic, "repulse_distance_field_src_axe", 0, 2, 0, 2, axe_names, 0) \
+    B(ROW, &boids.repulse_distance_field_max, "repulse_distance_field_max", 0) \
+    F(ROW, &boids.repulse_field_power, "repulse_field_power", 1, 0) \
+    ROW(&boids.repulse_distance_field_zero, Fp32, "repulse_distance_field_zero", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&boids.repulse_distance_field_one, Fp32, "repulse_distance_field_one", 0, 1, 0, 1, nullptr, 0) \
+    B(ROW, &boids.repulse_distance_field_inverse, "repulse_distance_field_inverse", 0) \
     B(ROW, &repulse_draw, "repulse_draw", 0) \
     G(ROW, "repulse_draw_stuff...", 7) \
     F(ROW, &repulse_color[0], "repulse_red", 1, 0) \
@@ -288,7 +288,7 @@ constexpr FLOAT32 M_MIN = 1e-06f;
     ROW(&boids.center[2], Fp32, "center_z", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     B(ROW, &mocap_feed, "mocap_feed", 0) \
     ROW(&mocap_feed_channel, Int32, "mocap_feed_channel", 2, 1, 1, 128, nullptr, 0) \
-    B(ROW, &feed_bdd_point, "feed_bdd_point", 0) \
+    B(ROW, &boids.feed_bdd_point, "feed_bdd_point", 0) \
     G(ROW, "Net...", 4) \
     B(ROW, &net_received, "net_received", 0) \
     B(ROW, &net_send, "net_send", 0) \
@@ -297,9 +297,9 @@ constexpr FLOAT32 M_MIN = 1e-06f;
     G(ROW, "Debug...", 5) \
     ROW(&boids.check_duplicate, Symbolic, "check_duplicate", 1, 0, 0, 2, duplicate_names, 0) \
     B(ROW, &boids.verbose_multiple_kill, "verbose_multiple_kill", 1) \
-    ROW(&test_sucess, Int32, "test_sucess", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
-    ROW(&test_failed, Int32, "test_failed", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
-    ROW(&test_score, Fp32, "test_score", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&boids.test_sucess, Int32, "test_sucess", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&boids.test_failed, Int32, "test_failed", 0, 0, I_MIN, I_MAX, nullptr, LOCKED) \
+    ROW(&boids.test_score, Fp32, "test_score", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     G(ROW, "Transfer...", 9) \
     ROW(&transfer_bdd_target, Reference, "transfer_bdd_target", 0, 0, 0, 0, nullptr, 0) \
     F(ROW, &transfer_blob_radius, "transfer_blob_radius", 1, 0) \
@@ -387,7 +387,7 @@ void c_bdd_boid::write_group_comments()
     };
     set("Nb...", std::to_string(nb_current) + "," + std::to_string(boids.nb_draw) + "/" + std::to_string(nb_allocated));
     set("Motion...", boids.move ? "ON" : "");
-    set("Field...", field_active ? "Speed " + real_text(field_influence) : std::string());
+    set("Field...", boids.field_active ? "Speed " + real_text(boids.field_influence) : std::string());
     if (boids.target_active) {
         char text[200];
         std::snprintf(text, sizeof text, "%.24g %.24g %.24g", (double)boids.target.position[0],
@@ -411,7 +411,8 @@ void c_bdd_boid::write_group_comments()
     };
     set("Repulse...", with(boids.repulse_active, boids.repulse_influence, boids.repulse_distance));
     set("repulse_distance_field_stuff...",
-        repulse_distance_field ? option_text(field_deformer_names, 3, repulse_distance_field_deformer) : "");
+        boids.repulse_distance_field ? option_text(field_deformer_names, 3, boids.repulse_distance_field_deformer)
+                                     : "");
     set("Repulse_Other...", option_text(by_other_names, 4, boids.repulse_by_other));
     set("Flocking...", with(boids.flocking_active, boids.flocking_influence, boids.flocking_distance));
     set("Steering...", with(boids.steering_active, boids.steering_influence, boids.steering_distance));
@@ -484,11 +485,13 @@ void c_bdd_boid::update()
     // Output scale and draw positions.
     for (INT32 a = 0; a < 3; ++a)
         scale_out[a] = scale_factor * scale[a];
-    for (INT32 i = 0; i < boids.nb_draw && i < (INT32)boids.drawn.size(); ++i) {
-        c_boid* b = boids.drawn[(size_t)i];
-        for (INT32 a = 0; a < 3; ++a)
-            b->pos_draw[a] = b->pos[a] * scale_out[a];
-    }
+    // Draw positions: scaled, then bent by the current deformer node when
+    // deform_active asks for it (the set's position array as scratch).
+    const meca_deform_services& deform = meca_deform_service;
+    void* const node = deform.current != nullptr ? deform.current() : nullptr;
+    const INT32 drawn_nb = std::min(boids.nb_draw, (INT32)boids.drawn.size());
+    c_meca_obj::do_deform(boids.positions.data(), drawn_nb, boids.drawn.data(), deform_active ? node : nullptr,
+                          scale_out[0], scale_out[1], scale_out[2], boids.parallel_used);
     find_blob_target();
 }
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-static_assert(std::is_standard_layout_v<c_boid>, "a boid is a plain record");
+static_assert(!std::is_polymorphic_v<c_boid> && std::is_trivially_copyable_v<c_meca_obj>,
+              "a boid is a plain record");
 
 void c_boid::copy_fields(const c_boid& other)
 {

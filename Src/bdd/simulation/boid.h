@@ -6,9 +6,9 @@
 // takes every field except the owning set, which it leaves null: the copy
 // belongs to no set until one takes it. View thread.
 #include "base/types.h"
+#include "bdd/simulation/meca.h"
 
 class c_boids;
-class c_meca_world;
 
 constexpr UINT32 BOID_ALIVE = 0x1;
 constexpr UINT32 BOID_DYING = 0x2;
@@ -16,25 +16,15 @@ constexpr UINT32 BOID_KILL = 0x4;
 constexpr UINT32 BOID_FIXED = 0x8;
 constexpr UINT32 BOID_MOVED = 0x10;
 
-class c_boid {
+class c_boid : public c_meca_obj {
 public:
     c_boid() = default;
     c_boid(const c_boid& other);
     c_boid& operator=(const c_boid& other);
     ~c_boid() = default;
 
-    c_meca_world* world = nullptr;  // the owning world: the boid set itself
-    UINT32 id = 0;                  // set id in the top 8 bits, boid number below
-    FLOAT32 pos[3] = {0, 0, 0};
-    FLOAT32 pos_next[3] = {0, 0, 0};
-    FLOAT32 pos_draw[3] = {0, 0, 0};
-    FLOAT32 speed[3] = {0, 0, 0};
-    FLOAT32 pos_prev[3] = {0, 0, 0};
-    FLOAT32 pos_draw_prev[3] = {0, 0, 0};
-    FLOAT32 speed_prev[3] = {0, 0, 0};
-    FLOAT32 speed_eff_sq = 0;
-    FLOAT32 speed_eff[3] = {0, 0, 0};
-    FLOAT32 speed_eff_len = 0;
+    // The moving-object part: world is the boid set itself; id holds the
+    // set id in the top 8 bits and the boid number below.
     UINT32 flags = 0;
     c_boids* boids = nullptr;  // the owning set (null in a copy)
     INT32 cell[2] = {0, 0};

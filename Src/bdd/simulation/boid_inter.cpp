@@ -127,11 +127,13 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
         }
         return;
     }
+    const sim_range cluster("Cluster");
     if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
         tbb::parallel_for(0, n, [&](INT32 i) { move_one(*living[(size_t)i], step_dt); });
     else
         for (c_boid* b : living)
             move_one(*b, step_dt);
+    const sim_range sort("Sort");
     sort_buffer.assign(living.begin(), living.end());
     std::sort(sort_buffer.begin(), sort_buffer.end(), [](const c_boid* a, const c_boid* b) {
         return a->cell[0] < b->cell[0] || (a->cell[0] == b->cell[0] && a->cell[1] < b->cell[1]);
@@ -144,7 +146,7 @@ namespace {
 // One pair: A of the set S (the row), B its partner, of S itself (self) or
 // of another set (one-sided: only A takes the force and the count).
 template <bool self>
-void pair_step(c_boids& S, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
+void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
 {
     // 1. The delta from B to A on the dimension's axes.
     INT32 axes[3];
@@ -222,6 +224,10 @@ void pair_step(c_boids& S, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
     } else if (s == 0) {
         s = S.inter_reach * 0.001f;
     }
+    // 6. The script's contact function may keep the pair from interacting.
+    if (S.contact_fn_ref != -2 && boid_script_service.contact != nullptr &&
+        !(boid_script_service.contact(S.contact_fn_ref, &S, &A, &O, &B) >= 0.5f))
+        return;
     // 7. The boids this pair writes are held until the end of the pair.
     if (locks == PAIR_BOTH)
         hold(A);
@@ -229,14 +235,20 @@ void pair_step(c_boids& S, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
         hold(B);
     // 8. Repulsion.
     if (q < S.inter_r_sq) {
-        const FLOAT32 t = S.inter_r;
+        // The pair's distance: the set's, or the boids' own from the field.
+        FLOAT32 t = S.inter_r, t_inv = S.inter_r_inv;
+        if (S.repulse_field_on) {
+            t = S.repulse_distance_field_max ? std::max(A.repulse_radius, B.repulse_radius)
+                                             : std::min(A.repulse_radius, B.repulse_radius);
+            t_inv = t != 0 ? 1 / t : FLT_MAX;
+        }
         if (q < t * t) {
             const INT32 k = S.contact_last.fetch_add(1) + 1;
             if (S.record_contacts && k < S.contact_capacity && (size_t)k < S.contacts.size()) {
                 c_boid_contact& c = S.contacts[(size_t)k];
                 c.a = &A;
                 c.b = &B;
-                c.ratio = s * S.inter_r_inv;
+                c.ratio = s * t_inv;
                 c.flag_a = self ? (UINT8)a_sees : 1;
                 c.flag_b = self ? (UINT8)b_sees : 0;
             }
@@ -309,6 +321,7 @@ void c_boids::run_self_pass()
 {
     if (dimension < 1 || dimension > 3)
         return;
+    const sim_range range(parallel_used ? "// Self inter" : "Self inter");
     // The row step: boid i against the earlier boids within the cells' reach.
     auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks) {
         c_boid& R = *alive[(size_t)i];
@@ -324,7 +337,7 @@ void c_boids::run_self_pass()
                     continue;
                 }
             }
-            pair_step<true>(*this, R, P, rand, locks);
+            pair_step<true>(*this, *this, R, P, rand, locks);
             if (row_full(*this, R))
                 break;
         }
@@ -336,44 +349,63 @@ void c_boids::run_self_pass()
         return;
     }
     const bool by_boid = lock_mode == 2;
-    tbb::parallel_for(1, alive_nb, [&](INT32 i) {
-        c_rand_lin& rand = kernel_rands().local().r;
-        if (by_boid) {
-            hold(*alive[(size_t)i]);
-            row(i, rand, PAIR_PARTNER);
-            release(*alive[(size_t)i]);
-        } else {
-            row(i, rand, PAIR_BOTH);
-        }
-    });
+    auto rows = [&] {
+        tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+            c_rand_lin& rand = kernel_rands().local().r;
+            if (by_boid) {
+                hold(*alive[(size_t)i]);
+                row(i, rand, PAIR_PARTNER);
+                release(*alive[(size_t)i]);
+            } else {
+                row(i, rand, PAIR_BOTH);
+            }
+        });
+    };
+    // Rows that call the script wait for one another on its lock: the
+    // calling thread lends it while they run.
+    if (contact_fn_ref != -2 && boid_script_service.lent != nullptr) {
+        boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
+        return;
+    }
+    rows();
 }
 
 void c_boids::run_other_pass(c_boids& other)
 {
     if (dimension < 1 || dimension > 3)
         return;
+    const sim_range range("Other inter");
+    // Both arrays come in cell order: a cursor into the other set only moves
+    // forward, past the boids too far below every later boid of this set.
     const INT32 m = std::min(other.alive_nb, (INT32)other.alive.size());
+    INT32 first = 0;
     for (INT32 i = 0; i < alive_nb; ++i) {
         c_boid& A = *alive[(size_t)i];
-        for (INT32 j = 0; j < m; ++j) {
+        while (first < m && (INT64)A.cell[0] - other.alive[(size_t)first]->cell[0] > inter_window)
+            ++first;
+        for (INT32 j = first; j < m; ++j) {
             c_boid& B = *other.alive[(size_t)j];
             if ((B.flags & BOID_ALIVE) == 0)
                 continue;
             const INT64 da = (INT64)A.cell[0] - B.cell[0];
-            if (da > inter_window)
-                continue;
             if (-da >= inter_window)
-                break;  // the other set's boids come in cell order
+                break;
             if (dimension >= 2) {
                 const INT64 db = (INT64)A.cell[1] - B.cell[1];
                 if (db < -inter_window || db > inter_window)
                     continue;
             }
-            pair_step<false>(*this, A, B, boid_rand_kernel, PAIR_NONE);
+            pair_step<false>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
             if (row_full(*this, A))
                 break;
         }
     }
+}
+
+void c_boids::score_tests()
+{
+    const INT32 total = test_sucess + test_failed;
+    test_score = total != 0 ? 100.f * (FLOAT32)test_sucess / (FLOAT32)total : 0.f;
 }
 
 void c_boids::update_interactions()
@@ -401,32 +433,54 @@ void c_boids::update_interactions()
     visibility_repulse = visibility_on && repulse_visibility_use;
     visibility_flocking = visibility_on && flocking_visibility_use;
     visibility_steering = visibility_on && steering_visibility_use;
+    // The script's pair: both boids of this set until a pass names another.
+    boid_script_now.set_a = boid_script_now.set_b = this;
+    const boid_script_services& script = boid_script_service;
+    contact_fn_ref = contact_do_lua && script.contact_ref != nullptr ? script.contact_ref() : -2;
+    if (repulse_do_lua && script.set_universe != nullptr)
+        script.set_universe(this, universe);
+    // A script answer of 0 (or no number) keeps the sets apart.
+    auto repulses = [&](INT32 other_id) {
+        if (!repulse_do_lua || script.is_repulse == nullptr)
+            return true;
+        const FLOAT32 answer = script.is_repulse(this, id, other_id);
+        return answer == answer && answer != 0;
+    };
     // The pass within the set.
-    pass_values(repulse_eff, repulse_eff > 0 ? repulse_influence : 0.f, distance_max, 2 * internal_radius,
-                repulse_force_separation_distance, repulse_force_separation_factor);
-    run_self_pass();
+    if (repulses(id)) {
+        pass_values(repulse_eff, repulse_eff > 0 ? repulse_influence : 0.f, distance_max, 2 * internal_radius,
+                    repulse_force_separation_distance, repulse_force_separation_factor);
+        test_sucess = test_failed = 0;
+        run_self_pass();
+        score_tests();
+    }
     // The passes against the other sets of the universe.
-    if (repulse_by_other == 0)
-        return;
     c_boid_universe* u = c_boid_universe::current();
-    if (u == nullptr) {
+    if (repulse_by_other != 0 && u == nullptr)
         error("Boids universe empty, should not can happen even at start of a boid stuff");
-        return;
-    }
-    for (c_boids* o : u->members_prev) {
-        if (o == this)
-            continue;
-        FLOAT32 r = repulse_eff, strength = repulse_influence;
-        if (repulse_by_other == 2) {
-            r = repulse_by_other_distance;
-            strength = repulse_by_other_influence;
-        } else if (repulse_by_other == 3) {
-            r = o->repulse_by_other_distance;
-            strength = o->repulse_by_other_influence;
+    if (repulse_by_other != 0 && u != nullptr) {
+        for (c_boids* o : u->members_prev) {
+            if (o == this)
+                continue;
+            boid_script_now.set_b = o;
+            if (!repulses(o->id))
+                continue;
+            FLOAT32 r = repulse_eff, strength = repulse_influence;
+            if (repulse_by_other == 2) {
+                r = repulse_by_other_distance;
+                strength = repulse_by_other_influence;
+            } else if (repulse_by_other == 3) {
+                r = o->repulse_by_other_distance;
+                strength = o->repulse_by_other_influence;
+            }
+            pass_values(r, strength, r, o->internal_radius + internal_radius,
+                        std::max(o->repulse_force_separation_distance, repulse_force_separation_distance),
+                        std::max(o->repulse_force_separation_factor, repulse_force_separation_factor));
+            test_sucess = test_failed = 0;
+            run_other_pass(*o);
+            score_tests();
         }
-        pass_values(r, strength, r, o->internal_radius + internal_radius,
-                    std::max(o->repulse_force_separation_distance, repulse_force_separation_distance),
-                    std::max(o->repulse_force_separation_factor, repulse_force_separation_factor));
-        run_other_pass(*o);
     }
+    // The script's function is looked up again at the next step.
+    contact_fn_ref = -2;
 }

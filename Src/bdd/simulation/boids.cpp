@@ -14,7 +14,9 @@
 #include "base/parallel.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
+#include "bdd/bdd.h"
 #include "bdd/simulation/master_boid.h"
+#include "draw/sin_table.h"
 #include "object/obj_ui.h"
 
 c_rand_lin boid_rand_id(8);
@@ -37,6 +39,7 @@ size_t memory_bytes()
 
 boid_script_services boid_script_service;
 boid_script_context boid_script_now;
+boid_point_services boid_point_service;
 
 namespace {
 // The script context names the boid b of set s.
@@ -53,7 +56,24 @@ c_boids::~c_boids()
 {
     c_boid_universe::remove_set_everywhere(this);
     dealloc();
+    if (placer_impl != nullptr && boid_point_service.placer_free != nullptr)
+        boid_point_service.placer_free(placer_impl);
+    placer_impl = nullptr;
 }
+
+void* c_boids::feed() const
+{
+    // Looked up at each use: the dots module may go between two updates.
+    return feed_bdd_point && boid_point_service.dots != nullptr ? boid_point_service.dots() : nullptr;
+}
+
+namespace {
+void dot_delete(void* dots, const c_boid* b)
+{
+    if (dots != nullptr && boid_point_service.dot_delete != nullptr)
+        boid_point_service.dot_delete(dots, (INT32)b->id);
+}
+}  // namespace
 
 c_print_repeat& boid_error_repeat()
 {
@@ -162,6 +182,7 @@ void c_boids::kill_one(c_boid* b)
         make_current(this, b);
         boid_script_service.killed(this, b);
     }
+    dot_delete(feed(), b);
     b->flags &= ~BOID_ALIVE;
     spare.push_back(b);
     living.erase(std::remove(living.begin(), living.end(), b), living.end());
@@ -169,11 +190,14 @@ void c_boids::kill_one(c_boid* b)
 
 void c_boids::kill_all()
 {
-    if (boid_script_service.killed)
-        for (c_boid* b : std::vector<c_boid*>(living.begin(), living.end())) {
+    void* const dots = living.empty() ? nullptr : feed();
+    for (c_boid* b : std::vector<c_boid*>(living.begin(), living.end())) {
+        if (boid_script_service.killed) {
             make_current(this, b);
             boid_script_service.killed(this, b);
         }
+        dot_delete(dots, b);
+    }
     for (c_boid* b : living)
         b->flags &= ~BOID_ALIVE;
     for (c_boid* b : living)
@@ -307,9 +331,12 @@ void c_boids::create_one(c_boid* b)
             b->speed[a] = b->speed_prev[a] = r.speed[a];
         }
     } else if (dimension >= 1 && dimension <= 3) {
-        // Births without a request start at the birth origin: the birth
-        // mask's placement is not part of the set yet.
-        const FLOAT32 p[3] = {0, 0, 0};
+        // The birth mask's placement around the origin (the origin itself
+        // without a placer).
+        FLOAT32 p[4] = {0, 0, 0, 0};
+        if (placer_impl != nullptr && boid_point_service.placer_place != nullptr &&
+            !boid_point_service.placer_place(placer_impl, (INT32)number, p))
+            p[0] = p[1] = p[2] = 0;
         for (INT32 a = 0; a < 3; ++a)
             b->pos[a] = origin[a];
         if (dimension == 1) {
@@ -330,11 +357,13 @@ void c_boids::create_one(c_boid* b)
     b->flags = (b->flags & ~0x1Eu) | BOID_ALIVE;
     b->isolated_time = 0;
     living.push_back(b);
-    birth_nb = std::max(birth_nb - 1, 0.f);
     if (boid_script_service.created) {
         make_current(this, b);
         boid_script_service.created(this, b);
     }
+    if (point_feed != nullptr && boid_point_service.dot_new != nullptr)
+        boid_point_service.dot_new(point_feed, (INT32)b->id);
+    birth_nb = std::max(birth_nb - 1, 0.f);
 }
 
 void c_boids::update(FLOAT32 step_dt, bool record)
@@ -342,10 +371,26 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     // 1. The universe, for the other sets of this frame.
     c_boid_universe::select(universe);
     c_boid_universe::register_set(this);
+    // 2. The axes of the current model node: the 1D axis is its object axis,
+    // the plane its two others.
+    INT32 axis = axis_1d;
+    FLOAT32 size[3];
+    if (bdd_layer_service.model != nullptr && bdd_layer_service.model(&axis, size) && axis >= 0 && axis < 3) {
+        axis_1d = axis;
+        axes_2d[0] = (axis + 1) % 3;
+        axes_2d[1] = (axis + 2) % 3;
+    }
+    // 3. The birth placer.
+    const boid_point_services& points = boid_point_service;
+    if (placer_impl == nullptr && points.placer_make != nullptr)
+        placer_impl = points.placer_make();
+    if (placer_impl != nullptr && points.placer_update != nullptr)
+        points.placer_update(placer_impl, placer);
     // 4.
     if (!move || !(step_dt > 0))
         return;
     // 5.
+    sim_range first("Boids update 1");
     if (check_duplicate > 0)
         clean_dup("begin update");
     // 6.
@@ -369,6 +414,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     if (L + to_create == 0)
         return;
     // 10. The death box.
+    sim_range second("Boids update 2");
     if (death_box) {
         for (INT32 a = 0; a < 3; ++a) {
             const FLOAT32 size = death_box_size[a] * death_box_size_factor;
@@ -394,6 +440,30 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     steering_eff = m.distance_scale * steering_distance * m.steering_distance_scale;
     if (!(m.steering && steering_active && steering_influence != 0 && steering_eff > 0))
         steering_eff = 0;
+    // 15. The node whose field gives the repulse distances.
+    const meca_deform_services& deform = meca_deform_service;
+    repulse_field_node = nullptr;
+    switch (repulse_distance_field_deformer) {
+    case 0:
+        break;
+    case 1:
+        repulse_field_node = deform.current != nullptr ? deform.current() : nullptr;
+        break;
+    case 2:
+        repulse_field_node = deform.previous != nullptr ? deform.previous() : nullptr;
+        break;
+    default:
+        error("Unknown field type %d", repulse_distance_field_deformer);
+        break;
+    }
+    repulse_field_on = repulse_eff > 0 && repulse_distance_field && repulse_field_node != nullptr;
+    if (repulse_field_on) {
+        FLOAT32 zero = repulse_distance_field_zero, one = repulse_distance_field_one;
+        if (repulse_distance_field_inverse)
+            std::swap(zero, one);
+        repulse_field_base = repulse_eff * zero;
+        repulse_field_span = repulse_eff * one - repulse_field_base;
+    }
     distance_max = std::max(repulse_eff, std::max(flocking_eff, steering_eff));
     // 19 - 21.
     death.update_axes();
@@ -401,13 +471,16 @@ void c_boids::update(FLOAT32 step_dt, bool record)
         birth_size_scaled[a] = birth_size[a] * birth_size_factor;
     prepare_box();
     // 22. The cone's cosine (the angle in turns).
-    visibility_cos = (FLOAT32)std::cos(M_PI * (FLOAT64)visibility_angle);
+    visibility_cos = sin_turn((FLOAT64)visibility_angle / 2 + 0.25);
+    // 23. The dots module fed this update.
+    point_feed = feed();
     // 24.
     update_derived();
     // 25. The kill set.
     if (!to_kill.empty()) {
         if (check_duplicate > 1)
             clean_dup("before kill");
+        const sim_range range("to_kill");
         for (c_boid* b : to_kill)
             kill_one(b);
         to_kill.clear();
@@ -426,6 +499,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     // 27.
     INT32 marked = 0;
     if (K > 0) {
+        const sim_range range("dying_needed");
         for (INT32 i = 0; i < K && i < (INT32)living.size(); ++i) {
             c_boid* b = living[(size_t)i];
             if ((b->flags & BOID_DYING) == 0) {
@@ -439,6 +513,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     death_nb = std::max(0.f, std::min(death_nb - (FLOAT32)marked, (FLOAT32)N));
     // 28. Creation.
     if (to_create > 0) {
+        const sim_range range("Create");
         for (INT32 i = 0; i < to_create && !spare.empty(); ++i) {
             c_boid* b = spare.front();
             spare.pop_front();
@@ -459,7 +534,10 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     lock_mode = parallel_used ? (parallel_lock_method != 0 ? parallel_lock_method : g_master_boid.parallel_lock_method) : 1;
     // 31. The living boids of this update, by cell when they interact.
     update_clusters((FLOAT32)dt, parallel_used);
+    // 32. The deformation field's push and the repulse distances.
     field_factor = 0;
+    if (alive_nb > 0)
+        update_fields();
     // 33. Interactions.
     if (distance_max != 0) {
         contact_last.store(-1);
@@ -469,7 +547,11 @@ void c_boids::update(FLOAT32 step_dt, bool record)
         contact_nb = 0;
     }
     // 34. Movement of the boids living before the creations.
-    update_movement(N);
+    {
+        const sim_range range("Move");
+        update_movement(N);
+    }
+    const sim_range end_range("End");
     // 35. End pass.
     FLOAT32 sum[3] = {0, 0, 0};
     INT32 counted = 0;
@@ -489,8 +571,44 @@ void c_boids::update(FLOAT32 step_dt, bool record)
             if ((b->flags & BOID_MOVED) != 0)
                 drawn[(size_t)drawn_nb++] = b;
         }
+        if (point_feed != nullptr && points.dot_set != nullptr)
+            points.dot_set(point_feed, (INT32)b->id, b->pos, 0);
     }
     nb_draw = drawn_nb;
     for (INT32 a = 0; a < 3; ++a)
         center[a] = counted > 0 ? sum[a] * (1.f / (FLOAT32)counted) : 0.f;
+}
+
+void c_boids::update_fields()
+{
+    const meca_deform_services& deform = meca_deform_service;
+    void* const node = deform.current != nullptr ? deform.current() : nullptr;
+    if (node != nullptr && deform.active != nullptr && deform.active(node) && field_active && field_influence != 0)
+        field_factor = field_influence * (FLOAT32)dt_inv;
+    if (field_factor == 0 && !repulse_field_on)
+        return;
+    c_meca_obj::get_pos(positions.data(), alive_nb, alive.data(), field_on_predicted_position, parallel_used);
+    if (field_factor != 0) {
+        if (deform.get_field != nullptr)
+            deform.get_field(node, field_shift.data(), positions.data(), alive_nb);
+        else
+            field_factor = 0;
+    }
+    if (!repulse_field_on)
+        return;
+    if (deform.get_field == nullptr) {
+        repulse_field_on = false;
+        return;
+    }
+    // An inactive node gives no field: no value of an earlier update stays.
+    if (deform.active == nullptr || !deform.active(repulse_field_node))
+        std::fill(repulse_field.begin(), repulse_field.begin() + (std::ptrdiff_t)alive_nb * 3, 0.f);
+    else
+        deform.get_field(repulse_field_node, repulse_field.data(), positions.data(), alive_nb);
+    const INT32 axis = std::clamp(repulse_distance_field_src_axe, 0, 2);
+    for (INT32 k = 0; k < alive_nb; ++k) {
+        FLOAT32 v = repulse_field[(size_t)k * 3 + (size_t)axis];
+        v = v > 0 ? (v < 1 ? v : 1) : 0;  // not a number: 0
+        alive[(size_t)k]->repulse_radius = repulse_field_base + repulse_field_span * std::pow(v, repulse_field_power);
+    }
 }

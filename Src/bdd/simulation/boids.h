@@ -14,6 +14,7 @@
 
 #include "bdd/simulation/boid.h"
 #include "bdd/simulation/boid_universe.h"
+#include "base/o_str.h"
 #include "bdd/simulation/meca.h"
 #include "math/rand.h"
 
@@ -25,13 +26,67 @@ class c_print_repeat;
 c_print_repeat& boid_error_repeat();
 
 // The script side of the boid sets: told after each birth and before each
-// kill (the boid is alive during the call). Set by the script folder at
-// start.
+// kill (the boid is alive during the call), asked about the interactions.
+// Set by the script folder at start; while an entry is null the sets go on
+// as if the script said yes.
 struct boid_script_services {
     void (*created)(c_boids* set, c_boid* boid) = nullptr;
     void (*killed)(c_boids* set, c_boid* boid) = nullptr;
+    // A reference to the script's contact function, or -2 when there is none.
+    INT32 (*contact_ref)() = nullptr;
+    // Calls the contact function by reference with the ids of a (of set_a)
+    // and b (of set_b), made the script's pair for the call; both steps
+    // under the script lock, so that the rows of a parallel pass enter one
+    // at a time. The answer (1 when the call fails).
+    FLOAT32 (*contact)(INT32 ref, c_boids* set_a, c_boid* a, c_boids* set_b, c_boid* b) = nullptr;
+    // Tells the script the universe of the set's interaction step.
+    void (*set_universe)(c_boids* set, INT32 universe) = nullptr;
+    // Whether set i repulses set j (0: no), the set's owner current.
+    FLOAT32 (*is_repulse)(c_boids* set, INT32 i, INT32 j) = nullptr;
+    // Runs run(data) with the script lock lent, when the calling thread
+    // holds it: the workers of a parallel pass that call into the script
+    // can then take it.
+    void (*lent)(void (*run)(void* data), void* data) = nullptr;
 };
 extern boid_script_services boid_script_service;
+
+// The birth placer's settings (the boid module's birth_mask_ rows).
+struct c_boid_placer_rows {
+    INT32 type = 1;
+    bool sphere = false;
+    INT32 bind = 0;
+    FLOAT32 min = 0, max = 1;
+    bool use_min_max = false, outside = false;
+    INT32 try_max = 100;
+    bool try_always = false;
+    FLOAT32 offset_u = 0, offset_v = 0, offset_axe = 0;
+    FLOAT32 scale_u = 1, scale_v = 1, scale_axe = 1, scale_factor = 1;
+    bool uv_clamped = false;
+    INT32 harmonique_nb = 1;
+    FLOAT32 phase_speed = 0;
+    o_str lua_fn;
+};
+
+// The point folder's side of the boid sets (it sits above this one and
+// sets these at start): the birth placer each set embeds, and the dots
+// module fed with a dot per living boid. A null entry: births at the birth
+// origin, no dots.
+struct boid_point_services {
+    // A new placer, and its end.
+    void* (*placer_make)() = nullptr;
+    void (*placer_free)(void* placer) = nullptr;
+    // The placer takes the settings and refreshes its ranges and images.
+    void (*placer_update)(void* placer, const c_boid_placer_rows& rows) = nullptr;
+    // The placement (x, y, z, w; each coordinate -0.5 .. 0.5) of a new
+    // point numbered number; false when the kind gave none.
+    bool (*placer_place)(void* placer, INT32 number, FLOAT32 out[4]) = nullptr;
+    // The dots module of the process, or null; its dots by id.
+    void* (*dots)() = nullptr;
+    void (*dot_new)(void* dots, INT32 id) = nullptr;
+    void (*dot_set)(void* dots, INT32 id, const FLOAT32* pos, FLOAT32 value) = nullptr;
+    void (*dot_delete)(void* dots, INT32 id) = nullptr;
+};
+extern boid_point_services boid_point_service;
 
 // The boids the script functions act on: the one last born or killed and
 // its set, and the two boids of a contact with their sets. A set that frees
@@ -241,6 +296,31 @@ public:
     FLOAT32 center[3] = {0, 0, 0};
     INT32 check_duplicate = 0;
     bool verbose_multiple_kill = false;
+    // The deformation field's push and the repulse distances read from a
+    // deformer node's field.
+    bool field_active = false;
+    bool field_on_predicted_position = false;
+    FLOAT32 field_influence = 1;
+    FLOAT32 field_threshold = 1;
+    bool repulse_distance_field = false;
+    INT32 repulse_distance_field_deformer = 1;  // 0 No, 1 Current, 2 Previous
+    INT32 repulse_distance_field_src_axe = 2;
+    bool repulse_distance_field_max = false;
+    FLOAT32 repulse_field_power = 1;
+    FLOAT32 repulse_distance_field_zero = 0;
+    FLOAT32 repulse_distance_field_one = 1;
+    bool repulse_distance_field_inverse = false;
+    FLOAT32 repulse_distance_special = 0;
+    // The script's say on the interactions.
+    bool repulse_do_lua = false;
+    bool contact_do_lua = false;
+    // A dot of the dots module per living boid.
+    bool feed_bdd_point = false;
+    // The counters of the test mode and their score in percent.
+    INT32 test_sucess = 0;
+    INT32 test_failed = 0;
+    FLOAT32 test_score = 0;
+    c_boid_placer_rows placer;
 
     // --- derived in each update
     FLOAT64 dt = 0, dt_inv = 0, dt_inv_sq = 0;
@@ -263,6 +343,13 @@ public:
     std::vector<c_boid*> sort_buffer;
     bool target_on = false;
     FLOAT32 field_factor = 0;
+    // The repulse distances of this update come from the field node: each
+    // boid's repulse_radius is base + span x (field value ^ power).
+    bool repulse_field_on = false;
+    void* repulse_field_node = nullptr;
+    FLOAT32 repulse_field_base = 0, repulse_field_span = 0;
+    void* placer_impl = nullptr;  // the point folder's placer, made at the first update
+    void* point_feed = nullptr;   // the dots module fed this update, or null
     INT32 axis_1d = 2;
     INT32 axes_2d[2] = {0, 1};
     INT32 lock_mode = 1;
@@ -279,5 +366,11 @@ private:
     void error(C_PCHAR format, ...) QVK_PRINTF(2, 3);
     void prepare_box();
     void create_one(c_boid* b);
+    // Update step 32: the field's push per row and the repulse distances.
+    void update_fields();
+    // test_score from the two test counters.
+    void score_tests();
+    // The dots module when the feed is on, else null.
+    void* feed() const;
     void move_row(INT32 row, const c_influence* influence, c_rand_lin& step_rand, c_rand_lin& box_rand);
 };

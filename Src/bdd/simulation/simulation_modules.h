@@ -91,25 +91,6 @@ public:
     std::vector<tracked_blob> tracked;  // the tracker's blobs of the update
 };
 
-// The birth placer's 22 rows of the boid module. The placer itself lives
-// above this folder; the module keeps the rows' values so that files and
-// scripts read and write them.
-struct c_boid_placer_rows {
-    INT32 type = 1;
-    bool sphere = false;
-    INT32 bind = 0;
-    FLOAT32 min = 0, max = 1;
-    bool use_min_max = false, outside = false;
-    INT32 try_max = 100;
-    bool try_always = false;
-    FLOAT32 offset_u = 0, offset_v = 0, offset_axe = 0;
-    FLOAT32 scale_u = 1, scale_v = 1, scale_axe = 1, scale_factor = 1;
-    bool uv_clamped = false;
-    INT32 harmonique_nb = 1;
-    FLOAT32 phase_speed = 0;
-    o_str lua_fn;
-};
-
 // The boid module: one boid set with its 263 parameters, the time step of
 // each frame, the restart and the one-shot birth and death triggers, the
 // draw positions (scaled), the drawing of the flock, and the point access.
@@ -143,7 +124,6 @@ public:
     void write_group_comments();
 
     c_boids boids;  // the flock; the module owns the set
-    c_boid_placer_rows placer;
 
     // --- module parameters
     bool restart_trig = false;
@@ -159,16 +139,7 @@ public:
     FLOAT32 draw_speed_min = 0;
     bool draw_point = false, draw_line = true, draw_force = false, draw_force_after = false;
     bool deform_active = false;
-    bool field_active = false, field_on_predicted_position = false;
-    FLOAT32 field_influence = 1, field_threshold = 1;
     bool box_draw = false;
-    bool repulse_do_lua = false, contact_do_lua = false;
-    FLOAT32 repulse_distance_special = 0;
-    bool repulse_distance_field = false;
-    INT32 repulse_distance_field_deformer = 1, repulse_distance_field_src_axe = 2;
-    bool repulse_distance_field_max = false;
-    FLOAT32 repulse_field_power = 1, repulse_distance_field_zero = 0, repulse_distance_field_one = 1;
-    bool repulse_distance_field_inverse = false;
     bool repulse_draw = false;
     FLOAT32 repulse_color[4] = {1, 0, 0, 1};
     FLOAT32 repulse_draw_factor = 1;
@@ -190,11 +161,8 @@ public:
     FLOAT32 scale_factor = 1;
     bool mocap_feed = false;
     INT32 mocap_feed_channel = 1;
-    bool feed_bdd_point = false;
     bool net_received = false, net_send = false;
     INT32 net_channel = 1, net_channel_sub = 1;
-    INT32 test_sucess = 0, test_failed = 0;
-    FLOAT32 test_score = 0;
     o_str transfer_bdd_target;
     FLOAT32 transfer_blob_radius = 1;
     FLOAT32 transfer_center[3] = {0, 0, 0};

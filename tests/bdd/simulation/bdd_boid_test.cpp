@@ -313,3 +313,37 @@ TEST_F(BoidModuleDraw, NothingWithoutDrawnBoidsAndTrailsThroughArrays)
 }
 
 }  // namespace
+
+TEST_F(BoidModule, TheMastersNetSwitchAndTheScaledDrawPositions)
+{
+    c_bdd_boid* m = make();
+    set(m, "nb_allocated", 4);
+    set(m, "nb_alive_min", 4);
+    set(m, "nb_alive_max", 4);
+    set(m, "draw_force", 1);
+    set(m, "scale_x", 2);
+    g_master_boid.draw_force = true;
+    const struct {
+        INT32 master;
+        bool own;
+        bool net;
+    } cases[] = {
+        {MASTER_BOID_DRAW_FORCE, false, true},
+        {MASTER_BOID_DRAW_ALLOW, false, false},
+        {MASTER_BOID_DRAW_ALLOW, true, true},
+        {MASTER_BOID_DRAW_NO, true, false},
+    };
+    for (const auto& c : cases) {
+        g_master_boid.draw_net = c.master;
+        set(m, "repulse_net_draw", c.own ? 1 : 0);
+        step(m, 0.02);
+        EXPECT_EQ(m->net_draw, c.net) << c.master << " " << c.own;
+        EXPECT_EQ(m->boids.record_contacts, c.net) << c.master << " " << c.own;
+    }
+    ASSERT_GT(m->boids.nb_draw, 0);
+    for (INT32 i = 0; i < m->boids.nb_draw; ++i) {
+        const c_boid* b = m->boids.drawn[(size_t)i];
+        EXPECT_FLOAT_EQ(b->pos_draw[0], 2 * b->pos[0]);
+        EXPECT_FLOAT_EQ(b->pos_draw[1], b->pos[1]);
+    }
+}

@@ -386,4 +386,9 @@ TEST(WrapInRange, BringsAValueBetweenTwoBounds)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(wrap_in_range(c.v, c.a, c.b), c.out) << c.v << " " << c.a << " " << c.b;
+    // The whole widths are counted in 32 bits: a value further away than
+    // that is not brought in, and none is left outside below the limit.
+    EXPECT_GT(wrap_in_range(1e10f, 0, 1), 1.f);
+    const FLOAT32 near_limit = wrap_in_range(2e9f + 0.5f, 0, 1);
+    EXPECT_TRUE(near_limit >= 0 && near_limit < 1) << near_limit;
 }
