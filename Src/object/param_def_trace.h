@@ -4,4 +4,6 @@
 // before its name is freed (null: nothing is told). Used to follow the
 // order in which the class tables and factories go at exit.
 class c_param_def;
-extern void (*param_def_end_trace)(const c_param_def* record);
+struct param_def_trace {
+    static void (*end)(const c_param_def* record);
+};

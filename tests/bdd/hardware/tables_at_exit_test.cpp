@@ -2,7 +2,7 @@
 // classes at process exit: each table goes, last row first, while its
 // factory is still registered, and the four device and link tables take
 // 250 records off the live count. The exit is a fresh run of this test
-// program that runs no case: its trace (param_def_end_trace) writes one
+// program that runs no case: its trace (param_def_trace::end) writes one
 // line per record that goes, with the live count and which of the classes'
 // factories are still registered.
 #include <fcntl.h>
@@ -62,7 +62,7 @@ void trace_record(const c_param_def* record)
     const int n = std::snprintf(line, sizeof line, "%s\t%u\t%u\n", record->name.c_str(), *c_param_def::get_nb_ptr(),
                                 mask);
     if (n > 0 && write(trace_fd, line, static_cast<size_t>(std::min(n, static_cast<int>(sizeof line) - 1))) < 0)
-        trace_fd = -1, param_def_end_trace = nullptr;
+        trace_fd = -1, param_def_trace::end = nullptr;
 }
 
 // In the traced run, set while the program loads.
@@ -72,7 +72,7 @@ const bool tracing = [] {
         return false;
     trace_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (trace_fd >= 0)
-        param_def_end_trace = trace_record;
+        param_def_trace::end = trace_record;
     return trace_fd >= 0;
 }();
 
@@ -149,8 +149,9 @@ TEST_F(TablesAtExit, EachTableGoesBeforeItsFactoryAndTheDeviceTablesTake250)
         for (size_t k = 0; k < n; k++) {
             EXPECT_TRUE(gone[at + k].mask & (1u << i))
                 << classes[i].registry << ": its factory went before row " << gone[at + k].name;
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_EQ(gone[at + k].live + 1, gone[at + k - 1].live) << classes[i].registry;
+            }
         }
         if (classes[i].device_link)
             device_link_drop += gone[at].live + 1 - gone[at + n - 1].live;
