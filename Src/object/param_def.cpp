@@ -4,6 +4,7 @@
 
 #include "base/print.h"
 #include "object/param.h"
+#include "object/param_def_trace.h"
 
 // ---------------------------------------------------------------------------
 // Type table
@@ -132,9 +133,13 @@ c_param_def::c_param_def(const c_param_def& source)
     count();
 }
 
+void (*param_def_trace::end)(const c_param_def* record) = nullptr;
+
 c_param_def::~c_param_def()
 {
     count_down(def_nb, "c_param_def::~c_param_def", "param_def");
+    if (param_def_trace::end)
+        param_def_trace::end(this);
 }
 
 void c_param_def::init(INT32 type_, C_PCHAR name_, FLOAT32 def_, FLOAT32 ina_, FLOAT32 min_,

@@ -11,6 +11,7 @@
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
+#include "bdd/curve/bdd_tree.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
@@ -446,6 +447,7 @@ void bdd_plug()
     c_quandrel::get_factory();
     object_module_factories(nullptr);
     curve_module_factories(nullptr);
+    c_bdd_tree::get_factory();
     gl_module_factories(nullptr);
     hardware_module_factories(nullptr);
     image_module_factories(nullptr);

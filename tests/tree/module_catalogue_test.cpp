@@ -113,6 +113,7 @@ const class_row classes[] = {
     {"bdd_curve_3d", "bdd_multiple", "Curve 3d", "bdd_curve_3d", "UI", nullptr},
     {"bdd_grid_adjustable", "bdd_uvw", "Adjustable Grid", "grid_adjustable", "UI", nullptr},
     {"control_key", "obj_ui", "Control Key", "control_key", nullptr, nullptr},
+    {"bdd_tree", "bdd_multiple", "Tree", "bdd_tree", "qvkTest", nullptr},
 };
 
 class ModuleCatalogue : public object_model_test {

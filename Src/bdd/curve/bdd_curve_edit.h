@@ -37,9 +37,13 @@ public:
     bool set_ui_intercept(bool on) override { return ui_intercept = on; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
     bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y) override;
-    // The view (1D; the 2D and 3D views report what they lack) and the
-    // crosshair (curve_edit_draw.cpp).
+    // The view (1D; the 2D and 3D views report what they lack), the current
+    // set's name and the crosshair (curve_edit_draw.cpp).
     void draw_single() override;
+    // One instance of the multiple node per set whose loop range holds the
+    // phase (with ui_draw_last, only the draw_last_nb sets before control_id
+    // and that one; with ui_draw_curve_current_only, set control_id alone).
+    void draw_multiple() override;
 
     // ---- channels and the process-wide state
     // The editor on channel n (1 .. 128); null outside or when none is.
@@ -118,6 +122,10 @@ private:
     void draw_1d();
     void draw_2d();
     void draw_set(c_control_key* set, const FLOAT32* rgba, bool highlight);
+    void draw_label();
+    void draw_axes();
+    void draw_grid();
+    void draw_phase_set();
     void make_phase_set();
     void run_phase_clock();
     void choose_current_set();

@@ -11,7 +11,9 @@
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "bdd/curve/bdd_curve_edit.h"
+#include "draw/curves.h"
 #include "draw/sin_table.h"
+#include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
@@ -145,13 +147,16 @@ void c_bdd_curve_edit::draw_set(c_control_key* s, const FLOAT32* rgba, bool high
 void c_bdd_curve_edit::draw_single()
 {
     if (ui_draw) {
+        GOL::c_attrib_stack::push();
         if (visu_type == 0)
             draw_1d();
         else if (visu_type == 1)
             draw_2d();
         else
             report_once("%s{} not implemented yet", "c_bdd_curve_edit::draw_3d");
+        GOL::c_attrib_stack::pop();
     }
+    draw_label();
     if (crosshair_draw) {
         GOL::set_color(0, 1, 1, 0.5f);
         const FLOAT32 y = view[1] + (view[3] - view[1]) * crosshair_v;
@@ -161,42 +166,127 @@ void c_bdd_curve_edit::draw_single()
     }
 }
 
+void c_bdd_curve_edit::draw_label()
+{
+    if (current_set == nullptr || current_set->name.c_str()[0] == 0)
+        return;
+    color(ui_color_auto ? auto_colors[std::clamp(auto_color_cur, 0, 7)] : current_set->draw_color);
+    GOL::set_line_width(text_line_width <= 0 ? 0.0001f : text_line_width);
+    text_draw_at(current_set->name.c_str(), text_offset_u, text_offset_v, text_scale_u, text_scale_v, 0);
+}
+
+void c_bdd_curve_edit::draw_axes()
+{
+    GOL::set_color(1, 0, 0, 1);
+    line(view[0], 0, view[2], 0);
+    GOL::set_color(0, 1, 0, 1);
+    line(0, view[1], 0, view[3]);
+}
+
+void c_bdd_curve_edit::draw_grid()
+{
+    if (grid_nb_u == 0 || grid_nb_v == 0)
+        return;
+    const FLOAT32 x0 = std::max(std::min(grid_left, grid_right), view[0]);
+    const FLOAT32 x1 = std::min(std::max(grid_left, grid_right), view[2]);
+    const FLOAT32 y0 = std::max(std::min(grid_bottom, grid_top), view[1]);
+    const FLOAT32 y1 = std::min(std::max(grid_bottom, grid_top), view[3]);
+    GOL::set_line_width(1);
+    if (grid_nb_u > 0) {
+        const FLOAT32 step = 1.0f / static_cast<FLOAT32>(grid_nb_u);
+        if (grid_nb_u_sub > 1) {
+            GOL::set_color(1, 1, 1, 0.7f);
+            draw_vlines_2d(x0, step / static_cast<FLOAT32>(grid_nb_u_sub), x1, y0, y1);
+        }
+        GOL::set_color(1, 1, 1, 1);
+        draw_vlines_2d(x0, step, x1, y0, y1);
+    }
+    if (grid_nb_v > 0) {
+        const FLOAT32 step = 1.0f / static_cast<FLOAT32>(grid_nb_v);
+        if (grid_nb_v_sub > 1) {
+            GOL::set_color(1, 1, 1, 0.7f);
+            draw_hlines_2d(y0, step / static_cast<FLOAT32>(grid_nb_v_sub), y1, x0, x1);
+        }
+        GOL::set_color(1, 1, 1, 1);
+        draw_hlines_2d(y0, step, y1, x0, x1);
+    }
+}
+
+void c_bdd_curve_edit::draw_phase_set()
+{
+    c_control_key* ps = phase_set_in_use;
+    if (ps == nullptr)
+        return;
+    const bool is_cur = ps == current_set;
+    if (is_cur)
+        GOL::set_line_width(4);
+    if (ui_draw_curve && ps->keys.size() >= 2) {
+        if (ps->dirty)
+            ps->sort_keys();
+        const INT32 first = ps->find_segment(view[0]), last = ps->find_segment(view[2]);
+        for (INT32 seg = first; seg <= last; seg++) {
+            color(ramp_colors[seg % 4]);
+            const c_key* l = ps->keys[static_cast<size_t>(seg - 1)].get();
+            const c_key* r = ps->keys[static_cast<size_t>(seg)].get();
+            qgl::glBegin(GL_TRIANGLES);
+            qgl::glVertex2f(key_x(ps, l), 0), qgl::glVertex2f(key_x(ps, r), 0);
+            qgl::glVertex2f(key_x(ps, r), r->pos_u);
+            qgl::glEnd();
+        }
+    }
+    if (ui_draw_point || ui_intercept) {
+        const bool keep_curve = ui_draw_curve, keep_point = ui_draw_point;
+        ui_draw_curve = false;
+        ui_draw_point = true;
+        draw_set(ps, nullptr, is_cur);
+        ui_draw_curve = keep_curve;
+        ui_draw_point = keep_point;
+    }
+    if (is_cur)
+        GOL::set_line_width(1);
+}
+
+void c_bdd_curve_edit::draw_multiple()
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (node == nullptr)
+        return;
+    const INT32 count = static_cast<INT32>(sets.size());
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_row(count));
+    static const FLOAT32 zero[3] = {0, 0, 0};
+    INT32 active = 0;
+    for (INT32 i = 1; i <= count; i++) {
+        const c_control_key* s = sets[static_cast<size_t>(i - 1)].get();
+        const FLOAT32 lo = std::min(s->phase_start, s->phase_stop), hi = std::max(s->phase_start, s->phase_stop);
+        if (!(phase >= lo && phase <= hi))
+            continue;
+        bool drawn = false;
+        if (ui_draw_curve_current_only)
+            drawn = i == control_id;
+        else
+            drawn = !ui_draw_last || (control_id - draw_last_nb <= i && i <= control_id);
+        if (drawn) {
+            if (m.select_instance)
+                m.select_instance(node, active);
+            if (m.draw_instance)
+                m.draw_instance(node, zero);
+        }
+        active++;
+    }
+}
+
 void c_bdd_curve_edit::draw_1d()
 {
     GOL::push_matrix_gl();
     GOL::translatef(translation[0], translation[1], translation[2]);
-    if (ui_draw_axe) {
-        GOL::set_color(1, 0, 0, 1);
-        line(view[0], 0, view[2], 0);
-        GOL::set_color(0, 1, 0, 1);
-        line(0, view[1], 0, view[3]);
-    }
-    if (phase_control && phase_set_in_use) {
-        c_control_key* ps = phase_set_in_use;
-        const bool is_cur = ps == current_set;
-        if (is_cur)
-            GOL::set_line_width(4);
-        if (ui_draw_curve && ps->keys.size() >= 2) {
-            const INT32 first = ps->find_segment(view[0]), last = ps->find_segment(view[2]);
-            for (INT32 seg = first; seg <= last; seg++) {
-                color(ramp_colors[seg % 4]);
-                const c_key* l = ps->keys[static_cast<size_t>(seg - 1)].get();
-                const c_key* r = ps->keys[static_cast<size_t>(seg)].get();
-                qgl::glBegin(GL_TRIANGLES);
-                qgl::glVertex2f(key_x(ps, l), 0), qgl::glVertex2f(key_x(ps, r), 0);
-                qgl::glVertex2f(key_x(ps, r), r->pos_u);
-                qgl::glEnd();
-            }
-        }
-        if (ui_draw_point || ui_intercept) {
-            const bool keep_curve = ui_draw_curve;
-            ui_draw_curve = false;
-            draw_set(ps, nullptr, is_cur);
-            ui_draw_curve = keep_curve;
-        }
-        if (is_cur)
-            GOL::set_line_width(1);
-    }
+    if (grid_draw)
+        draw_grid();
+    if (ui_draw_axe)
+        draw_axes();
+    if (phase_control)
+        draw_phase_set();
     INT32 n = 0;
     for (auto& s : sets) {
         c_control_key* set = s.get();
@@ -228,6 +318,10 @@ void c_bdd_curve_edit::draw_2d()
 {
     GOL::push_matrix_gl();
     GOL::translatef(translation[0], translation[1], translation[2]);
+    if (grid_draw)
+        draw_grid();
+    if (ui_draw_axe)
+        draw_axes();
     if (phase_control) {
         GOL::set_point_size(10);
         GOL::set_color(1, 1, 1, 1);
@@ -269,6 +363,7 @@ void c_bdd_curve_edit::draw_2d()
             GOL::set_line_width(1);
             GOL::set_point_size(1);
         }
+        draw_phase_set();
     }
     report_once("%s() crashing for now", "c_bdd_curve_edit::draw_2d");
     GOL::pop_matrix_gl();
