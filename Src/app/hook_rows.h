@@ -667,8 +667,21 @@ HOOK(transfo_service, layer_camera_linked)
 HOOK(transfo_service, forget)
 // bdd/simulation/simulation_modules.h
 HOOK_ONE(c_bdd_fluid::mouse_in_view)
+HOOK_TABLE(bdd_boid_net_services, bdd_boid_net_service)
+HOOK(bdd_boid_net_service, attach)
+HOOK(bdd_boid_net_service, release)
+HOOK(bdd_boid_net_service, running)
+HOOK(bdd_boid_net_service, send)
+HOOK(bdd_boid_net_service, receive)
 // bdd/gl/bdd_clear_screen.h
 HOOK_ONE(c_bdd_clear_screen::scissor_to_viewport)
+// bdd/object/bdd_mocap.h
+HOOK_TABLE(bdd_mocap_net_services, bdd_mocap_net_service)
+HOOK(bdd_mocap_net_service, exists)
+HOOK(bdd_mocap_net_service, active)
+HOOK(bdd_mocap_net_service, blk_size_max)
+HOOK(bdd_mocap_net_service, send)
+HOOK(bdd_mocap_net_service, take)
 // bdd/object/bdd_tube_path.h
 HOOK_TABLE(tube_draw_services, tube_draw_service)
 HOOK(tube_draw_service, bound_texture)
