@@ -179,8 +179,9 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
     C_PCHAR full = expanded_name.c_str();
     const std::string suffix = kind_suffix(name);
     INT32 nodes = 0, frame_count = 0;
+    // An unknown type is tried again by every update: said once, counted.
     auto fail = [&](INT32 code) {
-        if (admit("load failure"))
+        if (loaded || admit("load failure"))
             print_error("Could not read MoCap data %s.", full);
         store.clear();
         buffers.clear();

@@ -284,10 +284,11 @@ TEST_F(MocapFiles, BvhThroughAssimp)
     delete m;
 
     // Frame 150 of a 100-key channel, after frames 0 to 99, repeats key 99.
-    std::string long_take = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 3 Xposition Yposition Zposition\n"
+    std::string long_take = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n"
+                            "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                             "\tEnd Site\n\t{\n\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\nFrames: 100\nFrame Time: 0.04\n";
     for (INT32 f = 0; f < 100; f++)
-        long_take += std::to_string(f) + " 0 0\n";
+        long_take += std::to_string(f) + " 0 0 0 0 0\n";
     write(at("long.bvh"), long_take);
     mocap::c_bvh_data data;
     ASSERT_TRUE(data.load(at("long.bvh").c_str()));
