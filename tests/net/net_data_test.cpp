@@ -525,12 +525,15 @@ TEST_F(MocapNetLoop, BlockOfAnotherFrameSizeIsDropped)
     out->update();
     ASSERT_TRUE(arrived(1));
     c_net::instance = hub_b;
+    testing::internal::CaptureStdout();
     c_bdd_mocap* in = module(4, false, false);
-    print_probe probe;
     in->update();
+    const std::string text = testing::internal::GetCapturedStdout();
     EXPECT_EQ(in->filled, 0);
-    EXPECT_TRUE(probe.has("c_bdd_mocap::exchange_live_frames() block of 80 bytes dropped: a frame of this "
-                          "module is 64 bytes"));
+    EXPECT_NE(text.find("c_bdd_mocap::exchange_live_frames() block of 80 bytes dropped: a frame of this "
+                        "module is 64 bytes"),
+              std::string::npos)
+        << text;
     delete in;
     delete out;
 }

@@ -556,7 +556,7 @@ void c_bdd_mocap::exchange_live_frames()
         while (bdd_mocap_net_service.take && bdd_mocap_net_service.take(net_channel, block)) {
             if (static_cast<INT32>(block.size()) != bytes) {
                 if (mocap_admit("exchange_live_frames block"))
-                    print_error("%s() block of %d bytes dropped: a frame of this module is %d bytes",
+                    ::print_error("%s() block of %d bytes dropped: a frame of this module is %d bytes",
                                 "c_bdd_mocap::exchange_live_frames", static_cast<INT32>(block.size()), bytes);
                 continue;
             }
@@ -572,7 +572,7 @@ void c_bdd_mocap::exchange_live_frames()
     const bool active = bdd_mocap_net_service.active && bdd_mocap_net_service.active();
     if (bytes < block_max - 64 && active && bdd_mocap_net_service.send &&
         !bdd_mocap_net_service.send(net_channel, newest, bytes) && mocap_admit("exchange_live_frames link"))
-        print_error("%s() link_index %d is out of range or net_link is null", "c_net::sendto", 0);
+        ::print_error("%s() link_index %d is out of range or net_link is null", "c_net::sendto", 0);
     store_live_frame(newest, floats_per_frame);
 }
 
