@@ -36,9 +36,10 @@ const char* const sender_script =
     "end\n"
     "if m then\n"
     "  N = (N or 0) + 1\n"
+
     "  for i = 0, 3 do\n"
     "    local r, t = 0.2 * (i + 1), N * 0.05 + i\n"
-    "    qvk.bdd.set_point(m, i, r * math.cos(t), r * math.sin(t), 0)\n"
+    "    qvk.bdd.set_point(m, i + 1, r * math.cos(t), r * math.sin(t), 0)\n"
     "  end\n"
     "end\n";
 
@@ -56,6 +57,7 @@ const char* const receiver_script =
     "end\n"
     "if m then\n"
     "  local len = qvk.bdd.get_len(m, 4)\n"
+
     "  if len > 0 and not first then first = len F = 0 end\n"
     "  if first then F = F + 1 end\n"
     "  if F == 60 then qvk.print(string.format('MOCAP path grew %s', tostring(len > first))) end\n"
