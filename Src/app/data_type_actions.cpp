@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tri.h"
 #include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
@@ -398,10 +399,15 @@ void motion_module_load(INT32, const o_str& name, c_obj_ui*)
 }
 
 // Types 42 and 57 without a target: the focused layer's module reads it.
-void data_object_load(INT32, const o_str& name, c_obj_ui*)
+void data_object_load(INT32 type, const o_str& name, c_obj_ui*)
 {
     c_layer* l = layer_focused();
-    if (l && l->bdd_sel)
+    if (l == nullptr || l->bdd_sel == nullptr)
+        return;
+    // The motion-capture module tells a motion file from an actor file.
+    if (c_bdd_mocap* mocap = dynamic_cast<c_bdd_mocap*>(l->bdd_sel))
+        mocap->load_data_from_filename(name.c_str(), type);
+    else
         l->bdd_sel->load_data_from_filename(name.c_str());
 }
 

@@ -34,6 +34,7 @@
 #include "bdd/hardware/bdd_layer_selector.h"
 #include "bdd/hardware/serial_link.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/placer.h"

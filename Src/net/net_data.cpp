@@ -8,8 +8,10 @@
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/point_modules.h"
+#include "bdd/simulation/simulation_modules.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -288,36 +290,24 @@ void net_blobs_receive(c_net_buf_obj& buffer, net_blob_receivers& receivers, std
             out.push_back(b);
 }
 
-INT32 net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, c_boid* const* living,
-                        INT32 living_nb)
+bool net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, std::vector<c_boid>& out)
 {
     if (!take_blocks(buffer, receivers))
-        return 0;
+        return false;
     std::vector<UINT32> keys;
     for (const auto& entry : receivers.by_key)
         keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
-    INT32 received = 0;
-    INT32 written = 0;
+    bool any = false;
     for (UINT32 key : keys) {
         c_net_boid_receiver* r = receivers.by_key[key];
+        if (!r->ready)
+            continue;
         r->ready = 0;
-        for (const c_boid& b : *r->front) {
-            received++;
-            if (living == nullptr || written >= living_nb)
-                continue;
-            c_boid* to = living[written++];
-            if (to == nullptr)
-                continue;
-            to->id = b.id;
-            std::memcpy(to->speed, b.speed, sizeof b.speed);
-            std::memcpy(to->pos, b.pos, sizeof b.pos);
-        }
+        any = true;
+        out.insert(out.end(), r->front->begin(), r->front->end());
     }
-    if (received > std::max(living_nb, 0))
-        print_error("%s() %d boids received but only %d living boids", "net_boids_receive", received,
-                    std::max(living_nb, 0));
-    return written;
+    return any;
 }
 
 namespace {
@@ -362,6 +352,58 @@ INT32 blob_net_turn(c_bdd_blob& module)
     return static_cast<INT32>(module.blobs.size() - before);
 }
 
+void boid_net_attach(c_bdd_boid& module)
+{
+    module.net = new (std::nothrow) c_net_buf_obj();
+    module.senders = new (std::nothrow) net_boid_receivers();
+    if (module.net == nullptr || module.senders == nullptr) {
+        delete module.net;
+        delete module.senders;
+        module.net = nullptr;
+        module.senders = nullptr;
+    }
+}
+
+void boid_net_release(c_bdd_boid& module)
+{
+    delete module.senders;
+    delete module.net;
+    module.senders = nullptr;
+    module.net = nullptr;
+}
+
+bool boid_hub_running()
+{
+    return c_net::instance != nullptr && c_net::instance->running;
+}
+
+// The buffer takes the module's channel settings of this frame.
+void boid_net_settings(c_bdd_boid& module)
+{
+    module.net->link_index = 0;
+    module.net->channel = module.net_channel;
+    module.net->channel_sub = module.net_channel_sub;
+    module.net->version = 0;
+}
+
+void boid_net_send(c_bdd_boid& module, c_boid* const* boids, INT32 count)
+{
+    if (module.net == nullptr)
+        return;
+    boid_net_settings(module);
+    module.net->send = 1;
+    module.net->send_items(boids, count);
+}
+
+bool boid_net_receive(c_bdd_boid& module, std::vector<c_boid>& out)
+{
+    if (module.net == nullptr || module.senders == nullptr)
+        return false;
+    boid_net_settings(module);
+    module.net->receive = 1;
+    return net_boids_receive(*module.net, *module.senders, out);
+}
+
 // The particle modules' records and the points module's dot lines.
 bool particle_hub_running()
 {
@@ -391,6 +433,26 @@ bool particle_take(INT32 channel, std::vector<UINT8>& bytes)
     return true;
 }
 
+// The motion-capture modules' live frames.
+bool mocap_hub_exists()
+{
+    return c_net::instance != nullptr;
+}
+
+bool mocap_hub_active()
+{
+    return c_net::instance != nullptr && c_net::instance->running;
+}
+
+bool mocap_send(INT32 channel, const void* data, INT32 length)
+{
+    c_net* net = c_net::instance;
+    if (net == nullptr || net->links[0] == nullptr)
+        return false;
+    net->sendto(0, static_cast<UINT32>(channel), BLK_DATA, data, length);
+    return true;
+}
+
 void point_osc_text(INT32 destination, C_PCHAR text)
 {
     if (c_net::instance != nullptr)
@@ -416,4 +478,14 @@ void net_data_plug()
     bdd_blob_net_service.attach = &blob_net_attach;
     bdd_blob_net_service.release = &blob_net_release;
     bdd_blob_net_service.turn = &blob_net_turn;
+    bdd_mocap_net_service.exists = &mocap_hub_exists;
+    bdd_mocap_net_service.active = &mocap_hub_active;
+    bdd_mocap_net_service.blk_size_max = &particle_blk_size_max;
+    bdd_mocap_net_service.send = &mocap_send;
+    bdd_mocap_net_service.take = &particle_take;
+    bdd_boid_net_service.attach = &boid_net_attach;
+    bdd_boid_net_service.release = &boid_net_release;
+    bdd_boid_net_service.running = &boid_hub_running;
+    bdd_boid_net_service.send = &boid_net_send;
+    bdd_boid_net_service.receive = &boid_net_receive;
 }

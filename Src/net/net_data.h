@@ -126,16 +126,13 @@ using net_boid_receivers = net_data_receivers<c_net_boid_receiver>;
 // off or the hub is missing or not running.
 void net_blobs_receive(c_net_buf_obj& buffer, net_blob_receivers& receivers, std::vector<c_blob>& out);
 
-// A boid module's receive turn: the blocks are taken as for blobs; then the
-// published boids of every receiver (by ascending key), in order, give their
-// id, velocity and position to the living boids from the first on (the
-// living boids keep their set, flags and other state). An error is printed
-// when there are fewer living boids than received ones; the extra received
-// boids are left out. Gives the number of living boids written.
-INT32 net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, c_boid* const* living,
-                        INT32 living_nb);
+// A boid module's receive turn: the blocks are taken as for blobs; then
+// the boids of every receiver holding a new complete list (by ascending
+// key) are appended to `out` and its new-list mark cleared. False when no
+// receiver had a new list (or nothing could be received).
+bool net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, std::vector<c_boid>& out);
 
-// Gives the blob modules their network side (bdd_blob_net_service): each new
-// module holds a c_net_buf_obj and its receivers, and its update sends and
-// receives through them. Called by net_plug_lower_services.
+// Gives the blob and boid modules their network side (bdd_blob_net_service,
+// bdd_boid_net_service): each new module holds a c_net_buf_obj and its
+// receivers, and its update sends and receives through them. Called by net_plug_lower_services.
 void net_data_plug();

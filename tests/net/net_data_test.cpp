@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/simulation/simulation_modules.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_data.h"
@@ -279,9 +282,9 @@ TEST_F(NetDataLoop, ListsTravelInSeveralBlocks)
     EXPECT_TRUE(out.empty());
 }
 
-// Boids travel in several blocks; the receiving module's living boids take
-// their ids, velocities and positions and keep the rest of their state.
-TEST_F(NetDataLoop, BoidListsTravelOverTheLivingBoids)
+// Boids travel in several blocks; the receive hands out the new list once,
+// in order, with the ids, velocities and positions sent.
+TEST_F(NetDataLoop, BoidListsTravelAndAreHandedOutOnce)
 {
     hub_a->blk_size_max = 256;
     std::vector<c_boid> sent(30);
@@ -296,32 +299,20 @@ TEST_F(NetDataLoop, BoidListsTravelOverTheLivingBoids)
     sender.send_items(sent_ptr.data(), 30);
     // 30 records of 28 bytes, cut past 92 bytes: 3 records, then 4 per block: 8 blocks.
     ASSERT_TRUE(arrived(8));
-    std::vector<c_boid> living(32);
-    std::vector<c_boid*> living_ptr;
-    for (c_boid& b : living) {
-        b.flags = BOID_ALIVE;
-        living_ptr.push_back(&b);
-    }
     net_boid_receivers receivers;
-    print_probe probe;
-    EXPECT_EQ(30, net_boids_receive(receiver, receivers, living_ptr.data(), 32));
-    EXPECT_EQ(probe.count("living boids"), 0);
+    std::vector<c_boid> out;
+    ASSERT_TRUE(net_boids_receive(receiver, receivers, out));
+    ASSERT_EQ(out.size(), 30u);
     for (INT32 i = 0; i < 30; i++) {
-        const c_boid& b = living[static_cast<size_t>(i)];
+        const c_boid& b = out[static_cast<size_t>(i)];
         EXPECT_EQ(0x02000000u + static_cast<UINT32>(i), b.id);
         EXPECT_FLOAT_EQ(static_cast<FLOAT32>(i), b.speed[0]);
         EXPECT_FLOAT_EQ(-static_cast<FLOAT32>(i), b.pos[2]);
-        EXPECT_EQ(BOID_ALIVE, b.flags);
     }
-    EXPECT_EQ(0u, living[30].id);
-
-    // Fewer living boids than received: the first ones are written, the
-    // shortage reported.
-    std::vector<c_boid> few(4);
-    std::vector<c_boid*> few_ptr = {&few[0], &few[1], &few[2], &few[3]};
-    EXPECT_EQ(4, net_boids_receive(receiver, receivers, few_ptr.data(), 4));
-    EXPECT_TRUE(probe.has("net_boids_receive() 30 boids received but only 4 living boids"));
-    EXPECT_EQ(0x02000003u, few[3].id);
+    // Nothing new since: no list handed out.
+    out.clear();
+    EXPECT_FALSE(net_boids_receive(receiver, receivers, out));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(NetDataLoop, EmptyBoidListIsOneWord)
@@ -454,3 +445,133 @@ TEST_F(NetDataLoop, BlobModuleReleasesItsNetworkSide)
 }
 
 }  // namespace
+
+// The motion-capture modules' live frames between two hubs, through the
+// services the network folder plugs at start.
+class MocapNetLoop : public NetDataLoop {
+protected:
+    void SetUp() override
+    {
+        NetDataLoop::SetUp();
+        saved_services = bdd_mocap_net_service;
+        net_data_plug();
+    }
+    void TearDown() override
+    {
+        c_net::instance = nullptr;
+        bdd_mocap_net_service = saved_services;
+        NetDataLoop::TearDown();
+    }
+    // A native module of `nodes` nodes on network channel 5, one live frame
+    // written (node n at (n, 2n, 3n)).
+    static c_bdd_mocap* module(INT32 nodes, bool send, bool write)
+    {
+        c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+        m->channel = 0;
+        m->nb_node = nodes;
+        m->nb_frame = 8;
+        m->net_channel = 5;
+        m->net_send = send;
+        m->update();
+        for (INT32 n = 1; write && n <= nodes; n++) {
+            const FLOAT32 p[3] = {static_cast<FLOAT32>(n), 2.f * n, 3.f * n};
+            m->set_live_point(n, p);
+        }
+        return m;
+    }
+    bdd_mocap_net_services saved_services;
+};
+
+TEST_F(MocapNetLoop, FramesOfUpTo85NodesAreSentAndRecordedByTheReceiver)
+{
+    hub_b->blk_size_max = hub_a->blk_size_max = 1440;
+    // Receiving with no block: nothing recorded, though set_point wrote.
+    c_net::instance = hub_b;
+    c_bdd_mocap* in = module(85, false, true);
+    in->update();
+    EXPECT_EQ(in->filled, 0);
+    // 85 nodes: one block of 1360 bytes sent, and the frame kept.
+    c_net::instance = hub_a;
+    c_bdd_mocap* out = module(85, true, true);
+    out->update();
+    EXPECT_EQ(out->filled, 1);
+    ASSERT_TRUE(arrived(1));
+    // 86 nodes: recorded only.
+    c_bdd_mocap* big = module(86, true, true);
+    big->update();
+    EXPECT_EQ(big->filled, 1);
+    // No new point: nothing sent, nothing recorded.
+    out->update();
+    EXPECT_EQ(out->filled, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(hub_b->received_count(), 1);
+    // The receiver records the frame as sent.
+    c_net::instance = hub_b;
+    in->update();
+    ASSERT_EQ(in->filled, 1);
+    FLOAT32 p[3] = {0, 0, 0};
+    ASSERT_TRUE(in->get_node_point(85, p));
+    EXPECT_FLOAT_EQ(p[0], 85.f);
+    EXPECT_FLOAT_EQ(p[2], 255.f);
+    delete big;
+    delete out;
+    delete in;
+}
+
+TEST_F(MocapNetLoop, BlockOfAnotherFrameSizeIsDropped)
+{
+    c_net::instance = hub_a;
+    c_bdd_mocap* out = module(5, true, true);
+    out->update();
+    ASSERT_TRUE(arrived(1));
+    c_net::instance = hub_b;
+    testing::internal::CaptureStdout();
+    c_bdd_mocap* in = module(4, false, false);
+    in->update();
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(in->filled, 0);
+    EXPECT_NE(text.find("c_bdd_mocap::exchange_live_frames() block of 80 bytes dropped: a frame of this "
+                        "module is 64 bytes"),
+              std::string::npos)
+        << text;
+    delete in;
+    delete out;
+}
+
+// A boid module's flock sent by one hub fills a receiving module's records.
+TEST_F(MocapNetLoop, FlockTravelsToTheReceivingModule)
+{
+    const bdd_boid_net_services saved = bdd_boid_net_service;
+    const FLOAT64 clock_saved = clock_time, last_saved = ::time_last;
+    clock_time = 10;
+    ::time_last = 9.98;
+    c_net::instance = hub_a;
+    c_bdd_boid* out = c_obj_ui::obj_new<c_bdd_boid>(c_root::root);
+    c_bdd_boid* in = c_obj_ui::obj_new<c_bdd_boid>(c_root::root);
+    ASSERT_NE(out->net, nullptr);
+    out->nb_allocated = 16;
+    out->boids.nb_alive_min = out->boids.nb_alive_max = 8;
+    out->net_channel = 3;
+    out->net_channel_sub = 2;
+    out->net_send = true;
+    out->update();
+    ASSERT_EQ(out->nb_current, 8);
+    ASSERT_TRUE(arrived(1));
+    c_net::instance = hub_b;
+    in->nb_allocated = 16;
+    in->net_channel = 3;
+    in->net_received = true;
+    in->update();
+    EXPECT_EQ(in->nb_current, 8);
+    EXPECT_EQ(in->get_point_nb(), 8);
+    EXPECT_EQ(in->boids.nb_draw, 8);
+    for (INT32 i = 0; i < 8; i++) {
+        EXPECT_EQ(in->boids.alive[(size_t)i]->id, out->boids.alive[(size_t)i]->id);
+        EXPECT_FLOAT_EQ(in->boids.alive[(size_t)i]->pos[0], out->boids.alive[(size_t)i]->pos[0]);
+    }
+    delete in;
+    delete out;
+    clock_time = clock_saved;
+    ::time_last = last_saved;
+    bdd_boid_net_service = saved;
+}

@@ -3,6 +3,7 @@
 // recording ring, and the readers at a time. View thread only.
 #include "bdd/object/bdd_mocap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -10,14 +11,17 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/bdd_rows.h"
+#include "bdd/object/mocap_bvh.h"
 #include "capture/kinect_skeleton.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
 #include "object/factory.h"
 
+bdd_mocap_net_services bdd_mocap_net_service;
 c_bdd_mocap* c_bdd_mocap::channels[CHANNEL_NB] = {};
 c_bdd_mocap* c_bdd_mocap::cur = nullptr;
 c_bdd_mocap* c_bdd_mocap::ui = nullptr;
@@ -25,6 +29,20 @@ c_bdd_mocap* c_bdd_mocap::ui = nullptr;
 namespace {
 
 using namespace bdd_rows;
+
+// The module's repeated errors: each said once per site, then counted.
+c_print_repeat& mocap_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+bool mocap_admit(C_PCHAR site)
+{
+    return mocap_repeat().admit(site, [](C_PCHAR, C_PCHAR, INT32 repeats) {
+        print_error("(repeated %d times)", repeats);
+    });
+}
 
 const char* const from_labels[] = {"Internal", "3DMax", "Softimage", "Gypsy BVH", nullptr};
 const char* const number_labels[] = {"No", "X", "Y", "Z", "Billboard", "X Rotate", "Y Rotate", "Z Rotate", nullptr};
@@ -167,6 +185,7 @@ c_bdd_mocap::~c_bdd_mocap()
         cur = nullptr;
     if (ui == this)
         ui = nullptr;
+    delete bvh;
 }
 
 void c_bdd_mocap::param_init_done()
@@ -272,7 +291,10 @@ INT32 c_bdd_mocap::frame_of_position(INT32 k) const
     f += seq->frame_in;
     if (from != 0)
         f += seq->start_offset + seq->store_offset;
-    return f;
+    // A sequence reaching past the store plays its last frame.
+    if (f >= frames)
+        f = frames - 1;
+    return f < 0 ? 0 : f;
 }
 
 const FLOAT32* c_bdd_mocap::node_record(const FLOAT32* frame, INT32 n) const
@@ -325,16 +347,11 @@ void c_bdd_mocap::update()
     if (channel >= 1 && channel <= CHANNEL_NB)
         channels[channel - 1] = this;
     cur = this;
-    if (!loaded) {
-        if (mocap_filename.c_str()[0] == 0) {
-            setup_native();
-        } else {
-            // Motion files are not read by this module yet: said once, and
-            // not tried again until the parameter file is read again.
-            print_error("%s() cannot read the motion file %s", "c_bdd_mocap::update", mocap_filename.c_str());
-            loaded = true;
-        }
-    }
+    if (!loaded && load_data_from_file(mocap_filename.c_str()) == 0)
+        for (INT32 n = 0; n < node_nb && n < static_cast<INT32>(path_lengths.size()); n++)
+            path_lengths[static_cast<size_t>(n)] = node_path_length(n + 1);
+    if (kind == Kind_bvh)
+        live = false;
     if (loaded && stride > 0 && (nb_frame != frames || nb_node != node_nb))
         alloc_frames(nb_frame, nb_node);
     if (clear_data_trig) {
@@ -351,9 +368,8 @@ void c_bdd_mocap::update()
             print_debug("I had an invalid sequence number");
         }
         select_sequence(sequence_cur);
-        // The live exchange: a frame written by set_point is recorded.
-        if (from == 0 && new_live_frame && floats_per_frame > 0)
-            store_live_frame(buffers.data() + 2 * static_cast<size_t>(floats_per_frame), floats_per_frame);
+        if (from == 0)
+            exchange_live_frames();
     }
     if (!has_data)
         return;
@@ -364,10 +380,11 @@ void c_bdd_mocap::update()
     if (c_param* p = _params.nb > 18 ? _params.get_param(18) : nullptr)
         if (p->data && p->data->max != static_cast<FLOAT32>(nb_sequence - 1))
             p->set_max(static_cast<FLOAT32>(nb_sequence - 1));
-    // A value up to 1 is 1, any other at most the segment count (none is
-    // kept without a segment table).
-    draw_segment_start = draw_segment_start <= 1 ? 1 : 0;
-    draw_segment_end = draw_segment_end <= 1 ? 1 : 0;
+    // A value up to 1 is 1, any other at most the segment count.
+    draw_segment_start = draw_segment_start <= 1 ? 1 : std::min(draw_segment_start, segments.count);
+    draw_segment_end = draw_segment_end <= 1 ? 1 : std::min(draw_segment_end, segments.count);
+    if (draw_segment_len_default != segment_len_default_used)
+        compute_segment_lengths();
     clock_and_playback();
     if (!buffers.empty())
         update_frame(buffers.data(), frame_cur - static_cast<FLOAT32>(seq->frame_in), node_nb);
@@ -520,6 +537,45 @@ bool c_bdd_mocap::set_point(INT32 index, const FLOAT32* xyz)
 {
     set_live_point(index + 1, xyz);
     return true;
+}
+
+void c_bdd_mocap::exchange_live_frames()
+{
+    if (floats_per_frame <= 0 || buffers.size() < 3 * static_cast<size_t>(floats_per_frame))
+        return;
+    const FLOAT32* newest = buffers.data() + 2 * static_cast<size_t>(floats_per_frame);
+    const bool hub = bdd_mocap_net_service.exists && bdd_mocap_net_service.exists();
+    if (net_channel == 0 || !hub) {
+        if (new_live_frame)
+            store_live_frame(newest, floats_per_frame);
+        return;
+    }
+    const INT32 bytes = floats_per_frame * static_cast<INT32>(sizeof(FLOAT32));
+    if (!net_send) {
+        // Received frames only; a block that is not one frame is dropped.
+        static std::vector<UINT8> block;
+        static std::vector<FLOAT32> frame;
+        while (bdd_mocap_net_service.take && bdd_mocap_net_service.take(net_channel, block)) {
+            if (static_cast<INT32>(block.size()) != bytes) {
+                if (mocap_admit("exchange_live_frames block"))
+                    ::print_error("%s() block of %d bytes dropped: a frame of this module is %d bytes",
+                                "c_bdd_mocap::exchange_live_frames", static_cast<INT32>(block.size()), bytes);
+                continue;
+            }
+            frame.resize(static_cast<size_t>(floats_per_frame));
+            std::memcpy(frame.data(), block.data(), static_cast<size_t>(bytes));
+            store_live_frame(frame.data(), floats_per_frame);
+        }
+        return;
+    }
+    if (!new_live_frame)
+        return;
+    const INT32 block_max = bdd_mocap_net_service.blk_size_max ? bdd_mocap_net_service.blk_size_max() : 1440;
+    const bool active = bdd_mocap_net_service.active && bdd_mocap_net_service.active();
+    if (bytes < block_max - 64 && active && bdd_mocap_net_service.send &&
+        !bdd_mocap_net_service.send(net_channel, newest, bytes) && mocap_admit("exchange_live_frames link"))
+        ::print_error("%s() link_index %d is out of range or net_link is null", "c_net::sendto", 0);
+    store_live_frame(newest, floats_per_frame);
 }
 
 void c_bdd_mocap::store_live_frame(const FLOAT32* data, INT32 count)

@@ -5,6 +5,7 @@
 // numbered nodes over frames in one frame store, plays them back with the
 // program clock into its current frame, and takes live frames from
 // set_point into a recording ring when it reads no file. View thread only.
+#include <cstdio>
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
@@ -27,6 +28,43 @@ struct c_seq_mocap {
     // (never negative), used the rest.
     void clamp();
 };
+
+// The network side of the motion-capture modules' live frames, set by the
+// network folder when it plugs its services at start; while `exists` is
+// null the modules record their live frames as without a network.
+struct bdd_mocap_net_services {
+    // Whether the hub exists, and whether it is active.
+    bool (*exists)() = nullptr;
+    bool (*active)() = nullptr;
+    INT32 (*blk_size_max)() = nullptr;
+    // Sends length bytes as one DATA block (type 7) on link 0 and channel;
+    // false when link 0 does not exist.
+    bool (*send)(INT32 channel, const void* data, INT32 length) = nullptr;
+    // Takes the first received DATA block of channel, its bytes copied into
+    // bytes, and gives it back; false when none is waiting.
+    bool (*take)(INT32 channel, std::vector<UINT8>& bytes) = nullptr;
+};
+extern bdd_mocap_net_services bdd_mocap_net_service;
+
+// The segment table: up to 64 pairs (start node, end node) of 1-based node
+// numbers and their lengths divided by the longest.
+struct c_mocap_segment {
+    static constexpr INT32 SEGMENT_NB = 64;
+    INT32 count = 0;
+    INT32 pairs[SEGMENT_NB][2] = {};
+    FLOAT32 lengths[SEGMENT_NB] = {};
+    // Up to 64 pairs of decimal integers, each optionally followed by a
+    // comma; count = integers read / 2. A missing file (or one whose
+    // extension is "nil") gives count 0.
+    void read_csv(C_PCHAR name);
+    // Copies min(n, 64) pairs (2 n integers).
+    void set_pairs(INT32 n, const INT32* pair_values);
+};
+
+class c_bind;
+namespace mocap {
+class c_bvh_data;
+}
 
 class c_bdd_mocap : public c_bdd_multiple {
 public:
@@ -105,6 +143,10 @@ public:
     void update_frame(FLOAT32* out, FLOAT32 position, INT32 count);
     // Records one frame of count floats into the ring.
     void store_live_frame(const FLOAT32* data, INT32 count);
+    // The live exchange of an update without a file: the frame written by
+    // set_live_point recorded (and sent with net_send), or the frames
+    // received on net_channel recorded.
+    void exchange_live_frames();
     // The store frame of position k of the current sequence.
     INT32 frame_of_position(INT32 k) const;
 
@@ -158,6 +200,71 @@ public:
     FLOAT32 draw_path_resolution = 0, draw_path_start = 0, draw_path_stop = 1, draw_path_step_max = 1;
     bool only_hands_for_other = false, net_send = false;
     INT32 net_channel = 0;
+
+    // --- data files (bdd_mocap_load.cpp)
+    // Chooses the kind by the last three characters of the name (empty:
+    // native), lays out the records, allocates the store, reads the file and
+    // sets up the sequences and the segment table. 0 when data was read;
+    // 1024 for an unknown type or a TRC file without "Z36", 256 when the
+    // store cannot be allocated, the reader's code otherwise.
+    INT32 load_data_from_file(C_PCHAR name);
+    // Kind 42 loads a motion file, 57 an actor file, 41 the parameter file;
+    // -10 for any other kind. The one-argument form is kind 42.
+    INT32 load_data_from_filename(C_PCHAR name) override;
+    INT32 load_data_from_filename(C_PCHAR name, INT32 data_kind);
+    // Actor files are never read: 1024, with the lines that say so.
+    INT32 load_actor(C_PCHAR name);
+    // The datagrid's two passes: the sequences and sizes before the
+    // allocation, then the files read into the store.
+    INT32 scan_datagrid(C_PCHAR name, INT32* nodes, INT32* frame_count);
+    INT32 read_datagrid(C_PCHAR name);
+    // TRC points after "Z36": frames of 36 tab-separated triples in
+    // millimetres, stored in metres. Gives the frames read.
+    INT32 read_point_from_stream(FILE* f);
+    // The own motion text format (".wux"): header, node lines and frames.
+    INT32 file_wux_read(C_PCHAR name, FLOAT32* position, INT32 first, INT32 last);
+    INT32 file_wux_read_header(C_PCHAR name, INT32* nodes, INT32* first, INT32* last);
+    INT32 read_wux_header(FILE* f, INT32* nodes, INT32* first, INT32* last);
+    INT32 file_wux_read_one(FILE* f, FLOAT32* position, INT32 first, INT32 last);
+    // The length of node n's path over the current sequence (a closed loop).
+    FLOAT32 node_path_length(INT32 n) const;
+    // Lengths of the segments in the frame of position 0, divided by the
+    // longest (0 becomes draw_segment_len_default).
+    void compute_segment_lengths();
+    // Channel count, can switches and stride from the four offsets.
+    void set_layout();
+
+    // --- segments and emission
+    INT32 get_segment_nb() override { return segments.count; }
+    void get_segment(FLOAT32* start, FLOAT32* end, INT32 k) override;
+    // The point at fraction u along segment k at a time in seconds.
+    void segment_point_at(FLOAT32* out, FLOAT32 time, INT32 k, FLOAT32 u) const;
+    INT32 random_segment() const;
+    void emission_point(FLOAT32* out, FLOAT32 time) const;
+    // False, both zero, while fewer than 2 live frames were recorded.
+    bool emission_point_velocity(FLOAT32* point, FLOAT32* velocity, FLOAT32 time) const;
+    bool emission_point_velocity_now(FLOAT32* point, FLOAT32* velocity, FLOAT32 offset) const;
+
+    // --- drawing (bdd_mocap_draw.cpp)
+    void draw_single() override;
+    void draw_multiple() override;
+    void draw_paths();
+    void draw_segments();
+    void draw_origin_axes();
+    void draw_numbers();
+    void draw_path_instances();
+    // The samples of the path window: s from phase + lo by step to phase + hi.
+    void path_samples(std::vector<FLOAT32>& out) const;
+    // The drawn nodes: first and last, in order.
+    void drawn_nodes(INT32* first, INT32* last) const;
+
+    c_mocap_segment segments;
+    FLOAT32 segment_len_default_used = -3.4e38f;
+    std::vector<INT32> bind_table;  // nb_sequence rows of node_nb numbers
+    std::vector<UINT8> bound;
+    c_bind* node_bank = nullptr;
+    mocap::c_bvh_data* bvh = nullptr;
+    o_str expanded_name;
 
     static c_bdd_mocap* channels[CHANNEL_NB];
     static c_bdd_mocap* cur;

@@ -16,6 +16,7 @@
 #include "base/print_repeat.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/simulation/master_boid.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "gol/core/gl_dispatch.h"
@@ -325,6 +326,8 @@ static_assert(std::size(boid_params) == c_bdd_boid::PARAM_NB, "one row per param
 
 BDD_CATALOGUE_FACTORY(c_bdd_boid, c_bdd_multiple, "bdd_boid", "Boid", "boid", "sub_menu=\"Point\";")
 
+bdd_boid_net_services bdd_boid_net_service;
+
 c_bdd_boid::c_bdd_boid(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     boids.owner = this;
@@ -333,10 +336,16 @@ c_bdd_boid::c_bdd_boid(c_factory_base* factory) : c_bdd_multiple(factory)
         c_boid_universe::reset_current();
     param_init_with(boid_params, PARAM_NB);
     alloc();
+    if (bdd_boid_net_service.attach) {
+        bdd_boid_net_service.attach(*this);
+        net_release = bdd_boid_net_service.release;
+    }
 }
 
 c_bdd_boid::~c_bdd_boid()
 {
+    if (net_release)
+        net_release(*this);
     c_boid_universe::remove_set_everywhere(&boids);
     boids.dealloc();
     // The last boid module takes every universe with it.
@@ -466,7 +475,22 @@ void c_bdd_boid::update()
         restart_trig = false;
     }
     step = step_of(time_step);
-    // Simulate.
+    // Network activity of this frame.
+    const bool hub_on = bdd_boid_net_service.running && bdd_boid_net_service.running() && net != nullptr;
+    net_send_on = hub_on && net_send;
+    net_receive_on = hub_on && net_received;
+    if (net_receive_on) {
+        // The flock comes from the network; the set is not simulated.
+        received.clear();
+        if (bdd_boid_net_service.receive && bdd_boid_net_service.receive(*this, received))
+            nb_current = fill_received(received);
+    } else
+        simulate();
+    finish_update();
+}
+
+void c_bdd_boid::simulate()
+{
     const INT32 net_mode = g_master_boid.draw_net;
     net_draw = net_mode == MASTER_BOID_DRAW_FORCE || (net_mode == MASTER_BOID_DRAW_ALLOW && repulse_net_draw);
     // Said once, then counted, while the combination stays.
@@ -482,6 +506,10 @@ void c_bdd_boid::update()
     death_nb_trig = 0;
     boids.update(step, net_draw && draw_force && g_master_boid.draw_force);
     nb_current = boids.alive_nb;
+}
+
+void c_bdd_boid::finish_update()
+{
     // Output scale and draw positions.
     for (INT32 a = 0; a < 3; ++a)
         scale_out[a] = scale_factor * scale[a];
@@ -492,7 +520,59 @@ void c_bdd_boid::update()
     const INT32 drawn_nb = std::min(boids.nb_draw, (INT32)boids.drawn.size());
     c_meca_obj::do_deform(boids.positions.data(), drawn_nb, boids.drawn.data(), deform_active ? node : nullptr,
                           scale_out[0], scale_out[1], scale_out[2], boids.parallel_used);
+    if (net_send_on && bdd_boid_net_service.send)
+        bdd_boid_net_service.send(*this, boids.alive.data(), std::min(nb_current, (INT32)boids.alive.size()));
+    feed_mocap();
     find_blob_target();
+}
+
+INT32 c_bdd_boid::fill_received(const std::vector<c_boid>& list)
+{
+    boids.living.clear();
+    boids.spare.clear();
+    const INT32 records = std::min(boids.allocated_nb, (INT32)boids.server.size());
+    const INT32 slots = std::min(records, std::min((INT32)boids.alive.size(), (INT32)boids.drawn.size()));
+    INT32 filled = 0;
+    for (const c_boid& from : list) {
+        if (filled >= slots) {
+            static const char* const unavailable = "%s() living boid unavailable should not happen";
+            if (boid_error_repeat().admit(unavailable, [](C_PCHAR, C_PCHAR, INT32 repeats) {
+                    ::print_error("(repeated %d times)", repeats);
+                }))
+                print_error(unavailable, "c_bdd_boid::update");
+            break;
+        }
+        c_boid& b = boids.server[(size_t)filled];
+        const bool same = b.id == from.id;
+        b.id = from.id;
+        std::copy(from.pos, from.pos + 3, b.pos);
+        std::copy(from.speed, from.speed + 3, b.speed);
+        b.speed_eff_sq = from.speed[0] * from.speed[0] + from.speed[1] * from.speed[1] + from.speed[2] * from.speed[2];
+        // The trail runs from the record's last draw position while it
+        // shows the same boid.
+        for (INT32 a = 0; a < 3; ++a)
+            b.pos_draw_prev[a] = same ? b.pos_draw[a] : b.pos[a] * scale_out[a];
+        boids.alive[(size_t)filled] = &b;
+        boids.drawn[(size_t)filled] = &b;
+        boids.living.push_back(&b);
+        filled++;
+    }
+    for (INT32 i = filled; i < records; ++i)
+        boids.spare.push_back(&boids.server[(size_t)i]);
+    boids.alive_nb = filled;
+    boids.nb_draw = filled;
+    return filled;
+}
+
+void c_bdd_boid::feed_mocap()
+{
+    if (!mocap_feed || mocap_feed_channel < 1 || mocap_feed_channel > c_bdd_mocap::CHANNEL_NB)
+        return;
+    c_bdd_mocap* target = c_bdd_mocap::get_channel(mocap_feed_channel);
+    if (target == nullptr)
+        return;
+    for (const c_boid* b : boids.living)
+        target->set_live_point((INT32)(b->id & 0xFFFFFFu) - 1, b->pos_draw);
 }
 
 c_bdd* c_bdd_boid::get_blob_target() const

@@ -7,6 +7,7 @@
 // them. View thread only.
 #include <cfloat>
 #include <deque>
+#include <list>
 #include <vector>
 
 #include "base/o_str.h"
@@ -91,6 +92,37 @@ public:
     std::vector<tracked_blob> tracked;  // the tracker's blobs of the update
 };
 
+class c_bdd_boid;
+class c_net_buf_obj;
+template <class C, class T>
+class c_net_data_receiver;
+template <class R>
+struct net_data_receivers;
+// A boid module's receivers, one per sender (made by the network folder).
+using bdd_boid_senders = net_data_receivers<c_net_data_receiver<std::list<c_boid>, c_boid>>;
+
+// The network side of the boid modules, set by the network folder when it
+// plugs its services at start. While `attach` is null a new module holds no
+// network buffer and no receivers, and its updates neither send nor receive.
+struct bdd_boid_net_services {
+    // Makes the module's network buffer and its (empty) set of receivers;
+    // leaves both null when memory runs out.
+    void (*attach)(c_bdd_boid& module) = nullptr;
+    // Frees what attach made; both pointers become null.
+    void (*release)(c_bdd_boid& module) = nullptr;
+    // Whether the network hub exists and runs.
+    bool (*running)() = nullptr;
+    // Sends count boids (null entries skipped) as the module's boid list on
+    // link 0, channel word net_channel_sub x 65536 + net_channel.
+    void (*send)(c_bdd_boid& module, c_boid* const* boids, INT32 count) = nullptr;
+    // Takes the DATA blocks of net_channel from allowed peers into the
+    // module's receivers; appends to out the boids of each receiver holding
+    // a new complete list (by ascending key; the new-list mark cleared).
+    // False when no receiver had a new list.
+    bool (*receive)(c_bdd_boid& module, std::vector<c_boid>& out) = nullptr;
+};
+extern bdd_boid_net_services bdd_boid_net_service;
+
 // The boid module: one boid set with its 263 parameters, the time step of
 // each frame, the restart and the one-shot birth and death triggers, the
 // draw positions (scaled), the drawing of the flock, and the point access.
@@ -122,6 +154,19 @@ public:
     FLOAT32 step_of(FLOAT64 frame_step) const;
     // Writes the comments beside the group titles.
     void write_group_comments();
+    // The received flock: the set's records from the first on take the
+    // received ids, positions and speeds and become the living (and drawn)
+    // boids; the others are spare. Gives the number filled.
+    INT32 fill_received(const std::vector<c_boid>& received);
+    // The simulated part of the update (the set's step and its triggers),
+    // and the part every update ends with (scale, draw positions, send,
+    // motion-capture feed, blob registration).
+    void simulate();
+    void finish_update();
+    // Writes the draw position of every living boid into the motion-capture
+    // module of mocap_feed_channel: boid number id (low 24 bits) feeds live
+    // node id - 1.
+    void feed_mocap();
 
     c_boids boids;  // the flock; the module owns the set
 
@@ -176,6 +221,11 @@ public:
     FLOAT32 scale_out[3] = {1, 1, 1};
     bool net_draw = false;        // the contact net is drawn this frame
     UINT32 blob_target_id = 0;    // object id of the blob module; 0 when none
+    bool net_send_on = false, net_receive_on = false;  // this frame's activity
+    c_net_buf_obj* net = nullptr;
+    bdd_boid_senders* senders = nullptr;
+    void (*net_release)(c_bdd_boid& module) = nullptr;  // what frees net and senders
+    std::vector<c_boid> received;  // scratch of the receive
 };
 
 // One layer of cells: width x height floats, cell (x, y) at x + width y.

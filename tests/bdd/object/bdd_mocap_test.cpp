@@ -299,12 +299,13 @@ TEST_F(Mocap, AMotionFileItCannotReadIsSaidOnce)
     m->update();
     const std::string out = testing::internal::GetCapturedStdout();
     size_t count = 0;
-    for (size_t at = out.find("cannot read the motion file walk.trc"); at != std::string::npos;
-         at = out.find("cannot read the motion file walk.trc", at + 1))
+    for (size_t at = out.find("Could not read MoCap data walk.trc."); at != std::string::npos;
+         at = out.find("Could not read MoCap data walk.trc.", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << out;
+    EXPECT_NE(out.find("Can't read walk.trc file."), std::string::npos) << out;
+    EXPECT_TRUE(m->loaded);
     EXPECT_FALSE(m->has_data);
-    EXPECT_EQ(m->get_point_nb(), 0);
     delete m;
 }
 

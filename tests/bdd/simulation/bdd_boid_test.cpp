@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
+#include "bdd/object/bdd_mocap.h"
 #include "bdd/simulation/boids.h"
 #include "bdd/simulation/master_boid.h"
 #include "bdd/simulation/simulation_modules.h"
@@ -203,6 +204,74 @@ TEST_F(BoidModule, PointAccess)
     EXPECT_EQ(p[1], 2.f);
     EXPECT_FALSE(m->set_point(2, q));
     EXPECT_FALSE(m->set_point(-1, q));
+}
+
+// A received flock fills the set's records from the first on; more boids
+// than records fill them all and say so once.
+TEST_F(BoidModule, ReceivedBoidsFillTheRecords)
+{
+    c_bdd_boid* m = make();
+    set(m, "nb_allocated", 10);
+    step(m, 0.02);
+    std::vector<c_boid> list(12);
+    for (INT32 i = 0; i < 12; ++i) {
+        list[(size_t)i].id = 0x05000000u + (UINT32)i;
+        list[(size_t)i].pos[0] = (FLOAT32)i;
+        list[(size_t)i].speed[1] = 2;
+    }
+    print_probe probe;
+    EXPECT_EQ(m->fill_received(list), 10);
+    EXPECT_EQ(m->fill_received(list), 10);
+    EXPECT_EQ(probe.count("c_bdd_boid::update() living boid unavailable should not happen"), 1);
+    EXPECT_EQ(m->get_point_nb(), 10);
+    EXPECT_EQ(m->boids.spare.size(), 0u);
+    EXPECT_EQ(m->boids.nb_draw, 10);
+    EXPECT_EQ(m->boids.alive[9]->id, 0x05000009u);
+    EXPECT_EQ(m->boids.alive[9]->pos[0], 9.f);
+    EXPECT_EQ(m->boids.alive[9]->speed[1], 2.f);
+    // A shorter list leaves the other records spare.
+    list.resize(3);
+    EXPECT_EQ(m->fill_received(list), 3);
+    EXPECT_EQ(m->get_point_nb(), 3);
+    EXPECT_EQ(m->boids.spare.size(), 7u);
+}
+
+// With mocap_feed, boid number 2, 3, ... feeds live node 0, 1, ... of the
+// module on mocap_feed_channel (its draw position); without it, nothing.
+TEST_F(BoidModule, FlockFeedsTheMotionCaptureChannel)
+{
+    c_bdd_mocap* mocap = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    ASSERT_NE(mocap, nullptr);
+    mocap->channel = 6;
+    mocap->nb_node = 4;
+    mocap->nb_frame = 16;
+    mocap->update();
+    ASSERT_EQ(c_bdd_mocap::get_channel(6), mocap);
+    c_bdd_boid* m = make();
+    set(m, "nb_allocated", 3);
+    step(m, 0.02);
+    std::vector<c_boid> list(3);
+    for (INT32 i = 0; i < 3; ++i) {
+        list[(size_t)i].id = 0x07000002u + (UINT32)i;  // numbers 2, 3, 4 of set 7
+        list[(size_t)i].pos[1] = 10.f + (FLOAT32)i;
+    }
+    m->fill_received(list);
+    set(m, "scale_factor", 2);
+    set(m, "mocap_feed_channel", 6);
+    m->finish_update();  // no feed yet
+    EXPECT_FALSE(mocap->new_live_frame);
+    set(m, "mocap_feed", 1);
+    m->finish_update();
+    EXPECT_TRUE(mocap->new_live_frame);
+    const FLOAT32* newest = mocap->buffers.data() + 2 * (size_t)mocap->floats_per_frame + mocap->off_tra;
+    for (INT32 n = 0; n < 3; ++n)
+        EXPECT_FLOAT_EQ(newest[(size_t)n * mocap->stride + 1], 2.f * (10.f + (FLOAT32)n)) << "node " << n;
+    // A channel without a module, or out of range, feeds nothing.
+    mocap->new_live_frame = false;
+    set(m, "mocap_feed_channel", 7);
+    m->finish_update();
+    EXPECT_FALSE(mocap->new_live_frame);
+    delete mocap;
 }
 
 // A receiver that keeps what it is given.

@@ -1,0 +1,436 @@
+// The motion-capture module's data files: kinds by name, TRC markers, the
+// own motion text format, datagrid sequences, segment files, BVH through
+// Assimp, HRC sets through the module, the emission, and the GL calls of
+// its paths and segments. Every file is written by hand in the case folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/print_probe.h"
+#include "bdd/object/bdd_mocap.h"
+#include "bdd/object/mocap_bvh.h"
+#include "common/case_folder.h"
+#include "gol/core/gl_dispatch.h"
+#include "object/factory.h"
+#include "object/object_model_fixture.h"
+#include "object/param.h"
+
+namespace {
+
+using qvk_test::case_folder;
+
+void write(const std::filesystem::path& p, const std::string& text)
+{
+    std::ofstream(p) << text;
+}
+
+class MocapFiles : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_clock = clock_time;
+    }
+    void TearDown() override
+    {
+        clock_time = saved_clock;
+        object_model_test::TearDown();
+    }
+    c_bdd_mocap* make()
+    {
+        c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+        EXPECT_NE(m, nullptr);
+        m->channel = 0;
+        return m;
+    }
+    std::string at(const char* name) const { return (dir.path() / name).string(); }
+    // A TRC file of `count` frames: marker n of frame f at (f, n, 1000) mm.
+    std::string trc(INT32 count, INT32 markers = 36) const
+    {
+        std::string t = "PathFileType\t4\t(X/Y/Z)\nFrame#\tTime";
+        for (INT32 n = 1; n <= 36; n++)
+            t += "\tX" + std::to_string(n) + "\tY" + std::to_string(n) + "\tZ" + std::to_string(n);
+        t += "\n";
+        for (INT32 f = 0; f < count; f++) {
+            t += std::to_string(f + 1) + "\t" + std::to_string(f / 60.0);
+            for (INT32 n = 0; n < markers; n++)
+                t += "\t" + std::to_string(f) + "\t" + std::to_string(n) + "\t1000";
+            t += "\n";
+        }
+        return t;
+    }
+    case_folder dir;
+    FLOAT64 saved_clock = 0;
+};
+
+TEST_F(MocapFiles, KindsByTheLastThreeCharacters)
+{
+    for (const char* name : {"take.TRC", "take.Trc", "taketrc"}) {
+        write(at(name), trc(3));
+        c_bdd_mocap* m = make();
+        EXPECT_EQ(m->load_data_from_file(at(name).c_str()), 0) << name;
+        EXPECT_EQ(m->kind, c_bdd_mocap::Kind_trc) << name;
+        delete m;
+    }
+    // Unknown: said once, counted, and tried again by every update.
+    c_bdd_mocap* m = make();
+    m->mocap_filename.set(at("take.bvh2").c_str());
+    print_probe probe;
+    m->update();
+    m->update();
+    EXPECT_FALSE(m->loaded);
+    EXPECT_EQ(probe.count("take.bvh2 unknown type."), 1);
+    EXPECT_FALSE(m->has_data);
+    delete m;
+    // An empty name: native data with the 19 default segments.
+    m = make();
+    m->nb_node = 20;
+    m->nb_frame = 10;
+    EXPECT_EQ(m->load_data_from_file(""), 0);
+    EXPECT_EQ(m->kind, c_bdd_mocap::Kind_native);
+    EXPECT_EQ(m->segments.count, 19);
+    EXPECT_EQ(m->segments.pairs[4][0], 7);
+    EXPECT_EQ(m->segments.pairs[18][1], 20);
+    EXPECT_FALSE(m->has_data);
+    delete m;
+}
+
+TEST_F(MocapFiles, TrcFramesInMetresAndTheirBounds)
+{
+    write(at("a.trc"), trc(120));
+    c_bdd_mocap* m = make();
+    ASSERT_EQ(m->load_data_from_file(at("a.trc").c_str()), 0);
+    EXPECT_EQ(m->frames, 120);
+    EXPECT_EQ(m->node_nb, 36);
+    EXPECT_EQ(m->sequences[0].frames, 120);
+    EXPECT_EQ(m->frame_by_sec_source, 60.f);
+    EXPECT_EQ(m->from, 2);
+    const FLOAT32* r = m->store.data() + 7 * m->floats_per_frame + 5 * m->stride;
+    EXPECT_FLOAT_EQ(r[0], 0.007f);
+    EXPECT_FLOAT_EQ(r[1], 0.005f);
+    EXPECT_FLOAT_EQ(r[2], 1.f);
+    delete m;
+    // A frame without its 36 markers ends the reading with a line; the
+    // frames before it stay.
+    std::string t = trc(4);
+    t += "5\t0.1\t1\t2\t3\n";
+    write(at("b.trc"), t);
+    m = make();
+    print_probe probe;
+    EXPECT_EQ(m->load_data_from_file(at("b.trc").c_str()), 0);
+    EXPECT_TRUE(probe.has("Pb reading point data"));
+    EXPECT_EQ(m->frames, 4);
+    delete m;
+    // No "Z36": 1024, no data.
+    write(at("c.trc"), "nothing here\n");
+    m = make();
+    EXPECT_EQ(m->load_data_from_file(at("c.trc").c_str()), 1024);
+    EXPECT_FALSE(m->has_data);
+    EXPECT_TRUE(probe.has("Could not read MoCap data"));
+    delete m;
+}
+
+// The example of the format: origin max, two nodes, frames 1 and 2.
+const char* const example =
+    "origin exporter max\n"
+    "frame_start 1 frame_end 2 nodes 2\n"
+    "node 0 \"Hips_00\"\n"
+    "node 1 \"Head_03\"\n"
+    "frame 1\n"
+    "tra 0 0 90 rot 0 0 0\n"
+    "tra 0 0 160 rot 0 10 0\n"
+    "frame 2\n"
+    "tra 0 1 90 rot 0 0 358 sca 1 1 1\n"
+    "TRA 0 1 160 rot 0 12 0 trans 5 5 5\n";
+
+TEST_F(MocapFiles, OwnTextFormat)
+{
+    write(at("walk.mocap.wux"), example);
+    write(at("walk.mocap.bind"), "bind ( Version 0 )\n\t{\n\tBind_00 = \"Hips\" ;\n\tBind_01 = \"Head\" ;\n\t}\n");
+    c_bdd_mocap* m = make();
+    print_probe probe;
+    // "walk" gets ".mocap.wux"; with no datagrid the file is one sequence.
+    EXPECT_EQ(m->load_data_from_file(at("walk.mocap.wux").c_str()), 0) << probe.count("rror");
+    EXPECT_TRUE(probe.has("No datagrid file"));
+    ASSERT_EQ(m->node_nb, 2);
+    ASSERT_EQ(m->frames, 2);
+    EXPECT_EQ(m->from, 1);
+    EXPECT_EQ(m->stride, 10);
+    const FLOAT32* f1 = m->store.data();
+    const FLOAT32* f2 = f1 + m->floats_per_frame;
+    // Frame 1, node 1: translation (0, 0, 90) from max is (0, 90, -0).
+    EXPECT_FLOAT_EQ(f1[3], 0);
+    EXPECT_FLOAT_EQ(f1[4], 90);
+    EXPECT_FLOAT_EQ(f1[5], 0);
+    // 358 degrees after 0: unwrapped to -2 degrees, in turns.
+    EXPECT_NEAR(f2[2], -0.00556f, 1e-5);
+    EXPECT_TRUE(probe.has("Compensate 1 times -> Spin 0 0 1"));
+    // TRA read, "trans" skipped: node 2 of frame 2 at (0, 160, -1).
+    const FLOAT32* n2 = f2 + m->stride;
+    EXPECT_FLOAT_EQ(n2[4], 160);
+    EXPECT_FLOAT_EQ(n2[5], -1);
+    // Head_03 binds node 2 with number 3 in the first sequence.
+    ASSERT_EQ(m->bind_table.size(), 2u);
+    EXPECT_EQ(m->bind_table[1], 3);
+    EXPECT_TRUE(probe.has("Non zero node Head_03"));
+    delete m;
+
+    // A "rot"-only line keeps translation 0 and scale 1; a name without a
+    // dot gets ".mocap.wux".
+    write(at("spin.mocap.wux"), "frame_start 1 frame_end 1 nodes 1\nnode 0 \"Hips_00\"\nframe 1\nrot 90 0 0\n");
+    write(at("spin.bind"), "bind ( Version 0 )\n\t{\n\tBind_00 = \"Hips\" ;\n\t}\n");
+    write(at("spin.datagrid"), "spin 1 1\n");
+    m = make();
+    ASSERT_EQ(m->load_data_from_file(at("spin.wux").c_str()), 0);
+    EXPECT_FLOAT_EQ(m->store[0], 0.25f);
+    for (INT32 a = 0; a < 3; a++) {
+        EXPECT_EQ(m->store[3 + a], 0.f);
+        EXPECT_EQ(m->store[6 + a], 1.f);
+    }
+    delete m;
+}
+
+TEST_F(MocapFiles, DatagridSequencesAndSegmentFiles)
+{
+    // a.wux: frames 1 to 100, one node at x = frame number.
+    std::string a = "origin x softimage\nframe_start 1 frame_end 100 nodes 1\nnode 0 \"Hips_00\"\n";
+    for (INT32 f = 1; f <= 100; f++)
+        a += "frame " + std::to_string(f) + "\ntra " + std::to_string(f) + " 0 0\n";
+    write(at("a.wux"), a);
+    write(at("take.datagrid"), "a.wux 1 100\nidem 20 60\n");
+    write(at("take.bind"), "bind ( Version 0 )\n\t{\n\tBind_00 = \"Hips\" ;\n\t}\n");
+    write(at("take.wux"), "");
+    write(at("take.segment.csv"), "1,1,\n1 , 1\n");
+    c_bdd_mocap* m = make();
+    ASSERT_EQ(m->load_data_from_file(at("take.wux").c_str()), 0);
+    ASSERT_EQ(m->nb_sequence, 2);
+    EXPECT_EQ(m->sequences[0].frames, 100);
+    EXPECT_EQ(m->sequences[1].frames, 41);
+    EXPECT_EQ(m->sequences[1].start_offset, 19);
+    EXPECT_EQ(m->from, 2);
+    EXPECT_EQ(m->segments.count, 2);
+    // The second sequence's first frame is frame 20 of the file.
+    m->sequence_cur = 1;
+    m->select_sequence(1);
+    m->seq->clamp();
+    FLOAT32 p[3];
+    ASSERT_TRUE(m->get_point_s(p, 1, 0));
+    EXPECT_FLOAT_EQ(p[0], 20.f);
+    delete m;
+
+    // A range 1 to 80 on a 50-frame file: the line, and 49 frames kept.
+    std::string b = "frame_start 1 frame_end 50 nodes 1\nnode 0 \"Hips_00\"\n";
+    for (INT32 f = 1; f <= 50; f++)
+        b += "frame " + std::to_string(f) + "\ntra 0 0 0\n";
+    write(at("b.wux"), b);
+    write(at("short.datagrid"), "b.wux 1 80\n");
+    write(at("short.bind"), "bind ( Version 0 )\n\t{\n\tBind_00 = \"Hips\" ;\n\t}\n");
+    print_probe probe;
+    m = make();
+    ASSERT_EQ(m->load_data_from_file(at("short.wux").c_str()), 0);
+    EXPECT_TRUE(probe.has("sequence 0 is long of 80 frame when file is 50 frame long"));
+    EXPECT_EQ(m->sequences[0].frames, 49);
+    delete m;
+
+    // Segment files: 3,4,4,5 gives two; 200 numbers give 64.
+    c_mocap_segment s;
+    write(at("x.segment.csv"), "3,4,4,5\n");
+    s.read_csv(at("x.segment.csv").c_str());
+    EXPECT_EQ(s.count, 2);
+    EXPECT_EQ(s.pairs[1][1], 5);
+    std::string many;
+    for (INT32 i = 0; i < 200; i++)
+        many += std::to_string(i) + ",";
+    write(at("y.segment.csv"), many);
+    s.read_csv(at("y.segment.csv").c_str());
+    EXPECT_EQ(s.count, 64);
+    s.read_csv(at("none.segment.csv").c_str());
+    EXPECT_EQ(s.count, 0);
+}
+
+// Root with six channels at the origin, a child 10 up ending in a site 5
+// up; three frames of 0.04 s, the root turned 90 degrees about z in the
+// second.
+const char* const bvh_text =
+    "HIERARCHY\n"
+    "ROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+    "\tJOINT Spine\n\t{\n\t\tOFFSET 0 10 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
+    "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 5 0\n\t\t}\n\t}\n}\n"
+    "MOTION\nFrames: 3\nFrame Time: 0.04\n"
+    "0 0 0 0 0 0 0 0 0\n"
+    "0 0 0 90 0 0 0 0 0\n"
+    "0 0 0 0 0 0 0 0 0\n";
+
+TEST_F(MocapFiles, BvhThroughAssimp)
+{
+    write(at("walk.bvh"), bvh_text);
+    c_bdd_mocap* m = make();
+    ASSERT_EQ(m->load_data_from_filename(at("walk.bvh").c_str(), 42), 0);
+    EXPECT_EQ(m->kind, c_bdd_mocap::Kind_bvh);
+    EXPECT_EQ(m->frames, 3);
+    EXPECT_FLOAT_EQ(m->frame_by_sec_source, 25.f);
+    ASSERT_GE(m->node_nb, 2);
+    const FLOAT32* child = m->store.data() + m->floats_per_frame + m->stride;
+    EXPECT_NEAR(child[0], -10, 1e-5);
+    EXPECT_NEAR(child[1], 0, 1e-5);
+    EXPECT_NEAR(child[2], 0, 1e-5);
+    EXPECT_GE(m->segments.count, 1);
+    EXPECT_EQ(m->segments.pairs[0][0], 1);
+    EXPECT_EQ(m->segments.pairs[0][1], 2);
+    delete m;
+
+    // Frame 150 of a 100-key channel, after frames 0 to 99, repeats key 99.
+    std::string long_take = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n"
+                            "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                            "\tEnd Site\n\t{\n\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\nFrames: 100\nFrame Time: 0.04\n";
+    for (INT32 f = 0; f < 100; f++)
+        long_take += std::to_string(f) + " 0 0 0 0 0\n";
+    write(at("long.bvh"), long_take);
+    mocap::c_bvh_data data;
+    ASSERT_TRUE(data.load(at("long.bvh").c_str()));
+    EXPECT_EQ(data.get_frame_nb(0), 100);
+    for (INT32 f = 0; f < 100; f++)
+        data.animator->evaluate(f);
+    data.animator->evaluate(150);
+    EXPECT_FLOAT_EQ(data.animator->order[0]->global.m[3], 99.f);
+
+    // An unreadable file.
+    write(at("bad.bvh"), "not a motion file\n");
+    print_probe probe;
+    EXPECT_FALSE(data.load(at("bad.bvh").c_str()));
+    EXPECT_TRUE(probe.has("mocap::BVHFormat::importFromAssimp() scene failed to load with error : "));
+    EXPECT_EQ(data.get_node_nb(), 0);
+    // Kinds other than 41, 42 and 57.
+    m = make();
+    EXPECT_EQ(m->load_data_from_filename(at("walk.bvh").c_str(), 0), -10);
+    EXPECT_EQ(m->load_data_from_filename(at("walk.bvh").c_str(), 57), 1024);
+    delete m;
+}
+
+TEST_F(MocapFiles, HrcSetThroughTheModule)
+{
+    for (INT32 n = 1; n <= 2; n++) {
+        std::string t = "nbkeys 5\n";
+        for (INT32 k = 0; k < 5; k++)
+            t += "[" + std::to_string(k) + "] position " + std::to_string(n) + " " + std::to_string(k) + " 0\n";
+        write(at(("hop" + std::to_string(n) + ".hrc").c_str()), t);
+    }
+    c_bdd_mocap* m = make();
+    ASSERT_EQ(m->load_data_from_file(at("hop1.hrc").c_str()), 0);
+    EXPECT_EQ(m->node_nb, 2);
+    EXPECT_EQ(m->frames, 5);
+    FLOAT32 p[3];
+    ASSERT_TRUE(m->get_point_s(p, 2, 0.6f));
+    EXPECT_FLOAT_EQ(p[0], 2.f);
+    EXPECT_FLOAT_EQ(p[1], 3.f);
+    delete m;
+}
+
+TEST_F(MocapFiles, EmissionSegments)
+{
+    c_bdd_mocap* m = make();
+    m->nb_node = 20;
+    m->nb_frame = 8;
+    m->update();
+    for (INT32 n = 1; n <= 20; n++) {
+        const FLOAT32 p[3] = {static_cast<FLOAT32>(n), 0, 0};
+        m->set_live_point(n, p);
+    }
+    m->update();
+    ASSERT_EQ(m->segments.count, 19);
+    m->only_hands_for_other = true;
+    INT32 fives = 0, nines = 0;
+    for (INT32 i = 0; i < 200; i++) {
+        const INT32 k = m->random_segment();
+        ASSERT_TRUE(k == 5 || k == 9) << k;
+        (k == 5 ? fives : nines)++;
+    }
+    EXPECT_GT(fives, 50);
+    EXPECT_GT(nines, 50);
+    // One recorded frame: no velocity.
+    FLOAT32 p[3] = {7, 7, 7}, v[3] = {7, 7, 7};
+    EXPECT_FALSE(m->emission_point_velocity(p, v, 0));
+    EXPECT_EQ(p[0], 0.f);
+    EXPECT_EQ(v[0], 0.f);
+    delete m;
+    // File data never has live frames.
+    write(at("a.trc"), trc(3));
+    m = make();
+    ASSERT_EQ(m->load_data_from_file(at("a.trc").c_str()), 0);
+    EXPECT_FALSE(m->emission_point_velocity_now(p, v, 0));
+    delete m;
+}
+
+struct gl_counts {
+    std::vector<GLenum> modes;
+    std::vector<INT32> vertices;  // per begin
+    std::vector<std::vector<FLOAT32>> points;
+} counted;
+
+void APIENTRY count_begin(GLenum mode)
+{
+    counted.modes.push_back(mode);
+    counted.vertices.push_back(0);
+    counted.points.emplace_back();
+}
+void APIENTRY count_end() {}
+void APIENTRY count_vertex(const GLfloat* v)
+{
+    counted.vertices.back()++;
+    counted.points.back().insert(counted.points.back().end(), v, v + 3);
+}
+
+TEST_F(MocapFiles, PathsAndSegmentsGlCalls)
+{
+    const auto saved = qgl::table;
+    qgl::table.glBegin = &count_begin;
+    qgl::table.glEnd = &count_end;
+    qgl::table.glVertex3fv = &count_vertex;
+    counted = {};
+    c_bdd_mocap* m = make();
+    m->draw_single();  // no data: nothing
+    EXPECT_TRUE(counted.modes.empty());
+    m->nb_node = 6;
+    m->nb_frame = 4;
+    m->update();
+    for (INT32 f = 0; f < 3; f++) {
+        for (INT32 n = 1; n <= 6; n++) {
+            const FLOAT32 p[3] = {static_cast<FLOAT32>(n), static_cast<FLOAT32>(f), 0};
+            m->set_live_point(n, p);
+        }
+        m->update();
+    }
+    // Nodes 2 to 5 from start 5 and end 2; resolution 0: one sample each.
+    m->draw_node_start = 5;
+    m->draw_node_end = 2;
+    m->draw_paths();
+    ASSERT_EQ(counted.modes.size(), 4u);
+    for (size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(counted.modes[i], (GLenum)GL_LINE_STRIP);
+        EXPECT_EQ(counted.vertices[i], 1);
+        EXPECT_FLOAT_EQ(counted.points[i][0], 2.f + static_cast<FLOAT32>(i));
+    }
+    // Resolution 1 over a window of width 1: one sample per frame (and the end).
+    counted = {};
+    m->draw_path_resolution = 1;
+    m->draw_paths();
+    EXPECT_EQ(counted.vertices[0], 5);
+    // An empty segment table: one line of length 0 at node 1.
+    counted = {};
+    m->segments.count = 0;
+    m->draw_segment_start = m->draw_segment_end = 1;
+    m->draw_segments();
+    ASSERT_EQ(counted.modes.size(), 1u);
+    EXPECT_EQ(counted.modes[0], (GLenum)GL_LINES);
+    ASSERT_EQ(counted.vertices[0], 2);
+    EXPECT_FLOAT_EQ(counted.points[0][0], 1.f);
+    EXPECT_FLOAT_EQ(counted.points[0][3], 1.f);
+    delete m;
+    qgl::table = saved;
+}
+
+}  // namespace
