@@ -61,6 +61,18 @@ void hue_wheel(FLOAT32 h, UINT8* px) {
         255);
 }
 
+// The kept window of a frame: the whole frame, or the side clips as
+// fractions of its size, each bounded by the frame.
+void clip_window(const kinect_depth_params& p, INT32 width, INT32 height, INT32& x0, INT32& x1, INT32& y0,
+                 INT32& y1) {
+    if (!p.clip_side)
+        return;
+    x0 = std::clamp(static_cast<INT32>(width * p.clip_left), 0, width);
+    x1 = std::clamp(static_cast<INT32>(width * p.clip_right), 0, width);
+    y0 = std::clamp(static_cast<INT32>(height * p.clip_bottom), 0, height);
+    y1 = std::clamp(static_cast<INT32>(height * p.clip_top), 0, height);
+}
+
 }  // namespace
 
 kinect_depth_range kinect_depth_range_of(FLOAT64 raw_min, FLOAT64 raw_max, FLOAT64 span) {
@@ -97,12 +109,7 @@ void k2_do_depth(const kinect_depth_params& p, const UINT16* depth, INT32 width,
     const FLOAT64 k17 = span > 0 ? 65535.9999 / span : 0.0;
 
     INT32 x0 = 0, x1 = width, y0 = 0, y1 = height;
-    if (p.clip_side) {
-        x0 = std::clamp(static_cast<INT32>(width * p.clip_left), 0, width);
-        x1 = std::clamp(static_cast<INT32>(width * p.clip_right), 0, width);
-        y0 = std::clamp(static_cast<INT32>(height * p.clip_bottom), 0, height);
-        y1 = std::clamp(static_cast<INT32>(height * p.clip_top), 0, height);
-    }
+    clip_window(p, width, height, x0, x1, y0, y1);
     for (INT32 y = 0; y < height; ++y) {
         UINT8* row = out + static_cast<size_t>(y) * row_bytes;
         if (y < y0 || y >= y1 || x0 >= x1) {
@@ -232,12 +239,7 @@ void k1_do_depth(const kinect_depth_params& p, const UINT16* packed, const UINT3
     colour_bytes(p.far_colour, p.far_grey, far_c);
     const bool use_extended = extended && (type == KINECT_DEPTH_WUX || type == KINECT_DEPTH_Z_GREY8);
     INT32 x0 = 0, x1 = width, y0 = 0, y1 = height;
-    if (p.clip_side) {
-        x0 = std::clamp(static_cast<INT32>(width * p.clip_left), 0, width);
-        x1 = std::clamp(static_cast<INT32>(width * p.clip_right), 0, width);
-        y0 = std::clamp(static_cast<INT32>(height * p.clip_bottom), 0, height);
-        y1 = std::clamp(static_cast<INT32>(height * p.clip_top), 0, height);
-    }
+    clip_window(p, width, height, x0, x1, y0, y1);
     for (INT32 y = 0; y < height; ++y) {
         UINT8* row = out + static_cast<size_t>(y) * row_bytes;
         if (y < y0 || y >= y1 || x0 >= x1) {

@@ -312,10 +312,13 @@ bool net_boids_receive(c_net_buf_obj& buffer, net_boid_receivers& receivers, std
 
 namespace {
 
-void blob_net_attach(c_bdd_blob& module)
+// A module's network buffer and its set of receivers, made together (both
+// null when memory runs out) and freed together.
+template <class M, class R>
+void module_net_attach(M& module)
 {
     module.net = new (std::nothrow) c_net_buf_obj();
-    module.senders = new (std::nothrow) net_blob_receivers();
+    module.senders = new (std::nothrow) R();
     if (module.net == nullptr || module.senders == nullptr) {
         delete module.net;
         delete module.senders;
@@ -324,12 +327,23 @@ void blob_net_attach(c_bdd_blob& module)
     }
 }
 
-void blob_net_release(c_bdd_blob& module)
+template <class M>
+void module_net_release(M& module)
 {
     delete module.senders;
     delete module.net;
     module.senders = nullptr;
     module.net = nullptr;
+}
+
+void blob_net_attach(c_bdd_blob& module)
+{
+    module_net_attach<c_bdd_blob, net_blob_receivers>(module);
+}
+
+void blob_net_release(c_bdd_blob& module)
+{
+    module_net_release(module);
 }
 
 INT32 blob_net_turn(c_bdd_blob& module)
@@ -354,22 +368,12 @@ INT32 blob_net_turn(c_bdd_blob& module)
 
 void boid_net_attach(c_bdd_boid& module)
 {
-    module.net = new (std::nothrow) c_net_buf_obj();
-    module.senders = new (std::nothrow) net_boid_receivers();
-    if (module.net == nullptr || module.senders == nullptr) {
-        delete module.net;
-        delete module.senders;
-        module.net = nullptr;
-        module.senders = nullptr;
-    }
+    module_net_attach<c_bdd_boid, net_boid_receivers>(module);
 }
 
 void boid_net_release(c_bdd_boid& module)
 {
-    delete module.senders;
-    delete module.net;
-    module.senders = nullptr;
-    module.net = nullptr;
+    module_net_release(module);
 }
 
 bool boid_hub_running()
