@@ -37,6 +37,7 @@
 #include "object/bind.h"
 #include "object/cpu.h"
 #include "object/factory.h"
+#include "object/obj.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_file.h"
@@ -416,6 +417,8 @@ void free_all()
     window_geometry_release();
     delete_objects_left();
     c_obj_ui::class_dealloc(false);
+    // The nodes given back to the pool by the objects above.
+    c_node::pool_release();
     readers_free_all();
     save_buffers_free_all();
     fname_stack_reset();
