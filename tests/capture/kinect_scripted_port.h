@@ -72,7 +72,8 @@ public:
             return 0;
         std::vector<UINT8> r = replies.front();
         replies.pop_front();
-        std::memcpy(data, r.data(), std::min<size_t>(r.size(), size));
+        if (!r.empty())
+            std::memcpy(data, r.data(), std::min<size_t>(r.size(), size));
         return static_cast<INT32>(r.size());
     }
     void* iso_setup(void*, UINT8) override { return new int(0); }
@@ -90,7 +91,9 @@ public:
         if (!feed.empty()) {
             auto [bytes, rc] = feed.front();
             feed.pop_front();
-            std::memcpy(submitted[c], bytes.data(), bytes.size());
+            // A reply of no bytes (a bare status) copies nothing.
+            if (!bytes.empty())
+                std::memcpy(submitted[c], bytes.data(), bytes.size());
             return rc;
         }
         if (cv.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return cancelled[c]; }))
