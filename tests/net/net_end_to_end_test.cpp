@@ -68,11 +68,12 @@ TEST(NetEndToEnd, TheProgramTakesBlocksSentToItsLink)
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
 
-    // The link is up once its socket is made.
+    // The link is up once its socket is made and its receiving thread has
+    // said it started (that line may follow the socket's).
     std::string text;
     wait_until(quorvel, 60, [&] {
         text = read_text(log);
-        return udp_port_in_log(text) != 0;
+        return udp_port_in_log(text) != 0 && text.find("THREAD Net receive_broadcast started") != std::string::npos;
     });
     const UINT16 port = (UINT16)udp_port_in_log(text);
     ASSERT_NE(port, 0) << text;
