@@ -226,13 +226,21 @@ TEST_F(ImageSequence, LoaderThreadDeliversWhilePlaying)
     p.set_tex_video(some_texture());
     ASSERT_TRUE(p.open(at("shot_0001.png").c_str()));
     p._buffer->set_image_nb(p._size_x.load(), p._size_y.load(), p._format_dst.load(), 2);
-    const INT32 start = p.get_image_index();
-    for (INT32 frame = 1; frame <= 3; frame++) {
-        p._frame_wanted.store(frame);
+    // The loader delivers the series' first frame on its own once the series
+    // is open; that delivery may come before or after this point, so it is
+    // waited for before counting the frames asked below.
+    auto wait_index = [&p](INT32 at_least) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (p.get_image_index() < start + frame && std::chrono::steady_clock::now() < until)
+        while (p.get_image_index() < at_least && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_EQ(p.get_image_index(), start + frame);
+    };
+    wait_index(0);
+    const INT32 start = p.get_image_index();
+    ASSERT_GE(start, 0);
+    for (INT32 step = 1; step <= 3; step++) {
+        p._frame_wanted.store(1 + step);
+        wait_index(start + step);
+        EXPECT_EQ(p.get_image_index(), start + step);
     }
 }
 
