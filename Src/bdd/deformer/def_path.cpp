@@ -69,6 +69,8 @@ void c_def_path::param_attach()
 void c_def_path::update()
 {
     if (bdd_name_symbo.len == 0) {
+        if (followed.obj != nullptr && _params.data != nullptr && _params.nb > NAME_ROW)
+            _params.get_param(NAME_ROW)->attach_obj(nullptr);
         followed.set(nullptr);
     } else if (!followed.still(bdd_name_symbo)) {
         c_obj_ui* found = find_bdd_by_name(this, bdd_name_symbo.c_str());

@@ -26,6 +26,7 @@
 #include "bdd/deformer/def_path.h"
 #include "bdd/deformer/def_uv.h"
 #include "bdd/geometry/bdd_field_gene.h"
+#include "bdd/geometry/bdd_grid.h"
 #include "bdd/object/bdd_tri.h"
 #include "bdd/point/bdd_blob.h"
 #include "common/case_folder.h"
@@ -426,6 +427,24 @@ TEST_F(FollowKinds, UvWrapsOntoTheSurface)
         EXPECT_EQ(probe.count("c_def_bdd_uv::update() found a bdd but this not a bdd_uv"), 1);
     }
     EXPECT_EQ(d->source(), grid);
+}
+
+// A surface class without its own point at (u, v): the origin, and the
+// base's line once for the object, then counted.
+TEST_F(FollowKinds, UvOverASurfaceWithoutPointsFromUv)
+{
+    module_named<c_bdd_grid>("plain");
+    auto* d = made<c_def_bdd_uv>();
+    d->src_name.set("plain");
+    d->update();
+    ASSERT_NE(d->source(), nullptr);
+    const FLOAT32 in[15] = {0.1f, 0.2f, 1, 0.3f, 0.4f, 1, 0.5f, 0.6f, 1, 0.7f, 0.8f, 1, 0.9f, 1, 1};
+    FLOAT32 out[15];
+    print_probe probe;
+    d->apply(in, out, 5);
+    for (INT32 k = 0; k < 15; k++)
+        EXPECT_EQ(out[k], 0.f) << k;
+    EXPECT_EQ(probe.count("method c_bdd_uv::get_point_from_uv() not implemented"), 1);
 }
 
 TEST_F(FollowKinds, UvRevealLocatesGridCells)
