@@ -107,7 +107,9 @@ void c_def_bdd_blob::update()
     eff_scale_u = scale_factor * scale_u;
     eff_scale_v = scale_factor * scale_v;
     eff_scale_axe = scale_factor * scale_axe;
-    ready = eff_scale_u != 0 && eff_scale_v != 0 && def_cyclic_pair(axe_src, axis_u, axis_v);
+    ready = eff_scale_u != 0 && eff_scale_v != 0;
+    if (ready)
+        def_cyclic_pair(axe_src, axis_u, axis_v);  // a value that is not an axis keeps the pair
 }
 
 void c_def_bdd_blob::apply(const FLOAT32* src_points, FLOAT32* dst, INT32 count)
