@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/clock.h"
 #include "base/o_str.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_class_branch.h"
 #include "draw/shapes.h"
 #include "files/file.h"
@@ -403,9 +405,28 @@ void c_bdd::save_obj_vertices(FILE* file, const FLOAT32* xyz, INT32 count)
 
 // ------------------------------------------------------------ operations
 
+namespace {
+
+// A caller may ask a missing method once per point: the line is printed
+// once per method and object, then counted.
+c_print_repeat& not_implemented_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+void tell_not_implemented(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    ::print_error("(repeated %d times)", repeats);
+}
+
+}  // namespace
+
 void c_bdd::not_implemented(C_PCHAR name)
 {
-    print_error("method %s() not implemented", name);
+    const std::string site = std::string(name) + " " + std::to_string(_id);
+    if (not_implemented_repeat().admit(site, tell_not_implemented))
+        print_error("method %s() not implemented", name);
 }
 
 void c_bdd::update()

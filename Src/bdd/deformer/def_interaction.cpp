@@ -1,16 +1,21 @@
 // The distance-field and wall-interaction deformers (def_interaction.h):
-// factories, parameter tables, the wall placement, the wall distance and the
-// people registered at the walls. View thread only.
+// factories, parameter tables, the sources of the field, the wall placement,
+// the wall distance, the people registered at the walls, and the pushes.
 #include "bdd/deformer/def_interaction.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
 
+#include "base/mem.h"
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
-#include "bdd/deformer/deformer.h"
+#include "bdd/geometry/bdd_field_gene.h"
 #include "object/factory.h"
+#include "object/obj_ref.h"
+#include "object/param.h"
 
 namespace {
 
@@ -52,6 +57,16 @@ static_assert(std::size(distance_params) == c_def_distance_field::PARAM_NB, "one
 const c_param_def wall_params[] = {WALL_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(wall_params) == c_def_wall_interaction::PARAM_NB, "one row per parameter");
 
+constexpr INT32 SOURCE_ROW = 7;  // bdd_src_01; the other three follow
+
+// v over its length; a zero vector stays zero.
+void unit(FLOAT32* v)
+{
+    const FLOAT32 len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (len != 0)
+        for (INT32 a = 0; a < 3; ++a)
+            v[a] /= len;
+}
 
 }  // namespace
 
@@ -64,7 +79,7 @@ c_factory_base* c_def_distance_field::get_factory()
     return &factory;
 }
 
-c_def_distance_field::c_def_distance_field(c_factory_base* factory) : c_obj_ui(factory)
+c_def_distance_field::c_def_distance_field(c_factory_base* factory) : c_deformer(factory)
 {
     init_name_with("DistanceField");
     param_init_with(distance_params, PARAM_NB);
@@ -78,6 +93,80 @@ void c_def_distance_field::param_attach()
         return;
     void* const values[] = {DISTANCE_ROWS(DEF_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
+    for (INT32 k = 0; k < 4 && SOURCE_ROW + k < _params.nb; ++k)
+        _params.get_param(SOURCE_ROW + k)->attach_obj(src[k]);
+}
+
+void c_def_distance_field::update()
+{
+    ready = false;
+    for (INT32 k = 0; k < 4; ++k) {
+        // Only a field generator can be a source: another object of the name
+        // is passed over.
+        c_obj_ui* found = src_name[k].len == 0
+                              ? nullptr
+                              : obj_find_by_class_and_name_symbo("bdd_field_gene", src_name[k].c_str());
+        auto* field = static_cast<c_bdd_field_gene*>(found);
+        if (field != src[k] && _params.data != nullptr && SOURCE_ROW + k < _params.nb)
+            _params.get_param(SOURCE_ROW + k)->attach_obj(field);
+        src[k] = field;
+        src_usable[k] = field != nullptr && field->cells != nullptr;
+        ready = ready || src_usable[k];
+    }
+}
+
+void c_def_distance_field::apply(const FLOAT32* src_points, FLOAT32* dst, INT32 count)
+{
+    const FLOAT32 l2 = fish_length * fish_length;
+    const FLOAT32 inner_min = static_cast<FLOAT32>(1.2 * 0.1);
+    for (INT32 i = 0; i < count; ++i) {
+        const FLOAT32* p = src_points + 3 * static_cast<INT64>(i);
+        FLOAT32* o = dst + 3 * static_cast<INT64>(i);
+        const c_bdd_field_gene* field = nullptr;
+        FLOAT32 d = 0;
+        for (INT32 k = 0; k < 4 && field == nullptr; ++k) {
+            const c_bdd_field_gene* f = src[k];
+            if (!src_usable[k])
+                continue;
+            bool inside = true;
+            for (INT32 a = 0; a < 3 && inside; ++a)
+                inside = f->origin[a] <= p[a] && p[a] <= f->origin[a] + f->size[a];
+            if (!inside)
+                continue;
+            const FLOAT32 at = f->get_distance(p);
+            if (at < FLT_MAX)
+                field = f, d = at;
+        }
+        const FLOAT32 P[3] = {p[0], p[1], p[2]};
+        if (field == nullptr) {
+            o[0] = P[0], o[1] = P[1], o[2] = P[2];
+            continue;
+        }
+        const FLOAT32 reach = l2 * max_scaling;
+        const FLOAT32 inner = std::max(inner_min, l2 * min_scaling);
+        FLOAT32 g[3];
+        field->get_gradient(P, g);
+        FLOAT32 v = 0;
+        if (d > reach)
+            v = 0;
+        else if (d >= inner)
+            v = d * std::pow((reach - d) / std::max(reach - inner, 0.1f), decay_factor);
+        else
+            v = scale;
+        FLOAT32 dir[3] = {g[0], g[1], g[2]};
+        if (v != 0 && tangent_ratio != 0) {
+            FLOAT32 t[3] = {-g[2], 0, g[0]};
+            if (P[2] > 0)
+                t[0] = g[2], t[2] = -g[0];
+            unit(dir);
+            unit(t);
+            for (INT32 a = 0; a < 3; ++a)
+                dir[a] = (1 - tangent_ratio) * dir[a] + tangent_ratio * t[a];
+        }
+        unit(dir);
+        for (INT32 a = 0; a < 3; ++a)
+            o[a] = P[a] + v * dir[a];
+    }
 }
 
 // ------------------------------------------------------------ walls
@@ -107,7 +196,30 @@ c_factory_base* c_def_wall_interaction::get_factory()
     return &factory;
 }
 
-c_def_wall_interaction::c_def_wall_interaction(c_factory_base* factory) : c_obj_ui(factory)
+bool st_wall::covers(const FLOAT32* p) const
+{
+    if (end[2] > 0 ? !(p[2] > 0) : !(p[2] < 0))
+        return false;
+    return start[0] <= p[0] && p[0] <= end[0];
+}
+
+FLOAT32 st_wall::distance_to_human(const FLOAT32* p) const
+{
+    if (value == 0 || !covers(p))
+        return FLT_MAX;
+    const INT32 a = is_end_wall() ? 1 : 0, b = is_end_wall() ? 2 : 1;
+    const FLOAT32 da = p[a] - human[a], db = p[b] - human[b];
+    return std::sqrt(da * da + db * db);
+}
+
+void st_wall::push_centre(FLOAT32 height, FLOAT32* out) const
+{
+    out[0] = human[0];
+    out[1] = height;
+    out[2] = is_end_wall() ? -HALF_WIDTH : HALF_WIDTH;
+}
+
+c_def_wall_interaction::c_def_wall_interaction(c_factory_base* factory) : c_deformer(factory)
 {
     init_name_with("WallInteraction");
     param_init_with(wall_params, PARAM_NB);
@@ -124,9 +236,59 @@ c_def_wall_interaction::c_def_wall_interaction(c_factory_base* factory) : c_obj_
     e.start[0] = e.end[0] = END_X;
     e.start[2] = -HALF_WIDTH;
     e.end[2] = HALF_WIDTH;
+    wall_list = static_cast<st_wall**>(mem::malloc(sizeof(st_wall*) * WALL_NB, "MALLOC"));
+    if (wall_list != nullptr)
+        for (INT32 i = 0; i < WALL_NB; ++i)
+            wall_list[i] = &walls[i];
 }
 
-c_def_wall_interaction::~c_def_wall_interaction() = default;
+c_def_wall_interaction::~c_def_wall_interaction()
+{
+    mem::free(wall_list, "MALLOC");
+}
+
+FLOAT32 c_def_wall_interaction::influence(const st_wall& w, const FLOAT32* p) const
+{
+    const FLOAT32 m = w.distance_to_human(p);
+    const FLOAT64 hz = w.human[2];
+    const FLOAT32 k = static_cast<FLOAT32>(std::fmin(std::fabs(hz - 3.9975), std::fabs(hz + 3.9975)));
+    const FLOAT32 r = min_radius + (max_radius - min_radius) * (1 - k / interaction_dist);
+    if (m > r)
+        return 0;
+    if (m >= 0.33f * r) {
+        const FLOAT64 base = (r - m) / std::max(r - 0.33f * r, 0.1f);
+        const FLOAT64 exponent = (3.9975 - std::fabs(hz)) * static_cast<FLOAT64>(decay_factor);
+        return static_cast<FLOAT32>(static_cast<FLOAT64>(scale) * std::pow(base, exponent));
+    }
+    return scale;
+}
+
+void c_def_wall_interaction::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
+{
+    for (INT32 i = 0; i < count; ++i) {
+        const FLOAT32* p = src + 3 * static_cast<INT64>(i);
+        FLOAT32* o = dst + 3 * static_cast<INT64>(i);
+        const FLOAT32 P[3] = {p[0], p[1], p[2]};
+        FLOAT32 d[3] = {P[0], P[1], P[2]};
+        for (INT32 k = 0; k < WALL_NB && wall_list != nullptr; ++k) {
+            const st_wall& w = *wall_list[k];
+            if (!w.covers(P))
+                continue;
+            const FLOAT32 e = influence(w, P);
+            if (!(e > 0))
+                continue;
+            FLOAT32 c[3];
+            w.push_centre(sphere_height, c);
+            FLOAT32 dir[3] = {(P[0] - c[0]) * flatten_ratio_x, (P[1] - c[1]) * flatten_ratio_y,
+                              (P[2] - c[2]) * flatten_ratio_z};
+            unit(dir);
+            for (INT32 a = 0; a < 3; ++a)
+                d[a] = P[a] + e * dir[a];
+            break;
+        }
+        o[0] = d[0], o[1] = d[1], o[2] = d[2];
+    }
+}
 
 void c_def_wall_interaction::param_attach()
 {
@@ -144,8 +306,8 @@ C_PCHAR c_def_wall_interaction::wall_label(INT32 i)
 
 void c_def_wall_interaction::add_human(const FLOAT32* position, FLOAT32 weight)
 {
-    for (st_wall& w : walls)
-        if (wall_distance(w, position) < interaction_dist) {
+    for (INT32 k = 0; k < WALL_NB && wall_list != nullptr; ++k)
+        if (st_wall& w = *wall_list[k]; wall_distance(w, position) < interaction_dist) {
             for (INT32 a = 0; a < 3; ++a)
                 w.human[a] = position[a];
             w.value = weight;
@@ -154,7 +316,8 @@ void c_def_wall_interaction::add_human(const FLOAT32* position, FLOAT32 weight)
 
 void c_def_wall_interaction::reset_walls()
 {
-    for (st_wall& w : walls) {
+    for (INT32 k = 0; k < WALL_NB && wall_list != nullptr; ++k) {
+        st_wall& w = *wall_list[k];
         w.value = 0;
         w.human[0] = w.human[1] = w.human[2] = 0;
     }
@@ -166,7 +329,9 @@ void c_def_wall_interaction::print_walls() const
         return;
     ::print_debug("Wall interaction:");
     for (INT32 i = 0; i < WALL_NB; ++i) {
-        const st_wall& w = walls[i];
+        if (wall_list == nullptr)
+            break;
+        const st_wall& w = *wall_list[i];
         if (i == END_WALL || w.value == 0)
             continue;
         ::print_debug("%s: (%f %f), %f", wall_label(i), (FLOAT64)w.human[0], (FLOAT64)w.human[2], (FLOAT64)w.value);

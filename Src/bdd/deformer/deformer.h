@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd_rows.h"
 #include "object/obj_ui.h"
@@ -38,6 +39,38 @@ public:
 
     bool ready = false;         // set by update when the deformer acts this frame
     bool add_to_source = true;  // kinds that honour it add their move to the source point
+};
+
+// Same length and same bytes.
+inline bool def_same_text(const o_str& a, const o_str& b)
+{
+    return a.len == b.len && std::memcmp(a.c_str(), b.c_str(), static_cast<size_t>(a.len)) == 0;
+}
+
+// A module a deformer follows by name: the object with the id it had when
+// found, so that a destroyed one is told apart (its table slot no longer
+// holds it, or its id changed) and never read. View thread.
+struct def_followed {
+    c_obj_ui* obj = nullptr;
+    UINT32 id = 0;
+
+    void set(c_obj_ui* o)
+    {
+        obj = o;
+        id = o != nullptr ? o->_id : 0;
+    }
+    // Null for an object destroyed since it was set (and then forgotten).
+    c_obj_ui* live()
+    {
+        if (obj != nullptr && (obj_table_get(id & OBJ_INDEX_MASK) != obj || obj->_id != id))
+            set(nullptr);
+        return obj;
+    }
+    // Live, still in the tree and bearing the name (same length and bytes).
+    bool still(const o_str& name)
+    {
+        return live() != nullptr && obj->_root != nullptr && def_same_text(obj->_name_symbo, name);
+    }
 };
 
 // The axes of a deformer: 0 X, 1 Y, 2 Z.

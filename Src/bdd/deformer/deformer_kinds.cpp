@@ -1,18 +1,23 @@
 // The registration of every deformer kind's factory (def_node.h), so that
 // the menus and the file loader know them before any deformer exists.
 // Start-up, main thread.
+#include "bdd/deformer/def_blob.h"
+#include "bdd/deformer/def_cartogram.h"
 #include "bdd/deformer/def_curve.h"
 #include "bdd/deformer/def_data.h"
 #include "bdd/deformer/def_fn.h"
 #include "bdd/deformer/def_image.h"
+#include "bdd/deformer/def_interpolate.h"
 #include "bdd/deformer/def_interaction.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/def_panoscope.h"
+#include "bdd/deformer/def_path.h"
 #include "bdd/deformer/def_repulsor.h"
 #include "bdd/deformer/def_sphere.h"
 #include "bdd/deformer/def_spin.h"
 #include "bdd/deformer/def_transform.h"
 #include "bdd/deformer/def_turb.h"
+#include "bdd/deformer/def_uv.h"
 #include "bdd/deformer/def_vortex.h"
 #include "bdd/deformer/def_water.h"
 #include "bdd/deformer/def_wave.h"
@@ -45,4 +50,10 @@ void deformer_factories()
     c_def_data::get_factory();
     c_def_image::get_factory();
     c_def_curve::get_factory();
+    c_def_path::get_factory();
+    c_def_interpolate::get_factory();
+    c_def_bdd_blob::get_factory();
+    c_def_blob::get_factory();
+    c_def_bdd_uv::get_factory();
+    c_def_cartogram::get_factory();
 }

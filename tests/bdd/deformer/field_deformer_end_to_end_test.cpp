@@ -49,14 +49,14 @@ struct kind_file {
 };
 
 const kind_file kinds[] = {
-    {"def_wave", "\tactive = ON ;\n\tLen = 2 ;\n\tHeight = 0.75 ;\n", "Height", "0.750", 22},
+    {"def_wave", "\tactive = ON ;\n\tLen = 2 ;\n\tHeight = 0.75 ;\n", "Height", "0.750", 28},
     {"def_turb", "\tactive = ON ;\n\tfn = \"FractalSum_Improved\" ;\n\tstrenght = 0.25 ;\n\tphase_speed = 0.5 ;\n",
-     "strenght", "0.250", 24},
-    {"def_vort", "\tfreq = 0.5 ;\n", "freq", "0.500", 19},
-    {"def_vortex", "\tpower = 0.75 ;\n", "power", "0.750", 20},
-    {"def_repulsor", "\ttype = \"Spherical\" ;\n", "type", "2.000", 10},
-    {"def_panoscope", "\torigin_x = 0.25 ;\n", "origin_x", "0.250", 9},
-    {"def_nib", "\tspiral_radius = 0.5 ;\n", "spiral_radius", "0.500", 7},
+     "strenght", "0.250", 30},
+    {"def_vort", "\tfreq = 0.5 ;\n", "freq", "0.500", 25},
+    {"def_vortex", "\tpower = 0.75 ;\n", "power", "0.750", 26},
+    {"def_repulsor", "\ttype = \"Spherical\" ;\n", "type", "2.000", 16},
+    {"def_panoscope", "\torigin_x = 0.25 ;\n", "origin_x", "0.250", 14},
+    {"def_nib", "\tspiral_radius = 0.5 ;\n", "spiral_radius", "0.500", 12},
 };
 
 const char* const menu_labels[] = {"Deformer Wave", "Deformer_Turbulence", "Deformer Vort", "Deformer Vortex",
