@@ -17,6 +17,8 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_texture.h"
+#include "gol/tex/texturing.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/params.h"
@@ -383,6 +385,43 @@ TEST_F(BoidDrawing, CopiesByIdAlignedAlongTheLastMove)
     EXPECT_EQ(node.aligned, 3);
     EXPECT_EQ(node.plain, 0);
     EXPECT_NEAR(node.last_direction[0], 1, 1e-5) << "the flock moves along x";
+}
+
+std::vector<INT32> frames_bound;
+
+TEST_F(BoidDrawing, EachCopyTakesTheAnimationFrameOfItsId)
+{
+    flock(3);
+    ASSERT_NE(GOL::texture_unit_cur, nullptr);
+    c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+    ASSERT_NE(anim, nullptr);
+    anim->start = 0;
+    anim->stop = 9;
+    anim->compute_range();
+    anim->_active = 1;
+    anim->several = true;
+    anim->phase = 0.05f;
+    anim->step_per_element = 0.1f;  // several_step 1 over 10 frames
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    c_tex_anim::current = anim;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    frames_bound.clear();
+    bdd_layer_service.apply_tex_params_2d = [] { frames_bound.push_back(GOL::texture_unit_cur->bind_2d); };
+    node = {};
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = []() -> void* { return &node; };
+    const INT32 ids[3] = {3, 14, 27};
+    for (INT32 i = 0; i < 3; ++i)
+        m->boids.drawn[(size_t)i]->id = (1u << 24) | (UINT32)ids[i];
+    m->draw_multiple();
+    c_tex_anim::current = saved_current;
+    bdd_layer_service = saved_layer;
+    ASSERT_EQ(frames_bound.size(), 3u);
+    for (INT32 i = 0; i < 3; ++i)
+        EXPECT_EQ(frames_bound[(size_t)i], anim->frame_at(0.05f + 0.1f * (FLOAT32)ids[i])) << ids[i];
+    EXPECT_EQ(frames_bound[0], 3);
+    EXPECT_EQ(frames_bound[1], 4);
+    delete anim;
 }
 
 TEST_F(BoidDrawing, DeformerLinkShowsTheNodeOfTheLastUpdateWhileItLives)
