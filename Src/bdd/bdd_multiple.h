@@ -47,6 +47,9 @@ struct bdd_multiple_services {
     // The node's sizes and axis ("axe"); whether it orients copies.
     void (*sizes)(void* node, FLOAT32* sizes, INT32* axis) = nullptr;
     bool (*orients)(void* node) = nullptr;
+    // The node's "alignment" (0 "World", 1 "Normal", 2 "Normal_using_z",
+    // 3 "Normal_with_offset", ...).
+    INT32 (*alignment)(void* node) = nullptr;
     // After a copy: the instance index advances (wrapping between the
     // node's first and last), `index` grows; index_v too when asked.
     void (*next)(void* node, bool along_v) = nullptr;

@@ -13,6 +13,7 @@
 #include "bdd/bdd_uv.h"
 #include "bdd/curve/bdd_tree.h"
 #include "bdd/curve/curve_modules.h"
+#include "bdd/deformer/boid_deform_plug.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/geometry/fn_3d.h"
@@ -48,6 +49,7 @@
 #include "tree/app_object.h"
 #include "tree/clear_screen_plug.h"
 #include "tree/layer.h"
+#include "tree/mocap_group_plug.h"
 #include "tree/viewport.h"
 #include "files/ui_settings.h"
 #include "render/frame_pass.h"
@@ -266,6 +268,7 @@ void plug_multiple_services()
         *axis = n->axe;
     };
     m.orients = [](void* node) { return as_multiple(node)->alignment != 0; };
+    m.alignment = [](void* node) { return as_multiple(node)->alignment; };
     m.next = [](void* node, bool along_v) {
         c_multiple* n = as_multiple(node);
         ++n->index;
@@ -467,6 +470,8 @@ void bdd_plug()
     mocap_kinect_plug();
     deformer_factories();
     plug_boid_services();
+    boid_deform_plug();
+    mocap_group_plug();
     // The sound visualisation module reads the first data grid's numbers.
     bdd_sound_source.grid_number = [](INT32 row, INT32 column, double* out) {
         const c_bdd_datagrid* grid = c_bdd_datagrid::slot(0);

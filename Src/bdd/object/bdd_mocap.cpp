@@ -15,6 +15,7 @@
 #include "bdd/bdd_factory.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/object/mocap_bvh.h"
+#include "bdd/object/mocap_groups.h"
 #include "capture/kinect_skeleton.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
@@ -432,6 +433,7 @@ void c_bdd_mocap::select_sequence(INT32 index)
 {
     if (index == sequence_index || index < 0 || index >= SEQUENCE_NB)
         return;
+    mocap_switch_sequence_groups(*this, sequence_index, index);
     sequence_index = index;
     sequence_cur = index;
     seq = &sequences[index];

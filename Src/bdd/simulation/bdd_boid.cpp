@@ -1,9 +1,9 @@
 // The boid module (c_bdd_boid in simulation_modules.h): its factory, its
 // parameter table of 264 rows and their binding, the group comments, the
 // per-frame update (storage, time step, restart, one-shot triggers, the
-// set's update, the draw positions), the drawing of the flock as points and
-// trails or as copies of the layer's multiple node, and the point access.
-// View thread only; the table is built before main.
+// set's update, the draw positions and the links they show), and the point
+// access; the drawing is bdd_boid_draw.cpp. View thread only; the table is
+// built before main.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +19,6 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/simulation/master_boid.h"
 #include "bdd/simulation/simulation_modules.h"
-#include "gol/core/gl_dispatch.h"
-#include "gol/core/gol_stack.h"
 
 namespace {
 
@@ -327,6 +325,7 @@ static_assert(std::size(boid_params) == c_bdd_boid::PARAM_NB, "one row per param
 BDD_CATALOGUE_FACTORY(c_bdd_boid, c_bdd_multiple, "bdd_boid", "Boid", "boid", "sub_menu=\"Point\";")
 
 bdd_boid_net_services bdd_boid_net_service;
+bdd_boid_deform_services bdd_boid_deform_service;
 
 c_bdd_boid::c_bdd_boid(c_factory_base* factory) : c_bdd_multiple(factory)
 {
@@ -368,7 +367,46 @@ void c_bdd_boid::param_attach()
     c_param* master = _params.get_param_by_name("master->");
     if (master != nullptr)
         master->attach_obj(c_master_boid::instance);
+    attach_links();
     write_group_comments();
+}
+
+namespace {
+
+// The object of an id while it lives.
+c_obj_ui* live_object(UINT32 id)
+{
+    if (id == 0 || !obj_id_is_live(id))
+        return nullptr;
+    c_obj_ui* o = obj_table_get(id & OBJ_INDEX_MASK);
+    return o != nullptr && o->_id == id ? o : nullptr;
+}
+
+// The object id of a deformer node as the deformation hooks give it.
+UINT32 deformer_object_id(void* node)
+{
+    const bdd_boid_deform_services& d = bdd_boid_deform_service;
+    c_obj_ui* o = node != nullptr && d.node_object != nullptr ? d.node_object(node) : nullptr;
+    return o != nullptr ? o->_id : 0;
+}
+
+}  // namespace
+
+void c_bdd_boid::attach_links()
+{
+    // The ids are resolved here: a node or module destroyed since the
+    // update leaves its link empty.
+    const struct {
+        C_PCHAR name;
+        UINT32 id;
+    } links[] = {
+        {"deformer->", deformer_id},
+        {"repulse_distance_field_deformer", field_deformer_id},
+        {"transfer_bdd_target", blob_target_id},
+    };
+    for (const auto& link : links)
+        if (c_param* p = _params.get_param_by_name(link.name))
+            p->attach_obj(live_object(link.id));
 }
 
 namespace {
@@ -517,6 +555,10 @@ void c_bdd_boid::finish_update()
     // deform_active asks for it (the set's position array as scratch).
     const meca_deform_services& deform = meca_deform_service;
     void* const node = deform.current != nullptr ? deform.current() : nullptr;
+    // The node seen, for the deformer-> link, and the one the repulsion
+    // field used.
+    deformer_id = deformer_object_id(node);
+    field_deformer_id = boids.repulse_field_on ? deformer_object_id(boids.repulse_field_node) : 0;
     const INT32 drawn_nb = std::min(boids.nb_draw, (INT32)boids.drawn.size());
     c_meca_obj::do_deform(boids.positions.data(), drawn_nb, boids.drawn.data(), deform_active ? node : nullptr,
                           scale_out[0], scale_out[1], scale_out[2], boids.parallel_used);
@@ -596,99 +638,6 @@ void c_bdd_boid::transfer_blobs_to(c_bdd* destination, C_PCHAR)
         const FLOAT32 y = transfer_center[1] + s * transfer_size[1] * b->pos_draw[1];
         destination->take_blob((INT32)b->id, x, y, x - half, x + half, y - half, y + half);
     }
-}
-
-namespace {
-
-// The squared-speed threshold of the drawing filter (-42: none).
-FLOAT32 speed_threshold(const c_bdd_boid& m)
-{
-    return m.draw_speed_min_active && m.draw_speed_min > 0 ? m.draw_speed_min * m.draw_speed_min : -42.f;
-}
-
-// Draws count vertices of the buffer (3 floats each) in the mode.
-void draw_buffer(GLenum mode, const std::vector<FLOAT32>& buffer, INT32 count)
-{
-    if (count <= 0)
-        return;
-    qgl::glEnableClientState(GL_VERTEX_ARRAY);
-    qgl::glVertexPointer(3, GL_FLOAT, 0, buffer.data());
-    qgl::glDrawArrays(mode, 0, count);
-    qgl::glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-}  // namespace
-
-void c_bdd_boid::draw_single()
-{
-    const INT32 n = std::min(boids.nb_draw, (INT32)boids.drawn.size());
-    if (n < 1)
-        return;
-    const FLOAT32 threshold = speed_threshold(*this);
-    static std::vector<FLOAT32> buffer;
-    if (draw_point) {
-        buffer.resize((size_t)n * 3);
-        INT32 k = 0;
-        for (INT32 i = 0; i < n; ++i) {
-            const c_boid* b = boids.drawn[(size_t)i];
-            if (!(b->speed_eff_sq > threshold))
-                continue;
-            std::copy(b->pos_draw, b->pos_draw + 3, buffer.begin() + 3 * k++);
-        }
-        draw_buffer(GL_POINTS, buffer, k);
-    }
-    if (draw_line) {
-        buffer.resize((size_t)n * 6);
-        INT32 k = 0;
-        for (INT32 i = 0; i < n; ++i) {
-            const c_boid* b = boids.drawn[(size_t)i];
-            if (!(b->speed_eff_sq > threshold))
-                continue;
-            std::copy(b->pos_draw_prev, b->pos_draw_prev + 3, buffer.begin() + 6 * k);
-            std::copy(b->pos_draw, b->pos_draw + 3, buffer.begin() + 6 * k + 3);
-            k++;
-        }
-        const GLboolean textured = qgl::glIsEnabled(GL_TEXTURE_2D);
-        if (textured)
-            qgl::glDisable(GL_TEXTURE_2D);
-        draw_buffer(GL_LINES, buffer, 2 * k);
-        if (textured)
-            qgl::glEnable(GL_TEXTURE_2D);
-    }
-}
-
-void c_bdd_boid::draw_normal_point(FLOAT32 length)
-{
-    const INT32 n = std::min(boids.nb_draw, (INT32)boids.drawn.size());
-    if (n < 1)
-        return;
-    static std::vector<FLOAT32> buffer;
-    buffer.resize((size_t)n * 6);
-    for (INT32 i = 0; i < n; ++i) {
-        const c_boid* b = boids.drawn[(size_t)i];
-        FLOAT32* out = buffer.data() + 6 * (size_t)i;
-        for (INT32 a = 0; a < 3; ++a) {
-            out[a] = b->pos_draw[a];
-            out[3 + a] = b->pos_draw[a] + length * scale_out[a] * b->speed[a];
-        }
-    }
-    draw_buffer(GL_LINES, buffer, 2 * n);
-}
-
-void c_bdd_boid::draw_multiple()
-{
-    const INT32 n = std::min(boids.nb_draw, (INT32)boids.drawn.size());
-    if (n < 1)
-        return;
-    const FLOAT32 threshold = speed_threshold(*this);
-    std::vector<FLOAT32> points;
-    points.reserve((size_t)n * 3);
-    for (INT32 i = 0; i < n; ++i) {
-        const c_boid* b = boids.drawn[(size_t)i];
-        if (b->speed_eff_sq > threshold)
-            points.insert(points.end(), b->pos_draw, b->pos_draw + 3);
-    }
-    draw_copies(points.data(), (INT32)(points.size() / 3));
 }
 
 FLOAT32* c_bdd_boid::get_point_pt(INT32 index)

@@ -123,6 +123,16 @@ struct bdd_boid_net_services {
 };
 extern bdd_boid_net_services bdd_boid_net_service;
 
+// The deformer folder's side of the boid modules (it sits above this one
+// and sets this at start): the tree object of a deformer node as the
+// moving objects' deformation hooks hand it out (meca_deform_service), which
+// the links deformer-> and repulse_distance_field_deformer show. While it
+// is null the links stay empty.
+struct bdd_boid_deform_services {
+    c_obj_ui* (*node_object)(void* node) = nullptr;
+};
+extern bdd_boid_deform_services bdd_boid_deform_service;
+
 // The boid module: one boid set with its 263 parameters, the time step of
 // each frame, the restart and the one-shot birth and death triggers, the
 // draw positions (scaled), the drawing of the flock, and the point access.
@@ -136,10 +146,32 @@ public:
     void reset() override { restart_trig = true; }
     void alloc() override;
     void dealloc() override;
+    // Forces (before or after), circles, points and trails of the drawn
+    // boids; nothing at all while none is drawn.
     void draw_single() override;
+    // One copy of the layer's multiple node per drawn boid passing the
+    // speed filter: its instance and texture frame chosen by the boid's id,
+    // oriented along its last move when the node aligns on a normal.
     void draw_multiple() override;
     // One line per drawn boid along its speed, length times the speed.
     void draw_normal_point(FLOAT32 length) override;
+    // The simulation's shapes as wire frames: target, living box, the
+    // boids' boxes, repulsion lines and circles, the contact net, flocking
+    // and steering lines.
+    void draw_forces();
+    // An ellipse of diameter x output scale around every drawn boid, in the
+    // drawing plane.
+    void draw_circles();
+    // The contact pairs of the last update, faded by their ratio.
+    void draw_net();
+    // A drawn boid's frame for an aligned copy: the unit direction of its
+    // last move (zero when it did not move) and two unit vectors a, b
+    // perpendicular to it, by the multiple node's alignment (1 "Normal":
+    // b in the xz plane; else b in the xy plane).
+    static void move_frame(const c_boid* boid, INT32 alignment, FLOAT32 direction[3], FLOAT32 a[3], FLOAT32 b[3]);
+    // The link rows deformer->, repulse_distance_field_deformer and
+    // transfer_bdd_target attached to what they show (or cleared).
+    void attach_links();
     INT32 get_point_nb() override { return (INT32)boids.living.size(); }
     FLOAT32* get_point_pt(INT32 index) override;
     bool set_point(INT32 index, const FLOAT32* xyz) override;
@@ -221,6 +253,9 @@ public:
     FLOAT32 scale_out[3] = {1, 1, 1};
     bool net_draw = false;        // the contact net is drawn this frame
     UINT32 blob_target_id = 0;    // object id of the blob module; 0 when none
+    // Object ids of the deformer node of the last update and of the one the
+    // set's repulsion field used; 0 when none.
+    UINT32 deformer_id = 0, field_deformer_id = 0;
     bool net_send_on = false, net_receive_on = false;  // this frame's activity
     c_net_buf_obj* net = nullptr;
     bdd_boid_senders* senders = nullptr;

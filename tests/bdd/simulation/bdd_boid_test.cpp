@@ -330,6 +330,7 @@ void APIENTRY count_arrays(GLenum mode, GLint, GLsizei n)
 void APIENTRY count_pointer(GLint, GLenum, GLsizei, const GLvoid*) {}
 void APIENTRY count_client(GLenum) {}
 GLboolean APIENTRY count_is_enabled(GLenum) { return GL_FALSE; }
+void APIENTRY count_normal(const GLfloat*) {}
 
 class BoidModuleDraw : public BoidModule {
 protected:
@@ -344,6 +345,7 @@ protected:
         qgl::table.glEnableClientState = &count_client;
         qgl::table.glDisableClientState = &count_client;
         qgl::table.glIsEnabled = &count_is_enabled;
+        qgl::table.glNormal3fv = &count_normal;
         counted = {};
     }
     void TearDown() override
