@@ -91,6 +91,17 @@ void c_bdd_tex2d::set_text(const o_str* source)
     text.set_n(source->data, source->len, source->line_count);
 }
 
+void c_bdd_tex2d::place(INT32 axe, const FLOAT32 origin[3], const FLOAT32 scale[3], const FLOAT32 xy[2],
+                        FLOAT32 out[3])
+{
+    static const INT32 planes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    const INT32 k = axe >= 0 && axe <= 2 ? axe : 2;
+    const INT32 a = planes[k][0], b = planes[k][1];
+    out[0] = origin[0], out[1] = origin[1], out[2] = origin[2];
+    out[a] = scale[0] * xy[0] + origin[a];
+    out[b] = scale[1] * xy[1] + origin[b];
+}
+
 const FLOAT32* c_bdd_tex2d::placement(INT32 i) const
 {
     return placements && i >= 0 && i < capacity ? placements + 3 * i : nullptr;
@@ -127,17 +138,9 @@ void c_bdd_tex2d::update()
         // The inputs: the line font's pen before each byte (after the last
         // for the closing entry).
         text_pen_positions(text.c_str(), n - 1, type == WUX_LINE ? 0 : 1, inputs);
-        static const INT32 planes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
-        const INT32 a = planes[axe >= 0 && axe <= 2 ? axe : 2][0];
-        const INT32 b = planes[axe >= 0 && axe <= 2 ? axe : 2][1];
         const FLOAT32 origin[3] = {origin_x, origin_y, origin_z};
-        for (INT32 i = 0; i < n; i++) {
-            FLOAT32* p = points + 3 * i;
-            const FLOAT32 x = inputs[2 * i], y = inputs[2 * i + 1];
-            p[0] = origin[0], p[1] = origin[1], p[2] = origin[2];
-            p[a] = scale[0] * x + origin[a];
-            p[b] = scale[1] * y + origin[b];
-        }
+        for (INT32 i = 0; i < n; i++)
+            place(axe, origin, scale, inputs + 2 * i, points + 3 * i);
         if (bdd_layer_service.deform)
             deformed = bdd_layer_service.deform(inputs, points, n);
     }

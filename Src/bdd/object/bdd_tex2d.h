@@ -27,6 +27,11 @@ public:
     // Copies a string into the text; null or empty empties it.
     void set_text(const o_str* source);
 
+    // A 2D input in the text plane of an axis (0 X, 1 Y, 2 Z) into 3D: the
+    // plane's first component scale[0] x xy[0], its second scale[1] x
+    // xy[1], both plus the origin's; the axis component the origin's.
+    static void place(INT32 axe, const FLOAT32 origin[3], const FLOAT32 scale[3], const FLOAT32 xy[2],
+                      FLOAT32 out[3]);
     // The undeformed placement of entry i (xyz), and the deformed one; null
     // outside 0 .. capacity - 1.
     const FLOAT32* placement(INT32 i) const;
