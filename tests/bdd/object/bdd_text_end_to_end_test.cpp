@@ -4,12 +4,16 @@
 // generate_trig with generate_index 7: the generator gen07 of the user's
 // "generate" folder prints two lines, which become the module's text; its
 // width turns positive and the text's pixels light the window right of and
-// below the origin, where nothing was drawn before. A double Escape quits
-// with status 0.
+// below the origin, where nothing was drawn before. A second show names a
+// distance-field font (a ".json" description with its page image) in the
+// font bank: the module, left at type "FONT_TEXTURE", draws "ab" as a
+// distance-field text centred on the origin. A double Escape quits with
+// status 0.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,98 @@ TEST(BddTextEndToEnd, GeneratedTwoLinesBecomeTheTextAndAreDrawn)
     EXPECT_EQ(count_of(text, "FTGL : Failed to open font"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 10)) << "did not end after the quit\n" << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// An uncompressed 32-bit TGA of one colour.
+std::string tga_white(int width, int height)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = static_cast<char>(width & 255), t[13] = static_cast<char>(width >> 8);
+    t[14] = static_cast<char>(height & 255), t[15] = static_cast<char>(height >> 8);
+    t[16] = 32;
+    t[17] = 8;
+    t += std::string(static_cast<size_t>(width) * height * 4, static_cast<char>(255));
+    return t;
+}
+
+TEST(BddTextEndToEnd, AJsonFontDrawsAsDistanceFieldWhateverTheType)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string fonts = folder.path() + "/fonts";
+    write_text(fonts + "/page0.tga", tga_white(32, 16));
+    write_text(fonts + "/ab.json",
+               R"({"info": {"face": "AB", "size": 32.0, "Height": 20.0, "SpaceAdvance": 8.0},
+                  "common": {"base": 16, "scaleW": 32, "scaleH": 16},
+                  "pages": [{"filename": "page0.tga", "scaleW": 32, "scaleH": 16}],
+                  "chars": [{"id": 97, "x": 0, "y": 0, "width": 16, "height": 16, "xadvance": 16.0},
+                            {"id": 98, "x": 16, "y": 0, "width": 16, "height": 16, "xadvance": 16.0}]})");
+    write_text(user + "/default.font_bind",
+               "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + fonts + "/ab.json\" ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"EXTERNAL\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.ren",
+               "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\tdepth_test = \"ALWAYS\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/sdf.lua\" ;\n\t}\n");
+    write_text(user + "/sdf.lua",
+               "frames = (frames or 0) + 1\n"
+               "local function tx() return qvk.obj.get_from_top_by_class(\"bdd_text\") end\n"
+               "if frames == 5 then param.set(qvk.obj.get_from_top_by_class(\"layer\"), \"bdd\", \"Text 3D\") end\n"
+               "if frames == 15 then\n"
+               "  param.set(tx(), \"axe\", 2)\n"
+               "  param.set(tx(), \"alignment\", 1)\n"
+               "  param.set(tx(), \"alignment_vertical\", 1)\n"
+               "  param.set(tx(), \"text\", \"ab\")\n"
+               "end\n"
+               "if frames == 25 then\n"
+               "  qvk.print(\"E2E sdf type=\" .. param.get(tx(), \"type\") .. \" glyphs=\" ..\n"
+               "    param.get(tx(), \"font_char_count\") .. \" wide=\" .. tostring(param.get(tx(), \"width\") > 0))\n"
+               "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(display);
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E sdf", 60)) << tail_of(read_text(log));
+    std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "E2E sdf type=2 glyphs=2 wide=true"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "unable to open sdf json file"), 0) << tail_of(text);
+    const Window window = x.find_program_window();
+    ASSERT_NE(window, 0u);
+    // The two glyphs, 0.8 x 0.4 units, about the middle; nothing far from it.
+    int w = 0, h = 0;
+    std::vector<unsigned long> image;
+    auto at = [&](double ux, double uy) {
+        const double unit = h / (2 * 3.33 * std::tan(3.14159265358979323846 / 6));
+        const size_t px = static_cast<size_t>(std::lround(w / 2.0 + ux * unit));
+        const size_t py = static_cast<size_t>(std::lround(h / 2.0 - uy * unit));
+        return image[py * static_cast<size_t>(w) + px] & 0xffffff;
+    };
+    ASSERT_TRUE(wait_until(quorvel, 10, [&] {
+        image = x.pixels(window, w, h);
+        return !image.empty() && at(0.2, 0) != 0;
+    })) << tail_of(read_text(log));
+    EXPECT_NE(at(-0.2, 0), 0ul) << "the first glyph";
+    EXPECT_NE(at(0.2, 0.1), 0ul) << "the second glyph";
+    EXPECT_EQ(at(0.7, 0), 0ul) << "right of the text";
+    EXPECT_EQ(at(0, 0.5), 0ul) << "above the text";
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 10)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
 
