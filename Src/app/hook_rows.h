@@ -697,6 +697,12 @@ HOOK(tube_draw_service, bound_texture)
 HOOK(tube_draw_service, bind_texture)
 HOOK(tube_draw_service, tex_anim_frame)
 HOOK(tube_draw_service, call_marker)
+// bdd/object/text_generation.h
+HOOK_TABLE(text_generate_services, text_generate_service)
+HOOK(text_generate_service, start)
+HOOK(text_generate_service, busy)
+HOOK(text_generate_service, result)
+HOOK(text_generate_service, taken)
 // bdd/geometry/bdd_field_gene.h
 HOOK_ONE(c_bdd_field_gene::source_transform)
 // bdd/geometry/bdd_terrain.h

@@ -8,6 +8,7 @@
 #include "app/image_banks.h"
 #include "app/input/mouse.h"
 #include "bdd/object/bdd_tube_path.h"
+#include "bdd/object/text_generation.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
 #include "render/map.h"
@@ -131,6 +132,13 @@ void ui_plug()
     tube_draw_service.call_marker = [](c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* centre) {
         c_lua_wrap::do_fn_pass_iirrr(module, fn, id, ring, centre);
     };
+    // The text modules' generations: the "generate_str" worker.
+    text_generate_service.start = &generate_str_start;
+    text_generate_service.busy = [] { return generate_busy.load(std::memory_order_acquire); };
+    text_generate_service.result = []() -> const char* {
+        return generate_done.load(std::memory_order_acquire) ? generate_str_buffer() : nullptr;
+    };
+    text_generate_service.taken = [] { generate_done.store(false, std::memory_order_release); };
     c_nvidia_cpl::get_factory();
     c_nvidia_cpl_screen::get_factory();
     // The NVIDIA board object the preferences link to, when one was made.

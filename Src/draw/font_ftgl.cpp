@@ -6,9 +6,11 @@
 
 #include <cfloat>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "draw/font_bank.h"
 
 namespace {
@@ -28,7 +30,18 @@ FLOAT32 inverse(float v)
     return v != 0 ? 1.0f / v : FLT_MAX;
 }
 
+void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    print_error("(repeated %d times)", repeats);
+}
+
 }  // namespace
+
+c_print_repeat& ftfont_error_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
 
 c_ftfont::c_ftfont(INT32 kind_, INT32 slot, INT32 resolution_, INT32 size_)
     : size(size_), resolution(resolution_), kind(kind_), font_slot(slot)
@@ -67,7 +80,8 @@ FTFont* c_ftfont::alloc_font(C_PCHAR file, INT32 kind)
         return nullptr;
     }
     if (f->Error() != 0) {
-        print_error("FTGL : Failed to open font %s", file);
+        if (ftfont_error_repeat().admit(std::string("c_ftfont::alloc_font|") + file, tell_repeats))
+            print_error("FTGL : Failed to open font %s", file);
         delete f;
         return nullptr;
     }

@@ -8,6 +8,11 @@
 
 class FTFont;
 class FTSimpleLayout;
+class c_print_repeat;
+
+// The repeat rule of the cache's open failures: a file that fails again
+// (a module asks every frame) is printed once, then counted.
+c_print_repeat& ftfont_error_repeat();
 
 // Kinds: 0 texture, 1 buffer, 2 outline, 3 polygon, 4 extrude, 5 bitmap,
 // 6 pixmap.
@@ -28,7 +33,8 @@ public:
     static void release_all();
     // The entries cached for a slot.
     static INT32 count(INT32 slot);
-    // An FTGL font of a kind from a file; null with a message.
+    // An FTGL font of a kind from a file; null with a message (one per
+    // file under the repeat rule).
     static FTFont* alloc_font(C_PCHAR file, INT32 kind);
 
     // Fills the font, the layout and the inverse metrics from the fields.

@@ -440,6 +440,12 @@ FLOAT32 roman_advance(UINT8 code)
     return roman.glyphs[code].advance;
 }
 
+FLOAT32 roman_advance_units(UINT8 code)
+{
+    const FLOAT32 a = roman.glyphs[code].advance;
+    return roman.in_text_units ? a : a / ROMAN_UNITS;
+}
+
 FLOAT32 roman_text_width(C_PCHAR text, INT32 length)
 {
     FLOAT32 w = 0;

@@ -58,3 +58,5 @@ void stroke_text_draw(C_PCHAR text, INT32 length);
 FLOAT32 roman_text_width(C_PCHAR text, INT32 length);
 // The Roman advance of one code.
 FLOAT32 roman_advance(UINT8 code);
+// The same in text units, before the build as after it.
+FLOAT32 roman_advance_units(UINT8 code);

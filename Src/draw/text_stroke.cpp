@@ -491,3 +491,29 @@ void text_draw_block(C_PCHAR text, INT32 font)
 {
     block(text, font == 1 ? 1 : 0, false);
 }
+
+void text_pen_positions(C_PCHAR text, INT32 count, INT32 font, FLOAT32* xy)
+{
+    if (xy == nullptr || count < 0)
+        return;
+    const FLOAT32 line_height = font == 1 ? text_line_height_font1() : text_line_height_font0();
+    FLOAT32 x = 0, y = 0;
+    bool ended = text == nullptr;
+    for (INT32 i = 0; i <= count; i++) {
+        xy[2 * i] = x;
+        xy[2 * i + 1] = y;
+        if (i == count || ended)
+            continue;
+        const UINT8 c = static_cast<UINT8>(text[i]);
+        if (c == 0)
+            ended = true;
+        else if (c >= 32)
+            x += font == 1 ? roman_advance_units(c) : WUX_CELL * wux_advance(c);
+        else if (c == 9)
+            x += TEXT_TAB;
+        else if (c == 10 || c == 13) {
+            x = 0;
+            y -= line_height;
+        }
+    }
+}

@@ -69,6 +69,13 @@ void text_print_block_orange(C_PCHAR text);
 // line breaks and boxes of the control codes, the matrix popped. Nothing for
 // a null or empty text, nor when the font's lists could not be made.
 void text_draw_block(C_PCHAR text, INT32 font);
+// Where text_draw_block's pen stands, in text units, before each of the
+// first count bytes of a text and after the last: count + 1 xy pairs into
+// xy. A character 32 and above advances by its advance in the font, a tab by
+// 4.8, a line feed or carriage return starts the next line (1 unit lower for
+// font 0, 1.2 for font 1), other control codes leave the pen. A text shorter
+// than count ends the moves; nothing for a null xy.
+void text_pen_positions(C_PCHAR text, INT32 count, INT32 font, FLOAT32* xy);
 
 // The focus tint from the program clock (once a frame).
 void text_tint_update();

@@ -13,8 +13,8 @@
 #include "files/dir.h"
 #include "platform/process_spawn.h"
 
-volatile bool generate_busy = false;
-volatile bool generate_done = false;
+std::atomic<bool> generate_busy{false};
+std::atomic<bool> generate_done{false};
 INT32 generate_index = 0;
 
 namespace {
@@ -47,8 +47,8 @@ void generate_str_thread()
         std::snprintf(generate_output, static_cast<size_t>(generate_output_size), "%s", name.c_str());
         popen_read_output(generate_output, generate_output_size);
     }
-    generate_busy = false;
-    generate_done = true;
+    generate_busy.store(false, std::memory_order_release);
+    generate_done.store(true, std::memory_order_release);
 }
 
 }  // namespace
@@ -108,23 +108,32 @@ INT32 popen_read_output(char* buffer, INT32 size)
     return 0;
 }
 
-void generate_str_start(INT32 index, char* buffer)
+bool generate_str_start(INT32 index, char* buffer)
 {
-    if (generate_busy)
-        return;
+    if (generate_busy.load(std::memory_order_acquire))
+        return false;
     generate_str_join();
     generate_index = index;
     generate_output = buffer;
     generate_output_size = GENERATE_OUTPUT_SIZE;
-    generate_busy = true;
-    generate_done = false;
+    generate_busy.store(true, std::memory_order_release);
+    generate_done.store(false, std::memory_order_release);
     print_good_news("THREAD %s will begin", "generate_str");
     try {
         generate_runner.thread = std::thread(generate_str_thread);
-        print_good_news("THREAD %s started", "generate_str");
     } catch (const std::exception& error) {
         print_error("THREAD %s failed to begin : %s.", "generate_str", error.what());
+        // Nothing runs: a later trigger may start again.
+        generate_busy.store(false, std::memory_order_release);
+        return false;
     }
+    print_good_news("THREAD %s started", "generate_str");
+    return true;
+}
+
+char* generate_str_buffer()
+{
+    return generate_output;
 }
 
 void generate_str_join()

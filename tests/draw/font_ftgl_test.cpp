@@ -6,6 +6,7 @@
 #include <FTGL/ftgl.h>
 
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "draw/font_bank.h"
 #include "draw/font_ftgl.h"
 #include "object/bind.h"
@@ -94,14 +95,20 @@ TEST_F(FontCache, EveryKindOpensAndUnknownKindsAreRefused)
     EXPECT_EQ(c_ftfont::count(0), FTFONT_KIND_NB);
 }
 
-TEST_F(FontCache, AMissingFileIsReportedAtEachRequest)
+TEST_F(FontCache, AMissingFileIsRefusedAtEachRequestAndReportedOnce)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ftfont_error_repeat().reset();
     set_file(9, "/nonexistent/none.ttf");
+    set_file(11, "/nonexistent/other.ttf");
     print_probe probe;
     EXPECT_EQ(c_ftfont::get_font(2, 9, 72, 12), nullptr);
     EXPECT_EQ(c_ftfont::get_font(2, 9, 72, 12), nullptr);
-    EXPECT_EQ(probe.count("FTGL : Failed to open font /nonexistent/none.ttf"), 2);
+    EXPECT_EQ(c_ftfont::get_font(2, 11, 72, 12), nullptr);
+    EXPECT_EQ(probe.count("FTGL : Failed to open font /nonexistent/none.ttf"), 1) << "then counted";
+    EXPECT_EQ(probe.count("FTGL : Failed to open font /nonexistent/other.ttf"), 1) << "another file";
+    EXPECT_EQ(probe.count("(repeated 1 times)"), 1) << "the count told before the other file's line";
+    ftfont_error_repeat().reset();
     EXPECT_EQ(c_ftfont::count(9), 0);
     // An empty item: the empty file name fails in the font library too.
     EXPECT_EQ(c_ftfont::get_font(2, 10, 72, 12), nullptr);

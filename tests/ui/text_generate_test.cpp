@@ -1,8 +1,12 @@
 // External text generation: the generator names, the kept lines, a run of a
 // generator from the configured folder on the generate_str thread, the
-// numbers that run nothing, a missing generator and names that are not
-// bare names.
+// numbers that run nothing, a missing generator, names that are not bare
+// names, and a thread that can't start leaving nothing busy.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "base/print_probe.h"
 #include "ui/text_generate.h"
 
 namespace {
@@ -88,8 +93,9 @@ TEST_F(TextGenerateRun, NumberSevenRunsGen07FromTheFolder)
 {
     write_program("gen07", "printf 'first line\\n\\nsecond line\\n'\n");
     static char buffer[GENERATE_OUTPUT_SIZE];
-    generate_str_start(7, buffer);
+    EXPECT_TRUE(generate_str_start(7, buffer));
     EXPECT_EQ(generate_index, 7);
+    EXPECT_EQ(generate_str_buffer(), buffer);
     wait_done();
     ASSERT_TRUE(generate_done);
     EXPECT_FALSE(generate_busy);
@@ -109,7 +115,7 @@ TEST_F(TextGenerateRun, AStartWhileBusyIsIgnored)
 {
     static char buffer[GENERATE_OUTPUT_SIZE];
     generate_busy = true;
-    generate_str_start(3, buffer);
+    EXPECT_FALSE(generate_str_start(3, buffer));
     EXPECT_FALSE(generate_done);
     generate_busy = false;
 }
@@ -136,6 +142,38 @@ TEST_F(TextGenerateRun, OnlyBareNamesRun)
     char ok[64] = "gen01";
     EXPECT_EQ(popen_read_output(ok, sizeof ok), 0);
     EXPECT_TRUE(fs::exists(dir + "/ran"));
+}
+
+// In a child made an ordinary user with no thread left to start: the start
+// fails with its message, nothing stays busy, and once threads may start
+// again the next trigger runs.
+TEST_F(TextGenerateRun, AThreadThatCannotStartLeavesNothingBusy)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        int bad = 0;
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        rlimit limit{};
+        getrlimit(RLIMIT_NPROC, &limit);
+        const rlimit none{1, limit.rlim_max};
+        setrlimit(RLIMIT_NPROC, &none);
+        static char buffer[GENERATE_OUTPUT_SIZE] = "kept";
+        print_probe probe;
+        bad += generate_str_start(100, buffer) ? 1 : 0;
+        bad += probe.has("!!! ERR-> THREAD generate_str failed to begin : ") ? 0 : 2;
+        bad += generate_busy ? 4 : 0;
+        bad += generate_done ? 8 : 0;
+        setrlimit(RLIMIT_NPROC, &limit);
+        bad += generate_str_start(100, buffer) ? 0 : 16;
+        generate_str_join();
+        bad += generate_done && !generate_busy ? 0 : 32;
+        _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits)";
 }
 
 }  // namespace
