@@ -691,6 +691,9 @@ HOOK(tube_draw_service, bound_texture)
 HOOK(tube_draw_service, bind_texture)
 HOOK(tube_draw_service, tex_anim_frame)
 HOOK(tube_draw_service, call_marker)
+HOOK(tube_draw_service, curve)
+HOOK(tube_draw_service, uv_from_map)
+HOOK(tube_draw_service, textured)
 // bdd/geometry/bdd_field_gene.h
 HOOK_ONE(c_bdd_field_gene::source_transform)
 // bdd/geometry/bdd_terrain.h

@@ -7,7 +7,10 @@
 #include "app/main_start.h"
 #include "app/image_banks.h"
 #include "app/input/mouse.h"
+#include "bdd/curve/curve_modules.h"
 #include "bdd/object/bdd_tube_path.h"
+#include "render/map_uv.h"
+#include "tree/layer.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
 #include "render/map.h"
@@ -130,6 +133,18 @@ void ui_plug()
     };
     tube_draw_service.call_marker = [](c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* centre) {
         c_lua_wrap::do_fn_pass_iirrr(module, fn, id, ring, centre);
+    };
+    tube_draw_service.curve = [](INT32 channel, INT32 index, bool* module_found) -> c_curve_3d* {
+        c_bdd_curve_3d* module = c_bdd_curve_3d::channel_module(channel);
+        *module_found = module != nullptr;
+        return module ? module->curves.find(index) : nullptr;
+    };
+    tube_draw_service.uv_from_map = [](FLOAT32* out, INT32 rows, INT32 points, FLOAT32 fu, FLOAT32 fv) {
+        tube_uv_from_map(out, rows, points, false, true, fu, fv);
+    };
+    tube_draw_service.textured = [] {
+        const c_layer* layer = c_layer::cur();
+        return layer != nullptr && layer->multitexcoord != 0;
     };
     c_nvidia_cpl::get_factory();
     c_nvidia_cpl_screen::get_factory();
