@@ -140,7 +140,9 @@ void ui_plug()
         return module ? module->curves.find(index) : nullptr;
     };
     tube_draw_service.uv_from_map = [](FLOAT32* out, INT32 rows, INT32 points, FLOAT32 fu, FLOAT32 fv) {
-        tube_uv_from_map(out, rows, points, false, true, fu, fv);
+        // Without a mapping node the coordinates stay as they are.
+        if (c_map::cur() != nullptr)
+            tube_uv_from_map(out, rows, points, false, true, fu, fv);
     };
     tube_draw_service.textured = [] {
         const c_layer* layer = c_layer::cur();
