@@ -694,6 +694,9 @@ HOOK(tube_draw_service, call_marker)
 HOOK(tube_draw_service, curve)
 HOOK(tube_draw_service, uv_from_map)
 HOOK(tube_draw_service, textured)
+// bdd/object/quandrel.h
+HOOK_TABLE(quandrel_services, quandrel_service)
+HOOK(quandrel_service, update)
 // bdd/geometry/bdd_field_gene.h
 HOOK_ONE(c_bdd_field_gene::source_transform)
 // bdd/geometry/bdd_terrain.h

@@ -36,6 +36,7 @@
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
+#include "bdd/object/quandrel.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/placer.h"
 #include "bdd/point/point_modules.h"
