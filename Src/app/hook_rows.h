@@ -796,7 +796,7 @@ NOT_HOOK(c_dll_fftw3, "sound/dll_fftw3.h: the FFTW functions the spectra call, g
 NOT_HOOK(c_dll_bass, "sound/dll_bass.h: entries of a library opened at run time")
 NOT_HOOK(c_bdd_blob, "bdd/point: the release its net attachment leaves")
 NOT_HOOK(c_bdd_boid, "bdd/simulation: the release its net attachment leaves")
-NOT_HOOK(c_quandrel, "bdd/object: the deformer its maker gives")
+NOT_HOOK(quandrel_nav, "bdd/object: the deformer its maker gives")
 NOT_HOOK(tri_emitter, "bdd/object: the emitter its caller fills")
 NOT_HOOK(c_bdd_line_3d, "bdd/curve: the sender its net attachment leaves")
 NOT_HOOK(node_row, "render/node_rows.h: a row's own accessor")
