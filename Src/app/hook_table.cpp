@@ -37,6 +37,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/object/mocap_groups.h"
+#include "bdd/object/quandrel.h"
 #include "bdd/object/text_generation.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/placer.h"

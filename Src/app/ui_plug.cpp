@@ -7,8 +7,11 @@
 #include "app/main_start.h"
 #include "app/image_banks.h"
 #include "app/input/mouse.h"
+#include "bdd/curve/curve_modules.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/object/text_generation.h"
+#include "render/map_uv.h"
+#include "tree/layer.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
 #include "render/map.h"
@@ -131,6 +134,20 @@ void ui_plug()
     };
     tube_draw_service.call_marker = [](c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* centre) {
         c_lua_wrap::do_fn_pass_iirrr(module, fn, id, ring, centre);
+    };
+    tube_draw_service.curve = [](INT32 channel, INT32 index, bool* module_found) -> c_curve_3d* {
+        c_bdd_curve_3d* module = c_bdd_curve_3d::channel_module(channel);
+        *module_found = module != nullptr;
+        return module ? module->curves.find(index) : nullptr;
+    };
+    tube_draw_service.uv_from_map = [](FLOAT32* out, INT32 rows, INT32 points, FLOAT32 fu, FLOAT32 fv) {
+        // Without a mapping node the coordinates stay as they are.
+        if (c_map::cur() != nullptr)
+            tube_uv_from_map(out, rows, points, false, true, fu, fv);
+    };
+    tube_draw_service.textured = [] {
+        const c_layer* layer = c_layer::cur();
+        return layer != nullptr && layer->multitexcoord != 0;
     };
     // The text modules' generations: the "generate_str" worker.
     text_generate_service.start = &generate_str_start;

@@ -424,9 +424,9 @@ int ring_vector(lua_State* L, const lua_context& c, bool normal)
 {
     lua_check_count(c, 2);
     c_bdd_tube_path* t = tube(c);
-    const st_tube_frame* f = t->ring_frame(arg_int(c, 2));
+    const c_circle* ring = t->ring_circle(arg_int(c, 2));
     const FLOAT32 zero[3] = {0, 0, 0};
-    return push3(L, f ? (normal ? f->normal : f->center) : zero);
+    return push3(L, ring ? (normal ? ring->normal : ring->centre) : zero);
 }
 
 int get_ring_center(lua_State* L)
@@ -457,8 +457,9 @@ int get_ring_center_offset(lua_State* L)
     lua_check_count(c, 2);
     c_bdd_tube_path* t = tube(c);
     const st_tube_ring* r = t->ring_settings(arg_int(c, 2));
-    lua_pushnumber(L, r ? r->center_offset[1] * t->model_size_u : 0.f);
-    lua_pushnumber(L, r ? r->center_offset[0] * t->model_size_v : 0.f);
+    // As the ring has it: offset x model size x 0.5, like the radii.
+    lua_pushnumber(L, r ? r->center_offset[1] * t->model_size_u / 2 : 0.f);
+    lua_pushnumber(L, r ? r->center_offset[0] * t->model_size_v / 2 : 0.f);
     return 2;
 }
 

@@ -78,10 +78,13 @@ c_obj_ui* module_of_first_layer(c_layers* group, c_factory_base* factory)
     return layer ? layer->get_sub_obj_of(factory) : nullptr;
 }
 
-void lookup(c_quandrel* q)
+void lookup(quandrel_nav* q)
 {
     quandrel_found& f = quandrel_lookup;
+    const bool object_due = f.lookup_due, module_due = f.module_lookup_due;
     f = quandrel_found();
+    f.lookup_due = object_due;
+    f.module_lookup_due = module_due;
     if ((f.mocap_group = group_named("Mocap")))
         f.mocap = module_of_first_layer(static_cast<c_layers*>(f.mocap_group), c_bdd_mocap::get_factory());
     if ((f.tube_group = group_named("Quandrel")))
@@ -95,7 +98,6 @@ void lookup(c_quandrel* q)
     }
     f.mocap_id = f.mocap ? f.mocap->_id : 0;
     f.def_node_id = f.def_node ? f.def_node->_id : 0;
-    f.lookup_due = false;
     path_of_mocap.mocap = static_cast<const c_bdd_mocap*>(f.mocap);
     q->path = f.mocap ? &path_of_mocap : nullptr;
     q->deform_point = f.def_node ? &deform_camera : nullptr;
@@ -115,28 +117,39 @@ void frame_update()
 
 void quandrel_update(c_quandrel* q)
 {
-    if (q == nullptr || !q->_active)
+    if (q != nullptr)
+        quandrel_nav_update(q, q, false);
+}
+
+void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form)
+{
+    if (owner == nullptr || q == nullptr || !owner->_active)
         return;
-    if (quandrel_lookup.lookup_due) {
+    quandrel_found& f = quandrel_lookup;
+    // The lookup runs once per process and per form.
+    bool& due = module_form ? f.module_lookup_due : f.lookup_due;
+    if (due) {
         lookup(q);
+        due = false;
+        if (module_form)
+            q->freeze_position = false;
         return;
     }
     // What was deleted since the lookup is no longer used.
-    quandrel_found& f = quandrel_lookup;
     if (f.mocap && !still_there(f.mocap, f.mocap_id)) {
         f.mocap = nullptr;
         path_of_mocap.mocap = nullptr;
-        q->path = nullptr;
     }
-    if (f.def_node && !still_there(f.def_node, f.def_node_id)) {
+    if (f.def_node && !still_there(f.def_node, f.def_node_id))
         f.def_node = nullptr;
-        q->deform_point = nullptr;
-    }
+    q->path = f.mocap ? &path_of_mocap : nullptr;
+    q->deform_point = f.def_node ? &deform_camera : nullptr;
     if (q->path)
-        q->navigation_step(clock_time, time_last);
+        q->navigation_step(clock_time, time_origin);
 }
 
 void quandrel_plug()
 {
     render_service.quandrel_update = &frame_update;
+    quandrel_service.update = &quandrel_nav_update;
 }

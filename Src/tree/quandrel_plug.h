@@ -8,6 +8,7 @@
 
 class c_obj_ui;
 class c_quandrel;
+struct quandrel_nav;
 
 // Sets the frame's quandrel_update hook (called by tree_plug).
 void quandrel_plug();
@@ -15,6 +16,9 @@ void quandrel_plug();
 // first active update after start (no step then), later one navigation step
 // when a motion-capture module was found.
 void quandrel_update(c_quandrel* q);
+// The same for either form (the module c_bdd_quandrel through
+// quandrel_service): owner's active flag, its own lookup once per process.
+void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form);
 // What the lookup found (null: none) with the objects' ids, and whether a
 // lookup is still due. An object deleted since is no longer used.
 struct quandrel_found {
@@ -25,6 +29,7 @@ struct quandrel_found {
     c_obj_ui* tube_group = nullptr;
     c_obj_ui* tube = nullptr;
     c_obj_ui* def_node = nullptr;
-    bool lookup_due = true;
+    bool lookup_due = true;         // the object's lookup
+    bool module_lookup_due = true;  // the module's
 };
 extern quandrel_found quandrel_lookup;

@@ -428,6 +428,12 @@ TEST_F(DataTypeActions, BankSlotsItemsAndImageSources)
     ASSERT_NE(tube->height_map_image, nullptr);
     EXPECT_EQ(tube->height_map_image->width, 3);
     EXPECT_STREQ(tube->Height_map.c_str(), a.c_str());
+    // The sections are made again for the map: new serial numbers.
+    ASSERT_EQ(tube->sections.size(), static_cast<size_t>(tube->Lego_Nb) + 1);
+    const INT32 serial_before = tube->sections[0].serial;
+    load(3, a);
+    ASSERT_EQ(tube->sections.size(), static_cast<size_t>(tube->Lego_Nb) + 1);
+    EXPECT_EQ(tube->sections[0].serial, serial_before + tube->Lego_Nb + 1);
     {
         print_probe probe;
         load(3, user_ + "/none.tga");

@@ -277,7 +277,7 @@ TEST_F(lua_bdd_path_test, TubeRings)
     tube->ring_records_alloc(8);
     tube->ring_spacing = 2;
     for (INT32 i = 0; i < 8; ++i)
-        tube->frames[(size_t)i].center[0] = (FLOAT32)i;
+        tube->circles[(size_t)i].centre[0] = (FLOAT32)i;
     struct row {
         bool loop;
         const char* call;
@@ -301,28 +301,32 @@ TEST_F(lua_bdd_path_test, TubeRings)
     tube->model_size_u = 2;
     tube->model_size_v = 4;
     // Radii: effective = (b sv / 2, a su / 2); the same values flag nothing.
+    const c_circle& f = tube->circles[2];
+    tube->circles[2].points_dirty = false;
     ASSERT_EQ(run("qvk.bdd.set_ring_radius(T, 2, 3, 5)"), "");
-    const st_tube_frame& f = tube->frames[2];
-    EXPECT_EQ(f.radius[0], 10);
-    EXPECT_EQ(f.radius[1], 3);
-    EXPECT_TRUE(f.rebuild);
+    EXPECT_EQ(f.radius_x, 10);
+    EXPECT_EQ(f.radius_y, 3);
+    EXPECT_TRUE(f.points_dirty);
     EXPECT_EQ(values("qvk.bdd.get_ring_radius(T, 2)"), "3,10");
-    tube->frames[2].rebuild = false;
+    tube->circles[2].points_dirty = false;
     ASSERT_EQ(run("qvk.bdd.set_ring_radius(T, 2, 3, 5)"), "");
-    EXPECT_FALSE(f.rebuild);
+    EXPECT_FALSE(f.points_dirty);
+    // The centre offset is offset x model size x 0.5 on the ring and as read.
     ASSERT_EQ(run("qvk.bdd.set_ring_center_offset(T, 2, 1, 0.5)"), "");
-    EXPECT_EQ(values("qvk.bdd.get_ring_center_offset(T, 2)"), "2,2");
-    // Angles flag a full rebuild.
-    tube->frames[2].full_rebuild = false;
+    EXPECT_EQ(values("qvk.bdd.get_ring_center_offset(T, 2)"), "1,1");
+    EXPECT_EQ(f.offset_x, 1);
+    EXPECT_EQ(f.offset_y, 1);
+    // Angles refresh the ring's angle table.
+    tube->circles[2].uv_dirty = false;
     tube->angle_offset = 0.25f;
     tube->angle_range = 1;
     tube->ring_segment_nb = 4;
     tube->ring_open = false;
     ASSERT_EQ(run("qvk.bdd.set_ring_angle_offset(T, 2, 0.1)"), "");
-    EXPECT_FLOAT_EQ(f.angle_start, 0.25f - 0.5f + 0.5f + 0.1f);
-    EXPECT_TRUE(f.full_rebuild);
+    EXPECT_FLOAT_EQ(f.angle_offset, 0.25f - 0.5f + 0.5f + 0.1f);
+    EXPECT_TRUE(f.uv_dirty);
     ASSERT_EQ(run("qvk.bdd.set_ring_angle_range(T, 2, 0.5)"), "");
-    EXPECT_FLOAT_EQ(f.angle_span, 0.5f * 0.75f);  // a full closed ring leaves out a segment
+    EXPECT_FLOAT_EQ(f.arc, 0.5f * 0.75f);  // a full closed ring leaves out a segment
     // Enabled, marker, texture, uv.
     ASSERT_EQ(run("qvk.bdd.set_ring_enabled(T, 2, 0)"), "");
     EXPECT_FALSE(tube->rings[2].enabled);
@@ -349,5 +353,5 @@ TEST_F(lua_bdd_path_test, TubeRings)
     EXPECT_TRUE(tube->rings[2].enabled);
     EXPECT_EQ(tube->rings[2].radius[0], 1);
     EXPECT_EQ(tube->rings[2].texture, -1);
-    EXPECT_TRUE(f.full_rebuild && f.rebuild);
+    EXPECT_TRUE(f.uv_dirty && f.points_dirty);
 }

@@ -221,7 +221,8 @@ TEST_F(ModuleCatalogue, NewObjectsHoldWhatTheirCreationEstablishes)
     auto* quandrel = static_cast<c_bdd_quandrel*>(made("bdd_quandrel"));
     ASSERT_NE(quandrel, nullptr);
     EXPECT_EQ(quandrel->last_time, 3.4028234663852886e38);
-    EXPECT_EQ(quandrel->channel, -1);
+    EXPECT_EQ(quandrel->channel_cached, -1);
+    EXPECT_TRUE(quandrel->module_form);
     delete quandrel;
 
     auto* fluid = static_cast<c_bdd_fluid*>(made("bdd_fluid"));

@@ -82,7 +82,7 @@ TEST_F(QuandrelLookup, FindsItsGroupsOnceThenSteps)
     EXPECT_EQ(quandrel_lookup.def_node, nullptr) << "the Trallisk group's layer 0 has no deformer node";
     EXPECT_NE(q->path, nullptr);
     EXPECT_EQ(q->deform_point, nullptr);
-    EXPECT_EQ(q->last_time, 0) << "no step in the lookup's update";
+    EXPECT_EQ(q->last_time, 3.4028234663852886e+38) << "no step in the lookup's update";
 
     quandrel_update(q);
     EXPECT_EQ(q->last_time, 5) << "the next update steps with the clock";

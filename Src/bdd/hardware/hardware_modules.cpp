@@ -21,6 +21,10 @@
 #include "base/print_repeat.h"
 #include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/bdd_rows.h"
+#include "draw/grid.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/hardware/bdd_layer_selector.h"
 #include "bdd/hardware/serial_link.h"
@@ -849,16 +853,94 @@ bool c_bdd_lumio::set_mouse_mode()
 
 BDD_CATALOGUE_FACTORY(c_bdd_quandrel, c_bdd, "bdd_quandrel", "quandrel navigation", "bdd_quandrel",
                       "sub_menu=\"Special\";")
+namespace {
+
+using bdd_rows::F_MAX;
+using bdd_rows::KEPT;
+using bdd_rows::LOCKED;
+
+#define QUANDREL_ROWS(ROW) \
+    BDD_NAME_ROW(ROW) \
+    ROW(&_active, Bool, "active", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&navigation_with_ship, Bool, "navigation_with_ship", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&freeze_position, Bool, "freeze_position", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&tube_channel, Int32, "tube_channel", 2, 1, 1, 1024, nullptr, 0) \
+    ROW(nullptr, Group_closed, "In...", 7, 0, 0, 0, nullptr, KEPT) \
+    ROW(&restart_trig, Bool, "restart_trig", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&forward, Fp32, "forward", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&left_right, Fp32, "left_right", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&hmd_yaw, Fp32, "hmd_yaw", 0.5f, 0, -1, 1, nullptr, 0) \
+    ROW(&hmd_pitch, Fp32, "hmd_pitch", 0.5f, 0, -1, 1, nullptr, 0) \
+    ROW(&hmd_roll, Fp32, "hmd_roll", 0.5f, 0, -1, 1, nullptr, 0) \
+    ROW(&camera_deform, Bool, "camera_deform", 1, 0, 0, 1, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Out...", 3, 0, 0, 0, nullptr, KEPT) \
+    ROW(&cam_yaw, Fp32, "cam_yaw", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_pitch, Fp32, "cam_pitch", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_roll, Fp32, "cam_roll", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(nullptr, Group_closed, "Navigation In...", 3, 0, 0, 0, nullptr, KEPT) \
+    ROW(&t_size, Fp32, "t_size", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&rot_factor, Fp32, "rot_factor", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&tra_factor, Fp32, "tra_factor", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(nullptr, Group_closed, "Navigation Out...", 18, 0, 0, 0, nullptr, KEPT) \
+    ROW(&s_size, Fp32, "s_size", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&s, Fp32, "s", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&s_normalized, Fp32, "s_normalized", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&y, Fp32, "y", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&t, Fp32, "t", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&cam_x, Fp32, "cam_x", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_y, Fp32, "cam_y", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_z, Fp32, "cam_z", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_target_x, Fp32, "cam_target_x", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_target_y, Fp32, "cam_target_y", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&cam_target_z, Fp32, "cam_target_z", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&angle_ship, Fp32, "angle_ship", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&angle_camera, Fp32, "angle_camera", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&angle_ship_to_tube, Fp32, "angle_ship_to_tube", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&angle_camera_to_tube, Fp32, "angle_camera_to_tube", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&phase_in_front, Fp32, "phase_in_front", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&pitch, Fp32, "pitch", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&speed, Fp32, "speed", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
+
+const c_param_def quandrel_rows[] = {QUANDREL_ROWS(BDD_ROW_DEF)};
+static_assert(std::size(quandrel_rows) == c_bdd_quandrel::ROW_NB, "one row per parameter");
+
+}  // namespace
+
 c_bdd_quandrel::c_bdd_quandrel(c_factory_base* factory) : c_bdd(factory)
 {
-    param_init_with(name_rows, NAME_ROW_NB);
-    channel = -1;
-    mocap = nullptr;
-    tube = nullptr;
-    for (FLOAT32& v : values)
-        v = 0;
+    module_form = true;
+    param_init_with(quandrel_rows, ROW_NB);
 }
-NAME_ROW_BIND(c_bdd_quandrel)
+
+void c_bdd_quandrel::param_bind()
+{
+    if (_params.data == nullptr)
+        return;
+    attach_name_param();
+    void* const values[] = {QUANDREL_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, ROW_NB);
+}
+
+void c_bdd_quandrel::update()
+{
+    if (quandrel_service.update)
+        quandrel_service.update(this, this, true);
+}
+
+void c_bdd_quandrel::draw()
+{
+    GOL::push_matrix_gl();
+    qgl::glTranslatef(cam_x, cam_y, cam_z);
+    if (angle_camera != 0)
+        qgl::glRotatef(-360.0f * angle_camera, 0, 1, 0);
+    INT32 axis = 0;
+    FLOAT32 size[3] = {1, 1, 1};
+    if (!(bdd_layer_service.model && bdd_layer_service.model(&axis, size)))
+        size[0] = size[1] = size[2] = 1;
+    qgl::glScalef(size[0], size[1], size[2]);
+    draw_axes_gizmo();
+    GOL::pop_matrix_gl();
+}
 
 BDD_CATALOGUE_FACTORY(c_bdd_signature, c_bdd, "bdd_signature", "Signature", "bdd_signature",
                       "sub_menu=\"Internal\";")

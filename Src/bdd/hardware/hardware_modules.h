@@ -17,6 +17,7 @@
 #include "base/o_str.h"
 #include "base/print_repeat.h"
 #include "bdd/bdd.h"
+#include "bdd/object/quandrel.h"
 #include "bdd/hardware/ffgl_instance.h"
 #include "bdd/hardware/thread_lumio.h"
 #include "bdd/point/blob.h"
@@ -453,14 +454,17 @@ public:
     INT32 value = 0;
 };
 
-class c_bdd_quandrel : public c_bdd {
+// The Quandrel navigation as a module: the navigation step of the object
+// "quandrel" along the "Mocap" group's take, with freeze_position,
+// restart_trig and the camera target; its draw shows the camera's axes.
+class c_bdd_quandrel : public c_bdd, public quandrel_nav {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_quandrel)
-    FLOAT64 last_time = FLT_MAX;
-    INT32 channel = 0;
-    c_obj_ui* mocap = nullptr;
-    c_obj_ui* tube = nullptr;
-    FLOAT32 values[4] = {};
+    static constexpr INT32 ROW_NB = 40;
+    // Nothing while inactive; the lookup at the first active update of the
+    // process, then one navigation step a frame.
+    void update() override;
+    void draw() override;
 };
 
 // Hosts one FreeFrame GL plug-in instance. Its update loads the plug-in

@@ -66,6 +66,7 @@ c_bdd_tube::c_bdd_tube(c_factory_base* factory) : c_bdd(factory)
 
 c_bdd_tube::~c_bdd_tube()
 {
+    dealloc();
     delete height_map_image;
 }
 
@@ -81,6 +82,10 @@ bool c_bdd_tube::height_map_load(C_PCHAR name)
     delete height_map_image;
     height_map_image = image;
     Height_map.set(name);
+    // The sections take the new map at once.
+    dealloc();
+    alloc();
+    build_sections();
     return true;
 }
 

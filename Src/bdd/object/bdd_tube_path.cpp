@@ -83,12 +83,12 @@ c_bdd_tube_path::~c_bdd_tube_path()
 
 void c_bdd_tube_path::release_rings()
 {
+    circles.reset();
     rings.clear();
-    sections.clear();
-    frames.clear();
     uv_table.clear();
     ring_count = 0;
     section_point_nb = 0;
+    segment_nb_alloc = 0;
 }
 
 tube_rings c_bdd_tube_path::rings_view() const
@@ -99,7 +99,7 @@ tube_rings c_bdd_tube_path::rings_view() const
     t.loop = loop;
     t.ring_open = ring_open_built;
     t.rings = rings.data();
-    t.sections = sections.data();
+    t.circles = circles.get();
     t.uv_table = uv_table.data();
     return t;
 }
@@ -117,8 +117,7 @@ void c_bdd_tube_path::draw_sections(INT32 from, INT32 to)
 void c_bdd_tube_path::draw_range(INT32 from, INT32 to, bool textured)
 {
     const tube_rings t = rings_view();
-    if (t.ring_nb < 1 || static_cast<INT32>(rings.size()) < t.ring_nb ||
-        static_cast<INT32>(sections.size()) < t.ring_nb)
+    if (t.ring_nb < 1 || static_cast<INT32>(rings.size()) < t.ring_nb || !circles)
         return;
     std::vector<std::pair<INT32, INT32>> steps;
     t.steps(from, to, steps);
@@ -130,7 +129,7 @@ void c_bdd_tube_path::draw_range(INT32 from, INT32 to, bool textured)
         const st_tube_ring& ring = rings[static_cast<size_t>(a)];
         if (marker_fn_allow && ring.marker.len > 0 && tube_draw_service.call_marker)
             tube_draw_service.call_marker(this, ring.marker.c_str(), ring.marker_id, a,
-                                          sections[static_cast<size_t>(a)].center);
+                                          circles[static_cast<size_t>(a)].centre);
     }
 }
 
@@ -161,7 +160,7 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
     const UINT32 primitive = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_TRIANGLE_STRIP;
     const INT32 n = t.point_nb;
     const bool arrays =
-        GOL::vertex_call_avoid && 2 * n + 2 < static_cast<INT32>(prim_scratch_3d.vertex_nb_max);
+        GOL::vertex_call_avoid && 2 * n + 2 <= static_cast<INT32>(scratch_points.nb_max);
     tube_strip strip;
     // The immediate path always takes the uv table.
     tube_build_strip(t, a, b, normals, textured, arrays, strip);
@@ -205,7 +204,13 @@ c_guf& c_bdd_tube_path::scratch()
 
 bool c_bdd_tube_path::scratch_reserve(INT32 n)
 {
-    return scratch_points.reserve(n, "c_bdd_tube_path::update");
+    if (n < 0)
+        n = 0;
+    if (scratch_points.reserve(static_cast<UINT32>(n), "c_bdd_tube_path::update"))
+        return true;
+    // The drawing falls back to immediate mode.
+    scratch_points.dealloc_point_min();
+    return false;
 }
 
 void c_bdd_tube_path::param_attach()

@@ -2,6 +2,7 @@
 // step. View thread only.
 #include "bdd/object/quandrel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "draw/sin_table.h"
@@ -74,6 +75,8 @@ FLOAT32 cos_turns(double a)
 
 }  // namespace
 
+quandrel_services quandrel_service;
+
 c_factory_base* c_quandrel::get_factory()
 {
     static c_factory<c_quandrel> factory("quandrel", c_obj_ui::get_factory(), "Quandrel", "quandrel", nullptr);
@@ -105,36 +108,41 @@ void c_quandrel::reset()
     reread = true;
 }
 
-void c_quandrel::navigation_step(FLOAT64 now, FLOAT64 previous)
+void quandrel_nav::navigation_step(FLOAT64 now, FLOAT64 restart_ref)
 {
     if (path == nullptr)
         return;
-    // 1. Time.
+    // Module only: back to the start of the track.
+    if (module_form && restart_trig) {
+        s = 0;
+        restart_trig = false;
+    }
+    // Elapsed time; a clock that went back was restarted.
     if (now != last_time) {
         dt = now - last_time;
         last_time = now;
         if (dt < 0) {
-            dt = now - previous;
+            dt = now - restart_ref;
             if (dt < 0)
                 dt = 0;
             s_normalized = y = t = angle_ship = 0;
         }
     }
     const FLOAT32 dtf = static_cast<FLOAT32>(dt);
-    // 2. Path length.
-    if (s_size == 0 || reread || tube_channel != channel_cached) {
+    // Track length: every step for the module, when asked for the object.
+    if (module_form || s_size == 0 || reread || tube_channel != channel_cached) {
         if (!path->has_data()) {
             s_size = 0;
             return;
         }
-        const INT32 element = tube_channel <= 1 ? 1 : std::min(tube_channel, path->element_nb());
+        const INT32 element = std::clamp(tube_channel, 1, std::max(path->element_nb(), 1));
         s_size = path->length(element - 1);
-        if (s_size == 0)
-            return;
         channel_cached = tube_channel;
         reread = false;
     }
-    // 3. Path direction.
+    if (s_size == 0)
+        return;
+    // Track direction.
     FLOAT32 pos[3] = {0, 0, 0}, tangent[3] = {0, 0, 0};
     path->point_tangent_s(tube_channel, s_normalized, pos, tangent);
     const double heading = std::atan2(static_cast<double>(tangent[0]), static_cast<double>(tangent[2])) / TWO_PI;
@@ -142,53 +150,56 @@ void c_quandrel::navigation_step(FLOAT64 now, FLOAT64 previous)
         std::atan2(static_cast<double>(tangent[1]),
                    std::sqrt(static_cast<double>(tangent[2]) * tangent[2] + static_cast<double>(tangent[0]) * tangent[0])) /
         TWO_PI);
-    // 4. Ship angle.
-    if (navigation_with_ship)
-        angle_ship = std::fma(-dtf, rot_factor * left_right, angle_ship);
-    else
+    const bool frozen = module_form ? freeze_position : frozen_object;
+    // Ship heading.
+    if (navigation_with_ship) {
+        if (!frozen)
+            angle_ship = std::fma(-dtf, rot_factor * left_right, angle_ship);
+        angle_ship_to_tube = static_cast<FLOAT32>(angle_ship - heading);
+    } else {
         angle_ship = static_cast<FLOAT32>(heading);
-    // 5.
-    angle_ship_to_tube = static_cast<FLOAT32>(angle_ship - heading);
+        angle_ship_to_tube = 0;
+    }
     const FLOAT32 c = cos_turns(angle_ship_to_tube);
     const FLOAT32 n = sin_turns(angle_ship_to_tube);
-    // 6. Forward.
-    const FLOAT32 v = forward * tra_factor;
-    phase_in_front = forward;
-    // 7. Along the path, wrapped into [0, s_size).
-    double sd = static_cast<double>(s) + static_cast<double>(c) * static_cast<double>(v * dtf);
+    const FLOAT32 v = frozen ? 0.0f : forward * tra_factor;
+    const FLOAT32 f = frozen ? 0.0f : forward;
+    // Along the track, wrapped into [0, s_size).
+    const double sd = static_cast<double>(s) + static_cast<double>(c) * static_cast<double>(v * dtf);
     double q = sd / s_size;
-    q -= std::trunc(q);
-    if (q < 0)
-        q += 1.0;
+    q -= std::floor(q);
     s = static_cast<FLOAT32>(q * s_size);
-    // 8. Sideways, inside the tube.
-    t = t + n * (dtf * v);
-    if (t > t_size)
-        t = t_size;
-    if (t < -t_size)
-        t = -t_size;
-    // 9.
+    if (!(s < s_size))
+        s = 0;
     s_normalized = s / s_size;
-    phase_in_front = phase_in_front * c;
-    // 10. Camera angles.
+    // Sideways, inside the tube.
+    t = std::clamp(t + n * (dtf * v), -std::fabs(t_size), std::fabs(t_size));
+    // Camera angles: the yaw uses the camera heading of the step before.
+    phase_in_front = f * c;
     cam_pitch = static_cast<FLOAT32>(hmd_pitch - pitch * c);
-    cam_yaw = hmd_yaw + angle_camera + 0.5f;
-    angle_camera = -angle_ship;
-    angle_camera_to_tube = static_cast<FLOAT32>(-heading - cam_yaw);
     cam_roll = hmd_roll;
-    // 11. Camera position.
+    cam_yaw = hmd_yaw + angle_camera + 0.5f;
+    angle_camera_to_tube = static_cast<FLOAT32>(-heading - cam_yaw);
+    angle_camera = -angle_ship;
+    // Module only: the camera looks along the track from where it was.
+    if (module_form) {
+        cam_target_x = camera_prev[0] + tangent[0];
+        cam_target_y = camera_prev[1] + tangent[1];
+        cam_target_z = camera_prev[2] + tangent[2];
+    }
+    // Camera position.
     FLOAT32 cam[3] = {0, 0, 0};
-    path->coor_to_world(channel_cached, s_normalized, y, t, cam);
+    path->coor_to_world(tube_channel, s_normalized, y, t, cam);
     cam_x = cam[0];
     cam_y = cam[1];
     cam_z = cam[2];
-    // 12. Speed.
+    // Speed; 0 for a step without time.
     const FLOAT32 dx = cam[0] - camera_prev[0], dy = cam[1] - camera_prev[1], dz = cam[2] - camera_prev[2];
     speed = dtf > 0 ? std::sqrt(dx * dx + dy * dy + dz * dz) / dtf : 0;
     camera_prev[0] = cam[0];
     camera_prev[1] = cam[1];
     camera_prev[2] = cam[2];
-    // 13. Through the deformer.
+    // Through the deformer.
     if (deform_point && camera_deform) {
         deform_point(cam);
         cam_x = cam[0];

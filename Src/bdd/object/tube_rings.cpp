@@ -1,21 +1,23 @@
 // The tube's ring settings as scripts change them: the ring index rule, the
-// resets, the setters that recompute a ring's effective values and flag its
-// section for rebuilding, and the ring at a path parameter. View thread only.
+// resets, the setters that give a ring its new shape and mark it for
+// regeneration, and the ring at a path parameter. View thread only.
 #include <cmath>
+#include <new>
 
 #include "bdd/object/bdd_tube_path.h"
 
 namespace {
 
-// Stores v into slot and flags the frame when it changes.
-void store_if_changed(FLOAT32& slot, FLOAT32 v, st_tube_frame& frame, bool full)
+// Stores v into slot and marks the ring for regeneration (and its angle
+// table for refresh) when it changes.
+void store_if_changed(FLOAT32& slot, FLOAT32 v, c_circle& ring, bool table)
 {
     if (slot == v)
         return;
     slot = v;
-    frame.rebuild = true;
-    if (full)
-        frame.full_rebuild = true;
+    ring.points_dirty = true;
+    if (table)
+        ring.uv_dirty = true;
 }
 
 }  // namespace
@@ -26,9 +28,12 @@ void c_bdd_tube_path::ring_records_alloc(INT32 n)
         release_rings();
         return;
     }
+    circles.reset(new (std::nothrow) c_circle[static_cast<size_t>(n)]);
+    if (!circles) {
+        release_rings();
+        return;
+    }
     rings.assign(static_cast<size_t>(n), st_tube_ring{});
-    frames.assign(static_cast<size_t>(n), st_tube_frame{});
-    sections.resize(static_cast<size_t>(n));
     ring_count = n;
     reset_rings();
 }
@@ -41,23 +46,37 @@ INT32 c_bdd_tube_path::ring_index(INT32 i) const
 FLOAT32 c_bdd_tube_path::angle_range_effective() const
 {
     if (angle_range == 1.0f && !ring_open && ring_segment_nb > 0)
-        return angle_range * static_cast<FLOAT32>(ring_segment_nb - 1) / static_cast<FLOAT32>(ring_segment_nb);
+        return static_cast<FLOAT32>(ring_segment_nb - 1) * angle_range / static_cast<FLOAT32>(ring_segment_nb);
     return angle_range;
 }
 
 st_tube_ring* c_bdd_tube_path::ring_settings(INT32 i)
 {
-    if (ring_count <= 0 || static_cast<INT32>(rings.size()) < ring_count ||
-        static_cast<INT32>(frames.size()) < ring_count)
+    if (ring_count <= 0 || !circles || static_cast<INT32>(rings.size()) < ring_count)
         return nullptr;
     return &rings[static_cast<size_t>(ring_index(i))];
 }
 
-const st_tube_frame* c_bdd_tube_path::ring_frame(INT32 i) const
+const c_circle* c_bdd_tube_path::ring_circle(INT32 i) const
 {
-    if (ring_count <= 0 || static_cast<INT32>(frames.size()) < ring_count)
+    if (ring_count <= 0 || !circles)
         return nullptr;
-    return &frames[static_cast<size_t>(ring_index(i))];
+    return &circles[static_cast<size_t>(ring_index(i))];
+}
+
+// The ring's start angle, range, radii and centre offset from the module's
+// and the ring's settings, each marking the ring when it changes. The centre
+// offset is offset x model size x 0.5, like the radii.
+void c_bdd_tube_path::ring_apply_settings(INT32 k)
+{
+    const st_tube_ring& r = rings[static_cast<size_t>(k)];
+    c_circle& c = circles[static_cast<size_t>(k)];
+    store_if_changed(c.arc, angle_range_effective() * r.angle_range, c, true);
+    store_if_changed(c.angle_offset, angle_offset - angle_range / 2 + 0.5f + r.angle_offset, c, true);
+    store_if_changed(c.radius_x, r.radius[0] * model_size_v * 0.5f, c, false);
+    store_if_changed(c.radius_y, r.radius[1] * model_size_u * 0.5f, c, false);
+    store_if_changed(c.offset_x, r.center_offset[0] * model_size_v * 0.5f, c, false);
+    store_if_changed(c.offset_y, r.center_offset[1] * model_size_u * 0.5f, c, false);
 }
 
 void c_bdd_tube_path::reset_ring(INT32 i)
@@ -65,24 +84,10 @@ void c_bdd_tube_path::reset_ring(INT32 i)
     if (ring_settings(i) == nullptr)
         return;
     const INT32 k = ring_index(i);
-    st_tube_ring& r = rings[static_cast<size_t>(k)];
-    st_tube_frame& f = frames[static_cast<size_t>(k)];
-    r.enabled = true;
-    r.center_offset[0] = r.center_offset[1] = r.center_offset[2] = 0;
-    r.radius[0] = r.radius[1] = 1.0f;
-    r.angle_offset = 0;
-    r.angle_range = 1.0f;
-    r.spare = 1;
-    r.texture = -1;
-    r.own_uv = false;
-    r.marker_id = 0;
-    r.marker = o_str();
-    f.full_rebuild = true;
-    f.rebuild = true;
-    f.angle_start = angle_offset - angle_range / 2 + 0.5f + r.angle_offset;
-    f.angle_span = r.angle_range * angle_range_effective();
-    f.radius[0] = r.radius[0] * model_size_v / 2;
-    f.radius[1] = r.radius[1] * model_size_u / 2;
+    rings[static_cast<size_t>(k)] = st_tube_ring{};
+    ring_apply_settings(k);
+    circles[static_cast<size_t>(k)].uv_dirty = true;
+    circles[static_cast<size_t>(k)].points_dirty = true;
 }
 
 void c_bdd_tube_path::reset_rings()
@@ -98,12 +103,10 @@ void c_bdd_tube_path::set_ring_center_offset(INT32 i, FLOAT32 a, FLOAT32 b)
     st_tube_ring* r = ring_settings(i);
     if (r == nullptr)
         return;
-    st_tube_frame& f = frames[static_cast<size_t>(ring_index(i))];
     r->center_offset[0] = b;
     r->center_offset[1] = a;
     r->center_offset[2] = 0;
-    store_if_changed(f.offset[0], b * model_size_v / 2, f, false);
-    store_if_changed(f.offset[1], a * model_size_u / 2, f, false);
+    ring_apply_settings(ring_index(i));
 }
 
 void c_bdd_tube_path::set_ring_radius(INT32 i, FLOAT32 a, FLOAT32 b)
@@ -111,11 +114,9 @@ void c_bdd_tube_path::set_ring_radius(INT32 i, FLOAT32 a, FLOAT32 b)
     st_tube_ring* r = ring_settings(i);
     if (r == nullptr)
         return;
-    st_tube_frame& f = frames[static_cast<size_t>(ring_index(i))];
     r->radius[0] = b;
     r->radius[1] = a;
-    store_if_changed(f.radius[0], b * model_size_v / 2, f, false);
-    store_if_changed(f.radius[1], a * model_size_u / 2, f, false);
+    ring_apply_settings(ring_index(i));
 }
 
 void c_bdd_tube_path::set_ring_angle_offset(INT32 i, FLOAT32 a)
@@ -123,9 +124,8 @@ void c_bdd_tube_path::set_ring_angle_offset(INT32 i, FLOAT32 a)
     st_tube_ring* r = ring_settings(i);
     if (r == nullptr)
         return;
-    st_tube_frame& f = frames[static_cast<size_t>(ring_index(i))];
     r->angle_offset = a;
-    store_if_changed(f.angle_start, angle_offset - angle_range / 2 + 0.5f + a, f, true);
+    ring_apply_settings(ring_index(i));
 }
 
 void c_bdd_tube_path::set_ring_angle_range(INT32 i, FLOAT32 a)
@@ -133,9 +133,8 @@ void c_bdd_tube_path::set_ring_angle_range(INT32 i, FLOAT32 a)
     st_tube_ring* r = ring_settings(i);
     if (r == nullptr)
         return;
-    st_tube_frame& f = frames[static_cast<size_t>(ring_index(i))];
     r->angle_range = a;
-    store_if_changed(f.angle_span, a * angle_range_effective(), f, true);
+    ring_apply_settings(ring_index(i));
 }
 
 void c_bdd_tube_path::ring_from_s(FLOAT32 s, INT32* ring, INT32* next, FLOAT32* fraction) const

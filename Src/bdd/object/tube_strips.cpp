@@ -2,6 +2,8 @@
 // (tube_strips.h). View thread only.
 #include "bdd/object/tube_strips.h"
 
+#include "draw/curve_flat.h"
+
 void st_tube_ring::set_own_uv(FLOAT32 u_a, FLOAT32 u_b, FLOAT32 v_begin, FLOAT32 v_end, FLOAT32 v_begin_next,
                               FLOAT32 v_end_next, INT32 section_point_nb)
 {
@@ -45,23 +47,32 @@ void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool 
 {
     const INT32 n = t.point_nb;
     const bool closed = !t.ring_open;
+    const c_points_3d& oa = t.circles[a].outline;
+    const c_points_3d& ob = t.circles[b].outline;
+    if (oa.current == nullptr || ob.current == nullptr || oa.count < n || ob.count < n ||
+        (normals && (oa.third == nullptr || ob.third == nullptr))) {
+        out.vertex_nb = 0;
+        return;
+    }
     out.vertex_nb = 2 * n + (closed ? 2 : 0);
     out.pos.resize(static_cast<size_t>(out.vertex_nb) * 3);
     out.normal.resize(normals ? static_cast<size_t>(out.vertex_nb) * 3 : 0);
     out.uv.resize(textured ? static_cast<size_t>(out.vertex_nb) * 2 : 0);
-    const st_tube_section& sa = t.sections[a];
-    const st_tube_section& sb = t.sections[b];
+    const FLOAT32* pa = t.circles[a].outline.current;
+    const FLOAT32* pb = t.circles[b].outline.current;
+    const FLOAT32* na = t.circles[a].outline.third;
+    const FLOAT32* nb = t.circles[b].outline.third;
     const st_tube_ring& ring = t.rings[a];
     const bool own = textured && own_uv_allowed && ring.own_uv;
     const INT32 columns = t.ring_nb + 1;
     // Vertex pair v (0-based) from point k of both rings; row is the uv row.
     auto put = [&](INT32 v, INT32 k, INT32 row) {
         for (INT32 c = 0; c < 3; ++c) {
-            out.pos[static_cast<size_t>(6 * v + c)] = sa.pos[static_cast<size_t>(3 * k + c)];
-            out.pos[static_cast<size_t>(6 * v + 3 + c)] = sb.pos[static_cast<size_t>(3 * k + c)];
+            out.pos[static_cast<size_t>(6 * v + c)] = pa[3 * k + c];
+            out.pos[static_cast<size_t>(6 * v + 3 + c)] = pb[3 * k + c];
             if (normals) {
-                out.normal[static_cast<size_t>(6 * v + c)] = sa.normal[static_cast<size_t>(3 * k + c)];
-                out.normal[static_cast<size_t>(6 * v + 3 + c)] = sb.normal[static_cast<size_t>(3 * k + c)];
+                out.normal[static_cast<size_t>(6 * v + c)] = na[3 * k + c];
+                out.normal[static_cast<size_t>(6 * v + 3 + c)] = nb[3 * k + c];
             }
         }
         if (!textured)

@@ -10,6 +10,7 @@
 #include "base/types.h"
 
 class c_obj_ui;
+class c_circle;
 
 // The settings of one ring, which scripts change at run time.
 struct st_tube_ring {
@@ -18,7 +19,7 @@ struct st_tube_ring {
     FLOAT32 radius[2] = {1.0f, 1.0f};
     FLOAT32 angle_offset = 0;
     FLOAT32 angle_range = 1.0f;
-    INT32 spare = 1;                     // not read by the drawing
+    bool normals_stale = true;           // the ring's normals are computed again
     INT32 texture = -1;                  // bank slot; below 0 the module chooses
     bool own_uv = false;                 // the coordinates below replace the uv table
     FLOAT32 u_this = 0, u_next = 0;
@@ -34,28 +35,6 @@ struct st_tube_ring {
                     FLOAT32 v_end_next, INT32 section_point_nb);
 };
 
-// One ring's frame as the tube computes it along its path, with the
-// effective values that the ring's settings give and the flags that ask the
-// tube to rebuild the ring's section.
-struct st_tube_frame {
-    bool rebuild = false;       // the section is rebuilt at the next update
-    bool full_rebuild = false;  // ... from its angles too
-    FLOAT32 center[3] = {0, 0, 0};
-    FLOAT32 normal[3] = {0, 0, 0};
-    FLOAT32 radius[2] = {0, 0};  // effective radii (b side, a side)
-    FLOAT32 offset[2] = {0, 0};  // effective centre offset (b side, a side)
-    FLOAT32 angle_start = 0;     // effective start angle (turns)
-    FLOAT32 angle_span = 0;      // effective angle span (turns)
-};
-
-// One ring's section: n points and n normals (three floats each) and its
-// centre.
-struct st_tube_section {
-    std::vector<FLOAT32> pos;
-    std::vector<FLOAT32> normal;
-    FLOAT32 center[3] = {0, 0, 0};
-};
-
 // The rings a drawing reads.
 struct tube_rings {
     INT32 ring_nb = 0;         // R
@@ -63,7 +42,9 @@ struct tube_rings {
     bool loop = false;         // rings wrap around
     bool ring_open = true;     // the built open flag; clear: each strip is closed
     const st_tube_ring* rings = nullptr;
-    const st_tube_section* sections = nullptr;
+    // R rings: drawing points (outline.current), their normals
+    // (outline.third) and centres.
+    const c_circle* circles = nullptr;
     // (n + 1) rows of (R + 1) (u, v) pairs: the pair of ring r at point k
     // is entry k x (R + 1) + r.
     const FLOAT32* uv_table = nullptr;

@@ -26,6 +26,7 @@ TEST(BddTubePath, SharedPointSetOnlyGrows)
 
 // ---- strips between rings
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,19 +40,24 @@ namespace {
 struct tube_fixture {
     INT32 R, n;
     std::vector<st_tube_ring> rings;
-    std::vector<st_tube_section> sections;
+    std::unique_ptr<c_circle[]> circles;
     std::vector<FLOAT32> uv;
     tube_rings view;
     tube_fixture(INT32 ring_nb, INT32 point_nb, bool loop, bool open)
-        : R(ring_nb), n(point_nb), rings(static_cast<size_t>(ring_nb)), sections(static_cast<size_t>(ring_nb))
+        : R(ring_nb), n(point_nb), rings(static_cast<size_t>(ring_nb)), circles(new c_circle[static_cast<size_t>(ring_nb)])
     {
         for (INT32 r = 0; r < R; ++r) {
-            st_tube_section& s = sections[static_cast<size_t>(r)];
+            c_points_3d& o = circles[static_cast<size_t>(r)].outline;
+            EXPECT_TRUE(o.alloc(n));
             for (INT32 k = 0; k < n; ++k) {
-                s.pos.insert(s.pos.end(), {static_cast<FLOAT32>(r), static_cast<FLOAT32>(k), 0});
-                s.normal.insert(s.normal.end(), {0, 0, static_cast<FLOAT32>(r + 1)});
+                const FLOAT32 p[3] = {static_cast<FLOAT32>(r), static_cast<FLOAT32>(k), 0};
+                const FLOAT32 d[3] = {0, 0, static_cast<FLOAT32>(r + 1)};
+                for (int c = 0; c < 3; ++c) {
+                    o.current[3 * k + c] = p[c];
+                    o.third[3 * k + c] = d[c];
+                }
             }
-            s.center[0] = static_cast<FLOAT32>(r);
+            circles[static_cast<size_t>(r)].centre[0] = static_cast<FLOAT32>(r);
         }
         for (INT32 k = 0; k <= n; ++k)
             for (INT32 c = 0; c <= R; ++c)
@@ -61,7 +67,7 @@ struct tube_fixture {
         view.loop = loop;
         view.ring_open = open;
         view.rings = rings.data();
-        view.sections = sections.data();
+        view.circles = circles.get();
         view.uv_table = uv.data();
     }
 };
@@ -141,15 +147,12 @@ TEST(TubeStrips, DisabledRingsStillCallTheirMarkers)
     calls.clear();
     binds = 0;
     c_bdd_tube_path tube;
-    tube.ring_count = 4;
+    tube.ring_records_alloc(4);
     tube.section_point_nb = 2;
-    tube.rings.resize(4);
-    tube.sections.resize(4);
     for (INT32 r = 0; r < 4; ++r) {
         tube.rings[static_cast<size_t>(r)].enabled = false;
-        tube.sections[static_cast<size_t>(r)].pos.assign(6, 0);
-        tube.sections[static_cast<size_t>(r)].normal.assign(6, 0);
-        tube.sections[static_cast<size_t>(r)].center[1] = static_cast<FLOAT32>(r);
+        tube.circles[static_cast<size_t>(r)].outline.alloc(2);
+        tube.circles[static_cast<size_t>(r)].centre[1] = static_cast<FLOAT32>(r);
     }
     tube.uv_table.assign(3 * 5 * 2, 0);
     tube.rings[1].marker.set("on_ring");

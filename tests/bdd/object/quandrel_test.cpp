@@ -51,8 +51,8 @@ TEST_F(Quandrel, AlongThePathAcrossItAndBack)
     q.tra_factor = 2;
     q.t_size = 1;
     q.rot_factor = 1;
-    // First step at time 1 from 0: dt 1, heading 0 = angle_ship.
-    q.navigation_step(1.0, 0.9);
+    // The first step counts as a clock restart: dt from the reference 0, 1.
+    q.navigation_step(1.0, 0.0);
     EXPECT_FLOAT_EQ(q.s_size, 10);
     EXPECT_FLOAT_EQ(q.s, 2);
     EXPECT_FLOAT_EQ(q.t, 0);
@@ -73,7 +73,7 @@ TEST_F(Quandrel, AlongThePathAcrossItAndBack)
     q.navigation_step(7.25, 6.25);
     EXPECT_FLOAT_EQ(q.t, 1) << "held at t_size";
 
-    // The clock going back restarts, dt from the clock's own frame delta.
+    // The clock going back restarts, dt from the clock's restart reference.
     q.navigation_step(3.0, 2.5);
     EXPECT_DOUBLE_EQ(q.dt, 0.5);
     EXPECT_EQ(q.t, 0);
