@@ -361,4 +361,49 @@ TEST_F(OpenclPart, TextureSlots)
     EXPECT_TRUE(probe.has("c_bdd_opencl_part::release_texture() called with an invalid bind -3"));
 }
 
+TEST_F(OpenclPart, WriteSlotsReachTheBankTextureAndSlotsSwapWithTheRunCount)
+{
+    OPENCL_AND_GL_OR_SKIP();
+    // Reads slot 1's image at (0, 0) and writes it, plus a quarter, over
+    // slot 2's image.
+    const char* copy =
+        "__kernel void move(__global Particle* p, __global float4* pts, __global float4* col,\n"
+        "  __global float4* nor, __global float4* att, kernel_param qvk,\n"
+        "  __read_only image2d_t a, __write_only image2d_t b)\n"
+        "{\n"
+        "  const sampler_t s = CLK_NORMALIZED_COORDS_FALSE | CLK_FILTER_NEAREST;\n"
+        "  int i = get_global_id(0);\n"
+        "  float4 c = read_imagef(a, s, (int2)(0, 0));\n"
+        "  if (i < 16) write_imagef(b, (int2)(i % 4, i / 4), c + (float4)(0.25f, 0.25f, 0.25f, 0.0f));\n"
+        "}\n";
+    make(copy, 64);
+    c_tex2d_base::alloc(4);
+    textures = true;
+    const unsigned char value[2] = {64, 128};
+    for (INT32 b = 1; b <= 2; ++b) {
+        c_tex_info_2d* info = c_tex2d_base::get(b);
+        const std::vector<unsigned char> pixels(4 * 4 * 4, value[b - 1]);
+        qgl::glBindTexture(GL_TEXTURE_2D, info->name);
+        qgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        info->width = info->height = 4;
+    }
+    m->texture_row[0] = {true, c_bdd_opencl_part::USAGE_READ, 1};
+    m->texture_row[1] = {true, c_bdd_opencl_part::USAGE_WRITE, 2};
+    m->update();
+    ASSERT_EQ(m->run_count, 1);
+    std::vector<unsigned char> out(4 * 4 * 4, 0);
+    qgl::glBindTexture(GL_TEXTURE_2D, c_tex2d_base::get(2)->name);
+    qgl::glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    EXPECT_NEAR(out[0], 64 + 64, 1);
+    EXPECT_NEAR(out[4 * 15], 64 + 64, 1);
+    // The parity of the run count trades slots 1 and 2: their images are
+    // made again for the other binds.
+    m->texture_bind_switch_auto = true;
+    m->update();
+    EXPECT_TRUE(m->texture_bind_switch);
+    EXPECT_EQ(m->slots[0].bind_made, 2);
+    EXPECT_EQ(m->slots[1].bind_made, 1);
+    EXPECT_EQ(m->run_count, 2);
+}
+
 }  // namespace
