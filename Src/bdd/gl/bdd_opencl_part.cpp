@@ -635,12 +635,12 @@ void c_bdd_opencl_part::update_kernels(INT32 dataset_number)
         count = offset < alloc_count ? alloc_count - offset : 0;
     qvk.i_offset = offset;
     if (do_gol_finish && GOL::finish_allow)
-        qgl::glFinish();
+        GOL::finish();
     if (do_gol_flush) {
         if (GOL::flush_allow)
-            qgl::glFlush();
+            GOL::flush();
         if (GOL::finish_force && GOL::finish_allow)
-            qgl::glFinish();
+            GOL::finish();
     }
     // Arguments 5, 6 and the images.
     if (!cl->kernel_set_arg(5, qvk, "qvk")) {
@@ -683,6 +683,12 @@ void c_bdd_opencl_part::update_kernels(INT32 dataset_number)
     for (opencl_buffer* b : {&point, &color, &normal, &attrib})
         if (b->cl_memory() != nullptr && gl_objects.size() < GL_OBJECT_NB)
             gl_objects.push_back(b->cl_memory);
+    if (use_gl_interop)
+        for (INT32 k = 0; k < used_slot_nb; ++k) {
+            const texture_slot& s = slots[slot_of_used[k]];
+            if (s.shared_with < 0 && s.image() != nullptr && gl_objects.size() < GL_OBJECT_NB)
+                gl_objects.push_back(s.image);
+        }
     copy_textures_in();
     if (do_acquire_release && use_gl_interop) {
         gl_acquired = true;
