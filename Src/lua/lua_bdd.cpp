@@ -132,7 +132,7 @@ int set_dataset_float(lua_State* L)
     const int n = lua_check_count_range(c, 3, -1);
     auto* m = static_cast<c_bdd_opencl_part*>(lua_check_obj_class(c, 1, c_bdd_opencl_part::get_factory()));
     const INT64 start = arg_int(c, 2);
-    for (int i = 3; i <= n; ++i) {
+    for (int i = 3; i <= n && m->dataset != nullptr; ++i) {
         INT64 at = (start + i - 4) % c_bdd_opencl_part::DATASET_NB;
         if (at < 0)
             at += c_bdd_opencl_part::DATASET_NB;
@@ -151,7 +151,7 @@ int update_dataset(lua_State* L)
     if (!c_bdd_opencl_part::opencl_ready())
         return 0;
     m->prepare_to_run();
-    if (m->particles_ready)
+    if (m->ready_to_run)
         m->update_kernels(batch);
     return 0;
 }

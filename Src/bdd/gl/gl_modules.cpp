@@ -22,22 +22,58 @@
 #include "files/pref/pref.h"
 #include "draw/grid.h"
 #include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
+#include "gol/core/gol_start.h"
 #include "object/factory.h"
 #include "object/root.h"
 
-using bdd_catalogue::name_rows;
-using bdd_catalogue::NAME_ROW_NB;
 
 BDD_CATALOGUE_FACTORY(c_bdd_draw_instance, c_bdd, "bdd_draw_instance", "Draw instanced", "draw_instance",
                       "sub_menu = \"GOL\";")
+namespace {
+#define DRAW_INSTANCE_ROWS(ROW) \
+    BDD_HEAD_ROWS(ROW) \
+    ROW(&o->draw_mesh, Bool, "draw_mesh", 1, 1, 0, 1, nullptr, 0) \
+    ROW(&o->vertex_nb, Int32, "vertex_nb", 1, 1, 0, bdd_rows::I_MAX, nullptr, 0) \
+    ROW(&o->instance_nb, Int32, "instance_nb", 1, 1, 0, bdd_rows::I_MAX, nullptr, 0)
+const c_param_def draw_instance_rows[] = {
+#define o static_cast<c_bdd_draw_instance*>(nullptr)
+    DRAW_INSTANCE_ROWS(BDD_ROW_DEF)
+#undef o
+};
+static_assert(std::size(draw_instance_rows) == c_bdd_draw_instance::PARAM_NB, "one row per parameter");
+}  // namespace
 c_bdd_draw_instance::c_bdd_draw_instance(c_factory_base* factory) : c_bdd(factory)
 {
-    param_init_with(name_rows, NAME_ROW_NB);
+    param_init_with(draw_instance_rows, PARAM_NB);
 }
-void c_bdd_draw_instance::param_bind()
+c_bdd_draw_instance::~c_bdd_draw_instance() = default;
+void c_bdd_draw_instance::param_attach()
 {
-    attach_name_param();
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    attach_layer_params();
+    c_bdd_draw_instance* o = this;
+    void* const values[] = {DRAW_INSTANCE_ROWS(BDD_ROW_VALUE)};
+    bdd_rows::bind(this, values, PARAM_NB);
+}
+void c_bdd_draw_instance::draw()
+{
+    if (!draw_mesh || vertex_nb <= 0 || instance_nb <= 0)
+        return;
+    // No vertex attributes of an earlier array object.
+    if (GOL::state_cache.vertex_array_bound != 0) {
+        qgl::glBindVertexArray(0);
+        GOL::state_cache.vertex_array_bound = 0;
+    }
+    const UINT32 mode = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_POINTS;
+    if (instance_nb == 1) {
+        qgl::glDrawArrays(mode, 0, vertex_nb);
+        return;
+    }
+    if (GOL::program_cur != nullptr && GOL::program_cur->gl_program != 0)
+        qgl::glDrawArraysInstanced(mode, 0, vertex_nb, instance_nb);
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_mesh_static, c_bdd, "bdd_mesh_static", "FBX file", "bdd_mesh_static",
@@ -224,16 +260,6 @@ void c_bdd_mesh_static::draw()
     if (draw_mesh && scene.loaded && report.mesh_index >= 0 &&
         static_cast<size_t>(report.mesh_index) < scene.meshes.size())
         scene.draw_mesh_static(report.mesh_index);
-}
-
-BDD_CATALOGUE_FACTORY(c_bdd_gl_part, c_bdd, "bdd_gl_part", "GL Part", "bdd_gl_part", "sub_menu=\"Point\";")
-c_bdd_gl_part::c_bdd_gl_part(c_factory_base* factory) : c_bdd(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-void c_bdd_gl_part::param_bind()
-{
-    attach_name_param();
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_tobrin, c_bdd_multiple, "bdd_tobrin", "bdd de test pour Tobrin", "bdd_tobrin",

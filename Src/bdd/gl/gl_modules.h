@@ -1,20 +1,33 @@
 #pragma once
-// The GL and scene module classes that have no code of their own yet
-// (instanced drawing, GL particles, the test module, the
-// cell drawing and the UI preference modules), and the list of every class
+// The small GL and scene module classes (instanced drawing, the test
+// module, the cell drawing and the UI preference modules), and the list of every class
 // of this folder, building it registers them; and the static FBX mesh
 // module. View thread only.
 #include "bdd/bdd.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/gl/bdd_gl_part.h"
 #include "bdd/gl/fbx_module_rows.h"
 #include "bdd/gl/fbx_scene.h"
 
-// "bdd_draw_instance" ("Draw instanced", sub menu "GOL").
+// "bdd_draw_instance" ("Draw instanced", sub menu "GOL"): no geometry of
+// its own; its draw is one non-indexed call of vertex_nb vertices,
+// instance_nb times, with the layer's primitive. The program in use makes
+// the positions from the vertex and instance numbers.
 class c_bdd_draw_instance : public c_bdd {
 public:
+    static constexpr INT32 PARAM_NB = 6;
     explicit c_bdd_draw_instance(c_factory_base* factory = get_factory());
+    ~c_bdd_draw_instance() override;
     static c_factory_base* get_factory();
-    void param_bind() override;
+    void update() override {}
+    // Nothing unless draw_mesh and both counts are above 0; one instance
+    // draws with or without a program, more only with a program in use.
+    void draw() override;
+    void param_attach() override;
+
+    bool draw_mesh = true;
+    INT32 vertex_nb = 1;
+    INT32 instance_nb = 1;
 };
 
 // "bdd_mesh_static" ("FBX file", sub menu "Test"): one mesh of an FBX file
@@ -68,14 +81,6 @@ public:
 
 private:
     qvk::c_fbx_mesh* selected() const;
-};
-
-// "bdd_gl_part" ("GL Part", sub menu "Point").
-class c_bdd_gl_part : public c_bdd {
-public:
-    explicit c_bdd_gl_part(c_factory_base* factory = get_factory());
-    static c_factory_base* get_factory();
-    void param_bind() override;
 };
 
 // "bdd_tobrin" ("bdd de test pour Tobrin", sub menu "Test"): the test

@@ -483,7 +483,9 @@ void c_opencl::setup(INT32 platform_index, INT32 device_type_code, INT32 device_
     cl_int error = CL_SUCCESS;
     typedef cl_int(CL_API_CALL * gl_context_info_fn)(const cl_context_properties*, cl_gl_context_info, size_t,
                                                      void*, size_t*);
-    void* entry = clGetExtensionFunctionAddressForPlatform(platform(), "clGetGLContextInfoKHR");
+    // The device that drives the GL context is asked for only when the
+    // context is to share with GL.
+    void* entry = gl_sharing ? clGetExtensionFunctionAddressForPlatform(platform(), "clGetGLContextInfoKHR") : nullptr;
     if (entry != nullptr && entry != (void*)~(uintptr_t)0) {
         print_1("try with clGetGLContextInfoKHR");
         auto get_gl_context_info = reinterpret_cast<gl_context_info_fn>(entry);

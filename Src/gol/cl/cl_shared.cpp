@@ -108,6 +108,33 @@ INT32 opencl_buffer::cl_release()
         arg_bound = -1;
         cl_memory = cl::BufferGL();
     }
+    if (cl_plain() != nullptr) {
+        arg_bound = -1;
+        cl_plain = cl::Buffer();
+        plain_size = 0;
+    }
+    return 0;
+}
+
+cl::Memory opencl_buffer::memory() const
+{
+    if (cl_memory() != nullptr)
+        return cl_memory;
+    if (cl_plain() != nullptr)
+        return cl_plain;
+    return cl::Memory();
+}
+
+INT32 opencl_buffer::copy_to_gl()
+{
+    if (cl_plain() == nullptr || opencl == nullptr || plain_size <= 0 || gl_name == 0)
+        return -1;
+    staging.resize((size_t)plain_size);
+    if (!opencl->buffer_read(cl_plain, (size_t)plain_size, staging.data(), nullptr))
+        return -1;
+    qgl::glBindBuffer(GL_ARRAY_BUFFER, gl_name);
+    qgl::glBufferSubData(GL_ARRAY_BUFFER, 0, plain_size, staging.data());
+    qgl::glBindBuffer(GL_ARRAY_BUFFER, 0);
     return 0;
 }
 
@@ -126,7 +153,16 @@ void opencl_buffer::set_opencl(QVK_OPENCL::c_opencl* opencl_)
 INT32 opencl_buffer::cl_create()
 {
     gol_buffer::define();
-    if (cl_memory() == nullptr) {
+    const bool plain = host_copy && opencl != nullptr && !opencl->context_shares_gl;
+    if (plain) {
+        if (cl_plain() == nullptr || plain_size != size) {
+            cl_release();
+            cl_plain = opencl->buffer_create(CL_MEM_READ_WRITE, (size_t)size, nullptr);
+            if (cl_plain() == nullptr)
+                return -1;
+            plain_size = size;
+        }
+    } else if (cl_memory() == nullptr) {
         // buffer_gl_create makes nothing unless the context shares with GL,
         // and prints its own failure.
         if (opencl != nullptr && opencl->context_shares_gl)
@@ -140,7 +176,9 @@ INT32 opencl_buffer::cl_create()
         return 0;
     if (opencl == nullptr || opencl->kernel_current() == nullptr)
         return -1;
-    if (!opencl->kernel_set_arg(arg_index, cl_memory, name.c_str()))
+    const bool set = plain ? opencl->kernel_set_arg(arg_index, cl_plain, name.c_str())
+                           : opencl->kernel_set_arg(arg_index, cl_memory, name.c_str());
+    if (!set)
         return -1;
     arg_bound = arg_index;
     return 0;

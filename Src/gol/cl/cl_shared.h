@@ -2,8 +2,11 @@
 // GL buffers that OpenCL kernels can write. gol_buffer is a growable
 // GL_ARRAY_BUFFER of 16-byte elements, optionally with a CPU copy;
 // opencl_buffer wraps the same GL storage as an OpenCL memory object in a
-// context that shares with GL and binds it to one argument of the OpenCL
-// handle's current kernel. View thread only, with the GL context current.
+// context that shares with GL (or, asked, stands for it with a plain OpenCL
+// buffer copied into GL through the host) and binds it to one argument of
+// the OpenCL handle's current kernel. View thread only, with the GL context current.
+#include <vector>
+
 #include "base/o_str.h"
 #include "base/types.h"
 #include "gol/cl/cl_platform.h"
@@ -58,14 +61,27 @@ public:
     // argument index of the current kernel: 0, or -1 on failure.
     INT32 cl_create() override;
 
-    // Releases the OpenCL memory object; 0.
+    // Releases the OpenCL memory objects; 0.
     INT32 cl_release();
+    // With host_copy, after the kernels: the plain buffer read back and
+    // written into the GL buffer. 0, or -1 when there is nothing to copy or
+    // a transfer failed (reported).
+    INT32 copy_to_gl();
+    // The memory object the kernel argument holds (shared or plain), or none.
+    cl::Memory memory() const;
     // cl_release, then keeps the pointer (not owned).
     void set_opencl(QVK_OPENCL::c_opencl* opencl);
     // The next cl_create sets the argument again.
     void arg_reset() { arg_bound = -1; }
 
     cl::BufferGL cl_memory;                 // the GL buffer seen from OpenCL, or none
+    // When the context does not share with GL: cl_create makes a plain
+    // OpenCL buffer of the GL buffer's size (cl_plain) that copy_to_gl
+    // copies into the GL buffer through the host.
+    bool host_copy = false;
+    cl::Buffer cl_plain;
+    INT32 plain_size = 0;                   // bytes of cl_plain
+    std::vector<unsigned char> staging;     // the host side of copy_to_gl
     INT32 arg_bound = -1;                   // argument last set with this buffer, -1: none
     INT32 arg_index = -1;                   // argument to bind to; 0 and below: never bound
     QVK_OPENCL::c_opencl* opencl = nullptr;

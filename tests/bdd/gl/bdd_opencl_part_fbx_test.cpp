@@ -7,6 +7,7 @@
 #include "bdd/gl/bdd_opencl_part.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 
 namespace {
 class GlModules : public object_model_test {};
@@ -18,17 +19,21 @@ TEST_F(GlModules, OpenclPartWithoutKernelsStaysNotReady)
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->get_class_label(), "OpenCL Part");
     EXPECT_STREQ(c_bdd_opencl_part::get_factory()->get_property("sub_menu"), "Point");
-    for (FLOAT32 v : m->dataset)
-        EXPECT_EQ(v, 0.f);
+    ASSERT_NE(m->dataset, nullptr);
+    for (INT32 i = 0; i < c_bdd_opencl_part::DATASET_NB; ++i)
+        EXPECT_EQ(m->dataset[i], 0.f);
+    // Rows float_1 .. float_16 are the first dataset floats.
+    m->_params.get_param_by_name("float_16")->set_value_num_from_double(2.5);
+    EXPECT_EQ(m->dataset[15], 2.5f);
+    // Not active (its default) and no kernel file: nothing is prepared, and
+    // no line about a missing kernel script.
     print_probe probe;
     m->prepare_to_run();
-    EXPECT_FALSE(m->particles_ready);
-    EXPECT_TRUE(probe.has("c_bdd_opencl_part::prepare_to_run() no kernel script to build the particles with"));
     m->prepare_to_run();
-    EXPECT_EQ(probe.count("no kernel script"), 1);  // said once, then counted
-    EXPECT_EQ(m->prepare_failures, 2);
+    EXPECT_FALSE(m->ready_to_run);
+    EXPECT_FALSE(probe.has("no kernel script"));
     m->update_kernels(0);
-    EXPECT_EQ(m->kernel_runs, 0);
+    EXPECT_EQ(m->run_count, 0);
 }
 
 TEST_F(GlModules, FbxTimeChangesOnlyWhenDifferent)
