@@ -734,6 +734,13 @@ HOOK(bdd_particle_net_service, take)
 HOOK_TABLE(bdd_point_osc_services, bdd_point_osc_service)
 HOOK(bdd_point_osc_service, add_text)
 HOOK(bdd_point_osc_service, flush_own)
+HOOK_TABLE(bdd_stroke_services, bdd_stroke_service)
+HOOK(bdd_stroke_service, samples)
+HOOK(bdd_stroke_service, pen)
+HOOK(bdd_stroke_service, area)
+HOOK(bdd_stroke_service, ctrl_down)
+HOOK(bdd_stroke_service, top_push)
+HOOK(bdd_stroke_service, top_pop)
 // bdd/point/placer.h
 HOOK_ONE(placer_lua_fn_call)
 // bdd/simulation/boids.h

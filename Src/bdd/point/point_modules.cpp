@@ -32,8 +32,6 @@ using bdd_catalogue::NAME_ROW_NB;
         attach_name_param(); \
     }
 
-BDD_CATALOGUE_FACTORY(c_bdd_stroke, c_bdd_multiple, "bdd_stroke", "Strokes", "bdd_stroke", "sub_menu=\"Point\";")
-PLAIN_POINT_CLASS(c_bdd_stroke)
 
 BDD_CATALOGUE_FACTORY(c_bdd_point_network, c_bdd_multiple, "bdd_point_network", "Point Network 2003",
                       "bdd_point_network", "sub_menu=\"Point\";")

@@ -25,23 +25,108 @@
     static c_factory_base* get_factory();                  \
     void param_bind() override;
 
+// What the stroke module reads of the tablet, the keyboard and the render
+// node above it; set by the program at start. A null entry reads as "no
+// tablet", "CTRL up" or "nothing to switch".
+struct bdd_stroke_services {
+    // The pen samples the tablet handed over this frame (null, nb 0, when
+    // there is no tablet).
+    const st_tablet_point* (*samples)(INT32* nb) = nullptr;
+    // The latest pen position, and the tablet area's width (its aspect
+    // ratio) and height (1); false without a tablet.
+    bool (*pen)(FLOAT32 xy[2]) = nullptr;
+    bool (*area)(FLOAT64* width, FLOAT64* height) = nullptr;
+    // CTRL is held now.
+    bool (*ctrl_down)() = nullptr;
+    // The current render node's overlay ("Top") state, and its restore.
+    void (*top_push)() = nullptr;
+    void (*top_pop)() = nullptr;
+};
+extern bdd_stroke_services bdd_stroke_service;
+
+// Pen strokes from a tablet in 256 numbered datasets, each saved and loaded
+// as a folder of stroke files beside the module's file (or in
+// "dataset_dir"); edited by triggers and keys, drawn as lines or points
+// whose width follows the pressure. View thread only.
 class c_bdd_stroke : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_stroke)
+    static constexpr INT32 PARAM_NB = 48;
+    static constexpr INT32 DATASET_NB = 256;
+    static constexpr INT32 ERR_NO_DATASET = 1029;
+
+    void update() override;
+    // Clears restart_trig, nothing else.
+    void restart() { restart_trig = false; }
+    void param_init_done() override {}
+    INT32 load_do_after(C_PCHAR fname) override;
+    void dealloc() override {}
+    bool can_ui_intercept() override { return true; }
     bool set_ui_intercept(bool on) override
     {
         ui_intercept = on;
         return on;
     }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
-    bool can_ui_intercept() override { return true; }
-    bool ui_intercept = false;
-    // The tablet strokes by dataset, deleted with the module.
-    c_map_server<INT32, c_strokes_tablet> strokes;
-    o_str file_name, dataset_name;
-    void* stroke_cur = nullptr;
+    bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y) override;
+    bool ui_is_over() override { return false; }
+    bool ui_mouse_down(FLOAT64&, FLOAT64&) override { return false; }
+    void ui_mouse_move() override {}
+    void ui_mouse_up(FLOAT64, FLOAT64) override {}
+    void draw_multiple() override {}
+    void draw_single() override;
+
+    // n wrapped into 1 .. 256; a change selects that dataset (current null
+    // while it has no strokes) and lifts the pen.
+    void select_dataset(INT32 n);
+    // The strokes of dataset n, or null; and made when missing.
+    c_strokes_tablet* find_dataset(INT32 n);
+    c_strokes_tablet* make_dataset(INT32 n);
+    // The path of stroke 0 of dataset n with a run of `digits` (4 or 6)
+    // stroke digits before ".csv"; false (out emptied) when "dataset_dir"
+    // leads outside the user folders.
+    bool make_dataset_path(o_str& out, const o_str& fname, INT32 n, INT32 digits);
+    // 0 when loaded (the dataset's strokes replaced), ERR_NO_DATASET when its
+    // first stroke file is missing or names ".nil".
+    INT32 load_dataset(const o_str& fname, INT32 n, INT32 digits);
+    // Writes dataset n as six-digit stroke files and removes the stale ones
+    // and every four-digit one; nothing for a dataset without strokes.
+    INT32 save_dataset(const o_str& fname, INT32 n);
+    // stroke_nb, the drawn range, point_nb and duration from current.
+    void refresh_info();
+
+    bool pen_down = false;
+    bool draw_move = false, draw_crosshair = false, draw_rectangle = false, stroking = false;
     INT32 stroke_nb = 0, point_nb = 0;
-    INT32 cached = -42;
+    FLOAT64 duration = 0;
+    FLOAT32 size_base = 0, size_span = 0;
+    FLOAT32 primitive_size_min = 0.5f, primitive_size_max = 10, primitive_size_factor = 1;
+    bool erase_last_trig = false, erase_drawn_last_trig = false, erase_move_all_trig = false, erase_all_trig = false;
+    bool erase_before = false, erase_drawn = false, erase_after = false, restart_trig = false;
+    bool record = false, record_asked = false;
+    FLOAT32 origin[3] = {0, 0, 0};
+    FLOAT32 drag_origin[3] = {0, 0, 0};
+    bool center_strokes_trig = false;
+    c_strokes_tablet* current = nullptr;
+    FLOAT32 move_color[4] = {1, 1, 1, 1};
+    FLOAT32 move_color_grey = 1;
+    bool verbose = false, ui_intercept = false;
+    INT32 dataset_id = 1;
+    INT32 current_id = -42;
+    bool dataset_save_trig = false;
+    o_str dataset_dir;
+    // The strokes of every dataset by number, deleted with the module.
+    c_map_server<INT32, c_strokes_tablet> datasets;
+    o_str file_path;
+    bool dragging = false;
+    FLOAT32 drag_pen[2] = {0, 0};
+    INT32 draw_method = 0;
+    FLOAT32 draw_phase_begin = 0, draw_phase_end = 1;
+    INT32 draw_stroke_begin = 0, draw_stroke_end = 0;
+
+private:
+    void record_samples();
+    void run_erase_triggers();
 };
 
 class c_img_2d;
