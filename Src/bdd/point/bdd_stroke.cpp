@@ -285,7 +285,15 @@ INT32 c_bdd_stroke::save_dataset(const o_str& fname, INT32 n)
 
 INT32 c_bdd_stroke::load_do_after(C_PCHAR fname)
 {
+    // The name as the loader gave it is relative to the folder current
+    // while it reads; kept absolute, a later save (a key, a trigger) finds
+    // the same folder whatever folder is current then.
     file_path.set(fname);
+    if (fname && fname[0] && !file_path.is_absolute()) {
+        file_path.set(c_dir::getcwd());
+        file_path.add("/");
+        file_path.add(fname);
+    }
     for (INT32 n = 1; n <= DATASET_NB; n++)
         if (load_dataset(file_path, n, 6) != 0)
             load_dataset(file_path, n, 4);
