@@ -188,7 +188,11 @@ bool c_bdd_stroke::make_dataset_path(o_str& out, const o_str& fname, INT32 n, IN
         if (last != '/' && last != '\\')
             out.add("/");
     } else {
-        out.set_fname_relative_to_default(fname.c_str());
+        // An absolute name (as load_do_after keeps it) is used as it is.
+        if (fname.is_absolute())
+            out.set(fname.c_str());
+        else
+            out.set_fname_relative_to_default(fname.c_str());
         INT32 cut = -1;
         for (INT32 i = 0; i < out.len; i++)
             if (out.data[i] == '/' || out.data[i] == '\\')
