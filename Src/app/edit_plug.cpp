@@ -246,4 +246,6 @@ void edit_route_plug()
         if (c_render::cur)
             c_render::cur->pop_top_state();
     };
+    // The array module's torus faces the current view camera.
+    bdd_array_service.view_pitch = []() -> FLOAT32 { return c_quorvelcam::cur ? c_quorvelcam::cur->pitch : 0; };
 }

@@ -741,6 +741,8 @@ HOOK(bdd_stroke_service, area)
 HOOK(bdd_stroke_service, ctrl_down)
 HOOK(bdd_stroke_service, top_push)
 HOOK(bdd_stroke_service, top_pop)
+HOOK_TABLE(bdd_array_services, bdd_array_service)
+HOOK(bdd_array_service, view_pitch)
 // bdd/point/placer.h
 HOOK_ONE(placer_lua_fn_call)
 // bdd/simulation/boids.h

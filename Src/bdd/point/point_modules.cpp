@@ -69,8 +69,6 @@ c_bdd_dravik_2003do::~c_bdd_dravik_2003do()
 }
 NAME_ROW_BIND(c_bdd_dravik_2003do)
 
-BDD_CATALOGUE_FACTORY(c_bdd_array, c_bdd_multiple, "bdd_array", "Array", "bdd_array", "sub_menu=\"To Sort\";")
-PLAIN_POINT_CLASS(c_bdd_array)
 
 
 c_factory_base* const* point_module_factories(INT32* count)

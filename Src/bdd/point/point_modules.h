@@ -544,9 +544,41 @@ public:
     void* buffers[3] = {nullptr, nullptr, nullptr};
 };
 
+// The pitch of the current view camera in degrees (0 without one), as the
+// array module's torus reads it; set by the program at start.
+struct bdd_array_services {
+    FLOAT32 (*view_pitch)() = nullptr;
+};
+extern bdd_array_services bdd_array_service;
+
+// Copies of the layer's multiple node: a ring turned about y ("Elements")
+// or a seeded scattering about the model axis whose members are drawn only
+// when they face the view camera within clip_angle ("Torus"). No geometry
+// of its own. View thread only.
 class c_bdd_array : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_array)
+    static constexpr INT32 PARAM_NB = 40;
+    void update() override;
+    void draw_multiple() override;
+    void draw_single() override;
+    void alloc() override {}
+    void dealloc() override {}
+
+    INT32 draw_mode = 1;
+    INT32 seed = 1;
+    INT32 axe = 1;
+    FLOAT32 tra_factor = 0;
+    FLOAT32 tra_min[3] = {0, 0, 0}, tra_max[3] = {0, 0, 0};
+    FLOAT32 scale_factor = 0;
+    FLOAT32 scale_min[3] = {0, 0, 0}, scale_max[3] = {0, 0, 0};
+    FLOAT32 clip_angle = 0;
+    INT32 nb_to_draw = 1, nb_elt = 1;
+    FLOAT32 proba_x = 0, proba_z = 0;
+    FLOAT32 proba[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+private:
+    void draw_one(void* node);
 };
 
 // The "draw_selected_with_line" of the boxes module updated last: the
