@@ -33,16 +33,6 @@ using bdd_catalogue::NAME_ROW_NB;
     }
 
 
-BDD_CATALOGUE_FACTORY(c_bdd_point_network, c_bdd_multiple, "bdd_point_network", "Point Network 2003",
-                      "bdd_point_network", "sub_menu=\"Point\";")
-c_bdd_point_network::c_bdd_point_network(c_factory_base* factory)
-    : c_bdd_multiple(factory), table(TABLE_BYTES / sizeof(INT32), -1)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_point_network::~c_bdd_point_network() = default;
-NAME_ROW_BIND(c_bdd_point_network)
-
 BDD_CATALOGUE_FACTORY(c_bdd_point_network_2003do, c_bdd_multiple, "bdd_point_network_2003tm",
                       "Network Tal Merrow 2003", "bdd_point_network_2003tm", "sub_menu=\"Special\";")
 c_bdd_point_network_2003do::c_bdd_point_network_2003do(c_factory_base* factory)

@@ -521,13 +521,45 @@ struct bdd_point_osc_services {
 };
 extern bdd_point_osc_services bdd_point_osc_service;
 
-// The two 2003 network modules hold a table of 131,072 bytes filled with
-// 0xFF at creation, so that every entry reads -1 (empty).
+// The width shaping of the network modules: a draw w in 0 .. 1 bent by the
+// gain constant (gain 0.5: none) and then by the bias constant (bias 0.5:
+// none).
+FLOAT32 network_shape(FLOAT32 w, FLOAT32 gain, FLOAT32 gain_constant, FLOAT32 bias, FLOAT32 bias_constant);
+// One ribbon from a to b in the x-z plane as four vertices in the mode,
+// each after its texture coordinates: a's pair spread by ratio x the half
+// width, b's by the half width; none for coincident points. With flat, every
+// y is 0 and b's pair comes in the order (+, -).
+void network_ribbon(UINT32 mode, const FLOAT32* a, const FLOAT32* b, FLOAT32 width, FLOAT32 ratio, FLOAT32 u0,
+                    FLOAT32 u1, bool flat);
+
+// Textured ribbons between the points of the module of the layer processed
+// before its own: nb strands, each from point i modulo the point count to a
+// random point or to a persistent link in a distance range. The two 2003
+// network modules hold the same table of 131,072 bytes filled with 0xFF at
+// creation, so that every link reads -1 (none).
 class c_bdd_point_network : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network)
     static constexpr INT32 TABLE_BYTES = 131072;
+    static constexpr INT32 PARAM_NB = 18;
+    void update() override;
+    void draw_single() override;
+    // The target of strand i from source point v among d points (x, y, z
+    // each), searching and keeping its link; -1 when the strand is not drawn.
+    INT32 strand_target(INT32 i, INT32 v, const FLOAT32* points, INT32 d, c_rand_lin& rand);
     std::vector<INT32> table;
+    INT32 seed = 8888, nb = 1;
+    FLOAT32 refresh_speed = 0, connect_dist_min = 0, connect_dist_max = 1;
+    INT32 connect_try_max = 1;
+    FLOAT32 size_min = 0.01f, size_max = 0.01f, size_gain = 0.5f, size_bias = 0.5f, size_ratio = 1;
+    FLOAT32 map_min = 1, map_max = 1, map_speed_min = 0, map_speed_max = 1;
+    FLOAT32 gain_constant = 0, bias_constant = 0;
+    // The clock the strands follow (seconds), read at each draw; a test may
+    // set it.
+    static FLOAT64 (*time_source)();
+    // The object id of the last source that had points (0: none); a module
+    // gone since is no source.
+    static UINT32 last_source_id;
 };
 
 // Registers under "bdd_point_network_2003tm".
