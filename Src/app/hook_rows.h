@@ -743,6 +743,10 @@ HOOK(bdd_stroke_service, top_push)
 HOOK(bdd_stroke_service, top_pop)
 HOOK_TABLE(bdd_array_services, bdd_array_service)
 HOOK(bdd_array_service, view_pitch)
+HOOK_TABLE(bdd_names_grid_services, bdd_names_grid_service)
+HOOK(bdd_names_grid_service, set_file)
+HOOK(bdd_names_grid_service, read)
+HOOK(bdd_names_grid_service, cell)
 // bdd/point/placer.h
 HOOK_ONE(placer_lua_fn_call)
 // bdd/simulation/boids.h

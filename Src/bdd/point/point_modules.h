@@ -562,18 +562,83 @@ public:
     static UINT32 last_source_id;
 };
 
-// Registers under "bdd_point_network_2003tm".
-class c_bdd_point_network_2003do : public c_bdd_multiple {
-public:
-    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003do)
-    std::vector<INT32> table;
+// What the names module asks of its data grid child (made by the factory
+// name "bdd_datagrid", a class of the hardware folder above); set by that
+// folder at start. While null the names are empty.
+struct bdd_names_grid_services {
+    void (*set_file)(c_obj_ui* grid, C_PCHAR name) = nullptr;
+    // 0, or -1 (reported) when the file is missing or unreadable.
+    INT32 (*read)(c_obj_ui* grid, C_PCHAR caller) = nullptr;
+    // The text of a cell; empty when it does not exist.
+    C_PCHAR (*cell)(c_obj_ui* grid, INT32 column, INT32 row) = nullptr;
 };
+extern bdd_names_grid_services bdd_names_grid_service;
 
-// Registers under "bdd_dravik_2003tm".
+class c_bdd_tex2d;
+
+// The names ring: up to 4096 points turning on a ring at their own speeds,
+// each drawn through the multiple node with a name from the data grid
+// "nom1.csv" (two columns it flips between). Registers under
+// "bdd_dravik_2003tm". The network module below reads the current one.
 class c_bdd_dravik_2003do : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_dravik_2003do)
-    void* buffers[3] = {nullptr, nullptr, nullptr};
+    static constexpr INT32 CAPACITY = 4096;
+    static constexpr INT32 PARAM_NB = 21;
+    void update() override;
+    void alloc() override;
+    void dealloc() override;
+    void draw_multiple() override;
+    void draw_single() override {}
+    INT32 get_point_nb() override { return point_nb; }
+    FLOAT32* get_points() override { return current; }
+    // The phase and base position of point i at time t (the generator's
+    // state left as it is).
+    void place_point(INT32 i, FLOAT32 t);
+    // The name of a cell of the data grid ("" without one).
+    C_PCHAR name_at(INT32 column, INT32 row) const;
+
+    INT32 point_nb = 1;
+    FLOAT32 center[3] = {0, 0, 0};
+    FLOAT32 radius_int = 1, radius_ext = 1;
+    FLOAT32 gain = 0.5f, bias = 0.5f;
+    FLOAT32 speed_min = 0, speed_max = 1, speed_gain = 0.5f, speed_bias = 0.5f;
+    INT32 font_type = 2, font = 1;
+    FLOAT32 text_size = 1, text_offset_vert = 1, text_rot_speed_y = 1, text_rot_speed_z = 1;
+
+    FLOAT32* base = nullptr;      // CAPACITY x 3
+    FLOAT32* deformed = nullptr;  // CAPACITY x 3
+    FLOAT32* phases = nullptr;    // CAPACITY
+    FLOAT32* current = nullptr;   // base or deformed
+    FLOAT32 gain_constant = 0, bias_constant = 0, speed_gain_constant = 0, speed_bias_constant = 0;
+    INT32 capacity = 0;
+    c_obj_ui* grid = nullptr;     // the data grid child
+    c_bdd_tex2d* text = nullptr;  // the text child
+
+    // The names module updated last; null once it is destroyed.
+    static c_bdd_dravik_2003do* cur;
+};
+
+// Ribbons between the current names module's points whose ring phases are
+// close, flattened onto y 0. Registers under "bdd_point_network_2003tm".
+class c_bdd_point_network_2003do : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003do)
+    static constexpr INT32 PARAM_NB = 19;
+    void update() override;
+    void draw_multiple() override {}
+    void draw_single() override;
+    // The target of strand i from point e among b points of the names
+    // module; -1 when the strand is not drawn.
+    INT32 strand_target(INT32 i, INT32 e, FLOAT32* points, const FLOAT32* phase, INT32 b, c_rand_lin& rand);
+    std::vector<INT32> table;
+    INT32 seed = 8888, nb = 1;
+    FLOAT32 refresh_speed = 0, connect_angle_max = 1, connect_dist_max = 0;
+    INT32 connect_try_max = 1;
+    bool connect_use_y = false;
+    FLOAT32 size_min = 0.01f, size_max = 0.01f, size_gain = 0.5f, size_bias = 0.5f, size_ratio = 1;
+    FLOAT32 map_min = 1, map_max = 1, map_speed_min = 0, map_speed_max = 1;
+    FLOAT32 gain_constant = 0, bias_constant = 0;
 };
 
 // The pitch of the current view camera in degrees (0 without one), as the
