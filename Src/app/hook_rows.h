@@ -747,6 +747,7 @@ HOOK_TABLE(bdd_names_grid_services, bdd_names_grid_service)
 HOOK(bdd_names_grid_service, set_file)
 HOOK(bdd_names_grid_service, read)
 HOOK(bdd_names_grid_service, cell)
+HOOK_ONE(c_bdd_point_network::time_source)
 // bdd/point/placer.h
 HOOK_ONE(placer_lua_fn_call)
 // bdd/simulation/boids.h
