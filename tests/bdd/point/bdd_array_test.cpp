@@ -6,14 +6,17 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bdd/bdd.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/point/point_modules.h"
-#include "draw/draw_gl_fixture.h"
 #include "gol/core/gl_dispatch.h"
 #include "object/factory.h"
+#include "object/param.h"
+// After the parameter types: the GL fixture brings the X headers' macros.
+#include "draw/draw_gl_fixture.h"
 
 namespace {
 
@@ -133,6 +136,12 @@ TEST_F(ArrayModule, TorusFacingTestSeedAndEmptyModes)
     a->nb_elt = 5;
     a->draw_mode = 2;
     EXPECT_EQ(draw_count(), 0u) << "draw_mode 2";
+    // A value past the two names is saved as the number.
+    char buffer[256] = {};
+    char* cursor = buffer;
+    a->_params.get_param_by_name("draw_mode")->save_fprint(&cursor, buffer + sizeof buffer - 1);
+    const std::string line(buffer, cursor);
+    EXPECT_NE(line.find("= 2"), std::string::npos) << line;
 }
 
 }  // namespace
