@@ -10,8 +10,10 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bdd/bdd.h"
+#include "bdd/bdd_multiple.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/point/point_modules.h"
 #include "common/case_folder.h"
@@ -176,6 +178,46 @@ TEST_F(NamesRing, RingNetworkLinksRandomPointsFlatOnY0)
     EXPECT_EQ(n->current[1], 0) << "connect_use_y off: the examined points' y set to 0";
     delete n;
     delete r;
+}
+
+// The instances the names module hands the multiple node: position and
+// sizes of each.
+std::vector<std::vector<FLOAT32>> instances;
+int node_stand_in = 0;
+
+TEST_F(NamesRing, NamesDrawOneInstanceAPointOnTheFloorScaledByHeight)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    qvk_test::case_folder folder;
+    folder_scope in(folder.str());
+    ASSERT_TRUE(in.ok());
+    std::ofstream("nom1.csv") << "Ada,Lovelace\n";
+    const bdd_multiple_services saved = bdd_multiple_service;
+    instances.clear();
+    bdd_multiple_service = bdd_multiple_services();
+    bdd_multiple_service.node = []() -> void* { return &node_stand_in; };
+    bdd_multiple_service.sizes = [](void*, FLOAT32* sizes, INT32* axis) {
+        sizes[0] = 2, sizes[1] = 3, sizes[2] = 4;
+        *axis = 1;
+    };
+    bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
+        instances.push_back({p[0], p[1], p[2], s[0], s[1], s[2]});
+    };
+    c_bdd_dravik_2003do* n = names();
+    n->point_nb = 3;
+    n->center[1] = 0.5f;
+    n->update();
+    n->draw_multiple();
+    ASSERT_EQ(instances.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(instances[i][1], 0) << "on the floor";
+        EXPECT_FLOAT_EQ(instances[i][3], 2 * 0.5f);
+        EXPECT_FLOAT_EQ(instances[i][4], 1);
+        EXPECT_FLOAT_EQ(instances[i][5], 3 * 0.5f);
+    }
+    EXPECT_FLOAT_EQ(instances[0][0], n->current[0]) << "the first point first";
+    delete n;
+    bdd_multiple_service = saved;
 }
 
 TEST_F(NamesRing, DataGridReadsItsFile)
