@@ -15,6 +15,7 @@
 #include "draw/sin_table.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
+#include "gol/core/gol_texture.h"
 #include "object/factory.h"
 
 using namespace bdd_rows;
@@ -253,12 +254,16 @@ void c_bdd_dravik_2003do::draw_multiple()
             if (m.draw_instance_sized)
                 m.draw_instance_sized(node, at, sizes);
         }
+        // The names are drawn untextured; texturing comes back after each.
+        GOL::texture_target_enable(0);
         const FLOAT32 f = frac(unit(r) + text_rot_speed_z * t);
         const FLOAT32 turn = static_cast<FLOAT32>(k) / static_cast<FLOAT32>(point_nb) + text_rot_speed_z * t;
         r.state = static_cast<UINT32>(static_cast<INT64>(turn)) * 32553u + 8888u + static_cast<UINT32>(k);
         const INT32 row = static_cast<INT32>(unit(r) * 4500);
-        if (text == nullptr)
+        if (text == nullptr) {
+            GOL::enable_texture_2d();
             continue;
+        }
         text->text.set(name_at(f >= 0.5f ? 1 : 0, row));
         text->update();
         GOL::push_matrix_gl();
@@ -274,6 +279,7 @@ void c_bdd_dravik_2003do::draw_multiple()
         GOL::scalef(text_size * q[1], 1, text_size * q[1]);
         text->draw();
         GOL::pop_matrix_gl();
+        GOL::enable_texture_2d();
     }
 }
 
