@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "app/input/mouse.h"
+#include "app/sysutils.h"
 #include "bdd/bdd.h"
+#include "bdd/point/point_modules.h"
+#include "device/wacom.h"
+#include "render/node_render.h"
 #include "render/camera.h"
 #include "render/frame_pass.h"
 #include "tree/viewport.h"
@@ -207,4 +211,41 @@ void edit_route_plug()
     ui_input_service.focus_module = []() -> ui_edit_module* {
         return edit_route_module(dynamic_cast<c_bdd*>(c_bdd::ui));
     };
+    // What the stroke module reads of the tablet, the keys and the render
+    // node.
+    bdd_stroke_services& t = bdd_stroke_service;
+    t.samples = [](INT32* nb) -> const st_tablet_point* {
+        const c_wacom* w = wacom_current;
+        if (w == nullptr || w->read->points.empty()) {
+            *nb = 0;
+            return nullptr;
+        }
+        *nb = static_cast<INT32>(w->read->points.size());
+        return w->read->points.data();
+    };
+    t.pen = [](FLOAT32 xy[2]) {
+        if (wacom_current == nullptr)
+            return false;
+        xy[0] = wacom_current->x;
+        xy[1] = wacom_current->y;
+        return true;
+    };
+    t.area = [](FLOAT64* width, FLOAT64* height) {
+        if (wacom_current == nullptr)
+            return false;
+        *width = wacom_current->aspect_x;
+        *height = wacom_current->aspect_y;
+        return true;
+    };
+    t.ctrl_down = &is_ctrl_down;
+    t.top_push = [] {
+        if (c_render::cur)
+            c_render::cur->push_top_state();
+    };
+    t.top_pop = [] {
+        if (c_render::cur)
+            c_render::cur->pop_top_state();
+    };
+    // The array module's torus faces the current view camera.
+    bdd_array_service.view_pitch = []() -> FLOAT32 { return c_quorvelcam::cur ? c_quorvelcam::cur->pitch : 0; };
 }

@@ -849,6 +849,8 @@ void main_services_plug()
     touch_tracking_plug();
     // The mouse and the keys routed to the modules edited with them.
     edit_route_plug();
+    // The names module's data grid child.
+    bdd_datagrid_plug();
     // lua, tree, device: the numbered actions and the devices' start step.
     lua_action_run = &do_action;
     module_action_run = &do_action;

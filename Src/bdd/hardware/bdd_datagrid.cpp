@@ -8,6 +8,8 @@
 #include "base/number_text.h"
 #include "base/print.h"
 #include "bdd/bdd_factory.h"
+#include "bdd/point/point_modules.h"
+#include "files/file.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -189,4 +191,83 @@ void c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)
     cells[static_cast<size_t>(column)] = text ? text : "";
     if (y_max < row + 1)
         y_max = row + 1;
+}
+
+// ---------------------------------------------------------------- file
+
+INT32 c_bdd_datagrid::read(C_PCHAR caller)
+{
+    if (data_filename.len == 0 || !c_file::is_exist(data_filename.c_str())) {
+        ::print_error("c_bdd_datagrid no file %s", data_filename.c_str());
+        return -1;
+    }
+    FILE* f = c_file::FOPEN(data_filename, "rt");
+    if (f == nullptr) {
+        ::print_error("c_bdd_datagrid trouble to read");
+        return -1;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    c_file::FCLOSE(f);
+    if (failed) {
+        ::print_error("c_bdd_datagrid trouble to read");
+        return -1;
+    }
+    rows.clear();
+    std::vector<std::string> row;
+    std::string cell;
+    bool any = false;
+    auto end_row = [&] {
+        if (any || !cell.empty()) {
+            row.push_back(cell);
+            rows.push_back(row);
+        }
+        row.clear();
+        cell.clear();
+        any = false;
+    };
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            end_row();
+        } else if (c == ';' || c == '\t' || (c == ',' && comma_is_separator)) {
+            row.push_back(cell);
+            cell.clear();
+            any = true;
+        } else {
+            cell += c;
+        }
+    }
+    end_row();
+    y_max = static_cast<INT32>(rows.size());
+    data_load_count++;
+    ::print_debug("%s() read %s : %d rows", caller ? caller : "c_bdd_datagrid::read", data_filename.c_str(), y_max);
+    return 0;
+}
+
+void bdd_datagrid_plug()
+{
+    // The names module makes its grid by this factory's registry name.
+    c_bdd_datagrid::get_factory();
+    bdd_names_grid_services& g = bdd_names_grid_service;
+    g.set_file = [](c_obj_ui* grid, C_PCHAR name) {
+        if (auto* d = dynamic_cast<c_bdd_datagrid*>(grid)) {
+            d->data_filename.set(name);
+            // The names table is a comma-separated two-column table.
+            d->comma_is_separator = true;
+        }
+    };
+    g.read = [](c_obj_ui* grid, C_PCHAR caller) -> INT32 {
+        auto* d = dynamic_cast<c_bdd_datagrid*>(grid);
+        return d ? d->read(caller) : -1;
+    };
+    g.cell = [](c_obj_ui* grid, INT32 column, INT32 row) -> C_PCHAR {
+        const auto* d = dynamic_cast<const c_bdd_datagrid*>(grid);
+        return d ? d->get_cell(column, row).c_str() : "";
+    };
 }

@@ -55,6 +55,13 @@ public:
 
     std::vector<std::vector<std::string>> rows;
 
+    // Reads data_filename into the rows (one line a row; cells separated by
+    // ";" or a tab, and by "," when comma_is_separator is on), replacing
+    // them: 0, or -1 with "c_bdd_datagrid no file %s" when the file is
+    // missing and "c_bdd_datagrid trouble to read" when it cannot be read.
+    // The caller's name goes with the lines at debug level.
+    INT32 read(C_PCHAR caller);
+
     // ------------------------------------------------ rows received ("DGRI" lines)
     // The widest row a received line may make.
     static constexpr INT32 RECEIVED_COLUMN_NB = 1024;
@@ -73,3 +80,7 @@ public:
     // they were made; null past the last one.
     static c_bdd_datagrid* slot(INT32 index);
 };
+
+// Sets the names module's way to its data grid child (bdd/point's
+// bdd_names_grid_service). Program start.
+void bdd_datagrid_plug();

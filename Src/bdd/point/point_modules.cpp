@@ -1,79 +1,11 @@
-// The point, particle and voxel module classes without code of their own
-// yet (point_modules.h): factories, construction and destruction; the list
-// of the folder's classes. View thread only.
+// The list of the point, particle and voxel module classes of this folder
+// (point_modules.h). View thread only.
 #include "bdd/point/point_modules.h"
 
 #include <iterator>
 
-#include "base/mem.h"
-#include "base/print.h"
-#include "bdd/bdd_catalogue.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
-#include "files/dir.h"
-#include "files/file.h"
-
-using bdd_catalogue::name_rows;
-using bdd_catalogue::NAME_ROW_NB;
-
-#define PLAIN_POINT_CLASS(cls)                                 \
-    cls::cls(c_factory_base* factory) : c_bdd_multiple(factory) \
-    {                                                          \
-        param_init_with(name_rows, NAME_ROW_NB);               \
-    }                                                          \
-    cls::~cls() = default;                                     \
-    void cls::param_bind()                                     \
-    {                                                          \
-        attach_name_param();                                   \
-    }
-#define NAME_ROW_BIND(cls)   \
-    void cls::param_bind()   \
-    {                        \
-        attach_name_param(); \
-    }
-
-BDD_CATALOGUE_FACTORY(c_bdd_stroke, c_bdd_multiple, "bdd_stroke", "Strokes", "bdd_stroke", "sub_menu=\"Point\";")
-PLAIN_POINT_CLASS(c_bdd_stroke)
-
-BDD_CATALOGUE_FACTORY(c_bdd_point_network, c_bdd_multiple, "bdd_point_network", "Point Network 2003",
-                      "bdd_point_network", "sub_menu=\"Point\";")
-c_bdd_point_network::c_bdd_point_network(c_factory_base* factory)
-    : c_bdd_multiple(factory), table(TABLE_BYTES / sizeof(INT32), -1)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_point_network::~c_bdd_point_network() = default;
-NAME_ROW_BIND(c_bdd_point_network)
-
-BDD_CATALOGUE_FACTORY(c_bdd_point_network_2003do, c_bdd_multiple, "bdd_point_network_2003tm",
-                      "Network Tal Merrow 2003", "bdd_point_network_2003tm", "sub_menu=\"Special\";")
-c_bdd_point_network_2003do::c_bdd_point_network_2003do(c_factory_base* factory)
-    : c_bdd_multiple(factory), table(c_bdd_point_network::TABLE_BYTES / sizeof(INT32), -1)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_point_network_2003do::~c_bdd_point_network_2003do() = default;
-NAME_ROW_BIND(c_bdd_point_network_2003do)
-
-BDD_CATALOGUE_FACTORY(c_bdd_dravik_2003do, c_bdd_multiple, "bdd_dravik_2003tm", "Bdd Tal Merrow 2003",
-                      "bdd_dravik_2003tm", "sub_menu=\"Special\"; sel0=\"Avec Dravik 2003tm\";")
-c_bdd_dravik_2003do::c_bdd_dravik_2003do(c_factory_base* factory) : c_bdd_multiple(factory)
-{
-    param_init_with(name_rows, NAME_ROW_NB);
-}
-c_bdd_dravik_2003do::~c_bdd_dravik_2003do()
-{
-    for (void*& b : buffers) {
-        if (b)
-            mem::free(b, "c_bdd_dravik_2003do::dealloc");
-        b = nullptr;
-    }
-}
-NAME_ROW_BIND(c_bdd_dravik_2003do)
-
-BDD_CATALOGUE_FACTORY(c_bdd_array, c_bdd_multiple, "bdd_array", "Array", "bdd_array", "sub_menu=\"To Sort\";")
-PLAIN_POINT_CLASS(c_bdd_array)
-
 
 c_factory_base* const* point_module_factories(INT32* count)
 {

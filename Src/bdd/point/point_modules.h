@@ -25,23 +25,108 @@
     static c_factory_base* get_factory();                  \
     void param_bind() override;
 
+// What the stroke module reads of the tablet, the keyboard and the render
+// node above it; set by the program at start. A null entry reads as "no
+// tablet", "CTRL up" or "nothing to switch".
+struct bdd_stroke_services {
+    // The pen samples the tablet handed over this frame (null, nb 0, when
+    // there is no tablet).
+    const st_tablet_point* (*samples)(INT32* nb) = nullptr;
+    // The latest pen position, and the tablet area's width (its aspect
+    // ratio) and height (1); false without a tablet.
+    bool (*pen)(FLOAT32 xy[2]) = nullptr;
+    bool (*area)(FLOAT64* width, FLOAT64* height) = nullptr;
+    // CTRL is held now.
+    bool (*ctrl_down)() = nullptr;
+    // The current render node's overlay ("Top") state, and its restore.
+    void (*top_push)() = nullptr;
+    void (*top_pop)() = nullptr;
+};
+extern bdd_stroke_services bdd_stroke_service;
+
+// Pen strokes from a tablet in 256 numbered datasets, each saved and loaded
+// as a folder of stroke files beside the module's file (or in
+// "dataset_dir"); edited by triggers and keys, drawn as lines or points
+// whose width follows the pressure. View thread only.
 class c_bdd_stroke : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_stroke)
+    static constexpr INT32 PARAM_NB = 48;
+    static constexpr INT32 DATASET_NB = 256;
+    static constexpr INT32 ERR_NO_DATASET = 1029;
+
+    void update() override;
+    // Clears restart_trig, nothing else.
+    void restart() { restart_trig = false; }
+    void param_init_done() override {}
+    INT32 load_do_after(C_PCHAR fname) override;
+    void dealloc() override {}
+    bool can_ui_intercept() override { return true; }
     bool set_ui_intercept(bool on) override
     {
         ui_intercept = on;
         return on;
     }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }
-    bool can_ui_intercept() override { return true; }
-    bool ui_intercept = false;
-    // The tablet strokes by dataset, deleted with the module.
-    c_map_server<INT32, c_strokes_tablet> strokes;
-    o_str file_name, dataset_name;
-    void* stroke_cur = nullptr;
+    bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y) override;
+    bool ui_is_over() override { return false; }
+    bool ui_mouse_down(FLOAT64&, FLOAT64&) override { return false; }
+    void ui_mouse_move() override {}
+    void ui_mouse_up(FLOAT64, FLOAT64) override {}
+    void draw_multiple() override {}
+    void draw_single() override;
+
+    // n wrapped into 1 .. 256; a change selects that dataset (current null
+    // while it has no strokes) and lifts the pen.
+    void select_dataset(INT32 n);
+    // The strokes of dataset n, or null; and made when missing.
+    c_strokes_tablet* find_dataset(INT32 n);
+    c_strokes_tablet* make_dataset(INT32 n);
+    // The path of stroke 0 of dataset n with a run of `digits` (4 or 6)
+    // stroke digits before ".csv"; false (out emptied) when "dataset_dir"
+    // leads outside the user folders.
+    bool make_dataset_path(o_str& out, const o_str& fname, INT32 n, INT32 digits);
+    // 0 when loaded (the dataset's strokes replaced), ERR_NO_DATASET when its
+    // first stroke file is missing or names ".nil".
+    INT32 load_dataset(const o_str& fname, INT32 n, INT32 digits);
+    // Writes dataset n as six-digit stroke files and removes the stale ones
+    // and every four-digit one; nothing for a dataset without strokes.
+    INT32 save_dataset(const o_str& fname, INT32 n);
+    // stroke_nb, the drawn range, point_nb and duration from current.
+    void refresh_info();
+
+    bool pen_down = false;
+    bool draw_move = false, draw_crosshair = false, draw_rectangle = false, stroking = false;
     INT32 stroke_nb = 0, point_nb = 0;
-    INT32 cached = -42;
+    FLOAT64 duration = 0;
+    FLOAT32 size_base = 0, size_span = 0;
+    FLOAT32 primitive_size_min = 0.5f, primitive_size_max = 10, primitive_size_factor = 1;
+    bool erase_last_trig = false, erase_drawn_last_trig = false, erase_move_all_trig = false, erase_all_trig = false;
+    bool erase_before = false, erase_drawn = false, erase_after = false, restart_trig = false;
+    bool record = false, record_asked = false;
+    FLOAT32 origin[3] = {0, 0, 0};
+    FLOAT32 drag_origin[3] = {0, 0, 0};
+    bool center_strokes_trig = false;
+    c_strokes_tablet* current = nullptr;
+    FLOAT32 move_color[4] = {1, 1, 1, 1};
+    FLOAT32 move_color_grey = 1;
+    bool verbose = false, ui_intercept = false;
+    INT32 dataset_id = 1;
+    INT32 current_id = -42;
+    bool dataset_save_trig = false;
+    o_str dataset_dir;
+    // The strokes of every dataset by number, deleted with the module.
+    c_map_server<INT32, c_strokes_tablet> datasets;
+    o_str file_path;
+    bool dragging = false;
+    FLOAT32 drag_pen[2] = {0, 0};
+    INT32 draw_method = 0;
+    FLOAT32 draw_phase_begin = 0, draw_phase_end = 1;
+    INT32 draw_stroke_begin = 0, draw_stroke_end = 0;
+
+private:
+    void record_samples();
+    void run_erase_triggers();
 };
 
 class c_img_2d;
@@ -436,32 +521,161 @@ struct bdd_point_osc_services {
 };
 extern bdd_point_osc_services bdd_point_osc_service;
 
-// The two 2003 network modules hold a table of 131,072 bytes filled with
-// 0xFF at creation, so that every entry reads -1 (empty).
+// The width shaping of the network modules: a draw w in 0 .. 1 bent by the
+// gain constant (gain 0.5: none) and then by the bias constant (bias 0.5:
+// none).
+FLOAT32 network_shape(FLOAT32 w, FLOAT32 gain, FLOAT32 gain_constant, FLOAT32 bias, FLOAT32 bias_constant);
+// One ribbon from a to b in the x-z plane as four vertices in the mode,
+// each after its texture coordinates: a's pair spread by ratio x the half
+// width, b's by the half width; none for coincident points. With flat, every
+// y is 0 and b's pair comes in the order (+, -).
+void network_ribbon(UINT32 mode, const FLOAT32* a, const FLOAT32* b, FLOAT32 width, FLOAT32 ratio, FLOAT32 u0,
+                    FLOAT32 u1, bool flat);
+
+// Textured ribbons between the points of the module of the layer processed
+// before its own: nb strands, each from point i modulo the point count to a
+// random point or to a persistent link in a distance range. The two 2003
+// network modules hold the same table of 131,072 bytes filled with 0xFF at
+// creation, so that every link reads -1 (none).
 class c_bdd_point_network : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network)
     static constexpr INT32 TABLE_BYTES = 131072;
+    static constexpr INT32 PARAM_NB = 18;
+    void update() override;
+    void draw_single() override;
+    // The target of strand i from source point v among d points (x, y, z
+    // each), searching and keeping its link; -1 when the strand is not drawn.
+    INT32 strand_target(INT32 i, INT32 v, const FLOAT32* points, INT32 d, c_rand_lin& rand);
     std::vector<INT32> table;
+    INT32 seed = 8888, nb = 1;
+    FLOAT32 refresh_speed = 0, connect_dist_min = 0, connect_dist_max = 1;
+    INT32 connect_try_max = 1;
+    FLOAT32 size_min = 0.01f, size_max = 0.01f, size_gain = 0.5f, size_bias = 0.5f, size_ratio = 1;
+    FLOAT32 map_min = 1, map_max = 1, map_speed_min = 0, map_speed_max = 1;
+    FLOAT32 gain_constant = 0, bias_constant = 0;
+    // The clock the strands follow (seconds), read at each draw; a test may
+    // set it.
+    static FLOAT64 (*time_source)();
+    // The object id of the last source that had points (0: none); a module
+    // gone since is no source.
+    static UINT32 last_source_id;
 };
 
-// Registers under "bdd_point_network_2003tm".
-class c_bdd_point_network_2003do : public c_bdd_multiple {
-public:
-    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003do)
-    std::vector<INT32> table;
+// What the names module asks of its data grid child (made by the factory
+// name "bdd_datagrid", a class of the hardware folder above); set by that
+// folder at start. While null the names are empty.
+struct bdd_names_grid_services {
+    void (*set_file)(c_obj_ui* grid, C_PCHAR name) = nullptr;
+    // 0, or -1 (reported) when the file is missing or unreadable.
+    INT32 (*read)(c_obj_ui* grid, C_PCHAR caller) = nullptr;
+    // The text of a cell; empty when it does not exist.
+    C_PCHAR (*cell)(c_obj_ui* grid, INT32 column, INT32 row) = nullptr;
 };
+extern bdd_names_grid_services bdd_names_grid_service;
 
-// Registers under "bdd_dravik_2003tm".
+class c_bdd_tex2d;
+
+// The names ring: up to 4096 points turning on a ring at their own speeds,
+// each drawn through the multiple node with a name from the data grid
+// "nom1.csv" (two columns it flips between). Registers under
+// "bdd_dravik_2003tm". The network module below reads the current one.
 class c_bdd_dravik_2003do : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_dravik_2003do)
-    void* buffers[3] = {nullptr, nullptr, nullptr};
+    static constexpr INT32 CAPACITY = 4096;
+    static constexpr INT32 PARAM_NB = 21;
+    void update() override;
+    void alloc() override;
+    void dealloc() override;
+    void draw_multiple() override;
+    void draw_single() override {}
+    INT32 get_point_nb() override { return point_nb; }
+    FLOAT32* get_points() override { return current; }
+    // The phase and base position of point i at time t (the generator's
+    // state left as it is).
+    void place_point(INT32 i, FLOAT32 t);
+    // The name of a cell of the data grid ("" without one).
+    C_PCHAR name_at(INT32 column, INT32 row) const;
+
+    INT32 point_nb = 1;
+    FLOAT32 center[3] = {0, 0, 0};
+    FLOAT32 radius_int = 1, radius_ext = 1;
+    FLOAT32 gain = 0.5f, bias = 0.5f;
+    FLOAT32 speed_min = 0, speed_max = 1, speed_gain = 0.5f, speed_bias = 0.5f;
+    INT32 font_type = 2, font = 1;
+    FLOAT32 text_size = 1, text_offset_vert = 1, text_rot_speed_y = 1, text_rot_speed_z = 1;
+
+    FLOAT32* base = nullptr;      // CAPACITY x 3
+    FLOAT32* deformed = nullptr;  // CAPACITY x 3
+    FLOAT32* phases = nullptr;    // CAPACITY
+    FLOAT32* current = nullptr;   // base or deformed
+    FLOAT32 gain_constant = 0, bias_constant = 0, speed_gain_constant = 0, speed_bias_constant = 0;
+    INT32 capacity = 0;
+    c_obj_ui* grid = nullptr;     // the data grid child
+    c_bdd_tex2d* text = nullptr;  // the text child
+
+    // The names module updated last; null once it is destroyed.
+    static c_bdd_dravik_2003do* cur;
 };
 
+// Ribbons between the current names module's points whose ring phases are
+// close, flattened onto y 0. Registers under "bdd_point_network_2003tm".
+class c_bdd_point_network_2003do : public c_bdd_multiple {
+public:
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003do)
+    static constexpr INT32 PARAM_NB = 19;
+    void update() override;
+    void draw_multiple() override {}
+    void draw_single() override;
+    // The target of strand i from point e among b points of the names
+    // module; -1 when the strand is not drawn.
+    INT32 strand_target(INT32 i, INT32 e, FLOAT32* points, const FLOAT32* phase, INT32 b, c_rand_lin& rand);
+    std::vector<INT32> table;
+    INT32 seed = 8888, nb = 1;
+    FLOAT32 refresh_speed = 0, connect_angle_max = 1, connect_dist_max = 0;
+    INT32 connect_try_max = 1;
+    bool connect_use_y = false;
+    FLOAT32 size_min = 0.01f, size_max = 0.01f, size_gain = 0.5f, size_bias = 0.5f, size_ratio = 1;
+    FLOAT32 map_min = 1, map_max = 1, map_speed_min = 0, map_speed_max = 1;
+    FLOAT32 gain_constant = 0, bias_constant = 0;
+};
+
+// The pitch of the current view camera in degrees (0 without one), as the
+// array module's torus reads it; set by the program at start.
+struct bdd_array_services {
+    FLOAT32 (*view_pitch)() = nullptr;
+};
+extern bdd_array_services bdd_array_service;
+
+// Copies of the layer's multiple node: a ring turned about y ("Elements")
+// or a seeded scattering about the model axis whose members are drawn only
+// when they face the view camera within clip_angle ("Torus"). No geometry
+// of its own. View thread only.
 class c_bdd_array : public c_bdd_multiple {
 public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_array)
+    static constexpr INT32 PARAM_NB = 40;
+    void update() override;
+    void draw_multiple() override;
+    void draw_single() override;
+    void alloc() override {}
+    void dealloc() override {}
+
+    INT32 draw_mode = 1;
+    INT32 seed = 1;
+    INT32 axe = 1;
+    FLOAT32 tra_factor = 0;
+    FLOAT32 tra_min[3] = {0, 0, 0}, tra_max[3] = {0, 0, 0};
+    FLOAT32 scale_factor = 0;
+    FLOAT32 scale_min[3] = {0, 0, 0}, scale_max[3] = {0, 0, 0};
+    FLOAT32 clip_angle = 0;
+    INT32 nb_to_draw = 1, nb_elt = 1;
+    FLOAT32 proba_x = 0, proba_z = 0;
+    FLOAT32 proba[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+private:
+    void draw_one(void* node);
 };
 
 // The "draw_selected_with_line" of the boxes module updated last: the

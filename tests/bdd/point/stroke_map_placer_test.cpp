@@ -35,17 +35,17 @@ TEST_F(StrokeMapPlacer, StrokesModuleDeletesItsStrokeSetsWithItself)
     const INT32 live = c_obj::nb;
     c_bdd_stroke* m = static_cast<c_bdd_stroke*>(c_bdd_stroke::get_factory()->create());
     ASSERT_NE(m, nullptr);
-    EXPECT_TRUE(m->strokes.map.empty());
-    EXPECT_GE(m->strokes.map.bucket_count(), 8u);
-    EXPECT_EQ(m->strokes.map.max_load_factor(), 1.0f);
-    EXPECT_EQ(m->strokes.key_cur, -42);
-    EXPECT_EQ(m->strokes.key_last, -42);
-    EXPECT_EQ(m->strokes.element_cur, nullptr);
+    EXPECT_TRUE(m->datasets.map.empty());
+    EXPECT_GE(m->datasets.map.bucket_count(), 8u);
+    EXPECT_EQ(m->datasets.map.max_load_factor(), 1.0f);
+    EXPECT_EQ(m->datasets.key_cur, -42);
+    EXPECT_EQ(m->datasets.key_last, -42);
+    EXPECT_EQ(m->datasets.element_cur, nullptr);
 
     const INT32 with_module = c_obj::nb;
-    m->strokes.map[1] = new c_strokes_tablet();
-    m->strokes.map[7] = new c_strokes_tablet();
-    m->strokes.map[7]->clear();  // one empty stroke of its own
+    m->datasets.map[1] = new c_strokes_tablet();
+    m->datasets.map[7] = new c_strokes_tablet();
+    m->datasets.map[7]->clear();  // one empty stroke of its own
     EXPECT_GT(c_obj::nb, with_module + 1);
     delete m;
     EXPECT_EQ(c_obj::nb, live) << "every stroke set and its strokes went with the module";
