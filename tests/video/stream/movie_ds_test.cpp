@@ -398,6 +398,29 @@ TEST_F(DirectShowMovie, TheSoundReachesTheOutputAtTheVolumeAndBalanceAsked)
         EXPECT_GE(right, row.right_min) << row.volume << " " << row.balance;
         EXPECT_LE(right, row.right_max) << row.volume << " " << row.balance;
     }
+    // A sound that ends leaves silence behind it, not its last second again
+    // and again: what is played past the end of a half-second file is 0.
+    const std::string short_sound = at("short.mp3");
+    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i sine=frequency=440:duration=0.5 \"" + short_sound + "\""));
+    {
+        c_movie_ds p(nullptr);
+        p.set_tex_video(some_texture());
+        p.set_graph_options(false, false, false, true);
+        ASSERT_TRUE(p.open(short_sound.c_str()));
+        ASSERT_TRUE(p.has_sound_output());
+        std::error_code error;
+        p.run();
+        EXPECT_TRUE(wait_for([&] { return p.get_position() > 0.4f; }));
+        const std::uintmax_t end_at = std::filesystem::file_size(raw, error);
+        // Well over a second of the one-second stream buffer after the end.
+        EXPECT_TRUE(wait_for([&] { return std::filesystem::file_size(raw, error) > end_at + 2 * 44100 * 3 / 2; }));
+        p.stop();
+        p.close();
+        int left = 0, right = 0;
+        peaks_of(raw, end_at + 2 * 44100 / 2, &left, &right);  // mono: one frame is 2 bytes
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, 0);
+    }
     // Without sound asked, nothing is decoded for the output.
     c_movie_ds q(nullptr);
     ASSERT_TRUE(q.open(path.c_str()));
