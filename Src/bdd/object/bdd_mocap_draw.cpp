@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bdd/img_bank.h"
 #include "bdd/object/bdd_mocap.h"
 #include "draw/grid.h"
 #include "draw/text.h"
@@ -16,6 +17,8 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
+#include "gol/tex/texture.h"
+#include "image/bind_img.h"
 
 namespace {
 
@@ -65,12 +68,20 @@ public:
         counter = 0;
         return true;
     }
-    // Node i: the texture animation's per-instance frame, the next random
-    // colour, and the instance of the node's number.
+    // Node i: the texture animation's per-instance frame (the bank image
+    // loaded, bound and given the mapping's texture parameters), the next
+    // random colour, and the instance of the node's number.
     void node_step(INT32 i)
     {
-        if (bdd_tex_anim_step::active())
-            bdd_tex_anim_step::advance_and_bind();
+        if (bdd_tex_anim_step::active()) {
+            const INT32 frame = bdd_tex_anim_step::advance();
+            if (frame >= 0 && bdd_img_bank != nullptr)
+                bdd_img_bank->load_data_and_move_to_gpu(frame);
+            else if (frame >= 0)
+                c_tex2d::bind_slot(frame);
+            if (bdd_layer_service.apply_tex_params_2d)
+                bdd_layer_service.apply_tex_params_2d();
+        }
         if (random)
             bdd_layer_service.random_color(counter++);
         if (bdd_multiple_service.select_instance)
