@@ -53,13 +53,20 @@ void bdd_tex_anim_step::bind_at(FLOAT32 value)
     c_tex2d::bind_slot(a->frame_at(a->phase + value) + frame_offset);
 }
 
-void bdd_tex_anim_step::advance_and_bind()
+INT32 bdd_tex_anim_step::advance()
 {
     c_tex_anim* a = c_tex_anim::current;
     if (a == nullptr)
-        return;
+        return -1;
     a->phase += a->several_step;
-    c_tex2d::bind_slot(a->frame_at(a->phase) + frame_offset);
+    return a->frame_at(a->phase) + frame_offset;
+}
+
+void bdd_tex_anim_step::advance_and_bind()
+{
+    const INT32 frame = advance();
+    if (frame >= 0)
+        c_tex2d::bind_slot(frame);
 }
 
 // ------------------------------------------------------------ class

@@ -86,6 +86,9 @@ struct bdd_tex_anim_step {
     static void bind_at(FLOAT32 value);
     // Advances the phase by the node's step, then binds its frame.
     static void advance_and_bind();
+    // Advances the phase by the node's step: the frame of the new phase
+    // plus the frame offset (-1, nothing advanced, without a node).
+    static INT32 advance();
 };
 
 class c_bdd_multiple : public c_bdd {

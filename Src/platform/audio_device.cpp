@@ -9,6 +9,7 @@
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -542,6 +543,7 @@ public:
     double position = 0;  // in frames
     bool playing = false;
     bool looping = false;
+    bool stream = false;  // played frames turn to silence
     INT32 volume = 0;
     INT32 pan = 0;
     UINT32 frequency = 0;
@@ -645,6 +647,9 @@ bool audio_output_buffer::fill(UINT8* out, UINT32 n, UINT32* written)
                 sample_write(to + c * sample_bytes, format.bits,
                              sample_read(from + c * sample_bytes, format.bits) * gains[c < 2 ? c : 1]);
         }
+        if (stream)
+            std::memset(data.data() + static_cast<size_t>(f) * frame_bytes, format.bits == 8 ? 0x80 : 0,
+                        static_cast<size_t>(frame_bytes));
         position += step;
     }
     *written = k;
@@ -731,6 +736,33 @@ INT32 audio_output_buffer_create(audio_output* output, const audio_wave_format& 
     b->frames = bytes / static_cast<UINT32>(frame_bytes);
     b->frequency = static_cast<UINT32>(format.rate);
     *out = b;
+    return audio_result::ok;
+}
+
+INT32 audio_output_stream_create(audio_output* output, const audio_wave_format& format, UINT32 bytes,
+                                 audio_output_buffer** out)
+{
+    const INT32 r = audio_output_buffer_create(output, format, bytes, out);
+    if (r == audio_result::ok) {
+        (*out)->stream = true;
+        (*out)->looping = true;
+    }
+    return r;
+}
+
+INT32 audio_output_buffer_write(audio_output_buffer* buffer, UINT32 offset, const void* data, UINT32 bytes)
+{
+    if (buffer == nullptr || (data == nullptr && bytes > 0))
+        return audio_result::invalid_param;
+    const size_t size = buffer->data.size();
+    if (offset >= size || bytes > size || offset % static_cast<UINT32>(buffer->frame_bytes) != 0 ||
+        bytes % static_cast<UINT32>(buffer->frame_bytes) != 0)
+        return audio_result::invalid_param;
+    std::lock_guard<std::mutex> hold(buffer->lock);
+    const size_t first = std::min<size_t>(bytes, size - offset);
+    std::memcpy(buffer->data.data() + offset, data, first);
+    if (first < bytes)
+        std::memcpy(buffer->data.data(), static_cast<const UINT8*>(data) + first, bytes - first);
     return audio_result::ok;
 }
 

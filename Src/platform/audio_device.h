@@ -79,6 +79,16 @@ constexpr UINT32 AUDIO_BUFFER_PLAYING = 0x1;
 constexpr UINT32 AUDIO_BUFFER_LOOPING = 0x4;
 INT32 audio_output_buffer_create(audio_output* output, const audio_wave_format& format, UINT32 bytes,
                                  audio_output_buffer** out);
+// A looping stream buffer: like a buffer, but each frame it plays turns to
+// silence behind the play position, so a writer that keeps ahead of the
+// position (audio_output_buffer_write) streams sound, and one that falls
+// behind or stops leaves silence, never the old sound again.
+INT32 audio_output_stream_create(audio_output* output, const audio_wave_format& format, UINT32 bytes,
+                                 audio_output_buffer** out);
+// Copies bytes into the buffer from offset on, wrapping at its end, under
+// the buffer's lock (while it plays too). More bytes than the buffer holds,
+// an offset beyond it or a part frame: invalid_param.
+INT32 audio_output_buffer_write(audio_output_buffer* buffer, UINT32 offset, const void* data, UINT32 bytes);
 // The whole buffer, to fill before playing; unlock when filled.
 INT32 audio_output_buffer_lock(audio_output_buffer* buffer, void** data, UINT32* bytes);
 INT32 audio_output_buffer_unlock(audio_output_buffer* buffer);

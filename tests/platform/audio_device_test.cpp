@@ -85,6 +85,11 @@ TEST(AudioOutputBuffer, CallsWithoutTheirObjectsAreRefused)
     EXPECT_EQ(audio_output_buffer_create(nullptr, format, 100, &buffer), audio_result::invalid_param);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(audio_output_buffer_create(nullptr, format, 100, nullptr), audio_result::invalid_param);
+    buffer = reinterpret_cast<audio_output_buffer*>(1);
+    EXPECT_EQ(audio_output_stream_create(nullptr, format, 100, &buffer), audio_result::invalid_param);
+    EXPECT_EQ(buffer, nullptr);
+    const UINT8 bytes[4] = {};
+    EXPECT_EQ(audio_output_buffer_write(nullptr, 0, bytes, 4), audio_result::invalid_param);
     void* data = nullptr;
     UINT32 value = 0;
     INT32 level = 0;

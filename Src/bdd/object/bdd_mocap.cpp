@@ -1,6 +1,7 @@
 // The motion-capture modules (bdd_mocap.h): the channel table, the frame
 // store and its sequences, playback with the program clock, the live
-// recording ring, and the readers at a time. View thread only.
+// recording ring, and the readers at a time. View thread only but for the
+// live input, which goes through the module's own lock.
 #include "bdd/object/bdd_mocap.h"
 
 #include <algorithm>
@@ -261,6 +262,9 @@ void c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
         s.nodes = node_nb;
     seq->frames = 0;
     seq->clamp();
+    std::lock_guard<std::mutex> g(live_input.lock);
+    live_input.frames.clear();
+    publish_live_layout();
 }
 
 void c_bdd_mocap::setup_native()
@@ -363,6 +367,7 @@ void c_bdd_mocap::update()
         has_data = false;
         clear_data_trig = false;
     }
+    take_live_input();
     if (has_data || from == 0) {
         if (sequence_cur >= nb_sequence || sequence_cur < 0) {
             sequence_cur = 0;
@@ -518,21 +523,85 @@ void c_bdd_mocap::update_frame(FLOAT32* out, FLOAT32 position, INT32 count)
 
 // ------------------------------------------------------------ live input
 
-void c_bdd_mocap::set_live_point(INT32 node, const FLOAT32* p)
+void c_bdd_mocap::publish_live_layout()
 {
-    if (from != 0 || node_nb == 0 || buffers.empty() || off_tra < 0)
+    c_mocap_live_input& in = live_input;
+    const size_t size = 2 * static_cast<size_t>(floats_per_frame > 0 ? floats_per_frame : 0);
+    if (in.node_nb != node_nb || in.stride != stride || in.off_tra != off_tra ||
+        in.floats_per_frame != floats_per_frame || in.frames.size() != size) {
+        in.node_nb = node_nb;
+        in.stride = stride;
+        in.off_tra = off_tra;
+        in.floats_per_frame = floats_per_frame;
+        in.frames.assign(size, 0.f);
+        in.fresh = false;
+    }
+    in.accepting = from == 0 && off_tra >= 0 && node_nb > 0 && stride > off_tra + 2 && size > 0 &&
+                   buffers.size() >= 3 * static_cast<size_t>(floats_per_frame);
+}
+
+void c_bdd_mocap::put_live_point(INT32 node, const FLOAT32* p)
+{
+    c_mocap_live_input& in = live_input;
+    if (!in.accepting)
         return;
-    INT32 n = (node - 1) % node_nb;
+    INT32 n = (node - 1) % in.node_nb;
     if (n < 0)
-        n += node_nb;
-    FLOAT32* previous = buffers.data() + floats_per_frame + static_cast<size_t>(n) * stride + off_tra;
-    FLOAT32* newest = buffers.data() + 2 * static_cast<size_t>(floats_per_frame) + static_cast<size_t>(n) * stride +
-                      off_tra;
+        n += in.node_nb;
+    FLOAT32* previous = in.frames.data() + static_cast<size_t>(n) * in.stride + in.off_tra;
+    FLOAT32* newest = previous + in.floats_per_frame;
     for (INT32 k = 0; k < 3; k++) {
         previous[k] = newest[k];
         newest[k] = p[k];
     }
-    new_live_frame = true;
+    in.fresh = true;
+}
+
+void c_bdd_mocap::set_live_point(INT32 node, const FLOAT32* p)
+{
+    std::lock_guard<std::mutex> g(live_input.lock);
+    put_live_point(node, p);
+}
+
+void c_bdd_mocap::write_live(const FLOAT32 (*points)[3], INT32 point_nb, const INT32 (*segment_pairs)[2],
+                             INT32 segment_nb)
+{
+    std::lock_guard<std::mutex> g(live_input.lock);
+    if (!live_input.accepting)
+        return;
+    if (segment_pairs != nullptr) {
+        live_input.segments.set_pairs(segment_nb, &segment_pairs[0][0]);
+        live_input.segments_asked = true;
+    }
+    for (INT32 j = 0; j < point_nb; j++)
+        put_live_point(j + 1, points[j]);
+}
+
+void c_bdd_mocap::take_live_input()
+{
+    bool new_segments = false;
+    {
+        std::lock_guard<std::mutex> g(live_input.lock);
+        c_mocap_live_input& in = live_input;
+        const size_t size = 2 * static_cast<size_t>(floats_per_frame > 0 ? floats_per_frame : 0);
+        if (in.fresh && in.floats_per_frame == floats_per_frame && size > 0 && in.frames.size() == size &&
+            buffers.size() >= size + static_cast<size_t>(floats_per_frame)) {
+            std::memcpy(buffers.data() + floats_per_frame, in.frames.data(), sizeof(FLOAT32) * size);
+            new_live_frame = true;
+        }
+        in.fresh = false;
+        if (in.segments_asked) {
+            in.segments_asked = false;
+            const c_mocap_segment& asked = in.segments;
+            new_segments = asked.count != segments.count ||
+                           std::memcmp(asked.pairs, segments.pairs, sizeof(asked.pairs[0]) * static_cast<size_t>(asked.count)) != 0;
+            if (new_segments)
+                segments.set_pairs(asked.count, &asked.pairs[0][0]);
+        }
+        publish_live_layout();
+    }
+    if (new_segments)
+        compute_segment_lengths();
 }
 
 bool c_bdd_mocap::set_point(INT32 index, const FLOAT32* xyz)
@@ -846,15 +915,8 @@ void c_bdd_mocap::mult_matrix_point(INT32 n) const
 void mocap_kinect_plug()
 {
     kinect_mocap_service.write = [](c_obj_ui* target, const FLOAT32 (*points)[3], INT32 point_nb,
-                                    const INT32 (*)[2], INT32) {
-        // The modules keep no lock of their own: the Kinect writers take
-        // this one, one target write at a time.
-        static std::mutex lock;
-        c_bdd_mocap* m = dynamic_cast<c_bdd_mocap*>(target);
-        if (m == nullptr)
-            return;
-        std::lock_guard<std::mutex> g(lock);
-        for (INT32 j = 0; j < point_nb; j++)
-            m->set_point(j, points[j]);
+                                    const INT32 (*segment_pairs)[2], INT32 segment_nb) {
+        if (c_bdd_mocap* m = dynamic_cast<c_bdd_mocap*>(target))
+            m->write_live(points, point_nb, segment_pairs, segment_nb);
     };
 }

@@ -4,8 +4,12 @@
 // A module holds the positions (and for some data rotations and scales) of
 // numbered nodes over frames in one frame store, plays them back with the
 // program clock into its current frame, and takes live frames from
-// set_point into a recording ring when it reads no file. View thread only.
+// set_point into a recording ring when it reads no file. View thread only
+// but for the live input (set_point, set_live_point, write_live), which any
+// thread may call: it goes through the module's own lock into a pending
+// frame that the next update takes.
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
@@ -61,6 +65,20 @@ struct c_mocap_segment {
     void set_pairs(INT32 n, const INT32* pair_values);
 };
 
+// The live input waiting for the view thread: the last two values written
+// of each node (previous, newest; floats_per_frame floats each) and the
+// segment table asked for, under `lock`. The layout is the one of the
+// module's frames, published by the view thread when it allocates them.
+struct c_mocap_live_input {
+    std::mutex lock;
+    std::vector<FLOAT32> frames;
+    INT32 node_nb = 0, stride = 0, off_tra = -1, floats_per_frame = 0;
+    bool accepting = false;  // native data with nodes: live points are taken
+    bool fresh = false;      // points written since the last take
+    bool segments_asked = false;
+    c_mocap_segment segments;
+};
+
 class c_bind;
 namespace mocap {
 class c_bvh_data;
@@ -102,8 +120,19 @@ public:
 
     // Live input (modules without a file): node n (1-based, wrapping: 0 is
     // the last node) moves to p; the frame waits for the next update to be
-    // recorded. Ignored with a file, without nodes or without a store.
+    // recorded. Ignored with a file, without nodes or without a store (as
+    // the last update saw them). Any thread.
     void set_live_point(INT32 n, const FLOAT32* p);
+    // One skeleton at once, under one hold of the lock: the segment table
+    // set to segment_nb pairs of 1-based node numbers when segment_pairs is
+    // not null, then point j into node j + 1 (wrapping). The next update
+    // takes them all together. Any thread.
+    void write_live(const FLOAT32 (*points)[3], INT32 point_nb, const INT32 (*segment_pairs)[2],
+                    INT32 segment_nb);
+    // View thread, in update: the pending live points into the two live
+    // frames of `buffers` (and new_live_frame), an asked segment table into
+    // `segments`; the layout published for the next writes.
+    void take_live_input();
 
     // The translation of node n (1-based) in the current frame; false (xyz
     // untouched) without data or outside 1 .. node_nb.
@@ -259,6 +288,7 @@ public:
     void drawn_nodes(INT32* first, INT32* last) const;
 
     c_mocap_segment segments;
+    c_mocap_live_input live_input;
     FLOAT32 segment_len_default_used = -3.4e38f;
     std::vector<INT32> bind_table;  // nb_sequence rows of node_nb numbers
     std::vector<UINT8> bound;
@@ -277,8 +307,12 @@ private:
     const FLOAT32* node_record(const FLOAT32* frame, INT32 n) const;
     INT32 node_index(INT32 n) const { return n >= 1 && n <= node_nb ? n - 1 : 0; }
     void clock_and_playback();
+    // Under live_input.lock: node n (1-based, wrapping) of the pending frames.
+    void put_live_point(INT32 n, const FLOAT32* p);
+    // The layout of the frames given to the writers (view thread).
+    void publish_live_layout();
 };
 
-// Start: the Kinect skeletons' joints reach the motion-capture modules
-// (capture/kinect_skeleton.h's write hook) through set_point.
+// Start: the Kinect skeletons' joints and segments reach the motion-capture
+// modules (capture/kinect_skeleton.h's write hook) through write_live.
 void mocap_kinect_plug();

@@ -1,12 +1,15 @@
 // The motion-capture module's drawing (bdd_mocap.h): the node paths over a
 // window of playback time, an axes marker per node, the segments, the node
-// numbers, and the layer's multiple node placed at the nodes and along the
-// paths. Immediate-mode GL, view thread.
+// numbers (turned toward the view camera's eye as billboards), and the
+// layer's multiple node placed at the nodes and along the paths, one
+// instance number, texture frame and random colour per node. Immediate-mode
+// GL, view thread.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
+#include "bdd/img_bank.h"
 #include "bdd/object/bdd_mocap.h"
 #include "draw/grid.h"
 #include "draw/text.h"
@@ -14,6 +17,8 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
+#include "gol/tex/texture.h"
+#include "image/bind_img.h"
 
 namespace {
 
@@ -42,6 +47,70 @@ void scale_both(FLOAT32 s)
 {
     GOL::scalef(s, s, s);
 }
+
+// The instances of one draw on the layer's multiple node: the set-up, the
+// steps of each node and the hand-over of each instance.
+class c_mocap_instances {
+public:
+    // Counts and steps of first .. last on the current multiple node, the
+    // random colours started (counter 0) when the render node asks for
+    // them. False without a multiple node.
+    bool setup(INT32 first, INT32 last)
+    {
+        const bdd_multiple_services& m = bdd_multiple_service;
+        node = m.node ? m.node() : nullptr;
+        if (node == nullptr)
+            return false;
+        if (m.set_grid)
+            m.set_grid(node, bdd_multiple_grid_row(last - first + 1));
+        const bdd_layer_services& l = bdd_layer_service;
+        random = l.random_colors && l.random_colors() && l.random_color;
+        counter = 0;
+        return true;
+    }
+    // Node i: the texture animation's per-instance frame (the bank image
+    // loaded, bound and given the mapping's texture parameters), the next
+    // random colour, and the instance of the node's number.
+    void node_step(INT32 i)
+    {
+        if (bdd_tex_anim_step::active()) {
+            const INT32 frame = bdd_tex_anim_step::advance();
+            if (frame >= 0 && bdd_img_bank != nullptr)
+                bdd_img_bank->load_data_and_move_to_gpu(frame);
+            else if (frame >= 0)
+                c_tex2d::bind_slot(frame);
+            if (bdd_layer_service.apply_tex_params_2d)
+                bdd_layer_service.apply_tex_params_2d();
+        }
+        if (random)
+            bdd_layer_service.random_color(counter++);
+        if (bdd_multiple_service.select_instance)
+            bdd_multiple_service.select_instance(node, i);
+    }
+    void hand(const FLOAT32* p) const
+    {
+        if (bdd_multiple_service.draw_instance)
+            bdd_multiple_service.draw_instance(node, p);
+    }
+    // Colour material off and the colour drawer reset after random colours.
+    void finish() const
+    {
+        if (!random)
+            return;
+        if (bdd_layer_service.random_colors_end) {
+            bdd_layer_service.random_colors_end();
+            return;
+        }
+        qgl::glDisable(GL_COLOR_MATERIAL);
+        if (bdd_multiple_service.material_select)
+            bdd_multiple_service.material_select(-1, -1);
+    }
+
+private:
+    void* node = nullptr;
+    bool random = false;
+    INT32 counter = 0;
+};
 
 }  // namespace
 
@@ -149,10 +218,16 @@ void c_bdd_mocap::draw_numbers()
             rotate_both(-90, 0, 0, 1);
             break;
         case 4: {
-            // Turned toward the eye, taken at the origin of the layer.
+            // Turned toward the view camera's eye (a layer linked to the
+            // camera has the eye at its origin).
             FLOAT32 d[3] = {0, 0, 0};
             get_node_point(i, d);
             translate_both(d[0], d[1], d[2]);
+            const bdd_layer_services& l = bdd_layer_service;
+            FLOAT32 eye[3];
+            if (!(l.layer_from_identity && l.layer_from_identity()) && l.eye && l.eye(eye))
+                for (INT32 k = 0; k < 3; k++)
+                    d[k] -= eye[k];
             const FLOAT32 yaw = static_cast<FLOAT32>(std::atan2(d[0], d[2]) / (2 * M_PI) + 0.25);
             if (yaw != 0)
                 rotate_both(yaw * 360, 0, 1, 0);
@@ -199,14 +274,17 @@ void c_bdd_mocap::draw_multiple()
         return;
     INT32 first = 0, last = 0;
     drawn_nodes(&first, &last);
-    std::vector<FLOAT32> points;
-    for (INT32 i = first; i <= last; i++) {
-        FLOAT32 p[3] = {0, 0, 0};
-        if (eff_tra && !get_node_point(i, p))
-            get_node_point(1, p);
-        points.insert(points.end(), p, p + 3);
+    c_mocap_instances instances;
+    if (instances.setup(first, last)) {
+        for (INT32 i = first; i <= last; i++) {
+            instances.node_step(i);
+            FLOAT32 p[3] = {0, 0, 0};
+            if (eff_tra && !get_node_point(i, p))
+                get_node_point(1, p);
+            instances.hand(p);
+        }
+        instances.finish();
     }
-    draw_copies(points.data(), static_cast<INT32>(points.size() / 3));
     if (draw_path)
         draw_path_instances();
 }
@@ -217,18 +295,24 @@ void c_bdd_mocap::draw_path_instances()
         return;
     INT32 first = 0, last = 0;
     drawn_nodes(&first, &last);
-    std::vector<FLOAT32> samples, points;
+    c_mocap_instances instances;
+    if (!instances.setup(first, last))
+        return;
+    std::vector<FLOAT32> samples;
     path_samples(samples);
+    // A node's instances along its path share its instance, its texture
+    // frame and its colour.
     for (INT32 i = first; i <= last; i++) {
+        instances.node_step(i);
         FLOAT32 q[3] = {0, 0, 0};
         for (FLOAT32 s : samples) {
             FLOAT32 p[3] = {0, 0, 0};
             get_point_s(p, i, s);
             const FLOAT32 dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
             if (std::sqrt(dx * dx + dy * dy + dz * dz) < draw_path_step_max)
-                points.insert(points.end(), p, p + 3);
+                instances.hand(p);
             std::copy(p, p + 3, q);
         }
     }
-    draw_copies(points.data(), static_cast<INT32>(points.size() / 3));
+    instances.finish();
 }

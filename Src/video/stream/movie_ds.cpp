@@ -15,12 +15,15 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include "base/clock.h"
 #include "base/print.h"
 #include "gol/tex/pixel_format.h"
+#include "platform/audio_device.h"
 #include "platform/video_device.h"
 
 namespace {
@@ -70,6 +73,176 @@ target_format target_of(INT32 desired)
 }
 
 }  // namespace
+
+// The sound of the open file: its decoder, a converter to 16-bit
+// interleaved samples (mono, or the first two channels) at the stream's
+// rate, and a stream buffer of the audio layer one second long that the
+// decode thread keeps filled ahead of the play position. Volume and pan
+// are the layer's, in hundredths of a decibel. Without an output device
+// the sound is not decoded at all.
+class ds_audio {
+public:
+    ~ds_audio() { release(); }
+
+    // The decoder and converter for the stream: 0 or FFmpeg's error code.
+    int open_decoder(const AVStream* st)
+    {
+        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+        if (codec == nullptr)
+            return AVERROR_DECODER_NOT_FOUND;
+        dec = avcodec_alloc_context3(codec);
+        if (dec == nullptr)
+            return AVERROR(ENOMEM);
+        int r = avcodec_parameters_to_context(dec, st->codecpar);
+        if (r >= 0)
+            r = avcodec_open2(dec, codec, nullptr);
+        if (r < 0)
+            return r;
+        rate = dec->sample_rate;
+        channels = dec->ch_layout.nb_channels >= 2 ? 2 : 1;
+        if (rate < 100 || rate > 200000 || dec->ch_layout.nb_channels < 1)
+            return AVERROR_INVALIDDATA;
+        AVChannelLayout layout;
+        av_channel_layout_default(&layout, channels);
+        r = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt, rate, 0,
+                                nullptr);
+        av_channel_layout_uninit(&layout);
+        if (r >= 0)
+            r = swr_init(swr);
+        if (r < 0)
+            return r;
+        frame = av_frame_alloc();
+        return frame != nullptr ? 0 : AVERROR(ENOMEM);
+    }
+    // The default output device and its stream buffer: an audio_result.
+    INT32 open_output()
+    {
+        INT32 r = audio_output_create(nullptr, &output);
+        if (r != audio_result::ok)
+            return r;
+        const audio_wave_format format{channels, rate, 16};
+        ring_frames = static_cast<UINT32>(rate);
+        r = audio_output_stream_create(output, format, ring_frames * frame_bytes(), &buffer);
+        return r;
+    }
+    bool ready() const { return buffer != nullptr && dec != nullptr; }
+    UINT32 frame_bytes() const { return static_cast<UINT32>(channels) * 2u; }
+
+    // View thread (the decode thread is waiting or writing; the layer
+    // guards the buffer).
+    void play(bool on)
+    {
+        if (buffer == nullptr)
+            return;
+        if (on)
+            audio_output_buffer_play(buffer, true);
+        else
+            audio_output_buffer_stop(buffer);
+        paused.store(!on);
+    }
+    void set_levels(INT32 volume, INT32 pan)
+    {
+        if (buffer != nullptr) {
+            audio_output_buffer_set_volume(buffer, std::clamp(volume, -10000, 0));
+            audio_output_buffer_set_pan(buffer, std::clamp(pan, -10000, 10000));
+        }
+    }
+    void set_rate(double r)
+    {
+        if (buffer != nullptr)
+            audio_output_buffer_set_frequency(
+                buffer, static_cast<UINT32>(std::clamp(static_cast<double>(rate) * r, 100.0, 200000.0)));
+    }
+
+    // Decode thread: after a seek, what was decoded before goes.
+    void flush()
+    {
+        if (dec != nullptr)
+            avcodec_flush_buffers(dec);
+        restart = true;
+    }
+    // Decode thread: one packet of the sound stream decoded and written.
+    void decode(const AVPacket* packet, const std::atomic<bool>& quit)
+    {
+        if (!ready() || avcodec_send_packet(dec, packet) < 0)
+            return;
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            const int n = swr_get_out_samples(swr, frame->nb_samples);
+            samples.resize(static_cast<size_t>(n > 0 ? n : 0) * frame_bytes());
+            uint8_t* out[1] = {samples.data()};
+            const int got = swr_convert(swr, out, n, const_cast<const uint8_t**>(frame->extended_data),
+                                        frame->nb_samples);
+            av_frame_unref(frame);
+            if (got > 0)
+                write(static_cast<UINT32>(got), quit);
+        }
+    }
+    void release()
+    {
+        audio_output_buffer_release(buffer);
+        buffer = nullptr;
+        audio_output_release(output);
+        output = nullptr;
+        swr_free(&swr);
+        av_frame_free(&frame);
+        avcodec_free_context(&dec);
+    }
+
+    // Frames handed to the output buffer.
+    std::atomic<INT64> frames_out{0};
+    std::atomic<bool> paused{true};
+
+private:
+    // The play position in frames since the first, from the buffer's
+    // position within its second.
+    UINT64 played()
+    {
+        UINT32 bytes = 0;
+        audio_output_buffer_get_position(buffer, &bytes);
+        const UINT32 at = bytes / frame_bytes();
+        played_total += (at + ring_frames - last_at) % ring_frames;
+        last_at = at;
+        return played_total;
+    }
+    // The converted frames written ahead of the play position; a writer
+    // that fell behind starts again 50 ms ahead, one that is a whole buffer
+    // ahead waits (at most 2 s, not while paused or asked to quit).
+    void write(UINT32 n, const std::atomic<bool>& quit)
+    {
+        if (n > ring_frames / 2)
+            n = ring_frames / 2;
+        const UINT64 lead = static_cast<UINT64>(rate) / 20;
+        UINT64 p = played();
+        if (restart || written < p + 1) {
+            written = p + lead;
+            restart = false;
+        }
+        for (INT32 waits = 0; written + n > p + ring_frames - lead && waits < 400; waits++) {
+            if (quit.load() || paused.load())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            p = played();
+        }
+        if (written + n > p + ring_frames - lead)
+            return;
+        const UINT32 offset = static_cast<UINT32>(written % ring_frames) * frame_bytes();
+        if (audio_output_buffer_write(buffer, offset, samples.data(), n * frame_bytes()) == audio_result::ok) {
+            written += n;
+            frames_out += n;
+        }
+    }
+
+    AVCodecContext* dec = nullptr;
+    SwrContext* swr = nullptr;
+    AVFrame* frame = nullptr;
+    audio_output* output = nullptr;
+    audio_output_buffer* buffer = nullptr;
+    INT32 channels = 2, rate = 44100;
+    UINT32 ring_frames = 1, last_at = 0;
+    UINT64 played_total = 0, written = 0;
+    bool restart = true;
+    std::vector<UINT8> samples;
+};
 
 // The open file and its decode thread. The view thread sets the requests
 // (run, seek, rate, end) under the mutex and wakes the thread; the thread
@@ -123,6 +296,7 @@ public:
     // Stops and joins the thread (before anything it uses goes).
     void stop_thread()
     {
+        quitting.store(true);
         {
             std::lock_guard<std::mutex> hold(lock);
             quit = true;
@@ -134,6 +308,7 @@ public:
     void release()
     {
         stop_thread();
+        sound.release();
         sws_freeContext(sws);
         sws = nullptr;
         av_packet_free(&packet);
@@ -149,6 +324,7 @@ public:
             anchor_set = false;
         }
         wake.notify_all();
+        sound.play(on);
     }
     void request_seek(double seconds)
     {
@@ -169,6 +345,7 @@ public:
             requests++;
         }
         wake.notify_all();
+        sound.set_rate(r);
     }
     double get_position()
     {
@@ -190,6 +367,9 @@ public:
     target_format target{AV_PIX_FMT_BGRA, video_fmt::BGR32, "RGBA"};
     INT32 stride = 0;
     std::vector<UINT8> converted;
+    // The sound: opened (or not) by the player before the thread starts,
+    // released after it is joined.
+    ds_audio sound;
 
 private:
     double seconds_of(int stream, int64_t ts) const
@@ -264,6 +444,7 @@ private:
                 av_seek_frame(fmt, -1, static_cast<int64_t>(to * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
                 if (dec != nullptr)
                     avcodec_flush_buffers(dec);
+                sound.flush();
                 player->_sample_time_last.store(c_movie_ds::NO_SAMPLE);
                 hold.lock();
                 skip_until = to;
@@ -297,6 +478,9 @@ private:
                 avcodec_send_packet(dec, packet);
             else if (r < 0 && dec != nullptr)
                 avcodec_send_packet(dec, nullptr);
+            if (r >= 0 && packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE &&
+                seconds_of(audio, packet->pts) + 1e-9 >= skip_until)
+                sound.decode(packet, quitting);
             hold.lock();
             if (r < 0) {
                 draining = true;
@@ -330,6 +514,7 @@ private:
     UINT64 requests = 0;
     std::chrono::steady_clock::time_point anchor_wall;
     std::atomic<bool> end_event{false};
+    std::atomic<bool> quitting{false};
 };
 
 // ------------------------------------------------------------------ player
@@ -425,9 +610,42 @@ INT32 c_movie_ds::open_low()
         _path_opened.clear();
         return -1;
     }
-    // Sound reaches nothing in this build; volume and balance are kept.
     _audio_ok = true;
+    // The MPEG and Windows Media ways have no sound.
+    if (_sound && _way != WAY_MPG && _way != WAY_WMV)
+        open_sound();
     return 0;
+}
+
+void c_movie_ds::open_sound()
+{
+    ds_pipeline& p = *_pipeline;
+    if (p.audio < 0 || p.sound.open_decoder(p.fmt->streams[p.audio]) < 0) {
+        p.sound.release();
+        if (_way == WAY_AVI)
+            print_prefixed_magenta(PREFIX, "No Audio stream in file or Audio codec not installed");
+        return;
+    }
+    const INT32 r = p.sound.open_output();
+    if (r != audio_result::ok) {
+        // No sound device (a machine without a sound card): the movie
+        // plays without sound.
+        p.sound.release();
+        _audio_ok = false;
+        print_prefixed_magenta(PREFIX, "Couldn't create DirectSound Renderer.");
+        return;
+    }
+    p.sound.set_levels(_pipeline_volume, _pipeline_balance);
+}
+
+INT64 c_movie_ds::audio_frames_out() const
+{
+    return _pipeline ? _pipeline->sound.frames_out.load() : 0;
+}
+
+bool c_movie_ds::has_sound_output() const
+{
+    return _pipeline && _pipeline->sound.ready();
 }
 
 INT32 c_movie_ds::open_specific()
@@ -557,7 +775,10 @@ bool c_movie_ds::set_volume(FLOAT32 value)
 {
     _volume = value;
     if (_audio_ok && _pipeline && _pipeline->audio >= 0)
+    {
         _pipeline_volume = static_cast<INT32>(value * 10000.0f - 10000.0f);
+        _pipeline->sound.set_levels(_pipeline_volume, _pipeline_balance);
+    }
     return true;
 }
 
@@ -565,7 +786,10 @@ bool c_movie_ds::set_balance(FLOAT32 value)
 {
     _balance = value;
     if (_audio_ok && _pipeline && _pipeline->audio >= 0)
+    {
         _pipeline_balance = static_cast<INT32>(value * 10000.0f);
+        _pipeline->sound.set_levels(_pipeline_volume, _pipeline_balance);
+    }
     return true;
 }
 

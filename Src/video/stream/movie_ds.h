@@ -4,8 +4,10 @@
 // converted to the format the texture asks for, into the threaded frame
 // stream at the pace of its time stamps and the speed asked. The five graph
 // ways (LAV with ffdshow or LAV decoders, RenderFile, AVI, MPEG, Windows
-// Media) stay choices and messages; each builds the same pipeline. Sound
-// files play without a picture.
+// Media) stay choices and messages; each builds the same pipeline. Sound,
+// when asked, is decoded on the same thread and played through the audio
+// layer's default output (none on a machine without a sound device: one
+// line, the picture plays). Sound files play without a picture.
 //
 // The view thread opens, runs, pauses, seeks and closes; the decode thread
 // only reads the requests under the pipeline's mutex and calls sample_cb.
@@ -59,6 +61,10 @@ public:
     static C_PCHAR way_function(INT32 way);
     // Position without comparing (the pipeline seeks).
     void seek(FLOAT64 seconds);
+    // Sound frames handed to the audio output since the open, and whether
+    // the open file plays its sound.
+    INT64 audio_frames_out() const;
+    bool has_sound_output() const;
 
     bool _option_lav = false, _option_ffdshow = false, _option_renderfile = false, _sound_asked = false;
     INT32 _way = WAY_NONE;      // the way of the last open
@@ -78,5 +84,7 @@ public:
 private:
     // Builds the pipeline: 0 or -1 (with its lines).
     INT32 open_low();
+    // The sound chain of an open with _sound: decoder, converter, output.
+    void open_sound();
     std::unique_ptr<ds_pipeline> _pipeline;
 };

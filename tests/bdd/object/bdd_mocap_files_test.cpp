@@ -1,7 +1,8 @@
 // The motion-capture module's data files: kinds by name, TRC markers, the
 // own motion text format, datagrid sequences, segment files, BVH through
-// Assimp, HRC sets through the module, the emission, and the GL calls of
-// its paths and segments. Every file is written by hand in the case folder.
+// Assimp, HRC sets through the module, the emission, the GL calls of its
+// paths, segments and billboard numbers, and the instances it hands to the
+// layer's multiple node. Every file is written by hand in the case folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "bdd/bdd_multiple.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/mocap_bvh.h"
 #include "common/case_folder.h"
@@ -431,6 +433,184 @@ TEST_F(MocapFiles, PathsAndSegmentsGlCalls)
     EXPECT_FLOAT_EQ(counted.points[0][3], 1.f);
     delete m;
     qgl::table = saved;
+}
+
+// A native module of 6 nodes with three live frames: node n at (n, f, 0)
+// in frame f.
+c_bdd_mocap* six_nodes(c_bdd_mocap* m)
+{
+    m->nb_node = 6;
+    m->nb_frame = 4;
+    m->update();
+    for (INT32 f = 0; f < 3; f++) {
+        for (INT32 n = 1; n <= 6; n++) {
+            const FLOAT32 p[3] = {static_cast<FLOAT32>(n), static_cast<FLOAT32>(f), 0};
+            m->set_live_point(n, p);
+        }
+        m->update();
+    }
+    return m;
+}
+
+struct rotation {
+    FLOAT32 degrees, x, y, z;
+};
+std::vector<rotation> rotations;
+void APIENTRY count_rotate(GLfloat a, GLfloat x, GLfloat y, GLfloat z)
+{
+    rotations.push_back({a, x, y, z});
+}
+FLOAT32 eye_at[3];
+bool linked = false;
+
+TEST_F(MocapFiles, BillboardNumbersFaceTheViewCamerasEye)
+{
+    const auto saved = qgl::table;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    qgl::table.glRotatef = &count_rotate;
+    qgl::table.glTranslatef = [](GLfloat, GLfloat, GLfloat) {};
+    qgl::table.glScalef = [](GLfloat, GLfloat, GLfloat) {};
+    qgl::table.glPushMatrix = [] {};
+    qgl::table.glPopMatrix = [] {};
+    bdd_layer_service.eye = [](FLOAT32 out[3]) {
+        std::copy(eye_at, eye_at + 3, out);
+        return true;
+    };
+    bdd_layer_service.layer_from_identity = [] { return linked; };
+    c_bdd_mocap* m = six_nodes(make());
+    m->draw_node_start = m->draw_node_end = 2;
+    m->draw_number = 4;
+    FLOAT32 at[3] = {0, 0, 0};
+    ASSERT_TRUE(m->get_node_point(2, at));
+    // A layer linked to the camera takes d as the node's translation.
+    const FLOAT32 linked_yaw = static_cast<FLOAT32>(std::atan2(at[0], at[2]) / (2 * M_PI) + 0.25) * 360;
+    const FLOAT32 linked_pitch =
+        static_cast<FLOAT32>(-std::atan2(at[1], std::sqrt(at[0] * at[0] + at[2] * at[2])) / (2 * M_PI)) * 360;
+    std::vector<rotation> linked_turns = {{linked_yaw, 0, 1, 0}};
+    if (linked_pitch != 0)
+        linked_turns.push_back({linked_pitch, 0, 0, 1});
+    linked_turns.push_back({90, 0, 1, 0});
+    // The yaw and pitch turns (degrees about y, then z; 0 not applied), then
+    // the 90 degrees of mode "X"; the eye given relative to the node.
+    const struct {
+        FLOAT32 eye[3];
+        bool camera_linked;
+        std::vector<rotation> expected;
+    } rows[] = {
+        // The eye on the +z side of the node: d = (0, 0, -5).
+        {{0, 0, 5}, false, {{270, 0, 1, 0}, {90, 0, 1, 0}}},
+        // The eye at the node: d = 0, yaw a quarter turn, no pitch.
+        {{0, 0, 0}, false, {{90, 0, 1, 0}, {90, 0, 1, 0}}},
+        // Above the node: d = (0, -3, 0) looks up, pitch a quarter turn.
+        {{0, 3, 0}, false, {{90, 0, 1, 0}, {90, 0, 0, 1}, {90, 0, 1, 0}}},
+        {{0, 0, 5}, true, linked_turns},
+    };
+    for (const auto& row : rows) {
+        for (INT32 k = 0; k < 3; k++)
+            eye_at[k] = at[k] + row.eye[k];
+        linked = row.camera_linked;
+        rotations.clear();
+        m->draw_numbers();
+        std::string seen;
+        for (const rotation& r : rotations)
+            seen += std::to_string(r.degrees) + " about " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                    std::to_string(r.z) + "; ";
+        ASSERT_EQ(rotations.size(), row.expected.size()) << seen;
+        for (size_t k = 0; k < rotations.size(); k++) {
+            EXPECT_NEAR(rotations[k].degrees, row.expected[k].degrees, 1e-3) << seen;
+            EXPECT_EQ(rotations[k].x, row.expected[k].x) << seen;
+            EXPECT_EQ(rotations[k].y, row.expected[k].y) << seen;
+            EXPECT_EQ(rotations[k].z, row.expected[k].z) << seen;
+        }
+    }
+    delete m;
+    bdd_layer_service = saved_layer;
+    qgl::table = saved;
+}
+
+// What the multiple node and the render node were asked.
+struct instance_calls {
+    bdd_multiple_grid grid;
+    INT32 grids = 0;
+    std::vector<INT32> selected;  // instance ids, in order
+    std::vector<INT32> colours;   // random-colour counters, in order
+    std::vector<std::vector<FLOAT32>> points;
+    INT32 ends = 0;
+} calls;
+int node_stand_in = 0;
+
+TEST_F(MocapFiles, InstancesAtTheNodesAndAlongThePaths)
+{
+    const bdd_multiple_services saved_multiple = bdd_multiple_service;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = [] { return static_cast<void*>(&node_stand_in); };
+    bdd_multiple_service.set_grid = [](void*, const bdd_multiple_grid& g) {
+        calls.grid = g;
+        calls.grids++;
+    };
+    bdd_multiple_service.select_instance = [](void*, INT32 id) { calls.selected.push_back(id); };
+    bdd_multiple_service.draw_instance = [](void*, const FLOAT32* p) { calls.points.emplace_back(p, p + 3); };
+    static bool random = false;
+    bdd_layer_service.random_colors = [] { return random; };
+    bdd_layer_service.random_color = [](INT32 counter) { calls.colours.push_back(counter); };
+    bdd_layer_service.random_colors_end = [] { calls.ends++; };
+    c_bdd_mocap* m = six_nodes(make());
+    m->draw_node_start = 5;
+    m->draw_node_end = 3;
+    // At the nodes: three instances, ids 3 to 5, at the nodes' translations;
+    // the counts and steps of a row of three; no random colour asked.
+    calls = {};
+    m->draw_multiple();
+    EXPECT_EQ(calls.grids, 1);
+    EXPECT_EQ(calls.grid.nb_u, 3);
+    EXPECT_EQ(calls.grid.nb_v, 1);
+    EXPECT_EQ(calls.grid.nb_w, 1);
+    EXPECT_FLOAT_EQ(calls.grid.step_u, 0.5f);
+    EXPECT_EQ(calls.grid.nb, 2);
+    EXPECT_EQ(calls.selected, (std::vector<INT32>{3, 4, 5}));
+    ASSERT_EQ(calls.points.size(), 3u);
+    EXPECT_FLOAT_EQ(calls.points[0][0], 3.f);
+    EXPECT_FLOAT_EQ(calls.points[2][0], 5.f);
+    EXPECT_TRUE(calls.colours.empty());
+    EXPECT_EQ(calls.ends, 0);
+    // Random colours: one a node, counted from 0 at each draw, then ended.
+    random = true;
+    calls = {};
+    m->draw_multiple();
+    EXPECT_EQ(calls.colours, (std::vector<INT32>{0, 1, 2}));
+    EXPECT_EQ(calls.ends, 1);
+    // Along the paths, one sample per frame: a node's instances share its
+    // id and colour (one step a node); instances only within the step of
+    // the previous sample (the first from the origin).
+    m->draw_path = true;
+    m->draw_path_resolution = 1;
+    m->draw_path_step_max = 100;
+    calls = {};
+    m->draw_path_instances();
+    EXPECT_EQ(calls.selected, (std::vector<INT32>{3, 4, 5}));
+    EXPECT_EQ(calls.colours, (std::vector<INT32>{0, 1, 2}));
+    EXPECT_EQ(calls.ends, 1);
+    std::vector<FLOAT32> samples;
+    m->path_samples(samples);
+    ASSERT_GT(samples.size(), 1u);
+    EXPECT_EQ(calls.points.size(), 3 * samples.size());
+    // Nodes 3 to 5 are 3 or more away from the origin, their samples at
+    // most 2 apart: all but the first of each path.
+    m->draw_path_step_max = 2.5f;
+    calls = {};
+    m->draw_path_instances();
+    EXPECT_EQ(calls.selected.size(), 3u);
+    EXPECT_EQ(calls.points.size(), 3 * (samples.size() - 1));
+    // Without a multiple node nothing is handed over.
+    bdd_multiple_service.node = [] { return static_cast<void*>(nullptr); };
+    calls = {};
+    m->draw_multiple();
+    EXPECT_TRUE(calls.selected.empty());
+    EXPECT_TRUE(calls.points.empty());
+    delete m;
+    bdd_layer_service = saved_layer;
+    bdd_multiple_service = saved_multiple;
 }
 
 }  // namespace

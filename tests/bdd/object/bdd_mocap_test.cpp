@@ -113,23 +113,26 @@ TEST_F(Mocap, LivePointsWrapAndRecordOneFrame)
     m->set_live_point(1, second);
     m->set_live_point(0, last);     // node 0 is the last node
     m->set_live_point(4, wrapped);  // node count + 1 is the first
+    EXPECT_FALSE(m->new_live_frame) << "the points wait for the update";
+    EXPECT_FALSE(m->has_data);
+    m->update();
     const FLOAT32* previous = m->buffers.data() + m->floats_per_frame;
     const FLOAT32* newest = previous + m->floats_per_frame;
     expect_point(previous, 4, 5, 6, "previous live frame of node 1");
     expect_point(newest, -1, -1, -1, "newest of node 1");
     expect_point(newest + 2 * m->stride, 9, 9, 9, "newest of node 3");
-    EXPECT_FALSE(m->has_data);
-    m->update();
     EXPECT_TRUE(m->has_data);
     EXPECT_EQ(m->filled, 1);
     EXPECT_EQ(m->sequences[0].frames, 1);
     m->update();
     EXPECT_EQ(m->filled, 1) << "no new point, no new frame";
-    // A file-fed module ignores live points.
+    // A file-fed module ignores live points (as its last update saw it).
     m->from = 1;
+    m->update();
     m->set_live_point(1, first);
-    EXPECT_FALSE(m->new_live_frame);
     m->from = 0;
+    m->update();
+    EXPECT_EQ(m->filled, 1) << "the point written while fed by a file is dropped";
     delete m;
 }
 

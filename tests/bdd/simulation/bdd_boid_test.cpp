@@ -258,19 +258,22 @@ TEST_F(BoidModule, FlockFeedsTheMotionCaptureChannel)
     m->fill_received(list);
     set(m, "scale_factor", 2);
     set(m, "mocap_feed_channel", 6);
+    // The module takes its live points at its own update.
     m->finish_update();  // no feed yet
-    EXPECT_FALSE(mocap->new_live_frame);
+    mocap->update();
+    EXPECT_EQ(mocap->filled, 0);
     set(m, "mocap_feed", 1);
     m->finish_update();
-    EXPECT_TRUE(mocap->new_live_frame);
+    mocap->update();
+    EXPECT_EQ(mocap->filled, 1);
     const FLOAT32* newest = mocap->buffers.data() + 2 * (size_t)mocap->floats_per_frame + mocap->off_tra;
     for (INT32 n = 0; n < 3; ++n)
         EXPECT_FLOAT_EQ(newest[(size_t)n * mocap->stride + 1], 2.f * (10.f + (FLOAT32)n)) << "node " << n;
     // A channel without a module, or out of range, feeds nothing.
-    mocap->new_live_frame = false;
     set(m, "mocap_feed_channel", 7);
     m->finish_update();
-    EXPECT_FALSE(mocap->new_live_frame);
+    mocap->update();
+    EXPECT_EQ(mocap->filled, 1);
     delete mocap;
 }
 

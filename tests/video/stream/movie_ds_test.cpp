@@ -2,11 +2,19 @@
 // ffmpeg command line: the way an open takes, sound files with and without
 // a picture, the speed reaching the decoder at most every 0.3 s, volume and
 // balance in hundredths of a decibel, repeated sample times, the end of the
-// stream with and without looping, the frames of a 2 s movie, and a player
-// deleted while its decode thread runs.
+// stream with and without looping, the frames of a 2 s movie, a player
+// deleted while its decode thread runs, and the sound reaching the audio
+// layer's default output (an ALSA device of the process's own that writes
+// what it plays to a file) at the volume and balance asked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +51,42 @@ bool wait_for(F done)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The process's default sound output, set before any device is opened
+// (ALSA reads its configuration once): a device writing the 16-bit frames
+// it plays to out.raw in a home folder of the process's own.
+const std::filesystem::path& sound_home()
+{
+    static const std::filesystem::path home = [] {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("qvk_movie_sound_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \""
+                                            << (folder / "out.raw").string() << "\" format \"raw\" }\n";
+        setenv("HOME", folder.c_str(), 1);
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("qvk_movie_sound_" + std::to_string(getpid())), error);
+        });
+        return folder;
+    }();
+    return home;
+}
+
+// The largest magnitude of each of the two channels of interleaved 16-bit
+// stereo bytes from `from` on.
+void peaks_of(const std::filesystem::path& raw, std::uintmax_t from, int* left, int* right)
+{
+    std::ifstream in(raw, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    *left = *right = 0;
+    int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+        *left = std::max(*left, std::abs(static_cast<int>(frame[0])));
+        *right = std::max(*right, std::abs(static_cast<int>(frame[1])));
+    }
 }
 
 class DirectShowMovie : public object_model_test {
@@ -307,6 +351,83 @@ TEST_F(DirectShowMovie, APlayerDeletedWhilePlayingStopsItsThreadFirst)
         EXPECT_TRUE(wait_for([&] { return p->_frames_delivered.load() > 0; }));
         delete p;
     }
+}
+
+TEST_F(DirectShowMovie, TheSoundReachesTheOutputAtTheVolumeAndBalanceAsked)
+{
+    const std::filesystem::path raw = sound_home() / "out.raw";
+    const std::string path = at("with_sound.mkv");
+    // ffmpeg's sine is of amplitude 1/8, made stereo at 1/sqrt(2) of it:
+    // 2896 in 16 bits.
+    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=frequency=440 -t 2 "
+                                       "-ac 2 -c:v mjpeg -c:a pcm_s16le \"" + path + "\""));
+    const struct {
+        FLOAT32 volume, balance;
+        int left_min, left_max, right_min, right_max;
+    } rows[] = {
+        {1.0f, 0.0f, 2800, 3000, 2800, 3000},  // as written
+        {1.0f, -1.0f, 2800, 3000, 0, 0},       // all to the left
+        {0.5f, 0.0f, 5, 15, 5, 15},            // -50 dB: 9
+        {0.0f, 0.0f, 0, 0, 0, 0},              // silent
+    };
+    for (const auto& row : rows) {
+        c_movie_ds p(nullptr);
+        p.set_tex_video(some_texture());
+        p.set_graph_options(false, false, false, true);
+        ASSERT_TRUE(p.open(path.c_str()));
+        ASSERT_TRUE(p.has_sound_output());
+        EXPECT_TRUE(p._audio_ok);
+        p.set_volume(row.volume);
+        p.set_balance(row.balance);
+        std::error_code error;
+        const std::uintmax_t from = std::filesystem::exists(raw) ? std::filesystem::file_size(raw) : 0;
+        p._buffer->set_image_nb(64, 48, p._format_dst.load(), 2);
+        p.run();
+        // Half a second handed over and played, the picture going on.
+        EXPECT_TRUE(wait_for([&] {
+            return p.audio_frames_out() > 22050 && std::filesystem::exists(raw) &&
+                   std::filesystem::file_size(raw, error) > from + 4 * 22050;
+        })) << row.volume;
+        EXPECT_TRUE(wait_for([&] { return p._frames_delivered.load() > 5; }));
+        p.stop();
+        p.close();
+        int left = 0, right = 0;
+        peaks_of(raw, from, &left, &right);
+        EXPECT_GE(left, row.left_min) << row.volume << " " << row.balance;
+        EXPECT_LE(left, row.left_max) << row.volume << " " << row.balance;
+        EXPECT_GE(right, row.right_min) << row.volume << " " << row.balance;
+        EXPECT_LE(right, row.right_max) << row.volume << " " << row.balance;
+    }
+    // A sound that ends leaves silence behind it, not its last second again
+    // and again: what is played past the end of a half-second file is 0.
+    const std::string short_sound = at("short.mp3");
+    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i sine=frequency=440:duration=0.5 \"" + short_sound + "\""));
+    {
+        c_movie_ds p(nullptr);
+        p.set_tex_video(some_texture());
+        p.set_graph_options(false, false, false, true);
+        ASSERT_TRUE(p.open(short_sound.c_str()));
+        ASSERT_TRUE(p.has_sound_output());
+        std::error_code error;
+        p.run();
+        EXPECT_TRUE(wait_for([&] { return p.get_position() > 0.4f; }));
+        const std::uintmax_t end_at = std::filesystem::file_size(raw, error);
+        // Well over a second of the one-second stream buffer after the end.
+        EXPECT_TRUE(wait_for([&] { return std::filesystem::file_size(raw, error) > end_at + 2 * 44100 * 3 / 2; }));
+        p.stop();
+        p.close();
+        int left = 0, right = 0;
+        peaks_of(raw, end_at + 2 * 44100 / 2, &left, &right);  // mono: one frame is 2 bytes
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, 0);
+    }
+    // Without sound asked, nothing is decoded for the output.
+    c_movie_ds q(nullptr);
+    ASSERT_TRUE(q.open(path.c_str()));
+    EXPECT_FALSE(q.has_sound_output());
+    q.run();
+    EXPECT_TRUE(wait_for([&] { return q.get_position() > 0.2f; }));
+    EXPECT_EQ(q.audio_frames_out(), 0);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 // OSC destination 0, which oscdump reads on a port of the test. A script
 // reads the texture's image index, the bank image's size and a pixel.
 // And a script that asks the texture for the file information of an AVI,
-// and a movie file played in two textures by two player kinds.
+// a movie file played in two textures by two player kinds, and the sound
+// of files played through the "DirectShow" kind with and without a sound
+// device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "video/stream/movie_test_files.h"
@@ -415,4 +421,112 @@ TEST(MovieFilesEndToEnd, ARecordedBankImagePlaysBackThroughBothKinds)
 
     play_in_two_textures([&](const std::string& path) { return fs::copy_file(file, path); }, "DirectShow",
                          "AVIFile", width, height, top, bottom, 8.0 / 255.0);
+}
+
+namespace {
+
+// The largest magnitude of the 16-bit samples of a raw file.
+int peak_of(const std::string& raw)
+{
+    const std::string bytes = read_text(raw);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    return peak;
+}
+
+}  // namespace
+
+// A texture with its sound on plays through the "DirectShow" kind: a sound
+// file without a picture, its samples reaching the default sound output
+// (an ALSA device of the program's home that writes them to a file); and a
+// movie with a sound track on a machine without any sound device, which
+// says so once and plays its picture.
+TEST(MovieFilesEndToEnd, TheSoundOfAFilePlaysThroughTheDefaultOutputOrIsSaidAbsentOnce)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    const struct {
+        const char* name;
+        bool device;
+    } cases[] = {{"song.mp3", true}, {"clip.mkv", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        const std::string home = folder.path() + "/home";
+        fs::create_directories(home);
+        const std::string raw = home + "/out.raw";
+        // With a device: the default output writes to a file. Without: the
+        // default output is a sound card that does not exist, as on a
+        // machine without any.
+        write_text(home + "/.asoundrc",
+                   c.device ? "pcm.!default { type file slave.pcm \"null\" file \"" + raw + "\" format \"raw\" }\n"
+                            : "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n");
+        const std::string path = user + "/" + c.name;
+        ASSERT_TRUE(c.device ? movie_test::run_ffmpeg("-f lavfi -i sine=frequency=440:duration=4 \"" + path + "\"")
+                             : movie_test::run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine -t 4 "
+                                                      "-c:v mjpeg \"" + path + "\""));
+        write_movie_show(user,
+                         "\tbind_dst = 7 ;\n\tvideo_lib = \"DirectShow\" ;\n\timage_on_cpu_wanted = ON ;\n"
+                         "\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = ON ;\n\tsound_active = ON ;\n",
+                         "\tBind_01 = \"" + path + "\" ;\n");
+        // The script reads the texture every tenth frame and ends the run
+        // once 2.5 s of the file have played.
+        folder.set_script("e2e = e2e or { n = 0 }\n"
+                          "e2e.n = e2e.n + 1\n"
+                          "if e2e.n % 10 == 0 then\n"
+                          "  local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+                          "  if t then\n"
+                          "    local at = param.get(t, \"time_movie\")\n"
+                          "    qvk.print(string.format(\"sound frame %d index %d position %.3f\", e2e.n,\n"
+                          "      param.get(t, \"image_index\"), at))\n"
+                          "    if at > 2.5 then e2e.stop = true end\n"
+                          "  end\n"
+                          "end\n"
+                          "if e2e.stop or e2e.n > 20000 then qvk.os.quit(false, false, false, false) end\n");
+        env_hold hold_home("HOME", home);
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+        // The position moved on, and with a picture the image index did.
+        const std::regex form("sound frame (\\d+) index (-?\\d+) position ([-0-9.]+)");
+        std::vector<std::pair<int, double>> seen;
+        {
+            const std::string text = read_text(log);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), form); it != std::sregex_iterator(); ++it)
+                seen.emplace_back(std::stoi((*it)[2]), std::stod((*it)[3]));
+        }
+        int moves = 0, pictures = 0;
+        for (size_t i = 1; i < seen.size(); i++) {
+            moves += seen[i].second > seen[i - 1].second;
+            pictures += seen[i].first > seen[i - 1].first && seen[i - 1].first >= 0;
+        }
+        EXPECT_GE(moves, 3) << tail_of(read_text(log));
+        EXPECT_TRUE(!seen.empty() && seen.back().second > 2.5) << tail_of(read_text(log));
+        if (!c.device) {
+            EXPECT_GE(pictures, 3) << tail_of(read_text(log));
+        }
+        const std::string text = read_text(log);
+        EXPECT_EQ(count_of(text, "DirectShow format is not supported"), 0) << tail_of(text);
+        EXPECT_EQ(count_of(text, "Couldn't create DirectSound Renderer."), c.device ? 0 : 1) << tail_of(text);
+        if (c.device) {
+            // Two seconds at least of ffmpeg's sine, of amplitude 1/8: 4096
+            // in 16 bits.
+            ASSERT_TRUE(fs::exists(raw));
+            EXPECT_GT(fs::file_size(raw), 2u * 2 * 44100);
+            const int peak = peak_of(raw);
+            EXPECT_GT(peak, 3500) << tail_of(text);
+            EXPECT_LT(peak, 4700);
+        } else {
+            EXPECT_FALSE(fs::exists(raw) && fs::file_size(raw) > 0);
+        }
+    }
 }
