@@ -43,6 +43,7 @@
 #include "common/xvfb_server.h"
 #include "draw/shapes.h"
 #include "draw/teapot.h"
+#include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
 #include "gol/core/gol_start.h"
@@ -57,7 +58,10 @@ using namespace qvk_e2e;
 // Frames drawn before the counted ones (the first frames load and compile).
 constexpr int WARM_FRAMES = 30;
 
-enum class draw_kind { box, teapot, points };
+enum class draw_kind { box, teapot, points, text };
+
+// The text line of the text case, in the 3D text module's stroke font.
+constexpr const char* TEXT_LINE = "Quorvel frame bench: one line of text";
 
 struct bench_case {
     const char* name;
@@ -126,6 +130,15 @@ void draw_one(draw_kind kind, float resolution)
     case draw_kind::box: draw_box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f); return;
     case draw_kind::teapot: draw_teapot(centre, size, side_of(1.f)); return;
     case draw_kind::points: draw_random_point_cloud(side_of(resolution)); return;
+    case draw_kind::text:
+        // As the 3D text module draws its "GLUT_LINE" kind facing Z at the
+        // origin with a unit model: its place, its scale, then the stroke block.
+        qgl::glPushMatrix();
+        qgl::glTranslatef(0, 0, 0);
+        qgl::glScalef(1, 1, 1);
+        text_draw_block(TEXT_LINE, 1);
+        qgl::glPopMatrix();
+        return;
     }
 }
 
@@ -186,6 +199,13 @@ int bare_main(draw_kind kind, int layers, float resolution, int width, int heigh
     // The blending the program's frame leaves for the layers' draws (its
     // frame end sets it; a call trace of one frame shows it).
     qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // And the smooth lines its frame end turns on.
+    qgl::glEnable(GL_LINE_SMOOTH);
+    // The stroke fonts' lists, made as the program's render start makes them.
+    if (kind == draw_kind::text && !text_stroke_start()) {
+        std::fprintf(stderr, "frame_bench --bare: the stroke fonts could not be made\n");
+        return 1;
+    }
     int frames = 0;
     double t0 = 0, thread0 = 0, process0 = 0;
     for (int f = 1;; ++f) {
@@ -277,6 +297,13 @@ void write_show(const std::string& user, const bench_case& c)
                     char res[64];
                     std::snprintf(res, sizeof res, "resolution = %.4f", static_cast<double>(c.resolution));
                     write_text(base + ".model", "model ( Version 0 )\n\t{\n" + on_rows({res}) + "\t}\n");
+                    break;
+                case draw_kind::text:
+                    layer_rows.push_back("bdd = \"Text 3D\"");
+                    write_text(base + ".text", "bdd_text ( Version 0 )\n\t{\n" +
+                                                   on_rows({"axe = Z", "type = GLUT_LINE",
+                                                            std::string("text = \"") + TEXT_LINE + "\""}) +
+                                                   "\t}\n");
                     break;
                 }
                 write_text(base + ".layer", "layer ( Version 0 )\n\t{\n" + on_rows(layer_rows) + "\t}\n");
@@ -473,6 +500,7 @@ int main(int argc, char** argv)
         {"256 layers, box each", draw_kind::box, 256, 1.f},
         {"2048 layers, box each", draw_kind::box, 2048, 1.f},
         {"1 layer, teapot", draw_kind::teapot, 1, 1.f},
+        {"1 layer, text line", draw_kind::text, 1, 1.f},
         {"1 layer, 10000 points", draw_kind::points, 1, 10.f},
         {"1 layer, 99856 points", draw_kind::points, 1, 31.6f},
     };
