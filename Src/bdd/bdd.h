@@ -59,6 +59,9 @@ struct bdd_layer_services {
     // The layer's deformer node, when it exists and is active, deforms
     // count xyz points from src into dst; false when nothing was done.
     bool (*deform)(FLOAT32* dst, const FLOAT32* src, INT32 count) = nullptr;
+    // Switches the layer's deformer node off for a draw (true) and on again
+    // (false): deform does nothing in between.
+    void (*deform_suspend)(bool suspended) = nullptr;
     // The current render node: the primitive strips are drawn with (GL
     // enum), whether its random colours are on, and the per-vertex random
     // colour function (it enables colour material) with a running counter.

@@ -56,6 +56,9 @@
 
 namespace {
 
+// A module's draw switched the layer's deformer node off (deform_suspend).
+bool deform_suspended = false;
+
 c_layer* as_layer(c_obj_ui* obj)
 {
     return dynamic_cast<c_layer*>(obj);
@@ -111,7 +114,8 @@ void plug_layer_services()
         // The node a CURRENT layer claimed has its ready flag cleared for the
         // layer's update and draw; the layer's own module still bends by it.
         const bool claimed = node != nullptr && node == l->def_link;
-        if (node == nullptr || !(node->ready || claimed) || dst == nullptr || src == nullptr || count <= 0)
+        if (deform_suspended || node == nullptr || !(node->ready || claimed) || dst == nullptr || src == nullptr ||
+            count <= 0)
             return false;
         const bool was_ready = node->ready;
         node->ready = true;
@@ -123,6 +127,7 @@ void plug_layer_services()
         node->ready = was_ready;
         return true;
     };
+    s.deform_suspend = [](bool suspended) { deform_suspended = suspended; };
     s.primitive = []() -> UINT32 {
         const c_render* r = c_render::cur;
         return (r && r->primitive >= 0 && r->primitive <= 9) ? static_cast<UINT32>(r->primitive) : 5u;

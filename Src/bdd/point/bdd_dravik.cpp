@@ -244,6 +244,10 @@ void c_bdd_dravik_2003do::draw_multiple()
         m.sizes(node, node_sizes, &node_axis);
     const FLOAT32 t = now();
     c_rand_lin& r = ring_rand();
+    // The names are drawn undeformed: the layer's deformer node is off
+    // until the last one is drawn.
+    if (bdd_layer_service.deform_suspend)
+        bdd_layer_service.deform_suspend(true);
     for (INT32 k = point_nb; k >= 1; k--) {
         const FLOAT32* q = current + 3 * (point_nb - k);
         if (node) {
@@ -281,6 +285,8 @@ void c_bdd_dravik_2003do::draw_multiple()
         GOL::pop_matrix_gl();
         GOL::enable_texture_2d();
     }
+    if (bdd_layer_service.deform_suspend)
+        bdd_layer_service.deform_suspend(false);
 }
 
 // ------------------------------------------------------------ ring network

@@ -15,6 +15,7 @@
 #include "bdd/bdd.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/hardware/bdd_datagrid.h"
+#include "bdd/object/bdd_tex2d.h"
 #include "bdd/point/point_modules.h"
 #include "common/case_folder.h"
 #include "object/factory.h"
@@ -218,6 +219,45 @@ TEST_F(NamesRing, NamesDrawOneInstanceAPointOnTheFloorScaledByHeight)
     EXPECT_FLOAT_EQ(instances[0][0], n->current[0]) << "the first point first";
     delete n;
     bdd_multiple_service = saved;
+}
+
+// The ring bends by the layer's deformer node; the names drawn at its
+// points do not: the node is off for the names' draw and on again after.
+bool names_suspended = false;
+int names_bent_while_suspended = 0;
+int names_bent = 0;
+
+TEST_F(NamesRing, NamesAreDrawnWithTheDeformerNodeOff)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    qvk_test::case_folder folder;
+    folder_scope in(folder.str());
+    ASSERT_TRUE(in.ok());
+    std::ofstream("nom1.csv") << "Ada,Lovelace\n";
+    names_suspended = false;
+    names_bent_while_suspended = names_bent = 0;
+    bdd_layer_service.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) -> bool {
+        if (names_suspended) {
+            names_bent_while_suspended++;
+            return false;
+        }
+        names_bent++;
+        for (INT32 i = 0; i < 3 * count; i++)
+            dst[i] = src[i] + 1;
+        return true;
+    };
+    bdd_layer_service.deform_suspend = [](bool suspended) { names_suspended = suspended; };
+    c_bdd_dravik_2003do* n = names();
+    n->point_nb = 2;
+    n->update();
+    EXPECT_EQ(names_bent, 1) << "the ring itself is bent";
+    ASSERT_NE(n->text, nullptr);
+    n->draw_multiple();
+    EXPECT_GE(names_bent_while_suspended, 2) << "each name's update asked while the node was off";
+    EXPECT_EQ(names_bent, 1) << "nothing bent during the names' draw";
+    EXPECT_FALSE(n->text->deformed);
+    EXPECT_FALSE(names_suspended) << "the node is on again after the draw";
+    delete n;
 }
 
 TEST_F(NamesRing, DataGridReadsItsFile)
