@@ -685,7 +685,7 @@ void c_bdd_blob_tracking::update_blob_out()
         const c_blob_track& r = blobs[static_cast<size_t>(k)];
         st_blob_out& o = blob_out[k];
         o.id_tracking = r.id_tracking;
-        o.id_tag = r.tag;
+        o.id_tag = r.fiducial;
         o.x = r.x;
         o.y = r.y;
         o.x_filtered = r.x_filtered;
@@ -696,7 +696,7 @@ void c_bdd_blob_tracking::update_blob_out()
         o.size_y = r.y_max - r.y_min;
         o.angle = r.angle;
         o.area = r.area;
-        o.point_nb = r.point_nb;
+        o.point_nb = r.extra_b;
         o.ghost = r.ghost;
     }
 }

@@ -382,7 +382,7 @@ bool c_bdd_img_contour::find_blob_contour(INT32 mode, cv::UMat* draw_target)
             }
         }
         blob.valid = true;
-        blob.point_nb = n;
+        blob.extra_b = n;
         if (bounding_find_angle) {
             const cv::RotatedRect r = cv::minAreaRect(contour);
             blob.x = (r.center.x + 0.5f) * s.scale_x;
@@ -426,11 +426,11 @@ bool c_bdd_img_contour::find_blob_contour(INT32 mode, cv::UMat* draw_target)
         }
         if (passed) {
             contour_point_nb += static_cast<INT32>(blob.contour.points.size());
-            if (blob.tag != 0)
+            if (blob.fiducial != 0)
                 fiducial_kept_nb++;
             blobs_kept.push_back(std::move(blob));
         } else {
-            if (blob.tag != 0)
+            if (blob.fiducial != 0)
                 fiducial_discarded_nb++;
             blobs_discarded.push_back(std::move(blob));
         }
