@@ -15,6 +15,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/blob_draw.h"
@@ -196,8 +197,8 @@ void c_bdd_img_contour::param_attach()
     param_bind();
     if (get_param_header() == nullptr || _params.nb < PARAM_NB)
         return;
-    // No module UI preference object yet: its link stays empty.
-    _params.get_param(ROW_UI_PREF)->attach_obj(nullptr);
+    // The UI colours' link row shows the current UI preference object.
+    bdd_ui_pref_link(_params.get_param(ROW_UI_PREF));
     INT32 position = ROW_USE_MODEL;
     attach_model_param(&position);
     _params.get_param(ROW_TARGET)->attach_obj(transfer_target());
