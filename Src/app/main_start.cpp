@@ -92,6 +92,7 @@
 #include "tree/trax_net.h"
 #include "math/noise.h"
 #include "app/thread/view_thread.h"
+#include "platform/system_context.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/uniforms.h"
 #include "image/convert/color.h"
@@ -539,6 +540,7 @@ INT32 quorvel_do_main_part_1(int argc, char** argv)
 
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_1);
+    print_debug("%s() done %.3f s after the process started", PHASE_1, seconds_since_process_start());
     return status;
 }
 
@@ -580,6 +582,7 @@ INT32 quorvel_do_main_part_2()
 
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_2);
+    print_debug("%s() done %.3f s after the process started", PHASE_2, seconds_since_process_start());
     return 0;
 }
 
@@ -673,6 +676,7 @@ void quorvel_do_main_part_3()
     }
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_3);
+    print_debug("%s() done %.3f s after the process started", PHASE_3, seconds_since_process_start());
 }
 
 // ---------------------------------------------------------------- main
@@ -923,6 +927,9 @@ int quorvel_main(int argc, char** argv, char** envp)
         }
     }
 
+    // The GL driver loads on a thread of its own while the start goes on.
+    if (!watchdog_mode)
+        system_gl_driver_warm_up_begin();
     std::atexit(qvk_exit);
     if (!com_started())
         com_start();
@@ -952,6 +959,7 @@ int quorvel_main(int argc, char** argv, char** envp)
         status = 1;
     }
 
+    system_gl_driver_warm_up_end();
     gol_teardown();
     if (com_started())
         com_stop();
