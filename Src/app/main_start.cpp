@@ -92,7 +92,6 @@
 #include "tree/trax_net.h"
 #include "math/noise.h"
 #include "app/thread/view_thread.h"
-#include "platform/system_context.h"
 #include "gol/core/gol_start.h"
 #include "gol/shader/uniforms.h"
 #include "image/convert/color.h"
@@ -927,9 +926,6 @@ int quorvel_main(int argc, char** argv, char** envp)
         }
     }
 
-    // The GL driver loads on a thread of its own while the start goes on.
-    if (!watchdog_mode)
-        system_gl_driver_warm_up_begin();
     std::atexit(qvk_exit);
     if (!com_started())
         com_start();
@@ -959,7 +955,6 @@ int quorvel_main(int argc, char** argv, char** envp)
         status = 1;
     }
 
-    system_gl_driver_warm_up_end();
     gol_teardown();
     if (com_started())
         com_stop();

@@ -4,11 +4,8 @@
 #include "platform/system_context.h"
 
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "platform/event.h"
 #include "platform/gl_proc.h"
@@ -794,65 +791,4 @@ bool system_context::has_overlay_support()
         }
     });
     return answer;
-}
-
-// ---------------------------------------------------------------------------
-// The GL driver's load, on a thread of its own during the start
-
-namespace {
-
-struct driver_warm_up {
-    std::mutex lock;
-    std::condition_variable done_signal;
-    bool started = false, done = false;
-    Display* display = nullptr;
-};
-
-driver_warm_up& warm_up()
-{
-    static driver_warm_up* w = new driver_warm_up;  // outlives any exit order
-    return *w;
-}
-
-}  // namespace
-
-void system_gl_driver_warm_up_begin()
-{
-    driver_warm_up& w = warm_up();
-    {
-        std::lock_guard<std::mutex> hold(w.lock);
-        if (w.started)
-            return;
-        w.started = true;
-    }
-    std::thread([] {
-        Display* d = XOpenDisplay(nullptr);
-        if (d) {
-            int n = 0;
-            if (GLXFBConfig* configs = glXGetFBConfigs(d, DefaultScreen(d), &n))
-                XFree(configs);
-        }
-        driver_warm_up& state = warm_up();
-        std::lock_guard<std::mutex> hold(state.lock);
-        state.display = d;
-        state.done = true;
-        state.done_signal.notify_all();
-    }).detach();
-}
-
-void system_gl_driver_warm_up_end()
-{
-    driver_warm_up& w = warm_up();
-    Display* d = nullptr;
-    {
-        std::unique_lock<std::mutex> hold(w.lock);
-        if (!w.started)
-            return;
-        if (!w.done_signal.wait_for(hold, std::chrono::seconds(10), [&] { return w.done; }))
-            return;
-        d = w.display;
-        w.display = nullptr;
-    }
-    if (d)
-        XCloseDisplay(d);
 }

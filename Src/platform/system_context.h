@@ -272,15 +272,3 @@ INT64 system_swap_pace_wait_until(INT64 now_ns, INT64 period_ns, INT64& next_ns)
 // the last interval in seconds and the frames per second.
 extern FLOAT32 swap_last_seconds;
 extern FLOAT32 swap_fps;
-
-// The GL driver's load (its libraries opened and relocated, the software
-// renderer's compiler set up) happens at the first GLX call on a display.
-// begin makes that call on a connection of its own, on a thread, while the
-// start goes on; the window's context then finds the driver loaded. end
-// waits for that thread (at most 10 s) and closes its connection; call it
-// once the window's context exists (the driver stays loaded while one
-// display uses it), and before the process ends. Both are for the main or
-// the view thread; begin after system_x_threads_init; end without begin, or
-// twice, does nothing.
-void system_gl_driver_warm_up_begin();
-void system_gl_driver_warm_up_end();

@@ -123,8 +123,6 @@ void system_view::init_base()
     }
     print_debug("%s() window and GL context ready %.3f s after the process started", "system_view::init",
                 seconds_since_process_start());
-    // The driver's early load has served: its connection goes.
-    system_gl_driver_warm_up_end();
     // 2. Its queue.
     listener = node->listener;
     node_ready = true;
