@@ -539,6 +539,7 @@ INT32 quorvel_do_main_part_1(int argc, char** argv)
 
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_1);
+    print_debug("%s() done %.3f s after the process started", PHASE_1, seconds_since_process_start());
     return status;
 }
 
@@ -580,6 +581,7 @@ INT32 quorvel_do_main_part_2()
 
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_2);
+    print_debug("%s() done %.3f s after the process started", PHASE_2, seconds_since_process_start());
     return 0;
 }
 
@@ -673,6 +675,7 @@ void quorvel_do_main_part_3()
     }
     console_color_white_bg();
     print_raw("      %s() Done\n", PHASE_3);
+    print_debug("%s() done %.3f s after the process started", PHASE_3, seconds_since_process_start());
 }
 
 // ---------------------------------------------------------------- main

@@ -121,6 +121,8 @@ void system_view::init_base()
         start_failed = true;
         return;
     }
+    print_debug("%s() window and GL context ready %.3f s after the process started", "system_view::init",
+                seconds_since_process_start());
     // 2. Its queue.
     listener = node->listener;
     node_ready = true;
@@ -330,10 +332,6 @@ void system_view::on_notify()
     evt::fire::view_notify();
 }
 
-namespace {
-
-// Seconds from the start of this process (the kernel's record, kept at its
-// clock tick: 10 ms) to now; -1 when it cannot be read.
 double seconds_since_process_start()
 {
     FILE* file = std::fopen("/proc/self/stat", "r");
@@ -356,8 +354,6 @@ double seconds_since_process_start()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
            static_cast<double>(start_ticks) / static_cast<double>(ticks_a_second);
 }
-
-}  // namespace
 
 void system_view::display()
 {

@@ -142,3 +142,8 @@ public:
     // The controller released, then the base release.
     void release() override;
 };
+
+// Seconds from the start of this process (the kernel's record, kept at its
+// clock tick: 10 ms) to now; -1 when it cannot be read. The start steps log
+// it at debug level.
+double seconds_since_process_start();

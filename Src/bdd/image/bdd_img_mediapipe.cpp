@@ -8,6 +8,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "gol/tex/pixel_format.h"
@@ -77,8 +78,8 @@ void c_bdd_img_mediapipe::param_bind()
     };
     for (void* s : storage)
         header[++index].value = s;
-    // The UI preference object belongs to the GL modules, above: no link.
-    _params.get_param(ROW_UI_PREF)->attach_obj(nullptr);
+    // The UI colours' link row shows the process-wide UI preference object.
+    bdd_ui_pref_link(_params.get_param(ROW_UI_PREF));
 }
 
 C_PCHAR c_bdd_img_mediapipe::arm_name(INT32 code)

@@ -15,6 +15,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "math/rand.h"
 #include "object/factory.h"
@@ -217,9 +218,9 @@ void c_bdd_blob_tracking::param_attach()
         values.push_back(storage);
     });
     bdd_rows::bind(this, values.data(), static_cast<INT32>(values.size()));
-    // No module UI preference object yet: its link row stays empty.
+    // The UI colours' link row shows the current UI preference object.
     if (_params.nb > 54)
-        _params.get_param(54)->attach_obj(nullptr);
+        bdd_ui_pref_link(_params.get_param(54));
 }
 
 void c_bdd_blob_tracking::restart()
@@ -685,7 +686,7 @@ void c_bdd_blob_tracking::update_blob_out()
         const c_blob_track& r = blobs[static_cast<size_t>(k)];
         st_blob_out& o = blob_out[k];
         o.id_tracking = r.id_tracking;
-        o.id_tag = r.tag;
+        o.id_tag = r.fiducial;
         o.x = r.x;
         o.y = r.y;
         o.x_filtered = r.x_filtered;
@@ -696,7 +697,7 @@ void c_bdd_blob_tracking::update_blob_out()
         o.size_y = r.y_max - r.y_min;
         o.angle = r.angle;
         o.area = r.area;
-        o.point_nb = r.point_nb;
+        o.point_nb = r.extra_b;
         o.ghost = r.ghost;
     }
 }

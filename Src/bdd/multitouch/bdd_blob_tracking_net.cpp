@@ -221,8 +221,8 @@ void c_bdd_blob_tracking::osc_receive_qvk_finger(const touch_osc_message& messag
         r.area = in.read_float();
         r.angle = in.read_float();
         r.extra_a = in.read_float();
-        r.point_nb = in.read_int32();
-        r.tag = in.read_int32();
+        r.extra_b = in.read_int32();
+        r.fiducial = in.read_int32();
         r.x_min = in.read_float();
         r.y_min = in.read_float();
         r.x_max = in.read_float();
@@ -305,8 +305,8 @@ touch_osc_message c_bdd_blob_tracking::finger_set_message(const c_blob_track& r)
         .add_float(r.area)
         .add_float(r.angle)
         .add_float(r.extra_a)
-        .add_int32(r.point_nb)
-        .add_int32(r.tag)
+        .add_int32(r.extra_b)
+        .add_int32(r.fiducial)
         .add_float(r.x_min)
         .add_float(r.y_min)
         .add_float(r.x_max)

@@ -15,6 +15,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/blob_draw.h"
@@ -196,8 +197,8 @@ void c_bdd_img_contour::param_attach()
     param_bind();
     if (get_param_header() == nullptr || _params.nb < PARAM_NB)
         return;
-    // No module UI preference object yet: its link stays empty.
-    _params.get_param(ROW_UI_PREF)->attach_obj(nullptr);
+    // The UI colours' link row shows the current UI preference object.
+    bdd_ui_pref_link(_params.get_param(ROW_UI_PREF));
     INT32 position = ROW_USE_MODEL;
     attach_model_param(&position);
     _params.get_param(ROW_TARGET)->attach_obj(transfer_target());
@@ -382,7 +383,7 @@ bool c_bdd_img_contour::find_blob_contour(INT32 mode, cv::UMat* draw_target)
             }
         }
         blob.valid = true;
-        blob.point_nb = n;
+        blob.extra_b = n;
         if (bounding_find_angle) {
             const cv::RotatedRect r = cv::minAreaRect(contour);
             blob.x = (r.center.x + 0.5f) * s.scale_x;
@@ -426,11 +427,11 @@ bool c_bdd_img_contour::find_blob_contour(INT32 mode, cv::UMat* draw_target)
         }
         if (passed) {
             contour_point_nb += static_cast<INT32>(blob.contour.points.size());
-            if (blob.tag != 0)
+            if (blob.fiducial != 0)
                 fiducial_kept_nb++;
             blobs_kept.push_back(std::move(blob));
         } else {
-            if (blob.tag != 0)
+            if (blob.fiducial != 0)
                 fiducial_discarded_nb++;
             blobs_discarded.push_back(std::move(blob));
         }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "bdd/bdd_rows.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/point/blob_draw.h"
 #include "math/rand.h"
 #include "object/factory.h"
@@ -118,6 +119,8 @@ void c_bdd_blob::param_attach()
     attach_layer_params();
     void* const values[] = {BLOB_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
+    if (_params.nb > ROW_UI_PREF)
+        bdd_ui_pref_link(_params.get_param(ROW_UI_PREF));
 }
 
 void c_bdd_blob::add_source(c_bdd* source)

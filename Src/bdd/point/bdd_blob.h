@@ -57,6 +57,7 @@ public:
     static c_factory_base* get_factory();
 
     static constexpr INT32 PARAM_NB = 32;
+    static constexpr INT32 ROW_UI_PREF = 3;  // "Bdd_ui_pref->"
     void param_attach() override;
 
     INT32 get_blob_nb() override { return (INT32)blobs.size(); }

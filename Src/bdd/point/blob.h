@@ -1,10 +1,10 @@
 #pragma once
 // c_blob: one blob record (a touch point or an image blob): its id, centre,
-// bounding box, measured area and orientation, a source value carried
-// unchanged by receivers, the tag (fiducial number), the valid flag, the
-// point count and the outline found around it (empty for a touch point). Copying copies the outline's
-// points and settings, never its cached drawing arrays. Plain data: copy
-// freely; any thread that owns it.
+// bounding box, measured area and orientation, two source values carried
+// unchanged by receivers (extra_a, extra_b), the fiducial number, the valid
+// flag and the outline found around it (empty for a touch point). Copying
+// copies the outline's points and settings, never its cached drawing arrays.
+// Plain data: copy freely; any thread that owns it.
 #include "base/types.h"
 #include "draw/polyline_2d.h"
 
@@ -17,9 +17,9 @@ public:
     FLOAT32 area = 0;              // of the measured rectangle, source units
     FLOAT32 angle = 0;             // orientation in turns
     FLOAT32 extra_a = 0;           // source value, carried over the network
-    INT32 tag = 0;                 // fiducial number; 0: none
+    INT32 fiducial = 0;            // fiducial marker number; 0: none
     bool valid = false;            // the box fields hold a measured box
-    INT32 point_nb = 0;            // points the source measured it with
+    INT32 extra_b = 0;             // second source value (the contour module: its outline's point count)
     c_polyline_2d contour;         // the outline, in order
 
     // Centre (cx, cy) with a box of half extents (hx, hy) around it.

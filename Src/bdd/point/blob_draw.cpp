@@ -130,17 +130,17 @@ void draw_polylines_z(std::vector<c_blob>& list, bool band, FLOAT32 z)
         draw_polyline_z(b.contour, band, z);
 }
 
-FLOAT32 blob_text_shift(INT32 tag)
+FLOAT32 blob_text_shift(INT32 fiducial)
 {
     char text[16];
-    const int n = std::snprintf(text, sizeof(text), "%d", tag);
+    const int n = std::snprintf(text, sizeof(text), "%d", fiducial);
     return static_cast<FLOAT32>(-0.05 * n);
 }
 
 void draw_text_gl(const c_blob& blob)
 {
     char text[16];
-    const int n = std::snprintf(text, sizeof(text), "%d", blob.tag);
+    const int n = std::snprintf(text, sizeof(text), "%d", blob.fiducial);
     GOL::push_matrix_gl();
     GOL::translatef(static_cast<FLOAT32>(blob.x - 0.05 * n), static_cast<FLOAT32>(blob.y - 0.05), 0);
     GOL::scalef(0.1f, 0.1f, 0.1f);
@@ -155,7 +155,7 @@ void draw_text_gl(const c_blob& blob)
 void draw_text_gl_all(const std::vector<c_blob>& list)
 {
     for (const c_blob& b : list)
-        if (b.tag != 0)
+        if (b.fiducial != 0)
             draw_text_gl(b);
 }
 

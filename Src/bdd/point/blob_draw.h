@@ -1,7 +1,7 @@
 #pragma once
 // The blob drawing helpers: boxes and ellipses of blobs (at their place or
-// placed by an offset and a scale), centre crosses, outlines at a depth, tag
-// texts, the falloff of a point inside blob boxes, the scale and offset of a
+// placed by an offset and a scale), centre crosses, outlines at a depth, fiducial
+// numbers, the falloff of a point inside blob boxes, the scale and offset of a
 // blob, and the packed six-word form of a blob. The drawing functions send
 // their GL calls at once, in the caller's colour and line width; they change
 // no module state. View thread only, with the GL context current for the
@@ -52,13 +52,13 @@ void draw_blob_crosses(const std::vector<c_blob>& list, FLOAT32 s, FLOAT32 z);
 void draw_polyline_z(c_polyline_2d& line, bool band, FLOAT32 z);
 // The outline of every blob, valid or not.
 void draw_polylines_z(std::vector<c_blob>& list, bool band, FLOAT32 z);
-// The decimal tag at the blob: moved left by 0.05 a character and down by
+// The decimal fiducial number at the blob: moved left by 0.05 a character and down by
 // 0.05, scaled by 0.1, in font 0.
 void draw_text_gl(const c_blob& blob);
-// draw_text_gl for every blob whose tag is not 0.
+// draw_text_gl for every blob whose fiducial number is not 0.
 void draw_text_gl_all(const std::vector<c_blob>& list);
-// The x offset draw_text_gl moves a text of that tag by (-0.05 a character).
-FLOAT32 blob_text_shift(INT32 tag);
+// The x offset draw_text_gl moves a text of that number by (-0.05 a character).
+FLOAT32 blob_text_shift(INT32 fiducial);
 
 // One copy of the layer's multiple node per blob, at
 // ((x + offset x) scale x, (y + offset y) scale y, offset z scale z), sized by
@@ -75,7 +75,7 @@ void blobs_falloff_at(const std::vector<c_blob>& list, FLOAT32 px, FLOAT32 py, F
 // The outline and the six coordinates become v scale + offset, per axis.
 void blob_scale_offset(c_blob& blob, const FLOAT32 scale[2], const FLOAT32 offset[2]);
 // Fills id, centre, box and angle from a packed record (valid becomes true;
-// area, tag and outline are left); gives the next record.
+// area, fiducial and outline are left); gives the next record.
 const st_blob_compact* blob_from_compact(c_blob& blob, const st_blob_compact* record);
 // Writes the packed record at *write and moves *write past it.
 void blob_to_compact(const c_blob& blob, UINT8** write);

@@ -196,7 +196,7 @@ TEST_F(Blob, AddedBlobLivesOneUpdateAndResetDropsIt)
     EXPECT_FLOAT_EQ(b->y_min, 0.2f);
     EXPECT_FLOAT_EQ(b->y_max, 0.3f);
     EXPECT_EQ(b->area, 0.f);
-    EXPECT_EQ(b->tag, 0);
+    EXPECT_EQ(b->fiducial, 0);
     const FLOAT32* points = m->get_points();
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(points[0], 0.5f);

@@ -114,7 +114,7 @@ TEST_F(BlobDraw, TagTextShiftedByItsLength)
     text_record_sink sink;
     text_sink* before = text_set_sink(&sink);
     c_blob b = box_blob(1, 1, 1, 1);
-    b.tag = -12;
+    b.fiducial = -12;
     std::vector<c_blob> list = {b, box_blob(0, 0, 1, 1)};
     draw_text_gl_all(list);
     text_set_sink(before);

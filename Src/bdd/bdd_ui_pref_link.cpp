@@ -1,0 +1,10 @@
+// The UI preference link row (bdd_ui_pref_link.h).
+#include "bdd/bdd_ui_pref_link.h"
+
+#include "files/pref/pref.h"
+
+void bdd_ui_pref_link(c_param* row)
+{
+    if (row != nullptr)
+        row->attach_obj(pref_links.bdd_ui_pref);
+}
