@@ -11,8 +11,11 @@
 #include <cmath>
 #include <vector>
 
+#include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/img_bank.h"
 #include "bdd/simulation/boid_draw.h"
+#include "bdd/simulation/boids.h"
 #include "bdd/simulation/master_boid.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "draw/curves.h"
@@ -108,9 +111,19 @@ bool master_allows(INT32 master, bool own)
 c_img_2d* net_image(INT32 bind)
 {
     c_bind_img<c_img_2d>* bank = bdd_img_bank;
-    if (bank == nullptr || !bank->is_index_valid(bind))
+    if (bank == nullptr)
         return nullptr;
-    c_img_2d* image = bank->img_at_loaded(bank->get_index_valid(bind));
+    // Asked every frame: a bind outside the bank is told once, then counted.
+    const INT32 index = bind == -1 ? bank->get_index_cur() : bind;
+    if (index < 0 || index >= bank->size) {
+        if (boid_error_repeat().admit("c_bdd_boid::draw_net|image bind", [](C_PCHAR, C_PCHAR, INT32 repeats) {
+                ::print_error("(repeated %d times)", repeats);
+            }))
+            ::print_error("%s() image bind %d outside the bank (0 .. %d)", "c_bdd_boid::draw_net", index,
+                          bank->size - 1);
+        return nullptr;
+    }
+    c_img_2d* image = bank->img_at_loaded(index);
     if (image == nullptr || image->data == nullptr || image->width <= 0 || image->height <= 0)
         return nullptr;
     return image;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/print_probe.h"
+#include "base/print_repeat.h"
+#include "bdd/img_bank.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/simulation/boids.h"
 #include "bdd/simulation/master_boid.h"
@@ -19,6 +22,8 @@
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/params.h"
@@ -300,6 +305,38 @@ TEST_F(BoidDrawing, NetPairAtRatioCIsInTheArrayAtAlphaZeroButNotDrawnImmediately
     ASSERT_EQ(rec.draws.size(), 1u);
     ASSERT_EQ(rec.draws[0].alphas.size(), 2u);
     EXPECT_FLOAT_EQ(rec.draws[0].alphas[0], 0.375f);
+}
+
+// A bank of 16 2D slots, slot 0 current.
+class net_bank : public c_bind_img<c_img_2d> {
+public:
+    net_bank() : c_bind_img<c_img_2d>(1, 16) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return 0; }
+};
+
+// The net's image bind is read every frame: one outside the bank is told
+// once, then counted, and the net is still drawn in its base colour.
+TEST_F(BoidDrawing, NetImageBindOutsideTheBankIsToldOnce)
+{
+    net_bank bank;
+    c_bind_img<c_img_2d>* const saved_bank = bdd_img_bank;
+    bdd_img_bank = &bank;
+    boid_error_repeat().reset();
+    flock(3);
+    set("repulse_net_color_define", 1);
+    set("repulse_net_image", 1);
+    set("repulse_net_image_bind", 40);
+    set("repulse_net_alpha", 1);
+    pairs(0.25f, 0.5f);
+    print_probe probe;
+    for (int frame = 0; frame < 3; frame++)
+        m->draw_net();
+    EXPECT_EQ(probe.count("c_bdd_boid::draw_net() image bind 40 outside the bank (0 .. 15)"), 1);
+    EXPECT_EQ(probe.count("index too high"), 0) << "the bank's own line is not asked for";
+    EXPECT_EQ(rec.draws.size(), 3u) << "the net is drawn each frame";
+    bdd_img_bank = saved_bank;
+    boid_error_repeat().reset();
 }
 
 TEST_F(BoidDrawing, CirclesInTheDrawingPlane)
