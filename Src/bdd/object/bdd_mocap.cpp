@@ -807,6 +807,8 @@ bool c_bdd_mocap::get_point_tangent_s(FLOAT32* point, FLOAT32* tangent, INT32 n,
 
 bool c_bdd_mocap::coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_u_v) const
 {
+    // Read before anything is written: out may be s_u_v.
+    const FLOAT32 u = s_u_v[1], v = s_u_v[2];
     FLOAT32 p[3], t[3];
     if (!get_point_tangent_s(p, t, n, s_u_v[0]))
         return false;
@@ -826,7 +828,7 @@ bool c_bdd_mocap::coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_u_v) con
         normal[0] = 0, normal[1] = 0, normal[2] = 1;
     }
     for (INT32 k = 0; k < 3; k++)
-        out[k] = p[k] - s_u_v[2] * side[k] + s_u_v[1] * normal[k];
+        out[k] = p[k] - v * side[k] + u * normal[k];
     return true;
 }
 

@@ -269,6 +269,11 @@ TEST_F(Mocap, ReadersAtATime)
     c_bdd_mocap* still = made(4, 1, 4, 0);
     ASSERT_TRUE(still->get_point_tangent_s(a, t, 1, 0.5f));
     expect_point(t, 0, 0, 0, "standing node");
+    // Its normal is z; the output may be the (s, u, v) it reads.
+    ASSERT_TRUE(still->get_point_s(a, 1, 0.5f));
+    FLOAT32 in_place[3] = {0.5f, 2, 0};
+    ASSERT_TRUE(still->coor_to_world(in_place, 1, in_place));
+    expect_point(in_place, a[0], a[1], a[2] + 2, "in place");
     delete still;
 }
 
