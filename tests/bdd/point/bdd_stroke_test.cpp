@@ -61,6 +61,15 @@ protected:
         }
         m->current = set;
     }
+    // The current dataset without any stroke (the module's own clear leaves
+    // one empty stroke).
+    void empty_current()
+    {
+        for (c_stroke_tablet* s : m->current->strokes)
+            delete s;
+        m->current->strokes.clear();
+        m->current->point_count = 0;
+    }
     static st_tablet_point sample(FLOAT32 x, FLOAT32 y, FLOAT32 z)
     {
         st_tablet_point p;
@@ -142,8 +151,7 @@ TEST_F(StrokeModule, EraseTriggers)
     EXPECT_TRUE(m->current->strokes[0]->points.empty());
     EXPECT_EQ(m->point_nb, 0);
 
-    m->current->strokes.clear();
-    m->current->point_count = 0;
+    empty_current();
     fill({true, false, false});
     m->erase_drawn_last_trig = true;
     m->update();
@@ -155,8 +163,7 @@ TEST_F(StrokeModule, EraseTriggers)
     m->update();
     EXPECT_EQ(m->current->strokes.size(), 1u) << "move, move: cleared";
 
-    m->current->strokes.clear();
-    m->current->point_count = 0;
+    empty_current();
     fill({true, false, true, false});
     m->erase_move_all_trig = true;
     m->update();
