@@ -402,6 +402,10 @@ TEST(EndToEnd, AnErrorEveryFrameIsPrintedOnceThenCounted)
     child_process program({binary()}, start, log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
     sleep_ms(5000);
+    // A slow machine (a sanitizer build under load) may not have told the
+    // first count yet: it comes within a second of the next failing frame.
+    for (int i = 0; i < 200 && count_of(read_text(log), "(repeated ") == 0; i++)
+        sleep_ms(100);
     ASSERT_TRUE(program.running());
     const std::string during = read_text(log);
     // The script's error names its file and line.
@@ -526,7 +530,14 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
     server.reset();
     const auto t0 = clock_type::now();
     ASSERT_TRUE(program.wait(10)) << read_text(log);
-    EXPECT_LT(seconds_since(t0), 1.5);
+    // The thread sanitizer slows the program's end (every access of the
+    // teardown instrumented): the bound there is wider.
+#if defined(__SANITIZE_THREAD__)
+    const double exit_limit = 4.0;
+#else
+    const double exit_limit = 1.5;
+#endif
+    EXPECT_LT(seconds_since(t0), exit_limit);
     EXPECT_EQ(program.exit_code(), 1);
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "the connection to the X display \"" + display + "\" is lost: the program ends"), 1)
