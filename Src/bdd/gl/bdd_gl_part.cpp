@@ -187,16 +187,10 @@ void c_bdd_gl_part::param_bind()
     void* const values[] = {GL_PART_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
     // The placers bind their own groups.
-    static const INT32 order[][2] = {{ROW_PLACER, PLACER_POS},
-                                     {ROW_PLACER_B, PLACER_POS_B},
-                                     {ROW_PLACER_VEL, PLACER_VEL},
-                                     {ROW_PLACER_C, PLACER_POS_C},
-                                     {ROW_PLACER_ACCEL, PLACER_ACCEL}};
-    for (const auto& g : order) {
-        INT32 row = group_rows()[g[0]];
-        if (row >= 0)
-            placers[g[1]].attach_params(this, row);
-    }
+    const INT32* g = group_rows();
+    const INT32 rows[PARTICLE_PLACER_NB] = {g[ROW_PLACER], g[ROW_PLACER_B], g[ROW_PLACER_VEL], g[ROW_PLACER_C],
+                                            g[ROW_PLACER_ACCEL]};
+    particle_placers_attach(this, placers, rows);
 }
 
 void c_bdd_gl_part::param_update_flags()

@@ -195,3 +195,12 @@ INT32 particle_row_by_name(const c_param_def* rows, INT32 row_nb, C_PCHAR name)
     }
     return -1;
 }
+
+void particle_placers_attach(c_obj_ui* owner, c_placer* placers, const INT32 rows[PARTICLE_PLACER_NB])
+{
+    for (INT32 p = 0; p < PARTICLE_PLACER_NB; p++) {
+        INT32 row = rows[p];
+        if (row >= 0)
+            placers[p].attach_params(owner, row);
+    }
+}

@@ -7,6 +7,7 @@
 #include "base/types.h"
 #include "math/rand.h"
 
+class c_obj_ui;
 class c_placer;
 class c_param_def;
 
@@ -73,6 +74,10 @@ FLOAT32 particle_rand_unit(c_rand_lin& rand);
 INT32 particle_fill(void* records, UINT32 count, UINT32 stride, UINT32 used_for_grid,
                     const particle_init_values& values, c_placer* const placers[PARTICLE_PLACER_NB],
                     c_rand_lin& rand, const particle_fill_order& order, const FLOAT32 size[3]);
+
+// Binds each placer to its group of the owner's table: rows gives, in placer
+// order, the row of the group's title (-1: the table has no such group).
+void particle_placers_attach(c_obj_ui* owner, c_placer* placers, const INT32 rows[PARTICLE_PLACER_NB]);
 
 // The current model node's effective sizes (1, 1, 1 without one).
 void particle_model_sizes(FLOAT32 size[3]);
