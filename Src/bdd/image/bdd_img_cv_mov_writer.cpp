@@ -6,21 +6,31 @@
 #include <chrono>
 #include <iterator>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/image/cv_formats.h"
+#include "bdd/image/cv_video_io.h"
 #include "gol/tex/pixel_format.h"
 #include "image/img_2d.h"
 #include "object/factory.h"
 #include "object/param.h"
 
+// The cv::VideoWriter (made by the video I/O module when the first movie is
+// opened) and the header that hands it a frame.
 struct c_bdd_img_cv_mov_writer::writer {
-    cv::VideoWriter video;
+    const cv_video_io* io = nullptr;
+    void* video = nullptr;
     cv::Mat header;
+
+    ~writer()
+    {
+        if (video != nullptr)
+            io->destroy(video);
+    }
+    bool is_opened() const { return video != nullptr && io->is_opened(video); }
 };
 
 namespace {
@@ -157,7 +167,7 @@ bool c_bdd_img_cv_mov_writer::codec_code(INT32 value, INT32* fourcc, C_PCHAR* ex
     if (value < CODEC_UNCOMPRESSED || value > CODEC_FLV)
         return false;
     const row& r = rows[value - 1];
-    *fourcc = cv::VideoWriter::fourcc(r.c[0], r.c[1], r.c[2], r.c[3]);
+    *fourcc = cv_video_fourcc(r.c[0], r.c[1], r.c[2], r.c[3]);
     *extension = r.extension;
     return true;
 }
@@ -275,10 +285,10 @@ bool c_bdd_img_cv_mov_writer::update_async()
             try {
                 w->header = cv::Mat(frame->height, frame->width, cv_type_from_pixel_format(frame->format),
                                     frame->data, static_cast<size_t>(frame->stride));
-                if (!opened && !w->video.isOpened())
+                if (!opened && !w->is_opened())
                     open_file(frame);
-                if (opened && w->video.isOpened()) {
-                    w->video.write(w->header);
+                if (opened && w->is_opened()) {
+                    w->io->write(w->video, w->header);
                     frames_written++;
                 } else {
                     print_error("Movie not opened in %s()", "c_bdd_img_cv_mov_writer::update_async");
@@ -314,12 +324,21 @@ bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame)
     }
     name += ".";
     name += extension;
-    if (!w->video.open(name, 0, code, fps, cv::Size(frame->width, frame->height), true))
+    if (w->video == nullptr) {
+        std::string why;
+        w->io = cv_video_io_get(&why);
+        if (w->io == nullptr) {
+            bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file module", "No video writer: %s", why.c_str());
+            return false;
+        }
+        w->video = w->io->create();
+    }
+    if (!w->io->open(w->video, name.c_str(), code, fps, frame->width, frame->height))
         bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file",
                       "Oops not opening : could be a bad file name (seem to need .avi too) : %s", name.c_str());
-    if (!w->video.isOpened())
+    if (!w->is_opened())
         return false;
-    w->video.set(cv::VIDEOWRITER_PROP_QUALITY, quality);
+    w->io->set_quality(w->video, quality);
     file_opened.set(name.c_str());
     opened = true;
     return true;
@@ -327,7 +346,7 @@ bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame)
 
 void c_bdd_img_cv_mov_writer::close_file()
 {
-    if (opened && w->video.isOpened())
-        w->video.release();
+    if (opened && w->is_opened())
+        w->io->release(w->video);
     opened = false;
 }
