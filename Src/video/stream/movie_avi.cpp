@@ -5,16 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include "base/box.h"
 #include "base/print.h"
 #include "gol/tex/pixel_format.h"
+#include "video/stream/ffmpeg_calls.h"
 
 // The open file, its first video stream and its decoder. Frame n is had by
 // seeking the key frame at or before it and decoding forward; the decoder
@@ -27,19 +21,19 @@ public:
     // 0, or FFmpeg's error code.
     int open_file(C_PCHAR path)
     {
-        int r = avformat_open_input(&fmt, path, nullptr, nullptr);
+        int r = ffmpeg().avformat_open_input(&fmt, path, nullptr, nullptr);
         if (r < 0)
             return r;
-        r = avformat_find_stream_info(fmt, nullptr);
+        r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
         return r < 0 ? r : 0;
     }
     bool open_stream()
     {
-        stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        stream = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (stream < 0)
             return false;
         AVStream* st = fmt->streams[stream];
-        AVRational rate = av_guess_frame_rate(fmt, st, nullptr);
+        AVRational rate = ffmpeg().av_guess_frame_rate(fmt, st, nullptr);
         fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
         start_pts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         if (st->nb_frames > 0) {
@@ -52,7 +46,7 @@ public:
                 seconds = static_cast<double>(fmt->duration) / AV_TIME_BASE;
             frame_count = static_cast<INT32>(std::llround(seconds * fps));
         }
-        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(st->codecpar->format));
+        const AVPixFmtDescriptor* d = ffmpeg().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(st->codecpar->format));
         alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
         width = st->codecpar->width;
         height = st->codecpar->height;
@@ -61,24 +55,24 @@ public:
     bool open_decoder()
     {
         const AVCodecParameters* par = fmt->streams[stream]->codecpar;
-        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        const AVCodec* codec = ffmpeg().avcodec_find_decoder(par->codec_id);
         if (codec == nullptr)
             return false;
-        dec = avcodec_alloc_context3(codec);
-        if (dec == nullptr || avcodec_parameters_to_context(dec, par) < 0 || avcodec_open2(dec, codec, nullptr) < 0)
+        dec = ffmpeg().avcodec_alloc_context3(codec);
+        if (dec == nullptr || ffmpeg().avcodec_parameters_to_context(dec, par) < 0 || ffmpeg().avcodec_open2(dec, codec, nullptr) < 0)
             return false;
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
+        frame = ffmpeg().av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
         return frame != nullptr && packet != nullptr;
     }
     void release()
     {
-        sws_freeContext(sws);
+        ffmpeg().sws_freeContext(sws);
         sws = nullptr;
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&dec);
-        avformat_close_input(&fmt);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().avcodec_free_context(&dec);
+        ffmpeg().avformat_close_input(&fmt);
         stream = -1;
         next_frame = -1;
         held_frame = -1;
@@ -98,27 +92,27 @@ public:
             return bitmap.data();
         if (n != next_frame) {
             const AVRational tb = fmt->streams[stream]->time_base;
-            const int64_t ts = start_pts + av_rescale_q(static_cast<int64_t>(std::llround(n * 1000000.0 / fps)),
+            const int64_t ts = start_pts + ffmpeg().av_rescale_q(static_cast<int64_t>(std::llround(n * 1000000.0 / fps)),
                                                         AVRational{1, 1000000}, tb);
-            if (av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
-                av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-            avcodec_flush_buffers(dec);
+            if (ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+                ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+            ffmpeg().avcodec_flush_buffers(dec);
             draining = false;
         }
         next_frame = -1;
         for (;;) {
-            int r = avcodec_receive_frame(dec, frame);
+            int r = ffmpeg().avcodec_receive_frame(dec, frame);
             if (r == 0) {
                 decoded++;
                 const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
                                                                                   : frame->pts;
                 const INT32 got = ts != AV_NOPTS_VALUE ? number_of(ts) : n;
                 if (got < n) {
-                    av_frame_unref(frame);
+                    ffmpeg().av_frame_unref(frame);
                     continue;
                 }
                 const bool ok = convert();
-                av_frame_unref(frame);
+                ffmpeg().av_frame_unref(frame);
                 if (!ok)
                     return nullptr;
                 held_frame = n;
@@ -129,15 +123,15 @@ public:
                 return nullptr;
             if (draining)
                 return nullptr;
-            r = av_read_frame(fmt, packet);
+            r = ffmpeg().av_read_frame(fmt, packet);
             if (r < 0) {
                 draining = true;
-                avcodec_send_packet(dec, nullptr);
+                ffmpeg().avcodec_send_packet(dec, nullptr);
                 continue;
             }
             if (packet->stream_index == stream)
-                avcodec_send_packet(dec, packet);
-            av_packet_unref(packet);
+                ffmpeg().avcodec_send_packet(dec, packet);
+            ffmpeg().av_packet_unref(packet);
         }
     }
     // The decoded frame into the bitmap: 24-bit BGR (32-bit BGRA with
@@ -147,7 +141,7 @@ public:
     {
         const INT32 bits = alpha ? 32 : 24;
         const INT32 row = c_image_flux::bytes_per_row(bits, frame->width);
-        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                    frame->width, frame->height, alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
                                    SWS_POINT, nullptr, nullptr, nullptr);
         if (sws == nullptr)
@@ -164,7 +158,7 @@ public:
         std::memcpy(h + 14, &count, 2);
         uint8_t* dst[4] = {h + c_movie_avi::HEADER_BYTES, nullptr, nullptr, nullptr};
         int dst_stride[4] = {row, 0, 0, 0};
-        return sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride) == frame->height;
+        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride) == frame->height;
     }
 
     AVFormatContext* fmt = nullptr;
@@ -273,9 +267,14 @@ void c_movie_avi::print_error_text(UINT32 code)
 
 INT32 c_movie_avi::open_specific()
 {
-    _avi = std::make_unique<avi_file>();
     _frame_shown = -1;
     _frame = nullptr;
+    std::string why;
+    if (!ffmpeg_load(&why)) {
+        print_error("AVI: Can't open file %s: %s", _path.c_str(), why.c_str());
+        return -1;
+    }
+    _avi = std::make_unique<avi_file>();
     const int r = _avi->open_file(_path.c_str());
     if (r < 0) {
         print_error("AVI: Can't open file %s", _path.c_str());

@@ -12,19 +12,12 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include "base/clock.h"
 #include "base/print.h"
 #include "gol/tex/pixel_format.h"
 #include "platform/audio_device.h"
 #include "platform/video_device.h"
+#include "video/stream/ffmpeg_calls.h"
 
 namespace {
 
@@ -33,7 +26,7 @@ constexpr C_PCHAR PREFIX = "# MOVIE DS ";
 std::string av_text(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -87,15 +80,15 @@ public:
     // The decoder and converter for the stream: 0 or FFmpeg's error code.
     int open_decoder(const AVStream* st)
     {
-        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+        const AVCodec* codec = ffmpeg().avcodec_find_decoder(st->codecpar->codec_id);
         if (codec == nullptr)
             return AVERROR_DECODER_NOT_FOUND;
-        dec = avcodec_alloc_context3(codec);
+        dec = ffmpeg().avcodec_alloc_context3(codec);
         if (dec == nullptr)
             return AVERROR(ENOMEM);
-        int r = avcodec_parameters_to_context(dec, st->codecpar);
+        int r = ffmpeg().avcodec_parameters_to_context(dec, st->codecpar);
         if (r >= 0)
-            r = avcodec_open2(dec, codec, nullptr);
+            r = ffmpeg().avcodec_open2(dec, codec, nullptr);
         if (r < 0)
             return r;
         rate = dec->sample_rate;
@@ -103,15 +96,15 @@ public:
         if (rate < 100 || rate > 200000 || dec->ch_layout.nb_channels < 1)
             return AVERROR_INVALIDDATA;
         AVChannelLayout layout;
-        av_channel_layout_default(&layout, channels);
-        r = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt, rate, 0,
+        ffmpeg().av_channel_layout_default(&layout, channels);
+        r = ffmpeg().swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt, rate, 0,
                                 nullptr);
-        av_channel_layout_uninit(&layout);
+        ffmpeg().av_channel_layout_uninit(&layout);
         if (r >= 0)
-            r = swr_init(swr);
+            r = ffmpeg().swr_init(swr);
         if (r < 0)
             return r;
-        frame = av_frame_alloc();
+        frame = ffmpeg().av_frame_alloc();
         return frame != nullptr ? 0 : AVERROR(ENOMEM);
     }
     // The default output device and its stream buffer: an audio_result.
@@ -158,21 +151,21 @@ public:
     void flush()
     {
         if (dec != nullptr)
-            avcodec_flush_buffers(dec);
+            ffmpeg().avcodec_flush_buffers(dec);
         restart = true;
     }
     // Decode thread: one packet of the sound stream decoded and written.
     void decode(const AVPacket* packet, const std::atomic<bool>& quit)
     {
-        if (!ready() || avcodec_send_packet(dec, packet) < 0)
+        if (!ready() || ffmpeg().avcodec_send_packet(dec, packet) < 0)
             return;
-        while (avcodec_receive_frame(dec, frame) == 0) {
-            const int n = swr_get_out_samples(swr, frame->nb_samples);
+        while (ffmpeg().avcodec_receive_frame(dec, frame) == 0) {
+            const int n = ffmpeg().swr_get_out_samples(swr, frame->nb_samples);
             samples.resize(static_cast<size_t>(n > 0 ? n : 0) * frame_bytes());
             uint8_t* out[1] = {samples.data()};
-            const int got = swr_convert(swr, out, n, const_cast<const uint8_t**>(frame->extended_data),
+            const int got = ffmpeg().swr_convert(swr, out, n, const_cast<const uint8_t**>(frame->extended_data),
                                         frame->nb_samples);
-            av_frame_unref(frame);
+            ffmpeg().av_frame_unref(frame);
             if (got > 0)
                 write(static_cast<UINT32>(got), quit);
         }
@@ -183,9 +176,9 @@ public:
         buffer = nullptr;
         audio_output_release(output);
         output = nullptr;
-        swr_free(&swr);
-        av_frame_free(&frame);
-        avcodec_free_context(&dec);
+        ffmpeg().swr_free(&swr);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().avcodec_free_context(&dec);
     }
 
     // Frames handed to the output buffer.
@@ -255,34 +248,34 @@ public:
     // 0, or FFmpeg's error code.
     int open(const std::string& path)
     {
-        int r = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+        int r = ffmpeg().avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
         if (r < 0)
             return r;
-        r = avformat_find_stream_info(fmt, nullptr);
+        r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
         if (r < 0)
             return r;
-        video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        video = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        audio = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (video >= 0) {
             const AVCodecParameters* par = fmt->streams[video]->codecpar;
-            const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+            const AVCodec* codec = ffmpeg().avcodec_find_decoder(par->codec_id);
             if (codec == nullptr)
                 return AVERROR_DECODER_NOT_FOUND;
-            dec = avcodec_alloc_context3(codec);
+            dec = ffmpeg().avcodec_alloc_context3(codec);
             if (dec == nullptr)
                 return AVERROR(ENOMEM);
-            r = avcodec_parameters_to_context(dec, par);
+            r = ffmpeg().avcodec_parameters_to_context(dec, par);
             if (r >= 0)
-                r = avcodec_open2(dec, codec, nullptr);
+                r = ffmpeg().avcodec_open2(dec, codec, nullptr);
             if (r < 0)
                 return r;
-            const AVRational rate = av_guess_frame_rate(fmt, fmt->streams[video], nullptr);
+            const AVRational rate = ffmpeg().av_guess_frame_rate(fmt, fmt->streams[video], nullptr);
             fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
             width = par->width;
             height = par->height;
         }
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
+        frame = ffmpeg().av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
         if (frame == nullptr || packet == nullptr)
             return AVERROR(ENOMEM);
         duration = fmt->duration != AV_NOPTS_VALUE ? static_cast<double>(fmt->duration) / AV_TIME_BASE : 0.0;
@@ -309,12 +302,12 @@ public:
     {
         stop_thread();
         sound.release();
-        sws_freeContext(sws);
+        ffmpeg().sws_freeContext(sws);
         sws = nullptr;
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&dec);
-        avformat_close_input(&fmt);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().avcodec_free_context(&dec);
+        ffmpeg().avformat_close_input(&fmt);
     }
     void set_running(bool on)
     {
@@ -409,7 +402,7 @@ private:
     }
     bool convert()
     {
-        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                    width, height, target.av, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (sws == nullptr)
             return false;
@@ -428,7 +421,7 @@ private:
             planes[0] = converted.data();
             strides[0] = stride;
         }
-        return sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
     }
     // The decode loop. The FFmpeg contexts are the thread's own: they are
     // used without the lock, which guards only the requests.
@@ -441,9 +434,9 @@ private:
                 seek_pending = false;
                 const double to = seek_to;
                 hold.unlock();
-                av_seek_frame(fmt, -1, static_cast<int64_t>(to * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+                ffmpeg().av_seek_frame(fmt, -1, static_cast<int64_t>(to * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
                 if (dec != nullptr)
-                    avcodec_flush_buffers(dec);
+                    ffmpeg().avcodec_flush_buffers(dec);
                 sound.flush();
                 player->_sample_time_last.store(c_movie_ds::NO_SAMPLE);
                 hold.lock();
@@ -459,13 +452,13 @@ private:
             }
             // Frames the decoder holds go first.
             hold.unlock();
-            int r = dec != nullptr ? avcodec_receive_frame(dec, frame) : AVERROR(EAGAIN);
+            int r = dec != nullptr ? ffmpeg().avcodec_receive_frame(dec, frame) : AVERROR(EAGAIN);
             hold.lock();
             if (r == 0) {
                 const int64_t ts = frame->best_effort_timestamp;
                 const double t = ts != AV_NOPTS_VALUE ? seconds_of(video, ts) : position;
                 deliver(hold, t);
-                av_frame_unref(frame);
+                ffmpeg().av_frame_unref(frame);
                 continue;
             }
             if (r == AVERROR_EOF || draining) {
@@ -473,11 +466,11 @@ private:
                 continue;
             }
             hold.unlock();
-            r = av_read_frame(fmt, packet);
+            r = ffmpeg().av_read_frame(fmt, packet);
             if (r >= 0 && packet->stream_index == video && dec != nullptr)
-                avcodec_send_packet(dec, packet);
+                ffmpeg().avcodec_send_packet(dec, packet);
             else if (r < 0 && dec != nullptr)
-                avcodec_send_packet(dec, nullptr);
+                ffmpeg().avcodec_send_packet(dec, nullptr);
             if (r >= 0 && packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE &&
                 seconds_of(audio, packet->pts) + 1e-9 >= skip_until)
                 sound.decode(packet, quitting);
@@ -492,7 +485,7 @@ private:
                 if (t + 1e-9 >= skip_until && wait_due(hold, t))
                     position = t;
             }
-            av_packet_unref(packet);
+            ffmpeg().av_packet_unref(packet);
         }
     }
     void reach_end()
@@ -592,6 +585,13 @@ C_PCHAR c_movie_ds::way_function(INT32 way)
 INT32 c_movie_ds::open_low()
 {
     _way = choose_way(_path.c_str());
+    std::string why;
+    if (!ffmpeg_load(&why)) {
+        print_error("%s, %s in %s()", "Video Input file not found.", why.c_str(), way_function(_way));
+        _opened = false;
+        _path_opened.clear();
+        return -1;
+    }
     _pipeline = std::make_unique<ds_pipeline>(this);
     const int r = _pipeline->open(_path.c_str());
     if (r < 0) {

@@ -1,0 +1,65 @@
+#pragma once
+// The FFmpeg calls of the movie players, bound at run time: FFmpeg's five
+// libraries (and the hundred and more codec and network libraries they
+// bring) are loaded the first time a movie is opened, not at every start
+// of the program.
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#define FFMPEG_CALLS(F)                                                                                    \
+    F(av_channel_layout_default)                                                                           \
+    F(av_channel_layout_uninit)                                                                            \
+    F(av_find_best_stream)                                                                                 \
+    F(av_frame_alloc)                                                                                      \
+    F(av_frame_free)                                                                                       \
+    F(av_frame_unref)                                                                                      \
+    F(av_guess_frame_rate)                                                                                 \
+    F(av_packet_alloc)                                                                                     \
+    F(av_packet_free)                                                                                      \
+    F(av_packet_unref)                                                                                     \
+    F(av_pix_fmt_desc_get)                                                                                 \
+    F(av_read_frame)                                                                                       \
+    F(av_rescale_q)                                                                                        \
+    F(av_seek_frame)                                                                                       \
+    F(av_strerror)                                                                                         \
+    F(avcodec_alloc_context3)                                                                              \
+    F(avcodec_find_decoder)                                                                                \
+    F(avcodec_flush_buffers)                                                                               \
+    F(avcodec_free_context)                                                                                \
+    F(avcodec_open2)                                                                                       \
+    F(avcodec_parameters_to_context)                                                                       \
+    F(avcodec_receive_frame)                                                                               \
+    F(avcodec_send_packet)                                                                                 \
+    F(avformat_close_input)                                                                                \
+    F(avformat_find_stream_info)                                                                           \
+    F(avformat_open_input)                                                                                 \
+    F(swr_alloc_set_opts2)                                                                                 \
+    F(swr_convert)                                                                                         \
+    F(swr_free)                                                                                            \
+    F(swr_get_out_samples)                                                                                 \
+    F(swr_init)                                                                                            \
+    F(sws_freeContext)                                                                                     \
+    F(sws_getCachedContext)                                                                                \
+    F(sws_scale)
+
+struct ffmpeg_call_table {
+#define FFMPEG_CALL_MEMBER(name) decltype(&::name) name = nullptr;
+    FFMPEG_CALLS(FFMPEG_CALL_MEMBER)
+#undef FFMPEG_CALL_MEMBER
+};
+
+// Loads the libraries on the first call (any thread; once for the process,
+// kept to its end): true when every call is bound. Otherwise false, with
+// why in *error (the same text at every call).
+bool ffmpeg_load(std::string* error);
+
+// The bound calls: only after ffmpeg_load returned true.
+const ffmpeg_call_table& ffmpeg();
