@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "base/clock.h"
 #include "base/print.h"
@@ -26,28 +28,25 @@ FLOAT32 (*midi_neat_value)(INT32 device, INT32 n) = nullptr;
 
 namespace {
 
-// Zeroes a block by runs of 4,096 bytes, writing only the runs that are not
-// zero already. The thousand banks are static (33 MB of values, zero before
-// any constructor runs): read, their untouched pages stay the system's
-// shared zero page, where a plain memset made every page the process's own
-// at start.
-void zero_where_not_zero(void* block, size_t size)
+// The four stores and the thousand banks are static: their storage is zero
+// before any constructor runs (33 MB of values). Left untouched, their pages
+// stay the system's shared zero page until used; a record elsewhere (a
+// scratch record on the heap) is zeroed by its constructor.
+bool in_static_storage(const c_midi_data* record)
 {
-    constexpr size_t run = 4096;
-    static const unsigned char zeros[run] = {};
-    unsigned char* p = static_cast<unsigned char*>(block);
-    for (size_t at = 0; at < size; at += run) {
-        const size_t n = size - at < run ? size - at : run;
-        if (std::memcmp(p + at, zeros, n) != 0)
-            std::memset(p + at, 0, n);
-    }
+    const std::less<const c_midi_data*> before;
+    if (!before(record, std::begin(midi_banks)) && before(record, std::end(midi_banks)))
+        return true;
+    return record == &midi_store_a || record == &midi_store_b || record == &midi_store_out ||
+           record == &midi_store_live;
 }
 
 }  // namespace
 
 c_midi_data::c_midi_data()
 {
-    zero_where_not_zero(values, sizeof values);
+    if (!in_static_storage(this))
+        std::memset(values, 0, sizeof values);
 }
 
 c_midi_data::~c_midi_data()

@@ -213,10 +213,9 @@ void c_obj_ui::c_init()
         return;
     }
     if (obj_table == nullptr) {
-        const UINT64 size = sizeof(c_obj_ui*) * static_cast<UINT64>(OBJ_TABLE_SIZE);
-        obj_table = static_cast<c_obj_ui**>(mem::malloc(size, "MALLOC"));
-        if (obj_table)
-            std::memset(obj_table, 0, size);
+        // Zeroed by the allocator: its 8 MB come from the system as zero
+        // pages, which stay unmapped until an object takes a slot there.
+        obj_table = static_cast<c_obj_ui**>(mem::calloc(OBJ_TABLE_SIZE, sizeof(c_obj_ui*)));
     }
     // A model that starts with no object alive numbers its objects from 1.
     if (nb_live == 0)
