@@ -1,11 +1,14 @@
 // The real program started from a copy of run/ under its own Xvfb: its log
 // tells, once and at debug level, how long after the process started the
-// first frame was swapped.
+// first frame was swapped; the movie libraries are not loaded to get there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -35,7 +38,7 @@ TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(copy_start_folder(start));
@@ -56,4 +59,32 @@ TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     EXPECT_EQ(count_of(read_text(log), FIRST_FRAME), 1);
+}
+
+// FFmpeg and OpenCV's video I/O (with the GStreamer, GDAL and codec
+// libraries they bring) are loaded when the first movie is opened or
+// written: a start that opens none has none of them mapped.
+TEST(FirstFrameEndToEnd, TheStartLoadsNoMovieLibrary)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, FIRST_FRAME, 60)) << tail_of(read_text(log));
+    std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/maps");
+    ASSERT_TRUE(maps.good());
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    // The program's own libraries are there (the check reads the right map).
+    EXPECT_NE(mapped.find("libopencv_core.so"), std::string::npos);
+    for (const char* library : {"libavformat.so", "libavcodec.so", "libswscale.so", "libopencv_videoio.so",
+                                "libqvk_cv_videoio.so", "libgstreamer-1.0.so", "libgdal.so"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+    ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
 }
