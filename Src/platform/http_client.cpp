@@ -1,8 +1,13 @@
 // Asynchronous HTTP transfers on libcurl. Each transfer owns its curl handle
 // on its worker thread; the only state shared with the requesting thread is
-// the pending record, read and written under its mutex.
+// the pending record, read and written under its mutex. libcurl (and the
+// TLS, directory and Kerberos libraries it brings) is loaded by the first
+// transfer's worker, not at the program's start.
 #include "platform/http_client.h"
 
+// Plain calls: the header's type-checking macros would call the library's
+// own names.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <atomic>
@@ -10,6 +15,8 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include "platform/library.h"
 
 struct http_pending {
     std::mutex mutex;
@@ -31,10 +38,38 @@ struct exit_wait {
     }
 } exit_wait_at_end;
 
-void curl_init_once()
+#define CURL_CALLS(F)    \
+    F(curl_easy_cleanup)  \
+    F(curl_easy_getinfo)  \
+    F(curl_easy_init)     \
+    F(curl_easy_perform)  \
+    F(curl_easy_setopt)   \
+    F(curl_global_init)   \
+    F(curl_slist_append)  \
+    F(curl_slist_free_all)
+
+struct curl_call_table {
+    CURL_CALLS(LIBRARY_CALL_MEMBER)
+};
+
+curl_call_table curl_calls;
+bool curl_bound = false;
+
+// The library bound and initialised once, by the first worker; false when
+// it cannot be loaded (every transfer then ends with no response).
+bool curl_init_once()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        const C_PCHAR files[] = {"libcurl.so.4"};
+#define CURL_CALL_ROW(name) LIBRARY_CALL_ROW(curl_calls, name)
+        const library_call rows[] = {CURL_CALLS(CURL_CALL_ROW)};
+#undef CURL_CALL_ROW
+        std::string why;
+        curl_bound = system_library_bind(files, 1, rows, sizeof rows / sizeof rows[0], &why) &&
+                     curl_calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
+    return curl_bound;
 }
 
 size_t write_to_string(char* data, size_t size, size_t count, void* user)
@@ -51,71 +86,71 @@ size_t write_to_file(char* data, size_t size, size_t count, void* user)
 void run(http_request request, const http_handle& pending)
 {
     http_response response;
-    CURL* curl = curl_easy_init();
+    CURL* curl = curl_init_once() ? curl_calls.curl_easy_init() : nullptr;
     FILE* file = nullptr;
     curl_slist* headers = nullptr;
     std::string body_in;
     if (curl) {
-        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_calls.curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+        curl_calls.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_calls.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_calls.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_calls.curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_calls.curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_calls.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         if (request.timeout_seconds > 0)
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)(request.timeout_seconds * 1000.0 + 0.5));
+            curl_calls.curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)(request.timeout_seconds * 1000.0 + 0.5));
         if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
-            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+            curl_calls.curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
+            curl_calls.curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
         }
         if (request.method != "GET" && request.method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            curl_calls.curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         for (const auto& [name, value] : request.headers)
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            headers = curl_calls.curl_slist_append(headers, (name + ": " + value).c_str());
         if (headers)
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         switch (request.auth) {
         case http_auth::basic:
         case http_auth::digest:
         case http_auth::ntlm:
-            curl_easy_setopt(curl, CURLOPT_HTTPAUTH,
+            curl_calls.curl_easy_setopt(curl, CURLOPT_HTTPAUTH,
                              request.auth == http_auth::basic    ? CURLAUTH_BASIC
                              : request.auth == http_auth::digest ? CURLAUTH_DIGEST
                                                                  : CURLAUTH_NTLM);
-            curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+            curl_calls.curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+            curl_calls.curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
             break;
         case http_auth::bearer:
-            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
-            curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, request.token.c_str());
+            curl_calls.curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, request.token.c_str());
             break;
         case http_auth::none:
             break;
         }
         if (!request.download_path.empty()) {
             file = std::fopen(request.download_path.c_str(), "wb");
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, file ? write_to_file : write_to_string);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, file ? static_cast<void*>(file) : &body_in);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, file ? write_to_file : write_to_string);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file ? static_cast<void*>(file) : &body_in);
         } else {
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_string);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_string);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
         }
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = curl_calls.curl_easy_perform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_calls.curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         response.status_code = code == CURLE_OK || code == CURLE_WRITE_ERROR ? status : 0;
         response.timed_out = code == CURLE_OPERATION_TIMEDOUT;
         char* effective = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        if (curl_calls.curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             response.url = effective;
         double total = 0;
-        curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &total);
+        curl_calls.curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &total);
         response.elapsed = total;
         if (file)
             std::fclose(file);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        curl_calls.curl_slist_free_all(headers);
+        curl_calls.curl_easy_cleanup(curl);
     }
     if (response.timed_out && http_timed_out_hook)
         http_timed_out_hook(request.label.c_str(), request.timeout_seconds);
@@ -130,7 +165,6 @@ void (*http_timed_out_hook)(const char* label, double seconds) = nullptr;
 
 http_handle http_start(http_request request)
 {
-    curl_init_once();
     auto pending = std::make_shared<http_pending>();
     try {
         running_count++;

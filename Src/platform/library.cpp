@@ -3,7 +3,9 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace {
 thread_local char library_error_text[512] = "";
@@ -56,4 +58,37 @@ bool system_library_close(void* handle)
 const char* system_library_error()
 {
     return library_error_text;
+}
+
+bool system_library_bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,
+                         std::string* error)
+{
+    void* handles[8] = {};
+    if (file_count > sizeof handles / sizeof handles[0]) {
+        if (error)
+            *error = "too many libraries for one call table";
+        return false;
+    }
+    for (size_t i = 0; i < file_count; i++) {
+        handles[i] = system_library_open(files[i]);
+        if (handles[i] == nullptr) {
+            if (error)
+                *error = std::string("library ") + files[i] + " not loaded: " + system_library_error();
+            return false;
+        }
+    }
+    for (size_t c = 0; c < call_count; c++) {
+        void* address = nullptr;
+        for (size_t i = 0; i < file_count && address == nullptr; i++)
+            address = dlsym(handles[i], calls[c].name);
+        if (address == nullptr) {
+            if (error)
+                *error = std::string("call ") + calls[c].name + " not found in its libraries";
+            return false;
+        }
+        // The slot is a function pointer of the call's type: same size and
+        // representation as an object pointer on this platform.
+        std::memcpy(calls[c].slot, &address, sizeof address);
+    }
+    return true;
 }

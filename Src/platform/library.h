@@ -1,6 +1,9 @@
 #pragma once
 // Run-time binding of shared libraries: open a library by its file name,
 // fetch entry points, close it. The handle is opaque to callers.
+#include <cstddef>
+#include <string>
+
 #include "base/types.h"
 
 // Opens the library (all symbols bound now, kept local); null on failure,
@@ -12,3 +15,24 @@ void* system_library_symbol(void* handle, C_PCHAR entry_name);
 bool system_library_close(void* handle);
 // The text of the last failure on the calling thread ("" when none).
 const char* system_library_error();
+
+// One entry point to bind: its name and where its address goes (a function
+// pointer of the entry's own type).
+struct library_call {
+    C_PCHAR name;
+    void* slot;
+};
+
+// Opens each library in order (all kept open to the end of the process)
+// and looks every call up in them, the first library holding it winning.
+// True when every call is bound; otherwise false with why in *error (the
+// first library that would not open, or the first call not found).
+bool system_library_bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,
+                         std::string* error);
+
+// The members of a call table and their binding rows, for a list of calls
+// given as F(name) F(name) ...: LIBRARY_CALL_MEMBER declares `name` as a
+// pointer of the call's own type; LIBRARY_CALL_ROW(table) names it and its
+// member in `table` for system_library_bind.
+#define LIBRARY_CALL_MEMBER(name) decltype(&::name) name = nullptr;
+#define LIBRARY_CALL_ROW(table, name) library_call{#name, static_cast<void*>(&(table).name)},

@@ -1,6 +1,7 @@
 // The CUPS side of printing: the default destination, and a one-page
 // PostScript job that draws a 24-bit picture into a rectangle of the page.
-// Calling thread; the temporary job file is removed once handed over.
+// Calling thread; the temporary job file is removed once handed over. libcups
+// (and what it brings) is loaded at the first use, not at the program's start.
 #include "platform/printer.h"
 
 #include <cups/cups.h>
@@ -8,8 +9,38 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/library.h"
 
 namespace {
+
+#define CUPS_CALLS(F) \
+    F(cupsFreeDests)  \
+    F(cupsGetDest)    \
+    F(cupsGetDests2)  \
+    F(cupsPrintFile2)
+
+struct cups_call_table {
+    CUPS_CALLS(LIBRARY_CALL_MEMBER)
+};
+
+cups_call_table cups_calls;
+
+// False when the library cannot be loaded: no printer then.
+bool cups_bound()
+{
+    static std::once_flag once;
+    static bool bound = false;
+    std::call_once(once, [] {
+        const C_PCHAR files[] = {"libcups.so.2"};
+#define CUPS_CALL_ROW(name) LIBRARY_CALL_ROW(cups_calls, name)
+        const library_call rows[] = {CUPS_CALLS(CUPS_CALL_ROW)};
+#undef CUPS_CALL_ROW
+        bound = system_library_bind(files, 1, rows, sizeof rows / sizeof rows[0], nullptr);
+    });
+    return bound;
+}
 
 // A4, printable whole, at PRINTER_DPI.
 constexpr double PAGE_WIDTH_POINTS = 595.0;
@@ -24,22 +55,24 @@ double to_points(INT32 pixels)
 
 bool printer_default(std::string& name, INT32& page_width, INT32& page_height)
 {
+    page_width = static_cast<INT32>(PAGE_WIDTH_POINTS * PRINTER_DPI / 72.0);
+    page_height = static_cast<INT32>(PAGE_HEIGHT_POINTS * PRINTER_DPI / 72.0);
+    if (!cups_bound())
+        return false;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    cups_dest_t* found = cupsGetDest(nullptr, nullptr, count, dests);
+    const int count = cups_calls.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t* found = cups_calls.cupsGetDest(nullptr, nullptr, count, dests);
     const bool ok = found != nullptr && found->name != nullptr;
     if (ok)
         name = found->name;
-    cupsFreeDests(count, dests);
-    page_width = static_cast<INT32>(PAGE_WIDTH_POINTS * PRINTER_DPI / 72.0);
-    page_height = static_cast<INT32>(PAGE_HEIGHT_POINTS * PRINTER_DPI / 72.0);
+    cups_calls.cupsFreeDests(count, dests);
     return ok;
 }
 
 bool printer_send_page(const std::string& name, C_PCHAR title, const UINT8* bits, INT32 width, INT32 height,
                        INT32 page_width, INT32 page_height, INT32 x, INT32 y, INT32 w, INT32 h)
 {
-    if (bits == nullptr || width <= 0 || height <= 0 || page_width <= 0 || page_height <= 0)
+    if (bits == nullptr || width <= 0 || height <= 0 || page_width <= 0 || page_height <= 0 || !cups_bound())
         return false;
     char path[] = "/tmp/quorvel_page_XXXXXX";
     const int fd = mkstemp(path);
@@ -76,7 +109,7 @@ bool printer_send_page(const std::string& name, C_PCHAR title, const UINT8* bits
     const bool written = std::fclose(out) == 0;
     bool queued = false;
     if (written)
-        queued = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.c_str(), path, title, 0, nullptr) > 0;
+        queued = cups_calls.cupsPrintFile2(CUPS_HTTP_DEFAULT, name.c_str(), path, title, 0, nullptr) > 0;
     unlink(path);
     return queued;
 }

@@ -168,4 +168,40 @@ TEST(Library, FailuresGiveNullAndAReason)
     EXPECT_TRUE(system_library_close(nullptr));
 }
 
+// A call table bound from several libraries: each call from the first
+// library that holds it; a library that will not open or a call found in
+// none fails the whole binding with the name in the reason.
+TEST(Library, CallTablesBindFromTheirLibrariesOrSayWhatIsMissing)
+{
+    struct calls {
+        double (*cos)(double) = nullptr;
+        size_t (*strlen)(const char*) = nullptr;
+    } table;
+    const library_call rows[] = {{"cos", &table.cos}, {"strlen", &table.strlen}};
+    const C_PCHAR files[] = {"libm.so.6", "libc.so.6"};
+    std::string why;
+    ASSERT_TRUE(system_library_bind(files, 2, rows, 2, &why)) << why;
+    ASSERT_NE(table.cos, nullptr);
+    ASSERT_NE(table.strlen, nullptr);
+    EXPECT_DOUBLE_EQ(table.cos(0.0), 1.0);
+    EXPECT_EQ(table.strlen("four"), 4u);
+
+    struct failure {
+        std::vector<C_PCHAR> files;
+        C_PCHAR call;
+        const char* in_reason;
+    };
+    const failure failures[] = {
+        {{"libm.so.6", "libqvk_no_such_library.so.1"}, "cos", "libqvk_no_such_library.so.1"},
+        {{"libm.so.6"}, "qvk_no_such_entry_point", "qvk_no_such_entry_point"},
+    };
+    for (const failure& f : failures) {
+        void* slot = nullptr;
+        const library_call row[] = {{f.call, &slot}};
+        why.clear();
+        EXPECT_FALSE(system_library_bind(f.files.data(), f.files.size(), row, 1, &why)) << f.in_reason;
+        EXPECT_NE(why.find(f.in_reason), std::string::npos) << why;
+    }
+}
+
 }  // namespace

@@ -2,16 +2,15 @@
 // built against, each call looked up in them.
 #include "video/stream/ffmpeg_calls.h"
 
+#include <iterator>
 #include <mutex>
-
-#include "platform/library.h"
 
 namespace {
 
 #define FFMPEG_SONAME(lib, major) "lib" lib ".so." AV_STRINGIFY(major)
-const char* const libraries[] = {
-    FFMPEG_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR),         FFMPEG_SONAME("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
-    FFMPEG_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR),       FFMPEG_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
+const C_PCHAR libraries[] = {
+    FFMPEG_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR),   FFMPEG_SONAME("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+    FFMPEG_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR), FFMPEG_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
     FFMPEG_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR),
 };
 #undef FFMPEG_SONAME
@@ -28,42 +27,20 @@ load_state& state()
     return s;
 }
 
-// Each library stays open to the end of the process: the players' threads
-// and the codecs' own may still be in it at exit.
-void load_libraries(load_state& s)
-{
-    void* handles[std::size(libraries)] = {};
-    for (size_t i = 0; i < std::size(libraries); i++) {
-        handles[i] = system_library_open(libraries[i]);
-        if (handles[i] == nullptr) {
-            s.error = std::string("FFmpeg library ") + libraries[i] + " not loaded: " + system_library_error();
-            return;
-        }
-    }
-    auto find = [&](C_PCHAR name) -> void* {
-        for (void* h : handles)
-            if (void* address = system_library_symbol(h, name))
-                return address;
-        return nullptr;
-    };
-#define FFMPEG_CALL_BIND(name)                                                                  \
-    s.calls.name = reinterpret_cast<decltype(s.calls.name)>(find(#name));                       \
-    if (s.calls.name == nullptr) {                                                              \
-        s.error = "FFmpeg call " #name " not found in its libraries";                           \
-        return;                                                                                 \
-    }
-    FFMPEG_CALLS(FFMPEG_CALL_BIND)
-#undef FFMPEG_CALL_BIND
-    s.bound = true;
-}
-
 }  // namespace
 
 bool ffmpeg_load(std::string* error)
 {
     static std::once_flag once;
     load_state& s = state();
-    std::call_once(once, [&] { load_libraries(s); });
+    std::call_once(once, [&] {
+#define FFMPEG_CALL_ROW(name) LIBRARY_CALL_ROW(s.calls, name)
+        const library_call rows[] = {FFMPEG_CALLS(FFMPEG_CALL_ROW)};
+#undef FFMPEG_CALL_ROW
+        s.bound = system_library_bind(libraries, std::size(libraries), rows, std::size(rows), &s.error);
+        if (!s.bound)
+            s.error = "FFmpeg: " + s.error;
+    });
     if (!s.bound && error != nullptr)
         *error = s.error;
     return s.bound;

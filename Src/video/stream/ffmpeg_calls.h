@@ -5,6 +5,8 @@
 // of the program.
 #include <string>
 
+#include "platform/library.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -51,9 +53,7 @@ extern "C" {
     F(sws_scale)
 
 struct ffmpeg_call_table {
-#define FFMPEG_CALL_MEMBER(name) decltype(&::name) name = nullptr;
-    FFMPEG_CALLS(FFMPEG_CALL_MEMBER)
-#undef FFMPEG_CALL_MEMBER
+    FFMPEG_CALLS(LIBRARY_CALL_MEMBER)
 };
 
 // Loads the libraries on the first call (any thread; once for the process,
