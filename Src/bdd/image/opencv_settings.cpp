@@ -3,12 +3,16 @@
 // excepted: it only prints, from any thread).
 #include "bdd/image/opencv_settings.h"
 
+#include <CL/cl.h>
+
 #include <cstdlib>
 #include <opencv2/core.hpp>
 #include <opencv2/core/core_c.h>
 #include <opencv2/core/cuda.hpp>
 #include <opencv2/core/ocl.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/print.h"
 
@@ -45,7 +49,49 @@ INT32 cuda_device_chosen()
     return static_cast<INT32>(asked < last ? asked : last);
 }
 
+// The OpenCL runtime's first start (the installable client driver loader
+// reading its vendor list, each vendor's library opened, its devices
+// listed), on a thread of its own while the start goes on. Joined before
+// the library's own OpenCL start, and at exit when the start never got
+// there.
+struct opencl_warm_up_thread {
+    std::thread thread;
+    ~opencl_warm_up_thread() { join(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+opencl_warm_up_thread opencl_warm_up;
+
+void opencl_runtime_start()
+{
+    cl_uint count = 0;
+    if (clGetPlatformIDs(0, nullptr, &count) != CL_SUCCESS || count == 0)
+        return;
+    std::vector<cl_platform_id> platforms(count);
+    if (clGetPlatformIDs(count, platforms.data(), nullptr) != CL_SUCCESS)
+        return;
+    for (cl_platform_id platform : platforms) {
+        cl_uint devices = 0;
+        clGetDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 0, nullptr, &devices);
+    }
+}
+
 }  // namespace
+
+void opencv_opencl_warm_up_begin()
+{
+    if (opencl_warm_up.thread.joinable())
+        return;
+    try {
+        opencl_warm_up.thread = std::thread(opencl_runtime_start);
+    } catch (const std::system_error&) {
+        // No thread: the runtime starts in opencv_init as it would anyway.
+    }
+}
 
 int opencv_error_callback(int status, const char* function, const char* message, const char* file, int line,
                           void* user_data)
@@ -67,6 +113,9 @@ const char* opencv_build_info_text()
 
 void opencv_init()
 {
+    // The warm-up reads the environment: done before the device variable
+    // is written.
+    opencl_warm_up.join();
     cvSetErrMode(1);
     cvRedirectError(&opencv_error_callback, nullptr, nullptr);
     ipp_applied = !opencv_use_ipp;

@@ -6,10 +6,17 @@
 // whatever thread the library reports from and only prints.
 #include "image/opencv_settings.h"
 
-// Once, at the end of the global render nodes' creation: the error
-// redirection, the OpenCL device variable (OPENCV_OPENCL_DEVICE, set from
-// opencv_opencl_device_wanted, removed when that is empty), the versions, a
-// first opencv_update, opencv_opencl_can and the information texts.
+// The OpenCL runtime's first start on a thread of its own, so that
+// opencv_init finds it done: call once the window's GL context exists (the
+// driver's own libraries are then loaded), before opencv_init. A second
+// call does nothing.
+void opencv_opencl_warm_up_begin();
+
+// Once, at the end of the global render nodes' creation: waits for the
+// warm-up above when it was begun, then the error redirection, the OpenCL
+// device variable (OPENCV_OPENCL_DEVICE, set from opencv_opencl_device_wanted,
+// removed when that is empty), the versions, a first opencv_update,
+// opencv_opencl_can and the information texts.
 void opencv_init();
 // Once a frame at the frame start: applies opencv_use_ipp, OpenCL use
 // (opencv_opencl_can and opencv_opencl_allow), the CUDA device, and prints
