@@ -1,6 +1,7 @@
 // The real program started from a copy of run/ under its own Xvfb: its log
 // tells, once and at debug level, how long after the process started the
-// first frame was swapped; the movie libraries are not loaded to get there.
+// first frame was swapped; the libraries of features the start does not use
+// are not loaded to get there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,8 +64,9 @@ TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
 
 // FFmpeg and OpenCV's video I/O (with the GStreamer, GDAL and codec
 // libraries they bring) are loaded when the first movie is opened or
-// written: a start that opens none has none of them mapped.
-TEST(FirstFrameEndToEnd, TheStartLoadsNoMovieLibrary)
+// written, libcurl by the first HTTP transfer, libcups by the first print: a
+// start that does none of these has none of them mapped.
+TEST(FirstFrameEndToEnd, TheStartLoadsNoMovieHttpOrPrintLibrary)
 {
     xvfb_server server;
     if (server.name().empty())
@@ -82,7 +84,8 @@ TEST(FirstFrameEndToEnd, TheStartLoadsNoMovieLibrary)
     // The program's own libraries are there (the check reads the right map).
     EXPECT_NE(mapped.find("libopencv_core.so"), std::string::npos);
     for (const char* library : {"libavformat.so", "libavcodec.so", "libswscale.so", "libopencv_videoio.so",
-                                "libqvk_cv_videoio.so", "libgstreamer-1.0.so", "libgdal.so"})
+                                "libqvk_cv_videoio.so", "libgstreamer-1.0.so", "libgdal.so", "libcurl.so",
+                                "libcups.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
