@@ -16,8 +16,35 @@ bind_menu_services bind_menu_service;
 
 namespace {
 
-// The shared descriptions of the bank parameters.
+// The shared descriptions of the bank parameters: room for ITEM_MAX rows,
+// of which the first param_defs_built are made. A row is made when a bank
+// first reaches it, so the start makes the few thousand rows its banks hold
+// rather than all 65536; the room is taken once and never moves, so a table
+// pointer stays good while a bank lives.
 c_param_def* param_defs = nullptr;
+INT32 param_defs_built = 0;
+
+// "Bind_" and the number with at least two digits ("Bind_00", "Bind_100"),
+// NUL-terminated, for 0 <= i < ITEM_MAX.
+void bind_param_name(char (&out)[16], INT32 i)
+{
+    char digits[8];
+    INT32 n = 0;
+    UINT32 v = static_cast<UINT32>(i);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 7);
+    if (n < 2)
+        digits[n++] = '0';
+    static constexpr char prefix[] = "Bind_";
+    INT32 k = 0;
+    for (; prefix[k] != 0; k++)
+        out[k] = prefix[k];
+    while (n > 0)
+        out[k++] = digits[--n];
+    out[k] = 0;
+}
 
 // The "NODE_BIND" node and its id.
 c_node_ui* bind_node = nullptr;
@@ -76,34 +103,44 @@ void c_bind_abstract::make_param_defs()
 {
     if (param_defs)
         return;
-    // Built in place: the descriptions are not copyable in bulk.
+    // Room only: the rows are made in place by get_param_defs (they are not
+    // copyable in bulk). The pages of rows not made are never touched.
     void* raw = ::operator new[](sizeof(c_param_def) * ITEM_MAX, std::nothrow);
     if (raw == nullptr) {
         ::print_error("%s() can't allocate %d param descriptions", "c_bind_abstract::make_param_defs", ITEM_MAX);
         return;
     }
-    c_param_def* table = static_cast<c_param_def*>(raw);
-    char name[16];
-    for (INT32 i = 0; i < ITEM_MAX; i++) {
-        std::snprintf(name, sizeof name, "Bind_%02d", i);
-        new (&table[i]) c_param_def(param_type::File_name, name, 0, 0, 0, 0);
-    }
-    param_defs = table;
+    param_defs = static_cast<c_param_def*>(raw);
+    param_defs_built = 0;
 }
 
 void c_bind_abstract::free_param_defs()
 {
     if (param_defs == nullptr)
         return;
-    for (INT32 i = 0; i < ITEM_MAX; i++)
+    for (INT32 i = 0; i < param_defs_built; i++)
         param_defs[i].~c_param_def();
     ::operator delete[](static_cast<void*>(param_defs));
     param_defs = nullptr;
+    param_defs_built = 0;
 }
 
-const c_param_def* c_bind_abstract::get_param_defs()
+const c_param_def* c_bind_abstract::get_param_defs(INT32 n)
 {
+    if (param_defs == nullptr)
+        return nullptr;
+    n = n < ITEM_MAX ? n : ITEM_MAX;
+    char name[16];
+    for (; param_defs_built < n; param_defs_built++) {
+        bind_param_name(name, param_defs_built);
+        new (&param_defs[param_defs_built]) c_param_def(param_type::File_name, name, 0, 0, 0, 0);
+    }
     return param_defs;
+}
+
+INT32 c_bind_abstract::get_param_defs_built()
+{
+    return param_defs ? param_defs_built : 0;
 }
 
 // ---------------------------------------------------------------- construction
@@ -247,8 +284,8 @@ void c_bind_abstract::set(INT32 n, C_PCHAR label, C_PCHAR ext, INT32 nb_sub_menu
     resize(n, nb_sub_menu);
 
     if (_params.data == nullptr) {
-        if (param_defs)
-            param_init_with(param_defs, nb);
+        if (const c_param_def* defs = get_param_defs(nb))
+            param_init_with(defs, nb);
         else
             ::print_error("%s() no param descriptions for the bind", "c_bind_abstract::set");
     } else if (_params.nb < nb) {

@@ -88,11 +88,17 @@ public:
     INT32 find_item(C_PCHAR name) const;
     void set_cur(INT32 i) { cur = i; }
 
-    // The shared table of 65536 descriptions "Bind_00" .. "Bind_65535".
+    // The shared table of up to 65536 descriptions "Bind_00" .. "Bind_65535"
+    // (File_name, no value): make_param_defs takes its room with the first
+    // bank, free_param_defs ends it with the last.
     static void make_param_defs();
     static void free_param_defs();
-    // The table, null while no bank lives.
-    static const c_param_def* get_param_defs();
+    // The table with at least its first n rows made (n is cut to ITEM_MAX;
+    // rows are made once, in order, and stay where they are until the table
+    // is freed); null while no bank lives.
+    static const c_param_def* get_param_defs(INT32 n = ITEM_MAX);
+    // The rows made so far (0 while no bank lives).
+    static INT32 get_param_defs_built();
 
     // Menu texts: an item (with its number when numbered), a sub menu entry.
     void item_text(o_str& out, INT32 number, const o_str& name, bool numbered) const;

@@ -24,7 +24,9 @@
 // fails because the machine is busy.
 //
 // Run: build/frame_bench [seconds a run, default 2] [pairs, default 15] [text: only the cases whose name holds it]
-// FRAME_BENCH_KEEP_LOG=<file> keeps the program's log of the last run there.
+// FRAME_BENCH_KEEP_LOG=<file> keeps the program's log of the last run there;
+// FRAME_BENCH_KEEP_IMAGES=<prefix> keeps the frame each side's lit pixels
+// were counted on as <prefix>-ours.ppm and <prefix>-bare.ppm.
 #include <time.h>
 #include <unistd.h>
 
@@ -42,6 +44,7 @@
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 #include "draw/shapes.h"
+#include "draw/sin_table.h"
 #include "draw/teapot.h"
 #include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
@@ -106,17 +109,66 @@ double wall_seconds()
     return cpu_seconds(CLOCK_MONOTONIC);
 }
 
-// The view of the program's camera: 60 degrees along the height, the eye
-// 3.33 in front of the origin.
+// Keeps a frame (rows top first, 0xRRGGBB) as a binary PPM when
+// FRAME_BENCH_KEEP_IMAGES names a prefix.
+void keep_image(const char* side, const std::vector<unsigned long>& rgb, int width, int height)
+{
+    const char* prefix = std::getenv("FRAME_BENCH_KEEP_IMAGES");
+    if (prefix == nullptr || rgb.size() != static_cast<size_t>(width) * height)
+        return;
+    const std::string path = std::string(prefix) + "-" + side + ".ppm";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "frame_bench: %s could not be written\n", path.c_str());
+        return;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    for (const unsigned long p : rgb) {
+        const unsigned char c[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                    static_cast<unsigned char>(p)};
+        std::fwrite(c, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
+// The pixels of a frame (rows top first, 0xRRGGBB) that are not black, but
+// for the square at the bottom left where the program's overlay puts its
+// logo (128 x 128 from x = 10, "Draw_Logo" on by default): the bare program
+// has no overlay, and the layers' drawing is what is compared.
+long lit_pixels(const std::vector<unsigned long>& rgb, int width, int height)
+{
+    constexpr int LOGO_X = 10, LOGO_SIZE = 128;
+    if (rgb.size() != static_cast<size_t>(width) * height)
+        return -1;
+    long lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool logo = x >= LOGO_X && x < LOGO_X + LOGO_SIZE && y >= height - LOGO_SIZE;
+            lit += !logo && rgb[static_cast<size_t>(y) * width + x] != 0;
+        }
+    return lit;
+}
+
+// The view of the program's camera at its defaults, computed as the camera
+// computes it (in floats, the sine table's tangent): 60 degrees along the
+// height, the perspective clip planes at 0.04 and 50, the eye 3.33 in front
+// of the origin.
 void set_view(int width, int height)
 {
     qgl::glViewport(0, 0, width, height);
+    const FLOAT32 n = 0.04f, f = 50.f, focal = 60.f;
+    const double turns = focal / 720.0;
+    const FLOAT32 half = n * sin_turn(turns) / sin_turn(turns + 0.25);
+    const FLOAT32 ratio = static_cast<FLOAT32>(width) / std::max(1, height);
+    const FLOAT32 hw = half * ratio, hh = half;
+    FLOAT32 m[16] = {};
+    m[0] = 2 * n / (hw - -hw);
+    m[5] = 2 * n / (hh - -hh);
+    m[10] = -(f + n) / (f - n);
+    m[11] = -1;
+    m[14] = -2 * f * n / (f - n);
     qgl::glMatrixMode(GL_PROJECTION);
-    qgl::glLoadIdentity();
-    const double near_plane = 0.1, far_plane = 1000.0;
-    const double top = near_plane * std::tan(3.14159265358979323846 / 6);
-    const double right = top * width / std::max(1, height);
-    qgl::glFrustum(-right, right, -top, top, near_plane, far_plane);
+    qgl::glLoadMatrixf(m);
     qgl::glMatrixMode(GL_MODELVIEW);
     qgl::glLoadIdentity();
     qgl::glTranslatef(0, 0, -3.33f);
@@ -199,8 +251,10 @@ int bare_main(draw_kind kind, int layers, float resolution, int width, int heigh
     // The blending the program's frame leaves for the layers' draws (its
     // frame end sets it; a call trace of one frame shows it).
     qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // And the smooth lines its frame end turns on.
-    qgl::glEnable(GL_LINE_SMOOTH);
+    // Lines stay rough as GOL::reset_state leaves them: the layers draw with
+    // line smoothing off (the render node's "line_smooth" is off and the
+    // frame turns smoothing on only under "line_smooth_allow", off by
+    // default; the GL state read at the text module's draw shows it).
     // The stroke fonts' lists, made as the program's render start makes them.
     if (kind == draw_kind::text && !text_stroke_start()) {
         std::fprintf(stderr, "frame_bench --bare: the stroke fonts could not be made\n");
@@ -218,10 +272,15 @@ int bare_main(draw_kind kind, int layers, float resolution, int width, int heigh
         if (f == WARM_FRAMES) {
             std::vector<unsigned char> px(static_cast<size_t>(width) * height * 4);
             qgl::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-            size_t lit = 0;
-            for (size_t i = 0; i < px.size(); i += 4)
-                lit += (px[i] | px[i + 1] | px[i + 2]) != 0;
-            std::printf("LIT %zu\n", lit);
+            std::vector<unsigned long> rgb;
+            rgb.reserve(static_cast<size_t>(width) * height);
+            for (int y = height - 1; y >= 0; --y)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* q = &px[(static_cast<size_t>(y) * width + x) * 4];
+                    rgb.push_back((static_cast<unsigned long>(q[0]) << 16) | (q[1] << 8) | q[2]);
+                }
+            std::printf("LIT %ld\n", lit_pixels(rgb, width, height));
+            keep_image("bare", rgb, width, height);
         }
         glXSwapBuffers(d, w);
         if (f == WARM_FRAMES) {
@@ -432,7 +491,8 @@ run_result run_ours(const bench_case& c, double seconds)
             int pw = 0, ph = 0;
             const std::vector<unsigned long> image = x.pixels(w, pw, ph);
             if (!image.empty())
-                r.lit = static_cast<long>(image.size() - std::count(image.begin(), image.end(), 0ul));
+                r.lit = lit_pixels(image, pw, ph);
+            keep_image("ours", image, pw, ph);
         }
     }
     if (!log_shows(quorvel, log, "FRAME_BENCH ", 60 + 4 * seconds)) {
