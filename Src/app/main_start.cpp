@@ -33,7 +33,6 @@
 #include "app/image_banks.h"
 #include "object/cpu.h"
 #include "object/tbuf.h"
-#include "bdd/image/opencv_settings.h"
 #include "render/lua_gol_render.h"
 #include "render/lights_state.h"
 #include "render/lua_lights.h"
@@ -592,9 +591,6 @@ void quorvel_do_main_part_3()
 {
     console_color_white_bg();
     print_raw("Begin %s()", PHASE_3);
-    // The OpenCL runtime starts beside the banks and nodes below; the image
-    // library's start at the end of the render nodes waits for it.
-    opencv_opencl_warm_up_begin();
 
     if (start_service.textures_1d_init)
         start_service.textures_1d_init();

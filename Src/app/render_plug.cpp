@@ -7,7 +7,9 @@
 #include "app/thread/frame_display.h"
 #include "app/main_start.h"
 #include "app/input/mouse.h"
+#include "bdd/image/opencv_settings.h"
 #include "bdd/point/point_modules.h"
+#include "platform/system_context.h"
 #include "app/thread/window_modes.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texturing.h"
@@ -126,6 +128,11 @@ void render_plug()
     start_service.render_area_create = render_area_create;
     ui_input_service.clear_screen = draw::clear_screen;
     start_service.render_nodes_create = render_nodes_create;
+    // The OpenCL runtime starts as soon as the GL driver is loaded (they
+    // share the compiler's libraries), beside the rest of the context and
+    // the first steps of phase 3; the image library's start at the end of
+    // the render nodes waits for it.
+    context_service.driver_loaded = opencv_opencl_warm_up_begin;
     start_service.stereo_create = stereo_create;
     start_service.lenti_create = [] { lenti_create(c_app::cur); };
     render_app_service.view_type = app_view_type;

@@ -588,6 +588,8 @@ bool system_context::choose_context(system_context* shared_)
     system_pixel_descriptor pfd;
     to_descriptor(format, pfd);
     pixel_format_index = choose_pixel_format(pfd);
+    if (context_service.driver_loaded)
+        context_service.driver_loaded();
     GLXFBConfig config = static_cast<GLXFBConfig>(_fb_config);
     if (pixel_format_index == 0)
         platform_report(PLATFORM_REPORT_BREAK, "%s() choose_pixel_format() failed.", "system_context::choose_context");

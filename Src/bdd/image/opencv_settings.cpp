@@ -84,8 +84,10 @@ void opencl_runtime_start()
 
 void opencv_opencl_warm_up_begin()
 {
-    if (opencl_warm_up.thread.joinable())
+    static bool begun = false;
+    if (begun)
         return;
+    begun = true;
     try {
         opencl_warm_up.thread = std::thread(opencl_runtime_start);
     } catch (const std::system_error&) {

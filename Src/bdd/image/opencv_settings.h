@@ -7,9 +7,9 @@
 #include "image/opencv_settings.h"
 
 // The OpenCL runtime's first start on a thread of its own, so that
-// opencv_init finds it done: call once the window's GL context exists (the
-// driver's own libraries are then loaded), before opencv_init. A second
-// call does nothing.
+// opencv_init finds it done: called once the GL driver is loaded (its
+// compiler's libraries are the OpenCL runtime's too), before opencv_init,
+// from one thread at a time. Only the first call starts it.
 void opencv_opencl_warm_up_begin();
 
 // Once, at the end of the global render nodes' creation: waits for the
