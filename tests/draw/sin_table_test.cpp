@@ -10,8 +10,12 @@ namespace {
 
 TEST(SinTable, EntriesAreTheRoundedDoubleSine)
 {
-    for (INT32 i : {0, 1, 1000, 65535, 65536, 131072, 196608, 262143})
-        EXPECT_EQ(sin_table[i], static_cast<FLOAT32>(std::sin(i * 2.3968449810713143e-05))) << i;
+    // Every entry (the table is filled in parts on several threads).
+    INT32 wrong = 0, first_wrong = -1;
+    for (INT32 i = 0; i < SIN_TABLE_SIZE; i++)
+        if (sin_table[i] != static_cast<FLOAT32>(std::sin(i * 2.3968449810713143e-05)) && wrong++ == 0)
+            first_wrong = i;
+    EXPECT_EQ(wrong, 0) << "first at " << first_wrong;
     EXPECT_EQ(sin_table[SIN_TABLE_QUARTER], 1.0f);
     EXPECT_EQ(sin_table[3 * SIN_TABLE_QUARTER], -1.0f);
     // Filling again gives the same values.
