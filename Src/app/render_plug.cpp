@@ -128,10 +128,10 @@ void render_plug()
     start_service.render_area_create = render_area_create;
     ui_input_service.clear_screen = draw::clear_screen;
     start_service.render_nodes_create = render_nodes_create;
-    // The OpenCL runtime starts as soon as the GL driver is loaded (they
-    // share the compiler's libraries), beside the rest of the context and
-    // the first steps of phase 3; the image library's start at the end of
-    // the render nodes waits for it.
+    // The OpenCL runtime starts as soon as the window's context is made (it
+    // shares the GL driver's compiler libraries, then loaded), beside the
+    // first steps of phase 3; the image library's start at the end of the
+    // render nodes waits for it.
     context_service.driver_loaded = opencv_opencl_warm_up_begin;
     start_service.stereo_create = stereo_create;
     start_service.lenti_create = [] { lenti_create(c_app::cur); };

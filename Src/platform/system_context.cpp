@@ -588,8 +588,6 @@ bool system_context::choose_context(system_context* shared_)
     system_pixel_descriptor pfd;
     to_descriptor(format, pfd);
     pixel_format_index = choose_pixel_format(pfd);
-    if (context_service.driver_loaded)
-        context_service.driver_loaded();
     GLXFBConfig config = static_cast<GLXFBConfig>(_fb_config);
     if (pixel_format_index == 0)
         platform_report(PLATFORM_REPORT_BREAK, "%s() choose_pixel_format() failed.", "system_context::choose_context");
@@ -678,6 +676,10 @@ bool system_context::choose_context(system_context* shared_)
                         reinterpret_cast<const char*>(glewGetErrorString(glew)));
     if (context_service.gl_load)
         context_service.gl_load();
+    // The driver's loading is over (its libraries opened, the entry points
+    // looked up): other loading no longer holds up this context's.
+    if (context_service.driver_loaded)
+        context_service.driver_loaded();
     update_format_version();
     valid = true;
     return true;

@@ -36,10 +36,10 @@ struct system_context_services {
     // The profiler's range around the buffer swap (base, at start).
     void (*swap_range_push)() = nullptr;
     void (*swap_range_pop)() = nullptr;
-    // Told on the window's thread once a context's pixel format is chosen:
-    // the GL driver and its compiler's libraries are loaded then, so that
-    // work needing them can begin beside the rest of the context's making
-    // (the start's OpenCL warm-up).
+    // Told on the window's thread once a context is made and the GL entry
+    // points are looked up: the GL driver and its compiler's libraries are
+    // loaded then, and other loading (which takes the dynamic loader's lock)
+    // no longer holds up the context's (the start's OpenCL warm-up).
     void (*driver_loaded)() = nullptr;
 };
 extern system_context_services context_service;

@@ -7,8 +7,9 @@
 #include "image/opencv_settings.h"
 
 // The OpenCL runtime's first start on a thread of its own, so that
-// opencv_init finds it done: called once the GL driver is loaded (its
-// compiler's libraries are the OpenCL runtime's too), before opencv_init,
+// opencv_init finds it done: called once the window's context is made (the
+// GL driver's compiler libraries, the OpenCL runtime's too, are loaded and no
+// longer being looked up), before opencv_init,
 // from one thread at a time. Only the first call starts it.
 void opencv_opencl_warm_up_begin();
 
