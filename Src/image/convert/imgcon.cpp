@@ -268,20 +268,21 @@ void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool swap = request.swap_rb != 0;
     const UINT8 alpha = request.alpha;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 96;
     const bool wide = img_conv_switch::avx512_bytes();
-    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+    conv_runs_for(source, source_stride, 3 * static_cast<INT64>(width), destination, destination_stride,
+                  4 * static_cast<INT64>(width), request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) {
         if (wide) {
-            swap ? rgb_row_avx512<true>(s, d, width, alpha) : rgb_row_avx512<false>(s, d, width, alpha);
+            swap ? rgb_row_avx512<true>(s, d, n, alpha) : rgb_row_avx512<false>(s, d, n, alpha);
             return;
         }
         if (simd == img_conv_switch::simd_width::avx2) {
-            const INT32 done = rgb_blocks_avx2(s, d, width, swap, alpha);
-            rgb_row_plain(s + 3 * done, d + 4 * done, width - done, swap, alpha);
+            const INT32 done = rgb_blocks_avx2(s, d, n, swap, alpha);
+            rgb_row_plain(s + 3 * done, d + 4 * done, n - done, swap, alpha);
             return;
         }
+        const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * n) / 96;
         rgb_blocks_ssse3(s, d, 2 * blocks, swap, alpha);
-        rgb_row_plain(s + 96 * blocks, d + 128 * blocks, width - 32 * blocks, swap, alpha);
+        rgb_row_plain(s + 96 * blocks, d + 128 * blocks, n - 32 * blocks, swap, alpha);
     });
 }
 

@@ -312,10 +312,10 @@ bool rgba16fp_to_rgba32fp(const UINT16* s, INT32 ss, FLOAT32* d, INT32 ds, const
     if (!has_f16c || r.swap_rb || r.force_alpha)
         return four("imgcon::rgba16fp_to_rgba32fp", s, ss, d, ds, r);
     img_range range("imgcon::rgba16fp_to_rgba32fp");
-    const INT64 count = 4 * static_cast<INT64>(r.width);
     const bool wide = img_conv_switch::avx512_bytes();
     const bool stream = wide && streamed(r.height, ds);
-    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) { halves_row(p, q, count, wide, stream); });
+    conv_runs_for(s, ss, 8 * static_cast<INT64>(r.width), d, ds, 16 * static_cast<INT64>(r.width), r.height,
+                  4 * r.width, [&](const UINT16* p, FLOAT32* q, INT32 n) { halves_row(p, q, n, wide, stream); });
     return true;
 }
 bool rgba32fp_to_rgba16fp(const FLOAT32* s, INT32 ss, UINT16* d, INT32 ds, const st_img_conv& r)

@@ -257,8 +257,8 @@ void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* dest
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap, simd); });
+    conv_runs_for(source, source_stride, 4 * static_cast<INT64>(width), destination, destination_stride, width,
+                  request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) { grey7_row(s, d, n, swap, simd); });
 }
 
 void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
@@ -283,9 +283,10 @@ void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, simd);
-    });
+    conv_runs_for(source, source_stride, 4 * static_cast<INT64>(width), destination, destination_stride,
+                  4 * static_cast<INT64>(width), request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) {
+                      shuffle_row(s, d, n, swap, force, alpha, force ? 6 : 7, false, simd);
+                  });
 }
 
 void bgra8_to_rgba8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
@@ -372,8 +373,11 @@ bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destinatio
     else
         plain = u_first ? (bgra ? bitcon::uyvy_to_bgra8_slow : bitcon::uyvy_to_rgba8_slow)
                         : (bgra ? bitcon::yuyv_to_bgra8_slow : bitcon::yuyv_to_rgba8_slow);
-    each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { plain(s, d, width, alpha); });
+    // Rows of whole groups join; an odd width keeps its rows apart, each
+    // with its notice.
+    const INT64 joined_bytes = width % 2 == 0 ? 2 * static_cast<INT64>(width) : -1;
+    conv_runs_for(source, source_stride, joined_bytes, destination, destination_stride, 2 * joined_bytes,
+                  request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) { plain(s, d, n, alpha); });
     return true;
 }
 
