@@ -8,6 +8,7 @@
 #include "base/print.h"
 #include "image/convert/color.h"
 #include "image/convert/bitcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/convert/img_conv.h"
 #include "object/cpu.h"
 
@@ -161,6 +162,8 @@ __attribute__((target("ssse3,sse4.1"))) INT32 packed_blocks_sse4(const UINT8* s,
     const __m128i a = _mm_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 4 <= groups; g += 4, s += 16, d += 32) {
+        conv_ahead_read(s);
+        conv_ahead_write(d);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         QVK_PACKED_BODY(_mm_)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(ft, ga));
@@ -197,6 +200,8 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
     for (; g + 8 <= groups; g += 8, s += 32, d += 64) {
         // Groups 0, 1, 4, 5 in the low lane and 2, 3, 6, 7 in the high one,
         // so that the interleaved pixels come out in order.
+        conv_ahead_read(s);
+        conv_ahead_write(d);
         const __m256i v =
             _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _MM_SHUFFLE(3, 1, 2, 0));
         // x = 4 c - 512 for the chroma words U0 V0 U1 V1 ..., xy = 2 y - 32
@@ -275,6 +280,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx51
     const __m512i a = _mm512_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
+        conv_ahead_read(s);
+        conv_ahead_write(d);
+        conv_ahead_write(d + 64);
         const __m512i v = _mm512_loadu_si512(s);
         const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
         const __m512i xy = _mm512_add_epi16(_mm512_maddubs_epi16(v, luma_2), y_e);
@@ -320,6 +328,9 @@ __attribute__((target("avx512f,avx512bw"))) INT32 packed_blocks_avx512_words(con
     INT32 g = 0;
     for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
         // The masked form: the plain one trips a false warning of GCC 12.
+        conv_ahead_read(s);
+        conv_ahead_write(d);
+        conv_ahead_write(d + 64);
         const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, spread, _mm512_loadu_si512(s));
         const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
         const __m512i xy = _mm512_add_epi16(_mm512_maddubs_epi16(v, luma_2), y_e);
@@ -445,6 +456,9 @@ __attribute__((target("avx2"))) INT32 i420_blocks_avx2(const UINT8* y, const UIN
     const __m256i a = _mm256_set1_epi8(static_cast<char>(alpha));
     INT32 i = 0;
     for (; i + 32 <= n; i += 32) {
+        conv_ahead_read(y + i);
+        conv_ahead_write(d + 4 * i);
+        conv_ahead_write(d + 4 * i + 64);
         const __m256i yy =
             _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), spread);
         const __m256i uu = _mm256_shuffle_epi8(

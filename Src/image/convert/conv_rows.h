@@ -21,6 +21,27 @@ constexpr INT64 conv_parallel_min_bytes = 2 * conv_block_bytes;
 // (non-temporal) stores do, saving the read of every destination line.
 constexpr INT64 conv_stream_min_bytes = 16 * 1024 * 1024;
 
+// Software prefetch of the vector row kernels whose frames outgrow the
+// second-level cache: each step asks for the source line this many bytes
+// ahead of what it reads and for the destination lines this many bytes
+// ahead of what it writes (the hardware's own prefetch falls behind on the
+// two streams at once; on a 16-core Xeon of 1 MiB second-level caches this
+// took the packed 4:2:2 rows from 0.39 to 0.33 ns a pixel at 640x480 and
+// from 0.72 to 0.60 ns at 3840x2160, RGB to RGBA at 3840x2160 from 0.94 to
+// 0.69 ns). A prefetch past the end of a buffer does nothing.
+constexpr INT64 conv_ahead_source = 2048;
+constexpr INT64 conv_ahead_destination = 4096;
+
+inline void conv_ahead_read(const void* source)
+{
+    __builtin_prefetch(static_cast<const char*>(source) + conv_ahead_source, 0, 3);
+}
+
+inline void conv_ahead_write(const void* destination)
+{
+    __builtin_prefetch(static_cast<const char*>(destination) + conv_ahead_destination, 1, 3);
+}
+
 // Rows a block for rows of that many bytes (at least 1).
 inline INT32 conv_rows_grain(INT64 row_bytes)
 {

@@ -51,20 +51,29 @@ struct to_dest<UINT16> {
 
 // Half to float, 8 values a step. The instruction quiets signalling NaNs, so
 // a block holding one (or an infinity) goes through the exact table instead.
+__attribute__((target("f16c,avx"))) inline void halves_step_f16c(const UINT16* s, FLOAT32* d)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x7E00)), _mm_set1_epi16(0x7C00)))) {
+        for (INT64 k = 0; k < 8; k++)
+            d[k] = half_conv::half_to_float(s[k]);
+        return;
+    }
+    _mm256_storeu_ps(d, _mm256_cvtph_ps(v));
+}
+
+// Two steps a turn, with the prefetch of the streams.
 __attribute__((target("f16c,avx"))) INT64 halves_f16c(const UINT16* s, FLOAT32* d, INT64 count)
 {
-    const __m128i exponent_and_quiet = _mm_set1_epi16(0x7E00);
-    const __m128i all_ones_exponent = _mm_set1_epi16(0x7C00);
     INT64 i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, exponent_and_quiet), all_ones_exponent))) {
-            for (INT64 k = i; k < i + 8; k++)
-                d[k] = half_conv::half_to_float(s[k]);
-            continue;
-        }
-        _mm256_storeu_ps(d + i, _mm256_cvtph_ps(v));
+    for (; i + 16 <= count; i += 16) {
+        conv_ahead_read(s + i);
+        conv_ahead_write(d + i);
+        halves_step_f16c(s + i, d + i);
+        halves_step_f16c(s + i + 8, d + i + 8);
     }
+    for (; i + 8 <= count; i += 8)
+        halves_step_f16c(s + i, d + i);
     return i;
 }
 

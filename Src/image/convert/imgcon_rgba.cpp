@@ -138,6 +138,8 @@ __attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8*
     const __m256i a = _mm256_broadcastsi128_si256(alpha_bytes);
     INT32 k = 0;
     for (; k + 64 <= bytes; k += 64) {
+        conv_ahead_read(s + k);
+        conv_ahead_write(d + k);
         __m256i v0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)), m);
         __m256i v1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k + 32)), m);
         if (FORCE) {
