@@ -261,6 +261,9 @@ __attribute__((target("avx2"))) void fp32_block_avx2(const FLOAT32* s, UINT8* d,
     // loop through memory.
 #define quantized(p) _mm256_cvtps_epi32(_mm256_min_ps(top, _mm256_mul_ps(_mm256_loadu_ps(p), scale)))
     for (INT64 b = 0; b < blocks; b++, s += 32, d += 32) {
+        conv_ahead_read(s);
+        conv_ahead_read(s + 16);
+        conv_ahead_write(d);
         const __m256i w01 = _mm256_packs_epi32(quantized(s), quantized(s + 8));
         const __m256i w23 = _mm256_packs_epi32(quantized(s + 16), quantized(s + 24));
         __m256i bytes = _mm256_packus_epi16(w01, w23);

@@ -79,6 +79,9 @@ __attribute__((target("avx2"))) INT32 grey7_blocks_avx2(const UINT8* s, UINT8* d
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     INT32 i = 0;
     for (; i + 32 <= width; i += 32) {
+        conv_ahead_read(s + 4 * i);
+        conv_ahead_read(s + 4 * i + 64);
+        conv_ahead_write(d + i);
         const __m256i* src = reinterpret_cast<const __m256i*>(s + 4 * i);
         const __m256i m0 = _mm256_maddubs_epi16(_mm256_loadu_si256(src), w);
         const __m256i m1 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 1), w);
