@@ -311,8 +311,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx51
 // the lanes on the way in (lane k takes source quadwords k and k + 4) so
 // that the in-lane interleaving gives the pixels in order (storing the
 // lanes in their places, as the 32-byte kernel does, takes eight 16-byte
-// stores a step: slower here, 1.17 against 0.96 ns a pixel in the first-level
-// cache on the Xeon).
+// stores a step: slower, 0.59 against 0.48 ns a pixel in the first-level
+// cache on a Xeon of that kind).
 template <bool BGRA, bool U_FIRST>
 __attribute__((target("avx512f,avx512bw"))) INT32 packed_blocks_avx512_words(const UINT8* s, UINT8* d,
                                                                              INT32 groups, UINT8 alpha)
@@ -333,10 +333,10 @@ __attribute__((target("avx512f,avx512bw"))) INT32 packed_blocks_avx512_words(con
     const __m512i a = _mm512_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
-        // The masked form: the plain one trips a false warning of GCC 12.
         conv_ahead_read(s);
         conv_ahead_write(d);
         conv_ahead_write(d + 64);
+        // The masked form: the plain one trips a false warning of GCC 12.
         const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, spread, _mm512_loadu_si512(s));
         const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
         const __m512i xy = _mm512_add_epi16(_mm512_maddubs_epi16(v, luma_2), y_e);
