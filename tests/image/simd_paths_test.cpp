@@ -1,10 +1,12 @@
 // Every path of the row converters that have vector kernels (scalar rows,
-// 16-byte, 32-byte and 64-byte kernels, one thread and the worker threads)
-// gives the
-// bytes of the scalar rows on one thread, through the conversion entry, for
-// random frames of odd sizes.
+// 16-byte, 32-byte and 64-byte kernels, one thread and the worker threads,
+// the rows of a gapless image joined into one and rows apart) gives the
+// bytes of the scalar rows taken one at a time on one thread, through the
+// conversion entry, for random frames of odd sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,13 +110,30 @@ private:
 
 // The destination bytes of one conversion (the image filled with 0xA5
 // first, so that pixels a converter leaves alone compare too).
-std::vector<UINT8> convert(const conversion& c, const std::vector<UINT8>& source, INT32 w, INT32 h)
+// A source row's bytes (the I420 planes are read at the frame's width).
+INT32 source_row_bytes(const conversion& c, INT32 w)
+{
+    return c.source == qvk::I420 ? w * 3 / 2 : w * c.source_bytes_x2 / 2;
+}
+
+// The same rows `gap` bytes apart (a source the converters must take row by
+// row, where the rows of a gapless one run as one).
+std::vector<UINT8> with_gaps(const std::vector<UINT8>& source, INT32 row_bytes, INT32 h, INT32 gap)
+{
+    std::vector<UINT8> out(static_cast<size_t>(row_bytes + gap) * h, 0x5A);
+    for (INT32 r = 0; r < h; r++)
+        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(r) * row_bytes, row_bytes,
+                    out.begin() + static_cast<std::ptrdiff_t>(r) * (row_bytes + gap));
+    return out;
+}
+
+std::vector<UINT8> convert(const conversion& c, const std::vector<UINT8>& source, INT32 w, INT32 h, INT32 gap = 0)
 {
     c_img_2d image;
     image.set_format_and_alloc(w, h, c.destination, "simd_paths_test");
     const size_t bytes = static_cast<size_t>(image.stride) * static_cast<size_t>(h);
     std::fill(image.data, image.data + bytes, static_cast<UINT8>(0xA5));
-    const INT32 stride = c.source == qvk::I420 ? w * 3 / 2 : w * c.source_bytes_x2 / 2;
+    const INT32 stride = source_row_bytes(c, w) + gap;
     st_img_conv request(w, h, false);
     request.force_alpha = c.force_alpha ? 1 : 0;
     request.alpha = 77;
@@ -153,21 +172,30 @@ TEST(SimdPaths, EveryWidthAndThreadCountGivesTheScalarBytes)
                     for (UINT8& b : source)
                         b = static_cast<UINT8>(random());
                     print_probe quiet;  // odd widths print the length notice of the packed rows
+                    // The reference: the scalar rows one at a time (the
+                    // rows of the source have gaps; I420 has none, its
+                    // planes being read at the frame's width).
+                    const INT32 gap = c.source == qvk::I420 ? 0 : 12;
+                    const std::vector<UINT8> gapped =
+                        gap == 0 ? source : with_gaps(source, source_row_bytes(c, width), height, gap);
                     ASSERT_TRUE(path_switches::path(w::scalar, false));
-                    const std::vector<UINT8> expected = convert(c, source, width, height);
+                    const std::vector<UINT8> expected = convert(c, gapped, width, height, gap);
                     for (const kernel_path& k : kernel_paths)
-                        for (bool threads : {false, true}) {
-                            const w width_kind = k.width;
-                            if (!path_switches::path(width_kind, threads, k.wide))
-                                continue;
-                            paths_run++;
-                            const std::vector<UINT8> got = convert(c, source, width, height);
-                            ASSERT_EQ(got, expected)
-                                << c.name << " " << width << "x" << height << (fast ? " fast" : "")
-                                << (sse3 ? " SSE3" : "") << " width " << static_cast<int>(width_kind)
-                                << (k.wide ? " with 64-byte kernels" : "")
-                                << (threads ? " threads" : " one thread");
-                        }
+                        for (bool threads : {false, true})
+                            for (bool gaps : {false, true}) {
+                                const w width_kind = k.width;
+                                if (!path_switches::path(width_kind, threads, k.wide))
+                                    continue;
+                                paths_run++;
+                                const std::vector<UINT8> got = gaps ? convert(c, gapped, width, height, gap)
+                                                                    : convert(c, source, width, height);
+                                ASSERT_EQ(got, expected)
+                                    << c.name << " " << width << "x" << height << (fast ? " fast" : "")
+                                    << (sse3 ? " SSE3" : "") << " width " << static_cast<int>(width_kind)
+                                    << (k.wide ? " with 64-byte kernels" : "")
+                                    << (threads ? " threads" : " one thread")
+                                    << (gaps ? ", rows apart" : ", rows joined");
+                            }
                 }
         }
     EXPECT_GT(paths_run, 0);

@@ -44,14 +44,10 @@ struct window {
 
 namespace bitcon {
 
-INT32 check_len(C_PCHAR name, INT32 len, INT32 k)
+void len_notice(C_PCHAR name, INT32 len, INT32 group)
 {
-    const INT32 group = 1 << k;
-    if (len % group != 0) {
-        print_error("in %s() the len %d should be a multiple of %d,", name, len, group);
-        print_error("\tskipping last pixels.");
-    }
-    return len >> k;
+    print_error("in %s() the len %d should be a multiple of %d,", name, len, group);
+    print_error("\tskipping last pixels.");
 }
 
 void r8_to_r8_lut(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut)

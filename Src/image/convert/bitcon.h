@@ -61,8 +61,14 @@ void rgba8_to_r8_row(const UINT8* source, UINT8* destination, INT32 len);
 void r8_from_even_bytes(const UINT8* source, UINT8* destination, INT32 len);
 
 // The length rule for groups of 2^k pixels: the message when len is not a
-// multiple, and len >> k.
-INT32 check_len(C_PCHAR name, INT32 len, INT32 k);
+// multiple, and len >> k. len_notice prints the message (its two lines).
+void len_notice(C_PCHAR name, INT32 len, INT32 group);
+inline INT32 check_len(C_PCHAR name, INT32 len, INT32 k)
+{
+    if ((len & ((1 << k) - 1)) != 0)
+        len_notice(name, len, 1 << k);
+    return len >> k;
+}
 
 // Grey through a table: destination[i] = lut[source[i]] (groups of 4).
 void r8_to_r8_lut(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut);

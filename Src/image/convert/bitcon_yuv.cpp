@@ -8,6 +8,7 @@
 #include "base/print.h"
 #include "image/convert/color.h"
 #include "image/convert/bitcon.h"
+#include "image/convert/conv_rows.h"
 #include "image/convert/img_conv.h"
 #include "object/cpu.h"
 
@@ -161,6 +162,8 @@ __attribute__((target("ssse3,sse4.1"))) INT32 packed_blocks_sse4(const UINT8* s,
     const __m128i a = _mm_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 4 <= groups; g += 4, s += 16, d += 32) {
+        conv_ahead_read(s);
+        conv_ahead_write(d);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         QVK_PACKED_BODY(_mm_)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(ft, ga));
@@ -195,10 +198,13 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
     const __m256i a = _mm256_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 8 <= groups; g += 8, s += 32, d += 64) {
-        // Groups 0, 1, 4, 5 in the low lane and 2, 3, 6, 7 in the high one,
-        // so that the interleaved pixels come out in order.
-        const __m256i v =
-            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _MM_SHUFFLE(3, 1, 2, 0));
+        // Groups 0-3 in the low lane and 4-7 in the high one: the lanes'
+        // interleaved pixels are stored 16 bytes at a time in their places
+        // (the store of a high lane takes no shuffle, where a lane
+        // permutation here would take the busiest unit).
+        conv_ahead_read(s);
+        conv_ahead_write(d);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         // x = 4 c - 512 for the chroma words U0 V0 U1 V1 ..., xy = 2 y - 32
         // for the luma words in pixel order.
         const __m256i x = _mm256_add_epi16(_mm256_maddubs_epi16(v, chroma_4), c_e);
@@ -214,8 +220,11 @@ __attribute__((target("avx2"))) INT32 packed_blocks_avx2(const UINT8* s, UINT8* 
         const __m256i third_a = _mm256_packus_epi16(BGRA ? r : b, a);
         const __m256i ft = _mm256_unpacklo_epi8(first_g, third_a);
         const __m256i ga = _mm256_unpackhi_epi8(first_g, third_a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_unpacklo_epi8(ft, ga));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_unpackhi_epi8(ft, ga));
+        const __m256i p0 = _mm256_unpacklo_epi8(ft, ga), p1 = _mm256_unpackhi_epi8(ft, ga);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(p0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm256_castsi256_si128(p1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm256_extracti128_si256(p0, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), _mm256_extracti128_si256(p1, 1));
     }
     return g;
 }
@@ -275,6 +284,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx51
     const __m512i a = _mm512_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
+        conv_ahead_read(s);
+        conv_ahead_write(d);
+        conv_ahead_write(d + 64);
         const __m512i v = _mm512_loadu_si512(s);
         const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
         const __m512i xy = _mm512_add_epi16(_mm512_maddubs_epi16(v, luma_2), y_e);
@@ -295,10 +307,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) INT32 packed_blocks_avx51
 }
 
 // The same sums, 32 pixels a step with 64-byte vectors, for processors with
-// AVX-512 BW but no byte permutation across lanes: as in the 32-byte
-// kernel, the groups are put in the lanes on the way in (lane k takes
-// source quadwords k and k + 4) so that the in-lane interleaving gives the
-// pixels in order.
+// AVX-512 BW but no byte permutation across lanes: the groups are put in
+// the lanes on the way in (lane k takes source quadwords k and k + 4) so
+// that the in-lane interleaving gives the pixels in order (storing the
+// lanes in their places, as the 32-byte kernel does, takes eight 16-byte
+// stores a step: slower, 0.59 against 0.48 ns a pixel in the first-level
+// cache on a Xeon of that kind).
 template <bool BGRA, bool U_FIRST>
 __attribute__((target("avx512f,avx512bw"))) INT32 packed_blocks_avx512_words(const UINT8* s, UINT8* d,
                                                                              INT32 groups, UINT8 alpha)
@@ -319,6 +333,9 @@ __attribute__((target("avx512f,avx512bw"))) INT32 packed_blocks_avx512_words(con
     const __m512i a = _mm512_set1_epi16(alpha);
     INT32 g = 0;
     for (; g + 16 <= groups; g += 16, s += 64, d += 128) {
+        conv_ahead_read(s);
+        conv_ahead_write(d);
+        conv_ahead_write(d + 64);
         // The masked form: the plain one trips a false warning of GCC 12.
         const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, spread, _mm512_loadu_si512(s));
         const __m512i x = _mm512_add_epi16(_mm512_maddubs_epi16(v, chroma_4), c_e);
@@ -445,6 +462,9 @@ __attribute__((target("avx2"))) INT32 i420_blocks_avx2(const UINT8* y, const UIN
     const __m256i a = _mm256_set1_epi8(static_cast<char>(alpha));
     INT32 i = 0;
     for (; i + 32 <= n; i += 32) {
+        conv_ahead_read(y + i);
+        conv_ahead_write(d + 4 * i);
+        conv_ahead_write(d + 4 * i + 64);
         const __m256i yy =
             _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), spread);
         const __m256i uu = _mm256_shuffle_epi8(

@@ -165,10 +165,18 @@ __attribute__((target("ssse3"))) void rgb_blocks_ssse3(const UINT8* s, UINT8* d,
     }
 }
 
-// 8 RGB pixels (24 bytes, 32 read) to 8 four-byte pixels a step (AVX2):
-// the low lane takes bytes 0-15, the high lane bytes 12-27, each shuffled
-// into four pixels. Stops while 8 bytes past the block remain in the row;
-// gives the pixels done.
+// 8 RGB pixels (24 bytes, 28 read) to 8 four-byte pixels a step (AVX2):
+// the low lane loads bytes 0-15, the high lane bytes 12-27, each shuffled
+// into four pixels (one byte shuffle a step: the loads place the lanes), two
+// steps a turn with the prefetch of the streams. Stops while 8 bytes past
+// the block remain in the row; gives the pixels done.
+__attribute__((target("avx2"))) inline void rgb_step_avx2(const UINT8* s, UINT8* d, __m256i mask, __m256i a)
+{
+    const __m256i v =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + 12), reinterpret_cast<const __m128i*>(s));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(_mm256_shuffle_epi8(v, mask), a));
+}
+
 __attribute__((target("avx2"))) INT32 rgb_blocks_avx2(const UINT8* s, UINT8* d, INT32 width, bool swap,
                                                       UINT8 alpha)
 {
@@ -177,13 +185,15 @@ __attribute__((target("avx2"))) INT32 rgb_blocks_avx2(const UINT8* s, UINT8* d, 
     const __m128i m = swap ? _mm_setr_epi8(2, 1, 0, z, 5, 4, 3, z, 8, 7, 6, z, 11, 10, 9, z)
                            : _mm_setr_epi8(0, 1, 2, z, 3, 4, 5, z, 6, 7, 8, z, 9, 10, 11, z);
     const __m256i mask = _mm256_broadcastsi128_si256(m);
-    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
     INT32 i = 0;
-    for (; 3 * (i + 8) + 8 <= 3 * width; i += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i));
-        const __m256i p = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, spread), mask);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_or_si256(p, a));
+    for (; 3 * (i + 16) + 8 <= 3 * width; i += 16) {
+        conv_ahead_read(s + 3 * i);
+        conv_ahead_write(d + 4 * i);
+        rgb_step_avx2(s + 3 * i, d + 4 * i, mask, a);
+        rgb_step_avx2(s + 3 * i + 24, d + 4 * i + 32, mask, a);
     }
+    for (; 3 * (i + 8) + 8 <= 3 * width; i += 8)
+        rgb_step_avx2(s + 3 * i, d + 4 * i, mask, a);
     return i;
 }
 
@@ -268,20 +278,21 @@ void rgb8_to_rgba8_ssse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool swap = request.swap_rb != 0;
     const UINT8 alpha = request.alpha;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * width) / 96;
     const bool wide = img_conv_switch::avx512_bytes();
-    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
+    conv_runs_for(source, source_stride, 3 * static_cast<INT64>(width), destination, destination_stride,
+                  4 * static_cast<INT64>(width), request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) {
         if (wide) {
-            swap ? rgb_row_avx512<true>(s, d, width, alpha) : rgb_row_avx512<false>(s, d, width, alpha);
+            swap ? rgb_row_avx512<true>(s, d, n, alpha) : rgb_row_avx512<false>(s, d, n, alpha);
             return;
         }
         if (simd == img_conv_switch::simd_width::avx2) {
-            const INT32 done = rgb_blocks_avx2(s, d, width, swap, alpha);
-            rgb_row_plain(s + 3 * done, d + 4 * done, width - done, swap, alpha);
+            const INT32 done = rgb_blocks_avx2(s, d, n, swap, alpha);
+            rgb_row_plain(s + 3 * done, d + 4 * done, n - done, swap, alpha);
             return;
         }
+        const INT32 blocks = simd == img_conv_switch::simd_width::scalar ? 0 : (3 * n) / 96;
         rgb_blocks_ssse3(s, d, 2 * blocks, swap, alpha);
-        rgb_row_plain(s + 96 * blocks, d + 128 * blocks, width - 32 * blocks, swap, alpha);
+        rgb_row_plain(s + 96 * blocks, d + 128 * blocks, n - 32 * blocks, swap, alpha);
     });
 }
 

@@ -51,20 +51,29 @@ struct to_dest<UINT16> {
 
 // Half to float, 8 values a step. The instruction quiets signalling NaNs, so
 // a block holding one (or an infinity) goes through the exact table instead.
+__attribute__((target("f16c,avx"))) inline void halves_step_f16c(const UINT16* s, FLOAT32* d)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x7E00)), _mm_set1_epi16(0x7C00)))) {
+        for (INT64 k = 0; k < 8; k++)
+            d[k] = half_conv::half_to_float(s[k]);
+        return;
+    }
+    _mm256_storeu_ps(d, _mm256_cvtph_ps(v));
+}
+
+// Two steps a turn, with the prefetch of the streams.
 __attribute__((target("f16c,avx"))) INT64 halves_f16c(const UINT16* s, FLOAT32* d, INT64 count)
 {
-    const __m128i exponent_and_quiet = _mm_set1_epi16(0x7E00);
-    const __m128i all_ones_exponent = _mm_set1_epi16(0x7C00);
     INT64 i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, exponent_and_quiet), all_ones_exponent))) {
-            for (INT64 k = i; k < i + 8; k++)
-                d[k] = half_conv::half_to_float(s[k]);
-            continue;
-        }
-        _mm256_storeu_ps(d + i, _mm256_cvtph_ps(v));
+    for (; i + 16 <= count; i += 16) {
+        conv_ahead_read(s + i);
+        conv_ahead_write(d + i);
+        halves_step_f16c(s + i, d + i);
+        halves_step_f16c(s + i + 8, d + i + 8);
     }
+    for (; i + 8 <= count; i += 8)
+        halves_step_f16c(s + i, d + i);
     return i;
 }
 
@@ -252,6 +261,9 @@ __attribute__((target("avx2"))) void fp32_block_avx2(const FLOAT32* s, UINT8* d,
     // loop through memory.
 #define quantized(p) _mm256_cvtps_epi32(_mm256_min_ps(top, _mm256_mul_ps(_mm256_loadu_ps(p), scale)))
     for (INT64 b = 0; b < blocks; b++, s += 32, d += 32) {
+        conv_ahead_read(s);
+        conv_ahead_read(s + 16);
+        conv_ahead_write(d);
         const __m256i w01 = _mm256_packs_epi32(quantized(s), quantized(s + 8));
         const __m256i w23 = _mm256_packs_epi32(quantized(s + 16), quantized(s + 24));
         __m256i bytes = _mm256_packus_epi16(w01, w23);
@@ -312,10 +324,10 @@ bool rgba16fp_to_rgba32fp(const UINT16* s, INT32 ss, FLOAT32* d, INT32 ds, const
     if (!has_f16c || r.swap_rb || r.force_alpha)
         return four("imgcon::rgba16fp_to_rgba32fp", s, ss, d, ds, r);
     img_range range("imgcon::rgba16fp_to_rgba32fp");
-    const INT64 count = 4 * static_cast<INT64>(r.width);
     const bool wide = img_conv_switch::avx512_bytes();
     const bool stream = wide && streamed(r.height, ds);
-    rows_of(s, ss, d, ds, r.height, [&](const UINT16* p, FLOAT32* q) { halves_row(p, q, count, wide, stream); });
+    conv_runs_for(s, ss, 8 * static_cast<INT64>(r.width), d, ds, 16 * static_cast<INT64>(r.width), r.height,
+                  4 * r.width, [&](const UINT16* p, FLOAT32* q, INT32 n) { halves_row(p, q, n, wide, stream); });
     return true;
 }
 bool rgba32fp_to_rgba16fp(const FLOAT32* s, INT32 ss, UINT16* d, INT32 ds, const st_img_conv& r)

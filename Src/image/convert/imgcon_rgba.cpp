@@ -79,6 +79,9 @@ __attribute__((target("avx2"))) INT32 grey7_blocks_avx2(const UINT8* s, UINT8* d
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     INT32 i = 0;
     for (; i + 32 <= width; i += 32) {
+        conv_ahead_read(s + 4 * i);
+        conv_ahead_read(s + 4 * i + 64);
+        conv_ahead_write(d + i);
         const __m256i* src = reinterpret_cast<const __m256i*>(s + 4 * i);
         const __m256i m0 = _mm256_maddubs_epi16(_mm256_loadu_si256(src), w);
         const __m256i m1 = _mm256_maddubs_epi16(_mm256_loadu_si256(src + 1), w);
@@ -138,6 +141,8 @@ __attribute__((target("avx2"))) INT32 shuffle_blocks_avx2(const UINT8* s, UINT8*
     const __m256i a = _mm256_broadcastsi128_si256(alpha_bytes);
     INT32 k = 0;
     for (; k + 64 <= bytes; k += 64) {
+        conv_ahead_read(s + k);
+        conv_ahead_write(d + k);
         __m256i v0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)), m);
         __m256i v1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k + 32)), m);
         if (FORCE) {
@@ -257,8 +262,8 @@ void rgba8_to_r8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* dest
     const INT32 width = request.width;
     const bool swap = request.swap_rb != 0;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { grey7_row(s, d, width, swap, simd); });
+    conv_runs_for(source, source_stride, 4 * static_cast<INT64>(width), destination, destination_stride, width,
+                  request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) { grey7_row(s, d, n, swap, simd); });
 }
 
 void rgba8_to_rgba8_sse3(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
@@ -283,9 +288,10 @@ void rgba8_to_rgba8_sse3_fast(const UINT8* source, INT32 source_stride, UINT8* d
     const bool force = request.force_alpha != 0;
     const UINT8 alpha = request.alpha;
     const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    each_row(source, source_stride, destination, destination_stride, request.height, [&](const UINT8* s, UINT8* d) {
-        shuffle_row(s, d, width, swap, force, alpha, force ? 6 : 7, false, simd);
-    });
+    conv_runs_for(source, source_stride, 4 * static_cast<INT64>(width), destination, destination_stride,
+                  4 * static_cast<INT64>(width), request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) {
+                      shuffle_row(s, d, n, swap, force, alpha, force ? 6 : 7, false, simd);
+                  });
 }
 
 void bgra8_to_rgba8_sse2(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
@@ -372,8 +378,11 @@ bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destinatio
     else
         plain = u_first ? (bgra ? bitcon::uyvy_to_bgra8_slow : bitcon::uyvy_to_rgba8_slow)
                         : (bgra ? bitcon::yuyv_to_bgra8_slow : bitcon::yuyv_to_rgba8_slow);
-    each_row(source, source_stride, destination, destination_stride, request.height,
-             [&](const UINT8* s, UINT8* d) { plain(s, d, width, alpha); });
+    // Rows of whole groups join; an odd width keeps its rows apart, each
+    // with its notice.
+    const INT64 joined_bytes = width % 2 == 0 ? 2 * static_cast<INT64>(width) : -1;
+    conv_runs_for(source, source_stride, joined_bytes, destination, destination_stride, 2 * joined_bytes,
+                  request.height, width, [&](const UINT8* s, UINT8* d, INT32 n) { plain(s, d, n, alpha); });
     return true;
 }
 
