@@ -17,6 +17,7 @@
 #include "image/opencv_settings.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "bdd/image/cv_extra.h"
 
 struct c_bdd_img_cv_back_segm::work {
     cv::Ptr<cv::BackgroundSubtractorMOG2> mog2_cpu;
@@ -181,9 +182,12 @@ void c_bdd_img_cv_back_segm::process_cpu()
         w->mog2_cpu.release();
     bool made = false;
     if (w->mog2_cpu.empty()) {
+        const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_cv_back_segm::process_cpu");
+        if (ext == nullptr)
+            return;
         w->made_history = mog2_history;
         w->made_var_threshold = mog2_var_threshold;
-        w->mog2_cpu = cv::createBackgroundSubtractorMOG2(mog2_history, mog2_var_threshold, true);
+        w->mog2_cpu = ext->create_background_subtractor_mog2(mog2_history, mog2_var_threshold, true);
         mog2_cpu_made_nb++;
         made = true;
     }

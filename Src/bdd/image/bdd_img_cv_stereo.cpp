@@ -22,6 +22,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/speed.h"
+#include "bdd/image/cv_extra.h"
 
 struct c_bdd_img_cv_stereo::work {
     cv::Ptr<cv::StereoBM> bm;
@@ -314,8 +315,9 @@ void c_bdd_img_cv_stereo::process_cpu()
     }
     meters[M_SPECKLES]->start();
     if (speckle_filter)
-        cv::filterSpeckles(w->matched, speckle_filter_value * 16.0, speckle_filter_max_size,
-                           speckle_filter_max_diff * 16.0);
+        if (const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_cv_stereo::process_cpu"))
+            ext->filter_speckles(w->matched, speckle_filter_value * 16.0, speckle_filter_max_size,
+                                speckle_filter_max_diff * 16.0, cv::noArray());
     meters[M_SPECKLES]->stop();
     // n disparities, in sixteenths, map to 255.
     w->matched.convertTo(w->disparity_8, CV_8U, 15.9375 / n, 0);
@@ -351,7 +353,10 @@ void c_bdd_img_cv_stereo::process_cpu()
 INT32 c_bdd_img_cv_stereo::match_bm()
 {
     if (w->bm.empty()) {
-        w->bm = cv::StereoBM::create(0, 21);
+        const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_cv_stereo::match_bm");
+        if (ext == nullptr)
+            return 0;
+        w->bm = ext->stereo_bm_create(0, 21);
         bm_preset_made = bm_preset;
     }
     cv::StereoBM& bm = *w->bm;
@@ -374,8 +379,13 @@ INT32 c_bdd_img_cv_stereo::match_bm()
 
 INT32 c_bdd_img_cv_stereo::match_sgbm()
 {
-    if (w->sgbm.empty())
-        w->sgbm = cv::StereoSGBM::create(sgbm_min_disparity, sgbm_num_of_disparities, sgbm_sad_window_size);
+    if (w->sgbm.empty()) {
+        const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_cv_stereo::match_sgbm");
+        if (ext == nullptr)
+            return 0;
+        w->sgbm = ext->stereo_sgbm_create(sgbm_min_disparity, sgbm_num_of_disparities, sgbm_sad_window_size, 0, 0, 0, 0,
+                                         0, 0, 0, cv::StereoSGBM::MODE_SGBM);
+    }
     cv::StereoSGBM& sgbm = *w->sgbm;
     const INT32 n = stereo_round_disparities(sgbm_num_of_disparities);
     const INT32 b = stereo_sgbm_block_size(sgbm_sad_window_size);
@@ -440,14 +450,15 @@ void stereo_band_threshold(const cv::UMat& source, cv::UMat& band, cv::UMat& res
 
 void stereo_inpaint_holes(cv::UMat& image, FLOAT64 fx, FLOAT64 fy, INT32 no_depth)
 {
-    if (image.empty())
+    const cv_extra_calls* ext = image.empty() ? nullptr : cv_extra(nullptr, "stereo_inpaint_holes");
+    if (ext == nullptr)
         return;
     INT32 width = 0, height = 0;
     stereo_scaled_size(image.cols, image.rows, fx, fy, &width, &height);
     cv::Mat small, small_holes, filled, full, holes;
     cv::resize(image, small, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
     cv::compare(small, cv::Scalar::all(no_depth), small_holes, cv::CMP_EQ);
-    cv::inpaint(small, small_holes, filled, 5, cv::INPAINT_TELEA);
+    ext->inpaint(small, small_holes, filled, 5, cv::INPAINT_TELEA);
     cv::resize(filled, full, image.size(), 0, 0, cv::INTER_LINEAR);
     cv::compare(image, cv::Scalar::all(no_depth), holes, cv::CMP_EQ);
     full.copyTo(image, holes);

@@ -29,6 +29,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/speed.h"
+#include "bdd/image/cv_extra.h"
 
 struct c_cv_op::results {
     cv::UMat umat;
@@ -600,10 +601,12 @@ void c_bdd_img_opencv::do_denoise(c_cv_op& op)
     const INT32 t = odd(denoise_template_size);
     const INT32 w = odd(denoise_windows_size);
     // The colour strength follows the luminance strength.
-    if (_src_cur->channels() == 3)
-        cv::fastNlMeansDenoisingColored(*_src_cur, op.result->umat, denoise_strenght, denoise_strenght, t, w);
-    else
-        cv::fastNlMeansDenoising(*_src_cur, op.result->umat, denoise_strenght, t, w);
+    if (const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_opencv::do_denoise")) {
+        if (_src_cur->channels() == 3)
+            ext->fast_nl_means_denoising_colored(*_src_cur, op.result->umat, denoise_strenght, denoise_strenght, t, w);
+        else
+            ext->fast_nl_means_denoising(*_src_cur, op.result->umat, denoise_strenght, t, w);
+    }
     op_end(op);
 }
 
@@ -729,6 +732,9 @@ void c_bdd_img_opencv::do_optical_flow(c_cv_op& op)
         bdd_img_error(this, "c_bdd_img_opencv::do_optical_flow", "optical flow need mono image ( for now ? )");
         return;
     }
+    const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_opencv::do_optical_flow");
+    if (ext == nullptr)
+        return;
     op_begin(op);
     const INT32 flags = (optical_flow_initial_flow ? cv::OPTFLOW_USE_INITIAL_FLOW : 0) +
                         (optical_flow_gaussian ? cv::OPTFLOW_FARNEBACK_GAUSSIAN : 0);
@@ -743,9 +749,9 @@ void c_bdd_img_opencv::do_optical_flow(c_cv_op& op)
             result.setTo(cv::Scalar::all(0));
             store_previous_frame();
         }
-        cv::calcOpticalFlowFarneback(extra->previous, *_src_cur, result, optical_flow_pyr_scale, optical_flow_levels,
-                                     optical_flow_winsize, optical_flow_iters, poly_n, optical_flow_poly_sigma,
-                                     flags);
+        ext->calc_optical_flow_farneback(extra->previous, *_src_cur, result, optical_flow_pyr_scale,
+                                        optical_flow_levels, optical_flow_winsize, optical_flow_iters, poly_n,
+                                        optical_flow_poly_sigma, flags);
     } else {
         // Sparse: corners of the previous frame tracked into this one, one
         // point a row; the first frame (or a new size) is tracked against
@@ -760,9 +766,10 @@ void c_bdd_img_opencv::do_optical_flow(c_cv_op& op)
         } else {
             std::vector<uchar> status;
             std::vector<float> error;
-            cv::calcOpticalFlowPyrLK(extra->previous, *_src_cur, corners, result, status, error, cv::Size(15, 15),
-                                     3, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 0.03),
-                                     0, 0.0001);
+            ext->calc_optical_flow_pyr_lk(extra->previous, *_src_cur, corners, result, status, error,
+                                         cv::Size(15, 15), 3,
+                                         cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 0.03),
+                                         0, 0.0001);
             if (result.rows == 1 && result.cols > 1)
                 result = result.reshape(2, result.cols);
         }

@@ -25,8 +25,7 @@ struct cv_video_io {
 };
 
 // The module's entry point: its call table.
-extern "C" const cv_video_io* qvk_cv_video_io();
-using cv_video_io_entry = const cv_video_io* (*)();
+extern "C" const void* qvk_cv_video_io();
 
 // The name of the module's file.
 inline constexpr const char* CV_VIDEO_IO_MODULE = "libqvk_cv_videoio.so";

@@ -21,6 +21,7 @@
 #include "bdd/img_bank.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
+#include "bdd/image/cv_extra.h"
 
 namespace {
 
@@ -516,6 +517,9 @@ void c_bdd_img_cv_multitouch::optical_flow_keep_prev()
 
 void c_bdd_img_cv_multitouch::do_optical_flow()
 {
+    const cv_extra_calls* ext = cv_extra(this, "c_bdd_img_cv_multitouch::do_optical_flow");
+    if (ext == nullptr)
+        return;
     stage_mats& s = *stages;
     const INT32 poly_n = optical_flow_poly_n == 0 ? 5 : 7;
     const INT32 flags = (optical_flow_initial_flow ? cv::OPTFLOW_USE_INITIAL_FLOW : 0) |
@@ -527,8 +531,8 @@ void c_bdd_img_cv_multitouch::do_optical_flow()
         s.flow.setTo(cv::Scalar::all(0));
         optical_flow_keep_prev();
     }
-    cv::calcOpticalFlowFarneback(s.flow_prev, *_src_cur, s.flow, optical_flow_pyr_scale, optical_flow_levels,
-                                 optical_flow_winsize, optical_flow_iters, poly_n, optical_flow_poly_sigma, flags);
+    ext->calc_optical_flow_farneback(s.flow_prev, *_src_cur, s.flow, optical_flow_pyr_scale, optical_flow_levels,
+                                    optical_flow_winsize, optical_flow_iters, poly_n, optical_flow_poly_sigma, flags);
     optical_flow_keep_prev();
     if (!optical_flow_convert) {
         _src_cur = &s.flow;

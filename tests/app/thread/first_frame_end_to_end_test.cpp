@@ -64,9 +64,11 @@ TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
 
 // FFmpeg and OpenCV's video I/O (with the GStreamer, GDAL and codec
 // libraries they bring) are loaded when the first movie is opened or
-// written, libcurl by the first HTTP transfer, libcups by the first print: a
-// start that does none of these has none of them mapped.
-TEST(FirstFrameEndToEnd, TheStartLoadsNoMovieHttpOrPrintLibrary)
+// written, OpenCV's video, calib3d and photo libraries (with its neural
+// networks and protobuf) when an image module first calls them, libcurl by
+// the first HTTP transfer, libcups by the first print: a start that does
+// none of these has none of them mapped.
+TEST(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
 {
     xvfb_server server;
     if (server.name().empty())
@@ -85,7 +87,8 @@ TEST(FirstFrameEndToEnd, TheStartLoadsNoMovieHttpOrPrintLibrary)
     EXPECT_NE(mapped.find("libopencv_core.so"), std::string::npos);
     for (const char* library : {"libavformat.so", "libavcodec.so", "libswscale.so", "libopencv_videoio.so",
                                 "libqvk_cv_videoio.so", "libgstreamer-1.0.so", "libgdal.so", "libcurl.so",
-                                "libcups.so"})
+                                "libcups.so", "libopencv_video.so", "libopencv_calib3d.so", "libopencv_photo.so",
+                                "libopencv_dnn.so", "libprotobuf.so", "libqvk_cv_extra.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));

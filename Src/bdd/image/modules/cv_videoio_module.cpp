@@ -27,7 +27,7 @@ const cv_video_io calls = {
 
 }  // namespace
 
-extern "C" const cv_video_io* qvk_cv_video_io()
+extern "C" const void* qvk_cv_video_io()
 {
     return &calls;
 }

@@ -1,0 +1,56 @@
+// Loading of the OpenCV modules: beside the program first, then in the
+// build's own folder (the test programs run from a folder of their own).
+#include "bdd/image/cv_modules.h"
+
+#include <unistd.h>
+
+#include "platform/library.h"
+
+namespace {
+
+std::string executable_folder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "";
+    std::string folder(path, static_cast<size_t>(n));
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? "" : folder.substr(0, slash);
+}
+
+}  // namespace
+
+const void* cv_module_open(C_PCHAR file, C_PCHAR entry, std::string* error)
+{
+    std::string tried;
+    const std::string folders[] = {executable_folder(),
+#ifdef QVK_MODULE_DIR
+                                   QVK_MODULE_DIR
+#endif
+    };
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/" + file;
+        if (access(path.c_str(), F_OK) != 0) {
+            tried += (tried.empty() ? "" : ", ") + path;
+            continue;
+        }
+        void* handle = system_library_open(path.c_str());
+        if (handle == nullptr) {
+            if (error)
+                *error = std::string("cannot load ") + path + ": " + system_library_error();
+            return nullptr;
+        }
+        using entry_fn = const void* (*)();
+        auto get = reinterpret_cast<entry_fn>(system_library_symbol(handle, entry));
+        const void* table = get ? get() : nullptr;
+        if (table == nullptr && error)
+            *error = path + " has no " + entry;
+        return table;
+    }
+    if (error)
+        *error = std::string("no ") + file + " (looked for " + tried + ")";
+    return nullptr;
+}
