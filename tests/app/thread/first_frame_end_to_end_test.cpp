@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,21 +34,41 @@ double first_frame_seconds(const std::string& text)
     return seconds;
 }
 
-}  // namespace
+// The program started from a copy of run/ under an Xvfb of its own, run
+// to its first swapped frame.
+class FirstFrameEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        ASSERT_TRUE(copy_start_folder(start));
+        before_start = clock_type::now();
+        program = std::make_unique<child_process>(std::vector<std::string>{binary()}, start, log, server.name());
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(log_shows(*program, log, FIRST_FRAME, 60)) << tail_of(read_text(log));
+    }
 
-TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
-{
+    // Frames go on; Escape twice ends the run with status 0.
+    void end_with_double_escape()
+    {
+        ASSERT_TRUE(window_seen(*program, server.name(), 60)) << tail_of(read_text(log));
+        ASSERT_TRUE(double_escape_until_end(*program, server.name(), 30)) << tail_of(read_text(log));
+        EXPECT_EQ(program->exit_code(), 0) << tail_of(read_text(log));
+    }
+
     xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
     temp_folder folder;
     const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
     const std::string log = folder.path() + "/log.txt";
-    const auto before_start = clock_type::now();
-    child_process program({binary()}, start, log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, FIRST_FRAME, 60)) << tail_of(read_text(log));
+    clock_type::time_point before_start;
+    std::unique_ptr<child_process> program;
+};
+
+}  // namespace
+
+TEST_F(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
+{
     const double waited = seconds_since(before_start);
     const double told = first_frame_seconds(read_text(log));
     // The process began after the clock here started and the line was in
@@ -55,10 +76,8 @@ TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
     // 10 ms tick.
     EXPECT_GT(told, 0.0) << tail_of(read_text(log));
     EXPECT_LT(told, waited + 0.011) << tail_of(read_text(log));
-    // Frames go on; the line stays the only one of its kind.
-    ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    end_with_double_escape();
+    // The line stays the only one of its kind.
     EXPECT_EQ(count_of(read_text(log), FIRST_FRAME), 1);
 }
 
@@ -68,19 +87,9 @@ TEST(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce)
 // networks and protobuf) when an image module first calls them, libcurl by
 // the first HTTP transfer, libcups by the first print: a start that does
 // none of these has none of them mapped.
-TEST(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
+TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    temp_folder folder;
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string log = folder.path() + "/log.txt";
-    child_process program({binary()}, start, log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, FIRST_FRAME, 60)) << tail_of(read_text(log));
-    std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/maps");
+    std::ifstream maps("/proc/" + std::to_string(program->pid()) + "/maps");
     ASSERT_TRUE(maps.good());
     const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     // The program's own libraries are there (the check reads the right map).
@@ -90,7 +99,5 @@ TEST(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
                                 "libcups.so", "libopencv_video.so", "libopencv_calib3d.so", "libopencv_photo.so",
                                 "libopencv_dnn.so", "libprotobuf.so", "libqvk_cv_extra.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
-    ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    end_with_double_escape();
 }
