@@ -4,17 +4,13 @@
 #include "bdd/image/opencv_settings.h"
 
 #include <CL/cl.h>
-#include <unistd.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <opencv2/core.hpp>
 #include <opencv2/core/core_c.h>
 #include <opencv2/core/cuda.hpp>
 #include <opencv2/core/ocl.hpp>
-#include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,30 +51,22 @@ INT32 cuda_device_chosen()
 
 // The OpenCL runtime's first start (the installable client driver loader
 // reading its vendor list, each vendor's library opened, its devices
-// listed), on a thread of its own while the start goes on. The library's
-// own OpenCL start waits for it, and so does the process's exit when the
-// start never got there. Only the process that began it waits: a child
-// made by fork has no such thread (a std::thread copied into it could be
-// neither joined nor let go).
-struct opencl_warm_up_state {
-    std::mutex lock;
-    std::condition_variable done_signal;
-    bool done = false;
-    pid_t owner = 0;  // the process that began it; 0 before
-
-    ~opencl_warm_up_state() { wait(); }
-    void wait()
+// listed), on a thread of its own while the start goes on. Joined before
+// the library's own OpenCL start, and at exit when the start never got
+// there.
+struct opencl_warm_up_thread {
+    std::thread thread;
+    ~opencl_warm_up_thread() { join(); }
+    void join()
     {
-        if (owner == 0 || owner != getpid())
-            return;
-        std::unique_lock<std::mutex> hold(lock);
-        done_signal.wait(hold, [this] { return done; });
+        if (thread.joinable())
+            thread.join();
     }
 };
 
-opencl_warm_up_state opencl_warm_up;
+opencl_warm_up_thread opencl_warm_up;
 
-void opencl_runtime_list()
+void opencl_runtime_start()
 {
     cl_uint count = 0;
     if (clGetPlatformIDs(0, nullptr, &count) != CL_SUCCESS || count == 0)
@@ -92,23 +80,16 @@ void opencl_runtime_list()
     }
 }
 
-void opencl_runtime_start()
-{
-    opencl_runtime_list();
-    std::lock_guard<std::mutex> hold(opencl_warm_up.lock);
-    opencl_warm_up.done = true;
-    opencl_warm_up.done_signal.notify_all();
-}
-
 }  // namespace
 
 void opencv_opencl_warm_up_begin()
 {
-    if (opencl_warm_up.owner != 0)
+    static bool begun = false;
+    if (begun)
         return;
+    begun = true;
     try {
-        std::thread(opencl_runtime_start).detach();
-        opencl_warm_up.owner = getpid();
+        opencl_warm_up.thread = std::thread(opencl_runtime_start);
     } catch (const std::system_error&) {
         // No thread: the runtime starts in opencv_init as it would anyway.
     }
@@ -136,7 +117,7 @@ void opencv_init()
 {
     // The warm-up reads the environment: done before the device variable
     // is written.
-    opencl_warm_up.wait();
+    opencl_warm_up.join();
     cvSetErrMode(1);
     cvRedirectError(&opencv_error_callback, nullptr, nullptr);
     ipp_applied = !opencv_use_ipp;

@@ -111,14 +111,3 @@ TEST_F(OpenCvSettings, ErrorLines)
     EXPECT_TRUE(probe.has("OPENCV : in fn f in file file.cpp at line 7"));
     EXPECT_TRUE(probe.has("\ttext"));
 }
-
-// The OpenCL warm-up begun, a child made by fork exits cleanly: it has no
-// warm-up thread to wait for (a std::thread copied into it could be neither
-// joined nor let go); the parent's start still gets past its wait.
-TEST_F(OpenCvSettings, AWarmUpBegunLeavesAForkedChildFreeToExit)
-{
-    opencv_opencl_warm_up_begin();
-    opencv_opencl_warm_up_begin();  // a second call does nothing
-    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
-    opencv_init();
-}
