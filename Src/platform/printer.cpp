@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/library.h"
 
@@ -29,12 +30,16 @@ cups_call_table cups_calls;
 // False when the library cannot be loaded: no printer then.
 bool cups_bound()
 {
-    static library_binding binding;
-    const C_PCHAR files[] = {"libcups.so.2"};
+    static std::once_flag once;
+    static bool bound = false;
+    std::call_once(once, [] {
+        const C_PCHAR files[] = {"libcups.so.2"};
 #define CUPS_CALL_ROW(name) LIBRARY_CALL_ROW(cups_calls, name)
-    const library_call rows[] = {CUPS_CALLS(CUPS_CALL_ROW)};
+        const library_call rows[] = {CUPS_CALLS(CUPS_CALL_ROW)};
 #undef CUPS_CALL_ROW
-    return binding.bind(files, 1, rows, sizeof rows / sizeof rows[0], nullptr);
+        bound = system_library_bind(files, 1, rows, sizeof rows / sizeof rows[0], nullptr);
+    });
+    return bound;
 }
 
 // A4, printable whole, at PRINTER_DPI.
