@@ -4,13 +4,17 @@
 #include "bdd/image/opencv_settings.h"
 
 #include <CL/cl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/core/core_c.h>
 #include <opencv2/core/cuda.hpp>
 #include <opencv2/core/ocl.hpp>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -53,20 +57,28 @@ INT32 cuda_device_chosen()
 // reading its vendor list, each vendor's library opened, its devices
 // listed), on a thread of its own while the start goes on. Joined before
 // the library's own OpenCL start, and at exit when the start never got
-// there.
+// there, by the process that began it only: a child made by fork has no
+// such thread, and the copy of its record can be neither joined nor let
+// go there, so the child leaves it be.
 struct opencl_warm_up_thread {
-    std::thread thread;
+    std::thread* thread = nullptr;
+    pid_t owner = 0;  // the process that began it
+    std::atomic<bool> running{false};
+
     ~opencl_warm_up_thread() { join(); }
     void join()
     {
-        if (thread.joinable())
-            thread.join();
+        if (thread == nullptr || owner != getpid())
+            return;
+        thread->join();
+        delete thread;
+        thread = nullptr;
     }
 };
 
 opencl_warm_up_thread opencl_warm_up;
 
-void opencl_runtime_start()
+void opencl_runtime_list()
 {
     cl_uint count = 0;
     if (clGetPlatformIDs(0, nullptr, &count) != CL_SUCCESS || count == 0)
@@ -80,6 +92,12 @@ void opencl_runtime_start()
     }
 }
 
+void opencl_runtime_start()
+{
+    opencl_runtime_list();
+    opencl_warm_up.running = false;
+}
+
 }  // namespace
 
 void opencv_opencl_warm_up_begin()
@@ -89,10 +107,20 @@ void opencv_opencl_warm_up_begin()
         return;
     begun = true;
     try {
-        opencl_warm_up.thread = std::thread(opencl_runtime_start);
+        opencl_warm_up.running = true;
+        opencl_warm_up.thread = new (std::nothrow) std::thread(opencl_runtime_start);
+        opencl_warm_up.owner = getpid();
+        if (opencl_warm_up.thread == nullptr)
+            opencl_warm_up.running = false;
     } catch (const std::system_error&) {
         // No thread: the runtime starts in opencv_init as it would anyway.
+        opencl_warm_up.running = false;
     }
+}
+
+bool opencv_opencl_warm_up_running()
+{
+    return opencl_warm_up.running;
 }
 
 int opencv_error_callback(int status, const char* function, const char* message, const char* file, int line,

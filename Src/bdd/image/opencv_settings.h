@@ -13,6 +13,10 @@
 // from one thread at a time. Only the first call starts it.
 void opencv_opencl_warm_up_begin();
 
+// Whether the warm-up's thread is still at work: a process copied by fork
+// meanwhile would hold the runtime half-made, its locks taken. Any thread.
+bool opencv_opencl_warm_up_running();
+
 // Once, at the end of the global render nodes' creation: waits for the
 // warm-up above when it was begun, then the error redirection, the OpenCL
 // device variable (OPENCV_OPENCL_DEVICE, set from opencv_opencl_device_wanted,

@@ -4,7 +4,10 @@
 // request, the CUDA section, and the error lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 #include <opencv2/core.hpp>
 
 #include "base/print_probe.h"
@@ -110,4 +113,34 @@ TEST_F(OpenCvSettings, ErrorLines)
     EXPECT_EQ(0, opencv_error_callback(0, "f", "text", "file.cpp", 7, nullptr));
     EXPECT_TRUE(probe.has("OPENCV : in fn f in file file.cpp at line 7"));
     EXPECT_TRUE(probe.has("\ttext"));
+}
+
+// The OpenCL warm-up begun and ended, a child made by fork exits cleanly.
+// The child has no warm-up thread: the stack its copied record points to
+// is free memory there, taken by the next thread the child makes, as a
+// program's own pools do before they end. The parent's start still gets
+// past its wait.
+void child_makes_threads_then_exits()
+{
+    std::vector<std::thread> pool;
+    for (int i = 0; i < 8; ++i)
+        pool.emplace_back([] {});
+    for (std::thread& t : pool)
+        t.join();
+    std::exit(0);
+}
+
+TEST_F(OpenCvSettings, AWarmUpBegunLeavesAForkedChildFreeToExit)
+{
+    opencv_opencl_warm_up_begin();
+    opencv_opencl_warm_up_begin();  // a second call does nothing
+    // Forked once the warm-up is over (its thread ended, not yet joined):
+    // a child copied in the middle of it would hold the runtime's half-made
+    // state.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (opencv_opencl_warm_up_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(opencv_opencl_warm_up_running());
+    EXPECT_EXIT(child_makes_threads_then_exits(), ::testing::ExitedWithCode(0), "");
+    opencv_init();
 }
