@@ -53,23 +53,23 @@ struct curl_call_table {
 };
 
 curl_call_table curl_calls;
-bool curl_bound = false;
 
 // The library bound and initialised once, by the first worker; false when
-// it cannot be loaded (every transfer then ends with no response).
+// it cannot be loaded (every transfer then ends with no response). The
+// library's global start is part of the same once.
 bool curl_init_once()
 {
     static std::once_flag once;
+    static bool ready = false;
     std::call_once(once, [] {
         const C_PCHAR files[] = {"libcurl.so.4"};
 #define CURL_CALL_ROW(name) LIBRARY_CALL_ROW(curl_calls, name)
         const library_call rows[] = {CURL_CALLS(CURL_CALL_ROW)};
 #undef CURL_CALL_ROW
-        std::string why;
-        curl_bound = system_library_bind(files, 1, rows, sizeof rows / sizeof rows[0], &why) &&
-                     curl_calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        ready = system_library_bind(files, 1, rows, sizeof rows / sizeof rows[0], nullptr) &&
+                curl_calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     });
-    return curl_bound;
+    return ready;
 }
 
 size_t write_to_string(char* data, size_t size, size_t count, void* user)
@@ -115,9 +115,9 @@ void run(http_request request, const http_handle& pending)
         case http_auth::digest:
         case http_auth::ntlm:
             curl_calls.curl_easy_setopt(curl, CURLOPT_HTTPAUTH,
-                             request.auth == http_auth::basic    ? CURLAUTH_BASIC
-                             : request.auth == http_auth::digest ? CURLAUTH_DIGEST
-                                                                 : CURLAUTH_NTLM);
+                                        request.auth == http_auth::basic    ? CURLAUTH_BASIC
+                                        : request.auth == http_auth::digest ? CURLAUTH_DIGEST
+                                                                            : CURLAUTH_NTLM);
             curl_calls.curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
             curl_calls.curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
             break;

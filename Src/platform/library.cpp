@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 thread_local char library_error_text[512] = "";
@@ -63,12 +64,7 @@ const char* system_library_error()
 bool system_library_bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,
                          std::string* error)
 {
-    void* handles[8] = {};
-    if (file_count > sizeof handles / sizeof handles[0]) {
-        if (error)
-            *error = "too many libraries for one call table";
-        return false;
-    }
+    std::vector<void*> handles(file_count, nullptr);
     for (size_t i = 0; i < file_count; i++) {
         handles[i] = system_library_open(files[i]);
         if (handles[i] == nullptr) {
@@ -91,4 +87,13 @@ bool system_library_bind(const C_PCHAR* files, size_t file_count, const library_
         std::memcpy(calls[c].slot, &address, sizeof address);
     }
     return true;
+}
+
+bool library_binding::bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,
+                           std::string* error)
+{
+    std::call_once(once_, [&] { bound_ = system_library_bind(files, file_count, calls, call_count, &error_); });
+    if (!bound_ && error != nullptr)
+        *error = error_;
+    return bound_;
 }

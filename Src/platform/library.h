@@ -2,6 +2,7 @@
 // Run-time binding of shared libraries: open a library by its file name,
 // fetch entry points, close it. The handle is opaque to callers.
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "base/types.h"
@@ -29,6 +30,20 @@ struct library_call {
 // first library that would not open, or the first call not found).
 bool system_library_bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,
                          std::string* error);
+
+// A call table bound once for the process: the first bind opens and looks
+// up (any thread; a second caller waits for it), every later one gives the
+// same outcome at once, with the same reason in *error when it failed.
+class library_binding {
+public:
+    bool bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,
+              std::string* error);
+
+private:
+    std::once_flag once_;
+    bool bound_ = false;
+    std::string error_;
+};
 
 // The members of a call table and their binding rows, for a list of calls
 // given as F(name) F(name) ...: LIBRARY_CALL_MEMBER declares `name` as a

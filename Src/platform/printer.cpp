@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/library.h"
 
@@ -30,16 +29,12 @@ cups_call_table cups_calls;
 // False when the library cannot be loaded: no printer then.
 bool cups_bound()
 {
-    static std::once_flag once;
-    static bool bound = false;
-    std::call_once(once, [] {
-        const C_PCHAR files[] = {"libcups.so.2"};
+    static library_binding binding;
+    const C_PCHAR files[] = {"libcups.so.2"};
 #define CUPS_CALL_ROW(name) LIBRARY_CALL_ROW(cups_calls, name)
-        const library_call rows[] = {CUPS_CALLS(CUPS_CALL_ROW)};
+    const library_call rows[] = {CUPS_CALLS(CUPS_CALL_ROW)};
 #undef CUPS_CALL_ROW
-        bound = system_library_bind(files, 1, rows, sizeof rows / sizeof rows[0], nullptr);
-    });
-    return bound;
+    return binding.bind(files, 1, rows, sizeof rows / sizeof rows[0], nullptr);
 }
 
 // A4, printable whole, at PRINTER_DPI.

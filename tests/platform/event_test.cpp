@@ -204,4 +204,27 @@ TEST(Library, CallTablesBindFromTheirLibrariesOrSayWhatIsMissing)
     }
 }
 
+// A binding is tried once: a second bind gives the first one's outcome and
+// reason, whatever it is handed.
+TEST(Library, ABindingIsTriedOnceAndKeepsItsOutcome)
+{
+    double (*cosine)(double) = nullptr;
+    const library_call good[] = {{"cos", &cosine}};
+    const library_call bad[] = {{"qvk_no_such_entry_point", &cosine}};
+    const C_PCHAR files[] = {"libm.so.6"};
+    library_binding failing;
+    std::string why;
+    EXPECT_FALSE(failing.bind(files, 1, bad, 1, &why));
+    EXPECT_NE(why.find("qvk_no_such_entry_point"), std::string::npos) << why;
+    why.clear();
+    EXPECT_FALSE(failing.bind(files, 1, good, 1, &why));
+    EXPECT_NE(why.find("qvk_no_such_entry_point"), std::string::npos) << why;
+    EXPECT_EQ(cosine, nullptr);
+    library_binding working;
+    ASSERT_TRUE(working.bind(files, 1, good, 1, nullptr));
+    EXPECT_TRUE(working.bind(files, 1, bad, 1, nullptr));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+}
+
 }  // namespace

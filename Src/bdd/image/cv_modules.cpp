@@ -19,9 +19,7 @@ std::string executable_folder()
     return slash == std::string::npos ? "" : folder.substr(0, slash);
 }
 
-}  // namespace
-
-const void* cv_module_open(C_PCHAR file, C_PCHAR entry, std::string* error)
+const void* module_open(C_PCHAR file, C_PCHAR entry, std::string* error)
 {
     std::string tried;
     const std::string folders[] = {executable_folder(),
@@ -53,4 +51,14 @@ const void* cv_module_open(C_PCHAR file, C_PCHAR entry, std::string* error)
     if (error)
         *error = std::string("no ") + file + " (looked for " + tried + ")";
     return nullptr;
+}
+
+}  // namespace
+
+const void* cv_module::table(std::string* error)
+{
+    std::call_once(once_, [this] { table_ = module_open(file_, entry_, &error_); });
+    if (table_ == nullptr && error != nullptr)
+        *error = error_;
+    return table_;
 }

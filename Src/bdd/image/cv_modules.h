@@ -2,11 +2,25 @@
 // OpenCV's libraries that the start does not need, behind modules of the
 // program's own (shared objects beside it, loaded at their first use): each
 // module's entry point gives its table of calls.
+#include <mutex>
 #include <string>
 
 #include "base/types.h"
 
-// Opens the module file beside the program (then in the build's own folder,
-// for the test programs) and calls its entry point: the table it gives, or
-// null with why in *error. Any thread; the module stays loaded.
-const void* cv_module_open(C_PCHAR file, C_PCHAR entry, std::string* error);
+// One module: opened beside the program (then in the build's own folder,
+// for the test programs) on the first table() and kept loaded; any thread.
+class cv_module {
+public:
+    cv_module(C_PCHAR file, C_PCHAR entry) : file_(file), entry_(entry) {}
+
+    // The table the module's entry point gives, or null with why in *error
+    // (the same reason at every call).
+    const void* table(std::string* error);
+
+private:
+    C_PCHAR file_;
+    C_PCHAR entry_;
+    std::once_flag once_;
+    const void* table_ = nullptr;
+    std::string error_;
+};

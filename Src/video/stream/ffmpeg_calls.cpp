@@ -3,7 +3,6 @@
 #include "video/stream/ffmpeg_calls.h"
 
 #include <iterator>
-#include <mutex>
 
 namespace {
 
@@ -15,38 +14,24 @@ const C_PCHAR libraries[] = {
 };
 #undef FFMPEG_SONAME
 
-struct load_state {
-    ffmpeg_call_table calls;
-    bool bound = false;
-    std::string error;
-};
-
-load_state& state()
-{
-    static load_state s;
-    return s;
-}
+ffmpeg_call_table calls;
 
 }  // namespace
 
 bool ffmpeg_load(std::string* error)
 {
-    static std::once_flag once;
-    load_state& s = state();
-    std::call_once(once, [&] {
-#define FFMPEG_CALL_ROW(name) LIBRARY_CALL_ROW(s.calls, name)
-        const library_call rows[] = {FFMPEG_CALLS(FFMPEG_CALL_ROW)};
+    static library_binding binding;
+#define FFMPEG_CALL_ROW(name) LIBRARY_CALL_ROW(calls, name)
+    const library_call rows[] = {FFMPEG_CALLS(FFMPEG_CALL_ROW)};
 #undef FFMPEG_CALL_ROW
-        s.bound = system_library_bind(libraries, std::size(libraries), rows, std::size(rows), &s.error);
-        if (!s.bound)
-            s.error = "FFmpeg: " + s.error;
-    });
-    if (!s.bound && error != nullptr)
-        *error = s.error;
-    return s.bound;
+    std::string why;
+    const bool bound = binding.bind(libraries, std::size(libraries), rows, std::size(rows), &why);
+    if (!bound && error != nullptr)
+        *error = "FFmpeg: " + why;
+    return bound;
 }
 
 const ffmpeg_call_table& ffmpeg()
 {
-    return state().calls;
+    return calls;
 }

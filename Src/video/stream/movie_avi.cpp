@@ -59,7 +59,8 @@ public:
         if (codec == nullptr)
             return false;
         dec = ffmpeg().avcodec_alloc_context3(codec);
-        if (dec == nullptr || ffmpeg().avcodec_parameters_to_context(dec, par) < 0 || ffmpeg().avcodec_open2(dec, codec, nullptr) < 0)
+        if (dec == nullptr || ffmpeg().avcodec_parameters_to_context(dec, par) < 0 ||
+            ffmpeg().avcodec_open2(dec, codec, nullptr) < 0)
             return false;
         frame = ffmpeg().av_frame_alloc();
         packet = ffmpeg().av_packet_alloc();
@@ -92,8 +93,8 @@ public:
             return bitmap.data();
         if (n != next_frame) {
             const AVRational tb = fmt->streams[stream]->time_base;
-            const int64_t ts = start_pts + ffmpeg().av_rescale_q(static_cast<int64_t>(std::llround(n * 1000000.0 / fps)),
-                                                        AVRational{1, 1000000}, tb);
+            const int64_t us = static_cast<int64_t>(std::llround(n * 1000000.0 / fps));
+            const int64_t ts = start_pts + ffmpeg().av_rescale_q(us, AVRational{1, 1000000}, tb);
             if (ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
                 ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
             ffmpeg().avcodec_flush_buffers(dec);
@@ -141,9 +142,10 @@ public:
     {
         const INT32 bits = alpha ? 32 : 24;
         const INT32 row = c_image_flux::bytes_per_row(bits, frame->width);
-        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                   frame->width, frame->height, alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
-                                   SWS_POINT, nullptr, nullptr, nullptr);
+        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height,
+                                            static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                            alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
+                                            nullptr);
         if (sws == nullptr)
             return false;
         bitmap.assign(static_cast<size_t>(c_movie_avi::HEADER_BYTES) + static_cast<size_t>(row) * frame->height, 0);
@@ -158,7 +160,8 @@ public:
         std::memcpy(h + 14, &count, 2);
         uint8_t* dst[4] = {h + c_movie_avi::HEADER_BYTES, nullptr, nullptr, nullptr};
         int dst_stride[4] = {row, 0, 0, 0};
-        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride) == frame->height;
+        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride) ==
+               frame->height;
     }
 
     AVFormatContext* fmt = nullptr;

@@ -97,8 +97,8 @@ public:
             return AVERROR_INVALIDDATA;
         AVChannelLayout layout;
         ffmpeg().av_channel_layout_default(&layout, channels);
-        r = ffmpeg().swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt, rate, 0,
-                                nullptr);
+        r = ffmpeg().swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt,
+                                         rate, 0, nullptr);
         ffmpeg().av_channel_layout_uninit(&layout);
         if (r >= 0)
             r = ffmpeg().swr_init(swr);
@@ -164,7 +164,7 @@ public:
             samples.resize(static_cast<size_t>(n > 0 ? n : 0) * frame_bytes());
             uint8_t* out[1] = {samples.data()};
             const int got = ffmpeg().swr_convert(swr, out, n, const_cast<const uint8_t**>(frame->extended_data),
-                                        frame->nb_samples);
+                                                 frame->nb_samples);
             ffmpeg().av_frame_unref(frame);
             if (got > 0)
                 write(static_cast<UINT32>(got), quit);
@@ -402,8 +402,9 @@ private:
     }
     bool convert()
     {
-        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                   width, height, target.av, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height,
+                                            static_cast<AVPixelFormat>(frame->format), width, height, target.av,
+                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (sws == nullptr)
             return false;
         uint8_t* planes[4] = {};
