@@ -224,11 +224,13 @@ TEST_F(ImageSequence, LoaderThreadDeliversWhilePlaying)
     ASSERT_TRUE(movie_test::make_series(folder.path(), "shot_%04d.png", 1, 10));
     c_movie_img_seq p(nullptr);
     p.set_tex_video(some_texture());
+    // The ring is given its images before the series opens: the loader
+    // delivers the series' first frame on its own at once, and a ring with
+    // no image yet would drop it (the first delivery sizes the images).
+    p._buffer->set_image_nb(0, 0, 0, 2);
     ASSERT_TRUE(p.open(at("shot_0001.png").c_str()));
-    p._buffer->set_image_nb(p._size_x.load(), p._size_y.load(), p._format_dst.load(), 2);
-    // The loader delivers the series' first frame on its own once the series
-    // is open; that delivery may come before or after this point, so it is
-    // waited for before counting the frames asked below.
+    // That delivery may come before or after this point, so it is waited
+    // for before counting the frames asked below.
     auto wait_index = [&p](INT32 at_least) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (p.get_image_index() < at_least && std::chrono::steady_clock::now() < until)
