@@ -1,17 +1,54 @@
 // The sound players (sound_player.h): the base's holder, the BASS file
 // stream player and the DirectSound player, which reads a PCM WAV file with
 // libsndfile into a buffer of its output device. View thread only.
+// libsndfile (and the codecs it brings) is loaded at the first file opened,
+// not at the program's start.
 #include "sound/sound_player.h"
 
 #include <sndfile.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "base/print.h"
 #include "platform/audio_device.h"
+#include "platform/library.h"
 #include "sound/dll_bass.h"
 #include "sound/sound.h"
+
+namespace {
+
+#define SNDFILE_CALLS(F) \
+    F(sf_close)          \
+    F(sf_open)           \
+    F(sf_read_raw)
+
+struct sndfile_call_table {
+    SNDFILE_CALLS(LIBRARY_CALL_MEMBER)
+};
+
+sndfile_call_table sndfile_calls;
+
+// False when the library cannot be loaded, told once: no file opens then.
+bool sndfile_bound()
+{
+    static library_binding binding;
+    const C_PCHAR files[] = {"libsndfile.so.1"};
+#define SNDFILE_CALL_ROW(name) LIBRARY_CALL_ROW(sndfile_calls, name)
+    const library_call rows[] = {SNDFILE_CALLS(SNDFILE_CALL_ROW)};
+#undef SNDFILE_CALL_ROW
+    std::string why;
+    if (binding.bind(files, std::size(files), rows, std::size(rows), &why))
+        return true;
+    static bool told = false;
+    if (!told)
+        ::print_error("No sound file library: %s", why.c_str());
+    told = true;
+    return false;
+}
+
+}  // namespace
 
 INT32 sound_rate_index(INT32 rate)
 {
@@ -221,8 +258,10 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     audio_output_buffer_release(buffer);
     buffer = nullptr;
     opened = false;
+    if (!sndfile_bound())
+        return -1;
     SF_INFO info{};
-    SNDFILE* file = sf_open(file_name.c_str() ? file_name.c_str() : "", SFM_READ, &info);
+    SNDFILE* file = sndfile_calls.sf_open(file_name.c_str() ? file_name.c_str() : "", SFM_READ, &info);
     if (file == nullptr) {
         ::print_debug("ds_load can't mmioOpen");
         return -1;
@@ -247,7 +286,7 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     }
     if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || bits == 0 || info.channels < 1 ||
         info.samplerate <= 0) {
-        sf_close(file);
+        sndfile_calls.sf_close(file);
         return -1;
     }
     const INT64 frame_bytes = static_cast<INT64>(info.channels) * (bits / 8);
@@ -267,17 +306,17 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     if (r != audio_result::ok) {
         ds_print_error(r, "in ds_load_from_file() CreateSoundBuffer()");
         buffer = nullptr;
-        sf_close(file);
+        sndfile_calls.sf_close(file);
         return -1;
     }
     void* data = nullptr;
     UINT32 size = 0;
     if (audio_output_buffer_lock(buffer, &data, &size) == audio_result::ok) {
         // The file's bytes as they are (a short read leaves silence).
-        sf_read_raw(file, data, size);
+        sndfile_calls.sf_read_raw(file, data, size);
         audio_output_buffer_unlock(buffer);
     }
-    sf_close(file);
+    sndfile_calls.sf_close(file);
     INT32 level = 0;
     audio_output_buffer_get_pan(buffer, &level);
     pan = level * 0.0001f;
