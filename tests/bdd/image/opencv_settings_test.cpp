@@ -3,6 +3,7 @@
 // the end-to-end cases try it): the optimised-code switch, the print
 // request, the CUDA section, and the error lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -115,19 +116,20 @@ TEST_F(OpenCvSettings, ErrorLines)
     EXPECT_TRUE(probe.has("\ttext"));
 }
 
-// The OpenCL warm-up begun and ended, a child made by fork exits cleanly.
-// The child has no warm-up thread: the stack its copied record points to
-// is free memory there, taken by the next thread the child makes, as a
-// program's own pools do before they end. The parent's start still gets
-// past its wait.
-void child_makes_threads_then_exits()
+// The OpenCL warm-up begun and ended, a child made by fork gets through the
+// library's start. The child has no warm-up thread: the stack its copied
+// record points to is free memory there, taken by the next thread the child
+// makes. The child ends with _exit: the other libraries' own exit handlers
+// would meet the same kind of copied threads (the parent's pools).
+void child_makes_threads_then_starts()
 {
     std::vector<std::thread> pool;
     for (int i = 0; i < 8; ++i)
         pool.emplace_back([] {});
     for (std::thread& t : pool)
         t.join();
-    std::exit(0);
+    opencv_init();
+    _exit(0);
 }
 
 TEST_F(OpenCvSettings, AWarmUpBegunLeavesAForkedChildFreeToExit)
@@ -141,6 +143,6 @@ TEST_F(OpenCvSettings, AWarmUpBegunLeavesAForkedChildFreeToExit)
     while (opencv_opencl_warm_up_running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(opencv_opencl_warm_up_running());
-    EXPECT_EXIT(child_makes_threads_then_exits(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(child_makes_threads_then_starts(), ::testing::ExitedWithCode(0), "");
     opencv_init();
 }
