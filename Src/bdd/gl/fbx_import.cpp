@@ -4,7 +4,7 @@
 // tracks from the morph channels), and one mesh's arrays (polygons, normals,
 // uvs, tangent frame, skin from the bones, blend shapes from the animation
 // meshes). View thread (the scene load).
-#include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "bdd/gl/fbx_animation.h"
 #include "bdd/gl/fbx_scene.h"
+#include "bdd/object/assimp_calls.h"
 
 namespace qvk {
 
@@ -25,7 +26,7 @@ namespace {
 // What the post-processing found missing and made, per mesh, recorded
 // between the read and the post-processing.
 struct import_holder {
-    Assimp::Importer importer;
+    assimp_scene scene;
     std::vector<bool> had_normals;
     std::vector<bool> had_tangents;
 };
@@ -109,6 +110,38 @@ void stack_range(const aiAnimation* a, fbx_stack_info& s, INT32* blend_tracks)
     }
 }
 
+// A material's values, read through the bound calls as the headers' inline
+// readers would read them.
+aiReturn material_texture(const aiMaterial* m, aiTextureType kind, unsigned index, aiString* path)
+{
+    return assimp().aiGetMaterialTexture(m, kind, index, path, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr);
+}
+
+aiReturn material_int(const aiMaterial* m, C_PCHAR key, unsigned type, unsigned index, int& out)
+{
+    return assimp().aiGetMaterialIntegerArray(m, key, type, index, &out, nullptr);
+}
+
+aiReturn material_float(const aiMaterial* m, C_PCHAR key, unsigned type, unsigned index, float& out)
+{
+    return assimp().aiGetMaterialFloatArray(m, key, type, index, &out, nullptr);
+}
+
+aiReturn material_colour(const aiMaterial* m, C_PCHAR key, unsigned type, unsigned index, aiColor3D& out)
+{
+    aiColor4D c;
+    const aiReturn r = assimp().aiGetMaterialColor(m, key, type, index, &c);
+    if (r == AI_SUCCESS)
+        out = aiColor3D(c.r, c.g, c.b);
+    return r;
+}
+
+aiReturn material_string(const aiMaterial* m, C_PCHAR key, unsigned type, unsigned index, aiString& out)
+{
+    return assimp().aiGetMaterialString(m, key, type, index, &out);
+}
+
 // The texture list: every file texture of every material, once, in the
 // order met.
 const aiTextureType texture_kinds[FBX_TEX_NB] = {
@@ -118,14 +151,17 @@ const aiTextureType texture_kinds[FBX_TEX_NB] = {
 
 void collect_textures(const aiScene* s, std::vector<std::string>& names)
 {
+    // Read through the library (a scene made in memory has not bound it yet).
+    if (!assimp_load(nullptr))
+        return;
     for (UINT32 m = 0; m < s->mNumMaterials; m++)
         for (aiTextureType kind : texture_kinds) {
             if (kind == aiTextureType_NONE)
                 continue;
-            const UINT32 n = s->mMaterials[m]->GetTextureCount(kind);
+            const UINT32 n = assimp().aiGetMaterialTextureCount(s->mMaterials[m], kind);
             for (UINT32 k = 0; k < n; k++) {
                 aiString path;
-                if (s->mMaterials[m]->GetTexture(kind, k, &path) != AI_SUCCESS)
+                if (material_texture(s->mMaterials[m], kind, k, &path) != AI_SUCCESS)
                     continue;
                 const std::string name = short_name(path);
                 if (std::find(names.begin(), names.end(), name) == names.end())
@@ -137,7 +173,7 @@ void collect_textures(const aiScene* s, std::vector<std::string>& names)
 void read_material(fbx_material_record& r, const aiMaterial* m, const std::vector<std::string>& textures)
 {
     int model = 0;
-    if (m->Get(AI_MATKEY_SHADING_MODEL, model) != AI_SUCCESS)
+    if (material_int(m, AI_MATKEY_SHADING_MODEL, model) != AI_SUCCESS)
         model = aiShadingMode_Phong;
     r.kind = (model == aiShadingMode_Phong || model == aiShadingMode_Blinn) ? 0
              : (model == aiShadingMode_Gouraud || model == aiShadingMode_Flat) ? 1
@@ -146,7 +182,7 @@ void read_material(fbx_material_record& r, const aiMaterial* m, const std::vecto
         return;
     auto colour = [&](C_PCHAR key, unsigned type, unsigned index, FLOAT32* out) {
         aiColor3D c(0, 0, 0);
-        if (m->Get(key, type, index, c) == AI_SUCCESS) {
+        if (material_colour(m, key, type, index, c) == AI_SUCCESS) {
             out[0] = c.r;
             out[1] = c.g;
             out[2] = c.b;
@@ -156,20 +192,20 @@ void read_material(fbx_material_record& r, const aiMaterial* m, const std::vecto
     colour(AI_MATKEY_COLOR_DIFFUSE, r.diffuse);
     colour(AI_MATKEY_COLOR_EMISSIVE, r.emissive);
     float f = 1;
-    r.opacity = m->Get(AI_MATKEY_OPACITY, f) == AI_SUCCESS ? f : 1.0f;
+    r.opacity = material_float(m, AI_MATKEY_OPACITY, f) == AI_SUCCESS ? f : 1.0f;
     if (r.kind == 0) {
         colour(AI_MATKEY_COLOR_SPECULAR, r.specular);
-        if (m->Get(AI_MATKEY_SHININESS, f) == AI_SUCCESS)
+        if (material_float(m, AI_MATKEY_SHININESS, f) == AI_SUCCESS)
             r.shininess = f;
-        if (m->Get(AI_MATKEY_REFLECTIVITY, f) == AI_SUCCESS)
+        if (material_float(m, AI_MATKEY_REFLECTIVITY, f) == AI_SUCCESS)
             r.reflectivity = f;
     }
     for (INT32 k = 0; k < FBX_TEX_NB; k++) {
         r.textures[k] = -1;
-        if (texture_kinds[k] == aiTextureType_NONE || m->GetTextureCount(texture_kinds[k]) == 0)
+        if (texture_kinds[k] == aiTextureType_NONE || assimp().aiGetMaterialTextureCount(m, texture_kinds[k]) == 0)
             continue;
         aiString path;
-        if (m->GetTexture(texture_kinds[k], 0, &path) != AI_SUCCESS)
+        if (material_texture(m, texture_kinds[k], 0, &path) != AI_SUCCESS)
             continue;
         const auto it = std::find(textures.begin(), textures.end(), short_name(path));
         if (it != textures.end())
@@ -491,17 +527,25 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
 {
     (void)load_plugins;  // Assimp's readers are built in
     fbx_import_result r;
-    auto* holder = new import_holder;
-    Assimp::Importer& imp = holder->importer;
-    imp.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     FILE* probe = path ? std::fopen(path, "rb") : nullptr;
     if (probe == nullptr) {
-        delete holder;
         r.status = -3;
         return r;
     }
     std::fclose(probe);
-    const aiScene* s = imp.ReadFile(path, aiProcess_ValidateDataStructure);
+    std::string why;
+    if (!assimp_load(&why)) {
+        static bool told = false;
+        if (!told)
+            print_error("No scene file library: %s", why.c_str());
+        told = true;
+        r.status = -4;
+        return r;
+    }
+    const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 0}};
+    auto* holder = new import_holder;
+    holder->scene = assimp_read(path, aiProcess_ValidateDataStructure, properties, 1, nullptr);
+    const aiScene* s = holder->scene.get();
     if (s == nullptr || s->mRootNode == nullptr) {
         delete holder;
         r.status = -4;
@@ -511,8 +555,10 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
         holder->had_normals.push_back(s->mMeshes[m]->HasNormals());
         holder->had_tangents.push_back(s->mMeshes[m]->HasTangentsAndBitangents());
     }
-    s = imp.ApplyPostProcessing(aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace);
+    s = assimp().aiApplyPostProcessing(s, aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace);
     if (s == nullptr) {
+        // A scene whose post-processing fails is let go by Assimp itself.
+        (void)holder->scene.release();
         delete holder;
         r.status = -4;
         return r;
@@ -537,7 +583,8 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
     d.stats = import.stats;
     d.options = options;
     const aiScene* s = import.sdk_scene;
-    if (s == nullptr)
+    // The materials are read through the library, as above.
+    if (s == nullptr || !assimp_load(nullptr))
         return d;
     const INT32 nodes = d.stats.node_count;
     d.nodes.assign(nodes, fbx_node_record{});
@@ -553,7 +600,7 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
     collect_textures(s, d.texture_names);
     for (UINT32 m = 0; m < s->mNumMaterials; m++) {
         aiString name;
-        s->mMaterials[m]->Get(AI_MATKEY_NAME, name);
+        material_string(s->mMaterials[m], AI_MATKEY_NAME, name);
         d.material_names[m] = short_name(name);
         read_material(d.materials[m], s->mMaterials[m], d.texture_names);
     }

@@ -1,12 +1,13 @@
 // BVH motion files through Assimp (mocap_bvh.h).
 #include "bdd/object/mocap_bvh.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <string>
 
 #include "base/print.h"
+#include "bdd/object/assimp_calls.h"
 
 namespace mocap {
 
@@ -55,7 +56,7 @@ c_animator::c_animator(const aiScene* s) : scene(s)
         const aiMesh* mesh = scene->mMeshes[i];
         for (UINT32 b = 0; b < mesh->mNumBones; b++) {
             const aiBone* bone = mesh->mBones[b];
-            bone_map[bone->mName.C_Str()] = scene->mRootNode->FindNode(bone->mName);
+            bone_map[bone->mName.C_Str()] = assimp_find_node(scene->mRootNode, bone->mName);
         }
         current_mesh = mesh;
     }
@@ -246,7 +247,7 @@ bool c_bvh_data::load(C_PCHAR name)
 void c_bvh_data::dealloc()
 {
     animator.reset();
-    importer.reset();
+    scene_owner.reset();
     scene = nullptr;
     frame_nbs.clear();
     frame_rates.clear();
@@ -259,11 +260,11 @@ bool c_bvh_data::importFromAssimp(C_PCHAR name)
 {
     if (loaded)
         dealloc();
-    auto imp = std::make_unique<Assimp::Importer>();
-    imp->SetExtraVerbose(false);
-    const aiScene* s = imp->ReadFile(name ? name : "", 0);
+    std::string why;
+    assimp_scene read = assimp_read(name, 0, nullptr, 0, &why);
+    const aiScene* s = read.get();
     if (s == nullptr) {
-        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s", imp->GetErrorString());
+        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s", why.c_str());
         return false;
     }
     if (s->mAnimations == nullptr || s->mNumAnimations == 0 || s->mRootNode == nullptr)
@@ -274,7 +275,7 @@ bool c_bvh_data::importFromAssimp(C_PCHAR name)
     if (!no_mesh && (s->mRootNode->mNumMeshes < 1 || s->mRootNode->mMeshes[0] >= s->mNumMeshes))
         return false;
     scene = s;
-    importer = std::move(imp);
+    scene_owner = std::move(read);
     animator = std::make_unique<c_animator>(scene);
     skeleton_only = no_mesh;
     if (no_mesh) {

@@ -13,14 +13,7 @@
 #include <vector>
 
 #include "base/types.h"
-
-struct aiScene;
-struct aiNode;
-struct aiMesh;
-struct aiAnimation;
-namespace Assimp {
-class Importer;
-}
+#include "bdd/object/assimp_calls.h"
 
 namespace mocap {
 
@@ -110,7 +103,7 @@ public:
     std::vector<INT32> frame_nbs;
     std::vector<FLOAT32> frame_rates;
     std::vector<FLOAT32> weights;
-    std::unique_ptr<Assimp::Importer> importer;
+    assimp_scene scene_owner;  // holds `scene` below
     const aiScene* scene = nullptr;
     std::unique_ptr<c_animator> animator;
 };

@@ -1,0 +1,60 @@
+#pragma once
+// The Assimp calls of the FBX scene and BVH motion readers, bound at run
+// time through its C interface: Assimp (and the libraries it brings) is
+// loaded the first time such a file is read, not at every start of the
+// program. The scenes' own structures and their inline helpers come from
+// Assimp's headers.
+#include <assimp/cimport.h>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/library.h"
+
+#define ASSIMP_CALLS(F)                   \
+    F(aiApplyPostProcessing)              \
+    F(aiCreatePropertyStore)              \
+    F(aiGetErrorString)                   \
+    F(aiGetMaterialColor)                 \
+    F(aiGetMaterialFloatArray)            \
+    F(aiGetMaterialIntegerArray)          \
+    F(aiGetMaterialString)                \
+    F(aiGetMaterialTexture)               \
+    F(aiGetMaterialTextureCount)          \
+    F(aiImportFileExWithProperties)       \
+    F(aiReleaseImport)                    \
+    F(aiReleasePropertyStore)             \
+    F(aiSetImportPropertyInteger)
+
+struct assimp_call_table {
+    ASSIMP_CALLS(LIBRARY_CALL_MEMBER)
+};
+
+// Loads the library on the first call (any thread; once for the process,
+// kept to its end): true when every call is bound. Otherwise false, with
+// why in *error (the same text at every call).
+bool assimp_load(std::string* error);
+
+// The bound calls: only after assimp_load returned true.
+const assimp_call_table& assimp();
+
+// A scene read by Assimp, released through it.
+struct assimp_scene_release {
+    void operator()(const aiScene* scene) const;
+};
+using assimp_scene = std::unique_ptr<const aiScene, assimp_scene_release>;
+
+// Reads a file with the given post-processing steps and integer import
+// properties (name, value; none when count is 0): null when the library
+// cannot be loaded or the file cannot be read, with why in *error.
+struct assimp_int_property {
+    C_PCHAR name;
+    int value;
+};
+assimp_scene assimp_read(C_PCHAR path, unsigned int steps, const assimp_int_property* properties, size_t count,
+                         std::string* error);
+
+// A node of the tree under `root` (root included) by name, or null.
+const aiNode* assimp_find_node(const aiNode* root, const aiString& name);
