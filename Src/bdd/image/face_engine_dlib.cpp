@@ -5,30 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/opencv/cv_image.h>
 #include <dlib/revision.h>
 #include <opencv2/core.hpp>
 
 #include "base/print.h"
 #include "bdd/image/bdd_img_errors.h"
+#include "bdd/image/dlib_face.h"
 #include "files/file.h"
 #include "files/vfile.h"
-
-struct c_face_engine_dlib::dlib_state {
-    dlib::frontal_face_detector detector;
-    bool detector_built = false;
-    INT32 pyramid_levels = -1;  // levels the detector was last set to
-    std::vector<dlib::rectangle> detections;
-    dlib::shape_predictor predictor;
-    std::vector<dlib::full_object_detection> shapes;
-};
 
 namespace {
 
@@ -40,34 +27,18 @@ bool ends_with_nil(const std::string& name)
     return tail[0] == '.' && (tail[1] | 0x20) == 'n' && (tail[2] | 0x20) == 'i' && (tail[3] | 0x20) == 'l';
 }
 
-// Runs fn with the image as dlib sees it: grey for one channel, BGR for
-// three; false for another layout.
-template <class F>
-bool with_dlib_image(const cv::Mat& m, F&& fn)
-{
-    if (m.depth() != CV_8U)
-        return false;
-    if (m.channels() == 1) {
-        dlib::cv_image<unsigned char> view(m);
-        fn(view);
-        return true;
-    }
-    if (m.channels() == 3) {
-        dlib::cv_image<dlib::bgr_pixel> view(m);
-        fn(view);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-c_face_engine_dlib::c_face_engine_dlib(C_PCHAR predictor) : state(std::make_unique<dlib_state>())
+c_face_engine_dlib::c_face_engine_dlib(C_PCHAR predictor)
 {
     set_predictor_file(predictor);
 }
 
-c_face_engine_dlib::~c_face_engine_dlib() = default;
+c_face_engine_dlib::~c_face_engine_dlib()
+{
+    if (calls != nullptr && state != nullptr)
+        calls->destroy(state);
+}
 
 void c_face_engine_dlib::set_predictor_file(C_PCHAR name)
 {
@@ -95,10 +66,23 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
                        std::strcmp(failed_file.c_str(), predictor_file.c_str()) == 0;
     if (!quiet)
         print_good_news("DLIB version is %d.%d", DLIB_MAJOR_VERSION, DLIB_MINOR_VERSION);
-    if (!state->detector_built) {
-        state->detector = dlib::get_frontal_face_detector();
-        state->detector_built = true;
-        state->pyramid_levels = -1;
+    if (calls == nullptr) {
+        std::string why;
+        calls = dlib_face(&why);
+        if (calls == nullptr) {
+            static bool told = false;
+            if (!told)
+                print_error("No dlib face module: %s", why.c_str());
+            told = true;
+            face_nb = 0;
+            return;
+        }
+        state = calls->create();
+    }
+    if (!detector_built) {
+        calls->build_detector(state);
+        detector_built = true;
+        pyramid_levels = -1;
     }
     if (!quiet) {
         print_good_news("get_frontal_face_detector() Done");
@@ -112,19 +96,18 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
         face_nb = 0;
         return;
     }
-    try {
-        if (vfile_on) {
-            const vfile_entry* entry = c_file::vfile_find(path.c_str());
-            std::string bytes(entry->data, entry->size);
-            std::istringstream in(bytes);
-            dlib::deserialize(state->predictor, in);
-        } else {
-            dlib::deserialize(path) >> state->predictor;
-        }
-    } catch (const std::exception& e) {
+    std::string why;
+    bool read = false;
+    if (vfile_on) {
+        const vfile_entry* entry = c_file::vfile_find(path.c_str());
+        read = calls->load_predictor_bytes(state, entry->data, entry->size, &why);
+    } else {
+        read = calls->load_predictor_file(state, path.c_str(), &why);
+    }
+    if (!read) {
         // A file that exists but is not a predictor fails like a missing one.
         if (!quiet)
-            print_error("%s", e.what());
+            print_error("%s", why.c_str());
         failed_file.set(predictor_file.c_str());
         face_nb = 0;
         return;
@@ -137,37 +120,34 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
 
 void c_face_engine_dlib::detect(const cv::UMat& image, const cv::Mat&)
 {
-    dlib_state& s = *state;
-    s.detections.clear();
-    if (!s.detector_built)
+    if (!detector_built)
         return;
     const INT32 levels = std::max(owner ? owner->detect_pyramid_levels_nb_max : 1, 1);
-    if (levels != s.pyramid_levels) {
-        // The detector's scanner holds the limit: a detector with the new one.
-        dlib::frontal_face_detector::image_scanner_type scanner;
-        scanner.copy_configuration(s.detector.get_scanner());
-        scanner.set_max_pyramid_levels(static_cast<unsigned long>(levels));
-        std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-        for (unsigned long j = 0; j < s.detector.num_detectors(); j++)
-            weights.push_back(s.detector.get_w(j));
-        s.detector = dlib::frontal_face_detector(scanner, s.detector.get_overlap_tester(), weights);
-        s.pyramid_levels = levels;
+    if (levels != pyramid_levels) {
+        calls->set_pyramid_levels(state, levels);
+        pyramid_levels = levels;
     }
+    std::string why;
+    INT32 found = 0;
     try {
         const cv::Mat m = image.getMat(cv::ACCESS_READ);
-        with_dlib_image(m, [&](auto& view) { s.detections = s.detector(view, 0.0); });
-    } catch (const std::exception& e) {
-        bdd_img_error(nullptr, "c_face_engine_dlib::detect", "%s() %s", "c_face_engine_dlib::detect", e.what());
-        s.detections.clear();
+        found = calls->detect(state, m, &why);
+    } catch (const cv::Exception& e) {
+        why = e.what();
+        found = -1;
+    }
+    if (found < 0) {
+        bdd_img_error(nullptr, "c_face_engine_dlib::detect", "%s() %s", "c_face_engine_dlib::detect", why.c_str());
+        found = 0;
     }
     if (owner)
-        owner->face_detected_nb = static_cast<INT32>(s.detections.size());
+        owner->face_detected_nb = found;
 }
 
 void c_face_engine_dlib::find_landmark(const cv::UMat& image, const cv::Mat&)
 {
-    dlib_state& s = *state;
-    s.shapes.clear();
+    if (calls != nullptr)
+        calls->clear_shapes(state);
     if (owner == nullptr)
         return;
     owner->actives.clear();
@@ -175,27 +155,19 @@ void c_face_engine_dlib::find_landmark(const cv::UMat& image, const cv::Mat&)
         return;
     const FLOAT32 scale = static_cast<FLOAT32>(image.cols) / static_cast<FLOAT32>(owner->detect_width);
     // One record a face: the first eight detections.
-    const size_t n = std::min(s.detections.size(), static_cast<size_t>(c_face_tracker::FACE_NB));
+    std::string why;
+    INT32 shapes = 0;
     try {
         const cv::Mat m = image.getMat(cv::ACCESS_READ);
-        const bool ok = with_dlib_image(m, [&](auto& view) {
-            for (size_t j = 0; j < n; j++) {
-                const dlib::rectangle& d = s.detections[j];
-                const dlib::rectangle r(static_cast<long>(static_cast<INT32>(d.left() * scale)),
-                                        static_cast<long>(static_cast<INT32>(d.top() * scale)),
-                                        static_cast<long>(static_cast<INT32>(d.right() * scale)),
-                                        static_cast<long>(static_cast<INT32>(d.bottom() * scale)));
-                s.shapes.push_back(s.predictor(view, r));
-            }
-        });
-        if (!ok)
-            return;
-    } catch (const std::exception& e) {
-        bdd_img_error(nullptr, "c_face_engine_dlib::find_landmark", "%s() %s", "c_face_engine_dlib::find_landmark", e.what());
-        s.shapes.clear();
-        return;
+        shapes = calls->find_landmarks(state, m, scale, static_cast<size_t>(c_face_tracker::FACE_NB), &why);
+    } catch (const cv::Exception& e) {
+        why = e.what();
+        shapes = -1;
     }
-    for (size_t j = 0; j < s.shapes.size(); j++) {
+    if (shapes == -1)
+        bdd_img_error(nullptr, "c_face_engine_dlib::find_landmark", "%s() %s", "c_face_engine_dlib::find_landmark",
+                      why.c_str());
+    for (INT32 j = 0; j < shapes; j++) {
         owner->actives.push_back(1);
         owner->faces[j].active = true;
     }
@@ -204,16 +176,16 @@ void c_face_engine_dlib::find_landmark(const cv::UMat& image, const cv::Mat&)
 void c_face_engine_dlib::get_face_info(c_face_tracker::c_face_info& record, INT32 slot, FLOAT32 width,
                                        FLOAT32 height)
 {
-    if (slot < 0 || static_cast<size_t>(slot) >= state->shapes.size() || width <= 0 || height <= 0)
+    if (calls == nullptr || width <= 0 || height <= 0)
         return;
-    const dlib::full_object_detection& shape = state->shapes[static_cast<size_t>(slot)];
-    const INT32 n = static_cast<INT32>(shape.num_parts());
-    if (!record.set_point_nb(n))
+    const INT32 n = calls->shape_points(state, slot, nullptr, 0);
+    if (n <= 0 || !record.set_point_nb(n))
         return;
+    std::vector<long> xy(static_cast<size_t>(2 * n));
+    calls->shape_points(state, slot, xy.data(), n);
     for (INT32 k = 0; k < n; k++) {
-        const dlib::point& p = shape.part(static_cast<unsigned long>(k));
-        record.history[0][k][0] = 1.0 - static_cast<FLOAT64>(p.x()) / width;
-        record.history[0][k][1] = 1.0 - static_cast<FLOAT64>(p.y()) / height;
+        record.history[0][k][0] = 1.0 - static_cast<FLOAT64>(xy[(size_t)(2 * k)]) / width;
+        record.history[0][k][1] = 1.0 - static_cast<FLOAT64>(xy[(size_t)(2 * k + 1)]) / height;
         record.point_valid[k] = 1;
     }
     record.certainty = 2.0f;

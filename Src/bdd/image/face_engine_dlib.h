@@ -2,11 +2,14 @@
 // c_face_engine_dlib: the face engine on dlib's HOG frontal face detector
 // and its 68-point shape predictor; one tracked face per detection (the
 // first eight, one per face record), no tracking state between frames.
-// View thread only.
-#include <memory>
+// dlib itself is in a module loaded at the first engine's start
+// (bdd/image/dlib_face.h). View thread only.
+#include <string>
 
 #include "base/o_str.h"
 #include "bdd/image/face_tracker.h"
+
+struct dlib_face_calls;
 
 class c_face_engine_dlib : public c_face_engine {
 public:
@@ -22,9 +25,10 @@ public:
     void set_predictor_file(C_PCHAR name);
 
     void release() override {}
-    // The detector, then the predictor read from its file: face_nb n, or 0
-    // with "can't deserialize non existing shape_predictor" (printed once
-    // for a name until it loads).
+    // The module, the detector, then the predictor read from its file:
+    // face_nb n, or 0 with "can't deserialize non existing shape_predictor"
+    // (printed once for a name until it loads; "No dlib face module: ..."
+    // once when the module cannot be loaded).
     void init(INT32 n, INT32 argc, char** argv) override;
     void reset() override {}
     void detect(const cv::UMat& image, const cv::Mat& depth) override;
@@ -40,8 +44,10 @@ public:
     // default); empty when the name is refused.
     std::string predictor_path() const;
 
-    struct dlib_state;  // detector, detections, predictor, shapes
-    std::unique_ptr<dlib_state> state;
+    const dlib_face_calls* calls = nullptr;  // the module's, once loaded
+    void* state = nullptr;                   // its detector, detections, predictor, shapes
+    bool detector_built = false;
+    INT32 pyramid_levels = -1;  // levels the detector was last set to
     o_str predictor_file;
     bool predictor_loaded = false;
     o_str failed_file;  // the name whose failure was printed last
