@@ -3,7 +3,8 @@
 // reads the device in short chunks, writes them into the looping capture
 // buffer, signals the notifications whose offsets were written, and sleeps
 // when it is ahead of the stream clock (devices that do not pace themselves);
-// output buffers play on a thread each, paced the same way.
+// output buffers play on a thread each, paced the same way. PortAudio is
+// bound at run time (pa_bound).
 #include "platform/audio_device.h"
 
 #include <alsa/asoundlib.h>
@@ -13,16 +14,59 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/library.h"
 #include "platform/thread_native.h"
 
 namespace {
+
+#define PORTAUDIO_CALLS(F)       \
+    F(Pa_CloseStream)            \
+    F(Pa_GetDefaultInputDevice)  \
+    F(Pa_GetDefaultOutputDevice) \
+    F(Pa_GetDeviceCount)         \
+    F(Pa_GetDeviceInfo)          \
+    F(Pa_GetHostApiInfo)         \
+    F(Pa_Initialize)             \
+    F(Pa_IsFormatSupported)      \
+    F(Pa_OpenStream)             \
+    F(Pa_ReadStream)             \
+    F(Pa_StartStream)            \
+    F(Pa_StopStream)             \
+    F(Pa_Terminate)              \
+    F(Pa_WriteStream)
+
+struct portaudio_call_table {
+    PORTAUDIO_CALLS(LIBRARY_CALL_MEMBER)
+};
+
+portaudio_call_table pa_calls;
+
+// PortAudio (and JACK, which it brings) is loaded at the first use of a
+// sound device, not at the program's start. False when it cannot be, told
+// once: no device then.
+bool pa_bound()
+{
+    static library_binding binding;
+    const C_PCHAR files[] = {"libportaudio.so.2"};
+#define PORTAUDIO_CALL_ROW(name) LIBRARY_CALL_ROW(pa_calls, name)
+    const library_call rows[] = {PORTAUDIO_CALLS(PORTAUDIO_CALL_ROW)};
+#undef PORTAUDIO_CALL_ROW
+    std::string why;
+    if (binding.bind(files, std::size(files), rows, std::size(rows), &why))
+        return true;
+    static std::once_flag told;
+    std::call_once(told, [&why] { std::fprintf(stderr, "No sound device library: %s\n", why.c_str()); });
+    return false;
+}
 
 std::mutex pa_lock;  // PortAudio's set-up calls, one thread at a time
 INT32 pa_users = 0;
@@ -40,10 +84,12 @@ struct alsa_quiet_scope {
 
 bool pa_acquire()
 {
+    if (!pa_bound())
+        return false;
     std::lock_guard<std::mutex> hold(pa_lock);
     if (pa_users == 0) {
         alsa_quiet_scope quiet;
-        if (Pa_Initialize() != paNoError)
+        if (pa_calls.Pa_Initialize() != paNoError)
             return false;
     }
     pa_users++;
@@ -56,7 +102,7 @@ void pa_release()
     if (pa_users <= 0)
         return;
     if (--pa_users == 0)
-        Pa_Terminate();
+        pa_calls.Pa_Terminate();
 }
 
 struct device_entry {
@@ -70,34 +116,36 @@ INT32 enumerate(bool capture, audio_enumerate_callback callback, void* context)
 {
     if (callback == nullptr)
         return audio_result::invalid_param;
+    if (!pa_bound())
+        return audio_result::no_driver;
     std::vector<device_entry> list;
     {
         // A fresh PortAudio start reads the device list again.
         std::lock_guard<std::mutex> hold(pa_lock);
         alsa_quiet_scope quiet;
-        if (Pa_Initialize() != paNoError)
+        if (pa_calls.Pa_Initialize() != paNoError)
             return audio_result::no_driver;
-        const PaDeviceIndex fallback = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
+        const PaDeviceIndex fallback = capture ? pa_calls.Pa_GetDefaultInputDevice() : pa_calls.Pa_GetDefaultOutputDevice();
         if (fallback != paNoDevice) {
             device_entry e;
             e.is_default = true;
             e.description = capture ? "Primary Sound Capture Driver" : "Primary Sound Driver";
             list.push_back(e);
         }
-        const PaDeviceIndex n = Pa_GetDeviceCount();
+        const PaDeviceIndex n = pa_calls.Pa_GetDeviceCount();
         for (PaDeviceIndex i = 0; i < n; i++) {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(i);
             if (info == nullptr || (capture ? info->maxInputChannels : info->maxOutputChannels) <= 0)
                 continue;
             device_entry e;
             e.id.index = i;
             std::snprintf(e.id.name, sizeof(e.id.name), "%s", info->name ? info->name : "");
             e.description = info->name ? info->name : "";
-            const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+            const PaHostApiInfo* host = pa_calls.Pa_GetHostApiInfo(info->hostApi);
             e.module = host && host->name ? host->name : "";
             list.push_back(e);
         }
-        Pa_Terminate();
+        pa_calls.Pa_Terminate();
     }
     for (const device_entry& e : list)
         if (!callback(e.is_default ? nullptr : &e.id, e.description.c_str(), e.module.c_str(), context))
@@ -111,16 +159,16 @@ INT32 enumerate(bool capture, audio_enumerate_callback callback, void* context)
 PaDeviceIndex find_device(const audio_device_id* id, bool capture)
 {
     auto channels = [capture](PaDeviceIndex i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(i);
         return info ? (capture ? info->maxInputChannels : info->maxOutputChannels) : 0;
     };
     if (id == nullptr) {
-        const PaDeviceIndex d = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
+        const PaDeviceIndex d = capture ? pa_calls.Pa_GetDefaultInputDevice() : pa_calls.Pa_GetDefaultOutputDevice();
         return (d != paNoDevice && channels(d) > 0) ? d : paNoDevice;
     }
-    const PaDeviceIndex n = Pa_GetDeviceCount();
+    const PaDeviceIndex n = pa_calls.Pa_GetDeviceCount();
     for (PaDeviceIndex i = 0; i < n; i++) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(i);
         if (info && info->name && std::strcmp(info->name, id->name) == 0 && channels(i) > 0)
             return i;
     }
@@ -147,7 +195,7 @@ PaSampleFormat sample_format(INT32 bits)
 
 bool format_supported(PaDeviceIndex device, INT32 channels, INT32 rate, INT32 bits)
 {
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(device);
     const PaSampleFormat f = sample_format(bits);
     if (info == nullptr || f == 0 || channels <= 0 || channels > info->maxInputChannels || rate <= 0)
         return false;
@@ -157,7 +205,7 @@ bool format_supported(PaDeviceIndex device, INT32 channels, INT32 rate, INT32 bi
     in.sampleFormat = f;
     in.suggestedLatency = info->defaultLowInputLatency;
     alsa_quiet_scope quiet;
-    return Pa_IsFormatSupported(&in, nullptr, rate) == paFormatIsSupported;
+    return pa_calls.Pa_IsFormatSupported(&in, nullptr, rate) == paFormatIsSupported;
 }
 
 // Events: one lock and one condition for all of them, so that a thread can
@@ -317,7 +365,7 @@ INT32 audio_capture_get_caps(audio_capture* capture, INT32* channels, UINT32* fo
     if (capture == nullptr)
         return audio_result::invalid_param;
     std::lock_guard<std::mutex> hold(pa_lock);
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(capture->device);
+    const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(capture->device);
     if (info == nullptr)
         return audio_result::generic;
     if (channels)
@@ -424,7 +472,7 @@ void audio_capture_buffer::run()
     const INT64 t0 = system_monotonic_ns();
     INT64 frames = 0;
     while (!stop_request.load()) {
-        const PaError e = Pa_ReadStream(stream, chunk.data(), static_cast<unsigned long>(chunk_frames));
+        const PaError e = pa_calls.Pa_ReadStream(stream, chunk.data(), static_cast<unsigned long>(chunk_frames));
         if (e != paNoError && e != paInputOverflowed)
             std::memset(chunk.data(), format.bits == 8 ? 0x80 : 0, chunk.size());
         // Into the ring, wrapping, then the notifications of what was written.
@@ -453,7 +501,7 @@ INT32 audio_capture_buffer_start(audio_capture_buffer* buffer)
         return audio_result::ok;
     {
         std::lock_guard<std::mutex> hold(pa_lock);
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(buffer->capture->device);
+        const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(buffer->capture->device);
         if (info == nullptr)
             return audio_result::no_driver;
         PaStreamParameters in{};
@@ -462,13 +510,13 @@ INT32 audio_capture_buffer_start(audio_capture_buffer* buffer)
         in.sampleFormat = sample_format(buffer->format.bits);
         in.suggestedLatency = info->defaultLowInputLatency;
         alsa_quiet_scope quiet;
-        if (Pa_OpenStream(&buffer->stream, &in, nullptr, buffer->format.rate, paFramesPerBufferUnspecified,
+        if (pa_calls.Pa_OpenStream(&buffer->stream, &in, nullptr, buffer->format.rate, paFramesPerBufferUnspecified,
                           paNoFlag, nullptr, nullptr) != paNoError) {
             buffer->stream = nullptr;
             return audio_result::allocated;
         }
-        if (Pa_StartStream(buffer->stream) != paNoError) {
-            Pa_CloseStream(buffer->stream);
+        if (pa_calls.Pa_StartStream(buffer->stream) != paNoError) {
+            pa_calls.Pa_CloseStream(buffer->stream);
             buffer->stream = nullptr;
             return audio_result::generic;
         }
@@ -490,8 +538,8 @@ INT32 audio_capture_buffer_stop(audio_capture_buffer* buffer)
         buffer->thread.join();
     {
         std::lock_guard<std::mutex> hold(pa_lock);
-        Pa_StopStream(buffer->stream);
-        Pa_CloseStream(buffer->stream);
+        pa_calls.Pa_StopStream(buffer->stream);
+        pa_calls.Pa_CloseStream(buffer->stream);
     }
     buffer->stream = nullptr;
     buffer->started = false;
@@ -668,7 +716,7 @@ void audio_output_buffer::run()
     PaStream* stream = nullptr;
     {
         std::lock_guard<std::mutex> hold(pa_lock);
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(output->device);
+        const PaDeviceInfo* info = pa_calls.Pa_GetDeviceInfo(output->device);
         if (info) {
             PaStreamParameters p{};
             p.device = output->device;
@@ -676,11 +724,11 @@ void audio_output_buffer::run()
             p.sampleFormat = sample_format(format.bits);
             p.suggestedLatency = info->defaultLowOutputLatency;
             alsa_quiet_scope quiet;
-            if (Pa_OpenStream(&stream, nullptr, &p, format.rate, paFramesPerBufferUnspecified, paNoFlag, nullptr,
+            if (pa_calls.Pa_OpenStream(&stream, nullptr, &p, format.rate, paFramesPerBufferUnspecified, paNoFlag, nullptr,
                               nullptr) != paNoError)
                 stream = nullptr;
-            else if (Pa_StartStream(stream) != paNoError) {
-                Pa_CloseStream(stream);
+            else if (pa_calls.Pa_StartStream(stream) != paNoError) {
+                pa_calls.Pa_CloseStream(stream);
                 stream = nullptr;
             }
         }
@@ -695,7 +743,7 @@ void audio_output_buffer::run()
         UINT32 n = 0;
         more = fill(chunk.data(), chunk_frames, &n);
         if (n > 0 && stream)
-            Pa_WriteStream(stream, chunk.data(), n);
+            pa_calls.Pa_WriteStream(stream, chunk.data(), n);
         done += n;
         const INT64 due = t0 + done * 1000000000LL / format.rate;
         if (system_monotonic_ns() < due)
@@ -703,8 +751,8 @@ void audio_output_buffer::run()
     }
     if (stream) {
         std::lock_guard<std::mutex> hold(pa_lock);
-        Pa_StopStream(stream);
-        Pa_CloseStream(stream);
+        pa_calls.Pa_StopStream(stream);
+        pa_calls.Pa_CloseStream(stream);
     }
 }
 

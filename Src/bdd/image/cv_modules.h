@@ -1,7 +1,7 @@
 #pragma once
-// OpenCV's libraries that the start does not need, behind modules of the
-// program's own (shared objects beside it, loaded at their first use): each
-// module's entry point gives its table of calls.
+// Libraries that the start does not need (OpenCV's, dlib), behind modules
+// of the program's own (shared objects beside it, loaded at their first
+// use): each module's entry point gives its table of calls.
 #include <mutex>
 #include <string>
 

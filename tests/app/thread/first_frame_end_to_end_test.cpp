@@ -99,7 +99,8 @@ TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
                                 "libcups.so", "libopencv_video.so", "libopencv_calib3d.so", "libopencv_photo.so",
                                 "libopencv_dnn.so", "libprotobuf.so", "libqvk_cv_extra.so", "libsndfile.so",
                                 "libFLAC.so", "libvorbis.so", "libmpg123.so", "libassimp.so", "libdraco.so",
-                                "libdlib.so", "libqvk_dlib_face.so"})
+                                "libdlib.so", "libqvk_dlib_face.so",
+                                "libportaudio.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     end_with_double_escape();
 }
