@@ -50,9 +50,8 @@ struct portaudio_call_table {
 
 portaudio_call_table pa_calls;
 
-// PortAudio (and JACK, which it brings) is loaded at the first use of a
-// sound device, not at the program's start. False when it cannot be, told
-// once: no device then.
+// PortAudio is loaded at the first use of a sound device, not at the
+// program's start. False when it cannot be, told once: no device then.
 bool pa_bound()
 {
     static library_binding binding;

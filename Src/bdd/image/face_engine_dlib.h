@@ -16,6 +16,8 @@ public:
     // The predictor file; an empty name is "Data/shape_predictor_68_face_landmarks.dat".
     explicit c_face_engine_dlib(C_PCHAR predictor = nullptr);
     ~c_face_engine_dlib() override;
+    c_face_engine_dlib(const c_face_engine_dlib&) = delete;
+    c_face_engine_dlib& operator=(const c_face_engine_dlib&) = delete;
 
     static constexpr C_PCHAR PREDICTOR_DEFAULT = "Data/shape_predictor_68_face_landmarks.dat";
     // Where the Debian package keeps the same predictor, tried when the
