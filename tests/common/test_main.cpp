@@ -6,10 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 // One connection to the X server that DISPLAY names, held for the whole test
@@ -41,14 +37,5 @@ int main(int argc, char** argv)
     setenv("QVK_BOX", "auto", 1);
     ::testing::InitGoogleTest(&argc, argv);
     keep_the_server();
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check, when asked, runs now that the cases are over and the
-    // libraries' threads are at rest, not among the exit handlers: there the
-    // OpenCL runtime's and TBB's threads end while the check stops every
-    // thread to read its stack, and the check's own thread then crashed at
-    // random on a loaded machine. A second check at exit does nothing.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return RUN_ALL_TESTS();
 }
