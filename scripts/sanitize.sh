@@ -55,6 +55,12 @@ run_ctest() {
 MESA_LABELS='^(gol|render|draw)$'
 # Every end-to-end run starts the real program, which draws through Mesa.
 MESA_RUNS='EndToEnd'
+# The cases that run OpenCL kernels (on pocl, its worker threads busy): the
+# leak check's own thread, which stops every thread of the process to read
+# its stack, crashed at random there on a loaded machine ("Tracer caught
+# signal 11" after the case passed). They run under the sanitizers without
+# the leak check, as the runs above.
+NO_LEAK_CHECK_RUNS="$MESA_RUNS|^OpenCl\\."
 
 run_asan() {
   configure_and_build build-asan address,undefined
@@ -77,9 +83,9 @@ run_asan() {
   local dri
   dri="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
   ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0:$options" LD_PRELOAD="$dri" \
-    run_ctest build-asan -LE "$MESA_LABELS" -E "$MESA_RUNS" || status=1
+    run_ctest build-asan -LE "$MESA_LABELS" -E "$NO_LEAK_CHECK_RUNS" || status=1
   ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -L "$MESA_LABELS" || status=1
-  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -LE "$MESA_LABELS" -R "$MESA_RUNS" || status=1
+  ASAN_OPTIONS="detect_leaks=0:$options" run_ctest build-asan -LE "$MESA_LABELS" -R "$NO_LEAK_CHECK_RUNS" || status=1
   return $status
 }
 
