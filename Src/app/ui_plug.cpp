@@ -21,6 +21,7 @@
 #include "lua/lua_wrap.h"
 #include "object/param.h"
 #include "ui/dialog_wrapper.h"
+#include "files/env/data_dialogs.h"
 #include "files/env/env.h"
 #include "lua/lua_print.h"
 #include "lua/lua_register.h"
@@ -105,6 +106,8 @@ void ui_objects_init()
 void ui_objects_release()
 {
     dialogs_close_all();
+    // The data dialogs' threads end once their dialogs are closed.
+    data_dialogs_release();
     generate_str_join();
     c_snap* snap = c_snap::instance;
     delete snap;
