@@ -181,7 +181,9 @@ void c_face_engine_dlib::get_face_info(c_face_tracker::c_face_info& record, INT3
     const INT32 n = calls->shape_points(state, slot, nullptr, 0);
     if (n <= 0 || !record.set_point_nb(n))
         return;
-    std::vector<long> xy(static_cast<size_t>(2 * n));
+    // Sized once for the predictor's points: no allocation a frame.
+    std::vector<long>& xy = point_buffer;
+    xy.resize(static_cast<size_t>(2 * n));
     calls->shape_points(state, slot, xy.data(), n);
     for (INT32 k = 0; k < n; k++) {
         record.history[0][k][0] = 1.0 - static_cast<FLOAT64>(xy[(size_t)(2 * k)]) / width;

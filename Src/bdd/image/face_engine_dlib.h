@@ -5,6 +5,7 @@
 // dlib itself is in a module loaded at the first engine's start
 // (bdd/image/dlib_face.h). View thread only.
 #include <string>
+#include <vector>
 
 #include "base/o_str.h"
 #include "bdd/image/face_tracker.h"
@@ -50,6 +51,7 @@ public:
     void* state = nullptr;                   // its detector, detections, predictor, shapes
     bool detector_built = false;
     INT32 pyramid_levels = -1;  // levels the detector was last set to
+    std::vector<long> point_buffer;  // a shape's (x, y) pairs, kept between frames
     o_str predictor_file;
     bool predictor_loaded = false;
     o_str failed_file;  // the name whose failure was printed last
