@@ -525,8 +525,12 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
     ASSERT_TRUE(copy_start_folder(start));
     const std::string log = folder.path() + "/log.txt";
     child_process program({binary()}, start, log, display);
+    // The window is mapped before its GL context is made: the server goes
+    // once the first frame is shown, during the run. (Mesa's GLX reads the
+    // replies of a lost connection without a check: a server gone while the
+    // context is chosen ends the program there by a signal.)
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(log);
-    sleep_ms(500);
+    ASSERT_TRUE(log_shows(program, log, "() first frame swapped ", 60)) << read_text(log);
     server.reset();
     const auto t0 = clock_type::now();
     ASSERT_TRUE(program.wait(10)) << read_text(log);
@@ -538,8 +542,8 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
     const double exit_limit = 1.5;
 #endif
     EXPECT_LT(seconds_since(t0), exit_limit);
-    EXPECT_EQ(program.exit_code(), 1);
     const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 1) << text;
     EXPECT_EQ(count_of(text, "the connection to the X display \"" + display + "\" is lost: the program ends"), 1)
         << text;
 }
