@@ -2,7 +2,9 @@
 // the menus. View thread only.
 #include "object/bind.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -69,14 +71,28 @@ bool node_alive()
     return obj_alive(bind_node, bind_node_id, c_node_ui::get_factory());
 }
 
-// "%2d   %.64s" with the number, or "%.64s".
+// "%2d   %.64s" with the number, or "%.64s", put together by hand: the
+// start builds the menus of every bank, one text per item.
 void format_item(o_str& out, INT32 number, C_PCHAR name, bool numbered)
 {
     char text[128];
-    if (numbered)
-        std::snprintf(text, sizeof text, "%2d   %.64s", number, name ? name : "");
-    else
-        std::snprintf(text, sizeof text, "%.64s", name ? name : "");
+    size_t n = 0;
+    if (numbered) {
+        char digits[16];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+        const size_t width = static_cast<size_t>(written.ptr - digits);
+        if (width < 2)
+            text[n++] = ' ';
+        std::memcpy(text + n, digits, width);
+        n += width;
+        std::memcpy(text + n, "   ", 3);
+        n += 3;
+    }
+    const size_t length = name ? strnlen(name, 64) : 0;
+    if (length > 0)
+        std::memcpy(text + n, name, length);
+    n += length;
+    text[n] = 0;
     out.set(text);
 }
 

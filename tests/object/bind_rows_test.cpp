@@ -146,3 +146,38 @@ TEST_F(bind_rows_test, the_rows_come_back_the_same_after_the_table_is_freed)
         EXPECT_STREQ(bank.items[1].c_str(), "");
     }
 }
+
+// The menus' item texts: "%2d   %.64s" with the number, "%.64s" without,
+// over the number's widths and signs and names at and past 64 bytes.
+TEST_F(bind_rows_test, item_texts_pad_the_number_to_two_and_cut_the_name_at_64)
+{
+    const std::string n64(64, 'n');
+    struct text_case {
+        INT32 number;
+        std::string name;
+        bool numbered;
+        std::string expected;
+    };
+    const text_case cases[] = {
+        {0, "a", true, " 0   a"},
+        {9, "nine", true, " 9   nine"},
+        {10, "ten", true, "10   ten"},
+        {-1, "m", true, "-1   m"},
+        {-10, "m", true, "-10   m"},
+        {65535, "last", true, "65535   last"},
+        {-2147483647 - 1, "low", true, "-2147483648   low"},
+        {3, "", true, " 3   "},
+        {5, n64 + "tail", true, " 5   " + n64},
+        {7, n64, true, " 7   " + n64},
+        {7, "plain", false, "plain"},
+        {7, n64 + "x", false, n64},
+        {7, "", false, ""},
+    };
+    c_bind bank;
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        o_str out("previous text");
+        bank.item_text(out, c.number, o_str(c.name.c_str()), c.numbered);
+        EXPECT_EQ(std::string(out.c_str()), c.expected);
+    }
+}
