@@ -3,6 +3,9 @@
 // mapped in the process. Any thread; nothing is cached.
 #include "platform/cpu_id.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,19 +24,29 @@ namespace cpu_id {
 namespace {
 
 // The whole text of a small file without its trailing line feed; false when
-// it can't be read (errno set).
+// it can't be read (errno set). Plain system calls: the start reads some
+// three hundred of these sysfs files, and a stream's buffer and its extra
+// calls cost more than the read.
 bool read_text(const std::string& path, std::string& out)
 {
     out.clear();
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = n < 0;
+        break;
+    }
+    ::close(fd);
     if (failed) {
         errno = EIO;
         return false;
