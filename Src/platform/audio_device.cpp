@@ -24,6 +24,7 @@
 
 #include "platform/event.h"
 #include "platform/library.h"
+#include "platform/system_error.h"
 #include "platform/thread_native.h"
 
 namespace {
@@ -51,7 +52,9 @@ struct portaudio_call_table {
 portaudio_call_table pa_calls;
 
 // PortAudio is loaded at the first use of a sound device, not at the
-// program's start. False when it cannot be, told once: no device then.
+// program's start. False when it cannot be: no device then; the reason is
+// the calling thread's platform error, and reported once through the hook
+// (the device calls give only their code back).
 bool pa_bound()
 {
     static library_binding binding;
@@ -62,8 +65,11 @@ bool pa_bound()
     std::string why;
     if (binding.bind(files, std::size(files), rows, std::size(rows), &why))
         return true;
+    platform_error_set("No sound device library: %s", why.c_str());
     static std::once_flag told;
-    std::call_once(told, [&why] { std::fprintf(stderr, "No sound device library: %s\n", why.c_str()); });
+    std::call_once(told, [&why] {
+        platform_report(PLATFORM_REPORT_ERROR, "No sound device library: %s", why.c_str());
+    });
     return false;
 }
 
@@ -124,7 +130,8 @@ INT32 enumerate(bool capture, audio_enumerate_callback callback, void* context)
         alsa_quiet_scope quiet;
         if (pa_calls.Pa_Initialize() != paNoError)
             return audio_result::no_driver;
-        const PaDeviceIndex fallback = capture ? pa_calls.Pa_GetDefaultInputDevice() : pa_calls.Pa_GetDefaultOutputDevice();
+        const PaDeviceIndex fallback =
+            capture ? pa_calls.Pa_GetDefaultInputDevice() : pa_calls.Pa_GetDefaultOutputDevice();
         if (fallback != paNoDevice) {
             device_entry e;
             e.is_default = true;
@@ -162,7 +169,8 @@ PaDeviceIndex find_device(const audio_device_id* id, bool capture)
         return info ? (capture ? info->maxInputChannels : info->maxOutputChannels) : 0;
     };
     if (id == nullptr) {
-        const PaDeviceIndex d = capture ? pa_calls.Pa_GetDefaultInputDevice() : pa_calls.Pa_GetDefaultOutputDevice();
+        const PaDeviceIndex d =
+            capture ? pa_calls.Pa_GetDefaultInputDevice() : pa_calls.Pa_GetDefaultOutputDevice();
         return (d != paNoDevice && channels(d) > 0) ? d : paNoDevice;
     }
     const PaDeviceIndex n = pa_calls.Pa_GetDeviceCount();
@@ -509,8 +517,8 @@ INT32 audio_capture_buffer_start(audio_capture_buffer* buffer)
         in.sampleFormat = sample_format(buffer->format.bits);
         in.suggestedLatency = info->defaultLowInputLatency;
         alsa_quiet_scope quiet;
-        if (pa_calls.Pa_OpenStream(&buffer->stream, &in, nullptr, buffer->format.rate, paFramesPerBufferUnspecified,
-                          paNoFlag, nullptr, nullptr) != paNoError) {
+        if (pa_calls.Pa_OpenStream(&buffer->stream, &in, nullptr, buffer->format.rate,
+                                   paFramesPerBufferUnspecified, paNoFlag, nullptr, nullptr) != paNoError) {
             buffer->stream = nullptr;
             return audio_result::allocated;
         }
@@ -723,8 +731,8 @@ void audio_output_buffer::run()
             p.sampleFormat = sample_format(format.bits);
             p.suggestedLatency = info->defaultLowOutputLatency;
             alsa_quiet_scope quiet;
-            if (pa_calls.Pa_OpenStream(&stream, nullptr, &p, format.rate, paFramesPerBufferUnspecified, paNoFlag, nullptr,
-                              nullptr) != paNoError)
+            if (pa_calls.Pa_OpenStream(&stream, nullptr, &p, format.rate, paFramesPerBufferUnspecified, paNoFlag,
+                                       nullptr, nullptr) != paNoError)
                 stream = nullptr;
             else if (pa_calls.Pa_StartStream(stream) != paNoError) {
                 pa_calls.Pa_CloseStream(stream);

@@ -78,10 +78,8 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
             return;
         }
         state = calls->create();
-    }
-    if (!detector_built) {
+        // The detector is built once, with the module's state.
         calls->build_detector(state);
-        detector_built = true;
         pyramid_levels = -1;
     }
     if (!quiet) {
@@ -120,7 +118,7 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
 
 void c_face_engine_dlib::detect(const cv::UMat& image, const cv::Mat&)
 {
-    if (!detector_built)
+    if (calls == nullptr)
         return;
     const INT32 levels = std::max(owner ? owner->detect_pyramid_levels_nb_max : 1, 1);
     if (levels != pyramid_levels) {

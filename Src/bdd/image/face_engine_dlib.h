@@ -48,9 +48,8 @@ public:
     std::string predictor_path() const;
 
     const dlib_face_calls* calls = nullptr;  // the module's, once loaded
-    void* state = nullptr;                   // its detector, detections, predictor, shapes
-    bool detector_built = false;
-    INT32 pyramid_levels = -1;  // levels the detector was last set to
+    void* state = nullptr;                   // its detector (built with it), detections, predictor, shapes
+    INT32 pyramid_levels = -1;               // levels the detector was last set to
     std::vector<long> point_buffer;  // a shape's (x, y) pairs, kept between frames
     o_str predictor_file;
     bool predictor_loaded = false;
