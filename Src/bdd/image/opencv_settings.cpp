@@ -3,6 +3,11 @@
 // excepted: it only prints, from any thread).
 #include "bdd/image/opencv_settings.h"
 
+// The warm-up calls OpenCL 1.0 only; the version is named so that the
+// headers do not say at every build which one they default to.
+#ifndef CL_TARGET_OPENCL_VERSION
+#define CL_TARGET_OPENCL_VERSION 120
+#endif
 #include <CL/cl.h>
 #include <unistd.h>
 
