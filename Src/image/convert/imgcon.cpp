@@ -221,7 +221,8 @@ constexpr rgb_wide_picks rgb_wide = make_rgb_wide_picks();
 
 // The whole row with 64-byte vectors (AVX-512 BW and VBMI): 64 pixels a step
 // from three 64-byte loads, one two-source byte permutation per 64 output
-// bytes; the last pixels (fewer than 64) 16 at a time with masked loads and
+// bytes, the three source and four destination lines of a step prefetched
+// ahead; the last pixels (fewer than 64) 16 at a time with masked loads and
 // stores, which touch no byte outside the row.
 template <bool SWAP>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void rgb_row_avx512(const UINT8* s, UINT8* d, INT32 width,
@@ -235,6 +236,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void rgb_row_avx512(const
     const __mmask64 colour = 0x7777777777777777ull;
     INT32 i = 0;
     for (; i + 64 <= width; i += 64, s += 192, d += 256) {
+        conv_ahead_read(s);
+        conv_ahead_read(s + 64);
+        conv_ahead_read(s + 128);
+        conv_ahead_write(d);
+        conv_ahead_write(d + 64);
+        conv_ahead_write(d + 128);
+        conv_ahead_write(d + 192);
         const __m512i v0 = _mm512_loadu_si512(s);
         const __m512i v1 = _mm512_loadu_si512(s + 64);
         const __m512i v2 = _mm512_loadu_si512(s + 128);

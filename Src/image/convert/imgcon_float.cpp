@@ -77,10 +77,10 @@ __attribute__((target("f16c,avx"))) INT64 halves_f16c(const UINT16* s, FLOAT32* 
     return i;
 }
 
-// The same, 16 values a step with 64-byte vectors (AVX-512), the floats
-// written past the caches (non-temporal) when `stream` is set: the first
-// values one at a time up to a 64-byte boundary of the destination, then
-// aligned streaming stores. Gives the values done.
+// The same, 16 values a step with 64-byte vectors (AVX-512) and the
+// prefetch, the floats written past the caches (non-temporal) when `stream`
+// is set: the first values one at a time up to a 64-byte boundary of the
+// destination, then aligned streaming stores. Gives the values done.
 __attribute__((target("avx512f,avx512bw,avx512vl,f16c"))) INT64 halves_avx512(const UINT16* s, FLOAT32* d,
                                                                              INT64 count, bool stream)
 {
@@ -91,6 +91,12 @@ __attribute__((target("avx512f,avx512bw,avx512vl,f16c"))) INT64 halves_avx512(co
         for (; i < count && (reinterpret_cast<std::uintptr_t>(d + i) & 63) != 0; i++)
             d[i] = half_conv::half_to_float(s[i]);
     for (; i + 16 <= count; i += 16) {
+        // The source ahead, and the destination where it goes through the
+        // caches: the hardware's own prefetch alone falls behind on the two
+        // streams.
+        conv_ahead_read(s + i);
+        if (!stream)
+            conv_ahead_write(d + i);
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         if (_mm256_cmpeq_epi16_mask(_mm256_and_si256(v, exponent_and_quiet), all_ones_exponent)) {
             for (INT64 k = i; k < i + 16; k++)

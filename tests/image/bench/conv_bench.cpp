@@ -228,11 +228,15 @@ frame_fn ours(const row_kind& k, INT32 w, INT32 h)
     std::shared_ptr<placed> src = placed_frame(k, source_size(k, w, h));
     auto image = std::make_shared<c_img_2d>();
     image->set_format_and_alloc(w, h, k.destination, "conv_bench");
-    // Touched before the clock runs, as the other contenders' buffers are
-    // (a first write to fresh pages costs a page fault each).
-    std::memset(image->data, 0, static_cast<size_t>(image->stride) * static_cast<size_t>(h));
+    // The pixels at the page offset of the other contenders' buffers: an
+    // image's own allocation lands at one of several offsets from one case
+    // to the next. Touched before the clock runs, as the other contenders'
+    // buffers are (a first write to fresh pages costs a page fault each).
+    const size_t bytes = static_cast<size_t>(image->stride) * static_cast<size_t>(h);
+    auto pixels = std::make_shared<placed>(bytes, image_offset());
+    image->attach_data(pixels->data(), static_cast<UINT32>(bytes), false);
     const INT32 stride = k.source == qvk::I420 ? w * 3 / 2 : w * k.source_bytes_x2 / 2;
-    return [&k, w, h, src, image, stride] {
+    return [&k, w, h, src, image, pixels, stride] {
         st_img_conv request(w, h, false);
         benchmark::DoNotOptimize(image->copy_from_src(src->data(), stride, k.source, request, "conv_bench"));
         benchmark::ClobberMemory();
