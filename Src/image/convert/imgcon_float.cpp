@@ -279,7 +279,8 @@ __attribute__((target("avx2"))) void fp32_block_avx2(const FLOAT32* s, UINT8* d,
 #undef quantized
 }
 
-// The same bytes, 64 floats a step with 64-byte vectors (AVX-512 BW).
+// The same bytes, 64 floats a step with 64-byte vectors (AVX-512 BW), with
+// the prefetch of both streams.
 __attribute__((target("avx512f,avx512bw"))) void fp32_block_avx512(const FLOAT32* s, UINT8* d, INT64 blocks)
 {
     const __m512 scale = _mm512_set1_ps(255.0f);
@@ -292,6 +293,11 @@ __attribute__((target("avx512f,avx512bw"))) void fp32_block_avx512(const FLOAT32
 #define quantized(p) \
     _mm512_maskz_cvtps_epi32(all, _mm512_maskz_min_ps(all, top, _mm512_mul_ps(_mm512_loadu_ps(p), scale)))
     for (INT64 b = 0; b < blocks; b++, s += 64, d += 64) {
+        conv_ahead_read(s);
+        conv_ahead_read(s + 16);
+        conv_ahead_read(s + 32);
+        conv_ahead_read(s + 48);
+        conv_ahead_write(d);
         const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(quantized(s), quantized(s + 16)),
                                                   _mm512_packs_epi32(quantized(s + 32), quantized(s + 48)));
         _mm512_storeu_si512(d, _mm512_maskz_permutexvar_epi32(all, order, bytes));
