@@ -927,12 +927,15 @@ bool do_action_if_keyboard_change(INT32 n)
 
 void update_key_modifiers()
 {
+    // One look at the keyboard for the three (bit 0 shift, bit 1 control,
+    // bit 2 alt): each look is a round trip to the X server, every frame.
+    const UINT32 keys = get_modifiers();
     UINT32 mods = 0;
-    if (is_ctrl_down())
+    if (keys & 2)
         mods |= KEY_MODIFIER_CTRL;
-    if (is_shift_down())
+    if (keys & 1)
         mods |= KEY_MODIFIER_SHIFT;
-    if (is_alt_down())
+    if (keys & 4)
         mods |= KEY_MODIFIER_ALT;
     key_modifiers_previous = key_modifiers;
     key_modifiers = mods;
