@@ -15,6 +15,7 @@
 #include "base/print.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "platform/window_event.h"
 #include "ui/overlay_hit.h"
 #include "files/ui_settings.h"
 
@@ -927,15 +928,15 @@ bool do_action_if_keyboard_change(INT32 n)
 
 void update_key_modifiers()
 {
-    // One look at the keyboard for the three (bit 0 shift, bit 1 control,
-    // bit 2 alt): each look is a round trip to the X server, every frame.
+    // One look at the keyboard for the three: each look is a round trip to
+    // the X server, every frame.
     const UINT32 keys = get_modifiers();
     UINT32 mods = 0;
-    if (keys & 2)
+    if (keys & EVENT_MOD_CTRL)
         mods |= KEY_MODIFIER_CTRL;
-    if (keys & 1)
+    if (keys & EVENT_MOD_SHIFT)
         mods |= KEY_MODIFIER_SHIFT;
-    if (keys & 4)
+    if (keys & EVENT_MOD_ALT)
         mods |= KEY_MODIFIER_ALT;
     key_modifiers_previous = key_modifiers;
     key_modifiers = mods;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/xvfb_server.h"
 #include "app/action.h"
 #include "app/app_settings.h"
 #include "app/input/event_record.h"
@@ -18,11 +19,13 @@
 #include "app/input/input_controller.h"
 #include "app/input/keyboard.h"
 #include "app/input/mouse.h"
+#include "app/registrations.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "files/files_async.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "platform/system_window.h"
 #include "platform/x_event_translate.h"
 #include "files/ui_settings.h"
 
@@ -883,4 +886,49 @@ TEST_F(KeyboardX, F10OnceTwiceThreeTimesFocusesPreferencesStartingPreferencesApp
     EXPECT_EQ(type({XK_F10, XK_F10}), (Actions{130, 131}));
     keyboard_state = keyboard_state_rec();
     EXPECT_EQ(type({XK_F10, XK_F10, XK_F10}), (Actions{130, 131, 4}));
+}
+
+// The frame's modifier update reads the keys held on the program's display:
+// Control and Shift held through XTest on an Xvfb of the case's own (a held
+// key on the shared display would reach other cases), then released.
+TEST(KeyModifiers, TheUpdateReadsTheKeysHeldOnTheDisplay)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const char* before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    system_display_close();
+    setenv("DISPLAY", server.name().c_str(), 1);
+    Display* dpy = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    auto hold = [dpy](KeySym sym, bool press) {
+        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), press ? True : False, CurrentTime);
+        XSync(dpy, False);
+    };
+    const UINT32 saved = key_modifiers, saved_previous = key_modifiers_previous;
+
+    hold(XK_Control_L, true);
+    hold(XK_Shift_R, true);
+    update_key_modifiers();
+    EXPECT_EQ(key_modifiers, static_cast<UINT32>(KEY_MODIFIER_CTRL | KEY_MODIFIER_SHIFT));
+    hold(XK_Shift_R, false);
+    hold(XK_Alt_L, true);
+    update_key_modifiers();
+    EXPECT_EQ(key_modifiers, static_cast<UINT32>(KEY_MODIFIER_CTRL | KEY_MODIFIER_ALT));
+    EXPECT_EQ(key_modifiers_previous, static_cast<UINT32>(KEY_MODIFIER_CTRL | KEY_MODIFIER_SHIFT));
+    hold(XK_Alt_L, false);
+    hold(XK_Control_L, false);
+    update_key_modifiers();
+    EXPECT_EQ(key_modifiers, 0u);
+
+    key_modifiers = saved;
+    key_modifiers_previous = saved_previous;
+    keyboard_state = keyboard_state_rec();
+    XCloseDisplay(dpy);
+    system_display_close();
+    if (before)
+        setenv("DISPLAY", kept.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }

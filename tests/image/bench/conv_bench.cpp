@@ -236,6 +236,14 @@ frame_fn ours(const row_kind& k, INT32 w, INT32 h)
     auto pixels = std::make_shared<placed>(bytes, image_offset());
     image->attach_data(pixels->data(), static_cast<UINT32>(bytes), false);
     const INT32 stride = k.source == qvk::I420 ? w * 3 / 2 : w * k.source_bytes_x2 / 2;
+    // One conversion first: it must write into the placed pixels, not into
+    // an image of its own (a conversion that sizes the image anew would).
+    {
+        st_img_conv request(w, h, false);
+        image->copy_from_src(src->data(), stride, k.source, request, "conv_bench");
+        if (image->data != pixels->data())
+            std::fprintf(stderr, "conv_bench: %dx%d: our image left its placed pixels\n", w, h);
+    }
     return [&k, w, h, src, image, pixels, stride] {
         st_img_conv request(w, h, false);
         benchmark::DoNotOptimize(image->copy_from_src(src->data(), stride, k.source, request, "conv_bench"));
