@@ -427,6 +427,10 @@ bool c_capture_jai::run(bool)
         close_stream_and_window();
         return false;
     }
+    // No converted image before the stream opens: from then on the stream's
+    // callback may allocate one (a camera that streams at once does so
+    // before the acquisition's start returns), and that one is kept.
+    converted.image_buffer = nullptr;
     INT32 status = JAI(J_Image_OpenStream, camera, 0u, static_cast<void*>(this), &jai_stream_callback, &stream,
                        static_cast<UINT32>(buffer), 0u);
     if (status != JAI_SUCCESS) {
@@ -442,7 +446,6 @@ bool c_capture_jai::run(bool)
         close_stream_and_window();
         return false;
     }
-    converted.image_buffer = nullptr;
     b_running = true;
     return true;
 }

@@ -409,3 +409,21 @@ TEST_F(Jai, StreamBufferOfAtLeastEightBitsPerPixel)
         SetUp();
     }
 }
+
+// A camera that streams at once: its first frame reaches the callback
+// before the start is over. The converted image that frame allocated is the
+// one the capture keeps and frees at the stop; none is left behind.
+TEST_F(Jai, AFrameBeforeTheStartEndsKeepsItsConvertedImage)
+{
+    use_fake();
+    set_("start_after_frame", 1);
+    c_capture_jai& cam = make_capture();
+    CaptureStdout();
+    ASSERT_EQ(cam.open_specific(0, 25, nullptr), 0);
+    ASSERT_TRUE(cam.run(true));
+    EXPECT_GE(get_("frames_sent"), 1);
+    EXPECT_TRUE(wait_for([&] { return get_("frames_sent") >= 3; }));
+    cam.stop();
+    GetCapturedStdout();
+    EXPECT_EQ(get_("dib_live"), 0) << "converted images allocated and not freed";
+}
