@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and runs it from the start folder. Without a display it
-# runs under Xvfb.
+# Builds the program (and the modules it loads at run time, nothing else) and
+# runs it from the start folder. Without a display it runs under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh quorvel
 export LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}"
 cd run
 if [ -n "${DISPLAY:-}" ]; then
