@@ -38,6 +38,9 @@ mount_at bind /dev "$root/dev"
 mount_at devpts devpts "$root/dev/pts"
 mount_at tmpfs tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# debootstrap writes no hosts file; an installed machine has one that names
+# localhost (the tests send to it by that name).
+[ -f "$root/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' > "$root/etc/hosts"
 rm -rf "$root/work/quorvel"
 mkdir -p "$root/work"
 git clone -q "$here" "$root/work/quorvel"
