@@ -262,7 +262,8 @@ void signal_thread_body()
 
 void signal_thread_start()
 {
-    if (!system_signals_hold()) {
+    // Caught already before main in the program; here for any other caller.
+    if (!system_signals_catch() || !system_signals_hold()) {
         print_error("%s() the quit signals could not be set up", "quorvel_main");
         return;
     }
@@ -896,7 +897,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     app_object_links_plug();
     // Before any other X call of any thread.
     system_x_threads_init();
-    // Before any other thread: the quit signals go to one thread of ours.
+    // Before any other thread of ours: the quit signals go to one thread of
+    // ours, whichever thread (ours or a library's) the system gives them to.
     signal_thread_start();
     system_window::set_display_lost_handler(&display_lost);
     file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);
