@@ -2,7 +2,7 @@
 // libraries load (OpenBLAS's pthread build starts a pool of threads as it
 // loads, before main), every thread of the process holds SIGINT, SIGTERM and
 // SIGHUP back or hands them to the program's handler, and each of them runs
-// the quit path.
+// the quit path; a box that is up when one comes is closed by it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -207,5 +207,93 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
         }
         EXPECT_EQ(unnamed_on[0], unnamed_on[1])
             << "threads without a name of their own on OpenBLAS's pthread build and on the reference BLAS";
+    }
+}
+
+namespace {
+
+// A case of a box that is up when the quit signal comes: the window's
+// title, the status and the line the quit then gives.
+struct box_case {
+    const char* name;
+    const char* title;
+    int status;
+    const char* quit_line;
+};
+
+}  // namespace
+
+// A box of the X11 back-end (what a user sees) is up when SIGTERM comes: a
+// script's error box during the run, and the box of a quit whose save
+// failed. The signal closes it, the quit path runs to its end and the
+// process ends within the quit's bound, with 0, or with 1 when the save
+// had failed.
+TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
+{
+    const box_case cases[] = {
+        {"a script's box", "Error", 0, "in stop::quit() env_quit() is Done now calling exit."},
+        {"a failed save's box", "Error", 1,
+         "stop::quit() the environment could not be saved whole: the program ends with status 1"},
+    };
+    for (const box_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        temp_folder folder;
+        const std::string start = folder.path() + "/start";
+        ASSERT_TRUE(copy_start_folder(start));
+        const std::string user = user_folder_of(start);
+        const std::string trigger = start + "/now";
+        const bool save = c.status != 0;
+        write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tcursor_hide_delay = 12 ;\n\t}\n");
+        set_main_script(user, "main.lua",
+                        "local f = io.open(\"" + trigger + "\", \"r\")\n"
+                        "if f and not asked then f:close() asked = true\n" +
+                            (save ? std::string("  qvk.os.quit(false, true, false, false)\n")
+                                  : std::string("  qvk.box_error(\"the show's own error\")\n"
+                                                "  qvk.print(\"the box has returned\")\n")) +
+                            "end\n");
+        const std::string log = folder.path() + "/log.txt";
+        // The boxes of the X11 back-end, on the test's display.
+        child_process program({binary()}, start, log,
+                              environment_edited(program_environment(server.name()), {"QVK_BOX"}, {}));
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << tail_of(read_text(log));
+        if (save) {
+            // A folder in the place of the preferences' file stops the save,
+            // whoever runs the program.
+            fs::remove(user + "/default.pref");
+            write_text(user + "/default.pref/keep", "the user's\n");
+        }
+        write_text(trigger, "now\n");
+        const std::string title = std::string("\"") + c.title + "\"";
+        ASSERT_TRUE(wait_until(program, 30, [&] { return window_tree(server.name()).find(title) != std::string::npos; }))
+            << window_tree(server.name()) << tail_of(read_text(log));
+        sleep_ms(200);
+        ASSERT_TRUE(program.running());
+
+        const auto t0 = clock_type::now();
+        ASSERT_TRUE(program.signal(SIGTERM));
+        // Within the bound of a quit, well before the signal thread's own
+        // 10 s limit for a view loop that does not come back.
+        ASSERT_TRUE(program.wait(8)) << "still running with the box up\n" << tail_of(read_text(log));
+        EXPECT_LT(seconds_since(t0), 8.0);
+        const std::string text = read_text(log);
+        EXPECT_EQ(program.exit_code(), c.status) << tail_of(text);
+        EXPECT_EQ(count_of(text, "quorvel_main() SIGTERM received: the program quits without saving"), 1)
+            << tail_of(text);
+        EXPECT_EQ(count_of(text, c.quit_line), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "the program ends at once"), 0) << tail_of(text);
+        EXPECT_EQ(count_of(text, "in qvk_exit()"), 1) << tail_of(text);
+        if (!save)
+            EXPECT_EQ(count_of(text, "the box has returned"), 1) << tail_of(text);
+        else {
+            // The save's closing box comes after the signal: it answers at
+            // once, its text on the console.
+            EXPECT_EQ(count_of(text, "[box] Environment not saved: "), 1) << tail_of(text);
+            EXPECT_EQ(count_of(text, " (not shown: the program quits)"), 1) << tail_of(text);
+            EXPECT_EQ(read_text(user + "/default.pref/keep"), "the user's\n");
+        }
     }
 }
