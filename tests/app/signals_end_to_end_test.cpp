@@ -138,7 +138,9 @@ std::string maps_of(pid_t pid)
 // The graphical run and the watchdog loop, on OpenBLAS's pthread build and
 // on the reference BLAS, with each quit signal: every thread holds the signal
 // back or has the program's handler, the signal's line comes once, the quit
-// path runs without saving and the status is 0. OpenBLAS's idle pool is
+// path runs without saving and the status is 0; the children of the
+// scripts' os.execute and io.popen begin with the signals let through and
+// their default handling. OpenBLAS's idle pool is
 // gone: no more threads without a name of their own than on the reference
 // BLAS.
 TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
@@ -159,8 +161,17 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
                 const std::string start = folder.path() + "/start";
                 ASSERT_TRUE(copy_start_folder(start));
                 const std::string user = user_folder_of(start);
+                // The children of the scripts' os.execute and io.popen
+                // write their own masks.
+                const std::string child_masks = folder.path() + "/child_";
                 write_text(user + "/qvk_watchdog.lua",
-                           "if not said then qvk.print(\"watchdog pass\") said = true end\n");
+                           "if not said then\n"
+                           "  os.execute(\"grep -E '^Sig(Blk|Cgt)' /proc/self/status > " + child_masks + "execute\")\n"
+                           "  local p = io.popen(\"grep -E '^Sig(Blk|Cgt)' /proc/self/status > " + child_masks +
+                               "popen\")\n"
+                           "  p:close()\n"
+                           "  qvk.print(\"watchdog pass\") said = true\n"
+                           "end\n");
                 set_main_script(user, "main.lua", "frames = (frames or 0) + 1\n");
                 const std::string log = folder.path() + "/log.txt";
                 const std::vector<std::string> args =
@@ -197,6 +208,17 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
                 EXPECT_EQ(count_of(text, "received again"), 0) << tail_of(text);
                 EXPECT_EQ(count_of(text, "in qvk_exit()"), 1) << tail_of(text);
                 EXPECT_EQ(count_of(text, "Environment saved"), 0) << tail_of(text);
+                // The children begin with the quit signals let through and
+                // their default handling.
+                if (watchdog)
+                    for (const char* how : {"execute", "popen"}) {
+                        const std::string masks = read_text(child_masks + how);
+                        ASSERT_NE(masks.find("SigBlk:"), std::string::npos) << how;
+                        const unsigned long long quit_bits =
+                            (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
+                        EXPECT_EQ(mask_field("\n" + masks, "SigBlk") & quit_bits, 0ULL) << how << "\n" << masks;
+                        EXPECT_EQ(mask_field("\n" + masks, "SigCgt") & quit_bits, 0ULL) << how << "\n" << masks;
+                    }
                 if (!watchdog) {
                     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1)
                         << tail_of(text);
