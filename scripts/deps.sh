@@ -47,6 +47,7 @@ PACKAGES=(
   libopencv-videoio-dev  # the video writer module (cv::VideoWriter on FFmpeg)
   libdlib-dev libdlib-data  # face detection and the 68-point landmark predictor
   opencv-data python3-skimage  # Haar cascade files, the tests' portrait photo (astronaut.png)
+  libopenblas0-pthread  # OpenBLAS's pthread build (a thread pool started at load): the quit-signal tests run the program on it as well as on the reference BLAS
 )
 
 missing=()
@@ -61,12 +62,34 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
+# The BLAS and LAPACK the machine's programs use: installing OpenBLAS makes
+# it the system's choice; the tests name the build they run on by its path,
+# so a machine that had chosen another keeps it.
+MULTIARCH="$(gcc -print-multiarch 2>/dev/null || true)"
+BLAS_LINKS=()
+if [ -n "$MULTIARCH" ]; then
+  BLAS_LINKS=("libblas.so.3-$MULTIARCH" "liblapack.so.3-$MULTIARCH")
+fi
+declare -A blas_before=()
+for link in "${BLAS_LINKS[@]}"; do
+  blas_before[$link]="$(update-alternatives --query "$link" 2>/dev/null | sed -n 's/^Value: //p' || true)"
+done
+
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "deps: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+for link in "${BLAS_LINKS[@]}"; do
+  before="${blas_before[$link]}"
+  now="$(update-alternatives --query "$link" 2>/dev/null | sed -n 's/^Value: //p' || true)"
+  if [ -n "$before" ] && [ "$before" != "$now" ] && [ -e "$before" ]; then
+    echo "deps: $link stays $before"
+    $SUDO update-alternatives --quiet --set "$link" "$before"
+  fi
+done
 
 # The decimal-comma locale of the tests (generated once).
 TEST_LOCALE="de_DE.UTF-8"

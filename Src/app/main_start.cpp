@@ -127,6 +127,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/root.h"
+#include "platform/box.h"
 #include "platform/process_signals.h"
 #include "platform/system_window.h"
 #include "platform/thread_native.h"
@@ -227,7 +228,8 @@ INT32 display_mode_unavailable(const display_mode_request&)
 constexpr INT32 SIGNAL_QUIT_GRACE_MS = 10000;
 
 // The signal thread: the first quit signal (SIGINT, SIGTERM, SIGHUP) asks for the quit path
-// without saving (run at the view loop's top, or ending the watchdog loop);
+// without saving (run at the view loop's top, or ending the watchdog loop)
+// and closes the boxes that are up;
 // a second one, while the first has not ended the run, ends the process at
 // once. So does the first when the view loop runs and has not taken its
 // quit within 10 s (the view thread is stuck in a script or a call that does
@@ -241,6 +243,10 @@ void signal_thread_body()
         return;
     print_error("%s() %s received: the program quits without saving", "quorvel_main", system_signal_name(first));
     stop::quit_request(false, false, false, false);
+    // A box that is up (a failed save's, a script's) would hold the quit
+    // until a user answers it: it closes as Escape would and its caller goes
+    // on to the quit; later boxes answer at once.
+    system_boxes_dismiss();
     INT32 number = system_signal_wait_for(SIGNAL_QUIT_GRACE_MS);
     // Only the view loop is waited for so: the watchdog loop ends by itself
     // at its own pace once a quit is pending.
@@ -262,7 +268,8 @@ void signal_thread_body()
 
 void signal_thread_start()
 {
-    if (!system_signals_hold()) {
+    // Caught already before main in the program; here for any other caller.
+    if (!system_signals_catch() || !system_signals_hold()) {
         print_error("%s() the quit signals could not be set up", "quorvel_main");
         return;
     }
@@ -896,7 +903,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     app_object_links_plug();
     // Before any other X call of any thread.
     system_x_threads_init();
-    // Before any other thread: the quit signals go to one thread of ours.
+    // Before any other thread of ours: the quit signals go to one thread of
+    // ours, whichever thread (ours or a library's) the system gives them to.
     signal_thread_start();
     system_window::set_display_lost_handler(&display_lost);
     file_dialog_path.reserve(FILE_DIALOG_PATH_ROOM);

@@ -1,12 +1,17 @@
 // System message boxes and developer dialogs: a small modal X11 window, or a
-// scripted back-end that prints the box and gives its default answer.
-// Any thread, blocked until the box closes; the script hook is an atomic.
+// scripted back-end that prints the box and gives its default answer; the
+// quit closes the open ones. Any thread, blocked until the box closes; the
+// script hook and the closing flag are atomics.
 #include "platform/box.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +26,35 @@
 namespace {
 
 std::atomic<system_box_script_fn> script_hook{nullptr};
+
+// The quit's closing of the boxes: the flag, and a pipe that becomes
+// readable for good once it is set (it is never read), which every box's
+// wait watches beside its X connection.
+std::atomic<bool> boxes_dismissed{false};
+std::once_flag dismiss_once;
+int dismiss_pipe[2] = {-1, -1};
+
+int dismiss_fd()
+{
+    std::call_once(dismiss_once, [] {
+        if (pipe2(dismiss_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            dismiss_pipe[0] = dismiss_pipe[1] = -1;
+    });
+    return dismiss_pipe[0];
+}
+
+// A box asked for once the quit has closed the boxes: its line, and the
+// answer Escape gives (Cancel, or OK when there is no Cancel).
+int dismissed_answer(const char* title, const char* text, int escape_answer)
+{
+    std::string line = "[box] ";
+    line += title ? title : "";
+    line += ": ";
+    line += text ? text : "";
+    line += " (not shown: the program quits)\n";
+    platform_console_write_n(line.data(), line.size());
+    return escape_answer;
+}
 
 // ---------------------------------------------------------------- scripted back-end
 
@@ -364,6 +398,85 @@ void dlg_layout_buttons(dlg_state& dlg)
     }
 }
 
+// One event of the box's window.
+void dlg_event(dlg_state& dlg, XEvent& ev)
+{
+    switch (ev.type) {
+    case Expose:
+        if (ev.xexpose.count == 0) {
+            dlg_draw(dlg);
+            dlg_take_focus(dlg);
+        }
+        break;
+    case ButtonPress:
+        if (ev.xbutton.button == Button4) {
+            dlg_scroll(dlg, -3);
+            dlg_draw(dlg);
+        } else if (ev.xbutton.button == Button5) {
+            dlg_scroll(dlg, 3);
+            dlg_draw(dlg);
+        } else if (ev.xbutton.button == Button1) {
+            dlg.pressed = -1;
+            for (size_t i = 0; i < dlg.buttons.size(); i++) {
+                const dlg_button& b = dlg.buttons[i];
+                if (b.visible && ev.xbutton.x >= b.x && ev.xbutton.x < b.x + b.w && ev.xbutton.y >= b.y &&
+                    ev.xbutton.y < b.y + b.h)
+                    dlg.pressed = (int)i;
+            }
+        }
+        break;
+    case ButtonRelease:
+        if (ev.xbutton.button == Button1 && dlg.pressed >= 0) {
+            const dlg_button& b = dlg.buttons[(size_t)dlg.pressed];
+            dlg.pressed = -1;
+            if (ev.xbutton.x >= b.x && ev.xbutton.x < b.x + b.w && ev.xbutton.y >= b.y &&
+                ev.xbutton.y < b.y + b.h)
+                dlg_command(dlg, b.control);
+        }
+        break;
+    case KeyPress: {
+        KeySym key = XLookupKeysym(&ev.xkey, 0);
+        switch (key) {
+        case XK_Escape: dlg_command(dlg, dlg.escape_control); break;
+        case XK_Return:
+        case XK_KP_Enter:
+        case XK_space:
+            if (dlg.focus >= 0 && dlg.focus < (int)dlg.buttons.size())
+                dlg_command(dlg, dlg.buttons[(size_t)dlg.focus].control);
+            break;
+        case XK_Tab:
+        case XK_Right: dlg_focus_step(dlg, (ev.xkey.state & ShiftMask) && key == XK_Tab ? -1 : 1); break;
+        case XK_ISO_Left_Tab:
+        case XK_Left: dlg_focus_step(dlg, -1); break;
+        case XK_Up: dlg_scroll(dlg, -1); break;
+        case XK_Down: dlg_scroll(dlg, 1); break;
+        case XK_Prior: dlg_scroll(dlg, -visible_line_count(dlg)); break;
+        case XK_Next: dlg_scroll(dlg, visible_line_count(dlg)); break;
+        case XK_Home: dlg_scroll(dlg, -(int)dlg.lines.size()); break;
+        case XK_End: dlg_scroll(dlg, (int)dlg.lines.size()); break;
+        default: break;
+        }
+        if (!dlg.ended)
+            dlg_draw(dlg);
+        break;
+    }
+    case ClientMessage:
+        if ((Atom)ev.xclient.data.l[0] == dlg.wm_delete && dlg.close_enabled)
+            dlg_command(dlg, dlg.escape_control);
+        break;
+    case DestroyNotify:
+        // Destroyed from outside: ends as Escape would, without the window.
+        if (ev.xdestroywindow.window == dlg.window) {
+            dlg.window_gone = true;
+            dlg_command(dlg, dlg.escape_control);
+            if (!dlg.ended)
+                dlg_end(dlg, -1);
+        }
+        break;
+    default: break;
+    }
+}
+
 // Builds the window, runs the modal loop and gives the end code; -1 when the
 // window can't be made.
 int dlg_run(dlg_state& dlg, int fixed_width, int fixed_height)
@@ -478,83 +591,24 @@ int dlg_run(dlg_state& dlg, int fixed_width, int fixed_height)
     XMapRaised(d, dlg.window);
     XFlush(d);
 
+    // The X events, and the quit's closing of every box: the box ends as
+    // Escape would, and the caller goes on.
+    const int closing = dismiss_fd();
     while (!dlg.ended) {
-        XEvent ev;
-        XNextEvent(d, &ev);
-        switch (ev.type) {
-        case Expose:
-            if (ev.xexpose.count == 0) {
-                dlg_draw(dlg);
-                dlg_take_focus(dlg);
-            }
-            break;
-        case ButtonPress:
-            if (ev.xbutton.button == Button4) {
-                dlg_scroll(dlg, -3);
-                dlg_draw(dlg);
-            } else if (ev.xbutton.button == Button5) {
-                dlg_scroll(dlg, 3);
-                dlg_draw(dlg);
-            } else if (ev.xbutton.button == Button1) {
-                dlg.pressed = -1;
-                for (size_t i = 0; i < dlg.buttons.size(); i++) {
-                    const dlg_button& b = dlg.buttons[i];
-                    if (b.visible && ev.xbutton.x >= b.x && ev.xbutton.x < b.x + b.w && ev.xbutton.y >= b.y &&
-                        ev.xbutton.y < b.y + b.h)
-                        dlg.pressed = (int)i;
-                }
-            }
-            break;
-        case ButtonRelease:
-            if (ev.xbutton.button == Button1 && dlg.pressed >= 0) {
-                const dlg_button& b = dlg.buttons[(size_t)dlg.pressed];
-                dlg.pressed = -1;
-                if (ev.xbutton.x >= b.x && ev.xbutton.x < b.x + b.w && ev.xbutton.y >= b.y &&
-                    ev.xbutton.y < b.y + b.h)
-                    dlg_command(dlg, b.control);
-            }
-            break;
-        case KeyPress: {
-            KeySym key = XLookupKeysym(&ev.xkey, 0);
-            switch (key) {
-            case XK_Escape: dlg_command(dlg, dlg.escape_control); break;
-            case XK_Return:
-            case XK_KP_Enter:
-            case XK_space:
-                if (dlg.focus >= 0 && dlg.focus < (int)dlg.buttons.size())
-                    dlg_command(dlg, dlg.buttons[(size_t)dlg.focus].control);
-                break;
-            case XK_Tab:
-            case XK_Right: dlg_focus_step(dlg, (ev.xkey.state & ShiftMask) && key == XK_Tab ? -1 : 1); break;
-            case XK_ISO_Left_Tab:
-            case XK_Left: dlg_focus_step(dlg, -1); break;
-            case XK_Up: dlg_scroll(dlg, -1); break;
-            case XK_Down: dlg_scroll(dlg, 1); break;
-            case XK_Prior: dlg_scroll(dlg, -visible_line_count(dlg)); break;
-            case XK_Next: dlg_scroll(dlg, visible_line_count(dlg)); break;
-            case XK_Home: dlg_scroll(dlg, -(int)dlg.lines.size()); break;
-            case XK_End: dlg_scroll(dlg, (int)dlg.lines.size()); break;
-            default: break;
-            }
+        if (boxes_dismissed.load()) {
+            dlg_command(dlg, dlg.escape_control);
             if (!dlg.ended)
-                dlg_draw(dlg);
+                dlg_end(dlg, -1);
             break;
         }
-        case ClientMessage:
-            if ((Atom)ev.xclient.data.l[0] == dlg.wm_delete && dlg.close_enabled)
-                dlg_command(dlg, dlg.escape_control);
-            break;
-        case DestroyNotify:
-            // Destroyed from outside: ends as Escape would, without the window.
-            if (ev.xdestroywindow.window == dlg.window) {
-                dlg.window_gone = true;
-                dlg_command(dlg, dlg.escape_control);
-                if (!dlg.ended)
-                    dlg_end(dlg, -1);
-            }
-            break;
-        default: break;
+        if (XPending(d) > 0) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            dlg_event(dlg, ev);
+            continue;
         }
+        struct pollfd ready[2] = {{ConnectionNumber(d), POLLIN, 0}, {closing, POLLIN, 0}};
+        poll(ready, closing >= 0 ? 2 : 1, -1);
     }
 
     XFreeGC(d, dlg.gc);
@@ -588,6 +642,22 @@ void system_box_set_script_hook(system_box_script_fn hook)
     script_hook.store(hook);
 }
 
+void system_boxes_dismiss()
+{
+    boxes_dismissed = true;
+    const int fd = dismiss_fd();
+    if (fd < 0)
+        return;
+    const unsigned char byte = 1;
+    const ssize_t written = write(dismiss_pipe[1], &byte, 1);
+    (void)written;
+}
+
+bool system_boxes_dismissed()
+{
+    return boxes_dismissed.load();
+}
+
 int system_box_show(void*, const char* text, const char* title, uint32_t style)
 {
     if (!text)
@@ -597,9 +667,14 @@ int system_box_show(void*, const char* text, const char* title, uint32_t style)
     bool ok_cancel = (style & BOX_BUTTONS_MASK) == BOX_OK_CANCEL;
     int default_answer = ok_cancel && (style & BOX_DEFAULT_BUTTON2) ? BOX_RESULT_CANCEL : BOX_RESULT_OK;
 
+    const int escape_answer = ok_cancel ? BOX_RESULT_CANCEL : BOX_RESULT_OK;
     Display* display = scripted_by_environment() ? nullptr : display_open();
     if (!display)
         return scripted_answer(title, text, default_answer);
+    if (boxes_dismissed.load()) {
+        XCloseDisplay(display);
+        return dismissed_answer(title, text, escape_answer);
+    }
 
     dlg_state dlg;
     dlg.display = display;
@@ -616,7 +691,7 @@ int system_box_show(void*, const char* text, const char* title, uint32_t style)
         dlg.buttons.push_back({"Cancel", BOX_RESULT_CANCEL, true, 0, 0, 0, 0});
     dlg.default_control = default_answer;
     // Escape and the window's Close answer Cancel, or OK when there is no Cancel.
-    dlg.escape_control = ok_cancel ? BOX_RESULT_CANCEL : BOX_RESULT_OK;
+    dlg.escape_control = escape_answer;
     dlg.topmost = (style & BOX_TOPMOST) != 0;
     dlg.foreground = (style & BOX_SETFOREGROUND) != 0;
     dlg.proc = box_message_proc;
@@ -637,6 +712,10 @@ int system_dev_dialog_show(int dialog, const char* title, const char* text, bool
     Display* display = scripted_by_environment() ? nullptr : display_open();
     if (!display)
         return scripted_answer(title, text, 1);
+    if (boxes_dismissed.load()) {
+        XCloseDisplay(display);
+        return dismissed_answer(title, text, 0);
+    }
 
     dlg_state dlg;
     dlg.display = display;

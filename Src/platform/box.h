@@ -47,6 +47,15 @@ int system_dev_dialog_show(int dialog, const char* title, const char* text, bool
 // True when boxes are answered by the scripted back-end.
 bool system_box_scripted();
 
+// The program quits (a quit signal came): every box of the X11 back-end
+// that is open ends as Escape would end it (Cancel, or OK when it has no
+// Cancel; the developer dialogs Cancel) and its caller goes on; every later
+// one answers so at once, with its line on the console, without showing:
+// no box may hold the quit waiting for a user. Any thread; for good.
+void system_boxes_dismiss();
+// True once system_boxes_dismiss was called.
+bool system_boxes_dismissed();
+
 // Hook of the scripted back-end: when set, it is called with the box's title,
 // text and default answer, after the box is printed, and its result is the
 // answer. Null restores the default answer.

@@ -18,6 +18,17 @@ void library_error_store(C_PCHAR fallback)
 }
 }  // namespace
 
+bool system_library_pools_end()
+{
+    // OpenBLAS's own end of its pool (what it runs before a fork): it wakes
+    // the waiting threads, which then end, and joins them.
+    typedef int (*pool_end_fn)();
+    void* entry = dlsym(RTLD_DEFAULT, "blas_thread_shutdown_");
+    if (entry == nullptr)
+        return false;
+    return reinterpret_cast<pool_end_fn>(entry)() == 0;
+}
+
 void* system_library_open(C_PCHAR file_name)
 {
     if (file_name == nullptr || file_name[0] == 0) {

@@ -17,6 +17,14 @@ bool system_library_close(void* handle);
 // The text of the last failure on the calling thread ("" when none).
 const char* system_library_error();
 
+// Ends the idle thread pool that OpenBLAS's pthread build starts when it
+// loads (one thread per core but one), when that is the BLAS the process
+// loaded; the reference BLAS and the other builds start none. The pool
+// comes back, from the thread that asks, at the first BLAS call that
+// wants it. True when a pool was ended. Needs nothing else of the program,
+// so it may run before main; no BLAS call may run at the same time.
+bool system_library_pools_end();
+
 // One entry point to bind: its name and where its address goes (a function
 // pointer of the entry's own type).
 struct library_call {

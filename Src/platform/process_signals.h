@@ -1,18 +1,30 @@
 #pragma once
 // The quit signals of the process: SIGINT, SIGTERM and SIGHUP (the
-// terminal or the session that started it went away) are held back from
-// every thread and taken, one at a time, by the one thread that waits for
-// them; SIGPIPE is ignored (a closed socket or pipe gives an error instead).
-// Children started by the platform layer begin with the default handling.
+// terminal or the session that started it went away) are caught for the
+// whole process by a handler that only writes the signal's number into a
+// pipe; the one signal thread reads it. So a quit signal reaches the quit
+// path whichever thread the system gives it to, a library's own thread
+// (a pool started when its library loads, before main) among them. The
+// program's own threads hold the signals back as well, so that their calls
+// are not interrupted. SIGPIPE is ignored (a closed socket or pipe gives an
+// error instead). Children started by the platform layer begin with the
+// default handling and nothing held back.
 #include "base/types.h"
+
+// Catches the quit signals for the whole process: the pipe and the handler.
+// Needs nothing else of the program, so it may run before main; called again
+// it does nothing. False when the system refused (the signals then keep
+// their default handling).
+bool system_signals_catch();
 
 // Holds the quit signals back in the calling thread (and so in every
 // thread it makes afterwards) and ignores SIGPIPE. Called by main before
-// any other thread exists. False when the system refused.
+// any other thread of ours exists. False when the system refused.
 bool system_signals_hold();
 
-// Waits for a quit signal (held back as above) and gives its number;
-// 0 when the wait failed. For the signal thread only.
+// Waits for a quit signal and gives its number; 0 when the wait failed.
+// For the signal thread only: it catches the signals (when that was not
+// done yet) and lets them through to itself.
 INT32 system_signal_wait();
 
 // The same wait for at most timeout_ms milliseconds: the signal's number,

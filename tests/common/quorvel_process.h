@@ -290,6 +290,24 @@ inline std::vector<std::string> program_environment(const std::string& display)
     return env;
 }
 
+// An environment with changes: the entries of the variables named in
+// `unset` left out, then `add` ("NAME=value") appended.
+inline std::vector<std::string> environment_edited(const std::vector<std::string>& env,
+                                                   const std::vector<std::string>& unset,
+                                                   const std::vector<std::string>& add)
+{
+    std::vector<std::string> out;
+    for (const std::string& entry : env) {
+        bool dropped = false;
+        for (const std::string& name : unset)
+            dropped = dropped || entry.rfind(name + "=", 0) == 0;
+        if (!dropped)
+            out.push_back(entry);
+    }
+    out.insert(out.end(), add.begin(), add.end());
+    return out;
+}
+
 // The program: its output goes to a log file; killed when still running at
 // the end, or when the test process ends.
 class child_process {
@@ -297,6 +315,12 @@ public:
     child_process(const std::vector<std::string>& args, const std::string& cwd, const std::string& log,
                   const std::string& display)
         : pid_(start_child(args, program_environment(display), cwd, log))
+    {
+    }
+    // With an environment of the test's own (program_environment edited).
+    child_process(const std::vector<std::string>& args, const std::string& cwd, const std::string& log,
+                  const std::vector<std::string>& env)
+        : pid_(start_child(args, env, cwd, log))
     {
     }
     ~child_process()

@@ -1,10 +1,13 @@
-// The quit signals: held back from the threads and taken by one waiting
-// thread; SIGPIPE ignored; children start with the default handling.
+// The quit signals: caught for the whole process, held back from our
+// threads and taken by one waiting thread, whichever thread the system gives
+// them to; SIGPIPE ignored; children start with the default handling.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +36,66 @@ TEST(ProcessSignals, AHeldSignalIsTakenByTheWaitingThread)
             ::testing::ExitedWithCode(0), "")
             << system_signal_name(number);
     }
+}
+
+namespace {
+
+std::atomic<pid_t> foreign_tid{0};
+std::atomic<bool> foreign_stop{false};
+
+// A library's thread: started before the program holds anything back, it
+// holds nothing back itself and waits in its own calls.
+void foreign_thread()
+{
+    foreign_tid = static_cast<pid_t>(syscall(SYS_gettid));
+    while (!foreign_stop.load())
+        pause();
+}
+
+// A quit signal given to that thread (as the system may give a signal sent
+// to the process) runs the handler there, and the waiting thread gets it;
+// the process goes on.
+void signal_to_a_foreign_thread(int number)
+{
+    std::thread foreign(foreign_thread);
+    while (foreign_tid.load() == 0)
+        std::this_thread::yield();
+    if (!system_signals_catch() || !system_signals_hold())
+        std::_Exit(2);
+    INT32 taken = 0;
+    std::thread waiter([&] { taken = system_signal_wait(); });
+    if (syscall(SYS_tgkill, getpid(), foreign_tid.load(), number) != 0)
+        std::_Exit(3);
+    waiter.join();
+    foreign_stop = true;
+    syscall(SYS_tgkill, getpid(), foreign_tid.load(), number);
+    foreign.join();
+    std::_Exit(taken == number ? 0 : 4);
+}
+
+}  // namespace
+
+TEST(ProcessSignals, ASignalGivenToAThreadThatHoldsNothingBackReachesTheWaitingThread)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        EXPECT_EXIT(signal_to_a_foreign_thread(number), ::testing::ExitedWithCode(0), "")
+            << system_signal_name(number);
+}
+
+TEST(ProcessSignals, CatchingTwiceIsCatchingOnce)
+{
+    EXPECT_EXIT(
+        {
+            if (!system_signals_catch() || !system_signals_catch() || !system_signals_hold())
+                std::_Exit(2);
+            INT32 taken = 0;
+            std::thread waiter([&] { taken = system_signal_wait(); });
+            kill(getpid(), SIGTERM);
+            waiter.join();
+            // One signal, one number: nothing more is waiting.
+            std::_Exit(taken == SIGTERM && system_signal_wait_for(100) == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

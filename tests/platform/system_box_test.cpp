@@ -218,6 +218,67 @@ TEST_F(X11Box, DeveloperDialogIgnoresClose)
     EXPECT_EQ(result, 0);
 }
 
+namespace {
+
+// In a child of its own (the closing is for good): three boxes up at once
+// on threads of their own, then the quit closes them; each answers as
+// Escape would, and a box asked for afterwards answers so at once, shown
+// nowhere. Exit codes: 0 as expected, 2 no display, 3 a window not seen,
+// 4 a wrong answer, 5 a later box was shown, 6 closed before the quit.
+void boxes_closed_by_the_quit()
+{
+    setenv("QVK_BOX", "x11", 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        std::_Exit(2);
+    struct row {
+        const char* title;
+        std::function<int()> box;
+        int expected;
+    };
+    const std::vector<row> rows = {
+        {"qvk quit ok-cancel", [] { return system_box_show(nullptr, "text", "qvk quit ok-cancel", BOX_OK_CANCEL); },
+         BOX_RESULT_CANCEL},
+        {"qvk quit ok", [] { return system_box_show(nullptr, "text", "qvk quit ok", BOX_OK | BOX_ICON_ERROR); },
+         BOX_RESULT_OK},
+        {"qvk quit dev",
+         [] { return system_dev_dialog_show(BOX_DEV_DIALOG_LARGE, "qvk quit dev", "text", true, 112); }, 0},
+    };
+    std::vector<std::future<int>> answers;
+    for (const row& r : rows)
+        answers.push_back(std::async(std::launch::async, r.box));
+    for (const row& r : rows)
+        if (find_window(display, r.title) == 0)
+            std::_Exit(3);
+    if (system_boxes_dismissed())
+        std::_Exit(6);
+    system_boxes_dismiss();
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (answers[i].wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            std::_Exit(4);
+        if (answers[i].get() != rows[i].expected)
+            std::_Exit(4);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const int later = system_box_show(nullptr, "text", "qvk quit later", BOX_OK_CANCEL);
+    if (later != BOX_RESULT_CANCEL || std::chrono::steady_clock::now() - t0 > std::chrono::seconds(2) ||
+        !system_boxes_dismissed())
+        std::_Exit(5);
+    XCloseDisplay(display);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+TEST(SystemBox, TheQuitClosesTheOpenBoxesAndAnswersTheLaterOnesAtOnce)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        QVK_DISPLAY_MISSING("no X display");
+    XCloseDisplay(display);
+    EXPECT_EXIT(boxes_closed_by_the_quit(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(SystemBox, UnknownDialogCannotBeMade)
 {
     EXPECT_EQ(system_dev_dialog_show(145, "x", "y", false, 112), -1);
