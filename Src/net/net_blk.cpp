@@ -205,7 +205,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
         }
         const UINT32 size = be32(p + 16);
         if ((UINT64)size > (UINT64)(length - 20)) {
-            net_blk_peer_fault(index, sender.c_str(), "BLK IN MAX/MSP size %u past the %d bytes received", size, length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN MAX/MSP size %u past the %d bytes received", size, length);
             return;
         }
         // The element and the byte after it (a zero when the packet ends).
@@ -245,7 +246,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
         }
         INT32 n = text_length(p + 4, length - 4);
         if (n < 0) {
-            net_blk_peer_fault(index, sender.c_str(), "BLK IN CTRL (MIDI controller) text not ended inside the %d bytes received", length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN CTRL (MIDI controller) text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_STR_MIDI;
@@ -255,7 +257,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     if (length >= 4 && memcmp(p, "DGRI", 4) == 0) {
         INT32 n = text_length(p + 4, length - 4);
         if (n < 0) {
-            net_blk_peer_fault(index, sender.c_str(), "BLK IN DGRI (Datagrid) text not ended inside the %d bytes received", length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN DGRI (Datagrid) text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_STR_DATAGRID;
@@ -265,7 +268,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     if (p[0] == BLK_TEXT_8) {
         INT32 n = text_length(p + 1, length - 1);
         if (n < 0) {
-            net_blk_peer_fault(index, sender.c_str(), "BLK IN TEXT_8 text not ended inside the %d bytes received", length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN TEXT_8 text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_TEXT_8;
@@ -332,8 +336,9 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
                     link->print_error("BLK IN lost %d -> blk_id %d sender %d, channel %d", gap, (INT32)blk_id,
                                       sender_id, channel);
             } else if (gap < 0) {
-                net_blk_peer_fault(link_index, sender.c_str(), "BLK IN negative lost %d blk -> blk_id %d sender %d, channel %d", gap,
-                                  (INT32)blk_id, sender_id, channel);
+                net_blk_peer_fault(link_index, sender.c_str(),
+                    "BLK IN negative lost %d blk -> blk_id %d sender %d, channel %d", gap, (INT32)blk_id,
+                    sender_id, channel);
                 net_blk_peer_fault(link_index, sender.c_str(), "BLK ON probably another machine restarted");
             }
         }
@@ -366,7 +371,8 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     }
 
     if (length < NET_BLK_HEADER_SIZE) {
-        net_blk_peer_fault(link_index, sender.c_str(), "BLK IN block of %d bytes shorter than its %d-byte header", length, NET_BLK_HEADER_SIZE);
+        net_blk_peer_fault(link_index, sender.c_str(),
+            "BLK IN block of %d bytes shorter than its %d-byte header", length, NET_BLK_HEADER_SIZE);
         return;
     }
     const UINT32 data_length = be32(p + 24);
@@ -378,7 +384,8 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
         return;
     }
     if ((UINT64)NET_BLK_HEADER_SIZE + data_length > (UINT64)length) {
-        net_blk_peer_fault(link_index, sender.c_str(), "BLK IN data length %u past the %d bytes received", data_length, length);
+        net_blk_peer_fault(link_index, sender.c_str(),
+            "BLK IN data length %u past the %d bytes received", data_length, length);
         return;
     }
     if (checksum != 0 && !link->blk_checksum_skip) {

@@ -7,13 +7,13 @@
 #include <strings.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "base/clock.h"
 #include "base/line_reader.h"
 #include "base/print.h"
 #include "net/net.h"
@@ -424,13 +424,14 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     print("Socket %d port %d : Looping on TCP net reception.", (int)sock->descriptor, (INT32)sock->port());
     // Accepted connections have a receive time-out: the idle bound.
     const bool accepted = sock != receive_socket_;
-    FLOAT64 last_data = clock_time_any_thread();
+    auto last_data = std::chrono::steady_clock::now();
     while (running && !sock->is_closing()) {
         INT32 n = sock->recv(buffer.data());
         if (n < 0)
             break;
         if (n == 0) {
-            if (accepted && clock_time_any_thread() - last_data >= CONNECTION_IDLE_SECONDS - 1) {
+            if (accepted &&
+                std::chrono::steady_clock::now() - last_data >= std::chrono::seconds(CONNECTION_IDLE_SECONDS - 1)) {
                 char line[256];
                 snprintf(line, sizeof line, "NET(%d) TCP connection from %s sent nothing for %d s: closed.", index,
                          sender, CONNECTION_IDLE_SECONDS);
@@ -439,7 +440,7 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
             print_error("%s() Pb: Exiting reception loop.", "c_net_link::loop_receive_tcp");
             break;
         }
-        last_data = clock_time_any_thread();
+        last_data = std::chrono::steady_clock::now();
         buffer[(size_t)n] = 0;
         if (framing) {
             framing->feed(buffer.data(), n);
@@ -462,8 +463,9 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     }
     if (inside) {
         char line[256];
-        snprintf(line, sizeof line, "NET(%d) TCP connection from %s ended inside a block: its %d bytes received are "
-                 "dropped.", index, sender, unfinished);
+        snprintf(line, sizeof line,
+                 "NET(%d) TCP connection from %s ended inside a block: its %d bytes received are dropped.", index,
+                 sender, unfinished);
         net_peer_error("TCP connection ended inside a block", sender, line);
     }
     // Shut down here, released by the listening thread or the stop: the
