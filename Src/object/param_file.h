@@ -46,6 +46,19 @@ constexpr INT32 PARAM_FILE_NESTING_MAX = 32;
 // most 255 bytes).
 constexpr INT32 PARAM_TITLE_SIZE = 256;
 
+// While one exists, a file that a save can not write is told by its error
+// line alone, not by a box: the save that holds it (the environment's) puts
+// up one box for every file it could not write. Scopes nest; any thread.
+class param_save_boxes_held {
+public:
+    param_save_boxes_held();
+    ~param_save_boxes_held();
+    param_save_boxes_held(const param_save_boxes_held&) = delete;
+    param_save_boxes_held& operator=(const param_save_boxes_held&) = delete;
+    // A scope exists.
+    static bool active();
+};
+
 // A save buffer and its write cursor; save_buffer_get gives the buffer of
 // the next nesting depth.
 struct param_save_buffer {

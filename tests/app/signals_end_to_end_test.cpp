@@ -254,7 +254,7 @@ TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
 {
     const box_case cases[] = {
         {"a script's box", "Error", 0, "in stop::quit() env_quit() is Done now calling exit."},
-        {"a failed save's box", "Error", 1,
+        {"a failed save's box", "Environment not saved", 1,
          "stop::quit() the environment could not be saved whole: the program ends with status 1"},
     };
     for (const box_case& c : cases) {
