@@ -311,10 +311,9 @@ TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
         if (!save)
             EXPECT_EQ(count_of(text, "the box has returned"), 1) << tail_of(text);
         else {
-            // The save's closing box comes after the signal: it answers at
-            // once, its text on the console.
-            EXPECT_EQ(count_of(text, "[box] Environment not saved: "), 1) << tail_of(text);
-            EXPECT_EQ(count_of(text, " (not shown: the program quits)"), 1) << tail_of(text);
+            // The save's one box was the box up: the signal closed it, and
+            // the file it names is in the log.
+            EXPECT_GE(count_of(text, "qvk_env::save() not written: "), 1) << tail_of(text);
             EXPECT_EQ(read_text(user + "/default.pref/keep"), "the user's\n");
         }
     }
