@@ -40,6 +40,8 @@ public:
     // the function class). 0.
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Always written: the functions' files are read back only beside it.
+    bool save_when_empty() override { return true; }
 
     // The combination at a point of the current module (bdd_img_proc_cur):
     // 0 without one or while it is inactive; runs its update first when it

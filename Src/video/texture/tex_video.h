@@ -99,6 +99,9 @@ public:
     // files: its base name, a point and each object's file extension.
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while a camera kind's settings are saved beside it: they are read
+    // back only beside it.
+    bool save_when_empty() override;
 
     // --- movie side (tex_video_movie.cpp)
     // The movie part of the per-frame update, while "capture" is off.

@@ -395,6 +395,12 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     return 0;
 }
 
+bool c_tex_video::save_when_empty()
+{
+    return triclops_ui || censys_ui || flycap_ui || flycap2_ui || ps3_eye_ui || duo3d_ui || kinect_ui || ds_ui ||
+           ueye_ui || display_ui || jai_ui || realsense_ui;
+}
+
 INT32 c_tex_video::save_do_after(C_PCHAR fname)
 {
     o_str* base = fname_stack_push(fname);

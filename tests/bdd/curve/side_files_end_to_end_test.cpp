@@ -1,0 +1,159 @@
+// The real program with a show of three layers whose modules keep their data
+// in files beside their own parameter file: a curve set (curves 1 and 3), a
+// curve editor (set 1's keys) and an adjustable grid (its control points).
+// Every module's own rows are at their defaults. The user's script reads the
+// data, saves the layers and quits; a second start of the saved show reads
+// the same data back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+struct side_case {
+    const char* cls;    // the module class
+    const char* ext;    // its file extension
+    const char* probe;  // Lua: the data as text, from the module m
+    const char* want;   // what the probe gives with the files read
+};
+
+const side_case side_cases[] = {
+    {"bdd_curve_3d", "bdd_curve_3d", "qvk.bdd.get_control_point_nb(m, 1) .. ' ' .. qvk.bdd.get_control_point_nb(m, 3)", "2 3"},
+    {"bdd_curve_edit", "bdd_curve_edit", "string.format('%.1f', qvk.bdd.get_curve_val(m, 1, 500))", "502.0"},
+    {"bdd_grid_adjustable", "grid_adjustable",
+     "string.format('%g %g %g', qvk.bdd.get_control_point(m, 3, 3))", "9 8 7"},
+};
+constexpr int SIDE_CASE_NB = static_cast<int>(std::size(side_cases));
+
+// The side files of each case, by the layer's base name.
+void write_side_files(const std::string& base_a, const std::string& base_b, const std::string& base_c)
+{
+    write_text(base_a + ".curve_data", "0,1,2,3.5,4,5,\n");
+    write_text(base_a + ".curve_data.0003", "1,1,1,2,2,2,3,3,3,\n");
+    write_text(base_b + ".001.control_key", "control_key ( Version 0 )\n\t{\n\tkey_nb = 2 ;\n\t}\n");
+    write_text(base_b + ".001.control_key_data",
+               "key version(0)\n{\n\tphase = 0 ;\n\tpos_u = 2 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n\tafter = 0 ;\n"
+               "\tinclude = TRUE ;\n}\n{\n\tphase = 1000 ;\n\tpos_u = 1002 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n"
+               "\tafter = 0 ;\n\tinclude = TRUE ;\n}\n");
+    // The default 7 x 7 grid, point (3, 3) moved to (9, 8, 7).
+    std::string grid;
+    for (int v = 0; v < 7; v++) {
+        for (int u = 0; u < 7; u++)
+            grid += u == 3 && v == 3 ? "9,8,7," : std::to_string(u) + "," + std::to_string(v) + ",0,";
+        grid += "\n";
+    }
+    write_text(base_c + ".point_data", grid);
+}
+
+void write_show(const std::string& user)
+{
+    const std::string show = user + "/shows/show1/grpA/";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    std::string group = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\tindex_end = Layer_C ;\n";
+    for (int i = 0; i < SIDE_CASE_NB; i++) {
+        const std::string letter(1, static_cast<char>('A' + i)), lower(1, static_cast<char>('a' + i));
+        group += "\tLayer_" + letter + " = ON ;\n";
+        write_text(show + "fx_" + lower + ".layer",
+                   std::string("layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"") +
+                       side_cases[i].cls + "\" ;\n\t}\n");
+        // Every row at its default.
+        write_text(show + "fx_" + lower + "." + side_cases[i].ext,
+                   std::string(side_cases[i].cls) + " ( Version 0 )\n\t{\n\t}\n");
+    }
+    write_text(show + "fx.layers_param", group + "\t}\n");
+    write_text(show + "fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/group.lua\" ;\n\t}\n");
+    write_side_files(show + "fx_a", show + "fx_b", show + "fx_c");
+}
+
+// Prints each module's probe ("E2E probe <class> = <text>") once the show
+// has run a while, saves every layer when `save`, and quits.
+std::string group_script(bool save, const std::string& show)
+{
+    std::string s = "local cases = {\n";
+    for (const side_case& c : side_cases)
+        s += std::string("  {\"") + c.cls + "\", function(m) return " + c.probe + " end},\n";
+    s += "}\n"
+         "local SHOW = \"" + show + "\"\n"
+         "local function path(f) if f:sub(1, 1) == \"/\" then return f end return SHOW .. \"/\" .. f end\n"
+         "frames = (frames or 0) + 1\n"
+         "if frames == 30 then\n"
+         "  local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
+         "  local layers = qvk.obj.get_branchs_by_class(group, \"layer\")\n"
+         "  table.sort(layers, function(a, b) return qvk.obj.get_filename(a) < qvk.obj.get_filename(b) end)\n"
+         "  for i, c in ipairs(cases) do\n"
+         "    local m = qvk.obj.get_down_by_class_no_error(layers[i], c[1])\n"
+         "    qvk.print(\"E2E probe \" .. c[1] .. \" = \" .. (m and c[2](m) or \"no module\"))\n"
+         "  end\n";
+    if (save)
+        s += "  for i, layer in ipairs(layers) do qvk.obj.save(layer, path(qvk.obj.get_filename(layer))) end\n"
+             "  qvk.print(\"E2E saved\")\n";
+    s += "  qvk.print(\"E2E done\")\n"
+         "  qvk.os.exit(false, false)\n"
+         "end\n";
+    return s;
+}
+
+// The text after "E2E probe <class> = " on its line; "<none>" without one.
+std::string probe_of(const std::string& log, const std::string& cls)
+{
+    const std::string key = "E2E probe " + cls + " = ";
+    const size_t at = log.find(key);
+    if (at == std::string::npos)
+        return "<none>";
+    const size_t begin = at + key.size();
+    return log.substr(begin, log.find('\n', begin) - begin);
+}
+
+std::string run_show(const std::string& display, const start_copy& folder)
+{
+    child_process quorvel({binary()}, folder.start(), folder.log(), display);
+    EXPECT_TRUE(quorvel.started());
+    EXPECT_TRUE(quorvel.wait(120)) << tail_of(read_text(folder.log()));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(folder.log()));
+    return read_text(folder.log());
+}
+
+}  // namespace
+
+TEST(SideFilesEndToEnd, ModulesAtTheirDefaultsReadTheirSavedFilesBack)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string show = user + "/shows/show1/grpA/";
+    write_show(user);
+
+    write_text(user + "/group.lua", group_script(true, user + "/shows/show1"));
+    const std::string first = run_show(server.name(), folder);
+    ASSERT_EQ(count_of(first, "E2E saved"), 1) << tail_of(first);
+    for (int i = 0; i < SIDE_CASE_NB; i++) {
+        const side_case& c = side_cases[i];
+        EXPECT_EQ(probe_of(first, c.cls), c.want) << c.cls << ", first start\n" << tail_of(first);
+        // The save keeps the module's file, which the next start reads the
+        // data beside.
+        const std::string own = show + "fx_" + static_cast<char>('a' + i) + "." + c.ext;
+        EXPECT_TRUE(fs::exists(own)) << own;
+    }
+    EXPECT_TRUE(fs::exists(show + "fx_a.curve_data.0003"));
+    EXPECT_TRUE(fs::exists(show + "fx_b.001.control_key_data"));
+    EXPECT_TRUE(fs::exists(show + "fx_c.point_data"));
+
+    write_text(user + "/group.lua", group_script(false, user + "/shows/show1"));
+    const std::string second = run_show(server.name(), folder);
+    ASSERT_EQ(count_of(second, "E2E done"), 1) << tail_of(second);
+    for (const side_case& c : side_cases)
+        EXPECT_EQ(probe_of(second, c.cls), c.want) << c.cls << ", second start\n" << tail_of(second);
+}
