@@ -6,6 +6,7 @@
 // its stream's ring.
 #include <type_traits>
 
+#include "base/clock.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -79,13 +80,41 @@ INT32 c_tex_video::capture_count()
     }
 }
 
+bool c_tex_video::capture_kind_counted(INT32 type)
+{
+    // The display grabber and the DUO3D and Kinect kinds make their camera
+    // without a device; the Triclops kind says once that it stops looking.
+    return type > 0 && type != KIND_DISPLAY && type != KIND_DUO3D && type != KIND_KINECT && type != KIND_TRICLOPS;
+}
+
+void c_tex_video::capture_recount()
+{
+    // The uEye and JAI kinds enumerate again; their count is then read.
+    industrial_enum();
+    capture_enum_count = capture_count();
+    capture_enum_type = capture_type;
+    capture_enum_time = program_seconds_since_start();
+}
+
 void c_tex_video::capture_new()
 {
     if (capture_type != capture_enum_type) {
+        capture_none_said = false;
         capture_enum_count = capture_count();
         capture_enum_type = capture_type;
+        capture_enum_time = program_seconds_since_start();
+    } else if (capture_enum_count == 0 && capture_kind_counted(capture_type) &&
+               program_seconds_since_start() - capture_enum_time >= CAPTURE_RECOUNT_SECONDS) {
+        capture_recount();
     }
     const INT32 count = capture_enum_count;
+    if (count > 0) {
+        capture_none_said = false;
+    } else if (!capture_none_said && capture_kind_counted(capture_type)) {
+        capture_none_said = true;
+        print_bad_news("No %s camera found, looking again every %g s", capture_type_name(capture_type),
+                       CAPTURE_RECOUNT_SECONDS);
+    }
     if (capture_type == KIND_DISPLAY && count > 0) {
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;
@@ -254,12 +283,8 @@ void c_tex_video::update_capture()
     if (capture_enum_trig) {
         // The display grabber counts its monitors when it opens; the DUO3D
         // kind is counted once, when a texture first chooses it.
-        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D) {
-            // The uEye and JAI kinds enumerate again; their count is then read.
-            industrial_enum();
-            capture_enum_count = capture_count();
-            capture_enum_type = capture_type;
-        }
+        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D)
+            capture_recount();
         capture_enum_trig = false;
     }
     if (camera == nullptr)
