@@ -75,7 +75,7 @@ public:
     INT32 load_do_after(C_PCHAR fname) override;
     // Kept while it saves its clear-screen file, which is read back only
     // beside it.
-    bool save_when_empty() override { return clear_screen != nullptr; }
+    bool save_when_empty() override;
 
     // Appends "WxH " then "k-Cxtype " for each active attached index.
     void describe(o_str& text) const;

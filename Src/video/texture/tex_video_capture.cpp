@@ -31,6 +31,7 @@
 #include "capture/kinect_ui.h"
 #include "capture/ueye_ui.h"
 #include "object/factory.h"
+#include "object/param_file.h"
 #include "video/stream/image_flux_buffer.h"
 #include "video/texture/tex_video.h"
 
@@ -422,8 +423,12 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
 
 bool c_tex_video::save_when_empty()
 {
-    return triclops_ui || censys_ui || flycap_ui || flycap2_ui || ps3_eye_ui || duo3d_ui || kinect_ui || ds_ui ||
-           ueye_ui || display_ui || jai_ui || realsense_ui;
+    c_obj_ui* const kinds[] = {triclops_ui, censys_ui, flycap_ui, flycap2_ui, ps3_eye_ui, duo3d_ui,
+                               kinect_ui,   ds_ui,     ueye_ui,   display_ui, jai_ui,     realsense_ui};
+    for (c_obj_ui* ui : kinds)
+        if (param_list_save_writes_file(ui))
+            return true;
+    return false;
 }
 
 INT32 c_tex_video::save_do_after(C_PCHAR fname)
