@@ -1,12 +1,13 @@
-// The real program with a show of three layers whose modules keep their data
-// in files beside their own parameter file: a curve set (curves 1 and 3), a
-// curve editor (set 1's keys) and an adjustable grid (its control points).
-// Every module's own rows are at their defaults. The user's script reads the
-// data, saves the layers and quits; a second start of the saved show reads
-// the same data back.
+// The real program with a show of layers whose objects keep their data in
+// files beside their own parameter file: a curve set (curves 1 and 3), a
+// curve editor (set 1's keys), an adjustable grid (its control points) and a
+// texturing node (its first unit). Each object's own rows are at their
+// defaults. The user's script reads the data, saves the layers and quits; a
+// second start of the saved show reads the same data back.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
@@ -16,40 +17,52 @@ using namespace qvk_e2e;
 
 namespace {
 
+struct side_file {
+    const char* suffix;  // after the layer's base name ("fx_a")
+    std::string text;
+};
+
 struct side_case {
-    const char* cls;    // the module class
-    const char* ext;    // its file extension
-    const char* probe;  // Lua: the data as text, from the module m
-    const char* want;   // what the probe gives with the files read
+    const char* layer;   // the layer's rows after "active"
+    const char* cls;     // the class whose own rows are all at their defaults
+    const char* ext;     // its file extension
+    const char* probed;  // the class the probe reads, under the layer
+    const char* probe;   // Lua: the data as text, from the object m
+    const char* want;    // what the probe gives with the files read
+    std::vector<side_file> files;
 };
 
-const side_case side_cases[] = {
-    {"bdd_curve_3d", "bdd_curve_3d", "qvk.bdd.get_control_point_nb(m, 1) .. ' ' .. qvk.bdd.get_control_point_nb(m, 3)", "2 3"},
-    {"bdd_curve_edit", "bdd_curve_edit", "string.format('%.1f', qvk.bdd.get_curve_val(m, 1, 500))", "502.0"},
-    {"bdd_grid_adjustable", "grid_adjustable",
-     "string.format('%g %g %g', qvk.bdd.get_control_point(m, 3, 3))", "9 8 7"},
-};
-constexpr int SIDE_CASE_NB = static_cast<int>(std::size(side_cases));
-
-// The side files of each case, by the layer's base name.
-void write_side_files(const std::string& base_a, const std::string& base_b, const std::string& base_c)
+// The default 7 x 7 grid, point (3, 3) moved to (9, 8, 7).
+std::string moved_grid()
 {
-    write_text(base_a + ".curve_data", "0,1,2,3.5,4,5,\n");
-    write_text(base_a + ".curve_data.0003", "1,1,1,2,2,2,3,3,3,\n");
-    write_text(base_b + ".001.control_key", "control_key ( Version 0 )\n\t{\n\tkey_nb = 2 ;\n\t}\n");
-    write_text(base_b + ".001.control_key_data",
-               "key version(0)\n{\n\tphase = 0 ;\n\tpos_u = 2 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n\tafter = 0 ;\n"
-               "\tinclude = TRUE ;\n}\n{\n\tphase = 1000 ;\n\tpos_u = 1002 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n"
-               "\tafter = 0 ;\n\tinclude = TRUE ;\n}\n");
-    // The default 7 x 7 grid, point (3, 3) moved to (9, 8, 7).
     std::string grid;
     for (int v = 0; v < 7; v++) {
         for (int u = 0; u < 7; u++)
             grid += u == 3 && v == 3 ? "9,8,7," : std::to_string(u) + "," + std::to_string(v) + ",0,";
         grid += "\n";
     }
-    write_text(base_c + ".point_data", grid);
+    return grid;
 }
+
+const side_case side_cases[] = {
+    {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_curve_3d\" ;\n", "bdd_curve_3d", "bdd_curve_3d", "bdd_curve_3d",
+     "qvk.bdd.get_control_point_nb(m, 1) .. ' ' .. qvk.bdd.get_control_point_nb(m, 3)", "2 3",
+     {{".curve_data", "0,1,2,3.5,4,5,\n"}, {".curve_data.0003", "1,1,1,2,2,2,3,3,3,\n"}}},
+    {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_curve_edit\" ;\n", "bdd_curve_edit", "bdd_curve_edit",
+     "bdd_curve_edit", "string.format('%.1f', qvk.bdd.get_curve_val(m, 1, 500))", "502.0",
+     {{".001.control_key", "control_key ( Version 0 )\n\t{\n\tkey_nb = 2 ;\n\t}\n"},
+      {".001.control_key_data",
+       "key version(0)\n{\n\tphase = 0 ;\n\tpos_u = 2 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n\tafter = 0 ;\n"
+       "\tinclude = TRUE ;\n}\n{\n\tphase = 1000 ;\n\tpos_u = 1002 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n"
+       "\tafter = 0 ;\n\tinclude = TRUE ;\n}\n"}}},
+    {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_grid_adjustable\" ;\n", "bdd_grid_adjustable", "grid_adjustable",
+     "bdd_grid_adjustable", "string.format('%g %g %g', qvk.bdd.get_control_point(m, 3, 3))", "9 8 7",
+     {{".point_data", moved_grid()}}},
+    // A texturing node at its defaults whose first unit reads bank slot 5.
+    {"\tuse_texturing = \"Owner\" ;\n", "texturing", "texturing", "texture_unit", "param.get(m, 'bind_2d')", "5",
+     {{".texturing.tex_unit_1", "texture_unit ( Version 0 )\n\t{\n\tbind_2d = 5 ;\n\t}\n"}}},
+};
+constexpr int SIDE_CASE_NB = static_cast<int>(std::size(side_cases));
 
 void write_show(const std::string& user)
 {
@@ -57,21 +70,21 @@ void write_show(const std::string& user)
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    std::string group = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\tindex_end = Layer_C ;\n";
+    std::string group = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\tindex_end = Layer_" +
+                        std::string(1, static_cast<char>('A' + SIDE_CASE_NB - 1)) + " ;\n";
     for (int i = 0; i < SIDE_CASE_NB; i++) {
-        const std::string letter(1, static_cast<char>('A' + i)), lower(1, static_cast<char>('a' + i));
+        const side_case& c = side_cases[i];
+        const std::string letter(1, static_cast<char>('A' + i)), base = show + "fx_" + static_cast<char>('a' + i);
         group += "\tLayer_" + letter + " = ON ;\n";
-        write_text(show + "fx_" + lower + ".layer",
-                   std::string("layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"") +
-                       side_cases[i].cls + "\" ;\n\t}\n");
+        write_text(base + ".layer", std::string("layer ( Version 0 )\n\t{\n\tactive = ON ;\n") + c.layer + "\t}\n");
         // Every row at its default.
-        write_text(show + "fx_" + lower + "." + side_cases[i].ext,
-                   std::string(side_cases[i].cls) + " ( Version 0 )\n\t{\n\t}\n");
+        write_text(base + "." + c.ext, std::string(c.cls) + " ( Version 0 )\n\t{\n\t}\n");
+        for (const side_file& f : c.files)
+            write_text(base + f.suffix, f.text);
     }
     write_text(show + "fx.layers_param", group + "\t}\n");
     write_text(show + "fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/group.lua\" ;\n\t}\n");
-    write_side_files(show + "fx_a", show + "fx_b", show + "fx_c");
 }
 
 // Prints each module's probe ("E2E probe <class> = <text>") once the show
@@ -80,7 +93,7 @@ std::string group_script(bool save, const std::string& show)
 {
     std::string s = "local cases = {\n";
     for (const side_case& c : side_cases)
-        s += std::string("  {\"") + c.cls + "\", function(m) return " + c.probe + " end},\n";
+        s += std::string("  {\"") + c.probed + "\", function(m) return " + c.probe + " end},\n";
     s += "}\n"
          "local SHOW = \"" + show + "\"\n"
          "local function path(f) if f:sub(1, 1) == \"/\" then return f end return SHOW .. \"/\" .. f end\n"
@@ -141,19 +154,19 @@ TEST(SideFilesEndToEnd, ModulesAtTheirDefaultsReadTheirSavedFilesBack)
     ASSERT_EQ(count_of(first, "E2E saved"), 1) << tail_of(first);
     for (int i = 0; i < SIDE_CASE_NB; i++) {
         const side_case& c = side_cases[i];
-        EXPECT_EQ(probe_of(first, c.cls), c.want) << c.cls << ", first start\n" << tail_of(first);
+        EXPECT_EQ(probe_of(first, c.probed), c.want) << c.cls << ", first start\n" << tail_of(first);
         // The save keeps the module's file, which the next start reads the
         // data beside.
         const std::string own = show + "fx_" + static_cast<char>('a' + i) + "." + c.ext;
         EXPECT_TRUE(fs::exists(own)) << own;
     }
-    EXPECT_TRUE(fs::exists(show + "fx_a.curve_data.0003"));
-    EXPECT_TRUE(fs::exists(show + "fx_b.001.control_key_data"));
-    EXPECT_TRUE(fs::exists(show + "fx_c.point_data"));
+    for (int i = 0; i < SIDE_CASE_NB; i++)
+        for (const side_file& f : side_cases[i].files)
+            EXPECT_TRUE(fs::exists(show + "fx_" + static_cast<char>('a' + i) + f.suffix)) << f.suffix;
 
     write_text(user + "/group.lua", group_script(false, user + "/shows/show1"));
     const std::string second = run_show(server.name(), folder);
     ASSERT_EQ(count_of(second, "E2E done"), 1) << tail_of(second);
     for (const side_case& c : side_cases)
-        EXPECT_EQ(probe_of(second, c.cls), c.want) << c.cls << ", second start\n" << tail_of(second);
+        EXPECT_EQ(probe_of(second, c.probed), c.want) << c.cls << ", second start\n" << tail_of(second);
 }
