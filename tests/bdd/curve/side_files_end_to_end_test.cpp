@@ -1,9 +1,10 @@
-// The real program with a show of layers whose objects keep their data in
-// files beside their own parameter file: a curve set (curves 1 and 3), a
-// curve editor (set 1's keys), an adjustable grid (its control points) and a
-// texturing node (its first unit). Each object's own rows are at their
-// defaults. The user's script reads the data, saves the layers and quits; a
-// second start of the saved show reads the same data back.
+// The real program with a show whose objects keep their data in files
+// beside their own parameter file: on its layers a curve set (curves 1 and
+// 3), a curve editor (set 1's keys), an adjustable grid (its control points)
+// and a texturing node (its first unit); on the module its lights node (its
+// light 0). Each object's own rows are at their defaults. The user's script
+// reads the data and quits with saving; a second start of the saved show
+// reads the same data back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,9 @@ void write_show(const std::string& user)
 {
     const std::string show = user + "/shows/show1/grpA/";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    // Groups in files of their own, as the shipped demo keeps them.
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tgroup_load_only_one_file = OFF ;\n"
+                                          "\tgroup_save_only_one_file = OFF ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
     std::string group = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\tindex_end = Layer_" +
@@ -83,20 +87,21 @@ void write_show(const std::string& user)
             write_text(base + f.suffix, f.text);
     }
     write_text(show + "fx.layers_param", group + "\t}\n");
+    // The module's lights node at its defaults, its light 0 a 30 degree spot.
+    write_text(user + "/shows/show1/default.lightg", "lights ( Version 0 )\n\t{\n\t}\n");
+    write_text(user + "/shows/show1/default0.light", "light ( Version 0 )\n\t{\n\tSpot_cutoff = 30 ;\n\t}\n");
     write_text(show + "fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/group.lua\" ;\n\t}\n");
 }
 
-// Prints each module's probe ("E2E probe <class> = <text>") once the show
-// has run a while, saves every layer when `save`, and quits.
-std::string group_script(bool save, const std::string& show)
+// Prints each object's probe ("E2E probe <class> = <text>") once the show
+// has run a while, and quits, with saving when `save`.
+std::string group_script(bool save)
 {
     std::string s = "local cases = {\n";
     for (const side_case& c : side_cases)
         s += std::string("  {\"") + c.probed + "\", function(m) return " + c.probe + " end},\n";
     s += "}\n"
-         "local SHOW = \"" + show + "\"\n"
-         "local function path(f) if f:sub(1, 1) == \"/\" then return f end return SHOW .. \"/\" .. f end\n"
          "frames = (frames or 0) + 1\n"
          "if frames == 30 then\n"
          "  local group = qvk.obj.get_from_top_by_class(\"layers\")\n"
@@ -105,13 +110,16 @@ std::string group_script(bool save, const std::string& show)
          "  for i, c in ipairs(cases) do\n"
          "    local m = qvk.obj.get_down_by_class_no_error(layers[i], c[1])\n"
          "    qvk.print(\"E2E probe \" .. c[1] .. \" = \" .. (m and c[2](m) or \"no module\"))\n"
-         "  end\n";
-    if (save)
-        s += "  for i, layer in ipairs(layers) do qvk.obj.save(layer, path(qvk.obj.get_filename(layer))) end\n"
-             "  qvk.print(\"E2E saved\")\n";
-    s += "  qvk.print(\"E2E done\")\n"
-         "  qvk.os.exit(false, false)\n"
-         "end\n";
+         "  end\n"
+         "  local module = qvk.obj.get_from_top_by_class(\"module\")\n"
+         "  local lights = module and qvk.obj.get_down_by_class_no_error(module, \"lights\")\n"
+         "  local light = lights and qvk.obj.get_down_by_class_no_error(lights, \"light\")\n"
+         "  qvk.print(\"E2E probe light = \" .. (light and param.get(light, \"Spot_cutoff\") or \"none\"))\n";
+    // The first start quits with saving, as a quit from edit mode does; the
+    // second without.
+    s += "  qvk.print(\"E2E done\")\n";
+    s += save ? "  qvk.os.quit(false, true, false, false)\n" : "  qvk.os.quit(false, false, false, false)\n";
+    s += "end\n";
     return s;
 }
 
@@ -149,9 +157,9 @@ TEST(SideFilesEndToEnd, ModulesAtTheirDefaultsReadTheirSavedFilesBack)
     const std::string show = user + "/shows/show1/grpA/";
     write_show(user);
 
-    write_text(user + "/group.lua", group_script(true, user + "/shows/show1"));
+    write_text(user + "/group.lua", group_script(true));
     const std::string first = run_show(server.name(), folder);
-    ASSERT_EQ(count_of(first, "E2E saved"), 1) << tail_of(first);
+    ASSERT_EQ(count_of(first, "E2E done"), 1) << tail_of(first);
     for (int i = 0; i < SIDE_CASE_NB; i++) {
         const side_case& c = side_cases[i];
         EXPECT_EQ(probe_of(first, c.probed), c.want) << c.cls << ", first start\n" << tail_of(first);
@@ -163,10 +171,14 @@ TEST(SideFilesEndToEnd, ModulesAtTheirDefaultsReadTheirSavedFilesBack)
     for (int i = 0; i < SIDE_CASE_NB; i++)
         for (const side_file& f : side_cases[i].files)
             EXPECT_TRUE(fs::exists(show + "fx_" + static_cast<char>('a' + i) + f.suffix)) << f.suffix;
+    EXPECT_EQ(probe_of(first, "light"), "30") << "the module's light, first start";
+    EXPECT_TRUE(fs::exists(user + "/shows/show1/default.lightg"));
+    EXPECT_TRUE(fs::exists(user + "/shows/show1/default0.light"));
 
-    write_text(user + "/group.lua", group_script(false, user + "/shows/show1"));
+    write_text(user + "/group.lua", group_script(false));
     const std::string second = run_show(server.name(), folder);
     ASSERT_EQ(count_of(second, "E2E done"), 1) << tail_of(second);
     for (const side_case& c : side_cases)
         EXPECT_EQ(probe_of(second, c.probed), c.want) << c.cls << ", second start\n" << tail_of(second);
+    EXPECT_EQ(probe_of(second, "light"), "30") << "the module's light, second start";
 }
