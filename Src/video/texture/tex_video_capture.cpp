@@ -85,7 +85,8 @@ bool c_tex_video::capture_kind_counted(INT32 type)
 {
     // The display grabber and the DUO3D and Kinect kinds make their camera
     // without a device; the Triclops kind says once that it stops looking.
-    return type > 0 && type != KIND_DISPLAY && type != KIND_DUO3D && type != KIND_KINECT && type != KIND_TRICLOPS;
+    return type > 0 && type <= KIND_FLYCAPTURE && type != KIND_DISPLAY && type != KIND_DUO3D && type != KIND_KINECT &&
+           type != KIND_TRICLOPS;
 }
 
 void c_tex_video::capture_recount()
