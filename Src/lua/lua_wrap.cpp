@@ -206,7 +206,7 @@ INT32 c_lua_wrap::load_do_after(C_PCHAR)
 
 bool c_lua_wrap::save_when_empty()
 {
-    return g_lua_master != nullptr && g_lua_master->save;
+    return g_lua_master != nullptr && g_lua_master->save && text.len > 0;
 }
 
 INT32 c_lua_wrap::save_do_after(C_PCHAR)
