@@ -67,14 +67,16 @@ public:
     // The camera part of the per-frame update, while "capture" is on.
     void update_capture();
     // Counts the devices of the chosen kind and makes its camera. A kind
-    // counted without a device is counted again every
-    // CAPTURE_RECOUNT_SECONDS (and at once on "capture_enum_trig"), so that a
-    // camera plugged in later is seen; one line says it has none.
+    // listed from the system's video devices that has none is counted again
+    // every CAPTURE_RECOUNT_SECONDS (every kind at once on
+    // "capture_enum_trig"), so that a camera plugged in later is seen; one
+    // line says it has none.
     void capture_new();
     static constexpr FLOAT64 CAPTURE_RECOUNT_SECONDS = 2.0;
     // The option name of a "capture_type" value ("Unknown" outside them).
     static C_PCHAR capture_type_name(INT32 type);
-    // Kinds whose camera needs a device found by their count.
+    // Kinds counted from the system's video devices (DirectShow, Video for
+    // Window).
     static bool capture_kind_counted(INT32 type);
     // The chosen kind counted again now.
     void capture_recount();
@@ -157,8 +159,9 @@ public:
     c_triclops_ui* triclops_ui = nullptr;    // a child, made before the first Triclops camera
     bool triclops_search = true;             // cleared once no Triclops camera was found
     // The kind whose enumeration ran last and its count: a kind is counted
-    // when it is chosen, again on "capture_enum_trig" and, while it has no
-    // device, every CAPTURE_RECOUNT_SECONDS; never every frame.
+    // when it is chosen, again on "capture_enum_trig" and, for the kinds of
+    // capture_kind_counted while it has no device, every
+    // CAPTURE_RECOUNT_SECONDS; never every frame.
     INT32 capture_enum_type = -1;
     INT32 capture_enum_count = 0;
     FLOAT64 capture_enum_time = 0;    // program seconds of that count

@@ -83,10 +83,10 @@ INT32 c_tex_video::capture_count()
 
 bool c_tex_video::capture_kind_counted(INT32 type)
 {
-    // The display grabber and the DUO3D and Kinect kinds make their camera
-    // without a device; the Triclops kind says once that it stops looking.
-    return type > 0 && type <= KIND_FLYCAPTURE && type != KIND_DISPLAY && type != KIND_DUO3D && type != KIND_KINECT &&
-           type != KIND_TRICLOPS;
+    // The kinds whose count is a listing of the system's video devices,
+    // cheap and silent. The vendor kinds count through their libraries,
+    // with their own lines, only when chosen and on "capture_enum_trig".
+    return type == KIND_DIRECTSHOW || type == KIND_VFW;
 }
 
 void c_tex_video::capture_recount()
