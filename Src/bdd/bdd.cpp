@@ -35,6 +35,7 @@ c_obj_ui*& c_bdd::lua_cur = c_bdd::g.lua_cur;
 c_obj_ui*& c_bdd::ui = c_bdd::g.ui;
 c_obj_ui*& c_bdd::multiple_src = c_bdd::g.multiple_src;
 c_bdd*& c_bdd::empty = c_bdd::g.empty;
+bool update_pass = true;
 
 bool bdd_map_state::same_as(const bdd_map_state& o) const
 {
