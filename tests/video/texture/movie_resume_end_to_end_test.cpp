@@ -77,7 +77,7 @@ TEST(MovieResumeEndToEnd, AnImageSeriesResumesWhereItWasAfterItsLayerWasOff)
     double before = 0, after = 0, away = 0;
     ASSERT_EQ(std::sscanf(text.c_str() + text.find("E2E RESUMED "), "E2E RESUMED %lf %lf %lf", &before, &after, &away),
               3);
-    EXPECT_GT(away, 3.0);
+    EXPECT_GE(away, 2.99);  // printed to the millisecond
     EXPECT_GE(after, before);
     // Three frames and the one it came back in, at most a few tenths.
     EXPECT_LT(after - before, 0.5) << "before " << before << " after " << after;
