@@ -29,6 +29,7 @@ public:
     static c_factory_base* get_factory();
 
     void update() override;
+    void record_current() override;
     void param_attach() override;
     void dealloc() override;
     INT32 save_do_after(C_PCHAR fname) override;

@@ -205,6 +205,12 @@ void c_bdd_img_proc::randomize()
     fn2->freq_factor = r();
 }
 
+void c_bdd_img_proc::record_current()
+{
+    if (_active)
+        bdd_img_proc_cur = this;
+}
+
 void c_bdd_img_proc::update()
 {
     if (!_active)

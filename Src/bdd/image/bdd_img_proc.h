@@ -32,6 +32,7 @@ public:
     // both functions, scales the sizes, picks first and second function and
     // rebuilds the palette (palette_use). Nothing while inactive.
     void update() override;
+    void record_current() override;
     // While active: the current slot's image ("RGBA Int8", exact size,
     // opaque black when made) filled, marked changed and uploaded.
     void draw() override;

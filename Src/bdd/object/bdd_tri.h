@@ -42,6 +42,7 @@ public:
 
     void param_attach() override;
     void update() override;
+    void record_current() override;
     void draw_single() override;
     // A copy of the multiple node's instance at every (skip + 1)-th point of
     // the transformed mesh.
