@@ -1098,6 +1098,19 @@ INT32 param_list_save_to_buffer(o_str& out, c_param* first, INT32 n)
     return r;
 }
 
+bool param_list_save_writes_file(c_obj_ui* obj)
+{
+    if (obj == nullptr || obj->_params.data == nullptr || obj->_params.nb <= 0)
+        return false;
+    if (obj->save_when_empty())
+        return true;
+    o_str statements;
+    c_param::builder_push(nullptr);
+    const INT32 r = param_list_save_to_buffer(statements, obj->_params.data + 1, obj->_params.nb_used);
+    c_param::builder_pop();
+    return r == 0 && statements.len > 0;
+}
+
 void param_list_filename(o_str& out, c_obj_ui* child)
 {
     out.clear();

@@ -81,6 +81,11 @@ INT32 param_list_save(C_PCHAR fname, C_PCHAR class_name, INT32 version, c_param*
 // The statements alone (same rules and limit) appended to `out`; 0 or -1.
 INT32 param_list_save_to_buffer(o_str& out, c_param* first, INT32 n);
 
+// True when a save of the object would write its parameter file: it has at
+// least one statement to write (its sub-objects left alone), or it asks to
+// be written when empty. Null gives false.
+bool param_list_save_writes_file(c_obj_ui* obj);
+
 // The file name of sub-object `child` of the current builder: the builder's
 // file name without extension, the child's index as two digits, the child's
 // file extension.

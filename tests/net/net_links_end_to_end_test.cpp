@@ -531,10 +531,16 @@ TEST(NetLinksEndToEnd, AThousandIdleConnectionsLeaveAnAllowedPeerServedWithinThe
     const auto t0 = clock_type::now();
     ASSERT_EQ(idle.open(port, 1000, 30), 1000);
     const double bound = c_net_link::CONNECTION_IDLE_SECONDS;
+    // The places are full once the link refuses one: on a loaded machine the
+    // link takes its first connections some seconds after they were made, so
+    // the peer below tries only then (and the bound runs from then).
+    const std::string full = "TCP connection from 127.0.0.1 refused: 16 connections already open";
+    ASSERT_TRUE(one.shows(full, 60)) << tail_of(one.log());
+    const double full_at = seconds_since(t0);
     // A peer tries every two seconds; each try sends one script.
     int tries = 0;
     double served_at = -1;
-    while (served_at < 0 && seconds_since(t0) < bound + 20) {
+    while (served_at < 0 && seconds_since(t0) < full_at + bound + 20) {
         c_sock peer;
         if (peer.call("127.0.0.1", port) == 0) {
             tries++;
@@ -549,12 +555,11 @@ TEST(NetLinksEndToEnd, AThousandIdleConnectionsLeaveAnAllowedPeerServedWithinThe
     ASSERT_GE(served_at, 0) << tail_of(one.log());
     // Within the idle bound of the silent connections (and the time their
     // 1000 connections took), not after it.
-    EXPECT_LE(served_at, bound + 10) << tail_of(one.log());
+    EXPECT_LE(served_at, full_at + bound + 10) << tail_of(one.log());
     EXPECT_TRUE(one.shows("TCP connection from 127.0.0.1 sent nothing for 60 s: closed.", 10)) << tail_of(one.log());
     EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
     const std::string text = one.log();
     // Told once, then counted at most once a second.
-    const std::string full = "TCP connection from 127.0.0.1 refused: 16 connections already open";
     EXPECT_EQ(lines_with(text, full) - lines_with(text, full + " (a silent one is closed after 60 s). (repeated "), 1)
         << tail_of(text);
     EXPECT_LE(lines_with(text, full), (int)seconds_since(t0) + 3) << tail_of(text);
