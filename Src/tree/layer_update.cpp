@@ -801,7 +801,6 @@ void layer_attrib_restore_drawing(const layer_render_state& rec)
     render_node_ptrs(render_node_kind::clip).current = rec.ptr[S_CLIP];
     render_node_ptrs(render_node_kind::model).current = rec.ptr[S_MODEL];
     c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
-    render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
     render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
     c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
 }
