@@ -71,3 +71,7 @@ extern const bool* net_watchdog_mode;
 
 // Resets the process-wide lost-block table (tests, and a new session).
 void net_blk_lost_table_reset();
+
+// The OSC address of a block: its own, or its first element's for a bundle
+// (where the reader set the payload); "" for a block without data.
+const char* osc_block_address(const c_net_blk* blk);
