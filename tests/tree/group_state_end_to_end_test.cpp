@@ -87,6 +87,16 @@ std::string describe(const std::vector<unsigned long>& box)
 
 const char* const SCENE = "/demo/scene/";
 
+// The scene's teapot is in the picture (off the background under the title).
+bool scene_drawn(const picture& p)
+{
+    long n = 0;
+    for (int y = static_cast<int>(0.3 * p.height); y < static_cast<int>(0.75 * p.height); y++)
+        for (int x = static_cast<int>(0.2 * p.width); x < static_cast<int>(0.8 * p.width); x++)
+            n += off_background(p.at(x, y)) ? 1 : 0;
+    return n > 2000;
+}
+
 std::string layer_file(const std::string& rows)
 {
     return "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n" + rows + "\t}\n";
@@ -158,6 +168,28 @@ const state_case cases[] = {
                                                "\tback_mode = \"LINE\" ;\n\tline_size = 7 ;\n\t}\n");
      },
      ""},
+    {"ALayerShowingAMovie",
+     [](const std::string& user, const std::string&) {
+         // A series of three 4 x 4 TGA frames (red, green, blue) played into
+         // bank slot 7, which the layer shows.
+         const char colours[3][3] = {{0, 0, static_cast<char>(255)}, {0, static_cast<char>(255), 0},
+                                     {static_cast<char>(255), 0, 0}};
+         for (int f = 0; f < 3; f++) {
+             std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};
+             for (int i = 0; i < 16; i++)
+                 tga += std::string(colours[f], 3);
+             write_text(user + "/movie/shot_000" + std::to_string(f + 1) + ".tga", tga);
+         }
+         write_text(user + "/default.video_bind",
+                    "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/movie/shot_0001.tga\" ;\n\t}\n");
+         scene_with_layer_b(user, "\tbdd = \"Box\" ;\n\tuse_tex_video = ON ;\n\tuse_mapping = ON ;\n"
+                                  "\tuse_texturing = Owner ;\n\tbind_2d = 7 ;\n");
+         write_text(user + SCENE + "fx_b.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n");
+         write_text(user + SCENE + "fx_b.tex_video",
+                    "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n\tvideo_src = 1 ;\n"
+                    "\tplay = ON ;\n\tloop = ON ;\n\tfile_flux_fps = 25 ;\n\t}\n");
+     },
+     ""},
     {"ALayerWithALogicOperation",
      [](const std::string& user, const std::string&) {
          scene_with_layer_b(user, "\tbdd = \"Box\" ;\n\tuse_logic_op = ON ;\n\tlogic_op = \"XOR\" ;\n");
@@ -186,9 +218,10 @@ public:
             p.pixels = x_.pixels(w, p.width, p.height);
         return p;
     }
-    // The picture once the show is loaded (and `ready_line` printed) and the
-    // title's box is the same in two pictures in a row.
-    picture settled(const std::string& ready_line)
+    // The picture once the show is loaded (and `ready_line` printed), drawn
+    // (`drawn` says so) and with the title's box the same in two pictures in
+    // a row.
+    picture settled(const std::string& ready_line, bool (*drawn)(const picture&))
     {
         picture last, p;
         wait_until(*program_, 90, [&] {
@@ -197,7 +230,7 @@ public:
                 (!ready_line.empty() && text.find(ready_line) == std::string::npos))
                 return false;
             p = shot();
-            const bool same = p.ok() && last.ok() && title_box(p) == title_box(last);
+            const bool same = p.ok() && last.ok() && drawn(p) && title_box(p) == title_box(last);
             last = p;
             return same;
         }, 300);
@@ -236,7 +269,7 @@ std::vector<unsigned long> title_alone(const std::string& display, std::string& 
         failure = "not started";
         return {};
     }
-    const picture p = run.settled("");
+    const picture p = run.settled("", [](const picture& q) { return drawn_count(title_box(q)) > 100; });
     run.end();
     if (!p.ok())
         failure = tail_of(run.log());
@@ -261,7 +294,7 @@ TEST_P(GroupStateEndToEnd, TheTitleAfterTheLayerIsTheTitleAlone)
     GetParam().setup(folder.user(), folder.start());
     run_case run(server.name());
     ASSERT_TRUE(run.start(folder));
-    const picture p = run.settled(GetParam().ready_line);
+    const picture p = run.settled(GetParam().ready_line, scene_drawn);
     ASSERT_TRUE(p.ok()) << tail_of(run.log());
     const std::vector<unsigned long> after = title_box(p);
     EXPECT_LE(pixels_apart(after, alone), 8) << "alone: " << describe(alone) << "; after the layer: " << describe(after)
