@@ -507,8 +507,11 @@ void reset_draw_state()
         use_program(0);
     for (FLOAT32& c : color_shadow)
         c = 1;
-    qgl::glColor4fv(color_shadow);
-    qgl::glShadeModel(GL_SMOOTH);
+    // A core context has no current colour nor shading model.
+    if (!is_core_profile()) {
+        qgl::glColor4fv(color_shadow);
+        qgl::glShadeModel(GL_SMOOTH);
+    }
     qgl::glDisable(GL_POLYGON_OFFSET_FILL);
     qgl::glDisable(GL_POLYGON_OFFSET_LINE);
     qgl::glDisable(GL_POLYGON_OFFSET_POINT);
