@@ -644,6 +644,10 @@ HOOK(bdd_menu_service, add_item)
 HOOK(bdd_menu_service, add_sub_menu)
 HOOK_ONE(bdd_gene_shape_name)
 HOOK_ONE(c_menu::layer_set_class_index)
+// bdd/bdd_ui_pref_link.h
+HOOK_TABLE(bdd_ui_pref_services, bdd_ui_pref_service)
+HOOK(bdd_ui_pref_service, set_gl_color)
+HOOK(bdd_ui_pref_service, color_256)
 // bdd/bdd_multiple.h
 HOOK_TABLE(bdd_multiple_services, bdd_multiple_service)
 HOOK(bdd_multiple_service, node)

@@ -25,6 +25,7 @@
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_multiple.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/geometry/bdd_field_gene.h"
 #include "bdd/image/bdd_img_mediapipe.h"

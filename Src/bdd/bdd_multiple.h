@@ -25,6 +25,9 @@ constexpr INT32 BDD_MULTIPLE_BOTH = 2;
 
 // The multiple node of the layer being drawn, as the module bases use it.
 // Null entries: no node.
+// The "alignment" of a multiple node that turns each copy toward the eye.
+constexpr INT32 MULTIPLE_ALIGN_BILLBOARD = 4;
+
 struct bdd_multiple_services {
     // The current multiple node; null when none.
     void* (*node)() = nullptr;
@@ -48,7 +51,7 @@ struct bdd_multiple_services {
     void (*sizes)(void* node, FLOAT32* sizes, INT32* axis) = nullptr;
     bool (*orients)(void* node) = nullptr;
     // The node's "alignment" (0 "World", 1 "Normal", 2 "Normal_using_z",
-    // 3 "Normal_with_offset", ...).
+    // 3 "Normal_with_offset", MULTIPLE_ALIGN_BILLBOARD "Billboard", ...).
     INT32 (*alignment)(void* node) = nullptr;
     // After a copy: the instance index advances (wrapping between the
     // node's first and last), `index` grows; index_v too when asked.

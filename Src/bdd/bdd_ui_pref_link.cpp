@@ -3,6 +3,8 @@
 
 #include "files/pref/pref.h"
 
+bdd_ui_pref_services bdd_ui_pref_service;
+
 void bdd_ui_pref_link(c_param* row)
 {
     if (row != nullptr)

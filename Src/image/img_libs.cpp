@@ -115,6 +115,23 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path)
     const INT32 h = static_cast<INT32>(picture.getHeight());
     const INT32 bpp = static_cast<INT32>(picture.getBitsPerPixel());
     const INT32 scan = static_cast<INT32>(picture.getScanWidth());
+    const FREE_IMAGE_TYPE pixel_type = picture.getImageType();
+    if (pixel_type == FIT_UINT16 || pixel_type == FIT_RGB16 || pixel_type == FIT_RGBA16) {
+        // 16-bit files keep their depth and their channels (red first, as
+        // the library holds them): grey in one channel, RGB, RGBA.
+        const qvk::PIXEL_FORMAT deep = pixel_type == FIT_UINT16 ? qvk::RED_INT16
+                                       : pixel_type == FIT_RGB16 ? qvk::RGB_INT16
+                                                                 : qvk::RGBA_INT16;
+        BYTE* deep_pixels = picture.accessPixels();
+        if (deep_pixels == nullptr || !init_from_buffer(deep_pixels, scan, deep, deep, w, h, false))
+            return -1;
+        return 0;
+    }
+    if (pixel_type != FIT_BITMAP) {
+        print_error("FreeImage can't read image %s: its pixel type %d is not one we read", path,
+                    static_cast<INT32>(pixel_type));
+        return -1;
+    }
     const INT32 B = (bpp > 8 ? bpp : 8) / 8;
     qvk::PIXEL_FORMAT source = qvk::BGRA_INT8;
     qvk::PIXEL_FORMAT destination = qvk::UNKNOWN;

@@ -4,7 +4,12 @@
 #include "net/net.h"
 #include "net/serial.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/print.h"
@@ -57,20 +62,57 @@ std::string& taken_sender()
     return sender;
 }
 
-// An object's OSC receive: the first waiting packet for the address, copied
-// out of the hub's block, which goes back to the free queue at once.
-bool hub_osc_packet_take(C_PCHAR address, o_str& packet)
+// The OSC packets that objects took from the hub this frame, each kept with
+// the objects it was given to, so that every object taking its address gets
+// it too. Emptied at each frame start (net_osc_frame_start). View thread only.
+struct osc_frame_packet {
+    std::string address;                 // its address (a bundle's first message's)
+    std::string bytes;                   // the packet
+    std::string sender;                  // the peer it came from
+    std::vector<const c_obj_ui*> takers; // the objects it was given to
+};
+struct osc_frame_state {
+    std::vector<osc_frame_packet> packets;  // in the order they were taken
+};
+osc_frame_state g_osc_frame;
+
+bool address_begins(const std::string& address, C_PCHAR start)
+{
+    return strncasecmp(address.c_str(), start, strlen(start)) == 0;
+}
+
+void give(osc_frame_packet& p, const c_obj_ui* taker, o_str& packet)
+{
+    p.takers.push_back(taker);
+    packet.clear();
+    packet.add_n(p.bytes.data(), static_cast<INT32>(p.bytes.size()));
+    taken_sender() = p.sender;
+}
+
+// An object's OSC receive: the frame's next packet for the address that the
+// object did not get yet, first from those taken this frame, then from the
+// hub's list (the block copied out and given back at once).
+bool hub_osc_packet_take(const c_obj_ui* taker, C_PCHAR address, o_str& packet)
 {
     c_net* net = c_net::instance;
-    if (!net)
+    if (!net || address == nullptr)
         return false;
+    for (osc_frame_packet& p : g_osc_frame.packets)
+        if (address_begins(p.address, address) &&
+            std::find(p.takers.begin(), p.takers.end(), taker) == p.takers.end()) {
+            give(p, taker, packet);
+            return true;
+        }
     c_net_blk* blk = net->osc_take_by_start(address);
     if (!blk)
         return false;
-    packet.clear();
-    packet.add_n(blk->data, blk->len);
-    taken_sender() = blk->sender;
+    osc_frame_packet p;
+    p.address = osc_block_address(blk);
+    p.bytes.assign(blk->data ? blk->data : "", blk->data ? static_cast<size_t>(blk->len) : 0);
+    p.sender = blk->sender;
     net->give_back_block(blk);
+    g_osc_frame.packets.push_back(std::move(p));
+    give(g_osc_frame.packets.back(), taker, packet);
     return true;
 }
 
@@ -89,6 +131,11 @@ INT32 route_to_object(c_obj_ui* obj, const void* data, INT32 length)
 }
 
 }  // namespace
+
+void net_osc_frame_start()
+{
+    g_osc_frame = {};
+}
 
 void net_plug_lower_services()
 {
@@ -119,8 +166,10 @@ c_net::~c_net()
 {
     if (running && links[0])
         links[0]->sendto(0, BLK_BYE, mess_bye.c_str(), (INT32)mess_bye.len + 1);
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        net_osc_frame_start();
+    }
     for (c_net_link*& link : links) {
         delete link;
         link = nullptr;

@@ -29,6 +29,10 @@ void net_first_update();
 // the clock's master time (base/clock.h clock_master_time); each looks up the
 // hub at every call. Done by the hub's constructor.
 void net_plug_lower_services();
+// A new frame for the objects' OSC receive: the packets taken last frame are
+// forgotten (osc_packet_take in object/command.h). View thread, at the hub's
+// update.
+void net_osc_frame_start();
 // The image layer's network hooks and the IMAGE receive target (net_image.cpp).
 void net_image_plug();
 // The 3D line blocks' receive target and sender (net_line_3d.cpp).

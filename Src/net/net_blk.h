@@ -77,3 +77,7 @@ void net_blk_peer_fault(INT32 link_index, C_PCHAR sender, C_PCHAR format, ...) Q
 
 // Resets the process-wide lost-block table (tests, and a new session).
 void net_blk_lost_table_reset();
+
+// The OSC address of a block: its own, or its first element's for a bundle
+// (where the reader set the payload); "" for a block without data.
+const char* osc_block_address(const c_net_blk* blk);

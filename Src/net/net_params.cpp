@@ -93,8 +93,10 @@ c_net::c_net(c_factory_base* factory) : c_obj_ui(factory)
 {
     if (!instance)
         instance = this;
-    // A new hub starts a new session: the peers' errors are told afresh.
+    // A new hub starts a new session: the peers' errors are told afresh,
+    // and no packet of an earlier hub is handed to the objects.
     net_peer_errors_reset();
+    net_osc_frame_start();
     net_plug_lower_services();
     for (int i = 0; i < LINK_NB; i++) {
         links[i] = new c_net_link(this, i);

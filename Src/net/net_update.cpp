@@ -41,6 +41,7 @@ void net_frame_end()
 
 void c_net::update()
 {
+    net_osc_frame_start();
     if (save_trig) {
         save_trig = false;
         // Saved from the net folder, the default folder restored after.
@@ -90,14 +91,6 @@ namespace {
 bool kept_for_takers(INT32 type)
 {
     return type == BLK_DATA || type == BLK_ASCII || type == BLK_LINK;
-}
-
-// The OSC address of a block: its own, or its first element's for a bundle
-// (where the reader set the payload).
-const char* osc_block_address(const c_net_blk* blk)
-{
-    const char* p = blk->payload ? blk->payload : blk->data;
-    return p ? p : "";
 }
 
 void osc_to_hub(const osc_message_view& message, void* context)
@@ -446,4 +439,10 @@ void c_net::osc_destination_1_unbundle()
 {
     osc_dst_[1].packet_switch = false;
     osc_flush(1);
+}
+
+const char* osc_block_address(const c_net_blk* blk)
+{
+    const char* p = blk->payload ? blk->payload : blk->data;
+    return p ? p : "";
 }

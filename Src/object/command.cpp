@@ -48,7 +48,7 @@ obj_net_services obj_net_service;
 // ---------------------------------------------------------------- OSC
 
 INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length) = nullptr;
-bool (*osc_packet_take)(C_PCHAR address, o_str& packet) = nullptr;
+bool (*osc_packet_take)(const c_obj_ui* taker, C_PCHAR address, o_str& packet) = nullptr;
 
 void c_obj_ui::osc_receive_buffer(c_obj_ui* obj, const o_str& buffer)
 {
@@ -61,7 +61,7 @@ INT32 c_obj_ui::osc_receive_all(c_obj_ui* obj, C_PCHAR address)
         return 0;
     INT32 count = 0;
     o_str packet;
-    while (osc_packet_take(address, packet)) {
+    while (osc_packet_take(obj, address, packet)) {
         osc_receive(obj, packet.data, packet.len);
         packet.clear();
         count++;

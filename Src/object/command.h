@@ -13,12 +13,15 @@ class o_str;
 // the network layer, which owns the OSC codec; while null nothing is routed.
 extern INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length);
 
-// The network hub's OSC packets for c_obj_ui::osc_receive_all: takes the
-// first waiting packet whose address begins with the text (without regard
-// to case) out of the hub's list, copies its bytes into `packet` and gives
-// the hub's block back; false when none waits. Set by the network hub when
-// it keeps received OSC packets; while null no packet is routed.
-extern bool (*osc_packet_take)(C_PCHAR address, o_str& packet);
+// The network hub's OSC packets for c_obj_ui::osc_receive_all: the next
+// packet of this frame whose address begins with the text (without regard
+// to case) that `taker` was not given yet, its bytes copied into `packet`:
+// first those that other objects took this frame, then those still waiting
+// in the hub's list (taken out of it, the hub's block given back). So every
+// object that takes an address gets each of its packets of the frame once.
+// False when there is none. Set by the network hub when it keeps received
+// OSC packets; while null no packet is routed.
+extern bool (*osc_packet_take)(const c_obj_ui* taker, C_PCHAR address, o_str& packet);
 
 // The network hub's side of c_obj_ui::net_send_params, plugged by the
 // network folder at start (net/obj_command.h net_object_links_plug): whether

@@ -532,7 +532,8 @@ void render_view(INT32 view_type)
         INT32 cell = 0;
         for (INT32 y_index = 0; y_index < y_nb; ++y_index) {
             for (INT32 x_index = 0; x_index < x_nb; ++x_index, ++cell) {
-                GOL::reset_state();
+                // Nothing the interface or the last view drew with reaches the show.
+                GOL::reset_draw_state();
                 view_type_cur = VIEW_MAIN;
                 if (render_service.multi_screen_cell_select)
                     render_service.multi_screen_cell_select(x_index, y_index, cell);
@@ -544,7 +545,7 @@ void render_view(INT32 view_type)
     }
     if (view_type != VIEW_RIGHT && view_type != VIEW_TOP && view_type != VIEW_FRONT)
         return;
-    GOL::reset_state();
+    GOL::reset_draw_state();
     set_view_viewport(view_type);
     update_and_draw_modules();
     set_view_viewport(view_type);

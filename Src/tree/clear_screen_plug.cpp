@@ -3,6 +3,7 @@
 #include "tree/clear_screen_plug.h"
 
 #include "bdd/gl/bdd_clear_screen.h"
+#include "bdd/gl/gl_modules.h"
 #include "object/param.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
@@ -11,6 +12,8 @@
 void clear_screen_tree_plug()
 {
     clear_screen_plug();
+    // The UI preference colours of the modules below the GL modules.
+    ui_pref_plug();
     render_service.clear_screen_create = [] {
         c_bdd_clear_screen* global = c_bdd_clear_screen::create_global();
         if (c_app::cur != nullptr)

@@ -284,6 +284,13 @@ struct layer_render_state {
 };
 void layer_attrib_save(layer_render_state& rec);
 void layer_attrib_restore(const layer_render_state& rec);
+// Makes the record's drawing nodes current again (render, mapping,
+// texturing, shading, colour, fog, lights and lights switch, clip, model,
+// texture animation); the module, the layer, the deformer, the motion
+// capture, the curve editor and the multiple node stay as they are (a
+// layer copies through the multiple node only when it asks for it, and the
+// global traxs read the one the frame's layers used last).
+void layer_attrib_restore_drawing(const layer_render_state& rec);
 // false when the stack is full (push) or holds no level (pop).
 bool layer_attrib_push();
 bool layer_attrib_pop();

@@ -801,6 +801,21 @@ void layer_attrib_restore(const layer_render_state& rec)
     c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT]);
 }
 
+void layer_attrib_restore_drawing(const layer_render_state& rec)
+{
+    render_node_ptrs(render_node_kind::color).current = rec.ptr[S_COLOR];
+    render_node_ptrs(render_node_kind::fog).current = rec.ptr[S_FOG];
+    render_node_ptrs(render_node_kind::lights_switch).current = rec.ptr[S_LIGHTS_SWITCH];
+    render_node_ptrs(render_node_kind::map).current = rec.ptr[S_MAP];
+    c_texturing::current = static_cast<c_texturing*>(rec.ptr[S_TEXTURING]);
+    shading_current = static_cast<c_shading*>(rec.ptr[S_SHADING]);
+    render_node_ptrs(render_node_kind::clip).current = rec.ptr[S_CLIP];
+    render_node_ptrs(render_node_kind::model).current = rec.ptr[S_MODEL];
+    c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
+    render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
+    c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
+}
+
 bool layer_attrib_push()
 {
     // A refused push still counts its level, so that its matching pop only

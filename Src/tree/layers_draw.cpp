@@ -19,6 +19,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/traxs.h"
@@ -76,6 +77,33 @@ void run_script(c_layers* group)
         group->skip_draw = true;
 }
 
+// Groups being drawn, outermost first: one drawn inside a layer's draw (a
+// multiple node, a script) is not the outermost.
+INT32 group_nesting = 0;
+
+// What a group's layers set ends with the group: the drawing nodes current
+// when it began are current again, and the outermost group leaves the GL
+// state that every drawing starts from (no program, no texture unit on, no
+// lighting, white, ...). The camera and the frame buffer stay as the group
+// leaves them ("Owner" hands them on).
+class group_state_scope {
+public:
+    group_state_scope() : outermost_(group_nesting++ == 0) { layer_attrib_save(saved_); }
+    ~group_state_scope()
+    {
+        --group_nesting;
+        layer_attrib_restore_drawing(saved_);
+        if (outermost_)
+            GOL::reset_draw_state();
+    }
+    group_state_scope(const group_state_scope&) = delete;
+    group_state_scope& operator=(const group_state_scope&) = delete;
+
+private:
+    layer_render_state saved_;
+    bool outermost_;
+};
+
 // Steps 6 to 8 of the draw: script, the layers unless skipped, the finish.
 void draw_body(c_layers* group)
 {
@@ -84,6 +112,7 @@ void draw_body(c_layers* group)
         explicit drawing_mark(c_layers* group) : g(group) { ++g->draw_depth; }
         ~drawing_mark() { --g->draw_depth; }
     } mark(group);
+    const group_state_scope scope;
     run_script(group);
     if (group->skip_draw) {
         group->skip_draw = false;

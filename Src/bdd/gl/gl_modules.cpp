@@ -3,6 +3,8 @@
 // the folder's classes. View thread only.
 #include "bdd/gl/gl_modules.h"
 
+#include "bdd/bdd_ui_pref_link.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -697,6 +699,17 @@ void c_bdd_ui_pref::get_color_256(INT32 index, INT32 out[4])
     out[1] = static_cast<INT32>(c.grey * c.green * 256);
     out[2] = static_cast<INT32>(c.grey * c.blue * 256);
     out[3] = static_cast<INT32>(c.alpha * 256);
+}
+
+void ui_pref_plug()
+{
+    bdd_ui_pref_service.set_gl_color = [](INT32 entry, FLOAT32 alpha_factor) {
+        if (entry == c_bdd_ui_pref::UI_OUTPUT)
+            c_bdd_ui_pref::set_gl_output_color(alpha_factor);
+        else
+            c_bdd_ui_pref::set_gl_color(entry);
+    };
+    bdd_ui_pref_service.color_256 = &c_bdd_ui_pref::get_color_256;
 }
 
 c_bdd_ui_pref* c_bdd_ui_pref::get_global()

@@ -222,6 +222,10 @@ private:
     static void send(const c_bdd_ui_pref* pref, INT32 entry, FLOAT32 alpha_factor);
 };
 
+// Sets the UI preference services of the lower folders' modules
+// (bdd/bdd_ui_pref_link.h) to the current preference object.
+void ui_pref_plug();
+
 // The factories of every module class of this folder (each built on first
 // use), and their count.
 c_factory_base* const* gl_module_factories(INT32* count);

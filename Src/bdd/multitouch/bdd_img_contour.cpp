@@ -326,8 +326,16 @@ bool c_bdd_img_contour::find_blob_contour(INT32 mode, cv::UMat* draw_target)
     const st_contour_scale& s = *scale;
     cv::Mat drawing;
     if (draw_target) {
-        if (contour_dst_clear)
-            draw_target->setTo(cv::Scalar::all(0));
+        if (contour_dst_clear) {
+            // The UI preference's Background colour.
+            INT32 c[4] = {0, 0, 0, 0};
+            if (bdd_ui_pref_service.color_256)
+                bdd_ui_pref_service.color_256(BDD_UI_BACKGROUND, c);
+            if (draw_target->channels() == 1)
+                draw_target->setTo(cv::Scalar(std::min(c[0], 255)));
+            else
+                draw_target->setTo(cv::Scalar(c[0], c[1], c[2], c[3]));
+        }
         drawing = draw_target->getMat(cv::ACCESS_RW);
     }
     const FLOAT32 k = polygon_approximation ? polygon_approximation_factor * 0.02f : 0.f;
@@ -487,13 +495,19 @@ bool c_bdd_img_contour::copy_points(FLOAT32* xyz, INT32 count)
 void c_bdd_img_contour::draw()
 {
     const FLOAT32 z = center[2];
-    // The colours of the module UI preference object come with it; until
-    // then outlines and crosses are drawn in the current colour.
+    // Discarded blobs in the UI preference's Construction colour and width,
+    // kept ones in its Output colour with their alpha times
+    // contour_draw_alpha.
+    const bdd_ui_pref_services& ui = bdd_ui_pref_service;
     if (contour_draw_alpha != 0) {
+        if ((contour_draw_discarded || center_draw_discarded) && ui.set_gl_color)
+            ui.set_gl_color(BDD_UI_CONSTRUCTION, 1);
         if (contour_draw_discarded)
             draw_polylines_z(blobs_discarded, contour_draw_as_quad, z);
         if (center_draw_discarded)
             draw_blob_crosses(blobs_discarded, center_draw_size, z);
+        if ((contour_draw || center_draw) && ui.set_gl_color)
+            ui.set_gl_color(BDD_UI_OUTPUT, contour_draw_alpha);
         if (contour_draw)
             draw_polylines_z(blobs_kept, contour_draw_as_quad, z);
         if (center_draw)

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
+#include "bdd/geometry/bdd_null.h"
 #include "bdd/img_bank.h"
 #include "bdd/point/point_helpers.h"
 #include "bdd/point/point_modules.h"
@@ -1116,7 +1117,13 @@ void c_bdd_particle::draw_multiple()
         return;
     const FLOAT32 t1 = static_cast<FLOAT32>(time_last + step_dt);
     const std::vector<c_particle*>& list = draw_list();
-    const bool per_particle = rotate_freq != 0 || rotate_space_freq != 0 || rotate_id_factor != 0;
+    // "Billboard" turns each copy toward the eye in its own matrix.
+    const bool billboard = ms.alignment && ms.alignment(node) == MULTIPLE_ALIGN_BILLBOARD;
+    const bool per_particle = rotate_freq != 0 || rotate_space_freq != 0 || rotate_id_factor != 0 || billboard;
+    const bdd_layer_services& l = bdd_layer_service;
+    const bool from_identity = l.layer_from_identity && l.layer_from_identity();
+    FLOAT32 eye[3] = {0, 0, 0};
+    const bool eye_known = !from_identity && l.eye && l.eye(eye);
     for (const c_particle* p : list) {
         FLOAT32 P[3];
         for (INT32 k = 0; k < 3; ++k)
@@ -1132,6 +1139,10 @@ void c_bdd_particle::draw_multiple()
                 size[k] = size_start[k] + (size_end[k] - size_start[k]) * g;
         }
         particle_frame(*p, 0);
+        // Without the module's list, the node draws the instance the
+        // particle's id picks.
+        if (!model_list_on && ms.select_instance)
+            ms.select_instance(node, static_cast<INT32>(p->id));
         if (per_particle || model_list_on) {
             qgl::glPushMatrix();
             GOL::push_matrix();
@@ -1143,12 +1154,26 @@ void c_bdd_particle::draw_multiple()
                 if (w != 0)
                     qgl::glRotatef(w * 360, rotate_direction[0], rotate_direction[1], rotate_direction[2]);
             }
+            const FLOAT32 zero[3] = {0, 0, 0};
             if (model_list_on) {
+                if (billboard) {
+                    FLOAT32 d[3] = {P[0], P[1], P[2]};
+                    if (eye_known)
+                        for (INT32 k = 0; k < 3; ++k)
+                            d[k] -= eye[k];
+                    FLOAT32 yaw = 0, pitch = 0;
+                    marker_billboard_turns(d, &yaw, &pitch);
+                    if (yaw != 0)
+                        qgl::glRotatef(yaw * 360, 0, 1, 0);
+                    if (pitch != 0)
+                        qgl::glRotatef(pitch * 360, 0, 0, 1);
+                }
                 qgl::glScalef(size[0], size[1], size[2]);
                 if (display_list != 0)
                     qgl::glCallList(display_list);
+            } else if (ms.draw_instance_sized) {
+                ms.draw_instance_sized(node, zero, size);
             } else if (ms.draw_instance) {
-                const FLOAT32 zero[3] = {0, 0, 0};
                 ms.draw_instance(node, zero);
             }
             qgl::glPopMatrix();
@@ -1158,13 +1183,15 @@ void c_bdd_particle::draw_multiple()
             for (INT32 k = 0; k < 3; ++k)
                 d[k] = moved_by_deformer ? P[k] - p->pos_draw_prev[k] : p->speed[k];
             if (!moved_by_deformer) {
-                const FLOAT32 l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const FLOAT32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
                 for (FLOAT32& c : d)
-                    c = l > 0 ? c / l : 0.f;
+                    c = len > 0 ? c / len : 0.f;
             }
             FLOAT32 a1[3], a2[3];
             perpendicular_basis(d, a1, a2);
             ms.draw_aligned(node, P, size, a1, a2, d);
+        } else if (ms.draw_instance_sized) {
+            ms.draw_instance_sized(node, P, size);
         } else if (ms.draw_instance) {
             ms.draw_instance(node, P);
         }

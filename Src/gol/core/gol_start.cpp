@@ -9,6 +9,7 @@
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
+#include "gol/core/gol_stack.h"
 #include "gol/core/gol_texture.h"
 #include "gol/core/pbo_pool.h"
 
@@ -497,6 +498,24 @@ void reset_state()
     s.cull_face = true;
     qgl::glCullFace(GL_BACK);
     s.cull_face_mode = GL_BACK;
+}
+
+void reset_draw_state()
+{
+    reset_state();
+    if (program_bound != 0)
+        use_program(0);
+    for (FLOAT32& c : color_shadow)
+        c = 1;
+    // A core context has no current colour nor shading model.
+    if (!is_core_profile()) {
+        qgl::glColor4fv(color_shadow);
+        qgl::glShadeModel(GL_SMOOTH);
+    }
+    qgl::glDisable(GL_POLYGON_OFFSET_FILL);
+    qgl::glDisable(GL_POLYGON_OFFSET_LINE);
+    qgl::glDisable(GL_POLYGON_OFFSET_POINT);
+    set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void flush()

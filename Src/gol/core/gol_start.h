@@ -92,6 +92,13 @@ FLOAT32 get_fp32(GLenum name, FLOAT32* destination);
 
 // The program's default GL state.
 void reset_state();
+// The state that every drawing of the show starts from and that every
+// outermost layers group leaves behind, so that nothing a group, a layer or
+// the interface set reaches what draws next: reset_state, no shading
+// program, the current colour white (sent whatever the shadow says: code
+// outside the shadows sets colours too), smooth shading, no polygon offset,
+// blending by source alpha.
+void reset_draw_state();
 
 // GPU memory figures (when offered and opengl_memory_allow is on).
 void gpu_memory_update();

@@ -695,3 +695,65 @@ TEST_F(Particle, CopiesFollowTheDrawingList)
 }
 
 }  // namespace
+
+namespace {
+
+struct copy_seen {
+    INT32 id;     // the instance the node was given
+    FLOAT32 x;    // where
+    FLOAT32 size; // at what size (x)
+};
+std::vector<copy_seen> copies_seen;
+INT32 selected_id = -1;
+
+TEST_F(Particle, CopiesWithoutTheListTakeTheirParticlesInstanceAndSize)
+{
+    // Without the module's display list each copy is the node's instance
+    // picked from the particle id, at the particle's own size.
+    const bdd_multiple_services saved = bdd_multiple_service;
+    static INT32 node_word = 0;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = [] { return (void*)&node_word; };
+    bdd_multiple_service.select_instance = [](void*, INT32 id) { selected_id = id; };
+    bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
+        copies_seen.push_back({selected_id, p[0], s[0]});
+    };
+    copies_seen.clear();
+    c_bdd_particle* m = make();
+    m->nb_max = 3;
+    m->nb_allocated = 3;
+    m->life_time = 100;
+    m->jitter_speed_abs = 0;
+    settle(m);
+    ASSERT_FALSE(m->model_list_on);
+    // Ages 0, 1 and 2 of a 4-second life, shrinking to 0 linearly.
+    m->render_size_life = true;
+    m->size_life_bias = 0;
+    m->time_last = 10;
+    m->step_dt = 0;
+    for (INT32 k = 0; k < 3; ++k) {
+        m->size_start[k] = 1;
+        m->size_end[k] = 0;
+    }
+    const UINT32 ids[3] = {41, 7, 1000};
+    for (INT32 i = 0; i < 3; ++i) {
+        c_particle* p = m->living[(size_t)i];
+        p->id = ids[i];
+        p->pos_draw[0] = static_cast<FLOAT32>(i);
+        p->time_birth = static_cast<FLOAT32>(10 - i);
+        p->life_inv = 0.25f;
+    }
+    m->sort_render = 0;
+    m->draw_multiple();
+    ASSERT_EQ(copies_seen.size(), 3u);
+    const FLOAT32 sizes[3] = {1, 0.75f, 0.5f};
+    for (INT32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(copies_seen[(size_t)i].id, static_cast<INT32>(ids[i])) << "copy " << i;
+        EXPECT_FLOAT_EQ(copies_seen[(size_t)i].x, static_cast<FLOAT32>(i)) << "copy " << i;
+        EXPECT_FLOAT_EQ(copies_seen[(size_t)i].size, sizes[i]) << "copy " << i;
+    }
+    delete m;
+    bdd_multiple_service = saved;
+}
+
+}  // namespace

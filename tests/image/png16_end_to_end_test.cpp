@@ -1,0 +1,229 @@
+// 16-bit PNG files read by the real program: a grey, an RGB and an RGBA
+// picture of 2 x 2 pixels, written here byte by byte (stored deflate
+// blocks), each beside the same picture in 8 bits. The main script reads
+// each into the 2D bank and prints its format, channels and pixels: a 16-bit
+// file keeps its channels and its depth, and its pixels are the 8-bit
+// file's, at the same places, to their 16-bit precision.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+std::uint32_t crc32_of(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void put_be32(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((v >> shift) & 255u);
+}
+
+void chunk(std::string& png, const char* type, const std::string& data)
+{
+    put_be32(png, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    put_be32(png, crc32_of(body));
+}
+
+// A PNG of `width` x `height` pixels of `channels` samples (1 grey, 3 RGB,
+// 4 RGBA), each sample a 16-bit value given top row first; `depth` 8 keeps
+// the high byte of each.
+std::string png_of(int width, int height, int channels, int depth, const std::vector<std::uint16_t>& samples)
+{
+    std::string raw;
+    for (int y = 0; y < height; y++) {
+        raw += '\0';  // filter: none
+        for (int i = 0; i < width * channels; i++) {
+            const std::uint16_t v = samples[static_cast<size_t>(y * width * channels + i)];
+            raw += static_cast<char>(v >> 8);
+            if (depth == 16)
+                raw += static_cast<char>(v & 255);
+        }
+    }
+    // zlib: header, one stored block, Adler-32.
+    std::string z = {0x78, 0x01, 0x01};
+    const std::uint16_t len = static_cast<std::uint16_t>(raw.size());
+    z += static_cast<char>(len & 255);
+    z += static_cast<char>(len >> 8);
+    z += static_cast<char>(~len & 255);
+    z += static_cast<char>((~len >> 8) & 255);
+    z += raw;
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    put_be32(z, (b << 16) | a);
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(height));
+    const char colour_type = channels == 1 ? 0 : channels == 3 ? 2 : 6;
+    header += {static_cast<char>(depth), colour_type, 0, 0, 0};
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+struct png_case {
+    const char* name;
+    int channels;
+    const char* format_16;  // the format the 16-bit file loads in (spaces as "_")
+    const char* format_8;   // the 8-bit file's
+};
+
+const png_case cases[] = {
+    {"grey", 1, "Red_Int16", "Red_Int8"},
+    {"rgb", 3, "RGB_Int16", "RGB_Int8"},
+    {"rgba", 4, "RGBA_Int16", "RGBA_Int8"},
+};
+
+// Four pixels' samples whose low bytes differ from their high bytes.
+std::vector<std::uint16_t> samples_of(int channels)
+{
+    const std::uint16_t values[] = {0x1234, 0xFFFF, 0x8001, 0x0000, 0x4C7F, 0xA0A0, 0x2EE0, 0xD00D,
+                                    0x0101, 0x7FFE, 0xC3C3, 0x5A00, 0x9999, 0x0F0F, 0xE001, 0x3333};
+    std::vector<std::uint16_t> s;
+    for (int i = 0; i < 4 * channels; i++)
+        s.push_back(values[i % 16]);
+    return s;
+}
+
+// The script's line for a file: "E2E PNG <tag> <format> <w> <h> <channels>
+// <r g b a of (0,0)> <of (1,0)> <of (0,1)> <of (1,1)>", or "E2E PNG <tag> unread".
+std::string script_for(const std::string& folder)
+{
+    std::ostringstream lua;
+    lua << "if not e2e_done then\n"
+           "  e2e_done = true\n"
+           "  local slot = 0\n"
+           "  for _, tag in ipairs({";
+    for (const png_case& c : cases)
+        lua << "'" << c.name << "8', '" << c.name << "16', ";
+    lua << "}) do\n"
+           "    slot = slot + 1\n"
+           "    local file = '" << folder << "/' .. tag .. '.png'\n"
+           "    if qvk.img.read(slot, file, false, false, true) then\n"
+           "      local w, h, c = qvk.img.get_size_channel(slot)\n"
+           "      local line = string.format('E2E PNG %s %s %d %d %d', tag, (qvk.img.get_format_name(slot):gsub(' ', '_')), w, h, c)\n"
+           "      for _, p in ipairs({{0, 0}, {1, 0}, {0, 1}, {1, 1}}) do\n"
+           "        local r, g, b, a = qvk.img.get_color_xy(slot, p[1], p[2])\n"
+           "        line = line .. string.format(' %.6f %.6f %.6f %.6f', r, g, b, a)\n"
+           "      end\n"
+           "      qvk.print(line)\n"
+           "    else\n"
+           "      qvk.print('E2E PNG ' .. tag .. ' unread')\n"
+           "    end\n"
+           "  end\n"
+           "  qvk.print('E2E PNG END')\n"
+           "end\n";
+    return lua.str();
+}
+
+// The words after "E2E PNG <tag> " in the log (empty when missing).
+std::vector<std::string> words_for(const std::string& log, const std::string& tag)
+{
+    std::istringstream in(log);
+    const std::string key = "E2E PNG " + tag + " ";
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(key);
+        if (at == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(at + key.size()));
+        std::vector<std::string> out;
+        for (std::string w; words >> w;)
+            out.push_back(w);
+        return out;
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& w : words)
+        out += w + " ";
+    return out;
+}
+
+TEST(Png16EndToEnd, SixteenBitFilesKeepTheirChannelsAndDepth)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string pictures = folder.path() + "/pictures";
+    for (const png_case& c : cases) {
+        const std::vector<std::uint16_t> s = samples_of(c.channels);
+        write_text(pictures + "/" + c.name + "8.png", png_of(2, 2, c.channels, 8, s));
+        write_text(pictures + "/" + c.name + "16.png", png_of(2, 2, c.channels, 16, s));
+    }
+    folder.set_script(script_for(pictures));
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E PNG END", 90)) << tail_of(read_text(log));
+    program.signal(SIGTERM);
+    program.wait(30);
+    const std::string text = read_text(log);
+
+    for (const png_case& c : cases) {
+        const std::vector<std::string> w8 = words_for(text, std::string(c.name) + "8");
+        const std::vector<std::string> w16 = words_for(text, std::string(c.name) + "16");
+        ASSERT_EQ(w8.size(), 4u + 16u) << c.name << ": " << joined(w8);
+        ASSERT_EQ(w16.size(), 4u + 16u) << c.name << " 16 bits: " << joined(w16);
+        EXPECT_EQ(w8[0], c.format_8) << c.name;
+        EXPECT_EQ(w16[0], c.format_16) << c.name;
+        EXPECT_EQ(w16[1], "2");
+        EXPECT_EQ(w16[2], "2");
+        EXPECT_EQ(w16[3], std::to_string(c.channels)) << c.name;
+        EXPECT_EQ(w8[3], std::to_string(c.channels)) << c.name;
+        // The places: the 8-bit file's pixel and the 16-bit file's agree to
+        // a step of 8 bits, the 16-bit one is its own value to 16 bits.
+        const std::vector<std::uint16_t> s = samples_of(c.channels);
+        for (int place = 0; place < 4; place++) {
+            for (int k = 0; k < 4; k++) {
+                const double v8 = std::stod(w8[static_cast<size_t>(4 + place * 4 + k)]);
+                const double v16 = std::stod(w16[static_cast<size_t>(4 + place * 4 + k)]);
+                EXPECT_NEAR(v16, v8, 1.0 / 255 + 1e-6) << c.name << " place " << place << " sample " << k;
+            }
+        }
+        // Each 16-bit sample of the file is found among the printed values
+        // to 16-bit precision, and none of the 8-bit file's high bytes alone.
+        for (size_t i = 0; i < s.size(); i++) {
+            const double want = s[i] / 65535.0;
+            bool found = false;
+            for (size_t k = 4; k < w16.size(); k++)
+                found = found || std::fabs(std::stod(w16[k]) - want) < 1e-5;
+            EXPECT_TRUE(found) << c.name << ": sample " << std::hex << s[i] << " at its 16-bit value";
+        }
+    }
+}
+
+}  // namespace
