@@ -456,8 +456,9 @@ struct idle_connections {
         for (int fd : fds)
             ::close(fd);
     }
-    // Opens them; the number whose connection was made within the time.
-    int open(UINT32 port, int count, double seconds)
+    // Opens them, `pace_ms` apart; the number whose connection was made
+    // within the time.
+    int open(UINT32 port, int count, double seconds, int pace_ms = 0)
     {
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -469,6 +470,8 @@ struct idle_connections {
                 break;
             fds.push_back(fd);
             ::connect(fd, (const sockaddr*)&to, sizeof to);
+            if (pace_ms > 0)
+                sleep_ms(pace_ms);
         }
         const auto t0 = clock_type::now();
         int made = 0;
@@ -529,7 +532,10 @@ TEST(NetLinksEndToEnd, AThousandIdleConnectionsLeaveAnAllowedPeerServedWithinThe
     ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
     idle_connections idle;
     const auto t0 = clock_type::now();
-    ASSERT_EQ(idle.open(port, 1000, 30), 1000);
+    // A few milliseconds apart: the link listens with a short queue, and the
+    // system drops (without a word to either side) what arrives while the
+    // queue is full, which a loaded machine would do to most of a burst.
+    ASSERT_EQ(idle.open(port, 1000, 30, 3), 1000);
     const double bound = c_net_link::CONNECTION_IDLE_SECONDS;
     // The places are full once the link refuses one: on a loaded machine the
     // link takes its first connections some seconds after they were made, so
