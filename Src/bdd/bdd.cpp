@@ -415,9 +415,9 @@ c_print_repeat& not_implemented_repeat()
     return rule;
 }
 
-void tell_not_implemented(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_not_implemented(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

@@ -466,9 +466,9 @@ c_print_repeat& bind_index_error_repeat()
 
 namespace {
 
-void tell_bind_index_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_bind_index_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
