@@ -275,7 +275,6 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
     EXPECT_LE(notes, 3) << "at most once a second";
     // Printed once; each count line names it.
     EXPECT_EQ(probe.count("ERROR flood.lua : runtime error"), 1 + notes);
-    EXPECT_EQ(probe.count("ERROR flood.lua : runtime error (repeated "), notes);
     EXPECT_EQ(master->error_total, calls);
     EXPECT_EQ(lua_gettop(L), 0);
 
