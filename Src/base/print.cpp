@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/print_hold.h"
 #include "platform/console.h"
@@ -87,6 +88,7 @@ void hold_sync()
 }
 
 void hold_tell(const std::string& text, const console_color_rec& color, INT32 repeats);
+console_color_rec color_of(console_color_fn color);
 
 // Set while this thread sends a log line: prints made by the network layer
 // meanwhile are shown locally only.
@@ -180,10 +182,32 @@ void line_prefixed_text(const char* prefix, const char* text)
 }
 
 // The levelled print with the message formatted into the message buffer.
+// The repeat rule asked before anything is sent or coloured: the line that
+// first + second + text makes, in the colour of `color` (null: the current
+// one), is built in the current line and admitted. False: it is only
+// counted. True: it is printed, and the caller prints it under a
+// print_unheld scope so that it is not asked again.
+bool hold_admit_parts(const char* first, const char* second, const char* text, console_color_fn color)
+{
+    if (unheld_depth > 0 || !hold_on.load(std::memory_order_relaxed))
+        return true;
+    char* line = line_current();
+    line[0] = 0;
+    int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, first);
+    length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, second);
+    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text);
+    const bool full = hold_table_get().admit(line, color ? color_of(color) : color_current, hold_now(), hold_tell);
+    hold_sync();
+    return full;
+}
+
 void leveled(int level, console_color_fn color, const char* prefix, const char* format, va_list args)
 {
     print_guard guard;
     format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (!hold_admit_parts(prefix, nullptr, message_buffer, color))
+        return;
+    print_unheld admitted;
     if (level > 0 && print_send_to_net)
         print_send_remote(level);
     if (color)
@@ -200,6 +224,9 @@ void joined(int level, console_color_fn color, const char* first, const char* se
 {
     print_guard guard;
     format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (!hold_admit_parts(first, second, message_buffer, color))
+        return;
+    print_unheld admitted;
     if (level > 0 && print_send_to_net)
         print_send_remote(level);
     if (color)
@@ -386,6 +413,9 @@ void debug_break_v(C_PCHAR format, va_list args)
 {
     print_guard guard;
     format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (!hold_admit_parts(PREFIX_ERROR, nullptr, message_buffer, console_color_red))
+        return;
+    print_unheld admitted;
     console_color_red();
     line_prefixed_text(PREFIX_ERROR, message_buffer);
     console_color_default();
@@ -744,6 +774,25 @@ int attribute_of(const console_color_rec& color)
             k.color.inverse == color.inverse)
             return k.attribute;
     return color_kinds[COLOR_DEFAULT].attribute;
+}
+
+// The colour record a colour operation sets (the current one for an
+// operation of no kind).
+console_color_rec color_of(console_color_fn color)
+{
+    static const std::pair<console_color_fn, color_kind> kinds[] = {
+        {console_color_default, COLOR_DEFAULT}, {console_color_red, COLOR_RED},
+        {console_color_cyan, COLOR_CYAN},       {console_color_yellow, COLOR_YELLOW},
+        {console_color_magenta, COLOR_MAGENTA}, {console_color_white, COLOR_WHITE},
+        {console_color_green_bg, COLOR_GREEN_BG}, {console_color_cyan_bg, COLOR_CYAN_BG},
+        {console_color_yellow_bg, COLOR_YELLOW_BG}, {console_color_red_bg, COLOR_RED_BG},
+        {console_color_white_bg, COLOR_WHITE_BG},
+    };
+    static_assert(std::size(kinds) == COLOR_KIND_NB);
+    for (const auto& [fn, kind] : kinds)
+        if (fn == color)
+            return color_kinds[kind].color;
+    return color_current;
 }
 
 // The count line of a line held back: its text (cut to leave room for the

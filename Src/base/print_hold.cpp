@@ -69,9 +69,10 @@ bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64
     const UINT64 hash = hash_of(text, color);
     auto found = index_.find(hash);
     if (found != index_.end()) {
-        line_rec& rec = lines_[found->second];
+        line_rec& rec = *found->second;
         if (rec.text != text || !same_color(rec.color, color))
             return true;  // another line of the same hash: printed, never held
+        lines_.splice(lines_.begin(), lines_, found->second);
         if (now_ns - rec.last_seen_ns < QUIET_NS) {
             rec.last_seen_ns = now_ns;
             if (rec.untold++ == 0) {
@@ -93,28 +94,34 @@ bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64
         refresh_due();
         return true;
     }
-    UINT32 place;
     if (lines_.size() < LINE_NB_MAX) {
-        place = static_cast<UINT32>(lines_.size());
-        lines_.emplace_back();
+        lines_.emplace_front();
+        index_.emplace(hash, lines_.begin());
     } else {
-        // Room: the line seen least recently goes, its count told.
-        place = 0;
-        for (UINT32 i = 1; i < lines_.size(); i++)
-            if (lines_[i].last_seen_ns < lines_[place].last_seen_ns)
-                place = i;
-        tell_rec(lines_[place], tell);
-        index_.erase(lines_[place].hash);
-        refresh_due();
+        // Room: the line seen least recently goes, its count told; its
+        // records are reused.
+        auto last = std::prev(lines_.end());
+        if (last->untold > 0) {
+            tell_rec(*last, tell);
+            refresh_due();
+        }
+        auto node = index_.extract(last->hash);
+        lines_.splice(lines_.begin(), lines_, last);
+        if (node.empty()) {
+            index_.emplace(hash, lines_.begin());
+        } else {
+            node.key() = hash;
+            node.mapped() = lines_.begin();
+            index_.insert(std::move(node));
+        }
     }
-    line_rec& rec = lines_[place];
+    line_rec& rec = lines_.front();
     rec.hash = hash;
     rec.text = text;
     rec.color = color;
     rec.full_ns = rec.last_seen_ns = now_ns;
     rec.next_note_ns = next_note_after(now_ns, now_ns);
     rec.untold = 0;
-    index_[hash] = place;
     return true;
 }
 

@@ -7,9 +7,9 @@
 // its bound, the line seen least recently is forgotten (its count told).
 // Not locked: the print layer calls it under its own lock.
 #include <limits>
+#include <list>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "base/print.h"
 
@@ -59,8 +59,10 @@ private:
     static bool same_color(const console_color_rec& a, const console_color_rec& b);
     void tell_rec(line_rec& rec, tell_fn tell);
     void refresh_due();
-    std::vector<line_rec> lines_;
-    std::unordered_map<UINT64, UINT32> index_;  // hash to the place in lines_
+    // The lines, the one seen last first: the one that goes for room is the
+    // last, and its record is reused for the new line.
+    std::list<line_rec> lines_;
+    std::unordered_map<UINT64, std::list<line_rec>::iterator> index_;
     INT32 untold_lines_ = 0;
     INT64 next_due_ns_ = std::numeric_limits<INT64>::max();
 };
