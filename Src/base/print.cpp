@@ -40,8 +40,10 @@ const char* const PREFIX_TIMING = "### TIMING->";
 const char* const PREFIX_LUA = "# LUA : ";
 
 // One lock for the message buffer, the remote-log buffer, the history and
-// the current colour: a whole line is built and emitted under it.
-std::recursive_mutex print_mutex;
+// the current colour: a whole line is built and emitted under it. Made
+// before the objects of every other file (so destroyed after them: their
+// destructors print).
+__attribute__((init_priority(101))) std::recursive_mutex print_mutex;
 
 char message_buffer[PRINT_BUFFER_SIZE];
 unsigned char remote_buffer[PRINT_BUFFER_SIZE + 4];

@@ -12,11 +12,12 @@
 #include <unordered_map>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 
 class c_print_hold {
 public:
-    // Lines kept at once (the bound of the per-site rules).
-    static constexpr size_t LINE_NB_MAX = 1024;
+    // Lines kept at once: the bound of the per-site rules.
+    static constexpr size_t LINE_NB_MAX = c_print_repeat::SITE_NB_MAX;
     // A line not seen for this long is printed in full again.
     static constexpr INT64 QUIET_NS = 60000000000LL;
 
