@@ -425,7 +425,7 @@ void tell_not_implemented(C_PCHAR site, C_PCHAR text, INT32 repeats)
 void c_bdd::not_implemented(C_PCHAR name)
 {
     const std::string site = std::string(name) + " " + std::to_string(_id);
-    if (not_implemented_repeat().admit(site, tell_not_implemented))
+    if (not_implemented_repeat().admit(site, tell_not_implemented, std::string("method ") + name + "() not implemented"))
         print_error("method %s() not implemented", name);
 }
 
