@@ -90,8 +90,10 @@ TEST(PrintRepeatEndToEnd, TheDemoStartAndQuitPrintNothingThatRepeats)
                std::chrono::steady_clock::now() - t0 > std::chrono::seconds(5);
     });
     EXPECT_NE(text.find("SIGTERM received: the program quits without saving"), std::string::npos) << tail_of(text);
+    // The start's three phases say "done" each; a flood would say its line
+    // every frame.
     for (const auto& [line, times] : masked_lines(text))
-        EXPECT_LE(times, 3) << line;
+        EXPECT_LE(times, 4) << line;
 }
 
 // A line every frame from a module class's defaults, in the demo's scene
