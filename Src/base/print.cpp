@@ -183,7 +183,6 @@ void line_prefixed_text(const char* prefix, const char* text)
     print_line_prefixed(prefix, "%s", text);
 }
 
-// The levelled print with the message formatted into the message buffer.
 // The repeat rule asked before anything is sent or coloured: the line that
 // first + second + text makes, in the colour of `color` (null: the current
 // one), is built in the current line and admitted. False: it is only
@@ -203,6 +202,7 @@ bool hold_admit_parts(const char* first, const char* second, const char* text, c
     return full;
 }
 
+// The levelled print with the message formatted into the message buffer.
 void leveled(int level, console_color_fn color, const char* prefix, const char* format, va_list args)
 {
     print_guard guard;
