@@ -458,6 +458,8 @@ void qvk_exit()
         return;
     print_debug("in qvk_exit()");
     qvk_env::quit();
+    // The counts of the lines held back that were not told yet.
+    print_repeats_flush();
 }
 
 // ---------------------------------------------------------------- phase 1

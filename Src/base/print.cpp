@@ -10,8 +10,11 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "base/print_hold.h"
 #include "platform/console.h"
+#include "platform/event.h"
 #include "platform/system_error.h"
 
 bool print_send_to_net = false;
@@ -37,8 +40,10 @@ const char* const PREFIX_TIMING = "### TIMING->";
 const char* const PREFIX_LUA = "# LUA : ";
 
 // One lock for the message buffer, the remote-log buffer, the history and
-// the current colour: a whole line is built and emitted under it.
-std::recursive_mutex print_mutex;
+// the current colour: a whole line is built and emitted under it. Made
+// before the objects of every other file (so destroyed after them: their
+// destructors print).
+__attribute__((init_priority(101))) std::recursive_mutex print_mutex;
 
 char message_buffer[PRINT_BUFFER_SIZE];
 unsigned char remote_buffer[PRINT_BUFFER_SIZE + 4];
@@ -55,6 +60,37 @@ console_color_rec color_current = {0.f, 0.f, 0.f, false};
 bool console_handle_fetched = false;
 std::atomic<const char*> print_where{"Starting"};
 std::atomic<const char*> print_where_layer{nullptr};
+
+// The repeat rule (under print_mutex), its switch and clock; the number of
+// lines with a count not told and the earliest time one is due, read
+// without the lock by the frame's flush. The table is never destroyed: the
+// static destructors print until the process ends.
+c_print_hold& hold_table_get()
+{
+    static c_print_hold* table = new c_print_hold();
+    return *table;
+}
+std::atomic<bool> hold_on{true};
+std::atomic<INT64 (*)()> hold_clock{nullptr};
+std::atomic<INT32> hold_untold{0};
+std::atomic<INT64> hold_next_due{0};
+// Depth of the print_unheld scopes of this thread.
+thread_local int unheld_depth = 0;
+
+INT64 hold_now()
+{
+    INT64 (*clock)() = hold_clock.load(std::memory_order_relaxed);
+    return clock ? clock() : system_monotonic_ns();
+}
+
+void hold_sync()
+{
+    hold_untold.store(hold_table_get().untold_lines(), std::memory_order_relaxed);
+    hold_next_due.store(hold_table_get().next_due_ns(), std::memory_order_relaxed);
+}
+
+void hold_tell(const std::string& text, const console_color_rec& color, INT32 repeats);
+console_color_rec color_of(console_color_fn color);
 
 // Set while this thread sends a log line: prints made by the network layer
 // meanwhile are shown locally only.
@@ -147,11 +183,33 @@ void line_prefixed_text(const char* prefix, const char* text)
     print_line_prefixed(prefix, "%s", text);
 }
 
+// The repeat rule asked before anything is sent or coloured: the line that
+// first + second + text makes, in the colour of `color` (null: the current
+// one), is built in the current line and admitted. False: it is only
+// counted. True: it is printed, and the caller prints it under a
+// print_unheld scope so that it is not asked again.
+bool hold_admit_parts(const char* first, const char* second, const char* text, console_color_fn color)
+{
+    if (unheld_depth > 0 || !hold_on.load(std::memory_order_relaxed))
+        return true;
+    char* line = line_current();
+    line[0] = 0;
+    int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, first);
+    length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, second);
+    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text);
+    const bool full = hold_table_get().admit(line, color ? color_of(color) : color_current, hold_now(), hold_tell);
+    hold_sync();
+    return full;
+}
+
 // The levelled print with the message formatted into the message buffer.
 void leveled(int level, console_color_fn color, const char* prefix, const char* format, va_list args)
 {
     print_guard guard;
     format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (!hold_admit_parts(prefix, nullptr, message_buffer, color))
+        return;
+    print_unheld admitted;
     if (level > 0 && print_send_to_net)
         print_send_remote(level);
     if (color)
@@ -168,6 +226,9 @@ void joined(int level, console_color_fn color, const char* first, const char* se
 {
     print_guard guard;
     format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (!hold_admit_parts(first, second, message_buffer, color))
+        return;
+    print_unheld admitted;
     if (level > 0 && print_send_to_net)
         print_send_remote(level);
     if (color)
@@ -272,6 +333,79 @@ void print_unlock()
     print_mutex.unlock();
 }
 
+// ---------------------------------------------------------------- repeats
+
+void print_repeats_hold(bool on)
+{
+    hold_on.store(on);
+}
+
+bool print_repeats_held()
+{
+    return hold_on.load();
+}
+
+void print_repeats_flush_due()
+{
+    if (hold_untold.load(std::memory_order_relaxed) == 0)
+        return;
+    const INT64 now = hold_now();
+    if (now < hold_next_due.load(std::memory_order_relaxed))
+        return;
+    print_guard guard;
+    hold_table_get().flush_due(now, hold_tell);
+    hold_sync();
+}
+
+void print_repeats_flush()
+{
+    print_guard guard;
+    hold_table_get().flush(hold_tell);
+    hold_sync();
+}
+
+void print_repeats_reset()
+{
+    print_guard guard;
+    hold_table_get().reset();
+    hold_sync();
+}
+
+void print_repeats_clock(INT64 (*now_ns)())
+{
+    hold_clock.store(now_ns);
+}
+
+namespace {
+
+// The counts still untold when the process ends (lines of the static
+// destructors run after the quit path) are told, and lines printed after
+// that are printed as they come. Made before the objects of every other
+// file, so destroyed after them.
+struct hold_end_rec {
+    hold_end_rec() = default;
+    hold_end_rec(const hold_end_rec&) = delete;
+    hold_end_rec& operator=(const hold_end_rec&) = delete;
+    ~hold_end_rec()
+    {
+        print_repeats_flush();
+        hold_on.store(false);
+    }
+};
+__attribute__((init_priority(101))) hold_end_rec hold_end;
+
+}  // namespace
+
+print_unheld::print_unheld()
+{
+    unheld_depth++;
+}
+
+print_unheld::~print_unheld()
+{
+    unheld_depth--;
+}
+
 // ---------------------------------------------------------------- levelled prints
 
 namespace {
@@ -281,6 +415,9 @@ void debug_break_v(C_PCHAR format, va_list args)
 {
     print_guard guard;
     format_into(message_buffer, PRINT_BUFFER_SIZE, format, args);
+    if (!hold_admit_parts(PREFIX_ERROR, nullptr, message_buffer, console_color_red))
+        return;
+    print_unheld admitted;
     console_color_red();
     line_prefixed_text(PREFIX_ERROR, message_buffer);
     console_color_default();
@@ -508,10 +645,11 @@ void print_line_parts(C_PCHAR first, C_PCHAR second, C_PCHAR text)
     print_line_emit();
 }
 
-void print_line_emit()
+namespace {
+
+// Writes the current line with its line end and advances the history.
+void emit_now()
 {
-    print_guard guard;
-    console_fetch();
     const char* line = line_current();
     // Text and line end in one write: no other output comes between them.
     if (print_to_console)
@@ -519,6 +657,21 @@ void print_line_emit()
     platform_debugger_write(line);
     platform_debugger_write("\n");
     history_advance();
+}
+
+}  // namespace
+
+void print_line_emit()
+{
+    print_guard guard;
+    console_fetch();
+    if (unheld_depth == 0 && hold_on.load(std::memory_order_relaxed)) {
+        const bool full = hold_table_get().admit(line_current(), color_current, hold_now(), hold_tell);
+        hold_sync();
+        if (!full)
+            return;
+    }
+    emit_now();
 }
 
 void print_line_emit_no_newline()
@@ -612,6 +765,55 @@ void color_set(color_kind kind)
 {
     const color_kind_rec& k = color_kinds[kind];
     console_color_set(k.color.red, k.color.green, k.color.blue, k.color.inverse, k.attribute);
+}
+
+// The console attribute that shows a colour record (the default one for a
+// colour of no kind).
+int attribute_of(const console_color_rec& color)
+{
+    for (const color_kind_rec& k : color_kinds)
+        if (k.color.red == color.red && k.color.green == color.green && k.color.blue == color.blue &&
+            k.color.inverse == color.inverse)
+            return k.attribute;
+    return color_kinds[COLOR_DEFAULT].attribute;
+}
+
+// The colour record a colour operation sets (the current one for an
+// operation of no kind).
+console_color_rec color_of(console_color_fn color)
+{
+    static const std::pair<console_color_fn, color_kind> kinds[] = {
+        {console_color_default, COLOR_DEFAULT}, {console_color_red, COLOR_RED},
+        {console_color_cyan, COLOR_CYAN},       {console_color_yellow, COLOR_YELLOW},
+        {console_color_magenta, COLOR_MAGENTA}, {console_color_white, COLOR_WHITE},
+        {console_color_green_bg, COLOR_GREEN_BG}, {console_color_cyan_bg, COLOR_CYAN_BG},
+        {console_color_yellow_bg, COLOR_YELLOW_BG}, {console_color_red_bg, COLOR_RED_BG},
+        {console_color_white_bg, COLOR_WHITE_BG},
+    };
+    static_assert(std::size(kinds) == COLOR_KIND_NB);
+    for (const auto& [fn, kind] : kinds)
+        if (fn == color)
+            return color_kinds[kind].color;
+    return color_current;
+}
+
+// The count line of a line held back: its text (cut to leave room for the
+// count) and the count, in its colour. A line being built in the current
+// slot is kept for its own emit, and the colour is put back.
+void hold_tell(const std::string& text, const console_color_rec& color, INT32 repeats)
+{
+    char suffix[48];
+    const int suffix_length = std::snprintf(suffix, sizeof suffix, " (repeated %d times)", repeats);
+    const std::string kept = line_current();
+    const console_color_rec color_before = color_current;
+    color_apply(color, attribute_of(color));
+    char* line = line_current();
+    line[0] = 0;
+    const int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE - suffix_length, text.c_str());
+    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, suffix);
+    emit_now();
+    color_apply(color_before, attribute_of(color_before));
+    std::memcpy(line_current(), kept.c_str(), kept.size() + 1);
 }
 
 }  // namespace

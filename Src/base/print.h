@@ -123,6 +123,35 @@ extern print_remote_services print_remote;
 void print_send_remote(int level);
 void print_from_net(int level, int sender_id, C_PCHAR text);
 
+// Repeats held back. A line (its colour and whole text) printed again within
+// a minute is counted, not printed: "<line> (repeated N times)" is told 1 s,
+// 10 s and 60 s after the line, then at most every 10 minutes while it goes
+// on, and before the line is printed in full again (base/print_hold.h).
+// print_raw, the unprefixed writes and the lines printed under a
+// print_unheld scope (a user's script prints) are never held back.
+// On from the start; a program's tests of other parts switch it off to see
+// each line they cause.
+void print_repeats_hold(bool on);
+bool print_repeats_held();
+// Tells the counts whose time has come; the frame calls it. Costs one
+// atomic read while nothing is counted.
+void print_repeats_flush_due();
+// Tells every count not told yet (at quit).
+void print_repeats_flush();
+// Forgets every line and count without telling (tests).
+void print_repeats_reset();
+// The clock of the rule in nanoseconds (tests: a fake clock; null: the
+// system's monotonic clock).
+void print_repeats_clock(INT64 (*now_ns)());
+// Lines printed by this thread while one lives are never held back.
+class print_unheld {
+public:
+    print_unheld();
+    ~print_unheld();
+    print_unheld(const print_unheld&) = delete;
+    print_unheld& operator=(const print_unheld&) = delete;
+};
+
 // The lock of the print layer (recursive). Code that builds a line in the
 // current history line holds it from the first byte to the emit.
 void print_lock();

@@ -3,6 +3,8 @@
 // calls back into a rule).
 #include "base/print_repeat.h"
 
+#include "base/print.h"
+#include "base/print_hold.h"
 #include "platform/event.h"
 
 c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
@@ -12,8 +14,11 @@ c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
 
 void c_print_repeat::tell_rec(site_rec& rec)
 {
-    if (rec.repeats > 0 && rec.tell != nullptr)
+    if (rec.repeats > 0 && rec.tell != nullptr) {
+        // A count line is never itself held back as a repeat.
+        print_unheld unheld;
         rec.tell(rec.site.c_str(), rec.text.c_str(), rec.repeats);
+    }
     rec.repeats = 0;
 }
 
@@ -64,9 +69,9 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     if (found != nullptr && now - found->last_seen_ns < QUIET_NS) {
         found->last_seen_ns = now;
         found->repeats++;
-        if (now - found->last_note_ns >= NOTE_NS) {
+        if (now >= found->next_note_ns) {
             tell_rec(*found);
-            found->last_note_ns = now;
+            found->next_note_ns = c_print_hold::next_note_after(found->full_ns, now);
         }
         return false;
     }
@@ -85,7 +90,8 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     found->tell = tell;
     found->text = *text;
     found->repeats = 0;
-    found->last_seen_ns = found->last_note_ns = now;
+    found->last_seen_ns = found->full_ns = now;
+    found->next_note_ns = now + NOTE_NS;
     return true;
 }
 
@@ -104,9 +110,9 @@ void c_print_repeat::flush_due()
     std::lock_guard<std::mutex> hold(lock_);
     const INT64 now = system_monotonic_ns();
     for (site_rec& rec : sites_)
-        if (rec.repeats > 0 && now - rec.last_note_ns >= NOTE_NS) {
+        if (rec.repeats > 0 && now >= rec.next_note_ns) {
             tell_rec(rec);
-            rec.last_note_ns = now;
+            rec.next_note_ns = c_print_hold::next_note_after(rec.full_ns, now);
         }
 }
 

@@ -2,11 +2,14 @@
 // The repeat rule of printed errors: an error that comes again from the same
 // call site (a script file and line, a C++ function, a check and its error,
 // a kind of peer error and its sender) is printed once in full, then only
-// counted. The count is told as "(repeated %d times)" at most once a second
-// (by the next call, or by flush_due when none comes), and before any line
-// printed in full; a site quiet for 10 s is printed in full again. The site,
-// not the text, is the key: a message whose text changes every time (a frame
-// number, a name) is still one site. Any thread: each rule has its own lock.
+// counted. The count is told naming the site's text ("<text> (repeated %d
+// times)") 1 s, 10 s and 60 s after the line in full, then at most every 10
+// minutes (by the next call, or by flush_due when none comes), and before
+// any line printed in full; a site quiet for 10 s is printed in full again.
+// The site, not the text, is the key: a message whose text changes every
+// time (a frame number, a name) is still one site (identical lines are
+// held back by the print layer itself). Any thread: each rule has its own
+// lock.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,7 +28,7 @@ public:
     // counts are told by flush_due).
     enum class before_full { every_count, own_count };
 
-    static constexpr INT64 NOTE_NS = 1000000000LL;    // one count line a second at most
+    static constexpr INT64 NOTE_NS = 1000000000LL;    // the first count line, a second after the line
     static constexpr INT64 QUIET_NS = 10000000000LL;  // after 10 s without it, in full again
     // Sites kept at once. Past that, the sites quiet for 10 s are forgotten
     // (their counts told first); while none is, a new site is counted under
@@ -34,6 +37,10 @@ public:
     static constexpr size_t SITE_NB_MAX = 1024;
     static constexpr C_PCHAR OVERFLOW_SITE = "\n";
 
+    // What a count line names: the text given with the site's last line in
+    // full, else the site itself.
+    static C_PCHAR named(C_PCHAR site, C_PCHAR text) { return text != nullptr && *text ? text : site; }
+
     explicit c_print_repeat(before_full order = before_full::every_count,
                             C_PCHAR overflow_text = "Errors of too many sites: the others are counted here");
     c_print_repeat(const c_print_repeat&) = delete;
@@ -41,13 +48,12 @@ public:
 
     // True when the caller prints its line in full now (the site is new, or
     // was quiet for 10 s); the counts not told yet are told first (see
-    // before_full). False when the line is only counted (then, once a second,
-    // its count is told). `text` is kept for the site's count lines.
+    // before_full). False when the line is only counted (then, at the pace
+    // above, its count is told). `text` is kept for the site's count lines.
     bool admit(const std::string& site, tell_fn tell, const std::string& text = std::string());
     // True when the site was admitted or counted within the quiet time.
     bool seen_recently(const std::string& site) const;
-    // Tells the counts that are due: those not told yet whose site was
-    // printed or told a second ago or more (called every frame).
+    // Tells the counts that are due at the pace above (called every frame).
     void flush_due();
     // Tells every count not told yet (before the program ends, tests).
     void flush();
@@ -65,7 +71,8 @@ private:
         tell_fn tell = nullptr;
         INT32 repeats = 0;       // counted, not told yet
         INT64 last_seen_ns = 0;  // when it came last
-        INT64 last_note_ns = 0;  // when it was printed or its count told last
+        INT64 full_ns = 0;       // when it was printed in full last
+        INT64 next_note_ns = 0;  // its count is told from then on
     };
     static void tell_rec(site_rec& rec);
     // Forgets the sites quiet for the quiet time, their counts told first.

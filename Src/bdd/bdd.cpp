@@ -418,9 +418,9 @@ c_print_repeat& not_implemented_repeat()
     return rule;
 }
 
-void tell_not_implemented(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_not_implemented(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
@@ -428,13 +428,22 @@ void tell_not_implemented(C_PCHAR, C_PCHAR, INT32 repeats)
 void c_bdd::not_implemented(C_PCHAR name)
 {
     const std::string site = std::string(name) + " " + std::to_string(_id);
-    if (not_implemented_repeat().admit(site, tell_not_implemented))
+    if (not_implemented_repeat().admit(site, tell_not_implemented, std::string("method ") + name + "() not implemented"))
         print_error("method %s() not implemented", name);
 }
 
 void c_bdd::update()
 {
-    print_debug("%s() call with bdd_empty", "c_bdd::update");
+    // A layer whose module has no update of its own (the shared empty
+    // module of a layer without a class, or one naming a class it cannot
+    // hold, or a class that only registers its parameters) draws nothing:
+    // said once per layer, naming the layer and the class, not every frame.
+    C_PCHAR where = get_print_where();
+    const std::string layer = where ? where : "";
+    if (empty_update_told.size() >= c_print_repeat::SITE_NB_MAX || !empty_update_told.insert(layer).second)
+        return;
+    print_debug("%s() call with bdd_empty (layer \"%s\", class %s)", "c_bdd::update", layer.c_str(),
+                get_class_name());
 }
 
 void c_bdd::draw()

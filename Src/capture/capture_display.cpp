@@ -28,9 +28,9 @@ c_print_repeat& grab_error_repeat()
     return rule;
 }
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 INT64 clamp64(INT64 v, INT64 lo, INT64 hi)

@@ -27,9 +27,9 @@ c_print_repeat& vfw_error_repeat()
     return rule;
 }
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // The description of driver `index` (the index-th node, when it captures).

@@ -466,9 +466,9 @@ c_print_repeat& bind_index_error_repeat()
 
 namespace {
 
-void tell_bind_index_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_bind_index_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
@@ -481,14 +481,17 @@ INT32 c_bind_img<T>::build_index_from_param(INT32 index)
     const std::string where = std::string(class_name()) + "::build_index_from_param";
     if (index < 0) {
         if (!has_index_cur()) {
-            if (bind_index_error_repeat().admit(where + "|no layer", tell_bind_index_repeats))
+            if (bind_index_error_repeat().admit(where + "|no layer", tell_bind_index_repeats,
+                                                where + "() no layer cur use bind_dst 0"))
                 ::print_error("%s() no layer cur use bind_dst 0", where.c_str());
             return 0;
         }
         return get_index_valid(index);
     }
     if (index >= size) {
-        if (bind_index_error_repeat().admit(where + "|too high", tell_bind_index_repeats))
+        if (bind_index_error_repeat().admit(where + "|too high", tell_bind_index_repeats,
+                                            where + "() bind is too high " + std::to_string(index) + ", max is " +
+                                                std::to_string(size - 1)))
             ::print_error("%s() bind is too high %d, max is %d", where.c_str(), index, size - 1);
         return 0;
     }

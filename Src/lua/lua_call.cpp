@@ -66,9 +66,9 @@ std::vector<c_obj_ui*> wrap_stack;
 std::string last_failed_site;
 INT64 last_failed_ns = 0;
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_line_prefixed(lua_print_prefix_next(), "(repeated %d times)", repeats);
+    print_line_prefixed(lua_print_prefix_next(), "%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // The message on top of the stack ("" when none).
@@ -413,7 +413,7 @@ void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allo
     std::string site = text ? text : "";
     site += '|';
     site += error_site(context.L);
-    if (!lua_error_repeat().admit(site, tell_repeats)) {
+    if (!lua_error_repeat().admit(site, tell_repeats, text ? text : "")) {
         // The same site again: counted, not printed, no dialog.
         if (lua_gettop(context.L) > 0 && !lua_isnil(context.L, -1))
             lua_pop(context.L, 1);

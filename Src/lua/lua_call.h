@@ -69,8 +69,9 @@ void lua_traceback_clear();
 // the stack, pops it, and counts the error. The reports follow the repeat
 // rule (base/print_repeat.h) keyed by the report's text and the script file
 // and line the error came from: a report from the same place again is only
-// counted, whatever its message says, and "(repeated %d times)" is told at
-// most once a second and before the next report printed in full.
+// counted, whatever its message says, and "<text> (repeated %d times)" is
+// told 1 s, 10 s and 60 s after it, then every 10 minutes, and before the
+// next report printed in full.
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed);
 // Forgets the reports' places and their counts (a new Lua state, tests).
 void lua_error_flood_reset();

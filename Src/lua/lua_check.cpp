@@ -89,9 +89,9 @@ std::string lua_script_site(lua_State* L)
 
 namespace {
 
-void tell_print_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_print_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ constexpr int LUA_MESSAGE_SIZE = 255;
 // the next script prefix when the context has no name. Returns. The lines
 // follow the repeat rule (base/print_repeat.h) keyed by the function and
 // the script line that called it: a per-frame call that fails every frame
-// prints once, then "(repeated %d times)" at most once a second.
+// prints once, then "<site> (repeated %d times)" 1 s, 10 s, 60 s later, then every 10 minutes.
 void lua_print_error(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
 // The repeat rule of the script errors: the printed errors above and the
 // error reports (lua_call.h) share it.

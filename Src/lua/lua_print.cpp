@@ -49,20 +49,26 @@ void print_values(const lua_context& context, void (*out)(C_PCHAR text))
     }
 }
 
+// A script's own prints are never held back as repeats: the script decides
+// what it prints.
 void out_lua(C_PCHAR text)
 {
+    print_unheld unheld;
     print_lua("%s", text);
 }
 void out_lua_inverse(C_PCHAR text)
 {
+    print_unheld unheld;
     print_lua_inverse("%s", text);
 }
 void out_lua_error(C_PCHAR text)
 {
+    print_unheld unheld;
     print_lua_error("%s", text);
 }
 void out_lua_debug(C_PCHAR text)
 {
+    print_unheld unheld;
     print_lua_debug("%s", text);
 }
 

@@ -57,9 +57,9 @@ UINT64 bundle_size(const std::vector<touch_osc_message>& messages)
     return size;
 }
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 INT32 touch_send(INT32 destination, const std::vector<touch_osc_message>& messages)

@@ -370,6 +370,8 @@ void render_begin()
     begin_range.open("Begin RENDER", COLOR_BEGIN);
     call(render_service.compute_task_begin);
     set_print_where("before rendering");
+    // The counts of the lines held back as repeats that are due.
+    print_repeats_flush_due();
 
     refresh_cpu_and_gl_switches();
     if (c_shader_master::instance)

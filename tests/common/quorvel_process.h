@@ -104,6 +104,21 @@ inline int count_of(const std::string& text, const std::string& what)
     return n;
 }
 
+// How many times a line was said in a log: its lines in full and the
+// repeats its count lines tell ("<line> (repeated N times)"), the print
+// layer counting a line that comes again within a minute. `line` is the
+// line's text up to its end, with its "\n".
+inline int said_times(const std::string& text, const std::string& line)
+{
+    int n = count_of(text, line);
+    if (line.empty() || line.back() != '\n')
+        return n;
+    const std::string counted = line.substr(0, line.size() - 1) + " (repeated ";
+    for (size_t at = text.find(counted); at != std::string::npos; at = text.find(counted, at + counted.size()))
+        n += std::atoi(text.c_str() + at + counted.size());
+    return n;
+}
+
 // How many lines of a text contain `what`.
 inline int lines_with(const std::string& text, const std::string& what)
 {
@@ -461,6 +476,14 @@ inline bool log_shows(child_process& program, const std::string& log, const std:
                       int times = 1)
 {
     return wait_until(program, seconds, [&] { return count_of(read_text(log), what) >= times; });
+}
+
+// Waits until the log has said a line (with its "\n") `times` times, in
+// full or counted (said_times).
+inline bool log_says(child_process& program, const std::string& log, const std::string& line, double seconds,
+                     int times = 1)
+{
+    return wait_until(program, seconds, [&] { return said_times(read_text(log), line) >= times; });
 }
 
 // Sends a key with the pointer over the window, again every `every` seconds

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/print.h"
+
 namespace {
 
 // One connection to the X server that DISPLAY names, held for the whole test
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
 {
     // Message boxes never wait for a user under tests.
     setenv("QVK_BOX", "auto", 1);
+    // Each case sees every line the part under test prints: the print
+    // layer's own repeat rule is off here (its own tests switch it on; the
+    // program started by the end-to-end cases has it on).
+    print_repeats_hold(false);
     ::testing::InitGoogleTest(&argc, argv);
     keep_the_server();
     return RUN_ALL_TESTS();

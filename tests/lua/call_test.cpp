@@ -269,11 +269,12 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(probe.count("every frame"), 1);
-    EXPECT_EQ(probe.count("ERROR flood.lua : runtime error"), 1);
     EXPECT_EQ(probe.count("Lua pcall Failed"), 1);
     const int notes = probe.count("(repeated ");
     EXPECT_GE(notes, 1);
     EXPECT_LE(notes, 3) << "at most once a second";
+    // Printed once; each count line names it.
+    EXPECT_EQ(probe.count("ERROR flood.lua : runtime error"), 1 + notes);
     EXPECT_EQ(master->error_total, calls);
     EXPECT_EQ(lua_gettop(L), 0);
 

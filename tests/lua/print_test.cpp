@@ -81,3 +81,30 @@ TEST_F(LuaPrint, MessageBoxes)
               std::string::npos);
     EXPECT_EQ(lua_gettop(L), 0);
 }
+
+// With the print layer's repeat rule on (as in the program), a script's
+// prints are never held back: each of its lines is printed, however often
+// the same text comes; the same line printed by the program is counted.
+TEST_F(LuaPrint, ScriptPrintsAreNeverHeldBackAsRepeats)
+{
+    print_repeats_reset();
+    print_repeats_hold(true);
+    print_probe probe;
+    const char* const rows[][2] = {
+        {"qvk.print('tick')", "# LUA : tick"},
+        {"qvk.print_inverse('tock')", "# LUA : tock"},
+        {"qvk.print_error('bad frame')", "# LUA : bad frame"},
+        {"qvk.print_debug('step')", "# LUA : step"},
+    };
+    master->verbose_debug = true;
+    for (const auto& row : rows) {
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(lua_run(L, row[0]), "") << row[0];
+        EXPECT_EQ(probe.count(row[1]), 4) << row[0];
+    }
+    for (int i = 0; i < 4; i++)
+        print_lua("%s", "from the program");
+    EXPECT_EQ(probe.count("# LUA : from the program"), 1);
+    print_repeats_hold(false);
+    print_repeats_reset();
+}

@@ -295,7 +295,8 @@ TEST(NetLinksEndToEnd, TwoInstancesWithOneHostIdSaySo)
     // Counted after the first line, at most once a second.
     EXPECT_TRUE(a.shows("OFF (repeated ", 60)) << tail_of(a.log());
     const std::string text = a.log();
-    EXPECT_EQ(lines_with(text, "is used by another instance at 127.0.0.1:"), 1 + lines_with(text, "(repeated "));
+    EXPECT_EQ(lines_with(text, "is used by another instance at 127.0.0.1:"),
+              1 + lines_with(text, "use_ip_as_host_id = OFF (repeated "));
     EXPECT_NE(text.find("host id "), std::string::npos);
     EXPECT_EQ(a.quit(), 0);
     EXPECT_EQ(b.quit(), 0);

@@ -61,7 +61,7 @@ TEST(LayerFilesEndToEnd, OlderRenderFileIsReadReloadedByScriptAndSavedInTodaysLa
     const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(log_shows(quorvel, log, "update layer grpA/fx_a.layer\n", 60, 10)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_says(quorvel, log, "update layer grpA/fx_a.layer\n", 60, 10)) << tail_of(read_text(log));
     EXPECT_EQ(count_of(read_text(log), "render version shopuld be >=1"), 1) << tail_of(read_text(log));
 
     // The user adds a second layer to the group's files; the script reloads.
@@ -71,7 +71,7 @@ TEST(LayerFilesEndToEnd, OlderRenderFileIsReadReloadedByScriptAndSavedInTodaysLa
     write_text(group + "/fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tcomment = \"added\" ;\n\t}\n");
     write_text(reload_trigger, "now\n");
     ASSERT_TRUE(log_shows(quorvel, log, "# LUA : reloaded 0", 60, 1)) << tail_of(read_text(log));
-    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return count_of(read_text(log), "grpA/fx_b.layer\n") >= 5; }))
+    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return said_times(read_text(log), "grpA/fx_b.layer\n") >= 5; }))
         << tail_of(read_text(log));
     ASSERT_TRUE(quorvel.running());
 
@@ -94,7 +94,7 @@ TEST(LayerFilesEndToEnd, OlderRenderFileIsReadReloadedByScriptAndSavedInTodaysLa
     const std::string log2 = folder.log() + ".second";
     child_process again({binary()}, start, log2, server.name());
     ASSERT_TRUE(again.started());
-    ASSERT_TRUE(log_shows(again, log2, "update layer grpA/fx_b.layer\n", 60, 3)) << tail_of(read_text(log2));
+    ASSERT_TRUE(log_says(again, log2, "update layer grpA/fx_b.layer\n", 60, 3)) << tail_of(read_text(log2));
     EXPECT_EQ(count_of(read_text(log2), "render version shopuld be >=1"), 0) << tail_of(read_text(log2));
     ASSERT_TRUE(double_escape_until_end(again, server.name(), 60)) << tail_of(read_text(log2));
 }

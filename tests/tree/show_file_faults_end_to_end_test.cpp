@@ -114,7 +114,7 @@ TEST(ShowFileFaultsEndToEnd, AHeaderOfAnotherClassOrVersionIsSaidAndTheRestLoade
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     const std::string update_line = "update layer grpA/fx_a.layer\n";
-    ASSERT_TRUE(log_shows(quorvel, log, update_line, 60, 5)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_says(quorvel, log, update_line, 60, 5)) << tail_of(read_text(log));
     write_text(trigger, "now\n");
     ASSERT_TRUE(quorvel.wait(60)) << tail_of(read_text(log));
     const std::string text = read_text(log);
@@ -169,7 +169,7 @@ TEST(ShowFileFaultsEndToEnd, AHandEditShadowedByTheGroupBundleIsSaid)
     child_process quorvel({binary()}, start, log, server.name());
     ASSERT_TRUE(quorvel.started());
     const std::string update_line = "update layer grpA/fx_a.layer\n";
-    ASSERT_TRUE(log_shows(quorvel, log, update_line, 60, 5)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_says(quorvel, log, update_line, 60, 5)) << tail_of(read_text(log));
     write_text(trigger, "now\n");
     ASSERT_TRUE(quorvel.wait(60)) << tail_of(read_text(log));
     const std::string text = read_text(log);

@@ -62,15 +62,14 @@ TEST(ShowFilesEndToEnd, ShowFolderLoadsRunsEveryFrameAndIsSavedBackUnchanged)
     ASSERT_TRUE(quorvel.started());
 
     const std::string update_line = "update layer grpA/fx_a.layer\n";
-    ASSERT_TRUE(log_shows(quorvel, log, update_line, 60, 30)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_says(quorvel, log, update_line, 60, 30)) << tail_of(read_text(log));
     std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "Loading Module : "), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "Quorvel will not load this module"), 0);
-    const int updates = count_of(text, update_line);
-    sleep_ms(1000);
+    const int updates = said_times(text, update_line);
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
-    // Still updated frame after frame.
-    EXPECT_GT(count_of(read_text(log), update_line), updates + 5);
+    // Still updated frame after frame (the line counted, its count told).
+    EXPECT_TRUE(log_says(quorvel, log, update_line, 60, updates + 6)) << tail_of(read_text(log));
 
     write_text(trigger, "now\n");
     ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !quorvel.running(); })) << "did not end after the quit\n"
@@ -128,7 +127,7 @@ TEST(ShowFilesEndToEnd, ModuleBundleIsReadBackAndSavedTheSame)
         fs::remove(log);
         child_process quorvel({binary()}, start, log, server.name());
         ASSERT_TRUE(quorvel.started());
-        ASSERT_TRUE(log_shows(quorvel, log, update_line, 60, 20)) << tail_of(read_text(log));
+        ASSERT_TRUE(log_says(quorvel, log, update_line, 60, 20)) << tail_of(read_text(log));
         write_text(trigger, "now\n");
         ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
         EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));

@@ -100,13 +100,13 @@ TEST(TreeEndToEnd, ShowLayerIsLoadedAndRunsEveryFrame)
     // The module's files are read with its folder as the default folder:
     // the layer's file name is relative to it.
     const std::string update_line = "update layer grpA/fx_a.layer\n";
-    log_shows(quorvel, log, update_line, 60, 30);
+    log_says(quorvel, log, update_line, 60, 30);
     std::string text = read_text(log);
-    ASSERT_GE(count_of(text, update_line), 30) << tail_of(text);
+    ASSERT_GE(said_times(text, update_line), 30) << tail_of(text);
     sleep_ms(1000);
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     text = read_text(log);
-    EXPECT_GT(count_of(text, update_line), 30);
+    EXPECT_GT(said_times(text, update_line), 30);
     EXPECT_EQ(count_of(text, "c_layer size"), 1);
     // The global materials table is current from the start: the layer
     // always finds materials.

@@ -36,9 +36,9 @@ c_print_repeat& fn_repeat()
     return rule;
 }
 
-void tell_fn_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_fn_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void c_def_fn::update()
 void c_def_fn::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
 {
     if (bdd_img_proc_cur == nullptr) {
-        if (fn_repeat().admit("c_def_fn::apply", tell_fn_repeats))
+        if (fn_repeat().admit("c_def_fn::apply", tell_fn_repeats, "bdd_img_proc_cur is NULL in c_def_fn::apply()"))
             print_error("bdd_img_proc_cur is NULL in %s()", "c_def_fn::apply");
         return;
     }

@@ -41,9 +41,9 @@ c_print_repeat& uv_repeat()
     return rule;
 }
 
-void tell_uv_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_uv_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

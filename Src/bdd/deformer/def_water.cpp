@@ -82,9 +82,9 @@ c_print_repeat& water_repeat()
     return rule;
 }
 
-void tell_water_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_water_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // The grid cell of a coordinate t in 0 .. 1 over n cells: n - 1 at exactly

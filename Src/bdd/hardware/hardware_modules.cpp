@@ -82,9 +82,9 @@ using namespace bdd_rows;
     ROW(&t.size[2], Fp32, "transfer_size_z", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&t.size_factor, Fp32, "transfer_size_factor", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // A new port opened on COM n, or null. A failed opening is told in full

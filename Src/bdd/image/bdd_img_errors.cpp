@@ -16,22 +16,23 @@ c_print_repeat& repeat()
     return rule;
 }
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
 
 void bdd_img_error(c_obj_ui* obj, C_PCHAR site, C_PCHAR format, ...)
 {
-    if (!repeat().admit(site ? site : "", tell_repeats))
-        return;
     char text[4096];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    // The count lines name the message.
+    if (!repeat().admit(site ? site : "", tell_repeats, text))
+        return;
     if (obj)
         obj->print_error("%s", text);
     else

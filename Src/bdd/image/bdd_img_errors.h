@@ -1,7 +1,7 @@
 #pragma once
 // The errors the image modules meet every frame (a refused source, an
 // OpenCV exception): printed once from each call site, then counted by the
-// repeat rule ("(repeated %d times)"). View thread.
+// repeat rule ("<message> (repeated %d times)"). View thread.
 #include "base/types.h"
 
 class c_obj_ui;

@@ -60,9 +60,9 @@ const char* const channel_type_labels[] = {"int8", "int16", "fp16", "fp32", "Dep
 const c_param_def params[] = {TUIO_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(params) == c_bdd_tuio::PARAM_NB, "one row per parameter");
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

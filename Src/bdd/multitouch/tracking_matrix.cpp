@@ -56,10 +56,13 @@ void c_tracking_matrix::order_by_cheapest(std::vector<st_matrix_line*>& list) co
 void c_tracking_matrix::solve()
 {
     result.assign(rows.size(), -1);
+    capped = false;
     if (by_subset)
         solve_by_subset();
     else
         solve_whole();
+    if (!capped)
+        cap_told = false;
 }
 
 void c_tracking_matrix::solve_whole()
@@ -207,8 +210,11 @@ void c_tracking_matrix::tree_explore(std::vector<INT32>& best, const std::vector
             assign[static_cast<size_t>(k)] = -1;
         }
         if (++steps >= iteration_max) {
-            print_good_news("%s() tree too complex at %d solution %d iterations skipping the rest ",
-                            "c_tracking_matrix::tree_explore", solution_nb, steps);
+            capped = true;
+            if (!cap_told)
+                print_good_news("%s() tree too complex at %d solution %d iterations skipping the rest ",
+                                "c_tracking_matrix::tree_explore", solution_nb, steps);
+            cap_told = true;
             done = true;
         }
     }

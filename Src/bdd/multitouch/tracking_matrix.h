@@ -31,6 +31,11 @@ public:
     INT32 branch_try_max = 4;   // candidates offered per row before rejection (>= 1)
     INT32 iteration_max = 50000;  // steps of one search (>= 1)
     bool by_subset = true;
+    // The step cap's line is said once for solves capped in a row, not at
+    // every capped frame: whether this solve was capped, and whether the
+    // line was said since the last solve that was not.
+    bool capped = false;
+    bool cap_told = false;
 
     // Empty lines, each line's index its position.
     void init(INT32 row_nb, INT32 column_nb);

@@ -41,8 +41,8 @@ c_print_repeat& mocap_repeat()
 
 bool mocap_admit(C_PCHAR site)
 {
-    return mocap_repeat().admit(site, [](C_PCHAR, C_PCHAR, INT32 repeats) {
-        print_error("(repeated %d times)", repeats);
+    return mocap_repeat().admit(site, [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
+        print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
     });
 }
 

@@ -39,8 +39,8 @@ c_print_repeat& load_repeat()
 // An error said once per site, then counted.
 bool admit(C_PCHAR site)
 {
-    return load_repeat().admit(site, [](C_PCHAR, C_PCHAR, INT32 repeats) {
-        print_error("(repeated %d times)", repeats);
+    return load_repeat().admit(site, [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
+        print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
     });
 }
 

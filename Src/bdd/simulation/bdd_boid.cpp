@@ -533,10 +533,12 @@ void c_bdd_boid::simulate()
     net_draw = net_mode == MASTER_BOID_DRAW_FORCE || (net_mode == MASTER_BOID_DRAW_ALLOW && repulse_net_draw);
     // Said once, then counted, while the combination stays.
     static const char* const sphere_bounce = "%s{} living box sphere not implemented with LIVING_BOX_BOUNCE";
+    static const char* const sphere_bounce_text =
+        "c_bdd_boid::update{} living box sphere not implemented with LIVING_BOX_BOUNCE";
     if (boids.box_type_axis[0] == LIVING_BOX_BOUNCE && boids.box_sphere &&
-        boid_error_repeat().admit(sphere_bounce, [](C_PCHAR, C_PCHAR, INT32 repeats) {
-            ::print_error("(repeated %d times)", repeats);
-        }))
+        boid_error_repeat().admit(sphere_bounce, [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
+            ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+        }, sphere_bounce_text))
         print_error(sphere_bounce, "c_bdd_boid::update");
     boids.birth_nb = std::max(0.f, boids.birth_nb + birth_nb_trig);
     birth_nb_trig = 0;
@@ -578,9 +580,10 @@ INT32 c_bdd_boid::fill_received(const std::vector<c_boid>& list)
     for (const c_boid& from : list) {
         if (filled >= slots) {
             static const char* const unavailable = "%s() living boid unavailable should not happen";
-            if (boid_error_repeat().admit(unavailable, [](C_PCHAR, C_PCHAR, INT32 repeats) {
-                    ::print_error("(repeated %d times)", repeats);
-                }))
+            static const char* const unavailable_text = "c_bdd_boid::update() living boid unavailable should not happen";
+            if (boid_error_repeat().admit(unavailable, [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
+                    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+                }, unavailable_text))
                 print_error(unavailable, "c_bdd_boid::update");
             break;
         }

@@ -116,8 +116,8 @@ c_img_2d* net_image(INT32 bind)
     // Asked every frame: a bind outside the bank is told once, then counted.
     const INT32 index = bind == -1 ? bank->get_index_cur() : bind;
     if (index < 0 || index >= bank->size) {
-        if (boid_error_repeat().admit("c_bdd_boid::draw_net|image bind", [](C_PCHAR, C_PCHAR, INT32 repeats) {
-                ::print_error("(repeated %d times)", repeats);
+        if (boid_error_repeat().admit("c_bdd_boid::draw_net|image bind", [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
+                ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
             }))
             ::print_error("%s() image bind %d outside the bank (0 .. %d)", "c_bdd_boid::draw_net", index,
                           bank->size - 1);

@@ -82,21 +82,22 @@ c_print_repeat& boid_error_repeat()
 }
 
 namespace {
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 }  // namespace
 
 void c_boids::error(C_PCHAR format, ...)
 {
-    if (!boid_error_repeat().admit(format, &tell_repeats))
-        return;
     char line[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    // One site per format; the count lines name the message.
+    if (!boid_error_repeat().admit(format, &tell_repeats, line))
+        return;
     if (owner != nullptr)
         owner->print_error("%s", line);
     else

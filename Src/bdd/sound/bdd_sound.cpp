@@ -66,9 +66,9 @@ const INT32 channel_row = [] {
 
 c_factory_base* const factory_at_start = c_bdd_sound::get_factory();
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // Floats a table may hold: beyond this an allocation is refused.

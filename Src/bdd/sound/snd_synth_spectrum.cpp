@@ -90,9 +90,9 @@ c_factory_base* const factory_at_start = c_bdd_snd_synth_spectrum::get_factory()
 
 constexpr UINT32 BASS_SAMPLE_FLOAT = 0x100;
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

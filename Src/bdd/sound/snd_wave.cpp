@@ -69,9 +69,9 @@ o_str relative_name(C_PCHAR name)
     return relative;
 }
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("(repeated %d times)", repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ void debug_group_update(GLenum type, bool wanted, bool& applied, const GLuint* i
 // View thread (the GL context's thread).
 c_print_repeat error_repeat;
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_gl_error("(repeated %d times)", repeats);
+    print_gl_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ extern debug_applied_rec debug_applied;
 // the place (current layer or print place) and the caller text; stops on
 // GL_NO_ERROR or when one error keeps coming back.
 // The same error at the same place and caller again (within 10 s of the
-// last) is only counted: "(repeated %d times)" at most once a second and
-// before the next different error.
+// last) is only counted: "<site> (repeated %d times)" 1 s, 10 s and 60 s
+// after it, then every 10 minutes, and before the next different error.
 void check_error(GLenum first, C_PCHAR caller);
 // Forgets the last error printed and its repeats (tests).
 void error_flood_reset();

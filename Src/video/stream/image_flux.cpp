@@ -47,9 +47,9 @@ c_print_repeat& stream_error_repeat()
     return rule;
 }
 
-void tell_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 bool video_flip_bgr()
@@ -207,7 +207,8 @@ void c_image_flux::count_source_address(const void* source)
 void c_image_flux::got_frame(const void* source, C_PCHAR caller, INT32 stride, bool fill_alpha)
 {
     if (source == nullptr) {
-        if (stream_error_repeat().admit("c_image_flux::got_frame|null source", tell_repeats))
+        if (stream_error_repeat().admit("c_image_flux::got_frame|null source", tell_repeats,
+                                          "c_image_flux::got_frame() got a null source frame"))
             debug_break("%s() got a null source frame", "c_image_flux::got_frame");
         return;
     }
@@ -284,7 +285,8 @@ bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image,
     if (image == nullptr)
         return false;
     if (_p_tex_video == nullptr) {
-        if (stream_error_repeat().admit("c_image_flux::move_frame|no texture", tell_repeats))
+        if (stream_error_repeat().admit("c_image_flux::move_frame|no texture", tell_repeats,
+                                          "c_image_flux::move_frame() _p_tex_video is NULL"))
             print_error("%s() _p_tex_video is NULL", "c_image_flux::move_frame");
         image->no_data = 1;
         return false;

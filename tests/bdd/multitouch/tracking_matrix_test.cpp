@@ -2,6 +2,7 @@
 // steps, the stop on a perfect match, subsets and rows without entries.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/print_probe.h"
@@ -92,6 +93,32 @@ TEST(TrackingMatrix, StepCapGivesNoSolution)
     EXPECT_EQ(m.result, (std::vector<INT32>{-1, -1}));
     EXPECT_TRUE(probe.has("c_tracking_matrix::tree_explore() tree too complex at 0 solution 1 iterations skipping the rest"));
     EXPECT_TRUE(probe.has("c_tracking_matrix::tree_explore() didn't found any solution"));
+}
+
+// A search capped frame after frame says so once; after a frame whose
+// search was not capped, the next capped one says so again.
+TEST(TrackingMatrix, StepCapIsSaidOnceForCappedSolvesInARow)
+{
+    c_tracking_matrix m;
+    m.reject_cost = 1;
+    m.by_subset = false;
+    const std::string line = "tree too complex at ";
+    auto frame = [&](INT32 iteration_max) {
+        m.iteration_max = iteration_max;
+        m.init(2, 2);
+        m.add_entry(0, 0, 0.1f);
+        m.add_entry(1, 1, 0.2f);
+        m.solve();
+    };
+    print_probe probe;
+    for (int i = 0; i < 5; i++)
+        frame(1);
+    EXPECT_EQ(probe.count(line), 1);
+    frame(50000);
+    EXPECT_EQ(m.result, (std::vector<INT32>{0, 1}));
+    EXPECT_EQ(probe.count(line), 1);
+    frame(1);
+    EXPECT_EQ(probe.count(line), 2);
 }
 
 TEST(TrackingMatrix, PerfectMatchStopsAtOnce)

@@ -1,0 +1,144 @@
+// The print layer's repeat rule in the running program: the shipped demo
+// show started and quit by SIGTERM prints no line (numbers masked) more than
+// a few times, and a line printed every frame (a bad module class in the
+// demo's scene layer) is printed once, then counted in lines that name it;
+// a layer naming a class it cannot hold says so once, by name.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// The lines of a log with every run of digits as "N", and how often each
+// comes (blank lines left out).
+std::map<std::string, int> masked_lines(const std::string& text)
+{
+    std::map<std::string, int> seen;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::string masked;
+        for (size_t i = 0; i < line.size(); i++) {
+            if (std::isdigit(static_cast<unsigned char>(line[i]))) {
+                masked += 'N';
+                while (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))
+                    i++;
+            } else {
+                masked += line[i];
+            }
+        }
+        if (masked.find_first_not_of(" \t") != std::string::npos)
+            seen[masked]++;
+    }
+    return seen;
+}
+
+// The demo's scene layer switched to the module class of that label.
+void set_scene_class(const start_copy& folder, const std::string& label)
+{
+    const std::string layer = folder.user() + "/demo/scene/fx_a.layer";
+    std::string text = read_text(layer);
+    const std::string from = "bdd = \"Teapot\" ;";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), "bdd = \"" + label + "\" ;");
+    write_text(layer, text);
+}
+
+// Runs the program on the folder until `ready` holds of its log (60 s at
+// most), then SIGTERM; the log at the end, after a quit with status 0.
+std::string run_until(const start_copy& folder, const xvfb_server& server,
+                      const std::function<bool(const std::string&)>& ready)
+{
+    child_process program({binary()}, folder.start(), folder.log(), server.name());
+    EXPECT_TRUE(program.started());
+    EXPECT_TRUE(wait_until(program, 60, [&] { return ready(read_text(folder.log())); }))
+        << tail_of(read_text(folder.log()));
+    EXPECT_TRUE(program.signal(SIGTERM)) << tail_of(read_text(folder.log()));
+    EXPECT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(folder.log()));
+    return read_text(folder.log());
+}
+
+}  // namespace
+
+// A default start of the demo, some seconds of frames, SIGTERM: no line,
+// numbers masked, comes more than a few times (the start's, the frames' and
+// the quit's lines alike).
+TEST(PrintRepeatEndToEnd, TheDemoStartAndQuitPrintNothingThatRepeats)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string text = run_until(folder, server, [&](const std::string& log) {
+        return log.find("first frame swapped") != std::string::npos &&
+               std::chrono::steady_clock::now() - t0 > std::chrono::seconds(5);
+    });
+    EXPECT_NE(text.find("SIGTERM received: the program quits without saving"), std::string::npos) << tail_of(text);
+    // The start's three phases say "done" each; a flood would say its line
+    // every frame.
+    for (const auto& [line, times] : masked_lines(text))
+        EXPECT_LE(times, 4) << line;
+}
+
+// A line every frame from a module class's defaults, in the demo's scene
+// layer: printed once in full, then counted by lines naming it (their
+// counts adding up to the frames); a layer whose class it cannot hold says
+// so once, naming the layer and the class.
+TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    struct row {
+        const char* label;  // the scene layer's class
+        const char* line;   // what its module prints every frame
+        bool counted;       // counted after its line (else said once, no count)
+    };
+    const row rows[] = {
+        {"Array", "!!! ERR-> c_bdd_multiple::draw_single() called\n", true},
+        {"Point Network 2003", "!!! ERR-> No bdd_cur.\n", true},
+        {"No Such Class", "c_bdd::update() call with bdd_empty (layer ", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        start_copy folder(shipped_show::kept);
+        ASSERT_TRUE(folder.ok());
+        set_scene_class(folder, r.label);
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string text = run_until(folder, server, [&](const std::string& log) {
+            if (r.counted)
+                return said_times(log, r.line) >= 30;
+            return log.find(r.line) != std::string::npos &&
+                   std::chrono::steady_clock::now() - t0 > std::chrono::seconds(8);
+        });
+        const std::string bare = std::string(r.line).substr(0, std::string(r.line).find('\n'));
+        if (r.counted) {
+            EXPECT_EQ(count_of(text, r.line), 1) << tail_of(text);
+            const int counts = count_of(text, bare + " (repeated ");
+            EXPECT_GE(counts, 1) << tail_of(text);
+            EXPECT_LE(counts, 4) << tail_of(text);
+            EXPECT_GE(said_times(text, r.line), 30) << tail_of(text);
+        } else {
+            EXPECT_EQ(count_of(text, r.line), 1) << tail_of(text);
+            EXPECT_EQ(count_of(text, "call with bdd_empty (layer \"scene/fx_a.layer\", class bdd_empty)"), 1)
+                << tail_of(text);
+            EXPECT_EQ(count_of(text, "call with bdd_empty (repeated"), 0) << tail_of(text);
+        }
+    }
+}
