@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "base/print.h"
+// The print layer's switch of its repeat rule (base/print.h), declared weak:
+// the platform's tests link nothing above the platform, and there it is
+// absent (and nothing prints through the print layer).
+void print_repeats_hold(bool on) __attribute__((weak));
 
 namespace {
 
@@ -40,7 +43,8 @@ int main(int argc, char** argv)
     // Each case sees every line the part under test prints: the print
     // layer's own repeat rule is off here (its own tests switch it on; the
     // program started by the end-to-end cases has it on).
-    print_repeats_hold(false);
+    if (print_repeats_hold != nullptr)
+        print_repeats_hold(false);
     ::testing::InitGoogleTest(&argc, argv);
     keep_the_server();
     return RUN_ALL_TESTS();
