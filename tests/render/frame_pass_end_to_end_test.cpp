@@ -77,12 +77,13 @@ TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
     // The first frame comes once the start has ended (slow under the
     // sanitizers); then frames keep coming while it runs.
     ASSERT_TRUE(log_shows(quorvel, log, FRAME_LINE, 60)) << tail_of(read_text(log));
-    const int frames_1 = count_of(read_text(log), FRAME_LINE);
-    sleep_ms(2000);
+    // The print layer counts the line's repeats: its first count, told a
+    // second after the line, is the frames of that second.
+    const std::string counted = std::string(FRAME_LINE) + " (repeated ";
+    ASSERT_TRUE(log_shows(quorvel, log, counted, 10)) << tail_of(read_text(log));
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
-    const int frames_2 = count_of(read_text(log), FRAME_LINE);
-    EXPECT_GT(frames_1, 0);
-    EXPECT_GT(frames_2 - frames_1, 20) << "frames in two seconds";
+    const int frames = said_times(read_text(log), std::string(FRAME_LINE) + "\n");
+    EXPECT_GT(frames, 10) << "frames in the first second";
 
     // The window holds the black of the cleared frame (looked up again: the
     // window is made anew when the GL context's visual is chosen).
