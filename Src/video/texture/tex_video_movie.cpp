@@ -91,6 +91,8 @@ void c_tex_video::update_movie_player()
     }
     if (player != current_movie_player()) {
         free_movie_player(false);
+        // Another player (another kind or item) opens the name afresh.
+        movie_open_failure.reset();
         movie_player = player;
         movie_player_generation = c_flux_store_base::generation;
     }
