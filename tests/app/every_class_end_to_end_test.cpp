@@ -2,12 +2,13 @@
 // classes are those the program itself lists (the scene layer's class row
 // names every class of the module factories: a listing run switches the
 // layer through them, and says for each its registry name and its file-name
-// parameters), so a class is checked the day it is added. Each class runs
+// parameters: those of the file-name type, and text rows named as a file
+// name), so a class is checked the day it is added; OpenCL is allowed. Each class runs
 // in a copy of its own, several at once, with the scene layer switched to
 // it: (a) with its defaults, (b) with each file-name parameter naming a
 // missing file, (c) with each naming a file of garbage bytes; in (b) and
-// (c) the module's file is loaded again each second, its file names taking
-// one extension after another. Each runs some seconds, then SIGTERM: it
+// (c) the module's file is loaded again each second, the module switched on
+// and its file names taking one extension after another. Each runs some seconds, then SIGTERM: it
 // must not crash, must quit within the quit bound with status 0, must print
 // no line (numbers masked) more than a few times beyond what the demo
 // itself prints (and once per file name given), and must keep a fair share
@@ -62,6 +63,8 @@ const char* const flood_allowed_until_print_rule[] = {
     // the point network classes
     "!!! ERR-> No bdd_cur.",
     "!!! ERR-> No bdd_dravik_cur.",
+    // an image module on an empty slot (Image CV MultiTouch, Image Face Tracker)
+    "!!! ERR-> c_bdd_img::update_part_low() : no image source at bind #",
     // the object line that follows each of the lines above
     "-> in object (#),",
     // the fluid module's count line every second
@@ -115,7 +118,12 @@ if l.wait then
     local files = {}
     if found then
       for _, name in ipairs(param.get_names(found[2])) do
-        if param.get_type(found[2], name) == "file_name" then files[#files + 1] = name end
+        local kind = param.get_type(found[2], name)
+        local lower = string.lower(name)
+        if kind == "file_name" or ((kind == "string" or kind == "reference") and
+            (string.find(lower, "filename", 1, true) or string.sub(lower, -5) == "_file")) then
+          files[#files + 1] = name
+        end
       end
     end
     qvk.print("E2E class " .. l.label .. "|" .. (found and found[1] or "") .. "|" .. table.concat(files, ","))
@@ -220,7 +228,9 @@ std::string class_script(const class_entry& c, file_case files, const std::strin
              "      e2e_done = true\n"
              "      qvk.print(\"E2E files done\")\n"
              "    else\n"
-             "      local rows = {}\n";
+             "      local rows = {}\n"
+             // The module is switched on, as a user who gives it a file does.
+             "      if param.get_index_no_error(m, \"active\") then rows[1] = \"\\tactive = ON ;\\n\" end\n";
         for (const std::string& name : c.file_names) {
             s += "      do\n"
                  "        local path = \"" + user + "/e2e_" + name + "\" .. ext\n";
@@ -262,6 +272,8 @@ run_result run_class(const class_entry& c, file_case files, const demo_baseline&
         fault("no copy of the start folder");
         return r;
     }
+    // The optional subsystems a class may use are allowed (OpenCL).
+    write_text(run.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\topencl_allow = ON ;\n\t}\n");
     demo_class_write(run, c.name, "", "", class_script(c, files, run.user()));
     const std::string log = run.log();
     child_process program({binary()}, run.start(), log, server.name());
