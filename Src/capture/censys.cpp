@@ -17,8 +17,11 @@ bool c_dll_censys::resolve(bool load)
 
 INT32 c_capture_censys::do_enum()
 {
-    if (!g_censys.bound)
+    if (!g_censys.bound && g_censys.absent != dll_censys.name) {
         g_censys.bound = dll_censys.load();
+        if (!g_censys.bound)
+            g_censys.absent = dll_censys.name;
+    }
     if (!g_censys.bound)
         return 0;
     g_censys.device_nb = 1;

@@ -5,6 +5,7 @@
 // which opens nothing and delivers no frame: a bound library only announces
 // one device. View thread.
 #include <cstdio>
+#include <string>
 
 #include "base/dll_linker.h"
 #include "base/types.h"
@@ -31,6 +32,9 @@ extern c_dll_censys dll_censys;
 // The kind's process-wide state (view thread).
 struct censys_state {
     bool bound = false;   // the library loaded and resolved
+    // The library file that could not be bound: said once, not tried again
+    // under that name.
+    std::string absent;
     INT32 device_nb = 0;  // 1 from the first bind on
 };
 extern censys_state g_censys;

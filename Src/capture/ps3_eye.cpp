@@ -27,15 +27,23 @@ bool c_dll_ps3eyemulticam::resolve(bool load)
 INT32 c_capture_ps3_eye::do_enum()
 {
     if (!ps3eye_allow) {
-        print_error("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
+        if (!g_ps3_eye.refusal_told)
+            print_error("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
+        g_ps3_eye.refusal_told = true;
         return 0;
     }
     if (!g_ps3_eye.loaded) {
-        g_ps3_eye.loaded = dll_ps3eyemulticam.load();
-        if (!g_ps3_eye.loaded)
+        if (g_ps3_eye.absent == dll_ps3eyemulticam.name)
             return 0;
+        g_ps3_eye.loaded = dll_ps3eyemulticam.load();
+        if (!g_ps3_eye.loaded) {
+            g_ps3_eye.absent = dll_ps3eyemulticam.name;
+            return 0;
+        }
     }
-    print_error("%s() : No camera found", "c_capture_ps3_eye::do_enum");
+    if (!g_ps3_eye.none_told)
+        print_error("%s() : No camera found", "c_capture_ps3_eye::do_enum");
+    g_ps3_eye.none_told = true;
     g_ps3_eye.camera_nb = 0;
     return 0;
 }

@@ -3,6 +3,8 @@
 // Linux name "libPS3EyeMulticam.so" on the system's library path only; it
 // has no Linux build, so the load fails), its settings object and a
 // capture that never opens: the kind never finds a camera. View thread.
+#include <string>
+
 #include "base/dll_linker.h"
 #include "base/types.h"
 #include "capture/capture.h"
@@ -27,6 +29,10 @@ extern c_dll_ps3eyemulticam dll_ps3eyemulticam;
 struct ps3_eye_state {
     INT32 camera_nb = 0;  // always 0
     bool loaded = false;  // the SDK binding loaded
+    // Said once per program: the refusal, no camera; and the library file
+    // that could not be bound (not tried again under that name).
+    bool refusal_told = false, none_told = false;
+    std::string absent;
 };
 extern ps3_eye_state g_ps3_eye;
 

@@ -17,6 +17,7 @@
 INT32 realsense_device_nb = 0;
 bool realsense_set_up = false;
 o_str realsense_dll_version;
+realsense_once_state realsense_once;
 
 namespace {
 
@@ -210,11 +211,15 @@ INT32 c_capture_realsense::do_enum()
 {
     realsense_device_nb = 0;
     if (!realsense_allow) {
-        print_error("Realsense SDK not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
+        if (!realsense_once.refusal_told)
+            print_error("Realsense SDK not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
+        realsense_once.refusal_told = true;
         return 0;
     }
     if (!realsense_set_up) {
-        realsense_error("Realsense SDK not initialized,");
+        if (!realsense_once.absence_told)
+            realsense_error("Realsense SDK not initialized,");
+        realsense_once.absence_told = true;
         return 0;
     }
     realsense_dll_version.set("2.54.2");
@@ -227,7 +232,9 @@ INT32 c_capture_realsense::do_enum()
         const rs2_device_list* devices = list.get();
         realsense_device_nb = rs2_call(rs.rs2_get_device_count, devices);
         if (realsense_device_nb == 0) {
-            realsense_error("No device connected, please connect a RealSense device");
+            if (!realsense_once.none_told)
+                realsense_error("No device connected, please connect a RealSense device");
+            realsense_once.none_told = true;
             return 0;
         }
         print_realsense("%d Realsense cameras were found", realsense_device_nb);
@@ -267,7 +274,10 @@ INT32 capture_enum_realsense()
     // texture asks for the kind, not at every start.
     if (!realsense_allow)
         return 0;
-    if (!realsense_set_up)
+    // The SDK's library is tried once: a missing one is said once.
+    if (!realsense_set_up && !realsense_once.load_tried) {
+        realsense_once.load_tried = true;
         realsense_set_up = dll_realsense.load();
+    }
     return c_capture_realsense::do_enum();
 }

@@ -37,14 +37,22 @@ INT32 c_capture_triclops::do_enum()
 {
     g_triclops.camera_nb = 0;
     if (!g_triclops.triclops_bound) {
-        g_triclops.triclops_bound = dll_triclops.load();
-        if (!g_triclops.triclops_bound)
+        if (g_triclops.triclops_absent == dll_triclops.name)
             return 0;
+        g_triclops.triclops_bound = dll_triclops.load();
+        if (!g_triclops.triclops_bound) {
+            g_triclops.triclops_absent = dll_triclops.name;
+            return 0;
+        }
     }
     if (!g_triclops.digiclops_bound) {
-        g_triclops.digiclops_bound = dll_digiclops.load();
-        if (!g_triclops.digiclops_bound)
+        if (g_triclops.digiclops_absent == dll_digiclops.name)
             return 0;
+        g_triclops.digiclops_bound = dll_digiclops.load();
+        if (!g_triclops.digiclops_bound) {
+            g_triclops.digiclops_absent = dll_digiclops.name;
+            return 0;
+        }
     }
     g_triclops.camera_nb = 0;
     return 0;

@@ -5,6 +5,7 @@
 // build, so the loads fail), its settings object and a capture that never
 // counts a camera and never opens. View thread.
 #include <list>
+#include <string>
 
 #include "base/dll_linker.h"
 #include "base/types.h"
@@ -47,6 +48,9 @@ class c_capture_triclops;
 // The kind's process-wide state (view thread).
 struct triclops_state {
     bool triclops_bound = false, digiclops_bound = false;
+    // The library file that could not be bound: said once, not tried again
+    // under that name.
+    std::string triclops_absent, digiclops_absent;
     INT32 camera_nb = 0;                       // always 0
     std::list<c_capture_triclops*> captures;  // nothing puts one here; the release deletes what it holds
 };

@@ -461,6 +461,36 @@ bool is_time_changed(const o_str& name, INT64& stored)
     return true;
 }
 
+stamp stamp_of(C_PCHAR name)
+{
+    stamp s;
+    s.name = name ? name : "";
+    struct ::stat record;
+    if (!s.name.empty() && !vfile_on && c_file::stat(s.name.c_str(), &record) == 0) {
+        s.exists = true;
+        s.size = (INT64)record.st_size;
+        s.date_ns = (INT64)record.st_mtim.tv_sec * 1000000000 + (INT64)record.st_mtim.tv_nsec;
+    }
+    return s;
+}
+
+bool failed_load::should_try(C_PCHAR name) const
+{
+    return !_held || !(stamp_of(name) == _stamp);
+}
+
+void failed_load::failed(C_PCHAR name)
+{
+    _stamp = stamp_of(name);
+    _held = true;
+}
+
+void failed_load::reset()
+{
+    _held = false;
+    _stamp = stamp();
+}
+
 int stat(C_PCHAR path, struct ::stat* record)
 {
     if (!path || !record)

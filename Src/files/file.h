@@ -89,6 +89,37 @@ INT64 get_mdate(C_PCHAR name);
 // it, -42 meaning that the file was missing at the last call), which is
 // updated.
 bool is_time_changed(const o_str& name, INT64& stored);
+// What a load from a file depends on: its name, size and last write (to the
+// nanosecond). A load that failed is tried again only once the stamp of its
+// file differs from the one it failed on: a missing file, an unreadable one,
+// one that does not parse is said once, not at every frame.
+struct stamp {
+    std::string name;
+    INT64 size = -1;
+    INT64 date_ns = -1;
+    bool exists = false;
+    bool operator==(const stamp&) const = default;
+};
+// The stamp of a file now (exists false and size, date -1 when there is
+// none); prints nothing.
+stamp stamp_of(C_PCHAR name);
+// A failure remembered against the stamp of the file it came from.
+class failed_load {
+public:
+    // True when a load of the file is to be tried: none failed on it, or
+    // the file changed (name, size, date) since the failure.
+    bool should_try(C_PCHAR name) const;
+    // The load just tried failed: no new try until the file changes.
+    void failed(C_PCHAR name);
+    // Forgets the failure (a load asked for again, a trigger): the next
+    // should_try says true.
+    void reset();
+    bool holds() const { return _held; }
+
+private:
+    stamp _stamp;
+    bool _held = false;
+};
 // The run time's stat of a name or of a stream's descriptor (0 success).
 int stat(C_PCHAR path, struct ::stat* record);
 int fstat(FILE* stream, struct ::stat* record);

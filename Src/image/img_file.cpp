@@ -6,8 +6,11 @@
 #include "image/img_file.h"
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 
+#include "base/mutex.h"
 #include "base/print.h"
 #include "files/dir.h"
 #include "files/file.h"
@@ -30,6 +33,44 @@ struct type_candidate {
 };
 const type_candidate candidates[] = {{"tga", 0},   {"png", 1}, {"jpg", 2}, {"exr", 4}, {"dds", 7},  {"qvktc", 8},
                                      {"yuv", 5},   {"sgi", 9}, {"rgb", 9}, {"tif", 3}, {"tiff", 3}, {"cpp", 6}};
+
+// The files whose read failed, each with the stamp it had then: the same
+// file unchanged is not read again (nor said again) by any caller, so a
+// bank slot naming it does not read it at every frame. Bounded: the oldest
+// is forgotten first.
+constexpr size_t FAILED_READS_MAX = 256;
+struct failed_read_table {
+    qvk::c_mutex mutex;
+    std::deque<c_file::stamp> stamps;
+};
+failed_read_table& failed_reads()
+{
+    static failed_read_table table;
+    return table;
+}
+
+bool read_failed_before(const c_file::stamp& now)
+{
+    failed_read_table& t = failed_reads();
+    std::lock_guard<qvk::c_mutex> hold(t.mutex);
+    for (const c_file::stamp& s : t.stamps)
+        if (s == now)
+            return true;
+    return false;
+}
+
+void read_failure_note(const c_file::stamp& now, bool failed)
+{
+    failed_read_table& t = failed_reads();
+    std::lock_guard<qvk::c_mutex> hold(t.mutex);
+    for (auto it = t.stamps.begin(); it != t.stamps.end();)
+        it = it->name == now.name ? t.stamps.erase(it) : it + 1;
+    if (!failed)
+        return;
+    if (t.stamps.size() >= FAILED_READS_MAX)
+        t.stamps.pop_front();
+    t.stamps.push_back(now);
+}
 
 bool same_extension(C_PCHAR given, C_PCHAR candidate)
 {
@@ -350,6 +391,14 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
                   std::strcmp(image->file_name.c_str(), stored_form.c_str()) == 0) &&
         image->file_name.len > 0 && image->file_time == time && (!image->cpu_keep || image->data_size != 0))
         return image;
+    c_file::vfile_push_off();
+    const c_file::stamp file_stamp = c_file::stamp_of(name);
+    c_file::vfile_pop();
+    if (read_failed_before(file_stamp)) {
+        if (image)
+            image->no_data = 1;
+        return image;
+    }
     const bool created = image == nullptr;
     if (created)
         image = new c_img_2d();
@@ -379,6 +428,7 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         }
         image->loading = 0;
     }
+    read_failure_note(file_stamp, result != 0);
     if (created && result != 0) {
         delete image;
         return nullptr;

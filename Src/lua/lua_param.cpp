@@ -303,6 +303,21 @@ int get_nb(lua_State* L)
     return 1;
 }
 
+// The names of the object's parameters in row order, a table from 1.
+int get_names(lua_State* L)
+{
+    const lua_context context{L, "qvklua::n_param::get_names"};
+    lua_check_count(context, 1);
+    c_obj_ui* obj = lua_check_obj(context, 1);
+    lua_newtable(L);
+    for (INT32 i = 0; i < obj->_params.nb; i++) {
+        const c_param* p = obj->_params.get_param(i);
+        lua_pushstring(L, p != nullptr && p->data != nullptr ? p->data->name.c_str() : "");
+        lua_rawseti(L, -2, i + 1);
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- types
 
 int get_type(lua_State* L)
@@ -689,6 +704,7 @@ const lua_binding bindings[] = {
     {"get_index", get_index, nullptr},
     {"get_index_no_error", get_index_no_error, nullptr},
     {"get_nb", get_nb, nullptr},
+    {"get_names", get_names, nullptr},
     {"get_type", get_type, nullptr},
     {"is_type_real", is_type_real, nullptr},
     {"is_type_bool", is_type_bool, nullptr},
@@ -736,7 +752,7 @@ const lua_binding bindings[] = {
     {"get_obj_attached", get_obj_attached, nullptr},
     {"do_action_open", do_action_open, nullptr},
 };
-static_assert(std::size(bindings) == 53);
+static_assert(std::size(bindings) == 54);
 
 }  // namespace
 

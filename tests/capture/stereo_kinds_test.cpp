@@ -34,6 +34,8 @@ protected:
             dll_censys.unload();
         g_censys = {};
         g_triclops.triclops_bound = g_triclops.digiclops_bound = false;
+        g_triclops.triclops_absent.clear();
+        g_triclops.digiclops_absent.clear();
         // What the start-up pass sets.
         g_ps3_eye = {};
         g_flycap2 = {};
@@ -186,10 +188,13 @@ TEST_F(StereoKinds, Ps3EyeAllowedOrNotNeverFindsACamera)
         EXPECT_FALSE(probe.has("Trying to load library")) << "the library is left alone";
     }
     ps3eye_allow = true;
+    // The missing library is tried once: each texture that chooses the kind
+    // after that gets no camera without a word.
     for (int pass = 0; pass < 2; pass++) {
         print_probe probe;
         EXPECT_EQ(c_capture_ps3_eye::do_enum(), 0);
-        EXPECT_TRUE(probe.has("Trying to load library libPS3EyeMulticam.so")) << "tried again, pass " << pass;
+        EXPECT_EQ(probe.has("Trying to load library libPS3EyeMulticam.so"), pass == 0) << "pass " << pass;
+        EXPECT_EQ(probe.has("LoadLibrary error"), pass == 0) << "pass " << pass;
         EXPECT_FALSE(probe.has("No camera found"));
     }
     ps3eye_allow = false;

@@ -791,3 +791,61 @@ TEST_F(FileTest, NamesWithControlCharactersAreNeverMade)
     EXPECT_EQ(c_file::name_printable("a\nb\x7f"), "a?b?");
     c_file::write_failures_reset();
 }
+
+// ---------------------------------------------------------------------------
+// Failed loads remembered against the file's stamp
+
+TEST_F(FileTest, StampTellsNameSizeAndDateAndSaysNothing)
+{
+    print_probe probe;
+    const c_file::stamp missing = c_file::stamp_of("stamp_missing.bin");
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(missing.size, -1);
+    EXPECT_EQ(missing.date_ns, -1);
+    EXPECT_EQ(missing.name, "stamp_missing.bin");
+    EXPECT_TRUE(c_file::stamp_of(nullptr).name.empty());
+    write_bytes("stamp.bin", "abc");
+    set_mtime("stamp.bin", 1000000000);
+    const c_file::stamp first = c_file::stamp_of("stamp.bin");
+    EXPECT_TRUE(first.exists);
+    EXPECT_EQ(first.size, 3);
+    EXPECT_EQ(first.date_ns, INT64{1000000000} * 1000000000);
+    EXPECT_TRUE(first == c_file::stamp_of("stamp.bin"));
+    set_mtime("stamp.bin", 1000000001);
+    EXPECT_FALSE(first == c_file::stamp_of("stamp.bin"));
+    EXPECT_TRUE(probe.lines().empty()) << "a stamp is read without a word";
+}
+
+TEST_F(FileTest, FailedLoadIsTriedAgainOnlyOnceItsFileChanges)
+{
+    struct step {
+        const char* what;
+        void (*act)();
+        bool tried;
+    };
+    const step steps[] = {
+        {"unchanged", [] {}, false},
+        {"new date", [] { set_mtime("load.bin", 2000000000); }, true},
+        {"new size", [] { write_bytes("load.bin", "longer bytes"); set_mtime("load.bin", 2000000000); }, true},
+        {"removed", [] { std::remove("load.bin"); }, true},
+        {"still missing", [] {}, false},
+        {"back", [] { write_bytes("load.bin", "x"); }, true},
+    };
+    write_bytes("load.bin", "bad");
+    set_mtime("load.bin", 1500000000);
+    c_file::failed_load failure;
+    EXPECT_FALSE(failure.holds());
+    EXPECT_TRUE(failure.should_try("load.bin")) << "nothing failed yet";
+    failure.failed("load.bin");
+    EXPECT_TRUE(failure.holds());
+    for (const step& s : steps) {
+        s.act();
+        EXPECT_EQ(failure.should_try("load.bin"), s.tried) << s.what;
+        if (s.tried)
+            failure.failed("load.bin");
+    }
+    EXPECT_TRUE(failure.should_try("other.bin")) << "another name";
+    failure.reset();
+    EXPECT_FALSE(failure.holds());
+    EXPECT_TRUE(failure.should_try("load.bin")) << "a trigger forgets the failure";
+}

@@ -13,7 +13,7 @@ using lua_tables::c_lua_probe;
 
 TEST_F(lua_tables_test, ParamTableHoldsItsFunctions)
 {
-    EXPECT_EQ(lua_number(L, "local n = 0 for k, v in pairs(param) do n = n + 1 end return n"), 53);
+    EXPECT_EQ(lua_number(L, "local n = 0 for k, v in pairs(param) do n = n + 1 end return n"), 54);
     EXPECT_EQ(eval("type(param.set_real_8)"), "function");
     EXPECT_EQ(eval("qvk.param"), "nil");
 }
@@ -74,6 +74,8 @@ TEST_F(lua_tables_test, TypeQueries)
         {"param.get_index(A, 'count')", "0"},
         {"param.get_index(A, 'ratio')", "1"},
         {"param.get_nb(A)", "12"},
+        {"#param.get_names(A)", "12"},
+        {"table.concat(param.get_names(A), ' ', 1, 2) .. ' ' .. param.get_names(A)[12]", "count ratio signed"},
         {"param.get_index_no_error(A, 'speed ')", "nil"},
         {"param.get_ref_no_error(A, 'nope')", "nil"},
     };

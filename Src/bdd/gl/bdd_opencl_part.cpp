@@ -520,16 +520,25 @@ void c_bdd_opencl_part::prepare_to_run()
         alloc_count = 0;
     }
     // The file's time is read (and kept) whenever no reload is asked, so a
-    // failed build is tried again only after the file changes.
-    if (reload_trig || c_file::is_time_changed(kernel_path, kernel_time) || !load_tried) {
+    // failed build is tried again only after the file changes; a file that
+    // is missing or does not build waits for its stamp to change.
+    bool due = reload_trig || !load_tried;
+    if (!due)
+        due = load_failure.holds() ? load_failure.should_try(kernel_path.c_str())
+                                   : c_file::is_time_changed(kernel_path, kernel_time);
+    if (due) {
         reload_trig = false;
         release_textures(false);
         if (!check_textures())
             return;
         for (opencl_buffer* b : {&point, &color, &normal, &attrib})
             b->cl_release();
-        if (load_program())
+        if (load_program()) {
             kernel_time = c_file::get_mdate(kernel_path.c_str());
+            load_failure.reset();
+        } else {
+            load_failure.failed(kernel_path.c_str());
+        }
     } else if (!check_textures()) {
         return;
     }

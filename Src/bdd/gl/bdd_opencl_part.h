@@ -21,6 +21,7 @@
 #include "bdd/bdd.h"
 #include "bdd/gl/particle_record.h"
 #include "bdd/point/placer.h"
+#include "files/file.h"
 #include "gol/cl/cl_shared.h"
 #include "math/rand.h"
 
@@ -167,6 +168,7 @@ public:
     o_str kernel_path;
     INT64 kernel_time = -42;
     bool load_tried = false;
+    c_file::failed_load load_failure;  // the kernel file that did not load or build
     bool program_built = false;
     bool kernel_ready = false;
     bool textures_defined = false;

@@ -217,11 +217,22 @@ void c_bdd_img_opencl::update()
             return;
         }
     }
-    if (reload_trig || !program_built || c_file::is_time_changed(script_path, script_time)) {
+    // A build that failed is tried again when the file changes or a reload
+    // is asked, never at every frame (a missing file included).
+    bool due = reload_trig;
+    if (!due)
+        due = build_failure.holds() ? build_failure.should_try(script_path.c_str())
+                                    : !program_built || c_file::is_time_changed(script_path, script_time);
+    if (due) {
         reload_trig = false;
         if (cl->program_load(script_path, o_str())) {
             program_built = true;
             kernels_loaded = false;
+            build_failure.reset();
+        } else {
+            build_failure.failed(script_path.c_str());
+            const c_file::stamp now = c_file::stamp_of(script_path.c_str());
+            script_time = now.exists ? now.date_ns / 1000000000 : -42;
         }
     }
     if (!program_built)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bdd/image/bdd_img.h"
+#include "files/file.h"
 #include "gol/cl/cl_platform.h"
 
 class c_bdd_img_opencl : public c_bdd_img {
@@ -63,6 +64,9 @@ public:
     bool data_ready = false;
     o_str script_path;
     INT64 script_time = -42;
+    // The script whose build failed: built again once it changes or on
+    // reload_trig, not at every frame.
+    c_file::failed_load build_failure;
     bool kernels_loaded = false;
     bool kernel_loaded[KERNEL_NB] = {};
     FLOAT32 applied_param_01[KERNEL_NB] = {}, applied_param_02[KERNEL_NB] = {};

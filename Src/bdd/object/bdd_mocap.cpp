@@ -359,7 +359,7 @@ void c_bdd_mocap::update()
     if (channel >= 1 && channel <= CHANNEL_NB)
         channels[channel - 1] = this;
     cur = this;
-    if (!loaded && load_data_from_file(mocap_filename.c_str()) == 0)
+    if (!loaded && load_is_due() && load_data_from_file(mocap_filename.c_str()) == 0)
         for (INT32 n = 0; n < node_nb && n < static_cast<INT32>(path_lengths.size()); n++)
             path_lengths[static_cast<size_t>(n)] = node_path_length(n + 1);
     if (kind == Kind_bvh)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
+#include "files/file.h"
 
 // One sequence of the frame store: where its frames are and which of them
 // are played (frames - frame_in - frame_out of them).
@@ -239,6 +240,9 @@ public:
     // 1024 for an unknown type or a TRC file without "Z36", 256 when the
     // store cannot be allocated, the reader's code otherwise.
     INT32 load_data_from_file(C_PCHAR name);
+    // The update's load of the data file is due: never failed on that file,
+    // or the file changed since (a load asked by name always tries).
+    bool load_is_due();
     // Kind 42 loads a motion file, 57 an actor file, 41 the parameter file;
     // -10 for any other kind. The one-argument form is kind 42.
     INT32 load_data_from_filename(C_PCHAR name) override;
@@ -297,6 +301,7 @@ public:
     c_bind* node_bank = nullptr;
     mocap::c_bvh_data* bvh = nullptr;
     o_str expanded_name;
+    c_file::failed_load load_failure;
 
     static c_bdd_mocap* channels[CHANNEL_NB];
     static c_bdd_mocap* cur;

@@ -161,6 +161,15 @@ void c_bdd_mocap::set_layout()
     stride = channel_count + 1;
 }
 
+bool c_bdd_mocap::load_is_due()
+{
+    if (!load_failure.holds() || mocap_filename.len == 0)
+        return true;
+    o_str full;
+    expand(full, mocap_filename.c_str());
+    return load_failure.should_try(full.c_str());
+}
+
 INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
 {
     off_tra = off_rot = off_mat = off_sca = -1;
@@ -191,6 +200,7 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
         frames = node_nb = floats_per_frame = 0;
         write_index = filled = 0;
         has_data = false;
+        load_failure.failed(full);
         return code;
     };
     if (suffix == "trc") {
@@ -336,6 +346,7 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
     seq->clamp();
     compute_segment_lengths();
     has_data = true;
+    load_failure.reset();
     return result;
 }
 
@@ -774,6 +785,7 @@ INT32 c_bdd_mocap::load_data_from_filename(C_PCHAR name, INT32 data_kind)
     switch (data_kind) {
     case 42: {
         mocap_filename.set(name ? name : "");
+        load_failure.reset();
         const INT32 r = load_data_from_file(name);
         if (r == 0)
             for (INT32 n = 0; n < node_nb && n < static_cast<INT32>(path_lengths.size()); n++)

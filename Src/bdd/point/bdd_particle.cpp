@@ -311,7 +311,12 @@ void c_bdd_particle::update()
     INT32 count = 0;
     if (dt != 0) {
         const INT32 size = std::max(nb_max, nb_allocated);
-        if (size == nb_allocated_real && pool.array != nullptr) {
+        if (size <= 0) {
+            // An empty pool asked for is no failure: no particle lives.
+            if (pool.array != nullptr)
+                free_pool();
+            nb_active = 0;
+        } else if (size == nb_allocated_real && pool.array != nullptr) {
             const INT32 from = std::min(nb_active, nb_max), to = std::min(std::max(nb_active, nb_max), pool.size);
             for (INT32 i = std::max(from, 0); i < to; ++i)
                 kill(pool.array[i]);

@@ -467,8 +467,9 @@ void c_bdd_boid::write_group_comments()
 
 void c_bdd_boid::alloc()
 {
-    if (nb_allocated > boids.allocated_nb)
-        boids.alloc(nb_allocated);
+    // A count that could not be had is not tried again until it changes.
+    if (nb_allocated > boids.allocated_nb && nb_allocated != alloc_failed_nb)
+        alloc_failed_nb = boids.alloc(nb_allocated) ? -1 : nb_allocated;
 }
 
 void c_bdd_boid::dealloc()

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/o_str.h"
 #include "base/types.h"
+#include "files/file.h"
 #include "image/convert/img_conv.h"
 #include "object/obj_ui.h"
 
@@ -227,6 +228,10 @@ public:
     FLOAT64 time_factor_asked = 1.0, time_factor_used = 0.0;
     FLOAT32 time_movie = 0.0f;
     bool net_send_start = false, retry_open = false;
+    // The movie that failed to open: tried again on a new name, once the
+    // file changes, or (with "retry_open") at most once a second.
+    c_file::failed_load movie_open_failure;
+    FLOAT64 movie_open_tried_at = -1.0;
     bool direct_show_renderfile = false, direct_show_ffdshow = false, direct_show_lav = false;
     bool direct_show_close_unused = false, direct_show_free_unused = false, direct_show_restart_unused = false;
     FLOAT32 file_flux_fps = 29.97f;

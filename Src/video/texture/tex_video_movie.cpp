@@ -91,6 +91,8 @@ void c_tex_video::update_movie_player()
     }
     if (player != current_movie_player()) {
         free_movie_player(false);
+        // Another player (another kind or item) opens the name afresh.
+        movie_open_failure.reset();
         movie_player = player;
         movie_player_generation = c_flux_store_base::generation;
     }
@@ -105,9 +107,21 @@ void c_tex_video::update_movie_player()
 
     if (!name_changed && player->_opened)
         video_usable = true;
-    else if (std::strcmp(player->_path_opened.c_str(), video_name.c_str()) != 0 || retry_open)
-        video_usable = player->open(video_name.c_str()) || player->_opened;
-    else
+    else if (std::strcmp(player->_path_opened.c_str(), video_name.c_str()) != 0 || retry_open) {
+        const FLOAT64 now = program_seconds_since_start();
+        const bool due = movie_open_failure.should_try(video_name.c_str()) ||
+                         (retry_open && (now - movie_open_tried_at >= 1.0 || now < movie_open_tried_at));
+        if (due) {
+            movie_open_tried_at = now;
+            video_usable = player->open(video_name.c_str()) || player->_opened;
+            if (video_usable)
+                movie_open_failure.reset();
+            else
+                movie_open_failure.failed(video_name.c_str());
+        } else {
+            video_usable = player->_opened;
+        }
+    } else
         video_usable = player->_opened;
     video_lib_used = player->get_video_lib();
     if (!video_usable) {

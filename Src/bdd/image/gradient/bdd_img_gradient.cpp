@@ -324,14 +324,22 @@ void c_bdd_img_gradient::update()
         return;
     if (!upload_only) {
         C_PCHAR caller = "c_bdd_img_gradient::update";
+        if (slot == failed_slot && size_asked_x == failed_x && size_asked_y == failed_y && format == failed_format)
+            return;  // this image could not be had: idle until the slot, size or format changes
         image = bdd_img_bank->get_img(slot, format, size_asked_x, size_asked_y, texture_size_min, nullptr, caller);
         if (image != nullptr && (image->format != format || image->data == nullptr))
             image->set_format_and_alloc(size_asked_x, size_asked_y, static_cast<qvk::PIXEL_FORMAT>(format), caller);
         if (image == nullptr || image->format != format || image->data == nullptr) {
             ::print_debug("%s() img->get_data() failed", caller);
+            ::print_error("%s() can't have the image of %d x %d at slot %d", caller, size_asked_x, size_asked_y, slot);
+            failed_slot = slot;
+            failed_x = size_asked_x;
+            failed_y = size_asked_y;
+            failed_format = format;
             if (slot == slot_use && force_nearest == force_nearest_use)
                 return;
         } else {
+            failed_slot = -42;
             apply(start, stop, mids, exponents);
             compute(image);
         }

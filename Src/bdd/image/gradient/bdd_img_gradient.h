@@ -106,6 +106,9 @@ public:
     FLOAT32 color_u_use[3] = {0, 0, 0};
     FLOAT32 color_rgba_use[3][4] = {};
     INT32 slot_use = -42;              // bank slot of the last computation or upload
+    // The slot, size and format an image could not be had at (said once):
+    // idle until one of them changes.
+    INT32 failed_slot = -42, failed_x = 0, failed_y = 0, failed_format = -1;
 
     // The colour of ramp value t through thresholds, curves, exponents,
     // stop lookup and blend (what every kernel stores).
