@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "image/img_2d.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "net/net_peer_errors.h"
 #include "net/net_settings.h"
 #include "object/object_model_fixture.h"
 
@@ -331,6 +333,50 @@ TEST_F(TouchOsc, UnknownCommandsAndAddressesAndBadArgumentsAreSaid)
     }
 }
 
+// A touch whose position, size or speed is not a number is no touch: the
+// sender is told once, the received list stays as it was.
+TEST_F(TouchOsc, TouchesNotFiniteAreDropped)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    auto tuio = [](float x, float y, float xs, float ys) {
+        return cur({arg::s("set"), arg::i(7), arg::f(x), arg::f(y), arg::f(xs), arg::f(ys), arg::f(0)});
+    };
+    auto finger = [](int32_t frame, bytes set) {
+        return bundle({message("/qvk/finger", {arg::s("frame"), arg::i(frame)}), std::move(set)});
+    };
+    bytes z_layout = cur({arg::s("set"), arg::i(7), arg::f(0.5f), arg::f(0.5f), arg::f(nan), arg::f(0), arg::f(0),
+                          arg::f(0), arg::f(0)});
+    const std::vector<std::pair<const char*, bytes>> rows = {
+        {"x nan", tuio(nan, 0.5f, 0, 0)},
+        {"y -inf", tuio(0.5f, -inf, 0, 0)},
+        {"speed inf", tuio(0.5f, 0.5f, inf, 0)},
+        {"2.5D layout with z nan", z_layout},
+        {"finger x nan", finger(10, finger_set(3, nan, 0.5f))},
+        {"finger y inf", finger(11, finger_set(3, 0.5f, inf))},
+        {"finger area nan", finger(12, finger_set(3, 0.5f, 0.5f, nan))},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.first);
+        net_peer_errors_reset();
+        print_probe probe;
+        arrive(r.second);
+        m->net_pull();
+        EXPECT_TRUE(m->net_blobs_fill->empty());
+        EXPECT_EQ(m->net_blobs_ready, nullptr);
+        EXPECT_EQ(probe.count("OSC received message : Not a finite number"), 1);
+    }
+    net_peer_errors_reset();
+    // The same messages with numbers are taken.
+    arrive(tuio(0.5f, 0.5f, 0, 0));
+    m->net_pull();
+    ASSERT_EQ(m->net_blobs_fill->size(), 1u);
+    EXPECT_EQ(m->net_blobs_fill->front().id_tracking, 7);
+    arrive(finger(13, finger_set(3, 0.5f, 0.5f)));
+    m->net_pull();
+    ASSERT_EQ(m->net_blobs_fill->size(), 1u);
+    EXPECT_EQ(m->net_blobs_fill->front().id_tracking, 3);
+}
+
 TEST_F(TouchOsc, ReceivedListsHoldAtMostTheirRoom)
 {
     // In bundles of 20 sets, as a sender fills its packets.
@@ -532,6 +578,24 @@ TEST_F(TuioModule, CursorsFollowSetAndAlive)
         EXPECT_TRUE(probe.has("TUIO c_bdd_tuio::osc_receive_tuio_2Dcur() unknown cmd : wave"));
         EXPECT_TRUE(probe.has("c_bdd_tuio::osc_process_message() TUIO address not implemented : 2Dobj"));
     }
+}
+
+TEST_F(TuioModule, CursorsNotFiniteAreDropped)
+{
+    for (const float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        net_peer_errors_reset();
+        print_probe probe;
+        arrive(bundle({set(4, bad, 0.5f), set(5, 0.5f, bad),
+                       cur({arg::s("set"), arg::i(6), arg::f(0.5f), arg::f(0.5f), arg::f(0), arg::f(bad), arg::f(0)})}));
+        t->update();
+        EXPECT_TRUE(t->cursors.empty()) << bad;
+        EXPECT_EQ(t->point_nb, 0);
+        EXPECT_EQ(probe.count("OSC received message : Not a finite number"), 1) << bad;
+    }
+    net_peer_errors_reset();
+    arrive(set(4, 0.5f, 0.5f));
+    t->update();
+    EXPECT_EQ(ids(), (std::vector<INT32>{4}));
 }
 
 TEST_F(TuioModule, SilentClientsAndClearEachFrame)

@@ -180,8 +180,12 @@ public:
     // when missing; null after the curve's messages.
     FLOAT32* get_control_point(INT32 slot, INT32 index);
     FLOAT32* get_cur_control_point(INT32 index) { return get_control_point(cur_id, index); }
-    // Writes a control point (same rules) and marks the curve dirty.
+    // Writes a control point (same rules) and marks the curve dirty. An id
+    // outside 1 .. 9999 or a position not finite is refused with one line
+    // (the repeat rule of point_messages) and changes nothing; so is an id
+    // outside 1 .. 9999 given to get_control_point (null).
     void set_control_point(INT32 slot, INT32 index, const FLOAT32* point);
+    static c_print_repeat& point_messages();
     void set_cur_control_point(INT32 index, const FLOAT32* point) { set_control_point(cur_id, index, point); }
     // By wrapped id: append (curve created), drop the first point, empty,
     // count (0 when missing).

@@ -105,6 +105,10 @@ void c_bdd_blob_tracking::osc_receive_tuio_2Dcur(const touch_osc_message& messag
                        (double)xs, (double)ys, (double)m);
         c_blob_track r;
         tuio_in_transform(x, y, &r.x, &r.y);
+        // A position or speed that is not a number is no touch.
+        if (!in.values_finite({r.x, r.y, r.x + blob_size_u_used, r.x - blob_size_u_used, r.y + blob_size_v_used,
+                               r.y - blob_size_v_used}))
+            return;
         r.x_max = r.x + blob_size_u_used;
         r.y_max = r.y + blob_size_v_used;
         r.x_min = r.x - blob_size_u_used;
@@ -229,6 +233,9 @@ void c_bdd_blob_tracking::osc_receive_qvk_finger(const touch_osc_message& messag
         r.y_max = in.read_float();
         r.valid = in.read_bool();
         in.end_check();
+        // A position, size or speed that is not a number is no touch.
+        if (!in.values_finite())
+            return;
         if (net_verbose_in >= 2)
             print_verbose("id %d, x %f, y %f, dx %f, dy %f", r.id_tracking, (double)r.x_filtered,
                           (double)r.y_filtered, (double)r.dx, (double)r.dy);

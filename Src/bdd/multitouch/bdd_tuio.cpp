@@ -160,6 +160,9 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         const FLOAT32 y1 = tuio_in_flip_y ? y : 1.0f - y;
         c.x = (x1 - 0.5f) * tuio_in_scale_x + 0.5f + tuio_in_offset_x;
         c.y = (y1 - 0.5f) * tuio_in_scale_y + 0.5f + tuio_in_offset_y;
+        // A position or speed that is not a number is no cursor.
+        if (!in.values_finite({c.x, c.y}))
+            return;
         if (image_channel_nb > 1 && image && image->data && image->is_valid("c_bdd_tuio::osc_receive_tuio_2Dcur"))
             plot_cursor(c.x, c.y, 1);
         auto same = std::find_if(cursors.begin(), cursors.end(),

@@ -1,6 +1,7 @@
 // Touch messages over the network (touch_osc.h): building, reading.
 #include "bdd/multitouch/touch_osc.h"
 
+#include <cmath>
 #include <cstdarg>
 
 #include "base/print.h"
@@ -91,6 +92,8 @@ INT32 touch_osc_reader::read_int32()
 FLOAT32 touch_osc_reader::read_float()
 {
     const touch_osc_arg* arg = take('f');
+    if (arg && !std::isfinite(arg->f))
+        not_finite_ = true;
     return arg ? arg->f : 0.0f;
 }
 
@@ -104,6 +107,16 @@ void touch_osc_reader::end_check() const
 {
     if (!at_end())
         report("too many arguments");
+}
+
+bool touch_osc_reader::values_finite(std::initializer_list<FLOAT32> more) const
+{
+    bool finite = !not_finite_;
+    for (FLOAT32 value : more)
+        finite = finite && std::isfinite(value);
+    if (!finite)
+        report("Not a finite number");
+    return finite;
 }
 
 void print_tuio(C_PCHAR format, ...)
