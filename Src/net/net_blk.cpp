@@ -5,6 +5,7 @@
 #include "net/net_blk.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -176,13 +177,20 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
             }
             return;
         }
+        // A peer's broken packets: told once per sender, then counted.
         if (length < 20) {
-            link->print_error("BLK IN MAX/MSP block of %d bytes too short", length);
+            char line[160];
+            snprintf(line, sizeof line, "NET(%d) BLK IN MAX/MSP block of %d bytes too short (from %s)", link->index,
+                     length, sender.c_str());
+            net_peer_error("BLK IN MAX/MSP block too short", sender.c_str(), line);
             return;
         }
         const UINT32 size = be32(p + 16);
         if ((UINT64)size > (UINT64)(length - 20)) {
-            link->print_error("BLK IN MAX/MSP size %u past the %d bytes received", size, length);
+            char line[160];
+            snprintf(line, sizeof line, "NET(%d) BLK IN MAX/MSP size %u past the %d bytes received (from %s)",
+                     link->index, size, length, sender.c_str());
+            net_peer_error("BLK IN MAX/MSP size past the bytes received", sender.c_str(), line);
             return;
         }
         // The element and the byte after it (a zero when the packet ends).

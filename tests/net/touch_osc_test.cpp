@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_tuio.h"
 #include "image/img_2d.h"
@@ -152,6 +153,8 @@ protected:
         m->net_in = true;
         m->tuio_in = true;
         saved_dst = osc_net_dst[1];
+        touch_peer_errors().reset();
+        net_peer_errors_reset();
     }
     void TearDown() override
     {
@@ -326,6 +329,8 @@ TEST_F(TouchOsc, UnknownCommandsAndAddressesAndBadArgumentsAreSaid)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
+        touch_peer_errors().reset();
+        net_peer_errors_reset();
         print_probe probe;
         arrive(r.packet);
         m->net_pull();
@@ -375,6 +380,37 @@ TEST_F(TouchOsc, TouchesNotFiniteAreDropped)
     m->net_pull();
     ASSERT_EQ(m->net_blobs_fill->size(), 1u);
     EXPECT_EQ(m->net_blobs_fill->front().id_tracking, 3);
+}
+
+// A peer that sends a thousand different unknown commands or addresses is
+// told each kind once, then counted: the log stays bounded.
+TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
+{
+    print_probe probe;
+    for (int i = 0; i < 1000; i++) {
+        const std::string n = std::to_string(i);
+        arrive(cur({arg::s("cmd" + n)}));
+        arrive(message("/qvk/finger", {arg::s("cmd" + n)}));
+        // Inside bundles the module takes (their first message is its own).
+        arrive(bundle({cur({arg::s("fseq"), arg::i(-1)}), message("/tuio/x" + n, {arg::s("set")}),
+                       message("/other/" + n, {arg::s("set")})}));
+        // Finger frames: no line for each command at the usual verbosity.
+        arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(i + 1)}), finger_set(1, 0.5f, 0.5f),
+                       message("/qvk/finger", {arg::s("frame_end")})}));
+        m->net_pull();
+    }
+    EXPECT_EQ(probe.count("c_bdd_blob_tracking::osc_receive_tuio_2Dcur() unknown cmd : cmd"), 1);
+    EXPECT_EQ(probe.count("c_bdd_blob_tracking::osc_receive_qvk_finger() unknown cmd : cmd"), 1);
+    EXPECT_EQ(probe.count("TUIO address not implemented : x"), 1);
+    EXPECT_EQ(probe.count("OSC address not implemented : /other/"), 1);
+    EXPECT_EQ(probe.count("cmd = "), 0);
+    EXPECT_EQ(probe.count("touch set"), 0);
+    EXPECT_LT(probe.lines().size(), 40u);
+    m->net_verbose_in = 2;
+    arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(5000)}), finger_set(1, 0.5f, 0.5f)}));
+    m->net_pull();
+    EXPECT_EQ(probe.count("cmd = frame"), 1) << "still said at the highest level";
+    EXPECT_EQ(probe.count("touch set"), 1);
 }
 
 TEST_F(TouchOsc, ReceivedListsHoldAtMostTheirRoom)
@@ -507,6 +543,8 @@ protected:
         hub->running = true;
         t = c_obj_ui::obj_new<c_bdd_tuio>(c_root::root);
         ASSERT_NE(t, nullptr);
+        touch_peer_errors().reset();
+        net_peer_errors_reset();
     }
     void TearDown() override
     {

@@ -76,6 +76,7 @@ public:
 
     // The settings of one curve id.
     struct c_curve_info {
+        static constexpr INT32 LOD_MIN = 2, LOD_MAX = 8192;  // the range of the "curve_lod" row
         INT32 curve_type = c_curve_3d::TYPE_LINEAR;
         INT32 curve_lod = 16;
         FLOAT32 curve_tightness = 0.25f;

@@ -120,7 +120,7 @@ void c_bdd_tuio::osc_process_message(const osc_message_view* message)
 void c_bdd_tuio::osc_dispatch(const touch_osc_message& message)
 {
     if (message.address.compare(0, 6, "/tuio/") != 0) {
-        print_error("%s() OSC address not implemented : %.64s", "c_bdd_tuio::osc_process_message",
+        touch_peer_error("%s() OSC address not implemented : %.64s", "c_bdd_tuio::osc_process_message",
                     message.address.c_str());
         return;
     }
@@ -129,7 +129,7 @@ void c_bdd_tuio::osc_dispatch(const touch_osc_message& message)
     if (rest == "2Dcur")
         osc_receive_tuio_2Dcur(message);
     else
-        print_error("%s() TUIO address not implemented : %.64s", "c_bdd_tuio::osc_process_message", rest.c_str());
+        touch_peer_error("%s() TUIO address not implemented : %.64s", "c_bdd_tuio::osc_process_message", rest.c_str());
 }
 
 void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
@@ -206,7 +206,7 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         if (tuio_in_verbose >= 2)
             print_tuio("2Dcur source %s", source.c_str());
     } else {
-        print_error("TUIO %s() unknown cmd : %s", "c_bdd_tuio::osc_receive_tuio_2Dcur", cmd.c_str());
+        touch_peer_error("TUIO %s() unknown cmd : %s", "c_bdd_tuio::osc_receive_tuio_2Dcur", cmd.c_str());
     }
 }
 

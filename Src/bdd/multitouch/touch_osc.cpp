@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 
 touch_net_services touch_net_service;
 
@@ -117,6 +118,19 @@ bool touch_osc_reader::values_finite(std::initializer_list<FLOAT32> more) const
     if (!finite)
         report("Not a finite number");
     return finite;
+}
+
+c_print_repeat& touch_peer_errors()
+{
+    static auto* rule = new c_print_repeat();
+    return *rule;
+}
+
+void touch_peer_error(C_PCHAR format, C_PCHAR where, C_PCHAR text)
+{
+    auto tell = [](C_PCHAR, C_PCHAR, INT32 repeats) { print_error("(repeated %d times)", repeats); };
+    if (touch_peer_errors().admit(std::string(where) + " " + format, tell))
+        print_error(format, where, text);
 }
 
 void print_tuio(C_PCHAR format, ...)

@@ -84,5 +84,15 @@ private:
     bool not_finite_ = false;
 };
 
+class c_print_repeat;
+
+// An error a peer's message causes (an unknown command or address): `format`
+// takes the function `where` and the peer's `text`. Under the repeat rule,
+// the site being the function and the check, not the text (a peer may send
+// thousands of different commands a second).
+void touch_peer_error(C_PCHAR format, C_PCHAR where, C_PCHAR text);
+// Its rule (tests start from a fresh one).
+c_print_repeat& touch_peer_errors();
+
 // A line with the prefix "### TUIO -> " in the current colour.
 void print_tuio(C_PCHAR format, ...) QVK_PRINTF(1, 2);

@@ -384,6 +384,20 @@ TEST_F(CurveModule, FileNamesAndSettingsFiles)
         // Cut after curve_loop: type and loop read, lod and tightness kept.
         {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n", 0, false, 33, 3.f,
          false},
+        // A level of detail outside 2 .. 8192 (it sizes the computed curve)
+        // or a tightness that is no number is a bad line: the value is kept.
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = 2147483647 ;\n"
+         "\tcurve_tightness = 0.5 ;\n}\n",
+         0, false, 33, 3.f, false},
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = -4 ;\n"
+         "\tcurve_tightness = 0.5 ;\n}\n",
+         0, false, 33, 3.f, false},
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = 1 ;\n"
+         "\tcurve_tightness = 0.5 ;\n}\n",
+         0, false, 33, 3.f, false},
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = 8192 ;\n"
+         "\tcurve_tightness = nan ;\n}\n",
+         0, false, 8192, 3.f, false},
     };
     for (const auto& f : files) {
         write_file(info, f.text);
