@@ -54,6 +54,7 @@ TARGETS=(
   draw/fuzz_font_sdf:font_sdf
   tree/fuzz_trax_data:trax_data
   net/fuzz_touch:touch
+  net/fuzz_net_data:net_data
   bdd/curve/fuzz_line_block:line_block
   bdd/curve/fuzz_curve_info:curve_info
 )

@@ -3,11 +3,13 @@
 #include "net/net_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/point_modules.h"
@@ -58,6 +60,17 @@ struct item_kind<c_blob> {
         b.set_center_box(word_float(w[1]), word_float(w[2]), width / 2, height / 2);
         b.extra_a = word_float(w[5]);
     }
+    // The values and the box they make (huge numbers overflow it).
+    static bool finite(const UINT32* w)
+    {
+        for (INT32 k = 1; k < WORDS; k++)
+            if (!std::isfinite(word_float(w[k])))
+                return false;
+        const FLOAT32 x = word_float(w[1]), y = word_float(w[2]);
+        const FLOAT32 half_w = word_float(w[3]) / 2, half_h = word_float(w[4]) / 2;
+        return std::isfinite(x - half_w) && std::isfinite(x + half_w) && std::isfinite(y - half_h) &&
+               std::isfinite(y + half_h);
+    }
 };
 
 template <>
@@ -76,7 +89,23 @@ struct item_kind<c_boid> {
             b.pos[a] = word_float(w[4 + a]);
         }
     }
+    static bool finite(const UINT32* w)
+    {
+        for (INT32 k = 1; k < WORDS; k++)
+            if (!std::isfinite(word_float(w[k])))
+                return false;
+        return true;
+    }
 };
+
+// A record whose position, size or speed is no number: told once per kind
+// of item, then counted.
+void not_finite_record(C_PCHAR name)
+{
+    static c_print_repeat rule;
+    if (rule.admit(name, [](C_PCHAR, C_PCHAR, INT32 repeats) { print_error("(repeated %d times)", repeats); }))
+        print_error("%s() a received record holds a value that is not a finite number: the record is dropped", name);
+}
 
 c_net* hub_of(const c_net_buf_obj& buffer)
 {
@@ -219,6 +248,10 @@ void c_net_data_receiver<C, T>::read_records(const UINT32* words, INT32 count)
     for (INT32 i = 0; i + WORDS <= count; i += WORDS) {
         if (static_cast<INT32>(back->size()) >= NET_DATA_ITEMS_MAX)
             break;
+        if (!item_kind<T>::finite(words + i)) {
+            not_finite_record(item_kind<T>::receiver_name());
+            continue;
+        }
         back->emplace_back();
         item_kind<T>::read(words + i, back->back());
     }
