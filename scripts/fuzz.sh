@@ -57,6 +57,7 @@ TARGETS=(
   net/fuzz_net_data:net_data
   bdd/curve/fuzz_line_block:line_block
   bdd/curve/fuzz_curve_info:curve_info
+  bdd/curve/fuzz_key_set:key_set
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then
