@@ -5,6 +5,7 @@
 #include "net/net_blk.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,31 @@
 #include "net/osc_print.h"
 
 const bool* net_watchdog_mode = nullptr;
+
+namespace {
+
+// A broken block from a peer (a flood may bring thousands a second): its
+// line, with the link's prefix and the sender, told once per kind and
+// sender, then counted.
+void peer_block_error(c_net_link* link, const std::string& sender, C_PCHAR kind, C_PCHAR format, ...)
+    QVK_PRINTF(4, 5);
+void peer_block_error(c_net_link* link, const std::string& sender, C_PCHAR kind, C_PCHAR format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (sender.empty()) {
+        link->print_error("%s", text);
+        return;
+    }
+    char line[400];
+    snprintf(line, sizeof line, "NET(%d) %s (from %s)", link->index, text, sender.c_str());
+    net_peer_error(kind, sender.c_str(), line);
+}
+
+}  // namespace
 
 namespace {
 
@@ -177,20 +203,15 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
             }
             return;
         }
-        // A peer's broken packets: told once per sender, then counted.
         if (length < 20) {
-            char line[160];
-            snprintf(line, sizeof line, "NET(%d) BLK IN MAX/MSP block of %d bytes too short (from %s)", link->index,
-                     length, sender.c_str());
-            net_peer_error("BLK IN MAX/MSP block too short", sender.c_str(), line);
+            peer_block_error(link, sender, "BLK IN MAX/MSP block too short", "BLK IN MAX/MSP block of %d bytes too short",
+                             length);
             return;
         }
         const UINT32 size = be32(p + 16);
         if ((UINT64)size > (UINT64)(length - 20)) {
-            char line[160];
-            snprintf(line, sizeof line, "NET(%d) BLK IN MAX/MSP size %u past the %d bytes received (from %s)",
-                     link->index, size, length, sender.c_str());
-            net_peer_error("BLK IN MAX/MSP size past the bytes received", sender.c_str(), line);
+            peer_block_error(link, sender, "BLK IN MAX/MSP size past", "BLK IN MAX/MSP size %u past the %d bytes received",
+                             size, length);
             return;
         }
         // The element and the byte after it (a zero when the packet ends).
@@ -225,12 +246,13 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     // Texts: "CTRL", "DGRI", TEXT_8.
     if (length >= 4 && memcmp(p, "CTRL", 4) == 0) {
         if (length < 10) {
-            link->print_error("BLK IN CTRL (MIDI controller) too short");
+            peer_block_error(link, sender, "BLK IN CTRL too short", "BLK IN CTRL (MIDI controller) too short");
             return;
         }
         INT32 n = text_length(p + 4, length - 4);
         if (n < 0) {
-            link->print_error("BLK IN CTRL (MIDI controller) text not ended inside the %d bytes received", length);
+            peer_block_error(link, sender, "BLK IN CTRL not ended",
+                             "BLK IN CTRL (MIDI controller) text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_STR_MIDI;
@@ -240,7 +262,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     if (length >= 4 && memcmp(p, "DGRI", 4) == 0) {
         INT32 n = text_length(p + 4, length - 4);
         if (n < 0) {
-            link->print_error("BLK IN DGRI (Datagrid) text not ended inside the %d bytes received", length);
+            peer_block_error(link, sender, "BLK IN DGRI not ended",
+                             "BLK IN DGRI (Datagrid) text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_STR_DATAGRID;
@@ -250,7 +273,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     if (p[0] == BLK_TEXT_8) {
         INT32 n = text_length(p + 1, length - 1);
         if (n < 0) {
-            link->print_error("BLK IN TEXT_8 text not ended inside the %d bytes received", length);
+            peer_block_error(link, sender, "BLK IN TEXT_8 not ended", "BLK IN TEXT_8 text not ended inside the %d bytes received",
+                             length);
             return;
         }
         type = BLK_TEXT_8;
@@ -351,7 +375,8 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     }
 
     if (length < NET_BLK_HEADER_SIZE) {
-        link->print_error("BLK IN block of %d bytes shorter than its %d-byte header", length, NET_BLK_HEADER_SIZE);
+        peer_block_error(link, sender, "BLK IN shorter than its header", "BLK IN block of %d bytes shorter than its %d-byte header",
+                         length, NET_BLK_HEADER_SIZE);
         return;
     }
     const UINT32 data_length = be32(p + 24);
@@ -359,11 +384,12 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     memcpy(&checksum, p + 28, 4);  // the sender's own (little-endian) order
 
     if (data_length < 1 || data_length > (UINT32)NET_BLK_DATA_SIZE_MAX || wire_type >= (UINT32)NET_BLK_TYPE_NB) {
-        link->print_error("BLK IN invalid or old format");
+        peer_block_error(link, sender, "BLK IN invalid or old format", "BLK IN invalid or old format");
         return;
     }
     if ((UINT64)NET_BLK_HEADER_SIZE + data_length > (UINT64)length) {
-        link->print_error("BLK IN data length %u past the %d bytes received", data_length, length);
+        peer_block_error(link, sender, "BLK IN data length past", "BLK IN data length %u past the %d bytes received",
+                         data_length, length);
         return;
     }
     if (checksum != 0 && !link->blk_checksum_skip) {
@@ -374,7 +400,7 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
         checksum_xor_shift_add(state, zero, 4);
         checksum_xor_shift_add(state, p + 32, length - 32);
         if (state.value != checksum) {
-            link->print_error("BLK IN Invalid because checksum is bad.");
+            peer_block_error(link, sender, "BLK IN checksum bad", "BLK IN Invalid because checksum is bad.");
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/mem.h"
 #include "base/print.h"
@@ -97,6 +98,16 @@ struct item_kind<c_boid> {
         return true;
     }
 };
+
+// The receivers' lines about a peer's blocks: one per check and kind of
+// item, then counted (a flood brings thousands).
+bool receive_line_due(C_PCHAR name, C_PCHAR check)
+{
+    static c_print_repeat rule;
+    return rule.admit(std::string(name) + " " + check, [](C_PCHAR, C_PCHAR, INT32 repeats) {
+        print_error("(repeated %d times)", repeats);
+    });
+}
 
 // A record whose position, size or speed is no number: told once per kind
 // of item, then counted.
@@ -279,14 +290,16 @@ void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
         }
         const INT32 received = static_cast<INT32>(words[1] ^ TAG);
         if (received != expected_version) {
-            debug_break("%s() receive version %d when expecting version %d", name, received, expected_version);
+            if (receive_line_due(name, "version"))
+                debug_break("%s() receive version %d when expecting version %d", name, received, expected_version);
             publish();
             return;
         }
         const INT32 size = item_kind<T>::WORDS * 4;
         if (words[2] != TAG + static_cast<UINT32>(size)) {
-            debug_break("%s() receive item size %d when expecting size %d", name,
-                        static_cast<INT32>(words[2] - TAG), size);
+            if (receive_line_due(name, "item size"))
+                debug_break("%s() receive item size %d when expecting size %d", name,
+                            static_cast<INT32>(words[2] - TAG), size);
             publish();
             return;
         }
@@ -303,10 +316,12 @@ void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
             read_records(words.data() + 1, count - 1);
         return;
     default:
-        if ((code & 0xFFFFFF00u) == 0x42000000u)
-            debug_break("%s() bad net code 0x%8x", name, code);
-        else
+        if ((code & 0xFFFFFF00u) == 0x42000000u) {
+            if (receive_line_due(name, "bad net code"))
+                debug_break("%s() bad net code 0x%8x", name, code);
+        } else if (receive_line_due(name, "not a net code")) {
             debug_break("%s() this is not a net code 0x%8x", name, code);
+        }
         return;
     }
 }

@@ -15,6 +15,7 @@
 #include "base/print_probe.h"
 #include "net/net.h"
 #include "net/net_blk.h"
+#include "net/net_peer_errors.h"
 #include "net/net_link.h"
 #include "net/sock.h"
 
@@ -237,6 +238,8 @@ TEST_F(NetBlk, RefusedPacketsAndTheirLines)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
+        // Each row its own first line (a peer's repeats are only counted).
+        net_peer_errors_reset();
         print_probe probe;
         EXPECT_FALSE(read(r.packet).valid);
         if (r.line)
