@@ -58,6 +58,7 @@ TARGETS=(
   bdd/curve/fuzz_line_block:line_block
   bdd/curve/fuzz_curve_info:curve_info
   bdd/curve/fuzz_key_set:key_set
+  files/fuzz_hrc:hrc
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then
