@@ -212,13 +212,6 @@ private:
     UINT32 id = 0;
 };
 
-long rss_kb(pid_t pid)
-{
-    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
-    const size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
-}
-
 }  // namespace
 
 // 100,000 random and broken boid DATA blocks over loopback to a receiving
@@ -263,7 +256,7 @@ TEST(BoidNetEndToEnd, AFloodOfBrokenBoidBlocksLeavesTheProgramRunning)
     ASSERT_TRUE(b.start());
     ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
     ASSERT_TRUE(b.shows("BOID flood ready", 90)) << tail_of(b.log());
-    const long rss_before = rss_kb(b.process->pid());
+    const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();
     c_sock sender;
     ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
@@ -280,8 +273,9 @@ TEST(BoidNetEndToEnd, AFloodOfBrokenBoidBlocksLeavesTheProgramRunning)
     ASSERT_TRUE(b.process->running()) << tail_of(b.log());
     write_text(go, "go\n");
     EXPECT_TRUE(b.shows("BOID frames after 30 current", 60)) << tail_of(b.log());
-    const long rss_after = rss_kb(b.process->pid());
-    EXPECT_LT(rss_after - rss_before, 200 * 1024) << rss_before << " kB before, " << rss_after << " kB after";
+    const long rss_after = process_memory_kb(b.process->pid());
+    EXPECT_LT(rss_after - rss_before, flood_memory_slack_kb())
+        << rss_before << " kB before, " << rss_after << " kB after";
     const std::string text = b.log();
     const std::string added = text.substr(std::min(log_before, text.size()));
     EXPECT_LT(added.size(), 200000u) << "the log grew by " << added.size() << " bytes\n" << tail_of(added);
@@ -373,7 +367,7 @@ TEST(LineNetEndToEnd, AFloodOfBrokenLineBlocksLeavesTheProgramRunning)
     ASSERT_TRUE(b.start());
     ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
     ASSERT_TRUE(b.shows("LINE flood ready", 90)) << tail_of(b.log());
-    const long rss_before = rss_kb(b.process->pid());
+    const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();
     c_sock sender;
     ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
@@ -397,8 +391,9 @@ TEST(LineNetEndToEnd, AFloodOfBrokenLineBlocksLeavesTheProgramRunning)
         ASSERT_NE(at, std::string::npos);
         EXPECT_GT(std::stol(text.substr(at + 28)), 0) << text.substr(at, 60);
     }
-    const long rss_after = rss_kb(b.process->pid());
-    EXPECT_LT(rss_after - rss_before, 300 * 1024) << rss_before << " kB before, " << rss_after << " kB after";
+    const long rss_after = process_memory_kb(b.process->pid());
+    EXPECT_LT(rss_after - rss_before, flood_memory_slack_kb())
+        << rss_before << " kB before, " << rss_after << " kB after";
     const std::string text = b.log();
     const std::string added = text.substr(std::min(log_before, text.size()));
     EXPECT_LT(added.size(), 200000u) << "the log grew by " << added.size() << " bytes\n" << tail_of(added);

@@ -72,14 +72,6 @@ std::string write_curve_12_show(const std::string& user)
     return show;
 }
 
-// The resident memory of a process in kB ("VmRSS" or "VmHWM"), -1 unknown.
-long memory_kb(pid_t pid, const std::string& field)
-{
-    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
-    const size_t at = status.find(field + ":");
-    return at == std::string::npos ? -1 : std::stol(status.substr(at + field.size() + 1));
-}
-
 TEST(CurveSetEndToEnd, ShowCurvesDragAPointAndSaveTheFiles)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -236,12 +228,12 @@ TEST(CurveSetEndToEnd, AHugeCurveIdIsRefusedAtOnce)
         ASSERT_TRUE(quorvel.started());
         ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
         ASSERT_TRUE(log_shows(quorvel, log, "E2E ready", 60)) << tail_of(read_text(log));
-        const long before = memory_kb(quorvel.pid(), "VmRSS");
+        const long before = process_memory_kb(quorvel.pid(), "VmRSS");
         ASSERT_GT(before, 0);
         write_text(go, "go\n");
         ASSERT_TRUE(log_shows(quorvel, log, "E2E sent", 60)) << tail_of(read_text(log));
-        const long after = memory_kb(quorvel.pid(), "VmRSS");
-        const long peak = memory_kb(quorvel.pid(), "VmHWM");
+        const long after = process_memory_kb(quorvel.pid(), "VmRSS");
+        const long peak = process_memory_kb(quorvel.pid(), "VmHWM");
         const std::string text = read_text(log);
         EXPECT_LT(after - before, 64 * 1024) << before << " kB, then " << after << " kB";
         EXPECT_LT(peak - before, 64 * 1024) << before << " kB, then a peak of " << peak << " kB";

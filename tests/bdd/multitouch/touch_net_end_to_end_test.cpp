@@ -444,13 +444,6 @@ private:
     std::mt19937 rng{136};
 };
 
-long rss_kb(pid_t pid)
-{
-    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
-    const size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
-}
-
 }  // namespace
 
 // 100,000 random and broken touch packets over loopback: the program keeps
@@ -491,7 +484,7 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
     ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
         << tail_of(read_text(log));
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
-    const long rss_before = rss_kb(quorvel.pid());
+    const long rss_before = process_memory_kb(quorvel.pid());
     const size_t log_before = read_text(log).size();
 
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -525,8 +518,9 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
     }
     const std::string text = read_text(log);
     EXPECT_NE(text.find("E2E TRACK 0.250 0.250"), std::string::npos) << tail_of(text);
-    const long rss_after = rss_kb(quorvel.pid());
-    EXPECT_LT(rss_after - rss_before, 100 * 1024) << rss_before << " kB before, " << rss_after << " kB after";
+    const long rss_after = process_memory_kb(quorvel.pid());
+    EXPECT_LT(rss_after - rss_before, flood_memory_slack_kb())
+        << rss_before << " kB before, " << rss_after << " kB after";
     // Bounded: the faults' kinds in full once, then one count line a second each.
     const std::string added = text.substr(std::min(log_before, text.size()));
     EXPECT_LT(added.size(), 200000u) << seconds << " s of flood; the log grew by " << added.size() << " bytes\n"
