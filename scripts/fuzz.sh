@@ -5,14 +5,23 @@
 # tests/<folder>/fuzz/seeds/<seeds>/. A second argument runs only the targets
 # whose name contains it. Fails on any crash, sanitizer report, leak or
 # time-out. The corpus grown goes to build-fuzz/fuzz/corpus_<seeds>.
+# "ci" as the first argument is CI's short run: every target built, each run
+# 3 s from its seeds alone (no corpus kept from an earlier run), then, under
+# CI, build-fuzz removed (the disk is small).
 set -euo pipefail
 
 SECONDS_EACH="${1:-60}"
 ONLY="${2:-}"
+SHORT=0
+if [ "$SECONDS_EACH" = ci ]; then
+  SHORT=1
+  SECONDS_EACH=3
+  SHORT_JOBS="$(nproc)"
+fi
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
 export QVK_BOX=auto
-JOBS="${QVK_JOBS:-6}"
+JOBS="${QVK_JOBS:-${SHORT_JOBS:-6}}"
 # One line per target: <folder>/<target>:<seed folder>. A new target is
 # also listed in tests/fuzz/CMakeLists.txt.
 TARGETS=(
@@ -44,6 +53,12 @@ TARGETS=(
   bdd/object/fuzz_obj3d:obj3d
   draw/fuzz_font_sdf:font_sdf
   tree/fuzz_trax_data:trax_data
+  net/fuzz_touch:touch
+  net/fuzz_net_data:net_data
+  bdd/curve/fuzz_line_block:line_block
+  bdd/curve/fuzz_curve_info:curve_info
+  bdd/curve/fuzz_key_set:key_set
+  files/fuzz_hrc:hrc
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then
@@ -64,6 +79,9 @@ for entry in "${TARGETS[@]}"; do
   corpus="$BUILD/fuzz/corpus_$name"
   artifacts="$BUILD/fuzz/artifacts_$name/"
   work="$BUILD/fuzz/work_$name"
+  if [ "$SHORT" = 1 ]; then
+    rm -rf "$corpus"
+  fi
   mkdir -p "$corpus" "$artifacts" "$work"
   echo "fuzz: $target for ${SECONDS_EACH} s"
   # Targets whose reader takes a path write their scratch files in $work.
@@ -77,4 +95,7 @@ for entry in "${TARGETS[@]}"; do
     grep -E "^stat::number_of_executed_units|^Done" "$BUILD/fuzz/$target.log" | sed "s/^/fuzz: $target /" || true
   fi
 done
+if [ "$SHORT" = 1 ] && [ "${CI:-}" = true ]; then
+  rm -rf "$BUILD"
+fi
 exit $status

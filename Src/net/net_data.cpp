@@ -3,11 +3,14 @@
 #include "net/net_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/point/bdd_blob.h"
 #include "bdd/point/point_modules.h"
@@ -58,6 +61,17 @@ struct item_kind<c_blob> {
         b.set_center_box(word_float(w[1]), word_float(w[2]), width / 2, height / 2);
         b.extra_a = word_float(w[5]);
     }
+    // The values and the box they make (huge numbers overflow it).
+    static bool finite(const UINT32* w)
+    {
+        for (INT32 k = 1; k < WORDS; k++)
+            if (!std::isfinite(word_float(w[k])))
+                return false;
+        const FLOAT32 x = word_float(w[1]), y = word_float(w[2]);
+        const FLOAT32 half_w = word_float(w[3]) / 2, half_h = word_float(w[4]) / 2;
+        return std::isfinite(x - half_w) && std::isfinite(x + half_w) && std::isfinite(y - half_h) &&
+               std::isfinite(y + half_h);
+    }
 };
 
 template <>
@@ -76,7 +90,33 @@ struct item_kind<c_boid> {
             b.pos[a] = word_float(w[4 + a]);
         }
     }
+    static bool finite(const UINT32* w)
+    {
+        for (INT32 k = 1; k < WORDS; k++)
+            if (!std::isfinite(word_float(w[k])))
+                return false;
+        return true;
+    }
 };
+
+// The receivers' lines about a peer's blocks: one per check and kind of
+// item, then counted (a flood brings thousands).
+bool receive_line_due(C_PCHAR name, C_PCHAR check)
+{
+    static c_print_repeat rule;
+    return rule.admit(std::string(name) + " " + check, [](C_PCHAR, C_PCHAR, INT32 repeats) {
+        print_error("(repeated %d times)", repeats);
+    });
+}
+
+// A record whose position, size or speed is no number: told once per kind
+// of item, then counted.
+void not_finite_record(C_PCHAR name)
+{
+    static c_print_repeat rule;
+    if (rule.admit(name, [](C_PCHAR, C_PCHAR, INT32 repeats) { print_error("(repeated %d times)", repeats); }))
+        print_error("%s() a received record holds a value that is not a finite number: the record is dropped", name);
+}
 
 c_net* hub_of(const c_net_buf_obj& buffer)
 {
@@ -219,6 +259,10 @@ void c_net_data_receiver<C, T>::read_records(const UINT32* words, INT32 count)
     for (INT32 i = 0; i + WORDS <= count; i += WORDS) {
         if (static_cast<INT32>(back->size()) >= NET_DATA_ITEMS_MAX)
             break;
+        if (!item_kind<T>::finite(words + i)) {
+            not_finite_record(item_kind<T>::receiver_name());
+            continue;
+        }
         back->emplace_back();
         item_kind<T>::read(words + i, back->back());
     }
@@ -246,14 +290,16 @@ void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
         }
         const INT32 received = static_cast<INT32>(words[1] ^ TAG);
         if (received != expected_version) {
-            debug_break("%s() receive version %d when expecting version %d", name, received, expected_version);
+            if (receive_line_due(name, "version"))
+                debug_break("%s() receive version %d when expecting version %d", name, received, expected_version);
             publish();
             return;
         }
         const INT32 size = item_kind<T>::WORDS * 4;
         if (words[2] != TAG + static_cast<UINT32>(size)) {
-            debug_break("%s() receive item size %d when expecting size %d", name,
-                        static_cast<INT32>(words[2] - TAG), size);
+            if (receive_line_due(name, "item size"))
+                debug_break("%s() receive item size %d when expecting size %d", name,
+                            static_cast<INT32>(words[2] - TAG), size);
             publish();
             return;
         }
@@ -270,10 +316,12 @@ void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
             read_records(words.data() + 1, count - 1);
         return;
     default:
-        if ((code & 0xFFFFFF00u) == 0x42000000u)
-            debug_break("%s() bad net code 0x%8x", name, code);
-        else
+        if ((code & 0xFFFFFF00u) == 0x42000000u) {
+            if (receive_line_due(name, "bad net code"))
+                debug_break("%s() bad net code 0x%8x", name, code);
+        } else if (receive_line_due(name, "not a net code")) {
             debug_break("%s() this is not a net code 0x%8x", name, code);
+        }
         return;
     }
 }

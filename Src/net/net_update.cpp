@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "files/dir.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -62,9 +63,16 @@ void c_net::update()
     if (!running)
         return;
     const INT32 dropped = blk_nb_dropped.exchange(0);
-    if (dropped != 0)
-        ::print_error("in reception could not get %d block, allocate more block, the received blocks where simply dropped",
-                    dropped);
+    if (dropped != 0) {
+        // Under a flood this comes every frame: told once, then counted.
+        static c_print_repeat rule;
+        if (rule.admit("c_net::update dropped", [](C_PCHAR, C_PCHAR, INT32 repeats) {
+                ::print_error("(repeated %d times)", repeats);
+            }))
+            ::print_error(
+                "in reception could not get %d block, allocate more block, the received blocks where simply dropped",
+                dropped);
+    }
     for (c_net_link* link : links)
         if (link)
             link->update();

@@ -412,6 +412,27 @@ inline int free_udp_port()
     return port;
 }
 
+// A process's memory in kB from /proc/<pid>/status ("VmRSS" resident,
+// "VmHWM" its peak); -1 when unknown.
+inline long process_memory_kb(pid_t pid, const std::string& field = "VmRSS")
+{
+    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find(field + ":");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + field.size() + 1));
+}
+
+// The resident memory a test lets a flood of peer packets add to the
+// program. Sanitizer builds keep freed memory a while and shadow what is
+// touched, so theirs is larger.
+inline long flood_memory_slack_kb()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 1024 * 1024;
+#else
+    return 100 * 1024;
+#endif
+}
+
 // Runs an X tool against a display; its exit code (-1 when it could not
 // run) and its output.
 inline int run_x_tool(const std::string& display, std::vector<std::string> args, std::string* output = nullptr)

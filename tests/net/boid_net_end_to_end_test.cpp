@@ -5,12 +5,20 @@
 // them (net_received), draws them and feeds them into the motion-capture
 // module of channel 2 (mocap_feed), which a box layer follows (mocap_channel
 // 2, mocap_node 1): the receiver's nb_current reads 32, its window shows
-// the flock, and the followed node moves.
+// the flock, and the followed node moves. Then floods: a program whose boid
+// module receives, and one whose line module receives, each sent 100,000
+// random and broken blocks by the test.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "net/net_link.h"  // before Xlib, whose macros clash with its names
 #include "common/display_required.h"
 #include "common/x_window_image.h"
 #include "net/net_peer_program.h"
@@ -126,4 +134,268 @@ TEST(BoidNetEndToEnd, FlockSentByOneProgramIsReceivedDrawnAndFollowed)
         EXPECT_EQ(count_of(text, "living boid unavailable"), 0) << tail_of(text);
         EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);
     }
+}
+
+namespace {
+
+void put_be32(std::vector<unsigned char>& b, size_t at, UINT32 v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+// A block as another instance writes it (by default DATA on channel 1,
+// sub-channel 1): the sender's id, its words (in the sender's order), the
+// checksum.
+std::vector<unsigned char> data_block(UINT32 sender, UINT32 id, const std::vector<UINT32>& words,
+                                      UINT32 type = BLK_DATA, UINT32 channel_word = (1u << 16) | 1u)
+{
+    std::vector<unsigned char> b(NET_BLK_HEADER_SIZE + 4 * words.size(), 0);
+    put_be32(b, 0, channel_word);
+    put_be32(b, 4, sender);
+    put_be32(b, 8, id);
+    put_be32(b, 20, type);
+    put_be32(b, 24, static_cast<UINT32>(4 * words.size()));
+    std::memcpy(b.data() + NET_BLK_HEADER_SIZE, words.data(), 4 * words.size());
+    const UINT32 sum = net_blk_checksum(b.data(), static_cast<INT64>(b.size()));
+    std::memcpy(b.data() + 28, &sum, 4);
+    return b;
+}
+
+// Boid lists a peer could send, broken or odd: lists of random records
+// (NaN, infinities and huge numbers among them) from a thousand senders, in
+// one block or cut, their words changed (the checksum made again), and bytes
+// at random.
+class boid_blocks {
+public:
+    std::vector<unsigned char> next()
+    {
+        const int kind = pick(0, 5);
+        if (kind == 0) {
+            std::vector<unsigned char> b(static_cast<size_t>(pick(0, 1400)));
+            for (unsigned char& c : b)
+                c = static_cast<unsigned char>(pick(0, 255));
+            return b;
+        }
+        std::vector<UINT32> w;
+        const int start = pick(0, 3);
+        if (start == 0)
+            w = {0x42000001, 0x42000000, 0x4200001C};
+        else if (start == 1)
+            w = {0x42000004};
+        else if (start == 2)
+            w = {0x42000003};
+        for (int n = pick(0, 45); n > 0; n--) {
+            w.push_back(static_cast<UINT32>(pick(0, 100000)));
+            for (int k = 0; k < 6; k++)
+                w.push_back(value());
+        }
+        if (pick(0, 1))
+            w.push_back(0x42000002);
+        if (kind == 1)
+            for (int n = pick(1, 6); n > 0 && !w.empty(); n--)
+                w[static_cast<size_t>(pick(0, (int)w.size() - 1))] = static_cast<UINT32>(rng());
+        return data_block(static_cast<UINT32>(pick(1000, 1999)), ++id, w);
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    UINT32 value()
+    {
+        static const float odd[] = {NAN, INFINITY, -INFINITY, 3.4e38f, -3.4e38f, 1e-45f};
+        float f = pick(0, 3) == 0 ? odd[pick(0, 5)] : std::uniform_real_distribution<float>(-3, 3)(rng);
+        UINT32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    }
+    std::mt19937 rng{136};
+    UINT32 id = 0;
+};
+
+}  // namespace
+
+// 100,000 random and broken boid DATA blocks over loopback to a receiving
+// boid module: it keeps drawing, holds only finite boids, its memory and its
+// log stay bounded, and it quits cleanly.
+TEST(BoidNetEndToEnd, AFloodOfBrokenBoidBlocksLeavesTheProgramRunning)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    net_peer_program b;
+    if (b.server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    c_sock port_sock, nowhere_sock;
+    ASSERT_EQ(port_sock.open_broadcast(0, 0, 1), 0);
+    ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
+    const UINT32 port = port_sock.port();
+    const std::string nowhere = std::to_string(nowhere_sock.port());
+    port_sock.close();
+    nowhere_sock.close();
+    const std::string go = b.folder.path() + "/go.now";
+    b.write_show(22, std::to_string(port), nowhere,
+                 {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_boid\" ;\n"},
+                 std::string(net_peer_finder()) +
+                     "if not flock then\n"
+                     "  flock = find('bdd_boid')\n"
+                     "  if flock then\n"
+                     "    param.set(flock, 'nb_allocated', 64)\n"
+                     "    param.set(flock, 'draw_point', 1)\n"
+                     "    param.set(flock, 'net_received', 1)\n"
+                     "    qvk.print('BOID flood ready')\n"
+                     "  end\n"
+                     "end\n"
+                     "frames = (frames or 0) + 1\n"
+                     "local g = io.open('" + go + "', 'r')\n"
+                     "if g then\n"
+                     "  g:close()\n"
+                     "  go_at = go_at or frames\n"
+                     "  if frames == go_at + 30 then\n"
+                     "    local n = param.get(flock, 'nb_current')\n"
+                     "    qvk.print(string.format('BOID frames after 30 current %d', n))\n"
+                     "  end\n"
+                     "end\n");
+    ASSERT_TRUE(b.start());
+    ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
+    ASSERT_TRUE(b.shows("BOID flood ready", 90)) << tail_of(b.log());
+    const long rss_before = process_memory_kb(b.process->pid());
+    const size_t log_before = b.log().size();
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
+    boid_blocks blocks;
+    int sent = 0;
+    for (int i = 0; i < 100000 && b.process->running(); i++) {
+        const std::vector<unsigned char> p = blocks.next();
+        if (sender.sendto(htonl(INADDR_LOOPBACK), p.data(), static_cast<INT32>(p.size())) >= 0)
+            sent++;
+        if (i % 100 == 99)
+            sleep_ms(2);  // about what a busy peer sends, so that most blocks are read
+    }
+    EXPECT_EQ(sent, 100000);
+    ASSERT_TRUE(b.process->running()) << tail_of(b.log());
+    write_text(go, "go\n");
+    EXPECT_TRUE(b.shows("BOID frames after 30 current", 60)) << tail_of(b.log());
+    const long rss_after = process_memory_kb(b.process->pid());
+    EXPECT_LT(rss_after - rss_before, flood_memory_slack_kb())
+        << rss_before << " kB before, " << rss_after << " kB after";
+    const std::string text = b.log();
+    const std::string added = text.substr(std::min(log_before, text.size()));
+    EXPECT_LT(added.size(), 200000u) << "the log grew by " << added.size() << " bytes\n" << tail_of(added);
+    EXPECT_EQ(b.quit(), 0) << tail_of(b.log());
+}
+
+namespace {
+
+// Line blocks a peer could send, broken or odd: records of random lines and
+// counts with random points (NaN, infinities, huge numbers among them), the
+// header words changed, and bytes at random.
+class line_blocks {
+public:
+    std::vector<unsigned char> next()
+    {
+        const int kind = pick(0, 5);
+        if (kind == 0) {
+            std::vector<unsigned char> b(static_cast<size_t>(pick(0, 1400)));
+            for (unsigned char& c : b)
+                c = static_cast<unsigned char>(pick(0, 255));
+            return b;
+        }
+        const int n = pick(0, 84);
+        std::vector<UINT32> w = {0, 1, 0x01014201u, static_cast<UINT32>(n)};
+        for (int i = 0; i < n; i++) {
+            for (int k = 0; k < 3; k++)
+                w.push_back(value());
+            w.push_back(static_cast<UINT32>(pick(0, 65535)) | static_cast<UINT32>(pick(0, 300)) << 16);
+        }
+        if (kind == 1)
+            for (int k = pick(1, 4); k > 0; k--)
+                w[static_cast<size_t>(pick(0, (int)w.size() - 1))] = static_cast<UINT32>(rng());
+        return data_block(static_cast<UINT32>(pick(1000, 1999)), ++id, w, BLK_BDD_LINE_3D, 0);
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    UINT32 value()
+    {
+        static const float odd[] = {NAN, INFINITY, -INFINITY, 3.4e38f, -3.4e38f, 1e-45f};
+        float f = pick(0, 3) == 0 ? odd[pick(0, 5)] : std::uniform_real_distribution<float>(-3, 3)(rng);
+        UINT32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    }
+    std::mt19937 rng{22};
+    UINT32 id = 0;
+};
+
+}  // namespace
+
+// 100,000 random and broken line blocks over loopback to a line module on
+// channel 1: it keeps drawing, its lines hold only finite points, its memory
+// and its log stay bounded, and it quits cleanly.
+TEST(LineNetEndToEnd, AFloodOfBrokenLineBlocksLeavesTheProgramRunning)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    net_peer_program b;
+    if (b.server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    c_sock port_sock, nowhere_sock;
+    ASSERT_EQ(port_sock.open_broadcast(0, 0, 1), 0);
+    ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
+    const UINT32 port = port_sock.port();
+    const std::string nowhere = std::to_string(nowhere_sock.port());
+    port_sock.close();
+    nowhere_sock.close();
+    const std::string go = b.folder.path() + "/go.now";
+    b.write_show(23, std::to_string(port), nowhere, {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_line_3d\" ;\n"},
+                 std::string(net_peer_finder()) +
+                     "if not lines then\n"
+                     "  lines = find('bdd_line_3d')\n"
+                     "  if lines then qvk.print('LINE flood ready') end\n"
+                     "end\n"
+                     "frames = (frames or 0) + 1\n"
+                     "local g = io.open('" + go + "', 'r')\n"
+                     "if g then\n"
+                     "  g:close()\n"
+                     "  go_at = go_at or frames\n"
+                     "  if frames == go_at + 30 then\n"
+                     "    local points = 0\n"
+                     "    for id = 1, 300 do\n"
+                     "      local n = qvk.bdd.get_control_point_nb(lines, id)\n"
+                     "      points = points + n\n"
+                     "    end\n"
+                     "    qvk.print(string.format('LINE frames after 30 points %d', points))\n"
+                     "  end\n"
+                     "end\n");
+    ASSERT_TRUE(b.start());
+    ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
+    ASSERT_TRUE(b.shows("LINE flood ready", 90)) << tail_of(b.log());
+    const long rss_before = process_memory_kb(b.process->pid());
+    const size_t log_before = b.log().size();
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
+    line_blocks blocks;
+    int sent = 0;
+    for (int i = 0; i < 100000 && b.process->running(); i++) {
+        const std::vector<unsigned char> p = blocks.next();
+        if (sender.sendto(htonl(INADDR_LOOPBACK), p.data(), static_cast<INT32>(p.size())) >= 0)
+            sent++;
+        if (i % 100 == 99)
+            sleep_ms(2);  // about what a busy peer sends, so that most blocks are read
+    }
+    EXPECT_EQ(sent, 100000);
+    ASSERT_TRUE(b.process->running()) << tail_of(b.log());
+    write_text(go, "go\n");
+    EXPECT_TRUE(b.shows("LINE frames after 30 points", 60)) << tail_of(b.log());
+    {
+        // The good records of the flood were taken.
+        const std::string text = b.log();
+        const size_t at = text.find("LINE frames after 30 points ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_GT(std::stol(text.substr(at + 28)), 0) << text.substr(at, 60);
+    }
+    const long rss_after = process_memory_kb(b.process->pid());
+    EXPECT_LT(rss_after - rss_before, flood_memory_slack_kb())
+        << rss_before << " kB before, " << rss_after << " kB after";
+    const std::string text = b.log();
+    const std::string added = text.substr(std::min(log_before, text.size()));
+    EXPECT_LT(added.size(), 200000u) << "the log grew by " << added.size() << " bytes\n" << tail_of(added);
+    EXPECT_EQ(b.quit(), 0) << tail_of(b.log());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -126,6 +127,47 @@ TEST(NetData, ReceiversAreBounded)
 void feed_boids(c_net_boid_receiver& r, const std::vector<UINT32>& words)
 {
     r.do_receive(reinterpret_cast<const char*>(words.data()), static_cast<INT32>(words.size() * 4));
+}
+
+// A blob or boid record holding a value that is no number is dropped, told
+// once; the records beside it arrive.
+TEST(NetData, RecordsNotFiniteAreDropped)
+{
+    const UINT32 nan = fw(std::nanf("")), inf = fw(INFINITY);
+    print_probe probe;
+    for (int k = 1; k < NET_DATA_BLOB_WORDS; k++) {
+        c_net_blob_receiver r;
+        std::vector<UINT32> bad = {9, fw(0.5f), fw(0.5f), fw(0.1f), fw(0.1f), 0};
+        bad[static_cast<size_t>(k)] = k % 2 ? nan : inf;
+        std::vector<UINT32> w = {0x42000001, 0x42000000, 0x42000018, 5, fw(0.5f), fw(0.5f), fw(0.2f), fw(0.1f), 0};
+        w.insert(w.end(), bad.begin(), bad.end());
+        w.push_back(0x42000002);
+        feed(r, w);
+        ASSERT_TRUE(r.ready) << k;
+        ASSERT_EQ(1u, r.front->size()) << k;
+        EXPECT_EQ(5, r.front->front().id);
+    }
+    {
+        // Finite values whose box is not (found by the fuzz target).
+        c_net_blob_receiver r;
+        feed(r, words_of({0x42000001, 0x42000000, 0x42000018, 5, fw(0.5f), fw(0.5f), fw(0.2f), fw(0.1f), 0, 6,
+                          fw(3e38f), fw(0.5f), fw(3e38f), fw(0.1f), 0, 7, fw(0.5f), fw(-3e38f), fw(0.1f), fw(-3e38f),
+                          0, 0x42000002}));
+        ASSERT_TRUE(r.ready);
+        ASSERT_EQ(1u, r.front->size());
+        EXPECT_EQ(5, r.front->front().id);
+    }
+    for (int k = 1; k < NET_DATA_BOID_WORDS; k++) {
+        c_net_boid_receiver r;
+        std::vector<UINT32> w = {0x42000001, 0x42000000, 0x4200001C, 3, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0};
+        w[static_cast<size_t>(10 + k)] = k % 2 ? inf : nan;
+        w.push_back(0x42000002);
+        r.do_receive(reinterpret_cast<const char*>(w.data()), static_cast<INT32>(w.size() * 4));
+        ASSERT_TRUE(r.ready) << k;
+        ASSERT_EQ(1u, r.front->size()) << k;
+        EXPECT_EQ(3u, r.front->front().id);
+    }
+    EXPECT_EQ(probe.count("a received record holds a value that is not a finite number"), 2) << "once per kind";
 }
 
 TEST(NetData, HandWrittenBoidBlocks)

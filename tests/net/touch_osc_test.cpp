@@ -9,17 +9,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_tuio.h"
 #include "image/img_2d.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "net/net_peer_errors.h"
 #include "net/net_settings.h"
 #include "object/object_model_fixture.h"
 
@@ -150,6 +153,8 @@ protected:
         m->net_in = true;
         m->tuio_in = true;
         saved_dst = osc_net_dst[1];
+        touch_peer_errors().reset();
+        net_peer_errors_reset();
     }
     void TearDown() override
     {
@@ -324,11 +329,88 @@ TEST_F(TouchOsc, UnknownCommandsAndAddressesAndBadArgumentsAreSaid)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
+        touch_peer_errors().reset();
+        net_peer_errors_reset();
         print_probe probe;
         arrive(r.packet);
         m->net_pull();
         EXPECT_TRUE(probe.has(r.line));
     }
+}
+
+// A touch whose position, size or speed is not a number is no touch: the
+// sender is told once, the received list stays as it was.
+TEST_F(TouchOsc, TouchesNotFiniteAreDropped)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    auto tuio = [](float x, float y, float xs, float ys) {
+        return cur({arg::s("set"), arg::i(7), arg::f(x), arg::f(y), arg::f(xs), arg::f(ys), arg::f(0)});
+    };
+    auto finger = [](int32_t frame, bytes set) {
+        return bundle({message("/qvk/finger", {arg::s("frame"), arg::i(frame)}), std::move(set)});
+    };
+    bytes z_layout = cur({arg::s("set"), arg::i(7), arg::f(0.5f), arg::f(0.5f), arg::f(nan), arg::f(0), arg::f(0),
+                          arg::f(0), arg::f(0)});
+    const std::vector<std::pair<const char*, bytes>> rows = {
+        {"x nan", tuio(nan, 0.5f, 0, 0)},
+        {"y -inf", tuio(0.5f, -inf, 0, 0)},
+        {"speed inf", tuio(0.5f, 0.5f, inf, 0)},
+        {"2.5D layout with z nan", z_layout},
+        {"finger x nan", finger(10, finger_set(3, nan, 0.5f))},
+        {"finger y inf", finger(11, finger_set(3, 0.5f, inf))},
+        {"finger area nan", finger(12, finger_set(3, 0.5f, 0.5f, nan))},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.first);
+        net_peer_errors_reset();
+        print_probe probe;
+        arrive(r.second);
+        m->net_pull();
+        EXPECT_TRUE(m->net_blobs_fill->empty());
+        EXPECT_EQ(m->net_blobs_ready, nullptr);
+        EXPECT_EQ(probe.count("OSC received message : Not a finite number"), 1);
+    }
+    net_peer_errors_reset();
+    // The same messages with numbers are taken.
+    arrive(tuio(0.5f, 0.5f, 0, 0));
+    m->net_pull();
+    ASSERT_EQ(m->net_blobs_fill->size(), 1u);
+    EXPECT_EQ(m->net_blobs_fill->front().id_tracking, 7);
+    arrive(finger(13, finger_set(3, 0.5f, 0.5f)));
+    m->net_pull();
+    ASSERT_EQ(m->net_blobs_fill->size(), 1u);
+    EXPECT_EQ(m->net_blobs_fill->front().id_tracking, 3);
+}
+
+// A peer that sends a thousand different unknown commands or addresses is
+// told each kind once, then counted: the log stays bounded.
+TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
+{
+    print_probe probe;
+    for (int i = 0; i < 1000; i++) {
+        const std::string n = std::to_string(i);
+        arrive(cur({arg::s("cmd" + n)}));
+        arrive(message("/qvk/finger", {arg::s("cmd" + n)}));
+        // Inside bundles the module takes (their first message is its own).
+        arrive(bundle({cur({arg::s("fseq"), arg::i(-1)}), message("/tuio/x" + n, {arg::s("set")}),
+                       message("/other/" + n, {arg::s("set")})}));
+        // Finger frames: no line for each command at the usual verbosity.
+        arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(i + 1)}), finger_set(1, 0.5f, 0.5f),
+                       message("/qvk/finger", {arg::s("frame_end")})}));
+        m->net_pull();
+    }
+    EXPECT_EQ(probe.count("c_bdd_blob_tracking::osc_receive_tuio_2Dcur() unknown cmd : cmd"), 1);
+    EXPECT_EQ(probe.count("c_bdd_blob_tracking::osc_receive_qvk_finger() unknown cmd : cmd"), 1);
+    EXPECT_EQ(probe.count("TUIO address not implemented : x"), 1);
+    EXPECT_EQ(probe.count("OSC address not implemented : /other/"), 1);
+    EXPECT_EQ(probe.count("cmd = "), 0);
+    EXPECT_EQ(probe.count("touch set"), 0);
+    EXPECT_LT(probe.lines().size(), 40u);
+    m->net_verbose_in = 2;
+    arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(5000)}), finger_set(1, 0.5f, 0.5f)}));
+    m->net_pull();
+    EXPECT_EQ(probe.count("cmd = frame"), 1) << "still said at the highest level";
+    EXPECT_EQ(probe.count("touch set"), 1);
 }
 
 TEST_F(TouchOsc, ReceivedListsHoldAtMostTheirRoom)
@@ -461,6 +543,8 @@ protected:
         hub->running = true;
         t = c_obj_ui::obj_new<c_bdd_tuio>(c_root::root);
         ASSERT_NE(t, nullptr);
+        touch_peer_errors().reset();
+        net_peer_errors_reset();
     }
     void TearDown() override
     {
@@ -532,6 +616,24 @@ TEST_F(TuioModule, CursorsFollowSetAndAlive)
         EXPECT_TRUE(probe.has("TUIO c_bdd_tuio::osc_receive_tuio_2Dcur() unknown cmd : wave"));
         EXPECT_TRUE(probe.has("c_bdd_tuio::osc_process_message() TUIO address not implemented : 2Dobj"));
     }
+}
+
+TEST_F(TuioModule, CursorsNotFiniteAreDropped)
+{
+    for (const float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        net_peer_errors_reset();
+        print_probe probe;
+        arrive(bundle({set(4, bad, 0.5f), set(5, 0.5f, bad),
+                       cur({arg::s("set"), arg::i(6), arg::f(0.5f), arg::f(0.5f), arg::f(0), arg::f(bad), arg::f(0)})}));
+        t->update();
+        EXPECT_TRUE(t->cursors.empty()) << bad;
+        EXPECT_EQ(t->point_nb, 0);
+        EXPECT_EQ(probe.count("OSC received message : Not a finite number"), 1) << bad;
+    }
+    net_peer_errors_reset();
+    arrive(set(4, 0.5f, 0.5f));
+    t->update();
+    EXPECT_EQ(ids(), (std::vector<INT32>{4}));
 }
 
 TEST_F(TuioModule, SilentClientsAndClearEachFrame)

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/curve/bdd_line_3d_master.h"
@@ -354,6 +355,16 @@ void c_bdd_line_3d::receive_points(const UINT8* records, INT32 n)
     for (INT32 i = 0; i < n; ++i) {
         send_record r;
         std::memcpy(&r, records + (size_t)i * sizeof r, sizeof r);
+        if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))) {
+            // A point that is no number is no point: the record changes no line.
+            static c_print_repeat rule;
+            if (rule.admit("c_bdd_line_3d::receive_points", [](C_PCHAR, C_PCHAR, INT32 repeats) {
+                    ::print_error("(repeated %d times)", repeats);
+                }))
+                ::print_error("%s() a point of line %u is not a finite position: the record is dropped",
+                              "c_bdd_line_3d::receive_points", (unsigned)r.line);
+            continue;
+        }
         c_line_3d* line = lines.make(curve_id_wrap(r.line));
         const FLOAT32 p[3] = {r.x, r.y, r.z};
         line->add_point(p);

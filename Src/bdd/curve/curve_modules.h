@@ -76,6 +76,7 @@ public:
 
     // The settings of one curve id.
     struct c_curve_info {
+        static constexpr INT32 LOD_MIN = 2, LOD_MAX = 8192;  // the range of the "curve_lod" row
         INT32 curve_type = c_curve_3d::TYPE_LINEAR;
         INT32 curve_lod = 16;
         FLOAT32 curve_tightness = 0.25f;
@@ -183,8 +184,12 @@ public:
     // when missing; null after the curve's messages.
     FLOAT32* get_control_point(INT32 slot, INT32 index);
     FLOAT32* get_cur_control_point(INT32 index) { return get_control_point(cur_id, index); }
-    // Writes a control point (same rules) and marks the curve dirty.
+    // Writes a control point (same rules) and marks the curve dirty. An id
+    // outside 1 .. 9999 or a position not finite is refused with one line
+    // (the repeat rule of point_messages) and changes nothing; so is an id
+    // outside 1 .. 9999 given to get_control_point (null).
     void set_control_point(INT32 slot, INT32 index, const FLOAT32* point);
+    static c_print_repeat& point_messages();
     void set_cur_control_point(INT32 index, const FLOAT32* point) { set_control_point(cur_id, index, point); }
     // By wrapped id: append (curve created), drop the first point, empty,
     // count (0 when missing).

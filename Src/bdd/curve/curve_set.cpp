@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "base/print.h"
+#include "base/print_repeat.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/curve/curve_modules.h"
 #include "math/rand.h"
@@ -419,15 +421,52 @@ void c_bdd_curve_3d::get_path_points(FLOAT32* out, INT32 slot, const FLOAT32* in
         path_point(curve, coor_to_world_use_z, in + 3 * static_cast<INT64>(i), out + 3 * static_cast<INT64>(i));
 }
 
+namespace {
+
+void tell_point_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+{
+    print_error("(repeated %d times)", repeats);
+}
+
+// A curve id outside 1 .. 9999 (a peer's or a script's text) names no
+// curve: refused with one line per function, then counted, the store left
+// as it was (a huge id would otherwise grow it to that slot).
+bool curve_id_usable(INT32 id, C_PCHAR where)
+{
+    if (id >= 1 && id <= CURVE_ID_MAX)
+        return true;
+    if (c_bdd_curve_3d::point_messages().admit(where, &tell_point_repeats))
+        print_error("%s() curve id %d is not in 1 .. %d: refused", where, id, CURVE_ID_MAX);
+    return false;
+}
+
+}  // namespace
+
+c_print_repeat& c_bdd_curve_3d::point_messages()
+{
+    static auto* rule = new c_print_repeat();
+    return *rule;
+}
+
 FLOAT32* c_bdd_curve_3d::get_control_point(INT32 slot, INT32 index)
 {
-    c_curve_3d* curve = curves.make(slot < 0 ? 0 : slot);
+    if (!curve_id_usable(slot, "c_bdd_curve_3d::get_control_point"))
+        return nullptr;
+    c_curve_3d* curve = curves.make(slot);
     return curve->get_control_point(index);
 }
 
 void c_bdd_curve_3d::set_control_point(INT32 slot, INT32 index, const FLOAT32* point)
 {
-    c_curve_3d* curve = curves.make(slot < 0 ? 0 : slot);
+    if (!curve_id_usable(slot, "c_bdd_curve_3d::set_control_point"))
+        return;
+    if (point && !(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))) {
+        if (point_messages().admit("c_bdd_curve_3d::set_control_point finite", &tell_point_repeats))
+            print_error("%s() control point %d of curve %d is not a finite position: refused",
+                        "c_bdd_curve_3d::set_control_point", index, slot);
+        return;
+    }
+    c_curve_3d* curve = curves.make(slot);
     if (point)
         curve->set_control_point(index, point);
 }

@@ -3,6 +3,7 @@
 // constraint, the text commands sent to and received from the peer; and
 // the curve files beside the module's parameter file. View thread only.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -376,11 +377,15 @@ bool c_bdd_curve_3d::c_curve_info::load(C_PCHAR path)
     if (ok && (ok = next_counting_line(f, line, sizeof line) && std::sscanf(line, " curve_loop = %255s ;", text) == 1))
         curve_loop = std::strcmp(text, "ON") == 0;
     INT32 lod = 0;
-    if (ok && (ok = next_counting_line(f, line, sizeof line) && std::sscanf(line, " curve_lod = %d ;", &lod) == 1))
+    // The level of detail sizes the computed curve: outside the range of its
+    // parameter (2 .. 8192) the line is a bad one, and so is a tightness
+    // that is no number.
+    if (ok && (ok = next_counting_line(f, line, sizeof line) && std::sscanf(line, " curve_lod = %d ;", &lod) == 1 &&
+                    lod >= LOD_MIN && lod <= LOD_MAX))
         curve_lod = lod;
     FLOAT32 tightness = 0;
     if (ok && (ok = next_counting_line(f, line, sizeof line) &&
-                    std::sscanf(line, " curve_tightness = %f ;", &tightness) == 1))
+                    std::sscanf(line, " curve_tightness = %f ;", &tightness) == 1 && std::isfinite(tightness)))
         curve_tightness = tightness;
     c_file::FCLOSE(f);
     if (!ok)

@@ -299,11 +299,14 @@ c_grid_point3d* c_bdd_grid_adjustable::find_grid(INT32 dataset)
 
 FLOAT32* c_bdd_grid_adjustable::get_control_point(INT32 dataset, INT32 iu, INT32 iv)
 {
-    c_grid_point3d* grid = grid_of(dataset);
+    // Only a grid that exists: a dataset a peer or a script names makes none
+    // (any number would otherwise add one).
+    c_grid_point3d* grid = find_grid(dataset);
     if (!holds_points(grid) || iu < 0 || iv < 0 || iu >= grid->width || iv >= grid->height) {
         if (index_messages().admit("c_bdd_grid_adjustable::get_control_point", &tell_repeats))
             print_error("%s() point (%d, %d) outside the %d x %d grid of dataset %d",
-                        "c_bdd_grid_adjustable::get_control_point", iu, iv, grid->width, grid->height, dataset);
+                        "c_bdd_grid_adjustable::get_control_point", iu, iv, grid ? grid->width : 0,
+                        grid ? grid->height : 0, dataset);
         return nullptr;
     }
     return at(grid, iu, iv);
@@ -311,6 +314,12 @@ FLOAT32* c_bdd_grid_adjustable::get_control_point(INT32 dataset, INT32 iu, INT32
 
 void c_bdd_grid_adjustable::set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point)
 {
+    if (point && !(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))) {
+        if (index_messages().admit("c_bdd_grid_adjustable::set_control_point", &tell_repeats))
+            print_error("%s() point (%d, %d) of dataset %d is not a finite position: refused",
+                        "c_bdd_grid_adjustable::set_control_point", iu, iv, dataset);
+        return;
+    }
     FLOAT32* p = get_control_point(dataset, iu, iv);
     if (p == nullptr || point == nullptr)
         return;

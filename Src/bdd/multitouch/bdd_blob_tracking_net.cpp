@@ -73,10 +73,10 @@ void c_bdd_blob_tracking::osc_dispatch(const touch_osc_message& message)
         else if (rest == "2Dcur")
             osc_receive_tuio_2Dcur(message);
         else
-            print_error("%s() TUIO address not implemented : %.64s", "c_bdd_blob_tracking::osc_process_message",
+            touch_peer_error("%s() TUIO address not implemented : %.64s", "c_bdd_blob_tracking::osc_process_message",
                         rest.c_str());
     } else {
-        print_error("%s() OSC address not implemented : %.64s", "c_bdd_blob_tracking::osc_process_message",
+        touch_peer_error("%s() OSC address not implemented : %.64s", "c_bdd_blob_tracking::osc_process_message",
                     address.c_str());
     }
 }
@@ -105,6 +105,10 @@ void c_bdd_blob_tracking::osc_receive_tuio_2Dcur(const touch_osc_message& messag
                        (double)xs, (double)ys, (double)m);
         c_blob_track r;
         tuio_in_transform(x, y, &r.x, &r.y);
+        // A position or speed that is not a number is no touch.
+        if (!in.values_finite({r.x, r.y, r.x + blob_size_u_used, r.x - blob_size_u_used, r.y + blob_size_v_used,
+                               r.y - blob_size_v_used}))
+            return;
         r.x_max = r.x + blob_size_u_used;
         r.y_max = r.y + blob_size_v_used;
         r.x_min = r.x - blob_size_u_used;
@@ -159,7 +163,7 @@ void c_bdd_blob_tracking::osc_receive_tuio_2Dcur(const touch_osc_message& messag
         if (net_verbose_in >= 2)
             print_tuio("2Dcur source %s", source.c_str());
     } else {
-        print_error("TUIO %s() unknown cmd : %s", "c_bdd_blob_tracking::osc_receive_tuio_2Dcur", cmd.c_str());
+        touch_peer_error("TUIO %s() unknown cmd : %s", "c_bdd_blob_tracking::osc_receive_tuio_2Dcur", cmd.c_str());
     }
 }
 
@@ -197,7 +201,7 @@ void c_bdd_blob_tracking::osc_receive_tuio_2Dobj(const touch_osc_message& messag
         if (frame != -1 && net_verbose_in >= 1)
             print_tuio("2Dobj fseq %d", frame);
     } else {
-        print_error("%s() unknown cmd : %s", "c_bdd_blob_tracking::osc_receive_tuio_2Dobj", cmd.c_str());
+        touch_peer_error("%s() unknown cmd : %s", "c_bdd_blob_tracking::osc_receive_tuio_2Dobj", cmd.c_str());
     }
 }
 
@@ -207,9 +211,12 @@ void c_bdd_blob_tracking::osc_receive_qvk_finger(const touch_osc_message& messag
         return;
     touch_osc_reader in(message);
     const std::string cmd = in.read_string();
-    print_verbose("cmd = %s\n", cmd.c_str());
+    // Every command at the highest level only: a sender says several a frame.
+    if (net_verbose_in >= 2)
+        print_verbose("cmd = %s\n", cmd.c_str());
     if (cmd == "set") {
-        print_verbose("touch set");
+        if (net_verbose_in >= 2)
+            print_verbose("touch set");
         c_blob_track r;
         r.id_tracking = in.read_int32();
         r.x_filtered = in.read_float();
@@ -229,6 +236,9 @@ void c_bdd_blob_tracking::osc_receive_qvk_finger(const touch_osc_message& messag
         r.y_max = in.read_float();
         r.valid = in.read_bool();
         in.end_check();
+        // A position, size or speed that is not a number is no touch.
+        if (!in.values_finite())
+            return;
         if (net_verbose_in >= 2)
             print_verbose("id %d, x %f, y %f, dx %f, dy %f", r.id_tracking, (double)r.x_filtered,
                           (double)r.y_filtered, (double)r.dx, (double)r.dy);
@@ -260,7 +270,7 @@ void c_bdd_blob_tracking::osc_receive_qvk_finger(const touch_osc_message& messag
         net_blobs_fill = net_blobs_fill == &net_blobs[0] ? &net_blobs[1] : &net_blobs[0];
         net_blobs_fill->clear();
     } else {
-        print_error("%s() unknown cmd : %s", "c_bdd_blob_tracking::osc_receive_qvk_finger", cmd.c_str());
+        touch_peer_error("%s() unknown cmd : %s", "c_bdd_blob_tracking::osc_receive_qvk_finger", cmd.c_str());
     }
 }
 

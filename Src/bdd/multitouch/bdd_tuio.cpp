@@ -120,7 +120,7 @@ void c_bdd_tuio::osc_process_message(const osc_message_view* message)
 void c_bdd_tuio::osc_dispatch(const touch_osc_message& message)
 {
     if (message.address.compare(0, 6, "/tuio/") != 0) {
-        print_error("%s() OSC address not implemented : %.64s", "c_bdd_tuio::osc_process_message",
+        touch_peer_error("%s() OSC address not implemented : %.64s", "c_bdd_tuio::osc_process_message",
                     message.address.c_str());
         return;
     }
@@ -129,7 +129,7 @@ void c_bdd_tuio::osc_dispatch(const touch_osc_message& message)
     if (rest == "2Dcur")
         osc_receive_tuio_2Dcur(message);
     else
-        print_error("%s() TUIO address not implemented : %.64s", "c_bdd_tuio::osc_process_message", rest.c_str());
+        touch_peer_error("%s() TUIO address not implemented : %.64s", "c_bdd_tuio::osc_process_message", rest.c_str());
 }
 
 void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
@@ -160,6 +160,9 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         const FLOAT32 y1 = tuio_in_flip_y ? y : 1.0f - y;
         c.x = (x1 - 0.5f) * tuio_in_scale_x + 0.5f + tuio_in_offset_x;
         c.y = (y1 - 0.5f) * tuio_in_scale_y + 0.5f + tuio_in_offset_y;
+        // A position or speed that is not a number is no cursor.
+        if (!in.values_finite({c.x, c.y}))
+            return;
         if (image_channel_nb > 1 && image && image->data && image->is_valid("c_bdd_tuio::osc_receive_tuio_2Dcur"))
             plot_cursor(c.x, c.y, 1);
         auto same = std::find_if(cursors.begin(), cursors.end(),
@@ -203,7 +206,7 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         if (tuio_in_verbose >= 2)
             print_tuio("2Dcur source %s", source.c_str());
     } else {
-        print_error("TUIO %s() unknown cmd : %s", "c_bdd_tuio::osc_receive_tuio_2Dcur", cmd.c_str());
+        touch_peer_error("TUIO %s() unknown cmd : %s", "c_bdd_tuio::osc_receive_tuio_2Dcur", cmd.c_str());
     }
 }
 

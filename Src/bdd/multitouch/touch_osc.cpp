@@ -1,9 +1,11 @@
 // Touch messages over the network (touch_osc.h): building, reading.
 #include "bdd/multitouch/touch_osc.h"
 
+#include <cmath>
 #include <cstdarg>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 
 touch_net_services touch_net_service;
 
@@ -91,6 +93,8 @@ INT32 touch_osc_reader::read_int32()
 FLOAT32 touch_osc_reader::read_float()
 {
     const touch_osc_arg* arg = take('f');
+    if (arg && !std::isfinite(arg->f))
+        not_finite_ = true;
     return arg ? arg->f : 0.0f;
 }
 
@@ -104,6 +108,29 @@ void touch_osc_reader::end_check() const
 {
     if (!at_end())
         report("too many arguments");
+}
+
+bool touch_osc_reader::values_finite(std::initializer_list<FLOAT32> more) const
+{
+    bool finite = !not_finite_;
+    for (FLOAT32 value : more)
+        finite = finite && std::isfinite(value);
+    if (!finite)
+        report("Not a finite number");
+    return finite;
+}
+
+c_print_repeat& touch_peer_errors()
+{
+    static auto* rule = new c_print_repeat();
+    return *rule;
+}
+
+void touch_peer_error(C_PCHAR format, C_PCHAR where, C_PCHAR text)
+{
+    auto tell = [](C_PCHAR, C_PCHAR, INT32 repeats) { print_error("(repeated %d times)", repeats); };
+    if (touch_peer_errors().admit(std::string(where) + " " + format, tell))
+        print_error(format, where, text);
 }
 
 void print_tuio(C_PCHAR format, ...)

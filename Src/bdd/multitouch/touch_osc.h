@@ -4,6 +4,7 @@
 // reader of its arguments, the messages a sender builds, and the network
 // side (decoding, the reader's error lines, sending), set by the network
 // folder at start, which owns the OSC codec. View thread only.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,28 @@ public:
     bool at_end() const { return next_ >= message_.args.size(); }
     // Reports "too many arguments" when arguments are left.
     void end_check() const;
+    // True when every float read so far and every one of `more` (values
+    // computed from them) is finite. Else reports "Not a finite number" (the
+    // sender's error line, under the repeat rule) and gives false: the
+    // caller drops the record, changing nothing.
+    bool values_finite(std::initializer_list<FLOAT32> more = {}) const;
 
 private:
     const touch_osc_arg* take(char tag, char other = 0);
     const touch_osc_message& message_;
     size_t next_ = 0;
+    bool not_finite_ = false;
 };
+
+class c_print_repeat;
+
+// An error a peer's message causes (an unknown command or address): `format`
+// takes the function `where` and the peer's `text`. Under the repeat rule,
+// the site being the function and the check, not the text (a peer may send
+// thousands of different commands a second).
+void touch_peer_error(C_PCHAR format, C_PCHAR where, C_PCHAR text);
+// Its rule (tests start from a fresh one).
+c_print_repeat& touch_peer_errors();
 
 // A line with the prefix "### TUIO -> " in the current colour.
 void print_tuio(C_PCHAR format, ...) QVK_PRINTF(1, 2);

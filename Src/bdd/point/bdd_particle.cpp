@@ -68,6 +68,26 @@ void report_bad_net_code()
         ::print_error("bad net code");
 }
 
+// A state record whose values are not all finite numbers (speed, position,
+// colour, colour-map coordinate, age, lifetime): once per burst, then
+// counted; the particle is left as it was.
+bool state_record_finite(const UINT8* record)
+{
+    for (INT32 at = 16; at < 68; at += 4) {
+        FLOAT32 f = 0;
+        std::memcpy(&f, record + at, 4);
+        if (!std::isfinite(f)) {
+            static c_print_repeat rule;
+            const char* text = "c_bdd_particle::net_read_block() a state record holds a value that is not a finite "
+                               "number: the record is dropped";
+            if (rule.admit("c_bdd_particle::net_read_block finite", tell_repeats, text))
+                ::print_error("%s", text);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 FLOAT32 particle_gain(FLOAT32 t, FLOAT32 g)
@@ -871,7 +891,7 @@ void c_bdd_particle::net_read_block(const UINT8* data, INT32 length, FLOAT32 end
             if (length - at < NET_STATE_BYTES)
                 break;
             const INT32 slot = static_cast<INT32>(get_word(data + at + 4));
-            if (slot >= 0 && slot < pool.size) {
+            if (slot >= 0 && slot < pool.size && state_record_finite(data + at)) {
                 c_particle& p = pool.array[slot];
                 const UINT8* b = data + at;
                 p.id = get_word(b + 8);

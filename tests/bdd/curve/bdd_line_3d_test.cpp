@@ -3,12 +3,14 @@
 // their refusals and counters.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/bdd_line_3d_master.h"
+#include "base/print_probe.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
@@ -69,6 +71,26 @@ protected:
 };
 
 }  // namespace
+
+// A record whose point is no number changes no line; the records beside it
+// are applied.
+TEST_F(Line3d, ReceivedPointsThatAreNotNumbersAreDropped)
+{
+    c_bdd_line_3d m;
+    m.channel_id = 5;
+    m.update();
+    for (const FLOAT32 bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        m.lines.realloc();
+        const auto b = block(0, 5, 0x01014201u, 3, {{0.1f, 3, 1}, {bad, 3, 2}, {bad, 4, 1}});
+        print_probe probe;
+        EXPECT_EQ(c_bdd_line_3d::receive_block(b.data(), (INT32)b.size(), 0), 0);
+        EXPECT_EQ(m.get_point_nb_of(3), 1) << bad;
+        EXPECT_EQ(m.get_point_nb_of(4), 0) << bad;
+        EXPECT_EQ(m.find_line(4), nullptr) << "no line made for it";
+        const FLOAT32* p = m.find_line(3)->points;
+        EXPECT_FLOAT_EQ(p[0], 0.1f);
+    }
+}
 
 TEST_F(Line3d, LineNumbersWrapAndFarPointsRestart)
 {

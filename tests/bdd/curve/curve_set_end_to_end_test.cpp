@@ -48,15 +48,10 @@ int lit_in_middle_row(display_connection& x, Window window)
     return lit;
 }
 
-TEST(CurveSetEndToEnd, ShowCurvesDragAPointAndSaveTheFiles)
+// A show whose layer holds a curve set module showing curve 12: a line
+// across the middle of the view. Gives the show's folder.
+std::string write_curve_12_show(const std::string& user)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    const std::string user = folder.user();
     const std::string show = user + "/shows/show1/grpA/";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
@@ -69,11 +64,24 @@ TEST(CurveSetEndToEnd, ShowCurvesDragAPointAndSaveTheFiles)
     write_text(show + "fx_a.bdd_curve_3d",
                "bdd_curve_3d ( Version 0 )\n\t{\n\tui_intercept = ON ;\n\tdataset_id = 12 ;\n"
                "\tdraw_dataset_begin = 12 ;\n\tdraw_dataset_end = 12 ;\n\tconstraint = \"X\" ;\n\t}\n");
-    // Curve 12: a line across the middle of the view, and its settings.
+    // Curve 12 and its settings.
     write_text(show + "fx_a.curve_data.0012", "-1,0,0,1,0,0,\n");
     write_text(show + "fx_a.curve_info.0012",
                "curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n"
                "\tcurve_lod = 16 ;\n\tcurve_tightness = 0.250000 ;\n}\n");
+    return show;
+}
+
+TEST(CurveSetEndToEnd, ShowCurvesDragAPointAndSaveTheFiles)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string show = write_curve_12_show(user);
     folder.set_script(script);
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
@@ -181,3 +189,63 @@ TEST(CurveSetEndToEnd, CopiesOnTheControlPoints)
 }
 
 }  // namespace
+
+// A set_control_point text with a curve id outside 1 .. 9999 (a script's or
+// an allowed peer's) is refused at once in one line: no stall, memory as it
+// was; the curve shown keeps its points, and a good text after it is taken.
+TEST(CurveSetEndToEnd, AHugeCurveIdIsRefusedAtOnce)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    for (const char* id : {"2000000000", "50000000", "-5"}) {
+        SCOPED_TRACE(id);
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        write_curve_12_show(folder.user());
+        const std::string go = folder.user() + "/../go";
+        folder.set_script("if not E2E then E2E = {} end\n"
+                          "if not E2E.m then\n"
+                          "  E2E.m = qvk.obj.get_from_top_by_class_no_error(\"bdd_curve_3d\")\n"
+                          "  if E2E.m then qvk.print(\"E2E ready\") end\n"
+                          "elseif not E2E.sent then\n"
+                          "  local f = io.open(\"" + go + "\", \"r\")\n"
+                          "  if f then\n"
+                          "    f:close()\n"
+                          "    E2E.sent = true\n"
+                          "    local t0 = os.clock()\n"
+                          "    qvk.obj.do_command(E2E.m, \"\\\"set_control_point( " + std::string(id) +
+                          ", 0, 1.0, 2.0, 3.0 )\")\n"
+                          "    local dt = os.clock() - t0\n"
+                          "    qvk.obj.do_command(E2E.m, \"\\\"set_control_point( 12, 1, 0.5, 0, 0 )\")\n"
+                          "    qvk.print(string.format(\"E2E sent %.3f %d %.2f\", dt,\n"
+                          "      qvk.bdd.get_control_point_nb(E2E.m, 12), qvk.bdd.get_control_point(E2E.m, 1)))\n"
+                          "  end\n"
+                          "end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+        ASSERT_TRUE(log_shows(quorvel, log, "E2E ready", 60)) << tail_of(read_text(log));
+        const long before = process_memory_kb(quorvel.pid(), "VmRSS");
+        ASSERT_GT(before, 0);
+        write_text(go, "go\n");
+        ASSERT_TRUE(log_shows(quorvel, log, "E2E sent", 60)) << tail_of(read_text(log));
+        const long after = process_memory_kb(quorvel.pid(), "VmRSS");
+        const long peak = process_memory_kb(quorvel.pid(), "VmHWM");
+        const std::string text = read_text(log);
+        EXPECT_LT(after - before, 64 * 1024) << before << " kB, then " << after << " kB";
+        EXPECT_LT(peak - before, 64 * 1024) << before << " kB, then a peak of " << peak << " kB";
+        const std::string sent = text.substr(text.find("E2E sent "));
+        EXPECT_LT(std::stod(sent.substr(9)), 0.5) << sent;
+        EXPECT_NE(sent.find(" 2 0.50"), std::string::npos) << "curve 12 keeps its 2 points, the good text is taken: "
+                                                           << sent;
+        EXPECT_EQ(count_of(text, std::string("c_bdd_curve_3d::set_control_point() curve id ") + id +
+                                     " is not in 1 .. 9999: refused"),
+                  1)
+            << tail_of(text);
+        ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(text);
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    }
+}

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "bdd/curve/curve_modules.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
@@ -232,6 +233,53 @@ TEST_F(CurveModule, CurveCommandsAndKeys)
     EXPECT_TRUE(probe.has("c_curve_3d::get_control_point() no control points"));
 }
 
+// A point for a curve id outside 1 .. 9999 or a position that is not a
+// number (a peer's text, a script) is refused at once: one line, the store
+// not grown, no curve changed.
+TEST_F(CurveModule, SetControlPointRefusesIdsOutsideTheRangeAndPositionsNotFinite)
+{
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"\"set_control_point( 2000000000, 0, 1.0, 2.0, 3.0 )", "curve id 2000000000 is not in 1 .. 9999: refused"},
+        {"\"set_control_point( 20000000, 0, 1.0, 2.0, 3.0 )", "curve id 20000000 is not in 1 .. 9999: refused"},
+        {"\"set_control_point( 10000, 0, 1.0, 2.0, 3.0 )", "curve id 10000 is not in 1 .. 9999: refused"},
+        {"\"set_control_point( 0, 0, 1.0, 2.0, 3.0 )", "curve id 0 is not in 1 .. 9999: refused"},
+        {"\"set_control_point( -7, 0, 1.0, 2.0, 3.0 )", "curve id -7 is not in 1 .. 9999: refused"},
+        {"\"set_control_point( 1, 0, nan, 2.0, 3.0 )", "control point 0 of curve 1 is not a finite position"},
+        {"\"set_control_point( 1, 1, 1.0, inf, 3.0 )", "control point 1 of curve 1 is not a finite position"},
+        {"\"set_control_point( 1, 0, 1.0, 2.0, -inf )", "control point 0 of curve 1 is not a finite position"},
+    };
+    for (const auto& c : cases) {
+        c_bdd_curve_3d::point_messages().reset();
+        c_bdd_curve_3d m;
+        add_points(m, 1, 2);
+        const INT32 slots = m.curves.count();
+        const FLOAT32 before[3] = {m.get_control_point(1, 0)[0], m.get_control_point(1, 0)[1],
+                                   m.get_control_point(1, 0)[2]};
+        print_probe probe;
+        EXPECT_TRUE(m.do_command(c.text)) << c.text;
+        EXPECT_EQ(probe.count(c.line), 1) << c.text;
+        EXPECT_EQ(m.curves.count(), slots) << c.text;
+        EXPECT_EQ(m.get_control_point_nb(1), 2) << c.text;
+        const FLOAT32* after = m.get_control_point(1, 0);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after[0], before[0]) << c.text;
+        EXPECT_EQ(after[1], before[1]) << c.text;
+        EXPECT_EQ(after[2], before[2]) << c.text;
+        EXPECT_EQ(m.get_control_point(1, 1)[1], 2.0f) << c.text;
+        EXPECT_EQ(m.get_control_point(2000000000, 0), nullptr) << "nothing made to be read either";
+        EXPECT_EQ(m.curves.count(), slots) << c.text;
+    }
+    c_bdd_curve_3d::point_messages().reset();
+    // In range the point is written.
+    c_bdd_curve_3d m;
+    add_points(m, 9999, 1);
+    EXPECT_TRUE(m.do_command("\"set_control_point( 9999, 0, 1.0, 2.0, 3.0 )"));
+    EXPECT_EQ(m.get_control_point(9999, 0)[2], 3.0f);
+}
+
 TEST_F(CurveModule, WheelMovesAlongTheConstraintAxis)
 {
     c_bdd_curve_3d m;
@@ -336,6 +384,20 @@ TEST_F(CurveModule, FileNamesAndSettingsFiles)
         // Cut after curve_loop: type and loop read, lod and tightness kept.
         {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n", 0, false, 33, 3.f,
          false},
+        // A level of detail outside 2 .. 8192 (it sizes the computed curve)
+        // or a tightness that is no number is a bad line: the value is kept.
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = 2147483647 ;\n"
+         "\tcurve_tightness = 0.5 ;\n}\n",
+         0, false, 33, 3.f, false},
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = -4 ;\n"
+         "\tcurve_tightness = 0.5 ;\n}\n",
+         0, false, 33, 3.f, false},
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = 1 ;\n"
+         "\tcurve_tightness = 0.5 ;\n}\n",
+         0, false, 33, 3.f, false},
+        {"curve_info ( Version 0 )\n{\n\tcurve_type = \"Linear\" ;\n\tcurve_loop = OFF ;\n\tcurve_lod = 8192 ;\n"
+         "\tcurve_tightness = nan ;\n}\n",
+         0, false, 8192, 3.f, false},
     };
     for (const auto& f : files) {
         write_file(info, f.text);

@@ -427,6 +427,23 @@ TEST_F(GridAdjustable, SelectionKeysAndCommands)
         EXPECT_TRUE(probe.has("outside the 4 x 7 grid of dataset 1"));
         EXPECT_EQ(m.get_control_point(1, 4, 0), nullptr);
     }
+    {
+        // Datasets without a grid, whatever their number, make none; a
+        // position that is no number is refused.
+        c_bdd_grid_adjustable::index_messages().reset();
+        print_probe probe;
+        const size_t grids = m.datasets.map.size();
+        const std::vector<FLOAT32> old(m.controls->points, m.controls->points + 3 * 28);
+        for (INT32 dataset : {2, 33, 2000000000, -5, 0})
+            EXPECT_TRUE(m.do_command(("\"set_control_point( " + std::to_string(dataset) + ", 1, 1, 9, 9, 9 )\"").c_str()));
+        EXPECT_EQ(m.datasets.map.size(), grids);
+        EXPECT_TRUE(probe.has("outside the 0 x 0 grid of dataset 2"));
+        for (const char* bad : {"\"set_control_point( 1, 1, 1, nan, 0, 0 )\"", "\"set_control_point( 1, 1, 1, 0, inf, 0 )\"",
+                                "\"set_control_point( 1, 1, 1, 0, 0, -inf )\""})
+            EXPECT_TRUE(m.do_command(bad));
+        EXPECT_EQ(probe.count("point (1, 1) of dataset 1 is not a finite position: refused"), 1);
+        EXPECT_EQ(std::vector<FLOAT32>(m.controls->points, m.controls->points + 3 * 28), old);
+    }
     o_str list;
     EXPECT_TRUE(m.enum_command(&list));
     EXPECT_STREQ(list.c_str(),

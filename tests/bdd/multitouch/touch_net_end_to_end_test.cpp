@@ -6,8 +6,14 @@
 // program's TUIO bundle. Under an Xvfb of its own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,7 +80,128 @@ void send_cursor(const std::string& display, int port, int frame)
         run_x_tool(display, args);
 }
 
+// Says the first track of id 7, and every track of another id.
+const char* const id_script =
+    "if not E2E then E2E = {} end\n"
+    "local t = qvk.obj.get_from_top_by_class_no_error(\"bdd_blob_tracking\")\n"
+    "if t and param.get(t, \"blob_nb\") > 0 then\n"
+    "  local id = param.get(t, \"blob_01_id_tracking\")\n"
+    "  local line = string.format(\"%d %d %.3f %.3f\", param.get(t, \"blob_nb\"), id,\n"
+    "    param.get(t, \"blob_01_x\"), param.get(t, \"blob_01_y\"))\n"
+    "  if id ~= 7 then qvk.print(\"E2E OTHER \" .. line)\n"
+    "  elseif not E2E.done then E2E.done = true qvk.print(\"E2E TRACK \" .. line) end\n"
+    "end\n";
+
+std::vector<std::string> osc(int port, std::vector<std::string> rest)
+{
+    std::vector<std::string> args = {"/usr/bin/oscsend", "127.0.0.1", std::to_string(port)};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+}
+
+// One finger frame of one touch at (x, y), area `area`.
+std::vector<std::vector<std::string>> finger_frame(int port, int frame, int id, const std::string& x,
+                                                   const std::string& y, const std::string& area)
+{
+    return {osc(port, {"/qvk/finger", "si", "frame", std::to_string(frame)}),
+            osc(port, {"/qvk/finger", "sifffffffffiiffffT", "set", std::to_string(id), x, y, "0", "0", x, y, area,
+                       "0", "0", "0", "0", "0.2", "0.2", "0.3", "0.3"}),
+            osc(port, {"/qvk/finger", "s", "frame_end"})};
+}
+
+std::vector<std::vector<std::string>> tuio_frame(int port, int frame, int id, const std::string& x,
+                                                 const std::string& y, const std::string& xspeed)
+{
+    return {osc(port, {"/tuio/2Dcur", "sifffff", "set", std::to_string(id), x, y, xspeed, "0", "0"}),
+            osc(port, {"/tuio/2Dcur", "si", "alive", std::to_string(id)}),
+            osc(port, {"/tuio/2Dcur", "si", "fseq", std::to_string(frame)})};
+}
+
 }  // namespace
+
+// A peer's touch whose position, size or speed is no number (NaN, infinity)
+// gives no track, reaches neither the scripts nor the module's TUIO output,
+// and is told in one line however often it comes; the touches after it are
+// tracked.
+TEST(TouchNetEndToEnd, TouchesThatAreNotNumbersGiveNoTrack)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0 || access("/usr/bin/oscdump", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend and oscdump (liblo-tools)");
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    struct row {
+        const char* name;
+        bool finger;
+        std::string x, y, third;  // the third: the TUIO x speed, or the finger area
+    };
+    const std::vector<row> rows = {
+        {"tuio x nan", false, "nan", "0.5", "0"},
+        {"tuio y -inf", false, "0.5", "-inf", "0"},
+        {"tuio speed inf", false, "0.5", "0.5", "inf"},
+        {"finger x nan", true, "nan", "0.5", "0.1"},
+        {"finger y inf", true, "0.5", "inf", "0.1"},
+        {"finger area nan", true, "0.5", "0.5", "nan"},
+    };
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const int port = free_udp_port();
+        const int dump_port = free_udp_port();
+        ASSERT_GT(port, 0);
+        ASSERT_GT(dump_port, 0);
+        write_net(folder.start(), port, dump_port);
+        write_show(folder.user(), "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tnet_out = ON ;\n\ttuio_out = ON ;\n"
+                                  "\tosc_dst = 0 ;\n");
+        folder.set_script(id_script);
+        const std::string dump = folder.user() + "/../oscdump.txt";
+        child_process oscdump({"/usr/bin/oscdump", "-L", std::to_string(dump_port)}, folder.start(), dump,
+                              server.name());
+        ASSERT_TRUE(oscdump.started());
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
+            << tail_of(read_text(log));
+        ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+
+        // Three bad frames of touch 5, until the program has read them.
+        int frame = 0;
+        for (int k = 0; k < 3; k++)
+            for (const auto& args : r.finger ? finger_frame(port, ++frame, 5, r.x, r.y, r.third)
+                                             : tuio_frame(port, ++frame, 5, r.x, r.y, r.third))
+                run_x_tool(server.name(), args);
+        EXPECT_TRUE(wait_until(quorvel, 10, [&] {
+            const std::string text = read_text(log);
+            return text.find("Not a finite number") != std::string::npos || text.find("E2E OTHER") != std::string::npos;
+        })) << tail_of(read_text(log));
+        // Then good frames of touch 7 until its track shows.
+        const auto t0 = clock_type::now();
+        while (quorvel.running() && count_of(read_text(log), "E2E TRACK") == 0 && seconds_since(t0) < 30) {
+            for (const auto& args : r.finger ? finger_frame(port, ++frame, 7, "0.25", "0.25", "0.1")
+                                             : tuio_frame(port, ++frame, 7, "0.25", "0.75", "0"))
+                run_x_tool(server.name(), args);
+            log_shows(quorvel, log, "E2E TRACK", 1.0);
+        }
+        const std::string text = read_text(log);
+        EXPECT_NE(text.find("E2E TRACK 1 7 0.250 0.250"), std::string::npos) << tail_of(text);
+        EXPECT_EQ(text.find("E2E OTHER"), std::string::npos) << tail_of(text);
+        EXPECT_EQ(count_of(text, "OSC received message : Not a finite number (from 127.0.0.1)"), 1) << tail_of(text);
+        if (!r.finger) {
+            EXPECT_TRUE(wait_until(quorvel, 20, [&] {
+                return read_text(dump).find("\"set\" 7 0.250000 0.250000") != std::string::npos;
+            })) << read_text(dump);
+            const std::string sent = read_text(dump);
+            EXPECT_EQ(sent.find("nan"), std::string::npos) << sent;
+            EXPECT_EQ(sent.find("inf"), std::string::npos) << sent;
+            EXPECT_EQ(sent.find("\"set\" 5 "), std::string::npos) << sent;
+        }
+        ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    }
+}
 
 TEST(TouchNetEndToEnd, TuioCursorsBecomeTracksThatGoOutAsTuio)
 {
@@ -187,4 +314,218 @@ TEST(TouchNetEndToEnd, FingerFramesGiveTheReceiverTheSendersIds)
     ASSERT_TRUE(double_escape_until_end(receiver, server.name(), 20)) << tail_of(read_text(receiver_log));
     EXPECT_EQ(sender.exit_code(), 0);
     EXPECT_EQ(receiver.exit_code(), 0);
+}
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+void put_padded(bytes& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+    do
+        out.push_back(0);
+    while (out.size() % 4);
+}
+
+void put_be32(bytes& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+uint32_t float_bits(float v)
+{
+    uint32_t w;
+    std::memcpy(&w, &v, 4);
+    return w;
+}
+
+// One OSC message: tags 's' take the next text, 'i' and 'f' the next word.
+bytes osc_message(const std::string& address, const std::string& tags, const std::vector<std::string>& texts,
+                  const std::vector<uint32_t>& words)
+{
+    bytes out;
+    put_padded(out, address);
+    put_padded(out, "," + tags);
+    size_t t = 0, w = 0;
+    for (char tag : tags) {
+        if (tag == 's')
+            put_padded(out, t < texts.size() ? texts[t++] : "");
+        else if (tag == 'i' || tag == 'f')
+            put_be32(out, w < words.size() ? words[w++] : 0);
+    }
+    return out;
+}
+
+bytes osc_bundle(const std::vector<bytes>& elements)
+{
+    bytes out;
+    put_padded(out, "#bundle");
+    for (int i = 0; i < 8; i++)
+        out.push_back(i == 7 ? 1 : 0);
+    for (const bytes& e : elements) {
+        put_be32(out, static_cast<uint32_t>(e.size()));
+        out.insert(out.end(), e.begin(), e.end());
+    }
+    return out;
+}
+
+// Touch packets a peer could send, broken or odd: whole frames with random
+// ids and values (NaN, infinities, huge numbers among them), the same with
+// bytes changed or cut, and bytes at random.
+class touch_packets {
+public:
+    bytes next()
+    {
+        const int kind = pick(0, 9);
+        if (kind == 0) {
+            bytes b(static_cast<size_t>(pick(0, 1400)));
+            for (unsigned char& c : b)
+                c = static_cast<unsigned char>(pick(0, 255));
+            return b;
+        }
+        bytes b = frame();
+        if (kind <= 4) {
+            for (int n = pick(1, 8); n > 0 && !b.empty(); n--)
+                b[static_cast<size_t>(pick(0, (int)b.size() - 1))] = static_cast<unsigned char>(pick(0, 255));
+        }
+        if (kind == 5 && !b.empty())
+            b.resize(static_cast<size_t>(pick(0, (int)b.size() - 1)));
+        return b;
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    uint32_t value()
+    {
+        static const float odd[] = {NAN, INFINITY, -INFINITY, 3.4e38f, -3.4e38f, 1e-45f, 0.5f, 0.25f};
+        if (pick(0, 3) == 0)
+            return float_bits(odd[pick(0, 7)]);
+        return float_bits(std::uniform_real_distribution<float>(-2, 2)(rng));
+    }
+    uint32_t id()
+    {
+        static const uint32_t odd[] = {0, 0x7fffffffu, 0x80000000u, 0xffffffffu, 7};
+        return pick(0, 2) == 0 ? odd[pick(0, 4)] : static_cast<uint32_t>(pick(0, 3000));
+    }
+    bytes frame()
+    {
+        std::vector<bytes> m;
+        if (pick(0, 1) == 0) {
+            for (int n = pick(0, 30); n > 0; n--) {
+                std::vector<uint32_t> w = {id()};
+                for (int k = 0; k < 5; k++)
+                    w.push_back(value());
+                m.push_back(osc_message("/tuio/2Dcur", pick(0, 5) ? "sifffff" : "sifffffff", {"set"}, w));
+            }
+            std::string tags = "s";
+            std::vector<uint32_t> alive;
+            for (int n = pick(0, 40); n > 0; n--, tags += 'i')
+                alive.push_back(id());
+            m.push_back(osc_message("/tuio/2Dcur", tags, {"alive"}, alive));
+            m.push_back(osc_message("/tuio/2Dcur", "si", {"fseq"}, {id()}));
+        } else {
+            m.push_back(osc_message("/qvk/finger", "si", {"frame"}, {id()}));
+            for (int n = pick(0, 5); n > 0; n--) {
+                std::vector<uint32_t> w = {id()};
+                for (int k = 0; k < 9; k++)
+                    w.push_back(value());
+                w.push_back(id());
+                w.push_back(id());
+                for (int k = 0; k < 4; k++)
+                    w.push_back(value());
+                m.push_back(osc_message("/qvk/finger", "sifffffffffiiffffT", {"set"}, w));
+            }
+            m.push_back(osc_message("/qvk/finger", "s", {"frame_end"}, {}));
+        }
+        return pick(0, 4) ? osc_bundle(m) : m.front();
+    }
+    std::mt19937 rng{136};
+};
+
+}  // namespace
+
+// 100,000 random and broken touch packets over loopback: the program keeps
+// drawing (a good cursor sent after the flood becomes its track), its memory
+// and its log stay bounded (each kind of fault told once, then counted at
+// most once a second), and it quits cleanly.
+TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    const int nowhere = free_udp_port();
+    ASSERT_GT(port, 0);
+    write_net(folder.start(), port, nowhere);
+    write_show(folder.user(), "\tnet_in = ON ;\n\ttuio_in = ON ;\n\ttuio_in_skip_alive = OFF ;\n\tnet_out = ON ;\n"
+                              "\ttuio_out = ON ;\n\tosc_dst = 0 ;\n");
+    folder.set_script("if not E2E then E2E = {} end\n"
+                      "local t = qvk.obj.get_from_top_by_class_no_error(\"bdd_blob_tracking\")\n"
+                      "if t and E2E.go and not E2E.done and param.get(t, \"blob_nb\") == 1 and\n"
+                      "   param.get(t, \"blob_01_id_tracking\") == 7 then\n"
+                      "  E2E.done = true\n"
+                      "  qvk.print(string.format(\"E2E TRACK %.3f %.3f\", param.get(t, \"blob_01_x\"),\n"
+                      "    param.get(t, \"blob_01_y\")))\n"
+                      "end\n"
+                      "if not E2E.go then\n"
+                      "  local f = io.open(\"" + folder.user() + "/../go\", \"r\")\n"
+                      "  if f then f:close() E2E.go = true end\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
+        << tail_of(read_text(log));
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    const long rss_before = process_memory_kb(quorvel.pid());
+    const size_t log_before = read_text(log).size();
+
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    touch_packets packets;
+    const auto t0 = clock_type::now();
+    int sent = 0;
+    for (int i = 0; i < 100000 && quorvel.running(); i++) {
+        const bytes p = packets.next();
+        if (sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0)
+            sent++;
+        if (i % 100 == 99)
+            sleep_ms(2);  // about what a busy peer sends, so that most packets are read
+    }
+    close(fd);
+    const double seconds = seconds_since(t0);
+    EXPECT_EQ(sent, 100000);
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
+
+    // Still drawing and reading: a good cursor becomes the only track.
+    write_text(folder.user() + "/../go", "go\n");
+    const auto t1 = clock_type::now();
+    int frame = 1000000;
+    while (quorvel.running() && count_of(read_text(log), "E2E TRACK") == 0 && seconds_since(t1) < 40) {
+        send_cursor(server.name(), port, ++frame);
+        log_shows(quorvel, log, "E2E TRACK", 1.0);
+    }
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("E2E TRACK 0.250 0.250"), std::string::npos) << tail_of(text);
+    const long rss_after = process_memory_kb(quorvel.pid());
+    EXPECT_LT(rss_after - rss_before, flood_memory_slack_kb())
+        << rss_before << " kB before, " << rss_after << " kB after";
+    // Bounded: the faults' kinds in full once, then one count line a second each.
+    const std::string added = text.substr(std::min(log_before, text.size()));
+    EXPECT_LT(added.size(), 200000u) << seconds << " s of flood; the log grew by " << added.size() << " bytes\n"
+                                     << tail_of(added);
+    EXPECT_GT(count_of(added, "Not a finite number"), 0) << tail_of(added);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }

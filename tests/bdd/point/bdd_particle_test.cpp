@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/print_probe.h"
 #include "bdd/point/point_helpers.h"
 #include "bdd/point/point_modules.h"
 #include "draw/sin_table.h"
@@ -277,6 +278,47 @@ TEST_F(Particle, NetworkRecordsAndReader)
     EXPECT_FLOAT_EQ(r->pool.array[2].time_death - r->pool.array[2].time_birth, 3.f);
     EXPECT_FLOAT_EQ(r->pool.array[2].time_birth, 9.5f);
     EXPECT_FALSE(r->pool.array[0].alive());
+    delete r;
+}
+
+// A state record holding a value that is no number (position, speed,
+// colour, colour-map coordinate, age or lifetime) leaves its particle as it
+// was, told once; the records after it are read.
+TEST_F(Particle, StateRecordsNotFiniteAreDropped)
+{
+    c_bdd_particle* r = make();
+    r->nb_max = 4;
+    r->nb_allocated = 4;
+    settle(r);
+    print_probe probe;
+    for (INT32 field = 16; field < 68; field += 4) {
+        std::vector<UINT8> block;
+        auto word = [&block](UINT32 w) { block.insert(block.end(), (UINT8*)&w, (UINT8*)&w + 4); };
+        auto state = [&](INT32 slot, UINT32 id, INT32 bad_at) {
+            const size_t start = block.size();
+            word(c_bdd_particle::NET_STATE);
+            word((UINT32)slot);
+            word(id);
+            word(1);
+            for (INT32 i = 0; i < 13; ++i) {
+                const FLOAT32 f = i == 12 ? 3.f : 0.5f;
+                UINT32 w;
+                std::memcpy(&w, &f, 4);
+                word(w);
+            }
+            if (bad_at >= 0) {
+                const FLOAT32 bad = field % 8 ? std::nanf("") : INFINITY;
+                std::memcpy(block.data() + start + (size_t)bad_at, &bad, 4);
+            }
+        };
+        r->pool.array[1].id = 5;
+        state(1, 66, field);
+        state(3, 99, -1);
+        r->net_read_block(block.data(), (INT32)block.size(), 10);
+        EXPECT_EQ(r->pool.array[1].id, 5u) << field;
+        EXPECT_EQ(r->pool.array[3].id, 99u) << field;
+    }
+    EXPECT_EQ(probe.count("a state record holds a value that is not a finite number"), 1);
     delete r;
 }
 
