@@ -17,7 +17,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -383,6 +385,65 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
     EXPECT_EQ(lines_with(log, "ERR->"), 0) << errors;
     EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << "the show was loaded";
 }
+
+// The console of a clean start and quit of the demo: what the program says
+// at start (the machine, the GL context and its extensions, the libraries
+// loaded, OpenCV's build) and at quit (each class factory), bounded; with
+// the overlay's "message_print_to_console" off in the user folder, nothing
+// after the overlay's settings are read. The counts are recorded.
+struct console_case {
+    const char* name;
+    bool console_on;
+    int lines_max;
+};
+
+void PrintTo(const console_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoConsoleEndToEnd : public ::testing::TestWithParam<console_case> {};
+
+TEST_P(DemoConsoleEndToEnd, ACleanStartAndQuitPrintsABoundedConsole)
+{
+    const console_case c = GetParam();
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    if (!c.console_on)
+        write_text(folder.user() + "/default.dadozidi",
+                   "dadozidi ( Version 0 )\n\t{\n\tmessage_print_to_console = OFF ;\n\t}\n");
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    const std::string log = run.log();
+    const int lines = count_of(log, "\n");
+    ::testing::Test::RecordProperty("console_lines", lines);
+    std::cout << "[ console  ] " << c.name << ": " << lines << " lines" << std::endl;
+    EXPECT_LE(lines, c.lines_max) << tail_of(log);
+    // The start was told up to the overlay's settings in both cases.
+    EXPECT_EQ(lines_with(log, "c_pref::init_masters() Done"), 1) << tail_of(log);
+    if (c.console_on) {
+        EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
+        EXPECT_GT(lines_with(log, "destroying factory "), 0) << tail_of(log);
+    } else {
+        EXPECT_EQ(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
+        EXPECT_EQ(lines_with(log, "destroying factory "), 0) << tail_of(log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, DemoConsoleEndToEnd,
+                         ::testing::Values(console_case{"ConsoleOn", true, 2000},
+                                           console_case{"ConsoleOff", false, 900}),
+                         [](const ::testing::TestParamInfo<console_case>& info) { return std::string(info.param.name); });
 
 TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
 {
