@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <regex>
@@ -444,6 +445,60 @@ INSTANTIATE_TEST_SUITE_P(Console, DemoConsoleEndToEnd,
                          ::testing::Values(console_case{"ConsoleOn", true, 2000},
                                            console_case{"ConsoleOff", false, 900}),
                          [](const ::testing::TestParamInfo<console_case>& info) { return std::string(info.param.name); });
+
+// The files of a start folder, by path under it, with their texts.
+std::map<std::string, std::string> folder_files(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = read_text(entry.path().string());
+    return files;
+}
+
+// A save of the unchanged demo (edit mode on, Escape twice) writes only
+// files that hold something other than initial values: none of the MIDI
+// slices and banks under tracker/, no file without a statement. What it
+// writes is listed.
+TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    const std::map<std::string, std::string> before = folder_files(folder.start());
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(edit_mode_on(run.program(), server.name(), folder.log())) << tail_of(run.log());
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    EXPECT_GT(lines_with(run.log(), "Environment saved"), 0) << tail_of(run.log());
+
+    std::string written;
+    int tracker_files = 0;
+    for (const auto& [path, text] : folder_files(folder.start())) {
+        const auto was = before.find(path);
+        if (was != before.end() && was->second == text)
+            continue;
+        written += path + "\n";
+        if (path.find("/user/tracker/") != std::string::npos)
+            tracker_files++;
+        // A parameter file holds at least one statement.
+        if (text.find("( Version ") != std::string::npos)
+            EXPECT_NE(text.find(" ;"), std::string::npos) << path << "\n" << text;
+        else
+            EXPECT_FALSE(text.empty()) << path;
+    }
+    ::testing::Test::RecordProperty("written", written);
+    std::cout << "[ written  ]\n" << written << std::flush;
+    EXPECT_EQ(tracker_files, 0) << written;
+}
 
 TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
 {
