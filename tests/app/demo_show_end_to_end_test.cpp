@@ -237,6 +237,7 @@ TEST(DemoShowEndToEnd, TheReadmeNamesItsExamples)
     EXPECT_EQ(readme_files("file user/").size(), 3u);
     EXPECT_EQ(readme_files("file net/").size(), 1u);
     EXPECT_EQ(readme_files("file second: net/").size(), 2u);
+    EXPECT_EQ(readme_files("file first: net/").size(), 1u);
     // The Lua block is the main script's body, line for line.
     const std::string main_lua = read_text(user_folder_of(run_folder()) + "/demo/main.lua");
     bool seen = false;
@@ -546,12 +547,17 @@ TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
         second_port = free_udp_port();
     ASSERT_GT(second_port, 0);
     ASSERT_NE(second_port, first_port);
-    // The README's files of the second instance, its port the test's.
+    // The README's files of the two instances, the second one's port the
+    // test's.
     const auto files = readme_files("file second: net/");
     ASSERT_EQ(files.size(), 2u);
     for (const auto& [path, text] : files)
         write_text(second_folder.start() + "/QVKKernel/Dev/QVKUser/net/" + path,
                    std::regex_replace(text, std::regex("1602"), std::to_string(second_port)));
+    const auto first_files = readme_files("file first: net/");
+    ASSERT_EQ(first_files.size(), 1u);
+    for (const auto& [path, text] : first_files)
+        write_text(first_folder.start() + "/QVKKernel/Dev/QVKUser/net/" + path, text);
 
     demo_run first(server.name()), second(server.name());
     ASSERT_TRUE(first.start(first_folder));
