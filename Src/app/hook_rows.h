@@ -644,6 +644,7 @@ HOOK(bdd_menu_service, add_item)
 HOOK(bdd_menu_service, add_sub_menu)
 HOOK_ONE(bdd_gene_shape_name)
 HOOK_ONE(c_menu::layer_set_class_index)
+HOOK_ONE(c_menu::layer_current)
 // bdd/bdd_ui_pref_link.h
 HOOK_TABLE(bdd_ui_pref_services, bdd_ui_pref_service)
 HOOK(bdd_ui_pref_service, set_gl_color)

@@ -216,21 +216,23 @@ c_param_class_branch* bdd_class_branch_rows()
 namespace c_menu {
 
 void (*layer_set_class_index)(c_obj_ui* layer, INT32 index) = nullptr;
+c_obj_ui* (*layer_current)() = nullptr;
 
 void bdd_class(int item)
 {
     if (item < 0)
         return;
     // The object under the parameter menu; chosen from the main menu with no
-    // parameter line hovered since the list was shown, the object in focus.
+    // parameter line hovered since the list was shown, the object in focus;
+    // with no layer at or above either, the current layer.
     c_obj_ui* obj = param_focus_get_menu_obj();
     if (obj == nullptr)
         obj = param_focus_get_obj();
     if (obj == nullptr)
         obj = param_focus_get_list_obj();
-    if (obj == nullptr)
-        return;
-    c_obj_ui* layer = obj->get_up_by_class("layer");
+    c_obj_ui* layer = obj ? obj->get_up_by_class("layer") : nullptr;
+    if (layer == nullptr && layer_current)
+        layer = layer_current();
     if (layer == nullptr)
         return;
     const INT32 n = c_bdd::class_count();

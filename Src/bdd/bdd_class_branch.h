@@ -65,10 +65,14 @@ c_param_class_branch* bdd_class_branch_rows();
 namespace c_menu {
 // The module-class menu's callback: the first layer at or above the object
 // under the parameter menu (without one, the object in focus of the
-// parameter list) takes the item (an entry index, modulo the entry count) as
-// its class index. Nothing for a negative item, no object or no layer.
+// parameter list; with no layer there, the current layer) takes the item (an
+// entry index, modulo the entry count) as its class index. Nothing for a
+// negative item or when no layer is found.
 void bdd_class(int item);
 // The layer's class index setter used by bdd_class; set by the module tree
 // at start. While null the "bdd" row of the layer is written directly.
 extern void (*layer_set_class_index)(c_obj_ui* layer, INT32 index);
+// The layer selected in the user interface (null when none); set by the
+// module tree at start.
+extern c_obj_ui* (*layer_current)();
 }  // namespace c_menu

@@ -17,8 +17,6 @@ public:
     ~c_slice() override;
     static c_factory_base* get_factory();
     void param_bind() override;
-    // Every slice of the set has its file, also at the initial values.
-    bool save_when_empty() override { return true; }
 
     static constexpr INT32 PARAM_NB = 11;
 

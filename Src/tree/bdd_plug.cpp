@@ -490,4 +490,5 @@ void bdd_plug()
         if (c_layer* l = as_layer(obj))
             l->set_bdd_index(index);
     };
+    c_menu::layer_current = []() -> c_obj_ui* { return c_layer::ui(); };
 }

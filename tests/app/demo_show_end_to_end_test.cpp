@@ -17,7 +17,10 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -234,6 +237,7 @@ TEST(DemoShowEndToEnd, TheReadmeNamesItsExamples)
     EXPECT_EQ(readme_files("file user/").size(), 3u);
     EXPECT_EQ(readme_files("file net/").size(), 1u);
     EXPECT_EQ(readme_files("file second: net/").size(), 2u);
+    EXPECT_EQ(readme_files("file first: net/").size(), 1u);
     // The Lua block is the main script's body, line for line.
     const std::string main_lua = read_text(user_folder_of(run_folder()) + "/demo/main.lua");
     bool seen = false;
@@ -384,6 +388,119 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
     EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << "the show was loaded";
 }
 
+// The console of a clean start and quit of the demo: what the program says
+// at start (the machine, the GL context and its extensions, the libraries
+// loaded, OpenCV's build) and at quit (each class factory), bounded; with
+// the overlay's "message_print_to_console" off in the user folder, nothing
+// after the overlay's settings are read. The counts are recorded.
+struct console_case {
+    const char* name;
+    bool console_on;
+    int lines_max;
+};
+
+void PrintTo(const console_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoConsoleEndToEnd : public ::testing::TestWithParam<console_case> {};
+
+TEST_P(DemoConsoleEndToEnd, ACleanStartAndQuitPrintsABoundedConsole)
+{
+    const console_case c = GetParam();
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    if (!c.console_on)
+        write_text(folder.user() + "/default.dadozidi",
+                   "dadozidi ( Version 0 )\n\t{\n\tmessage_print_to_console = OFF ;\n\t}\n");
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    const std::string log = run.log();
+    const int lines = count_of(log, "\n");
+    ::testing::Test::RecordProperty("console_lines", lines);
+    std::cout << "[ console  ] " << c.name << ": " << lines << " lines" << std::endl;
+    EXPECT_LE(lines, c.lines_max) << tail_of(log);
+    // The start was told up to the overlay's settings in both cases.
+    EXPECT_EQ(lines_with(log, "c_pref::init_masters() Done"), 1) << tail_of(log);
+    if (c.console_on) {
+        EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
+        EXPECT_GT(lines_with(log, "destroying factory "), 0) << tail_of(log);
+    } else {
+        EXPECT_EQ(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
+        EXPECT_EQ(lines_with(log, "destroying factory "), 0) << tail_of(log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, DemoConsoleEndToEnd,
+                         ::testing::Values(console_case{"ConsoleOn", true, 2000},
+                                           console_case{"ConsoleOff", false, 900}),
+                         [](const ::testing::TestParamInfo<console_case>& info) { return std::string(info.param.name); });
+
+// The files of a start folder, by path under it, with their texts.
+std::map<std::string, std::string> folder_files(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = read_text(entry.path().string());
+    return files;
+}
+
+// A save of the unchanged demo (edit mode on, Escape twice) writes only
+// files that hold something other than initial values: none of the MIDI
+// slices and banks under tracker/, no file without a statement. What it
+// writes is listed.
+TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    const std::map<std::string, std::string> before = folder_files(folder.start());
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(edit_mode_on(run.program(), server.name(), folder.log())) << tail_of(run.log());
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    EXPECT_GT(lines_with(run.log(), "Environment saved"), 0) << tail_of(run.log());
+
+    std::string written;
+    int tracker_files = 0;
+    for (const auto& [path, text] : folder_files(folder.start())) {
+        const auto was = before.find(path);
+        if (was != before.end() && was->second == text)
+            continue;
+        written += path + "\n";
+        if (path.find("/user/tracker/") != std::string::npos)
+            tracker_files++;
+        // A parameter file holds at least one statement.
+        if (text.find("( Version ") != std::string::npos)
+            EXPECT_NE(text.find(" ;"), std::string::npos) << path << "\n" << text;
+        else
+            EXPECT_FALSE(text.empty()) << path;
+    }
+    ::testing::Test::RecordProperty("written", written);
+    std::cout << "[ written  ]\n" << written << std::flush;
+    EXPECT_EQ(tracker_files, 0) << written;
+}
+
 TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -430,12 +547,17 @@ TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
         second_port = free_udp_port();
     ASSERT_GT(second_port, 0);
     ASSERT_NE(second_port, first_port);
-    // The README's files of the second instance, its port the test's.
+    // The README's files of the two instances, the second one's port the
+    // test's.
     const auto files = readme_files("file second: net/");
     ASSERT_EQ(files.size(), 2u);
     for (const auto& [path, text] : files)
         write_text(second_folder.start() + "/QVKKernel/Dev/QVKUser/net/" + path,
                    std::regex_replace(text, std::regex("1602"), std::to_string(second_port)));
+    const auto first_files = readme_files("file first: net/");
+    ASSERT_EQ(first_files.size(), 1u);
+    for (const auto& [path, text] : first_files)
+        write_text(first_folder.start() + "/QVKKernel/Dev/QVKUser/net/" + path, text);
 
     demo_run first(server.name()), second(server.name());
     ASSERT_TRUE(first.start(first_folder));

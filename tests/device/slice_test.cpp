@@ -160,11 +160,14 @@ TEST_F(Slices, SavedAndLoadedUnderABaseName)
     slice_get(0)->name.set("first");
     slice_get(63)->vpot_bis_nb = 5;
     const std::string base = folder + "/B";
+    // A slice at its initial values from before has a file that goes.
+    write_text(folder + "/B_02.slice", "slice ( Version 0 )\n\t{\n\t}\n");
     slices_save(base.c_str());
+    // Only the slices that hold something have a file.
     for (INT32 n = 1; n <= SLICE_NB; n++) {
         char name[32];
         std::snprintf(name, sizeof name, "/B_%02d.slice", n);
-        EXPECT_TRUE(fs::exists(folder + name)) << name;
+        EXPECT_EQ(fs::exists(folder + name), n == 1 || n == SLICE_NB) << name;
     }
     EXPECT_FALSE(fs::exists(folder + "/B_65.slice"));
     EXPECT_NE(read_text(folder + "/B_64.slice").find("vpot_bis_nb = 5 ;"), std::string::npos)
@@ -201,8 +204,8 @@ TEST_F(Slices, GlobalFilesCarryTheBanksAndTheSlices)
     testing::internal::GetCapturedStdout();
     const std::string banks = read_text(show + "_a.midi_bank");
     EXPECT_NE(banks.find("bank_add( 3 );\nset_name( \"three\" );"), std::string::npos) << banks;
-    EXPECT_TRUE(fs::exists(show + "_01.slice"));
-    EXPECT_TRUE(fs::exists(show + "_64.slice"));
+    EXPECT_FALSE(fs::exists(show + "_01.slice")) << "slice 1 holds its initial values";
+    EXPECT_FALSE(fs::exists(show + "_64.slice")) << "slice 64 holds its initial values";
     const std::string seven = read_text(show + "_07.slice");
     EXPECT_NE(seven.find("name = \"seven\" ;"), std::string::npos) << seven;
     EXPECT_NE(seven.find("vpot_info = \"abcdef\" ;"), std::string::npos) << seven;
@@ -213,4 +216,29 @@ TEST_F(Slices, GlobalFilesCarryTheBanksAndTheSlices)
     midi::load_global((show + "_a").c_str());
     text = testing::internal::GetCapturedStdout();
     EXPECT_NE(text.find("Error parsing Midi bank"), std::string::npos) << text;
+}
+
+// With no bank holding a value and every slice at its initial values, a
+// global save writes no file, and removes the empty ones a save made before.
+TEST_F(Slices, AGlobalSaveOfNothingWritesNoFile)
+{
+    const std::string show = folder + "/show";
+    write_text(show + "_a.midi_bank", "");
+    write_text(show + "_05.slice", "slice ( Version 0 )\n\t{\n\t}\n");
+    testing::internal::CaptureStdout();
+    midi::save_global((show + "_a").c_str());
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // One value in one bank: the bank file holds it, and the slices still
+    // write nothing.
+    *midi_value_address(&midi_banks[2], 1, 1) = 0.5f;
+    testing::internal::CaptureStdout();
+    midi::save_global((show + "_a").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(read_text(show + "_a.midi_bank").find("bank_add( 2 );"), std::string::npos);
+    EXPECT_FALSE(fs::exists(show + "_01.slice"));
 }

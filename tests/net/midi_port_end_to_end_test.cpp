@@ -2,7 +2,8 @@
 // turn its input on with a device index beyond the device count, and with
 // MIDI global files (banks and a slice) beside them: the log shows the count
 // line once and the input no longer wanted; CTRL+S writes the bank file, the
-// 64 slice files and the object's settings back; a double Escape quits.
+// slice that holds something (the others, at their initial values, have no
+// file) and the object's settings back; a double Escape quits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,8 +64,8 @@ TEST(MidiPortEndToEnd, AnInputBeyondTheDevicesAndTheGlobalFiles)
     const std::string seven = read_text(tracker + "/default_07.slice");
     EXPECT_NE(seven.find("name = \"seven\" ;"), std::string::npos) << seven;
     EXPECT_NE(seven.find("fader_bis_nb = 2 ;"), std::string::npos) << seven;
-    EXPECT_TRUE(fs::exists(tracker + "/default_01.slice"));
-    EXPECT_TRUE(fs::exists(tracker + "/default_64.slice"));
+    EXPECT_FALSE(fs::exists(tracker + "/default_01.slice"));
+    EXPECT_FALSE(fs::exists(tracker + "/default_64.slice"));
     const std::string pref = read_text(tracker + "/default_a.midipref");
     EXPECT_NE(pref.find("in_device = 999 ;"), std::string::npos) << pref;
     EXPECT_EQ(pref.find("in_active = ON"), std::string::npos) << "the input is no longer wanted\n" << pref;

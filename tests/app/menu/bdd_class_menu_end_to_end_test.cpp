@@ -4,7 +4,8 @@
 // the main menu (a right click in the render area) or from the parameter
 // menu of the layer's class row (a right click on the "bdd" line of the
 // parameter list), or "Primitive Base" > "Box" from the class menu that a
-// double click on that line pops up, makes the layer's teapot a box.
+// double click on that line pops up, makes the layer's teapot a box. With
+// nothing put in focus, the main menu's choice goes to the current layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,9 +36,10 @@ const menu_layout main_menu = {42, {2, 5, 9, 13, 16, 21, 25, 31, 35, 39}};
 const menu_layout tree_param_menu = {22, {3, 8, 12, 17, 20}};
 
 // A show of one layer drawing the teapot; the main script puts the layer in
-// focus, shows the parameter list, writes where the list lies (its left
-// edge and top, client pixels) and prints the layer's class when it changes.
-void write_show(const std::string& user, const std::string& list_file)
+// focus (when `focus`), shows the parameter list, writes where the list lies
+// (its left edge and top, client pixels) and prints the layer's class when
+// it changes. Without `focus` it only writes "none" in place of the place.
+void write_show(const std::string& user, const std::string& list_file, bool focus)
 {
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
@@ -50,11 +52,15 @@ void write_show(const std::string& user, const std::string& list_file)
     set_main_script(user, "e2e.lua",
                     "frames = (frames or 0) + 1\n"
                     "local layer = qvk.obj.get_from_top_by_class('layer')\n"
-                    "if frames == 3 then\n"
+                    "local focus = " + std::string(focus ? "true" : "false") + "\n"
+                    "if not focus and frames == 10 then\n"
+                    "  local f = io.open('" + list_file + "', 'w') f:write('none') f:close()\n"
+                    "end\n"
+                    "if focus and frames == 3 then\n"
                     "  qvk.obj.set_focus(layer)\n"
                     "  param.set(qvk.obj.get_from_top_by_class('dadozidi'), 'Draw_Focus', 1)\n"
                     "end\n"
-                    "if frames == 10 then\n"
+                    "if focus and frames == 10 then\n"
                     "  local left, top = nil, nil\n"
                     "  for x = 0, 1279, 4 do\n"
                     "    for y = 0, 1023, 4 do\n"
@@ -125,6 +131,7 @@ enum class menu_way { main_menu, class_row_menu, class_row_double_click };
 struct menu_case {
     const char* name;
     menu_way way;
+    bool focus;  // the layer put in focus before the menu opens
 };
 
 void PrintTo(const menu_case& c, std::ostream* os)
@@ -147,7 +154,7 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
     start_copy run;
     ASSERT_TRUE(run.ok());
     const std::string list_file = run.path() + "/list.txt";
-    write_show(run.user(), list_file);
+    write_show(run.user(), list_file, c.focus);
     const std::string log = run.log();
 
     child_process program({binary()}, run.start(), log, display);
@@ -211,7 +218,8 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, BddClassMenuEndToEnd,
-                         ::testing::Values(menu_case{"MainMenu", menu_way::main_menu},
-                                           menu_case{"ClassRowMenu", menu_way::class_row_menu},
-                                           menu_case{"ClassRowDoubleClick", menu_way::class_row_double_click}),
+                         ::testing::Values(menu_case{"MainMenu", menu_way::main_menu, true},
+                                           menu_case{"MainMenuNothingInFocus", menu_way::main_menu, false},
+                                           menu_case{"ClassRowMenu", menu_way::class_row_menu, true},
+                                           menu_case{"ClassRowDoubleClick", menu_way::class_row_double_click, true}),
                          [](const ::testing::TestParamInfo<menu_case>& info) { return std::string(info.param.name); });

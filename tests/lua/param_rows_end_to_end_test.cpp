@@ -1,0 +1,84 @@
+// Parameter rows as a show's script meets them in the real program: a
+// misspelt row raises the same error in param.set as in param.get (nothing
+// is set), and a symbolic row (the clear colour) set by its name or by its
+// number reads back as the number through param.get and as the name through
+// param.get_str.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+// What the script prints for each call: "E2E <name> raised: <error>" or
+// "E2E <name> gave <value>".
+struct row_case {
+    const char* name;
+    const char* call;      // Lua expression run under pcall; `cs` is the clear-screen object
+    const char* expected;  // what its line holds after the name
+};
+
+const std::vector<row_case> cases = {
+    {"set_by_name", "param.set(cs, 'color_index', 'RED') return param.get(cs, 'color_index')", "gave 6"},
+    {"name_back", "param.get_str(cs, 'color_index')", "gave RED"},
+    {"set_misspelt", "param.set(cs, 'colour_index', 3)",
+     "raised: at position 1 can't find param colour_index in object "},
+    {"get_misspelt", "param.get(cs, 'colour_index')", "raised: at position 1 can't find param colour_index in object "},
+    {"get_str_misspelt", "param.get_str(cs, 'colour_index')",
+     "raised: at position 1 can't find param colour_index in object "},
+    // The misspelt set left the row as it was.
+    {"after_misspelt", "param.get_str(cs, 'color_index')", "gave RED"},
+    {"set_by_number", "param.set(cs, 'color_index', 11) return param.get_str(cs, 'color_index')", "gave MAGENTA"},
+};
+
+std::string script()
+{
+    std::string lua = "if not E2E then\n"
+                      "  E2E = true\n"
+                      "  cs = qvk.obj.get_from_top_by_class('bdd_clear_screen')\n"
+                      "  local function try(name, f)\n"
+                      "    local ok, value = pcall(f)\n"
+                      "    if ok then qvk.print('E2E ' .. name .. ' gave ' .. tostring(value))\n"
+                      "    else qvk.print('E2E ' .. name .. ' raised: ' .. tostring(value)) end\n"
+                      "  end\n";
+    for (const row_case& c : cases)
+        lua += "  try('" + std::string(c.name) + "', function() " +
+               (std::string(c.call).find("return") == std::string::npos ? "return " : "") + c.call + " end)\n";
+    lua += "  qvk.print('E2E done')\n"
+           "end\n";
+    return lua;
+}
+
+}  // namespace
+
+TEST(ParamRowsEndToEnd, MisspeltRowsRaiseInSetAsInGetAndSymbolicRowsReadBackAsNumberAndName)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script(script());
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E done", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    std::string said;  // the script's lines, for a failure's message
+    for (size_t at = text.find("E2E "); at != std::string::npos; at = text.find("E2E ", at + 1))
+        said += text.substr(at, text.find('\n', at) - at) + "\n";
+    for (const row_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(count_of(text, "E2E " + std::string(c.name) + " " + c.expected), 1) << said;
+    }
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
