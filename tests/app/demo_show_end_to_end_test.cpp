@@ -483,16 +483,31 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
 
     std::string written;
     int tracker_files = 0;
-    for (const auto& [path, text] : folder_files(folder.start())) {
+    const std::map<std::string, std::string> after = folder_files(folder.start());
+    // A file the save wrote beside `path`: same folder and stem, another
+    // extension (an object's side file, read back only with its own file).
+    auto side_file_written = [&](const std::string& path) {
+        const fs::path p(path);
+        for (const auto& [other, text] : after) {
+            const fs::path o(other);
+            const auto was = before.find(other);
+            if (other != path && o.parent_path() == p.parent_path() && o.stem() == p.stem() &&
+                (was == before.end() || was->second != text))
+                return true;
+        }
+        return false;
+    };
+    for (const auto& [path, text] : after) {
         const auto was = before.find(path);
         if (was != before.end() && was->second == text)
             continue;
         written += path + "\n";
         if (path.find("/user/tracker/") != std::string::npos)
             tracker_files++;
-        // A parameter file holds at least one statement.
+        // A parameter file holds at least one statement, or is kept for the
+        // side file the save wrote beside it.
         if (text.find("( Version ") != std::string::npos)
-            EXPECT_NE(text.find(" ;"), std::string::npos) << path << "\n" << text;
+            EXPECT_TRUE(text.find(" ;") != std::string::npos || side_file_written(path)) << path << "\n" << text;
         else
             EXPECT_FALSE(text.empty()) << path;
     }

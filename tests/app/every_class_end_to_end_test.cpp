@@ -50,39 +50,6 @@ constexpr double RATE_SHARE_MIN = 0.3;
 // teardown.
 constexpr double QUIT_SECONDS = 20;
 
-// Lines that still come at every frame from a class's defaults or its
-// normal use and that the print layer's rule for repeats (a line printed
-// again within a minute is counted, not printed) is to hold back: each is
-// allowed to flood here until that rule is in. Reviewed one by one; a line
-// that a failure retried at every frame prints never belongs here.
-const char* const flood_allowed_until_print_rule[] = {
-    // a layer naming a class it cannot hold (bdd_artnet, bdd_serial, bdd_web, ...)
-    "### DBG-> c_bdd::update() call with bdd_empty",
-    // Array with its defaults
-    "!!! ERR-> c_bdd_multiple::draw_single() called",
-    // the point network classes
-    "!!! ERR-> No bdd_cur.",
-    "!!! ERR-> No bdd_dravik_cur.",
-    // an image module on an empty slot (Image CV MultiTouch, Image Face Tracker)
-    "!!! ERR-> c_bdd_img::update_part_low() : no image source at bind #",
-    // the object line that follows each of the lines above
-    "-> in object (#),",
-    // the fluid module's count line every second
-    "# Good NewS ---> bdd_fluid step # (repeated # times)",
-};
-
-// QVK_E2E_NO_ALLOW set: the list is left out (to see what the rule must
-// still hold back).
-bool flood_allowed(const std::string& masked)
-{
-    if (std::getenv("QVK_E2E_NO_ALLOW") != nullptr)
-        return false;
-    for (const char* allowed : flood_allowed_until_print_rule)
-        if (masked.find(allowed) != std::string::npos)
-            return true;
-    return false;
-}
-
 struct class_entry {
     std::string label;
     std::string name;                     // registry name
@@ -311,7 +278,7 @@ run_result run_class(const class_entry& c, file_case files, const demo_baseline&
     for (const auto& [line, count] : masked_counts(text)) {
         const auto in_demo = demo.lines.find(line);
         const int base = in_demo == demo.lines.end() ? 0 : in_demo->second;
-        if (count > base + changes + LINE_EXTRA_MAX && !flood_allowed(line))
+        if (count > base + changes + LINE_EXTRA_MAX)
             fault(std::to_string(count) + " times (the demo: " + std::to_string(base) + "): " + line);
     }
     if (!r.faults.empty())

@@ -81,10 +81,9 @@ const retry_case cases[] = {
      "\tsize_asked_x = 131072 ;\n\tsize_asked_y = 131072 ;\n", "", "", "", "", false, "",
      "param.set(qvk.obj.get_from_top_by_class(\"bdd_img_gradient\"), \"size_asked_x\", 131000)\n",
      "can't have the image of", 1, change_kind::trigger, "", 2, false},
-    // The set's own rule for its error site holds the second failure's line back.
     {"BoidPoolNotAllocated", "bdd_boid", "boid", "\tnb_allocated = 2000000000 ;\n", "", "", "", "", false, "",
      "param.set(qvk.obj.get_from_top_by_class(\"bdd_boid\"), \"nb_allocated\", 1999999999)\n",
-     "boids: the set stays empty", 1, change_kind::trigger, "", 1, false},
+     "boids: the set stays empty", 1, change_kind::trigger, "", 2, false},
     {"ParticleEmptyPoolIsNoFailure", "bdd_particle", "part", "\tnb_max = 0 ;\n\tnb_allocated = 0 ;\n", "", "", "", "",
      false, "", "param.set(qvk.obj.get_from_top_by_class(\"bdd_particle\"), \"nb_max\", 100)\n",
      "can't allocate so many particle", 0, change_kind::trigger, "", 0, false},
@@ -168,8 +167,15 @@ TEST_P(RetryOnChangeEndToEnd, FailureSaidOnceAndTriedAgainOnlyOnChange)
     ASSERT_TRUE(log_shows(program, log, "E2E rate ", 120, 6)) << tail_of(read_text(log));
     std::string text = read_text(log);
     EXPECT_EQ(lines_with(text, c.line), c.before) << c.line << "\n" << tail_of(text);
-    // No repeats held back either: the failure was not tried again.
-    EXPECT_EQ(lines_with(text, "(repeated "), 0) << tail_of(text);
+    // No repeats of it held back either: the failure was not tried again
+    // (the print layer's count line names the line it counts).
+    int counted = 0;
+    {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            counted += line.find(c.line) != std::string::npos && line.find("(repeated ") != std::string::npos;
+    }
+    EXPECT_EQ(counted, 0) << tail_of(text);
     const std::string retried = *c.retried_line ? c.retried_line : c.line;
     const int retried_before = lines_with(text, retried);
     const int rates_before = static_cast<int>(demo_rates(text).size());

@@ -484,6 +484,8 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
     ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
         << tail_of(read_text(log));
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    // The memory of a running show: its GL context and first frame made.
+    ASSERT_TRUE(log_shows(quorvel, log, "() first frame swapped ", 60)) << tail_of(read_text(log));
     const long rss_before = process_memory_kb(quorvel.pid());
     const size_t log_before = read_text(log).size();
 
