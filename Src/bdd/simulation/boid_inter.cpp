@@ -1,14 +1,18 @@
 // The boid set's cluster step and interaction passes (boids.h): the living
 // boids sorted by cell, then the pair law between neighbours of the set and
 // between its boids and those of the other sets of its universe. The pass
-// within the set may run its rows on the parallel-for pool; a pair then
+// within the set finds a boid's partners in the cells of its neighbour grid
+// around it (cells as wide as the reach, so the work grows with the
+// neighbours) and may run its rows on the parallel-for pool; a pair then
 // holds the boids it writes (by boid: the row for the whole row and the
 // partner per pair; by contact, and also under "No", which would otherwise
 // lose updates: both per pair), counts with atomic increments and draws its
-// jitter from its worker's own generator. The passes against other sets run
-// in order on the calling thread.
+// jitter from its worker's own generator. A row only takes partners placed
+// before it in the grid, so the holds never wait in a circle. The passes
+// against other sets run in order on the calling thread.
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <atomic>
@@ -135,10 +139,140 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
             move_one(*b, step_dt);
     const sim_range sort("Sort");
     sort_buffer.assign(living.begin(), living.end());
-    std::sort(sort_buffer.begin(), sort_buffer.end(), [](const c_boid* a, const c_boid* b) {
+    auto before = [](const c_boid* a, const c_boid* b) {
         return a->cell[0] < b->cell[0] || (a->cell[0] == b->cell[0] && a->cell[1] < b->cell[1]);
-    });
+    };
+    if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
+        tbb::parallel_sort(sort_buffer.begin(), sort_buffer.end(), before);
+    else
+        std::sort(sort_buffer.begin(), sort_buffer.end(), before);
     std::copy(sort_buffer.begin(), sort_buffer.end(), alive.begin());
+}
+
+namespace {
+
+// Cell coordinates of the grid run from 0 to GRID_LAST, 21 bits each in a
+// sparse key; coordinates past it (very far, or not finite) share the last
+// (the first) cell, which keeps every pair within reach in adjacent cells.
+constexpr INT32 GRID_LAST = (1 << 21) - 2;
+
+INT32 grid_cell(FLOAT64 v, FLOAT64 lo, FLOAT64 inv)
+{
+    const FLOAT64 c = std::floor((v - lo) * inv);
+    if (!(c > 0))
+        return 0;
+    return c < (FLOAT64)GRID_LAST ? (INT32)c : GRID_LAST;
+}
+
+UINT64 grid_key(const INT32 c[3])
+{
+    return (UINT64)c[0] | ((UINT64)c[1] << 21) | ((UINT64)c[2] << 42);
+}
+
+}  // namespace
+
+void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 axis_1d, const INT32 axes_2d[2],
+                        FLOAT64 cell)
+{
+    nb_axes = dimension <= 1 ? 1 : dimension == 2 ? 2 : 3;
+    if (nb_axes == 1) {
+        axes[0] = axis_1d;
+    } else {
+        axes[0] = axes_2d[0];
+        axes[1] = axes_2d[1];
+        axes[2] = axis_1d;
+    }
+    const size_t count = (size_t)std::max(n, 0);
+    order.resize(count);
+    at.assign(count * 3, 0.f);
+    coord.assign(count * 3, 0);
+    keyed.resize(count);
+    // The flock's bounds on the axes, over the finite coordinates.
+    FLOAT64 lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (INT32 k = 0; k < nb_axes; ++k) {
+        FLOAT64 a = HUGE_VAL, b = -HUGE_VAL;
+        for (size_t i = 0; i < count; ++i) {
+            const FLOAT64 v = boids[i]->pos[axes[k]];
+            if (std::isfinite(v)) {
+                a = std::min(a, v);
+                b = std::max(b, v);
+            }
+        }
+        if (a <= b) {
+            lo[k] = a;
+            hi[k] = b;
+        }
+    }
+    const FLOAT64 inv = 1.0 / cell;
+    UINT64 cells = 1;
+    for (INT32 k = 0; k < 3; ++k) {
+        size[k] = k < nb_axes ? grid_cell(hi[k], lo[k], inv) + 1 : 1;
+        cells *= (UINT64)size[k];
+    }
+    dense = cells <= 4 * (UINT64)count + 64;
+    for (size_t i = 0; i < count; ++i) {
+        INT32 c[3] = {0, 0, 0};
+        for (INT32 k = 0; k < nb_axes; ++k)
+            c[k] = grid_cell(boids[i]->pos[axes[k]], lo[k], inv);
+        keyed[i].first = dense ? (UINT64)c[0] + (UINT64)size[0] * ((UINT64)c[1] + (UINT64)size[1] * (UINT64)c[2])
+                               : grid_key(c);
+        keyed[i].second = (INT32)i;
+    }
+    if (dense) {
+        // Counted, then placed from the back: each cell keeps alive's order.
+        start.assign((size_t)cells + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            ++start[(size_t)keyed[i].first];
+        for (size_t c = 1; c < (size_t)cells; ++c)
+            start[c] += start[c - 1];
+        start[(size_t)cells] = (INT32)count;
+        for (size_t i = count; i-- > 0;)
+            order[(size_t)--start[(size_t)keyed[i].first]] = boids[i];
+        keys.clear();
+        key_start.clear();
+    } else {
+        std::sort(keyed.begin(), keyed.end());
+        keys.clear();
+        key_start.clear();
+        for (size_t p = 0; p < count; ++p) {
+            order[p] = boids[(size_t)keyed[p].second];
+            if (p == 0 || keyed[p].first != keyed[p - 1].first) {
+                keys.push_back(keyed[p].first);
+                key_start.push_back((INT32)p);
+            }
+        }
+        key_start.push_back((INT32)count);
+        for (INT32 k = 0; k < 3; ++k)
+            size[k] = k < nb_axes ? GRID_LAST + 1 : 1;
+    }
+    for (size_t p = 0; p < count; ++p) {
+        const c_boid& b = *order[p];
+        for (INT32 k = 0; k < nb_axes; ++k) {
+            at[p * 3 + (size_t)k] = b.pos[axes[k]];
+            coord[p * 3 + (size_t)k] = grid_cell(b.pos[axes[k]], lo[k], inv);
+        }
+    }
+}
+
+void c_boid_grid::range(const INT32 c[3], INT32& first, INT32& end) const
+{
+    first = end = 0;
+    for (INT32 k = 0; k < 3; ++k)
+        if (c[k] < 0 || c[k] >= size[k])
+            return;
+    if (dense) {
+        const size_t i = (size_t)c[0] + (size_t)size[0] * ((size_t)c[1] + (size_t)size[1] * (size_t)c[2]);
+        first = start[i];
+        end = start[i + 1];
+        return;
+    }
+    const UINT64 key = grid_key(c);
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key)
+        return;
+    const size_t i = (size_t)(it - keys.begin());
+    first = key_start[i];
+    end = key_start[i + 1];
 }
 
 namespace {
@@ -322,42 +456,87 @@ void c_boids::run_self_pass()
     if (dimension < 1 || dimension > 3)
         return;
     const sim_range range(parallel_used ? "// Self inter" : "Self inter");
-    // The row step: boid i against the earlier boids within the cells' reach.
-    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks) {
-        c_boid& R = *alive[(size_t)i];
-        for (INT32 j = i - 1; j >= 0; --j) {
-            c_boid& P = *alive[(size_t)j];
-            if (!visibility_with_box) {
-                if ((INT64)P.cell[0] < (INT64)R.cell[0] - inter_window)
+    if (alive_nb < 2)
+        return;
+    // The cells are as wide as the total reach; boxes shorten the distances
+    // by the two boxes' halves, so the cells then grow by the widest two.
+    FLOAT64 width = std::sqrt((FLOAT64)inter_reach_sq);
+    if (visibility_with_box) {
+        FLOAT32 widest = 0;
+        for (INT32 i = 0; i < alive_nb; ++i)
+            for (const FLOAT32 h : alive[(size_t)i]->box_half)
+                if (!(h <= widest))
+                    widest = h;
+        width += 2 * (FLOAT64)widest;
+    }
+    // No usable width (a reach of 0, or not finite): every pair, in order.
+    if (!(width > 0) || !std::isfinite(width)) {
+        for (INT32 i = 1; i < alive_nb; ++i) {
+            c_boid& R = *alive[(size_t)i];
+            for (INT32 j = i - 1; j >= 0; --j) {
+                pair_step<true>(*this, *this, R, *alive[(size_t)j], boid_rand_kernel, PAIR_NONE);
+                if (row_full(*this, R))
                     break;
-                if (dimension >= 2 && ((INT64)P.cell[1] < (INT64)R.cell[1] - inter_window ||
-                                       (INT64)P.cell[1] > (INT64)R.cell[1] + inter_window)) {
-                    if (row_full(*this, R))
-                        break;
-                    continue;
+            }
+        }
+        return;
+    }
+    grid.build(alive.data(), alive_nb, dimension, axis_1d, axes_2d, width);
+    // Without boxes a pair farther than the reach is passed over here, before
+    // the pair step reads the boids (a little beyond the reach: the pair step
+    // makes the exact test).
+    const bool skip_far = !visibility_with_box;
+    const FLOAT32 far_sq = inter_reach_sq * 1.0001f;
+    const INT32 nb_axes = grid.nb_axes;
+    const INT32 reach1 = nb_axes >= 2 ? 1 : 0;
+    const INT32 reach2 = nb_axes >= 3 ? 1 : 0;
+    // The row step: the boid at place p against the boids placed before it
+    // in its cell and the cells around it.
+    auto row = [&](INT32 p, c_rand_lin& rand, INT32 locks) {
+        c_boid& R = *grid.order[(size_t)p];
+        const FLOAT32* r_at = &grid.at[(size_t)p * 3];
+        const INT32* r_cell = &grid.coord[(size_t)p * 3];
+        for (INT32 dz = -reach2; dz <= reach2; ++dz) {
+            for (INT32 dy = -reach1; dy <= reach1; ++dy) {
+                for (INT32 dx = -1; dx <= 1; ++dx) {
+                    const INT32 c[3] = {r_cell[0] + dx, r_cell[1] + dy, r_cell[2] + dz};
+                    INT32 first, end;
+                    grid.range(c, first, end);
+                    end = std::min(end, p);
+                    for (INT32 j = end - 1; j >= first; --j) {
+                        if (skip_far) {
+                            const FLOAT32* p_at = &grid.at[(size_t)j * 3];
+                            FLOAT32 q = 0;
+                            for (INT32 k = 0; k < nb_axes; ++k) {
+                                const FLOAT32 d = r_at[k] - p_at[k];
+                                q += d * d;
+                            }
+                            if (q > far_sq)
+                                continue;
+                        }
+                        pair_step<true>(*this, *this, R, *grid.order[(size_t)j], rand, locks);
+                        if (row_full(*this, R))
+                            return;
+                    }
                 }
             }
-            pair_step<true>(*this, *this, R, P, rand, locks);
-            if (row_full(*this, R))
-                break;
         }
     };
-    // Boxes reach past the cells' window: their sweep is in order.
-    if (!parallel_used || visibility_with_box || alive_nb <= 2) {
-        for (INT32 i = 1; i < alive_nb; ++i)
-            row(i, boid_rand_kernel, PAIR_NONE);
+    if (!parallel_used || alive_nb <= 2) {
+        for (INT32 p = 1; p < alive_nb; ++p)
+            row(p, boid_rand_kernel, PAIR_NONE);
         return;
     }
     const bool by_boid = lock_mode == 2;
     auto rows = [&] {
-        tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+        tbb::parallel_for(1, alive_nb, [&](INT32 p) {
             c_rand_lin& rand = kernel_rands().local().r;
             if (by_boid) {
-                hold(*alive[(size_t)i]);
-                row(i, rand, PAIR_PARTNER);
-                release(*alive[(size_t)i]);
+                hold(*grid.order[(size_t)p]);
+                row(p, rand, PAIR_PARTNER);
+                release(*grid.order[(size_t)p]);
             } else {
-                row(i, rand, PAIR_BOTH);
+                row(p, rand, PAIR_BOTH);
             }
         });
     };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "bdd/simulation/boid.h"
@@ -154,6 +155,35 @@ extern c_rand_lin boid_rand_id;
 extern c_rand_lin boid_rand_step;
 extern c_rand_lin boid_rand_box;
 extern c_rand_lin boid_rand_kernel;
+
+// The neighbour grid of the pass within a set: the living boids bucketed in
+// cubes (squares, segments) as wide as the pass's total reach on the
+// dimension's axes, so that a boid's partners are looked for in its own
+// cell and the cells around it only. Dense (a cell index per cube of the
+// flock's bounds) while the cells are not many more than the boids, else
+// sparse (the occupied cells' keys, sorted). Scratch of the boid set, kept
+// between updates; view thread (rows read it from the pool's workers).
+struct c_boid_grid {
+    std::vector<c_boid*> order;    // the boids, cell after cell
+    std::vector<FLOAT32> at;       // per entry, its coordinates on the axes (3 a boid)
+    std::vector<INT32> coord;      // per entry, its cell (3 a boid)
+    std::vector<INT32> start;      // dense: each cell's first entry, then the end
+    std::vector<UINT64> keys;      // sparse: the occupied cells, ascending
+    std::vector<INT32> key_start;  // sparse: each occupied cell's first entry, then the end
+    std::vector<std::pair<UINT64, INT32>> keyed;  // sparse: per boid, its cell's key and its row in alive
+    INT32 axes[3] = {0, 1, 2};     // the axes the cells are cut on
+    INT32 nb_axes = 0;
+    INT32 size[3] = {1, 1, 1};     // dense: cells on each axis
+    bool dense = true;
+
+    // Fills the grid with the first n boids of alive, cells of width cell
+    // (finite, above 0) on the dimension's axes.
+    void build(c_boid* const* alive, INT32 n, INT32 dimension, INT32 axis_1d, const INT32 axes_2d[2],
+               FLOAT64 cell);
+    // Entries [first, end) of the cell at c (any coordinates), empty when
+    // it holds no boid.
+    void range(const INT32 c[3], INT32& first, INT32& end) const;
+};
 
 class c_boids : public c_meca_world {
 public:
@@ -341,6 +371,7 @@ public:
     FLOAT32 inter_separation_sq = 0, inter_separation_jitter = 0;
     FLOAT32 flocking_sq = 0, flocking_interior_sq = 0, steering_sq = 0;
     std::vector<c_boid*> sort_buffer;
+    c_boid_grid grid;
     bool target_on = false;
     FLOAT32 field_factor = 0;
     // The repulse distances of this update come from the field node: each
