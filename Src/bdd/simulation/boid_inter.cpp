@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <thread>
+#include <type_traits>
 
 #include "base/print.h"
 #include "bdd/simulation/boids.h"
@@ -69,19 +70,16 @@ void release(c_boid& b)
     std::atomic_ref<UINT32>(b.lock).store(0, std::memory_order_release);
 }
 
-void count(INT32& n)
-{
-    std::atomic_ref<INT32>(n).fetch_add(1, std::memory_order_relaxed);
-}
-
 INT32 read_count(INT32& n)
 {
     return std::atomic_ref<INT32>(n).load(std::memory_order_relaxed);
 }
 
-// The jitter generators of the workers of parallel rows, seeded apart.
+// The jitter generators of the workers of parallel rows, seeded apart, and
+// their rows' contacts waiting to be handed over.
 struct kernel_rand {
     c_rand_lin r;
+    std::vector<c_boid_contact> batch;
     kernel_rand()
     {
         static std::atomic<UINT32> seed{5000};
@@ -254,35 +252,33 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
     }
 }
 
-void c_boid_grid::range(const INT32 c[3], INT32& first, INT32& end) const
-{
-    first = end = 0;
-    for (INT32 k = 0; k < 3; ++k)
-        if (c[k] < 0 || c[k] >= size[k])
-            return;
-    if (dense) {
-        const size_t i = (size_t)c[0] + (size_t)size[0] * ((size_t)c[1] + (size_t)size[1] * (size_t)c[2]);
-        first = start[i];
-        end = start[i + 1];
-        return;
-    }
-    const UINT64 key = grid_key(c);
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-    if (it == keys.end() || *it != key)
-        return;
-    const size_t i = (size_t)(it - keys.begin());
-    first = key_start[i];
-    end = key_start[i + 1];
-}
-
 namespace {
 
-// One pair: A of the set S (the row), B its partner, of S itself (self) or
-// of another set (one-sided: only A takes the force and the count).
-template <bool self>
-void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
+// How a pair is taken: once, with nothing else running (plain counts);
+// once, rows on several threads (atomic counts, the holds of `locks`); or
+// from each side, rows on several threads, a row writing only its own boid
+// (its partner is only read; the contact is counted and recorded by one
+// side of the pair only).
+enum pair_mode : INT32 {
+    PAIR_ONCE = 0,
+    PAIR_ONCE_SHARED = 1,
+    PAIR_GATHER = 2,
+};
+
+template <INT32 mode>
+void count(INT32& n)
 {
-    // 1. The delta from B to A on the dimension's axes.
+    if constexpr (mode == PAIR_ONCE_SHARED)
+        std::atomic_ref<INT32>(n).fetch_add(1, std::memory_order_relaxed);
+    else
+        ++n;
+}
+
+// The delta from B to A on the dimension's axes (boxes taken off when
+// visibility_with_box is on) into d, its squared length into q; false when
+// the pair lies beyond the total reach.
+bool pair_delta(const c_boids& S, const c_boid& A, const c_boid& B, FLOAT32 d[3], FLOAT32& q)
+{
     INT32 axes[3];
     INT32 nb_axes = 0;
     if (S.dimension == 1) {
@@ -293,8 +289,8 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         if (S.dimension == 3)
             axes[nb_axes++] = S.axis_1d;
     }
-    FLOAT32 d[3] = {0, 0, 0};
-    FLOAT32 q = 0;
+    d[0] = d[1] = d[2] = 0;
+    q = 0;
     for (INT32 k = 0; k < nb_axes; ++k) {
         const INT32 a = axes[k];
         FLOAT32 c = A.pos[a] - B.pos[a];
@@ -306,19 +302,45 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         d[a] = c;
         q += c * c;
         if (q > S.inter_reach_sq)
-            return;
+            return false;
     }
-    // 2. Coincident boids separate in a random direction.
+    return true;
+}
+
+// One pair within reach, d and q from pair_delta: A of the set S (the
+// row), B its partner, of S itself (self) or of another set (one-sided:
+// only A takes the force and the count). Taken from both sides, only the
+// side that `records` counts the contact, into its row's `batch`, which
+// the row hands over at its end with one step of contact_last.
+template <bool self, INT32 mode>
+void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT32 q, c_rand_lin& rand, INT32 locks,
+              bool records = true, std::vector<c_boid_contact>* batch = nullptr)
+{
+    constexpr bool both = self && mode != PAIR_GATHER;  // B's accumulators written here
+    // 2. Coincident boids separate in a random direction. A pair taken from
+    // both sides draws one direction for both, from a generator of the pair.
     if (q <= S.inter_separation_sq) {
+        c_rand_lin pair_rand;
+        bool turned = false;
+        if constexpr (mode == PAIR_GATHER) {
+            const uintptr_t a = (uintptr_t)&A, b = (uintptr_t)&B;
+            const UINT64 lo = std::min(a, b), hi = std::max(a, b);
+            pair_rand = c_rand_lin((UINT32)(lo * 0x9E3779B97F4A7C15ull ^ hi * 0xC2B2AE3D27D4EB4Full ^ (hi >> 29)));
+            turned = a > b;
+        }
+        c_rand_lin& r = mode == PAIR_GATHER ? pair_rand : rand;
         if (S.dimension == 1) {
-            d[S.axis_1d] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_sq;
+            d[S.axis_1d] = (unit_inclusive(r) - 0.5f) * S.inter_separation_sq;
         } else if (S.dimension == 2) {
-            d[S.axes_2d[0]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
-            d[S.axes_2d[1]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[0]] = (unit_inclusive(r) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[1]] = (unit_inclusive(r) - 0.5f) * S.inter_separation_jitter;
         } else {
             for (INT32 a = 0; a < 3; ++a)
-                d[a] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+                d[a] = (unit_inclusive(r) - 0.5f) * S.inter_separation_jitter;
         }
+        if (turned)
+            for (INT32 a = 0; a < 3; ++a)
+                d[a] = -d[a];
         q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
     FLOAT32 len = std::sqrt(q);
@@ -341,9 +363,9 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
     }
     // 4. Counting.
     if (a_sees)
-        count(A.seen_nb);
-    if (self && b_sees)
-        count(B.seen_nb);
+        count<mode>(A.seen_nb);
+    if (both && b_sees)
+        count<mode>(B.seen_nb);
     // 5. The surface distance; a distance of 0 counts as a thousandth of the
     // reach, so that the law stays finite.
     FLOAT32 s = len;
@@ -352,8 +374,8 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         if (!(s > 0))
             s = S.inter_reach * 0.001f;
         if (len > 0)
-            for (FLOAT32& c : d)
-                c *= s / len;
+            for (INT32 a = 0; a < 3; ++a)
+                d[a] *= s / len;
         q = s * s;
     } else if (s == 0) {
         s = S.inter_reach * 0.001f;
@@ -377,14 +399,25 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
             t_inv = t != 0 ? 1 / t : FLT_MAX;
         }
         if (q < t * t) {
-            const INT32 k = S.contact_last.fetch_add(1) + 1;
-            if (S.record_contacts && k < S.contact_capacity && (size_t)k < S.contacts.size()) {
-                c_boid_contact& c = S.contacts[(size_t)k];
-                c.a = &A;
-                c.b = &B;
-                c.ratio = s * t_inv;
-                c.flag_a = self ? (UINT8)a_sees : 1;
-                c.flag_b = self ? (UINT8)b_sees : 0;
+            c_boid_contact c;
+            c.a = &A;
+            c.b = &B;
+            c.ratio = s * t_inv;
+            c.flag_a = self ? (UINT8)a_sees : 1;
+            c.flag_b = self ? (UINT8)b_sees : 0;
+            if constexpr (mode == PAIR_GATHER) {
+                if (records)
+                    batch->push_back(c);
+            } else {
+                INT32 k;
+                if constexpr (mode == PAIR_ONCE) {
+                    k = S.contact_last.load(std::memory_order_relaxed) + 1;
+                    S.contact_last.store(k, std::memory_order_relaxed);
+                } else {
+                    k = S.contact_last.fetch_add(1) + 1;
+                }
+                if (S.record_contacts && k < S.contact_capacity && (size_t)k < S.contacts.size())
+                    S.contacts[(size_t)k] = c;
             }
             const FLOAT32 r = s > 0 ? t / s : FLT_MAX * t;
             FLOAT32 law = r * (r * r - 1);
@@ -396,7 +429,7 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
                     A.repulse_force[a] += d[a] * f;
                 A.repulse_nb++;
             }
-            if (self && (!S.visibility_repulse || b_sees)) {
+            if (both && (!S.visibility_repulse || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
                     B.repulse_force[a] -= d[a] * f;
                 B.repulse_nb++;
@@ -411,7 +444,7 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
                     A.flocking_sum[a] += B.pos[a];
                 A.flocking_nb++;
             }
-            if (!S.visibility_flocking || b_sees) {
+            if (both && (!S.visibility_flocking || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
                     B.flocking_sum[a] += A.pos[a];
                 B.flocking_nb++;
@@ -424,7 +457,7 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
                     A.steering_sum[a] += B.speed[a];
                 A.steering_nb++;
             }
-            if (!S.visibility_steering || b_sees) {
+            if (both && (!S.visibility_steering || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
                     B.steering_sum[a] += A.speed[a];
                 B.steering_nb++;
@@ -435,13 +468,22 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
     if (S.death_by_choking) {
         if (read_count(A.seen_nb) >= S.death_by_choking_nb)
             A.flags |= BOID_KILL;
-        if (read_count(B.seen_nb) >= S.death_by_choking_nb)
+        if (mode != PAIR_GATHER && read_count(B.seen_nb) >= S.death_by_choking_nb)
             B.flags |= BOID_KILL;
     }
     if (locks != PAIR_NONE)
         release(B);
     if (locks == PAIR_BOTH)
         release(A);
+}
+
+// The whole pair, taken once.
+template <bool self, INT32 mode>
+void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
+{
+    FLOAT32 d[3], q;
+    if (pair_delta(S, A, B, d, q))
+        pair_law<self, mode>(S, O, A, B, d, q, rand, locks);
 }
 
 bool row_full(const c_boids& S, c_boid& A)
@@ -474,7 +516,7 @@ void c_boids::run_self_pass()
         for (INT32 i = 1; i < alive_nb; ++i) {
             c_boid& R = *alive[(size_t)i];
             for (INT32 j = i - 1; j >= 0; --j) {
-                pair_step<true>(*this, *this, R, *alive[(size_t)j], boid_rand_kernel, PAIR_NONE);
+                pair_step<true, PAIR_ONCE>(*this, *this, R, *alive[(size_t)j], boid_rand_kernel, PAIR_NONE);
                 if (row_full(*this, R))
                     break;
             }
@@ -482,67 +524,103 @@ void c_boids::run_self_pass()
         return;
     }
     grid.build(alive.data(), alive_nb, dimension, axis_1d, axes_2d, width);
-    // Without boxes a pair farther than the reach is passed over here, before
-    // the pair step reads the boids (a little beyond the reach: the pair step
-    // makes the exact test).
-    const bool skip_far = !visibility_with_box;
-    const FLOAT32 far_sq = inter_reach_sq * 1.0001f;
+    // Without boxes a pair beyond the reach is passed over on the grid's own
+    // copy of the coordinates, before the boids are read; the pair step
+    // then starts from the same delta.
+    const bool on_grid = !visibility_with_box;
     const INT32 nb_axes = grid.nb_axes;
     const INT32 reach1 = nb_axes >= 2 ? 1 : 0;
     const INT32 reach2 = nb_axes >= 3 ? 1 : 0;
-    // The row step: the boid at place p against the boids placed before it
-    // in its cell and the cells around it.
-    auto row = [&](INT32 p, c_rand_lin& rand, INT32 locks) {
+    // The row step: the boid at place p against the boids of its cell and
+    // the cells around it; placed before it only when each pair is taken
+    // once, all of them when each side takes its own.
+    auto row = [&](INT32 p, c_rand_lin& rand, INT32 locks, auto mode, std::vector<c_boid_contact>* batch) {
+        constexpr INT32 MODE = decltype(mode)::value;
         c_boid& R = *grid.order[(size_t)p];
         const FLOAT32* r_at = &grid.at[(size_t)p * 3];
         const INT32* r_cell = &grid.coord[(size_t)p * 3];
         for (INT32 dz = -reach2; dz <= reach2; ++dz) {
             for (INT32 dy = -reach1; dy <= reach1; ++dy) {
-                for (INT32 dx = -1; dx <= 1; ++dx) {
-                    const INT32 c[3] = {r_cell[0] + dx, r_cell[1] + dy, r_cell[2] + dz};
-                    INT32 first, end;
-                    grid.range(c, first, end);
+                INT32 first, end;
+                grid.span(r_cell[0] - 1, r_cell[0] + 1, r_cell[1] + dy, r_cell[2] + dz, first, end);
+                if (MODE != PAIR_GATHER)
                     end = std::min(end, p);
-                    for (INT32 j = end - 1; j >= first; --j) {
-                        if (skip_far) {
-                            const FLOAT32* p_at = &grid.at[(size_t)j * 3];
-                            FLOAT32 q = 0;
-                            for (INT32 k = 0; k < nb_axes; ++k) {
-                                const FLOAT32 d = r_at[k] - p_at[k];
-                                q += d * d;
-                            }
-                            if (q > far_sq)
-                                continue;
-                        }
-                        pair_step<true>(*this, *this, R, *grid.order[(size_t)j], rand, locks);
-                        if (row_full(*this, R))
-                            return;
+                for (INT32 j = end - 1; j >= first; --j) {
+                    if (MODE == PAIR_GATHER && j == p)
+                        continue;
+                    c_boid& P = *grid.order[(size_t)j];
+                    FLOAT32 d[3] = {0, 0, 0}, q = 0;
+                    if (on_grid) {
+                        // The axes past the dimension hold 0 on both sides
+                        // and add exactly 0: the same sum as the pair step's.
+                        const FLOAT32* p_at = &grid.at[(size_t)j * 3];
+                        const FLOAT32 e0 = r_at[0] - p_at[0], e1 = r_at[1] - p_at[1], e2 = r_at[2] - p_at[2];
+                        q = e0 * e0;
+                        q += e1 * e1;
+                        q += e2 * e2;
+                        if (q > inter_reach_sq)
+                            continue;
+                        d[grid.axes[0]] = e0;
+                        if (nb_axes >= 2)
+                            d[grid.axes[1]] = e1;
+                        if (nb_axes >= 3)
+                            d[grid.axes[2]] = e2;
+                    } else if (!pair_delta(*this, R, P, d, q)) {
+                        continue;
                     }
+                    pair_law<true, MODE>(*this, *this, R, P, d, q, rand, locks, MODE != PAIR_GATHER || j < p, batch);
+                    if (row_full(*this, R))
+                        return;
                 }
             }
         }
     };
+    using once = std::integral_constant<INT32, PAIR_ONCE>;
+    using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
+    using gather = std::integral_constant<INT32, PAIR_GATHER>;
     if (!parallel_used || alive_nb <= 2) {
         for (INT32 p = 1; p < alive_nb; ++p)
-            row(p, boid_rand_kernel, PAIR_NONE);
+            row(p, boid_rand_kernel, PAIR_NONE, once{}, nullptr);
         return;
     }
+    // Without the script's contact function each row takes its own side of
+    // its pairs and writes its own boid only: nothing to hold.
+    if (contact_fn_ref == -2 || boid_script_service.contact == nullptr) {
+        tbb::parallel_for(0, alive_nb, [&](INT32 p) {
+            std::vector<c_boid_contact>& batch = kernel_rands().local().batch;
+            batch.clear();
+            row(p, boid_rand_kernel, PAIR_NONE, gather{}, &batch);
+            if (batch.empty())
+                return;
+            const INT32 first = contact_last.fetch_add((INT32)batch.size()) + 1;
+            if (!record_contacts)
+                return;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const INT64 k = (INT64)first + (INT64)i;
+                if (k < contact_capacity && (size_t)k < contacts.size())
+                    contacts[(size_t)k] = batch[i];
+            }
+        });
+        return;
+    }
+    // With it, each pair is taken once (the script hears it once) and holds
+    // the boids it writes.
     const bool by_boid = lock_mode == 2;
     auto rows = [&] {
         tbb::parallel_for(1, alive_nb, [&](INT32 p) {
             c_rand_lin& rand = kernel_rands().local().r;
             if (by_boid) {
                 hold(*grid.order[(size_t)p]);
-                row(p, rand, PAIR_PARTNER);
+                row(p, rand, PAIR_PARTNER, once_shared{}, nullptr);
                 release(*grid.order[(size_t)p]);
             } else {
-                row(p, rand, PAIR_BOTH);
+                row(p, rand, PAIR_BOTH, once_shared{}, nullptr);
             }
         });
     };
     // Rows that call the script wait for one another on its lock: the
     // calling thread lends it while they run.
-    if (contact_fn_ref != -2 && boid_script_service.lent != nullptr) {
+    if (boid_script_service.lent != nullptr) {
         boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
         return;
     }
@@ -574,7 +652,7 @@ void c_boids::run_other_pass(c_boids& other)
                 if (db < -inter_window || db > inter_window)
                     continue;
             }
-            pair_step<false>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
+            pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
             if (row_full(*this, A))
                 break;
         }

@@ -7,7 +7,9 @@
 // and the contact count. The module binds its parameters to the settings
 // fields below. View thread only; the movement rows may run on the
 // parallel-for pool, each on its own boid.
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <set>
 #include <utility>
@@ -180,9 +182,28 @@ struct c_boid_grid {
     // (finite, above 0) on the dimension's axes.
     void build(c_boid* const* alive, INT32 n, INT32 dimension, INT32 axis_1d, const INT32 axes_2d[2],
                FLOAT64 cell);
-    // Entries [first, end) of the cell at c (any coordinates), empty when
-    // it holds no boid.
-    void range(const INT32 c[3], INT32& first, INT32& end) const;
+    // Entries [first, end) of the cells x_lo to x_hi of the row (y, z) (any
+    // coordinates): consecutive cells of a row are consecutive entries.
+    void span(INT32 x_lo, INT32 x_hi, INT32 y, INT32 z, INT32& first, INT32& end) const
+    {
+        first = end = 0;
+        x_lo = x_lo > 0 ? x_lo : 0;
+        x_hi = x_hi < size[0] - 1 ? x_hi : size[0] - 1;
+        if (x_lo > x_hi || y < 0 || y >= size[1] || z < 0 || z >= size[2])
+            return;
+        if (dense) {
+            const size_t row = (size_t)size[0] * ((size_t)y + (size_t)size[1] * (size_t)z);
+            first = start[row + (size_t)x_lo];
+            end = start[row + (size_t)x_hi + 1];
+            return;
+        }
+        const UINT64 row = ((UINT64)y << 21) | ((UINT64)z << 42);
+        const size_t a = (size_t)(std::lower_bound(keys.begin(), keys.end(), row | (UINT64)x_lo) - keys.begin());
+        const size_t b = (size_t)(std::upper_bound(keys.begin() + (std::ptrdiff_t)a, keys.end(), row | (UINT64)x_hi) -
+                                  keys.begin());
+        first = key_start[a];
+        end = key_start[b];
+    }
 };
 
 class c_boids : public c_meca_world {

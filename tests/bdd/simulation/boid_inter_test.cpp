@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -405,17 +406,24 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
         bool outliers;   // a few boids very far away: cells too many for a dense grid
         bool parallel;
         INT32 lock;
+        bool hook;  // a contact function that lets every pair interact
     } cases[] = {
-        {"3D", 3, false, false, false, 1},
-        {"2D", 2, false, false, false, 1},
-        {"1D", 1, false, false, false, 1},
-        {"3D with boxes", 3, true, false, false, 1},
-        {"3D, far outliers", 3, false, true, false, 1},
-        {"3D parallel, no lock", 3, false, false, true, 1},
-        {"3D parallel, by boid", 3, false, false, true, 2},
-        {"3D parallel, by contact", 3, false, false, true, 3},
-        {"2D parallel with boxes and outliers", 2, true, true, true, 2},
+        {"3D", 3, false, false, false, 1, false},
+        {"2D", 2, false, false, false, 1, false},
+        {"1D", 1, false, false, false, 1, false},
+        {"3D with boxes", 3, true, false, false, 1, false},
+        {"3D, far outliers", 3, false, true, false, 1, false},
+        {"3D parallel, no lock", 3, false, false, true, 1, false},
+        {"3D parallel, by boid", 3, false, false, true, 2, false},
+        {"3D parallel, by contact", 3, false, false, true, 3, false},
+        {"2D parallel with boxes and outliers", 2, true, true, true, 2, false},
+        {"3D with the contact function", 3, false, false, false, 1, true},
+        {"3D parallel with the contact function, by boid", 3, false, false, true, 2, true},
+        {"3D parallel with the contact function, by contact", 3, true, false, true, 3, true},
     };
+    // The contact function's calls, from any worker.
+    static std::atomic<INT64> calls;
+    const boid_script_services saved_script = boid_script_service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const INT32 n = 2500;
@@ -444,6 +452,17 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
         s->internal_radius = 0.05f;
         s->repulse_influence = 0.01f;
         s->visibility_with_box = c.boxes;
+        boid_script_service = saved_script;
+        calls = 0;
+        if (c.hook) {
+            s->contact_do_lua = true;
+            boid_script_service.contact_ref = [] { return (INT32)7; };
+            boid_script_service.contact = [](INT32, c_boids*, c_boid*, c_boids*, c_boid*) {
+                calls.fetch_add(1);
+                return 1.f;
+            };
+            boid_script_service.lent = nullptr;
+        }
         for (INT32 i = 0; i < n; ++i) {
             c_boid& b = *s->get(i);
             for (INT32 a = 0; a < 3; ++a)
@@ -453,15 +472,17 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
             for (INT32 a = 0; a < 3; ++a)
                 q.speed[a] = u() - 0.5f;
         // Created and counted; nothing moves in the update of a birth.
-        s->update(0.02f, false);
+        s->update(0.02f, true);
+        boid_script_service = saved_script;
         ASSERT_EQ(s->alive_nb, n);
         EXPECT_EQ(s->parallel_used, c.parallel);
         const std::vector<pair_totals> want = every_pair(*s);
-        INT64 contacts = 0;
+        INT64 contacts = 0, seen = 0;
         for (INT32 i = 0; i < n; ++i) {
             const c_boid& b = *s->get(i);
             const pair_totals& w = want[(size_t)i];
             contacts += w.repulse;
+            seen += w.seen;
             ASSERT_EQ(b.seen_nb, w.seen) << i;
             ASSERT_EQ(b.repulse_nb, w.repulse) << i;
             ASSERT_EQ(b.flocking_nb, w.flocking) << i;
@@ -476,5 +497,18 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
         }
         EXPECT_EQ(s->contact_nb, contacts / 2);
         EXPECT_GT(contacts, 2 * n) << "the flock should be crowded enough to test anything";
+        // Each contact recorded once, a pair of living boids.
+        ASSERT_GE(s->contact_capacity, s->contact_nb);
+        std::vector<std::pair<const c_boid*, const c_boid*>> recorded;
+        for (INT32 k = 0; k < s->contact_nb; ++k) {
+            const c_boid_contact& r = s->contacts[(size_t)k];
+            ASSERT_NE(r.a, nullptr) << k;
+            ASSERT_NE(r.a, r.b) << k;
+            recorded.emplace_back(std::min(r.a, r.b), std::max(r.a, r.b));
+        }
+        std::sort(recorded.begin(), recorded.end());
+        EXPECT_EQ(std::adjacent_find(recorded.begin(), recorded.end()), recorded.end());
+        // The script hears each pair within reach once.
+        EXPECT_EQ(calls.load(), c.hook ? seen / 2 : 0);
     }
 }
