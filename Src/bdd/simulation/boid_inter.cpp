@@ -136,14 +136,24 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
         for (c_boid* b : living)
             move_one(*b, step_dt);
     const sim_range sort("Sort");
-    sort_buffer.assign(living.begin(), living.end());
-    auto before = [](const c_boid* a, const c_boid* b) {
-        return a->cell[0] < b->cell[0] || (a->cell[0] == b->cell[0] && a->cell[1] < b->cell[1]);
+    // By (first cell, second cell), on keys that order as the cells do, so
+    // that the sort reads no record.
+    sort_keys.resize(living.size());
+    for (size_t i = 0; i < living.size(); ++i) {
+        const c_boid* b = living[i];
+        sort_keys[i].first = ((UINT64)((UINT32)b->cell[0] ^ 0x80000000u) << 32) | ((UINT32)b->cell[1] ^ 0x80000000u);
+        sort_keys[i].second = living[i];
+    }
+    auto before = [](const std::pair<UINT64, c_boid*>& a, const std::pair<UINT64, c_boid*>& b) {
+        return a.first < b.first;
     };
     if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
-        tbb::parallel_sort(sort_buffer.begin(), sort_buffer.end(), before);
+        tbb::parallel_sort(sort_keys.begin(), sort_keys.end(), before);
     else
-        std::sort(sort_buffer.begin(), sort_buffer.end(), before);
+        std::sort(sort_keys.begin(), sort_keys.end(), before);
+    sort_buffer.resize(sort_keys.size());
+    for (size_t i = 0; i < sort_keys.size(); ++i)
+        sort_buffer[i] = sort_keys[i].second;
     std::copy(sort_buffer.begin(), sort_buffer.end(), alive.begin());
 }
 
@@ -183,24 +193,32 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
     const size_t count = (size_t)std::max(n, 0);
     order.resize(count);
     at.assign(count * 3, 0.f);
+    body.resize(count * 6);
+    sums.assign(count, c_boid_sums{});
     coord.assign(count * 3, 0);
     keyed.resize(count);
-    // The flock's bounds on the axes, over the finite coordinates.
-    FLOAT64 lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (INT32 k = 0; k < nb_axes; ++k) {
-        FLOAT64 a = HUGE_VAL, b = -HUGE_VAL;
-        for (size_t i = 0; i < count; ++i) {
-            const FLOAT64 v = boids[i]->pos[axes[k]];
+    staging.resize(count * 6);
+    // One read of each record: its position and speed, and the flock's
+    // bounds on the axes over the finite coordinates.
+    FLOAT64 lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (size_t i = 0; i < count; ++i) {
+        const c_boid& b = *boids[i];
+        FLOAT32* to = &staging[i * 6];
+        for (INT32 a = 0; a < 3; ++a) {
+            to[a] = b.pos[a];
+            to[3 + a] = b.speed[a];
+        }
+        for (INT32 k = 0; k < nb_axes; ++k) {
+            const FLOAT64 v = to[axes[k]];
             if (std::isfinite(v)) {
-                a = std::min(a, v);
-                b = std::max(b, v);
+                lo[k] = std::min(lo[k], v);
+                hi[k] = std::max(hi[k], v);
             }
         }
-        if (a <= b) {
-            lo[k] = a;
-            hi[k] = b;
-        }
     }
+    for (INT32 k = 0; k < 3; ++k)
+        if (!(lo[k] <= hi[k]))
+            lo[k] = hi[k] = 0;
     const FLOAT64 inv = 1.0 / cell;
     UINT64 cells = 1;
     for (INT32 k = 0; k < 3; ++k) {
@@ -211,13 +229,14 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
     for (size_t i = 0; i < count; ++i) {
         INT32 c[3] = {0, 0, 0};
         for (INT32 k = 0; k < nb_axes; ++k)
-            c[k] = grid_cell(boids[i]->pos[axes[k]], lo[k], inv);
+            c[k] = grid_cell(staging[i * 6 + (size_t)axes[k]], lo[k], inv);
         keyed[i].first = dense ? (UINT64)c[0] + (UINT64)size[0] * ((UINT64)c[1] + (UINT64)size[1] * (UINT64)c[2])
                                : grid_key(c);
         keyed[i].second = (INT32)i;
     }
+    // Each entry's row in alive: counted, then placed from the back, so that
+    // each cell keeps alive's order (dense); or sorted by key (sparse).
     if (dense) {
-        // Counted, then placed from the back: each cell keeps alive's order.
         start.assign((size_t)cells + 1, 0);
         for (size_t i = 0; i < count; ++i)
             ++start[(size_t)keyed[i].first];
@@ -225,7 +244,7 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
             start[c] += start[c - 1];
         start[(size_t)cells] = (INT32)count;
         for (size_t i = count; i-- > 0;)
-            order[(size_t)--start[(size_t)keyed[i].first]] = boids[i];
+            keyed[(size_t)--start[(size_t)keyed[i].first]].second = (INT32)i;
         keys.clear();
         key_start.clear();
     } else {
@@ -233,23 +252,27 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
         keys.clear();
         key_start.clear();
         for (size_t p = 0; p < count; ++p) {
-            order[p] = boids[(size_t)keyed[p].second];
             if (p == 0 || keyed[p].first != keyed[p - 1].first) {
                 keys.push_back(keyed[p].first);
                 key_start.push_back((INT32)p);
             }
         }
         key_start.push_back((INT32)count);
-        for (INT32 k = 0; k < 3; ++k)
-            size[k] = k < nb_axes ? GRID_LAST + 1 : 1;
     }
     for (size_t p = 0; p < count; ++p) {
-        const c_boid& b = *order[p];
+        const size_t i = (size_t)keyed[p].second;
+        order[p] = boids[i];
+        const FLOAT32* from = &staging[i * 6];
+        for (INT32 a = 0; a < 6; ++a)
+            body[p * 6 + (size_t)a] = from[a];
         for (INT32 k = 0; k < nb_axes; ++k) {
-            at[p * 3 + (size_t)k] = b.pos[axes[k]];
-            coord[p * 3 + (size_t)k] = grid_cell(b.pos[axes[k]], lo[k], inv);
+            at[p * 3 + (size_t)k] = from[axes[k]];
+            coord[p * 3 + (size_t)k] = grid_cell(from[axes[k]], lo[k], inv);
         }
     }
+    if (!dense)
+        for (INT32 k = 0; k < 3; ++k)
+            size[k] = k < nb_axes ? GRID_LAST + 1 : 1;
 }
 
 namespace {
@@ -307,14 +330,45 @@ bool pair_delta(const c_boids& S, const c_boid& A, const c_boid& B, FLOAT32 d[3]
     return true;
 }
 
+// What a pair reads and writes of one of its boids: the record itself
+// (its identity, flags, repulse radius and hold), and where its position,
+// speed and sums are: in the record, or in the grid's copies.
+struct record_side {
+    c_boid* rec;
+    const FLOAT32* pos() const { return rec->pos; }
+    const FLOAT32* speed() const { return rec->speed; }
+    INT32& seen() const { return rec->seen_nb; }
+    INT32& repulse_nb() const { return rec->repulse_nb; }
+    INT32& flocking_nb() const { return rec->flocking_nb; }
+    INT32& steering_nb() const { return rec->steering_nb; }
+    FLOAT32* force() const { return rec->repulse_force; }
+    FLOAT32* flock() const { return rec->flocking_sum; }
+    FLOAT32* steer() const { return rec->steering_sum; }
+};
+
+struct grid_side {
+    c_boid* rec;
+    const FLOAT32* body;  // position, then speed
+    c_boid_sums* sums;
+    const FLOAT32* pos() const { return body; }
+    const FLOAT32* speed() const { return body + 3; }
+    INT32& seen() const { return sums->seen_nb; }
+    INT32& repulse_nb() const { return sums->repulse_nb; }
+    INT32& flocking_nb() const { return sums->flocking_nb; }
+    INT32& steering_nb() const { return sums->steering_nb; }
+    FLOAT32* force() const { return sums->repulse_force; }
+    FLOAT32* flock() const { return sums->flocking_sum; }
+    FLOAT32* steer() const { return sums->steering_sum; }
+};
+
 // One pair within reach, d and q from pair_delta: A of the set S (the
 // row), B its partner, of S itself (self) or of another set (one-sided:
 // only A takes the force and the count). Taken from both sides, only the
 // side that `records` counts the contact, into its row's `batch`, which
 // the row hands over at its end with one step of contact_last.
-template <bool self, INT32 mode>
-void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT32 q, c_rand_lin& rand, INT32 locks,
-              bool records = true, std::vector<c_boid_contact>* batch = nullptr)
+template <bool self, INT32 mode, class side>
+[[gnu::noinline]] void pair_law(c_boids& S, c_boids& O, const side& A, const side& B, FLOAT32 d[3], FLOAT32 q, c_rand_lin& rand,
+              INT32 locks, bool records = true, std::vector<c_boid_contact>* batch = nullptr)
 {
     constexpr bool both = self && mode != PAIR_GATHER;  // B's accumulators written here
     // 2. Coincident boids separate in a random direction. A pair taken from
@@ -323,7 +377,7 @@ void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT3
         c_rand_lin pair_rand;
         bool turned = false;
         if constexpr (mode == PAIR_GATHER) {
-            const uintptr_t a = (uintptr_t)&A, b = (uintptr_t)&B;
+            const uintptr_t a = (uintptr_t)A.rec, b = (uintptr_t)B.rec;
             const UINT64 lo = std::min(a, b), hi = std::max(a, b);
             pair_rand = c_rand_lin((UINT32)(lo * 0x9E3779B97F4A7C15ull ^ hi * 0xC2B2AE3D27D4EB4Full ^ (hi >> 29)));
             turned = a > b;
@@ -349,11 +403,12 @@ void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT3
     if (S.dimension >= 2 && S.visibility_on) {
         std::atomic<FLOAT32>& t = S.dimension == 2 ? slow_toggle_2d : slow_toggle_3d;
         const FLOAT32 n = len > 0 ? 1 / len : FLT_MAX;
-        auto cosine = [&](const c_boid& x) {
-            const FLOAT32 sq = x.speed[0] * x.speed[0] + x.speed[1] * x.speed[1] + x.speed[2] * x.speed[2];
+        auto cosine = [&](const side& x) {
+            const FLOAT32* v = x.speed();
+            const FLOAT32 sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
             if (sq < 0.001f)
                 return toggle(t);
-            const FLOAT32 dot = x.speed[0] * d[0] + x.speed[1] * d[1] + x.speed[2] * d[2];
+            const FLOAT32 dot = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
             return dot * n / std::sqrt(sq);
         };
         a_sees = -cosine(A) > S.visibility_cos;
@@ -363,9 +418,9 @@ void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT3
     }
     // 4. Counting.
     if (a_sees)
-        count<mode>(A.seen_nb);
+        count<mode>(A.seen());
     if (both && b_sees)
-        count<mode>(B.seen_nb);
+        count<mode>(B.seen());
     // 5. The surface distance; a distance of 0 counts as a thousandth of the
     // reach, so that the law stays finite.
     FLOAT32 s = len;
@@ -382,26 +437,26 @@ void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT3
     }
     // 6. The script's contact function may keep the pair from interacting.
     if (S.contact_fn_ref != -2 && boid_script_service.contact != nullptr &&
-        !(boid_script_service.contact(S.contact_fn_ref, &S, &A, &O, &B) >= 0.5f))
+        !(boid_script_service.contact(S.contact_fn_ref, &S, A.rec, &O, B.rec) >= 0.5f))
         return;
     // 7. The boids this pair writes are held until the end of the pair.
     if (locks == PAIR_BOTH)
-        hold(A);
+        hold(*A.rec);
     if (locks != PAIR_NONE)
-        hold(B);
+        hold(*B.rec);
     // 8. Repulsion.
     if (q < S.inter_r_sq) {
         // The pair's distance: the set's, or the boids' own from the field.
         FLOAT32 t = S.inter_r, t_inv = S.inter_r_inv;
         if (S.repulse_field_on) {
-            t = S.repulse_distance_field_max ? std::max(A.repulse_radius, B.repulse_radius)
-                                             : std::min(A.repulse_radius, B.repulse_radius);
+            t = S.repulse_distance_field_max ? std::max(A.rec->repulse_radius, B.rec->repulse_radius)
+                                             : std::min(A.rec->repulse_radius, B.rec->repulse_radius);
             t_inv = t != 0 ? 1 / t : FLT_MAX;
         }
         if (q < t * t) {
             c_boid_contact c;
-            c.a = &A;
-            c.b = &B;
+            c.a = A.rec;
+            c.b = B.rec;
             c.ratio = s * t_inv;
             c.flag_a = self ? (UINT8)a_sees : 1;
             c.flag_b = self ? (UINT8)b_sees : 0;
@@ -426,13 +481,13 @@ void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT3
             const FLOAT32 f = law * S.inter_strength;
             if (!S.visibility_repulse || a_sees) {
                 for (INT32 a = 0; a < 3; ++a)
-                    A.repulse_force[a] += d[a] * f;
-                A.repulse_nb++;
+                    A.force()[a] += d[a] * f;
+                A.repulse_nb()++;
             }
             if (both && (!S.visibility_repulse || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
-                    B.repulse_force[a] -= d[a] * f;
-                B.repulse_nb++;
+                    B.force()[a] -= d[a] * f;
+                B.repulse_nb()++;
             }
         }
     }
@@ -441,40 +496,40 @@ void pair_law(c_boids& S, c_boids& O, c_boid& A, c_boid& B, FLOAT32 d[3], FLOAT3
         if (q < S.flocking_sq && q >= S.flocking_interior_sq) {
             if (!S.visibility_flocking || a_sees) {
                 for (INT32 a = 0; a < 3; ++a)
-                    A.flocking_sum[a] += B.pos[a];
-                A.flocking_nb++;
+                    A.flock()[a] += B.pos()[a];
+                A.flocking_nb()++;
             }
             if (both && (!S.visibility_flocking || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
-                    B.flocking_sum[a] += A.pos[a];
-                B.flocking_nb++;
+                    B.flock()[a] += A.pos()[a];
+                B.flocking_nb()++;
             }
         }
         // 10. Steering: along the neighbours' speeds.
         if (q < S.steering_sq) {
             if (!S.visibility_steering || a_sees) {
                 for (INT32 a = 0; a < 3; ++a)
-                    A.steering_sum[a] += B.speed[a];
-                A.steering_nb++;
+                    A.steer()[a] += B.speed()[a];
+                A.steering_nb()++;
             }
             if (both && (!S.visibility_steering || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
-                    B.steering_sum[a] += A.speed[a];
-                B.steering_nb++;
+                    B.steer()[a] += A.speed()[a];
+                B.steering_nb()++;
             }
         }
     }
     // 11. Choking.
     if (S.death_by_choking) {
-        if (read_count(A.seen_nb) >= S.death_by_choking_nb)
-            A.flags |= BOID_KILL;
-        if (mode != PAIR_GATHER && read_count(B.seen_nb) >= S.death_by_choking_nb)
-            B.flags |= BOID_KILL;
+        if (read_count(A.seen()) >= S.death_by_choking_nb)
+            A.rec->flags |= BOID_KILL;
+        if (mode != PAIR_GATHER && read_count(B.seen()) >= S.death_by_choking_nb)
+            B.rec->flags |= BOID_KILL;
     }
     if (locks != PAIR_NONE)
-        release(B);
+        release(*B.rec);
     if (locks == PAIR_BOTH)
-        release(A);
+        release(*A.rec);
 }
 
 // The whole pair, taken once.
@@ -483,12 +538,12 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
 {
     FLOAT32 d[3], q;
     if (pair_delta(S, A, B, d, q))
-        pair_law<self, mode>(S, O, A, B, d, q, rand, locks);
+        pair_law<self, mode>(S, O, record_side{&A}, record_side{&B}, d, q, rand, locks);
 }
 
-bool row_full(const c_boids& S, c_boid& A)
+bool row_full(const c_boids& S, INT32& seen)
 {
-    return S.visibility_max_seen > 0 && read_count(A.seen_nb) >= S.visibility_max_seen;
+    return S.visibility_max_seen > 0 && read_count(seen) >= S.visibility_max_seen;
 }
 
 }  // namespace
@@ -517,7 +572,7 @@ void c_boids::run_self_pass()
             c_boid& R = *alive[(size_t)i];
             for (INT32 j = i - 1; j >= 0; --j) {
                 pair_step<true, PAIR_ONCE>(*this, *this, R, *alive[(size_t)j], boid_rand_kernel, PAIR_NONE);
-                if (row_full(*this, R))
+                if (row_full(*this, R.seen_nb))
                     break;
             }
         }
@@ -536,7 +591,7 @@ void c_boids::run_self_pass()
     // once, all of them when each side takes its own.
     auto row = [&](INT32 p, c_rand_lin& rand, INT32 locks, auto mode, std::vector<c_boid_contact>* batch) {
         constexpr INT32 MODE = decltype(mode)::value;
-        c_boid& R = *grid.order[(size_t)p];
+        const grid_side R{grid.order[(size_t)p], &grid.body[(size_t)p * 6], &grid.sums[(size_t)p]};
         const FLOAT32* r_at = &grid.at[(size_t)p * 3];
         const INT32* r_cell = &grid.coord[(size_t)p * 3];
         for (INT32 dz = -reach2; dz <= reach2; ++dz) {
@@ -548,8 +603,7 @@ void c_boids::run_self_pass()
                 for (INT32 j = end - 1; j >= first; --j) {
                     if (MODE == PAIR_GATHER && j == p)
                         continue;
-                    c_boid& P = *grid.order[(size_t)j];
-                    FLOAT32 d[3] = {0, 0, 0}, q = 0;
+                    FLOAT32 d[3], q;
                     if (on_grid) {
                         // The axes past the dimension hold 0 on both sides
                         // and add exactly 0: the same sum as the pair step's.
@@ -560,16 +614,18 @@ void c_boids::run_self_pass()
                         q += e2 * e2;
                         if (q > inter_reach_sq)
                             continue;
+                        d[0] = d[1] = d[2] = 0;
                         d[grid.axes[0]] = e0;
                         if (nb_axes >= 2)
                             d[grid.axes[1]] = e1;
                         if (nb_axes >= 3)
                             d[grid.axes[2]] = e2;
-                    } else if (!pair_delta(*this, R, P, d, q)) {
+                    } else if (!pair_delta(*this, *R.rec, *grid.order[(size_t)j], d, q)) {
                         continue;
                     }
+                    const grid_side P{grid.order[(size_t)j], &grid.body[(size_t)j * 6], &grid.sums[(size_t)j]};
                     pair_law<true, MODE>(*this, *this, R, P, d, q, rand, locks, MODE != PAIR_GATHER || j < p, batch);
-                    if (row_full(*this, R))
+                    if (row_full(*this, R.seen()))
                         return;
                 }
             }
@@ -578,18 +634,35 @@ void c_boids::run_self_pass()
     using once = std::integral_constant<INT32, PAIR_ONCE>;
     using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
     using gather = std::integral_constant<INT32, PAIR_GATHER>;
+    // Each boid's counts and sums go back into its record.
+    auto add_back = [&](INT32 p) {
+        c_boid& b = *grid.order[(size_t)p];
+        const c_boid_sums& x = grid.sums[(size_t)p];
+        b.seen_nb += x.seen_nb;
+        b.repulse_nb += x.repulse_nb;
+        b.flocking_nb += x.flocking_nb;
+        b.steering_nb += x.steering_nb;
+        for (INT32 a = 0; a < 3; ++a) {
+            b.repulse_force[a] += x.repulse_force[a];
+            b.flocking_sum[a] += x.flocking_sum[a];
+            b.steering_sum[a] += x.steering_sum[a];
+        }
+    };
     if (!parallel_used || alive_nb <= 2) {
         for (INT32 p = 1; p < alive_nb; ++p)
             row(p, boid_rand_kernel, PAIR_NONE, once{}, nullptr);
+        for (INT32 p = 0; p < alive_nb; ++p)
+            add_back(p);
         return;
     }
-    // Without the script's contact function each row takes its own side of
-    // its pairs and writes its own boid only: nothing to hold.
     if (contact_fn_ref == -2 || boid_script_service.contact == nullptr) {
+        // Without the script's contact function each row takes its own side
+        // of its pairs and writes its own sums only: nothing to hold.
         tbb::parallel_for(0, alive_nb, [&](INT32 p) {
             std::vector<c_boid_contact>& batch = kernel_rands().local().batch;
             batch.clear();
             row(p, boid_rand_kernel, PAIR_NONE, gather{}, &batch);
+            add_back(p);
             if (batch.empty())
                 return;
             const INT32 first = contact_last.fetch_add((INT32)batch.size()) + 1;
@@ -620,11 +693,11 @@ void c_boids::run_self_pass()
     };
     // Rows that call the script wait for one another on its lock: the
     // calling thread lends it while they run.
-    if (boid_script_service.lent != nullptr) {
+    if (boid_script_service.lent != nullptr)
         boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
-        return;
-    }
-    rows();
+    else
+        rows();
+    tbb::parallel_for(0, alive_nb, [&](INT32 p) { add_back(p); });
 }
 
 void c_boids::run_other_pass(c_boids& other)
@@ -653,7 +726,7 @@ void c_boids::run_other_pass(c_boids& other)
                     continue;
             }
             pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
-            if (row_full(*this, A))
+            if (row_full(*this, A.seen_nb))
                 break;
         }
     }

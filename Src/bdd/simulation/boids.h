@@ -158,6 +158,18 @@ extern c_rand_lin boid_rand_step;
 extern c_rand_lin boid_rand_box;
 extern c_rand_lin boid_rand_kernel;
 
+// A boid's counts and sums of the pass within its set, kept beside its
+// neighbours' in the grid during the pass and added to the record after it.
+struct c_boid_sums {
+    INT32 seen_nb = 0;
+    INT32 repulse_nb = 0;
+    INT32 flocking_nb = 0;
+    INT32 steering_nb = 0;
+    FLOAT32 repulse_force[3] = {0, 0, 0};
+    FLOAT32 flocking_sum[3] = {0, 0, 0};
+    FLOAT32 steering_sum[3] = {0, 0, 0};
+};
+
 // The neighbour grid of the pass within a set: the living boids bucketed in
 // cubes (squares, segments) as wide as the pass's total reach on the
 // dimension's axes, so that a boid's partners are looked for in its own
@@ -168,11 +180,14 @@ extern c_rand_lin boid_rand_kernel;
 struct c_boid_grid {
     std::vector<c_boid*> order;    // the boids, cell after cell
     std::vector<FLOAT32> at;       // per entry, its coordinates on the axes (3 a boid)
+    std::vector<FLOAT32> body;     // per entry, its position and speed (6 a boid)
+    std::vector<c_boid_sums> sums; // per entry, its counts and sums of the pass
     std::vector<INT32> coord;      // per entry, its cell (3 a boid)
     std::vector<INT32> start;      // dense: each cell's first entry, then the end
     std::vector<UINT64> keys;      // sparse: the occupied cells, ascending
     std::vector<INT32> key_start;  // sparse: each occupied cell's first entry, then the end
-    std::vector<std::pair<UINT64, INT32>> keyed;  // sparse: per boid, its cell's key and its row in alive
+    std::vector<std::pair<UINT64, INT32>> keyed;  // per boid, its cell's key; then per entry, its row in alive
+    std::vector<FLOAT32> staging;  // per row of alive, its position and speed (6 a boid)
     INT32 axes[3] = {0, 1, 2};     // the axes the cells are cut on
     INT32 nb_axes = 0;
     INT32 size[3] = {1, 1, 1};     // dense: cells on each axis
@@ -392,6 +407,7 @@ public:
     FLOAT32 inter_separation_sq = 0, inter_separation_jitter = 0;
     FLOAT32 flocking_sq = 0, flocking_interior_sq = 0, steering_sq = 0;
     std::vector<c_boid*> sort_buffer;
+    std::vector<std::pair<UINT64, c_boid*>> sort_keys;  // scratch of the cluster sort: the cells as one key
     c_boid_grid grid;
     bool target_on = false;
     FLOAT32 field_factor = 0;

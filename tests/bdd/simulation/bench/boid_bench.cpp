@@ -11,6 +11,7 @@
 // state, medians and interquartile ranges, the load at both ends.
 // Run: build/boid_bench [pairs, default 15] [steps a sample, default 20]
 //                       [one | all: only the rows of that many threads]
+//                       [count: only the rows of that many boids]
 // QVK_BENCH_CPU=N pins the one-thread rows to core N.
 #include <tbb/parallel_for.h>
 
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
     const int pair_count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const INT32 steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const std::string only = argc > 3 ? argv[3] : "";
+    const INT32 only_count = argc > 4 ? std::atoi(argv[4]) : 0;
     master_boid_settings& m = g_master_boid;
     m.distance_scale = m.repulse_distance_scale = m.flocking_distance_scale = m.steering_distance_scale = 1;
     m.repulse = m.flocking = m.steering = true;
@@ -308,6 +310,8 @@ int main(int argc, char** argv)
             continue;
         double last_ours = 0, last_bare = 0;
         for (INT32 n = 500; n <= 8000; n *= 2) {
+            if (only_count > 0 && n != only_count)
+                continue;
             const flock f = make_flock(n);
             use_parallel = threads;
             ours a(f);
