@@ -3,13 +3,16 @@
 // between its boids and those of the other sets of its universe. The pass
 // within the set finds a boid's partners in the cells of its neighbour grid
 // around it (cells as wide as the reach, so the work grows with the
-// neighbours) and may run its rows on the parallel-for pool; a pair then
-// holds the boids it writes (by boid: the row for the whole row and the
-// partner per pair; by contact, and also under "No", which would otherwise
-// lose updates: both per pair), counts with atomic increments and draws its
-// jitter from its worker's own generator. A row only takes partners placed
-// before it in the grid, so the holds never wait in a circle. The passes
-// against other sets run in order on the calling thread.
+// neighbours), keeps the counts and sums in the grid and adds them to the
+// records after the pass. Its rows may run on the parallel-for pool: then
+// each row takes its own side of its pairs and writes only its own sums;
+// with the script's contact function each pair is taken once and holds the
+// boids it writes (by boid: the row for the whole row and the partner per
+// pair; by contact, and also under "No", which would otherwise lose
+// updates: both per pair), with atomic counts and its worker's own jitter
+// generator; a row only takes partners placed before it in the grid, so
+// the holds never wait in a circle. The passes against other sets run in
+// order on the calling thread.
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>

@@ -1,11 +1,10 @@
 // The real program with a show of one layer whose module a user script
-// makes a boid module of 3000 living boids that repulse, flock and steer,
-// the set asking for parallel rows and the boid master allowing them. With
-// the compute master's use_parallel on, the module reports parallel_used on
+// makes a boid module of 3000 living boids that repulse and flock, the set
+// asking for parallel rows and the boid master allowing them. With the
+// compute master's use_parallel on, the module reports parallel_used on
 // and counts contacts; with it off (the master's state after construction),
-// parallel_used stays off. The script logs the module's frame rate over 60
-// frames beside that of the same show without the boids. Under an Xvfb of
-// its own; a double Escape quits with status 0.
+// parallel_used stays off. Under an Xvfb of its own; a double Escape quits
+// with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
