@@ -6,11 +6,11 @@
 // neighbours), keeps the counts and sums in the grid and adds them to the
 // records after the pass. Its rows may run on the parallel-for pool: then
 // each row takes its own side of its pairs and writes only its own sums;
-// with the script's contact function each pair is taken once and holds the
-// boids it writes (by boid: the row for the whole row and the partner per
-// pair; by contact, and also under "No", which would otherwise lose
-// updates: both per pair), with atomic counts and its worker's own jitter
-// generator; a row only takes partners placed before it in the grid, so
+// with the script's contact function or a bound on the partners seen, each
+// pair is taken once and holds the boids it writes (by boid: the row for
+// the whole row and the partner per pair; by contact, and also under "No",
+// which would otherwise lose updates: both per pair), with atomic counts
+// and its worker's own jitter generator; a row only takes partners placed before it in the grid, so
 // the holds never wait in a circle. The passes against other sets run in
 // order on the calling thread.
 #include <tbb/enumerable_thread_specific.h>
@@ -658,9 +658,11 @@ void c_boids::run_self_pass()
             add_back(p);
         return;
     }
-    if (contact_fn_ref == -2 || boid_script_service.contact == nullptr) {
-        // Without the script's contact function each row takes its own side
-        // of its pairs and writes its own sums only: nothing to hold.
+    if ((contact_fn_ref == -2 || boid_script_service.contact == nullptr) && visibility_max_seen <= 0) {
+        // Without the script's contact function and without a bound on the
+        // partners seen (a row that stops early would leave its pairs to the
+        // other side alone), each row takes its own side of its pairs and
+        // writes its own sums only: nothing to hold.
         tbb::parallel_for(0, alive_nb, [&](INT32 p) {
             std::vector<c_boid_contact>& batch = kernel_rands().local().batch;
             batch.clear();
@@ -679,8 +681,8 @@ void c_boids::run_self_pass()
         });
         return;
     }
-    // With it, each pair is taken once (the script hears it once) and holds
-    // the boids it writes.
+    // Otherwise each pair is taken once (the script hears it once, both
+    // boids count it) and holds the boids it writes.
     const bool by_boid = lock_mode == 2;
     auto rows = [&] {
         tbb::parallel_for(1, alive_nb, [&](INT32 p) {

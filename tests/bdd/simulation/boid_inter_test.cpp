@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/parallel.h"
@@ -510,5 +511,46 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
         EXPECT_EQ(std::adjacent_find(recorded.begin(), recorded.end()), recorded.end());
         // The script hears each pair within reach once.
         EXPECT_EQ(calls.load(), c.hook ? seen / 2 : 0);
+    }
+}
+
+TEST_F(BoidInter, ABoundOnThePartnersSeenKeepsEachPairsForcesOpposite)
+{
+    // A crowded flock where most boids stop their scan at 8 partners: every
+    // pair taken still pushes both of its boids, so the forces add up to 0.
+    const INT32 n = 2000;
+    c_rand_lin r(99);
+    auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+    std::vector<at> points;
+    for (INT32 i = 0; i < n; ++i)
+        points.push_back({u() * 5 - 2.5f, u() * 5 - 2.5f, u() * 5 - 2.5f});
+    const struct {
+        bool parallel;
+        INT32 lock;
+    } cases[] = {{false, 1}, {true, 1}, {true, 2}, {true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parallel ? "parallel, lock " + std::to_string(c.lock) : std::string("one thread"));
+        use_parallel = c.parallel;
+        auto s = make_set(points, 0.6f, 1, false);
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 8;
+        s->parallel_lock_method = c.lock;
+        s->visibility_max_seen = 8;
+        s->repulse_influence = 0.01f;
+        s->update(0.02f, false);
+        ASSERT_EQ(s->parallel_used, c.parallel);
+        FLOAT64 total[3] = {0, 0, 0}, size = 0;
+        INT32 full = 0;
+        for (INT32 i = 0; i < n; ++i) {
+            const c_boid& b = *s->get(i);
+            full += b.seen_nb >= 8;
+            for (INT32 a = 0; a < 3; ++a) {
+                total[a] += b.repulse_force[a];
+                size += std::fabs(b.repulse_force[a]);
+            }
+        }
+        EXPECT_GT(full, n / 2);
+        for (INT32 a = 0; a < 3; ++a)
+            EXPECT_NEAR(total[a], 0.0, 1e-4 * size) << a;
     }
 }
