@@ -1,14 +1,21 @@
 // The boid set's cluster step and interaction passes (boids.h): the living
 // boids sorted by cell, then the pair law between neighbours of the set and
 // between its boids and those of the other sets of its universe. The pass
-// within the set may run its rows on the parallel-for pool; a pair then
-// holds the boids it writes (by boid: the row for the whole row and the
-// partner per pair; by contact, and also under "No", which would otherwise
-// lose updates: both per pair), counts with atomic increments and draws its
-// jitter from its worker's own generator. The passes against other sets run
-// in order on the calling thread.
+// within the set finds a boid's partners in the cells of its neighbour grid
+// around it (cells as wide as the reach, so the work grows with the
+// neighbours), keeps the counts and sums in the grid and adds them to the
+// records after the pass. Its rows may run on the parallel-for pool: then
+// each row takes its own side of its pairs and writes only its own sums;
+// with the script's contact function or a bound on the partners seen, each
+// pair is taken once and holds the boids it writes (by boid: the row for
+// the whole row and the partner per pair; by contact, and also under "No",
+// which would otherwise lose updates: both per pair), with atomic counts
+// and its worker's own jitter generator; a row only takes partners placed before it in the grid, so
+// the holds never wait in a circle. The passes against other sets run in
+// order on the calling thread.
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <thread>
+#include <type_traits>
 
 #include "base/print.h"
 #include "bdd/simulation/boids.h"
@@ -65,19 +73,16 @@ void release(c_boid& b)
     std::atomic_ref<UINT32>(b.lock).store(0, std::memory_order_release);
 }
 
-void count(INT32& n)
-{
-    std::atomic_ref<INT32>(n).fetch_add(1, std::memory_order_relaxed);
-}
-
 INT32 read_count(INT32& n)
 {
     return std::atomic_ref<INT32>(n).load(std::memory_order_relaxed);
 }
 
-// The jitter generators of the workers of parallel rows, seeded apart.
+// The jitter generators of the workers of parallel rows, seeded apart, and
+// their rows' contacts waiting to be handed over.
 struct kernel_rand {
     c_rand_lin r;
+    std::vector<c_boid_contact> batch;
     kernel_rand()
     {
         static std::atomic<UINT32> seed{5000};
@@ -134,21 +139,172 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
         for (c_boid* b : living)
             move_one(*b, step_dt);
     const sim_range sort("Sort");
-    sort_buffer.assign(living.begin(), living.end());
-    std::sort(sort_buffer.begin(), sort_buffer.end(), [](const c_boid* a, const c_boid* b) {
-        return a->cell[0] < b->cell[0] || (a->cell[0] == b->cell[0] && a->cell[1] < b->cell[1]);
-    });
+    // By (first cell, second cell), on keys that order as the cells do, so
+    // that the sort reads no record.
+    sort_keys.resize(living.size());
+    for (size_t i = 0; i < living.size(); ++i) {
+        const c_boid* b = living[i];
+        sort_keys[i].first = ((UINT64)((UINT32)b->cell[0] ^ 0x80000000u) << 32) | ((UINT32)b->cell[1] ^ 0x80000000u);
+        sort_keys[i].second = living[i];
+    }
+    auto before = [](const std::pair<UINT64, c_boid*>& a, const std::pair<UINT64, c_boid*>& b) {
+        return a.first < b.first;
+    };
+    if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
+        tbb::parallel_sort(sort_keys.begin(), sort_keys.end(), before);
+    else
+        std::sort(sort_keys.begin(), sort_keys.end(), before);
+    sort_buffer.resize(sort_keys.size());
+    for (size_t i = 0; i < sort_keys.size(); ++i)
+        sort_buffer[i] = sort_keys[i].second;
     std::copy(sort_buffer.begin(), sort_buffer.end(), alive.begin());
 }
 
 namespace {
 
-// One pair: A of the set S (the row), B its partner, of S itself (self) or
-// of another set (one-sided: only A takes the force and the count).
-template <bool self>
-void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
+// Cell coordinates of the grid run from 0 to GRID_LAST, 21 bits each in a
+// sparse key; coordinates past it (very far, or not finite) share the last
+// (the first) cell, which keeps every pair within reach in adjacent cells.
+constexpr INT32 GRID_LAST = (1 << 21) - 2;
+
+INT32 grid_cell(FLOAT64 v, FLOAT64 lo, FLOAT64 inv)
 {
-    // 1. The delta from B to A on the dimension's axes.
+    const FLOAT64 c = std::floor((v - lo) * inv);
+    if (!(c > 0))
+        return 0;
+    return c < (FLOAT64)GRID_LAST ? (INT32)c : GRID_LAST;
+}
+
+UINT64 grid_key(const INT32 c[3])
+{
+    return (UINT64)c[0] | ((UINT64)c[1] << 21) | ((UINT64)c[2] << 42);
+}
+
+}  // namespace
+
+void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 axis_1d, const INT32 axes_2d[2],
+                        FLOAT64 cell)
+{
+    nb_axes = dimension <= 1 ? 1 : dimension == 2 ? 2 : 3;
+    if (nb_axes == 1) {
+        axes[0] = axis_1d;
+    } else {
+        axes[0] = axes_2d[0];
+        axes[1] = axes_2d[1];
+        axes[2] = axis_1d;
+    }
+    const size_t count = (size_t)std::max(n, 0);
+    order.resize(count);
+    at.assign(count * 3, 0.f);
+    body.resize(count * 6);
+    sums.assign(count, c_boid_sums{});
+    coord.assign(count * 3, 0);
+    keyed.resize(count);
+    staging.resize(count * 6);
+    // One read of each record: its position and speed, and the flock's
+    // bounds on the axes over the finite coordinates.
+    FLOAT64 lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (size_t i = 0; i < count; ++i) {
+        const c_boid& b = *boids[i];
+        FLOAT32* to = &staging[i * 6];
+        for (INT32 a = 0; a < 3; ++a) {
+            to[a] = b.pos[a];
+            to[3 + a] = b.speed[a];
+        }
+        for (INT32 k = 0; k < nb_axes; ++k) {
+            const FLOAT64 v = to[axes[k]];
+            if (std::isfinite(v)) {
+                lo[k] = std::min(lo[k], v);
+                hi[k] = std::max(hi[k], v);
+            }
+        }
+    }
+    for (INT32 k = 0; k < 3; ++k)
+        if (!(lo[k] <= hi[k]))
+            lo[k] = hi[k] = 0;
+    const FLOAT64 inv = 1.0 / cell;
+    UINT64 cells = 1;
+    for (INT32 k = 0; k < 3; ++k) {
+        size[k] = k < nb_axes ? grid_cell(hi[k], lo[k], inv) + 1 : 1;
+        cells *= (UINT64)size[k];
+    }
+    dense = cells <= 4 * (UINT64)count + 64;
+    for (size_t i = 0; i < count; ++i) {
+        INT32 c[3] = {0, 0, 0};
+        for (INT32 k = 0; k < nb_axes; ++k)
+            c[k] = grid_cell(staging[i * 6 + (size_t)axes[k]], lo[k], inv);
+        keyed[i].first = dense ? (UINT64)c[0] + (UINT64)size[0] * ((UINT64)c[1] + (UINT64)size[1] * (UINT64)c[2])
+                               : grid_key(c);
+        keyed[i].second = (INT32)i;
+    }
+    // Each entry's row in alive: counted, then placed from the back, so that
+    // each cell keeps alive's order (dense); or sorted by key (sparse).
+    if (dense) {
+        start.assign((size_t)cells + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            ++start[(size_t)keyed[i].first];
+        for (size_t c = 1; c < (size_t)cells; ++c)
+            start[c] += start[c - 1];
+        start[(size_t)cells] = (INT32)count;
+        for (size_t i = count; i-- > 0;)
+            keyed[(size_t)--start[(size_t)keyed[i].first]].second = (INT32)i;
+        keys.clear();
+        key_start.clear();
+    } else {
+        std::sort(keyed.begin(), keyed.end());
+        keys.clear();
+        key_start.clear();
+        for (size_t p = 0; p < count; ++p) {
+            if (p == 0 || keyed[p].first != keyed[p - 1].first) {
+                keys.push_back(keyed[p].first);
+                key_start.push_back((INT32)p);
+            }
+        }
+        key_start.push_back((INT32)count);
+    }
+    for (size_t p = 0; p < count; ++p) {
+        const size_t i = (size_t)keyed[p].second;
+        order[p] = boids[i];
+        const FLOAT32* from = &staging[i * 6];
+        for (INT32 a = 0; a < 6; ++a)
+            body[p * 6 + (size_t)a] = from[a];
+        for (INT32 k = 0; k < nb_axes; ++k) {
+            at[p * 3 + (size_t)k] = from[axes[k]];
+            coord[p * 3 + (size_t)k] = grid_cell(from[axes[k]], lo[k], inv);
+        }
+    }
+    if (!dense)
+        for (INT32 k = 0; k < 3; ++k)
+            size[k] = k < nb_axes ? GRID_LAST + 1 : 1;
+}
+
+namespace {
+
+// How a pair is taken: once, with nothing else running (plain counts);
+// once, rows on several threads (atomic counts, the holds of `locks`); or
+// from each side, rows on several threads, a row writing only its own boid
+// (its partner is only read; the contact is counted and recorded by one
+// side of the pair only).
+enum pair_mode : INT32 {
+    PAIR_ONCE = 0,
+    PAIR_ONCE_SHARED = 1,
+    PAIR_GATHER = 2,
+};
+
+template <INT32 mode>
+void count(INT32& n)
+{
+    if constexpr (mode == PAIR_ONCE_SHARED)
+        std::atomic_ref<INT32>(n).fetch_add(1, std::memory_order_relaxed);
+    else
+        ++n;
+}
+
+// The delta from B to A on the dimension's axes (boxes taken off when
+// visibility_with_box is on) into d, its squared length into q; false when
+// the pair lies beyond the total reach.
+bool pair_delta(const c_boids& S, const c_boid& A, const c_boid& B, FLOAT32 d[3], FLOAT32& q)
+{
     INT32 axes[3];
     INT32 nb_axes = 0;
     if (S.dimension == 1) {
@@ -159,8 +315,8 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         if (S.dimension == 3)
             axes[nb_axes++] = S.axis_1d;
     }
-    FLOAT32 d[3] = {0, 0, 0};
-    FLOAT32 q = 0;
+    d[0] = d[1] = d[2] = 0;
+    q = 0;
     for (INT32 k = 0; k < nb_axes; ++k) {
         const INT32 a = axes[k];
         FLOAT32 c = A.pos[a] - B.pos[a];
@@ -172,19 +328,76 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         d[a] = c;
         q += c * c;
         if (q > S.inter_reach_sq)
-            return;
+            return false;
     }
-    // 2. Coincident boids separate in a random direction.
+    return true;
+}
+
+// What a pair reads and writes of one of its boids: the record itself
+// (its identity, flags, repulse radius and hold), and where its position,
+// speed and sums are: in the record, or in the grid's copies.
+struct record_side {
+    c_boid* rec;
+    const FLOAT32* pos() const { return rec->pos; }
+    const FLOAT32* speed() const { return rec->speed; }
+    INT32& seen() const { return rec->seen_nb; }
+    INT32& repulse_nb() const { return rec->repulse_nb; }
+    INT32& flocking_nb() const { return rec->flocking_nb; }
+    INT32& steering_nb() const { return rec->steering_nb; }
+    FLOAT32* force() const { return rec->repulse_force; }
+    FLOAT32* flock() const { return rec->flocking_sum; }
+    FLOAT32* steer() const { return rec->steering_sum; }
+};
+
+struct grid_side {
+    c_boid* rec;
+    const FLOAT32* body;  // position, then speed
+    c_boid_sums* sums;
+    const FLOAT32* pos() const { return body; }
+    const FLOAT32* speed() const { return body + 3; }
+    INT32& seen() const { return sums->seen_nb; }
+    INT32& repulse_nb() const { return sums->repulse_nb; }
+    INT32& flocking_nb() const { return sums->flocking_nb; }
+    INT32& steering_nb() const { return sums->steering_nb; }
+    FLOAT32* force() const { return sums->repulse_force; }
+    FLOAT32* flock() const { return sums->flocking_sum; }
+    FLOAT32* steer() const { return sums->steering_sum; }
+};
+
+// One pair within reach, d and q from pair_delta: A of the set S (the
+// row), B its partner, of S itself (self) or of another set (one-sided:
+// only A takes the force and the count). Taken from both sides, only the
+// side that `records` counts the contact, into its row's `batch`, which
+// the row hands over at its end with one step of contact_last.
+template <bool self, INT32 mode, class side>
+[[gnu::noinline]] void pair_law(c_boids& S, c_boids& O, const side& A, const side& B, FLOAT32 d[3], FLOAT32 q, c_rand_lin& rand,
+              INT32 locks, bool records = true, std::vector<c_boid_contact>* batch = nullptr)
+{
+    constexpr bool both = self && mode != PAIR_GATHER;  // B's accumulators written here
+    // 2. Coincident boids separate in a random direction. A pair taken from
+    // both sides draws one direction for both, from a generator of the pair.
     if (q <= S.inter_separation_sq) {
+        c_rand_lin pair_rand;
+        bool turned = false;
+        if constexpr (mode == PAIR_GATHER) {
+            const uintptr_t a = (uintptr_t)A.rec, b = (uintptr_t)B.rec;
+            const UINT64 lo = std::min(a, b), hi = std::max(a, b);
+            pair_rand = c_rand_lin((UINT32)(lo * 0x9E3779B97F4A7C15ull ^ hi * 0xC2B2AE3D27D4EB4Full ^ (hi >> 29)));
+            turned = a > b;
+        }
+        c_rand_lin& r = mode == PAIR_GATHER ? pair_rand : rand;
         if (S.dimension == 1) {
-            d[S.axis_1d] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_sq;
+            d[S.axis_1d] = (unit_inclusive(r) - 0.5f) * S.inter_separation_sq;
         } else if (S.dimension == 2) {
-            d[S.axes_2d[0]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
-            d[S.axes_2d[1]] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[0]] = (unit_inclusive(r) - 0.5f) * S.inter_separation_jitter;
+            d[S.axes_2d[1]] = (unit_inclusive(r) - 0.5f) * S.inter_separation_jitter;
         } else {
             for (INT32 a = 0; a < 3; ++a)
-                d[a] = (unit_inclusive(rand) - 0.5f) * S.inter_separation_jitter;
+                d[a] = (unit_inclusive(r) - 0.5f) * S.inter_separation_jitter;
         }
+        if (turned)
+            for (INT32 a = 0; a < 3; ++a)
+                d[a] = -d[a];
         q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
     FLOAT32 len = std::sqrt(q);
@@ -193,11 +406,12 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
     if (S.dimension >= 2 && S.visibility_on) {
         std::atomic<FLOAT32>& t = S.dimension == 2 ? slow_toggle_2d : slow_toggle_3d;
         const FLOAT32 n = len > 0 ? 1 / len : FLT_MAX;
-        auto cosine = [&](const c_boid& x) {
-            const FLOAT32 sq = x.speed[0] * x.speed[0] + x.speed[1] * x.speed[1] + x.speed[2] * x.speed[2];
+        auto cosine = [&](const side& x) {
+            const FLOAT32* v = x.speed();
+            const FLOAT32 sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
             if (sq < 0.001f)
                 return toggle(t);
-            const FLOAT32 dot = x.speed[0] * d[0] + x.speed[1] * d[1] + x.speed[2] * d[2];
+            const FLOAT32 dot = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
             return dot * n / std::sqrt(sq);
         };
         a_sees = -cosine(A) > S.visibility_cos;
@@ -207,9 +421,9 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
     }
     // 4. Counting.
     if (a_sees)
-        count(A.seen_nb);
-    if (self && b_sees)
-        count(B.seen_nb);
+        count<mode>(A.seen());
+    if (both && b_sees)
+        count<mode>(B.seen());
     // 5. The surface distance; a distance of 0 counts as a thousandth of the
     // reach, so that the law stays finite.
     FLOAT32 s = len;
@@ -218,39 +432,50 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         if (!(s > 0))
             s = S.inter_reach * 0.001f;
         if (len > 0)
-            for (FLOAT32& c : d)
-                c *= s / len;
+            for (INT32 a = 0; a < 3; ++a)
+                d[a] *= s / len;
         q = s * s;
     } else if (s == 0) {
         s = S.inter_reach * 0.001f;
     }
     // 6. The script's contact function may keep the pair from interacting.
     if (S.contact_fn_ref != -2 && boid_script_service.contact != nullptr &&
-        !(boid_script_service.contact(S.contact_fn_ref, &S, &A, &O, &B) >= 0.5f))
+        !(boid_script_service.contact(S.contact_fn_ref, &S, A.rec, &O, B.rec) >= 0.5f))
         return;
     // 7. The boids this pair writes are held until the end of the pair.
     if (locks == PAIR_BOTH)
-        hold(A);
+        hold(*A.rec);
     if (locks != PAIR_NONE)
-        hold(B);
+        hold(*B.rec);
     // 8. Repulsion.
     if (q < S.inter_r_sq) {
         // The pair's distance: the set's, or the boids' own from the field.
         FLOAT32 t = S.inter_r, t_inv = S.inter_r_inv;
         if (S.repulse_field_on) {
-            t = S.repulse_distance_field_max ? std::max(A.repulse_radius, B.repulse_radius)
-                                             : std::min(A.repulse_radius, B.repulse_radius);
+            t = S.repulse_distance_field_max ? std::max(A.rec->repulse_radius, B.rec->repulse_radius)
+                                             : std::min(A.rec->repulse_radius, B.rec->repulse_radius);
             t_inv = t != 0 ? 1 / t : FLT_MAX;
         }
         if (q < t * t) {
-            const INT32 k = S.contact_last.fetch_add(1) + 1;
-            if (S.record_contacts && k < S.contact_capacity && (size_t)k < S.contacts.size()) {
-                c_boid_contact& c = S.contacts[(size_t)k];
-                c.a = &A;
-                c.b = &B;
-                c.ratio = s * t_inv;
-                c.flag_a = self ? (UINT8)a_sees : 1;
-                c.flag_b = self ? (UINT8)b_sees : 0;
+            c_boid_contact c;
+            c.a = A.rec;
+            c.b = B.rec;
+            c.ratio = s * t_inv;
+            c.flag_a = self ? (UINT8)a_sees : 1;
+            c.flag_b = self ? (UINT8)b_sees : 0;
+            if constexpr (mode == PAIR_GATHER) {
+                if (records)
+                    batch->push_back(c);
+            } else {
+                INT32 k;
+                if constexpr (mode == PAIR_ONCE) {
+                    k = S.contact_last.load(std::memory_order_relaxed) + 1;
+                    S.contact_last.store(k, std::memory_order_relaxed);
+                } else {
+                    k = S.contact_last.fetch_add(1) + 1;
+                }
+                if (S.record_contacts && k < S.contact_capacity && (size_t)k < S.contacts.size())
+                    S.contacts[(size_t)k] = c;
             }
             const FLOAT32 r = s > 0 ? t / s : FLT_MAX * t;
             FLOAT32 law = r * (r * r - 1);
@@ -259,13 +484,13 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
             const FLOAT32 f = law * S.inter_strength;
             if (!S.visibility_repulse || a_sees) {
                 for (INT32 a = 0; a < 3; ++a)
-                    A.repulse_force[a] += d[a] * f;
-                A.repulse_nb++;
+                    A.force()[a] += d[a] * f;
+                A.repulse_nb()++;
             }
-            if (self && (!S.visibility_repulse || b_sees)) {
+            if (both && (!S.visibility_repulse || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
-                    B.repulse_force[a] -= d[a] * f;
-                B.repulse_nb++;
+                    B.force()[a] -= d[a] * f;
+                B.repulse_nb()++;
             }
         }
     }
@@ -274,45 +499,54 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
         if (q < S.flocking_sq && q >= S.flocking_interior_sq) {
             if (!S.visibility_flocking || a_sees) {
                 for (INT32 a = 0; a < 3; ++a)
-                    A.flocking_sum[a] += B.pos[a];
-                A.flocking_nb++;
+                    A.flock()[a] += B.pos()[a];
+                A.flocking_nb()++;
             }
-            if (!S.visibility_flocking || b_sees) {
+            if (both && (!S.visibility_flocking || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
-                    B.flocking_sum[a] += A.pos[a];
-                B.flocking_nb++;
+                    B.flock()[a] += A.pos()[a];
+                B.flocking_nb()++;
             }
         }
         // 10. Steering: along the neighbours' speeds.
         if (q < S.steering_sq) {
             if (!S.visibility_steering || a_sees) {
                 for (INT32 a = 0; a < 3; ++a)
-                    A.steering_sum[a] += B.speed[a];
-                A.steering_nb++;
+                    A.steer()[a] += B.speed()[a];
+                A.steering_nb()++;
             }
-            if (!S.visibility_steering || b_sees) {
+            if (both && (!S.visibility_steering || b_sees)) {
                 for (INT32 a = 0; a < 3; ++a)
-                    B.steering_sum[a] += A.speed[a];
-                B.steering_nb++;
+                    B.steer()[a] += A.speed()[a];
+                B.steering_nb()++;
             }
         }
     }
     // 11. Choking.
     if (S.death_by_choking) {
-        if (read_count(A.seen_nb) >= S.death_by_choking_nb)
-            A.flags |= BOID_KILL;
-        if (read_count(B.seen_nb) >= S.death_by_choking_nb)
-            B.flags |= BOID_KILL;
+        if (read_count(A.seen()) >= S.death_by_choking_nb)
+            A.rec->flags |= BOID_KILL;
+        if (mode != PAIR_GATHER && read_count(B.seen()) >= S.death_by_choking_nb)
+            B.rec->flags |= BOID_KILL;
     }
     if (locks != PAIR_NONE)
-        release(B);
+        release(*B.rec);
     if (locks == PAIR_BOTH)
-        release(A);
+        release(*A.rec);
 }
 
-bool row_full(const c_boids& S, c_boid& A)
+// The whole pair, taken once.
+template <bool self, INT32 mode>
+void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, INT32 locks)
 {
-    return S.visibility_max_seen > 0 && read_count(A.seen_nb) >= S.visibility_max_seen;
+    FLOAT32 d[3], q;
+    if (pair_delta(S, A, B, d, q))
+        pair_law<self, mode>(S, O, record_side{&A}, record_side{&B}, d, q, rand, locks);
+}
+
+bool row_full(const c_boids& S, INT32& seen)
+{
+    return S.visibility_max_seen > 0 && read_count(seen) >= S.visibility_max_seen;
 }
 
 }  // namespace
@@ -322,52 +556,153 @@ void c_boids::run_self_pass()
     if (dimension < 1 || dimension > 3)
         return;
     const sim_range range(parallel_used ? "// Self inter" : "Self inter");
-    // The row step: boid i against the earlier boids within the cells' reach.
-    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks) {
-        c_boid& R = *alive[(size_t)i];
-        for (INT32 j = i - 1; j >= 0; --j) {
-            c_boid& P = *alive[(size_t)j];
-            if (!visibility_with_box) {
-                if ((INT64)P.cell[0] < (INT64)R.cell[0] - inter_window)
+    if (alive_nb < 2)
+        return;
+    // The cells are as wide as the total reach; boxes shorten the distances
+    // by the two boxes' halves, so the cells then grow by the widest two.
+    FLOAT64 width = std::sqrt((FLOAT64)inter_reach_sq);
+    if (visibility_with_box) {
+        FLOAT32 widest = 0;
+        for (INT32 i = 0; i < alive_nb; ++i)
+            for (const FLOAT32 h : alive[(size_t)i]->box_half)
+                if (!(h <= widest))
+                    widest = h;
+        width += 2 * (FLOAT64)widest;
+    }
+    // No usable width (a reach of 0, or not finite): every pair, in order.
+    if (!(width > 0) || !std::isfinite(width)) {
+        for (INT32 i = 1; i < alive_nb; ++i) {
+            c_boid& R = *alive[(size_t)i];
+            for (INT32 j = i - 1; j >= 0; --j) {
+                pair_step<true, PAIR_ONCE>(*this, *this, R, *alive[(size_t)j], boid_rand_kernel, PAIR_NONE);
+                if (row_full(*this, R.seen_nb))
                     break;
-                if (dimension >= 2 && ((INT64)P.cell[1] < (INT64)R.cell[1] - inter_window ||
-                                       (INT64)P.cell[1] > (INT64)R.cell[1] + inter_window)) {
-                    if (row_full(*this, R))
-                        break;
-                    continue;
-                }
             }
-            pair_step<true>(*this, *this, R, P, rand, locks);
-            if (row_full(*this, R))
-                break;
         }
-    };
-    // Boxes reach past the cells' window: their sweep is in order.
-    if (!parallel_used || visibility_with_box || alive_nb <= 2) {
-        for (INT32 i = 1; i < alive_nb; ++i)
-            row(i, boid_rand_kernel, PAIR_NONE);
         return;
     }
+    grid.build(alive.data(), alive_nb, dimension, axis_1d, axes_2d, width);
+    // Without boxes a pair beyond the reach is passed over on the grid's own
+    // copy of the coordinates, before the boids are read; the pair step
+    // then starts from the same delta.
+    const bool on_grid = !visibility_with_box;
+    const INT32 nb_axes = grid.nb_axes;
+    const INT32 reach1 = nb_axes >= 2 ? 1 : 0;
+    const INT32 reach2 = nb_axes >= 3 ? 1 : 0;
+    // The row step: the boid at place p against the boids of its cell and
+    // the cells around it; placed before it only when each pair is taken
+    // once, all of them when each side takes its own.
+    auto row = [&](INT32 p, c_rand_lin& rand, INT32 locks, auto mode, std::vector<c_boid_contact>* batch) {
+        constexpr INT32 MODE = decltype(mode)::value;
+        const grid_side R{grid.order[(size_t)p], &grid.body[(size_t)p * 6], &grid.sums[(size_t)p]};
+        const FLOAT32* r_at = &grid.at[(size_t)p * 3];
+        const INT32* r_cell = &grid.coord[(size_t)p * 3];
+        for (INT32 dz = -reach2; dz <= reach2; ++dz) {
+            for (INT32 dy = -reach1; dy <= reach1; ++dy) {
+                INT32 first, end;
+                grid.span(r_cell[0] - 1, r_cell[0] + 1, r_cell[1] + dy, r_cell[2] + dz, first, end);
+                if (MODE != PAIR_GATHER)
+                    end = std::min(end, p);
+                for (INT32 j = end - 1; j >= first; --j) {
+                    if (MODE == PAIR_GATHER && j == p)
+                        continue;
+                    FLOAT32 d[3], q;
+                    if (on_grid) {
+                        // The axes past the dimension hold 0 on both sides
+                        // and add exactly 0: the same sum as the pair step's.
+                        const FLOAT32* p_at = &grid.at[(size_t)j * 3];
+                        const FLOAT32 e0 = r_at[0] - p_at[0], e1 = r_at[1] - p_at[1], e2 = r_at[2] - p_at[2];
+                        q = e0 * e0;
+                        q += e1 * e1;
+                        q += e2 * e2;
+                        if (q > inter_reach_sq)
+                            continue;
+                        d[0] = d[1] = d[2] = 0;
+                        d[grid.axes[0]] = e0;
+                        if (nb_axes >= 2)
+                            d[grid.axes[1]] = e1;
+                        if (nb_axes >= 3)
+                            d[grid.axes[2]] = e2;
+                    } else if (!pair_delta(*this, *R.rec, *grid.order[(size_t)j], d, q)) {
+                        continue;
+                    }
+                    const grid_side P{grid.order[(size_t)j], &grid.body[(size_t)j * 6], &grid.sums[(size_t)j]};
+                    pair_law<true, MODE>(*this, *this, R, P, d, q, rand, locks, MODE != PAIR_GATHER || j < p, batch);
+                    if (row_full(*this, R.seen()))
+                        return;
+                }
+            }
+        }
+    };
+    using once = std::integral_constant<INT32, PAIR_ONCE>;
+    using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
+    using gather = std::integral_constant<INT32, PAIR_GATHER>;
+    // Each boid's counts and sums go back into its record.
+    auto add_back = [&](INT32 p) {
+        c_boid& b = *grid.order[(size_t)p];
+        const c_boid_sums& x = grid.sums[(size_t)p];
+        b.seen_nb += x.seen_nb;
+        b.repulse_nb += x.repulse_nb;
+        b.flocking_nb += x.flocking_nb;
+        b.steering_nb += x.steering_nb;
+        for (INT32 a = 0; a < 3; ++a) {
+            b.repulse_force[a] += x.repulse_force[a];
+            b.flocking_sum[a] += x.flocking_sum[a];
+            b.steering_sum[a] += x.steering_sum[a];
+        }
+    };
+    if (!parallel_used || alive_nb <= 2) {
+        for (INT32 p = 1; p < alive_nb; ++p)
+            row(p, boid_rand_kernel, PAIR_NONE, once{}, nullptr);
+        for (INT32 p = 0; p < alive_nb; ++p)
+            add_back(p);
+        return;
+    }
+    if ((contact_fn_ref == -2 || boid_script_service.contact == nullptr) && visibility_max_seen <= 0) {
+        // Without the script's contact function and without a bound on the
+        // partners seen (a row that stops early would leave its pairs to the
+        // other side alone), each row takes its own side of its pairs and
+        // writes its own sums only: nothing to hold.
+        tbb::parallel_for(0, alive_nb, [&](INT32 p) {
+            std::vector<c_boid_contact>& batch = kernel_rands().local().batch;
+            batch.clear();
+            row(p, boid_rand_kernel, PAIR_NONE, gather{}, &batch);
+            add_back(p);
+            if (batch.empty())
+                return;
+            const INT32 first = contact_last.fetch_add((INT32)batch.size()) + 1;
+            if (!record_contacts)
+                return;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const INT64 k = (INT64)first + (INT64)i;
+                if (k < contact_capacity && (size_t)k < contacts.size())
+                    contacts[(size_t)k] = batch[i];
+            }
+        });
+        return;
+    }
+    // Otherwise each pair is taken once (the script hears it once, both
+    // boids count it) and holds the boids it writes.
     const bool by_boid = lock_mode == 2;
     auto rows = [&] {
-        tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+        tbb::parallel_for(1, alive_nb, [&](INT32 p) {
             c_rand_lin& rand = kernel_rands().local().r;
             if (by_boid) {
-                hold(*alive[(size_t)i]);
-                row(i, rand, PAIR_PARTNER);
-                release(*alive[(size_t)i]);
+                hold(*grid.order[(size_t)p]);
+                row(p, rand, PAIR_PARTNER, once_shared{}, nullptr);
+                release(*grid.order[(size_t)p]);
             } else {
-                row(i, rand, PAIR_BOTH);
+                row(p, rand, PAIR_BOTH, once_shared{}, nullptr);
             }
         });
     };
     // Rows that call the script wait for one another on its lock: the
     // calling thread lends it while they run.
-    if (contact_fn_ref != -2 && boid_script_service.lent != nullptr) {
+    if (boid_script_service.lent != nullptr)
         boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
-        return;
-    }
-    rows();
+    else
+        rows();
+    tbb::parallel_for(0, alive_nb, [&](INT32 p) { add_back(p); });
 }
 
 void c_boids::run_other_pass(c_boids& other)
@@ -395,8 +730,8 @@ void c_boids::run_other_pass(c_boids& other)
                 if (db < -inter_window || db > inter_window)
                     continue;
             }
-            pair_step<false>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
-            if (row_full(*this, A))
+            pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
+            if (row_full(*this, A.seen_nb))
                 break;
         }
     }

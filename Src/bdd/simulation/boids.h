@@ -7,9 +7,12 @@
 // and the contact count. The module binds its parameters to the settings
 // fields below. View thread only; the movement rows may run on the
 // parallel-for pool, each on its own boid.
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "bdd/simulation/boid.h"
@@ -154,6 +157,69 @@ extern c_rand_lin boid_rand_id;
 extern c_rand_lin boid_rand_step;
 extern c_rand_lin boid_rand_box;
 extern c_rand_lin boid_rand_kernel;
+
+// A boid's counts and sums of the pass within its set, kept beside its
+// neighbours' in the grid during the pass and added to the record after it.
+struct c_boid_sums {
+    INT32 seen_nb = 0;
+    INT32 repulse_nb = 0;
+    INT32 flocking_nb = 0;
+    INT32 steering_nb = 0;
+    FLOAT32 repulse_force[3] = {0, 0, 0};
+    FLOAT32 flocking_sum[3] = {0, 0, 0};
+    FLOAT32 steering_sum[3] = {0, 0, 0};
+};
+
+// The neighbour grid of the pass within a set: the living boids bucketed in
+// cubes (squares, segments) as wide as the pass's total reach on the
+// dimension's axes, so that a boid's partners are looked for in its own
+// cell and the cells around it only. Dense (a cell index per cube of the
+// flock's bounds) while the cells are not many more than the boids, else
+// sparse (the occupied cells' keys, sorted). Scratch of the boid set, kept
+// between updates; view thread (rows read it from the pool's workers).
+struct c_boid_grid {
+    std::vector<c_boid*> order;    // the boids, cell after cell
+    std::vector<FLOAT32> at;       // per entry, its coordinates on the axes (3 a boid)
+    std::vector<FLOAT32> body;     // per entry, its position and speed (6 a boid)
+    std::vector<c_boid_sums> sums; // per entry, its counts and sums of the pass
+    std::vector<INT32> coord;      // per entry, its cell (3 a boid)
+    std::vector<INT32> start;      // dense: each cell's first entry, then the end
+    std::vector<UINT64> keys;      // sparse: the occupied cells, ascending
+    std::vector<INT32> key_start;  // sparse: each occupied cell's first entry, then the end
+    std::vector<std::pair<UINT64, INT32>> keyed;  // per boid, its cell's key; then per entry, its row in alive
+    std::vector<FLOAT32> staging;  // per row of alive, its position and speed (6 a boid)
+    INT32 axes[3] = {0, 1, 2};     // the axes the cells are cut on
+    INT32 nb_axes = 0;
+    INT32 size[3] = {1, 1, 1};     // dense: cells on each axis
+    bool dense = true;
+
+    // Fills the grid with the first n boids of alive, cells of width cell
+    // (finite, above 0) on the dimension's axes.
+    void build(c_boid* const* alive, INT32 n, INT32 dimension, INT32 axis_1d, const INT32 axes_2d[2],
+               FLOAT64 cell);
+    // Entries [first, end) of the cells x_lo to x_hi of the row (y, z) (any
+    // coordinates): consecutive cells of a row are consecutive entries.
+    void span(INT32 x_lo, INT32 x_hi, INT32 y, INT32 z, INT32& first, INT32& end) const
+    {
+        first = end = 0;
+        x_lo = x_lo > 0 ? x_lo : 0;
+        x_hi = x_hi < size[0] - 1 ? x_hi : size[0] - 1;
+        if (x_lo > x_hi || y < 0 || y >= size[1] || z < 0 || z >= size[2])
+            return;
+        if (dense) {
+            const size_t row = (size_t)size[0] * ((size_t)y + (size_t)size[1] * (size_t)z);
+            first = start[row + (size_t)x_lo];
+            end = start[row + (size_t)x_hi + 1];
+            return;
+        }
+        const UINT64 row = ((UINT64)y << 21) | ((UINT64)z << 42);
+        const size_t a = (size_t)(std::lower_bound(keys.begin(), keys.end(), row | (UINT64)x_lo) - keys.begin());
+        const size_t b = (size_t)(std::upper_bound(keys.begin() + (std::ptrdiff_t)a, keys.end(), row | (UINT64)x_hi) -
+                                  keys.begin());
+        first = key_start[a];
+        end = key_start[b];
+    }
+};
 
 class c_boids : public c_meca_world {
 public:
@@ -341,6 +407,8 @@ public:
     FLOAT32 inter_separation_sq = 0, inter_separation_jitter = 0;
     FLOAT32 flocking_sq = 0, flocking_interior_sq = 0, steering_sq = 0;
     std::vector<c_boid*> sort_buffer;
+    std::vector<std::pair<UINT64, c_boid*>> sort_keys;  // scratch of the cluster sort: the cells as one key
+    c_boid_grid grid;
     bool target_on = false;
     FLOAT32 field_factor = 0;
     // The repulse distances of this update come from the field node: each

@@ -265,6 +265,10 @@ public:
             if (dec == nullptr)
                 return AVERROR(ENOMEM);
             r = ffmpeg().avcodec_parameters_to_context(dec, par);
+            // The decoder's own threads, frames and slices, at most eight
+            // (each frame in flight holds a picture).
+            dec->thread_count = (int)std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+            dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
             if (r >= 0)
                 r = ffmpeg().avcodec_open2(dec, codec, nullptr);
             if (r < 0)

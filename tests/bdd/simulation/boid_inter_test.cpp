@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/parallel.h"
@@ -304,5 +306,251 @@ TEST_F(BoidInter, ParallelRowsMatchTheSequentialSweep)
         }
         // The plain set has moved on: make it again for the next lock.
         plain = run(false, 1);
+    }
+}
+
+namespace {
+
+// What the pass within a set must find, pair by pair over every pair of
+// living boids: the counts, the repulse forces and the flocking and
+// steering sums of the pair law (no visibility cone, no separation jitter).
+struct pair_totals {
+    INT32 seen = 0, repulse = 0, flocking = 0, steering = 0;
+    FLOAT64 force[3] = {0, 0, 0}, flock[3] = {0, 0, 0}, steer[3] = {0, 0, 0};
+    FLOAT64 size = 0;  // the sum of the contributions' sizes: the scale of the rounding
+    bool jittered = false;  // in a pair at distance 0 (boxes overlapping): its force is random
+};
+
+std::vector<pair_totals> every_pair(c_boids& s)
+{
+    std::vector<pair_totals> t((size_t)s.count());
+    std::vector<INT32> axes;
+    if (s.dimension == 1)
+        axes = {s.axis_1d};
+    else if (s.dimension == 2)
+        axes = {s.axes_2d[0], s.axes_2d[1]};
+    else
+        axes = {s.axes_2d[0], s.axes_2d[1], s.axis_1d};
+    const FLOAT64 radius_sum = 2.0 * s.internal_radius;
+    const FLOAT64 reach = std::max({s.repulse_distance, s.flocking_distance, s.steering_distance});
+    const FLOAT64 total = radius_sum + reach;
+    const FLOAT64 flock_sq = (FLOAT64)s.flocking_distance * s.flocking_distance;
+    const FLOAT64 interior_sq = flock_sq * s.flocking_distance_interior * s.flocking_distance_interior;
+    for (INT32 i = 0; i < s.count(); ++i) {
+        for (INT32 j = i + 1; j < s.count(); ++j) {
+            const c_boid& a = *s.get(i);
+            const c_boid& b = *s.get(j);
+            if ((a.flags & BOID_ALIVE) == 0 || (b.flags & BOID_ALIVE) == 0)
+                continue;
+            FLOAT64 d[3] = {0, 0, 0}, q = 0;
+            for (const INT32 k : axes) {
+                FLOAT64 c = (FLOAT64)a.pos[k] - b.pos[k];
+                if (s.visibility_with_box)  // the boxes' gap, 0 where they overlap
+                    c = c > 0 ? std::max(0.0, c - a.box_half[k] - b.box_half[k])
+                              : std::min(0.0, c + a.box_half[k] + b.box_half[k]);
+                d[k] = c;
+                q += c * c;
+            }
+            if (q > total * total)
+                continue;
+            pair_totals& x = t[(size_t)i];
+            pair_totals& y = t[(size_t)j];
+            x.seen++, y.seen++;
+            const FLOAT64 len = std::sqrt(q);
+            if (len == 0)
+                x.jittered = y.jittered = true;
+            FLOAT64 gap = len - radius_sum;
+            if (!(gap > 0))
+                gap = reach * 0.001;
+            if (len > 0)
+                for (FLOAT64& c : d)
+                    c *= gap / len;
+            q = gap * gap;
+            if (q < (FLOAT64)s.repulse_distance * s.repulse_distance) {
+                const FLOAT64 r = s.repulse_distance / gap;
+                const FLOAT64 f = r * (r * r - 1) * s.repulse_influence;
+                for (INT32 k = 0; k < 3; ++k) {
+                    x.force[k] += d[k] * f;
+                    y.force[k] -= d[k] * f;
+                    x.size += std::fabs(d[k] * f);
+                    y.size += std::fabs(d[k] * f);
+                }
+                x.repulse++, y.repulse++;
+            }
+            if (q < flock_sq && q >= interior_sq) {
+                for (INT32 k = 0; k < 3; ++k) {
+                    x.flock[k] += b.pos[k];
+                    y.flock[k] += a.pos[k];
+                }
+                x.flocking++, y.flocking++;
+            }
+            if (q < (FLOAT64)s.steering_distance * s.steering_distance) {
+                for (INT32 k = 0; k < 3; ++k) {
+                    x.steer[k] += b.speed[k];
+                    y.steer[k] += a.speed[k];
+                }
+                x.steering++, y.steering++;
+            }
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
+{
+    const struct {
+        const char* name;
+        INT32 dimension;
+        bool boxes;      // distances between the boids' boxes
+        bool outliers;   // a few boids very far away: cells too many for a dense grid
+        bool parallel;
+        INT32 lock;
+        bool hook;  // a contact function that lets every pair interact
+    } cases[] = {
+        {"3D", 3, false, false, false, 1, false},
+        {"2D", 2, false, false, false, 1, false},
+        {"1D", 1, false, false, false, 1, false},
+        {"3D with boxes", 3, true, false, false, 1, false},
+        {"3D, far outliers", 3, false, true, false, 1, false},
+        {"3D parallel, no lock", 3, false, false, true, 1, false},
+        {"3D parallel, by boid", 3, false, false, true, 2, false},
+        {"3D parallel, by contact", 3, false, false, true, 3, false},
+        {"2D parallel with boxes and outliers", 2, true, true, true, 2, false},
+        {"3D with the contact function", 3, false, false, false, 1, true},
+        {"3D parallel with the contact function, by boid", 3, false, false, true, 2, true},
+        {"3D parallel with the contact function, by contact", 3, true, false, true, 3, true},
+    };
+    // The contact function's calls, from any worker.
+    static std::atomic<INT64> calls;
+    const boid_script_services saved_script = boid_script_service;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const INT32 n = 2500;
+        c_rand_lin r(4242);
+        auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+        std::vector<at> points;
+        const FLOAT32 side = c.dimension == 3 ? 9.f : c.dimension == 2 ? 30.f : 600.f;
+        for (INT32 i = 0; i < n; ++i)
+            points.push_back({u() * side - side / 2, u() * side - side / 2, u() * side - side / 2});
+        if (c.outliers)
+            for (INT32 i = 0; i < 5; ++i)
+                points[(size_t)i] = {1e6f * (FLOAT32)(i + 1), -3e5f, 7e5f};
+        use_parallel = c.parallel;
+        auto s = make_set(points, 0.6f, 1, false);
+        s->dimension = c.dimension;
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 8;
+        s->parallel_lock_method = c.lock;
+        s->flocking_active = true;
+        s->flocking_influence = 0.3f;
+        s->flocking_distance = 0.9f;
+        s->flocking_distance_interior = 0.2f;
+        s->steering_active = true;
+        s->steering_influence = 0.2f;
+        s->steering_distance = 0.7f;
+        s->internal_radius = 0.05f;
+        s->repulse_influence = 0.01f;
+        s->visibility_with_box = c.boxes;
+        boid_script_service = saved_script;
+        calls = 0;
+        if (c.hook) {
+            s->contact_do_lua = true;
+            boid_script_service.contact_ref = [] { return (INT32)7; };
+            boid_script_service.contact = [](INT32, c_boids*, c_boid*, c_boids*, c_boid*) {
+                calls.fetch_add(1);
+                return 1.f;
+            };
+            boid_script_service.lent = nullptr;
+        }
+        for (INT32 i = 0; i < n; ++i) {
+            c_boid& b = *s->get(i);
+            for (INT32 a = 0; a < 3; ++a)
+                b.box_half[a] = c.boxes ? 0.05f + 0.2f * u() : 0.f;
+        }
+        for (auto& q : s->create_requests)
+            for (INT32 a = 0; a < 3; ++a)
+                q.speed[a] = u() - 0.5f;
+        // Created and counted; nothing moves in the update of a birth.
+        s->update(0.02f, true);
+        boid_script_service = saved_script;
+        ASSERT_EQ(s->alive_nb, n);
+        EXPECT_EQ(s->parallel_used, c.parallel);
+        const std::vector<pair_totals> want = every_pair(*s);
+        INT64 contacts = 0, seen = 0;
+        for (INT32 i = 0; i < n; ++i) {
+            const c_boid& b = *s->get(i);
+            const pair_totals& w = want[(size_t)i];
+            contacts += w.repulse;
+            seen += w.seen;
+            ASSERT_EQ(b.seen_nb, w.seen) << i;
+            ASSERT_EQ(b.repulse_nb, w.repulse) << i;
+            ASSERT_EQ(b.flocking_nb, w.flocking) << i;
+            ASSERT_EQ(b.steering_nb, w.steering) << i;
+            for (INT32 a = 0; a < 3; ++a) {
+                if (!w.jittered) {
+                    EXPECT_NEAR(b.repulse_force[a], w.force[a], 1e-4 * w.size + 1e-6) << i;
+                }
+                EXPECT_NEAR(b.flocking_sum[a], w.flock[a], 1e-4 * (std::fabs(w.flock[a]) + side)) << i;
+                EXPECT_NEAR(b.steering_sum[a], w.steer[a], 1e-4 * (w.steering + 1)) << i;
+            }
+        }
+        EXPECT_EQ(s->contact_nb, contacts / 2);
+        EXPECT_GT(contacts, 2 * n) << "the flock should be crowded enough to test anything";
+        // Each contact recorded once, a pair of living boids.
+        ASSERT_GE(s->contact_capacity, s->contact_nb);
+        std::vector<std::pair<const c_boid*, const c_boid*>> recorded;
+        for (INT32 k = 0; k < s->contact_nb; ++k) {
+            const c_boid_contact& r = s->contacts[(size_t)k];
+            ASSERT_NE(r.a, nullptr) << k;
+            ASSERT_NE(r.a, r.b) << k;
+            recorded.emplace_back(std::min(r.a, r.b), std::max(r.a, r.b));
+        }
+        std::sort(recorded.begin(), recorded.end());
+        EXPECT_EQ(std::adjacent_find(recorded.begin(), recorded.end()), recorded.end());
+        // The script hears each pair within reach once.
+        EXPECT_EQ(calls.load(), c.hook ? seen / 2 : 0);
+    }
+}
+
+TEST_F(BoidInter, ABoundOnThePartnersSeenKeepsEachPairsForcesOpposite)
+{
+    // A crowded flock where most boids stop their scan at 8 partners: every
+    // pair taken still pushes both of its boids, so the forces add up to 0.
+    const INT32 n = 2000;
+    c_rand_lin r(99);
+    auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+    std::vector<at> points;
+    for (INT32 i = 0; i < n; ++i)
+        points.push_back({u() * 5 - 2.5f, u() * 5 - 2.5f, u() * 5 - 2.5f});
+    const struct {
+        bool parallel;
+        INT32 lock;
+    } cases[] = {{false, 1}, {true, 1}, {true, 2}, {true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parallel ? "parallel, lock " + std::to_string(c.lock) : std::string("one thread"));
+        use_parallel = c.parallel;
+        auto s = make_set(points, 0.6f, 1, false);
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 8;
+        s->parallel_lock_method = c.lock;
+        s->visibility_max_seen = 8;
+        s->repulse_influence = 0.01f;
+        s->update(0.02f, false);
+        ASSERT_EQ(s->parallel_used, c.parallel);
+        FLOAT64 total[3] = {0, 0, 0}, size = 0;
+        INT32 full = 0;
+        for (INT32 i = 0; i < n; ++i) {
+            const c_boid& b = *s->get(i);
+            full += b.seen_nb >= 8;
+            for (INT32 a = 0; a < 3; ++a) {
+                total[a] += b.repulse_force[a];
+                size += std::fabs(b.repulse_force[a]);
+            }
+        }
+        EXPECT_GT(full, n / 2);
+        for (INT32 a = 0; a < 3; ++a)
+            EXPECT_NEAR(total[a], 0.0, 1e-4 * size) << a;
     }
 }

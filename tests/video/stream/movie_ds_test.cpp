@@ -320,6 +320,37 @@ TEST_F(DirectShowMovie, FramesOfATwoSecondMovieInOrderThenTheEnd)
     }
 }
 
+// An H.264 file (frames reordered, decoded on the decoder's own threads,
+// which hold several frames in flight): every frame comes out, in order,
+// the last ones when the file's end drains the decoder.
+TEST_F(DirectShowMovie, AnH264MovieDeliversEveryFrameInOrderThenTheEnd)
+{
+    c_movie_ds p(nullptr);
+    p.set_tex_video(some_texture());
+    ASSERT_TRUE(p.open(movie("clip.mp4", "libx264 -bf 3 -pix_fmt yuv420p").c_str()));
+    EXPECT_NEAR(p._duration, 2.0f, 0.05f);
+    p._buffer->set_image_nb(64, 48, p._format_dst.load(), 4);
+    p.set_time_factor(8.0);
+    p.run();
+    std::vector<double> times;
+    double last = -1.0;
+    bool ordered = true;
+    EXPECT_TRUE(wait_for([&] {
+        p.update();
+        const double t = p._sample_time_last.load();
+        if (t != last && t >= 0.0) {
+            ordered = ordered && t > last;
+            last = t;
+            times.push_back(t);
+        }
+        return p.get_position() >= 1.95f && p._frames_delivered.load() >= 50;
+    })) << p._frames_delivered.load();
+    EXPECT_TRUE(ordered);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(p._frames_delivered.load(), 50);
+    p.stop();
+}
+
 // A file that ends before anything read its position (a slow first frame
 // of the program) still loops: the end finds the position at the end.
 TEST_F(DirectShowMovie, AMovieThatEndsBeforeAnyPositionReadingLoops)
