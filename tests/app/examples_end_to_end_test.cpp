@@ -36,6 +36,7 @@ bool background(unsigned long p)
 // Lit by the warm sun: red well above blue.
 bool warm(unsigned long p) { return red_of(p) > 120 && red_of(p) > blue_of(p) + 50 && green_of(p) > 50; }
 bool white(unsigned long p) { return red_of(p) > 220 && green_of(p) > 220 && blue_of(p) > 220; }
+bool red(unsigned long p) { return red_of(p) > 150 && blue_of(p) < 100 && green_of(p) < 100; }
 bool light(unsigned long p) { return !background(p) && red_of(p) + green_of(p) + blue_of(p) > 150; }
 
 struct example_case {
@@ -53,6 +54,7 @@ const example_case cases[] = {
     {"obj_model", {"Wavefront OBJ", "square pyramid", "warm sun", "from side to side"}, warm, 3000, 300},
     {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
     {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
+    {"movie", {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue"}, red, 5000, 5000},
 };
 
 struct picture {
