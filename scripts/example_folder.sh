@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the start folder of an example show: a fresh copy of run/ whose user
 # folder takes the example's user/ files, its module folder demo/ replaced
-# by the example's. The example's own files stay as shipped (an edit-mode
+# by the example's, and whose net folder takes the example's net/ files
+# when it has some. The example's own files stay as shipped (an edit-mode
 # quit saves into the copy).
 # Run: bash scripts/example_folder.sh examples/NAME DESTINATION
 set -euo pipefail
@@ -24,3 +25,6 @@ if [ -d "$example/user/demo" ]; then
   rm -rf "$user/demo"
 fi
 cp -r "$example/user/." "$user/"
+if [ -d "$example/net" ]; then
+  cp -r "$example/net/." "$dest/QVKKernel/Dev/QVKUser/net/"
+fi

@@ -8,10 +8,13 @@
 // and no error line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +94,43 @@ int changed(const picture& a, const picture& b, const std::function<bool(unsigne
 
 class ExamplesEndToEnd : public ::testing::TestWithParam<example_case> {};
 
+// Makes the example's start folder in `start` with scripts/example_folder.sh.
+::testing::AssertionResult make_example_folder(const std::string& example, const std::string& start,
+                                               const std::string& work)
+{
+    const std::string made_log = work + "/example_folder.txt";
+    const int status = run_to_end({"/bin/bash", std::string(QVK_SOURCE_DIR) + "/scripts/example_folder.sh", example, start},
+                                  work, made_log, "", 60);
+    if (status != 0)
+        return ::testing::AssertionFailure() << "example_folder.sh: " << status << "\n" << read_text(made_log);
+    return ::testing::AssertionSuccess();
+}
+
+// The ERR lines of a log.
+std::string error_lines(const std::string& text)
+{
+    std::string errors;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ERR->") != std::string::npos)
+            errors += line + "\n";
+    return errors;
+}
+
+// The middle of the pixels of a colour, in pixels; -1 without any.
+double middle_x(const picture& p, const std::function<bool(unsigned long)>& colour)
+{
+    double sum = 0;
+    long n = 0;
+    each_middle_pixel(p, [&](int x, int, unsigned long c) {
+        if (colour(c)) {
+            sum += x;
+            n++;
+        }
+    });
+    return n > 200 ? sum / static_cast<double>(n) : -1;
+}
+
 struct doc_block {
     std::string doc, title, text;
 };
@@ -161,11 +201,7 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     temp_folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string start = folder.path() + "/start";
-    const std::string made_log = folder.path() + "/example_folder.txt";
-    ASSERT_EQ(run_to_end({"/bin/bash", std::string(QVK_SOURCE_DIR) + "/scripts/example_folder.sh", example, start},
-                         folder.path(), made_log, "", 60),
-              0)
-        << read_text(made_log);
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
     // Link 0 on a port of the test.
     const int port = free_udp_port();
     ASSERT_GT(port, 0);
@@ -204,13 +240,92 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    std::string errors;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("ERR->") != std::string::npos)
-            errors += line + "\n";
-    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_EQ(error_lines(text), "");
     EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
+}
+
+TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
+{
+    // examples/osc: its README.txt's oscsend line, sent to the test's port,
+    // moves the octahedron from the left to the right, and oscdump on the
+    // link's destination port prints the line the README.txt promises.
+    if (access("/usr/bin/oscsend", X_OK) != 0 || access("/usr/bin/oscdump", X_OK) != 0)
+        GTEST_SKIP() << "liblo-tools is not installed";
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/osc";
+    const std::string readme = read_text(example + "/README.txt");
+    std::smatch send, promised;
+    ASSERT_TRUE(std::regex_search(readme, send, std::regex("\n    oscsend localhost 1600 /qvk/lua s '([^'\n]*)'\n")))
+        << readme;
+    ASSERT_TRUE(std::regex_search(readme, promised, std::regex("\n    (/example/x s [^\n]*)\n"))) << readme;
+    const std::string script = send[1].str(), expected = promised[1].str();
+    EXPECT_NE(readme.find("oscdump 1601"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("on the left"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("to the right"), std::string::npos) << readme;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    // The example's ports, 1600 and 1601, become the test's.
+    const int port = free_udp_port();
+    int dump_port = free_udp_port();
+    for (int i = 0; i < 20 && dump_port == port; i++)
+        dump_port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(dump_port, 0);
+    ASSERT_NE(port, dump_port);
+    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::string link = read_text(link_file);
+    ASSERT_NE(link.find("port_nb = 1600 ;"), std::string::npos) << link;
+    ASSERT_NE(link.find("port_nb_udp_dst = 1601 ;"), std::string::npos) << link;
+    link = std::regex_replace(link, std::regex("port_nb = 1600 ;"), "port_nb = " + std::to_string(port) + " ;");
+    link = std::regex_replace(link, std::regex("port_nb_udp_dst = 1601 ;"),
+                              "port_nb_udp_dst = " + std::to_string(dump_port) + " ;");
+    write_text(link_file, link);
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    auto shot = [&] {
+        picture p;
+        const Window w = x.find_program_window();
+        if (w)
+            p.pixels = x.pixels(w, p.width, p.height);
+        return p;
+    };
+    double left = -1;
+    wait_until(program, 90, [&] {
+        const picture p = shot();
+        left = p.width > 100 ? middle_x(p, warm) : -1;
+        return left > 0 && left < 0.4 * p.width;
+    }, 200);
+    ASSERT_GT(left, 0) << "the octahedron\n" << tail_of(read_text(log));
+
+    const std::string dump_file = folder.path() + "/oscdump.txt";
+    child_process dump({"/usr/bin/stdbuf", "-oL", "/usr/bin/oscdump", "-L", std::to_string(dump_port)}, folder.path(),
+                       dump_file, server.name());
+    ASSERT_TRUE(dump.started());
+    double right = -1;
+    EXPECT_TRUE(wait_until(program, 30, [&] {
+        EXPECT_EQ(run_x_tool(server.name(), {"/usr/bin/oscsend", "localhost", std::to_string(port), "/qvk/lua", "s", script}),
+                  0);
+        sleep_ms(300);
+        const picture p = shot();
+        right = p.width > 100 ? middle_x(p, warm) : -1;
+        return right > 0.6 * p.width;
+    })) << "moved to " << right << "\n" << tail_of(read_text(log));
+    EXPECT_TRUE(wait_until(program, 30, [&] { return read_text(dump_file).find(expected) != std::string::npos; }))
+        << read_text(dump_file);
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    EXPECT_EQ(error_lines(read_text(log)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesEndToEnd, ::testing::ValuesIn(cases),
