@@ -49,6 +49,11 @@ struct example_case {
     std::function<bool(unsigned long)> colour;
     int least_pixels;  // of that colour in the middle of the view
     int least_change;  // pixels that change colour between two pictures
+    // The sound input from an ALSA file PCM: the README.txt's ffmpeg and
+    // ~/.asoundrc lines are run in a home folder of the case's own.
+    bool sound_home = false;
+    // An error line the README.txt says the start prints ("" none).
+    const char* told_error = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const example_case& c) { return out << c.name; }
@@ -58,6 +63,10 @@ const example_case cases[] = {
     {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
     {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
     {"movie", {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue"}, red, 5000, 5000},
+    {"sound",
+     {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
+      "default.snd_master_a.snd_input.data_01"},
+     light, 150, 100, true, "default.snd_master_a.snd_input.data_01"},
 };
 
 struct picture {
@@ -212,8 +221,24 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     link.insert(end, "\tport_nb = " + std::to_string(port) + " ;\n");
     write_text(link_file, link);
 
+    std::vector<std::string> env = program_environment(server.name());
+    if (c.sound_home) {
+        // The README.txt's lines, its home folder the case's.
+        const std::string home = folder.path() + "/home";
+        fs::create_directories(home);
+        std::smatch make, pcm;
+        ASSERT_TRUE(std::regex_search(readme, make, std::regex("\n    (ffmpeg [^\n]*)\n"))) << readme;
+        ASSERT_TRUE(std::regex_search(readme, pcm, std::regex("\n    (pcm\\.[^\n]*)\n"))) << readme;
+        const std::string command = std::regex_replace(make[1].str(), std::regex("/home/me"), home);
+        ASSERT_EQ(run_to_end({"/bin/sh", "-c", "exec " + command + " -loglevel error -y"}, home, home + "/ffmpeg.txt",
+                             "", 120),
+                  0)
+            << read_text(home + "/ffmpeg.txt");
+        write_text(home + "/.asoundrc", std::regex_replace(pcm[1].str(), std::regex("/home/me"), home) + "\n");
+        env = environment_edited(env, {"HOME"}, {"HOME=" + home});
+    }
     const std::string log = folder.path() + "/log.txt";
-    child_process program({binary()}, start, log, server.name());
+    child_process program({binary()}, start, log, env);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
     display_connection x(server.name());
@@ -240,7 +265,22 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    EXPECT_EQ(error_lines(text), "");
+    std::string errors = error_lines(text);
+    if (*c.told_error) {
+        // The one line the README.txt tells of, once.
+        std::string others;
+        int told = 0;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(c.told_error) != std::string::npos)
+                told++;
+            else
+                others += line + "\n";
+        }
+        EXPECT_EQ(told, 1) << errors;
+        errors = others;
+    }
+    EXPECT_EQ(errors, "");
     EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
 }
 
