@@ -8,14 +8,24 @@
 //   qvk_class_reference [--what docs/class_lines.txt]          the text on stdout
 //   qvk_class_reference --check docs/classes.md [--what FILE]  status 1 when the
 //                                                           file differs
+//   qvk_class_reference --check-blocks FILE_OR_FOLDER...      status 1 when a
+//       parameter-file recipe of the Markdown files names a class or a row the
+//       tables do not have, or does not end with its "}"
+//
+// The recipes are the indented blocks whose first line is "    # file ...".
+// Those of the first show ("file user/...", "file net/...", "file
+// second: ...") and those that are an example's file (", in examples/...")
+// are run by the end-to-end tests and left out here.
 //
 // The one line of what a class does comes from the lines file ("registry
 // name: text", one a line); a class without one is listed without it.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -207,14 +217,129 @@ std::string reference(const std::map<std::string, std::string>& what)
     return out.str();
 }
 
+struct recipe {
+    std::string where, title;
+    std::vector<std::string> lines;
+};
+
+std::vector<recipe> recipes_of(const std::string& path)
+{
+    std::vector<recipe> out;
+    std::ifstream in(path);
+    recipe* open = nullptr;
+    INT32 number = 0;
+    for (std::string line; std::getline(in, line);) {
+        number++;
+        if (line.rfind("    ", 0) != 0) {
+            open = nullptr;
+            continue;
+        }
+        if (open == nullptr) {
+            if (line.rfind("    # file ", 0) == 0) {
+                out.push_back({path + ":" + std::to_string(number), line.substr(6), {}});
+                open = &out.back();
+            }
+            continue;
+        }
+        open->lines.push_back(line.substr(4));
+    }
+    return out;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t");
+    const size_t b = text.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : text.substr(a, b - a + 1);
+}
+
+// The faults of one recipe ("" none).
+std::string recipe_faults(const recipe& r)
+{
+    if (r.lines.size() < 3)
+        return "too short for a parameter file";
+    const std::string head = trimmed(r.lines[0]);
+    const size_t paren = head.find(" ( Version ");
+    if (paren == std::string::npos)
+        return "its first line is not \"class ( Version N )\": " + head;
+    const std::string class_name = head.substr(0, paren);
+    c_factory_base* factory = c_factory_base::get_factory_by_name(class_name.c_str());
+    if (factory == nullptr || !factory->is_concrete())
+        return "no class " + class_name;
+    if (trimmed(r.lines[1]) != "{")
+        return "no \"{\" after its first line";
+    if (trimmed(r.lines.back()) != "}")
+        return "it does not end with its \"}\"";
+    c_obj_ui* obj = factory->create();
+    if (obj == nullptr)
+        return "the class " + class_name + " makes no object";
+    std::string faults;
+    for (size_t i = 2; i + 1 < r.lines.size(); i++) {
+        const std::string row = trimmed(r.lines[i]);
+        // A deformer node names its deformers' files, not rows.
+        if (class_name == "def_node" && row.rfind("AddFile", 0) == 0)
+            continue;
+        const size_t equal = row.find(" = ");
+        if (equal == std::string::npos || row.back() != ';') {
+            faults += "not a row: " + row + "\n";
+            continue;
+        }
+        const std::string name = row.substr(0, equal);
+        if (obj->_params.get_index_by_name(name.c_str()) < 0)
+            faults += "no row " + name + " in " + class_name + "\n";
+    }
+    delete obj;
+    return faults;
+}
+
+// Checks the recipes of the Markdown files (a folder: its *.md); the count
+// of faults.
+INT32 check_recipes(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> files;
+    for (const std::string& p : paths) {
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& e : std::filesystem::directory_iterator(p))
+                if (e.path().extension() == ".md")
+                    files.push_back(e.path().string());
+        } else {
+            files.push_back(p);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    INT32 faults = 0, checked = 0;
+    for (const std::string& f : files) {
+        for (const recipe& r : recipes_of(f)) {
+            const std::string& t = r.title;
+            if (t.rfind("file user/", 0) == 0 || t.rfind("file net/", 0) == 0 || t.rfind("file second:", 0) == 0 ||
+                t.find(", in examples/") != std::string::npos)
+                continue;
+            checked++;
+            const std::string found = recipe_faults(r);
+            if (!found.empty()) {
+                std::cerr << r.where << " (" << t << "): " << found << (found.back() == '\n' ? "" : "\n");
+                faults++;
+            }
+        }
+    }
+    std::cerr << checked << " recipes checked, " << faults << " with faults\n";
+    return faults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string check, what_file;
+    std::vector<std::string> block_paths;
+    bool blocks = false;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
-        if (a == "--check" && i + 1 < argc)
+        if (blocks)
+            block_paths.push_back(a);
+        else if (a == "--check-blocks")
+            blocks = true;
+        else if (a == "--check" && i + 1 < argc)
             check = argv[++i];
         else if (a == "--what" && i + 1 < argc)
             what_file = argv[++i];
@@ -230,6 +355,11 @@ int main(int argc, char** argv)
     dup2(2, 1);
     c_obj_ui::c_init();
     bdd_plug();
+    if (blocks) {
+        std::fflush(stdout);
+        const INT32 faults = check_recipes(block_paths);
+        return faults == 0 && !block_paths.empty() ? 0 : 1;
+    }
     const std::string text = reference(what);
     std::fflush(stdout);
     dup2(out_fd, 1);
