@@ -63,6 +63,7 @@ const example_case cases[] = {
     {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
     {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
     {"movie", {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue"}, red, 5000, 5000},
+    {"text_3d", {"\"Text 3D\"", "\"Quorvel\"", "extruded letters", "lit warm", "from side to side"}, warm, 800, 200},
     {"image_sequence", {"numbered PNG files", "file_flux_fps = 2", "\"Grid\"", "from red to green"}, red, 5000, 5000},
     {"sound",
      {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
