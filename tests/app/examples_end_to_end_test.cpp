@@ -62,6 +62,7 @@ const example_case cases[] = {
     {"obj_model", {"Wavefront OBJ", "square pyramid", "warm sun", "from side to side"}, warm, 3000, 300},
     {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
     {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
+    {"boids", {"\"Boid\"", "32 of its 64 boids", "light stroke", "moves"}, light, 20, 10},
     {"movie", {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue"}, red, 5000, 5000},
     {"text_3d", {"\"Text 3D\"", "\"Quorvel\"", "extruded letters", "lit warm", "from side to side"}, warm, 800, 200},
     {"image_sequence", {"numbered PNG files", "file_flux_fps = 2", "\"Grid\"", "from red to green"}, red, 5000, 5000},
