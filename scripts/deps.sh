@@ -47,6 +47,7 @@ PACKAGES=(
   libopencv-videoio-dev  # the video writer module (cv::VideoWriter on FFmpeg)
   libdlib-dev libdlib-data  # face detection and the 68-point landmark predictor
   opencv-data python3-skimage  # Haar cascade files, the tests' portrait photo (astronaut.png)
+  libblas3 liblapack3  # the reference BLAS and LAPACK: the quit-signal tests run the program on them
   libopenblas0-pthread  # OpenBLAS's pthread build (a thread pool started at load): the quit-signal tests run the program on it as well as on the reference BLAS
 )
 

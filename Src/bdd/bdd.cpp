@@ -21,6 +21,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "object/factory.h"
+#include "object/obj_lookup_hidden.h"
 #include "object/obj_ref.h"
 #include "object/param.h"
 
@@ -34,6 +35,7 @@ c_obj_ui*& c_bdd::lua_cur = c_bdd::g.lua_cur;
 c_obj_ui*& c_bdd::ui = c_bdd::g.ui;
 c_obj_ui*& c_bdd::multiple_src = c_bdd::g.multiple_src;
 c_bdd*& c_bdd::empty = c_bdd::g.empty;
+bool update_pass = true;
 
 bool bdd_map_state::same_as(const bdd_map_state& o) const
 {
@@ -89,9 +91,10 @@ c_bdd::c_bdd(c_factory_base* factory) : c_obj_ui(factory)
     if (g.branch)
         g.branch->rebuild();
     // The first module alive may be the shared empty module itself.
-    if (factory == c_bdd_empty::get_factory())
+    if (factory == c_bdd_empty::get_factory()) {
         g.empty = this;
-    else if (new (std::nothrow) c_bdd_empty() == nullptr)
+        obj_lookup_hide(this);
+    } else if (new (std::nothrow) c_bdd_empty() == nullptr)
         ::print_error("%s() can't allocate object", "c_bdd::c_bdd");
 }
 
@@ -666,8 +669,11 @@ c_factory_base* c_bdd_empty::get_factory()
 
 c_bdd_empty::c_bdd_empty(c_factory_base* factory) : c_bdd(factory)
 {
-    if (g.empty == nullptr)
+    if (g.empty == nullptr) {
         g.empty = this;
+        // The program's own: no answer to a user's lookup by class.
+        obj_lookup_hide(this);
+    }
     param_init_with(nullptr, 0);
 }
 

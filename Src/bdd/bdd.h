@@ -185,6 +185,13 @@ struct bdd_pick_services {
 };
 extern bdd_pick_services bdd_pick_service;
 
+// On in the one drawing of a frame in which modules update: the layers group
+// sets it for each of its drawings (off in the further views of a multi-view
+// layout, the screens after the first of a multi-screen set-up, the stereo
+// eye that does not update and the picking pass); a layer then calls its
+// module's update, otherwise only its record_current. On outside any group.
+extern bool update_pass;
+
 class c_bdd : public c_obj_ui {
 public:
     explicit c_bdd(c_factory_base* factory);
@@ -258,6 +265,11 @@ public:
     // Module operations (neutral here).
     virtual void alloc();
     virtual void dealloc();
+    // In a drawing of the frame that does not update (update_pass off): the
+    // module does not step, it only makes itself the current module of its
+    // kind as its update would, so that what the layers after it read is
+    // the same in every drawing of the frame.
+    virtual void record_current() {}
     virtual void draw_bounding_box() {}
     virtual void draw_before() {}
     virtual void draw_normal_point(FLOAT32 length) { (void)length; }

@@ -9,6 +9,7 @@
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/param_file.h"
 
 namespace {
 
@@ -125,6 +126,11 @@ void c_censys_ui::param_attach()
         return;
     _params.get_param(LINK_1)->attach_obj(&bumblebee_1);
     _params.get_param(LINK_2)->attach_obj(&bumblebee_2);
+}
+
+bool c_censys_ui::save_when_empty()
+{
+    return param_list_save_writes_file(&bumblebee_1) || param_list_save_writes_file(&bumblebee_2);
 }
 
 INT32 c_censys_ui::save_do_after(C_PCHAR fname)

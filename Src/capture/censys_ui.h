@@ -22,6 +22,9 @@ public:
     // load's answer; a failure prints its error and the other goes on.
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while a camera's file is saved beside it: they are read back only
+    // beside it.
+    bool save_when_empty() override;
 
     INT32 camera_id = 0;
     bool reset_background_trigger = false, print_settings_trigger = false, verbose_send = false,

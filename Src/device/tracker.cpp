@@ -561,5 +561,6 @@ void tracker_plug()
     midi_neat_value = &neat_value_of_device;
     trax_source_service.toaster_value = &toaster_value_get;
     trax_source_service.sound_band = &sound_get_band_by_channel;
+    trax_source_service.sound_beat = &sound_get_beat_by_channel;
     mediapipe_plug();
 }

@@ -162,6 +162,9 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode)
     if (!stream && mode[0] == 'w') {
         o_str* folder = fname_stack_push_empty();
         folder->set_dir_of(name);
+        // A name without a folder is in the current one: that one is named.
+        if (folder->len < 1)
+            folder->set(c_dir::getcwd());
         if (c_dir::make(*folder) != QVK_OK) {
             debug_break("%s() can't create dir %s", "c_file::FOPEN", folder->c_str());
         } else {
@@ -300,6 +303,13 @@ std::string write_failures_first()
     write_failures_record& record = write_failures();
     std::lock_guard<std::mutex> hold(record.lock);
     return record.names.empty() ? std::string() : record.names.front();
+}
+
+std::vector<std::string> write_failures_names()
+{
+    write_failures_record& record = write_failures();
+    std::lock_guard<std::mutex> hold(record.lock);
+    return record.names;
 }
 
 bool name_has_control(C_PCHAR name)

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include <string>
+#include <vector>
 
 #include "base/types.h"
 #include "files/dir.h"
@@ -65,6 +66,8 @@ void write_failure_note(C_PCHAR name);
 INT32 write_failures_count();
 // The first name noted; empty when none.
 std::string write_failures_first();
+// Every name noted, in the order met.
+std::vector<std::string> write_failures_names();
 
 // True when the name holds a byte below 32 or 127: such a name (a text cut
 // out of a damaged file) is never made into a file or a folder.

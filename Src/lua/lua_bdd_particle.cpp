@@ -172,7 +172,8 @@ int get_uv_from_xy(lua_State* L)
     auto* m = exact<c_bdd_grid_adjustable>(c);
     const FLOAT32 p[3] = {arg_float_or_bool(L, 2), arg_float_or_bool(L, 3), n == 4 ? arg_float_or_bool(L, 4) : 0.f};
     FLOAT32 u = 0, v = 0;
-    if (m->controls == nullptr || !m->controls->locate(&u, &v, p))
+    // The grid in force: the module's own, or the published one it inherits.
+    if (m->edit == nullptr || !m->edit->locate(&u, &v, p))
         return 0;
     lua_pushnumber(L, u);
     lua_pushnumber(L, v);

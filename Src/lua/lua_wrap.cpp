@@ -204,6 +204,11 @@ INT32 c_lua_wrap::load_do_after(C_PCHAR)
     return QVK_OK;
 }
 
+bool c_lua_wrap::save_when_empty()
+{
+    return g_lua_master != nullptr && g_lua_master->save && text.len > 0;
+}
+
 INT32 c_lua_wrap::save_do_after(C_PCHAR)
 {
     if (g_lua_master == nullptr || !g_lua_master->save)

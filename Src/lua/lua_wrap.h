@@ -35,6 +35,9 @@ public:
     bool param_action(c_param* param, INT32 code) override;
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while the save writes a script that holds something: its name
+    // comes from the wrapper's own file, read back only when that exists.
+    bool save_when_empty() override;
     INT32 load_data_from_filename(C_PCHAR fname) override;
     // For data id 96 the path becomes `filename` and the file is reloaded at
     // the next update: 0; any other data id: -10.

@@ -5,6 +5,8 @@
 #include "net/net_blk.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 #include "base/print.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "net/net_peer.h"
 #include "net/net_peer_errors.h"
 #include "net/osc_print.h"
 
@@ -93,6 +96,26 @@ c_net_link* link_of(c_net* hub, INT32 index)
 {
     return (hub && index >= 0 && index < c_net::LINK_NB) ? hub->links[index] : nullptr;
 }
+
+} // namespace
+
+// A fault of a received packet: told once per kind (the message's format)
+// and sender on the link, then counted (net_peer_errors.h).
+void net_blk_peer_fault(INT32 link_index, C_PCHAR sender, C_PCHAR format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    char line[600];
+    snprintf(line, sizeof line, "NET(%d) %s", link_index, text);
+    char kind[320];
+    snprintf(kind, sizeof kind, "NET(%d) %s", link_index, format);
+    net_peer_error(kind, sender && *sender ? sender : NET_PEER_LOCAL, line);
+}
+
+namespace {
 
 } // namespace
 
@@ -177,12 +200,13 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
             return;
         }
         if (length < 20) {
-            link->print_error("BLK IN MAX/MSP block of %d bytes too short", length);
+            net_blk_peer_fault(index, sender.c_str(), "BLK IN MAX/MSP block of %d bytes too short", length);
             return;
         }
         const UINT32 size = be32(p + 16);
         if ((UINT64)size > (UINT64)(length - 20)) {
-            link->print_error("BLK IN MAX/MSP size %u past the %d bytes received", size, length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN MAX/MSP size %u past the %d bytes received", size, length);
             return;
         }
         // The element and the byte after it (a zero when the packet ends).
@@ -217,12 +241,13 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     // Texts: "CTRL", "DGRI", TEXT_8.
     if (length >= 4 && memcmp(p, "CTRL", 4) == 0) {
         if (length < 10) {
-            link->print_error("BLK IN CTRL (MIDI controller) too short");
+            net_blk_peer_fault(index, sender.c_str(), "BLK IN CTRL (MIDI controller) too short");
             return;
         }
         INT32 n = text_length(p + 4, length - 4);
         if (n < 0) {
-            link->print_error("BLK IN CTRL (MIDI controller) text not ended inside the %d bytes received", length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN CTRL (MIDI controller) text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_STR_MIDI;
@@ -232,7 +257,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     if (length >= 4 && memcmp(p, "DGRI", 4) == 0) {
         INT32 n = text_length(p + 4, length - 4);
         if (n < 0) {
-            link->print_error("BLK IN DGRI (Datagrid) text not ended inside the %d bytes received", length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN DGRI (Datagrid) text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_STR_DATAGRID;
@@ -242,7 +268,8 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
     if (p[0] == BLK_TEXT_8) {
         INT32 n = text_length(p + 1, length - 1);
         if (n < 0) {
-            link->print_error("BLK IN TEXT_8 text not ended inside the %d bytes received", length);
+            net_blk_peer_fault(index, sender.c_str(),
+                "BLK IN TEXT_8 text not ended inside the %d bytes received", length);
             return;
         }
         type = BLK_TEXT_8;
@@ -309,9 +336,10 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
                     link->print_error("BLK IN lost %d -> blk_id %d sender %d, channel %d", gap, (INT32)blk_id,
                                       sender_id, channel);
             } else if (gap < 0) {
-                link->print_error("BLK IN negative lost %d blk -> blk_id %d sender %d, channel %d", gap,
-                                  (INT32)blk_id, sender_id, channel);
-                link->print_error("BLK ON probably another machine restarted");
+                net_blk_peer_fault(link_index, sender.c_str(),
+                    "BLK IN negative lost %d blk -> blk_id %d sender %d, channel %d", gap, (INT32)blk_id,
+                    sender_id, channel);
+                net_blk_peer_fault(link_index, sender.c_str(), "BLK ON probably another machine restarted");
             }
         }
         table.last[key] = blk_id;
@@ -343,7 +371,8 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     }
 
     if (length < NET_BLK_HEADER_SIZE) {
-        link->print_error("BLK IN block of %d bytes shorter than its %d-byte header", length, NET_BLK_HEADER_SIZE);
+        net_blk_peer_fault(link_index, sender.c_str(),
+            "BLK IN block of %d bytes shorter than its %d-byte header", length, NET_BLK_HEADER_SIZE);
         return;
     }
     const UINT32 data_length = be32(p + 24);
@@ -351,11 +380,12 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
     memcpy(&checksum, p + 28, 4);  // the sender's own (little-endian) order
 
     if (data_length < 1 || data_length > (UINT32)NET_BLK_DATA_SIZE_MAX || wire_type >= (UINT32)NET_BLK_TYPE_NB) {
-        link->print_error("BLK IN invalid or old format");
+        net_blk_peer_fault(link_index, sender.c_str(), "BLK IN invalid or old format");
         return;
     }
     if ((UINT64)NET_BLK_HEADER_SIZE + data_length > (UINT64)length) {
-        link->print_error("BLK IN data length %u past the %d bytes received", data_length, length);
+        net_blk_peer_fault(link_index, sender.c_str(),
+            "BLK IN data length %u past the %d bytes received", data_length, length);
         return;
     }
     if (checksum != 0 && !link->blk_checksum_skip) {
@@ -366,7 +396,7 @@ void c_net_blk::read_header(const unsigned char* p, INT32 length)
         checksum_xor_shift_add(state, zero, 4);
         checksum_xor_shift_add(state, p + 32, length - 32);
         if (state.value != checksum) {
-            link->print_error("BLK IN Invalid because checksum is bad.");
+            net_blk_peer_fault(link_index, sender.c_str(), "BLK IN Invalid because checksum is bad.");
             return;
         }
     }

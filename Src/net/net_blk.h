@@ -69,5 +69,11 @@ private:
 // mode). In watchdog mode the reader takes only LUA_WATCHDOG blocks.
 extern const bool* net_watchdog_mode;
 
+// A fault of a packet received on that link from that sender (a numeric
+// address; NET_PEER_LOCAL when empty), as the link's error line: each kind
+// (the format) from each sender is printed once, then counted (a peer may
+// send thousands a second). Any thread.
+void net_blk_peer_fault(INT32 link_index, C_PCHAR sender, C_PCHAR format, ...) QVK_PRINTF(3, 4);
+
 // Resets the process-wide lost-block table (tests, and a new session).
 void net_blk_lost_table_reset();

@@ -15,6 +15,7 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
+#include "net/net_peer.h"
 #include "net/net_settings.h"
 #include "net/obj_command.h"
 
@@ -135,6 +136,8 @@ bool c_net_blk::do_process(bool verbose)
             ::print_error(format, args...);
     };
     const char* who = sender.empty() ? NET_PEER_LOCAL : sender.c_str();
+    // A fault of what the peer sent: once per kind and sender, then counted.
+#define PEER_FAULT(...) net_blk_peer_fault(link_index, who, __VA_ARGS__)
     switch (type) {
     case BLK_PING: print_good_news("BLK Ping from sender_id %d", sender_id); return true;
     case BLK_HELLO: print_good_news("BLK Hello from sender_id %d : %s", sender_id, text); return true;
@@ -150,6 +153,12 @@ bool c_net_blk::do_process(bool verbose)
             memcpy(&value, data + i + 8, 4);
             if (!std::isfinite(value))
                 continue;
+            if (channel < 1 || channel > (UINT32)c_net::CONTROL_NB || control < 1 ||
+                control > (UINT32)c_net::CONTROL_NB) {
+                PEER_FAULT("BLK TRAX record for channel %u control %u outside 1..%d, skipping", channel, control,
+                           c_net::CONTROL_NB);
+                continue;
+            }
             if (hub)
                 hub->net_control_set((INT32)channel, (INT32)control, value);
             if (verbose && hub)
@@ -189,7 +198,7 @@ bool c_net_blk::do_process(bool verbose)
             char* control_word = words.next();
             char* value_word = control_word ? words.next() : nullptr;
             if (!control_word || !value_word) {
-                say_error("BLK Error parsing net CTRL block -> skipping");
+                PEER_FAULT("BLK Error parsing net CTRL block -> skipping");
                 break;
             }
             if (is_invalid_word(value_word))
@@ -199,6 +208,10 @@ bool c_net_blk::do_process(bool verbose)
             const FLOAT32 value = (FLOAT32)atof(value_word);
             if (!std::isfinite(value))
                 continue;
+            if (channel < 1 || channel > MIDI_CHANNEL_NB || control < 1 || control > MIDI_CONTROL_NB) {
+                PEER_FAULT("BLK CTRL line for MIDI channel %d control %d impossible, skipping", channel, control);
+                continue;
+            }
             midi_set_control_logged(channel, control, value, 0, true, false);
             if (verbose)
                 say("BLK MIDI Channel %d Control %d: value %f", channel, control, value);
@@ -215,12 +228,12 @@ bool c_net_blk::do_process(bool verbose)
             const INT32 slot = ((channel - 1) % 8 + 8) % 8;
             char* second = words.next();
             if (!second) {
-                say_error("BLK Error parsing row in DGRI block -> skipping");
+                PEER_FAULT("BLK Error parsing row in DGRI block -> skipping");
                 break;
             }
             if (strcasecmp(second, "push") == 0) {
                 if (!g_net_targets.datagrid_push || !g_net_targets.datagrid_push(slot))
-                    say_error("BLK DGRI no data grid in slot %d -> skipping", slot);
+                    PEER_FAULT("BLK DGRI no data grid in slot %d -> skipping", slot);
                 else if (verbose)
                     say("BLK DGRI Ok push");
                 continue;
@@ -228,17 +241,17 @@ bool c_net_blk::do_process(bool verbose)
             const long row = strtol(second, nullptr, 10);
             char* col_word = words.next();
             if (!col_word) {
-                say_error("BLK parsing col in DGRI block -> skipping");
+                PEER_FAULT("BLK parsing col in DGRI block -> skipping");
                 break;
             }
             char* value_word = words.next();
             if (!value_word) {
-                say_error("BLK parsing _data in DGRI block -> skipping");
+                PEER_FAULT("BLK parsing _data in DGRI block -> skipping");
                 break;
             }
             const bool quoted = words.quoted;
             if (row > 65535) {
-                say_error("BLK DGRI row %ld above 65535 -> skipping", row);
+                PEER_FAULT("BLK DGRI row %ld above 65535 -> skipping", row);
                 continue;
             }
             const INT32 col = atoi(col_word);
@@ -246,7 +259,7 @@ bool c_net_blk::do_process(bool verbose)
                 continue;
             if (!g_net_targets.datagrid_set ||
                 !g_net_targets.datagrid_set(slot, (INT32)row, col, value_word, quoted)) {
-                say_error("BLK DGRI no data grid in slot %d -> skipping", slot);
+                PEER_FAULT("BLK DGRI no data grid in slot %d -> skipping", slot);
                 continue;
             }
             if (verbose) {
@@ -261,7 +274,7 @@ bool c_net_blk::do_process(bool verbose)
     }
     case BLK_OSC:
     case BLK_BUNDLE_OSC:
-        say_error("BLK_OSC or BLK_BUNDLE_OSC, Quorvel don't use that path anymore, contact Wux");
+        PEER_FAULT("BLK_OSC or BLK_BUNDLE_OSC, Quorvel don't use that path anymore, contact Wux");
         return true;
     case BLK_COMMAND_V0: {
         if (!hub || !hub->remote_receive)
@@ -315,6 +328,7 @@ bool c_net_blk::do_process(bool verbose)
         // NONE, DATA, ASCII, LUA_WATCHDOG, LINK, RAW and unknown types.
         return false;
     }
+#undef PEER_FAULT
 }
 
 void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
@@ -322,6 +336,7 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
     if (!midi_receive_from_net)
         return;
     std::lock_guard<qvk::c_mutex> hold(lock);
+    const char* who = sender.empty() ? NET_PEER_LOCAL : sender.c_str();
     for (INT32 i = 0; i + 20 <= length; i += 20) {
         const char* r = bytes + i;
         const INT32 what = (INT32)be32(r);
@@ -329,21 +344,23 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
         const INT32 number = (INT32)be32(r + 8);
         const INT32 raw = (INT32)be32(r + 12);
         const INT32 date = (INT32)be32(r + 16);
+        if ((what == 256 || what == 260) && (channel < 1 || channel > MIDI_CHANNEL_NB || number < 1 ||
+                                             number > MIDI_CONTROL_NB)) {
+            net_blk_peer_fault(link_index, who, "BLK_MIDI record for channel %d number %d impossible, skipping",
+                               channel, number);
+            continue;
+        }
         if (what == 256) {
             midi_set_control_logged(channel, number, (FLOAT32)raw / 65536.0f, date, true, false);
             if (verbose)
                 print_ui("BLK MIDI Channel %d Control %d: value %d", channel, number, raw);
         } else if (what == 260) {
-            if (channel < 1 || channel > 16) {
-                ::print_error("MIDI CHANNEL %d impossible, skipping", channel);
-                continue;
-            }
             // midi_set_velocity refuses a note outside 1..512 with its line.
             midi_set_velocity(channel, number, (INT32)(raw / 65536) & 0xFF, date, false);
             if (verbose)
                 print_ui("BLK MIDI Channel %d note %d: velocity %d", channel, number, raw);
         } else {
-            ::print_error("BLK_MIDI have an unknown what code : %d", what);
+            net_blk_peer_fault(link_index, who, "BLK_MIDI have an unknown what code : %d", what);
         }
     }
 }

@@ -83,6 +83,13 @@ void c_net_framing::feed(const void* bytes, INT32 count)
         on_byte(p[i]);
 }
 
+INT32 c_net_framing::drop()
+{
+    const INT32 held = message_open_ ? body_len_ : -1;
+    abandon();
+    return held;
+}
+
 void c_net_framing::start_tag(char b)
 {
     tag_[0] = b;

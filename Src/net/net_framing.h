@@ -31,6 +31,9 @@ public:
     void set_verbose_in(bool on) { verbose_in_ = on; }
 
     void feed(const void* bytes, INT32 count);
+    // Forgets a message begun and not ended (the stream ends): the body
+    // bytes it held, or -1 when no message was open.
+    INT32 drop();
 
 private:
     enum class state { idle, tag, sized_body, expect_end, unsized_body };

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_framing.h"
+#include "net/net_peer.h"
+#include "net/net_peer_errors.h"
 #include "net/sock.h"
 #include "platform/system_error.h"
 #include "platform/tcp_socket.h"
@@ -329,6 +332,14 @@ void c_net_link::connections_reap()
     }
 }
 
+bool c_net_link::accepts_peer(UINT32 ip)
+{
+    char sender[SOCK_IP_TEXT_SIZE];
+    const unsigned char* b = (const unsigned char*)&ip;
+    snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    return net_peer_is_allowed(hub, sender);
+}
+
 void c_net_link::loop_listen()
 {
     c_sock* listener = receive_socket_;
@@ -343,16 +354,31 @@ void c_net_link::loop_listen()
             ::print_error("%s() TCP Error accepting connection.", "c_net_link::loop_listen");
             continue;
         }
-        print("TCP connection just accepted.");
-        print("TCP Receive thread begin.");
+        // A peer that is not allowed is closed at once: it takes no place.
+        if (!accepts_peer(accepted->address.ip)) {
+            delete accepted;
+            continue;
+        }
+        char sender[SOCK_IP_TEXT_SIZE];
+        const unsigned char* b = (const unsigned char*)&accepted->address.ip;
+        snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
         std::lock_guard<std::mutex> lock(connections_mutex_);
         // Connections that ended are let go here.
         connections_reap();
         if ((INT32)connections_.size() >= CONNECTION_NB_MAX) {
-            print_error("TCP connection refused: %d connections already open.", CONNECTION_NB_MAX);
+            char line[256];
+            snprintf(line, sizeof line,
+                     "NET(%d) TCP connection from %s refused: %d connections already open (a silent one is closed "
+                     "after %d s).",
+                     index, sender, CONNECTION_NB_MAX, CONNECTION_IDLE_SECONDS);
+            net_peer_error("TCP connections all taken", sender, line);
             delete accepted;
             continue;
         }
+        print("TCP connection just accepted.");
+        print("TCP Receive thread begin.");
+        // A silent connection's receive times out.
+        accepted->set_receive_timeout(CONNECTION_IDLE_SECONDS * 1000);
         connections_.emplace_back();
         connection& c = connections_.back();
         c.sock = accepted;
@@ -396,14 +422,25 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     tcp_peer peer{this, sender, sock->address.port};
     c_net_blk_stream blocks(tcp_piece_receive, &peer);
     print("Socket %d port %d : Looping on TCP net reception.", (int)sock->descriptor, (INT32)sock->port());
+    // Accepted connections have a receive time-out: the idle bound.
+    const bool accepted = sock != receive_socket_;
+    auto last_data = std::chrono::steady_clock::now();
     while (running && !sock->is_closing()) {
         INT32 n = sock->recv(buffer.data());
         if (n < 0)
             break;
         if (n == 0) {
+            if (accepted &&
+                std::chrono::steady_clock::now() - last_data >= std::chrono::seconds(CONNECTION_IDLE_SECONDS - 1)) {
+                char line[256];
+                snprintf(line, sizeof line, "NET(%d) TCP connection from %s sent nothing for %d s: closed.", index,
+                         sender, CONNECTION_IDLE_SECONDS);
+                net_peer_error("TCP connection silent", sender, line);
+            }
             print_error("%s() Pb: Exiting reception loop.", "c_net_link::loop_receive_tcp");
             break;
         }
+        last_data = std::chrono::steady_clock::now();
         buffer[(size_t)n] = 0;
         if (framing) {
             framing->feed(buffer.data(), n);
@@ -414,9 +451,23 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
             blocks.feed(buffer.data(), n);
         }
     }
-    if (const INT32 unfinished = blocks.drop())
-        print_error("TCP connection from %s ended inside a block: its %d bytes received are dropped.", sender,
-                    unfinished);
+    // A connection that ends inside a block or a framed message is told once.
+    INT32 unfinished = blocks.drop();
+    bool inside = unfinished > 0;
+    if (framing) {
+        const INT32 open = framing->drop();
+        if (open >= 0) {
+            inside = true;
+            unfinished = open;
+        }
+    }
+    if (inside) {
+        char line[256];
+        snprintf(line, sizeof line,
+                 "NET(%d) TCP connection from %s ended inside a block: its %d bytes received are dropped.", index,
+                 sender, unfinished);
+        net_peer_error("TCP connection ended inside a block", sender, line);
+    }
     // Shut down here, released by the listening thread or the stop: the
     // descriptor stays ours until then.
     sock->set_closing();

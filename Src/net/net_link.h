@@ -59,6 +59,9 @@ public:
     static constexpr INT32 PARAM_NB = 31;
     // Most connections a listening link keeps at once.
     static constexpr INT32 CONNECTION_NB_MAX = 16;
+    // A connection accepted by a listening link that sends nothing for this
+    // long is closed, so that silent peers can't keep the places of others.
+    static constexpr INT32 CONNECTION_IDLE_SECONDS = 60;
 
     explicit c_net_link(c_net* hub = nullptr, int index = -1, c_factory_base* factory = get_factory());
     ~c_net_link() override;
@@ -174,6 +177,10 @@ public:
     UINT32 destination_address();
     // Asks the receiving thread to close its socket, and waits for its end.
     void stop();
+    // Whether a listening link keeps a connection just accepted from that
+    // peer (network order): only an allowed peer (net_peer.h) is kept; a
+    // refused one is told once (until the allow-list changes). Any thread.
+    bool accepts_peer(UINT32 ip);
     // The port the receiving socket is bound to (0 when none).
     UINT16 receive_port() const;
     // One of the link's own sockets (sending, receiving, or its TCP call)

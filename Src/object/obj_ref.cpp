@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/file_access.h"
+#include "object/obj_lookup_hidden.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/params.h"
@@ -251,12 +253,43 @@ c_obj_ui* obj_find_by_name_symbo(const o_str& text)
     return obj_find_by_name_symbo(text.c_str());
 }
 
+namespace {
+
+std::unordered_set<const c_obj_ui*>& hidden_objects()
+{
+    static std::unordered_set<const c_obj_ui*> objects;
+    return objects;
+}
+
+}  // namespace
+
+void obj_lookup_hide(const c_obj_ui* obj)
+{
+    if (obj)
+        hidden_objects().insert(obj);
+}
+
+bool obj_lookup_hidden(const c_obj_ui* obj)
+{
+    return !hidden_objects().empty() && hidden_objects().count(obj) != 0;
+}
+
+void obj_lookup_forget(const c_obj_ui* obj)
+{
+    if (!hidden_objects().empty())
+        hidden_objects().erase(obj);
+}
+
 c_obj_ui* obj_find_first_by_class_name(C_PCHAR class_name)
 {
     c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
-    if (factory == nullptr || factory->objs.empty())
+    if (factory == nullptr)
         return nullptr;
-    return factory->objs.front();
+    // The program's own defaults are no answer.
+    for (c_obj_ui* obj : factory->objs)
+        if (!obj_lookup_hidden(obj))
+            return obj;
+    return nullptr;
 }
 
 c_obj_ui* obj_find_by_class_and_name_symbo(C_PCHAR class_name, C_PCHAR name)
@@ -267,7 +300,7 @@ c_obj_ui* obj_find_by_class_and_name_symbo(C_PCHAR class_name, C_PCHAR name)
     if (factory == nullptr)
         return nullptr;
     for (c_obj_ui* obj : factory->objs)
-        if (obj_name_symbo_is(obj, name))
+        if (obj_name_symbo_is(obj, name) && !obj_lookup_hidden(obj))
             return obj;
     return nullptr;
 }

@@ -70,10 +70,13 @@ c_obj_ui* obj_find_by_name(C_PCHAR text);
 c_obj_ui* obj_find_by_name_symbo(C_PCHAR text);
 c_obj_ui* obj_find_by_name_symbo(const o_str& text);
 // The oldest live object of the class of that registry name or of a class
-// derived from it; null when no factory has the name or it has no object.
+// derived from it, leaving out the program's own defaults
+// (obj_lookup_hidden.h); null when no factory has the name or it has no
+// such object.
 c_obj_ui* obj_find_first_by_class_name(C_PCHAR class_name);
 // The oldest object in that class's list (derived classes included) whose
-// symbolic name is the name; an empty or null name finds nothing.
+// symbolic name is the name, the program's own defaults left out; an empty
+// or null name finds nothing.
 c_obj_ui* obj_find_by_class_and_name_symbo(C_PCHAR class_name, C_PCHAR name);
 // The nearest module object ("bdd" class prefix) with that symbolic name,
 // searched from the object outwards; null for a null object.

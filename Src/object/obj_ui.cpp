@@ -14,6 +14,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "object/factory.h"
+#include "object/obj_lookup_hidden.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/registry.h"
@@ -131,6 +132,7 @@ c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
 
 c_obj_ui::~c_obj_ui()
 {
+    obj_lookup_forget(this);
     // Focus: the history forgets the object (when there is a history); the
     // focus, the last pick and the parameter menu never keep it.
     c_param* header = _params.data;

@@ -4,6 +4,7 @@
 // save buffers that nested files use. One thread at a time (param_file.h).
 #include "object/param_file.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -359,11 +360,30 @@ bool write_statements(param_save_buffer& b, c_param* first, INT32 n)
     return true;
 }
 
+// Saves under way that show one box for all their files.
+std::atomic<INT32> boxes_held{0};
+
+// A file that is not saved: a box of its own, or, inside a save that holds
+// its boxes, the line alone.
+void say_not_saved(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void say_not_saved(C_PCHAR format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (boxes_held.load() > 0)
+        print_error("%s", text);
+    else
+        print_error_box("%s", text);
+}
+
 void report_too_small(C_PCHAR fname)
 {
-    print_error_box("param_list_save buffer too small.\nCan't save all this file.");
+    say_not_saved("param_list_save buffer too small.\nCan't save all this file.");
     if (fname)
-        print_error_box("Can't save %s!", fname);
+        say_not_saved("Can't save %s!", fname);
 }
 
 INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 version, c_param* first, INT32 n,
@@ -371,7 +391,7 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
 {
     if (b == nullptr) {
         print_error("Can't allocate buffer to save, you should exit here.");
-        print_error_box("Can't save %s!", fname);
+        say_not_saved("Can't save %s!", fname);
         return -1;
     }
     if (!write_statements(*b, first, n)) {
@@ -393,7 +413,7 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
     FILE* stream = object_file_replace_open(fname, "wt", &file);
     if (stream == nullptr) {
         print_error("Can't open file : %s", fname);
-        print_error_box("Can't save %s!", fname);
+        say_not_saved("Can't save %s!", fname);
         return -1;
     }
     std::fprintf(stream, "%s ( Version %d )\n\t{\n\t", class_name ? class_name : "", version);
@@ -402,7 +422,7 @@ INT32 save_into(param_save_buffer* b, C_PCHAR fname, C_PCHAR class_name, INT32 v
     const bool written = std::ferror(stream) == 0;
     if (object_file_replace_close(file, written) != QVK_OK) {
         // A short write is not a saved file; the old one stays.
-        print_error_box("Can't save %s!", fname);
+        say_not_saved("Can't save %s!", fname);
         return -1;
     }
     return 0;
@@ -856,6 +876,21 @@ void set_file_path(c_obj_ui* obj, C_PCHAR path)
 
 }  // namespace
 
+param_save_boxes_held::param_save_boxes_held()
+{
+    boxes_held.fetch_add(1);
+}
+
+param_save_boxes_held::~param_save_boxes_held()
+{
+    boxes_held.fetch_sub(1);
+}
+
+bool param_save_boxes_held::active()
+{
+    return boxes_held.load() > 0;
+}
+
 // ---------------------------------------------------------------- parameter side
 
 bool c_param::is_ina() const
@@ -1061,6 +1096,19 @@ INT32 param_list_save_to_buffer(o_str& out, c_param* first, INT32 n)
     }
     save_buffer_release();
     return r;
+}
+
+bool param_list_save_writes_file(c_obj_ui* obj)
+{
+    if (obj == nullptr || obj->_params.data == nullptr || obj->_params.nb <= 0)
+        return false;
+    if (obj->save_when_empty())
+        return true;
+    o_str statements;
+    c_param::builder_push(nullptr);
+    const INT32 r = param_list_save_to_buffer(statements, obj->_params.data + 1, obj->_params.nb_used);
+    c_param::builder_pop();
+    return r == 0 && statements.len > 0;
 }
 
 void param_list_filename(o_str& out, c_obj_ui* child)

@@ -46,6 +46,19 @@ constexpr INT32 PARAM_FILE_NESTING_MAX = 32;
 // most 255 bytes).
 constexpr INT32 PARAM_TITLE_SIZE = 256;
 
+// While one exists, a file that a save can not write is told by its error
+// line alone, not by a box: the save that holds it (the environment's) puts
+// up one box for every file it could not write. Scopes nest; any thread.
+class param_save_boxes_held {
+public:
+    param_save_boxes_held();
+    ~param_save_boxes_held();
+    param_save_boxes_held(const param_save_boxes_held&) = delete;
+    param_save_boxes_held& operator=(const param_save_boxes_held&) = delete;
+    // A scope exists.
+    static bool active();
+};
+
 // A save buffer and its write cursor; save_buffer_get gives the buffer of
 // the next nesting depth.
 struct param_save_buffer {
@@ -67,6 +80,11 @@ INT32 param_list_save(C_PCHAR fname, C_PCHAR class_name, INT32 version, c_param*
 
 // The statements alone (same rules and limit) appended to `out`; 0 or -1.
 INT32 param_list_save_to_buffer(o_str& out, c_param* first, INT32 n);
+
+// True when a save of the object would write its parameter file: it has at
+// least one statement to write (its sub-objects left alone), or it asks to
+// be written when empty. Null gives false.
+bool param_list_save_writes_file(c_obj_ui* obj);
 
 // The file name of sub-object `child` of the current builder: the builder's
 // file name without extension, the child's index as two digits, the child's

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -29,14 +30,15 @@ namespace {
 std::atomic<int> running_count{0};
 
 // At process exit, the transfers still running get a short while to end, so
-// that no worker is cut off in the middle of the library's teardown.
-struct exit_wait {
-    ~exit_wait()
-    {
-        for (int i = 0; i < 200 && running_count.load() > 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-} exit_wait_at_end;
+// that no worker is cut off in the middle of the library's teardown. It is
+// set with atexit once the library is started (see http_start), so it runs
+// before the exit handlers that the library and its TLS library set, which
+// free the locks a worker still takes.
+void exit_wait()
+{
+    for (int i = 0; i < 200 && running_count.load() > 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 #define CURL_CALLS(F)    \
     F(curl_easy_cleanup)  \
@@ -166,6 +168,12 @@ void (*http_timed_out_hook)(const char* label, double seconds) = nullptr;
 http_handle http_start(http_request request)
 {
     auto pending = std::make_shared<http_pending>();
+    // The library is started here, on the caller's thread, not by a worker
+    // that the process's exit could overtake in the middle of it; the exit
+    // wait comes after the handlers that start sets.
+    static std::once_flag exit_wait_once;
+    if (curl_init_once())
+        std::call_once(exit_wait_once, [] { std::atexit(exit_wait); });
     try {
         running_count++;
         std::thread([request = std::move(request), pending]() mutable {

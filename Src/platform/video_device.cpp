@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -511,7 +513,9 @@ private:
 // YUYV by default), size (WxH, 640x480), fps (30), file (the frames: raw
 // frames one after the other, or JPEG images one after the other for MJPG),
 // inputs (1), gap (every gap-th frame the sequence skips a number: one frame
-// dropped; 0 none). Device k is "test:k". Each has the ten image controls,
+// dropped; 0 none). A value "@path" takes the list from that file instead,
+// read again at each listing, so that a device can come while a program
+// runs (no file: no device). Device k is "test:k". Each has the ten image controls,
 // the auto partners of brightness, hue, white balance and gain, and its
 // inputs ("Camera 0" a camera, "Tuner 1" a tuner, then cameras).
 
@@ -580,7 +584,14 @@ std::vector<std::string> split(const std::string& s, char sep)
 void registry_refresh(test_registry& r)
 {
     const char* v = std::getenv(TEST_VARIABLE);
-    const std::string wanted = v != nullptr ? v : "";
+    std::string wanted = v != nullptr ? v : "";
+    if (!wanted.empty() && wanted[0] == '@') {
+        std::ifstream in(wanted.substr(1), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        wanted = text;
+    }
     if (r.made && wanted == r.made_from)
         return;
     r.made = true;

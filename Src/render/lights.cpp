@@ -8,6 +8,7 @@
 #include "base/fname_stack.h"
 #include "files/file.h"
 #include "object/factory.h"
+#include "object/param_file.h"
 #include "base/print.h"
 #include "render/node_rows.h"
 #include "render/render_state_helpers.h"
@@ -244,6 +245,14 @@ void c_lights::light_file_name(o_str& out, C_PCHAR fname, INT32 k)
         name.resize(dot);
     name += static_cast<char>('0' + (k & 7));
     out.set(name.c_str());
+}
+
+bool c_lights::save_when_empty()
+{
+    for (INT32 k = 0; k < LIGHT_NB; k++)
+        if (child_alive(lights[k], light_ids_[k]) && param_list_save_writes_file(lights[k]))
+            return true;
+    return false;
 }
 
 INT32 c_lights::save_do_after(C_PCHAR fname)

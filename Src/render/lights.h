@@ -94,6 +94,9 @@ public:
     // the light extension, "_" and the light number 0 .. 7.
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // Kept while a light is saved beside it: the lights are read back only
+    // beside it.
+    bool save_when_empty() override;
     // The group's name cut at its extension, then the digit k (the light
     // class's extension is added by the file operation).
     static void light_file_name(o_str& out, C_PCHAR fname, INT32 k);

@@ -54,6 +54,9 @@ public:
     // then every material whose named file exists (".nil" never does).
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // Kept while the save writes the bank and the materials, which are read
+    // back only beside it.
+    bool save_when_empty() override { return bind() != nullptr; }
     // A relative name without a ".." element.
     static bool name_inside_show(C_PCHAR name);
     // The bank (a child), made when missing: 0, or -1 when it can't be made.

@@ -266,6 +266,7 @@ bool c_snd_input::open()
         rings.push_back(new c_buf_loop_real);
         rings.back()->set_nb_max();
     }
+    beats.resize(static_cast<size_t>(std::max<INT32>(channels, static_cast<INT32>(beats.size()))));
     if (!calibration_pending.empty()) {
         const std::string name = calibration_pending;
         calibration_pending.clear();
@@ -371,7 +372,46 @@ void c_snd_input::feed_rings(INT32 bytes)
     for (INT32 c = 0; c < channels && c < static_cast<INT32>(rings.size()); c++) {
         transfert_from_int(amplitude_work, n, capture_buffer + c * sample_bytes, n, channels, bits, 1.0);
         rings[static_cast<size_t>(c)]->append(amplitude_work, n);
+        if (static_cast<size_t>(c) < beats.size())
+            beats[static_cast<size_t>(c)].feed(amplitude_work, n,
+                                               static_cast<double>(n) / (sample_rate_hz > 0 ? sample_rate_hz : 44100));
     }
+}
+
+void c_snd_input::beat_follower::feed(const double* samples, INT32 n, double seconds)
+{
+    // An onset is a block whose mean square stands above 1.5 times both the
+    // previous block's and the mean of the last second (and above a floor
+    // that keeps noise out), no sooner than 0.1 s after the previous onset;
+    // the level then falls by e every 0.1 s.
+    constexpr double RISE = 1.5;
+    constexpr double FLOOR = 1e-5;
+    constexpr double MEAN_SECONDS = 1.0;
+    constexpr double GAP_SECONDS = 0.1;
+    constexpr double FALL_SECONDS = 0.1;
+    if (n <= 0 || seconds <= 0)
+        return;
+    double e = 0;
+    for (INT32 i = 0; i < n; i++)
+        e += samples[i] * samples[i];
+    e /= n;
+    since += seconds;
+    if (mean < 0)
+        mean = previous = e;
+    if (e > RISE * mean && e > RISE * previous && e > FLOOR && since >= GAP_SECONDS) {
+        level = 1;
+        since = 0;
+    } else {
+        level = static_cast<FLOAT32>(level * std::exp(-seconds / FALL_SECONDS));
+    }
+    mean += (e - mean) * std::min(1.0, seconds / MEAN_SECONDS);
+    previous = e;
+}
+
+FLOAT32 c_snd_input::get_beat(INT32 channel) const
+{
+    const size_t c = static_cast<size_t>(local_channel(channel));
+    return c < beats.size() ? beats[c].level : 0.0f;
 }
 
 void c_snd_input::test_tone(double* dst, INT32 n) const
@@ -417,14 +457,15 @@ void c_snd_input::refresh()
     compute_spectra();
 }
 
-INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi)
+INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi, INT32 channel)
 {
     if (dst == nullptr || n <= 0)
         return n <= 0 ? 0 : -1;
     std::fill(dst, dst + n, 0.0f);
     if (!opened)
         return -1;
-    if (spectra.empty() || spectra[0]->spectrum == nullptr)
+    const c_spectrum* s = spectrum_of(channel);
+    if (s == nullptr)
         return -2;
     auto clamp01 = [](FLOAT32 v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
     lo = clamp01(lo);
@@ -433,7 +474,6 @@ INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 
         std::swap(lo, hi);
     if (lo == hi)
         return n;
-    const c_spectrum* s = spectra[0];
     const FLOAT32* v = s->spectrum;
     const INT32 last_entry = s->bin_capacity - 1;
     auto entry = [&](INT64 j) { return j >= 1 && j <= last_entry ? static_cast<double>(v[j]) : 0.0; };
@@ -463,18 +503,27 @@ INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 
     return n;
 }
 
-INT32 c_snd_input::get_spectrum(FLOAT32* dst)
+INT32 c_snd_input::get_spectrum(FLOAT32* dst, INT32 channel)
 {
     const INT32 count = sample_per_capture / 2 + 1;
     if (dst)
         std::fill(dst, dst + count, 0.0f);
     if (!opened)
         return -1;
-    if (spectra.empty() || spectra[0]->spectrum == nullptr)
+    const c_spectrum* s = spectrum_of(channel);
+    if (s == nullptr)
         return -2;
     if (dst)
-        std::memcpy(dst, spectra[0]->spectrum, sizeof(FLOAT32) * static_cast<size_t>(std::min(count, spectra[0]->bin_capacity)));
+        std::memcpy(dst, s->spectrum, sizeof(FLOAT32) * static_cast<size_t>(std::min(count, s->bin_capacity)));
     return count;
+}
+
+const c_spectrum* c_snd_input::spectrum_of(INT32 channel) const
+{
+    const size_t c = static_cast<size_t>(local_channel(channel));
+    if (c >= spectra.size() || spectra[c]->spectrum == nullptr)
+        return nullptr;
+    return spectra[c];
 }
 
 INT32 c_snd_input::local_channel(INT32 channel) const

@@ -75,19 +75,23 @@ public:
     void compute_spectra();
     // compute_spectra when a block arrived since the last computation.
     void refresh();
-    // n bands of the first spectrum between lo and hi (fractions of the
-    // Nyquist frequency): n; -1 when not open, -2 without a spectrum
-    // (destination zero-filled).
-    INT32 get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi);
-    // The first spectrum's N / 2 + 1 values: their count; -1 when not open,
-    // -2 without a spectrum (zero-filled).
-    INT32 get_spectrum(FLOAT32* dst);
+    // n bands of a channel's spectrum between lo and hi (fractions of the
+    // Nyquist frequency); the channel is numbered as for get_samples: n; -1
+    // when not open, -2 without that spectrum (destination zero-filled).
+    INT32 get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi, INT32 channel);
+    // A channel's N / 2 + 1 spectrum values: their count; -1 when not open,
+    // -2 without that spectrum (zero-filled).
+    INT32 get_spectrum(FLOAT32* dst, INT32 channel);
     // The newest n samples of a channel: n; 0 (zero-filled) while no block
     // buffer was ever made.
     INT32 get_samples(FLOAT32* dst, INT32 n, INT32 channel);
     // Mean absolute value of a channel's samples in the newest block, the
     // samples scaled to +-128 and the sum divided by all samples of the block.
     FLOAT32 get_amplitude(INT32 channel);
+    // A channel's beat level, 0..1: 1 at an onset (a block whose energy
+    // rises well above the channel's recent mean), then falling to 0 within
+    // a few tenths of a second; 0 before any block.
+    FLOAT32 get_beat(INT32 channel) const;
     // The name of a channel's calibration file.
     static std::string calibration_file(C_PCHAR fname, INT32 channel);
     static void fft_verbose_toggle();
@@ -124,6 +128,16 @@ public:
     double* amplitude_work = nullptr;
     std::vector<c_buf_loop_real*> rings;
     std::vector<c_spectrum*> spectra;
+    // Per channel: the onset detector on the blocks' energy.
+    struct beat_follower {
+        double mean = -1;      // recent mean energy (-1 before the first block)
+        double previous = 0;   // the previous block's energy
+        double since = 1e9;    // seconds since the last onset
+        FLOAT32 level = 0;     // the beat level
+        // One block of `n` samples lasting `seconds`.
+        void feed(const double* samples, INT32 n, double seconds);
+    };
+    std::vector<beat_follower> beats;
     timer_stamp time_stamp = {3.4028234663852886e38, 0};
     double time_elapsed = 0;
     c_sound_input* input = nullptr;
@@ -138,6 +152,9 @@ private:
     INT32 failed_device = 0;
     bool retry_due() const;
     INT32 local_channel(INT32 channel) const;
+    // The spectrum of a channel (numbered as for get_samples), null when it
+    // has none yet.
+    const c_spectrum* spectrum_of(INT32 channel) const;
     void feed_rings(INT32 bytes);
     INT32 load_calibration(C_PCHAR fname);
     // The parameter file whose calibration files wait for the opening.

@@ -30,6 +30,15 @@ bool sound_get_band_by_channel(INT32 channel, FLOAT32 lo, FLOAT32 hi, FLOAT32& l
     if (s == nullptr)
         return false;
     level = 0;
-    result = s->get_spectrum_band(&level, 1, lo, hi);
+    result = s->get_spectrum_band(&level, 1, lo, hi, channel);
+    return true;
+}
+
+bool sound_get_beat_by_channel(INT32 channel, FLOAT32& level)
+{
+    c_snd_input* s = sound_get_input_by_channel(channel);
+    if (s == nullptr)
+        return false;
+    level = s->get_beat(channel);
     return true;
 }

@@ -18,3 +18,6 @@ FLOAT32 sound_get_amplitude_by_channel(INT32 channel);
 // One band between lo and hi of the object holding the channel: false
 // without an object; result is get_spectrum_band's.
 bool sound_get_band_by_channel(INT32 channel, FLOAT32 lo, FLOAT32 hi, FLOAT32& level, INT32& result);
+// The beat level of the channel (c_snd_input::get_beat) of the object
+// holding it: false without an object.
+bool sound_get_beat_by_channel(INT32 channel, FLOAT32& level);

@@ -294,6 +294,9 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     bits_index = sound_bits_index(bits);
     channels = info.channels;
     rate_index = sound_rate_index(info.samplerate);
+    file_rate = info.samplerate;
+    // A new buffer plays at its file's rate: the next speed is applied to it.
+    speed_set = false;
     // The buffer holds the frames the file reports, never more than 1 GiB.
     const INT64 bytes = static_cast<INT64>(info.frames) * frame_bytes;
     audio_wave_format format;
@@ -409,7 +412,8 @@ void c_sound_player_ds::set_speed(FLOAT32 factor)
 {
     if (buffer == nullptr || (speed_set && factor == speed))
         return;
-    const double hz = static_cast<double>(factor) * 44100.0;
+    // The factor scales the file's own rate: 1 plays it as recorded.
+    const double hz = static_cast<double>(factor) * file_rate;
     audio_output_buffer_set_frequency(buffer, hz > 0 && hz < 4294967295.0 ? static_cast<UINT32>(hz) : 0);
     speed = factor;
     speed_set = true;

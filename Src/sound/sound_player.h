@@ -111,4 +111,5 @@ public:
     audio_output* device = nullptr;         // the output device it plays through (not owned)
     audio_output_buffer* buffer = nullptr;  // owned
     INT32 bytes_per_second = 0;
+    INT32 file_rate = 0;  // the open file's own sample rate (Hz); speed factors scale it
 };

@@ -34,6 +34,7 @@
 #include "image/bank_settings.h"
 #include "image/bind_img.h"
 #include "object/factory.h"
+#include "object/obj_lookup_hidden.h"
 #include "object/param.h"
 #include "render/clip.h"
 #include "render/color.h"
@@ -166,6 +167,8 @@ T* make_default()
     T* node = new (std::nothrow) T();
     if (node == nullptr)
         print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+    // In force while no layer has its own, but no answer to a user's lookup.
+    obj_lookup_hide(node);
     return node;
 }
 

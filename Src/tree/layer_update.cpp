@@ -91,6 +91,17 @@ void module_step(c_layer* l)
     }
 }
 
+// A module steps once a frame, in the drawing that updates; the other
+// drawings of the frame (further views, later screens, the other stereo eye,
+// the picking pass) only let it record itself as current.
+void module_update(c_obj_ui* module)
+{
+    if (update_pass)
+        module->update();
+    else if (auto* m = dynamic_cast<c_bdd*>(module))
+        m->record_current();
+}
+
 void fog_step(c_layer* l)
 {
     switch (l->use_fog) {
@@ -355,7 +366,7 @@ void c_layer::update()
     const c_multiple* m = c_multiple::cur();
     need_normal = need_normal_light || (r && r->normal_pass) || (m && m->prepared);
     if (bdd_update && c_bdd::cur)
-        c_bdd::cur->update();
+        module_update(c_bdd::cur);
 
     transfo_active = camera_linked;
     transfo_active |= transfo_step(this, trs_1, transfo_trs_1, layer_service.trs_cur_1, "transfo_trs");
@@ -694,7 +705,7 @@ void c_layer::update_draw_shader_bdd()
     color_in_effect = c_color::cur();
     module_step(this);
     if (bdd_update && c_bdd::cur)
-        c_bdd::cur->update();
+        module_update(c_bdd::cur);
     if (this == ui() && !picking_running())
         layer_ui_snapshot_run();
     bool drawing = bdd_draw;

@@ -6,6 +6,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/bdd.h"
 #include "gol/fbo/fbo_module.h"
 #include "gol/fbo/fbo_readback.h"
 #include "gol/core/gl_dispatch.h"
@@ -143,11 +144,15 @@ void c_layers::draw_single_low(C_PCHAR label)
 
     if (drawn && stereo_pass_ok(stereo)) {
         cur = this;
+        // Modules step in one drawing of the frame only.
+        const bool outer_update_pass = update_pass;
+        update_pass = draw_primary_pass && traxs_update_allowed && stereo_update_pass() && picking_current == nullptr;
         PUSH_RANGE_DIRECT("layers::draw", RANGE_COLOR_LAYERS);
         PUSH_RANGE_DIRECT(_name.c_str(), RANGE_COLOR_LAYERS);
         draw_body(this);
         POP_RANGE_DIRECT();
         POP_RANGE_DIRECT();
+        update_pass = outer_update_pass;
     }
     if (mark)
         tbuf_add_value(6, 0, nullptr, this);

@@ -47,7 +47,6 @@ const std::map<std::string, std::string> reviewed = {
     {"trax_source_service.grid_is_changed", "the data grids' change mark (not kept yet)"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},
     {"trax_source_service.object_member_name", "the 3D-object modules"},
-    {"trax_source_service.sound_beat", "the sound inputs (sound subsystem)"},
 };
 
 // The names after "hook unset: " in the log.

@@ -254,7 +254,7 @@ TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
 {
     const box_case cases[] = {
         {"a script's box", "Error", 0, "in stop::quit() env_quit() is Done now calling exit."},
-        {"a failed save's box", "Error", 1,
+        {"a failed save's box", "Environment not saved", 1,
          "stop::quit() the environment could not be saved whole: the program ends with status 1"},
     };
     for (const box_case& c : cases) {
@@ -311,10 +311,9 @@ TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
         if (!save)
             EXPECT_EQ(count_of(text, "the box has returned"), 1) << tail_of(text);
         else {
-            // The save's closing box comes after the signal: it answers at
-            // once, its text on the console.
-            EXPECT_EQ(count_of(text, "[box] Environment not saved: "), 1) << tail_of(text);
-            EXPECT_EQ(count_of(text, " (not shown: the program quits)"), 1) << tail_of(text);
+            // The save's one box was the box up: the signal closed it, and
+            // the file it names is in the log.
+            EXPECT_GE(count_of(text, "qvk_env::save() not written: "), 1) << tail_of(text);
             EXPECT_EQ(read_text(user + "/default.pref/keep"), "the user's\n");
         }
     }

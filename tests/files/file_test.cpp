@@ -136,6 +136,24 @@ TEST_F(FileTest, WritingUnderAFileFails)
     EXPECT_TRUE(probe.has("can't fopen( \"plain/inside.txt\", \"wt\" )"));
 }
 
+// A file without a folder in its name that can't be written (a folder holds
+// its name here; a read-only current folder does the same): no folder is
+// made up, and no line names an empty one.
+TEST_F(FileTest, WritingABareNameThatFailsNamesNoEmptyFolder)
+{
+    fs::create_directory("taken");
+    print_probe probe;
+    EXPECT_EQ(c_file::fopen_by_name("taken", "wt"), nullptr);
+    EXPECT_TRUE(probe.has("can't fopen( \"taken\", \"wt\" )"));
+    for (const std::string& line : probe.lines()) {
+        EXPECT_EQ(line.find("empty directory name"), std::string::npos) << line;
+        const size_t at = line.find("can't create dir");
+        if (at != std::string::npos) {
+            EXPECT_NE(line.find_first_not_of(" \n", at + 16), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(FileTest, OpenFilesLogHoldsAbsoluteNames)
 {
     ASSERT_EQ(c_dir::set_def(root_.c_str(), false), QVK_OK);

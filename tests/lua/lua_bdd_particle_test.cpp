@@ -181,10 +181,20 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
             grid->points[3 * (i * 5 + j) + 1] = (FLOAT32)i;
         }
     g->datasets.map[0] = grid;
-    g->controls = grid;
+    g->controls = g->edit = grid;
     EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 2, -2)"), "0.5,0.5");
     EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 1.5, -2.5, 9)"), "0.25,0.75");
     EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 0.5, -0.5)"), "");  // the border ring
+    // Inheriting a published grid moved by one along x: the lookup reads the
+    // grid in force, not the module's own.
+    c_grid_point3d published;
+    ASSERT_TRUE(published.alloc(5, 5, true));
+    for (INT32 k = 0; k < 5 * 5 * 3; ++k)
+        published.points[k] = grid->points[k] + (k % 3 == 0 ? 1.0f : 0.0f);
+    g->edit = &published;
+    EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 3, -2)"), "0.5,0.5");
+    EXPECT_EQ(values("qvk.bdd.get_uv_from_xy(G, 1.5, -2.5)"), "");
+    g->edit = grid;
     EXPECT_TRUE(has(run("qvk.bdd.get_uv_from_xy(G, 1)"), "2 arguments instead of 3 or 4."));
 
     auto* cv = new c_bdd_curve_3d();

@@ -15,6 +15,7 @@
 #include "base/print_probe.h"
 #include "net/net.h"
 #include "net/net_blk.h"
+#include "net/net_peer_errors.h"
 #include "net/net_link.h"
 #include "net/sock.h"
 
@@ -71,7 +72,9 @@ protected:
         link = hub.link_create(0);
         link->dst_ip = "localhost";
         net_blk_lost_table_reset();
+        net_peer_errors_reset();
     }
+    void TearDown() override { net_peer_errors_reset(); }
 
     // Reads one packet from loopback on link 0.
     c_net_blk& read(const bytes& b, C_PCHAR sender = "127.0.0.1")
@@ -237,6 +240,8 @@ TEST_F(NetBlk, RefusedPacketsAndTheirLines)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
+        // Each kind from a sender is told once: every row starts afresh.
+        net_peer_errors_reset();
         print_probe probe;
         EXPECT_FALSE(read(r.packet).valid);
         if (r.line)
@@ -257,6 +262,60 @@ TEST_F(NetBlk, RefusedPacketsAndTheirLines)
     EXPECT_FALSE(read(command).valid);
     hub.remote_receive = true;
     EXPECT_TRUE(read(command).valid);
+}
+
+// A peer repeating bad packets, of sizes that change each time (so that no
+// two lines would be alike): each kind is told once per sender, then counted;
+// another sender, or another kind, has its own line.
+TEST_F(NetBlk, BadPacketsAreToldOncePerKindAndSenderThenCounted)
+{
+    struct row {
+        const char* what;
+        bytes (*packet)(int i);
+        const char* line;
+    };
+    const row rows[] = {
+        {"bad header length",
+         [](int i) {
+             return header_block(0, 7, 1, 0, BLK_HELLO, std::string((size_t)(i % 50) + 1, 'a'), true,
+                                 (UINT32)(i % 50) + 2);
+         },
+         "BLK IN data length "},
+        {"short MAX/MSP block",
+         [](int i) {
+             bytes b((size_t)(28 + i % 40), 0);
+             memcpy(b.data(), "#bundle", 8);
+             put32(b, 16, (UINT32)(b.size() - 19));
+             return b;
+         },
+         "BLK IN MAX/MSP size "},
+        {"TEXT_8 without its zero",
+         [](int i) {
+             bytes b((size_t)(2 + i % 60), 'x');
+             b[0] = 0x12;
+             return b;
+         },
+         "BLK IN TEXT_8 text not ended"},
+        {"bad checksum",
+         [](int i) {
+             bytes b = header_block(0, 7, (UINT32)i + 1, 0, BLK_HELLO, std::string((size_t)(i % 30) + 1, 'c'));
+             b[32] ^= 1;
+             return b;
+         },
+         "BLK IN Invalid because checksum is bad."},
+    };
+    print_probe probe;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int i = 0; i < 500; i++)
+            EXPECT_FALSE(read(r.packet(i), "127.0.0.1").valid);
+        EXPECT_FALSE(read(r.packet(7), "127.0.0.2").valid);
+        EXPECT_EQ(probe.count(r.line), 2);
+        EXPECT_EQ(probe.count(std::string("NET(0) ") + r.line), 2);
+    }
+    EXPECT_EQ(net_peer_errors_pending(), (INT64)std::size(rows) * 499);
+    net_peer_errors_reset();
+    EXPECT_EQ(net_peer_errors_pending(), 0);
 }
 
 TEST_F(NetBlk, OnlyAllowedPeersAreReadAndARefusalIsLoggedOnce)

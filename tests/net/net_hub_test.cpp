@@ -397,7 +397,7 @@ TEST_F(NetHub, DispatchByType)
     {
         print_probe probe;
         dispatch(block(1, 7, BLK_TRAX, trax));
-        EXPECT_TRUE(probe.has("Net_channel is 129 and should be between 1 and 128"));
+        EXPECT_TRUE(probe.has("BLK TRAX record for channel 129 control 3 outside 1..128, skipping"));
         EXPECT_EQ(hub->net_control_get(2, 3), 0.25f);
         EXPECT_EQ(hub->net_control_get(0, 1), 0.0f);
     }

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -430,4 +434,264 @@ TEST(NetLinksEndToEnd, AnHttpRequestEndsByItsTimeOut)
     EXPECT_TRUE(one.shows("request done: false", 60)) << tail_of(one.log());
     EXPECT_EQ(one.quit(), 0);
     EXPECT_EQ(one.log().find("token=abc"), std::string::npos);
+}
+
+namespace {
+
+// Link 1 listening on a TCP port, with `more` rows.
+void write_tcp_listener_with(const start_copy& folder, UINT32 port, const std::string& more)
+{
+    write_text(net_folder(folder) + "/pref_1.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tdst_ip = "
+               "\"localhost\" ;\n\tport_nb = " +
+                   std::to_string(port) + " ;\n" + more + "\t}\n");
+}
+
+// `count` connections to the loopback port that send nothing, made at once
+// (without waiting on each); their descriptors, closed by the owner.
+struct idle_connections {
+    std::vector<int> fds;
+    ~idle_connections()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    // Opens them; the number whose connection was made within the time.
+    int open(UINT32 port, int count, double seconds)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons((uint16_t)port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; i++) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                break;
+            fds.push_back(fd);
+            ::connect(fd, (const sockaddr*)&to, sizeof to);
+        }
+        const auto t0 = clock_type::now();
+        int made = 0;
+        std::vector<bool> done(fds.size(), false);
+        while (made < (int)fds.size() && seconds_since(t0) < seconds) {
+            for (size_t i = 0; i < fds.size(); i++) {
+                if (done[i])
+                    continue;
+                pollfd p{fds[i], POLLOUT, 0};
+                if (::poll(&p, 1, 0) == 1) {
+                    done[i] = true;
+                    made++;
+                }
+            }
+            sleep_ms(20);
+        }
+        return made;
+    }
+};
+
+// Lines that hold both texts.
+int lines_with_both(const std::string& text, const std::string& a, const std::string& b)
+{
+    int n = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
+            n++;
+        at = end + 1;
+    }
+    return n;
+}
+
+// The first `n` bytes of a LUA block, as a peer that stops in the middle of
+// one sends them.
+std::string cut_block(size_t n)
+{
+    return lua_block("qvk.print('never whole')", 1).substr(0, n);
+}
+
+} // namespace
+
+// 1000 connections to a listening link that send nothing: the first take the
+// places and the others are closed, with bounded lines; once the silent
+// ones reach the idle bound they are closed (one line for the sender, then
+// counts), and a peer that then connects is served, within the bound.
+TEST(NetLinksEndToEnd, AThousandIdleConnectionsLeaveAnAllowedPeerServedWithinTheIdleBound)
+{
+    program one;
+    const UINT32 port = free_tcp_port();
+    ASSERT_GT(port, 0u);
+    write_tcp_listener(one.folder, port);
+    ASSERT_TRUE(one.start(""));
+    ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+    idle_connections idle;
+    const auto t0 = clock_type::now();
+    ASSERT_EQ(idle.open(port, 1000, 30), 1000);
+    const double bound = c_net_link::CONNECTION_IDLE_SECONDS;
+    // The places are full once the link refuses one: on a loaded machine the
+    // link takes its first connections some seconds after they were made, so
+    // the peer below tries only then (and the bound runs from then).
+    const std::string full = "TCP connection from 127.0.0.1 refused: 16 connections already open";
+    ASSERT_TRUE(one.shows(full, 60)) << tail_of(one.log());
+    const double full_at = seconds_since(t0);
+    // A peer tries every two seconds; each try sends one script.
+    int tries = 0;
+    double served_at = -1;
+    while (served_at < 0 && seconds_since(t0) < full_at + bound + 20) {
+        c_sock peer;
+        if (peer.call("127.0.0.1", port) == 0) {
+            tries++;
+            const std::string said = "served on try " + std::to_string(tries);
+            send_all(peer, lua_block("qvk.print('" + said + "')", 1), false);
+            if (one.shows(said, 2))
+                served_at = seconds_since(t0);
+        } else {
+            sleep_ms(2000);
+        }
+    }
+    ASSERT_GE(served_at, 0) << tail_of(one.log());
+    // Within the idle bound of the silent connections (and the time their
+    // 1000 connections took), not after it.
+    EXPECT_LE(served_at, full_at + bound + 10) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("TCP connection from 127.0.0.1 sent nothing for 60 s: closed.", 10)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    const std::string text = one.log();
+    // Told once, then counted at most once a second.
+    EXPECT_EQ(lines_with(text, full) - lines_with(text, full + " (a silent one is closed after 60 s). (repeated "), 1)
+        << tail_of(text);
+    EXPECT_LE(lines_with(text, full), (int)seconds_since(t0) + 3) << tail_of(text);
+    EXPECT_EQ(lines_with(text, "sent nothing for 60 s: closed.") -
+                  lines_with(text, "sent nothing for 60 s: closed. (repeated "),
+              1)
+        << tail_of(text);
+}
+
+// A connection that ends in the middle of a block is told once, on a raw
+// link (a block header cut) as on a framed one (a message begun, never
+// ended); three such connections from one peer give one line.
+TEST(NetLinksEndToEnd, AConnectionEndingInsideABlockIsToldOnce)
+{
+    struct row {
+        const char* what;
+        const char* rows;
+        std::string bytes;
+        int dropped;
+    };
+    const row rows[] = {
+        {"raw link", "", cut_block(20), 20},
+        {"framed link", "\ttcp_no_marker = OFF ;\n", "<pub_begin0 size=100>abc", 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        program one;
+        const UINT32 port = free_tcp_port();
+        ASSERT_GT(port, 0u);
+        write_tcp_listener_with(one.folder, port, r.rows);
+        ASSERT_TRUE(one.start(""));
+        ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+        for (int i = 0; i < 3; i++) {
+            c_sock peer;
+            ASSERT_EQ(peer.call("127.0.0.1", port), 0);
+            ASSERT_TRUE(send_all(peer, r.bytes, false));
+            sleep_ms(200);
+            peer.close();
+        }
+        const std::string line = "TCP connection from 127.0.0.1 ended inside a block: its " +
+                                 std::to_string(r.dropped) + " bytes received are dropped.";
+        ASSERT_TRUE(one.shows(line, 30)) << tail_of(one.log());
+        // The last two are counted with the first.
+        EXPECT_TRUE(one.shows(line + " (repeated 2 times)", 30)) << tail_of(one.log());
+        EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+        const std::string text = one.log();
+        EXPECT_EQ(count_of(text, line + "\n"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "never whole"), 0) << tail_of(text);
+    }
+}
+
+// 5,000 bad blocks of five kinds from one peer (a bad header length, a
+// short MAX/MSP block, a TEXT_8 block without its end, a bad checksum, TRAX
+// records for channels that don't exist), their sizes changing every time:
+// each kind has one line, then counts at most once a second.
+TEST(NetLinksEndToEnd, FiveThousandBadBlocksGiveABoundedLog)
+{
+    program one;
+    write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    ASSERT_TRUE(one.start(""));
+    ASSERT_TRUE(one.shows("UDP socket created on port", 60)) << one.log();
+    ASSERT_TRUE(window_seen(*one.process, one.server.name(), 60)) << one.log();
+    const int port = udp_port_in_log(one.log());
+    ASSERT_GT(port, 0);
+    c_sock sender;
+    ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
+    unsigned seed = 139;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    auto send = [&](const std::string& b) {
+        sender.sendto(loopback(), b.data(), (INT32)b.size());
+    };
+    const auto t0 = clock_type::now();
+    for (int i = 0; i < 1000; i++) {
+        // A header whose length runs past the bytes.
+        std::string header = lua_block(std::string((size_t)(i % 50) + 1, 'a'), (UINT32)i + 1);
+        std::vector<unsigned char> len(4);
+        put32(len, 0, (UINT32)(header.size() - 32 + 1 + i % 7));
+        memcpy(&header[24], len.data(), 4);
+        memset(&header[28], 0, 4);
+        send(header);
+        // A MAX/MSP bundle whose element runs past the bytes.
+        std::string maxmsp((size_t)(28 + i % 40), '\0');
+        memcpy(&maxmsp[0], "#bundle", 8);
+        put32(len, 0, (UINT32)(maxmsp.size() - 19 + i % 5));
+        memcpy(&maxmsp[16], len.data(), 4);
+        send(maxmsp);
+        // A TEXT_8 text that never ends.
+        std::string text8((size_t)(2 + i % 60), 'x');
+        text8[0] = 0x12;
+        send(text8);
+        // A checksum that doesn't match.
+        std::string bad_sum = lua_block("x = " + std::to_string(i), (UINT32)i + 1);
+        bad_sum[33] ^= 1;
+        send(bad_sum);
+        // TRAX records for random channels and controls (most outside 1..128).
+        std::string trax = lua_block("", (UINT32)i + 1).substr(0, 32);
+        std::string records;
+        for (int k = 0; k < 1 + i % 8; k++) {
+            const UINT32 ch = 129 + next() % 2000, control = next() % 3000;
+            const FLOAT32 value = 0.5f;
+            records.append((const char*)&ch, 4).append((const char*)&control, 4).append((const char*)&value, 4);
+        }
+        put32(len, 0, (UINT32)records.size());
+        memcpy(&trax[24], len.data(), 4);
+        put32(len, 0, BLK_TRAX);
+        memcpy(&trax[20], len.data(), 4);
+        memset(&trax[28], 0, 4);
+        send(trax + records);
+        if (i % 50 == 49)
+            sleep_ms(10);
+    }
+    send(lua_block("qvk.print('after the bad blocks')", 2000));
+    ASSERT_TRUE(one.shows("after the bad blocks", 60)) << tail_of(one.log());
+    const double seconds = seconds_since(t0);
+    EXPECT_EQ(one.quit(), 0);
+    const std::string text = one.log();
+    const std::string kinds[] = {
+        "NET(0) BLK IN data length ",
+        "NET(0) BLK IN MAX/MSP size ",
+        "NET(0) BLK IN TEXT_8 text not ended inside the ",
+        "NET(0) BLK IN Invalid because checksum is bad.",
+        "NET(0) BLK TRAX record for channel ",
+    };
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        const int lines = lines_with(text, kind);
+        EXPECT_GE(lines, 1) << tail_of(text);
+        EXPECT_EQ(lines - lines_with_both(text, kind, " (repeated "), 1) << tail_of(text);
+        EXPECT_LE(lines, (int)seconds + 3) << tail_of(text);
+    }
+    EXPECT_LE(lines_with(text, "!!! ERR-> NET(0) BLK"), 5 * ((int)seconds + 3)) << tail_of(text);
 }

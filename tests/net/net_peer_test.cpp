@@ -2,6 +2,7 @@
 // the links' destinations, the hub setting "allowed_peers", and the
 // once-only log of a refused peer.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <netdb.h>
 
 #include <memory>
@@ -183,6 +184,33 @@ TEST(NetPeer, LinkDestinationsAndListedAddressesAreAllowed)
     // A link replaced by one without destination no longer allows its old peer.
     hub.link_create(16);
     EXPECT_FALSE(net_peer_is_allowed(&hub, "192.0.2.7"));
+}
+
+// The accept check of a listening TCP link: a connection from loopback or a
+// listed host is kept; one from any other host is refused, logged once for
+// the host (however often it connects) until the list changes.
+TEST(NetPeer, AListeningLinkKeepsOnlyAllowedPeersAtAccept)
+{
+    c_net hub;
+    c_net_link* link = hub.link_create(1);
+    link->tcp = true;
+    auto ip = [](const char* dotted) {
+        in_addr a{};
+        EXPECT_EQ(inet_pton(AF_INET, dotted, &a), 1) << dotted;
+        return (UINT32)a.s_addr;
+    };
+    print_probe probe;
+    EXPECT_TRUE(link->accepts_peer(ip("127.0.0.1")));
+    EXPECT_TRUE(link->accepts_peer(ip("127.0.0.2")));  // all of loopback, by design
+    for (int i = 0; i < 100; i++)
+        EXPECT_FALSE(link->accepts_peer(ip("192.0.2.50")));
+    EXPECT_FALSE(link->accepts_peer(ip("198.51.100.3")));
+    EXPECT_EQ(probe.count(refusal("192.0.2.50")), 1);
+    EXPECT_EQ(probe.count(refusal("198.51.100.3")), 1);
+    EXPECT_EQ(hub.peers.set_allowed("192.0.2.50"), 1);
+    EXPECT_TRUE(link->accepts_peer(ip("192.0.2.50")));
+    EXPECT_FALSE(link->accepts_peer(ip("198.51.100.3")));
+    EXPECT_EQ(probe.count(refusal("198.51.100.3")), 2) << "a new list logs again";
 }
 
 TEST(NetPeer, RefusedPeersArePrintedSafelyAndTheLogIsBounded)

@@ -14,6 +14,7 @@
 #include "base/print_probe.h"
 #include "object/factory.h"
 #include "object/obj_lookup_helpers.h"
+#include "object/obj_lookup_hidden.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
@@ -396,6 +397,26 @@ TEST_F(obj_lookup, by_class_the_oldest_object_of_the_class_or_a_derived_one)
     delete cube;
     delete cube2;
     EXPECT_EQ(obj_find_first_by_class_name("bdd"), nullptr);
+}
+
+TEST_F(obj_lookup, by_class_the_programs_own_defaults_are_left_out)
+{
+    c_mod_cube* hidden = make<c_mod_cube>(global_node(), "label");
+    obj_lookup_hide(hidden);
+    EXPECT_TRUE(obj_lookup_hidden(hidden));
+    EXPECT_EQ(obj_find_first_by_class_name("bdd_cube"), nullptr) << "only a hidden object";
+    EXPECT_EQ(obj_find_by_class_and_name_symbo("bdd_cube", "label"), nullptr);
+    c_mod_text* text = make<c_mod_text>(global_node(), "label");
+    c_mod_cube* cube = make<c_mod_cube>(global_node(), "label");
+    EXPECT_EQ(obj_find_first_by_class_name("bdd_cube"), cube);
+    EXPECT_EQ(obj_find_first_by_class_name("bdd"), text);
+    EXPECT_EQ(obj_find_by_class_and_name_symbo("bdd_cube", "label"), cube);
+    delete text;
+    EXPECT_EQ(obj_find_first_by_class_name("bdd"), cube);
+    // A destroyed object's mark goes with it.
+    delete hidden;
+    EXPECT_FALSE(obj_lookup_hidden(hidden));
+    delete cube;
 }
 
 // ---------------------------------------------------------------- lookups from an object

@@ -1,7 +1,8 @@
-// The video device layer: the test devices of QVK_VIDEO_TEST (listing,
-// format, controls, inputs, frames with sequence gaps from a file, MJPG
-// frames split from an ffmpeg file, a stop that ends a waiting stream), and
-// a real capture node when the machine has one.
+// The video device layer: the test devices of QVK_VIDEO_TEST (listing from
+// the variable or from a file, format, controls, inputs, frames with
+// sequence gaps from a file, MJPG frames split from an ffmpeg file, a stop
+// that ends a waiting stream), and a real capture node when the machine has
+// one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,6 +70,26 @@ TEST_F(VideoTestDevice, ListsWhatTheVariableDescribes)
     video_device d;
     EXPECT_FALSE(d.open("test:7"));
     EXPECT_NE(d.last_errno(), 0);
+}
+
+// "@path": the list is the file's, read again at each listing: no file, no
+// device; a device written in while the program runs is listed next time.
+TEST_F(VideoTestDevice, ListFromAFileFollowsTheFile)
+{
+    const std::string file = (folder.path() / "cameras.txt").string();
+    qvk_e2e::env_hold env("QVK_VIDEO_TEST", "@" + file);
+    const struct {
+        const char* text;  // the file, null for none
+        std::vector<std::string> cards;
+    } rows[] = {{nullptr, {}}, {"card=A,bus=usb-1\n", {"A"}}, {"card=A;card=B", {"A", "B"}}, {"", {}}};
+    for (const auto& row : rows) {
+        if (row.text != nullptr)
+            std::ofstream(file, std::ios::binary) << row.text;
+        const std::vector<video_node> nodes = video_node_list();
+        ASSERT_EQ(nodes.size(), row.cards.size()) << (row.text ? row.text : "(no file)");
+        for (size_t i = 0; i < nodes.size(); i++)
+            EXPECT_EQ(nodes[i].card, row.cards[i]) << (row.text ? row.text : "(no file)");
+    }
 }
 
 TEST_F(VideoTestDevice, FormatControlsAndInputs)

@@ -127,14 +127,24 @@ TEST_F(SoundPlayer, DirectSoundVolumePanAndSpeed)
     UINT32 hz = 0;
     ASSERT_EQ(audio_output_buffer_get_frequency(p->buffer, &hz), 0);
     EXPECT_EQ(hz, 22050u);
-    // The first set_speed applies whatever the factor: 1 asks 44100 Hz.
+    // The factor scales the file's own rate; the first set_speed applies
+    // whatever the factor.
     p->set_speed(1);
     audio_output_buffer_get_frequency(p->buffer, &hz);
-    EXPECT_EQ(hz, 44100u);
+    EXPECT_EQ(hz, 22050u);
     p->set_speed(2);
     audio_output_buffer_get_frequency(p->buffer, &hz);
-    EXPECT_EQ(hz, 88200u);
+    EXPECT_EQ(hz, 44100u);
     EXPECT_EQ(p->speed, 2.0f);
+    // A file of another rate opened at the same factor plays at that factor
+    // of its own rate.
+    const std::string other = folder_ + "/b.wav";
+    ASSERT_TRUE(write_wav(other, SF_FORMAT_PCM_16, 11025, 1, sine_frames(11025, 1, 1102, 440, 0.5)));
+    ASSERT_EQ(p->open(o_str(other.c_str())), 0);
+    p->set_speed(2);
+    audio_output_buffer_get_frequency(p->buffer, &hz);
+    EXPECT_EQ(hz, 22050u);
+    ASSERT_EQ(p->open(o_str(file.c_str())), 0);
 
     struct level_case {
         FLOAT32 asked;

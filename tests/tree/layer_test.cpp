@@ -69,6 +69,7 @@ public:
         return &factory;
     }
     void update() override { updates++; }
+    void record_current() override { records++; }
     INT32 load_data(C_PCHAR fname) override
     {
         data_loads++;
@@ -86,6 +87,7 @@ public:
         qgl::glEnd();
     }
     INT32 updates = 0;
+    INT32 records = 0;
     INT32 draws = 0;
     INT32 data_loads = 0;
     std::string data_name;
@@ -375,6 +377,37 @@ TEST_F(Layer, UseBddDecidesUpdateAndDraw)
     EXPECT_EQ(probe.count("CURRENT bdd is doing multiple with itself: skipping update in"), 1);
     EXPECT_EQ(probe.count("CURRENT bdd is doing multiple with itself : skipping draw in"), 1);
     c_bdd::multiple_src = nullptr;
+}
+
+// Outside the frame's update pass a layer's module does not step: it only
+// records itself as current, on the plain path and on the shader path, and
+// it is drawn as in the update pass.
+TEST_F(Layer, OnlyTheUpdatePassStepsTheModule)
+{
+    const INT32 q = quad_index();
+    ASSERT_GT(q, 0);
+    const struct {
+        bool pass;
+        bool shader_path;
+        INT32 updates, records;
+    } cases[] = {{true, false, 1, 0}, {false, false, 0, 1}, {true, true, 1, 0}, {false, true, 0, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "pass " << k.pass << " shader path " << k.shader_path);
+        c_bdd::cur = nullptr;
+        c_layer layer;
+        layer.bdd = q;
+        layer.use_bdd = 2;
+        layer.shader_bdd_only = k.shader_path;
+        update_pass = k.pass;
+        layer.update_and_draw();
+        update_pass = true;
+        auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(c_bdd::cur, m);
+        EXPECT_EQ(m->updates, k.updates);
+        EXPECT_EQ(m->records, k.records);
+        EXPECT_EQ(m->draws, 1);
+    }
 }
 
 TEST_F(Layer, AttributeStackHoldsSevenLevelsAndRestores)

@@ -280,6 +280,35 @@ TEST_F(ParamFile, AFailedWriteKeepsTheOldFile)
     EXPECT_NE(read("cut.ftypes").find(std::string(4096, 'a')), std::string::npos);
 }
 
+// Inside a save that puts up one box for all its files (the environment's),
+// the same failure is told by its line alone; the old file stays.
+TEST_F(ParamFile, AFailedWriteInsideASaveWithOneBoxHasNoBoxOfItsOwn)
+{
+    all_types_obj* o = make();
+    write("cut.ftypes", "old content");
+    o->title.set(std::string(4096, 'a').c_str());
+    struct rlimit old_limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64;
+    INT32 r = 0;
+    print_probe probe;
+    {
+        param_save_boxes_held one_box;
+        EXPECT_TRUE(param_save_boxes_held::active());
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        r = save(o, "cut.ftypes");
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+    }
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(param_save_boxes_held::active());
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(read("cut.ftypes"), "old content");
+    EXPECT_TRUE(probe.has("Can't save cut.ftypes!"));
+    EXPECT_EQ(box_count("Can't save cut.ftypes!"), 0);
+}
+
 TEST_F(ParamFile, SaveToBufferWritesTheStatementsAlone)
 {
     all_types_obj* o = make();

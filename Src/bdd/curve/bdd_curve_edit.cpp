@@ -204,6 +204,11 @@ FLOAT32 c_bdd_curve_edit::get_key_cur_value(INT32 n)
 
 // ------------------------------------------------------------ update
 
+void c_bdd_curve_edit::record_current()
+{
+    cur = this;
+}
+
 void c_bdd_curve_edit::update()
 {
     alive = true;

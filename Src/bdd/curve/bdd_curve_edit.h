@@ -29,10 +29,14 @@ public:
     static c_factory_base* get_factory();
 
     void update() override;
+    void record_current() override;
     void param_attach() override;
     void dealloc() override;
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // Kept while the save writes the key sets, which are read back only
+    // beside the parameter file.
+    bool save_when_empty() override { return alive; }
     bool can_ui_intercept() override { return true; }
     bool set_ui_intercept(bool on) override { return ui_intercept = on; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }

@@ -145,6 +145,9 @@ public:
     bool enum_command(o_str* list) override;
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // The curves are read back only when the parameter file is there: it is
+    // kept while the save writes curve files.
+    bool save_when_empty() override;
     void draw_single() override;
     // Copies of the layer's multiple node on every control point of the
     // draw range (oriented along the control polygon when the node orients
@@ -284,6 +287,9 @@ public:
     bool enum_command(o_str* list) override;
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while the save writes point files, which are read back only
+    // beside the parameter file.
+    bool save_when_empty() override;
     bool can_ui_intercept() override { return true; }
     bool set_ui_intercept(bool on) override { return ui_intercept = on; }
     bool is_ui_intercept(INT32, INT32, INT32) override { return ui_intercept; }

@@ -426,6 +426,16 @@ INT32 c_bdd_curve_3d::save_do_after(C_PCHAR fname)
     return 0;
 }
 
+bool c_bdd_curve_3d::save_when_empty()
+{
+    if (!curve_load_save)
+        return false;
+    for (INT32 id = 1; id <= CURVE_ID_MAX; id++)
+        if (const c_curve_3d* curve = curves.find(id); curve && curve->nb_control_points > 0)
+            return true;
+    return false;
+}
+
 void c_bdd_curve_3d::numbered_files(C_PCHAR name, std::vector<bool>& found)
 {
     // Curve 1's file has no number.

@@ -566,6 +566,16 @@ INT32 c_bdd_grid_adjustable::save_do_after(C_PCHAR fname)
     return 0;
 }
 
+bool c_bdd_grid_adjustable::save_when_empty()
+{
+    if (knots_u.count > 0 || knots_v.count > 0)
+        return true;
+    for (INT32 d = 1; d <= DATASET_NB; d++)
+        if (holds_points(find_grid(d)))
+            return true;
+    return false;
+}
+
 INT32 c_bdd_grid_adjustable::load_do_after(C_PCHAR fname)
 {
     o_str* held = fname_stack_push(fname ? fname : "");

@@ -9,6 +9,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -530,6 +531,7 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
     FILE* probe = path ? std::fopen(path, "rb") : nullptr;
     if (probe == nullptr) {
         r.status = -3;
+        r.reason = path ? std::strerror(errno) : "no file name";
         return r;
     }
     std::fclose(probe);
@@ -539,16 +541,18 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
         if (!told)
             print_error("No scene file library: %s", why.c_str());
         told = true;
+        // The missing library is said once for the process, not per file.
         r.status = -4;
         return r;
     }
     const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 0}};
     auto* holder = new import_holder;
-    holder->scene = assimp_read(path, aiProcess_ValidateDataStructure, properties, 1, nullptr);
+    holder->scene = assimp_read(path, aiProcess_ValidateDataStructure, properties, 1, &why);
     const aiScene* s = holder->scene.get();
     if (s == nullptr || s->mRootNode == nullptr) {
         delete holder;
         r.status = -4;
+        r.reason = s == nullptr ? why : "the file holds no scene";
         return r;
     }
     for (UINT32 m = 0; m < s->mNumMeshes; m++) {
@@ -561,6 +565,8 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
         (void)holder->scene.release();
         delete holder;
         r.status = -4;
+        const char* failed = assimp().aiGetErrorString();
+        r.reason = failed != nullptr && failed[0] != 0 ? failed : "its post-processing failed";
         return r;
     }
     r.status = 0;

@@ -71,6 +71,7 @@ struct fbx_import_result {
     const aiScene* sdk_scene = nullptr;
     void* importer = nullptr;  // the Assimp importer that owns sdk_scene
     fbx_scene_stats stats;
+    std::string reason;  // a failed import: why, in the file layer's or the importer's words
 };
 
 struct fbx_node_record {

@@ -431,6 +431,13 @@ void c_bdd_cell_draw::param_bind()
             _params.get_param(i)->value = values[i];
 }
 
+void c_bdd_cell_draw::record_current()
+{
+    cell_draw_shape_current = &shape;
+    pref_links.cell_draw = this;
+    cur = this;
+}
+
 void c_bdd_cell_draw::update()
 {
     if (font >= 0)

@@ -123,6 +123,7 @@ public:
     static c_factory_base* get_factory();
     void param_bind() override;
     void update() override;
+    void record_current() override;
     void draw() override;
 
     // The module updated last; null when none.
@@ -193,6 +194,7 @@ public:
     void param_attach() override;
     // Makes this object the current one.
     void update() override { cur = this; }
+    void record_current() override { cur = this; }
 
     // The GL colour (grey x red, grey x green, grey x blue, alpha) and line
     // width (the entry's size x the render node's line size, 0.0001 for a

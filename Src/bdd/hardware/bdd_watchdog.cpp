@@ -49,6 +49,11 @@ c_bdd_watchdog::~c_bdd_watchdog()
         cur = nullptr;
 }
 
+void c_bdd_watchdog::record_current()
+{
+    cur = this;
+}
+
 void c_bdd_watchdog::update()
 {
     cur = this;

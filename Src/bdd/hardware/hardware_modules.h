@@ -447,6 +447,7 @@ public:
     ~c_bdd_watchdog() override;
     // Makes it the current watchdog module.
     void update() override;
+    void record_current() override;
     static constexpr INT32 ROW_NB = 5;
     static c_bdd_watchdog* cur;
     FLOAT32 timeout = 0, startup_delay_from = 0;

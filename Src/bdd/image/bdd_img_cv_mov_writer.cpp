@@ -4,8 +4,10 @@
 
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <iterator>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
@@ -24,6 +26,7 @@ struct c_bdd_img_cv_mov_writer::writer {
     const cv_video_io* io = nullptr;
     void* video = nullptr;
     cv::Mat header;
+    cv::Mat scaled;  // a frame of another size, scaled to the file's
 
     ~writer()
     {
@@ -60,10 +63,10 @@ const char* const codec_names[] = {"dialog", "Uncompressed", "Y420", "Xvid", "MJ
 // too).
 constexpr INT64 IDLE_MS = 200;
 
-INT64 system_ticks()
+INT64 steady_ticks()
 {
     using ticks = std::chrono::duration<INT64, std::ratio<1, 10000000>>;
-    return std::chrono::duration_cast<ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -102,7 +105,7 @@ const c_param_def* c_bdd_img_cv_mov_writer::param_table()
 }
 
 c_bdd_img_cv_mov_writer::c_bdd_img_cv_mov_writer(c_factory_base* factory)
-    : c_bdd_img(factory), w(std::make_unique<writer>())
+    : c_bdd_img(factory), now_ticks(steady_ticks), w(std::make_unique<writer>())
 {
     for (c_img_2d*& b : buffers) {
         b = new c_img_2d();
@@ -203,6 +206,9 @@ void c_bdd_img_cv_mov_writer::update()
     const bool was = running.exchange(run);
     if (was != run)
         wake_encoder();
+    // A new recording starts its own pacing.
+    if (run && !was)
+        paced = false;
     if (!run) {
         publish_counts();
         return;
@@ -219,20 +225,31 @@ void c_bdd_img_cv_mov_writer::update()
 
 void c_bdd_img_cv_mov_writer::do_process()
 {
-    bool pool_empty;
-    {
-        std::lock_guard<qvk::c_mutex> hold(free_mutex);
-        pool_empty = free_pool.empty();
-    }
-    if (pool_empty) {
-        frames_dropped++;
-    } else if (source == nullptr || !source->is_valid("c_img_base::is_valid") || source->data == nullptr ||
-               source->no_data != 0) {
+    if (source == nullptr || !source->is_valid("c_img_base::is_valid") || source->data == nullptr ||
+        source->no_data != 0) {
         print_debug("%s() No src img", "c_bdd_img_cv_mov_writer::do_process");
     } else {
-        const INT64 now = system_ticks();
-        const FLOAT64 period = fps > 0.0f ? 1.0 / fps : static_cast<FLOAT64>(FLT_MAX);
-        if (static_cast<FLOAT64>(now - last_capture) * 1e-7 >= period) {
+        const FLOAT64 now = static_cast<FLOAT64>(now_ticks());
+        const FLOAT64 period = fps > 0.0f ? 1e7 / fps : static_cast<FLOAT64>(FLT_MAX);
+        bool pool_empty = false;
+        if (fps > 0.0f && (!paced || now >= next_capture)) {
+            std::lock_guard<qvk::c_mutex> hold(free_mutex);
+            pool_empty = free_pool.empty();
+        }
+        if (pool_empty) {
+            // The image due now is lost; the next capture stands for its
+            // period too.
+            frames_dropped++;
+        } else if (fps > 0.0f && (!paced || now >= next_capture)) {
+            // The periods that went by since the capture that was due: the
+            // frame stands for each of them.
+            FLOAT64 periods = paced ? std::floor((now - next_capture) / period) + 1.0 : 1.0;
+            if (periods * period > REPEAT_SECONDS_MAX * 1e7) {
+                periods = 1.0;
+                paced = false;
+            }
+            next_capture = paced ? next_capture + periods * period : now + period;
+            paced = true;
             c_img_2d* frame = nullptr;
             {
                 std::lock_guard<qvk::c_mutex> hold(free_mutex);
@@ -249,9 +266,8 @@ void c_bdd_img_cv_mov_writer::do_process()
                                     !flip_vertical);
             {
                 std::lock_guard<qvk::c_mutex> hold(queue_mutex);
-                queue.push_back(frame);
+                queue.push_back({frame, static_cast<INT32>(periods)});
             }
-            last_capture = now;
             wake_encoder();
         } else if (writer_verbose) {
             print_debug("%s() rendering faster than fps : Skipping frame", "c_bdd_img_cv_mov_writer::do_process");
@@ -272,15 +288,17 @@ bool c_bdd_img_cv_mov_writer::update_async()
     for (;;) {
         if (encoder_hold.load())
             return worked;
-        c_img_2d* frame = nullptr;
+        queued_frame entry;
         {
             std::lock_guard<qvk::c_mutex> hold(queue_mutex);
             if (queue.empty())
                 break;
-            frame = queue.front();
+            entry = queue.front();
             queue.pop_front();
         }
+        c_img_2d* const frame = entry.frame;
         worked = true;
+        INT32 written = 0;
         if (running.load()) {
             try {
                 w->header = cv::Mat(frame->height, frame->width, cv_type_from_pixel_format(frame->format),
@@ -288,8 +306,15 @@ bool c_bdd_img_cv_mov_writer::update_async()
                 if (!opened && !w->is_opened())
                     open_file(frame);
                 if (opened && w->is_opened()) {
-                    w->io->write(w->video, w->header);
-                    frames_written++;
+                    // The file keeps the size it was opened with.
+                    const cv::Mat* out = &w->header;
+                    if (frame->width != opened_width || frame->height != opened_height) {
+                        cv::resize(w->header, w->scaled, cv::Size(opened_width, opened_height), 0, 0,
+                                   cv::INTER_AREA);
+                        out = &w->scaled;
+                    }
+                    for (; written < entry.copies; written++)
+                        w->io->write(w->video, *out);
                 } else {
                     print_error("Movie not opened in %s()", "c_bdd_img_cv_mov_writer::update_async");
                 }
@@ -298,6 +323,8 @@ bool c_bdd_img_cv_mov_writer::update_async()
                               "c_bdd_img_cv_mov_writer::update_async", e.what());
             }
         }
+        frames_written += written;
+        frames_dropped += entry.copies - written;
         std::lock_guard<qvk::c_mutex> hold(free_mutex);
         free_pool.push_back(frame);
     }
@@ -339,6 +366,8 @@ bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame)
     if (!w->is_opened())
         return false;
     w->io->set_quality(w->video, quality);
+    opened_width = frame->width;
+    opened_height = frame->height;
     file_opened.set(name.c_str());
     opened = true;
     return true;

@@ -4,13 +4,17 @@
 // second, into one of four frame buffers and queues it; a compression
 // thread of the module's own hands the queued frames to cv::VideoWriter,
 // opening the file with the first frame after run went on and closing it
-// when run goes off and the queue has drained. The frame loop never waits
+// when run goes off and the queue has drained. The file holds fps frames for
+// each second of show: the capture times advance by whole periods, a frame
+// is written again for each period the show took longer, and a frame of
+// another size than the file's is scaled to it. The frame loop never waits
 // for the encoder: with every buffer queued, captures are dropped and
 // counted. The compression thread sleeps until a frame is queued or run
 // changes.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -33,6 +37,9 @@ class c_bdd_img_cv_mov_writer : public c_bdd_img {
 public:
     static constexpr INT32 PARAM_NB = 39;
     static constexpr INT32 BUFFER_NB = 4;
+    // One frame stands for at most this many seconds of show: a longer gap
+    // (a stall, a dialog) restarts the pacing after it.
+    static constexpr FLOAT64 REPEAT_SECONDS_MAX = 10.0;
     enum codec_kind : INT32 {
         CODEC_DIALOG = 0, CODEC_UNCOMPRESSED, CODEC_Y420, CODEC_XVID, CODEC_MJPEG, CODEC_H264, CODEC_HUFFYUV, CODEC_FLV
     };
@@ -72,7 +79,9 @@ public:
     FLOAT32 quality = 50.0f;
     bool flip_vertical = false;
     bool flip_bgr = false;
-    // Read-outs, published on the view thread from the counters below.
+    // Read-outs, published on the view thread from the counters below:
+    // frame_count the frames that reached the file, frame_dropped the
+    // others (no free buffer, no file, an encoder fault) since it opened.
     INT32 frame_count = 0, frame_dropped = 0, buffer_free_count = 0, buffer_used_count = 0;
 
     // Shared between the threads.
@@ -85,7 +94,11 @@ public:
     o_str file_opened;
     std::atomic<bool> opened{false};
     c_thread_compress* compress_thread = nullptr;
-    INT64 last_capture = 0;  // 100-nanosecond ticks of the system clock
+    // The pacing clock, in 100-nanosecond ticks (the monotonic clock; tests
+    // give their own). View thread.
+    std::function<INT64()> now_ticks;
+    FLOAT64 next_capture = 0;  // ticks of the next due capture, once paced
+    bool paced = false;        // off until the first capture after run went on
 
 private:
     bool open_file(c_img_2d* frame);
@@ -95,7 +108,14 @@ private:
     struct writer;  // the cv::VideoWriter and its frame header
     std::unique_ptr<writer> w;
     qvk::c_mutex free_mutex, queue_mutex;
-    std::deque<c_img_2d*> free_pool, queue;  // under their own mutex
+    // A queued frame and the number of times it goes into the file.
+    struct queued_frame {
+        c_img_2d* frame = nullptr;
+        INT32 copies = 1;
+    };
+    std::deque<c_img_2d*> free_pool;  // under free_mutex
+    std::deque<queued_frame> queue;   // under queue_mutex
+    INT32 opened_width = 0, opened_height = 0;  // the file's frame size (compression thread)
     c_img_2d* buffers[BUFFER_NB] = {};
     c_img_2d* source = nullptr;
     bool shut = false;

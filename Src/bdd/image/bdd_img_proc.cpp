@@ -20,6 +20,7 @@
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "object/factory.h"
+#include "object/param_file.h"
 
 c_bdd_img_proc* bdd_img_proc_cur = nullptr;
 c_rand_lin c_bdd_img_proc::proc_rand(8);
@@ -204,6 +205,12 @@ void c_bdd_img_proc::randomize()
     fn2->freq_factor = r();
 }
 
+void c_bdd_img_proc::record_current()
+{
+    if (_active)
+        bdd_img_proc_cur = this;
+}
+
 void c_bdd_img_proc::update()
 {
     if (!_active)
@@ -346,6 +353,11 @@ INT32 c_bdd_img_proc::load_do_after(C_PCHAR fname)
     c_obj_ui::load_from_file(fn2.get(), (base + "2").c_str());
     fname_stack_pop();
     return 0;
+}
+
+bool c_bdd_img_proc::save_when_empty()
+{
+    return param_list_save_writes_file(fn1.get()) || param_list_save_writes_file(fn2.get());
 }
 
 INT32 c_bdd_img_proc::save_do_after(C_PCHAR fname)

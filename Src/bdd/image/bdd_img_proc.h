@@ -32,6 +32,7 @@ public:
     // both functions, scales the sizes, picks first and second function and
     // rebuilds the palette (palette_use). Nothing while inactive.
     void update() override;
+    void record_current() override;
     // While active: the current slot's image ("RGBA Int8", exact size,
     // opaque black when made) filled, marked changed and uploaded.
     void draw() override;
@@ -40,6 +41,9 @@ public:
     // the function class). 0.
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while a function's file is saved beside it: they are read back
+    // only beside it.
+    bool save_when_empty() override;
 
     // The combination at a point of the current module (bdd_img_proc_cur):
     // 0 without one or while it is inactive; runs its update first when it

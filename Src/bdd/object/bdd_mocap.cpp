@@ -347,6 +347,13 @@ void c_bdd_mocap::frame_pair(FLOAT64 d, const FLOAT32** a, const FLOAT32** b, FL
 
 // ------------------------------------------------------------ update
 
+void c_bdd_mocap::record_current()
+{
+    if (channel >= 1 && channel <= CHANNEL_NB)
+        channels[channel - 1] = this;
+    cur = this;
+}
+
 void c_bdd_mocap::update()
 {
     if (channel >= 1 && channel <= CHANNEL_NB)

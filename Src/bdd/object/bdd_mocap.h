@@ -104,6 +104,8 @@ public:
     // Registers on channel_id, loads, reallocates, clears, records the live
     // frame and plays the current sequence into the current frame.
     void update() override;
+    // Outside the update pass: its channel and the current module only.
+    void record_current() override;
 
     INT32 get_point_nb() override { return node_nb; }
     // The translation of node index + 1 in the current frame; (0, 0, 0)

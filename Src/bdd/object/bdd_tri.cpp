@@ -252,6 +252,11 @@ FLOAT32* c_bdd_tri::get_point_pt(INT32 index)
 
 // ------------------------------------------------------------ update
 
+void c_bdd_tri::record_current()
+{
+    tri_current = this;
+}
+
 void c_bdd_tri::update()
 {
     prim_drawn = 0;

@@ -42,6 +42,7 @@ public:
 
     void param_attach() override;
     void update() override;
+    void record_current() override;
     void draw_single() override;
     // A copy of the multiple node's instance at every (skip + 1)-th point of
     // the transformed mesh.
@@ -51,6 +52,9 @@ public:
     void draw_normal_point(FLOAT32 length) override;
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while the save may write the objects' legend file, which is read
+    // back only beside it.
+    bool save_when_empty() override { return loaded && model_object_nb >= 2; }
     // By the file name's extension: "tri" loads the parameter file, any
     // other the model (load_data_from_file).
     INT32 load_data_from_filename(C_PCHAR fname) override;

@@ -198,6 +198,11 @@ C_PCHAR c_bdd_dravik_2003do::name_at(INT32 column, INT32 row) const
     return s ? s : "";
 }
 
+void c_bdd_dravik_2003do::record_current()
+{
+    cur = this;
+}
+
 void c_bdd_dravik_2003do::update()
 {
     gain_constant = 1 / (1 - gain) - 2;

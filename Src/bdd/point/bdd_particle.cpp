@@ -165,6 +165,11 @@ bool c_bdd_particle::kill_by_id(INT32 id)
     return true;
 }
 
+void c_bdd_particle::record_current()
+{
+    current = this;
+}
+
 void c_bdd_particle::update()
 {
     current = this;

@@ -437,6 +437,11 @@ void c_bdd_point::analyse_dots()
 
 // ------------------------------------------------------------------ module
 
+void c_bdd_point::record_current()
+{
+    current = this;
+}
+
 void c_bdd_point::update()
 {
     std::lock_guard<qvk::c_mutex> hold(lock);

@@ -321,7 +321,13 @@ FLOAT32* c_bdd_voxel::get_point_pt(INT32 index)
 
 void c_bdd_voxel::update()
 {
-    get_img();
+    // The layer's bank slot is claimed and sized only for an image made or
+    // saved here: otherwise it belongs to whoever else fills it (a file, a
+    // TUIO layer, a camera).
+    if (image_compute || image_save_trig)
+        get_img();
+    else
+        image_out = nullptr;
     if (image_compute)
         compute_image();
     if (image_save_trig) {

@@ -172,6 +172,8 @@ public:
     void add_particle_at(const FLOAT32* offset);
     // The step: clock, pool, creation pass, motion, deformers, sort, feed.
     void update() override;
+    // Outside the update pass: the current particle module only.
+    void record_current() override;
     // The next step kills every particle and restarts the id counter (the
     // script function restart reaches it as the object's reset).
     void restart() { restart_trig = true; }
@@ -426,6 +428,8 @@ public:
 
     // --- module operations
     void update() override;
+    // Outside the update pass: the current points module only.
+    void record_current() override;
     void param_attach() override;
     INT32 get_point_nb() override { return drawn_nb; }
     bool get_point(FLOAT32* xyz, INT32 index) override;
@@ -586,6 +590,7 @@ public:
     static constexpr INT32 CAPACITY = 4096;
     static constexpr INT32 PARAM_NB = 21;
     void update() override;
+    void record_current() override;
     void alloc() override;
     void dealloc() override;
     void draw_multiple() override;

@@ -641,6 +641,8 @@ INT32 qvk_env::save(C_PCHAR name)
     o_str* base_ptr = take_base(name);
     o_str& base = *base_ptr;
     c_file::write_failures_reset();
+    // One box for the whole save, at its end, not one per file.
+    param_save_boxes_held one_box;
 
     script_hook("qvk.hook_env_save_before", base.c_str());
 
@@ -700,13 +702,17 @@ INT32 qvk_env::save(C_PCHAR name)
     // Saved only when every file was written; otherwise a box says so (and
     // its line stays in the log).
     const INT32 failed = c_file::write_failures_count();
-    if (failed == 0)
+    if (failed == 0) {
         print_good_news("Environment saved");
-    else
+    } else {
+        // The list, one line a file, then the box that counts them.
+        for (const std::string& file : c_file::write_failures_names())
+            print_error("%s() not written: %s", FN_SAVE, file.c_str());
         print_error_box_titled("Environment not saved",
                                "%s() the environment is not saved whole: %d file(s) could not be written, the "
-                               "first \"%s\"",
-                               FN_SAVE, failed, c_file::write_failures_first().c_str());
+                               "first \"%s\"; every one is named in the log by a line \"%s() not written: \"",
+                               FN_SAVE, failed, c_file::write_failures_first().c_str(), FN_SAVE);
+    }
     POP_RANGE_DIRECT();
     return failed;
 }

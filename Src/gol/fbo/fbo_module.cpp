@@ -20,6 +20,7 @@
 #include "gol/tex/texture.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/param_file.h"
 
 c_fbo* c_fbo::current = nullptr;
 c_fbo* c_fbo::previous = nullptr;
@@ -405,6 +406,11 @@ void c_fbo::refresh_comments()
 
 // --------------------------------------------------------------------------
 // Files: the clear-screen child goes with the module.
+
+bool c_fbo::save_when_empty()
+{
+    return param_list_save_writes_file(clear_screen);
+}
 
 INT32 c_fbo::save_do_after(C_PCHAR fname)
 {

@@ -73,6 +73,9 @@ public:
     void param_attach() override;
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // Kept while it saves its clear-screen file, which is read back only
+    // beside it.
+    bool save_when_empty() override;
 
     // Appends "WxH " then "k-Cxtype " for each active attached index.
     void describe(o_str& text) const;

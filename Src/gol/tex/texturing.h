@@ -64,6 +64,9 @@ public:
     void param_update_flags() override;
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // The file is written even with every row at its default: the files
+    // saved with it are read back only beside it.
+    bool save_when_empty() override { return true; }
 
     // The effective 2D slot into bind_2d_out: bank 6 takes the frame-buffer
     // output of bind_2d when one was written, otherwise (and for any other
@@ -107,6 +110,9 @@ public:
     void param_attach() override;
     INT32 save_do_after(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
+    // The file is written even with every row at its default: the files
+    // saved with it are read back only beside it.
+    bool save_when_empty() override { return true; }
 
     // The digits of the active units in order ("13").
     void caption(o_str& out) const;

@@ -3,6 +3,7 @@
 // position. View thread.
 #include "video/stream/movie_player.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -169,5 +170,12 @@ FLOAT64 c_movie_player::clock_step()
     const FLOAT64 before = _clock.stamp;
     timer_delta_restart(_clock);
     // A clock that stood still since the last update advances nothing.
-    return _clock.stamp != before ? _clock.delta : 0.0;
+    if (_clock.stamp == before)
+        return 0.0;
+    // A player that was not updated in the previous frame (its item was not
+    // shown) resumes where it was: it advances by this frame only, not by
+    // the time it was away.
+    if (before < time_last && _clock.delta > clock_time - time_last)
+        _clock.delta = std::max(clock_time - time_last, 0.0);
+    return _clock.delta;
 }

@@ -279,6 +279,13 @@ void set_changed(V& field, W value)
 
 void (*tex_video_forget)(c_obj_ui* texture) = nullptr;
 
+C_PCHAR c_tex_video::capture_type_name(INT32 type)
+{
+    if (type < 0 || type >= static_cast<INT32>(std::size(capture_type_names)))
+        return capture_type_names[0];
+    return capture_type_names[type];
+}
+
 c_factory_base* c_tex_video::get_factory()
 {
     static c_factory<c_tex_video> factory("tex_video", c_obj_ui::get_factory(), "Texture Video", "tex_video",

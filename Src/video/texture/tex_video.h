@@ -66,8 +66,20 @@ public:
     // --- camera side (tex_video_capture.cpp)
     // The camera part of the per-frame update, while "capture" is on.
     void update_capture();
-    // Counts the devices of the chosen kind and makes its camera.
+    // Counts the devices of the chosen kind and makes its camera. A kind
+    // listed from the system's video devices that has none is counted again
+    // every CAPTURE_RECOUNT_SECONDS (every kind at once on
+    // "capture_enum_trig"), so that a camera plugged in later is seen; one
+    // line says it has none.
     void capture_new();
+    static constexpr FLOAT64 CAPTURE_RECOUNT_SECONDS = 2.0;
+    // The option name of a "capture_type" value ("Unknown" outside them).
+    static C_PCHAR capture_type_name(INT32 type);
+    // Kinds counted from the system's video devices (DirectShow, Video for
+    // Window).
+    static bool capture_kind_counted(INT32 type);
+    // The chosen kind counted again now.
+    void capture_recount();
     // The device count of the chosen kind (0 for a kind without devices here).
     INT32 capture_count();
     // Size, forced format and frame rate, format choice and crossbar.
@@ -99,6 +111,9 @@ public:
     // files: its base name, a point and each object's file extension.
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
+    // Kept while a camera kind's settings are saved beside it: they are read
+    // back only beside it.
+    bool save_when_empty() override;
 
     // --- movie side (tex_video_movie.cpp)
     // The movie part of the per-frame update, while "capture" is off.
@@ -144,9 +159,13 @@ public:
     c_triclops_ui* triclops_ui = nullptr;    // a child, made before the first Triclops camera
     bool triclops_search = true;             // cleared once no Triclops camera was found
     // The kind whose enumeration ran last and its count: a kind is counted
-    // when it is chosen and again on "capture_enum_trig", not every frame.
+    // when it is chosen, again on "capture_enum_trig" and, for the kinds of
+    // capture_kind_counted while it has no device, every
+    // CAPTURE_RECOUNT_SECONDS; never every frame.
     INT32 capture_enum_type = -1;
     INT32 capture_enum_count = 0;
+    FLOAT64 capture_enum_time = 0;    // program seconds of that count
+    bool capture_none_said = false;   // the "no camera" line of this kind is out
     c_kinect_ui* kinect_ui = nullptr;  // a child, made with the texture
 
     // --- per slot (slot 0: the movie player or the camera itself)

@@ -6,6 +6,7 @@
 // its stream's ring.
 #include <type_traits>
 
+#include "base/clock.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -30,6 +31,7 @@
 #include "capture/kinect_ui.h"
 #include "capture/ueye_ui.h"
 #include "object/factory.h"
+#include "object/param_file.h"
 #include "video/stream/image_flux_buffer.h"
 #include "video/texture/tex_video.h"
 
@@ -79,13 +81,42 @@ INT32 c_tex_video::capture_count()
     }
 }
 
+bool c_tex_video::capture_kind_counted(INT32 type)
+{
+    // The kinds whose count is a listing of the system's video devices,
+    // cheap and silent. The vendor kinds count through their libraries,
+    // with their own lines, only when chosen and on "capture_enum_trig".
+    return type == KIND_DIRECTSHOW || type == KIND_VFW;
+}
+
+void c_tex_video::capture_recount()
+{
+    // The uEye and JAI kinds enumerate again; their count is then read.
+    industrial_enum();
+    capture_enum_count = capture_count();
+    capture_enum_type = capture_type;
+    capture_enum_time = program_seconds_since_start();
+}
+
 void c_tex_video::capture_new()
 {
     if (capture_type != capture_enum_type) {
+        capture_none_said = false;
         capture_enum_count = capture_count();
         capture_enum_type = capture_type;
+        capture_enum_time = program_seconds_since_start();
+    } else if (capture_enum_count == 0 && capture_kind_counted(capture_type) &&
+               program_seconds_since_start() - capture_enum_time >= CAPTURE_RECOUNT_SECONDS) {
+        capture_recount();
     }
     const INT32 count = capture_enum_count;
+    if (count > 0) {
+        capture_none_said = false;
+    } else if (!capture_none_said && capture_kind_counted(capture_type)) {
+        capture_none_said = true;
+        print_bad_news("No %s camera found, looking again every %g s", capture_type_name(capture_type),
+                       CAPTURE_RECOUNT_SECONDS);
+    }
     if (capture_type == KIND_DISPLAY && count > 0) {
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;
@@ -254,12 +285,8 @@ void c_tex_video::update_capture()
     if (capture_enum_trig) {
         // The display grabber counts its monitors when it opens; the DUO3D
         // kind is counted once, when a texture first chooses it.
-        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D) {
-            // The uEye and JAI kinds enumerate again; their count is then read.
-            industrial_enum();
-            capture_enum_count = capture_count();
-            capture_enum_type = capture_type;
-        }
+        if (capture_type != KIND_DISPLAY && capture_type != KIND_DUO3D)
+            capture_recount();
         capture_enum_trig = false;
     }
     if (camera == nullptr)
@@ -393,6 +420,16 @@ INT32 c_tex_video::load_do_after(C_PCHAR fname)
     capture_ui_rebind();
     fname_stack_pop();
     return 0;
+}
+
+bool c_tex_video::save_when_empty()
+{
+    c_obj_ui* const kinds[] = {triclops_ui, censys_ui, flycap_ui, flycap2_ui, ps3_eye_ui, duo3d_ui,
+                               kinect_ui,   ds_ui,     ueye_ui,   display_ui, jai_ui,     realsense_ui};
+    for (c_obj_ui* ui : kinds)
+        if (param_list_save_writes_file(ui))
+            return true;
+    return false;
 }
 
 INT32 c_tex_video::save_do_after(C_PCHAR fname)

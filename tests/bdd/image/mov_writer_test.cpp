@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <opencv2/videoio.hpp>
 #include <string>
@@ -40,6 +41,10 @@ protected:
         m->fps = fps;
         m->filename.set((folder.path() / "clip").string().c_str());
         m->run = true;
+        // The pacing clock moves one period of fps at each capture step: a
+        // show that runs at the file's rate.
+        const INT64 step = fps > 0.0f ? std::llround(1e7 / fps) : 1;
+        m->now_ticks = [t = INT64(0), step]() mutable { return t += step; };
         return m;
     }
     // A new source image: the top half (the bank's last rows) in one colour,
@@ -196,5 +201,64 @@ TEST_F(MovWriter, RowsOfAnOddWidthAreWrittenWithoutSkewTopFirst)
         EXPECT_NEAR(px[2], p.red, 3) << p.x << "," << p.y;
         EXPECT_NEAR(px[1], p.green, 3) << p.x << "," << p.y;
         EXPECT_NEAR(px[0], 120, 3) << p.x << "," << p.y;
+    }
+}
+
+// A source that changes size while recording: every frame reaches the file,
+// scaled to the size the file was opened with, and frame_count says so.
+TEST_F(MovWriter, AFrameOfAnotherSizeIsScaledToTheFilesSize)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG);
+    const struct {
+        INT32 width, height;
+    } sizes[] = {{30, 20}, {60, 40}, {16, 16}, {30, 20}};
+    for (size_t i = 0; i < std::size(sizes); i++) {
+        feed(m.get(), sizes[i].width, sizes[i].height);
+        ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == static_cast<INT32>(i) + 1; }))
+            << sizes[i].width << "x" << sizes[i].height;
+    }
+    m->run = false;
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()) && !m->opened; }));
+    EXPECT_EQ(m->frame_count, 4);
+    EXPECT_EQ(m->frame_dropped, 0);
+    cv::VideoCapture read((folder.path() / "clip.avi").string());
+    ASSERT_TRUE(read.isOpened());
+    int frames = 0;
+    for (cv::Mat frame; read.read(frame); frames++) {
+        EXPECT_EQ(frame.cols, 30) << "frame " << frames;
+        EXPECT_EQ(frame.rows, 20) << "frame " << frames;
+        // The top half keeps its colour at every size.
+        EXPECT_NEAR(frame.at<cv::Vec3b>(2, 2)[2], 220, 8) << "frame " << frames;
+    }
+    EXPECT_EQ(frames, 4);
+}
+
+// The capture times advance by whole periods of fps: a show slower than fps
+// writes a frame again for each period it took, a faster one skips the
+// steps that come before the next period.
+TEST_F(MovWriter, TheFileHoldsFpsFramesForEachSecondOfShow)
+{
+    const struct {
+        double show_fps;  // the rate of the capture steps
+        int steps;
+    } rows[] = {{25, 50}, {60, 120}, {10, 20}, {100, 200}, {40, 80}, {7, 15}};
+    for (const auto& row : rows) {
+        auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG, 25.0f);
+        const INT64 step = std::llround(1e7 / row.show_fps);
+        m->now_ticks = [t = INT64(0), step]() mutable { return t += step; };
+        for (int i = 0; i < row.steps; i++) {
+            feed(m.get());
+            ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()); })) << row.show_fps;
+        }
+        m->run = false;
+        ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()) && !m->opened; }));
+        // 25 frames a second of show from the first step to the last, and
+        // the first step's frame.
+        const double want = 25.0 * (row.steps - 1) / row.show_fps + 1;
+        EXPECT_NEAR(m->frame_count, want, 1.0) << "show at " << row.show_fps;
+        EXPECT_EQ(m->frame_dropped, 0) << "show at " << row.show_fps;
+        cv::VideoCapture read((folder.path() / "clip.avi").string());
+        ASSERT_TRUE(read.isOpened());
+        EXPECT_EQ(static_cast<int>(read.get(cv::CAP_PROP_FRAME_COUNT)), m->frame_count) << "show at " << row.show_fps;
     }
 }

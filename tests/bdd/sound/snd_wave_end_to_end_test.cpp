@@ -143,8 +143,18 @@ TEST(SoundWaveEndToEnd, AWavOpenedThroughTheMenuPlaysInTheLayersWaveModule)
     EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
 }
 
-TEST(SoundWaveEndToEnd, AShowsWaveModulePlaysItsFileToTheDeviceThenStops)
+// A file plays at the module's factor times the file's own rate: the device
+// opened at that rate receives every `factor`-th sample of the file.
+struct wave_rate_case {
+    int rate;
+    int factor;
+};
+
+class SoundWaveRateEndToEnd : public ::testing::TestWithParam<wave_rate_case> {};
+
+TEST_P(SoundWaveRateEndToEnd, AShowsWaveModulePlaysItsFileToTheDeviceThenStops)
 {
+    const wave_rate_case c = GetParam();
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
@@ -155,9 +165,10 @@ TEST(SoundWaveEndToEnd, AShowsWaveModulePlaysItsFileToTheDeviceThenStops)
     fs::create_directories(home);
     write_devices(home);
     const std::string user = copy.user();
-    const std::vector<short> samples = sine_frames(44100, 1, 44100, 523.25, 0.6);
-    ASSERT_TRUE(write_wav(user + "/tone.wav", SF_FORMAT_PCM_16, 44100, 1, samples));
-    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + user + "/tone.wav\" ;\n");
+    const std::vector<short> samples = sine_frames(c.rate, 1, c.rate, 523.25, 0.6);
+    ASSERT_TRUE(write_wav(user + "/tone.wav", SF_FORMAT_PCM_16, c.rate, 1, samples));
+    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\tfreq = " + std::to_string(c.factor) +
+                              " ;\n\twave_filename = \"" + user + "/tone.wav\" ;\n");
 
     env_hold hold("HOME", home);
     const std::string log = copy.log();
@@ -170,9 +181,20 @@ TEST(SoundWaveEndToEnd, AShowsWaveModulePlaysItsFileToTheDeviceThenStops)
     ASSERT_NE(playing, std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("E2E STATUS 0", playing), std::string::npos) << tail_of(text);
     EXPECT_EQ(text.find("could not get sound player"), std::string::npos) << tail_of(text);
+    // The samples the device gets, but for the last few that the end may cut.
+    std::vector<short> heard;
+    for (size_t k = 0; k + 64 < samples.size(); k += static_cast<size_t>(c.factor))
+        heard.push_back(samples[k]);
     const std::string raw = read_text(home + "/out.raw");
-    EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
+    EXPECT_NE(raw.find(pcm16_bytes(heard)), std::string::npos) << raw.size() << " bytes written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, SoundWaveRateEndToEnd,
+                         ::testing::Values(wave_rate_case{44100, 1}, wave_rate_case{22050, 1},
+                                           wave_rate_case{22050, 2}, wave_rate_case{11025, 1}),
+                         [](const ::testing::TestParamInfo<wave_rate_case>& info) {
+                             return std::to_string(info.param.rate) + "Hz_x" + std::to_string(info.param.factor);
+                         });
 
 TEST(SoundWaveEndToEnd, AnUnknownPreferenceRowPlaysTheAlertSound)
 {

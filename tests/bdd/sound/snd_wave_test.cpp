@@ -183,13 +183,18 @@ TEST_F(SoundWave, VolumeAndPanJoinTheMastersAndTheSpeedIsSent)
         EXPECT_EQ(v, c.buffer_volume) << c.master_volume << " x " << c.volume;
         EXPECT_EQ(pan, c.buffer_pan) << c.master_pan << " + " << c.pan;
     }
+    // The speed factor scales the file's own rate (11025 Hz).
     UINT32 hz = 0;
     audio_output_buffer_get_frequency(p->buffer, &hz);
-    EXPECT_EQ(hz, 44100u);
+    EXPECT_EQ(hz, 11025u);
     w.freq = 0.5f;
     w.update();
     audio_output_buffer_get_frequency(p->buffer, &hz);
-    EXPECT_EQ(hz, 22050u);
+    EXPECT_EQ(hz, 5512u);
+    w.freq = 4;
+    w.update();
+    audio_output_buffer_get_frequency(p->buffer, &hz);
+    EXPECT_EQ(hz, 44100u);
 }
 
 TEST_F(SoundWave, ANewFileWhilePlayingStopsAndWaits)

@@ -1,8 +1,15 @@
 // The real program saving its environment from a user script: a save asked
 // on the script's first run, while the environment is still being loaded,
 // keeps the user's files; a later save writes them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -212,4 +219,140 @@ TEST(EnvEndToEnd, AQuitWhoseSaveFailsSaysSoInABoxAndEndsWithStatusOne)
               1)
         << tail_of(text);
     EXPECT_EQ(count_of(text, "CALLBACK Exit with code 1 in core::app::callback_event_app_exit()"), 1) << tail_of(text);
+}
+
+namespace {
+
+// Every folder of a tree made read-only while it lives, for whoever runs the
+// test: the write bits go (for a user), and for root, whom those bits don't
+// stop, the folders are also made immutable (no file in them is made,
+// renamed or removed). Both are undone at the end.
+class read_only_tree {
+public:
+    explicit read_only_tree(const std::string& root)
+    {
+        std::error_code error;
+        folders_.push_back(root);
+        for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+            if (it->is_directory() && !it->is_symlink())
+                folders_.push_back(it->path().string());
+        for (const std::string& folder : folders_) {
+            fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove, error);
+            if (geteuid() == 0)
+                set_immutable(folder, true);
+        }
+    }
+    ~read_only_tree()
+    {
+        std::error_code error;
+        for (const std::string& folder : folders_) {
+            if (geteuid() == 0)
+                set_immutable(folder, false);
+            fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add, error);
+        }
+    }
+    read_only_tree(const read_only_tree&) = delete;
+    read_only_tree& operator=(const read_only_tree&) = delete;
+    // A file could still be made in the root (the file system refused the flag).
+    bool holds() const
+    {
+        const std::string probe = folders_.front() + "/probe_write";
+        FILE* f = std::fopen(probe.c_str(), "w");
+        if (!f)
+            return true;
+        std::fclose(f);
+        std::remove(probe.c_str());
+        return false;
+    }
+
+private:
+    static void set_immutable(const std::string& folder, bool on)
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    std::vector<std::string> folders_;
+};
+
+// Every regular file under a folder and what it holds.
+std::map<std::string, std::string> files_under(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file())
+            files[it->path().string()] = read_text(it->path().string());
+    return files;
+}
+
+}  // namespace
+
+// The quit's save into a start folder that is read-only (no file in it can
+// be made or replaced): the save puts up one box, which counts the files not
+// written and says where their list is; each file not written has its line
+// in the log; no "can't create dir" line lacks its folder; every old file is
+// as it was; the program ends with status 1.
+TEST(EnvEndToEnd, ASaveIntoAReadOnlyStartFolderShowsOneBoxAndKeepsEveryFile)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\t" + pref_line + "\n\t}\n");
+    // The trigger lives outside the start folder, which the program can't write.
+    const std::string trigger = folder.path() + "/quit_now";
+    set_main_script(user, "main.lua",
+                    "local f = io.open(\"" + trigger + "\", \"r\")\n"
+                    "if f and not asked then f:close() asked = true qvk.os.quit(false, true, false, false) end\n");
+
+    const std::map<std::string, std::string> before = files_under(start);
+    ASSERT_GT(before.size(), 5u);
+    {
+        read_only_tree locked(start);
+        ASSERT_TRUE(locked.holds());
+        const std::string log = folder.log();
+        child_process program({binary()}, start, log, server.name());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << tail_of(read_text(log));
+        write_text(trigger, "now\n");
+        ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        EXPECT_EQ(program.exit_code(), 1) << tail_of(text);
+        EXPECT_EQ(files_under(start), before);
+        // One box, the save's.
+        EXPECT_EQ(count_of(text, "[box]"), 1) << tail_of(text, 20000);
+        const std::string closing = "qvk_env::save() the environment is not saved whole: ";
+        ASSERT_EQ(count_of(text, "[box] Environment not saved: !!! ERR-> " + closing), 1)
+            << tail_of(text, 20000);
+        // It counts the files not written, each one named by a line of its own.
+        const size_t at = text.find("[box] Environment not saved");
+        const std::string box = text.substr(at, text.find('\n', at) - at);
+        const size_t count_at = box.find(closing) + closing.size();
+        const int failed = std::atoi(box.c_str() + count_at);
+        EXPECT_GT(failed, 5) << box;
+        EXPECT_EQ(lines_with(text, "qvk_env::save() not written: " + start + "/"), failed)
+            << tail_of(text, 20000);
+        EXPECT_NE(box.find("every one is named in the log by a line \"qvk_env::save() not written: \""),
+                  std::string::npos)
+            << box;
+        // A folder that could not be made is named.
+        EXPECT_EQ(count_of(text, "can't create dir \n"), 0) << tail_of(text, 20000);
+        EXPECT_EQ(count_of(text, "can't create dir  "), 0) << tail_of(text, 20000);
+        EXPECT_EQ(count_of(text, "Environment saved"), 0) << tail_of(text);
+        EXPECT_EQ(
+            count_of(text, "stop::quit() the environment could not be saved whole: the program ends with status 1"),
+            1)
+            << tail_of(text);
+    }
 }

@@ -1,0 +1,101 @@
+// The real program with a show whose layer's animated FBX module names a
+// file it can't take: one that is not a scene (the importer's reason is
+// printed once, beside "Failed to load scene."), and a scene of more nodes
+// than the module takes (refused after the import). "FBX loaded" is said of none of them; the program runs on and
+// quits cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bdd/gl/fbx_fixtures.h"
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+struct refused_case {
+    const char* what;
+    const char* file;    // the FBX's name in the case's folder
+    const char* status;  // the line that follows "Failed to load FBX"; "" when the import itself succeeds
+    const char* reason;  // a part of the reason line (after the file's name), "" when none
+    const char* refusal; // the line of a scene refused after its import, "" when none
+};
+
+const refused_case refused_cases[] = {
+    {"not a scene", "broken.fbx", "Failed to load scene.", "\": ", ""},
+    {"too many nodes", "chain.fbx", "", "", "Too many nodes, should not exceed 256. FBX has "},
+};
+
+void run_case(const refused_case& c)
+{
+    SCOPED_TRACE(c.what);
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string fbx = folder.path() + "/" + c.file;
+    if (std::string(c.file) == "broken.fbx") {
+        write_text(fbx, "; FBX 7.4.0 project file\nthis is not a scene {{{\n");
+    } else if (std::string(c.file) == "chain.fbx") {
+        ASSERT_EQ(fbx_fixtures::make(folder.path(), "chain.smd", fbx_fixtures::chain_smd(300), c.file), fbx)
+            << "assimp export";
+    }
+    const std::string grp = user + "/shows/show1/grpA";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(grp + "/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                    "\tbdd = \"bdd_fbx\" ;\n\t}\n");
+    // The script gives the module its file and asks it to load it, then
+    // quits a second later.
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "local m = qvk.obj.find_first_by_class_name(\"bdd_fbx\")\n"
+                      "if m and not e2e.given then\n"
+                      "  e2e.given = e2e.n\n"
+                      "  param.set(m, \"filename\", \"" + fbx + "\")\n"
+                      "  param.set(m, \"reload_trig\", true)\n"
+                      "end\n"
+                      "if e2e.given and e2e.n == e2e.given + 60 then\n"
+                      "  qvk.print(\"E2E done\")\n"
+                      "  qvk.os.quit(false, false, false, false)\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    ASSERT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "FBX loaded"), 0) << tail_of(text);
+    if (c.status[0] != 0) {
+        EXPECT_EQ(count_of(text, "Failed to load FBX \"" + fbx + "\"."), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, c.status), 1) << tail_of(text);
+        // One line names the file and gives the importer's reason.
+        const std::string head = "FBX \"" + fbx + "\": ";
+        EXPECT_EQ(count_of(text, head), 1) << tail_of(text);
+        const size_t at = text.find(head);
+        ASSERT_NE(at, std::string::npos) << tail_of(text);
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_GT(line.size(), head.size() + 3) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+    if (c.refusal[0] != 0) {
+        EXPECT_EQ(count_of(text, c.refusal), 1) << tail_of(text);
+    }
+}
+
+}  // namespace
+
+TEST(FbxRefusedEndToEnd, AFileTheModuleCantTakeSaysWhyAndIsNeverSaidLoaded)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    for (const refused_case& c : refused_cases)
+        run_case(c);
+}
