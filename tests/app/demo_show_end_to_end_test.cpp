@@ -1,7 +1,8 @@
-// The shipped demo show and the README's "Your first show", run for real:
+// The shipped demo show and the guide's first show (the README's "Your first
+// show" and the docs/ sections that go on from it), run for real:
 // quorvel starts under an Xvfb of its own on a copy of run/ that keeps the
 // shipped user folder, with link 0 on a port of the test. The examples are
-// taken from README.md itself: its oscsend lines are sent with liblo's
+// taken from that text itself: its oscsend lines are sent with liblo's
 // oscsend (the port replaced by the test's), its file blocks are written
 // into the copy, its Lua block must be the main script's text, and the
 // oscdump output it promises must be what oscdump prints.
@@ -37,15 +38,38 @@ using namespace qvk_e2e;
 
 // ---------------------------------------------------------------- the README's examples
 
-// The README's section "Your first show" (empty when it is missing).
+// A section of a Markdown file of the tree, from its heading line to the
+// next heading of that level (empty when it is missing).
+std::string guide_section(const std::string& file, const std::string& heading)
+{
+    const std::string text = read_text(std::string(QVK_SOURCE_DIR) + "/" + file);
+    const size_t begin = text.find(heading + "\n");
+    if (begin == std::string::npos || (begin > 0 && text[begin - 1] != '\n'))
+        return "";
+    const size_t end = text.find("\n## ", begin + 1);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The guide's text of the first show: the README's "Your first show" and
+// the sections of docs/ that carry on from it (a layer added, the main
+// script, OSC, two instances). Each part must be there.
 std::string first_show_section()
 {
-    const std::string readme = read_text(std::string(QVK_SOURCE_DIR) + "/README.md");
-    const size_t begin = readme.find("## Your first show\n");
-    if (begin == std::string::npos)
-        return "";
-    const size_t end = readme.find("\n## ", begin + 1);
-    return readme.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    static const std::pair<const char*, const char*> parts[] = {
+        {"README.md", "## Your first show"},
+        {"docs/shows.md", "## Adding a layer"},
+        {"docs/scripting.md", "## The main script"},
+        {"docs/network.md", "## Driving it over OSC"},
+        {"docs/network.md", "## Two instances on one host"},
+    };
+    std::string all;
+    for (const auto& [file, heading] : parts) {
+        const std::string part = guide_section(file, heading);
+        if (part.empty())
+            return "";
+        all += part + "\n";
+    }
+    return all;
 }
 
 struct readme_block {
@@ -232,7 +256,8 @@ bool first_frames(const picture& p)
 
 TEST(DemoShowEndToEnd, TheReadmeNamesItsExamples)
 {
-    // The test below runs what the README gives: it must still give it.
+    // The test below runs what the guide gives: it must still give it.
+    ASSERT_FALSE(first_show_section().empty()) << "a part of the first show is missing from README.md or docs/";
     EXPECT_EQ(readme_osc_scripts().size(), 3u);
     EXPECT_EQ(readme_files("file user/").size(), 3u);
     EXPECT_EQ(readme_files("file net/").size(), 1u);

@@ -1,0 +1,375 @@
+// The example shows under examples/, each run for real: its start folder is
+// made by scripts/example_folder.sh (as scripts/run.sh examples/NAME makes
+// it), link 0 is put on a port of the test, quorvel starts under an Xvfb of
+// its own, and the window's pixels must be what the example's README.txt
+// says: the shape in its colour, present in the middle of the view, moving
+// from one picture to a later one. Each case also checks that its README.txt
+// says what the case checks, and Escape twice ends the program with status 0
+// and no error line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+int red_of(unsigned long p) { return static_cast<int>((p >> 16) & 255); }
+int green_of(unsigned long p) { return static_cast<int>((p >> 8) & 255); }
+int blue_of(unsigned long p) { return static_cast<int>(p & 255); }
+
+// The shipped clear colour, dark blue (0.05, 0.07, 0.16).
+bool background(unsigned long p)
+{
+    return std::abs(red_of(p) - 13) + std::abs(green_of(p) - 18) + std::abs(blue_of(p) - 41) < 40;
+}
+// Lit by the warm sun: red well above blue.
+bool warm(unsigned long p) { return red_of(p) > 120 && red_of(p) > blue_of(p) + 50 && green_of(p) > 50; }
+bool white(unsigned long p) { return red_of(p) > 220 && green_of(p) > 220 && blue_of(p) > 220; }
+bool red(unsigned long p) { return red_of(p) > 150 && blue_of(p) < 100 && green_of(p) < 100; }
+bool light(unsigned long p) { return !background(p) && red_of(p) + green_of(p) + blue_of(p) > 150; }
+
+struct example_case {
+    const char* name;
+    // Phrases of its README.txt that the checks below stand for.
+    std::vector<const char*> says;
+    std::function<bool(unsigned long)> colour;
+    int least_pixels;  // of that colour in the middle of the view
+    int least_change;  // pixels that change colour between two pictures
+    // The sound input from an ALSA file PCM: the README.txt's ffmpeg and
+    // ~/.asoundrc lines are run in a home folder of the case's own.
+    bool sound_home = false;
+    // An error line the README.txt says the start prints ("" none).
+    const char* told_error = "";
+};
+
+std::ostream& operator<<(std::ostream& out, const example_case& c) { return out << c.name; }
+
+const example_case cases[] = {
+    {"obj_model", {"Wavefront OBJ", "square pyramid", "warm sun", "from side to side"}, warm, 3000, 300},
+    {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
+    {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
+    {"boids", {"\"Boid\"", "32 of its 64 boids", "light stroke", "moves"}, light, 20, 10},
+    {"movie", {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue"}, red, 5000, 5000},
+    {"text_3d", {"\"Text 3D\"", "\"Quorvel\"", "extruded letters", "lit warm", "from side to side"}, warm, 800, 200},
+    {"image_sequence", {"numbered PNG files", "file_flux_fps = 2", "\"Grid\"", "from red to green"}, red, 5000, 5000},
+    {"sound",
+     {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
+      "default.snd_master_a.snd_input.data_01"},
+     light, 150, 100, true, "default.snd_master_a.snd_input.data_01"},
+};
+
+struct picture {
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    unsigned long at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The middle of the view: away from the edges and the corner marks.
+template <class F>
+void each_middle_pixel(const picture& p, F f)
+{
+    for (int y = static_cast<int>(0.1 * p.height); y < static_cast<int>(0.85 * p.height); y++)
+        for (int x = static_cast<int>(0.15 * p.width); x < static_cast<int>(0.9 * p.width); x++)
+            f(x, y, p.at(x, y));
+}
+
+int pixels_of(const picture& p, const std::function<bool(unsigned long)>& colour)
+{
+    int n = 0;
+    each_middle_pixel(p, [&](int, int, unsigned long c) { n += colour(c) ? 1 : 0; });
+    return n;
+}
+
+// Pixels of the colour in one picture and not the other, or the other way.
+int changed(const picture& a, const picture& b, const std::function<bool(unsigned long)>& colour)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 0;
+    int n = 0;
+    each_middle_pixel(a, [&](int x, int y, unsigned long c) { n += colour(c) != colour(b.at(x, y)) ? 1 : 0; });
+    return n;
+}
+
+class ExamplesEndToEnd : public ::testing::TestWithParam<example_case> {};
+
+// Makes the example's start folder in `start` with scripts/example_folder.sh.
+::testing::AssertionResult make_example_folder(const std::string& example, const std::string& start,
+                                               const std::string& work)
+{
+    const std::string made_log = work + "/example_folder.txt";
+    const int status = run_to_end({"/bin/bash", std::string(QVK_SOURCE_DIR) + "/scripts/example_folder.sh", example, start},
+                                  work, made_log, "", 60);
+    if (status != 0)
+        return ::testing::AssertionFailure() << "example_folder.sh: " << status << "\n" << read_text(made_log);
+    return ::testing::AssertionSuccess();
+}
+
+// The ERR lines of a log.
+std::string error_lines(const std::string& text)
+{
+    std::string errors;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ERR->") != std::string::npos)
+            errors += line + "\n";
+    return errors;
+}
+
+// The middle of the pixels of a colour, in pixels; -1 without any.
+double middle_x(const picture& p, const std::function<bool(unsigned long)>& colour)
+{
+    double sum = 0;
+    long n = 0;
+    each_middle_pixel(p, [&](int x, int, unsigned long c) {
+        if (colour(c)) {
+            sum += x;
+            n++;
+        }
+    });
+    return n > 200 ? sum / static_cast<double>(n) : -1;
+}
+
+struct doc_block {
+    std::string doc, title, text;
+};
+
+// The indented blocks of docs/*.md and README.md whose first line is
+// "    # file PATH, in examples/NAME/FOLDER": the file's text as given.
+std::vector<doc_block> example_file_blocks()
+{
+    std::vector<std::string> docs = {std::string(QVK_SOURCE_DIR) + "/README.md"};
+    for (const fs::directory_entry& e : fs::directory_iterator(std::string(QVK_SOURCE_DIR) + "/docs"))
+        if (e.path().extension() == ".md")
+            docs.push_back(e.path().string());
+    std::vector<doc_block> blocks;
+    for (const std::string& doc : docs) {
+        std::istringstream in(read_text(doc));
+        doc_block* open = nullptr;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("    ", 0) != 0) {
+                open = nullptr;
+                continue;
+            }
+            if (open == nullptr) {
+                if (line.rfind("    # file ", 0) == 0 && line.find(", in examples/") != std::string::npos) {
+                    blocks.push_back({doc, line.substr(11), ""});
+                    open = &blocks.back();
+                }
+                continue;
+            }
+            open->text += line.substr(4) + "\n";
+        }
+    }
+    return blocks;
+}
+
+}  // namespace
+
+TEST(ExampleRecipes, TheDocumentsRecipesAreTheExamplesFiles)
+{
+    // Each recipe that names an example's file is that file, byte for byte.
+    const std::vector<doc_block> blocks = example_file_blocks();
+    EXPECT_GE(blocks.size(), 5u) << "the recipes of docs/layers.md";
+    for (const doc_block& b : blocks) {
+        const size_t in_at = b.title.find(", in ");
+        const std::string path = std::string(QVK_SOURCE_DIR) + "/" + b.title.substr(in_at + 5) + "/" + b.title.substr(0, in_at);
+        EXPECT_TRUE(fs::exists(path)) << b.doc << ": " << b.title;
+        EXPECT_EQ(read_text(path), b.text) << b.doc << ": " << b.title;
+    }
+}
+
+TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
+{
+    const example_case& c = GetParam();
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/" + c.name;
+    const std::string readme = read_text(example + "/README.txt");
+    ASSERT_FALSE(readme.empty()) << example << "/README.txt";
+    std::string flat = readme;
+    for (char& ch : flat)
+        if (ch == '\n')
+            ch = ' ';
+    for (const char* phrase : c.says)
+        EXPECT_NE(flat.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+    EXPECT_NE(flat.find(std::string("bash scripts/run.sh examples/") + c.name), std::string::npos);
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    // Link 0 on a port of the test.
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::string link = read_text(link_file);
+    const size_t end = link.rfind("\t}");
+    ASSERT_NE(end, std::string::npos) << link;
+    link.insert(end, "\tport_nb = " + std::to_string(port) + " ;\n");
+    write_text(link_file, link);
+
+    std::vector<std::string> env = program_environment(server.name());
+    if (c.sound_home) {
+        // The README.txt's lines, its home folder the case's.
+        const std::string home = folder.path() + "/home";
+        fs::create_directories(home);
+        std::smatch make, pcm;
+        ASSERT_TRUE(std::regex_search(readme, make, std::regex("\n    (ffmpeg [^\n]*)\n"))) << readme;
+        ASSERT_TRUE(std::regex_search(readme, pcm, std::regex("\n    (pcm\\.[^\n]*)\n"))) << readme;
+        const std::string command = std::regex_replace(make[1].str(), std::regex("/home/me"), home);
+        ASSERT_EQ(run_to_end({"/bin/sh", "-c", "exec " + command + " -loglevel error -y"}, home, home + "/ffmpeg.txt",
+                             "", 120),
+                  0)
+            << read_text(home + "/ffmpeg.txt");
+        write_text(home + "/.asoundrc", std::regex_replace(pcm[1].str(), std::regex("/home/me"), home) + "\n");
+        env = environment_edited(env, {"HOME"}, {"HOME=" + home});
+    }
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, env);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    auto shot = [&] {
+        picture p;
+        const Window w = x.find_program_window();
+        if (w)
+            p.pixels = x.pixels(w, p.width, p.height);
+        return p;
+    };
+    auto shot_until = [&](double seconds, const std::function<bool(const picture&)>& ok) {
+        picture p;
+        wait_until(program, seconds, [&] {
+            p = shot();
+            return !p.pixels.empty() && p.width > 100 && p.height > 100 && ok(p);
+        }, 200);
+        return p;
+    };
+    const picture first = shot_until(90, [&](const picture& p) { return pixels_of(p, c.colour) >= c.least_pixels; });
+    ASSERT_GE(pixels_of(first, c.colour), c.least_pixels) << "the shape in its colour\n" << tail_of(read_text(log));
+    const picture later = shot_until(30, [&](const picture& p) { return changed(first, p, c.colour) >= c.least_change; });
+    EXPECT_GE(changed(first, later, c.colour), c.least_change) << "moving\n" << tail_of(read_text(log));
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    std::string errors = error_lines(text);
+    if (*c.told_error) {
+        // The one line the README.txt tells of, once.
+        std::string others;
+        int told = 0;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(c.told_error) != std::string::npos)
+                told++;
+            else
+                others += line + "\n";
+        }
+        EXPECT_EQ(told, 1) << errors;
+        errors = others;
+    }
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
+}
+
+TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
+{
+    // examples/osc: its README.txt's oscsend line, sent to the test's port,
+    // moves the octahedron from the left to the right, and oscdump on the
+    // link's destination port prints the line the README.txt promises.
+    if (access("/usr/bin/oscsend", X_OK) != 0 || access("/usr/bin/oscdump", X_OK) != 0)
+        GTEST_SKIP() << "liblo-tools is not installed";
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/osc";
+    const std::string readme = read_text(example + "/README.txt");
+    std::smatch send, promised;
+    ASSERT_TRUE(std::regex_search(readme, send, std::regex("\n    oscsend localhost 1600 /qvk/lua s '([^'\n]*)'\n")))
+        << readme;
+    ASSERT_TRUE(std::regex_search(readme, promised, std::regex("\n    (/example/x s [^\n]*)\n"))) << readme;
+    const std::string script = send[1].str(), expected = promised[1].str();
+    EXPECT_NE(readme.find("oscdump 1601"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("on the left"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("to the right"), std::string::npos) << readme;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    // The example's ports, 1600 and 1601, become the test's.
+    const int port = free_udp_port();
+    int dump_port = free_udp_port();
+    for (int i = 0; i < 20 && dump_port == port; i++)
+        dump_port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(dump_port, 0);
+    ASSERT_NE(port, dump_port);
+    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::string link = read_text(link_file);
+    ASSERT_NE(link.find("port_nb = 1600 ;"), std::string::npos) << link;
+    ASSERT_NE(link.find("port_nb_udp_dst = 1601 ;"), std::string::npos) << link;
+    link = std::regex_replace(link, std::regex("port_nb = 1600 ;"), "port_nb = " + std::to_string(port) + " ;");
+    link = std::regex_replace(link, std::regex("port_nb_udp_dst = 1601 ;"),
+                              "port_nb_udp_dst = " + std::to_string(dump_port) + " ;");
+    write_text(link_file, link);
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    auto shot = [&] {
+        picture p;
+        const Window w = x.find_program_window();
+        if (w)
+            p.pixels = x.pixels(w, p.width, p.height);
+        return p;
+    };
+    double left = -1;
+    wait_until(program, 90, [&] {
+        const picture p = shot();
+        left = p.width > 100 ? middle_x(p, warm) : -1;
+        return left > 0 && left < 0.4 * p.width;
+    }, 200);
+    ASSERT_GT(left, 0) << "the octahedron\n" << tail_of(read_text(log));
+
+    const std::string dump_file = folder.path() + "/oscdump.txt";
+    child_process dump({"/usr/bin/stdbuf", "-oL", "/usr/bin/oscdump", "-L", std::to_string(dump_port)}, folder.path(),
+                       dump_file, server.name());
+    ASSERT_TRUE(dump.started());
+    double right = -1;
+    EXPECT_TRUE(wait_until(program, 30, [&] {
+        EXPECT_EQ(run_x_tool(server.name(), {"/usr/bin/oscsend", "localhost", std::to_string(port), "/qvk/lua", "s", script}),
+                  0);
+        sleep_ms(300);
+        const picture p = shot();
+        right = p.width > 100 ? middle_x(p, warm) : -1;
+        return right > 0.6 * p.width;
+    })) << "moved to " << right << "\n" << tail_of(read_text(log));
+    EXPECT_TRUE(wait_until(program, 30, [&] { return read_text(dump_file).find(expected) != std::string::npos; }))
+        << read_text(dump_file);
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    EXPECT_EQ(error_lines(read_text(log)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesEndToEnd, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<example_case>& info) { return std::string(info.param.name); });

@@ -1,0 +1,401 @@
+// Writes docs/classes.md from the program's own class tables: the module
+// classes of the layers' class menu and the deformer kinds, each with its
+// menu label, registry name, file extension, sub menu and the rows a new
+// object of the class has (name, type, default, range). The classes are
+// registered the way the program's start registers them (bdd_plug), and one
+// object of each class is made and deleted to read its rows.
+//
+//   qvk_class_reference [--what docs/class_lines.txt]          the text on stdout
+//   qvk_class_reference --check docs/classes.md [--what FILE]  status 1 when the
+//                                                           file differs
+//   qvk_class_reference --check-blocks FILE_OR_FOLDER...      status 1 when a
+//       parameter-file recipe of the Markdown files names a class or a row the
+//       tables do not have, or does not end with its "}"
+//
+// The recipes are the indented blocks whose first line is "    # file ...".
+// Those of the first show ("file user/...", "file net/...", "file
+// second: ...") and those that are an example's file (", in examples/...")
+// are run by the end-to-end tests and left out here.
+//
+// The one line of what a class does comes from the lines file ("registry
+// name: text", one a line); a class without one is listed without it.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "bdd/bdd.h"
+#include "bdd/bdd_class_branch.h"
+#include "bdd/deformer/deformer.h"
+#include "object/factory.h"
+#include "object/obj_ui.h"
+#include "object/param.h"
+#include "object/root.h"
+#include "tree/bdd_plug.h"
+
+namespace {
+
+std::string text_or(C_PCHAR text, C_PCHAR otherwise)
+{
+    return text && *text ? text : otherwise;
+}
+
+// A cell's text: the table's bars and new lines kept out.
+std::string cell(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    std::string out;
+    for (char c : text) {
+        if (c == '|')
+            out += "\\|";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string number(double v)
+{
+    if (std::isnan(v))
+        return "nan";
+    char buffer[64];
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    else
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+
+bool numeric(UINT32 type)
+{
+    switch (type) {
+    case param_type::Int8:
+    case param_type::UInt8:
+    case param_type::Int16:
+    case param_type::Uint16:
+    case param_type::Int32:
+    case param_type::UInt32:
+    case param_type::Int64:
+    case param_type::UInt64:
+    case param_type::Fp32:
+    case param_type::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The rows of a fresh object of the class, as a Markdown table.
+std::string rows_of(c_factory_base* factory)
+{
+    c_obj_ui* obj = factory->create();
+    if (obj == nullptr)
+        return "The class makes no object here.\n";
+    std::ostringstream out;
+    out << "| Row | Type | Default | Range |\n|---|---|---|---|\n";
+    const INT32 n = obj->_params.nb_used;
+    for (INT32 i = 0; i < n; i++) {
+        c_param* p = obj->_params.get_param(i);
+        if (p == nullptr || p->data == nullptr)
+            continue;
+        const UINT32 type = p->get_type();
+        std::string value;
+        if (type == param_type::Group || type == param_type::Group_closed) {
+            value = "group of " + std::to_string(p->get_group_size());
+        } else if (p->value) {
+            o_str text;
+            p->get_value_as_str(text);
+            value = text.c_str() ? text.c_str() : "";
+            if (p->get_kind() == param_kind::Str)
+                value = "\"" + value + "\"";
+        } else if (type == param_type::Bool) {
+            value = p->data->def != 0 ? "ON" : "OFF";
+        } else if (numeric(type)) {
+            value = number(p->data->def);
+        }
+        std::string range;
+        // The widest floats stand for no bound.
+        const bool unbounded = std::fabs(p->data->min) >= 3e38f && std::fabs(p->data->max) >= 3e38f;
+        if (numeric(type) && !unbounded && (p->data->min != 0 || p->data->max != 0))
+            range = number(p->data->min) + " .. " + number(p->data->max);
+        out << "| `" << cell(p->get_name()) << "` | " << cell(param_type_name(type)) << " | " << cell(value) << " | "
+            << range << " |\n";
+    }
+    delete obj;
+    return out.str();
+}
+
+std::map<std::string, std::string> read_lines(const std::string& path)
+{
+    std::map<std::string, std::string> lines;
+    if (path.empty())
+        return lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(": ");
+        if (line.empty() || line[0] == '#' || colon == std::string::npos)
+            continue;
+        lines[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return lines;
+}
+
+struct listed {
+    c_factory_base* factory;
+    std::string sub_menu;
+};
+
+void section(std::ostringstream& out, const std::string& title, const std::vector<listed>& classes,
+             const std::map<std::string, std::string>& what)
+{
+    out << "## " << title << "\n\n";
+    out << "| Menu label | Registry name | File extension | Sub-menu | What it does |\n|---|---|---|---|---|\n";
+    for (const listed& c : classes) {
+        const auto w = what.find(c.factory->class_name.c_str());
+        out << "| " << cell(text_or(c.factory->label.c_str(), "")) << " | `" << c.factory->class_name.c_str()
+            << "` | `" << text_or(c.factory->short_name.c_str(), "") << "` | " << cell(c.sub_menu) << " | "
+            << cell(w == what.end() ? "" : w->second) << " |\n";
+    }
+    out << "\n";
+    for (const listed& c : classes) {
+        out << "### " << text_or(c.factory->label.c_str(), c.factory->class_name.c_str()) << " (`"
+            << c.factory->class_name.c_str() << "`, file `." << text_or(c.factory->short_name.c_str(), "") << "`)\n\n";
+        const auto w = what.find(c.factory->class_name.c_str());
+        if (w != what.end())
+            out << w->second << "\n\n";
+        out << rows_of(c.factory) << "\n";
+    }
+}
+
+std::vector<listed> concrete_under(c_factory_base* base)
+{
+    std::vector<c_factory_base*> all;
+    if (base)
+        base->collect_concrete(all);
+    std::map<std::string, listed> sorted;
+    for (c_factory_base* f : all) {
+        const std::string sub = text_or(f->get_property("sub_menu"), "");
+        sorted.emplace(sub + "\x01" + text_or(f->label.c_str(), "") + "\x01" + f->class_name.c_str(), listed{f, sub});
+    }
+    std::vector<listed> out;
+    for (auto& [key, l] : sorted)
+        out.push_back(l);
+    return out;
+}
+
+std::string reference(const std::map<std::string, std::string>& what)
+{
+    std::ostringstream out;
+    out << "# Module classes and deformer kinds\n\n"
+           "Written by `build/qvk_class_reference` from the program's own class tables "
+           "(`bash scripts/build.sh qvk_class_reference && build/qvk_class_reference "
+           "--what docs/class_lines.txt > docs/classes.md`); the test `Guide.ClassReferenceIsCurrent` "
+           "fails when this file differs from what the tool writes. Do not edit it by hand: the "
+           "one-line descriptions live in `docs/class_lines.txt`.\n\n"
+           "A layer's `bdd` row takes a module class by its menu label or its registry name; the "
+           "module's own file is named after the layer with the class's file extension "
+           "(`fx_b.bdd_gene` for layer B). Each row is `name = value ;` in that file; the default is "
+           "what a new module has, the range the row's bounds where the table gives them. "
+           "The twelve shapes of \"Generic\" (`bdd_gene`) are the first entries of the class menu: "
+           "\"Dust\", \"Faces\", \"Fractal\", \"Quake\", \"Teapot\", \"Light Box\", \"Box\", \"Cube\", "
+           "\"Tetrahedron\", \"Octahedron\", \"Icosahedron\", \"Dodecahedron\".\n\n"
+           "A deformer kind's file has the extension `def` and begins with its registry name "
+           "(`def_rot ( Version 0 ) { ... }`); a layer's deformer node (`.dfl`) names them in order.\n\n";
+    section(out, "Module classes", concrete_under(c_bdd::get_factory()), what);
+    section(out, "Deformer kinds", concrete_under(c_deformer::get_factory()), what);
+    return out.str();
+}
+
+struct recipe {
+    std::string where, title;
+    std::vector<std::string> lines;
+};
+
+std::vector<recipe> recipes_of(const std::string& path)
+{
+    std::vector<recipe> out;
+    std::ifstream in(path);
+    recipe* open = nullptr;
+    INT32 number = 0;
+    for (std::string line; std::getline(in, line);) {
+        number++;
+        if (line.rfind("    ", 0) != 0) {
+            open = nullptr;
+            continue;
+        }
+        if (open == nullptr) {
+            if (line.rfind("    # file ", 0) == 0) {
+                out.push_back({path + ":" + std::to_string(number), line.substr(6), {}});
+                open = &out.back();
+            }
+            continue;
+        }
+        open->lines.push_back(line.substr(4));
+    }
+    return out;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t");
+    const size_t b = text.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : text.substr(a, b - a + 1);
+}
+
+// The faults of one recipe ("" none).
+std::string recipe_faults(const recipe& r)
+{
+    if (r.lines.size() < 3)
+        return "too short for a parameter file";
+    const std::string head = trimmed(r.lines[0]);
+    const size_t paren = head.find(" ( Version ");
+    if (paren == std::string::npos)
+        return "its first line is not \"class ( Version N )\": " + head;
+    const std::string class_name = head.substr(0, paren);
+    c_factory_base* factory = c_factory_base::get_factory_by_name(class_name.c_str());
+    if (factory == nullptr || !factory->is_concrete())
+        return "no class " + class_name;
+    if (trimmed(r.lines[1]) != "{")
+        return "no \"{\" after its first line";
+    if (trimmed(r.lines.back()) != "}")
+        return "it does not end with its \"}\"";
+    c_obj_ui* obj = factory->create();
+    if (obj == nullptr)
+        return "the class " + class_name + " makes no object";
+    std::string faults;
+    for (size_t i = 2; i + 1 < r.lines.size(); i++) {
+        const std::string row = trimmed(r.lines[i]);
+        // A deformer node names its deformers' files, not rows.
+        if (class_name == "def_node" && row.rfind("AddFile", 0) == 0)
+            continue;
+        const size_t equal = row.find(" = ");
+        if (equal == std::string::npos || row.back() != ';') {
+            faults += "not a row: " + row + "\n";
+            continue;
+        }
+        const std::string name = row.substr(0, equal);
+        if (obj->_params.get_index_by_name(name.c_str()) < 0)
+            faults += "no row " + name + " in " + class_name + "\n";
+    }
+    delete obj;
+    return faults;
+}
+
+// Checks the recipes of the Markdown files (a folder: its *.md); the count
+// of faults.
+INT32 check_recipes(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> files;
+    for (const std::string& p : paths) {
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& e : std::filesystem::directory_iterator(p))
+                if (e.path().extension() == ".md")
+                    files.push_back(e.path().string());
+        } else {
+            files.push_back(p);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    INT32 faults = 0, checked = 0;
+    for (const std::string& f : files) {
+        for (const recipe& r : recipes_of(f)) {
+            const std::string& t = r.title;
+            if (t.rfind("file user/", 0) == 0 || t.rfind("file net/", 0) == 0 || t.rfind("file second:", 0) == 0 ||
+                t.find(", in examples/") != std::string::npos)
+                continue;
+            checked++;
+            const std::string found = recipe_faults(r);
+            if (!found.empty()) {
+                std::cerr << r.where << " (" << t << "): " << found << (found.back() == '\n' ? "" : "\n");
+                faults++;
+            }
+        }
+    }
+    std::cerr << checked << " recipes checked, " << faults << " with faults\n";
+    return faults;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string check, what_file;
+    std::vector<std::string> block_paths;
+    bool blocks = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (blocks)
+            block_paths.push_back(a);
+        else if (a == "--check-blocks")
+            blocks = true;
+        else if (a == "--check" && i + 1 < argc)
+            check = argv[++i];
+        else if (a == "--what" && i + 1 < argc)
+            what_file = argv[++i];
+        else {
+            std::cerr << "usage: qvk_class_reference [--what LINES] [--check FILE]\n";
+            return 2;
+        }
+    }
+    const std::map<std::string, std::string> what = read_lines(what_file);
+    // The tool's own prints (the classes' start lines) go to stderr.
+    std::fflush(stdout);
+    const int out_fd = dup(1);
+    dup2(2, 1);
+    c_obj_ui::c_init();
+    bdd_plug();
+    if (blocks) {
+        std::fflush(stdout);
+        const INT32 faults = check_recipes(block_paths);
+        return faults == 0 && !block_paths.empty() ? 0 : 1;
+    }
+    const std::string text = reference(what);
+    std::fflush(stdout);
+    dup2(out_fd, 1);
+    close(out_fd);
+    if (check.empty()) {
+        std::cout << text << std::flush;
+        // What the classes print as they go at exit is not the reference.
+        dup2(2, 1);
+        return 0;
+    }
+    dup2(2, 1);
+    // A line for a class that is not listed is a stale line.
+    for (const auto& [name, line] : what)
+        if (text.find("`" + name + "`") == std::string::npos) {
+            std::cerr << what_file << ": no class " << name << "\n";
+            return 1;
+        }
+    std::ifstream in(check, std::ios::binary);
+    std::stringstream stored;
+    stored << in.rdbuf();
+    if (stored.str() == text)
+        return 0;
+    std::cerr << check << " differs from what the class tables give: write it again with\n"
+              << "  build/qvk_class_reference --what docs/class_lines.txt > docs/classes.md\n";
+    // The first line that differs.
+    std::istringstream a(stored.str()), b(text);
+    std::string la, lb;
+    for (int line = 1;; line++) {
+        const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
+        if (!ga && !gb)
+            break;
+        if (!ga || !gb || la != lb) {
+            std::cerr << "line " << line << ":\n  file: " << (ga ? la : "(end)") << "\n  tool: " << (gb ? lb : "(end)")
+                      << "\n";
+            break;
+        }
+    }
+    return 1;
+}
