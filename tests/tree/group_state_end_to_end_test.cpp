@@ -87,9 +87,17 @@ std::string describe(const std::vector<unsigned long>& box)
 
 const char* const SCENE = "/demo/scene/";
 
-// The scene's teapot is in the picture (off the background under the title).
+// The scene's teapot is in the picture (off the background under the title),
+// in a frame cleared to the demo's colour (a window not drawn yet is black,
+// which is off the background everywhere).
 bool scene_drawn(const picture& p)
 {
+    long background = 0, all = 0;
+    for (int y = 0; y < p.height; y += 8)
+        for (int x = 0; x < p.width; x += 8, all++)
+            background += off_background(p.at(x, y)) ? 0 : 1;
+    if (background * 5 < all)
+        return false;
     long n = 0;
     for (int y = static_cast<int>(0.3 * p.height); y < static_cast<int>(0.75 * p.height); y++)
         for (int x = static_cast<int>(0.2 * p.width); x < static_cast<int>(0.8 * p.width); x++)

@@ -311,8 +311,8 @@ INT32 check_recipes(const std::vector<std::string>& paths)
     for (const std::string& f : files) {
         for (const recipe& r : recipes_of(f)) {
             const std::string& t = r.title;
-            if (t.rfind("file user/", 0) == 0 || t.rfind("file net/", 0) == 0 || t.rfind("file second:", 0) == 0 ||
-                t.find(", in examples/") != std::string::npos)
+            if (t.rfind("file user/", 0) == 0 || t.rfind("file net/", 0) == 0 || t.rfind("file first:", 0) == 0 ||
+                t.rfind("file second:", 0) == 0 || t.find(", in examples/") != std::string::npos)
                 continue;
             checked++;
             const std::string found = recipe_faults(r);
