@@ -779,28 +779,6 @@ void layer_attrib_save(layer_render_state& rec)
     rec.ptr[S_CURVE_EDIT] = c_bdd_curve_edit::cur;
 }
 
-void layer_attrib_restore(const layer_render_state& rec)
-{
-    c_bdd::cur = rec.ptr[S_BDD];
-    render_node_ptrs(render_node_kind::color).current = rec.ptr[S_COLOR];
-    render_node_ptrs(render_node_kind::fog).current = rec.ptr[S_FOG];
-    c_layer* layer = static_cast<c_layer*>(rec.ptr[S_LAYER]);
-    layer_current_set(layer, layer ? layer->_filename.c_str() : nullptr);
-    render_node_ptrs(render_node_kind::lights_switch).current = rec.ptr[S_LIGHTS_SWITCH];
-    render_node_ptrs(render_node_kind::map).current = rec.ptr[S_MAP];
-    c_texturing::current = static_cast<c_texturing*>(rec.ptr[S_TEXTURING]);
-    shading_current = static_cast<c_shading*>(rec.ptr[S_SHADING]);
-    render_node_ptrs(render_node_kind::clip).current = rec.ptr[S_CLIP];
-    render_node_ptrs(render_node_kind::model).current = rec.ptr[S_MODEL];
-    c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
-    render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
-    render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
-    c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
-    c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE]);
-    c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP]);
-    c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT]);
-}
-
 void layer_attrib_restore_drawing(const layer_render_state& rec)
 {
     render_node_ptrs(render_node_kind::color).current = rec.ptr[S_COLOR];
@@ -814,6 +792,18 @@ void layer_attrib_restore_drawing(const layer_render_state& rec)
     c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
     render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
     c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
+}
+
+void layer_attrib_restore(const layer_render_state& rec)
+{
+    layer_attrib_restore_drawing(rec);
+    c_bdd::cur = rec.ptr[S_BDD];
+    c_layer* layer = static_cast<c_layer*>(rec.ptr[S_LAYER]);
+    layer_current_set(layer, layer ? layer->_filename.c_str() : nullptr);
+    render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
+    c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE]);
+    c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP]);
+    c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT]);
 }
 
 bool layer_attrib_push()
