@@ -156,7 +156,8 @@ std::vector<unsigned char> data_block(UINT32 sender, UINT32 id, const std::vecto
     put_be32(b, 8, id);
     put_be32(b, 20, type);
     put_be32(b, 24, static_cast<UINT32>(4 * words.size()));
-    std::memcpy(b.data() + NET_BLK_HEADER_SIZE, words.data(), 4 * words.size());
+    if (!words.empty())
+        std::memcpy(b.data() + NET_BLK_HEADER_SIZE, words.data(), 4 * words.size());
     const UINT32 sum = net_blk_checksum(b.data(), static_cast<INT64>(b.size()));
     std::memcpy(b.data() + 28, &sum, 4);
     return b;
