@@ -59,17 +59,28 @@ bool read_failed_before(const c_file::stamp& now)
     return false;
 }
 
-void read_failure_note(const c_file::stamp& now, bool failed)
+// Notes the read's outcome; true when a failure is new (not noted already
+// with the same stamp by a caller that read the file at the same time), the
+// failure to be said then.
+bool read_failure_note(const c_file::stamp& now, bool failed)
 {
     failed_read_table& t = failed_reads();
     std::lock_guard<qvk::c_mutex> hold(t.mutex);
-    for (auto it = t.stamps.begin(); it != t.stamps.end();)
-        it = it->name == now.name ? t.stamps.erase(it) : it + 1;
+    bool known = false;
+    for (auto it = t.stamps.begin(); it != t.stamps.end();) {
+        if (it->name != now.name) {
+            ++it;
+            continue;
+        }
+        known = known || *it == now;
+        it = t.stamps.erase(it);
+    }
     if (!failed)
-        return;
+        return false;
     if (t.stamps.size() >= FAILED_READS_MAX)
         t.stamps.pop_front();
     t.stamps.push_back(now);
+    return !known;
 }
 
 bool same_extension(C_PCHAR given, C_PCHAR candidate)
@@ -417,7 +428,8 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         }
         if (result != 0) {
             image->no_data = 1;
-            print_error("IMG : Failed to read %s", name);
+            if (read_failure_note(file_stamp, true))
+                print_error("IMG : Failed to read %s", name);
         } else {
             if (premultiply && image->channel_nb == 4)
                 c_img_2d::premultiply_alpha(image);
@@ -428,7 +440,8 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         }
         image->loading = 0;
     }
-    read_failure_note(file_stamp, result != 0);
+    if (result == 0)
+        read_failure_note(file_stamp, false);
     if (created && result != 0) {
         delete image;
         return nullptr;
