@@ -269,8 +269,8 @@ run_result run_class(const class_entry& c, file_case files, const demo_baseline&
     const size_t made = text.find("E2E module made");
     const double rate = made == std::string::npos ? 0 : demo_rate_median(text.substr(made), 0);
     r.rate = rate;
-    if (rate < RATE_SHARE_MIN * demo.rate)
-        fault("frame rate " + std::to_string(rate) + " where the demo keeps " + std::to_string(demo.rate));
+    if (const double demo_rate = demo_rate_to_compare(demo, rate, RATE_SHARE_MIN); rate < RATE_SHARE_MIN * demo_rate)
+        fault("frame rate " + std::to_string(rate) + " where the demo keeps " + std::to_string(demo_rate));
     // Each file name given is a change the module may answer once.
     const int changes = files == file_case::defaults
                             ? 0

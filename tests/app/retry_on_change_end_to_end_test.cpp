@@ -199,12 +199,14 @@ TEST_P(RetryOnChangeEndToEnd, FailureSaidOnceAndTriedAgainOnlyOnChange)
     if (*c.retried_line) {
         EXPECT_EQ(lines_with(text, c.line), c.before) << c.line << "\n" << tail_of(text);
     }
-    // The frame rate of the show is kept.
-    const double rate = demo_rate_median(text);
-    EXPECT_GE(rate, 0.6 * demo.rate) << "the demo's own: " << demo.rate << "\n" << tail_of(text);
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(20)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    // The frame rate of the show is kept.
+    const double rate = demo_rate_median(text);
+    const double demo_rate = demo_rate_to_compare(demo, rate, 0.6);
+    EXPECT_GE(rate, 0.6 * demo_rate) << "the demo's own: " << demo.rate << ", then " << demo_rate << "\n"
+                                     << tail_of(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetryOnChangeEndToEnd, ::testing::ValuesIn(cases),

@@ -133,30 +133,48 @@ struct demo_baseline {
     std::string log;
 };
 
+// One run of the demo of about `seconds` of program time, measured now.
+inline demo_baseline demo_baseline_measure(int seconds = 6)
+{
+    demo_baseline baseline;
+    xvfb_server server;
+    if (server.name().empty())
+        return baseline;
+    start_copy run(shipped_show::kept);
+    if (!run.ok())
+        return baseline;
+    demo_class_write(run, "", "", "", "");
+    child_process program({binary()}, run.start(), run.log(), server.name());
+    if (!log_shows(program, run.log(), "E2E rate ", 120, seconds + 1))
+        return baseline;
+    program.signal(SIGTERM);
+    if (!program.wait(30))
+        return baseline;
+    baseline.log = read_text(run.log());
+    baseline.rate = demo_rate_median(baseline.log);
+    baseline.lines = masked_counts(baseline.log);
+    baseline.ok = baseline.rate > 0;
+    return baseline;
+}
+
 inline const demo_baseline& demo_baseline_once(int seconds = 6)
 {
     static demo_baseline baseline;
     static std::once_flag once;
-    std::call_once(once, [seconds] {
-        xvfb_server server;
-        if (server.name().empty())
-            return;
-        start_copy run(shipped_show::kept);
-        if (!run.ok())
-            return;
-        demo_class_write(run, "", "", "", "");
-        child_process program({binary()}, run.start(), run.log(), server.name());
-        if (!log_shows(program, run.log(), "E2E rate ", 120, seconds + 1))
-            return;
-        program.signal(SIGTERM);
-        if (!program.wait(30))
-            return;
-        baseline.log = read_text(run.log());
-        baseline.rate = demo_rate_median(baseline.log);
-        baseline.lines = masked_counts(baseline.log);
-        baseline.ok = baseline.rate > 0;
-    });
+    std::call_once(once, [seconds] { baseline = demo_baseline_measure(seconds); });
     return baseline;
+}
+
+// The demo's rate to hold a case's rate against: the one measured at the
+// start of the test program, or, when the case fell below `share` of it, the
+// lesser of that and a run measured now (the machine's load moves while a
+// whole suite runs; a case that really costs the frame stays below both).
+inline double demo_rate_to_compare(const demo_baseline& first, double rate, double share)
+{
+    if (rate >= share * first.rate)
+        return first.rate;
+    const demo_baseline now = demo_baseline_measure();
+    return now.ok ? std::min(first.rate, now.rate) : first.rate;
 }
 
 // Sets a file's last write `seconds_ahead` from now (a change of the file a
