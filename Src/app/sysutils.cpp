@@ -575,16 +575,17 @@ void cursor_show_and_clear()
 
 void cursor_position_update()
 {
-    INT32 x = 0, y = 0;
-    if (!system_pointer_position(x, y))
+    // Every frame: one request gives both positions.
+    INT32 x = 0, y = 0, cx = 0, cy = 0;
+    bool in_window = false;
+    system_window* window = system_window::get_main_window();
+    if (!(window && system_pointer_position_in(window, x, y, cx, cy, in_window)) && !system_pointer_position(x, y))
         return;
     cursor_screen_x = x;
     cursor_screen_y = y;
-    system_window* window = system_window::get_main_window();
-    INT32 wx = 0, wy = 0, ww = 0, wh = 0;
-    if (window && window->get_rect(wx, wy, ww, wh)) {
-        cursor_client_x = x - wx;
-        cursor_client_y = y - wy;
+    if (in_window) {
+        cursor_client_x = cx;
+        cursor_client_y = cy;
     }
 }
 

@@ -2,7 +2,12 @@
 // failure report; unique ids; system information and working-set figures.
 #include "base/mem.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -389,20 +394,27 @@ void get_windows_product_name()
 void update_working_set()
 {
     PUSH_RANGE_DIRECT("update_info", 0xff008080);
-    FILE* f = fopen("/proc/self/status", "r");
-    if (f) {
-        char line[256];
-        long rss_kb = -1, hwm_kb = -1;
-        while (fgets(line, sizeof(line), f)) {
-            if (strncmp(line, "VmRSS:", 6) == 0)
-                rss_kb = strtol(line + 6, nullptr, 10);
-            else if (strncmp(line, "VmHWM:", 6) == 0)
-                hwm_kb = strtol(line + 6, nullptr, 10);
-        }
-        fclose(f);
-        if (rss_kb >= 0 && hwm_kb >= 0) {
-            working_set_size_MB = (INT32)(rss_kb >> 10);
-            working_set_size_peak_MB = (INT32)(hwm_kb >> 10);
+    // Called every frame: the resident size from /proc/self/statm, one short
+    // line read again through a descriptor kept open (no open, no parse of
+    // the long status file), and the peak from getrusage.
+    static int statm = -2;
+    if (statm == -2)
+        statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm >= 0) {
+        char line[128];
+        const ssize_t got = pread(statm, line, sizeof(line) - 1, 0);
+        if (got > 0) {
+            line[got] = 0;
+            char* end = nullptr;
+            strtol(line, &end, 10);  // the total size, first
+            const long rss_pages = end ? strtol(end, nullptr, 10) : -1;
+            rusage usage{};
+            static const long page_kb = sysconf(_SC_PAGESIZE) / 1024;
+            if (rss_pages >= 0 && getrusage(RUSAGE_SELF, &usage) == 0) {
+                const long rss_kb = rss_pages * page_kb;
+                working_set_size_MB = (INT32)(rss_kb >> 10);
+                working_set_size_peak_MB = (INT32)(std::max(rss_kb, (long)usage.ru_maxrss) >> 10);
+            }
         }
     }
     POP_RANGE_DIRECT();

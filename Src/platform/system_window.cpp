@@ -393,6 +393,32 @@ bool system_pointer_position(INT32& x, INT32& y)
     return true;
 }
 
+bool system_pointer_position_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
+                                bool& in_window)
+{
+    in_window = false;
+    Display* d = get_display();
+    const Window w = window ? static_cast<Window>(window->native_window()) : 0;
+    if (!d || !w)
+        return false;
+    Window root_return = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    // One round trip: a request with a reply gets its error (a window gone)
+    // instead of the reply, recorded by the error handler, and no root.
+    const Bool same_screen = XQueryPointer(d, w, &root_return, &child, &rx, &ry, &wx, &wy, &mask);
+    if (!root_return)
+        return false;
+    x = rx;
+    y = ry;
+    in_window = same_screen;
+    if (same_screen) {
+        client_x = wx;
+        client_y = wy;
+    }
+    return true;
+}
+
 bool system_pointer_move_relative(INT32 dx, INT32 dy)
 {
     Display* d = get_display();

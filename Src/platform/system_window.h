@@ -121,6 +121,11 @@ UINT64 system_cursor_load(INT32 shape);
 bool system_cursor_define(system_window* window, UINT64 cursor);
 // The pointer's root position; false without a display.
 bool system_pointer_position(INT32& x, INT32& y);
+// The pointer's root position and, when it is on the window's screen, its
+// position in the window's client area (`in_window`), in one request; false
+// without a display or window, or when the window is gone.
+bool system_pointer_position_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
+                                bool& in_window);
 // Moves the pointer by a relative amount (XTest); false when not possible.
 bool system_pointer_move_relative(INT32 dx, INT32 dy);
 // Moves the pointer to a root position (XWarpPointer); false without a

@@ -465,6 +465,30 @@ TEST_F(CursorTest, MessagesAndApply)
     system_window::set_main_window(nullptr);
 }
 
+// The frame's cursor read: the screen position and the position in the
+// main window's client area, for a window away from the screen's corner.
+TEST_F(CursorTest, PositionInTheMainWindowOffItsCorner)
+{
+    if (!have_display())
+        QVK_DISPLAY_MISSING("no X display");
+    system_window window(120, 80, 300, 200);
+    ASSERT_TRUE(window.init());
+    system_window::set_main_window(&window);
+    struct point {
+        INT32 x, y;
+    };
+    for (const point p : {point{150, 100}, point{121, 81}, point{600, 500}}) {
+        ASSERT_TRUE(system_pointer_set(p.x, p.y));
+        cursor_position_update();
+        EXPECT_EQ(cursor_screen_x.load(), p.x);
+        EXPECT_EQ(cursor_screen_y.load(), p.y);
+        // Outside the window too: negative or past its size, never clamped.
+        EXPECT_EQ(cursor_client_x.load(), p.x - 120);
+        EXPECT_EQ(cursor_client_y.load(), p.y - 80);
+    }
+    system_window::set_main_window(nullptr);
+}
+
 TEST_F(CursorTest, SwitchLines)
 {
     print_probe probe;

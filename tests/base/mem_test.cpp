@@ -420,4 +420,12 @@ TEST(SystemInfo, WorkingSetFollowsTouchedMemory)
     EXPECT_GE(working_set_size_MB, 96);
     EXPECT_GE(working_set_size_peak_MB, working_set_size_MB);
     mem::free(p, "working_set");
+    // Read again each time (a kept descriptor read from its start): the peak
+    // stays at least what was touched once the memory is given back.
+    for (int i = 0; i < 3; ++i) {
+        update_working_set();
+        EXPECT_GE(working_set_size_peak_MB, 96);
+        EXPECT_GE(working_set_size_peak_MB, working_set_size_MB);
+        EXPECT_GT(working_set_size_MB, 0);
+    }
 }
