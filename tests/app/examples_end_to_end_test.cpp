@@ -54,6 +54,9 @@ struct example_case {
     bool sound_home = false;
     // An error line the README.txt says the start prints ("" none).
     const char* told_error = "";
+    // A line the program may say once when the machine is too loaded for
+    // the show to keep up (then it is right to say it: "" none).
+    const char* overload_line = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const example_case& c) { return out << c.name; }
@@ -69,7 +72,10 @@ const example_case cases[] = {
     {"sound",
      {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
       "default.snd_master_a.snd_input.data_01"},
-     light, 150, 100, true, "default.snd_master_a.snd_input.data_01"},
+     light, 150, 100, true, "default.snd_master_a.snd_input.data_01",
+     // The input keeps two seconds of blocks for the frames to take; a start
+     // slowed past that by the load of a whole suite drops the oldest.
+     "blocks wait: the oldest are dropped"},
 };
 
 struct picture {
@@ -269,19 +275,28 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
     std::string errors = error_lines(text);
-    if (*c.told_error) {
-        // The one line the README.txt tells of, once.
+    // Takes the lines holding `what` out of `errors`; how many there were.
+    auto take = [&errors](const char* what) {
         std::string others;
-        int told = 0;
+        int n = 0;
         std::istringstream in(errors);
         for (std::string line; std::getline(in, line);) {
-            if (line.find(c.told_error) != std::string::npos)
-                told++;
+            if (line.find(what) != std::string::npos)
+                n++;
             else
                 others += line + "\n";
         }
-        EXPECT_EQ(told, 1) << errors;
         errors = others;
+        return n;
+    };
+    if (*c.told_error) {
+        // The one line the README.txt tells of, once.
+        const std::string all = errors;
+        EXPECT_EQ(take(c.told_error), 1) << all;
+    }
+    if (*c.overload_line) {
+        const std::string all = errors;
+        EXPECT_LE(take(c.overload_line), 1) << all;
     }
     EXPECT_EQ(errors, "");
     EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);

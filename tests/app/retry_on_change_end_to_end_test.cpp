@@ -202,11 +202,15 @@ TEST_P(RetryOnChangeEndToEnd, FailureSaidOnceAndTriedAgainOnlyOnChange)
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(20)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
-    // The frame rate of the show is kept.
+    // The frame rate of the show is kept: at least 0.6 of the demo's own
+    // measured at the start; when the machine's load rose since, at least
+    // 0.45 of the lesser of that and a run measured now (a failure tried
+    // again every frame costs far more: a kernel built each frame took a
+    // show from 52 to 5 frames a second).
     const double rate = demo_rate_median(text);
     const double demo_rate = demo_rate_to_compare(demo, rate, 0.6);
-    EXPECT_GE(rate, 0.6 * demo_rate) << "the demo's own: " << demo.rate << ", then " << demo_rate << "\n"
-                                     << tail_of(text);
+    EXPECT_GE(rate, (demo_rate == demo.rate ? 0.6 : 0.45) * demo_rate)
+        << "the demo's own: " << demo.rate << ", then " << demo_rate << "\n" << tail_of(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetryOnChangeEndToEnd, ::testing::ValuesIn(cases),
