@@ -2,8 +2,9 @@
 // classes of the layers' class menu and the deformer kinds, each with its
 // menu label, registry name, file extension, sub menu and the rows a new
 // object of the class has (name, type, default, range). The classes are
-// registered the way the program's start registers them (bdd_plug), and one
-// object of each class is made and deleted to read its rows.
+// registered the way the program's start registers them (layer_plug, which
+// runs bdd_plug, and net_link_modules_plug), and one object of each class is
+// made and deleted to read its rows.
 //
 //   qvk_class_reference [--what docs/class_lines.txt]          the text on stdout
 //   qvk_class_reference --check docs/classes.md [--what FILE]  status 1 when the
@@ -40,7 +41,8 @@
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/root.h"
-#include "tree/bdd_plug.h"
+#include "net/net_link_modules.h"
+#include "tree/layer.h"
 
 namespace {
 
@@ -354,7 +356,8 @@ int main(int argc, char** argv)
     const int out_fd = dup(1);
     dup2(2, 1);
     c_obj_ui::c_init();
-    bdd_plug();
+    layer_plug();
+    net_link_modules_plug();
     if (blocks) {
         std::fflush(stdout);
         const INT32 faults = check_recipes(block_paths);
