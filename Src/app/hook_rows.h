@@ -145,7 +145,6 @@ HOOK(layer_service, camera_matrix_changed)
 HOOK(layer_service, camera_after_transfo)
 HOOK_ONE(layer_bank_2d_index_cur)
 // tree/layers.h
-HOOK_ONE(layers_traxs_update)
 HOOK_ONE(layer_ui_snapshot)
 // tree/module.h
 HOOK_ONE(module_action_run)

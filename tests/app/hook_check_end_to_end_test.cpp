@@ -24,7 +24,6 @@ const std::map<std::string, std::string> reviewed = {
     {"g_trax_point_sources.intersect", "the modules' segment intersection"},
     {"g_trax_point_sources.tri_member", "the 3D-object modules"},
     {"g_trax_point_sources.video_color", "the video textures"},
-    {"layers_traxs_update", "the later trax update of the layers groups"},
     {"param_list_child_counter", "the containers that count their children"},
     {"power_scheme.get_active", "the power-scheme back-end of the system masters"},
     {"power_scheme.read", "the power-scheme back-end of the system masters"},
