@@ -200,7 +200,6 @@ HOOK(trax_source_service, video_value)
 HOOK(trax_source_service, object_member_name)
 HOOK(trax_source_service, image_loaded)
 HOOK(trax_source_service, lua_trax)
-HOOK(trax_source_service, focus_cell_size)
 HOOK(trax_source_service, camera_position)
 // tree/trax_types.h
 HOOK_ONE(trax_type_menu_show)

@@ -839,6 +839,13 @@ void main_services_plug()
         return true;
     };
     g_trax_point_sources.grid_set_number = trax_source_service.grid_set_number;
+    // The grids read their files again when they change, once a frame; the
+    // traxs see the frame's change mark.
+    render_service.datagrid_update_all = &c_bdd_datagrid::update_all;
+    trax_source_service.grid_is_changed = [](INT32 g) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid != nullptr && grid->is_changed();
+    };
     // Received images land in the 2D bank (an id past the signed range is
     // refused rather than taken as the current slot).
     img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {
