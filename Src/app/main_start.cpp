@@ -877,6 +877,13 @@ void main_services_plug()
     // tree: the focus steps of phase 3, the bank image the traxs read.
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;
+    // The banks' background stepping at each frame start.
+    render_service.image_banks_step = &bind_img_banks_step;
+    // The video bank's own update while it is active.
+    render_service.video_bind_update = [] {
+        if (g_video_bind != nullptr && g_video_bind->_active)
+            g_video_bind->update();
+    };
     trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
         return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
     };

@@ -32,8 +32,6 @@ const std::map<std::string, std::string> reviewed = {
     {"qvk_env::env_services.datagrids_create", "the data grid table"},
     {"qvk_env::env_services.image_format_unload", "the image format libraries (image subsystem)"},
     {"render_service.bottom_panel_extent", "the overlay's bottom panel"},
-    {"render_service.image_banks_step", "the image banks' background stepping (image subsystem)"},
-    {"render_service.video_bind_update", "the video bank"},
     {"start_service.focus_after_load", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_a", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_b", "the focus steps of the start-up objects of the system masters and user interface"},
