@@ -45,7 +45,7 @@ void bank_item(o_str& out, const o_str& item)
 }
 
 // Whether a bank name steps up out of the folder it is read against (a ".."
-// element; "/" and "\\" both separate). Such a slot is neither loaded nor
+// element; "/" and "\" both separate). Such a slot is neither loaded nor
 // saved: its name stays in the bank. A name outside the folder is stored
 // whole (absolute) by the binding, so an absolute name is kept.
 bool bank_name_refused(const o_str& item, C_PCHAR caller, INT32 slot)

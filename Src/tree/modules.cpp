@@ -469,8 +469,10 @@ void c_modules::draw_begin()
                    {GL_TEXTURE_2D, GOL::texture_2d_minification, GOL::texture_2d_magnification},
                    {GL_TEXTURE_3D, GOL::texture_3d_minification, GOL::texture_3d_magnification}};
     for (const auto& f : filters) {
-        qgl::glTexParameteri(f.target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GOL::filter_from_index(f.minification)));
-        qgl::glTexParameteri(f.target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GOL::filter_from_index(f.magnification)));
+        const GLint minification = static_cast<GLint>(GOL::filter_from_index(f.minification));
+        const GLint magnification = static_cast<GLint>(GOL::filter_from_index(f.magnification));
+        qgl::glTexParameteri(f.target, GL_TEXTURE_MIN_FILTER, minification);
+        qgl::glTexParameteri(f.target, GL_TEXTURE_MAG_FILTER, magnification);
     }
     if (GOL::line_smooth_allow && !GOL::state_cache.line_smooth) {
         qgl::glEnable(GL_LINE_SMOOTH);
