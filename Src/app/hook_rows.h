@@ -145,7 +145,6 @@ HOOK(layer_service, camera_matrix_changed)
 HOOK(layer_service, camera_after_transfo)
 HOOK_ONE(layer_bank_2d_index_cur)
 // tree/layers.h
-HOOK_ONE(layers_traxs_update)
 HOOK_ONE(layer_ui_snapshot)
 // tree/module.h
 HOOK_ONE(module_action_run)
@@ -201,7 +200,6 @@ HOOK(trax_source_service, video_value)
 HOOK(trax_source_service, object_member_name)
 HOOK(trax_source_service, image_loaded)
 HOOK(trax_source_service, lua_trax)
-HOOK(trax_source_service, focus_cell_size)
 HOOK(trax_source_service, camera_position)
 // tree/trax_types.h
 HOOK_ONE(trax_type_menu_show)

@@ -158,6 +158,14 @@ bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FL
     return true;
 }
 
+void bind_img_banks_step()
+{
+    if (bind_img_2d != nullptr)
+        bind_img_2d->background_step();
+    if (bind_img_3d != nullptr)
+        bind_img_3d->background_step();
+}
+
 // ---------------------------------------------------------------- process-wide banks
 
 void bind_img_banks_create()

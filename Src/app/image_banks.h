@@ -93,6 +93,9 @@ extern c_bind_img_3d* bind_img_3d;
 // memory; (0, 0, 0) for an image without usable data. False without the
 // bank or the image. The three-component traxs read it (set by the create).
 bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3]);
+// The frame start's background stepping of the 2D and the 3D bank (each
+// bank's background_step); nothing for a bank that is not made.
+void bind_img_banks_step();
 
 // Start-up phase 3: the 2D bank (bank_2d_nb x bank_2d_size) then the 3D bank
 // (bank_3d_nb x bank_3d_size), each sized and given its texture table.

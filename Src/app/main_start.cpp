@@ -839,6 +839,13 @@ void main_services_plug()
         return true;
     };
     g_trax_point_sources.grid_set_number = trax_source_service.grid_set_number;
+    // The grids read their files again when they change, once a frame; the
+    // traxs see the frame's change mark.
+    render_service.datagrid_update_all = &c_bdd_datagrid::update_all;
+    trax_source_service.grid_is_changed = [](INT32 g) {
+        const c_bdd_datagrid* grid = c_bdd_datagrid::slot(g);
+        return grid != nullptr && grid->is_changed();
+    };
     // Received images land in the 2D bank (an id past the signed range is
     // refused rather than taken as the current slot).
     img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {
@@ -870,6 +877,13 @@ void main_services_plug()
     // tree: the focus steps of phase 3, the bank image the traxs read.
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;
+    // The banks' background stepping at each frame start.
+    render_service.image_banks_step = &bind_img_banks_step;
+    // The video bank's own update while it is active.
+    render_service.video_bind_update = [] {
+        if (g_video_bind != nullptr && g_video_bind->_active)
+            g_video_bind->update();
+    };
     trax_source_service.image_loaded = [](INT32 index) -> c_img_2d* {
         return bind_img_2d ? bind_img_2d->img_at_loaded(index) : nullptr;
     };

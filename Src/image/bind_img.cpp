@@ -806,5 +806,34 @@ INT32 c_bind_img<T>::bank_load_list(INT32 first, C_PCHAR list_file)
     return 0;
 }
 
+// ---------------------------------------------------------------- background stepping
+
+template <class T>
+void c_bind_img<T>::background_step()
+{
+    if (!step_on || step_count <= 0 || size <= 0)
+        return;
+    const INT32 first = step_first >= 0 && step_first < size ? step_first : 0;
+    const INT32 last = step_last >= first && step_last < size ? step_last : size - 1;
+    if (step_failed_.size() != static_cast<size_t>(size))
+        step_failed_.assign(static_cast<size_t>(size), c_file::failed_load());
+    for (INT32 n = 0; n < step_count; n++) {
+        step_cursor = step_cursor < first || step_cursor >= last ? first : step_cursor + 1;
+        if (img_at(step_cursor) != nullptr)
+            continue;
+        const o_str* name = get_file_name(step_cursor);
+        if (name == nullptr || name->len == 0)
+            continue;
+        c_file::failed_load& failed = step_failed_[static_cast<size_t>(step_cursor)];
+        if (!failed.should_try(name->c_str()))
+            continue;
+        const std::string tried(name->c_str());
+        if (img_at_loaded(step_cursor) == nullptr)
+            failed.failed(tried.c_str());
+        else
+            failed.reset();
+    }
+}
+
 template class c_bind_img<c_img_2d>;
 template class c_bind_img<c_img_3d>;

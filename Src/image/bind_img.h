@@ -14,6 +14,7 @@
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/types.h"
+#include "files/file.h"
 #include "object/obj.h"
 
 class c_bind;
@@ -124,6 +125,19 @@ public:
     // The requests waiting, and being read.
     INT64 queue_length();
 
+    // --- background stepping (the frame start, view thread)
+    // While step_on with step_count > 0: step_count times, the cursor moves
+    // on by one inside step_first .. step_last (wrapping; a bound outside
+    // the bank is taken as the bank's own end) and the slot at the cursor,
+    // when it holds no image yet, is read from the bank's file list. A slot
+    // whose read failed is tried again only once its file changes.
+    bool step_on = false;
+    INT32 step_count = 0;
+    INT32 step_first = 0;
+    INT32 step_last = -1;    // -1: the last slot
+    INT32 step_cursor = -1;  // the slot stepped last; -1 before the first
+    void background_step();
+
     // --- slot textures (view thread, GL context current)
     // Binds the slot's texture (the index resolved by get_index_valid)
     // unless it is the bound one.
@@ -212,6 +226,7 @@ public:
     void clear_loading(INT32 index);
 
 private:
+    std::vector<c_file::failed_load> step_failed_;  // per slot, sized on first step
     // Moves an image out of use: freed now on the view thread, else later.
     void retire(T* image);
     // is_index_valid, then -1 replaced by get_index_cur, which must lie in

@@ -34,7 +34,6 @@ c_layers* c_layers::cam_ui = nullptr;
 c_layers* c_layers::cam_last = nullptr;
 c_obj_ui* c_layers::layer_ui = nullptr;
 INT32 c_layers::live_count = 0;
-void (*layers_traxs_update)(c_traxs* traxs, INT32 channel_offset, INT32 control_offset) = nullptr;
 void (*layer_ui_snapshot)() = nullptr;
 
 namespace {

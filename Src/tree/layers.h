@@ -203,10 +203,6 @@ private:
     o_str status_base_;
 };
 
-// The layers group's part of the Local Traxs update (Local Traxs with the
-// two offsets); a later trax update may replace it. Null: the group's traxs
-// run their own update().
-extern void (*layers_traxs_update)(c_traxs* traxs, INT32 channel_offset, INT32 control_offset);
 // Gives every user-interface render-state pointer the value of its current
 // counterpart; set by the layer class (null: nothing).
 extern void (*layer_ui_snapshot)();

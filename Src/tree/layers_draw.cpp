@@ -215,12 +215,9 @@ void c_layers::draw_in_multiple()
 bool c_layers::draw_prepare()
 {
     fbo_mark = false;
-    if (traxs_on && traxs && traxs_layers_update && traxs_update_allowed) {
-        if (layers_traxs_update)
-            layers_traxs_update(traxs, traxs_channel_offset, traxs_control_offset);
-        else
-            traxs->update();
-    }
+    // The Local Traxs read MIDI with the group's channel and control offsets.
+    if (traxs_on && traxs && traxs_layers_update && traxs_update_allowed)
+        traxs->update(traxs_channel_offset, traxs_control_offset);
     if (skip_trig) {
         skip_trig = false;
         return false;

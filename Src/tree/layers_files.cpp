@@ -11,6 +11,7 @@
 #include "files/env/app_helpers.h"
 #include "files/dir.h"
 #include "files/file.h"
+#include "files/folders/user_path.h"
 #include "files/vfile.h"
 #include "gol/fbo/fbo_module.h"
 #include "lua/lua_wrap.h"
@@ -183,6 +184,13 @@ void c_layers::layer_load_all(C_PCHAR base)
                 const o_str& item = bind->items[static_cast<size_t>(i)];
                 if (item.len == 0)
                     continue;
+                // A layer bind names files of the group's own folder.
+                if (!path_stays_below(item.c_str())) {
+                    ::print_error("%s() layer bind name \"%s\" of slot %d is not inside the group's folder : "
+                                  "Quorvel skips it",
+                                  "c_layers::layer_load_all", item.c_str(), i);
+                    continue;
+                }
                 o_str file(folder->c_str());
                 if (file.len > 0)
                     file.add("/");

@@ -44,6 +44,26 @@ void bank_item(o_str& out, const o_str& item)
     out.replace_char('\\', '/');
 }
 
+// Whether a bank name steps up out of the folder it is read against (a ".."
+// element; "/" and "\" both separate). Such a slot is neither loaded nor
+// saved: its name stays in the bank. A name outside the folder is stored
+// whole (absolute) by the binding, so an absolute name is kept.
+bool bank_name_refused(const o_str& item, C_PCHAR caller, INT32 slot)
+{
+    for (const char* p = item.c_str(); *p;) {
+        const char* e = p;
+        while (*e && *e != '/' && *e != '\\')
+            ++e;
+        if (e - p == 2 && p[0] == '.' && p[1] == '.') {
+            ::print_error("%s() bank name \"%s\" of slot %d leads out of its folder with \"..\" : Quorvel skips it",
+                          caller, item.c_str(), slot);
+            return true;
+        }
+        p = *e ? e + 1 : e;
+    }
+    return false;
+}
+
 // The path made relative to the current default folder, without its
 // extension.
 void relative_base(o_str& out, C_PCHAR fname)
@@ -129,7 +149,8 @@ void c_modules::load_all_modules()
 {
     print_debug("LOAD Module BEGIN");
     for (INT32 i = 0; bank && i < SLOT_NB && i < static_cast<INT32>(bank->items.size()); i++) {
-        if (bank->items[static_cast<size_t>(i)].len == 0)
+        if (bank->items[static_cast<size_t>(i)].len == 0 ||
+            bank_name_refused(bank->items[static_cast<size_t>(i)], "c_modules::load_all_modules", i))
             continue;
         c_module* module = module_get_always_from_index(i);
         if (module == nullptr)
@@ -190,7 +211,8 @@ void c_modules::save_all_modules(C_PCHAR base)
     if (bank)
         c_obj_ui::save_to_file(bank, relative.c_str(), bank->get_file_ext());
     for (INT32 i = 0; bank && i < SLOT_NB && i < static_cast<INT32>(bank->items.size()); i++) {
-        if (bank->items[static_cast<size_t>(i)].len == 0 || slots[i] == nullptr)
+        if (bank->items[static_cast<size_t>(i)].len == 0 || slots[i] == nullptr ||
+            bank_name_refused(bank->items[static_cast<size_t>(i)], "c_modules::save_all_modules", i))
             continue;
         o_str item;
         bank_item(item, bank->items[static_cast<size_t>(i)]);
@@ -319,7 +341,8 @@ void c_module::load_contents(c_module* module, C_PCHAR fname)
     base.set_fname_pure_cstr(fname ? fname : "");
     module->folder.set(c_dir::get_def().c_str());
     for (INT32 i = 0; module->bank && i < LAYERS_NB && i < static_cast<INT32>(module->bank->items.size()); i++) {
-        if (module->bank->items[static_cast<size_t>(i)].len == 0)
+        if (module->bank->items[static_cast<size_t>(i)].len == 0 ||
+            bank_name_refused(module->bank->items[static_cast<size_t>(i)], "c_module::load_contents", i))
             continue;
         o_str item;
         bank_item(item, module->bank->items[static_cast<size_t>(i)]);
@@ -413,7 +436,8 @@ void c_module::save_groups(c_module* module, C_PCHAR base)
         c_obj_ui::save_to_file(module->bank, relative.c_str(), module->bank->get_file_ext());
     }
     for (INT32 i = 0; module->bank && i < LAYERS_NB && i < static_cast<INT32>(module->bank->items.size()); i++) {
-        if (module->bank->items[static_cast<size_t>(i)].len == 0 || module->slots[i] == nullptr)
+        if (module->bank->items[static_cast<size_t>(i)].len == 0 || module->slots[i] == nullptr ||
+            bank_name_refused(module->bank->items[static_cast<size_t>(i)], "c_module::save_groups", i))
             continue;
         o_str item;
         bank_item(item, module->bank->items[static_cast<size_t>(i)]);

@@ -20,6 +20,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_start.h"
+#include "gol/tex/tex_names.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
 #include "object/factory.h"
@@ -29,6 +30,7 @@
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
 #include "tree/cameras.h"
+#include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/traxs.h"
@@ -450,9 +452,27 @@ void c_modules::draw_begin()
         GOL::bind_framebuffer(0);
     }
     c_fbo::previous = nullptr;
+    // The modules start from the empty module and the list's own transforms.
+    c_bdd::cur = c_bdd::empty;
+    layer_service.trs_cur_1 = transfo_trs;
+    layer_service.trs_cur_2 = transfo_trs;
+    layer_service.three_cur = transfo_three;
     if (GOL::state_cache.fog_on) {
         qgl::glDisable(GL_FOG);
         GOL::state_cache.fog_on = false;
+    }
+    // The texture filters of the GL preferences, for each target.
+    const struct {
+        UINT32 target;
+        UINT32 minification, magnification;
+    } filters[] = {{GL_TEXTURE_1D, GOL::texture_1d_minification, GOL::texture_1d_magnification},
+                   {GL_TEXTURE_2D, GOL::texture_2d_minification, GOL::texture_2d_magnification},
+                   {GL_TEXTURE_3D, GOL::texture_3d_minification, GOL::texture_3d_magnification}};
+    for (const auto& f : filters) {
+        const GLint minification = static_cast<GLint>(GOL::filter_from_index(f.minification));
+        const GLint magnification = static_cast<GLint>(GOL::filter_from_index(f.magnification));
+        qgl::glTexParameteri(f.target, GL_TEXTURE_MIN_FILTER, minification);
+        qgl::glTexParameteri(f.target, GL_TEXTURE_MAG_FILTER, magnification);
     }
     if (GOL::line_smooth_allow && !GOL::state_cache.line_smooth) {
         qgl::glEnable(GL_LINE_SMOOTH);

@@ -18,6 +18,7 @@
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "object/param.h"
+#include "object/param_focus.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
@@ -448,11 +449,10 @@ bool trax_source_value(c_trax* t, double phase, double& v)
         if (t->Name.len)
             v = s.lua_trax ? s.lua_trax(t, t->Name.c_str()) : 0;
         return true;
-    case 181: {
-        FLOAT32 size = 0;
-        v = s.focus_cell_size && s.focus_cell_size(size) ? size : 0;
+    case 181:
+        if (const c_obj_ui* focus = param_focus_get_obj())
+            v = focus->_cell.size;
         return true;
-    }
     case 183: {
         if (s.mocap_channel_exists == nullptr || s.mocap_point == nullptr ||
             !s.mocap_channel_exists(t->Channel) || !s.mocap_channel_exists(t->Channel_bis))

@@ -71,8 +71,6 @@ struct trax_source_services {
     c_img_2d* (*image_loaded)(INT32 index) = nullptr;
     // The script value of a Lua trax: the function `name` called for trax t.
     double (*lua_trax)(c_obj_ui* t, C_PCHAR name) = nullptr;
-    // The cell size of the object in focus; false when none.
-    bool (*focus_cell_size)(FLOAT32& out) = nullptr;
     // The current view camera's position; false when none.
     bool (*camera_position)(FLOAT32 xyz[3]) = nullptr;
 };

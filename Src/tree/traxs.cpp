@@ -11,6 +11,7 @@
 
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "draw/shapes.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "gol/core/gol_stack.h"
@@ -137,6 +138,12 @@ void c_trax::update()
 {
     if (_active)
         compute_fn_1d();
+}
+
+void c_trax::draw_cell(FLOAT32 size)
+{
+    const FLOAT32 half = size / 2, thin = size / 20;
+    draw_box(-half, -thin, -half, half, thin, half);
 }
 
 void c_trax::draw()

@@ -48,6 +48,9 @@ public:
     static c_factory_base* get_factory();
     void update() override;
     void draw() override;
+    // The trax's symbol in the cell drawing: a flat box of side size and
+    // height size / 10 around the origin. GL context current.
+    void draw_cell(FLOAT32 size) override;
     void param_init_done() override;
     void param_bind() override;
     void param_attach() override;

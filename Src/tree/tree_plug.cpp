@@ -3,9 +3,13 @@
 // view thread.
 #include "tree/tree_plug.h"
 
+#include <algorithm>
+
 #include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/object/bdd_mocap.h"
+#include "bdd/object/bdd_tri.h"
+#include "bdd/object/tri_mesh.h"
 #include "bdd/simulation/boid_universe.h"
 #include "files/env/data_dialogs.h"
 #include "render/map.h"
@@ -36,6 +40,25 @@
 #include "video/texture/tex_video.h"
 
 namespace {
+
+// Member `member` of the 3D object of channel `module`: what 0 its centre,
+// 1 its barycentre, 2 its half-size, 3 its offset, 4 its scale (on all
+// three axes). False without such an object or member.
+bool tri_member(INT32 module, INT32 member, INT32 what, FLOAT32 out[3])
+{
+    c_bdd_tri* tri = c_bdd_tri::channel_find(module);
+    const tri_object* r = tri ? tri->get_object(member) : nullptr;
+    if (r == nullptr || out == nullptr)
+        return false;
+    switch (what) {
+    case 0: std::copy(r->center, r->center + 3, out); return true;
+    case 1: std::copy(r->centroid, r->centroid + 3, out); return true;
+    case 2: std::copy(r->half, r->half + 3, out); return true;
+    case 3: std::copy(r->legend_offset, r->legend_offset + 3, out); return true;
+    case 4: out[0] = out[1] = out[2] = r->legend_scale; return true;
+    default: return false;
+    }
+}
 
 bool* app_save_trig()
 {
@@ -287,6 +310,20 @@ void tree_plug()
     g_trax_point_sources.mocap_set_point = [](INT32 channel, INT32 element, const FLOAT32 in[3]) {
         if (c_bdd_mocap* m = c_bdd_mocap::get_channel(channel))
             m->set_live_point(element, in);
+    };
+    // The video colour, the 3D objects' members and the modules' segment
+    // intersection the three-component traxs read.
+    g_trax_point_sources.video_color = [](INT32 image, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3]) {
+        return tex_video_color(c_layer::tex_video_cur, image, u, v, clamp, out);
+    };
+    g_trax_point_sources.tri_member = &tri_member;
+    trax_source_service.object_member_name = [](INT32 module, INT32 member) -> C_PCHAR {
+        c_bdd_tri* tri = c_bdd_tri::channel_find(module);
+        return tri ? tri->get_object_name(member) : nullptr;
+    };
+    g_trax_point_sources.intersect = [](c_obj_ui* module, const FLOAT32 a[3], const FLOAT32 b[3], FLOAT32 out[3]) {
+        c_bdd* bdd = dynamic_cast<c_bdd*>(module);
+        return bdd != nullptr && bdd->intersect_ray(a, b, out);
     };
     trax_layers_break = [] {
         if (c_layers::cur)

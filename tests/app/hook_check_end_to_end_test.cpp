@@ -21,10 +21,6 @@ namespace {
 // The hooks no start function can set yet: each names what will set it.
 const std::map<std::string, std::string> reviewed = {
     {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
-    {"g_trax_point_sources.intersect", "the modules' segment intersection"},
-    {"g_trax_point_sources.tri_member", "the 3D-object modules"},
-    {"g_trax_point_sources.video_color", "the video textures"},
-    {"layers_traxs_update", "the later trax update of the layers groups"},
     {"param_list_child_counter", "the containers that count their children"},
     {"power_scheme.get_active", "the power-scheme back-end of the system masters"},
     {"power_scheme.read", "the power-scheme back-end of the system masters"},
@@ -36,17 +32,11 @@ const std::map<std::string, std::string> reviewed = {
     {"qvk_env::env_services.datagrids_create", "the data grid table"},
     {"qvk_env::env_services.image_format_unload", "the image format libraries (image subsystem)"},
     {"render_service.bottom_panel_extent", "the overlay's bottom panel"},
-    {"render_service.datagrid_update_all", "the data grids"},
-    {"render_service.image_banks_step", "the image banks' background stepping (image subsystem)"},
-    {"render_service.video_bind_update", "the video bank"},
     {"start_service.focus_after_load", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_a", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_start_objects_b", "the focus steps of the start-up objects of the system masters and user interface"},
     {"start_service.focus_view_object", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"trax_source_service.focus_cell_size", "the cells of the object in focus"},
-    {"trax_source_service.grid_is_changed", "the data grids' change mark (not kept yet)"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},
-    {"trax_source_service.object_member_name", "the 3D-object modules"},
 };
 
 // The names after "hook unset: " in the log.

@@ -282,6 +282,56 @@ TEST_F(ImageBankFiles, LoadTextureNamesTheSlotOrRefuses)
     EXPECT_EQ(bank.img_at(3), nullptr);
 }
 
+// Background stepping: each frame step moves the cursor on inside its range
+// and reads the slot there when it holds nothing; a slot whose file is
+// missing is not tried again until the file appears; off, or no steps,
+// nothing moves.
+TEST_F(ImageBankFiles, BackgroundSteppingReadsOneSlotAfterAnother)
+{
+    c_bind_img_2d bank(2, 4);
+    picture("a", 3, 10);
+    picture("b", 4, 20);
+    bank.set_file_name(2, "a.tga");
+    bank.set_file_name(3, "b.tga");
+    bank.set_file_name(4, "late.tga");
+    bank.step_first = 2;
+    bank.step_last = 4;
+    bank.step_count = 1;
+    bank.background_step();
+    EXPECT_EQ(bank.step_cursor, -1) << "stepping is off";
+    bank.step_on = true;
+    print_probe probe;
+    struct step_case {
+        INT32 cursor;
+        INT32 width_2, width_3, width_4;  // 0: no image
+    };
+    const step_case steps[] = {{2, 3, 0, 0}, {3, 3, 4, 0}, {4, 3, 4, 0}, {2, 3, 4, 0}, {3, 3, 4, 0}, {4, 3, 4, 0}};
+    int n = 0;
+    auto width = [&](INT32 slot) { return bank.img_at(slot) ? bank.img_at(slot)->width : 0; };
+    int late_lines = -1;
+    for (const step_case& c : steps) {
+        bank.background_step();
+        EXPECT_EQ(bank.step_cursor, c.cursor) << "step " << n;
+        EXPECT_EQ(width(2), c.width_2) << "step " << n;
+        EXPECT_EQ(width(3), c.width_3) << "step " << n;
+        EXPECT_EQ(width(4), c.width_4) << "step " << n;
+        if (n == 2)
+            late_lines = probe.count("late.tga");
+        n++;
+    }
+    EXPECT_EQ(probe.count("late.tga"), late_lines) << "the missing file is not read again while it does not change";
+    EXPECT_EQ(width(5), 0) << "outside the range";
+    // The file appears: read when the cursor comes back to it.
+    picture("late", 6, 30);
+    bank.step_count = 3;
+    bank.background_step();
+    EXPECT_EQ(bank.step_cursor, 4);
+    EXPECT_EQ(width(4), 6);
+    bank.step_count = 0;
+    bank.background_step();
+    EXPECT_EQ(bank.step_cursor, 4) << "no steps asked";
+}
+
 TEST_F(ImageBankFiles, ListFileFillsOneSlotPerName)
 {
     c_bind_img_2d bank(2, 4);

@@ -13,6 +13,7 @@
 #include "tree/tree_state.h"
 #include "object/row_binding_check.h"
 #include "tree/cameras.h"
+#include "tree/traxs.h"
 #include "tree/tree_fixture.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_counting.h"
@@ -228,6 +229,37 @@ TEST_F(Layers, DrawHonoursTheEndSlotAndTheLayerFlags)
     EXPECT_EQ(a->draws, 2) << "a multiple_only group is skipped by the module's draw";
     group->draw_in_multiple();
     EXPECT_EQ(a->draws, 3);
+}
+
+// The Local Traxs update with the group's MIDI channel and control offsets,
+// and only while the group's Traxs row is on.
+TEST_F(Layers, LocalTraxsUpdateWithTheGroupsOffsets)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const INT32 saved_channel = traxs_midi_channel_offset, saved_control = traxs_midi_control_offset;
+    c_layers* group = active_group(0);
+    active_layer(group, 0);
+    c_traxs* traxs = group->get_traxs();
+    ASSERT_NE(traxs, nullptr);
+    struct offsets_case {
+        bool traxs_on;
+        INT32 channel, control;
+        INT32 want_channel, want_control;
+    };
+    const offsets_case cases[] = {{true, 5, -3, 5, -3}, {true, -128, 128, -128, 128}, {false, 7, 9, -128, 128}};
+    for (const offsets_case& c : cases) {
+        group->traxs_on = c.traxs_on;
+        group->traxs_channel_offset = c.channel;
+        group->traxs_control_offset = c.control;
+        group->draw();
+        EXPECT_EQ(traxs->midi_channel_offset, c.want_channel) << "channel " << c.channel << " on " << c.traxs_on;
+        EXPECT_EQ(traxs->midi_control_offset, c.want_control) << "control " << c.control << " on " << c.traxs_on;
+        EXPECT_EQ(traxs_midi_channel_offset, c.want_channel) << "channel " << c.channel;
+        EXPECT_EQ(traxs_midi_control_offset, c.want_control) << "control " << c.control;
+    }
+    traxs_midi_channel_offset = saved_channel;
+    traxs_midi_control_offset = saved_control;
 }
 
 TEST_F(Layers, ScriptDrawsNestSixteenDeep)

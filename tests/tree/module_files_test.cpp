@@ -390,6 +390,77 @@ TEST_F(ModuleFiles, LayerBindNamesTheFiles)
     EXPECT_STREQ(static_cast<c_layer*>(g->layers[2])->comment.c_str(), "named");
 }
 
+// Bank names read from a show that step out of their folder with ".." are
+// skipped, for the module bank, the layers bank and the layer bind, and the
+// save writes nothing there; the names stay in the banks. A group bank name
+// that the binding stored whole (outside the module's folder) still loads,
+// and so do plain names.
+TEST_F(ModuleFiles, BankNamesThatLeaveTheirFolderAreSkipped)
+{
+    const std::string show = def_ + "/show";
+    const std::string esc = def_ + "/esc";
+    const std::string bind_head = "bind ( Version 0 )\n\t{\n";
+    const std::string layers_head = "layers ( Version 0 )\n\t{\n";
+    // The files a refused name would reach.
+    write_file(esc + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_file(esc + "/g/fx.layers_param", "layers ( Version 0 )\n\t{\n\tcomment = \"esc\" ;\n\t}\n");
+    write_file(esc + "/lay.layer", "layer ( Version 0 )\n\t{\n\tcomment = \"esc\" ;\n\t}\n");
+    write_file(show + "/default.bind", bind_head + "\tBind_00 = \"../esc/default\" ;\n"
+                                                   "\tBind_01 = \"shows/a/default\" ;\n"
+                                                   "\tBind_02 = \"shows/../../esc/default\" ;\n\t}\n");
+    write_file(show + "/shows/a/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_file(show + "/shows/a/default.bind", bind_head + "\tBind_00 = \"../../../esc/g/fx\" ;\n"
+                                                           "\tBind_01 = \"g/fx\" ;\n"
+                                                           "\tBind_02 = \"" + def_ + "/whole/fx\" ;\n"
+                                                           "\tBind_03 = \"g/../../../../esc/g/fx\" ;\n\t}\n");
+    write_file(show + "/shows/a/g/fx.layers_param", "layers ( Version 0 )\n\t{\n\tcomment = \"inside\" ;\n\t}\n");
+    write_file(def_ + "/whole/fx.layers_param", "layers ( Version 0 )\n\t{\n\tcomment = \"whole\" ;\n\t}\n");
+    write_file(show + "/shows/a/g/fx.layers", layers_head + "\tBind_00 = \"../../../../esc/lay\" ;\n"
+                                                            "\tBind_01 = \"" + esc + "/lay\" ;\n"
+                                                            "\tBind_02 = \"mine\" ;\n\t}\n");
+    write_file(show + "/shows/a/g/mine.layer", "layer ( Version 0 )\n\t{\n\tcomment = \"mine\" ;\n\t}\n");
+    const std::map<std::string, std::string> esc_before = files_under(esc);
+
+    print_probe probe;
+    c_obj_ui::load_from_file(list_, (show + "/default").c_str());
+    struct refusal_case {
+        const char* text;
+    };
+    const refusal_case refusals[] = {
+        {"c_modules::load_all_modules() bank name \"../esc/default\" of slot 0 leads out of its folder"},
+        {"c_modules::load_all_modules() bank name \"shows/../../esc/default\" of slot 2 leads out"},
+        {"c_module::load_contents() bank name \"../../../esc/g/fx\" of slot 0 leads out of its folder"},
+        {"c_module::load_contents() bank name \"g/../../../../esc/g/fx\" of slot 3 leads out"},
+        {"c_layers::layer_load_all() layer bind name \"../../../../esc/lay\" of slot 0 is not inside"},
+    };
+    for (const refusal_case& c : refusals)
+        EXPECT_TRUE(probe.has(c.text)) << c.text;
+    EXPECT_TRUE(probe.has((std::string("layer bind name \"") + esc + "/lay\" of slot 1 is not inside").c_str()));
+
+    EXPECT_EQ(list_->slots[0], nullptr);
+    EXPECT_EQ(list_->slots[2], nullptr);
+    c_module* a = list_->slots[1];
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->loaded);
+    EXPECT_EQ(a->slots[0], nullptr);
+    EXPECT_EQ(a->slots[3], nullptr);
+    ASSERT_NE(a->slots[1], nullptr);
+    EXPECT_STREQ(a->slots[1]->get_comment().c_str(), "inside");
+    ASSERT_NE(a->slots[2], nullptr) << "a name stored whole still loads";
+    EXPECT_STREQ(a->slots[2]->get_comment().c_str(), "whole");
+    c_layers* g = a->slots[1];
+    EXPECT_EQ(g->layers[0], nullptr);
+    EXPECT_EQ(g->layers[1], nullptr);
+    ASSERT_NE(g->layers[2], nullptr);
+    EXPECT_STREQ(static_cast<c_layer*>(g->layers[2])->comment.c_str(), "mine");
+
+    // The save keeps the names and writes nothing outside.
+    c_obj_ui::save_to_file(list_, (show + "/default").c_str(), "modules");
+    EXPECT_EQ(files_under(esc), esc_before) << names_of(files_under(esc));
+    EXPECT_NE(read_file(show + "/default.bind").find("../esc/default"), std::string::npos);
+    EXPECT_NE(read_file(show + "/shows/a/default.bind").find("../../../esc/g/fx"), std::string::npos);
+}
+
 // A layer file with bdd -2 shows the warning and loads bdd 0; loading the
 // same layer twice leaves one module instance of a class.
 TEST_F(ModuleFiles, LayerFileWarningsAndSecondLoad)

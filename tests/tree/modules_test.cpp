@@ -10,6 +10,9 @@
 #include "files/env/data_dialogs.h"
 #include "files/env/data_types.h"
 #include "object/bind.h"
+#include "bdd/bdd.h"
+#include "gol/core/gol_settings.h"
+#include "tree/layer.h"
 #include "tree/traxs.h"
 #include "object/row_binding_check.h"
 #include "tree/tree_fixture.h"
@@ -140,6 +143,53 @@ TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)
     list_->set_active(false);
     list_->draw();
     EXPECT_EQ(a->draws, 1);
+}
+
+// Before the modules draw: the texture filters of the GL preferences on the
+// three texture targets, the empty module and the list's transforms current.
+TEST_F(Modules, DrawBeginSetsTheFiltersAndTheStartObjects)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    UINT32* settings[6] = {&GOL::texture_1d_minification, &GOL::texture_1d_magnification,
+                           &GOL::texture_2d_minification, &GOL::texture_2d_magnification,
+                           &GOL::texture_3d_minification, &GOL::texture_3d_magnification};
+    UINT32 saved[6];
+    for (int i = 0; i < 6; i++)
+        saved[i] = *settings[i];
+    const GLenum targets[3] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D};
+    const GLint gl_filter[6] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR};
+    // Per target: minification index, magnification index.
+    struct filters_case {
+        UINT32 index[6];
+    };
+    const filters_case cases[] = {{{3, 0, 5, 1, 0, 0}}, {{0, 1, 2, 0, 4, 1}}, {{1, 0, 0, 1, 5, 0}}};
+    ASSERT_NE(c_bdd::ensure_base(), nullptr);
+    for (const filters_case& c : cases) {
+        for (int i = 0; i < 6; i++)
+            *settings[i] = c.index[i];
+        for (GLenum target : targets)
+            qgl::glBindTexture(target, 0);
+        c_bdd::cur = list_;
+        layer_service.trs_cur_1 = layer_service.trs_cur_2 = layer_service.three_cur = nullptr;
+        list_->draw();
+        for (int t = 0; t < 3; t++) {
+            GLint min = -1, mag = -1;
+            qgl::glGetTexParameteriv(targets[t], GL_TEXTURE_MIN_FILTER, &min);
+            qgl::glGetTexParameteriv(targets[t], GL_TEXTURE_MAG_FILTER, &mag);
+            EXPECT_EQ(min, gl_filter[c.index[2 * t]]) << "target " << t << " index " << c.index[2 * t];
+            EXPECT_EQ(mag, gl_filter[c.index[2 * t + 1]]) << "target " << t << " index " << c.index[2 * t + 1];
+        }
+        EXPECT_EQ(c_bdd::cur, c_bdd::empty);
+        EXPECT_EQ(layer_service.trs_cur_1, list_->transfo_trs);
+        EXPECT_EQ(layer_service.trs_cur_2, list_->transfo_trs);
+        EXPECT_EQ(layer_service.three_cur, list_->transfo_three);
+    }
+    for (int i = 0; i < 6; i++)
+        *settings[i] = saved[i];
+    c_bdd::cur = nullptr;
+    layer_service.trs_cur_1 = layer_service.trs_cur_2 = layer_service.three_cur = nullptr;
 }
 
 TEST_F(Modules, LayersFindLooksThroughTheModules)

@@ -181,3 +181,73 @@ TEST(ShowFileFaultsEndToEnd, AHandEditShadowedByTheGroupBundleIsSaid)
     // The group's own separate file is older: nothing said of it.
     EXPECT_EQ(count_of(text, "is newer than the bundle"), 1) << tail_of(text);
 }
+
+// A show whose bank names step out of their folders with "..": the module
+// bank's, a module's layers bank's and a group's layer bind's. Each is said
+// once and skipped: nothing is read from where they lead, the save at the
+// quit writes nothing there and keeps the names, and the plain names next
+// to them load and run.
+TEST(ShowFileFaultsEndToEnd, BankNamesLeadingOutOfTheirFolderAreSkipped)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    // Where the refused names lead: outside the user folder.
+    const std::string esc = user + "/../esc";
+    write_text(esc + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(esc + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"g/fx\" ;\n\t}\n");
+    write_text(esc + "/g/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(esc + "/g/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(esc + "/lay.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    const std::vector<std::string> esc_before = names_under(esc);
+
+    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tverbose_layer = ON ;\n\t}\n");
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tgroup_load_only_one_file = OFF ;\n"
+                                          "\tgroup_save_only_one_file = OFF ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"../esc/default\" ;\n"
+                                       "\tBind_01 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"../../../esc/g/fx\" ;\n"
+                                                   "\tBind_01 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n"
+               "\tLayer_B = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers",
+               "layers ( Version 0 )\n\t{\n\tBind_00 = \"../../../../esc/lay\" ;\n\tBind_01 = \"mine\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/mine.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    const std::string trigger = start + "/quit_now";
+    folder.set_script(quit_when(trigger, true));
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_says(quorvel, log, "update layer grpA/mine.layer\n", 60, 5)) << tail_of(read_text(log));
+    write_text(trigger, "now\n");
+    ASSERT_TRUE(quorvel.wait(60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Environment saved"), 1) << tail_of(text);
+    const struct {
+        const char* line;
+    } refusals[] = {
+        {"c_modules::load_all_modules() bank name \"../esc/default\" of slot 0 leads out of its folder"},
+        {"c_module::load_contents() bank name \"../../../esc/g/fx\" of slot 0 leads out of its folder"},
+        {"c_layers::layer_load_all() layer bind name \"../../../../esc/lay\" of slot 0 is not inside the group's "
+         "folder"},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(count_of(text, r.line), 1) << r.line << "\n" << tail_of(text);
+    // Nothing from where they lead was loaded or run.
+    EXPECT_EQ(count_of(text, "esc/"), 3) << "only the three refusals name it\n" << tail_of(text);
+    EXPECT_EQ(count_of(text, "update layer grpA/fx_a.layer"), 0) << tail_of(text);
+    // The save wrote nothing there and kept the names.
+    EXPECT_EQ(names_under(esc), esc_before);
+    EXPECT_NE(read_text(user + "/default.bind").find("\"../esc/default\""), std::string::npos)
+        << read_text(user + "/default.bind");
+    EXPECT_NE(read_text(user + "/shows/show1/default.bind").find("\"../../../esc/g/fx\""), std::string::npos)
+        << read_text(user + "/shows/show1/default.bind");
+}

@@ -4,15 +4,20 @@
 // absent sources giving (0, 0, 0)), the data-grid store and the point writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bdd/geometry/bdd_gene.h"
+#include "bdd/object/bdd_tri.h"
+#include "bdd/object/tri_mesh.h"
 #include "object/connex.h"
 #include "object/obj_value.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "tree/trax_compute3.h"
 #include "tree/traxs.h"
+#include "tree/tree_plug.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -152,6 +157,66 @@ TEST_F(TraxPoints, CellPositionOfTheObjectInFocus)
     other_->_cell.pos[2] = 0.75f;
     const FLOAT32 want[3] = {0.25f, 0.5f, 0.75f};
     expect_point(run(229), want, "3D_CELL_POS");
+}
+
+// The members of a 3D object as the program's plug reads them: centre,
+// barycentre, box, size, offset centre and scaled size of member
+// Control_id of the object of channel Channel; another channel gives
+// (0, 0, 0).
+TEST_F(TraxPoints, ThreeDObjectMembersOfTheChannel)
+{
+    tree_plug();  // the program's own sources (the fixture emptied them)
+    auto* tri = new c_bdd_tri();
+    tri->_params.get_param_by_name("channel_id")->set_value_num_from_double(9);
+    tri->channel_enter();
+    tri->_objects.resize(1);
+    tri_object& r = tri->_objects[0];
+    const FLOAT32 centre[3] = {1, 2, 3}, bary[3] = {4, 5, 6}, half[3] = {0.5f, 1, 1.5f}, offset[3] = {0.1f, 0.2f, 0.3f};
+    std::copy(centre, centre + 3, r.center);
+    std::copy(bary, bary + 3, r.centroid);
+    std::copy(half, half + 3, r.half);
+    std::copy(offset, offset + 3, r.legend_offset);
+    r.legend_scale = 2;
+    struct member_case {
+        INT32 fn, channel;
+        FLOAT32 want[3];
+    };
+    const member_case cases[] = {
+        {216, 9, {1, 2, 3}},       {217, 9, {4, 5, 6}},        {218, 9, {0.5f, 1, 1.5f}},
+        {219, 9, {1.5f, 3, 4.5f}}, {220, 9, {1, 2, 3}},        {221, 9, {1.1f, 2.2f, 3.3f}},
+        {222, 9, {2, 4, 6}},       {216, 10, {0, 0, 0}},       {222, 0, {0, 0, 0}},
+    };
+    trax_->Control_id = 1;
+    for (const member_case& c : cases) {
+        trax_->Channel = c.channel;
+        expect_point(run(c.fn), c.want, "type " + std::to_string(c.fn) + " channel " + std::to_string(c.channel));
+    }
+    delete tri;
+}
+
+// The segment intersection the program plugs is the module's own: the box
+// kind of the generic primitive answers, other modules and objects do not.
+TEST_F(TraxPoints, SegmentIntersectionIsTheModulesOwn)
+{
+    tree_plug();  // the program's own sources (the fixture emptied them)
+    ASSERT_NE(g_trax_point_sources.intersect, nullptr);
+    auto* gene = new c_bdd_gene();
+    gene->kind = c_bdd_gene::BOX;
+    struct ray_case {
+        FLOAT32 a[3], b[3];
+    };
+    const ray_case rays[] = {{{0, 0, 0}, {1, 0, 0}}, {{0.1f, 0.2f, 0}, {0.1f, 3, 0}}, {{0, 0, 0}, {-1, -1, -2}}};
+    for (const ray_case& c : rays) {
+        FLOAT32 own[3] = {7, 7, 7}, got[3] = {8, 8, 8};
+        ASSERT_TRUE(gene->intersect_ray(c.a, c.b, own));
+        EXPECT_TRUE(g_trax_point_sources.intersect(gene, c.a, c.b, got));
+        expect_point({got[0], got[1], got[2]}, own, "ray towards " + std::to_string(c.b[0]));
+    }
+    gene->kind = c_bdd_gene::CUBE;
+    FLOAT32 out[3];
+    EXPECT_FALSE(g_trax_point_sources.intersect(gene, rays[0].a, rays[0].b, out)) << "no intersection of its own";
+    EXPECT_FALSE(g_trax_point_sources.intersect(group_, rays[0].a, rays[0].b, out)) << "not a module";
+    delete gene;
 }
 
 // Stand-ins for the operations of the later subsystems: each answers with

@@ -8,6 +8,8 @@
 
 #include "files/ui_settings.h"
 #include "files/env/app_helpers.h"
+#include "bdd/object/bdd_tri.h"
+#include "bdd/object/tri_mesh.h"
 #include "object/bind.h"
 #include "math/noise.h"
 #include "object/connex.h"
@@ -364,6 +366,46 @@ TEST_F(TraxSources, ScreensTextsAndAbsentSourcesGiveZero)
         trax_->Control_id = 1;
         EXPECT_NEAR(run(), r.want, 1e-6) << r.fn;
     }
+}
+
+// "CELL_SIZE" reads the cell size of the object in focus.
+TEST_F(TraxSources, CellSizeOfTheObjectInFocus)
+{
+    param_focus_set(group_, nullptr);
+    ASSERT_EQ(param_focus_get_obj(), group_);
+    trax_->Fn = 181;
+    for (const FLOAT32 size : {0.375f, 0.8f, 0.f}) {
+        group_->_cell.size = size;
+        EXPECT_NEAR(run(), size, 1e-6) << size;
+    }
+}
+
+// "BDD_TRI_NAME" writes the name of the member of the 3D object of the
+// channel; another channel gives no name.
+TEST_F(TraxSources, MemberNameOfTheThreeDObject)
+{
+    auto* tri = new c_bdd_tri();
+    tri->_params.get_param_by_name("channel_id")->set_value_num_from_double(12);
+    tri->channel_enter();
+    tri->_objects.resize(1);
+    tri->_objects[0].name.set("wing");
+    c_connex::connect(other_, other_->_params.get_param_by_name("Comment"), trax_, nullptr);
+    trax_->Fn = 147;
+    const struct {
+        INT32 channel, member;
+        C_PCHAR text;
+    } rows[] = {{12, 1, "wing"}, {12, 5, "wing"}, {13, 1, nullptr}};  // null: no name (a number)
+    for (const auto& r : rows) {
+        other_->Comment.set("");
+        trax_->Channel = r.channel;
+        trax_->Control_id = r.member;
+        run();
+        if (r.text)
+            EXPECT_STREQ(other_->Comment.c_str(), r.text) << "channel " << r.channel << " member " << r.member;
+        else
+            EXPECT_STRNE(other_->Comment.c_str(), "wing") << "channel " << r.channel;
+    }
+    delete tri;
 }
 
 TEST_F(TraxSources, CopyBlockIsBoundedByTheStorage)

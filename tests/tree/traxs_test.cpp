@@ -3,11 +3,13 @@
 // files, recording and data files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "common/case_folder.h"
@@ -689,6 +691,58 @@ TEST_F(Traxs, TimeTextAndMidiInputTypes)
     EXPECT_EQ(sent[0], 3);
     EXPECT_EQ(sent[1], 9);
     EXPECT_EQ(sent[2], 50);
+}
+
+}  // namespace
+
+// After the tree headers: the X headers define None and Bool.
+#include "draw/feedback_capture.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_start.h"
+#include "gol/core/gl_test_context.h"
+#undef Bool
+#undef None
+
+namespace {
+
+// A trax's symbol in the cell drawing is a flat box: side s, height s / 10,
+// centred on the origin.
+TEST_F(Traxs, CellSymbolIsAFlatBox)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    GOL::state_cache.vertex_array = true;
+    struct cell_case {
+        FLOAT32 size;
+        bool arrays;  // through vertex arrays, else one vertex a call
+    };
+    const cell_case cases[] = {{2.f, true}, {1.f, false}, {3.5f, true}, {3.5f, false}};
+    for (const cell_case& c : cases) {
+        const FLOAT32 size = c.size;
+        GOL::vertex_call_avoid = c.arrays;
+        c_obj_ui* obj = trax_;
+        const std::vector<fb_prim> prims = feedback_capture([&] { obj->draw_cell(size); });
+        ASSERT_FALSE(prims.empty()) << "size " << size;
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (const fb_prim& p : prims)
+            for (const fb_vertex& v : p.v) {
+                const float xyz[3] = {v.x, v.y, v.z};
+                for (int k = 0; k < 3; k++) {
+                    lo[k] = std::min(lo[k], xyz[k]);
+                    hi[k] = std::max(hi[k], xyz[k]);
+                }
+            }
+        const float want[3] = {size / 2, size / 20, size / 2};
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(hi[k], want[k], 1e-3) << "size " << size << " axis " << k;
+            EXPECT_NEAR(lo[k], -want[k], 1e-3) << "size " << size << " axis " << k;
+        }
+    }
+    GOL::vertex_call_avoid = saved_avoid;
+    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    GOL::state_cache.vertex_array = false;
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ void c_bdd_datagrid::push_current()
     pushed_nb++;
     if (y_max < static_cast<INT32>(at) + 1)
         y_max = static_cast<INT32>(at) + 1;
+    change_pending_ = true;
 }
 
 bool c_bdd_datagrid::receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is_text)
@@ -246,8 +247,40 @@ INT32 c_bdd_datagrid::read(C_PCHAR caller)
     end_row();
     y_max = static_cast<INT32>(rows.size());
     data_load_count++;
+    change_pending_ = true;
     ::print_debug("%s() read %s : %d rows", caller ? caller : "c_bdd_datagrid::read", data_filename.c_str(), y_max);
     return 0;
+}
+
+// ---------------------------------------------------------------- the frame step
+
+void c_bdd_datagrid::frame_update()
+{
+    const bool asked = data_load_trig;
+    if (asked) {
+        data_load_trig = false;
+        read_failed_.reset();
+    }
+    if (asked || (_active && check_for_change && data_filename.len > 0)) {
+        const c_file::stamp now = c_file::stamp_of(data_filename.c_str());
+        if ((asked || !(now == read_stamp_)) && read_failed_.should_try(data_filename.c_str())) {
+            if (read("c_bdd_datagrid::frame_update") == 0) {
+                read_stamp_ = now;
+                read_failed_.reset();
+            } else {
+                read_failed_.failed(data_filename.c_str());
+            }
+        }
+    }
+    changed_ = change_pending_;
+    change_pending_ = false;
+}
+
+void c_bdd_datagrid::update_all()
+{
+    for (c_obj_ui* obj : get_factory()->objs)
+        if (obj != nullptr && obj_id_is_live(obj->_id))
+            static_cast<c_bdd_datagrid*>(obj)->frame_update();
 }
 
 void bdd_datagrid_plug()

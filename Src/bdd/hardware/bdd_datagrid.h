@@ -11,6 +11,7 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd_multiple.h"
+#include "files/file.h"
 
 class c_bdd_datagrid : public c_bdd_multiple {
 public:
@@ -76,9 +77,29 @@ public:
     // stored as its text. False, with a line, for a column outside
     // 0 .. RECEIVED_COLUMN_NB - 1.
     bool receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is_text);
+    // ------------------------------------------------ the frame step
+    // Whether the grid changed (its file read, a received row pushed) since
+    // the frame step before the last one: set by the frame step for one
+    // frame. The traxs read it.
+    bool is_changed() const { return changed_; }
+    // One grid's frame step: a pending data_load_trig is cleared and reads
+    // the file; otherwise, while the grid is active with check_for_change on
+    // and a file name, the file is read when its name, size or date differ
+    // from the ones it was read with. A read that failed is tried again only
+    // once the file changes (or by the trigger).
+    void frame_update();
+    // The frame step of every live data grid (the frame start).
+    static void update_all();
+
     // Slot 0 .. 7 of the data grid table: the live data grids in the order
     // they were made; null past the last one.
     static c_bdd_datagrid* slot(INT32 index);
+
+private:
+    bool changed_ = false;         // what is_changed says this frame
+    bool change_pending_ = false;  // a change since the last frame step
+    c_file::stamp read_stamp_;     // the file as it was read last
+    c_file::failed_load read_failed_;
 };
 
 // Sets the names module's way to its data grid child (bdd/point's

@@ -332,3 +332,6 @@ C_PCHAR video_list_get_name(INT32 n);
 // first stream, 6: the new-image flag; 0 .. 4: component of its bank image
 // at (u, v)); false when there is no such value.
 bool tex_video_value(c_obj_ui* texture, INT32 image, INT32 what, FLOAT32 u, FLOAT32 v, double& out);
+// The colour of the nearest pixel of a video texture's bank image at (u, v),
+// wrapped or clamped, for a trax; false without a texture or image data.
+bool tex_video_color(c_obj_ui* texture, INT32 image, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3]);

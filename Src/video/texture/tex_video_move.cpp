@@ -247,3 +247,18 @@ bool tex_video_value(c_obj_ui* object, INT32 image, INT32 what, FLOAT32 u, FLOAT
     out = frame->get_valid_value_from_uv(u, v, false, static_cast<img_component>(what), false);
     return true;
 }
+
+bool tex_video_color(c_obj_ui* object, INT32 image, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3])
+{
+    (void)image;
+    c_tex_video* texture = dynamic_cast<c_tex_video*>(object);
+    if (texture == nullptr || out == nullptr)
+        return false;
+    c_bind_img<c_img_2d>* bank = bind_img_global.bank_2d;
+    c_img_2d* frame = bank != nullptr ? bank->img_at(texture->bind_out) : nullptr;
+    if (frame == nullptr || frame->data == nullptr || !frame->is_valid("c_img_base::is_valid"))
+        return false;
+    out[0] = out[1] = out[2] = 0;
+    c_img_2d::get_color3r_from_uv_nearest(frame, out, u, v, clamp);
+    return true;
+}

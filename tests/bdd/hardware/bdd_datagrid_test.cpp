@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/print_probe.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "files/pref_table_check.h"
@@ -185,4 +186,56 @@ TEST_F(DataGrid, SlotsAreTheGridsInTheOrderTheyWereMade)
     delete first;
     EXPECT_EQ(c_bdd_datagrid::slot(0), second);
     delete second;
+}
+
+// The frame step: a missing file is said once and tried again when it
+// appears; a changed file (name, size or date) is read again, an unchanged
+// one is not; the trigger reads once; check_for_change off or an inactive
+// grid reads nothing; the change mark holds for the one frame step after a
+// read or a received row.
+TEST_F(DataGrid, FrameStepReadsOnChangeAndMarksTheFrame)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(folder.ok());
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    grid->_active = true;
+    grid->data_filename.set(folder.path("t.csv").c_str());
+    const std::string missing = "c_bdd_datagrid no file " + folder.path("t.csv");
+    print_probe probe;
+    enum action { NONE, WRITE_ONE, WRITE_TWO, WRITE_THREE, WATCH_OFF, WATCH_ON, TRIGGER, PUSH, INACTIVE };
+    struct step_case {
+        action before;
+        INT32 loads;   // data_load_count after the step
+        bool changed;  // is_changed after the step
+        INT32 rows;
+    };
+    const step_case steps[] = {
+        {NONE, 0, false, 0},       {NONE, 0, false, 0},        {WRITE_ONE, 1, true, 1},  {NONE, 1, false, 1},
+        {WRITE_TWO, 2, true, 2},   {NONE, 2, false, 2},        {WATCH_OFF, 2, false, 2}, {WRITE_ONE, 2, false, 2},
+        {TRIGGER, 3, true, 1},     {WATCH_ON, 3, false, 1},    {PUSH, 3, true, 1},       {NONE, 3, false, 1},
+        {INACTIVE, 3, false, 1},   {WRITE_THREE, 3, false, 1},
+    };
+    int n = 0;
+    for (const step_case& c : steps) {
+        switch (c.before) {
+        case WRITE_ONE: folder.write("t.csv", "1;2\n"); break;
+        case WRITE_TWO: folder.write("t.csv", "1;2\n3;4\n"); break;
+        case WRITE_THREE: folder.write("t.csv", "1\n2\n3\n"); break;
+        case WATCH_OFF: grid->check_for_change = false; break;
+        case WATCH_ON: grid->check_for_change = true; break;
+        case TRIGGER: grid->data_load_trig = true; break;
+        case PUSH: grid->push_current(); break;
+        case INACTIVE: grid->_active = false; break;
+        case NONE: break;
+        }
+        c_bdd_datagrid::update_all();
+        EXPECT_EQ(grid->data_load_count, c.loads) << "step " << n;
+        EXPECT_EQ(grid->is_changed(), c.changed) << "step " << n;
+        EXPECT_EQ(grid->y_max, c.rows) << "step " << n;
+        EXPECT_FALSE(grid->data_load_trig) << "step " << n;
+        n++;
+    }
+    EXPECT_EQ(probe.count(missing), 1) << "a missing file is said once";
+    delete grid;
 }

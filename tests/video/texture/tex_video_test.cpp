@@ -331,6 +331,42 @@ TEST_F(TexVideo, TraxValues)
     EXPECT_FALSE(tex_video_value(nullptr, 0, 5, 0, 0, v));
 }
 
+// The colour a three-component trax reads: the nearest pixel of the bank
+// image, u wrapped or clamped.
+TEST_F(TexVideo, TraxColourOfTheNearestPixel)
+{
+    make_bank(4);
+    c_image_flux stream(nullptr, false);
+    c_tex_video* t = texture_of(stream, 4, 2, qvk::RGBA_INT8);
+    t->move_to_texture = false;
+    // Columns 0 and 1 red, 2 and 3 blue.
+    std::vector<UINT8> pixels(4 * 2 * 4, 0);
+    for (INT32 y = 0; y < 2; y++)
+        for (INT32 x = 0; x < 4; x++) {
+            UINT8* p = &pixels[static_cast<size_t>((y * 4 + x) * 4)];
+            p[x < 2 ? 0 : 2] = 255;
+            p[3] = 255;
+        }
+    stream.got_frame(pixels.data(), "test", 0, false);
+    stream.got_frame(pixels.data(), "test", 0, false);
+    frame(t);
+    struct colour_case {
+        FLOAT32 u;
+        bool clamp;
+        FLOAT32 want[3];
+    };
+    const colour_case cases[] = {{0.1f, false, {1, 0, 0}}, {0.9f, false, {0, 0, 1}}, {1.1f, false, {1, 0, 0}},
+                                 {1.1f, true, {0, 0, 1}},  {-0.2f, true, {1, 0, 0}}};
+    for (const colour_case& c : cases) {
+        FLOAT32 out[3] = {-1, -1, -1};
+        ASSERT_TRUE(tex_video_color(t, 0, c.u, 0.5f, c.clamp, out)) << c.u;
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(out[k], c.want[k], 1e-6) << "u " << c.u << " clamp " << c.clamp << " component " << k;
+    }
+    FLOAT32 out[3];
+    EXPECT_FALSE(tex_video_color(nullptr, 0, 0.5f, 0.5f, false, out));
+}
+
 TEST_F(TexVideo, ThreadedFrameReadBackFromItsTexture)
 {
     gl_test_context ctx;
