@@ -6,6 +6,10 @@
 //     image, the source under the mask; the mask written into the bank),
 //   contour (a threshold to zero at half, the outer contours, each one's
 //     upright box; the outlines' points not kept),
+//   contour then blob tracking (the contour module as above feeding the
+//     tracking module, which matches its blobs to the last frame's tracks:
+//     no OpenCV call of its own, so the bare side is the contour's calls
+//     alone and the ratio shows what the tracking adds),
 //   optical flow (the OpenCV module's dense Farneback flow of the grey
 //     frames: 3 levels, window 15, 3 iterations, poly_n 5, sigma 1.2; the
 //     flow written into the bank, the frame kept for the next).
@@ -33,6 +37,7 @@
 #include "bdd/image/bdd_img_cv_back_segm.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/img_bank.h"
+#include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "common/bench_pairs.h"
 #include "image/bind_img.h"
@@ -160,6 +165,22 @@ struct back_segm_case {
     }
 };
 
+// The contour module of the contour rows.
+c_bdd_img_contour* contour_module()
+{
+    c_bdd_img_contour* m = c_obj_ui::obj_new<c_bdd_img_contour>(c_root::root);
+    m->_active = 1;
+    m->image_src = 0;
+    m->image_dst_base = -2;
+    m->threshold = 0.5f;
+    m->contour_mode = 0;  // outer contours
+    m->contour_wanted = false;
+    m->bounding_find_angle = false;
+    m->bounding_find_y_max = false;
+    m->blob_point_nb_filter = false;
+    return m;
+}
+
 struct contour_case {
     static constexpr C_PCHAR name = "contour";
     static inline INT32 ours_nb = 0, bare_nb = 0;
@@ -170,16 +191,7 @@ struct contour_case {
     }
     static double ours(bench_bank& bank, const frames& fr)
     {
-        c_bdd_img_contour* m = c_obj_ui::obj_new<c_bdd_img_contour>(c_root::root);
-        m->_active = 1;
-        m->image_src = 0;
-        m->image_dst_base = -2;
-        m->threshold = 0.5f;
-        m->contour_mode = 0;  // outer contours
-        m->contour_wanted = false;
-        m->bounding_find_angle = false;
-        m->bounding_find_y_max = false;
-        m->blob_point_nb_filter = false;
+        c_bdd_img_contour* m = contour_module();
         double s = 0;
         for (const cv::Mat& f : fr.grey) {
             put(bank, 0, f, qvk::RED_INT8);
@@ -187,6 +199,7 @@ struct contour_case {
         }
         ours_nb = m->contour_nb;
         delete m;
+        c_bdd_img_contour::current = nullptr;
         return s;
     }
     static double bare(const frames& fr)
@@ -205,6 +218,40 @@ struct contour_case {
             bare_nb = (INT32)boxes.size();
         });
     }
+};
+
+struct tracking_case {
+    static constexpr C_PCHAR name = "contour then blob tracking";
+    static inline INT32 tracked = 0;
+    // The share by which the tracks of the last frame differ from the contours.
+    static double difference(bench_bank&)
+    {
+        return contour_case::bare_nb == 0 ? 1.0
+                                          : std::abs((double)(tracked - contour_case::bare_nb)) /
+                                                (double)contour_case::bare_nb;
+    }
+    static double ours(bench_bank& bank, const frames& fr)
+    {
+        c_bdd_img_contour* m = contour_module();
+        auto* t = c_obj_ui::obj_new<c_bdd_blob_tracking>(c_root::root);
+        t->_active = 1;
+        t->read_bdd_img_contour_as_src = true;
+        t->read_bdd_blob_as_src = false;
+        double s = 0;
+        for (const cv::Mat& f : fr.grey) {
+            put(bank, 0, f, qvk::RED_INT8);
+            s += timed([&] {
+                m->update();
+                t->update();
+            });
+        }
+        tracked = t->blob_nb;
+        delete t;
+        delete m;
+        c_bdd_img_contour::current = nullptr;
+        return s;
+    }
+    static double bare(const frames& fr) { return contour_case::bare(fr); }
 };
 
 struct flow_case {
@@ -286,6 +333,7 @@ int main(int argc, char** argv)
     std::printf("| Module | Ours ms a frame | OpenCV ms a frame | Ours / OpenCV | Results differing |\n|---|---:|---:|---:|---:|\n");
     row<back_segm_case>(bank, fr, pair_count);
     row<contour_case>(bank, fr, pair_count);
+    row<tracking_case>(bank, fr, pair_count);
     row<flow_case>(bank, fr, pair_count);
     std::printf("cv_module_bench: OpenCL %s at the end\n", cv::ocl::useOpenCL() ? "on" : "off");
     std::printf("cv_module_bench: load average %s at the end\n", bench_pairs::load_average().c_str());
