@@ -14,6 +14,7 @@
 // steps) of a world built afresh (the build is not timed), medians and
 // interquartile ranges, the load at both ends.
 // Run: build/bullet_bench [pairs, default 15] [steps a sample, default 60]
+//                         [multibody | discrete: only the rows of that world]
 // QVK_BENCH_CPU=N pins to core N.
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
 {
     const int pair_count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const INT32 steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    const std::string only = argc > 3 ? argv[3] : "";
     c_obj_ui::c_init();
     clock_time = 100;
     ::time_last = 100 - DT;
@@ -203,6 +205,8 @@ int main(int argc, char** argv)
     ours a;
     bare b;
     for (const INT32 world_kind : {2, 0}) {
+        if (!only.empty() && only != (world_kind == 2 ? "multibody" : "discrete"))
+            continue;
         for (INT32 n = 100; n <= 1600; n *= 2) {
             auto sample = [&](auto& side, auto&& build) {
                 build();

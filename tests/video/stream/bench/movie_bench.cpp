@@ -15,6 +15,8 @@
 // ranges, the load at both ends, the frames delivered to the ring and taken
 // from it against the file's count.
 // Run: build/movie_bench [pairs, default 5] [seconds a file, default 3]
+//                        [vector: the stream's conversions with the SSE2 and SSE3 switches of the
+//                         texture master on; by default they keep the master's initial values]
 #include <time.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 #include "common/bench_pairs.h"
 #include "files/pref/pref.h"
 #include "image/img_2d.h"
+#include "object/cpu.h"
 #include "object/obj_ui.h"
 #include "object/root.h"
 #include "video/stream/ffmpeg_calls.h"
@@ -178,10 +181,18 @@ int main(int argc, char** argv)
 {
     const int pair_count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const INT32 seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool vector = argc > 3 && std::string(argv[3]) == "vector";
     c_obj_ui::c_init();
     c_root::pref_node();
     video_pref_masters_plug();
     c_pref::init_masters();
+    // The processor's extensions in use, as the program's start has them
+    // (the stream's pixel conversions pick their kernels from them).
+    c_cpu::c_init();
+    if (g_cpu)
+        g_cpu->update();
+    if (vector)
+        convert_use_SSE2 = convert_use_SSE3 = true;
     std::string why;
     if (!ffmpeg_load(&why)) {
         std::printf("movie_bench: FFmpeg is not there: %s\n", why.c_str());
@@ -190,8 +201,10 @@ int main(int argc, char** argv)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qvk_movie_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("movie_bench: load average %s at the start; %d pairs, files of %d s, %u hardware threads\n",
-                bench_pairs::load_average().c_str(), pair_count, (int)seconds, std::thread::hardware_concurrency());
+    std::printf("movie_bench: load average %s at the start; %d pairs, files of %d s, %u hardware threads; "
+                "the stream's SSE2 and SSE3 switches %s\n",
+                bench_pairs::load_average().c_str(), pair_count, (int)seconds, std::thread::hardware_concurrency(),
+                convert_use_SSE3 ? "on" : "off");
     std::printf("| Movie | Ours CPU ms a frame | Bare CPU ms a frame | Ours / bare | Frames in the file | Delivered to the ring | "
                 "Taken from the ring |\n|---|---:|---:|---:|---:|---:|---:|\n");
     const struct {
