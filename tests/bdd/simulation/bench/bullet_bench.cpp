@@ -40,7 +40,7 @@ constexpr double DT = 1.0 / 60.0;
 constexpr FLOAT32 GRAVITY = 9.81f;
 
 // Where box i of n starts: columns of four on a square grid 1.5 apart, a
-// gap of 0.05 between boxes of a column, each turned a little about y.
+// space of 0.05 between the boxes of a column, each turned a little about y.
 struct place {
     FLOAT32 x, y, z, yaw;
 };
