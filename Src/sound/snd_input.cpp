@@ -138,6 +138,34 @@ void c_buf_loop_real::newest(FLOAT32* out, INT32 n) const
         std::memcpy(out + missing, data + (nb - have), sizeof(FLOAT32) * static_cast<size_t>(have));
 }
 
+namespace {
+
+// One sample of `Bits` bits at p, as a signed integer.
+template <INT32 Bits>
+INT64 sample_at(const UINT8* p)
+{
+    if constexpr (Bits == 8)
+        return static_cast<INT64>(p[0]) - 128;
+    else if constexpr (Bits == 16)
+        return static_cast<INT16>(static_cast<UINT16>(p[0] | (p[1] << 8)));
+    else if constexpr (Bits == 24)
+        return static_cast<INT32>(static_cast<UINT32>(p[0] << 8 | p[1] << 16 | static_cast<UINT32>(p[2]) << 24)) >> 8;
+    else
+        return static_cast<INT32>(static_cast<UINT32>(p[0]) | static_cast<UINT32>(p[1]) << 8 |
+                                  static_cast<UINT32>(p[2]) << 16 | static_cast<UINT32>(p[3]) << 24);
+}
+
+// count samples, `step` bytes apart: the width is chosen once a block, not
+// once a sample.
+template <INT32 Bits>
+void samples_from(double* dst, INT32 count, const UINT8* src, INT64 step, double x)
+{
+    for (INT32 i = 0; i < count; i++, src += step)
+        dst[i] = static_cast<double>(sample_at<Bits>(src)) * x;
+}
+
+}  // namespace
+
 void transfert_from_int(double* dst, INT32 n, const UINT8* src, INT32 src_count, INT32 stride, INT32 bits,
                         double scale)
 {
@@ -148,31 +176,28 @@ void transfert_from_int(double* dst, INT32 n, const UINT8* src, INT32 src_count,
     if (n <= 0)
         return;
     const INT32 count = src ? std::max(0, std::min(n, src_count)) : 0;
-    const INT32 bytes = bits / 8;
-    const bool known = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const INT64 step = static_cast<INT64>(stride) * (bits / 8);
     const double x = scale / std::ldexp(1.0, bits - 1);
     INT32 i = 0;
-    if (known) {
-        for (; i < count; i++) {
-            const UINT8* p = src + static_cast<INT64>(i) * stride * bytes;
-            INT64 v = 0;
-            switch (bits) {
-            case 8:
-                v = static_cast<INT64>(p[0]) - 128;
-                break;
-            case 16:
-                v = static_cast<INT16>(static_cast<UINT16>(p[0] | (p[1] << 8)));
-                break;
-            case 24:
-                v = static_cast<INT32>(static_cast<UINT32>(p[0] << 8 | p[1] << 16 | static_cast<UINT32>(p[2]) << 24)) >> 8;
-                break;
-            default:
-                v = static_cast<INT32>(static_cast<UINT32>(p[0]) | static_cast<UINT32>(p[1]) << 8 |
-                                       static_cast<UINT32>(p[2]) << 16 | static_cast<UINT32>(p[3]) << 24);
-                break;
-            }
-            dst[i] = static_cast<double>(v) * x;
-        }
+    switch (bits) {
+    case 8:
+        samples_from<8>(dst, count, src, step, x);
+        i = count;
+        break;
+    case 16:
+        samples_from<16>(dst, count, src, step, x);
+        i = count;
+        break;
+    case 24:
+        samples_from<24>(dst, count, src, step, x);
+        i = count;
+        break;
+    case 32:
+        samples_from<32>(dst, count, src, step, x);
+        i = count;
+        break;
+    default:
+        break;
     }
     for (; i < n; i++)
         dst[i] = 0;
