@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/quorvel_process.h"
@@ -41,6 +43,7 @@ bool warm(unsigned long p) { return red_of(p) > 120 && red_of(p) > blue_of(p) + 
 bool white(unsigned long p) { return red_of(p) > 220 && green_of(p) > 220 && blue_of(p) > 220; }
 bool red(unsigned long p) { return red_of(p) > 150 && blue_of(p) < 100 && green_of(p) < 100; }
 bool light(unsigned long p) { return !background(p) && red_of(p) + green_of(p) + blue_of(p) > 150; }
+bool green(unsigned long p) { return green_of(p) > 150 && red_of(p) < 100 && blue_of(p) < 100; }
 
 struct example_case {
     const char* name;
@@ -70,6 +73,12 @@ const example_case cases[] = {
      {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
       "default.snd_master_a.snd_input.data_01"},
      light, 150, 100, true, "default.snd_master_a.snd_input.data_01"},
+    {"bullet", {"\"Bullet\"", "the ground", "five boxes of mass 1", "fall onto it", "white", "they fall again"},
+     white, 5000, 300},
+    {"curve",
+     {"\"Curve 3d\"", "fx_a.curve_data", "fx_a.curve_info", "white line", "set_control_point",
+      "the curve's middle moves"},
+     white, 800, 100},
 };
 
 struct picture {
@@ -77,6 +86,52 @@ struct picture {
     int width = 0, height = 0;
     unsigned long at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+
+// The program's window as it is now (empty without a window).
+picture window_picture(display_connection& x)
+{
+    picture p;
+    const Window w = x.find_program_window();
+    if (w)
+        p.pixels = x.pixels(w, p.width, p.height);
+    return p;
+}
+
+// Waits up to `seconds` for a picture of the program's window that `ok`
+// takes; the last one taken.
+picture picture_until(child_process& program, display_connection& x, double seconds,
+                      const std::function<bool(const picture&)>& ok)
+{
+    picture p;
+    wait_until(program, seconds, [&] {
+        p = window_picture(x);
+        return !p.pixels.empty() && p.width > 100 && p.height > 100 && ok(p);
+    }, 200);
+    return p;
+}
+
+// The file's text with every `from` made `to`; false when `from` is not in it.
+::testing::AssertionResult replace_in_file(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string text = read_text(path);
+    if (text.find(from) == std::string::npos)
+        return ::testing::AssertionFailure() << path << " holds no \"" << from << "\":\n" << text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    write_text(path, text);
+    return ::testing::AssertionSuccess();
+}
+
+// A UDP port of the test's other than those of `taken`.
+int free_udp_port_but(const std::vector<int>& taken)
+{
+    for (int i = 0; i < 20; i++) {
+        const int port = free_udp_port();
+        if (port > 0 && std::find(taken.begin(), taken.end(), port) == taken.end())
+            return port;
+    }
+    return 0;
+}
 
 // The middle of the view: away from the edges and the corner marks.
 template <class F>
@@ -245,24 +300,13 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
     display_connection x(server.name());
-    auto shot = [&] {
-        picture p;
-        const Window w = x.find_program_window();
-        if (w)
-            p.pixels = x.pixels(w, p.width, p.height);
-        return p;
-    };
-    auto shot_until = [&](double seconds, const std::function<bool(const picture&)>& ok) {
-        picture p;
-        wait_until(program, seconds, [&] {
-            p = shot();
-            return !p.pixels.empty() && p.width > 100 && p.height > 100 && ok(p);
-        }, 200);
-        return p;
-    };
-    const picture first = shot_until(90, [&](const picture& p) { return pixels_of(p, c.colour) >= c.least_pixels; });
+    const picture first = picture_until(program, x, 90, [&](const picture& p) {
+        return pixels_of(p, c.colour) >= c.least_pixels;
+    });
     ASSERT_GE(pixels_of(first, c.colour), c.least_pixels) << "the shape in its colour\n" << tail_of(read_text(log));
-    const picture later = shot_until(30, [&](const picture& p) { return changed(first, p, c.colour) >= c.least_change; });
+    const picture later = picture_until(program, x, 30, [&](const picture& p) {
+        return changed(first, p, c.colour) >= c.least_change;
+    });
     EXPECT_GE(changed(first, later, c.colour), c.least_change) << "moving\n" << tail_of(read_text(log));
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
@@ -335,13 +379,7 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
     display_connection x(server.name());
-    auto shot = [&] {
-        picture p;
-        const Window w = x.find_program_window();
-        if (w)
-            p.pixels = x.pixels(w, p.width, p.height);
-        return p;
-    };
+    auto shot = [&] { return window_picture(x); };
     double left = -1;
     wait_until(program, 90, [&] {
         const picture p = shot();
@@ -369,6 +407,139 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     EXPECT_EQ(error_lines(read_text(log)), "");
+}
+
+TEST(TouchExampleEndToEnd, TheReadmesSenderDrawsItsCursorUntilItIsLifted)
+{
+    // examples/touch_tuio: nothing is drawn before a touch; the README.txt's
+    // python3 line, run on the test's port, draws its cursor as a green
+    // square that goes round; once the sender ends (the cursor lifted) the
+    // square is gone.
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/touch_tuio";
+    const std::string readme = read_text(example + "/README.txt");
+    std::smatch run;
+    ASSERT_TRUE(std::regex_search(readme, run,
+                                  std::regex("\n    python3 examples/touch_tuio/tuio_send.py --port 3333([^\n]*)\n")))
+        << readme;
+    EXPECT_EQ(run[1].str(), "") << "the sender's own default length";
+    for (const char* phrase : {"\"Blob Tracking\"", "tuio_in = ON", "port_nb = 3333", "green square", "goes round",
+                               "the square is gone"})
+        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(replace_in_file(start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link", "port_nb = 3333 ;",
+                                "port_nb = " + std::to_string(port) + " ;"));
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "UDP socket created on port " + std::to_string(port), 90))
+        << tail_of(read_text(log));
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    // The first pictures: the clear colour only.
+    const picture before = picture_until(program, x, 60, [&](const picture& p) { return pixels_of(p, light) == 0; });
+    EXPECT_FALSE(before.pixels.empty()) << tail_of(read_text(log));
+    EXPECT_EQ(pixels_of(before, green), 0);
+
+    const std::string sent_log = folder.path() + "/tuio_send.txt";
+    child_process sender({"/usr/bin/python3", example + "/tuio_send.py", "--port", std::to_string(port), "--seconds",
+                          "8"},
+                         folder.path(), sent_log, server.name());
+    ASSERT_TRUE(sender.started());
+    const picture touched = picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, green) >= 1000; });
+    ASSERT_GE(pixels_of(touched, green), 1000) << read_text(sent_log) << tail_of(read_text(log));
+    const picture round = picture_until(program, x, 30, [&](const picture& p) {
+        return pixels_of(p, green) >= 1000 && changed(touched, p, green) >= 1000;
+    });
+    EXPECT_GE(changed(touched, round, green), 1000) << "goes round\n" << tail_of(read_text(log));
+    EXPECT_TRUE(sender.wait(30)) << "the sender ends";
+    EXPECT_EQ(sender.exit_code(), 0) << read_text(sent_log);
+    const picture lifted = picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, green) == 0; });
+    EXPECT_EQ(pixels_of(lifted, green), 0) << "lifted\n" << tail_of(read_text(log));
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(error_lines(text), "");
+    EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
+}
+
+TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
+{
+    // examples/two_instances: two quorvel processes, each under an Xvfb of
+    // its own, their ports the test's. The receiver's octahedron stands on
+    // the left; once the sender runs, it goes to the right and back to the
+    // left as the sender's does.
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/two_instances";
+    const std::string readme = read_text(example + "/README.txt");
+    for (const char* phrase : {"bash scripts/run.sh examples/two_instances/receiver",
+                               "bash scripts/run.sh examples/two_instances/sender", "\"/qvk/lua\"", "port 1602",
+                               "port_nb = 1602", "on the left", "its picture follows the sender's"})
+        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server receiver_server({"1280x1024x24"}, false, true), sender_server({"1280x1024x24"}, false, true);
+    if (receiver_server.name().empty() || sender_server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string receiver_start = folder.path() + "/receiver", sender_start = folder.path() + "/sender";
+    ASSERT_TRUE(make_example_folder(example + "/receiver", receiver_start, folder.path()));
+    ASSERT_TRUE(make_example_folder(example + "/sender", sender_start, folder.path()));
+    // The example's ports, 1602 (the receiver's) and 1600 (the sender's own),
+    // become the test's.
+    const int receiver_port = free_udp_port_but({});
+    const int sender_port = free_udp_port_but({receiver_port});
+    ASSERT_GT(receiver_port, 0);
+    ASSERT_GT(sender_port, 0);
+    const std::string net = "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    ASSERT_TRUE(replace_in_file(receiver_start + net, "port_nb = 1602 ;",
+                                "port_nb = " + std::to_string(receiver_port) + " ;"));
+    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb_udp_dst = 1602 ;",
+                                "port_nb_udp_dst = " + std::to_string(receiver_port) + " ;"));
+    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb = 1600 ;",
+                                "port_nb = " + std::to_string(sender_port) + " ;"));
+
+    const std::string receiver_log = folder.path() + "/receiver.txt", sender_log = folder.path() + "/sender.txt";
+    child_process receiver({binary()}, receiver_start, receiver_log, receiver_server.name());
+    ASSERT_TRUE(receiver.started());
+    ASSERT_TRUE(log_shows(receiver, receiver_log, "UDP socket created on port " + std::to_string(receiver_port), 90))
+        << tail_of(read_text(receiver_log));
+    ASSERT_TRUE(window_seen(receiver, receiver_server.name(), 90)) << tail_of(read_text(receiver_log));
+    display_connection x(receiver_server.name());
+    auto place = [](const picture& p) { return p.width > 100 ? middle_x(p, warm) / p.width : -1; };
+    const picture alone = picture_until(receiver, x, 90, [&](const picture& p) { return place(p) > 0; });
+    ASSERT_GT(place(alone), 0) << "the receiver's octahedron\n" << tail_of(read_text(receiver_log));
+    EXPECT_LT(place(alone), 0.4) << "on the left";
+
+    child_process sender({binary()}, sender_start, sender_log, sender_server.name());
+    ASSERT_TRUE(sender.started());
+    const picture right = picture_until(receiver, x, 90, [&](const picture& p) { return place(p) > 0.6; });
+    EXPECT_GT(place(right), 0.6) << "to the right\n" << tail_of(read_text(sender_log));
+    const picture back = picture_until(receiver, x, 60, [&](const picture& p) {
+        return place(p) > 0 && place(p) < 0.4;
+    });
+    EXPECT_GT(place(back), 0) << tail_of(read_text(receiver_log));
+    EXPECT_LT(place(back), 0.4) << "back to the left";
+
+    for (auto [program, display, log] : {std::make_tuple(&sender, sender_server.name(), sender_log),
+                                         std::make_tuple(&receiver, receiver_server.name(), receiver_log)}) {
+        ASSERT_TRUE(double_escape_until_end(*program, display, 40)) << tail_of(read_text(log));
+        EXPECT_EQ(program->exit_code(), 0) << tail_of(read_text(log));
+        EXPECT_EQ(error_lines(read_text(log)), "") << log;
+        EXPECT_EQ(count_of(read_text(log), "is used by another instance"), 0) << tail_of(read_text(log));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesEndToEnd, ::testing::ValuesIn(cases),
