@@ -79,6 +79,10 @@ const example_case cases[] = {
      {"\"Curve 3d\"", "fx_a.curve_data", "fx_a.curve_info", "white line", "set_control_point",
       "the curve's middle moves"},
      white, 800, 100},
+    {"fbx_animation",
+     {"\"FBX file with animation\"", "FBX ASCII file written by hand", "Lcl Rotation", "\"hierarchy_matrices\"",
+      "an orange square turns"},
+     warm, 5000, 1000},
 };
 
 struct picture {
