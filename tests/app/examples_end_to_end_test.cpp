@@ -16,11 +16,13 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -51,12 +53,15 @@ struct example_case {
     std::vector<const char*> says;
     std::function<bool(unsigned long)> colour;
     int least_pixels;  // of that colour in the middle of the view
-    int least_change;  // pixels that change colour between two pictures
+    int least_change;  // pixels that change colour between two pictures (0: a still show)
     // The sound input from an ALSA file PCM: the README.txt's ffmpeg and
     // ~/.asoundrc lines are run in a home folder of the case's own.
     bool sound_home = false;
     // An error line the README.txt says the start prints ("" none).
     const char* told_error = "";
+    // A line the README.txt says the show prints ("" none; a still show
+    // says one).
+    const char* told_line = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const example_case& c) { return out << c.name; }
@@ -83,6 +88,15 @@ const example_case cases[] = {
      {"\"FBX file with animation\"", "FBX ASCII file written by hand", "Lcl Rotation", "\"hierarchy_matrices\"",
       "an orange square turns"},
      warm, 5000, 1000},
+    {"water_grid",
+     {"\"Deformer Image\"", "\"Deformer Water\"", "bank image 0", "bind_2d = 2", "grey square", "moves out towards the view and back"},
+     light, 5000, 300},
+    {"blobs_from_image",
+     {"\"Image Contour\"", "\"Blob Tracking\"", "image_src = 1", "a green box", "standing still",
+      "\"blobs tracked: 2\""},
+     green, 2000, 0, false, "", "blobs tracked: 2"},
+    {"voxel", {"\"Voxel\"", "add_point_line_y", "render_boule", "red cubes", "move from line to line"}, red, 300,
+     300},
 };
 
 struct picture {
@@ -177,6 +191,16 @@ class ExamplesEndToEnd : public ::testing::TestWithParam<example_case> {};
     return ::testing::AssertionSuccess();
 }
 
+// The text with its line ends made spaces, so that a phrase may run over
+// two lines.
+std::string one_line(std::string text)
+{
+    for (char& ch : text)
+        if (ch == '\n')
+            ch = ' ';
+    return text;
+}
+
 // The ERR lines of a log.
 std::string error_lines(const std::string& text)
 {
@@ -203,37 +227,120 @@ double middle_x(const picture& p, const std::function<bool(unsigned long)>& colo
 }
 
 struct doc_block {
-    std::string doc, title, text;
+    std::string doc;    // the Markdown file and the block's first line number
+    std::string title;  // the text after "# " of a first line "    # ...", else ""
+    std::string text;   // its lines (but the title's) without their indentation
+    std::string raw;    // its lines as the file has them
 };
 
-// The indented blocks of docs/*.md and README.md whose first line is
-// "    # file PATH, in examples/NAME/FOLDER": the file's text as given.
-std::vector<doc_block> example_file_blocks()
+// Every indented block of README.md and docs/*.md.
+std::vector<doc_block> guide_blocks()
 {
     std::vector<std::string> docs = {std::string(QVK_SOURCE_DIR) + "/README.md"};
     for (const fs::directory_entry& e : fs::directory_iterator(std::string(QVK_SOURCE_DIR) + "/docs"))
         if (e.path().extension() == ".md")
             docs.push_back(e.path().string());
+    std::sort(docs.begin() + 1, docs.end());
     std::vector<doc_block> blocks;
     for (const std::string& doc : docs) {
         std::istringstream in(read_text(doc));
-        doc_block* open = nullptr;
+        bool open = false;
+        int number = 0;
         for (std::string line; std::getline(in, line);) {
+            number++;
             if (line.rfind("    ", 0) != 0) {
-                open = nullptr;
+                open = false;
                 continue;
             }
-            if (open == nullptr) {
-                if (line.rfind("    # file ", 0) == 0 && line.find(", in examples/") != std::string::npos) {
-                    blocks.push_back({doc, line.substr(11), ""});
-                    open = &blocks.back();
+            if (!open) {
+                open = true;
+                blocks.push_back({fs::path(doc).filename().string() + ":" + std::to_string(number), "", "", ""});
+                if (line.rfind("    # ", 0) == 0) {
+                    blocks.back().title = line.substr(6);
+                    blocks.back().raw = line + "\n";
+                    continue;
                 }
-                continue;
             }
-            open->text += line.substr(4) + "\n";
+            blocks.back().text += line.substr(4) + "\n";
+            blocks.back().raw += line + "\n";
         }
     }
     return blocks;
+}
+
+// The blocks whose first line is "    # file PATH, in examples/NAME/FOLDER":
+// the file's text as given.
+std::vector<doc_block> example_file_blocks()
+{
+    std::vector<doc_block> blocks;
+    for (const doc_block& b : guide_blocks())
+        if (b.title.rfind("file ", 0) == 0 && b.title.find(", in examples/") != std::string::npos)
+            blocks.push_back(b);
+    return blocks;
+}
+
+// The texts of the files that the example shows and the tests' fixture
+// folders ship (media files left out).
+std::vector<std::string> shipped_texts()
+{
+    std::vector<std::string> texts;
+    auto take = [&](const fs::path& root, bool fixtures_only) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+            if (!e.is_regular_file() || e.file_size() > (1 << 20))
+                continue;
+            const std::string ext = e.path().extension().string();
+            if (ext == ".png" || ext == ".mp4" || ext == ".raw")
+                continue;
+            if (fixtures_only && e.path().string().find("/fixtures/") == std::string::npos)
+                continue;
+            texts.push_back(read_text(e.path().string()));
+        }
+    };
+    take(std::string(QVK_SOURCE_DIR) + "/examples", false);
+    take(std::string(QVK_SOURCE_DIR) + "/tests", true);
+    return texts;
+}
+
+// The programs the build makes: the names of every add_executable of the
+// tree's CMakeLists.txt files.
+std::set<std::string> build_programs()
+{
+    std::set<std::string> names;
+    const std::regex made("add_executable\\(\\s*([A-Za-z0-9_]+)");
+    std::vector<std::string> files = {std::string(QVK_SOURCE_DIR) + "/CMakeLists.txt"};
+    for (const char* folder : {"/Src", "/tests"})
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(std::string(QVK_SOURCE_DIR) + folder))
+            if (e.path().filename() == "CMakeLists.txt")
+                files.push_back(e.path().string());
+    for (const std::string& file : files) {
+        const std::string text = read_text(file);
+        for (std::sregex_iterator m(text.begin(), text.end(), made), end; m != end; ++m)
+            names.insert((*m)[1].str());
+    }
+    return names;
+}
+
+// A block of commands: every line runs a script of scripts/ or a program
+// the build makes ("" when it is), else what it runs that is not there.
+std::string command_block_faults(const std::string& text, const std::set<std::string>& programs)
+{
+    std::string faults;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        static const std::regex script("^bash (scripts/[A-Za-z0-9_.]+)( .*)?$");
+        static const std::regex program("^build/([A-Za-z0-9_]+)( .*)?$");
+        std::smatch m;
+        if (std::regex_match(line, m, script)) {
+            if (!fs::exists(std::string(QVK_SOURCE_DIR) + "/" + m[1].str()))
+                faults += "no " + m[1].str() + "\n";
+        } else if (std::regex_match(line, m, program)) {
+            if (programs.count(m[1].str()) == 0)
+                faults += "no program " + m[1].str() + " in the build\n";
+        } else {
+            faults += "not a command of the tree: " + line + "\n";
+        }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -244,11 +351,58 @@ TEST(ExampleRecipes, TheDocumentsRecipesAreTheExamplesFiles)
     const std::vector<doc_block> blocks = example_file_blocks();
     EXPECT_GE(blocks.size(), 5u) << "the recipes of docs/layers.md";
     for (const doc_block& b : blocks) {
+        // "file PATH, in examples/NAME/FOLDER"
         const size_t in_at = b.title.find(", in ");
-        const std::string path = std::string(QVK_SOURCE_DIR) + "/" + b.title.substr(in_at + 5) + "/" + b.title.substr(0, in_at);
+        const std::string path =
+            std::string(QVK_SOURCE_DIR) + "/" + b.title.substr(in_at + 5) + "/" + b.title.substr(5, in_at - 5);
         EXPECT_TRUE(fs::exists(path)) << b.doc << ": " << b.title;
         EXPECT_EQ(read_text(path), b.text) << b.doc << ": " << b.title;
     }
+}
+
+TEST(ExampleRecipes, EveryBlockOfTheDocumentsIsInTheTreeOrRunByATest)
+{
+    // Each indented block of README.md and docs/*.md is one of: an example's
+    // file (the test above holds it to the file); a part of the first show,
+    // whose blocks tests/app/demo_show_end_to_end_test.cpp runs; a text that
+    // a file of an example or a test's fixture holds word for word; or
+    // commands that run scripts of the tree and programs the build makes.
+    const std::vector<doc_block> blocks = guide_blocks();
+    EXPECT_GE(blocks.size(), 20u);
+    const std::string first_show = first_show_section();
+    ASSERT_FALSE(first_show.empty());
+    const std::vector<std::string> texts = shipped_texts();
+    const std::set<std::string> programs = build_programs();
+    EXPECT_GT(programs.count("quorvel"), 0u);
+    int commands = 0, shipped = 0;
+    for (const doc_block& b : blocks) {
+        if (b.title.rfind("file ", 0) == 0 && b.title.find(", in examples/") != std::string::npos)
+            continue;
+        if (first_show.find(b.raw) != std::string::npos)
+            continue;
+        if (!b.text.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+                return t.find(b.text) != std::string::npos;
+            })) {
+            shipped++;
+            continue;
+        }
+        if (!b.title.empty()) {
+            ADD_FAILURE() << b.doc << ": the block \"# " << b.title << "\" is in no example file, no fixture and no part of the first show:\n" << b.raw;
+            continue;
+        }
+        // A line's comment ("  # ...") is not the command.
+        std::string lines;
+        std::istringstream in(b.text);
+        for (std::string line; std::getline(in, line);)
+            lines += std::regex_replace(line, std::regex("\\s+# .*$"), "") + "\n";
+        const std::string faults = command_block_faults(lines, programs);
+        EXPECT_EQ(faults, "") << b.doc << ":\n" << b.raw;
+        commands += faults.empty() ? 1 : 0;
+    }
+    // The README's two commands and the benchmarks at least; the example's
+    // sound lines.
+    EXPECT_GE(commands, 2);
+    EXPECT_GE(shipped, 1);
 }
 
 TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
@@ -257,10 +411,7 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/" + c.name;
     const std::string readme = read_text(example + "/README.txt");
     ASSERT_FALSE(readme.empty()) << example << "/README.txt";
-    std::string flat = readme;
-    for (char& ch : flat)
-        if (ch == '\n')
-            ch = ' ';
+    const std::string flat = one_line(readme);
     for (const char* phrase : c.says)
         EXPECT_NE(flat.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
     EXPECT_NE(flat.find(std::string("bash scripts/run.sh examples/") + c.name), std::string::npos);
@@ -308,10 +459,17 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
         return pixels_of(p, c.colour) >= c.least_pixels;
     });
     ASSERT_GE(pixels_of(first, c.colour), c.least_pixels) << "the shape in its colour\n" << tail_of(read_text(log));
-    const picture later = picture_until(program, x, 30, [&](const picture& p) {
-        return changed(first, p, c.colour) >= c.least_change;
-    });
-    EXPECT_GE(changed(first, later, c.colour), c.least_change) << "moving\n" << tail_of(read_text(log));
+    if (c.least_change > 0) {
+        const picture later = picture_until(program, x, 30, [&](const picture& p) {
+            return changed(first, p, c.colour) >= c.least_change;
+        });
+        EXPECT_GE(changed(first, later, c.colour), c.least_change) << "moving\n" << tail_of(read_text(log));
+    } else {
+        EXPECT_STRNE(c.told_line, "") << "a still show says a line";
+    }
+    if (*c.told_line) {
+        EXPECT_TRUE(log_shows(program, log, c.told_line, 30)) << tail_of(read_text(log));
+    }
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
@@ -430,7 +588,7 @@ TEST(TouchExampleEndToEnd, TheReadmesSenderDrawsItsCursorUntilItIsLifted)
     EXPECT_EQ(run[1].str(), "") << "the sender's own default length";
     for (const char* phrase : {"\"Blob Tracking\"", "tuio_in = ON", "port_nb = 3333", "green square", "goes round",
                                "the square is gone"})
-        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+        EXPECT_NE(one_line(readme).find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
 
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
@@ -487,7 +645,7 @@ TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
     // the left; once the sender runs, it goes to the right and back to the
     // left as the sender's does.
     const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/two_instances";
-    const std::string readme = read_text(example + "/README.txt");
+    const std::string readme = one_line(read_text(example + "/README.txt"));
     for (const char* phrase : {"bash scripts/run.sh examples/two_instances/receiver",
                                "bash scripts/run.sh examples/two_instances/sender", "\"/qvk/lua\"", "port 1602",
                                "port_nb = 1602", "on the left", "its picture follows the sender's"})
@@ -544,6 +702,65 @@ TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
         EXPECT_EQ(error_lines(read_text(log)), "") << log;
         EXPECT_EQ(count_of(read_text(log), "is used by another instance"), 0) << tail_of(read_text(log));
     }
+}
+
+TEST(MouseBoxesExampleEndToEnd, AClickTurnsTheBoxOnAndTheNextOff)
+{
+    // examples/mouse_boxes: box 1 is grey and no blob is on; a click in the
+    // middle of the window turns it white and makes it the "Blob" module's
+    // blob (the script's line); the next click turns it grey again.
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/mouse_boxes";
+    const std::string readme = one_line(read_text(example + "/README.txt"));
+    for (const char* phrase : {"\"Boxes\"", "grey while off", "white while on", "\"boxes on: 0\" at start",
+                               "\"boxes on: 1\" after a click", "\"boxes on: 0\" after the next"})
+        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    ASSERT_TRUE(replace_in_file(link_file, "\t}", "\tport_nb = " + std::to_string(port) + " ;\n\t}"));
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    auto grey = [](unsigned long p) {
+        return red_of(p) > 80 && red_of(p) < 160 && std::abs(red_of(p) - blue_of(p)) < 30 &&
+               std::abs(red_of(p) - green_of(p)) < 30;
+    };
+    const picture off = picture_until(program, x, 90, [&](const picture& p) { return pixels_of(p, grey) >= 5000; });
+    ASSERT_GE(pixels_of(off, grey), 5000) << "the box, off\n" << tail_of(read_text(log));
+    EXPECT_LT(pixels_of(off, white), 100);
+    ASSERT_TRUE(log_shows(program, log, "boxes on: 0", 30)) << tail_of(read_text(log));
+
+    const Window w = x.find_program_window();
+    ASSERT_NE(w, 0u);
+    const std::string id = std::to_string(w), mx = std::to_string(off.width / 2), my = std::to_string(off.height / 2);
+    auto click = [&] { return xdotool(server.name(), {"mousemove", "--window", id, mx, my, "click", "1"}) == 0; };
+    ASSERT_TRUE(click());
+    const picture on = picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, white) >= 5000; });
+    EXPECT_GE(pixels_of(on, white), 5000) << "the box, on\n" << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(program, log, "boxes on: 1", 30)) << tail_of(read_text(log));
+    ASSERT_TRUE(click());
+    const picture again = picture_until(program, x, 30, [&](const picture& p) {
+        return pixels_of(p, white) < 100 && pixels_of(p, grey) >= 5000;
+    });
+    EXPECT_LT(pixels_of(again, white), 100) << "off again\n" << tail_of(read_text(log));
+    EXPECT_TRUE(wait_until(program, 30, [&] { return count_of(read_text(log), "boxes on: 0") >= 2; }))
+        << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "boxes on: 1"), 1);
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    EXPECT_EQ(error_lines(read_text(log)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesEndToEnd, ::testing::ValuesIn(cases),
