@@ -89,7 +89,8 @@ const example_case cases[] = {
       "an orange square turns"},
      warm, 5000, 1000},
     {"water_grid",
-     {"\"Deformer Image\"", "\"Deformer Water\"", "bank image 0", "bind_2d = 2", "grey square", "moves out towards the view and back"},
+     {"\"Deformer Image\"", "\"Deformer Water\"", "bank image 0", "bind_2d = 2", "grey square",
+      "moves out towards the view and back"},
      light, 5000, 300},
     {"blobs_from_image",
      {"\"Image Contour\"", "\"Blob Tracking\"", "image_src = 1", "a green box", "standing still",
@@ -128,7 +129,7 @@ picture picture_until(child_process& program, display_connection& x, double seco
     return p;
 }
 
-// The file's text with every `from` made `to`; false when `from` is not in it.
+// Makes every `from` of the file `to`; a failure when the file holds none.
 ::testing::AssertionResult replace_in_file(const std::string& path, const std::string& from, const std::string& to)
 {
     std::string text = read_text(path);
@@ -387,7 +388,9 @@ TEST(ExampleRecipes, EveryBlockOfTheDocumentsIsInTheTreeOrRunByATest)
             continue;
         }
         if (!b.title.empty()) {
-            ADD_FAILURE() << b.doc << ": the block \"# " << b.title << "\" is in no example file, no fixture and no part of the first show:\n" << b.raw;
+            ADD_FAILURE() << b.doc << ": the block \"# " << b.title
+                          << "\" is in no example file, no fixture and no part of the first show:\n"
+                          << b.raw;
             continue;
         }
         // A line's comment ("  # ...") is not the command.
@@ -620,7 +623,8 @@ TEST(TouchExampleEndToEnd, TheReadmesSenderDrawsItsCursorUntilItIsLifted)
                           "8"},
                          folder.path(), sent_log, server.name());
     ASSERT_TRUE(sender.started());
-    const picture touched = picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, green) >= 1000; });
+    const picture touched =
+        picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, green) >= 1000; });
     ASSERT_GE(pixels_of(touched, green), 1000) << read_text(sent_log) << tail_of(read_text(log));
     const picture round = picture_until(program, x, 30, [&](const picture& p) {
         return pixels_of(p, green) >= 1000 && changed(touched, p, green) >= 1000;
