@@ -10,15 +10,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -41,6 +45,7 @@ bool warm(unsigned long p) { return red_of(p) > 120 && red_of(p) > blue_of(p) + 
 bool white(unsigned long p) { return red_of(p) > 220 && green_of(p) > 220 && blue_of(p) > 220; }
 bool red(unsigned long p) { return red_of(p) > 150 && blue_of(p) < 100 && green_of(p) < 100; }
 bool light(unsigned long p) { return !background(p) && red_of(p) + green_of(p) + blue_of(p) > 150; }
+bool green(unsigned long p) { return green_of(p) > 150 && red_of(p) < 100 && blue_of(p) < 100; }
 
 struct example_case {
     const char* name;
@@ -48,12 +53,15 @@ struct example_case {
     std::vector<const char*> says;
     std::function<bool(unsigned long)> colour;
     int least_pixels;  // of that colour in the middle of the view
-    int least_change;  // pixels that change colour between two pictures
+    int least_change;  // pixels that change colour between two pictures (0: a still show)
     // The sound input from an ALSA file PCM: the README.txt's ffmpeg and
     // ~/.asoundrc lines are run in a home folder of the case's own.
     bool sound_home = false;
     // An error line the README.txt says the start prints ("" none).
     const char* told_error = "";
+    // A line the README.txt says the show prints ("" none; a still show
+    // says one).
+    const char* told_line = "";
     // A line the program may say once when the machine is too loaded for
     // the show to keep up (then it is right to say it: "" none).
     const char* overload_line = "";
@@ -72,10 +80,30 @@ const example_case cases[] = {
     {"sound",
      {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
       "default.snd_master_a.snd_input.data_01"},
-     light, 150, 100, true, "default.snd_master_a.snd_input.data_01",
+     light, 150, 100, true, "default.snd_master_a.snd_input.data_01", "",
      // The input keeps two seconds of blocks for the frames to take; a start
      // slowed past that by the load of a whole suite drops the oldest.
      "blocks wait: the oldest are dropped"},
+    {"bullet", {"\"Bullet\"", "the ground", "five boxes of mass 1", "fall onto it", "white", "they fall again"},
+     white, 5000, 300},
+    {"curve",
+     {"\"Curve 3d\"", "fx_a.curve_data", "fx_a.curve_info", "white line", "set_control_point",
+      "the curve's middle moves"},
+     white, 800, 100},
+    {"fbx_animation",
+     {"\"FBX file with animation\"", "FBX ASCII file written by hand", "Lcl Rotation", "\"hierarchy_matrices\"",
+      "an orange square turns"},
+     warm, 5000, 1000},
+    {"water_grid",
+     {"\"Deformer Image\"", "\"Deformer Water\"", "bank image 0", "bind_2d = 2", "grey square",
+      "moves out towards the view and back"},
+     light, 5000, 300},
+    {"blobs_from_image",
+     {"\"Image Contour\"", "\"Blob Tracking\"", "image_src = 1", "a green box", "standing still",
+      "\"blobs tracked: 2\""},
+     green, 2000, 0, false, "", "blobs tracked: 2"},
+    {"voxel", {"\"Voxel\"", "add_point_line_y", "render_boule", "red cubes", "move from line to line"}, red, 300,
+     300},
 };
 
 struct picture {
@@ -83,6 +111,52 @@ struct picture {
     int width = 0, height = 0;
     unsigned long at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+
+// The program's window as it is now (empty without a window).
+picture window_picture(display_connection& x)
+{
+    picture p;
+    const Window w = x.find_program_window();
+    if (w)
+        p.pixels = x.pixels(w, p.width, p.height);
+    return p;
+}
+
+// Waits up to `seconds` for a picture of the program's window that `ok`
+// takes; the last one taken.
+picture picture_until(child_process& program, display_connection& x, double seconds,
+                      const std::function<bool(const picture&)>& ok)
+{
+    picture p;
+    wait_until(program, seconds, [&] {
+        p = window_picture(x);
+        return !p.pixels.empty() && p.width > 100 && p.height > 100 && ok(p);
+    }, 200);
+    return p;
+}
+
+// Makes every `from` of the file `to`; a failure when the file holds none.
+::testing::AssertionResult replace_in_file(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string text = read_text(path);
+    if (text.find(from) == std::string::npos)
+        return ::testing::AssertionFailure() << path << " holds no \"" << from << "\":\n" << text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    write_text(path, text);
+    return ::testing::AssertionSuccess();
+}
+
+// A UDP port of the test's other than those of `taken`.
+int free_udp_port_but(const std::vector<int>& taken)
+{
+    for (int i = 0; i < 20; i++) {
+        const int port = free_udp_port();
+        if (port > 0 && std::find(taken.begin(), taken.end(), port) == taken.end())
+            return port;
+    }
+    return 0;
+}
 
 // The middle of the view: away from the edges and the corner marks.
 template <class F>
@@ -124,6 +198,16 @@ class ExamplesEndToEnd : public ::testing::TestWithParam<example_case> {};
     return ::testing::AssertionSuccess();
 }
 
+// The text with its line ends made spaces, so that a phrase may run over
+// two lines.
+std::string one_line(std::string text)
+{
+    for (char& ch : text)
+        if (ch == '\n')
+            ch = ' ';
+    return text;
+}
+
 // The ERR lines of a log.
 std::string error_lines(const std::string& text)
 {
@@ -150,37 +234,120 @@ double middle_x(const picture& p, const std::function<bool(unsigned long)>& colo
 }
 
 struct doc_block {
-    std::string doc, title, text;
+    std::string doc;    // the Markdown file and the block's first line number
+    std::string title;  // the text after "# " of a first line "    # ...", else ""
+    std::string text;   // its lines (but the title's) without their indentation
+    std::string raw;    // its lines as the file has them
 };
 
-// The indented blocks of docs/*.md and README.md whose first line is
-// "    # file PATH, in examples/NAME/FOLDER": the file's text as given.
-std::vector<doc_block> example_file_blocks()
+// Every indented block of README.md and docs/*.md.
+std::vector<doc_block> guide_blocks()
 {
     std::vector<std::string> docs = {std::string(QVK_SOURCE_DIR) + "/README.md"};
     for (const fs::directory_entry& e : fs::directory_iterator(std::string(QVK_SOURCE_DIR) + "/docs"))
         if (e.path().extension() == ".md")
             docs.push_back(e.path().string());
+    std::sort(docs.begin() + 1, docs.end());
     std::vector<doc_block> blocks;
     for (const std::string& doc : docs) {
         std::istringstream in(read_text(doc));
-        doc_block* open = nullptr;
+        bool open = false;
+        int number = 0;
         for (std::string line; std::getline(in, line);) {
+            number++;
             if (line.rfind("    ", 0) != 0) {
-                open = nullptr;
+                open = false;
                 continue;
             }
-            if (open == nullptr) {
-                if (line.rfind("    # file ", 0) == 0 && line.find(", in examples/") != std::string::npos) {
-                    blocks.push_back({doc, line.substr(11), ""});
-                    open = &blocks.back();
+            if (!open) {
+                open = true;
+                blocks.push_back({fs::path(doc).filename().string() + ":" + std::to_string(number), "", "", ""});
+                if (line.rfind("    # ", 0) == 0) {
+                    blocks.back().title = line.substr(6);
+                    blocks.back().raw = line + "\n";
+                    continue;
                 }
-                continue;
             }
-            open->text += line.substr(4) + "\n";
+            blocks.back().text += line.substr(4) + "\n";
+            blocks.back().raw += line + "\n";
         }
     }
     return blocks;
+}
+
+// The blocks whose first line is "    # file PATH, in examples/NAME/FOLDER":
+// the file's text as given.
+std::vector<doc_block> example_file_blocks()
+{
+    std::vector<doc_block> blocks;
+    for (const doc_block& b : guide_blocks())
+        if (b.title.rfind("file ", 0) == 0 && b.title.find(", in examples/") != std::string::npos)
+            blocks.push_back(b);
+    return blocks;
+}
+
+// The texts of the files that the example shows and the tests' fixture
+// folders ship (media files left out).
+std::vector<std::string> shipped_texts()
+{
+    std::vector<std::string> texts;
+    auto take = [&](const fs::path& root, bool fixtures_only) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+            if (!e.is_regular_file() || e.file_size() > (1 << 20))
+                continue;
+            const std::string ext = e.path().extension().string();
+            if (ext == ".png" || ext == ".mp4" || ext == ".raw")
+                continue;
+            if (fixtures_only && e.path().string().find("/fixtures/") == std::string::npos)
+                continue;
+            texts.push_back(read_text(e.path().string()));
+        }
+    };
+    take(std::string(QVK_SOURCE_DIR) + "/examples", false);
+    take(std::string(QVK_SOURCE_DIR) + "/tests", true);
+    return texts;
+}
+
+// The programs the build makes: the names of every add_executable of the
+// tree's CMakeLists.txt files.
+std::set<std::string> build_programs()
+{
+    std::set<std::string> names;
+    const std::regex made("add_executable\\(\\s*([A-Za-z0-9_]+)");
+    std::vector<std::string> files = {std::string(QVK_SOURCE_DIR) + "/CMakeLists.txt"};
+    for (const char* folder : {"/Src", "/tests"})
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(std::string(QVK_SOURCE_DIR) + folder))
+            if (e.path().filename() == "CMakeLists.txt")
+                files.push_back(e.path().string());
+    for (const std::string& file : files) {
+        const std::string text = read_text(file);
+        for (std::sregex_iterator m(text.begin(), text.end(), made), end; m != end; ++m)
+            names.insert((*m)[1].str());
+    }
+    return names;
+}
+
+// A block of commands: every line runs a script of scripts/ or a program
+// the build makes ("" when it is), else what it runs that is not there.
+std::string command_block_faults(const std::string& text, const std::set<std::string>& programs)
+{
+    std::string faults;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        static const std::regex script("^bash (scripts/[A-Za-z0-9_.]+)( .*)?$");
+        static const std::regex program("^build/([A-Za-z0-9_]+)( .*)?$");
+        std::smatch m;
+        if (std::regex_match(line, m, script)) {
+            if (!fs::exists(std::string(QVK_SOURCE_DIR) + "/" + m[1].str()))
+                faults += "no " + m[1].str() + "\n";
+        } else if (std::regex_match(line, m, program)) {
+            if (programs.count(m[1].str()) == 0)
+                faults += "no program " + m[1].str() + " in the build\n";
+        } else {
+            faults += "not a command of the tree: " + line + "\n";
+        }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -191,11 +358,60 @@ TEST(ExampleRecipes, TheDocumentsRecipesAreTheExamplesFiles)
     const std::vector<doc_block> blocks = example_file_blocks();
     EXPECT_GE(blocks.size(), 5u) << "the recipes of docs/layers.md";
     for (const doc_block& b : blocks) {
+        // "file PATH, in examples/NAME/FOLDER"
         const size_t in_at = b.title.find(", in ");
-        const std::string path = std::string(QVK_SOURCE_DIR) + "/" + b.title.substr(in_at + 5) + "/" + b.title.substr(0, in_at);
+        const std::string path =
+            std::string(QVK_SOURCE_DIR) + "/" + b.title.substr(in_at + 5) + "/" + b.title.substr(5, in_at - 5);
         EXPECT_TRUE(fs::exists(path)) << b.doc << ": " << b.title;
         EXPECT_EQ(read_text(path), b.text) << b.doc << ": " << b.title;
     }
+}
+
+TEST(ExampleRecipes, EveryBlockOfTheDocumentsIsInTheTreeOrRunByATest)
+{
+    // Each indented block of README.md and docs/*.md is one of: an example's
+    // file (the test above holds it to the file); a part of the first show,
+    // whose blocks tests/app/demo_show_end_to_end_test.cpp runs; a text that
+    // a file of an example or a test's fixture holds word for word; or
+    // commands that run scripts of the tree and programs the build makes.
+    const std::vector<doc_block> blocks = guide_blocks();
+    EXPECT_GE(blocks.size(), 20u);
+    const std::string first_show = first_show_section();
+    ASSERT_FALSE(first_show.empty());
+    const std::vector<std::string> texts = shipped_texts();
+    const std::set<std::string> programs = build_programs();
+    EXPECT_GT(programs.count("quorvel"), 0u);
+    int commands = 0, shipped = 0;
+    for (const doc_block& b : blocks) {
+        if (b.title.rfind("file ", 0) == 0 && b.title.find(", in examples/") != std::string::npos)
+            continue;
+        if (first_show.find(b.raw) != std::string::npos)
+            continue;
+        if (!b.text.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+                return t.find(b.text) != std::string::npos;
+            })) {
+            shipped++;
+            continue;
+        }
+        if (!b.title.empty()) {
+            ADD_FAILURE() << b.doc << ": the block \"# " << b.title
+                          << "\" is in no example file, no fixture and no part of the first show:\n"
+                          << b.raw;
+            continue;
+        }
+        // A line's comment ("  # ...") is not the command.
+        std::string lines;
+        std::istringstream in(b.text);
+        for (std::string line; std::getline(in, line);)
+            lines += std::regex_replace(line, std::regex("\\s+# .*$"), "") + "\n";
+        const std::string faults = command_block_faults(lines, programs);
+        EXPECT_EQ(faults, "") << b.doc << ":\n" << b.raw;
+        commands += faults.empty() ? 1 : 0;
+    }
+    // The README's two commands and the benchmarks at least; the example's
+    // sound lines.
+    EXPECT_GE(commands, 2);
+    EXPECT_GE(shipped, 1);
 }
 
 TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
@@ -204,10 +420,7 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/" + c.name;
     const std::string readme = read_text(example + "/README.txt");
     ASSERT_FALSE(readme.empty()) << example << "/README.txt";
-    std::string flat = readme;
-    for (char& ch : flat)
-        if (ch == '\n')
-            ch = ' ';
+    const std::string flat = one_line(readme);
     for (const char* phrase : c.says)
         EXPECT_NE(flat.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
     EXPECT_NE(flat.find(std::string("bash scripts/run.sh examples/") + c.name), std::string::npos);
@@ -251,25 +464,21 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
     display_connection x(server.name());
-    auto shot = [&] {
-        picture p;
-        const Window w = x.find_program_window();
-        if (w)
-            p.pixels = x.pixels(w, p.width, p.height);
-        return p;
-    };
-    auto shot_until = [&](double seconds, const std::function<bool(const picture&)>& ok) {
-        picture p;
-        wait_until(program, seconds, [&] {
-            p = shot();
-            return !p.pixels.empty() && p.width > 100 && p.height > 100 && ok(p);
-        }, 200);
-        return p;
-    };
-    const picture first = shot_until(90, [&](const picture& p) { return pixels_of(p, c.colour) >= c.least_pixels; });
+    const picture first = picture_until(program, x, 90, [&](const picture& p) {
+        return pixels_of(p, c.colour) >= c.least_pixels;
+    });
     ASSERT_GE(pixels_of(first, c.colour), c.least_pixels) << "the shape in its colour\n" << tail_of(read_text(log));
-    const picture later = shot_until(30, [&](const picture& p) { return changed(first, p, c.colour) >= c.least_change; });
-    EXPECT_GE(changed(first, later, c.colour), c.least_change) << "moving\n" << tail_of(read_text(log));
+    if (c.least_change > 0) {
+        const picture later = picture_until(program, x, 30, [&](const picture& p) {
+            return changed(first, p, c.colour) >= c.least_change;
+        });
+        EXPECT_GE(changed(first, later, c.colour), c.least_change) << "moving\n" << tail_of(read_text(log));
+    } else {
+        EXPECT_STRNE(c.told_line, "") << "a still show says a line";
+    }
+    if (*c.told_line) {
+        EXPECT_TRUE(log_shows(program, log, c.told_line, 30)) << tail_of(read_text(log));
+    }
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
@@ -350,13 +559,7 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
     display_connection x(server.name());
-    auto shot = [&] {
-        picture p;
-        const Window w = x.find_program_window();
-        if (w)
-            p.pixels = x.pixels(w, p.width, p.height);
-        return p;
-    };
+    auto shot = [&] { return window_picture(x); };
     double left = -1;
     wait_until(program, 90, [&] {
         const picture p = shot();
@@ -380,6 +583,199 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     })) << "moved to " << right << "\n" << tail_of(read_text(log));
     EXPECT_TRUE(wait_until(program, 30, [&] { return read_text(dump_file).find(expected) != std::string::npos; }))
         << read_text(dump_file);
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    EXPECT_EQ(error_lines(read_text(log)), "");
+}
+
+TEST(TouchExampleEndToEnd, TheReadmesSenderDrawsItsCursorUntilItIsLifted)
+{
+    // examples/touch_tuio: nothing is drawn before a touch; the README.txt's
+    // python3 line, run on the test's port, draws its cursor as a green
+    // square that goes round; once the sender ends (the cursor lifted) the
+    // square is gone.
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/touch_tuio";
+    const std::string readme = read_text(example + "/README.txt");
+    std::smatch run;
+    ASSERT_TRUE(std::regex_search(readme, run,
+                                  std::regex("\n    python3 examples/touch_tuio/tuio_send.py --port 3333([^\n]*)\n")))
+        << readme;
+    EXPECT_EQ(run[1].str(), "") << "the sender's own default length";
+    for (const char* phrase : {"\"Blob Tracking\"", "tuio_in = ON", "port_nb = 3333", "green square", "goes round",
+                               "the square is gone"})
+        EXPECT_NE(one_line(readme).find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(replace_in_file(start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link", "port_nb = 3333 ;",
+                                "port_nb = " + std::to_string(port) + " ;"));
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "UDP socket created on port " + std::to_string(port), 90))
+        << tail_of(read_text(log));
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    // The first pictures: the clear colour only.
+    const picture before = picture_until(program, x, 60, [&](const picture& p) { return pixels_of(p, light) == 0; });
+    EXPECT_FALSE(before.pixels.empty()) << tail_of(read_text(log));
+    EXPECT_EQ(pixels_of(before, green), 0);
+
+    const std::string sent_log = folder.path() + "/tuio_send.txt";
+    child_process sender({"/usr/bin/python3", example + "/tuio_send.py", "--port", std::to_string(port), "--seconds",
+                          "8"},
+                         folder.path(), sent_log, server.name());
+    ASSERT_TRUE(sender.started());
+    const picture touched =
+        picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, green) >= 1000; });
+    ASSERT_GE(pixels_of(touched, green), 1000) << read_text(sent_log) << tail_of(read_text(log));
+    const picture round = picture_until(program, x, 30, [&](const picture& p) {
+        return pixels_of(p, green) >= 1000 && changed(touched, p, green) >= 1000;
+    });
+    EXPECT_GE(changed(touched, round, green), 1000) << "goes round\n" << tail_of(read_text(log));
+    EXPECT_TRUE(sender.wait(30)) << "the sender ends";
+    EXPECT_EQ(sender.exit_code(), 0) << read_text(sent_log);
+    const picture lifted = picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, green) == 0; });
+    EXPECT_EQ(pixels_of(lifted, green), 0) << "lifted\n" << tail_of(read_text(log));
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(error_lines(text), "");
+    EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
+}
+
+TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
+{
+    // examples/two_instances: two quorvel processes, each under an Xvfb of
+    // its own, their ports the test's. The receiver's octahedron stands on
+    // the left; once the sender runs, it goes to the right and back to the
+    // left as the sender's does.
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/two_instances";
+    const std::string readme = one_line(read_text(example + "/README.txt"));
+    for (const char* phrase : {"bash scripts/run.sh examples/two_instances/receiver",
+                               "bash scripts/run.sh examples/two_instances/sender", "\"/qvk/lua\"", "port 1602",
+                               "port_nb = 1602", "on the left", "its picture follows the sender's"})
+        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server receiver_server({"1280x1024x24"}, false, true), sender_server({"1280x1024x24"}, false, true);
+    if (receiver_server.name().empty() || sender_server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string receiver_start = folder.path() + "/receiver", sender_start = folder.path() + "/sender";
+    ASSERT_TRUE(make_example_folder(example + "/receiver", receiver_start, folder.path()));
+    ASSERT_TRUE(make_example_folder(example + "/sender", sender_start, folder.path()));
+    // The example's ports, 1602 (the receiver's) and 1600 (the sender's own),
+    // become the test's.
+    const int receiver_port = free_udp_port_but({});
+    const int sender_port = free_udp_port_but({receiver_port});
+    ASSERT_GT(receiver_port, 0);
+    ASSERT_GT(sender_port, 0);
+    const std::string net = "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    ASSERT_TRUE(replace_in_file(receiver_start + net, "port_nb = 1602 ;",
+                                "port_nb = " + std::to_string(receiver_port) + " ;"));
+    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb_udp_dst = 1602 ;",
+                                "port_nb_udp_dst = " + std::to_string(receiver_port) + " ;"));
+    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb = 1600 ;",
+                                "port_nb = " + std::to_string(sender_port) + " ;"));
+
+    const std::string receiver_log = folder.path() + "/receiver.txt", sender_log = folder.path() + "/sender.txt";
+    child_process receiver({binary()}, receiver_start, receiver_log, receiver_server.name());
+    ASSERT_TRUE(receiver.started());
+    ASSERT_TRUE(log_shows(receiver, receiver_log, "UDP socket created on port " + std::to_string(receiver_port), 90))
+        << tail_of(read_text(receiver_log));
+    ASSERT_TRUE(window_seen(receiver, receiver_server.name(), 90)) << tail_of(read_text(receiver_log));
+    display_connection x(receiver_server.name());
+    auto place = [](const picture& p) { return p.width > 100 ? middle_x(p, warm) / p.width : -1; };
+    const picture alone = picture_until(receiver, x, 90, [&](const picture& p) { return place(p) > 0; });
+    ASSERT_GT(place(alone), 0) << "the receiver's octahedron\n" << tail_of(read_text(receiver_log));
+    EXPECT_LT(place(alone), 0.4) << "on the left";
+
+    child_process sender({binary()}, sender_start, sender_log, sender_server.name());
+    ASSERT_TRUE(sender.started());
+    const picture right = picture_until(receiver, x, 90, [&](const picture& p) { return place(p) > 0.6; });
+    EXPECT_GT(place(right), 0.6) << "to the right\n" << tail_of(read_text(sender_log));
+    const picture back = picture_until(receiver, x, 60, [&](const picture& p) {
+        return place(p) > 0 && place(p) < 0.4;
+    });
+    EXPECT_GT(place(back), 0) << tail_of(read_text(receiver_log));
+    EXPECT_LT(place(back), 0.4) << "back to the left";
+
+    for (auto [program, display, log] : {std::make_tuple(&sender, sender_server.name(), sender_log),
+                                         std::make_tuple(&receiver, receiver_server.name(), receiver_log)}) {
+        ASSERT_TRUE(double_escape_until_end(*program, display, 40)) << tail_of(read_text(log));
+        EXPECT_EQ(program->exit_code(), 0) << tail_of(read_text(log));
+        EXPECT_EQ(error_lines(read_text(log)), "") << log;
+        EXPECT_EQ(count_of(read_text(log), "is used by another instance"), 0) << tail_of(read_text(log));
+    }
+}
+
+TEST(MouseBoxesExampleEndToEnd, AClickTurnsTheBoxOnAndTheNextOff)
+{
+    // examples/mouse_boxes: box 1 is grey and no blob is on; a click in the
+    // middle of the window turns it white and makes it the "Blob" module's
+    // blob (the script's line); the next click turns it grey again.
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/mouse_boxes";
+    const std::string readme = one_line(read_text(example + "/README.txt"));
+    for (const char* phrase : {"\"Boxes\"", "grey while off", "white while on", "\"boxes on: 0\" at start",
+                               "\"boxes on: 1\" after a click", "\"boxes on: 0\" after the next"})
+        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    ASSERT_TRUE(replace_in_file(link_file, "\t}", "\tport_nb = " + std::to_string(port) + " ;\n\t}"));
+
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    auto grey = [](unsigned long p) {
+        return red_of(p) > 80 && red_of(p) < 160 && std::abs(red_of(p) - blue_of(p)) < 30 &&
+               std::abs(red_of(p) - green_of(p)) < 30;
+    };
+    const picture off = picture_until(program, x, 90, [&](const picture& p) { return pixels_of(p, grey) >= 5000; });
+    ASSERT_GE(pixels_of(off, grey), 5000) << "the box, off\n" << tail_of(read_text(log));
+    EXPECT_LT(pixels_of(off, white), 100);
+    ASSERT_TRUE(log_shows(program, log, "boxes on: 0", 30)) << tail_of(read_text(log));
+
+    const Window w = x.find_program_window();
+    ASSERT_NE(w, 0u);
+    const std::string id = std::to_string(w), mx = std::to_string(off.width / 2), my = std::to_string(off.height / 2);
+    auto click = [&] { return xdotool(server.name(), {"mousemove", "--window", id, mx, my, "click", "1"}) == 0; };
+    ASSERT_TRUE(click());
+    const picture on = picture_until(program, x, 30, [&](const picture& p) { return pixels_of(p, white) >= 5000; });
+    EXPECT_GE(pixels_of(on, white), 5000) << "the box, on\n" << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(program, log, "boxes on: 1", 30)) << tail_of(read_text(log));
+    ASSERT_TRUE(click());
+    const picture again = picture_until(program, x, 30, [&](const picture& p) {
+        return pixels_of(p, white) < 100 && pixels_of(p, grey) >= 5000;
+    });
+    EXPECT_LT(pixels_of(again, white), 100) << "off again\n" << tail_of(read_text(log));
+    EXPECT_TRUE(wait_until(program, 30, [&] { return count_of(read_text(log), "boxes on: 0") >= 2; }))
+        << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "boxes on: 1"), 1);
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));

@@ -15,8 +15,10 @@
 //
 // The recipes are the indented blocks whose first line is "    # file ...".
 // Those of the first show ("file user/...", "file net/...", "file
-// second: ...") and those that are an example's file (", in examples/...")
-// are run by the end-to-end tests and left out here.
+// second: ...") are run by the end-to-end tests and left out here; those
+// that are an example's file (", in examples/...") of a module or deformer
+// class are checked here too (the examples' test holds them to the files
+// and runs the shows).
 //
 // The one line of what a class does comes from the lines file ("registry
 // name: text", one a line); a class without one is listed without it.
@@ -294,6 +296,19 @@ std::string recipe_faults(const recipe& r)
     return faults;
 }
 
+// Whether the recipe's first line names a class of the tables.
+bool names_module_class(const recipe& r)
+{
+    if (r.lines.empty())
+        return false;
+    const std::string head = trimmed(r.lines[0]);
+    const size_t paren = head.find(" ( Version ");
+    if (paren == std::string::npos)
+        return false;
+    c_factory_base* factory = c_factory_base::get_factory_by_name(head.substr(0, paren).c_str());
+    return factory != nullptr && factory->is_concrete();
+}
+
 // Checks the recipes of the Markdown files (a folder: its *.md); the count
 // of faults.
 INT32 check_recipes(const std::vector<std::string>& paths)
@@ -314,7 +329,12 @@ INT32 check_recipes(const std::vector<std::string>& paths)
         for (const recipe& r : recipes_of(f)) {
             const std::string& t = r.title;
             if (t.rfind("file user/", 0) == 0 || t.rfind("file net/", 0) == 0 || t.rfind("file first:", 0) == 0 ||
-                t.rfind("file second:", 0) == 0 || t.find(", in examples/") != std::string::npos)
+                t.rfind("file second:", 0) == 0)
+                continue;
+            // An example's file of a class that is not a module or deformer
+            // class (a layer, a mapping node, a bank binding ...) is the
+            // examples' test's alone.
+            if (t.find(", in examples/") != std::string::npos && !names_module_class(r))
                 continue;
             checked++;
             const std::string found = recipe_faults(r);
