@@ -187,3 +187,58 @@ TEST_F(CameraFrame, EyeMappingPlanesDoNotDependOnTheCamerasView)
     unit.gen_s = unit.gen_t = unit.gen_r = unit.gen_q = 0;
     GOL::texture_allow = saved_allow;
 }
+
+// A projector mapping from a camera that is not the current one takes that
+// camera's view as the camera computes it for another part (its rows
+// prepared first): the texture matrix is T(0.5) S(0.5) V.
+TEST_F(CameraFrame, ProjectorMappingFromAnotherCameraTakesItsComputedView)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_allow = GOL::texture_allow;
+    GOL::texture_allow = true;
+    GOL::texture_unit_cur = &GOL::texture_unit_states[0];
+    c_map map;
+    map.tex_use = 2;
+    map.tex_implicit = false;
+    map.tex_mode = 6;  // CAMERA_MODELVIEW
+    map.camera_use = 1;  // BY_NAME
+    map.camera_name_symbo.set("projector");
+    auto* cam = new c_quorvelcam();
+    cam->_name_symbo.set("projector");
+    cam->place_under(&map);
+    cam->rot[1] = 0.125f;
+    cam->tra[0] = 1.5f, cam->tra[2] = -6;
+    c_quorvelcam twin;
+    twin.rot[1] = 0.125f;
+    twin.tra[0] = 1.5f, twin.tra[2] = -6;
+    FLOAT32 view[16] = {};
+    twin.compute_view_and_projection(view, nullptr);
+    c_quorvelcam::cur = nullptr;
+    map.update();
+    map.draw();
+    // T(0.5, 0.5, 0.5) S(0.5, 0.5, 0.5) V, column-major.
+    FLOAT32 expected[16];
+    for (INT32 col = 0; col < 4; col++)
+        for (INT32 row = 0; row < 4; row++) {
+            const FLOAT32 v = view[4 * col + row];
+            expected[4 * col + row] = row < 3 ? 0.5f * v + 0.5f * view[4 * col + 3] : v;
+        }
+    expect_same(GOL::matrix_texture, expected, "texture matrix");
+    FLOAT32 gl[16] = {};
+    qgl::glGetFloatv(GL_TEXTURE_MATRIX, gl);
+    expect_same(gl, expected, "GL texture matrix");
+    // The derived values are the camera's rows, prepared.
+    EXPECT_FLOAT_EQ(cam->t_eff[0], 1.5f);
+    GOL::set_matrix_mode_texture();
+    GOL::load_identity();
+    GOL::set_matrix_mode_modelview();
+    qgl::glDisable(GL_TEXTURE_2D);
+    for (GLenum c : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R})
+        qgl::glDisable(c);
+    GOL::texture_unit_state& unit = GOL::texture_unit_states[0];
+    unit.enabled = GOL::TEXTURE_TARGET_NONE;
+    unit.gen_s = unit.gen_t = unit.gen_r = unit.gen_q = 0;
+    GOL::texture_allow = saved_allow;
+    delete cam;  // before the mapping it is placed under
+}
