@@ -103,7 +103,7 @@ HOOK_ONE(c_snap::view_height)
 HOOK_ONE(http_timed_out_hook)
 // platform/system_context.h
 HOOK_TABLE(system_context_services, context_service)
-HOOK(context_service, gl_load)
+HOOK(context_service, loader_start)
 HOOK(context_service, get_integer)
 HOOK(context_service, swap_meter_stop)
 HOOK(context_service, swap_range_push)

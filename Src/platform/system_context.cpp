@@ -14,7 +14,7 @@
 
 // After the system's own headers (X defines short macro names). GLEW first:
 // it stands in for gl.h.
-#include <GL/glew.h>
+#include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -669,13 +669,9 @@ bool system_context::choose_context(system_context* shared_)
     if (!glXMakeCurrent(d, w, context))
         platform_report(PLATFORM_REPORT_ERROR, "Can't wglMakeCurrent error was %s", "glXMakeCurrent() failed");
 
-    glewExperimental = GL_TRUE;
-    GLenum glew = glewInit();
-    if (glew != GLEW_OK)
-        platform_report(PLATFORM_REPORT_BREAK, "%s() glewInit() failed : %s", "system_context::choose_context",
-                        reinterpret_cast<const char*>(glewGetErrorString(glew)));
-    if (context_service.gl_load)
-        context_service.gl_load();
+    // The GL layer's extension loader, with the context current.
+    if (context_service.loader_start)
+        context_service.loader_start();
     // The driver's loading is over (its libraries opened, the entry points
     // looked up): other loading no longer holds up this context's.
     if (context_service.driver_loaded)

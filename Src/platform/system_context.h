@@ -25,9 +25,9 @@ class system_window;
 // What the context asks of the folders above (each set at start by its
 // owner; while null the step is skipped, or done with plain GL).
 struct system_context_services {
-    // Loads the GL layer's dispatch table with the new context current (the
-    // GL folder); the count of entries loaded.
-    int (*gl_load)() = nullptr;
+    // Starts the GL layer's extension loader with the new context current
+    // (the GL folder): the GL entry points are looked up once, there.
+    void (*loader_start)() = nullptr;
     // The checked integer query of the GL layer; while null, glGetIntegerv.
     void (*get_integer)(UINT32 name, INT32* value) = nullptr;
     // Ends the swap meter's measurement and gives its duration in

@@ -157,6 +157,13 @@ public:
     void compute_matrices(INT32 view_type);
     void compute_matrix_projection(bool perspective_allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out);
     void compute_matrix_view(FLOAT32 out[16]);
+    // prepare, then the projection with perspective allowed into
+    // `projection` when it is given (near and far dropped), then the view.
+    void compute_view_and_projection(FLOAT32 view[16], FLOAT32* projection);
+    // The GL model-view matrix pushed with its shadow, then the identity
+    // loaded for the main view (type 0), the camera-to-world matrix for the
+    // side views (1, 2, 4); nothing for another type. The caller pops it.
+    void push_camera_frame();
     // Every received block of the camera's channel applied in order (slave).
     void net_receive();
     // The camera's block sent on its channel through link 0 (master).

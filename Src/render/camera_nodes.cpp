@@ -20,6 +20,7 @@
 
 c_master_camera::globals c_master_camera::global;
 c_ship* c_ship::instance = nullptr;
+c_stencil* c_stencil::def = nullptr;
 c_stencil* c_stencil::cur = nullptr;
 c_stencil* c_stencil::ui = nullptr;
 bool c_stereo::quad_buffer_have = false;
@@ -233,6 +234,8 @@ c_stencil::c_stencil(c_factory_base* factory) : c_obj_ui(factory)
 
 c_stencil::~c_stencil()
 {
+    if (def == this)
+        def = nullptr;
     if (cur == this)
         cur = nullptr;
     if (ui == this)

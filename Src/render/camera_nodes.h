@@ -82,6 +82,10 @@ public:
     INT32 stencil_mask = 1;
     INT32 stencil_op_fail = 0, stencil_op_depth_fail = 0, stencil_op_depth_pass = 0;
 
+    // The default node, made with the first layer and deleted with the last;
+    // the current node; the node current when the user-interface layer was
+    // updated.
+    static c_stencil* def;
     static c_stencil* cur;
     static c_stencil* ui;
 };

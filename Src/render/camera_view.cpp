@@ -604,6 +604,27 @@ void c_quorvelcam::compute_matrices(INT32 k)
     }
 }
 
+void c_quorvelcam::compute_view_and_projection(FLOAT32 view[16], FLOAT32* projection)
+{
+    prepare();
+    if (projection != nullptr) {
+        FLOAT32 near_clip = 0, far_clip = 0;
+        compute_matrix_projection(true, projection, near_clip, far_clip);
+    }
+    compute_matrix_view(view);
+}
+
+void c_quorvelcam::push_camera_frame()
+{
+    GOL::push_matrix_gl();
+    if (view_type == 0) {
+        GOL::load_identity();
+    } else if (view_type == 1 || view_type == 2 || view_type == 4) {
+        qgl::glLoadMatrixf(cam_to_world_m);
+        std::memcpy(GOL::matrix_cur, cam_to_world_m, sizeof cam_to_world_m);
+    }
+}
+
 void c_quorvelcam::net_receive()
 {
     c_net* net = c_net::instance;

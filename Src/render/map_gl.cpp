@@ -422,8 +422,7 @@ void c_map::draw()
             qgl::glTexGenfv(GL_R, GL_OBJECT_PLANE, R);
         } else if (c_quorvelcam* cam = c_quorvelcam::cur) {
             // Eye planes are taken in the camera's frame.
-            qgl::glPushMatrix();
-            qgl::glLoadMatrixf(cam->block.view);
+            cam->push_camera_frame();
             S[first] = scaled[0];
             gen_all(true, true, true);
             for (GLenum c : {GL_S, GL_T, GL_R})
@@ -431,7 +430,7 @@ void c_map::draw()
             qgl::glTexGenfv(GL_S, GL_EYE_PLANE, S);
             qgl::glTexGenfv(GL_T, GL_EYE_PLANE, T);
             qgl::glTexGenfv(GL_R, GL_EYE_PLANE, R);
-            qgl::glPopMatrix();
+            GOL::pop_matrix_gl();
         }
         break;
     }
@@ -453,9 +452,19 @@ void c_map::draw()
     case 5:
     case 6: {
         c_quorvelcam* cam = dynamic_cast<c_quorvelcam*>(projector_camera());
-        // Another camera than the current one computes its matrices first.
-        if (cam != nullptr && cam != c_quorvelcam::cur)
-            cam->compute_matrices(view_type_cur);
+        // The current camera's matrices as they stand; another camera
+        // computes its own.
+        const FLOAT32* cam_view = nullptr;
+        const FLOAT32* cam_proj = nullptr;
+        FLOAT32 other_view[16], other_proj[16];
+        if (cam != nullptr && cam == c_quorvelcam::cur) {
+            cam_view = cam->block.view;
+            cam_proj = cam->block.proj;
+        } else if (cam != nullptr) {
+            cam->compute_view_and_projection(other_view, tex_mode == 5 ? other_proj : nullptr);
+            cam_view = other_view;
+            cam_proj = other_proj;
+        }
         gen_all(true, true, true);
         static const FLOAT32 ps[4] = {1, 0, 0, 0}, pt[4] = {0, 1, 0, 0}, pr[4] = {0, 0, 1, 0};
         for (GLenum c : {GL_S, GL_T, GL_R})
@@ -469,11 +478,11 @@ void c_map::draw()
         GOL::scalef(0.5f * scaled[0], 0.5f * scaled[1], 0.5f * scaled[2]);
         if (cam) {
             if (tex_mode == 5) {
-                qgl::glMultMatrixf(cam->block.proj);
-                GOL::matrix_mult_right(GOL::matrix_texture, cam->block.proj);
+                qgl::glMultMatrixf(cam_proj);
+                GOL::matrix_mult_right(GOL::matrix_texture, cam_proj);
             }
-            qgl::glMultMatrixf(cam->block.view);
-            GOL::matrix_mult_right(GOL::matrix_texture, cam->block.view);
+            qgl::glMultMatrixf(cam_view);
+            GOL::matrix_mult_right(GOL::matrix_texture, cam_view);
         } else if (lookat) {
             if (eye[0] != 0 || eye[1] != 0 || eye[2] != 0 || target[0] != 0 || target[1] != 0 || target[2] != 0) {
                 FLOAT32 m[16];

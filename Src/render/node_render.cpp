@@ -10,7 +10,10 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_texture.h"
+#include "gol/shader/shading.h"
 #include "object/factory.h"
+#include "render/color.h"
 #include "render/frame_pass.h"
 #include "render/node_model.h"
 #include "render/node_rows.h"
@@ -331,6 +334,15 @@ void restore_faces(INT32)
     }
 }
 
+// A pass colour through the colour modifier while it is in use.
+void set_pass_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha)
+{
+    FLOAT32 rgba[4] = {red, green, blue, alpha};
+    if (c_color_mod::instance != nullptr)
+        c_color_mod::instance->apply(rgba);
+    GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
 void set_cull(bool on, GLenum face)
 {
     if (on != GOL::state_cache.cull_face) {
@@ -379,11 +391,13 @@ void set_face_mode(INT32 cull_row, GLenum mode)
 
 void c_render::push_top_state()
 {
-    // The level records the texturing, lighting and colour it changes and
-    // sets the program aside.
+    // The level records the active unit's texture and switches it off,
+    // switches off the units above unit 0 and makes unit 0 active, clears
+    // the texturing node, records lighting and colour and sets the program
+    // aside.
     GOL::c_attrib_stack::push();
     GOL::disable_lighting();
-    GOL::set_color(top_grey * top_red, top_grey * top_green, top_grey * top_blue, top_alpha);
+    set_pass_color(top_grey * top_red, top_grey * top_green, top_grey * top_blue, top_alpha);
     GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.cull_face_mode));
     GOL::c_attrib_stack::add_arg_int(GOL::state_cache.cull_face ? 1 : 0);
     GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_back));
@@ -392,6 +406,8 @@ void c_render::push_top_state()
     qgl::glPolygonOffset(top_offset_factor, top_offset_units);
     saved_random_on_color = random_on_color;
     random_on_color = 0;
+    // The pass draws without a shading.
+    shading_current = nullptr;
 }
 
 void c_render::set_top_line_mode()
@@ -414,7 +430,18 @@ void c_render::pop_top_state()
 
 void c_render::push_normal_state()
 {
+    // The level switches the active unit's texture off (recording it) and
+    // makes unit 0 active; with normal_textured the unit is given its
+    // texture back for the pass, and the pop keeps it.
+    GOL::texture_unit_state* unit = GOL::texture_unit_cur;
+    const INT32 textured = unit->enabled;
     GOL::c_attrib_stack::push();
+    if (normal_textured && GOL::texture_allow && textured >= GOL::TEXTURE_TARGET_1D &&
+        textured <= GOL::TEXTURE_TARGET_3D) {
+        GOL::activate_texture_unit(unit->unit);
+        if (GOL::texture_unit_cur == unit)
+            GOL::texture_target_enable(textured);
+    }
     GOL::disable_lighting();
-    GOL::set_color(normal_grey * normal_red, normal_grey * normal_green, normal_grey * normal_blue, normal_alpha);
+    set_pass_color(normal_grey * normal_red, normal_grey * normal_green, normal_grey * normal_blue, normal_alpha);
 }

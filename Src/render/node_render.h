@@ -27,15 +27,18 @@ public:
     void apply();
 
     // The Top pass, drawn over the module after its draw: one GL attribute
-    // level with lighting and texturing off, the top colour, the polygon
-    // modes and culling recorded for restore, the polygon offset, no random
-    // colours; then lines or points by face; closed by pop_top_state.
+    // level with lighting and texturing off (units above 0 too, unit 0
+    // active, no texturing node, no program and no current shading), the top
+    // colour through the colour modifier, the polygon modes and culling
+    // recorded for restore, the polygon offset, no random colours; then
+    // lines or points by face; closed by pop_top_state.
     void push_top_state();
     void set_top_line_mode();
     void set_top_point_mode();
     void pop_top_state();
-    // The normals pass: one attribute level with lighting off, texturing off
-    // unless normal_textured, the normal colour; the caller pops the level.
+    // The normals pass: one attribute level with lighting off, the active
+    // unit's texturing off unless normal_textured, the normal colour through
+    // the colour modifier; the caller pops the level.
     void push_normal_state();
     // random_on_color as it was before the Top pass.
     INT32 saved_random_on_color = 0;

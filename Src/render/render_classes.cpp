@@ -51,11 +51,6 @@ void render_globals_create()
         lights.current = lights.fallback;
         lights.focused = lights.fallback;
     }
-    // The default mapping node: what the current mapping falls back to when
-    // its node goes, and what a script's state reset makes current.
-    render_node_pointers& map = render_node_ptrs(render_node_kind::map);
-    if (map.fallback == nullptr)
-        map.fallback = c_obj_ui::obj_new<c_map>(c_root::pref_node());
     if (render_service.clear_screen_create)
         render_service.clear_screen_create();
 }

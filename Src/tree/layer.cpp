@@ -36,10 +36,13 @@
 #include "object/factory.h"
 #include "object/obj_lookup_hidden.h"
 #include "object/param.h"
+#include "render/camera_nodes.h"
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/lights.h"
+#include "render/map.h"
+#include "render/map_current.h"
 #include "render/materials.h"
 #include "render/random_color.h"
 #include "render/node_model.h"
@@ -155,6 +158,9 @@ constexpr INT32 BANK_PREV_FBO = 6;
 // current and user-interface node of its kind.
 c_model* model_def = nullptr;
 c_multiple* multiple_def = nullptr;
+// The video texture's class is known by name only (the video folder plugs
+// it): made when it is registered.
+c_obj_ui* tex_video_def = nullptr;
 // The defaults of the classes whose default slot lives with the class; made
 // here only when the slot is empty, and then deleted with the last layer.
 c_texturing* texturing_def = nullptr;
@@ -172,6 +178,18 @@ T* make_default()
     return node;
 }
 
+c_obj_ui* make_default_by_name(C_PCHAR class_name)
+{
+    c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
+    if (factory == nullptr || !factory->is_concrete())
+        return nullptr;
+    c_obj_ui* node = factory->create_obj();
+    if (node == nullptr)
+        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+    obj_lookup_hide(node);
+    return node;
+}
+
 void defaults_create()
 {
     c_bdd::ensure_base();
@@ -181,6 +199,25 @@ void defaults_create()
     multiple_def = make_default<c_multiple>();
     render_node_ptrs(render_node_kind::multiple).current = multiple_def;
     render_node_ptrs(render_node_kind::multiple).focused = multiple_def;
+    // The default mapping: also what the current mapping falls back to when
+    // its node goes.
+    render_node_pointers& map = render_node_ptrs(render_node_kind::map);
+    if (map.fallback == nullptr)
+        map.fallback = make_default<c_map>();
+    if (c_map* m = static_cast<c_map*>(map.fallback)) {
+        map.current = map.focused = m;
+        map_current_set(&m->settings);
+    }
+    if (c_texturing::global_default == nullptr && (texturing_def = make_default<c_texturing>()))
+        c_texturing::global_default = c_texturing::current = texturing_def;
+    if ((shading_default = make_default<c_shading>()))
+        shading_current = shading_ui = shading_default;
+    if ((c_stencil::def = make_default<c_stencil>()))
+        c_stencil::cur = c_stencil::ui = c_stencil::def;
+    if ((tex_video_def = make_default_by_name("tex_video")))
+        c_layer::tex_video_cur = c_layer::tex_video_ui = tex_video_def;
+    if (c_tex_anim::global_default == nullptr && (tex_anim_def = make_default<c_tex_anim>()))
+        c_tex_anim::global_default = c_tex_anim::current = tex_anim_def;
     if ((model_def = make_default<c_model>()))
         model_def->update();
     render_node_ptrs(render_node_kind::model).focused = model_def;
@@ -188,10 +225,6 @@ void defaults_create()
         c_color::def->update();
     c_color::set_cur(c_color::def);
     c_color::set_ui(c_color::def);
-    if (c_texturing::global_default == nullptr && (texturing_def = make_default<c_texturing>()))
-        c_texturing::global_default = c_texturing::current = texturing_def;
-    if (c_tex_anim::global_default == nullptr && (tex_anim_def = make_default<c_tex_anim>()))
-        c_tex_anim::global_default = c_tex_anim::current = tex_anim_def;
     if ((mocap_def = make_default<c_bdd_mocap>()))
         c_bdd_mocap::cur = mocap_def;
 }
@@ -200,14 +233,28 @@ void defaults_delete()
 {
     delete mocap_def;
     mocap_def = nullptr;
-    delete tex_anim_def;
-    tex_anim_def = nullptr;
-    delete texturing_def;
-    texturing_def = nullptr;
     delete c_color::def;
     c_color::def = nullptr;
     delete model_def;
     model_def = nullptr;
+    delete tex_anim_def;
+    tex_anim_def = nullptr;
+    if (tex_video_def) {
+        for (c_obj_ui** p : {&c_layer::tex_video_cur, &c_layer::tex_video_ui})
+            if (*p == tex_video_def)
+                *p = nullptr;
+        delete tex_video_def;
+        tex_video_def = nullptr;
+    }
+    // Each destructor clears the pointers of its kind that name it.
+    delete c_stencil::def;
+    c_stencil::def = nullptr;
+    delete shading_default;
+    shading_default = nullptr;
+    delete texturing_def;
+    texturing_def = nullptr;
+    if (c_obj_ui* m = render_node_ptrs(render_node_kind::map).fallback)
+        delete m;
     delete multiple_def;
     multiple_def = nullptr;
     delete c_render::def;

@@ -25,10 +25,12 @@
 #include "gol/core/gol_start.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
+#include "render/camera_nodes.h"
 #include "render/clip.h"
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/frame_pass.h"
+#include "render/map.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "tree/app_object.h"
@@ -116,6 +118,26 @@ void fog_step(c_layer* l)
     }
 }
 
+
+// GL_STENCIL_TEST on or off, through the state shadow.
+void stencil_test_set(bool on)
+{
+    if (GOL::state_cache.stencil_test == on)
+        return;
+    if (on)
+        qgl::glEnable(GL_STENCIL_TEST);
+    else
+        qgl::glDisable(GL_STENCIL_TEST);
+    GOL::state_cache.stencil_test = on;
+}
+
+// The current mapping generates its coordinates from the normals: SPHERE,
+// REFLECTION or NORMAL.
+bool map_generates_from_normals()
+{
+    const c_map* map = dynamic_cast<const c_map*>(render_node_ptrs(render_node_kind::map).current);
+    return map && (map->tex_mode == 2 || map->tex_mode == 3 || map->tex_mode == 4);
+}
 void logic_op_step(c_layer* l)
 {
     static const GLenum ops[16] = {GL_CLEAR,  GL_AND,   GL_AND_REVERSE,  GL_COPY,        GL_AND_INVERTED, GL_NOOP,
@@ -338,9 +360,11 @@ void c_layer::update()
     if (use_stencil == SW_OWNER && GOL::stencil_allow) {
         if (c_obj_ui* s = get_named_node(stencil, "stencil"))
             s->update();
-    } else if (use_stencil == SW_NONE && GOL::stencil_allow && GOL::state_cache.stencil_test) {
-        qgl::glDisable(GL_STENCIL_TEST);
-        GOL::state_cache.stencil_test = false;
+    } else if (use_stencil == SW_NONE && GOL::stencil_allow) {
+        stencil_test_set(false);
+    } else if (use_stencil == SW_CURRENT && GOL::stencil_allow && c_stencil::cur) {
+        // The test follows the current stencil node.
+        stencil_test_set(c_stencil::cur->stencil);
     }
     logic_op_step(this);
     clip_step(this);
@@ -362,7 +386,7 @@ void c_layer::update()
     color_in_effect = c_color::cur();
     module_step(this);
     const c_render* r = c_render::cur;
-    need_normal_light = r && (r->light || r->draw_using_normal);
+    need_normal_light = map_generates_from_normals() || (r && (r->light || r->draw_using_normal));
     const c_multiple* m = c_multiple::cur();
     need_normal = need_normal_light || (r && r->normal_pass) || (m && m->prepared);
     if (bdd_update && c_bdd::cur)
@@ -851,6 +875,7 @@ void layer_ui_snapshot_run()
     c_texturing::ui = c_texturing::current;
     c_tex_anim::ui = c_tex_anim::current;
     c_layer::tex_video_ui = c_layer::tex_video_cur;
+    c_stencil::ui = c_stencil::cur;
     for (render_node_kind k : {render_node_kind::color, render_node_kind::fog, render_node_kind::model,
                                render_node_kind::multiple, render_node_kind::map, render_node_kind::lights,
                                render_node_kind::lights_switch})

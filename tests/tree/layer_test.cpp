@@ -38,7 +38,9 @@
 #include "object/param.h"
 #include "render/color.h"
 #include "render/fog.h"
+#include "render/camera_nodes.h"
 #include "render/map.h"
+#include "render/map_current.h"
 #include "files/env/app_helpers.h"
 #include "tree/tree_settings.h"
 #include "render/frame_pass.h"
@@ -49,6 +51,7 @@
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
+#include "video/texture/tex_video.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
 #undef Bool
@@ -1480,4 +1483,139 @@ TEST_F(Layer, PreloadDataLoadsTheModuleDataAndResolvesTheBinds)
         }
     }
     preload_data = false;
+}
+
+// The first layer also makes the default mapping, shading, stencil and video
+// texture nodes, each the default, current and user-interface node of its
+// kind; the last layer deletes them and leaves no pointer naming them.
+TEST_F(Layer, DefaultMappingShadingStencilAndVideoTextureComeWithTheFirstLayer)
+{
+    c_tex_video::get_factory();  // registered at start by the video folder
+    {
+        c_layer one;
+        render_node_pointers& map = render_node_ptrs(render_node_kind::map);
+        ASSERT_NE(map.fallback, nullptr);
+        EXPECT_NE(dynamic_cast<c_map*>(map.fallback), nullptr);
+        EXPECT_EQ(map.current, map.fallback);
+        EXPECT_EQ(map.focused, map.fallback);
+        EXPECT_EQ(map_current(), &static_cast<c_map*>(map.fallback)->settings);
+        ASSERT_NE(shading_default, nullptr);
+        EXPECT_EQ(shading_current, shading_default);
+        EXPECT_EQ(shading_ui, shading_default);
+        ASSERT_NE(c_stencil::def, nullptr);
+        EXPECT_EQ(c_stencil::cur, c_stencil::def);
+        EXPECT_EQ(c_stencil::ui, c_stencil::def);
+        ASSERT_NE(dynamic_cast<c_tex_video*>(c_layer::tex_video_cur), nullptr);
+        EXPECT_EQ(c_layer::tex_video_ui, c_layer::tex_video_cur);
+        const c_obj_ui* video = c_layer::tex_video_cur;
+        const c_stencil* stencil = c_stencil::def;
+        // A second layer shares them.
+        { c_layer two; }
+        EXPECT_EQ(c_stencil::def, stencil);
+        EXPECT_EQ(c_layer::tex_video_cur, video);
+        EXPECT_NE(render_node_ptrs(render_node_kind::map).fallback, nullptr);
+        EXPECT_NE(shading_default, nullptr);
+    }
+    const render_node_pointers& map = render_node_ptrs(render_node_kind::map);
+    EXPECT_EQ(map.fallback, nullptr);
+    EXPECT_EQ(map.current, nullptr);
+    EXPECT_EQ(map.focused, nullptr);
+    EXPECT_EQ(map_current(), nullptr);
+    EXPECT_EQ(shading_default, nullptr);
+    EXPECT_EQ(shading_current, nullptr);
+    EXPECT_EQ(shading_ui, nullptr);
+    EXPECT_EQ(c_stencil::def, nullptr);
+    EXPECT_EQ(c_stencil::cur, nullptr);
+    EXPECT_EQ(c_stencil::ui, nullptr);
+    EXPECT_EQ(c_layer::tex_video_cur, nullptr);
+    EXPECT_EQ(c_layer::tex_video_ui, nullptr);
+    // A new first layer makes new ones.
+    c_layer again;
+    EXPECT_NE(c_stencil::def, nullptr);
+    EXPECT_EQ(c_stencil::cur, c_stencil::def);
+    EXPECT_NE(render_node_ptrs(render_node_kind::map).current, nullptr);
+}
+
+// Normals are needed for lighting when the current mapping generates its
+// coordinates from them (SPHERE, REFLECTION, NORMAL), with the lights off.
+TEST_F(Layer, MappingThatGeneratesFromNormalsNeedsNormals)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_map::get_factory();
+    const bool from_normals[7] = {false, false, true, true, true, false, false};
+    for (INT32 mode = 0; mode < 7; mode++) {
+        SCOPED_TRACE(mode);
+        // The layer's own mapping, and a following layer on the current one.
+        c_layer own, follower;
+        own.use_mapping = true;
+        own.update();
+        auto* map = dynamic_cast<c_map*>(own.map);
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(c_render::cur, nullptr);
+        EXPECT_FALSE(c_render::cur->light);
+        EXPECT_FALSE(c_render::cur->draw_using_normal);
+        map->tex_mode = mode;
+        own.update();
+        EXPECT_EQ(own.need_normal_light, from_normals[mode]);
+        EXPECT_EQ(own.need_normal, from_normals[mode]);
+        follower.update();
+        EXPECT_EQ(follower.need_normal_light, from_normals[mode]);
+    }
+    // The default mapping counts as well.
+    c_layer plain;
+    auto* def = dynamic_cast<c_map*>(render_node_ptrs(render_node_kind::map).current);
+    ASSERT_NE(def, nullptr);
+    def->tex_mode = 4;
+    plain.update();
+    EXPECT_TRUE(plain.need_normal_light);
+    def->tex_mode = 0;
+    plain.update();
+    EXPECT_FALSE(plain.need_normal_light);
+}
+
+// The user-interface layer's update records the current stencil node as the
+// user-interface one; a CURRENT layer switches the test as the current
+// stencil node says.
+TEST_F(Layer, StencilOfTheUserInterfaceLayerAndTheCurrentRule)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_stencil::get_factory();
+    const bool saved_allow = GOL::stencil_allow;
+    GOL::stencil_allow = true;
+    c_layer ui_layer, other, follower;
+    c_layers::layer_ui = &ui_layer;
+    ui_layer.use_stencil = 2;
+    other.use_stencil = 2;
+    follower.use_stencil = 0;
+    ui_layer.update();
+    ASSERT_NE(ui_layer.stencil, nullptr);
+    EXPECT_EQ(static_cast<c_obj_ui*>(c_stencil::ui), ui_layer.stencil);
+    other.update();
+    EXPECT_EQ(static_cast<c_obj_ui*>(c_stencil::cur), other.stencil);
+    EXPECT_EQ(static_cast<c_obj_ui*>(c_stencil::ui), ui_layer.stencil);
+
+    auto* own = dynamic_cast<c_stencil*>(other.stencil);
+    ASSERT_NE(own, nullptr);
+    const struct {
+        bool node_on, gl_before, gl_after;
+    } cases[] = {{true, false, true}, {false, true, false}, {true, true, true}, {false, false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.node_on) + std::to_string(k.gl_before));
+        own->stencil = k.node_on;
+        other.update();
+        if (k.gl_before)
+            qgl::glEnable(GL_STENCIL_TEST);
+        else
+            qgl::glDisable(GL_STENCIL_TEST);
+        GOL::state_cache.stencil_test = k.gl_before;
+        follower.update();
+        EXPECT_EQ(GOL::state_cache.stencil_test, k.gl_after);
+        EXPECT_EQ(qgl::glIsEnabled(GL_STENCIL_TEST) == GL_TRUE, k.gl_after);
+    }
+    qgl::glDisable(GL_STENCIL_TEST);
+    GOL::state_cache.stencil_test = false;
+    c_layers::layer_ui = nullptr;
+    GOL::stencil_allow = saved_allow;
 }

@@ -171,9 +171,8 @@ void system_node::init()
     if (!made)
         print_debug("%s() context initialisation failed due to OpenGL driver matter.", "system_node::init");
 
-    // 3. The GL layer's loader start, with the new context current.
-    if (made)
-        GOL::OS::init();
+    // 3. The GL layer's loader started when the context was made (its
+    // loader hook).
 
     // 4. Shown.
     if (window)

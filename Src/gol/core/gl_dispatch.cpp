@@ -91,6 +91,27 @@ int load()
     return nb;
 }
 
+int load_from(void* const* addresses)
+{
+    int nb = 0;
+#define QVK_GL_LOAD_FROM(ret, name, params, args)                                    \
+    {                                                                                \
+        int i = static_cast<int>(entry::name);                                       \
+        void* p = addresses[i];                                                      \
+        if (p != nullptr) {                                                          \
+            table.name = reinterpret_cast<ret(APIENTRY*) params>(p);                 \
+            loaded[i] = true;                                                        \
+            ++nb;                                                                    \
+        } else {                                                                     \
+            table.name = &stub_##name;                                               \
+            loaded[i] = false;                                                       \
+        }                                                                            \
+    }
+    QVK_GL_ENTRIES(QVK_GL_LOAD_FROM)
+#undef QVK_GL_LOAD_FROM
+    return nb;
+}
+
 bool is_loaded(entry e)
 {
     return valid(e) && loaded[static_cast<int>(e)];

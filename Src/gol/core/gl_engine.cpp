@@ -8,6 +8,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_caps.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
@@ -303,7 +304,7 @@ void engine::releaseContext(gl_window_node* node)
 
 void engine::plug_view_services()
 {
-    context_service.gl_load = []() { return qgl::load(); };
+    context_service.loader_start = &GOL::OS::init;
     context_service.get_integer = [](UINT32 name, INT32* value) { GOL::get_integer(name, value); };
 }
 

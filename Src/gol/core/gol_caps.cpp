@@ -8,6 +8,7 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gl_loader.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_texture.h"
@@ -29,26 +30,23 @@ namespace {
 // The loader's error text of its last start.
 const char* loader_error = "";
 
-// The loader: every GL entry point through the window system's lookup, then
-// the context's version. False, with loader_error, when GL does not answer.
+// The loader: every GL entry point looked up once, the dispatch table
+// filled with them, and the loader's GL 3.0 flag. False, with
+// loader_error, when the loader can't start (no GL version: no context).
 bool loader_start()
 {
-    if (qgl::load() == 0) {
+    C_PCHAR error = "";
+    if (!glew_start(&error)) {
+        loader_error = error != nullptr ? error : "";
+        return false;
+    }
+    void* addresses[qgl::entry_count] = {};
+    glew_addresses(addresses);
+    if (qgl::load_from(addresses) == 0) {
         loader_error = "No GL entry point found";
         return false;
     }
-    const char* version = reinterpret_cast<const char*>(qgl::glGetString(GL_VERSION));
-    if (version == nullptr || version[0] == 0) {
-        loader_error = "Missing GL version";
-        return false;
-    }
-    int major = 0;
-    int minor = 0;
-    if (std::sscanf(version, "%d.%d", &major, &minor) != 2) {
-        loader_error = "Missing GL version";
-        return false;
-    }
-    gl_version_3_0 = major >= 3;
+    gl_version_3_0 = glew_gl_3_0();
     return true;
 }
 
@@ -56,7 +54,7 @@ bool loader_start()
 
 C_PCHAR loader_version()
 {
-    return "qgl 1.0";
+    return glew_version();
 }
 
 bool loader_gl_3_0()

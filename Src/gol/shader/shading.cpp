@@ -18,6 +18,7 @@
 
 c_shading* shading_current = nullptr;
 c_shading* shading_ui = nullptr;
+c_shading* shading_default = nullptr;
 c_shading* shading_previous = nullptr;
 shading_compute_slot compute_slots[c_shading::COMPUTE_SLOT_NB];
 
@@ -147,6 +148,8 @@ c_shading::~c_shading()
         shading_previous = nullptr;
     if (shading_ui == this)
         shading_ui = nullptr;
+    if (shading_default == this)
+        shading_default = nullptr;
     for (shading_compute_slot& slot : compute_slots)
         if (slot.shading == this) {
             slot.shading = nullptr;

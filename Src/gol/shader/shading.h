@@ -168,6 +168,8 @@ extern c_shading* shading_current;
 extern c_shading* shading_previous;
 // The node that was current when the user-interface layer was updated.
 extern c_shading* shading_ui;
+// The default node, made with the first layer and deleted with the last.
+extern c_shading* shading_default;
 
 // The compute slots: the node that published last and its compute program
 // (null when its compute stage is not valid). A node clears the slots it

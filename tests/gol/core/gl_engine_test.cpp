@@ -17,6 +17,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"
 #include "gol/core/gl_engine_probe.h"
+#include "gol/core/gol_caps.h"
 #include "gol/core/gol_settings.h"
 #include "platform/system_context.h"
 #include "platform/system_window.h"
@@ -504,4 +505,44 @@ TEST_F(GlEngineContextTest, FrameProtocolDrawsUnderTheLockOnTheViewThread)
     EXPECT_EQ(pixel[2], 255);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(lock_held_nb(), 0);
+}
+
+// Making a context starts the GL layer's extension loader there, once: its
+// version line names the loader's own version, the dispatch table is filled
+// by it, and a second start does nothing.
+TEST_F(GlEngineContextTest, MakingAContextStartsTheLoaderOnce)
+{
+    const bool saved_pending = GOL::OS::init_pending;
+    GOL::OS::init_pending = true;
+    qgl::unload();
+    ASSERT_FALSE(qgl::is_loaded(qgl::entry::glClear));
+    system_window second_window(20, 20, 32, 32);
+    ASSERT_TRUE(second_window.init());
+    system_context second(&second_window);
+    {
+        print_probe probe;
+        ASSERT_TRUE(second.choose_context(nullptr));
+        EXPECT_EQ(probe.count(std::string("Glew Inited version is : ") + GOL::OS::loader_version()), 1);
+        EXPECT_EQ(probe.count("Glew Inited version is"), 1);
+        EXPECT_EQ(probe.count("glewInit"), 0);
+    }
+    EXPECT_FALSE(GOL::OS::init_pending);
+    EXPECT_TRUE(qgl::is_loaded(qgl::entry::glClear));
+    EXPECT_TRUE(qgl::is_loaded(qgl::entry::glBindBuffer));
+    // The loader's version: digits and points ("2.2.0"), not a name of ours.
+    const std::string version = GOL::OS::loader_version();
+    ASSERT_FALSE(version.empty());
+    EXPECT_NE(version.find_first_of("0123456789"), std::string::npos) << version;
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    // The GL layer's checked query answers from the loaded table.
+    GLint major = 0;
+    qgl::glGetIntegerv(GL_MAJOR_VERSION, &major);
+    EXPECT_EQ(GOL::OS::loader_gl_3_0(), major >= 3);
+    {
+        print_probe probe;
+        GOL::OS::init();
+        EXPECT_EQ(probe.count("Glew Inited version is"), 0);
+    }
+    second.done_current();
+    GOL::OS::init_pending = saved_pending;
 }

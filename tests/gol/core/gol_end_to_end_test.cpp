@@ -183,6 +183,15 @@ TEST_P(GolStartEndToEnd, StartsTheLoaderAndReportsNoGlError)
 
     EXPECT_EQ(count_of(log, "gol e2e ends"), 1) << tail_of(log);
     EXPECT_EQ(count_of(log, "# OpenGL : Glew Inited version is : "), 1) << tail_of(log);
+    // The line names the loader's own version, the one the GL start names.
+    const std::string version_line = "# OpenGL : Glew Inited version is : ";
+    const size_t at = log.find(version_line);
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + version_line.size();
+    const std::string version = log.substr(from, log.find_first_of("\r\n", from) - from);
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    EXPECT_EQ(count_of(log, "# OpenGL : Using GLEW " + version), 1) << version;
     EXPECT_EQ(count_of(log, c.profile), 1) << c.name;
     // The debug-output lookup (its first test) walks the indexed list: a
     // core context has no single extension string at all.
