@@ -404,6 +404,7 @@ HOOK(img_net_hooks, link_state)
 HOOK(img_net_hooks, send)
 HOOK(img_net_hooks, count)
 HOOK(img_net_hooks, bank_image)
+HOOK(img_net_hooks, link_object)
 // video/stream/image_flux.h
 HOOK_TABLE(image_flux_services, image_flux_service)
 HOOK(image_flux_service, task_begin)
