@@ -189,6 +189,27 @@ INT32 c_capture_flycap2::open_specific(INT32 device_index, FLOAT32, const o_str*
     context = made;
     connected = true;
     b_gige = false;
+    for (INT32 i = 0; i < c_flycap2_ui::PROPERTY_NB; i++) {
+        st_flycap2_property& c = properties[i];
+        c = st_flycap2_property{};
+        c.type = property_types[i];
+        fc2_property_info info{};
+        info.type = c.type;
+        if (FC2(fc2GetPropertyInfo)(context, &info) != FC2_OK)
+            continue;
+        c.exist = info.present != 0;
+        c.auto_ok = info.auto_supported != 0;
+        c.manual_ok = info.manual_supported != 0;
+        c.onoff_ok = info.on_off_supported != 0;
+        c.onepush_ok = info.one_push_supported != 0;
+        c.abs_ok = info.abs_supported != 0;
+        c.value_int_min = info.min;
+        c.value_int_max = info.max;
+        c.value_abs_min = info.abs_min;
+        c.value_abs_max = info.abs_max;
+        info.unit_abbreviation[sizeof(info.unit_abbreviation) - 1] = 0;
+        c.value_abs_unit.set(info.unit_abbreviation);
+    }
     converted_owned_ = new flycap2_sdk_image();
     image_converted = converted_owned_;
     g_flycap2.captures.push_back(this);
@@ -324,6 +345,78 @@ bool c_capture_flycap2::set_video_mode()
     return true;
 }
 
+// ---------------------------------------------------------------- settings
+
+const INT32 c_capture_flycap2::property_types[c_flycap2_ui::PROPERTY_NB] = {
+    12, 13, 0, 1, 6, 3, 10, 14, 15, 16, 17, 2, 4, 5, 7, 8, 9, 11,
+};
+
+namespace {
+
+// min + (max - min) x fraction in single precision, truncated.
+UINT32 value_in_range(UINT32 min, UINT32 max, FLOAT32 fraction)
+{
+    const FLOAT32 v = static_cast<FLOAT32>(min) + (static_cast<FLOAT32>(max) - static_cast<FLOAT32>(min)) * fraction;
+    if (!(v > 0))
+        return 0;
+    return v >= 4294967040.0f ? 4294967040u : static_cast<UINT32>(v);
+}
+
+}  // namespace
+
+void c_capture_flycap2::apply_settings()
+{
+    if (ui == nullptr || !ui->settings_active)
+        return;
+    for (INT32 i = 0; i < c_flycap2_ui::PROPERTY_NB; i++) {
+        st_flycap2_property& c = properties[i];
+        st_flycap2_property& u = ui->properties[i];
+        if (!c.exist || !u.active)
+            continue;
+        const bool changed = u.onoff != c.onoff || u.automatic != c.automatic || u.value != c.value ||
+                             u.valueb != c.valueb || (u.onepush_trig && c.onepush_ok);
+        if (!changed || context == nullptr || !connected)
+            continue;
+        c.onoff = u.onoff;
+        c.automatic = u.automatic;
+        c.value = u.value;
+        c.valueb = u.valueb;
+        fc2_property p{};
+        p.type = c.type;
+        p.on_off = c.onoff_ok && u.onoff;
+        p.auto_manual = c.auto_ok && u.automatic;
+        if (c.manual_ok) {
+            p.value_a = value_in_range(c.value_int_min, c.value_int_max, u.value);
+            // Value B is white balance's second value only.
+            p.value_b = c.type == 3 ? value_in_range(c.value_int_min, c.value_int_max, u.valueb) : 0;
+        }
+        if (u.onepush_trig) {
+            p.one_push = 1;
+            u.onepush_trig = false;
+        }
+        const int error = FC2(fc2SetProperty)(context, &p);
+        if (error != FC2_OK)
+            print_error("FlyCapture2, error setting property (%s)", flycap2_error_text(error));
+        fc2_property back{};
+        back.type = c.type;
+        FC2(fc2GetProperty)(context, &back);
+        c.value_abs = c.abs_ok ? back.abs_value : 0;
+        c.value_int = static_cast<INT32>(back.value_a);
+        u.exist = c.exist;
+        u.onoff_ok = c.onoff_ok;
+        u.auto_ok = c.auto_ok;
+        u.manual_ok = c.manual_ok;
+        u.onepush_ok = c.onepush_ok;
+        u.value_int = c.value_int;
+        u.value_abs = c.value_abs;
+        u.value_int_min = c.value_int_min;
+        u.value_int_max = c.value_int_max;
+        u.value_abs_min = c.value_abs_min;
+        u.value_abs_max = c.value_abs_max;
+        u.value_abs_unit = c.value_abs_unit;
+    }
+}
+
 // ---------------------------------------------------------------- run, frames, stop
 
 void flycap2_image_callback(fc2_image* image, void* capture)
@@ -376,6 +469,7 @@ bool c_capture_flycap2::run(bool streamed)
     if (ui)
         ui->framerate_real = frame_rate;
     b_running = true;
+    apply_settings();
     if (!streamed)
         ask_frame();
     return b_running;
@@ -389,6 +483,7 @@ void c_capture_flycap2::update()
         close_specific();
         return;
     }
+    apply_settings();
     if (!b_streaming)
         ask_frame();
 }

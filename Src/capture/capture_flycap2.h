@@ -14,8 +14,8 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "capture/capture.h"
+#include "capture/flycap2_ui.h"
 
-class c_flycap2_ui;
 class c_capture_flycap2;
 
 // The kind's process-wide state (view thread).
@@ -107,6 +107,14 @@ public:
     // format; false on a failure (its line, or none for a Format7 pixel
     // format without a conversion target).
     bool set_video_mode();
+    // Pushes the properties changed in the settings object ("settings_active"
+    // on) to the camera and reads each back into both records.
+    void apply_settings();
+    // The library's property type of each of the 18 positions (shutter,
+    // gain, brightness, exposure, gamma, white balance, pan, trigger mode,
+    // trigger delay, frame rate, temperature, sharpness, hue, saturation,
+    // iris, focus, zoom, tilt).
+    static const INT32 property_types[c_flycap2_ui::PROPERTY_NB];
     // Hands one image to the frame stream as "FlyCap2 image": mono 8, BGR,
     // RGB, BGRA-coded and RGBA-coded images as they are, any other code
     // converted to RGBA into image_converted first (dropped when that
@@ -121,6 +129,8 @@ public:
     INT32 video_mode = 0;                      // mode code in use; 23 is Format7
     UINT32 pixel_code = 0;                     // the library's code of the chosen pixel format
     FLOAT32 frame_rate = 0;                    // as the camera reported it at run
+    // The camera-side copy of the 18 properties, filled at open.
+    st_flycap2_property properties[c_flycap2_ui::PROPERTY_NB];
     std::mutex lock;                           // held around on_image of streamed frames
 
 private:

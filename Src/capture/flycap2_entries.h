@@ -24,6 +24,8 @@ FC2_CALL(int, fc2GetVideoModeAndFrameRateInfo,
 FC2_CALL(int, fc2SetVideoModeAndFrameRate, (fc2_context context, int video_mode, int frame_rate))
 FC2_CALL(int, fc2GetVideoModeAndFrameRate, (fc2_context context, int* video_mode, int* frame_rate))
 FC2_CALL(int, fc2GetProperty, (fc2_context context, fc2_property* property))
+FC2_CALL(int, fc2SetProperty, (fc2_context context, fc2_property* property))
+FC2_CALL(int, fc2GetPropertyInfo, (fc2_context context, fc2_property_info* info))
 FC2_CALL(int, fc2GetFormat7Info, (fc2_context context, fc2_format7_info* info, int* supported))
 FC2_CALL(int, fc2ValidateFormat7Settings,
          (fc2_context context, fc2_format7_settings* settings, int* valid, fc2_format7_packet_info* packet))

@@ -45,6 +45,25 @@ struct fc2_property {
     float abs_value;
     unsigned int reserved[8];
 };
+// What the camera offers for a property: flags as 32-bit truth values, the
+// integer and absolute ranges and the unit's texts.
+struct fc2_property_info {
+    int type;
+    int present;
+    int auto_supported;
+    int manual_supported;
+    int on_off_supported;
+    int one_push_supported;
+    int abs_supported;
+    int read_out_supported;
+    unsigned int min;
+    unsigned int max;
+    float abs_min;
+    float abs_max;
+    char units[512];
+    char unit_abbreviation[512];
+    unsigned int reserved[8];
+};
 // Format7: what the camera offers for a mode, the region and pixel format
 // asked, and the packet sizes that fit them.
 struct fc2_format7_info {

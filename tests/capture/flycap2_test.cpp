@@ -431,3 +431,61 @@ TEST_F(FlyCapture2Library, TheReleasePassClosesOpenCamerasAndLeavesThemToTheirOw
     cap.update();  // a closed camera does nothing
     EXPECT_FALSE(cap.b_open);
 }
+
+// The settings object's properties reach the camera when they change: the
+// fractions become values in the camera's range, value B only for white
+// balance, a one-push request only with another change when the camera has
+// no one-push, and each pushed property is read back into both records.
+TEST_F(FlyCapture2Library, ChangedPropertiesArePushedAndReadBack)
+{
+    c_capture_flycap2& cap = open_capture();
+    EXPECT_EQ(cap.properties[2].type, 0);  // brightness
+    EXPECT_TRUE(cap.properties[2].exist);
+    EXPECT_FALSE(cap.properties[2].onepush_ok);
+    EXPECT_FALSE(cap.properties[10].exist);  // temperature: absent
+    EXPECT_STREQ(cap.properties[2].value_abs_unit.c_str(), "ms");
+    ui_->resolution = 5;
+    ui_->settings_active = true;
+    ASSERT_TRUE(cap.run(false));
+    EXPECT_FALSE(has(log(), "set property")) << "nothing active";
+    st_flycap2_property& brightness = ui_->properties[2];
+    st_flycap2_property& white = ui_->properties[5];
+    brightness.active = true;
+    brightness.value = 0.25f;
+    brightness.valueb = 0.5f;
+    brightness.onoff = true;
+    white.active = true;
+    white.value = 0.5f;
+    white.valueb = 0.75f;
+    ui_->properties[10].active = true;  // absent: never pushed
+    cap.update();
+    EXPECT_TRUE(has(log(), "set property 0 a 250 b 0 on 1 auto 0 push 0")) << log();
+    EXPECT_TRUE(has(log(), "set property 3 a 500 b 750 on 0 auto 0 push 0")) << log();
+    EXPECT_FALSE(has(log(), "set property 17"));
+    EXPECT_EQ(brightness.value_int, 250);
+    EXPECT_FLOAT_EQ(brightness.value_abs, 25.0f);
+    EXPECT_EQ(brightness.value_int_max, 1000u);
+    EXPECT_TRUE(brightness.exist);
+    // Unchanged: nothing more is sent.
+    const std::string before = log();
+    cap.update();
+    EXPECT_EQ(log(), before);
+    // A one-push request alone counts only where the camera has one-push.
+    brightness.onepush_trig = true;
+    white.onepush_trig = true;
+    cap.update();
+    EXPECT_TRUE(has(log(), "set property 3 a 500 b 750 on 0 auto 0 push 1")) << log();
+    EXPECT_FALSE(white.onepush_trig);
+    EXPECT_TRUE(brightness.onepush_trig) << "not sent alone";
+    brightness.value = 0.5f;
+    cap.update();
+    EXPECT_TRUE(has(log(), "set property 0 a 500 b 0 on 1 auto 0 push 1")) << log();
+    EXPECT_FALSE(brightness.onepush_trig);
+    // A refused property is said once per change.
+    set_("set_error0", 9);
+    brightness.value = 0.75f;
+    print_probe probe;
+    cap.update();
+    cap.update();
+    EXPECT_EQ(probe.count("FlyCapture2, error setting property (fake error 9)"), 1);
+}
