@@ -6,7 +6,8 @@
 // fails, so the object and its settings exist (shows load and save). With
 // it: the version verdict, the camera count, the connection by index, the
 // standard and Format7 modes, pulled or streamed frames, the frame-rate
-// read-back, stop and disconnection. View thread, but for the streamed
+// read-back, the camera properties pushed and read back, stop and
+// disconnection. View thread, but for the streamed
 // frames (the library's thread, under the capture's lock).
 #include <list>
 #include <mutex>
