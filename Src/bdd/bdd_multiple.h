@@ -59,6 +59,9 @@ struct bdd_multiple_services {
     // After a row of copies: index_u grows, index_v back to 0; index_w set.
     void (*next_row)(void* node) = nullptr;
     void (*set_index_w)(void* node, INT32 w) = nullptr;
+    // The node's current row: index_u = row, index_v back to 0, and the
+    // copy index at the row's start (row x row_length).
+    void (*set_row)(void* node, INT32 row, INT32 row_length) = nullptr;
     // Picks the instance of an id: its number first + (id - first) modulo
     // the node's cycle (first .. last), made non-negative, and its index the id.
     void (*select_instance)(void* node, INT32 id) = nullptr;

@@ -6,6 +6,8 @@
 // once per frame on the view thread (open, run, update, stop, close) and
 // deletes it; every operation below is virtual with a neutral default, and a
 // kind overrides what its device supports.
+#include <atomic>
+
 #include "base/o_str.h"
 #include "base/types.h"
 #include "video/stream/image_flux.h"
@@ -59,7 +61,9 @@ public:
     // false.
     static bool open(c_capture* capture, INT32 device_index, FLOAT32 frame_rate, const o_str* device_id);
 
-    bool b_open = false;
+    // Read by a kind's own event or frame thread while the view thread
+    // opens and closes.
+    std::atomic<bool> b_open{false};
     bool b_running = false;
     bool b_streaming = false;
     void* handle = nullptr;

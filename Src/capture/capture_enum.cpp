@@ -23,24 +23,16 @@
 
 INT32 capture_enum_all()
 {
+    // The kinds behind "start_with_ptgrey": FlyCapture, FlyCapture2,
+    // Triclops, Censys 3D.
+    capture_enum_ptgrey();
     // Video for Windows: the open captures stay alive, the list forgets them.
     vfw_captures_forget();
     c_capture_vfw::do_enum();
     c_capture_dshow::do_enum();
-    // The display grabber needs an X display it can open a connection to.
-    screen_grab probe;
-    display_capture_available = probe.open(display_capture_name);
-    probe.close();
-    if (!display_capture_available)
-        print_error("Capture of a display needs an X display");
-    ueye_library_load();
-    if (start_with_jai)
-        jai_factory_open();
-    capture_enum_ptgrey();
     // A clean start prints no error line: the PS3 Eye library is looked for
     // only when allowed (its refusal is printed when a video texture asks
-    // for the kind), and DUOLib, which no preference gates, when a video
-    // texture first chooses the DUO3D kind.
+    // for the kind).
     if (ps3eye_allow)
         c_capture_ps3_eye::do_enum();
     // The Kinect families by the starting preferences; without "kinect_allow"
@@ -50,20 +42,34 @@ INT32 capture_enum_all()
     kinect_enum_sdk = kinect_sdk;
     if (kinect_allow)
         c_capture_kinect::do_enum(0);
+    ueye_library_load();
+    // The display grabber needs an X display it can open a connection to.
+    screen_grab probe;
+    display_capture_available = probe.open(display_capture_name);
+    probe.close();
+    if (!display_capture_available)
+        print_error("Capture of a display needs an X display");
+    // DUOLib, which no preference gates, is bound when a video texture
+    // first chooses the DUO3D kind: binding it here would print its absence
+    // as an error at every clean start.
+    if (start_with_jai)
+        jai_factory_open();
     // The RealSense kind last: its count is the pass's answer.
     return capture_enum_realsense();
 }
 
 void capture_release_all()
 {
+    // Triclops and FlyCapture2 first (Censys 3D keeps no list: nothing of
+    // it is ever open past its texture).
+    capture_release_ptgrey();
     vfw_captures_forget();
     video_input_enum.held = false;
     video_input_enum.nodes.clear();
+    c_capture_kinect::release_all();
     // The display grabber's captures belong to their video textures, which
     // delete them.
     display_nb = 0;
     ueye_library_unload();
     jai_factory_close();
-    capture_release_ptgrey();
-    c_capture_kinect::release_all();
 }

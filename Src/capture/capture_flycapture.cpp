@@ -6,6 +6,7 @@
 
 #include "base/print.h"
 #include "capture/capture_flycap2.h"
+#include "capture/flycap2_lib.h"
 #include "capture/capture_report.h"
 #include "capture/capture_settings.h"
 #include "capture/censys.h"
@@ -415,10 +416,13 @@ void capture_enum_ptgrey()
 
 void capture_release_ptgrey()
 {
+    // Each open camera is closed before the library goes; the capture
+    // objects belong to their video textures, which delete them.
     std::list<c_capture_flycap2*> held;
     held.swap(g_flycap2.captures);
     for (c_capture_flycap2* capture : held)
-        delete capture;
+        capture->close_specific();
+    flycap2_library_release();
     std::list<c_capture_triclops*> triclops_held;
     triclops_held.swap(g_triclops.captures);
     for (c_capture_triclops* capture : triclops_held)

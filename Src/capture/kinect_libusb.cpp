@@ -155,7 +155,12 @@ public:
         auto* r = static_cast<iso_request*>(c);
         if (r->submitted) {
             USB(libusb_cancel_transfer)(r->transfer);
-            wait_done(r, 2000);
+            if (!wait_done(r, 2000)) {
+                // libusb still owns the transfer and will call back into the
+                // request: both are left allocated rather than freed under it.
+                print_error("Kinect USB transfer still active 2 s after its cancel: left allocated");
+                return;
+            }
         }
         USB(libusb_free_transfer)(r->transfer);
         delete r;

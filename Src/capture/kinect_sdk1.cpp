@@ -393,8 +393,11 @@ void c_capture_kinect::k1_update_skel_frame() {
         u.skeleton_nb_tracked_not = position_only;
         if (tracked == 0)
             return;
-        target_1 = u.mocap_targets[0];
-        target_2 = u.mocap_targets[1];
+        {
+            const kinect_mocap_targets_lock targets;
+            target_1 = u.mocap_targets[0];
+            target_2 = u.mocap_targets[1];
+        }
         full = u.skeleton_full_body;
         smooth = u.skeleton_smooth;
     }
@@ -409,9 +412,9 @@ void c_capture_kinect::k1_update_skel_frame() {
 }
 
 void c_capture_kinect::k1_skel_to_mocap(const kinect_mocap_write& w, const NUI_SKELETON_DATA& s) {
-    if (kinect_mocap_service.write)
-        kinect_mocap_service.write(w.target, reinterpret_cast<const FLOAT32(*)[3]>(w.points.data()),
-                                   static_cast<INT32>(w.points.size() / 3), nullptr, 0);
+    // The target may have ended since it was read: the send checks it is
+    // still held.
+    kinect_mocap_send(*ui, w);
     if (!ui->head_pos_compute || !nui)
         return;
     INT32 column = 0, row = 0, cx = 0, cy = 0;

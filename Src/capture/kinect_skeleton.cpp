@@ -1,14 +1,78 @@
-// The Kinect skeletons' rotation, target choice and joint lists, and the
-// head's place in the depth picture. Pure functions: any thread, the caller
-// holds what guards its data.
+// The Kinect skeletons' rotation, target choice and joint lists, the
+// head's place in the depth picture, and the guarded writes to targets.
+// Pure functions (any thread, the caller holds what guards its data) but
+// for the targets' lock and its list of live UI objects.
 #include "capture/kinect_skeleton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 
 #include "capture/kinect_ui.h"
 #include "draw/sin_table.h"
 
 kinect_mocap_service_rec kinect_mocap_service;
+
+namespace {
+
+// The targets' lock and the live Kinect UI objects whose target slots it
+// guards (any thread).
+std::mutex& targets_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::vector<c_kinect_ui*>& live_uis()
+{
+    static std::vector<c_kinect_ui*> uis;
+    return uis;
+}
+
+}  // namespace
+
+kinect_mocap_targets_lock::kinect_mocap_targets_lock()
+{
+    targets_mutex().lock();
+}
+
+kinect_mocap_targets_lock::~kinect_mocap_targets_lock()
+{
+    targets_mutex().unlock();
+}
+
+void kinect_mocap_ui_live(c_kinect_ui* ui, bool live)
+{
+    std::lock_guard<std::mutex> hold(targets_mutex());
+    std::vector<c_kinect_ui*>& uis = live_uis();
+    uis.erase(std::remove(uis.begin(), uis.end(), ui), uis.end());
+    if (live)
+        uis.push_back(ui);
+}
+
+void kinect_mocap_target_gone(c_obj_ui* target)
+{
+    if (target == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(targets_mutex());
+    for (c_kinect_ui* ui : live_uis())
+        for (c_obj_ui*& slot : ui->mocap_targets)
+            if (slot == target)
+                slot = nullptr;
+}
+
+bool kinect_mocap_send(c_kinect_ui& ui, const kinect_mocap_write& w)
+{
+    if (w.target == nullptr)
+        return false;
+    std::lock_guard<std::mutex> hold(targets_mutex());
+    if (std::find(std::begin(ui.mocap_targets), std::end(ui.mocap_targets), w.target) == std::end(ui.mocap_targets))
+        return false;
+    if (kinect_mocap_service.write)
+        kinect_mocap_service.write(w.target, reinterpret_cast<const FLOAT32(*)[3]>(w.points.data()),
+                                   static_cast<INT32>(w.points.size() / 3), w.segments, w.segment_nb);
+    return true;
+}
 
 const INT32 k2_segments[K2_SEGMENT_NB][2] = {
     {3, 4},   {21, 3},  {21, 5},  {5, 6},   {6, 7},   {7, 8},   {8, 22},  {7, 23},

@@ -42,6 +42,26 @@ struct kinect_mocap_write {
 constexpr INT32 K2_SEGMENT_NB = 24;
 extern const INT32 k2_segments[K2_SEGMENT_NB][2];
 
+// One write through the hook to a Kinect UI object's target, under the
+// targets' lock and only while `ui` still holds w.target in its target
+// slots; false (nothing written) otherwise. Any thread (the SDK's event
+// thread writes from here while the view thread may end a target).
+bool kinect_mocap_send(c_kinect_ui& ui, const kinect_mocap_write& w);
+// A motion-capture module that ends calls this first: every live Kinect UI
+// object's target slots that hold it are cleared under the targets' lock,
+// so no write reaches it afterwards. View thread.
+void kinect_mocap_target_gone(c_obj_ui* target);
+// A Kinect UI object made or ending (its constructor and destructor).
+void kinect_mocap_ui_live(c_kinect_ui* ui, bool live);
+// The targets' lock, held by the UI object while it sets its targets.
+class kinect_mocap_targets_lock {
+public:
+    kinect_mocap_targets_lock();
+    ~kinect_mocap_targets_lock();
+    kinect_mocap_targets_lock(const kinect_mocap_targets_lock&) = delete;
+    kinect_mocap_targets_lock& operator=(const kinect_mocap_targets_lock&) = delete;
+};
+
 // First generation: the targets of a skeleton frame's tracked people in
 // slot order (state 2 and shoulder centre tracked), target 1 first (target
 // 2 when 1 is null), then target 2; joint_nb joints each (20 with full

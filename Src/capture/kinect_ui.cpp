@@ -10,6 +10,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "capture/kinect_skeleton.h"
 #include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -281,9 +282,13 @@ c_kinect_ui::c_kinect_ui(c_factory_base* factory) : c_obj_ui(factory) {
     param_init_with(kinect_ui_params, PARAM_NB);
     clear_skeletons();
     reset_player_stats();
+    kinect_mocap_ui_live(this, true);
 }
 
-c_kinect_ui::~c_kinect_ui() = default;
+c_kinect_ui::~c_kinect_ui()
+{
+    kinect_mocap_ui_live(this, false);
+}
 
 void c_kinect_ui::param_bind() {
     c_kinect_ui* const o = this;
@@ -331,6 +336,7 @@ c_obj_ui* c_kinect_ui::resolve_target(const o_str& name, c_obj_ui* current) {
 
 void c_kinect_ui::resolve_targets() {
     std::lock_guard<qvk::c_mutex> g(skel_mutex);
+    const kinect_mocap_targets_lock targets;
     for (INT32 i = 0; i < TARGET_NB; ++i)
         mocap_targets[i] = resolve_target(mocap_target_names[i], mocap_targets[i]);
     param_attach();

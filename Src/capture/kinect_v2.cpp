@@ -354,9 +354,7 @@ void c_capture_kinect::k2_skel_to_mocap() {
     if (!b_open)
         return;
     for (const kinect_mocap_write& w : k2_mocap_writes(*ui, k2_body_slots, ui->skeleton_nb_tracked))
-        if (kinect_mocap_service.write)
-            kinect_mocap_service.write(w.target, reinterpret_cast<const FLOAT32(*)[3]>(w.points.data()),
-                                       static_cast<INT32>(w.points.size() / 3), w.segments, w.segment_nb);
+        kinect_mocap_send(*ui, w);
 }
 
 void c_capture_kinect::k2_stop() {

@@ -8,6 +8,7 @@
 #include "base/types.h"
 
 class c_img_2d;
+class c_obj_ui;
 
 // The largest data length of one block.
 constexpr INT32 IMG_BLK_DATA_MAX = 65347;
@@ -56,6 +57,10 @@ struct img_net_services {
     // The 2D bank's image of that id, created empty on first use; null when
     // the bank refuses the id.
     c_img_2d* (*bank_image)(UINT32 id) = nullptr;
+    // The hub's link object at that index (its parameters are shown under
+    // a sender's link row); null without a hub, out of range or an empty
+    // slot.
+    c_obj_ui* (*link_object)(INT32 link_index) = nullptr;
 };
 extern img_net_services img_net_hooks;
 

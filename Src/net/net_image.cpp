@@ -66,5 +66,6 @@ void net_image_plug()
     img_net_hooks.link_state = &link_state;
     img_net_hooks.send = &send;
     img_net_hooks.count = &count;
+    img_net_hooks.link_object = [](INT32 index) -> c_obj_ui* { return link_at(index); };
     g_net_targets.image_receive = &img_net_receive;
 }

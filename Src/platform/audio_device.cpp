@@ -596,7 +596,8 @@ public:
     std::mutex lock;  // the fields below, between the caller and the thread
     UINT32 frames = 0;
     double position = 0;  // in frames
-    bool playing = false;
+    bool playing = false;     // from play until the thread has handed the last frames to the device
+    bool played_out = false;  // the last frames are taken; the thread is finishing with the device
     bool looping = false;
     bool stream = false;  // played frames turn to silence
     INT32 volume = 0;
@@ -608,7 +609,9 @@ public:
     void run();
     // Fills `out` with n frames from the current position; false when a
     // non-looping buffer played out (then out holds the last frames, count
-    // in *written).
+    // in *written, and the position is back at the start; the buffer counts
+    // as playing until the thread has stopped the device, so that what it
+    // wrote has all reached the device when the status says stopped).
     bool fill(UINT8* out, UINT32 n, UINT32* written);
     void join();
 };
@@ -709,8 +712,9 @@ bool audio_output_buffer::fill(UINT8* out, UINT32 n, UINT32* written)
     }
     *written = k;
     if (k < n) {
-        // Played out: stopped and back at the start.
-        playing = false;
+        // Played out: back at the start; the thread ends playing once the
+        // device has taken these last frames.
+        played_out = true;
         position = 0;
         return false;
     }
@@ -761,6 +765,8 @@ void audio_output_buffer::run()
         pa_calls.Pa_StopStream(stream);
         pa_calls.Pa_CloseStream(stream);
     }
+    std::lock_guard<std::mutex> hold(lock);
+    playing = false;
 }
 
 void audio_output_buffer::join()
@@ -842,14 +848,15 @@ INT32 audio_output_buffer_play(audio_output_buffer* buffer, bool looping)
     {
         std::lock_guard<std::mutex> hold(buffer->lock);
         buffer->looping = looping;
-        if (buffer->playing)
+        if (buffer->playing && !buffer->played_out)
             return audio_result::ok;
     }
-    // A thread that played out has ended; a stopped one is gone.
+    // A thread that played out ends (or has ended); a stopped one is gone.
     buffer->join();
     {
         std::lock_guard<std::mutex> hold(buffer->lock);
         buffer->playing = true;
+        buffer->played_out = false;
     }
     buffer->stop_request = false;
     buffer->thread = std::thread([buffer] { buffer->run(); });

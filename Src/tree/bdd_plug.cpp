@@ -286,6 +286,12 @@ void plug_multiple_services()
         n->index_v = 0;
     };
     m.set_index_w = [](void* node, INT32 w) { as_multiple(node)->index_w = w; };
+    m.set_row = [](void* node, INT32 row, INT32 row_length) {
+        c_multiple* n = as_multiple(node);
+        n->index_u = row;
+        n->index_v = 0;
+        n->index = row * row_length;
+    };
     m.draw_allow = [] { return multiple_draw_allow; };
     // The current material table's applied faces: kept around a list
     // compilation, forgotten after random colours so the next use applies.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/print.h"
 #include "capture/capture_display.h"
 #include "capture/capture_dshow.h"
 #include "capture/capture_enum.h"
@@ -318,6 +319,8 @@ TEST_F(DshowCapture, ShortBufferIsDroppedWithALine)
     ASSERT_EQ(cap.open_specific(0, 25.0f, nullptr), 0);
     GetCapturedStdout();
     std::vector<UINT8> frame(32 * 16 * 2 - 1, 0);
+    // The lines are said again when the case runs again in the process.
+    print_repeats_reset();
     CaptureStdout();
     cap.sample_cb(0, frame.data(), static_cast<UINT32>(frame.size()), 0);
     cap.sample_cb(0, nullptr, 0, 1);

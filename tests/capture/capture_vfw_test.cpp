@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/print.h"
 #include "capture/capture_vfw.h"
 #include "common/env_hold.h"
 #include "gol/tex/pixel_format.h"
@@ -178,6 +179,8 @@ TEST_F(VfwCapture, ShortBuffersAndUnknownWindows)
 {
     qvk_e2e::env_hold env("QVK_VIDEO_TEST", "card=Cam,size=32x16");
     c_capture_vfw cap;
+    // The lines are said again when the case runs again in the process.
+    print_repeats_reset();
     CaptureStdout();
     ASSERT_EQ(cap.open_specific(0, 25.0f, nullptr), 0);
     std::vector<UINT8> bytes(32 * 16 * 2, 0);

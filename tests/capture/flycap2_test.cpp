@@ -1,14 +1,22 @@
-// The FlyCapture2 kind, whose SDK is not built here: the enumeration before
-// and after the set-up mark (the version query fails alone), the version
-// verdicts, the hand-over of camera images by pixel-format code, the
-// refused open, and the 398-row settings object.
+// The FlyCapture2 kind: without its library, the enumeration before and
+// after the set-up mark (the version query fails alone) and the refused
+// open; the version verdicts; the hand-over of camera images by
+// pixel-format code; the 398-row settings object; and on a stand-in
+// library, the version and count read from it, open, the standard and
+// Format7 modes, pulled and streamed frames, conversion, stop, a camera
+// that goes away, and close.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/print_probe.h"
 #include "capture/capture_flycap2.h"
+#include "capture/capture_flycapture.h"
+#include "capture/flycap2_lib.h"
 #include "capture/flycap2_ui.h"
 #include "gol/tex/pixel_format.h"
 #include "object/factory.h"
@@ -176,4 +184,308 @@ TEST_F(FlyCapture2, SettingsObjectRows)
     ASSERT_NE(title->more, nullptr);
     ASSERT_NE(title->more->comment, nullptr);
     EXPECT_STREQ(title->more->comment->c_str(), "ON");
+}
+
+namespace {
+
+// The binding pointed at the stand-in library, its controls, and the
+// kind's state put back.
+class FlyCapture2Library : public FlyCapture2 {
+protected:
+    void SetUp() override
+    {
+        FlyCapture2::SetUp();
+        path_ = std::string(QVK_BINARY_DIR) + "/fake_flycap2/libflycapture-c.so.2";
+        control_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(control_, nullptr) << dlerror();
+        set_ = reinterpret_cast<void (*)(const char*, long)>(dlsym(control_, "qvk_fake_fc2_set"));
+        log_ = reinterpret_cast<const char* (*)()>(dlsym(control_, "qvk_fake_fc2_log"));
+        reset_ = reinterpret_cast<void (*)()>(dlsym(control_, "qvk_fake_fc2_reset"));
+        ASSERT_TRUE(set_ && log_ && reset_);
+        reset_();
+        saved_name_ = flycap2_library().name;
+        flycap2_library().name = path_.c_str();
+        g_flycap2.ready = true;
+    }
+    void TearDown() override
+    {
+        delete capture_;
+        capture_ = nullptr;
+        delete ui_;
+        ui_ = nullptr;
+        flycap2_library_release();
+        flycap2_library().name = saved_name_;
+        if (control_ != nullptr) {
+            reset_();
+            dlclose(control_);
+        }
+        FlyCapture2::TearDown();
+    }
+    // An open capture of camera 0 with a fresh settings object.
+    c_capture_flycap2& open_capture()
+    {
+        ui_ = new c_flycap2_ui();
+        capture_ = new c_capture_flycap2();
+        capture_->ui = ui_;
+        EXPECT_EQ(capture_->open_specific(0, 30, nullptr), 0);
+        return *capture_;
+    }
+    std::string log() const { return log_(); }
+    template <class F>
+    static bool wait_for(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    std::string path_;
+    void* control_ = nullptr;
+    void (*set_)(const char*, long) = nullptr;
+    const char* (*log_)() = nullptr;
+    void (*reset_)() = nullptr;
+    C_PCHAR saved_name_ = nullptr;
+    c_flycap2_ui* ui_ = nullptr;
+    c_capture_flycap2* capture_ = nullptr;
+};
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(FlyCapture2Library, TheVersionIsJudgedOnceAndTheCamerasAreCounted)
+{
+    struct version_case {
+        long v[4];
+        bool fails;
+        const char* text;
+        const char* line;
+    } const cases[] = {
+        {{2, 6, 3, 4}, false, "2.6.3.4", "FlyCap2 version as expected : 2.6.3.4"},
+        {{1, 9, 0, 0}, false, "1.9.0.0", "\tThis could function perfectly but it is untested"},
+        {{2, 5, 0, 0}, false, "2.5.0.0", "trash this old dll"},
+        // A failed call is said, then judged on the zero record.
+        {{2, 6, 3, 4}, true, "0.0.0.0", "Error calling FlyCapture2::Utilities::GetLibraryVersion()"},
+    };
+    for (const version_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset_();
+        for (int i = 0; i < 4; i++)
+            set_(("v" + std::to_string(i)).c_str(), c.v[i]);
+        set_("version_fails", c.fails ? 1 : 0);
+        set_("cameras", 2);
+        g_flycap2.version_pending = true;
+        print_probe probe;
+        EXPECT_EQ(c_capture_flycap2::do_enum(), 2);
+        EXPECT_EQ(g_flycap2.camera_nb, 2);
+        EXPECT_STREQ(flycap2_dll_version.c_str(), c.text);
+        EXPECT_TRUE(probe.has(c.line)) << c.line;
+        EXPECT_EQ(probe.has("Error calling"), c.fails);
+        print_probe again;
+        EXPECT_EQ(c_capture_flycap2::do_enum(), 2);
+        EXPECT_FALSE(again.has("FlyCap2 version")) << "judged once";
+    }
+}
+
+TEST_F(FlyCapture2Library, APulledCameraDeliversConvertsAndCloses)
+{
+    c_capture_flycap2& cap = open_capture();
+    ASSERT_TRUE(cap.b_open);
+    EXPECT_EQ(g_flycap2.captures.size(), 1u);
+    EXPECT_TRUE(has(log(), "connect 4200"));
+    ui_->resolution = 5;  // "640x480 Y8"
+    ui_->framerate = 4;
+    set_("fps", 60);
+    {
+        print_probe probe;
+        ASSERT_TRUE(cap.run(false));
+        EXPECT_TRUE(probe.has("FlyCap2 : PGR camera is connected"));
+    }
+    EXPECT_TRUE(has(log(), "set mode 5 4"));
+    EXPECT_TRUE(has(log(), "start pulled"));
+    EXPECT_FLOAT_EQ(ui_->framerate_real, 60.0f);
+    // The first frame, mono 8 as it comes (8 x 4).
+    EXPECT_EQ(cap._format_src.load(), qvk::RED_INT8);
+    EXPECT_EQ(cap._src_size_x.load(), 8);
+    // A raw frame goes out converted to RGBA.
+    set_("frame_code", 0x00400000);
+    set_("frame_w", 6);
+    cap.update();
+    EXPECT_TRUE(has(log(), "convert 0x400000 to 0x40000002")) << log();
+    EXPECT_EQ(cap._format_src.load(), qvk::RGBA_INT8);
+    EXPECT_EQ(cap._src_size_x.load(), 6);
+    // A time-out is silent; another error is said each time.
+    struct retrieve_case {
+        int error;
+        bool said;
+    } const retrieves[] = {{18, false}, {7, true}};
+    for (const retrieve_case& r : retrieves) {
+        set_("retrieve_error", r.error);
+        print_probe probe;
+        cap.update();
+        EXPECT_EQ(probe.has("FlyCap2, error retrieving buffer (fake error"), r.said) << r.error;
+        EXPECT_TRUE(cap.b_open);
+    }
+    // A camera no longer connected is closed at the next frame.
+    set_("retrieve_error", 4);
+    cap.update();
+    EXPECT_TRUE(cap.b_open);
+    cap.update();
+    EXPECT_FALSE(cap.b_open);
+    EXPECT_TRUE(has(log(), "disconnect"));
+    EXPECT_TRUE(g_flycap2.captures.empty());
+}
+
+TEST_F(FlyCapture2Library, AStreamedCameraDeliversFromTheLibrarysThread)
+{
+    c_capture_flycap2& cap = open_capture();
+    ui_->resolution = 4;  // "640x480 RGB"
+    set_("frame_w", 16);
+    ASSERT_TRUE(cap.run(true));
+    EXPECT_TRUE(cap.b_streaming);
+    EXPECT_TRUE(has(log(), "start streamed"));
+    EXPECT_TRUE(wait_for([&] { return cap._src_size_x.load() == 16; }));
+    cap.stop();
+    EXPECT_FALSE(cap.b_running);
+    EXPECT_TRUE(has(log(), "stop"));
+    cap.close_specific();
+    EXPECT_TRUE(has(log(), "disconnect"));
+}
+
+TEST_F(FlyCapture2Library, ModesAndTheirFailures)
+{
+    struct mode_case {
+        INT32 resolution, pixel_format, x_res, y_res, x_offset;
+        long mode_back, unsupported;
+        bool runs;
+        const char* logged;  // in the library's log ("" for none)
+        const char* line;    // printed ("" for none beyond the connected line)
+        INT32 width;         // the stream's width when it runs
+    } const cases[] = {
+        // Format7 asks at most the camera's width; the offsets go as given.
+        {23, 0, 4000, 100, 8, -1, 0, true, "format7 8 0 1280 100 0x80000000", "", 8},
+        // A Format7 pixel format without a conversion target fails silently.
+        {23, 4, 640, 480, 0, -1, 0, false, "format7 0 0 640 480 0x40000000", "", 0},
+        {5, 0, 0, 0, 0, 30, 0, false, "set mode 5", "c_capture_flycap2::set_video_mode() Unknown Format", 0},
+        {5, 0, 0, 0, 0, -1, 1, false, "mode info 5", "FlyCap2, VideoMode not supported (fake error 0)", 0},
+    };
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(c.resolution * 100 + c.pixel_format);
+        reset_();
+        delete capture_;
+        delete ui_;
+        c_capture_flycap2& cap = open_capture();
+        ui_->resolution = c.resolution;
+        ui_->pixel_format = c.pixel_format;
+        ui_->x_res = c.x_res;
+        ui_->y_res = c.y_res;
+        ui_->x_offset = c.x_offset;
+        set_("mode_back", c.mode_back);
+        set_("unsupported", c.unsupported);
+        print_probe probe;
+        EXPECT_EQ(cap.run(false), c.runs);
+        EXPECT_TRUE(has(log(), c.logged)) << log();
+        EXPECT_TRUE(probe.has("FlyCap2 : PGR camera is connected"));
+        if (c.line[0] != 0) {
+            EXPECT_TRUE(probe.has(c.line)) << c.line;
+        } else if (!c.runs) {
+            EXPECT_FALSE(probe.has("FlyCap2,"));
+        }
+        if (c.runs) {
+            EXPECT_EQ(cap._src_size_x.load(), c.width);
+        }
+        EXPECT_TRUE(cap.b_open) << "a failed run leaves it open";
+    }
+}
+
+TEST_F(FlyCapture2Library, ACameraPastTheCountIsNotOpened)
+{
+    set_("cameras", 1);
+    c_capture_flycap2 cap;
+    print_probe probe;
+    EXPECT_EQ(cap.open_specific(1, 30, nullptr), -1);
+    EXPECT_TRUE(probe.has("FlyCap2, error connecting camera 1 (fake error 12)"));
+    EXPECT_FALSE(cap.b_open);
+    EXPECT_TRUE(g_flycap2.captures.empty());
+}
+
+// The release pass closes the open cameras before the library goes; the
+// capture objects stay with their owners, which delete them later.
+TEST_F(FlyCapture2Library, TheReleasePassClosesOpenCamerasAndLeavesThemToTheirOwners)
+{
+    c_capture_flycap2& cap = open_capture();
+    ui_->resolution = 5;
+    ASSERT_TRUE(cap.run(false));
+    capture_release_ptgrey();
+    EXPECT_FALSE(cap.b_open);
+    EXPECT_FALSE(cap.b_running);
+    EXPECT_TRUE(has(log(), "stop\ndisconnect"));
+    EXPECT_TRUE(g_flycap2.captures.empty());
+    cap.update();  // a closed camera does nothing
+    EXPECT_FALSE(cap.b_open);
+}
+
+// The settings object's properties reach the camera when they change: the
+// fractions become values in the camera's range, value B only for white
+// balance, a one-push request only with another change when the camera has
+// no one-push, and each pushed property is read back into both records.
+TEST_F(FlyCapture2Library, ChangedPropertiesArePushedAndReadBack)
+{
+    c_capture_flycap2& cap = open_capture();
+    EXPECT_EQ(cap.properties[2].type, 0);  // brightness
+    EXPECT_TRUE(cap.properties[2].exist);
+    EXPECT_FALSE(cap.properties[2].onepush_ok);
+    EXPECT_FALSE(cap.properties[10].exist);  // temperature: absent
+    EXPECT_STREQ(cap.properties[2].value_abs_unit.c_str(), "ms");
+    ui_->resolution = 5;
+    ui_->settings_active = true;
+    ASSERT_TRUE(cap.run(false));
+    EXPECT_FALSE(has(log(), "set property")) << "nothing active";
+    st_flycap2_property& brightness = ui_->properties[2];
+    st_flycap2_property& white = ui_->properties[5];
+    brightness.active = true;
+    brightness.value = 0.25f;
+    brightness.valueb = 0.5f;
+    brightness.onoff = true;
+    white.active = true;
+    white.value = 0.5f;
+    white.valueb = 0.75f;
+    ui_->properties[10].active = true;  // absent: never pushed
+    cap.update();
+    EXPECT_TRUE(has(log(), "set property 0 a 250 b 0 on 1 auto 0 push 0")) << log();
+    EXPECT_TRUE(has(log(), "set property 3 a 500 b 750 on 0 auto 0 push 0")) << log();
+    EXPECT_FALSE(has(log(), "set property 17"));
+    EXPECT_EQ(brightness.value_int, 250);
+    EXPECT_FLOAT_EQ(brightness.value_abs, 25.0f);
+    EXPECT_EQ(brightness.value_int_max, 1000u);
+    EXPECT_TRUE(brightness.exist);
+    // Unchanged: nothing more is sent.
+    const std::string before = log();
+    cap.update();
+    EXPECT_EQ(log(), before);
+    // A one-push request alone counts only where the camera has one-push.
+    brightness.onepush_trig = true;
+    white.onepush_trig = true;
+    cap.update();
+    EXPECT_TRUE(has(log(), "set property 3 a 500 b 750 on 0 auto 0 push 1")) << log();
+    EXPECT_FALSE(white.onepush_trig);
+    EXPECT_TRUE(brightness.onepush_trig) << "not sent alone";
+    brightness.value = 0.5f;
+    cap.update();
+    EXPECT_TRUE(has(log(), "set property 0 a 500 b 0 on 1 auto 0 push 1")) << log();
+    EXPECT_FALSE(brightness.onepush_trig);
+    // A refused property is said once per change.
+    set_("set_error0", 9);
+    brightness.value = 0.75f;
+    print_probe probe;
+    cap.update();
+    cap.update();
+    EXPECT_EQ(probe.count("FlyCapture2, error setting property (fake error 9)"), 1);
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/capture_kinect.h"
@@ -506,4 +507,55 @@ TEST_F(KinectSdk, KinectV2ColourReaderFollowsTheRequest) {
     EXPECT_EQ(g_k2.reader_rgb, nullptr);
     cam_->b_open = cam_->b_running = false;
     g_k2 = {};
+}
+
+namespace {
+
+// A motion-capture target that, like the module, lets the Kinect go before
+// it ends; the write hook notes any write that reaches it after that.
+struct ending_target : c_kinect_ui {
+    std::atomic<bool> gone{false};
+    ~ending_target() override {
+        kinect_mocap_target_gone(this);
+        gone = true;
+    }
+};
+std::atomic<int> writes_after_end{0};
+std::atomic<int> writes{0};
+
+}  // namespace
+
+// A target that ends while the event thread keeps writing is let go first:
+// its slot is cleared and no write reaches it afterwards.
+TEST_F(KinectSdk, ATargetThatEndsIsNoLongerWritten) {
+    const kinect_mocap_service_rec saved = kinect_mocap_service;
+    writes = 0;
+    writes_after_end = 0;
+    kinect_mocap_service.write = [](c_obj_ui* target, const FLOAT32 (*)[3], INT32, const INT32 (*)[2], INT32) {
+        if (static_cast<ending_target*>(target)->gone)
+            ++writes_after_end;
+        ++writes;
+    };
+    for (int round = 0; round < 20; ++round) {
+        writes = 0;
+        auto* target = new ending_target;
+        ui_->mocap_targets[0] = target;
+        kinect_mocap_write w;
+        w.target = target;
+        w.points.assign(9, 0.5f);
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            while (!stop)
+                kinect_mocap_send(*ui_, w);
+        });
+        while (writes < 10)
+            std::this_thread::yield();
+        delete target;
+        stop = true;
+        writer.join();
+        EXPECT_EQ(ui_->mocap_targets[0], nullptr) << round;
+        EXPECT_FALSE(kinect_mocap_send(*ui_, w)) << round;
+    }
+    EXPECT_EQ(writes_after_end, 0);
+    kinect_mocap_service = saved;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "capture/bumblebee.h"
@@ -243,4 +244,30 @@ TEST_F(StereoKinds, StartUpPassTouchesOnlyAllowedLibraries)
     EXPECT_TRUE(probe.has("LoadLibrary error : libcensys.so"));
     EXPECT_FALSE(probe.has("digiclops"));
     EXPECT_FALSE(probe.has("libDUO.so"));
+}
+
+// The start-up pass runs the kinds behind "start_with_ptgrey" first, then
+// the video kinds, and the uEye kind after them.
+TEST_F(StereoKinds, StartUpPassRunsTheKindsInTheirOrder)
+{
+    start_with_ptgrey = true;
+    print_repeats_reset();
+    print_probe probe;
+    capture_enum_all();
+    start_with_ptgrey = false;
+    const std::vector<std::string> lines = probe.lines();
+    auto first = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].find(text) != std::string::npos)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    const long flycapture = first("libPGRFlyCapture.so");
+    const long censys = first("libcensys.so");
+    const long ueye = first("# uEye : Could not load");
+    ASSERT_GE(flycapture, 0);
+    ASSERT_GE(censys, 0);
+    ASSERT_GE(ueye, 0);
+    EXPECT_LT(flycapture, censys);
+    EXPECT_LT(censys, ueye);
 }

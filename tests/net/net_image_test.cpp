@@ -236,3 +236,14 @@ TEST_F(NetImage, BlocksWhoseSizeDisagreesWithTheirHeadersAreRefused)
     EXPECT_EQ(slots[1].data[slots[1].stride + 1], 8);
     EXPECT_EQ(link->img_received_nb, 1);
 }
+
+// The hub gives its link objects by index to the image senders' link rows;
+// none out of range.
+TEST_F(NetImage, TheHubGivesItsLinkObjectsByIndex)
+{
+    ASSERT_NE(img_net_hooks.link_object, nullptr);
+    for (INT32 i : {0, 5, c_net::LINK_NB - 1})
+        EXPECT_EQ(img_net_hooks.link_object(i), hub->links[i]) << i;
+    for (INT32 i : {-1, c_net::LINK_NB})
+        EXPECT_EQ(img_net_hooks.link_object(i), nullptr) << i;
+}

@@ -138,12 +138,22 @@ TEST_F(SoundPlayer, DirectSoundVolumePanAndSpeed)
     EXPECT_EQ(p->speed, 2.0f);
     // A file of another rate opened at the same factor plays at that factor
     // of its own rate.
-    const std::string other = folder_ + "/b.wav";
-    ASSERT_TRUE(write_wav(other, SF_FORMAT_PCM_16, 11025, 1, sine_frames(11025, 1, 1102, 440, 0.5)));
-    ASSERT_EQ(p->open(o_str(other.c_str())), 0);
-    p->set_speed(2);
-    audio_output_buffer_get_frequency(p->buffer, &hz);
-    EXPECT_EQ(hz, 22050u);
+    struct rate_case {
+        INT32 file_rate;
+        FLOAT32 factor;
+        UINT32 want;
+    } const rates[] = {{11025, 2, 22050}, {48000, 1, 48000}, {48000, 0.5f, 24000}, {48000, 2, 96000}};
+    for (const rate_case& c : rates) {
+        SCOPED_TRACE(c.file_rate);
+        SCOPED_TRACE(c.factor);
+        const std::string other = folder_ + "/b" + std::to_string(c.file_rate) + ".wav";
+        ASSERT_TRUE(write_wav(other, SF_FORMAT_PCM_16, c.file_rate, 1,
+                              sine_frames(c.file_rate, 1, c.file_rate / 10, 440, 0.5)));
+        ASSERT_EQ(p->open(o_str(other.c_str())), 0);
+        p->set_speed(c.factor);
+        audio_output_buffer_get_frequency(p->buffer, &hz);
+        EXPECT_EQ(hz, c.want);
+    }
     ASSERT_EQ(p->open(o_str(file.c_str())), 0);
 
     struct level_case {

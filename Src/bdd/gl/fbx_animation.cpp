@@ -20,14 +20,65 @@ void identity(FLOAT32 m[16])
     m[0] = m[5] = m[10] = m[15] = 1;
 }
 
+void translation_matrix(const FLOAT32 t[3], FLOAT32 sign, FLOAT32 out[16])
+{
+    identity(out);
+    out[12] = sign * t[0];
+    out[13] = sign * t[1];
+    out[14] = sign * t[2];
+}
+
+bool is_zero(const FLOAT32 v[3])
+{
+    return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
+
 void local_matrix(const fbx_node_record& n, const FLOAT32 t[3], const FLOAT32 r[3], const FLOAT32 s[3],
                   FLOAT32 out[16])
 {
-    (void)n;
-    matrix_from_trs_deg(out, t, r, s);
+    fbx_node_local_matrix(n, t, r, s, out);
 }
 
 }  // namespace
+
+void fbx_node_local_matrix(const fbx_node_record& n, const FLOAT32 t[3], const FLOAT32 r[3], const FLOAT32 s[3],
+                           FLOAT32 out[16])
+{
+    if (is_zero(n.rotation_offset) && is_zero(n.rotation_pivot) && is_zero(n.pre_rotation) &&
+        is_zero(n.post_rotation) && is_zero(n.scaling_offset) && is_zero(n.scaling_pivot)) {
+        matrix_from_trs_deg(out, t, r, s);
+        return;
+    }
+    // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1.
+    const FLOAT32 zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+    FLOAT32 m[16], step[16];
+    translation_matrix(t, 1, m);
+    translation_matrix(n.rotation_offset, 1, step);
+    fbx_matrix_multiply(m, step, m);
+    translation_matrix(n.rotation_pivot, 1, step);
+    fbx_matrix_multiply(m, step, m);
+    matrix_from_trs_deg(step, zero, n.pre_rotation, one);
+    fbx_matrix_multiply(m, step, m);
+    matrix_from_trs_deg(step, zero, r, one);
+    fbx_matrix_multiply(m, step, m);
+    // The inverse of a rotation is its transpose.
+    FLOAT32 post[16];
+    matrix_from_trs_deg(post, zero, n.post_rotation, one);
+    for (INT32 i = 0; i < 4; i++)
+        for (INT32 j = 0; j < 4; j++)
+            step[4 * j + i] = post[4 * i + j];
+    fbx_matrix_multiply(m, step, m);
+    translation_matrix(n.rotation_pivot, -1, step);
+    fbx_matrix_multiply(m, step, m);
+    translation_matrix(n.scaling_offset, 1, step);
+    fbx_matrix_multiply(m, step, m);
+    translation_matrix(n.scaling_pivot, 1, step);
+    fbx_matrix_multiply(m, step, m);
+    matrix_from_trs_deg(step, zero, zero, s);
+    fbx_matrix_multiply(m, step, m);
+    translation_matrix(n.scaling_pivot, -1, step);
+    fbx_matrix_multiply(m, step, out);
+}
 
 FLOAT32 fbx_evaluate_track(const fbx_scene_data& data, const fbx_track& track, FLOAT32 t, bool interpolate)
 {

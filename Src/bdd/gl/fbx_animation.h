@@ -30,6 +30,11 @@ std::vector<FLOAT32> fbx_get_node_keyframe_transform(const fbx_scene_data& data,
                                                      INT32* count);
 // a x b, column-major, into out (which may be a or b).
 void fbx_matrix_multiply(const FLOAT32 a[16], const FLOAT32 b[16], FLOAT32 out[16]);
+// A node's local matrix from its translation, rotation (degrees) and
+// scaling with its pivots: T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 *
+// Soff * Sp * S * Sp^-1; T * R * S for a node without them.
+void fbx_node_local_matrix(const fbx_node_record& n, const FLOAT32 t[3], const FLOAT32 r[3], const FLOAT32 s[3],
+                           FLOAT32 out[16]);
 // The rotation of a matrix as (pitch, yaw, roll) in turns, through its
 // orthonormalised axes and their quaternion.
 void fbx_matrix_rotation_turns(const FLOAT32 m[16], FLOAT32 out[3]);

@@ -40,8 +40,45 @@ std::string short_name(const aiString& s)
     return n;
 }
 
+// The importer keeps an FBX node's pivots as a chain of helper nodes above
+// it, one per part of its transform, each named after the node with this
+// mark and the part's name ("Arm_$AssimpFbx$_RotationPivot").
+constexpr const char* HELPER_MARK = "_$AssimpFbx$_";
+
+// The part's name of a helper node, or "" for a node of the file.
+std::string helper_part(const aiNode* n)
+{
+    const std::string name(n->mName.C_Str());
+    const size_t at = name.find(HELPER_MARK);
+    return at == std::string::npos ? std::string() : name.substr(at + std::strlen(HELPER_MARK));
+}
+
+// The parts of one node's helper chain, each matrix as the helper holds it.
+struct pivot_chain {
+    std::map<std::string, aiMatrix4x4> parts;
+    aiMatrix4x4 product;  // the whole chain, top first
+};
+
+// The file's node at the end of the chain that starts at n (n itself when n
+// is no helper); the helpers' parts go into chain when given.
+const aiNode* chain_end(const aiNode* n, pivot_chain* chain)
+{
+    while (n != nullptr && n->mNumChildren == 1 && n->mNumMeshes == 0) {
+        const std::string part = helper_part(n);
+        if (part.empty())
+            break;
+        if (chain != nullptr) {
+            chain->parts[part] = n->mTransformation;
+            chain->product = chain->product * n->mTransformation;
+        }
+        n = n->mChildren[0];
+    }
+    return n;
+}
+
 INT32 count_nodes(const aiNode* n)
 {
+    n = chain_end(n, nullptr);
     if (n == nullptr)
         return 0;
     INT32 c = 1;
@@ -228,8 +265,84 @@ void decompose(const aiMatrix4x4& m, FLOAT32 t[3], FLOAT32 r[3], FLOAT32 s[3])
 
 // The node walk: children take consecutive indices before their own
 // descendants.
+// A GL matrix (column-major) of an importer matrix (row-major).
+void to_gl(const aiMatrix4x4& m, FLOAT32 out[16])
+{
+    const ai_real* rows = &m.a1;
+    for (INT32 r = 0; r < 4; r++)
+        for (INT32 c = 0; c < 4; c++)
+            out[4 * c + r] = static_cast<FLOAT32>(rows[4 * r + c]);
+}
+
+// The translation part of a chain part, or 0.
+void part_translation(const pivot_chain& chain, const char* part, FLOAT32 out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    const auto it = chain.parts.find(part);
+    if (it != chain.parts.end()) {
+        out[0] = static_cast<FLOAT32>(it->second.a4);
+        out[1] = static_cast<FLOAT32>(it->second.b4);
+        out[2] = static_cast<FLOAT32>(it->second.c4);
+    }
+}
+
+// The rotation of a chain part in degrees (of its inverse when asked), or 0.
+void part_rotation(const pivot_chain& chain, const char* part, bool inverse, FLOAT32 out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    const auto it = chain.parts.find(part);
+    if (it == chain.parts.end())
+        return;
+    aiMatrix4x4 m = it->second;
+    if (inverse)
+        m.Inverse();
+    FLOAT32 t[3], sc[3];
+    decompose(m, t, out, sc);
+}
+
+// Fills the node's transform from its helper chain and its own matrix: its
+// translation, rotation and scaling with the pivots apart. When those do
+// not give the chain's matrix again (a part the records do not hold), the
+// whole matrix is taken as translation, rotation and scaling, as without
+// pivots.
+void read_transform(const aiNode* node, const pivot_chain& chain, fbx_node_record& r)
+{
+    if (chain.parts.empty()) {
+        decompose(node->mTransformation, r.translation, r.rotation, r.scaling);
+        return;
+    }
+    const aiMatrix4x4 whole = chain.product * node->mTransformation;
+    fbx_node_record p = r;
+    part_translation(chain, "Translation", p.translation);
+    part_translation(chain, "RotationOffset", p.rotation_offset);
+    part_translation(chain, "RotationPivot", p.rotation_pivot);
+    part_rotation(chain, "PreRotation", false, p.pre_rotation);
+    part_rotation(chain, "Rotation", false, p.rotation);
+    part_rotation(chain, "PostRotation", true, p.post_rotation);
+    part_translation(chain, "ScalingOffset", p.scaling_offset);
+    part_translation(chain, "ScalingPivot", p.scaling_pivot);
+    p.scaling[0] = p.scaling[1] = p.scaling[2] = 1;
+    const auto scaling = chain.parts.find("Scaling");
+    if (scaling != chain.parts.end()) {
+        FLOAT32 t[3], e[3];
+        decompose(scaling->second, t, e, p.scaling);
+    }
+    FLOAT32 built[16], want[16];
+    fbx_node_local_matrix(p, p.translation, p.rotation, p.scaling, built);
+    to_gl(whole, want);
+    bool same = node->mTransformation.IsIdentity();
+    for (INT32 i = 0; same && i < 16; i++)
+        same = std::fabs(built[i] - want[i]) <= 1e-4f * (1 + std::fabs(want[i]));
+    if (same) {
+        r = p;
+        return;
+    }
+    decompose(whole, r.translation, r.rotation, r.scaling);
+}
+
 void read_node(const aiScene* s, const aiNode* node, fbx_scene_data& d, fbx_walk_state& w,
-               const std::vector<bool>& bone_names_hit, const std::map<std::string, INT32>& bone_names)
+               const std::vector<bool>& bone_names_hit, const std::map<std::string, INT32>& bone_names,
+               const pivot_chain& chain)
 {
     const INT32 me = w.current;
     fbx_node_record& r = d.nodes[me];
@@ -254,7 +367,7 @@ void read_node(const aiScene* s, const aiNode* node, fbx_scene_data& d, fbx_walk
     r.material = mats.empty() ? -1 : mats[0];
     const auto bone = bone_names.find(node->mName.C_Str());
     r.is_skeleton = bone != bone_names.end() && bone_names_hit[bone->second];
-    decompose(node->mTransformation, r.translation, r.rotation, r.scaling);
+    read_transform(node, chain, r);
     const INT32 n = r.child_count;
     if (n == 0) {
         r.first_child = -1;
@@ -267,7 +380,9 @@ void read_node(const aiScene* s, const aiNode* node, fbx_scene_data& d, fbx_walk
         fbx_walk_state child = w;
         child.current = first + j;
         child.parent = me;
-        read_node(s, node->mChildren[j], d, child, bone_names_hit, bone_names);
+        pivot_chain parts;
+        const aiNode* real = chain_end(node->mChildren[j], &parts);
+        read_node(s, real, d, child, bone_names_hit, bone_names, parts);
         w.next_free = child.next_free;
     }
 }
@@ -355,7 +470,50 @@ FLOAT32 unwrap(FLOAT32 v, FLOAT32 previous)
     return v;
 }
 
-void read_node_channel(fbx_scene_data& d, fbx_walk_state& w, INT32 node, const aiNodeAnim* ch, double tps,
+// The keys of one node's animation: from its own channel, or from the
+// channels of its helper chain (each giving its own part's keys).
+// The members are named as the importer's channel's, which the sampling
+// reads.
+struct channel_keys {
+    bool any = false;
+    UINT32 mNumPositionKeys = 0, mNumRotationKeys = 0, mNumScalingKeys = 0;
+    const aiVectorKey* mPositionKeys = nullptr;
+    const aiQuatKey* mRotationKeys = nullptr;
+    const aiVectorKey* mScalingKeys = nullptr;
+};
+
+// The keys of the node named `name` in the animation.
+channel_keys node_keys(const aiAnimation* anim, const aiString& name)
+{
+    channel_keys k;
+    const std::string own(name.C_Str());
+    for (UINT32 c = 0; c < anim->mNumChannels; c++) {
+        const aiNodeAnim* ch = anim->mChannels[c];
+        const std::string channel(ch->mNodeName.C_Str());
+        const bool whole = channel == own;
+        const bool translation = channel == own + HELPER_MARK + "Translation";
+        const bool rotation = channel == own + HELPER_MARK + "Rotation";
+        const bool scaling = channel == own + HELPER_MARK + "Scaling";
+        if (whole || translation) {
+            k.mPositionKeys = ch->mPositionKeys;
+            k.mNumPositionKeys = ch->mNumPositionKeys;
+        }
+        if (whole || rotation) {
+            k.mRotationKeys = ch->mRotationKeys;
+            k.mNumRotationKeys = ch->mNumRotationKeys;
+        }
+        if (whole || scaling) {
+            k.mScalingKeys = ch->mScalingKeys;
+            k.mNumScalingKeys = ch->mNumScalingKeys;
+        }
+        k.any = k.any || whole || translation || rotation || scaling;
+        if (whole)
+            break;
+    }
+    return k;
+}
+
+void read_node_channel(fbx_scene_data& d, fbx_walk_state& w, INT32 node, const channel_keys* ch, double tps,
                        const fbx_stack_info& stack)
 {
     std::vector<double> times;
@@ -424,13 +582,14 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
             row.first_track = w.track_count;
             row.track_count = 0;
             const aiNode* handle = static_cast<const aiNode*>(d.node_handles[i]);
-            for (UINT32 c = 0; c < anim->mNumChannels; c++)
-                if (handle && anim->mChannels[c]->mNodeName == handle->mName) {
-                    const INT32 before = w.track_count;
-                    read_node_channel(d, w, i, anim->mChannels[c], tps, stack);
-                    row.track_count = w.track_count - before;
-                    break;
-                }
+            if (handle == nullptr)
+                continue;
+            const channel_keys keys = node_keys(anim, handle->mName);
+            if (keys.any) {
+                const INT32 before = w.track_count;
+                read_node_channel(d, w, i, &keys, tps, stack);
+                row.track_count = w.track_count - before;
+            }
         }
         // Blend tracks: deformer 0 of mesh h, one channel per animation mesh.
         for (UINT32 c = 0; c < anim->mNumMorphMeshChannels; c++) {
@@ -545,7 +704,9 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
         r.status = -4;
         return r;
     }
-    const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 0}};
+    // The pivots are kept apart (helper nodes above each node that has
+    // some), so that the node records carry them.
+    const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 1}};
     auto* holder = new import_holder;
     holder->scene = assimp_read(path, aiProcess_ValidateDataStructure, properties, 1, &why);
     const aiScene* s = holder->scene.get();
@@ -618,7 +779,9 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
     const std::vector<bool> hit(bone_names.size(), true);
     if (nodes > 0) {
         fbx_walk_state w;
-        read_node(s, s->mRootNode, d, w, hit, bone_names);
+        pivot_chain parts;
+        const aiNode* root = chain_end(s->mRootNode, &parts);
+        read_node(s, root, d, w, hit, bone_names, parts);
     }
     // Units: the file's centimetres (scale factor 1) become metres.
     if (options.convert_units) {

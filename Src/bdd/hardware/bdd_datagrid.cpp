@@ -82,6 +82,12 @@ void c_bdd_datagrid::param_bind()
 const std::string& c_bdd_datagrid::get_cell(INT32 column, INT32 row) const
 {
     static const std::string empty;
+    if (row < 0) {
+        // The header row: the row that received lines fill before a push.
+        if (column < 0 || static_cast<size_t>(column) >= current.size())
+            return empty;
+        return current[static_cast<size_t>(column)];
+    }
     if (!cell_exists(column, row))
         return empty;
     return rows[static_cast<size_t>(row)][static_cast<size_t>(column)];

@@ -40,7 +40,8 @@ public:
     bool pop_trig = false;
 
     // ------------------------------------------------ cells (0-based)
-    // The text of a cell; empty outside the grid.
+    // The text of a cell, of the header row (the current row, which
+    // received lines fill) when row < 0; empty outside the grid.
     const std::string& get_cell(INT32 column, INT32 row) const;
     // Whether the row exists / the cell exists and is not empty.
     bool row_exists(INT32 row) const;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/fname_stack.h"
 #include "base/o_str.h"
@@ -16,6 +17,7 @@
 #include "bdd/geometry/fn_3d.h"
 #include "bdd/img_bank.h"
 #include "draw/sin_table.h"
+#include "files/env/app_helpers.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
@@ -250,6 +252,8 @@ void c_bdd_img_proc::update()
     }
     const INT32 bytes = std::min(entry.bytes_per_pixel(), 4);
     const INT32 w = image->width;
+    // Read from the processor side: the pixels stay after an upload.
+    image->cpu_keep = 1;
     for (INT32 i = 0; i < 256; i++) {
         const FLOAT32 u = static_cast<FLOAT32>(i) / 256.0f;
         INT32 x = w > 0 ? static_cast<INT32>(static_cast<FLOAT32>(w) * u) % w : 0;
@@ -349,8 +353,13 @@ INT32 c_bdd_img_proc::load_do_after(C_PCHAR fname)
         return 0;
     o_str* name = fname_stack_push(fname);
     const std::string base = without_ext(name);
-    c_obj_ui::load_from_file(fn1.get(), (base + "1").c_str());
-    c_obj_ui::load_from_file(fn2.get(), (base + "2").c_str());
+    // Each function takes its file's own name (no folder, no extension)
+    // before it reads the file.
+    for (const auto& [fn, digit] : {std::pair{fn1.get(), "1"}, std::pair{fn2.get(), "2"}}) {
+        const o_str path((base + digit).c_str());
+        obj_set_file_path(fn, &path);
+        c_obj_ui::load_from_file(fn, path.c_str());
+    }
     fname_stack_pop();
     return 0;
 }

@@ -2,6 +2,7 @@
 // send. View thread only.
 #include "bdd/image/bdd_img_send.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "bdd/bdd_catalogue.h"
@@ -73,6 +74,24 @@ void c_bdd_img_send::param_bind()
         return;
     for (void* s : storage)
         header[++index].value = s;
+}
+
+void c_bdd_img_send::param_update_flags()
+{
+    // The row's position, found by its name once.
+    static const INT32 row = [] {
+        const c_param_def* rows = param_table();
+        for (INT32 i = 0; i < PARAM_NB; i++)
+            if (std::strcmp(rows[i].name.c_str(), "link_index") == 0)
+                return i;
+        return -1;
+    }();
+    if (row < 0 || row >= _params.nb || _params.data == nullptr)
+        return;
+    c_param* entry = _params.get_param(row);
+    const INT32 index = send_params.link_index;
+    c_obj_ui* link = index >= 0 && index <= 16 && img_net_hooks.link_object ? img_net_hooks.link_object(index) : nullptr;
+    entry->attach_obj(link);
 }
 
 void c_bdd_img_send::update()

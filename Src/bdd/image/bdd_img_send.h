@@ -19,6 +19,10 @@ public:
     void update() override;
     void draw() override {}
     void param_bind() override;
+    // The link_index row shows the hub's link object at that index (its
+    // parameters open under it); none for an index above 16 or an empty
+    // slot. A link without parameters is reported by the row and left off.
+    void param_update_flags() override;
 
     // The send record: link, channel, receiver slot, compression, the
     // sender's own crop (whole pixels) and the counts of the last send.

@@ -178,6 +178,9 @@ c_bdd_mocap::c_bdd_mocap(c_factory_base* factory) : c_bdd_multiple(factory)
 
 c_bdd_mocap::~c_bdd_mocap()
 {
+    // The Kinect's event thread may be writing live points: it lets go of
+    // this module before anything of it is freed.
+    kinect_mocap_target_gone(this);
     // A destroyed module leaves the channel table at once, so no reader
     // reaches it through a channel.
     for (c_bdd_mocap*& entry : channels)

@@ -144,6 +144,9 @@ void c_bdd_tube_path::draw_multiple()
         const INT32 n = std::min(o.count, f.count);
         if (n < 2 || o.current == nullptr || f.current == nullptr)
             return;
+        // The copies of this ring are row k of the node's grid.
+        if (m.set_row)
+            m.set_row(node, k, o.count);
         const FLOAT32* p = o.current;
         for (INT32 j = 0; j < n; ++j) {
             if (orients) {

@@ -481,3 +481,94 @@ TEST_F(FbxScene, AHandWrittenBlendShapeFileDrivesItsChannelFromItsTrack)
     EXPECT_FLOAT_EQ(mesh.data.blend.positions[3 * (4 + 2) + 1], 2);
     delete f;
 }
+
+namespace {
+
+// Column-major 4x4 helpers for the expected matrices.
+struct mat4 {
+    FLOAT32 m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+mat4 operator*(const mat4& a, const mat4& b)
+{
+    mat4 r;
+    fbx_matrix_multiply(a.m, b.m, r.m);
+    return r;
+}
+mat4 translate(FLOAT32 x, FLOAT32 y, FLOAT32 z)
+{
+    mat4 r;
+    r.m[12] = x, r.m[13] = y, r.m[14] = z;
+    return r;
+}
+mat4 turn_x(FLOAT32 degrees)
+{
+    const FLOAT32 a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    mat4 r;
+    r.m[5] = c, r.m[6] = s, r.m[9] = -s, r.m[10] = c;
+    return r;
+}
+mat4 turn_y(FLOAT32 degrees)
+{
+    const FLOAT32 a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    mat4 r;
+    r.m[0] = c, r.m[2] = -s, r.m[8] = s, r.m[10] = c;
+    return r;
+}
+
+}  // namespace
+
+// A node with pivots keeps them in its record, and its matrix is the one
+// the file's transform gives (T Roff Rp Rpre R Rp^-1 Sp S Sp^-1), at rest and
+// animated, so the drawn scene is that of the file.
+TEST_F(FbxScene, ANodeWithPivotsKeepsThemAndIsPlacedAsTheFileSays)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/pivot_quad.fbx";
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    c_fbx_scene& scene = f->scene;
+    // The importer's helper nodes are no nodes of the scene.
+    ASSERT_EQ(scene.data.node_count(), 2);
+    ASSERT_EQ(scene.data.node_names[1], "Pivoted");
+    const fbx_node_record& n = scene.data.nodes[1];
+    struct field_case {
+        const char* name;
+        const FLOAT32* value;
+        FLOAT32 want[3];
+    } const fields[] = {
+        {"translation", n.translation, {4, 5, 6}},        {"rotation_offset", n.rotation_offset, {1, 2, 3}},
+        {"rotation_pivot", n.rotation_pivot, {0.5f, 0, 0}}, {"pre_rotation", n.pre_rotation, {10, 0, 0}},
+        {"rotation", n.rotation, {0, 30, 0}},             {"post_rotation", n.post_rotation, {0, 0, 0}},
+        {"scaling_offset", n.scaling_offset, {0, 0, 0}},  {"scaling_pivot", n.scaling_pivot, {0, 0.25f, 0}},
+        {"scaling", n.scaling, {1, 1, 1}},
+    };
+    for (const field_case& c : fields)
+        for (INT32 k = 0; k < 3; k++)
+            EXPECT_NEAR(c.value[k], c.want[k], 1e-4) << c.name << "[" << k << "]";
+    // The rotation reaches the node through its track (channel 7, y), from
+    // the key of 30 degrees to about the key of 90 at the stack's end.
+    const fbx_node_tracks* row = fbx_get_stack_node_tracks(scene.data, 0);
+    ASSERT_NE(row, nullptr);
+    const fbx_track* turn = nullptr;
+    for (INT32 k = 0; k < row[1].track_count; k++)
+        if (scene.data.tracks[static_cast<size_t>(row[1].first_track + k)].channel == 7)
+            turn = &scene.data.tracks[static_cast<size_t>(row[1].first_track + k)];
+    ASSERT_NE(turn, nullptr) << "no rotation track";
+    const FLOAT32 stop = scene.get_stack_stop(0);
+    const FLOAT32 end_angle = fbx_evaluate_track(scene.data, *turn, stop, true);
+    EXPECT_NEAR(end_angle, 90, 1);
+    const struct {
+        FLOAT32 time, angle;
+    } times[] = {{scene.get_stack_start(0), 30}, {stop, end_angle}};
+    for (const auto& t : times) {
+        scene.update_graph(t.time, 0, true);
+        const mat4 want = translate(4, 5, 6) * translate(1, 2, 3) * translate(0.5f, 0, 0) * turn_x(10) *
+                          turn_y(t.angle) * translate(-0.5f, 0, 0) * translate(0, 0.25f, 0) *
+                          translate(0, -0.25f, 0);
+        const FLOAT32* got = scene.get_node_matrix(1);
+        for (INT32 k = 0; k < 16; k++)
+            EXPECT_NEAR(got[k], want.m[k], 1e-4) << "angle " << t.angle << " element " << k;
+    }
+    delete f;
+}

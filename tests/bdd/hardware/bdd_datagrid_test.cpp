@@ -145,9 +145,17 @@ TEST_F(DataGrid, ReceivedLinesFillTheCurrentAndTheStoredRows)
     EXPECT_TRUE(grid->receive_cell(0, 2, "abc", true));
     EXPECT_TRUE(grid->receive_cell(-3, 0, "7", false));
     EXPECT_EQ(grid->rows.size(), 0u) << "the current row is not a stored row";
+    // A row below 0 reads the header row, the one being filled.
+    const struct {
+        INT32 column;
+        const char* text;
+    } header[] = {{2, "abc"}, {0, "7"}, {1, ""}, {5, ""}, {-1, ""}};
+    for (const auto& h : header)
+        EXPECT_EQ(grid->get_cell(h.column, -1), h.text) << h.column;
     grid->push_current();
     EXPECT_EQ(grid->pushed_nb, 1);
     EXPECT_TRUE(grid->current.empty());
+    EXPECT_EQ(grid->get_cell(2, -1), "");
     EXPECT_EQ(grid->get_cell(2, 0), "abc");
     EXPECT_EQ(grid->get_cell(0, 0), "7");
 

@@ -3,11 +3,14 @@
 // functions' files beside the module's.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "bdd/geometry/fn_3d.h"
 #include "bdd/image/bdd_img_proc.h"
+#include "bdd/img_bank.h"
 #include "common/case_folder.h"
+#include "image/bind_img.h"
 #include "gol/tex/pixel_format.h"
 #include "image/img_2d.h"
 #include "object/object_model_fixture.h"
@@ -132,4 +135,52 @@ TEST_F(Proc, FunctionsKeepTheirOwnFiles)
     EXPECT_EQ(proc->size_pixel_x, 32);
     EXPECT_EQ(proc->fn1->freq_factor, 3.0f);
     EXPECT_EQ(proc->fn2->freq_factor, 7.0f);
+    // Each function took its file's own name, without folder or extension.
+    const struct {
+        c_obj_ui* fn;
+        const char* name;
+    } names[] = {{proc->fn1.get(), "m1"}, {proc->fn2.get(), "m2"}};
+    for (const auto& n : names) {
+        c_file_location* location = c_obj_ui::get_file_location(n.fn);
+        ASSERT_NE(location, nullptr) << n.name;
+        EXPECT_STREQ(location->name.c_str(), n.name);
+        EXPECT_EQ(location->dir.len, 0) << n.name;
+    }
+}
+
+namespace {
+
+class palette_bank : public c_bind_img<c_img_2d> {
+public:
+    palette_bank() : c_bind_img<c_img_2d>(1, 4) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return 0; }
+};
+
+}  // namespace
+
+TEST_F(Proc, ThePaletteComesFromTheFirstRowAndKeepsTheImageOnTheProcessor)
+{
+    palette_bank bank;
+    bdd_img_bank = &bank;
+    c_img_2d* source = bank.get_img(1);
+    ASSERT_EQ(source->set_format_and_alloc(2, 2, qvk::RGBA_INT8, "test"), 0);
+    const UINT8 pixels[16] = {10, 11, 12, 13, 20, 21, 22, 23, 90, 91, 92, 93, 94, 95, 96, 97};
+    std::memcpy(source->data, pixels, sizeof(pixels));
+    source->cpu_keep = 0;
+    proc->_active = 1;
+    proc->type = 0;
+    proc->palette_use = true;
+    proc->palette_bind = 1;
+    proc->update();
+    bdd_img_bank = nullptr;
+    EXPECT_EQ(source->cpu_keep, 1);
+    // Entries 0 .. 127 from column 0, 128 .. 255 from column 1 of the first row.
+    EXPECT_EQ(std::memcmp(proc->palette[0], pixels, 4), 0);
+    EXPECT_EQ(std::memcmp(proc->palette[200], pixels + 4, 4), 0);
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"), 0);
+    proc->fill(&image);
+    // fn1 gives 0.25: entry 64, column 0.
+    EXPECT_EQ(std::memcmp(image.data, pixels, 4), 0);
 }

@@ -156,3 +156,28 @@ TEST_F(Send, Table)
     EXPECT_EQ(0, module->send_params.blk_nb);
     EXPECT_EQ(40, header[5].get_group_size());
 }
+
+// The link row shows the hub's link object at the index (its parameters
+// open under it), and nothing for an empty slot or an index above 16.
+TEST_F(Send, TheLinkRowShowsTheHubsLink)
+{
+    static c_obj_ui* links[18] = {};
+    c_bdd_img_send standing_link;  // any object with parameters stands for a link
+    links[3] = &standing_link;
+    links[17] = &standing_link;  // past the hub's last link: never asked for
+    img_net_hooks.link_object = [](INT32 i) -> c_obj_ui* { return i >= 0 && i < 18 ? links[i] : nullptr; };
+    c_param* row = module->_params.get_param_by_name("link_index");
+    ASSERT_NE(row, nullptr);
+    const struct {
+        INT32 index;
+        bool shown;
+    } cases[] = {{3, true}, {4, false}, {3, true}, {17, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        module->send_params.link_index = c.index;
+        module->param_update_flags();
+        const c_param* link = row->more ? row->more->link : nullptr;
+        EXPECT_EQ(link, c.shown ? standing_link.get_param_header() : nullptr);
+    }
+    links[3] = links[17] = nullptr;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/print.h"
 #include "base/print_probe.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/object/bdd_mocap.h"
@@ -81,6 +82,7 @@ TEST_F(MocapFiles, KindsByTheLastThreeCharacters)
     // Unknown: said once, counted, and tried again by every update.
     c_bdd_mocap* m = make();
     m->mocap_filename.set(at("take.bvh2").c_str());
+    print_repeats_reset();  // said again when the case runs again in the process
     print_probe probe;
     m->update();
     m->update();
@@ -551,7 +553,8 @@ TEST_F(MocapFiles, InstancesAtTheNodesAndAlongThePaths)
     };
     bdd_multiple_service.select_instance = [](void*, INT32 id) { calls.selected.push_back(id); };
     bdd_multiple_service.draw_instance = [](void*, const FLOAT32* p) { calls.points.emplace_back(p, p + 3); };
-    static bool random = false;
+    static bool random;
+    random = false;  // also when the case runs again in the process
     bdd_layer_service.random_colors = [] { return random; };
     bdd_layer_service.random_color = [](INT32 counter) { calls.colours.push_back(counter); };
     bdd_layer_service.random_colors_end = [] { calls.ends++; };

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "bdd/bdd_multiple.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "common/case_folder.h"
@@ -217,4 +220,57 @@ TEST_F(TubePathModule, NoSourceKeepsTheRebuildPending)
     EXPECT_EQ(tube->ring_count, 0);
     EXPECT_TRUE(tube->rebuild);
     tube->draw_single();  // nothing to draw, no crash
+}
+
+namespace {
+
+// A multiple node that records the row it stands on at each copy.
+struct row_node {
+    INT32 row = -1, index = -1;
+    std::vector<std::pair<INT32, INT32>> copies;  // (row, copy index) of each copy
+};
+row_node node_rec;
+
+}  // namespace
+
+// Each ring's copies stand on the node's row of that ring, whichever way
+// the window is walked, the copy index starting at row x points.
+TEST_F(TubePathModule, MultipleDrawPutsEachRingOnItsRow)
+{
+    tube->ring_nb = 6;
+    tube->ring_segment_nb = 4;
+    tube->angle_range = 1;
+    tube->ring_open = true;
+    tube->len_after = 1;
+    tube->update();
+    ASSERT_GT(tube->ring_last, tube->ring_first);
+    const bdd_multiple_services saved = bdd_multiple_service;
+    node_rec = {};
+    bdd_multiple_service.node = []() -> void* { return &node_rec; };
+    bdd_multiple_service.orients = [](void*) { return false; };
+    bdd_multiple_service.draw_instance = [](void*, const FLOAT32*) {
+        node_rec.copies.emplace_back(node_rec.row, node_rec.index);
+    };
+    bdd_multiple_service.next = [](void*, bool) { node_rec.index++; };
+    bdd_multiple_service.next_row = [](void*) { node_rec.row++; };
+    bdd_multiple_service.set_row = [](void*, INT32 row, INT32 row_length) {
+        node_rec.row = row;
+        node_rec.index = row * row_length;
+    };
+    tube->draw_multiple();
+    bdd_multiple_service = saved;
+    const INT32 points = tube->ring_circle(tube->ring_first)->outline.count;
+    // Up from the first ring to the centre, then down from the last but one.
+    std::vector<INT32> rings;
+    for (INT32 i = tube->ring_first; i < tube->ring_center; ++i)
+        rings.push_back(tube->ring_index(i));
+    for (INT32 i = tube->ring_last - 1; i >= tube->ring_center; --i)
+        rings.push_back(tube->ring_index(i));
+    ASSERT_EQ(node_rec.copies.size(), rings.size() * static_cast<size_t>(points));
+    for (size_t r = 0; r < rings.size(); ++r)
+        for (INT32 k = 0; k < points; ++k) {
+            const auto& copy = node_rec.copies[r * static_cast<size_t>(points) + static_cast<size_t>(k)];
+            EXPECT_EQ(copy.first, rings[r]) << "ring " << rings[r] << " point " << k;
+            EXPECT_EQ(copy.second, rings[r] * points + k) << "ring " << rings[r] << " point " << k;
+        }
 }
