@@ -47,6 +47,7 @@
 #include "gol/shader/shader_master.h"
 #include "image/bank_settings.h"
 #include "image/image_settings.h"
+#include "image/img_file.h"
 #include "image/img_master.h"
 #include "lua/lua_master.h"
 #include "net/net_settings.h"
@@ -167,17 +168,26 @@ void pref_info_update(c_pref&)
     refresh_param_nb_max_class();
 }
 
-// Each trigger row that is set is cleared and its request performed, in
-// table order, each at most once per call; then the print master's step.
+// The trigger poll: the image library's format listing when asked; the
+// image save; the print master's step; then each other trigger row that is
+// set is cleared and its request performed, in table order, each at most
+// once per call.
 void pref_triggers_do()
 {
+    image_library_report();
+    if (image_save_trig) {
+        image_save_trig = false;
+        do_action(133);
+    }
+    if (c_print_master::instance)
+        c_print_master::instance->update();
     // Action 0: print the modules loaded in the process.
     struct trigger {
         bool* flag;
         INT32 action;
     };
     static const trigger triggers[] = {
-        {&image_save_trig, 133},        {&dll_print_trig, 0},           {&fullscreen_set_trig, 13},
+        {&dll_print_trig, 0},           {&fullscreen_set_trig, 13},
         {&fullscreen_flip_trig, 14},    {&window_push_trig, 173},       {&window_pop_trig, 174},
         {&window_set_notopmost_trig, 175}, {&window_set_topmost_trig, 176}, {&console_push_trig, 177},
         {&console_pop_trig, 178},       {&console_minimize_trig, 179},  {&console_restore_trig, 180},
@@ -191,8 +201,6 @@ void pref_triggers_do()
         else
             do_action(t.action);
     }
-    if (c_print_master::instance)
-        c_print_master::instance->update();
 }
 
 // Binds each row of the starting preferences to its setting (the group

@@ -174,6 +174,10 @@ public:
     // allocation fails (the failure is reported).
     T* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact, const FLOAT32* fill_colour,
                C_PCHAR caller);
+    // 3D only: a "Red Int8" volume of at least (or, with exact, just) that
+    // size in the slot, made or reallocated as the 2D form does. Null when
+    // the index is refused or the allocation fails (the failure is reported).
+    T* get_img(INT32 index, INT32 width, INT32 height, INT32 depth, bool exact, C_PCHAR caller);
     // 2D only: the same, an image in the red-blue twin format matching too.
     T* get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
                           const FLOAT32* fill_colour);
@@ -261,6 +265,12 @@ c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 w
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
                                         const FLOAT32* fill_colour, C_PCHAR caller);
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 width, INT32 height, INT32 depth, bool exact,
+                                        C_PCHAR caller);
+template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 width, INT32 height, INT32 depth, bool exact,
+                                        C_PCHAR caller);
 template <>
 c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_format, INT32 width, INT32 height,
                                                    bool exact, const FLOAT32* fill_colour);

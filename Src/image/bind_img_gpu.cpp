@@ -121,6 +121,48 @@ c_img_3d* c_bind_img<c_img_3d>::get_img(INT32, INT32, INT32, INT32, bool, const 
 }
 
 template <>
+c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 width, INT32 height, INT32 depth, bool exact,
+                                        C_PCHAR caller)
+{
+    if (!is_index_valid(index))
+        return nullptr;
+    const bool npot = npot_usable();
+    const INT32 w = npot ? width : pot_up(width);
+    const INT32 h = npot ? height : pot_up(height);
+    const INT32 d = npot ? depth : pot_up(depth);
+    c_img_3d* image = img_at_loaded(index);
+    if (image != nullptr && image->format == qvk::RED_INT8) {
+        const bool same = image->width == w && image->height == h && image->depth == d;
+        const bool larger = image->width >= w && image->height >= h && image->depth >= d &&
+                            (npot || (is_pot(image->width) && is_pot(image->height) && is_pot(image->depth)));
+        if (exact ? same : larger)
+            return image;
+    }
+    if (image != nullptr) {
+        print_debug("%s() recreate image3d %d : %d x %d x %d with %s", caller, index, w, h, d,
+                    pixel_format_get(qvk::RED_INT8).name);
+    } else {
+        print_debug("%s() create new image %d", "c_bind_img_3d::get_img", index);
+        image = new c_img_3d();
+        set_img(index, image);
+    }
+    if (image->set_format_and_alloc(w, h, d, qvk::RED_INT8, caller) != 0) {
+        print_error("%s() can't allocate image %d : %d x %d x %d with %s", caller, index, w, h, d,
+                    pixel_format_get(qvk::RED_INT8).name);
+        return nullptr;
+    }
+    image->cpu_keep = 1;
+    return image;
+}
+
+template <>
+c_img_2d* c_bind_img<c_img_2d>::get_img(INT32, INT32, INT32, INT32, bool, C_PCHAR)
+{
+    debug_break("%s() is for 3D banks", "c_bind_img<class c_img_2d>::get_img");
+    return nullptr;
+}
+
+template <>
 void c_bind_img<c_img_2d>::cur_img_changed(bool nearest)
 {
     c_img_2d* image = img_at(-1);

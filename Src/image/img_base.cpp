@@ -115,6 +115,15 @@ void c_img_base::report_no_data(C_PCHAR caller, C_PCHAR what)
     print();
 }
 
+INT32 c_img_base::alloc_data(c_img_base* image, UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)
+{
+    if (image == nullptr) {
+        print_debug("%s() : try to alloc data for NULL image", "c_img_base::alloc_data");
+        return 768;
+    }
+    return image->alloc_data(size, pixel_format, tag);
+}
+
 INT32 c_img_base::alloc_data(UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)
 {
     if (size == 0) {

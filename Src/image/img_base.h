@@ -27,6 +27,9 @@ public:
     // allocated (zero size, a format that cannot be held, out of memory). A
     // block already large enough is reused without a new stamp.
     INT32 alloc_data(UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag);
+    // The same through a pointer that may be null: 768 for no image (with
+    // the debug line "%s() : try to alloc data for NULL image").
+    static INT32 alloc_data(c_img_base* image, UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag);
     // Frees owned pixels (a viewed buffer is only forgotten) and the
     // compressed copy; the image then has no data.
     void dealloc_data();

@@ -103,11 +103,6 @@ c_img_master::~c_img_master()
         instance = nullptr;
 }
 
-void c_img_master::update()
-{
-    image_library_report();
-}
-
 void c_img_master::param_bind()
 {
     void* const values[] = {

@@ -17,9 +17,6 @@ public:
     // Registry name "img_master", label "Image Master", extension "img_master".
     static c_factory_base* get_factory();
 
-    // Each frame: one listing of the chosen library's formats when
-    // lib_print_format_trig is set.
-    void update() override;
     // Parameters 1 .. 49 to the master's fields and the process-wide settings.
     void param_bind() override;
 

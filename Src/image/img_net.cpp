@@ -8,6 +8,7 @@
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
 
@@ -239,6 +240,13 @@ INT32 c_img_2d::send(st_img_send& options)
         print_error("%s() can't send the pixel format %s", "c_img_2d::send", pixel_format_get(format).name);
         return -4;
     }
+    // The building and sending of the blocks is one profiling range.
+    struct send_range {
+        send_range() { PUSH_RANGE_DIRECT("img::send()", 0xFF00C0FFu); }
+        ~send_range() { POP_RANGE_DIRECT(); }
+        send_range(const send_range&) = delete;
+        send_range& operator=(const send_range&) = delete;
+    } range;
     const INT32 variant = options.compress ? 2 : 1;
     INT32 current = first_row;
     bool first = true;

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -208,9 +209,31 @@ int lua_check_count_multiple(const lua_context& context, int multiple)
 // ---------------------------------------------------------------------------
 // Values
 
+namespace {
+
+// What a number that has no integer value is called in the readers' error
+// lines; null for a finite number or a value that is not a number.
+C_PCHAR non_finite_name(lua_State* L, int position)
+{
+    if (!lua_isnumber(L, position))
+        return nullptr;
+    const lua_Number number = lua_tonumber(L, position);
+    if (std::isnan(number))
+        return "NaN";
+    if (std::isinf(number))
+        return "Infinity";
+    return nullptr;
+}
+
+}  // namespace
+
 INT32 lua_check_int(const lua_context& context, int position)
 {
     lua_State* L = context.L;
+    // A NaN or an infinity has no integer value: it would read as 0 or as
+    // the lowest integer.
+    if (C_PCHAR name = non_finite_name(L, position))
+        lua_raise_error(context, "at position %d no number but a %s", position, name);
     const lua_Integer value = lua_tointeger(L, position);
     const int type = lua_type(L, position);
     if (value == 0 && type != LUA_TNUMBER)
@@ -221,6 +244,8 @@ INT32 lua_check_int(const lua_context& context, int position)
 INT32 lua_check_int_param(const lua_context& context, int position)
 {
     lua_State* L = context.L;
+    if (C_PCHAR name = non_finite_name(L, position))
+        lua_raise_error(context, "no number at position %d but a %s", position, name);
     const lua_Integer value = lua_tointeger(L, position);
     const int type = lua_type(L, position);
     if (value == 0 && type != LUA_TNUMBER)

@@ -74,7 +74,8 @@ int lua_check_count_multiple(const lua_context& context, int multiple);
 // Values at a stack position (negative positions allowed)
 
 // Integer: truncated toward zero; 0 from a value that is not of type number
-// raises "at position %d no number but a %s".
+// raises "at position %d no number but a %s", and so does a NaN ("NaN") or an
+// infinity ("Infinity"), which have no integer value.
 INT32 lua_check_int(const lua_context& context, int position);
 // The same for the parameter table's wording "no number at position %d but a %s".
 INT32 lua_check_int_param(const lua_context& context, int position);

@@ -18,6 +18,7 @@
 #include "lua/lua_wrap.h"
 #include "object/root.h"
 #include "platform/library.h"
+#include "platform/process_signals.h"
 
 lua_State* lua_state = nullptr;
 
@@ -221,6 +222,9 @@ bool lua_state_init()
     luaL_openlibs(L);
     open_core(L, socket_core_library, lua_socket_core_file, "luaopen_socket_core", "socket.core", "socket");
     open_core(L, mime_core_library, lua_mime_core_file, "luaopen_mime_core", "mime.core", "mime");
+    // The socket library ignores SIGPIPE when it opens, which every program
+    // a script starts would inherit: the program's own handling comes back.
+    system_signals_pipe_catch();
     lua_settop(L, 0);
     lua_getglobal(L, "_VERSION");
     print_good_news("Lua opened : %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "");

@@ -200,8 +200,7 @@ void c_mackie::update()
         char segments[10];
         const INT32 bank = g_midi.bank_current < 0 ? 0 : g_midi.bank_current;
         strnum::make(segments, 3, bank);
-        const c_midi_data* r = midi_bank_record(g_midi.bank_current);
-        const FLOAT64 d = r ? r->duration : 0.0;
+        const FLOAT64 d = midi_bank_sequence_duration();
         const INT32 t = static_cast<INT32>(5.0 * now());
         if (d > 0 && playing_seen) {
             segments[3] = segments[4] = '_';
@@ -209,9 +208,7 @@ void c_mackie::update()
                 segments[3] = '-';
             else if (t % 3 == 1)
                 segments[4] = '-';
-            INT32 percent = static_cast<INT32>(100.0 * r->play_time / d);
-            percent = percent < 0 ? 0 : (percent > 99 ? 99 : percent);
-            strnum::make(segments + 5, 2, percent);
+            strnum::make(segments + 5, 2, midi_bank_sequence_percent());
         } else if (d > 0) {
             strnum::make(segments + 3, 2, static_cast<INT32>(d / 60.0) % 100);
             strnum::make(segments + 5, 2, static_cast<INT32>(d) % 60);

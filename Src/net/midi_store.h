@@ -126,6 +126,13 @@ extern midi_patch_list midi_patches_global;
 // 999.
 c_midi_data* midi_bank_record(INT32 bank);
 
+// The current bank's take (g_midi.bank_current): its duration in seconds,
+// and the part played in percent, truncated, at most 99 (0 when the
+// duration is not positive). Any thread; a torn read shows a figure of the
+// frame before.
+FLOAT32 midi_bank_sequence_duration();
+INT32 midi_bank_sequence_percent();
+
 // The MIDI data lock (recursive: the value road runs inside bank operations
 // and take playback that hold it already).
 std::recursive_mutex& midi_data_mutex();

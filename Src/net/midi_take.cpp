@@ -1,6 +1,7 @@
 // The take operations of c_midi_data (net/midi_store.h): recording
 // controller movements into the current take of a bank and playing them
-// back on the program clock. Callers hold the MIDI data lock.
+// back on the program clock, and the current bank's take in figures.
+// Callers hold the MIDI data lock.
 #include "net/midi_store.h"
 
 #include <iterator>
@@ -123,4 +124,21 @@ void c_midi_data::rewind()
     playback_started = false;
     pause_offset = 0;
     played_nb = 0;
+}
+
+FLOAT32 midi_bank_sequence_duration()
+{
+    const c_midi_data* r = midi_bank_record(g_midi.bank_current);
+    return r ? r->duration : 0.0f;
+}
+
+INT32 midi_bank_sequence_percent()
+{
+    const c_midi_data* r = midi_bank_record(g_midi.bank_current);
+    if (r == nullptr || !(r->duration > 0))
+        return 0;
+    const FLOAT64 percent = 100.0 * r->play_time / r->duration;
+    if (!(percent > 0))
+        return 0;
+    return percent >= 99 ? 99 : static_cast<INT32>(percent);
 }

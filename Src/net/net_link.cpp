@@ -527,7 +527,8 @@ void c_net_link::loop_receive_broadcast()
 
 bool c_net_link::has_socket() const
 {
-    if (tcp && call && running && receive_socket_)
+    // A TCP link sends on its connections.
+    if (tcp && running && receive_socket_)
         return true;
     std::lock_guard<std::mutex> lock(socket_mutex);
     return socket_handle >= 0;
@@ -633,6 +634,12 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
                     len, NET_DATAGRAM_SIZE_MAX);
         return ERR_ANY;
     }
+    if (tcp && !call && running && receive_socket_) {
+        const INT32 result = send_to_connections(data, len);
+        if (result > 0 && do_receive_directly_when_sent)
+            receive(data, len, NET_PEER_LOCAL);
+        return result;
+    }
     long sent;
     int err_id = 0;
     if (tcp && call && running && receive_socket_) {
@@ -667,6 +674,84 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     return result;
 }
 
+namespace {
+
+// A connection's peer as text, for its lines.
+void peer_text(const c_sock* sock, char (&out)[SOCK_IP_TEXT_SIZE])
+{
+    const unsigned char* b = (const unsigned char*)&sock->address.ip;
+    snprintf(out, sizeof out, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+}  // namespace
+
+bool c_net_link::connection_flush(connection& c)
+{
+    if (c.rest.empty())
+        return true;
+    if (c.sock->is_closing())
+        return false;
+    const INT32 sent = c.sock->send_some(c.rest.data(), (INT32)c.rest.size());
+    if (sent < 0) {
+        c.sock->set_closing();
+        return false;
+    }
+    c.rest.erase(0, (size_t)sent);
+    return c.rest.empty();
+}
+
+INT32 c_net_link::send_to_connections(const void* data, INT32 len)
+{
+    INT32 reached = 0;
+    INT32 failed = 0;
+    {
+        std::lock_guard<std::mutex> lock(connections_mutex_);
+        for (connection& c : connections_) {
+            if (c.sock->is_closing())
+                continue;
+            // A block goes whole after the one before it, or not at all.
+            const INT32 sent = connection_flush(c) ? c.sock->send_some(data, len) : 0;
+            if (sent > 0) {
+                if (sent < len)
+                    c.rest.assign((const char*)data + sent, (size_t)(len - sent));
+                reached++;
+                continue;
+            }
+            if (c.sock->is_closing())
+                continue;
+            failed++;
+            char sender[SOCK_IP_TEXT_SIZE];
+            peer_text(c.sock, sender);
+            char line[256];
+            if (sent == 0) {
+                snprintf(line, sizeof line,
+                         "NET(%d) TCP connection from %s reads too slowly: a block of %d bytes was not sent.", index,
+                         sender, len);
+                net_peer_error("TCP peer reads too slowly", sender, line);
+                continue;
+            }
+            c.sock->set_closing();
+        }
+    }
+    if (reached + failed == 0)
+        return 0;
+    if (reached > 0) {
+        sent_nb++;
+        sent_bytes += len;
+        blk_sent_nb++;
+        if (hub)
+            hub->blk_nb_sent++;
+    }
+    if (failed > 0) {
+        send_error_nb++;
+        blk_out_error_nb++;
+        if (hub)
+            hub->blk_nb_out_error++;
+        return ERR_ANY;
+    }
+    return len;
+}
+
 INT32 c_net_link::send_raw(const void* data, INT32 len)
 {
     if (!active || !enabled || !has_socket() || !data || len == 0)
@@ -691,6 +776,12 @@ void c_net_link::update()
         stop();
     }
     socket_id = receive_socket_ ? (INT32)receive_socket_->descriptor : 0;
+    // The ends of blocks that the connections could not take at once.
+    if (tcp && !call && running) {
+        std::lock_guard<std::mutex> lock(connections_mutex_);
+        for (connection& c : connections_)
+            connection_flush(c);
+    }
 }
 
 void c_net_link::restart()

@@ -211,10 +211,22 @@ private:
     struct connection {
         c_sock* sock = nullptr;
         std::thread thread;
+        std::string rest;  // the end of a block that did not fit at once (view thread, under the mutex)
     };
 
     // Closes the connections that ended; the caller holds connections_mutex_.
     void connections_reap();
+    // A listening link's send: the datagram to every open connection, without
+    // waiting for any. What a connection can't take at once of a block it
+    // began stays with it and goes first at the next send or update; a
+    // connection still holding such a rest, or with no room at all, drops
+    // the block (told once per peer); one that fails is closed. The bytes
+    // when every connection took the block, 0 with none open, -1 when one
+    // did not.
+    INT32 send_to_connections(const void* data, INT32 len);
+    // Sends what the connections keep of blocks they began; the caller holds
+    // connections_mutex_. Whether this one has nothing left.
+    bool connection_flush(connection& c);
     std::string status_;
     bool shares_base_socket_ = false;  // port_nb 0: sending through link 0
     c_sock* receive_socket_ = nullptr;  // made by start, deleted by stop

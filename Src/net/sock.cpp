@@ -533,6 +533,27 @@ INT32 c_sock::sendto(UINT32 ip, const void* data, INT32 length)
     return -1;
 }
 
+INT32 c_sock::send_some(const void* data, INT32 length)
+{
+    if (closing || length <= 0)
+        return -1;
+    const int fd = descriptor;
+    const long sent = ip_socket_send_nowait(fd, data, (size_t)length);
+    const long err = ip_socket_last_error();
+    if (closing)
+        return -1;
+    if (sent > 0 && verbose_socket) {
+        char text[256];
+        printable((const char*)data, (INT32)sent, text, sizeof text);
+        print_prefixed_magenta(PREFIX, "%d OUT packet %d (%d bytes) : %s", fd, (INT32)sent, length, text);
+    }
+    if (sent >= 0)
+        return (INT32)sent;
+    ::print_error("SOCKET %d sendto() failed", fd);
+    print_error(err);
+    return -1;
+}
+
 void c_sock::print_error(INT64 code) const
 {
     if (code == 0)

@@ -84,6 +84,10 @@ public:
     // Sends to that address (network order; the port is the socket's or the
     // separate destination's): 0, -1, or SOCK_ERR_TOO_BIG.
     INT32 sendto(UINT32 ip, const void* data, INT32 length);
+    // Sends on a connection what it takes now, without waiting for the
+    // peer: the bytes taken (0 when it has no room), -1 on failure
+    // (reported) or closing.
+    INT32 send_some(const void* data, INT32 length);
     void print_error(INT64 code) const;
     UINT16 port() const { return address.port; }
     // Asks the thread reading the socket to close it and leave; a thread

@@ -84,14 +84,29 @@ void draw(window_state& s, const std::vector<control_item>& items, control_dialo
             XDrawRectangle(s.d, s.w, s.gc, it.x, it.y, static_cast<unsigned>(it.w), static_cast<unsigned>(it.h));
             XSetForeground(s.d, s.gc, s.fg);
             const std::string all = client.text_of(it.id);
+            // The selected line of a list: a band of the mark colour with
+            // its text in the field colour.
+            const int selected = it.kind == control_kind::list ? client.selected_line(it.id) : -1;
+            const int lh = line_height(s);
             int y = it.y + ascent + 2;
             size_t at = 0;
-            while (at <= all.size() && y < it.y + it.h) {
+            for (int line = 0; at <= all.size() && y < it.y + it.h; line++) {
                 size_t end = all.find('\n', at);
                 if (end == std::string::npos)
                     end = all.size();
-                text_at(s, it.x + 3, y, all.substr(at, end - at));
-                y += line_height(s);
+                if (line == selected) {
+                    const int top = it.y + 2 + line * lh;
+                    const int bottom = top + lh < it.y + it.h ? top + lh : it.y + it.h;
+                    XSetForeground(s.d, s.gc, s.mark);
+                    XFillRectangle(s.d, s.w, s.gc, it.x + 1, top, static_cast<unsigned>(it.w - 1),
+                                   static_cast<unsigned>(bottom - top));
+                    XSetForeground(s.d, s.gc, s.field);
+                    text_at(s, it.x + 3, y, all.substr(at, end - at));
+                    XSetForeground(s.d, s.gc, s.fg);
+                } else {
+                    text_at(s, it.x + 3, y, all.substr(at, end - at));
+                }
+                y += lh;
                 at = end + 1;
             }
             break;

@@ -39,6 +39,8 @@ public:
     // State shown: check boxes, the edit text, the list's lines (LF between).
     virtual bool is_checked(int id) = 0;
     virtual std::string text_of(int id) = 0;
+    // The list's selected line, shown highlighted; -1 for none.
+    virtual int selected_line(int /*id*/) { return -1; }
     // Asked after every event and wake; true ends the loop.
     virtual bool finished() = 0;
 };

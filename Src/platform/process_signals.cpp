@@ -42,6 +42,12 @@ extern "C" void quit_signal_caught(int number)
     errno = saved;
 }
 
+// SIGPIPE is caught by a handler that does nothing: the write that met a
+// pipe without reader fails with EPIPE, as with the signal ignored, while a
+// program we start begins with the default handling (an ignored signal
+// would stay ignored across exec, a caught one does not).
+extern "C" void pipe_signal_caught(int) {}
+
 void catch_now()
 {
     int fds[2];
@@ -116,12 +122,18 @@ bool system_signals_catch()
     return catch_done.load();
 }
 
+bool system_signals_pipe_catch()
+{
+    struct sigaction pipe_action = {};
+    pipe_action.sa_handler = pipe_signal_caught;
+    pipe_action.sa_flags = SA_RESTART;
+    sigemptyset(&pipe_action.sa_mask);
+    return sigaction(SIGPIPE, &pipe_action, nullptr) == 0;
+}
+
 bool system_signals_hold()
 {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    const bool pipe_ok = sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    const bool pipe_ok = system_signals_pipe_catch();
     sigset_t set;
     if (!quit_set(set))
         return false;

@@ -6,9 +6,10 @@
 // path whichever thread the system gives it to, a library's own thread
 // (a pool started when its library loads, before main) among them. The
 // program's own threads hold the signals back as well, so that their calls
-// are not interrupted. SIGPIPE is ignored (a closed socket or pipe gives an
-// error instead). Children started by the platform layer begin with the
-// default handling and nothing held back.
+// are not interrupted. SIGPIPE does nothing (a closed socket or pipe gives
+// an error instead), through a handler, so that every child (the platform
+// layer's, a script's os.execute or io.popen) begins with the default
+// handling; those of the platform layer begin with nothing held back.
 #include "base/types.h"
 
 // Catches the quit signals for the whole process: the pipe and the handler.
@@ -18,9 +19,14 @@
 bool system_signals_catch();
 
 // Holds the quit signals back in the calling thread (and so in every
-// thread it makes afterwards) and ignores SIGPIPE. Called by main before
+// thread it makes afterwards) and turns SIGPIPE into a failed write (EPIPE)
+// without leaving it ignored for the programs we start. Called by main before
 // any other thread of ours exists. False when the system refused.
 bool system_signals_hold();
+// SIGPIPE as system_signals_hold leaves it, again: for after a library that
+// set it ignored (the Lua socket library does when it opens). False when the
+// system refused.
+bool system_signals_pipe_catch();
 
 // Waits for a quit signal and gives its number; 0 when the wait failed.
 // For the signal thread only: it catches the signals (when that was not

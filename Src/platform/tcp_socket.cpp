@@ -197,6 +197,14 @@ long ip_socket_send(int fd, const void* data, size_t length)
     return (long)send(fd, data, length, MSG_NOSIGNAL);
 }
 
+long ip_socket_send_nowait(int fd, const void* data, size_t length)
+{
+    const ssize_t n = send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return 0;
+    return (long)n;
+}
+
 long ip_socket_send_to(int fd, uint32_t address, uint16_t port, const void* data, size_t length)
 {
     sockaddr_in a = make_address(address, port);

@@ -48,6 +48,9 @@ long ip_socket_recv_from(int fd, void* buffer, size_t size, uint32_t* from_addre
 // Bytes sent, -1 on failure.
 long ip_socket_send(int fd, const void* data, size_t length);
 long ip_socket_send_to(int fd, uint32_t address, uint16_t port, const void* data, size_t length);
+// Sends what fits now, without waiting for room: bytes sent (maybe fewer than
+// asked), 0 when the socket has no room at all now, -1 on failure.
+long ip_socket_send_nowait(int fd, const void* data, size_t length);
 // Wakes every thread blocked on the socket (receive, accept); the socket
 // stays open.
 void ip_socket_wake(int fd);

@@ -791,7 +791,7 @@ void render_after()
     clock_print_running_time();
     GOL::gpu_memory_update();
     update_working_set();
-    c_pref::do_triggers();
+    c_pref::poll_triggers();
     call(render_service.compute_task_end);
     call(render_service.vr_frame_end);
     end_range.close();

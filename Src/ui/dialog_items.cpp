@@ -164,6 +164,12 @@ void get_control_str_select(const dlg_window* window, INT32 id, INT32& start, IN
     dialog_trace("%s() from %s start-end %d-%d", "get_control_str_select", caller ? caller : "", start, end);
 }
 
+INT32 dlg_list_selection(const dlg_window* window, INT32 id)
+{
+    const dlg_control* c = control_of(window, id);
+    return c ? c->select_start : -1;
+}
+
 void dialog_trace(C_PCHAR format, ...)
 {
     if (!verbose_dialog)

@@ -51,6 +51,9 @@ void dlg_item_set_text_crlf(dlg_window* window, INT32 id, C_PCHAR text);
 void text_to_crlf(char* dst, INT32 dst_size, C_PCHAR src);
 void set_control_str_select(dlg_window* window, INT32 id, INT32 start, INT32 end);
 void get_control_str_select(const dlg_window* window, INT32 id, INT32& start, INT32& end, C_PCHAR caller);
+// The selected line of a list control (its selection start), for showing it:
+// -1 for none or a missing control. No trace.
+INT32 dlg_list_selection(const dlg_window* window, INT32 id);
 // A printf-style line with the prefix "# DIALOG : " while the preference
 // verbose_dialog is on; nothing otherwise.
 void dialog_trace(C_PCHAR format, ...) QVK_PRINTF(1, 2);

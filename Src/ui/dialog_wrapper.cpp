@@ -804,6 +804,11 @@ public:
         dlg_item_get_text_o_str(&w->window, id, t);
         return t.c_str();
     }
+    int selected_line(int id) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+        return dlg_list_selection(&w->window, id);
+    }
     bool finished() override
     {
         std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);

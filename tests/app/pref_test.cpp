@@ -892,18 +892,18 @@ TEST_F(PrefTest, EachTriggerRunsItsActionOnceAtTheFrameEnd)
         c_param* p = param(pref, c.name);
         ASSERT_EQ(p->set_value_num_from_bool(true), QVK_OK);
         do_action_recorder recorder;
-        c_pref::do_triggers();
+        c_pref::poll_triggers();
         EXPECT_EQ(recorder.numbers(), std::vector<INT32>{c.action});
         EXPECT_FALSE(p->get_value_as_bool());
         // Nothing the next frame.
         recorder.clear();
-        c_pref::do_triggers();
+        c_pref::poll_triggers();
         EXPECT_TRUE(recorder.numbers().empty());
     }
     // window_force_trig belongs to the window placement, not to the frame end.
     window_force_trig = true;
     do_action_recorder recorder;
-    c_pref::do_triggers();
+    c_pref::poll_triggers();
     EXPECT_TRUE(recorder.numbers().empty());
     EXPECT_TRUE(window_force_trig);
     window_force_trig = false;
@@ -920,10 +920,37 @@ TEST_F(PrefTest, TriggersOfOneFrameRunInTableOrder)
     for (const char* name : names)
         param(pref, name)->set_value_num_from_bool(true);
     do_action_recorder recorder;
-    c_pref::do_triggers();
+    c_pref::poll_triggers();
     EXPECT_EQ(recorder.numbers(), (std::vector<INT32>{133, 14, 173, 174, 180}));
     for (const char* name : names)
         EXPECT_FALSE(param(pref, name)->get_value_as_bool()) << name;
+}
+
+// The image library's format listing is asked once by its trigger and made
+// by the trigger poll, with the other triggers of the frame.
+TEST_F(PrefTest, TheFormatListingRunsInTheTriggerPoll)
+{
+    c_pref* pref = make_pref();
+    ASSERT_NE(pref, nullptr);
+    dll_print_trig = false;
+    const INT32 lib_used = img_lib_used;
+    img_lib_used = 7;
+    img_lib_print_format_trig = true;
+    image_save_trig = true;
+    do_action_recorder recorder;
+    {
+        print_probe probe;
+        c_pref::poll_triggers();
+        EXPECT_EQ(probe.count("image Library 7 not defined in this Quorvel version"), 1);
+    }
+    EXPECT_FALSE(img_lib_print_format_trig);
+    EXPECT_EQ(recorder.numbers(), std::vector<INT32>{133});
+    {
+        print_probe probe;
+        c_pref::poll_triggers();
+        EXPECT_FALSE(probe.has("image Library")) << "the listing is a one-shot";
+    }
+    img_lib_used = lib_used;
 }
 
 TEST_F(PrefTest, WindowPushAndPopSetTogetherRunBothActionsInOneFrame)
@@ -936,7 +963,7 @@ TEST_F(PrefTest, WindowPushAndPopSetTogetherRunBothActionsInOneFrame)
     // The actions run for real: with no window each reports it.
     do_action_recorder recorder(true);
     print_probe probe;
-    c_pref::do_triggers();
+    c_pref::poll_triggers();
     EXPECT_EQ(recorder.numbers(), (std::vector<INT32>{173, 174}));
     EXPECT_EQ(probe.count("core::app::get_instance() no instance"), 2);
     EXPECT_FALSE(window_push_trig);
@@ -951,13 +978,13 @@ TEST_F(PrefTest, FirstFrameEndPrintsTheLoadedModulesOnce)
     EXPECT_TRUE(p->get_value_as_bool());
     print_probe probe;
     do_action_recorder recorder;
-    c_pref::do_triggers();
+    c_pref::poll_triggers();
     // The C library is loaded in every process.
     EXPECT_TRUE(probe.has("libc")) << "no module line";
     EXPECT_TRUE(recorder.numbers().empty());
     EXPECT_FALSE(p->get_value_as_bool());
     print_probe next;
-    c_pref::do_triggers();
+    c_pref::poll_triggers();
     EXPECT_FALSE(next.has("libc"));
 }
 

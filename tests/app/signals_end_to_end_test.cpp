@@ -166,8 +166,8 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
                 const std::string child_masks = folder.path() + "/child_";
                 write_text(user + "/qvk_watchdog.lua",
                            "if not said then\n"
-                           "  os.execute(\"grep -E '^Sig(Blk|Cgt)' /proc/self/status > " + child_masks + "execute\")\n"
-                           "  local p = io.popen(\"grep -E '^Sig(Blk|Cgt)' /proc/self/status > " + child_masks +
+                           "  os.execute(\"grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > " + child_masks + "execute\")\n"
+                           "  local p = io.popen(\"grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > " + child_masks +
                                "popen\")\n"
                            "  p:close()\n"
                            "  qvk.print(\"watchdog pass\") said = true\n"
@@ -218,6 +218,9 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
                             (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
                         EXPECT_EQ(mask_field("\n" + masks, "SigBlk") & quit_bits, 0ULL) << how << "\n" << masks;
                         EXPECT_EQ(mask_field("\n" + masks, "SigCgt") & quit_bits, 0ULL) << how << "\n" << masks;
+                        // Nor is a broken pipe ignored there.
+                        EXPECT_EQ(mask_field("\n" + masks, "SigIgn") & (1ULL << (SIGPIPE - 1)), 0ULL)
+                            << how << "\n" << masks;
                     }
                 if (!watchdog) {
                     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1)

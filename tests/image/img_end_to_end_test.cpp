@@ -66,3 +66,52 @@ TEST(ImageEndToEnd, MasterRowsLoadAndSaveWithTheEnvironment)
     EXPECT_EQ(value_of(saved, "reader_2d_thread_nb"), "<missing>") << saved;
     EXPECT_EQ(value_of(saved, "unimplemented_verbose"), "<missing>") << saved;
 }
+
+// The image library's formats are listed by the trigger poll once each time
+// a script sets the trigger; a listing is never repeated while the trigger
+// stays clear.
+TEST(ImageEndToEnd, TheFormatListingIsMadeOncePerAsk)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    write_text(folder.user() + "/default.img_master", "img_master ( Version 0 )\n\t{\n"
+                                                      "\tlib_used = FreeImage ;\n"
+                                                      "\t}\n");
+    const std::string ask = folder.path() + "/ask.now";
+    const std::string quit = folder.path() + "/quit.now";
+    // Frames are counted from the first; the poll runs after each frame.
+    folder.set_script("e2e_frame = (e2e_frame or 0) + 1\n"
+                      "if e2e_frame == 10 then qvk.print(\"E2E frame 10\") end\n"
+                      "if e2e_frame == 40 then qvk.print(\"E2E frame 40\") end\n"
+                      "if e2e_asked then e2e_asked = e2e_asked + 1 end\n"
+                      "if e2e_asked == 2 then qvk.print(\"E2E frame after the ask\") end\n"
+                      "if e2e_asked == 30 then qvk.print(\"E2E thirty frames after the ask\") end\n"
+                      "local a = io.open(\"" + ask + "\", \"r\")\n"
+                      "if a then a:close() os.remove(\"" + ask + "\") e2e_asked = 1\n"
+                      "  param.set(qvk.obj.find_first_by_class_name(\"img_master\"), \"lib_print_format_trig\", 1)\n"
+                      "end\n"
+                      "local q = io.open(\"" + quit + "\", \"r\")\n"
+                      "if q then q:close() qvk.os.exit(false, false) end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E frame 10", 60)) << tail_of(read_text(log));
+    const int at_start = count_of(read_text(log), "FreeImage supports");
+    ASSERT_TRUE(log_shows(program, log, "E2E frame 40", 60)) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "FreeImage supports"), at_start) << "listed again unasked";
+    write_text(ask, "now\n");
+    ASSERT_TRUE(log_shows(program, log, "E2E frame after the ask", 60)) << tail_of(read_text(log));
+    const int formats = count_of(read_text(log), "FreeImage supports") - at_start;
+    EXPECT_GT(formats, 0) << tail_of(read_text(log));
+    if (at_start > 0) {
+        EXPECT_EQ(formats, at_start);
+    }
+    ASSERT_TRUE(log_shows(program, log, "E2E thirty frames after the ask", 60)) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "FreeImage supports"), at_start + formats) << "one listing per ask";
+    write_text(quit, "now\n");
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
 #include "image/img_net.h"
@@ -26,16 +27,19 @@ struct fake_world {
 };
 fake_world* world = nullptr;
 
-class ImageNet : public ::testing::Test {
+// On the profiler's fixture: the ranges opened go to its stand-in library.
+class ImageNet : public Spy {
 protected:
     void SetUp() override
     {
+        Spy::SetUp();
         saved = img_net_hooks;
         world = &w;
         img_net_hooks.link_state = [](INT32) { return world->link_result; };
         img_net_hooks.send = [](INT32, UINT32, const void* data, INT32 length) {
             const UINT8* b = static_cast<const UINT8*>(data);
             world->sent.emplace_back(b, b + length);
+            fake_calls.push_back({'S', "", 0, {}});
         };
         img_net_hooks.count = [](INT32, img_net_count what) { world->counts[what]++; };
         img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* { return id < 4 ? &world->slots[id] : nullptr; };
@@ -47,6 +51,7 @@ protected:
         img_net_hooks = saved;
         c_img_master::instance = nullptr;
         world = nullptr;
+        Spy::TearDown();
     }
     img_net_services saved;
     fake_world w;
@@ -209,6 +214,61 @@ TEST_F(ImageNet, BlocksOfAnImageAndTheirReception)
         ASSERT_EQ(c_img_2d::process_blk(b.data(), static_cast<INT32>(b.size()), 2), 0);
         EXPECT_NE(slot.unique_id, previous);
         previous = slot.unique_id;
+    }
+}
+
+// The blocks of an image are built and sent inside one profiling range
+// "img::send()"; a send that does nothing opens none.
+TEST_F(ImageNet, SendingIsOneProfilingRange)
+{
+    start_fakes();
+    master.net_out_blk_size_max = 16384;
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(100, 100, qvk::RGBA_INT8, "test"), 0);
+    fill_pattern(image, 2);
+    struct range_case {
+        const char* name;
+        bool out_active;
+        INT32 link_result;
+        bool compress;
+        const char* want;  // P push, S block sent, p pop
+    };
+    const range_case cases[] = {
+        {"plain", true, 0, false, "PSSSp"},
+        {"compressed", true, 0, true, "PSSSp"},
+        {"sending off", false, 0, false, ""},
+        {"link not started", true, -1, false, ""},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_calls.clear();
+        w.sent.clear();
+        master.net_out_active = c.out_active;
+        w.link_result = c.link_result;
+        st_img_send options;
+        options.link_index = 2;
+        options.dst_id = 1;
+        options.compress = c.compress;
+        image.send(options);
+        // The outermost ranges and the blocks sent (the copies open ranges
+        // of their own inside).
+        std::string seen;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'S') {
+                seen += 'S';
+            } else if (call.kind == 'p') {
+                if (--depth == 0)
+                    seen += 'p';
+            } else if (call.kind == 'P' || call.kind == 'A') {
+                if (depth++ == 0) {
+                    seen += 'P';
+                    EXPECT_EQ(call.message, "img::send()");
+                }
+            }
+        }
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(seen, c.want);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "gol/core/gol_settings.h"
 #include "gol/tex/pixel_format.h"
 #include "object/bind.h"
 #include "object/factory.h"
@@ -155,8 +156,18 @@ TEST(Image, RefusedAllocations)
         EXPECT_EQ(image.alloc_data(64, qvk::YUV, "test"), 770);
         EXPECT_TRUE(probe.has("c_img_base::alloc_data() : don't support YUV, didn't even try."));
     }
+    {
+        print_probe probe;
+        EXPECT_EQ(c_img_base::alloc_data(nullptr, 64, qvk::RGB_INT8, "test"), 768);
+        EXPECT_TRUE(probe.has("c_img_base::alloc_data() : try to alloc data for NULL image"));
+    }
     EXPECT_EQ(image.data, nullptr);
     EXPECT_EQ(image.no_data, 1);
+    // Through the pointer form an image gets its pixels as from the member.
+    EXPECT_EQ(c_img_base::alloc_data(&image, 64, qvk::RGB_INT8, "test"), 0);
+    EXPECT_EQ(image.data_size, 64u);
+    EXPECT_EQ(image.no_data, 0);
+    image.dealloc_data();
     EXPECT_EQ(c_img_2d::create(nullptr, 4, 4, qvk::YUV_411, "test"), nullptr);
     c_img_2d* made = c_img_2d::create(nullptr, 4, 4, qvk::RG_INT8, "test");
     ASSERT_NE(made, nullptr);
@@ -512,6 +523,63 @@ TEST_F(ImageBank, SizedImageOfASlot)
     EXPECT_EQ(bank.slots[2], image);
     EXPECT_EQ(bank.get_with_image_size(2, 16, 8, qvk::YUV), nullptr);
     EXPECT_EQ(bank.slots[2], nullptr);
+}
+
+// The volume asked of a 3D slot: made when missing, kept while it serves,
+// made again at the target size (power-of-two sizes without non-power-of-two
+// textures) when it does not.
+TEST_F(ImageBank, SizedVolumeOfASlot)
+{
+    const bool npot_allow = GOL::texture_npot_allow;
+    const bool npot_can = GOL::b_npot_can;
+    struct volume_case {
+        bool npot;
+        INT32 w, h, d;
+        bool exact;
+        const char* line;  // the bank's line, null for none
+        INT32 want_w, want_h, want_d;
+    };
+    const volume_case cases[] = {
+        {true, 8, 4, 2, true, "c_bind_img_3d::get_img() create new image 2", 8, 4, 2},
+        {true, 8, 4, 2, true, nullptr, 8, 4, 2},
+        {true, 6, 3, 2, false, nullptr, 8, 4, 2},
+        {true, 6, 3, 2, true, "volume_test() recreate image3d 2 : 6 x 3 x 2 with Red Int8", 6, 3, 2},
+        {false, 5, 3, 3, false, "volume_test() recreate image3d 2 : 8 x 4 x 4 with Red Int8", 8, 4, 4},
+        {false, 300, 2, 1, true, "volume_test() recreate image3d 2 : 512 x 2 x 1 with Red Int8", 512, 2, 1},
+    };
+    c_bank_probe<c_img_3d> bank(1, 4);
+    c_img_3d* first = nullptr;
+    for (const volume_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " x " + std::to_string(c.d) +
+                     (c.exact ? " exact" : "") + (c.npot ? " npot" : " pot"));
+        GOL::texture_npot_allow = c.npot;
+        GOL::b_npot_can = c.npot;
+        print_probe probe;
+        c_img_3d* volume = bank.get_img(2, c.w, c.h, c.d, c.exact, "volume_test");
+        ASSERT_NE(volume, nullptr);
+        if (first == nullptr)
+            first = volume;
+        EXPECT_EQ(volume, first);
+        EXPECT_EQ(bank.slots[2], volume);
+        EXPECT_EQ(volume->format, qvk::RED_INT8);
+        EXPECT_EQ(volume->width, c.want_w);
+        EXPECT_EQ(volume->height, c.want_h);
+        EXPECT_EQ(volume->depth, c.want_d);
+        EXPECT_EQ(volume->cpu_keep, 1);
+        EXPECT_GE(volume->data_size, static_cast<UINT32>(c.want_w * c.want_h * c.want_d));
+        if (c.line) {
+            EXPECT_TRUE(probe.has(c.line));
+        } else {
+            EXPECT_FALSE(probe.has("image3d"));
+        }
+    }
+    // A slot outside the bank gives none and makes nothing.
+    {
+        print_probe probe;
+        EXPECT_EQ(bank.get_img(9, 4, 4, 4, true, "volume_test"), nullptr);
+    }
+    GOL::texture_npot_allow = npot_allow;
+    GOL::b_npot_can = npot_can;
 }
 
 TEST_F(ImageBank, DestructionFreesImagesAndTheBindObject)

@@ -88,6 +88,9 @@ if not E2E then
   qvk.print("E2E array fits " .. #qvk.array.new_fp32(5))
   try("hilbert d", qvk.math.convert_hilbert_d_to_xy, 5, 2^30 + 1)
   try("hilbert xy", qvk.math.convert_hilbert_xy_to_d, 1, 1, 65536)
+  try("hilbert nan", qvk.math.convert_hilbert_d_to_xy, 0/0, 4)
+  try("hilbert nan side", qvk.math.convert_hilbert_d_to_xy, 5, 0/0)
+  try("hilbert inf", qvk.math.convert_hilbert_xy_to_d, 1, 1/0, 4)
   local x, y = qvk.math.convert_hilbert_d_to_xy(3, 2)
   qvk.print("E2E hilbert fits " .. x .. " " .. y)
   local f = qvk.obj.create_by_cid("bdd_flex")
@@ -116,6 +119,12 @@ end
         {"E2E array fits 5"},
         {"E2E hilbert d false"},
         {"the side 1073741825 is above 32768"},
+        {"E2E hilbert nan false"},
+        {"at position 1 no number but a NaN"},
+        {"E2E hilbert nan side false"},
+        {"at position 2 no number but a NaN"},
+        {"E2E hilbert inf false"},
+        {"at position 2 no number but a Infinity"},
         {"E2E hilbert xy false"},
         {"the side 65536 is above 32768"},
         {"E2E hilbert fits 1 0"},

@@ -230,6 +230,9 @@ TEST_F(LuaCheck, IntegerArguments)
         {"-2.7", -2, nullptr},      {"0", 0, nullptr},          {"'0'", std::nan(""), "String"},
         {"'abc'", std::nan(""), "String"}, {"nil", std::nan(""), "Nil"}, {"true", std::nan(""), "Boolean"},
         {"{}", std::nan(""), "Table"}, {"print", std::nan(""), "Function"},
+        {"0/0", std::nan(""), "NaN"},  {"-(0/0)", std::nan(""), "NaN"},  {"1/0", std::nan(""), "Infinity"},
+        {"-1/0", std::nan(""), "Infinity"}, {"math.huge", std::nan(""), "Infinity"},
+        {"2^31 - 1", 2147483647, nullptr},
     };
     for (const auto& c : cases) {
         const std::string code = std::string("return probe_int(") + c.value + ")";

@@ -110,6 +110,11 @@ TEST_F(lua_math_test, HilbertConversions)
         {"qvk.math.convert_hilbert_d_to_xy(5, 2^30 + 1)", "test:1: at position 2 the side 1073741825 is above 32768"},
         {"qvk.math.convert_hilbert_d_to_xy(5, 2147483647)", "at position 2 the side 2147483647 is above 32768"},
         {"qvk.math.convert_hilbert_xy_to_d(1, 1, 65536)", "at position 3 the side 65536 is above 32768"},
+        // A distance, position or side that is no number at all.
+        {"qvk.math.convert_hilbert_d_to_xy(0/0, 4)", "at position 1 no number but a NaN"},
+        {"qvk.math.convert_hilbert_d_to_xy(5, 0/0)", "at position 2 no number but a NaN"},
+        {"qvk.math.convert_hilbert_d_to_xy(5, 1/0)", "at position 2 no number but a Infinity"},
+        {"qvk.math.convert_hilbert_xy_to_d(1, -1/0, 4)", "at position 2 no number but a Infinity"},
     };
     for (const auto& r : refused) {
         const std::string error = lua_run(L, r.code);

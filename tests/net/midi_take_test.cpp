@@ -127,3 +127,36 @@ TEST_F(MidiTake, TheValueRoadRecordsIntoTheCurrentBank)
     midi_set_control(3, 1, 0.5f, 20, true, true);
     EXPECT_EQ(midi_banks[13].record_nb, 0u) << "only the current bank records";
 }
+
+// The current bank's take in figures: its duration, and the part played in
+// percent (truncated, at most 99, 0 without a duration).
+TEST_F(MidiTake, SequenceDurationAndPercentOfTheCurrentBank)
+{
+    struct figure_case {
+        INT32 bank;
+        FLOAT32 duration, play_time;
+        INT32 percent;
+    };
+    const figure_case cases[] = {
+        {-1, 0, 5, 0},    {-1, -2, 1, 0},    {3, 10, 0, 0},     {3, 10, 2.5f, 25},  {3, 3, 1, 33},
+        {3, 10, 9.95f, 99}, {7, 10, 10, 99}, {7, 10, 20, 99},   {7, 10, -1, 0},
+    };
+    for (const figure_case& c : cases) {
+        SCOPED_TRACE("bank " + std::to_string(c.bank) + ", " + std::to_string(c.play_time) + " s of " +
+                     std::to_string(c.duration));
+        g_midi.bank_current = c.bank;
+        c_midi_data* r = midi_bank_record(c.bank);
+        ASSERT_NE(r, nullptr);
+        r->duration = c.duration;
+        r->play_time = c.play_time;
+        EXPECT_FLOAT_EQ(midi_bank_sequence_duration(), c.duration);
+        EXPECT_EQ(midi_bank_sequence_percent(), c.percent);
+        // Another bank's take is not the current one's.
+        g_midi.bank_current = c.bank == 3 ? 4 : 3;
+        midi_bank_record(g_midi.bank_current)->duration = 0;
+        EXPECT_FLOAT_EQ(midi_bank_sequence_duration(), 0.0f);
+        EXPECT_EQ(midi_bank_sequence_percent(), 0);
+        r->duration = 0;
+        r->play_time = 0;
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -780,6 +781,141 @@ TEST_F(NetHub, ListeningLinkRestartsWithAPeerConnected)
     print_probe refusal;
     EXPECT_EQ(squatter.listen(tcp->port_nb), -1);
     EXPECT_TRUE(refusal.has("can't bind stream socket on port " + std::to_string(tcp->port_nb)));
+    tcp->stop();
+}
+
+namespace {
+
+// Reads a connection until its bytes hold `what` or `seconds` pass; the
+// bytes read.
+std::string read_until(c_sock& peer, const std::string& what, double seconds)
+{
+    std::string got;
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (got.find(what) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{peer.descriptor, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        const long n = ::recv(peer.descriptor, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        got.append(buffer.data(), (size_t)n);
+    }
+    return got;
+}
+
+// Sends on the link until the send reaches a connection (the listening
+// thread has accepted it) or `seconds` pass; the last result.
+INT32 send_until_accepted(c_net_link* link, const std::string& text, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    INT32 result = 0;
+    while ((result = link->sendto(0, BLK_HELLO, text.c_str(), (INT32)text.size() + 1)) == 0 &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return result;
+}
+
+}  // namespace
+
+// A listening link sends its blocks to every connection it accepted; with
+// none open it sends nothing and counts nothing.
+TEST_F(NetHub, AListeningLinkSendsToEveryConnection)
+{
+    c_net_link* tcp = ready_link(4);
+    tcp->tcp = true;
+    tcp->port_nb = free_tcp_port();
+    ASSERT_EQ(tcp->start(), 0);
+    EXPECT_EQ(tcp->sendto(0, BLK_HELLO, "nobody", 7), 0);
+    EXPECT_EQ(tcp->blk_sent_nb, 0);
+    c_sock a;
+    ASSERT_EQ(a.call("127.0.0.1", tcp->port_nb), 0);
+    ASSERT_EQ(send_until_accepted(tcp, "first", 5), 32 + 6);
+    EXPECT_NE(read_until(a, "first", 5).find("first"), std::string::npos);
+    c_sock b;
+    ASSERT_EQ(b.call("127.0.0.1", tcp->port_nb), 0);
+    // b counts once a block reaches it.
+    std::string at_b;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (at_b.find("second") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        ASSERT_GT(tcp->sendto(0, BLK_HELLO, "second", 7), 0);
+        at_b += read_until(b, "second", 0.05);
+    }
+    ASSERT_NE(at_b.find("second"), std::string::npos);
+    const INT32 before = tcp->blk_sent_nb;
+    ASSERT_EQ(tcp->sendto(9, BLK_HELLO, "to all", 7), 32 + 7);
+    EXPECT_EQ(tcp->blk_sent_nb, before + 1);
+    for (c_sock* peer : {&a, &b}) {
+        const std::string got = read_until(*peer, "to all", 5);
+        const size_t at = got.find("to all");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_GE(at, 32u);
+        // The whole block: its header (channel 9, type HELLO, 7 bytes) and text.
+        const unsigned char* h = (const unsigned char*)got.data() + at - 32;
+        EXPECT_EQ(h[3], 9);
+        EXPECT_EQ(h[23], BLK_HELLO);
+        EXPECT_EQ(h[27], 7);
+    }
+    EXPECT_EQ(tcp->blk_out_error_nb, 0);
+    tcp->stop();
+}
+
+// A peer that reads nothing can't hold the sender: once its connection is
+// full, blocks for it are dropped at once, said once; what it took stays a
+// stream of whole blocks, the end of a block that did not fit at once going
+// out with the link's update.
+TEST_F(NetHub, AListeningLinkDoesNotWaitForAPeerThatDoesNotRead)
+{
+    c_net_link* tcp = ready_link(4);
+    tcp->tcp = true;
+    tcp->port_nb = free_tcp_port();
+    ASSERT_EQ(tcp->start(), 0);
+    c_sock silent;
+    ASSERT_EQ(silent.call("127.0.0.1", tcp->port_nb), 0);
+    ASSERT_EQ(send_until_accepted(tcp, "hello", 5), 32 + 6);
+    std::string got = read_until(silent, "hello", 5);
+    ASSERT_EQ(got.size(), 38u);
+    got.clear();
+    print_probe probe;
+    const std::string big(60000, 'b');
+    const auto t0 = std::chrono::steady_clock::now();
+    INT32 refused = 0;
+    INT32 taken = 0;
+    for (int i = 0; i < 2000 && refused < 10; i++) {
+        if (tcp->sendto(0, BLK_DATA, big.data(), (INT32)big.size()) < 0)
+            refused++;
+        else
+            taken++;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_EQ(refused, 10);
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(tcp->blk_out_error_nb, 10);
+    EXPECT_EQ(probe.count("NET(4) TCP connection from 127.0.0.1 reads too slowly: a block of 60032 bytes was not "
+                          "sent."),
+              1);
+    // The peer reads now: every block it was sent arrives whole.
+    const size_t want = (size_t)taken * 60032;
+    std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
+        tcp->update();
+        pollfd p{silent.descriptor, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        const long n = ::recv(silent.descriptor, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        got.append(buffer.data(), (size_t)n);
+    }
+    ASSERT_EQ(got.size(), want);
+    for (size_t at = 0; at < got.size(); at += 60032) {
+        const unsigned char* h = (const unsigned char*)got.data() + at;
+        ASSERT_EQ(h[23], BLK_DATA) << "block at " << at;
+        ASSERT_EQ((h[25] << 16) | (h[26] << 8) | h[27], 60000) << "block at " << at;
+        ASSERT_EQ(got[at + 32], 'b');
+    }
     tcp->stop();
 }
 

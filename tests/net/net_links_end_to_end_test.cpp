@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -215,6 +216,56 @@ TEST(NetLinksEndToEnd, AListeningLinkReopensItsPortAtOnce)
     ASSERT_TRUE(send_all(again, lua_block("qvk.print('second program in')", 1), false));
     EXPECT_TRUE(two.shows("second program in", 60)) << tail_of(two.log());
     EXPECT_EQ(two.quit(), 0) << tail_of(two.log());
+}
+
+// The running program's listening link sends its blocks to every peer that
+// connected: a test peer reads the program's LUA blocks, whole, and a second
+// program calling in runs them.
+TEST(NetLinksEndToEnd, AListeningLinkSendsToItsPeers)
+{
+    program one;
+    const UINT32 port = free_tcp_port();
+    ASSERT_GT(port, 0u);
+    write_tcp_listener(one.folder, port);
+    ASSERT_TRUE(one.start("listen_frames = (listen_frames or 0) + 1\n"
+                          "if listen_frames % 20 == 0 then qvk.net.lua_send(1, 0, "
+                          "\"qvk.print('sent by the listening link')\") end"));
+    ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+    const std::string text = "qvk.print('sent by the listening link')";
+    for (int n = 0; n < 2; n++) {
+        SCOPED_TRACE("peer " + std::to_string(n));
+        c_sock peer;
+        ASSERT_EQ(peer.call("127.0.0.1", port), 0);
+        std::string got;
+        std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{peer.descriptor, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            const long r = ::recv(peer.descriptor, buffer.data(), buffer.size(), 0);
+            if (r <= 0)
+                break;
+            got.append(buffer.data(), (size_t)r);
+        }
+        const size_t at = got.find(text);
+        ASSERT_NE(at, std::string::npos) << tail_of(one.log());
+        // The stream starts with a whole block: the header, then the text.
+        ASSERT_EQ(at % (32 + text.size() + 1), 32u);
+        const unsigned char* h = (const unsigned char*)got.data() + at - 32;
+        EXPECT_EQ((UINT32)h[23], (UINT32)BLK_LUA);
+        EXPECT_EQ((size_t)h[27], text.size() + 1);
+    }
+    program two;
+    write_text(net_folder(two.folder) + "/pref_1.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tcall = ON ;\n"
+               "\tdst_ip = \"localhost\" ;\n\tport_nb = " +
+                   std::to_string(port) + " ;\n\t}\n");
+    ASSERT_TRUE(two.start(""));
+    EXPECT_TRUE(two.shows("TCP call succeeded on port " + std::to_string(port), 60)) << tail_of(two.log());
+    EXPECT_TRUE(two.shows("sent by the listening link", 60)) << tail_of(two.log());
+    EXPECT_EQ(two.quit(), 0) << tail_of(two.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
 }
 
 // A second instance on the UDP port of the first: its unicast link 0 does

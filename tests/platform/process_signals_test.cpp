@@ -161,7 +161,8 @@ void child_ends_itself(const char* command)
 
 TEST(ProcessSignals, ChildrenStartWithTheDefaultHandling)
 {
-    for (const char* command : {"kill -TERM $$; sleep 5; echo survived", "kill -HUP $$; sleep 5; echo survived"})
+    for (const char* command : {"kill -TERM $$; sleep 5; echo survived", "kill -HUP $$; sleep 5; echo survived",
+                                "kill -INT $$; sleep 5; echo survived", "kill -PIPE $$; sleep 5; echo survived"})
         EXPECT_EXIT(child_ends_itself(command), ::testing::ExitedWithCode(0), "") << command;
 }
 

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "base/print_probe.h"
 #include "files/env/file_dialogs.h"
 #include "platform/file_dialog.h"
 #include "ui/dialog_items.h"
@@ -106,6 +109,56 @@ TEST(FileDialogStatus, EmptyNames)
     EXPECT_EQ(dialog_file_open(name, "open", nullptr, nullptr, false), -9);
     system_file_dialog_set_program(saved.c_str());
     std::remove(program.c_str());
+}
+
+// The open dialog says the name it gives, once the dialog is over: the
+// chosen file, or nothing for a cancelled or empty answer.
+TEST(FileDialogStatus, OpenSaysTheChosenName)
+{
+    struct open_case {
+        const char* name;
+        const char* script;  // the dialog program's body
+        INT32 status;
+        const char* line;
+    };
+    const open_case cases[] = {
+        {"chosen", "echo /tmp/shows/picked.png\nexit 0\n", 0, "Open dialog Filename is /tmp/shows/picked.png"},
+        {"cancelled", "exit 1\n", -11, "Open dialog Filename is "},
+        {"empty", "echo\nexit 0\n", -9, "Open dialog Filename is "},
+    };
+    const std::string saved = system_file_dialog_get_program();
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = std::string(::testing::TempDir()) + "/open_dialog_" + c.name + ".sh";
+        {
+            std::ofstream f(program);
+            f << "#!/bin/sh\n" << c.script;
+        }
+        chmod(program.c_str(), 0755);
+        system_file_dialog_set_program(program.c_str());
+        o_str name;
+        name.set("start.png");
+        print_probe probe;
+        EXPECT_EQ(dialog_file_open(name, "open", nullptr, nullptr, false), c.status);
+        const std::vector<std::string> lines = probe.lines();
+        int said = 0;
+        for (const std::string& line : lines)
+            if (line.find("Open dialog Filename is") != std::string::npos) {
+                said++;
+                EXPECT_NE(line.find(c.line), std::string::npos) << line;
+                if (c.status != 0) {
+                    EXPECT_EQ(line.substr(line.find(c.line) + std::strlen(c.line)), "") << line;
+                }
+            }
+        EXPECT_EQ(said, 1);
+        if (c.status == 0) {
+            EXPECT_STREQ(name.c_str(), "/tmp/shows/picked.png");
+        } else {
+            EXPECT_STREQ(name.c_str(), "start.png");
+        }
+        std::remove(program.c_str());
+    }
+    system_file_dialog_set_program(saved.c_str());
 }
 
 }  // namespace

@@ -167,3 +167,49 @@ TEST_F(PowerMaster, NoSchemeOnThisSystemPrintsTheErrorAndClearsTheTriggers)
     EXPECT_FALSE(m.cpu_state_read_trig);
     EXPECT_EQ(m.cpu_state_plugged_min, -1) << "nothing read back";
 }
+
+// On a system without power schemes the absence is told once for the
+// master's life, however many steps and updates ask for a scheme; the
+// triggers are cleared each time. A scheme service that fails is told at
+// every step that needs it.
+TEST_F(PowerMaster, NoSchemeOnThisSystemIsToldOnce)
+{
+    struct absence_case {
+        const char* name;
+        bool failing_service;  // a service that can't give the scheme, else none
+        INT32 lines;           // "PowerGetActiveScheme() failed." over three updates
+    };
+    // A failing service is asked again by each of the four steps of each
+    // update.
+    const absence_case cases[] = {
+        {"no service", false, 1},
+        {"failing service", true, 12},
+    };
+    for (const absence_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        power_scheme = {};
+        if (c.failing_service)
+            power_scheme.get_active = [](void**) { return false; };
+        c_power_master m;
+        m._active = true;
+        print_probe probe;
+        for (int i = 0; i < 3; i++) {
+            m.cpu_throttle_trig = true;
+            m.cpu_state_plugged_trig = true;
+            m.display_brightness_trig = true;
+            m.update();
+            EXPECT_FALSE(m.cpu_throttle_trig);
+            EXPECT_FALSE(m.cpu_state_plugged_trig);
+            EXPECT_FALSE(m.display_brightness_trig);
+            EXPECT_FALSE(m.cpu_state_read_trig);
+        }
+        const std::vector<std::string> lines = probe.lines();
+        INT32 said = 0;
+        for (const std::string& line : lines)
+            if (line.find("PowerGetActiveScheme() failed.") != std::string::npos &&
+                line.find("repeated") == std::string::npos)
+                said++;
+        EXPECT_EQ(said, c.lines);
+        EXPECT_FALSE(probe.has("Couldn't set"));
+    }
+}

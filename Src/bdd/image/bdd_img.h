@@ -13,6 +13,7 @@
 #include "bdd/img_bank.h"
 
 struct _IplImage;
+struct c_img_ipl;
 namespace cv {
 class Mat;
 class UMat;
@@ -88,6 +89,10 @@ public:
     void update_img_dst(c_img_2d* image, INT32 index);
     void update_img_dst(c_img_2d* image);
     void update_img_dst(INT32 index);
+    // A classic image header of channel_nb 8-bit channels over the
+    // destination slot (-1: image_dst_base), sized as the source header, as
+    // c_img_ipl::build makes it; false when it can't be made.
+    bool build_ipl_dst(c_img_ipl* view, INT32 index, const _IplImage* source, INT32 channel_nb);
 
     // Releases every working matrix; the next source read rebuilds them.
     void release_img_src();

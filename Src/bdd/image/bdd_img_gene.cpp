@@ -145,19 +145,10 @@ void c_bdd_img_gene::update_3d()
         return;
     if (slot == -1)
         slot = bank->get_index_valid(-1);
-    c_img_3d* image = bank->get_img(slot);
+    // The volume is made at the asked size; with texture_size_min off a
+    // larger one already there is kept.
+    c_img_3d* image = bank->get_img(slot, size_asked_x, size_asked_y, size_asked_z, texture_size_min, UPDATE);
     bool filled = false;
-    if (image != nullptr) {
-        // The volume is made at the asked size; with texture_size_min off a
-        // larger one already there is kept.
-        const bool fits = image->width >= size_asked_x && image->height >= size_asked_y &&
-                          image->depth >= size_asked_z && image->format == qvk::RED_INT8;
-        const bool same = image->width == size_asked_x && image->height == size_asked_y &&
-                          image->depth == size_asked_z && image->format == qvk::RED_INT8;
-        if ((texture_size_min ? !same : !fits) &&
-            image->set_format_and_alloc(size_asked_x, size_asked_y, size_asked_z, qvk::RED_INT8, UPDATE) != 0)
-            image = nullptr;
-    }
     if (image != nullptr && image->data != nullptr) {
         filled = compute_3d(image);
     } else if (image != nullptr) {

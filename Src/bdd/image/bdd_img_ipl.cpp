@@ -1,5 +1,6 @@
 // The image module base's source read as a classic image header (the
-// modules that work on such headers). Holds c_bdd_img::update_ipl_src of
+// modules that work on such headers), and such a header over a destination
+// slot. Holds c_bdd_img::update_ipl_src and c_bdd_img::build_ipl_dst of
 // bdd/image/bdd_img.h. View thread only.
 #include <opencv2/core/core_c.h>
 
@@ -29,4 +30,9 @@ bool c_bdd_img::update_ipl_src()
         _ipl_src = mats->ipl_gray.header;
     }
     return true;
+}
+
+bool c_bdd_img::build_ipl_dst(c_img_ipl* view, INT32 index, const _IplImage* source, INT32 channel_nb)
+{
+    return c_img_ipl::build(view, bdd_img_bank, get_dst_index(index), source, channel_nb);
 }

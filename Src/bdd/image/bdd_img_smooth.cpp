@@ -93,8 +93,7 @@ void c_bdd_img_smooth::process()
     c_img_ipl* current = &source;
     try {
         if (smooth) {
-            const INT32 index = smooth_image_dst == -1 ? image_dst_base : smooth_image_dst;
-            if (c_img_ipl::build(&smooth_view, bdd_img_bank, index, current->header, current->header->nChannels) &&
+            if (build_ipl_dst(&smooth_view, smooth_image_dst, current->header, current->header->nChannels) &&
                 filter(current, &smooth_view)) {
                 c_img_ipl::mark_changed(&smooth_view, bdd_img_bank);
                 update_img_dst(smooth_image_dst);
@@ -102,8 +101,7 @@ void c_bdd_img_smooth::process()
             }
         }
         if (bc) {
-            const INT32 index = bc_image_dst == -1 ? image_dst_base : bc_image_dst;
-            if (c_img_ipl::build(&bc_view, bdd_img_bank, index, current->header, current->header->nChannels)) {
+            if (build_ipl_dst(&bc_view, bc_image_dst, current->header, current->header->nChannels)) {
                 apply_lut(current, &bc_view);
                 c_img_ipl::mark_changed(&bc_view, bdd_img_bank);
                 update_img_dst(bc_image_dst);

@@ -80,11 +80,17 @@ INT32 dialog_file_open(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter, 
     int status = run_dialog("dialog_file_open", multiple ? file_dialog_kind::open_multiple : file_dialog_kind::open,
                             title, start_of(name), filter, chosen);
     if (status != FILE_DIALOG_CHOSEN)
+        chosen.clear();
+    if (!chosen.empty()) {
+        name.set(chosen.c_str());
+        remember_folder(chosen);
+    }
+    hold.unlock();
+    print_debug("Open dialog Filename is %s", chosen.c_str());
+    if (status != FILE_DIALOG_CHOSEN)
         return ERR_CANCEL;
     if (chosen.empty())
         return ERR_STR_EMPTY;
-    name.set(chosen.c_str());
-    remember_folder(chosen);
     return QVK_OK;
 }
 

@@ -231,7 +231,7 @@ void c_pref::load_masters(o_str& base)
 
 // ------------------------------------------------------------------ triggers
 
-void c_pref::do_triggers()
+void c_pref::poll_triggers()
 {
     if (pref_services.triggers_do)
         pref_services.triggers_do();

@@ -94,7 +94,7 @@ struct pref_service_hooks {
     void (*rows_bind)(c_pref& pref) = nullptr;
     // Refreshes the read-only rows that no other part writes.
     void (*info_update)(c_pref& pref) = nullptr;
-    // The frame end's trigger step.
+    // The trigger poll's work (c_pref::poll_triggers).
     void (*triggers_do)() = nullptr;
     // Saves a master's file under the environment's rule (a master that never
     // read its file keeps it; a failure counts in the environment's save).
@@ -133,9 +133,11 @@ public:
     static void save_masters(o_str& base);
     static void load_masters(o_str& base);
 
-    // The frame end's step: each trigger row that is set is cleared and its
-    // request performed, in table order, each at most once per call.
-    static void do_triggers();
+    // The trigger poll, once a frame after rendering: the image library's
+    // format listing when asked, then each trigger row that is set is
+    // cleared and its request performed, in table order, each at most once
+    // per call, with the print master's step after the image save.
+    static void poll_triggers();
 
     static constexpr INT32 PARAM_NB = 275;
 

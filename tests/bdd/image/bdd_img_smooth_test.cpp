@@ -2,10 +2,12 @@
 // and grow filters, the lookup stage and both stages chained.
 #include <gtest/gtest.h>
 
+#include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 
 #include "base/print_probe.h"
 #include "bdd/image/bdd_img_smooth.h"
+#include "bdd/image/cv_ipl.h"
 #include "image_module_fixture.h"
 
 namespace {
@@ -174,4 +176,38 @@ TEST_F(SmoothModule, TheSourceSlotIsNotRemadeUnderItself)
     cv::Mat want;
     cv::GaussianBlur(src, want, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
     EXPECT_EQ(0, cv::norm(want, get(0, CV_8UC3), cv::NORM_INF));
+}
+
+// The header over a destination slot: -1 is the module's image_dst_base,
+// any other slot itself; the slot's image is made at the source's size.
+TEST_F(SmoothModule, DestinationHeaderOfASlot)
+{
+    cv::Mat src(6, 9, CV_8UC3, cv::Scalar(1, 2, 3));
+    put(0, src, qvk::RGB_INT8);
+    auto module = make(2, 3, 3);
+    module->image_dst_base = 5;
+    IplImage source = cvIplImage(src);
+    struct row {
+        INT32 asked, slot, channels;
+        qvk::PIXEL_FORMAT format;
+    };
+    const row rows[] = {{-1, 5, 3, qvk::RGB_INT8}, {2, 2, 1, qvk::RED_INT8}, {-1, 5, 4, qvk::RGBA_INT8}};
+    for (const row& r : rows) {
+        SCOPED_TRACE("slot " + std::to_string(r.asked) + ", " + std::to_string(r.channels) + " channels");
+        c_img_ipl view;
+        ASSERT_TRUE(module->build_ipl_dst(&view, r.asked, &source, r.channels));
+        EXPECT_EQ(r.slot, view.index);
+        ASSERT_NE(nullptr, view.header);
+        EXPECT_EQ(9, view.header->width);
+        EXPECT_EQ(6, view.header->height);
+        EXPECT_EQ(r.channels, view.header->nChannels);
+        const c_img_2d* image = bank->img_at(r.slot);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(r.format, image->format);
+        EXPECT_EQ(reinterpret_cast<const char*>(image->data), view.header->imageData);
+        c_img_ipl::release(&view);
+    }
+    // No source: no header.
+    c_img_ipl none;
+    EXPECT_FALSE(module->build_ipl_dst(&none, -1, nullptr, 3));
 }
