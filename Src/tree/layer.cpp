@@ -178,6 +178,17 @@ T* make_default()
     return node;
 }
 
+// A default and the objects it made under itself (a video texture's camera
+// settings) are no answer to a user's lookup.
+void lookup_hide_subtree(const c_obj_ui* node)
+{
+    if (node == nullptr)
+        return;
+    obj_lookup_hide(node);
+    for (INT32 i = 0; i < node->get_nb_branch(); i++)
+        lookup_hide_subtree(node->get_branch(i));
+}
+
 c_obj_ui* make_default_by_name(C_PCHAR class_name)
 {
     c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
@@ -186,7 +197,7 @@ c_obj_ui* make_default_by_name(C_PCHAR class_name)
     c_obj_ui* node = factory->create_obj();
     if (node == nullptr)
         print_error("%s() can't allocate object", "c_obj_ui::obj_new");
-    obj_lookup_hide(node);
+    lookup_hide_subtree(node);
     return node;
 }
 

@@ -198,6 +198,9 @@ protected:
         s_.bdd->place_under(c_root::root);
         c_bdd::ui = s_.bdd;
         s_.layer->shading = s_.shading;
+        // The shading the interface layer's update left in effect (the
+        // first layer's default one until then).
+        shading_ui = s_.shading;
         s_.layer->tex_anim = s_.tex_anim;
         s_.layer->tex_video = s_.tex_video;
         s_.layer->mocap = s_.mocap;
@@ -236,6 +239,8 @@ protected:
             s_.layer->mocap = nullptr;
         }
         c_def_node::ui = nullptr;
+        if (shading_ui == s_.shading || shading_ui == nullptr)
+            shading_ui = shading_default;
         c_bdd::clear_ui_edit();
         c_render::ui = nullptr;
         c_bdd::ui = nullptr;

@@ -112,7 +112,9 @@ TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt
     };
     const row rows[] = {
         {"Array", "!!! ERR-> c_bdd_multiple::draw_single() called\n", true},
-        {"Point Network 2003", "!!! ERR-> No bdd_cur.\n", true},
+        // Its source is the group's current module, the empty one at the
+        // group's start, which has no points to give.
+        {"Point Network 2003", "!!! ERR-> method c_bdd::get_point_nb() not implemented\n", true},
         {"No Such Class", "c_bdd::update() call with bdd_empty (layer ", false},
     };
     for (const row& r : rows) {
