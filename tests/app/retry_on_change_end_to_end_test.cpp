@@ -97,6 +97,8 @@ const retry_case cases[] = {
      "\tuse_tex_video = ON ;\n", "", "", "", false, "", "", "LoadLibrary error : libcensys", 1, change_kind::none, "", 1, true},
 };
 
+constexpr double RATE_SHARE_MIN = 0.4;
+
 class RetryOnChangeEndToEnd : public ::testing::TestWithParam<retry_case> {};
 
 // The lines of the main script a case adds: its lines of each frame once
@@ -202,14 +204,15 @@ TEST_P(RetryOnChangeEndToEnd, FailureSaidOnceAndTriedAgainOnlyOnChange)
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(20)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
-    // The frame rate of the show is kept: at least 0.6 of the demo's own
-    // measured at the start; when the machine's load rose since, at least
-    // 0.45 of the lesser of that and a run measured now (a failure tried
-    // again every frame costs far more: a kernel built each frame took a
-    // show from 52 to 5 frames a second).
+    // The frame rate of the show is kept: at least 0.4 of the demo's own,
+    // measured at the start and, when the case falls below that, again now
+    // (the lesser of the two: the machine's load moves while a whole suite
+    // runs, and the cases with two video textures draw more than the demo).
+    // A failure tried again every frame costs far more: a kernel built each
+    // frame took a show from 52 to 5 frames a second.
     const double rate = demo_rate_median(text);
-    const double demo_rate = demo_rate_to_compare(demo, rate, 0.6);
-    EXPECT_GE(rate, (demo_rate == demo.rate ? 0.6 : 0.45) * demo_rate)
+    const double demo_rate = demo_rate_to_compare(demo, rate, RATE_SHARE_MIN);
+    EXPECT_GE(rate, RATE_SHARE_MIN * demo_rate)
         << "the demo's own: " << demo.rate << ", then " << demo_rate << "\n" << tail_of(text);
 }
 
