@@ -21,6 +21,7 @@
 #include "net/net_data_block.h"  // before Xlib, whose macros clash with the block names
 #include "common/display_required.h"
 #include "net/net_peer_program.h"
+#include "image/img_net.h"
 #include "net/sock.h"
 
 namespace {
@@ -62,6 +63,10 @@ public:
         if (kind == 2 && !w.empty())
             w.resize(static_cast<size_t>(pick(0, (int)w.size() - 1)));
         return data_block(static_cast<UINT32>(pick(1000, 1999)), ++id, w, BLK_DATA, channel_word);
+    }
+    std::vector<unsigned char> image_block(const std::vector<unsigned char>& payload)
+    {
+        return payload_block(static_cast<UINT32>(pick(1000, 1999)), ++id, payload, BLK_IMAGE, 0);
     }
 
 private:
@@ -108,6 +113,76 @@ std::vector<unsigned char> mocap_block(flood_source& s)
     return s.block(kind, w, 5);
 }
 
+// Image sender payloads: definitions of random slots (inside and outside
+// the bank) and sizes (up to what no image may be), selections, rows that
+// do or do not fit, ends, unknown words; raw or compressed, cut short.
+std::vector<unsigned char> image_payload(flood_source& s)
+{
+    std::vector<unsigned char> b;
+    auto le = [&b](UINT32 v, int n) {
+        for (int i = 0; i < n; i++)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto op = [&](INT32 opcode) { le(img_op_pack(opcode, s.pick(0, 1)), 4); };
+    auto small = [&s] { return s.pick(0, 3) == 0 ? s.word() : static_cast<UINT32>(s.pick(0, 40)); };
+    le(0, 4);
+    for (int n = s.pick(1, 6); n > 0; n--) {
+        switch (s.pick(0, 5)) {
+        case 0: {
+            // Sides of a few pixels, or both of 20,000 and more (past what
+            // a definition may ask for).
+            const bool past = s.pick(0, 3) == 0;
+            op(IMG_OP_DEFINE);
+            le(small(), 4);
+            for (int k = 0; k < 2; k++)
+                le(static_cast<UINT32>(past ? s.pick(20000, 32767) : s.pick(0, 64)), 2);
+            le(s.pick(0, 1) ? 19 : small(), 4);
+            break;
+        }
+        case 1:
+            op(IMG_OP_SELECT);
+            le(small(), 4);
+            break;
+        case 2: {
+            op(IMG_OP_ROWS);
+            const UINT32 w = small(), rows = small();
+            le(small(), 2);
+            le(small(), 2);
+            le(w, 2);
+            le(rows, 2);
+            b.insert(b.end(), static_cast<size_t>(s.pick(0, 1)) ? (w & 63) * (rows & 15) * 4 : s.pick(0, 200), 0x5A);
+            break;
+        }
+        case 3:
+            op(s.pick(0, 1) ? IMG_OP_END_IMAGE : IMG_OP_END_BLOCK);
+            break;
+        default:
+            le(s.word(), 4);
+            break;
+        }
+    }
+    if (s.pick(0, 3) == 0) {
+        std::vector<UINT8> packed(b.size() + 32);
+        const INT32 size = blk_img_compress(b.data() + 4, static_cast<INT32>(b.size() - 4), packed.data());
+        if (size > 0) {
+            std::vector<unsigned char> c;
+            const UINT32 raw = s.pick(0, 3) == 0 ? s.word() : static_cast<UINT32>(b.size() - 4);
+            for (int i = 0; i < 4; i++)
+                c.push_back(static_cast<unsigned char>(raw >> (8 * i)));
+            c.insert(c.end(), packed.begin(), packed.begin() + size);
+            b.swap(c);
+        }
+    }
+    if (s.pick(0, 4) == 0 && !b.empty())
+        b.resize(static_cast<size_t>(s.pick(0, (int)b.size() - 1)));
+    return b;
+}
+
+std::vector<unsigned char> image_block(flood_source& s)
+{
+    return s.pick(0, 5) == 0 ? s.bytes() : s.image_block(image_payload(s));
+}
+
 struct receiver_case {
     const char* name;
     const char* layer;   // the layer body
@@ -136,6 +211,12 @@ const receiver_case cases[] = {
          set("net_channel", 5) + set("draw_path", 1) + set("draw_path_resolution", 1),
      "qvk.print(string.format('FLOOD after 30 frames %d nodes', qvk.bdd.get_point_nb(m)))\n", mocap_block,
      "FLOOD after 30 frames ([0-9]+) nodes", NODES, {"dropped: a frame of this module is 64 bytes"}},
+    {"Image", "\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n",
+     "  m = qvk.obj.get_from_top_by_class('net')\n  if m then\n",
+     "qvk.print(string.format('FLOOD after 30 frames %d refused', param.get(m, 'img_err_nb')))\n", image_block,
+     "FLOOD after 30 frames ([0-9]+) refused", 100000,
+     {"BLK_IMG image definition refused", "BLK_IMG rows record", "Unknown opcode for BLK_IMG", "BLK_IMG too short",
+      "BLK_IMG with a too big len", "BLK_IMG compressed stream damaged", "BLK_IMG ends without an end record"}},
 };
 
 class RecordFloodEndToEnd : public ::testing::TestWithParam<receiver_case> {};
