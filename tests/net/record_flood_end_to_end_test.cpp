@@ -1,10 +1,11 @@
 // Floods of records: a running program whose module receives (a particle
 // module, net_received on channel 1; a motion-capture module of 4 nodes on
-// net_channel 5) is sent 100,000 random and broken DATA blocks on loopback
-// by the test, to the port the program reports. It keeps stepping and
-// drawing, holds no more than its table (the particle pool, the nodes), its
-// memory and its log stay bounded (each kind of line told a few times, its
-// repeats counted), and it ends with status 0 on SIGTERM.
+// net_channel 5; a blob module, net_received on channel 5; the image bank,
+// through the hub) is sent 100,000 random and broken blocks on loopback by
+// the test, to the port the program reports. It keeps stepping and drawing,
+// holds no more than its table (the particle pool, the nodes, the items of
+// a list), its memory and its log stay bounded (each kind of line told a
+// few times, its repeats counted), and it ends with status 0 on SIGTERM.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -96,6 +97,31 @@ std::vector<unsigned char> particle_block(flood_source& s)
         }
     }
     return s.block(kind, w, (1u << 16) | 1u);
+}
+
+// Blob source lists: begun, continued or empty, of random records (id,
+// centre, size, extra value), ended or not, with odd version and size words.
+std::vector<unsigned char> blob_block(flood_source& s)
+{
+    const int kind = s.pick(0, 5);
+    if (kind == 0)
+        return s.bytes();
+    std::vector<UINT32> w;
+    const int start = s.pick(0, 4);
+    if (start <= 1)
+        w = {0x42000001, start == 0 ? 0x42000000u : s.word(), s.pick(0, 3) ? 0x42000018u : s.word()};
+    else if (start == 2)
+        w = {0x42000004};
+    else if (start == 3)
+        w = {0x42000003};
+    for (int n = s.pick(0, 50); n > 0; n--) {
+        w.push_back(static_cast<UINT32>(s.pick(0, 100000)));
+        for (int k = 0; k < 5; k++)
+            w.push_back(s.value());
+    }
+    if (s.pick(0, 1))
+        w.push_back(0x42000002);
+    return s.block(kind, w, (1u << 16) | 5u);
 }
 
 // Live frames: mostly of the module's size, some one word short or long,
@@ -190,7 +216,7 @@ struct receiver_case {
     std::string report;  // Lua: the line printed 30 frames after the flood
     std::function<std::vector<unsigned char>(flood_source&)> next;
     const char* line;                // the report line, a number in its first group
-    int most;                        // the largest number it may show
+    int least, most;                 // the numbers it may show
     std::vector<std::string> kinds;  // lines each said a few times at most
 };
 
@@ -204,17 +230,23 @@ const receiver_case cases[] = {
      "  m = find('bdd_particle')\n  if m then\n" + set("nb_allocated", POOL) + set("nb_max", POOL) +
          set("net_channel", 1) + set("net_channel_sub", 1) + set("net_received", 1),
      "qvk.print(string.format('FLOOD after 30 frames %d living', param.get(m, 'nb_living_now')))\n",
-     particle_block, "FLOOD after 30 frames ([0-9]+) living", POOL,
+     particle_block, "FLOOD after 30 frames ([0-9]+) living", 1, POOL,
      {"bad net code", "is not a finite number: the record is dropped"}},
     {"Mocap", "\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_mocap\" ;\n",
      "  m = find('bdd_mocap')\n  if m then\n" + set("nb_node", NODES) + set("nb_frame", 200) + set("channel_id", 5) +
          set("net_channel", 5) + set("draw_path", 1) + set("draw_path_resolution", 1),
      "qvk.print(string.format('FLOOD after 30 frames %d nodes', qvk.bdd.get_point_nb(m)))\n", mocap_block,
-     "FLOOD after 30 frames ([0-9]+) nodes", NODES, {"dropped: a frame of this module is 64 bytes"}},
+     "FLOOD after 30 frames ([0-9]+) nodes", NODES, NODES, {"dropped: a frame of this module is 64 bytes"}},
+    {"Blob", "\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_blob\" ;\n",
+     "  m = find('bdd_blob')\n  if m then\n" + set("net_channel", 5) + set("net_received", 1),
+     "qvk.print(string.format('FLOOD after 30 frames %d blobs', param.get(m, 'blob_nb')))\n", blob_block,
+     "FLOOD after 30 frames ([0-9]+) blobs", 0, 65536,
+     {"a received record holds a value that is not a finite number", "bad net code", "this is not a net code",
+      "receive version", "receive item size"}},
     {"Image", "\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n",
      "  m = qvk.obj.get_from_top_by_class('net')\n  if m then\n",
      "qvk.print(string.format('FLOOD after 30 frames %d refused', param.get(m, 'img_err_nb')))\n", image_block,
-     "FLOOD after 30 frames ([0-9]+) refused", 100000,
+     "FLOOD after 30 frames ([0-9]+) refused", 1, 100000,
      {"BLK_IMG image definition refused", "BLK_IMG rows record", "Unknown opcode for BLK_IMG", "BLK_IMG too short",
       "BLK_IMG with a too big len", "BLK_IMG compressed stream damaged", "BLK_IMG ends without an end record"}},
 };
@@ -277,7 +309,7 @@ TEST_P(RecordFloodEndToEnd, AFloodOfBrokenRecordsLeavesTheProgramRunning)
     const std::string added = text.substr(std::min(log_before, text.size()));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(added, m, std::regex(c.line))) << tail_of(added);
-    EXPECT_GE(std::stoi(m[1]), 1) << "received records are kept";
+    EXPECT_GE(std::stoi(m[1]), c.least) << "received records are kept";
     EXPECT_LE(std::stoi(m[1]), c.most) << "no more than the module's table holds";
     // The records reached the reader (a refused one among them), each kind
     // of line told a few times, its repeats counted.
