@@ -59,6 +59,13 @@ TARGETS=(
   bdd/curve/fuzz_curve_info:curve_info
   bdd/curve/fuzz_key_set:key_set
   files/fuzz_hrc:hrc
+  bdd/hardware/fuzz_touch_frames:touch_frames
+  bdd/point/fuzz_particle_net:particle_net
+  bdd/point/fuzz_dot_tracking:dot_tracking
+  bdd/curve/fuzz_grid_point_data:grid_point_data
+  bdd/object/fuzz_mocap_text:mocap_text
+  bdd/object/fuzz_mocap_bvh:mocap_bvh
+  bdd/object/fuzz_svg_path:svg_path
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then

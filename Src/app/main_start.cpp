@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -847,9 +848,13 @@ void main_services_plug()
         return grid != nullptr && grid->is_changed();
     };
     // Received images land in the 2D bank (an id past the signed range is
-    // refused rather than taken as the current slot).
+    // refused rather than taken as the current slot; one past the bank is
+    // refused by the receiver's own line, the bank's line for each index
+    // kept from what any peer sends).
     img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* {
-        return bind_img_2d != nullptr && id <= 0x7FFFFFFFu ? bind_img_2d->get_img(static_cast<INT32>(id)) : nullptr;
+        return bind_img_2d != nullptr && id < static_cast<UINT32>(std::max(bind_img_2d->size, 0))
+                   ? bind_img_2d->get_img(static_cast<INT32>(id))
+                   : nullptr;
     };
     // The window thread's message pre-filter (menus shown from the view
     // thread reach the window thread through it).

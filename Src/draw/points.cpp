@@ -3,7 +3,9 @@
 #include "draw/points.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/mem.h"
 #include "base/number_text.h"
@@ -291,7 +293,18 @@ INT32 c_grid_point3d::load(C_PCHAR name)
 {
     if (points == nullptr || width <= 0 || height <= 0)
         return 0;
-    return file_csv::read_float_file(name, points, 3 * width, height);
+    // Read aside: a file holding a number that is not finite (a position
+    // no drawing can use, lost by the next save) leaves the grid as it was.
+    const size_t n = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<FLOAT32> read(points, points + n);
+    const INT32 total = file_csv::read_float_file(name, read.data(), 3 * width, height);
+    if (!std::all_of(read.begin(), read.end(), [](FLOAT32 f) { return std::isfinite(f); })) {
+        print_error("%s() %s holds a number that is not finite: the grid is left as it was", "c_grid_point3d::load",
+                    name ? name : "");
+        return 0;
+    }
+    std::copy(read.begin(), read.end(), points);
+    return total;
 }
 
 INT32 c_grid_point3d::save(C_PCHAR name) const

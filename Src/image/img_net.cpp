@@ -4,10 +4,13 @@
 // payload, compression and decompression buffers are process-wide.
 #include "image/img_net.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "base/spy.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
@@ -75,6 +78,33 @@ void mark_changed(c_img_2d* image)
 {
     image->stamp();
     image->no_data = 0;
+}
+
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
+{
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+}
+
+// The line of a refused block: a peer may send any number of them, so each
+// kind (its format) is said in full once, then counted under the repeat
+// rule.
+c_print_repeat& refusal_rule()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+void refused_line(C_PCHAR format, ...) QVK_PRINTF(1, 2);
+void refused_line(C_PCHAR format, ...)
+{
+    c_print_repeat& rule = refusal_rule();
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (rule.admit(format, &tell_repeats, text))
+        print_error("%s", text);
 }
 
 // A refused block: counted, and its result passed on.
@@ -363,23 +393,23 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
 {
     const UINT8* bytes = static_cast<const UINT8*>(payload);
     if (bytes == nullptr || length < 4) {
-        print_error("BLK_IMG too short : %d", length);
+        refused_line("BLK_IMG too short : %d", length);
         return refuse(link_index, -7);
     }
     const INT32 stream_len = static_cast<INT32>(le32(bytes));
     if (stream_len < 0) {
-        print_error("BLK_IMG got a negative len : %d", stream_len);
+        refused_line("BLK_IMG got a negative len : %d", stream_len);
         return refuse(link_index, -7);
     }
     if (stream_len > IMG_BLK_DATA_MAX) {
-        print_error("BLK_IMG with a too big len : %d", stream_len);
+        refused_line("BLK_IMG with a too big len : %d", stream_len);
         return refuse(link_index, -7);
     }
     const UINT8* s = bytes + 4;
     const UINT8* end = bytes + length;
     if (stream_len > 0) {
         if (blk_img_decompress(bytes + 4, length - 4, stream_len) < 0) {
-            print_error("BLK_IMG compressed stream damaged");
+            refused_line("BLK_IMG compressed stream damaged");
             return refuse(link_index, -7);
         }
         s = in_stream;
@@ -388,24 +418,24 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
     c_img_2d* current = nullptr;
     for (;;) {
         if (end - s < 4) {
-            print_error("BLK_IMG ends without an end record");
+            refused_line("BLK_IMG ends without an end record");
             return refuse(link_index, -7);
         }
         INT32 opcode = 0;
         INT32 variant = 0;
         img_op_unpack(le32(s), opcode, variant);
         if (opcode == IMG_OP_INVALID) {
-            print_error("opcode IMG_OP_INVALID for BLK_IMG");
+            refused_line("opcode IMG_OP_INVALID for BLK_IMG");
             return refuse(link_index, -7);
         }
         if (opcode > IMG_OP_END_BLOCK) {
-            print_error("Unknown opcode for BLK_IMG : %d", opcode);
+            refused_line("Unknown opcode for BLK_IMG : %d", opcode);
             return refuse(link_index, -7);
         }
         switch (opcode) {
         case IMG_OP_DEFINE: {
             if (end - s < 16) {
-                print_error("BLK_IMG image definition past the end of the block");
+                refused_line("BLK_IMG image definition past the end of the block");
                 return refuse(link_index, -7);
             }
             const UINT32 id = le32(s + 4);
@@ -419,12 +449,12 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
                                    ? static_cast<INT64>(row_stride(w, static_cast<INT32>(pixel_format))) * h
                                    : 0;
             if (size <= 0 || size > IMG_NET_BYTES_MAX) {
-                print_error("BLK_IMG image definition refused : %d x %d format %u", w, h, pixel_format);
+                refused_line("BLK_IMG image definition refused : %d x %d format %u", w, h, pixel_format);
                 return refuse(link_index, -7);
             }
             current = img_net_hooks.bank_image ? img_net_hooks.bank_image(id) : nullptr;
             if (current == nullptr) {
-                print_error("BLK_IMG image id %u refused", id);
+                refused_line("BLK_IMG image id %u refused", id);
                 return refuse(link_index, -1);
             }
             current->set_format_and_alloc(w, h, static_cast<qvk::PIXEL_FORMAT>(pixel_format), "c_img_2d::process_blk");
@@ -433,7 +463,7 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
         }
         case IMG_OP_SELECT:
             if (end - s < 8) {
-                print_error("BLK_IMG image selection past the end of the block");
+                refused_line("BLK_IMG image selection past the end of the block");
                 return refuse(link_index, -7);
             }
             current = img_net_hooks.bank_image ? img_net_hooks.bank_image(le32(s + 4)) : nullptr;
@@ -443,7 +473,7 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
             if (current == nullptr)
                 return refuse(link_index, -1);
             if (end - s < 12) {
-                print_error("BLK_IMG rows record past the end of the block");
+                refused_line("BLK_IMG rows record past the end of the block");
                 return refuse(link_index, -7);
             }
             const INT32 w = le16(s + 8);
@@ -452,7 +482,7 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
                 return refuse(link_index, -4);
             const INT64 record = 12 + static_cast<INT64>(w) * n * current->bytes_per_pixel;
             if (record > end - s) {
-                print_error("BLK_IMG rows record of %d rows of %d pixels does not fit the block", n, w);
+                refused_line("BLK_IMG rows record of %d rows of %d pixels does not fit the block", n, w);
                 return refuse(link_index, -7);
             }
             const INT32 result = current->receive_rows(s, s + record);
@@ -471,6 +501,11 @@ INT32 c_img_2d::process_blk(const void* payload, INT32 length, INT32 link_index)
             return 0;
         }
     }
+}
+
+void img_net_refusals_reset()
+{
+    refusal_rule().reset();
 }
 
 // The received-block entry of the network hub: only while receiving is on.

@@ -78,3 +78,6 @@ const UINT8* blk_img_decompressed();
 // The received-block entry that the network hub calls for each IMAGE block:
 // c_img_2d::process_blk while the image master's net_in_active is on.
 void img_net_receive(const void* payload, INT32 length, INT32 link_index);
+// The lines of refused blocks are said once per kind, then counted under
+// the repeat rule; this forgets them (a new state, tests).
+void img_net_refusals_reset();

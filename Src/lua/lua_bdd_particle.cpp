@@ -4,6 +4,7 @@
 // distance-field deformer, the ghost flag of a track, the control id of a
 // box and the u, v of a point on an adjustable grid. View thread (the
 // script thread).
+#include <cmath>
 #include <cstring>
 
 #include "bdd/curve/curve_modules.h"
@@ -27,6 +28,15 @@ T* exact(const lua_context& c, int position = 1)
 
 // ------------------------------------------------------------ particles and boids
 
+// The three numbers are finite; else the function's error line and false.
+bool finite3(const lua_context& c, C_PCHAR what, const FLOAT32* v)
+{
+    if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))
+        return true;
+    lua_print_error(c, "%s (%f, %f, %f) should be finite: refused", what, (double)v[0], (double)v[1], (double)v[2]);
+    return false;
+}
+
 int add_particle_at(lua_State* L)
 {
     CONTEXT("add_particle_at");
@@ -38,6 +48,8 @@ int add_particle_at(lua_State* L)
         return 0;
     }
     const FLOAT32 offset[3] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4)};
+    if (!finite3(c, "the position", offset))
+        return 0;
     m->add_particle_at(offset);
     return 0;
 }
@@ -58,6 +70,8 @@ int set_box_by_id(lua_State* L)
     if (b == nullptr)
         return 0;
     const FLOAT32 size[3] = {arg_float_or_bool(L, 3), arg_float_or_bool(L, 4), n == 5 ? arg_float_or_bool(L, 5) : 1.f};
+    if (!finite3(c, "the box size", size))
+        return 0;
     for (INT32 a = 0; a < 3; ++a) {
         b->box_size[a] = size[a];
         b->box_half[a] = size[a] / 2;
@@ -75,6 +89,8 @@ int set_point_by_id(lua_State* L)
     if (b == nullptr)
         return 0;
     const FLOAT32 p[3] = {arg_float_or_bool(L, 3), arg_float_or_bool(L, 4), n == 5 ? arg_float_or_bool(L, 5) : 0.f};
+    if (!finite3(c, "the position", p))
+        return 0;
     for (INT32 a = 0; a < 3; ++a)
         b->pos_prev[a] = b->pos[a] = b->pos_draw[a] = p[a];
     lua_pushboolean(L, 1);

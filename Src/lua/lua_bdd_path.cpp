@@ -297,6 +297,15 @@ int get_control_point_nb(lua_State* L)
     return path_by_index(L, c, OP_COUNT);
 }
 
+// The point is finite; else the function's error line and false.
+bool finite_point(const lua_context& c, const FLOAT32* p)
+{
+    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+        return true;
+    lua_print_error(c, "the point (%f, %f, %f) should be finite: refused", (double)p[0], (double)p[1], (double)p[2]);
+    return false;
+}
+
 int push_control_point_back(lua_State* L)
 {
     CONTEXT("push_control_point_back");
@@ -304,12 +313,18 @@ int push_control_point_back(lua_State* L)
     c_bdd* m = module_derived(c, 1);
     const INT32 id = arg_int(c, 2);
     const FLOAT32 p[3] = {number_f(L, 3), number_f(L, 4), number_f(L, 5)};
-    if (auto* lines = as<c_bdd_line_3d>(m))
-        lines->push_control_point_back(id, p);
-    else if (auto* curves = as<c_bdd_curve_3d>(m))
-        curves->push_control_point_back(id, p);
-    else
+    auto* lines = as<c_bdd_line_3d>(m);
+    auto* curves = lines ? nullptr : as<c_bdd_curve_3d>(m);
+    if (lines == nullptr && curves == nullptr) {
         class_message(c, m);
+        return 0;
+    }
+    if (!finite_point(c, p))
+        return 0;
+    if (lines)
+        lines->push_control_point_back(id, p);
+    else
+        curves->push_control_point_back(id, p);
     return 0;
 }
 
@@ -326,6 +341,8 @@ int push_control_point_back_len_max(lua_State* L)
         class_message(c, m, true);
         return 0;
     }
+    if (!finite_point(c, p))
+        return 0;
     lua_pushnumber(L, static_cast<FLOAT32>(lines->push_control_point_back_len_max(id, p, len_max)));
     return 1;
 }
@@ -370,7 +387,8 @@ int set_control_point(lua_State* L)
     const INT32 index = arg_int(c, 2);
     const FLOAT32 p[3] = {arg_float_or_bool(L, 3), arg_float_or_bool(L, 4), n == 5 ? arg_float_or_bool(L, 5) : 0.f};
     if (auto* lines = as<c_bdd_line_3d>(obj)) {
-        if (FLOAT32* at = line_point(lines, index))
+        FLOAT32* at = line_point(lines, index);
+        if (at != nullptr && finite_point(c, p))
             at[0] = p[0], at[1] = p[1], at[2] = p[2];
     } else if (auto* curves = as<c_bdd_curve_3d>(obj)) {
         curves->set_control_point(curves->cur_id, index, p);

@@ -240,7 +240,14 @@ int set_point(lua_State* L)
     const INT32 n = arg_int(c, first);
     const FLOAT32 p[3] = {arg_float_or_bool(L, first + 1), arg_float_or_bool(L, first + 2),
                           arg_float_or_bool(L, first + 3)};
-    if (!point_in_range(m, n - 1) || !m->set_point(n - 1, p))
+    if (!point_in_range(m, n - 1))
+        return 0;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+        lua_print_error(c, "the point (%f, %f, %f) should be finite: refused", (double)p[0], (double)p[1],
+                        (double)p[2]);
+        return 0;
+    }
+    if (!m->set_point(n - 1, p))
         return 0;
     lua_pushboolean(L, 1);
     return 1;

@@ -2,6 +2,8 @@
 // painted into the Lua current voxel module, the render brackets, the
 // vertical lines of points and the colour-map slots. View thread (the
 // script thread).
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "bdd/point/bdd_voxel.h"
@@ -158,6 +160,14 @@ int add_point_line_y(lua_State* L)
     read_point(L, b, p);
     const FLOAT32 dy = arg_float_or_bool(L, b + 3);
     const INT32 n = arg_int(c, b + 4);
+    // Every point of the line is a finite position.
+    const FLOAT64 last_y = (FLOAT64)p[1] + (FLOAT64)dy * (n > 1 ? n - 1 : 0);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(dy) ||
+        !(std::fabs(last_y) <= (FLOAT64)FLT_MAX)) {
+        lua_print_error(c, "the line from (%f, %f, %f) by %f should be finite: refused", (double)p[0], (double)p[1],
+                        (double)p[2], (double)dy);
+        return 0;
+    }
     m->add_point_line_y(p, dy, n, arg_int(c, b + 5));
     return 0;
 }

@@ -231,6 +231,17 @@ TEST(GridPoint3d, ResizeLikeAndFiles)
     t.load(folder.path("grid.csv").c_str());
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(t.points[i], v[i]) << i;
+
+    // A file holding a number that is no finite float: refused with one
+    // line, the grid as it was.
+    for (const char* text : {"1,2,nan,4,5,6\n", "1,2,3\n4,5,1e39,7\n", "-inf\n"}) {
+        folder.write("bad.csv", text);
+        print_probe probe;
+        EXPECT_EQ(t.load(folder.path("bad.csv").c_str()), 0) << text;
+        EXPECT_EQ(probe.count("holds a number that is not finite: the grid is left as it was"), 1) << text;
+        for (int i = 0; i < 12; i++)
+            EXPECT_EQ(t.points[i], v[i]) << text << " " << i;
+    }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ protected:
         img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* { return id < 4 ? &world->slots[id] : nullptr; };
         c_img_master::instance = &master;
         c_img_2d::c_init();
+        img_net_refusals_reset();
     }
     void TearDown() override
     {
@@ -418,6 +419,7 @@ TEST_F(ImageNet, ReceiveRefusals)
         {"cut definition", stream({{1, 0x42, 1, 1, 0, 0}}), -7, "past the end of the block"},
     };
     for (const row& c : cases) {
+        img_net_refusals_reset();  // each case's line said in full
         print_probe probe;
         const INT32 before = w.counts[IMG_NET_REFUSED];
         EXPECT_EQ(c_img_2d::process_blk(c.payload.data(), static_cast<INT32>(c.payload.size()), 0), c.result)
@@ -426,6 +428,24 @@ TEST_F(ImageNet, ReceiveRefusals)
         if (c.line) {
             EXPECT_TRUE(probe.has(c.line)) << c.what;
         }
+    }
+    // A peer sending refused blocks again and again (numbers changing):
+    // each kind's line in full once, the others counted, every block
+    // refused.
+    img_net_refusals_reset();
+    {
+        print_probe probe;
+        const INT32 before = w.counts[IMG_NET_REFUSED];
+        for (UINT16 k = 1; k <= 5; k++) {
+            const bytes p = stream({define(0, 0, k, qvk::RGBA_INT8)});
+            EXPECT_EQ(c_img_2d::process_blk(p.data(), static_cast<INT32>(p.size()), 0), -7) << k;
+        }
+        EXPECT_EQ(w.counts[IMG_NET_REFUSED], before + 5);
+        EXPECT_EQ(probe.count("BLK_IMG image definition refused : 0 x "), 1);
+        EXPECT_TRUE(probe.has("BLK_IMG image definition refused : 0 x 1 format"));
+        const bytes cut = stream({{1, 0x42, 1, 1, 0, 0}});
+        EXPECT_EQ(c_img_2d::process_blk(cut.data(), static_cast<INT32>(cut.size()), 0), -7);
+        EXPECT_TRUE(probe.has("past the end of the block")) << "another kind is said in full";
     }
 
     // Rows past the image's end: the rows that fit are copied, 0.

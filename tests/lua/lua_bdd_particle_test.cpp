@@ -63,6 +63,37 @@ TEST_F(lua_bdd_family, ParticlesAndBoids)
     EXPECT_EQ(values("qvk.bdd.set_point_by_id(B, 1, 5, 6)"), "true");
     EXPECT_EQ(values("qvk.bdd.get_point_by_id(B, 1)"), "5,6,0");
     EXPECT_FLOAT_EQ(b->boids.get(0)->pos_prev[1], 6.f);
+    // Positions and sizes that are no finite number (or become none in
+    // single precision): refused with the function's line (its repeats
+    // held), nothing changed.
+    {
+        print_probe probe;
+        for (const char* call : {"qvk.bdd.set_point_by_id(B, 1, 0/0, 6)", "qvk.bdd.set_point_by_id(B, 1, 5, 1/0, 2)",
+                                 "qvk.bdd.set_point_by_id(B, 1, 1e39, 6)"}) {
+            EXPECT_EQ(values(call), "") << call;
+            EXPECT_EQ(values("qvk.bdd.get_point_by_id(B, 1)"), "5,6,0") << call;
+        }
+        EXPECT_TRUE(probe.has("set_point_by_id() : the position (")) << "the function's line";
+        EXPECT_TRUE(probe.has("should be finite: refused"));
+    }
+    {
+        print_probe probe;
+        for (const char* call : {"qvk.bdd.set_box_by_id(B, 3, -1/0, 4)", "qvk.bdd.set_box_by_id(B, 3, 2, 4, 0/0)"}) {
+            EXPECT_EQ(values(call), "") << call;
+            EXPECT_FLOAT_EQ(b->boids.get(2)->box_size[0], 2.f) << call;
+            EXPECT_FLOAT_EQ(b->boids.get(2)->box_size[2], 1.f) << call;
+        }
+        EXPECT_TRUE(probe.has("set_box_by_id() : the box size ("));
+    }
+    {
+        print_probe probe;
+        const size_t queued = pa->queue.size();
+        for (const char* call : {"qvk.bdd.add_particle_at(PA, 0/0, 0, 0)", "qvk.bdd.add_particle_at(PA, 0, 0, 1e39)"}) {
+            ASSERT_EQ(run(call), "") << call;
+            EXPECT_EQ(pa->queue.size(), queued) << call << ": nothing queued";
+        }
+        EXPECT_TRUE(probe.has("add_particle_at() : the position ("));
+    }
     EXPECT_TRUE(has(run("qvk.bdd.get_point_by_id(B, 'x')"), "at position 2 no number but a"));
     EXPECT_TRUE(has(run("qvk.bdd.get_point_by_id(B, 1, 2)"), "not the right arguments number : 3 instead of 2."));
     delete b;

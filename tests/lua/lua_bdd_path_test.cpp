@@ -235,6 +235,23 @@ TEST_F(lua_bdd_path_test, ControlPointsOfLinesAndTheGrid)
     EXPECT_EQ(values("qvk.bdd.get_control_point(LN, 0)"), "4,5,0");
     ASSERT_EQ(run("qvk.bdd.set_control_point(LN, 0, 4, 5, 6)"), "");
     EXPECT_EQ(values("qvk.bdd.get_control_point(LN, 0)"), "4,5,6");
+    // A point that is no finite number (or none in single precision):
+    // refused with the function's line, nothing changed (the calls on a
+    // line of their own, whose repeats are held apart from the others').
+    {
+        print_probe probe;
+        ASSERT_EQ(run("\nqvk.bdd.set_control_point(LN, 0, 0/0, 5, 6)"), "");
+        EXPECT_EQ(values("qvk.bdd.get_control_point(LN, 0)"), "4,5,6");
+        EXPECT_TRUE(probe.has("set_control_point() : the point ("));
+        const double curve_points = num("qvk.bdd.get_control_point_nb(C, 1)");
+        ASSERT_EQ(run("\nqvk.bdd.push_control_point_back(LN, 1, 1, 1/0, 3)"), "");
+        ASSERT_EQ(run("\nqvk.bdd.push_control_point_back(C, 1, 1, 1e39, 3)"), "");
+        ASSERT_EQ(run("\nqvk.bdd.push_control_point_back_len_max(LN, 1, -1/0, 0, 0, 5)"), "");
+        EXPECT_EQ(num("qvk.bdd.get_control_point_nb(LN, 1)"), 1);
+        EXPECT_EQ(num("qvk.bdd.get_control_point_nb(C, 1)"), curve_points);
+        EXPECT_TRUE(probe.has("push_control_point_back() : the point ("));
+        EXPECT_TRUE(probe.has("push_control_point_back_len_max() : the point ("));
+    }
     ASSERT_EQ(run("qvk.bdd.push_control_point_back(LN, 3, 0, 0, 0)"), "");
     ASSERT_EQ(run("qvk.bdd.clear_datasets(LN)"), "");
     EXPECT_EQ(lines->cur_line, -1);

@@ -273,6 +273,18 @@ TEST_F(lua_bdd_test, PointMethods)
     EXPECT_EQ(text("qvk.bdd.set_point(1, 2, 3, 4)"), "true");
     EXPECT_EQ(m->points[0], 2.f);
     EXPECT_EQ(m->points[2], 4.f);
+    // A position that is no finite number (or none in single precision):
+    // refused with the function's line, nothing written.
+    {
+        print_probe probe;
+        EXPECT_EQ(text("qvk.bdd.set_point(1, 0/0, 3, 4)"), "nil");
+        EXPECT_EQ(text("qvk.bdd.set_point(1, 2, 1/0, 4)"), "nil");
+        EXPECT_EQ(text("qvk.bdd.set_point(1, 2, 3, -1e39)"), "nil");
+        EXPECT_TRUE(probe.has("set_point() : the point ("));
+        EXPECT_EQ(m->points[0], 2.f);
+        EXPECT_EQ(m->points[1], 3.f);
+        EXPECT_EQ(m->points[2], 4.f);
+    }
     EXPECT_EQ(text("select(4, qvk.bdd.get_point_and_id_local(1))"), "18");
     EXPECT_EQ(text("select(4, qvk.bdd.get_point_and_id(1))"), std::to_string(0x5000000 | 18));
     EXPECT_EQ(text("qvk.bdd.get_id_and_point(P, 1)"), std::to_string(0x5000000 | 18));

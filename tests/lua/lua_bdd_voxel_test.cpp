@@ -153,6 +153,21 @@ TEST_F(lua_bdd_family, VoxelLinesColoursAndColourMaps)
     ASSERT_EQ(run("qvk.bdd.set_lua_cur(V)"), "");
     ASSERT_EQ(run("qvk.bdd.add_point_line_y(5, 5, 5, 1, 0, 1)"), "");
     EXPECT_EQ(v->line_nb, 1);
+    // A line with a point that is no finite position: refused with the
+    // function's line (its repeats held), nothing added.
+    {
+        print_probe probe;
+        for (const char* call :
+             {"qvk.bdd.add_point_line_y(0/0, 0, 0, 1, 3, 0)", "qvk.bdd.add_point_line_y(0, 1/0, 0, 1, 3, 0)",
+              "qvk.bdd.add_point_line_y(0, 0, 0, -1/0, 3, 0)", "qvk.bdd.add_point_line_y(0, 0, 0, 3e38, 3, 0)",
+              "qvk.bdd.add_point_line_y(0, 0, 1e39, 1, 3, 0)"}) {
+            ASSERT_EQ(run(call), "") << call;
+            EXPECT_EQ(v->point_nb, 3) << call;
+            EXPECT_EQ(v->line_nb, 1) << call;
+        }
+        EXPECT_TRUE(probe.has("add_point_line_y() : the line from ("));
+        EXPECT_TRUE(probe.has("should be finite: refused"));
+    }
     {
         print_probe probe;
         ASSERT_EQ(run("qvk.bdd.set_line_y(V, 0, true, true)"), "");

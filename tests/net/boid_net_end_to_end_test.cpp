@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_link.h"  // before Xlib, whose macros clash with its names
+#include "net/net_data_block.h"  // before Xlib, whose macros clash with the block names
 #include "common/display_required.h"
 #include "common/x_window_image.h"
 #include "net/net_peer_program.h"
@@ -137,31 +137,6 @@ TEST(BoidNetEndToEnd, FlockSentByOneProgramIsReceivedDrawnAndFollowed)
 }
 
 namespace {
-
-void put_be32(std::vector<unsigned char>& b, size_t at, UINT32 v)
-{
-    for (int i = 0; i < 4; i++)
-        b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
-}
-
-// A block as another instance writes it (by default DATA on channel 1,
-// sub-channel 1): the sender's id, its words (in the sender's order), the
-// checksum.
-std::vector<unsigned char> data_block(UINT32 sender, UINT32 id, const std::vector<UINT32>& words,
-                                      UINT32 type = BLK_DATA, UINT32 channel_word = (1u << 16) | 1u)
-{
-    std::vector<unsigned char> b(NET_BLK_HEADER_SIZE + 4 * words.size(), 0);
-    put_be32(b, 0, channel_word);
-    put_be32(b, 4, sender);
-    put_be32(b, 8, id);
-    put_be32(b, 20, type);
-    put_be32(b, 24, static_cast<UINT32>(4 * words.size()));
-    if (!words.empty())
-        std::memcpy(b.data() + NET_BLK_HEADER_SIZE, words.data(), 4 * words.size());
-    const UINT32 sum = net_blk_checksum(b.data(), static_cast<INT64>(b.size()));
-    std::memcpy(b.data() + 28, &sum, 4);
-    return b;
-}
 
 // Boid lists a peer could send, broken or odd: lists of random records
 // (NaN, infinities and huge numbers among them) from a thousand senders, in

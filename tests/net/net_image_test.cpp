@@ -39,6 +39,7 @@ protected:
         bank_slots = slots;
         img_net_hooks.bank_image = [](UINT32 id) -> c_img_2d* { return id < 4 ? &bank_slots[id] : nullptr; };
         c_img_2d::c_init();
+        img_net_refusals_reset();
     }
     void TearDown() override
     {
@@ -217,6 +218,7 @@ TEST_F(NetImage, BlocksWhoseSizeDisagreesWithTheirHeadersAreRefused)
         {"stream length past the compressed form", image_block(packed, 1), true, "BLK_IMG compressed stream damaged"},
     };
     for (const row& c : cases) {
+        img_net_refusals_reset();  // each case's line said in full
         print_probe probe;
         const INT32 refused = hub->img_err_nb;
         link->receive(c.block.data(), static_cast<INT32>(c.block.size()), "127.0.0.1");

@@ -90,6 +90,12 @@ void c_bdd_tri::svg_parse_path(C_PCHAR d, svg_contour& out)
     const size_t length = std::strlen(d);
     FLOAT64 cx = 0, cy = 0;
     auto add = [&](FLOAT64 x, FLOAT64 y) {
+        // Relative steps summed past the range of numbers: no outline
+        // holds the point, the pen stays where it was.
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            ::print_error("Import SVG : a point outside the range of numbers is left out");
+            return;
+        }
         out.push_back({x, y, 0});
         cx = x;
         cy = y;

@@ -728,6 +728,21 @@ void c_bdd_point::playback_turn(FLOAT64 now)
         play_pause(now);
 }
 
+namespace {
+
+// A dot command's position (after the module's offset, scale and
+// translation) and value are finite numbers; else the line is refused with
+// one error line (its repeats held by the print layer).
+bool finite_dot(const FLOAT32* p, FLOAT32 v)
+{
+    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(v))
+        return true;
+    ::print_error("bdd_point, a dot command whose position or value is not a finite number is refused");
+    return false;
+}
+
+}  // namespace
+
 void c_bdd_point::do_dot_command(C_PCHAR line)
 {
     std::lock_guard<qvk::c_mutex> hold(lock);
@@ -750,12 +765,14 @@ void c_bdd_point::dot_command(C_PCHAR line)
     } else if (std::strncmp(line, "DOT_ON", 6) == 0) {
         if (std::sscanf(after(6), "%d %f %f", &id, &x, &y) == 3) {
             const FLOAT32 p[3] = {x, y, 0};
-            set_dot(id, p, 0);
+            if (finite_dot(p, 0))
+                set_dot(id, p, 0);
         }
     } else if (std::strncmp(line, "DOT", 3) == 0) {
         if (std::sscanf(after(3), "%d %f %f %f", &id, &x, &y, &v) == 4) {
             const FLOAT32 p[3] = {(x + offset_x) * sca_x + tra_x, (y + offset_y) * sca_y + tra_y, 0};
-            set_dot(id, p, v);
+            if (finite_dot(p, v))
+                set_dot(id, p, v);
         }
     }
 }

@@ -78,11 +78,21 @@ TEST_F(DialogTest, OpenMultipleGivesATable)
 TEST_F(DialogTest, CancelledDialogsGiveNothingSilently)
 {
     answer("", 1);
-    for (const char* call : {"qvk.file.do_dialog_open('x')", "qvk.file.do_dialog_open('x', 'image', true)",
-                             "qvk.file.do_dialog_save('x', 'image')"}) {
+    struct row {
+        const char* call;
+        bool open;  // the open wrapper says its (empty) result at debug level
+    };
+    for (const row& r : {row{"qvk.file.do_dialog_open('x')", true}, row{"qvk.file.do_dialog_open('x', 'image', true)", true},
+                         row{"qvk.file.do_dialog_save('x', 'image')", false}}) {
         print_probe probe;
-        EXPECT_EQ(results(call), 0) << call;
-        EXPECT_TRUE(probe.quiet()) << call;
+        EXPECT_EQ(results(r.call), 0) << r.call;
+        const std::vector<std::string> lines = probe.lines();
+        if (r.open) {
+            ASSERT_EQ(lines.size(), 1u) << r.call;
+            EXPECT_NE(lines.front().find("Open dialog Filename is "), std::string::npos) << lines.front();
+        } else {
+            EXPECT_TRUE(lines.empty()) << r.call << ": " << lines.front();
+        }
     }
 }
 

@@ -104,6 +104,10 @@ TEST_F(BddTriSvg, PathDataGivesItsEndPoints)
         {"m1,1 l2,0 2,0 z", {{1, 1}, {3, 1}, {5, 1}}, ""},
         {"M0,0 Q1,1 4,4 q1,1 2,0 H7 V9", {{0, 0}, {4, 4}, {6, 4}, {7, 4}, {7, 9}}, ""},
         {"M3-4", {{3, -4}}, ""},
+        {"m1e308,0 l1e308,0 1e308,0 L1,1", {{1e308, 0}, {1, 1}},
+         "Import SVG : a point outside the range of numbers is left out"},
+        {"M0,-1e308 v-1e308 h2", {{0, -1e308}, {2, -1e308}},
+         "Import SVG : a point outside the range of numbers is left out"},
     };
     for (const path_case& c : cases) {
         svg_contour out;

@@ -103,6 +103,9 @@ TEST_F(Tracking, CommandLines)
         {"DOT 3 0.1 0.2 1", 3, 2.2f, 0.7f},   {"DOT 4 0.1 0.2", 0, 0, 0},  {" DOT 5 0.1 0.2 1", 0, 0, 0},
         {"DOT_ON 3 1 2", 3, 1, 2},            {"DOT_ON 6 1", 0, 0, 0},     {"dot 7 0 0 1", 0, 0, 0},
         {"DOT_OFF x", 0, 0, 0},
+        // Numbers that are no finite number, read or once scaled: refused.
+        {"DOT 8 nan 0.2 1", 0, 0, 0},        {"DOT_ON 9 1 inf", 0, 0, 0}, {"DOT 10 0.1 0.2 -inf", 0, 0, 0},
+        {"DOT 11 3e38 0.2 1", 0, 0, 0},      {"DOT_ON 12 1e39 0", 0, 0, 0},
     };
     for (const line_case& c : cases) {
         m->reset_dots();

@@ -1,0 +1,46 @@
+#pragma once
+// The blocks a flood test sends to a running program as another instance
+// would: a header (channel word, sender, id, type, length, checksum) and
+// the words of the records.
+#include <cstring>
+#include <vector>
+
+#include "net/net_link.h"
+
+namespace qvk_e2e {
+
+inline void put_be32(std::vector<unsigned char>& b, size_t at, UINT32 v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+// A block as another instance writes it: the channel word, the sender's
+// id, the block's id and type, the payload, the checksum.
+inline std::vector<unsigned char> payload_block(UINT32 sender, UINT32 id, const std::vector<unsigned char>& payload,
+                                                UINT32 type, UINT32 channel_word)
+{
+    std::vector<unsigned char> b(NET_BLK_HEADER_SIZE, 0);
+    put_be32(b, 0, channel_word);
+    put_be32(b, 4, sender);
+    put_be32(b, 8, id);
+    put_be32(b, 20, type);
+    put_be32(b, 24, static_cast<UINT32>(payload.size()));
+    b.insert(b.end(), payload.begin(), payload.end());
+    const UINT32 sum = net_blk_checksum(b.data(), static_cast<INT64>(b.size()));
+    std::memcpy(b.data() + 28, &sum, 4);
+    return b;
+}
+
+// A block of words (by default DATA on channel 1, sub-channel 1), the words
+// in the sender's order.
+inline std::vector<unsigned char> data_block(UINT32 sender, UINT32 id, const std::vector<UINT32>& words,
+                                             UINT32 type = BLK_DATA, UINT32 channel_word = (1u << 16) | 1u)
+{
+    std::vector<unsigned char> payload(4 * words.size());
+    if (!words.empty())
+        std::memcpy(payload.data(), words.data(), payload.size());
+    return payload_block(sender, id, payload, type, channel_word);
+}
+
+}  // namespace qvk_e2e
