@@ -2,7 +2,9 @@
 // map, creation, modes, placement, posts and the pointer helpers. Threads as
 // system_window.h says (window thread; the window mutex for the others).
 #include "platform/system_window.h"
+
 #include "platform/display_power.h"
+#include "platform/key_block.h"
 #include "platform/tablet.h"
 #include "platform/touch_input.h"
 
@@ -1077,6 +1079,10 @@ bool system_window::next_event(system_native_event& event)
     tablet_event_route(event.data);
     // Touches of a window that asked for them go to the touch master.
     touch_event_route(event.data);
+    // A key blocked for every application comes through its grab on the
+    // root window: no window of ours gets it either.
+    if (key_block_event_route(event.data))
+        reinterpret_cast<XAnyEvent*>(event.data)->window = 0;
     return true;
 }
 

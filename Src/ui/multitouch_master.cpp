@@ -10,6 +10,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "object/root.h"
+#include "platform/key_block.h"
 #include "platform/system_window.h"
 #include "platform/touch_input.h"
 #include "ui/display_info.h"
@@ -78,6 +79,7 @@ c_multitouch_master::c_multitouch_master(c_factory_base* factory) : c_obj_ui(fac
 
 c_multitouch_master::~c_multitouch_master()
 {
+    keyboard_unhook();
     if (instance == this)
         instance = nullptr;
     if (pref_links.multitouch == this)
@@ -177,12 +179,36 @@ void c_multitouch_master::update()
     }
     if (disable_win_o != hook_applied) {
         if (disable_win_o)
-            ::print_error("Can't install hook");
+            keyboard_hook();
+        else
+            keyboard_unhook();
         hook_applied = disable_win_o;
     }
     // No auto-rotation preference exists here: said once, then counted.
     if (orientation_refused++ == 0)
         ::print_error("Could not set Orientation. Windows 8 only");
+}
+
+void c_multitouch_master::keyboard_hook()
+{
+    if (hook_installed)
+        return;
+    // The O key for every application of the display (the tablet's WIN+O).
+    if (system_key_block(KEY_SYMBOL_O, true)) {
+        hook_installed = true;
+        print_good_news("Keyboard Hook installed, O will be disabled");
+    } else {
+        ::print_error("Can't install hook");
+    }
+}
+
+void c_multitouch_master::keyboard_unhook()
+{
+    if (!hook_installed)
+        return;
+    system_key_block(KEY_SYMBOL_O, false);
+    hook_installed = false;
+    print_good_news("Keyboard Unhooked");
 }
 
 INT32 c_multitouch_master::receive_touch_inputs(const touch_input_record* inputs, INT32 count)

@@ -46,6 +46,14 @@ public:
     // the display refuses.
     static bool register_touch_window(UINT64 native_window, INT32 flags);
 
+    // Keeps the O key from every application of the display (unless it is
+    // kept already): "Keyboard Hook installed, O will be disabled", or
+    // "Can't install hook" when the display refuses; the unhook lets it go
+    // ("Keyboard Unhooked") when it was kept.
+    void keyboard_hook();
+    void keyboard_unhook();
+    bool hook_installed = false;
+
     static void touch_lock();
     static void touch_unlock();
     // The entry at an index (below blob_nb, the lock held).

@@ -8,6 +8,9 @@
 #include "base/print_probe.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "common/display_required.h"
+#include "platform/key_block.h"
+#include "platform/system_window.h"
 #include "platform/touch_input.h"
 #include "ui/display_info.h"
 #include "ui/multitouch_master.h"
@@ -186,6 +189,40 @@ TEST_F(MultitouchMaster, TouchEventsOfTheDisplay)
     master->attach_window(77);
     EXPECT_EQ(77u, master->window);
     EXPECT_TRUE(quiet.quiet());
+}
+
+// With a touch device, disable_win_o keeps the O key from every
+// application of the display, and lets it go when turned off.
+TEST_F(MultitouchMaster, TheOKeyHookFollowsItsRow)
+{
+    if (system_display() == nullptr)
+        QVK_DISPLAY_MISSING("no X display");
+    master->multitouch_possible = true;
+    master->disable_win_o = true;
+    {
+        print_probe probe;
+        master->update();
+        master->update();
+        EXPECT_EQ(probe.count("Keyboard Hook installed, O will be disabled"), 1);
+        EXPECT_FALSE(probe.has("Can't install hook"));
+    }
+    EXPECT_TRUE(master->hook_installed);
+    EXPECT_EQ(system_key_blocked(), KEY_SYMBOL_O);
+    master->disable_win_o = false;
+    {
+        print_probe probe;
+        master->update();
+        EXPECT_EQ(probe.count("Keyboard Unhooked"), 1);
+    }
+    EXPECT_FALSE(master->hook_installed);
+    EXPECT_EQ(system_key_blocked(), 0u);
+    // Ended with the hook on: the master lets the key go.
+    master->disable_win_o = true;
+    master->update();
+    EXPECT_EQ(system_key_blocked(), KEY_SYMBOL_O);
+    delete master;
+    master = nullptr;
+    EXPECT_EQ(system_key_blocked(), 0u);
 }
 
 TEST_F(MultitouchMaster, NoDeviceMeansNoUpdateSteps)
