@@ -72,23 +72,12 @@ dispatch_table table = stub_table();
 
 int load()
 {
-    int nb = 0;
-#define QVK_GL_LOAD(ret, name, params, args)                                         \
-    {                                                                                \
-        void* p = system_gl_proc(#name);                                             \
-        int i = static_cast<int>(entry::name);                                       \
-        if (p != nullptr) {                                                          \
-            table.name = reinterpret_cast<ret(APIENTRY*) params>(p);                 \
-            loaded[i] = true;                                                        \
-            ++nb;                                                                    \
-        } else {                                                                     \
-            table.name = &stub_##name;                                               \
-            loaded[i] = false;                                                       \
-        }                                                                            \
-    }
-    QVK_GL_ENTRIES(QVK_GL_LOAD)
-#undef QVK_GL_LOAD
-    return nb;
+    // Each name's address from the platform, then the same table fill.
+    void* addresses[entry_count] = {};
+#define QVK_GL_ADDRESS(ret, name, params, args) addresses[static_cast<int>(entry::name)] = system_gl_proc(#name);
+    QVK_GL_ENTRIES(QVK_GL_ADDRESS)
+#undef QVK_GL_ADDRESS
+    return load_from(addresses);
 }
 
 int load_from(void* const* addresses)
