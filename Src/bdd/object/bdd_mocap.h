@@ -64,6 +64,9 @@ struct c_mocap_segment {
     void read_csv(C_PCHAR name);
     // Copies min(n, 64) pairs (2 n integers).
     void set_pairs(INT32 n, const INT32* pair_values);
+    // Leaves out the pairs with an end outside 0 .. node_nb (a segment file
+    // or a hierarchy naming nodes the data does not hold); how many went.
+    INT32 keep_nodes(INT32 node_nb);
 };
 
 // The live input waiting for the view thread: the last two values written

@@ -146,6 +146,22 @@ void c_mocap_segment::set_pairs(INT32 n, const INT32* pair_values)
     }
 }
 
+INT32 c_mocap_segment::keep_nodes(INT32 node_nb)
+{
+    INT32 kept = 0;
+    for (INT32 k = 0; k < count; k++) {
+        const INT32 a = pairs[k][0], b = pairs[k][1];
+        if (a < 0 || b < 0 || a > node_nb || b > node_nb)
+            continue;
+        pairs[kept][0] = a;
+        pairs[kept][1] = b;
+        kept++;
+    }
+    const INT32 left_out = count - kept;
+    count = kept;
+    return left_out;
+}
+
 // ------------------------------------------------------------ load
 
 void c_bdd_mocap::set_layout()
@@ -343,6 +359,8 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
         const std::vector<INT32>& pairs = bvh->segment_pairs();
         segments.set_pairs(static_cast<INT32>(pairs.size() / 2), pairs.data());
     }
+    if (const INT32 left_out = segments.keep_nodes(node_nb); left_out > 0)
+        print_error("MoCap : %d segments name nodes the data does not have (%d nodes): left out", left_out, node_nb);
     seq->clamp();
     compute_segment_lengths();
     has_data = true;

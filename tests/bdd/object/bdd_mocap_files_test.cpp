@@ -254,6 +254,19 @@ TEST_F(MocapFiles, DatagridSequencesAndSegmentFiles)
     EXPECT_EQ(s.count, 64);
     s.read_csv(at("none.segment.csv").c_str());
     EXPECT_EQ(s.count, 0);
+
+    // Segments naming nodes the data does not have are left out at the
+    // load, with one line; the others keep their order.
+    write(at("one.wux"), "frame_start 1 frame_end 2 nodes 1\nnode 0 \"Hips_00\"\nframe 1\ntra 0 0 0\nframe 2\ntra 1 0 0\n");
+    write(at("one.segment.csv"), "1,7,0,1,-1,1,1,1\n");
+    print_probe outside;
+    m = make();
+    ASSERT_EQ(m->load_data_from_file(at("one.wux").c_str()), 0);
+    ASSERT_EQ(m->segments.count, 2);
+    EXPECT_EQ(m->segments.pairs[0][0], 0);
+    EXPECT_EQ(m->segments.pairs[1][1], 1);
+    EXPECT_EQ(outside.count("2 segments name nodes the data does not have (1 nodes): left out"), 1);
+    delete m;
 }
 
 // Root with six channels at the origin, a child 10 up ending in a site 5
