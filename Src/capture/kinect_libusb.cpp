@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/print.h"
 
@@ -47,10 +48,26 @@ struct iso_request {
     libusb_transfer* transfer = nullptr;
     int completed = 1;      // set by the callback, under libusb's event lock
     bool submitted = false;
+    bool abandoned = false;  // its owner is gone: freed when libusb gives it back
 };
 
+// The requests whose cancel had not completed when their owner ended: still
+// libusb's, kept here until their callback comes, which frees them.
+std::mutex abandoned_lock;
+std::vector<iso_request*> abandoned_requests;
+
 void LIBUSB_CALL on_transfer_done(libusb_transfer* t) {
-    static_cast<iso_request*>(t->user_data)->completed = 1;
+    auto* r = static_cast<iso_request*>(t->user_data);
+    r->completed = 1;
+    {
+        std::lock_guard<std::mutex> hold(abandoned_lock);
+        if (!r->abandoned)
+            return;
+        abandoned_requests.erase(std::remove(abandoned_requests.begin(), abandoned_requests.end(), r),
+                                 abandoned_requests.end());
+    }
+    USB(libusb_free_transfer)(t);
+    delete r;
 }
 
 thread_local int last_code = 0;
@@ -157,8 +174,12 @@ public:
             USB(libusb_cancel_transfer)(r->transfer);
             if (!wait_done(r, 2000)) {
                 // libusb still owns the transfer and will call back into the
-                // request: both are left allocated rather than freed under it.
+                // request: both are left allocated rather than freed under
+                // it, and freed by that callback.
                 print_error("Kinect USB transfer still active 2 s after its cancel: left allocated");
+                std::lock_guard<std::mutex> hold(abandoned_lock);
+                r->abandoned = true;
+                abandoned_requests.push_back(r);
                 return;
             }
         }

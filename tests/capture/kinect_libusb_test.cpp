@@ -1,7 +1,8 @@
 // The Kinect's libusb port on a stand-in libusb-1.0 without devices: an
 // isochronous request still in flight at its end is cancelled and freed
-// once its cancel completes; one whose cancel never completes is left
-// allocated (libusb still owns it) with one line, never freed under it.
+// once its cancel completes; one whose cancel does not complete within the
+// wait is left allocated (libusb still owns it) with one line, never freed
+// under it, and freed by its callback when the cancel completes at last.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ protected:
         set_stuck_ = reinterpret_cast<void (*)(int)>(dlsym(control_, "qvk_fake_usb_set_stuck"));
         freed_ = reinterpret_cast<int (*)()>(dlsym(control_, "qvk_fake_usb_freed"));
         reset_ = reinterpret_cast<void (*)()>(dlsym(control_, "qvk_fake_usb_reset"));
-        ASSERT_TRUE(set_stuck_ && freed_ && reset_);
+        deliver_ = reinterpret_cast<void (*)()>(dlsym(control_, "qvk_fake_usb_deliver"));
+        ASSERT_TRUE(set_stuck_ && freed_ && reset_ && deliver_);
         reset_();
         saved_name_ = libusb_binding().name;
         libusb_binding().name = path_.c_str();
@@ -43,6 +45,7 @@ protected:
     void (*set_stuck_)(int) = nullptr;
     int (*freed_)() = nullptr;
     void (*reset_)() = nullptr;
+    void (*deliver_)() = nullptr;
     C_PCHAR saved_name_ = nullptr;
 };
 
@@ -70,6 +73,10 @@ TEST_F(KinectLibusb, ARequestInFlightIsFreedOnlyOnceItsCancelCompletes)
         port->free_context(request);
         EXPECT_EQ(freed_(), c.freed);
         EXPECT_EQ(probe.has("Kinect USB transfer still active 2 s after its cancel: left allocated"), c.reported);
+        // The cancel that completes at last gives the transfer back through
+        // its callback, which frees what was left.
+        deliver_();
+        EXPECT_EQ(freed_(), 1);
     }
     // A request never submitted is freed at once.
     reset_();
