@@ -234,18 +234,10 @@ TEST(BoidNetEndToEnd, AFloodOfBrokenBoidBlocksLeavesTheProgramRunning)
     ASSERT_TRUE(b.shows("BOID flood ready", 90)) << tail_of(b.log());
     const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();
-    c_sock sender;
-    ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
     boid_blocks blocks;
-    int sent = 0;
-    for (int i = 0; i < 100000 && b.process->running(); i++) {
-        const std::vector<unsigned char> p = blocks.next();
-        if (sender.sendto(htonl(INADDR_LOOPBACK), p.data(), static_cast<INT32>(p.size())) >= 0)
-            sent++;
-        if (i % 100 == 99)
-            sleep_ms(2);  // about what a busy peer sends, so that most blocks are read
-    }
-    EXPECT_EQ(sent, 100000);
+    EXPECT_EQ(flood_loopback(port, 100000, [&] { return blocks.next(); },
+                             [&] { return b.process->running(); }),
+              100000);
     ASSERT_TRUE(b.process->running()) << tail_of(b.log());
     write_text(go, "go\n");
     EXPECT_TRUE(b.shows("BOID frames after 30 current", 60)) << tail_of(b.log());
@@ -345,18 +337,10 @@ TEST(LineNetEndToEnd, AFloodOfBrokenLineBlocksLeavesTheProgramRunning)
     ASSERT_TRUE(b.shows("LINE flood ready", 90)) << tail_of(b.log());
     const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();
-    c_sock sender;
-    ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
     line_blocks blocks;
-    int sent = 0;
-    for (int i = 0; i < 100000 && b.process->running(); i++) {
-        const std::vector<unsigned char> p = blocks.next();
-        if (sender.sendto(htonl(INADDR_LOOPBACK), p.data(), static_cast<INT32>(p.size())) >= 0)
-            sent++;
-        if (i % 100 == 99)
-            sleep_ms(2);  // about what a busy peer sends, so that most blocks are read
-    }
-    EXPECT_EQ(sent, 100000);
+    EXPECT_EQ(flood_loopback(port, 100000, [&] { return blocks.next(); },
+                             [&] { return b.process->running(); }),
+              100000);
     ASSERT_TRUE(b.process->running()) << tail_of(b.log());
     write_text(go, "go\n");
     EXPECT_TRUE(b.shows("LINE frames after 30 points", 60)) << tail_of(b.log());

@@ -2,10 +2,14 @@
 // The blocks a flood test sends to a running program as another instance
 // would: a header (channel word, sender, id, type, length, checksum) and
 // the words of the records.
+#include <arpa/inet.h>
+
 #include <cstring>
 #include <vector>
 
+#include "common/quorvel_process.h"
 #include "net/net_link.h"
+#include "net/sock.h"
 
 namespace qvk_e2e {
 
@@ -41,6 +45,27 @@ inline std::vector<unsigned char> data_block(UINT32 sender, UINT32 id, const std
     if (!words.empty())
         std::memcpy(payload.data(), words.data(), payload.size());
     return payload_block(sender, id, payload, type, channel_word);
+}
+
+// Sends `count` blocks that `next()` gives to a UDP port on loopback while
+// `running()` holds, at about what a busy peer sends (a pause of 2 ms every
+// 100 blocks, so that most are read); how many were sent, -1 when no socket
+// could be opened.
+template <class Next, class Running>
+int flood_loopback(int port, int count, Next next, Running running)
+{
+    c_sock sender;
+    if (sender.open_broadcast(0, port, 1) != 0)
+        return -1;
+    int sent = 0;
+    for (int i = 0; i < count && running(); i++) {
+        const std::vector<unsigned char> p = next();
+        if (sender.sendto(htonl(INADDR_LOOPBACK), p.data(), static_cast<INT32>(p.size())) >= 0)
+            sent++;
+        if (i % 100 == 99)
+            sleep_ms(2);
+    }
+    return sent;
 }
 
 }  // namespace qvk_e2e
