@@ -11,6 +11,24 @@
 
 using namespace qvk_e2e;
 
+namespace {
+
+// The user folder's show: one group whose layer A holds the generator with
+// the rows given.
+void write_gene_show(const std::string& user, const std::string& generator_rows)
+{
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/gene/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/gene";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_img_gene\" ;\n\t}\n");
+    write_text(show + "/grp/fx_a.image_generator", "bdd_img_gene ( Version 0 )\n\t{\n" + generator_rows + "\t}\n");
+}
+
+}  // namespace
+
 TEST(GeneEndToEnd, LayerSlotFilledAndRefilled)
 {
     xvfb_server server;
@@ -21,15 +39,7 @@ TEST(GeneEndToEnd, LayerSlotFilledAndRefilled)
     const std::string user = folder.user();
     const std::string log = folder.log();
 
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/gene/default\" ;\n\t}\n");
-    const std::string show = user + "/shows/gene";
-    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
-    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                         "\tbdd = \"bdd_img_gene\" ;\n\t}\n");
-    write_text(show + "/grp/fx_a.image_generator", "bdd_img_gene ( Version 0 )\n\t{\n\ttex_3d = OFF ;\n"
-                                                   "\tsize_asked_x = 8 ;\n\tsize_asked_y = 4 ;\n\t}\n");
+    write_gene_show(user, "\ttex_3d = OFF ;\n\tsize_asked_x = 8 ;\n\tsize_asked_y = 4 ;\n");
 
     folder.set_script(
         "frames = (frames or 0) + 1\n"
@@ -73,16 +83,7 @@ TEST(GeneEndToEnd, VolumeMadeAndRemadeByTheBank)
     const std::string user = folder.user();
     const std::string log = folder.log();
 
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/gene/default\" ;\n\t}\n");
-    const std::string show = user + "/shows/gene";
-    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
-    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                         "\tbdd = \"bdd_img_gene\" ;\n\t}\n");
-    write_text(show + "/grp/fx_a.image_generator", "bdd_img_gene ( Version 0 )\n\t{\n\ttex_3d = ON ;\n"
-                                                   "\tsize_asked_x = 8 ;\n\tsize_asked_y = 4 ;\n"
-                                                   "\tsize_asked_z = 4 ;\n\t}\n");
+    write_gene_show(user, "\ttex_3d = ON ;\n\tsize_asked_x = 8 ;\n\tsize_asked_y = 4 ;\n\tsize_asked_z = 4 ;\n");
     folder.set_script("frames = (frames or 0) + 1\n"
                       "if frames == 30 then\n"
                       "  param.set(qvk.obj.find_first_by_class_name(\"bdd_img_gene\"), \"size_asked_x\", 16)\n"
