@@ -283,7 +283,7 @@ protected:
     {
         if (anchor_display() == nullptr)
             QVK_DISPLAY_MISSING("no X display");
-        XSetErrorHandler(ignore_x_errors);
+        handler_before = XSetErrorHandler(ignore_x_errors);
         ASSERT_EQ(system_clipboard_open(), CLIPBOARD_OK);
         peer = std::make_unique<x_peer>();
         ASSERT_NE(peer->display, nullptr);
@@ -292,6 +292,10 @@ protected:
     {
         peer.reset();
         system_clipboard_close();
+        // The process's own handler again: the platform checks its requests
+        // against the errors it records.
+        if (handler_before != nullptr)
+            XSetErrorHandler(handler_before);
     }
 
     // Waits until the layer has seen that it lost the selection.
@@ -307,6 +311,7 @@ protected:
 
     clipboard_session_lock lock;
     std::unique_ptr<x_peer> peer;
+    XErrorHandler handler_before = nullptr;
 };
 
 }  // namespace

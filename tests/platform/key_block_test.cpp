@@ -1,14 +1,20 @@
 // The key kept from every application of the display: held by a grab on the
 // root window that a second client is then refused, let go again, and the
-// event reader's route that takes the grabbed key's presses only.
+// event reader's route that takes the grabbed key's presses only. Each case
+// runs in a process of its own on an X server of its own: a grab is the whole
+// display's, and the program's runs beside these cases on a shared server
+// grab the same key.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "common/display_required.h"
+#include "common/xvfb_server.h"
 #include "platform/key_block.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -73,13 +79,32 @@ XEvent key_event(Display* d, int type, int code, bool on_root)
     return e;
 }
 
-}  // namespace
+// Runs a case in a new process of this program whose DISPLAY is a server
+// of its own (killed when that process ends); the case's failures are that
+// process's, shown with its output.
+void on_own_server(const std::function<void()>& body)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static xvfb_server server({"640x480x24"}, false, true);
+            if (server.name().empty()) {
+                std::fprintf(stderr, "Xvfb could not be started\n");
+                std::exit(2);
+            }
+            setenv("DISPLAY", server.name().c_str(), 1);
+            body();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
-TEST(KeyBlock, TheKeyIsHeldFromOtherClientsUntilLetGo)
+void key_held_until_let_go()
 {
     Display* d = static_cast<Display*>(system_display());
-    if (d == nullptr)
-        QVK_DISPLAY_MISSING("no X display");
+    ASSERT_NE(d, nullptr);
     const int code = XKeysymToKeycode(d, KEY_SYMBOL_O);
     ASSERT_NE(code, 0);
     ASSERT_TRUE(other_client_may_grab(code)) << "the key is free before";
@@ -112,11 +137,10 @@ TEST(KeyBlock, TheKeyIsHeldFromOtherClientsUntilLetGo)
     EXPECT_TRUE(system_key_block(KEY_SYMBOL_O, false)) << "letting go twice";
 }
 
-TEST(KeyBlock, AKeyAnotherClientHoldsIsRefused)
+void key_another_client_holds()
 {
     Display* d = static_cast<Display*>(system_display());
-    if (d == nullptr)
-        QVK_DISPLAY_MISSING("no X display");
+    ASSERT_NE(d, nullptr);
     const int code = XKeysymToKeycode(d, KEY_SYMBOL_O);
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
@@ -128,4 +152,16 @@ TEST(KeyBlock, AKeyAnotherClientHoldsIsRefused)
     XCloseDisplay(other);
     // A symbol no key of the keyboard gives.
     EXPECT_FALSE(system_key_block(0x1008ff00, true));
+}
+
+}  // namespace
+
+TEST(KeyBlock, TheKeyIsHeldFromOtherClientsUntilLetGo)
+{
+    on_own_server(key_held_until_let_go);
+}
+
+TEST(KeyBlock, AKeyAnotherClientHoldsIsRefused)
+{
+    on_own_server(key_another_client_holds);
 }

@@ -29,7 +29,12 @@ int ignore_x_errors(Display*, XErrorEvent*)
 
 Window find_window(Display* display, const std::string& title)
 {
-    XSetErrorHandler(ignore_x_errors);
+    // The process's handler again at the end: the platform's own records
+    // the errors its requests are checked against.
+    struct handler_kept {
+        XErrorHandler before = XSetErrorHandler(ignore_x_errors);
+        ~handler_kept() { XSetErrorHandler(before); }
+    } kept;
     for (int tries = 0; tries < 250; tries++) {
         Window root_return, parent;
         Window* children = nullptr;

@@ -782,7 +782,7 @@ protected:
         int event_base, error_base, major, minor;
         if (!XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor))
             QVK_DISPLAY_MISSING("the X server has no XTest");
-        XSetErrorHandler(ignore_x_errors);
+        handler_before = XSetErrorHandler(ignore_x_errors);
         win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 160, 120, 0, 0, 0);
         XSelectInput(dpy, win, KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
         XMapRaised(dpy, win);
@@ -800,6 +800,8 @@ protected:
         if (dpy) {
             XDestroyWindow(dpy, win);
             XCloseDisplay(dpy);
+            if (handler_before != nullptr)
+                XSetErrorHandler(handler_before);
         }
         Keyboard::TearDown();
     }
@@ -850,6 +852,7 @@ protected:
 
     Display* dpy = nullptr;
     Window win = 0;
+    XErrorHandler handler_before = nullptr;
     system_event_reader reader;
     system_event_listener listener;
     core::QVK_controller* controller = nullptr;

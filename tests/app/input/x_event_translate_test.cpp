@@ -68,6 +68,7 @@ class XEventReader : public ::testing::Test {
 protected:
     Display* dpy = nullptr;
     Window win = 0;
+    XErrorHandler handler_before = nullptr;
     Atom wm_protocols = None;
     Atom wm_delete = None;
     bool grabbed = false;
@@ -82,7 +83,7 @@ protected:
         int event_base, error_base, major, minor;
         if (!XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor))
             QVK_DISPLAY_MISSING("the X server has no XTest");
-        XSetErrorHandler(ignore_x_errors);
+        handler_before = XSetErrorHandler(ignore_x_errors);
         win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), WIN_X, WIN_Y, WIN_W, WIN_H, 0, 0, 0);
         XSelectInput(dpy, win,
                      KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
@@ -107,6 +108,8 @@ protected:
         if (win)
             XDestroyWindow(dpy, win);
         XCloseDisplay(dpy);
+        if (handler_before != nullptr)
+            XSetErrorHandler(handler_before);
     }
 
     // Holds the server and raises the window.
