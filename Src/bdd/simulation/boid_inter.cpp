@@ -222,7 +222,9 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
     for (INT32 k = 0; k < 3; ++k)
         if (!(lo[k] <= hi[k]))
             lo[k] = hi[k] = 0;
-    const FLOAT64 inv = 1.0 / cell;
+    inv = 1.0 / cell;
+    for (INT32 k = 0; k < 3; ++k)
+        this->lo[k] = lo[k];
     UINT64 cells = 1;
     for (INT32 k = 0; k < 3; ++k) {
         size[k] = k < nb_axes ? grid_cell(hi[k], lo[k], inv) + 1 : 1;
@@ -276,6 +278,11 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
     if (!dense)
         for (INT32 k = 0; k < 3; ++k)
             size[k] = k < nb_axes ? GRID_LAST + 1 : 1;
+}
+
+INT32 c_boid_grid::cell_on(INT32 k, FLOAT32 v) const
+{
+    return grid_cell(v, lo[k], inv);
 }
 
 namespace {
@@ -710,29 +717,55 @@ void c_boids::run_other_pass(c_boids& other)
     if (dimension < 1 || dimension > 3)
         return;
     const sim_range range("Other inter");
-    // Both arrays come in cell order: a cursor into the other set only moves
-    // forward, past the boids too far below every later boid of this set.
     const INT32 m = std::min(other.alive_nb, (INT32)other.alive.size());
-    INT32 first = 0;
+    if (m < 1 || alive_nb < 1)
+        return;
+    // The other set on a grid of cells as wide as the total reach, cut on
+    // this set's axes (the pair's distance is taken on them); boxes widen
+    // the cells by the widest two.
+    FLOAT64 width = std::sqrt((FLOAT64)inter_reach_sq);
+    if (visibility_with_box) {
+        FLOAT32 widest = 0;
+        for (const c_boids* s : {(const c_boids*)this, (const c_boids*)&other}) {
+            const INT32 n = s == this ? alive_nb : m;
+            for (INT32 i = 0; i < n; ++i)
+                for (const FLOAT32 h : s->alive[(size_t)i]->box_half)
+                    if (!(h <= widest))
+                        widest = h;
+        }
+        width += 2 * (FLOAT64)widest;
+    }
+    auto pair = [&](c_boid& A, c_boid& B) {
+        if ((B.flags & BOID_ALIVE) == 0)
+            return false;
+        pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
+        return row_full(*this, A.seen_nb);
+    };
+    // No usable width (a reach of 0, or not finite): every pair, in order.
+    if (!(width > 0) || !std::isfinite(width)) {
+        for (INT32 i = 0; i < alive_nb; ++i)
+            for (INT32 j = 0; j < m; ++j)
+                if (pair(*alive[(size_t)i], *other.alive[(size_t)j]))
+                    break;
+        return;
+    }
+    c_boid_grid& g = other_grid;
+    g.build(other.alive.data(), m, dimension, axis_1d, axes_2d, width);
+    const INT32 reach1 = g.nb_axes >= 2 ? 1 : 0;
+    const INT32 reach2 = g.nb_axes >= 3 ? 1 : 0;
     for (INT32 i = 0; i < alive_nb; ++i) {
         c_boid& A = *alive[(size_t)i];
-        while (first < m && (INT64)A.cell[0] - other.alive[(size_t)first]->cell[0] > inter_window)
-            ++first;
-        for (INT32 j = first; j < m; ++j) {
-            c_boid& B = *other.alive[(size_t)j];
-            if ((B.flags & BOID_ALIVE) == 0)
-                continue;
-            const INT64 da = (INT64)A.cell[0] - B.cell[0];
-            if (-da >= inter_window)
-                break;
-            if (dimension >= 2) {
-                const INT64 db = (INT64)A.cell[1] - B.cell[1];
-                if (db < -inter_window || db > inter_window)
-                    continue;
+        INT32 c[3] = {0, 0, 0};
+        for (INT32 k = 0; k < g.nb_axes; ++k)
+            c[k] = g.cell_on(k, A.pos[g.axes[k]]);
+        bool full = false;
+        for (INT32 dz = -reach2; dz <= reach2 && !full; ++dz) {
+            for (INT32 dy = -reach1; dy <= reach1 && !full; ++dy) {
+                INT32 first, end;
+                g.span(c[0] - 1, c[0] + 1, c[1] + dy, c[2] + dz, first, end);
+                for (INT32 j = first; j < end && !full; ++j)
+                    full = pair(A, *g.order[(size_t)j]);
             }
-            pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
-            if (row_full(*this, A.seen_nb))
-                break;
         }
     }
 }

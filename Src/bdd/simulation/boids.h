@@ -191,6 +191,8 @@ struct c_boid_grid {
     INT32 axes[3] = {0, 1, 2};     // the axes the cells are cut on
     INT32 nb_axes = 0;
     INT32 size[3] = {1, 1, 1};     // dense: cells on each axis
+    FLOAT64 lo[3] = {0, 0, 0};     // the first cell's start on each axis
+    FLOAT64 inv = 1;               // cells a unit
     bool dense = true;
 
     // Fills the grid with the first n boids of alive, cells of width cell
@@ -199,6 +201,9 @@ struct c_boid_grid {
                FLOAT64 cell);
     // Entries [first, end) of the cells x_lo to x_hi of the row (y, z) (any
     // coordinates): consecutive cells of a row are consecutive entries.
+    // The cell on the grid's k-th axis of a coordinate (any: one outside the
+    // grid's bounds falls in its first or last cell, or past it).
+    INT32 cell_on(INT32 k, FLOAT32 v) const;
     void span(INT32 x_lo, INT32 x_hi, INT32 y, INT32 z, INT32& first, INT32& end) const
     {
         first = end = 0;
@@ -409,6 +414,7 @@ public:
     std::vector<c_boid*> sort_buffer;
     std::vector<std::pair<UINT64, c_boid*>> sort_keys;  // scratch of the cluster sort: the cells as one key
     c_boid_grid grid;
+    c_boid_grid other_grid;  // the other set of a pass against another set
     bool target_on = false;
     FLOAT32 field_factor = 0;
     // The repulse distances of this update come from the field node: each

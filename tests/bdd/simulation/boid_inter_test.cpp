@@ -221,6 +221,66 @@ TEST_F(BoidInter, SetsOfOneUniverseRepelEachOther)
     EXPECT_EQ(a->contacts[0].flag_b, 0);
 }
 
+TEST_F(BoidInter, ThePassAgainstAnotherSetFindsEveryPairWithinReach)
+{
+    // Two sets of one universe whose cells are cut at other scales, in 2D
+    // and 3D: each boid's repulse count is the number of boids of both sets
+    // within the distance, counted over every pair.
+    struct row {
+        INT32 dimension;
+        FLOAT32 cluster_a, cluster_b;
+    } rows[] = {{3, 1, 1}, {3, 1, 4}, {3, 0.25f, 1}, {2, 1, 3}};
+    c_rand_lin r(91);
+    auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+    for (const row& w : rows) {
+        SCOPED_TRACE("dimension " + std::to_string(w.dimension) + ", cells " + std::to_string(w.cluster_a) + " and " +
+                     std::to_string(w.cluster_b));
+        const FLOAT32 t = 0.7f;
+        std::vector<at> pa, pb;
+        for (INT32 i = 0; i < 700; ++i)
+            pa.push_back({u() * 8 - 4, u() * 8 - 4, u() * 8 - 4});
+        for (INT32 i = 0; i < 500; ++i)
+            pb.push_back({u() * 8 - 4, u() * 8 - 4, u() * 8 - 4});
+        auto a = make_set(pa, t, 5, false);
+        auto b = make_set(pb, t, 5, false);
+        for (auto* s : {a.get(), b.get()}) {
+            s->dimension = w.dimension;
+            s->repulse_by_other = 1;   // like_self
+            s->repulse_influence = 1e-12f;  // counted, hardly moved
+        }
+        a->cluster_by_unit = w.cluster_a;
+        b->cluster_by_unit = w.cluster_b;
+        for (int frame = 0; frame < 2; ++frame) {
+            for (c_boids* s : {a.get(), b.get()})
+                s->update(0.1f, false);
+            c_boid_universe::swap_all();
+        }
+        const INT32 nb_axes = w.dimension;
+        const INT32 axes[3] = {a->axes_2d[0], a->axes_2d[1], a->axis_1d};
+        auto near = [&](const c_boid& x, const c_boid& y) {
+            FLOAT64 q = 0;
+            for (INT32 k = 0; k < nb_axes; ++k) {
+                const FLOAT64 d = (FLOAT64)x.pos[axes[k]] - y.pos[axes[k]];
+                q += d * d;
+            }
+            return q < (FLOAT64)t * t;
+        };
+        INT32 wrong = 0, pairs = 0;
+        for (INT32 i = 0; i < a->count(); ++i) {
+            const c_boid& x = *a->get(i);
+            INT32 want = 0;
+            for (c_boids* s : {a.get(), b.get()})
+                for (INT32 j = 0; j < s->count(); ++j)
+                    if (s->get(j) != &x && near(x, *s->get(j)))
+                        ++want;
+            pairs += want;
+            wrong += x.repulse_nb != want;
+        }
+        EXPECT_GT(pairs, 500);
+        EXPECT_EQ(wrong, 0) << "of " << a->count() << " boids";
+    }
+}
+
 TEST_F(BoidInter, LikeOtherTakesTheOtherSetsDistanceAndInfluence)
 {
     auto a = make_set({{0.5f, 0.5f, 0.5f}}, 0.1f, 3, false);
