@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -407,15 +409,35 @@ TEST_F(FlyCapture2Library, ModesAndTheirFailures)
     }
 }
 
-TEST_F(FlyCapture2Library, ACameraPastTheCountIsNotOpened)
+// A camera past the count, or a GigE camera whose GigE context cannot be
+// made, is not opened: one line, nothing connected, no context left.
+TEST_F(FlyCapture2Library, ACameraThatCannotBeConnectedIsNotOpened)
 {
-    set_("cameras", 1);
-    c_capture_flycap2 cap;
-    print_probe probe;
-    EXPECT_EQ(cap.open_specific(1, 30, nullptr), -1);
-    EXPECT_TRUE(probe.has("FlyCap2, error connecting camera 1 (fake error 12)"));
-    EXPECT_FALSE(cap.b_open);
-    EXPECT_TRUE(g_flycap2.captures.empty());
+    struct refused_case {
+        INT32 index;
+        long gige, gige_context_error;
+        const char* line;
+        const char* destroyed;  // the library's last line
+    } const cases[] = {
+        {1, 0, 0, "FlyCap2, error connecting camera 1 (fake error 12)", "destroy context\n"},
+        {0, 1, 7, "FlyCap2, error creating a context (fake error 7)", "destroy context\ncreate gige context\n"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset_();
+        set_("cameras", 1);
+        set_("gige", c.gige);
+        set_("gige_context_error", c.gige_context_error);
+        c_capture_flycap2 cap;
+        print_probe probe;
+        EXPECT_EQ(cap.open_specific(c.index, 30, nullptr), -1);
+        EXPECT_TRUE(probe.has(c.line));
+        EXPECT_FALSE(cap.b_open);
+        EXPECT_FALSE(has(log(), "connect 4200")) << log();
+        const std::string text = log();
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), std::strlen(c.destroyed))), c.destroyed) << text;
+        EXPECT_TRUE(g_flycap2.captures.empty());
+    }
 }
 
 // The release pass closes the open cameras before the library goes; the
