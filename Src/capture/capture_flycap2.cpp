@@ -504,7 +504,7 @@ bool c_capture_flycap2::run(bool streamed)
         return false;
     }
     // Ten buffers, the oldest frames dropped, a grab that waits 1 ms at
-    // most, the fastest bus speeds and the bandwidth left to the camera.
+    // most, any bus speed (13) and the bandwidth allocation unspecified (3).
     // The answer is not checked: a camera that keeps its own configuration
     // still captures.
     fc2_config config{};

@@ -563,7 +563,7 @@ TEST_F(FlyCapture2Library, GigECamerasAreConnectedOnAGigEContext)
 
 // The configuration goes to the camera once its mode is set and before the
 // capture starts: ten buffers, no notification count, a 1 ms grab time-out,
-// frames dropped when late, the fastest bus speeds, the bandwidth left to
+// frames dropped when late, any bus speed, the bandwidth allocation left to
 // the camera, the rest zero. Its answer does not stop the run.
 TEST_F(FlyCapture2Library, TheCaptureConfigurationIsSetBeforeTheStart)
 {
