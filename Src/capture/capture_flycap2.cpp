@@ -178,7 +178,22 @@ INT32 c_capture_flycap2::open_specific(INT32 device_index, FLOAT32, const o_str*
         return -1;
     }
     fc2_guid guid{};
+    int interface_type = FC2_INTERFACE_UNKNOWN;
     error = FC2(fc2GetCameraFromIndex)(made, static_cast<unsigned int>(device_index), &guid);
+    if (error == FC2_OK)
+        error = FC2(fc2GetInterfaceTypeFromGuid)(made, &guid, &interface_type);
+    // A GigE camera answers its transport calls only on a context made for
+    // GigE cameras; the finding context goes.
+    const bool gige = error == FC2_OK && interface_type == FC2_INTERFACE_GIGE;
+    if (gige) {
+        FC2(fc2DestroyContext)(made);
+        made = nullptr;
+        error = FC2(fc2CreateGigEContext)(&made);
+        if (error != FC2_OK) {
+            print_error("FlyCap2, error creating a context (%s)", flycap2_error_text(error));
+            return -1;
+        }
+    }
     if (error == FC2_OK)
         error = FC2(fc2Connect)(made, &guid);
     if (error != FC2_OK) {
@@ -188,7 +203,10 @@ INT32 c_capture_flycap2::open_specific(INT32 device_index, FLOAT32, const o_str*
     }
     context = made;
     connected = true;
-    b_gige = false;
+    b_gige = gige;
+    if (ui)
+        ui->interface_kind = interface_type >= 0 && interface_type < FC2_INTERFACE_UNKNOWN ? interface_type
+                                                                                         : FC2_INTERFACE_UNKNOWN;
     for (INT32 i = 0; i < c_flycap2_ui::PROPERTY_NB; i++) {
         st_flycap2_property& c = properties[i];
         c = st_flycap2_property{};
@@ -209,6 +227,20 @@ INT32 c_capture_flycap2::open_specific(INT32 device_index, FLOAT32, const o_str*
         c.value_abs_max = info.abs_max;
         info.unit_abbreviation[sizeof(info.unit_abbreviation) - 1] = 0;
         c.value_abs_unit.set(info.unit_abbreviation);
+    }
+    for (INT32 k = 0; k < c_flycap2_ui::GIGE_NB; k++) {
+        st_flycap2_gige_property& c = gige_properties[k];
+        c = st_flycap2_gige_property{};
+        c.type = gige_property_types[k];
+        fc2_gige_property p{};
+        p.type = c.type;
+        if (!b_gige || FC2(fc2GetGigEProperty)(context, &p) != FC2_OK)
+            continue;
+        c.readable = p.readable != 0;
+        c.writable = p.writable != 0;
+        c.value_int_min = p.min;
+        c.value_int_max = p.max;
+        c.value_int = static_cast<INT32>(p.value);
     }
     converted_owned_ = new flycap2_sdk_image();
     image_converted = converted_owned_;
@@ -350,6 +382,7 @@ bool c_capture_flycap2::set_video_mode()
 const INT32 c_capture_flycap2::property_types[c_flycap2_ui::PROPERTY_NB] = {
     12, 13, 0, 1, 6, 3, 10, 14, 15, 16, 17, 2, 4, 5, 7, 8, 9, 11,
 };
+const INT32 c_capture_flycap2::gige_property_types[c_flycap2_ui::GIGE_NB] = {0, 1, 2, 3};
 
 namespace {
 
@@ -415,6 +448,30 @@ void c_capture_flycap2::apply_settings()
         u.value_abs_max = c.value_abs_max;
         u.value_abs_unit = c.value_abs_unit;
     }
+    if (!b_gige)
+        return;
+    for (INT32 k = 0; k < c_flycap2_ui::GIGE_NB; k++) {
+        st_flycap2_gige_property& c = gige_properties[k];
+        st_flycap2_gige_property& u = ui->gige_properties[k];
+        if (!c.writable || !u.active || u.value == c.value || context == nullptr || !connected)
+            continue;
+        c.value = u.value;
+        fc2_gige_property p{};
+        p.type = c.type;
+        p.value = value_in_range(c.value_int_min, c.value_int_max, u.value);
+        const int error = FC2(fc2SetGigEProperty)(context, &p);
+        if (error != FC2_OK)
+            print_error("FlyCapture2, error setting property (%s)", flycap2_error_text(error));
+        fc2_gige_property back{};
+        back.type = c.type;
+        if (FC2(fc2GetGigEProperty)(context, &back) == FC2_OK)
+            c.value_int = static_cast<INT32>(back.value);
+        u.readable = c.readable;
+        u.writable = c.writable;
+        u.value_int = c.value_int;
+        u.value_int_min = c.value_int_min;
+        u.value_int_max = c.value_int_max;
+    }
 }
 
 // ---------------------------------------------------------------- run, frames, stop
@@ -441,10 +498,22 @@ bool c_capture_flycap2::run(bool streamed)
         return false;
     }
     print_capture("FlyCap2 : PGR camera is connected");
-    if (b_gige || !set_video_mode()) {
+    // A GigE camera runs as the others do, its mode always Format7.
+    if (!set_video_mode()) {
         b_running = false;
         return false;
     }
+    // Ten buffers, the oldest frames dropped, a grab that waits 1 ms at
+    // most, any bus speed (13) and the bandwidth allocation unspecified (3).
+    // The answer is not checked: a camera that keeps its own configuration
+    // still captures.
+    fc2_config config{};
+    config.buffer_nb = 10;
+    config.grab_timeout = 1;
+    config.isoch_bus_speed = 13;
+    config.async_bus_speed = 13;
+    config.bandwidth_allocation = 3;
+    FC2(fc2SetConfiguration)(context, &config);
     b_streaming = streamed;
     const int error = streamed ? FC2(fc2StartCaptureCallback)(context, &flycap2_image_callback, this)
                                : FC2(fc2StartCapture)(context);

@@ -4,9 +4,11 @@
 // time (capture/flycap2_lib.h). Without the library the version query
 // fails with one line, the enumeration counts no camera and the open
 // fails, so the object and its settings exist (shows load and save). With
-// it: the version verdict, the camera count, the connection by index, the
-// standard and Format7 modes, pulled or streamed frames, the frame-rate
-// read-back, the camera properties pushed and read back, stop and
+// it: the version verdict, the camera count, the connection by index (a
+// GigE camera through a GigE context), the standard and Format7 modes (GigE
+// cameras always Format7), the capture configuration, pulled or streamed
+// frames, the frame-rate read-back, the camera properties and a GigE
+// camera's transport properties pushed and read back, stop and
 // disconnection. View thread, but for the streamed
 // frames (the library's thread, under the capture's lock).
 #include <list>
@@ -89,14 +91,17 @@ public:
     // it).
     static INT32 do_enum();
 
-    // Connects the camera of that index: 0, open and on the kind's list;
-    // -1 without the library (nothing printed) or when the library cannot
-    // connect it (its line).
+    // Connects the camera of that index, a GigE camera (told by its
+    // interface type) through a GigE context, and reads what the camera
+    // offers of each property: 0, open and on the kind's list; -1 without
+    // the library (nothing printed) or when the library cannot connect it
+    // (its line).
     INT32 open_specific(INT32 device_index, FLOAT32 frame_rate, const o_str* device_id) override;
     // Stops, leaves the list, disconnects and ends the camera's context.
     void close_specific() override;
-    // Sets the mode from the settings object and starts the camera; true
-    // while running (its lines on each failure).
+    // Sets the mode from the settings object, the capture configuration
+    // (buffers, time-out, bus speeds) and starts the camera; true while
+    // running (its lines on each failure).
     bool run(bool streamed) override;
     void stop() override;
     // Per frame: closes a camera no longer connected, pulls a frame when
@@ -109,13 +114,17 @@ public:
     // format without a conversion target).
     bool set_video_mode();
     // Pushes the properties changed in the settings object ("settings_active"
-    // on) to the camera and reads each back into both records.
+    // on) to the camera, and on a GigE camera its writable transport
+    // properties, and reads each back into both records.
     void apply_settings();
     // The library's property type of each of the 18 positions (shutter,
     // gain, brightness, exposure, gamma, white balance, pan, trigger mode,
     // trigger delay, frame rate, temperature, sharpness, hue, saturation,
     // iris, focus, zoom, tilt).
     static const INT32 property_types[c_flycap2_ui::PROPERTY_NB];
+    // The library's GigE property type of each of the 4 positions
+    // (heartbeat, heartbeat delay, packet size, packet delay).
+    static const INT32 gige_property_types[c_flycap2_ui::GIGE_NB];
     // Hands one image to the frame stream as "FlyCap2 image": mono 8, BGR,
     // RGB, BGRA-coded and RGBA-coded images as they are, any other code
     // converted to RGBA into image_converted first (dropped when that
@@ -126,12 +135,15 @@ public:
     flycap2_image* image_converted = nullptr;  // receives converted frames; the library's while open
     void* context = nullptr;                   // the camera's library context while open
     bool connected = false;                    // the last call found the camera connected
-    bool b_gige = false;                       // a GigE camera (not told apart here: always false)
+    bool b_gige = false;                       // a GigE camera, set at open from its interface type
     INT32 video_mode = 0;                      // mode code in use; 23 is Format7
     UINT32 pixel_code = 0;                     // the library's code of the chosen pixel format
     FLOAT32 frame_rate = 0;                    // as the camera reported it at run
     // The camera-side copy of the 18 properties, filled at open.
     st_flycap2_property properties[c_flycap2_ui::PROPERTY_NB];
+    // The camera-side copy of the 4 GigE properties, filled at open of a
+    // GigE camera (not readable nor writable otherwise).
+    st_flycap2_gige_property gige_properties[c_flycap2_ui::GIGE_NB];
     std::mutex lock;                           // held around on_image of streamed frames
 
 private:

@@ -97,6 +97,35 @@ struct fc2_format7_packet_info {
     unsigned int unit_bytes;
     unsigned int reserved[8];
 };
+// A GigE transport property: its type, flags as 32-bit truth values, the
+// integer range and value.
+struct fc2_gige_property {
+    int type;
+    int readable;
+    int writable;
+    unsigned int min;
+    unsigned int max;
+    unsigned int value;
+    unsigned int reserved[8];
+};
+// How the camera captures: buffers, notifications, the grab time-out in
+// milliseconds, the grab mode, the fast-retrieve switch (a 32-bit truth
+// value), the bus speeds, the bandwidth allocation and the register
+// time-outs.
+struct fc2_config {
+    unsigned int buffer_nb;
+    unsigned int image_notification_nb;
+    unsigned int min_image_notification_nb;
+    int grab_timeout;
+    int grab_mode;
+    int high_performance_retrieve;
+    int isoch_bus_speed;
+    int async_bus_speed;
+    int bandwidth_allocation;
+    unsigned int register_timeout_retries;
+    unsigned int register_timeout;
+    unsigned int reserved[16];
+};
 // The frame callback of a streamed capture, on the library's thread.
 typedef void (*fc2_image_callback)(fc2_image* image, void* data);
 
@@ -106,6 +135,10 @@ constexpr int FC2_NOT_CONNECTED = 4;
 constexpr int FC2_TIMEOUT = 18;
 // The frame-rate property's type.
 constexpr int FC2_PROPERTY_FRAME_RATE = 16;
+// The interface type of a GigE camera (the others: IEEE-1394 0, USB 2.0 1,
+// USB 3.0 2, unknown 4).
+constexpr int FC2_INTERFACE_GIGE = 3;
+constexpr int FC2_INTERFACE_UNKNOWN = 4;
 
 enum fc2_entry_index : INT32 {
 #define FC2_CALL(result, name, params) FC2_E_##name,

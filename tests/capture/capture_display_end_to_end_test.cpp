@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -30,30 +30,13 @@ TEST(CaptureDisplayEndToEnd, LayerTextureShowsTheDisplay)
     const std::string user = folder.user();
     const std::string probe = folder.path() + "/probe.txt";
 
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.layer",
-         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n"
-         "\tcapture_type = \"Display Grabber\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
-         "\tcapture_run = ON ;\n\t}\n"},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-        // Windowed, so that the red root shows beside the window.
-        {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\tstart_window_x = 200 ;\n"
-                               "\tstart_window_y = 200 ;\n\tstart_window_size_x = 320 ;\n"
-                               "\tstart_window_size_y = 240 ;\n\t}\n"},
-        {"default.texture_flux_master", "texture_flux_master ( Version 0 )\n\t{\n\tverbose = ON ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(
+        user, {video_texture_rows("Display Grabber", "\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n")},
+        {// Windowed, so that the red root shows beside the window.
+         {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\tstart_window_x = 200 ;\n"
+                                "\tstart_window_y = 200 ;\n\tstart_window_size_x = 320 ;\n"
+                                "\tstart_window_size_y = 240 ;\n\t}\n"},
+         {"default.texture_flux_master", "texture_flux_master ( Version 0 )\n\t{\n\tverbose = ON ;\n\t}\n"}});
 
     folder.set_script(
         "e2e = e2e or { n = 0, state = 0 }\n"

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "common/display_required.h"
 #include "common/env_hold.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 #include "gol/tex/pixel_format.h"
 #include "image/convert/img_conv_request.h"
@@ -78,26 +78,8 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
 
     env_hold camera("QVK_VIDEO_TEST",
                     "card=E2E Camera,bus=test-bus,fourcc=YUYV,size=640x480,fps=30,gap=5,file=" + frames);
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.layer",
-         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n"
-         "\tcapture_type = \"" + std::string(kind.type) +
-             "\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
-             "\tcapture_run = ON ;\n\t}\n"},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(user,
+                             {video_texture_rows(kind.type, "\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n")});
 
     folder.set_script(
         "e2e = e2e or { n = 0 }\n"

@@ -2,13 +2,16 @@
 // after the set-up mark (the version query fails alone) and the refused
 // open; the version verdicts; the hand-over of camera images by
 // pixel-format code; the 398-row settings object; and on a stand-in
-// library, the version and count read from it, open, the standard and
-// Format7 modes, pulled and streamed frames, conversion, stop, a camera
-// that goes away, and close.
+// library, the version and count read from it, open of USB and GigE
+// cameras, the standard and Format7 modes, the capture configuration,
+// pulled and streamed frames, conversion, stop, a camera that goes away,
+// close, and the camera and GigE transport properties pushed.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -402,18 +405,39 @@ TEST_F(FlyCapture2Library, ModesAndTheirFailures)
             EXPECT_EQ(cap._src_size_x.load(), c.width);
         }
         EXPECT_TRUE(cap.b_open) << "a failed run leaves it open";
+        EXPECT_EQ(has(log(), "config buffers"), c.runs) << "configured only once the mode is set";
     }
 }
 
-TEST_F(FlyCapture2Library, ACameraPastTheCountIsNotOpened)
+// A camera past the count, or a GigE camera whose GigE context cannot be
+// made, is not opened: one line, nothing connected, no context left.
+TEST_F(FlyCapture2Library, ACameraThatCannotBeConnectedIsNotOpened)
 {
-    set_("cameras", 1);
-    c_capture_flycap2 cap;
-    print_probe probe;
-    EXPECT_EQ(cap.open_specific(1, 30, nullptr), -1);
-    EXPECT_TRUE(probe.has("FlyCap2, error connecting camera 1 (fake error 12)"));
-    EXPECT_FALSE(cap.b_open);
-    EXPECT_TRUE(g_flycap2.captures.empty());
+    struct refused_case {
+        INT32 index;
+        long gige, gige_context_error;
+        const char* line;
+        const char* destroyed;  // the library's last line
+    } const cases[] = {
+        {1, 0, 0, "FlyCap2, error connecting camera 1 (fake error 12)", "destroy context\n"},
+        {0, 1, 7, "FlyCap2, error creating a context (fake error 7)", "destroy context\ncreate gige context\n"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset_();
+        set_("cameras", 1);
+        set_("gige", c.gige);
+        set_("gige_context_error", c.gige_context_error);
+        c_capture_flycap2 cap;
+        print_probe probe;
+        EXPECT_EQ(cap.open_specific(c.index, 30, nullptr), -1);
+        EXPECT_TRUE(probe.has(c.line));
+        EXPECT_FALSE(cap.b_open);
+        EXPECT_FALSE(has(log(), "connect 4200")) << log();
+        const std::string text = log();
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), std::strlen(c.destroyed))), c.destroyed) << text;
+        EXPECT_TRUE(g_flycap2.captures.empty());
+    }
 }
 
 // The release pass closes the open cameras before the library goes; the
@@ -488,4 +512,145 @@ TEST_F(FlyCapture2Library, ChangedPropertiesArePushedAndReadBack)
     cap.update();
     cap.update();
     EXPECT_EQ(probe.count("FlyCapture2, error setting property (fake error 9)"), 1);
+}
+
+// A camera is told GigE or not by its interface type: a GigE one is
+// connected on a GigE context (the finding context destroyed first), runs in
+// Format7 whatever the resolution asked, and its 4 transport properties are
+// read at open; another one has none readable or writable.
+TEST_F(FlyCapture2Library, GigECamerasAreConnectedOnAGigEContext)
+{
+    struct interface_case {
+        bool gige;
+        const char* connect;  // the connection's line in the library's log
+        INT32 interface_kind;
+        const char* mode;  // the mode's line once run
+    } const cases[] = {
+        {false, "interface 4200 1\nconnect 4200\n", 1, "set mode 5 0"},
+        {true, "interface 4200 3\ndestroy context\ncreate gige context\nconnect 4200 gige\n", 3, "format7 0 0 640"},
+    };
+    for (const interface_case& c : cases) {
+        SCOPED_TRACE(c.gige ? "gige" : "usb");
+        reset_();
+        delete capture_;
+        delete ui_;
+        set_("gige", c.gige ? 1 : 0);
+        c_capture_flycap2& cap = open_capture();
+        ASSERT_TRUE(cap.b_open);
+        EXPECT_EQ(cap.b_gige, c.gige);
+        EXPECT_EQ(ui_->interface_kind, c.interface_kind);
+        EXPECT_TRUE(has(log(), c.connect)) << log();
+        EXPECT_EQ(has(log(), "gige"), c.gige) << log();
+        for (INT32 k = 0; k < c_flycap2_ui::GIGE_NB; k++) {
+            const st_flycap2_gige_property& g = cap.gige_properties[k];
+            EXPECT_EQ(g.type, k);
+            EXPECT_EQ(g.readable, c.gige) << k;
+            EXPECT_EQ(g.writable, c.gige && k != 0) << k;
+            EXPECT_EQ(g.value_int_max, c.gige ? (k == 2 ? 9000u : 1000u) : 0u) << k;
+            EXPECT_EQ(g.value_int, c.gige ? 100 : 0) << k;
+        }
+        ui_->resolution = 5;  // "640x480 Y8", asked of a GigE camera too
+        ui_->pixel_format = 0;
+        ui_->x_res = 640;
+        ui_->y_res = 480;
+        ASSERT_TRUE(cap.run(false));
+        EXPECT_TRUE(has(log(), c.mode)) << log();
+        EXPECT_EQ(cap._format_src.load(), qvk::RED_INT8);
+        cap.close_specific();
+        EXPECT_TRUE(has(log(), c.gige ? "disconnect\ndestroy gige context" : "disconnect\ndestroy context"));
+    }
+}
+
+// The configuration goes to the camera once its mode is set and before the
+// capture starts: ten buffers, no notification count, a 1 ms grab time-out,
+// frames dropped when late, any bus speed, the bandwidth allocation left to
+// the camera, the rest zero. Its answer does not stop the run.
+TEST_F(FlyCapture2Library, TheCaptureConfigurationIsSetBeforeTheStart)
+{
+    const char* const config =
+        "config buffers 10 notify 0 0 timeout 1 grab 0 fast 0 speeds 13 13 bandwidth 3 register 0 0\n";
+    struct config_case {
+        bool streamed;
+        long error;
+        const char* start;
+    } const cases[] = {{false, 0, "start pulled"}, {true, 0, "start streamed"}, {false, 5, "start pulled"}};
+    for (const config_case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + std::to_string(c.error));
+        reset_();
+        delete capture_;
+        delete ui_;
+        set_("config_error", c.error);
+        c_capture_flycap2& cap = open_capture();
+        ui_->resolution = 5;
+        print_probe probe;
+        ASSERT_TRUE(cap.run(c.streamed));
+        const std::string text = log();
+        const size_t mode_at = text.find("set mode 5"), config_at = text.find(config),
+                     start_at = text.find(c.start);
+        ASSERT_NE(config_at, std::string::npos) << text;
+        EXPECT_LT(mode_at, config_at) << text;
+        EXPECT_LT(config_at, start_at) << text;
+        EXPECT_EQ(text.find(config, config_at + 1), std::string::npos) << "once";
+        EXPECT_FALSE(probe.has("FlyCap2, error")) << "its answer is not said";
+        cap.stop();
+    }
+}
+
+// A GigE camera's transport properties reach it when they change and the
+// camera can write them: the fraction becomes a value of the property's
+// range, the value read back goes into the settings object; a read-only or
+// inactive one, or any on a camera that is not GigE, is never sent; a
+// refused one is said once per change.
+TEST_F(FlyCapture2Library, GigETransportPropertiesArePushedAndReadBack)
+{
+    struct gige_case {
+        bool gige;
+        INT32 position;
+        bool active;
+        FLOAT32 value;
+        long refused;      // the library's error for this type, 0 for none
+        const char* sent;  // the library's line, null when nothing is sent
+        INT32 value_int;   // read back into the settings object when sent
+    } const cases[] = {
+        {true, 1, true, 0.25f, 0, "set gige 1 250", 250},
+        {true, 2, true, 0.5f, 0, "set gige 2 4788", 4788},  // 576 + (9000 - 576) / 2
+        {true, 3, true, 1.0f, 0, "set gige 3 1000", 1000},
+        {true, 3, true, 0.75f, 9, "set gige 3 750", 100},  // refused: the camera keeps its value
+        {true, 0, true, 0.5f, 0, nullptr, 0},               // heartbeat: read-only
+        {true, 3, false, 0.5f, 0, nullptr, 0},              // not driven by the user
+        {false, 1, true, 0.5f, 0, nullptr, 0},              // not a GigE camera
+    };
+    for (const gige_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + (c.gige ? " gige" : " usb") + (c.active ? " active" : ""));
+        reset_();
+        delete capture_;
+        delete ui_;
+        set_("gige", c.gige ? 1 : 0);
+        set_(("gige_error" + std::to_string(c.position)).c_str(), c.refused);
+        c_capture_flycap2& cap = open_capture();
+        ui_->resolution = 5;
+        ui_->x_res = 640;
+        ui_->y_res = 480;
+        ui_->settings_active = true;
+        ASSERT_TRUE(cap.run(false));
+        st_flycap2_gige_property& u = ui_->gige_properties[c.position];
+        u.active = c.active;
+        u.value = c.value;
+        print_probe probe;
+        cap.update();
+        cap.update();  // unchanged: not sent again
+        const std::string text = log();
+        if (c.sent == nullptr) {
+            EXPECT_FALSE(has(text, "set gige")) << text;
+            EXPECT_FALSE(u.writable);
+            continue;
+        }
+        EXPECT_TRUE(has(text, std::string(c.sent) + "\n")) << text;
+        EXPECT_EQ(text.find("set gige"), text.rfind("set gige")) << "once: " << text;
+        EXPECT_EQ(u.value_int, c.value_int);
+        EXPECT_TRUE(u.readable);
+        EXPECT_TRUE(u.writable);
+        EXPECT_EQ(u.value_int_max, c.position == 2 ? 9000u : 1000u);
+        EXPECT_EQ(probe.count("FlyCapture2, error setting property (fake error 9)"), c.refused ? 1 : 0);
+    }
 }

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -47,27 +47,11 @@ TEST(IndustrialCamerasEndToEnd, AbsentLibrariesAndSettingsKept)
     const std::string user = folder.user();
     const std::string clip = user + "/shows/show1/grpA/fx_a";
 
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.layer",
-         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n"
-         "\tcapture_type = \"uEye\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n\tcapture_run = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.cap_ueye", object_file("ueye_ui", ueye_rows, std::size(ueye_rows), true)},
-        {"shows/show1/grpA/fx_a.cap_jai", object_file("jai_ui", jai_rows, std::size(jai_rows), true)},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-        {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tstart_with_jai = ON ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(
+        user, {video_texture_rows("uEye", "\tbind_dst = 7 ;\n")},
+        {{"shows/show1/grpA/fx_a.cap_ueye", object_file("ueye_ui", ueye_rows, std::size(ueye_rows), true)},
+         {"shows/show1/grpA/fx_a.cap_jai", object_file("jai_ui", jai_rows, std::size(jai_rows), true)},
+         {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tstart_with_jai = ON ;\n\t}\n"}});
 
     // After 40 frames the texture tells whether it has a camera, then the
     // program quits saving the show.

@@ -7,9 +7,11 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -26,27 +28,11 @@ TEST(KinectEndToEnd, NoDeviceCameraFailsSettingsSaved)
     const std::string user = folder.user();
     const std::string clip = user + "/shows/show1/grpA/fx_a";
 
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.layer",
-         "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n"
-         "\tcapture_type = \"Kinect\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n\tcapture_run = ON ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.kinect_ui",
-         "kinect_ui ( Version 0 )\n\t{\n\tversion_asked = \"Kinect_1\" ;\n\tdepth_render_type = \"Grey\" ;\n\t}\n"},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-        {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tkinect_allow = ON ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(
+        user, {video_texture_rows("Kinect", "\tbind_dst = 7 ;\n")},
+        {{"shows/show1/grpA/fx_a.kinect_ui",
+          "kinect_ui ( Version 0 )\n\t{\n\tversion_asked = \"Kinect_1\" ;\n\tdepth_render_type = \"Grey\" ;\n\t}\n"},
+         {"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tkinect_allow = ON ;\n\t}\n"}});
     fs::remove(clip + ".kinect_ui.saved");
 
     folder.set_script(
@@ -98,36 +84,20 @@ TEST(KinectEndToEnd, VendorFamiliesWithoutLibrariesFailOnce)
     const std::string start = folder.start();
     const std::string user = folder.user();
 
-    std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param",
-         "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n\tLayer_A = ON ;\n"
-         "\tLayer_B = ON ;\n\tLayer_C = ON ;\n\t}\n"},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
+    std::map<std::string, std::string> files = {
         {"default.pref_start",
          "pref_start ( Version 0 )\n\t{\n\tkinect_allow = ON ;\n\tkinect_sdk = ON ;\n\tkinect_v2 = ON ;\n"
          "\tkinect_azure = ON ;\n\t}\n"},
     };
     const char* layers[] = {"a", "b", "c"};
     const char* versions[] = {"Kinect_Azure", "Kinect_v2", "Kinect_1"};
+    std::vector<std::string> textures;
     for (int i = 0; i < 3; ++i) {
-        const std::string clip = std::string("shows/show1/grpA/fx_") + layers[i];
-        show[clip + ".layer"] = "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n";
-        show[clip + ".tex_video"] = "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = " +
-                                    std::to_string(7 + i) +
-                                    " ;\n\tcapture_type = \"Kinect\" ;\n\tcapture = ON ;\n\tcapture_open = ON ;\n"
-                                    "\tcapture_run = ON ;\n\t}\n";
-        show[clip + ".kinect_ui"] =
+        textures.push_back(video_texture_rows("Kinect", "\tbind_dst = " + std::to_string(7 + i) + " ;\n"));
+        files[std::string("shows/show1/grpA/fx_") + layers[i] + ".kinect_ui"] =
             std::string("kinect_ui ( Version 0 )\n\t{\n\tversion_asked = \"") + versions[i] + "\" ;\n\t}\n";
     }
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(user, textures, files);
 
     folder.set_script(
         "e2e = e2e or { n = 0 }\n"

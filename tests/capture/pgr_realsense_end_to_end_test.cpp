@@ -13,6 +13,7 @@
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -59,25 +60,10 @@ TEST(PgrRealsenseEndToEnd, AbsentLibrariesAndSettingsKeptWithTheShow)
          "flycap_ui ( Version 0 )\n\t{\n\tresolution = \"Custom\" ;\n\tbus_speed = 0.5 ;\n"
          "\tSettings_active = ON ;\n\tpan_value = 80 ;\n\t}\n"},
     };
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {grp + "fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {grp + "fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {grp + "fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tcapture_type = \"FlyCapture\" ;\n\tcapture = ON ;\n"
-         "\tcapture_open = ON ;\n\tcapture_run = ON ;\n\t}\n"},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-        {"default.pref_start",
-         "pref_start ( Version 0 )\n\t{\n\tstart_with_ptgrey = ON ;\n\trealsense_allow = ON ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(
+        user, {video_texture_rows("FlyCapture")},
+        {{"default.pref_start",
+          "pref_start ( Version 0 )\n\t{\n\tstart_with_ptgrey = ON ;\n\trealsense_allow = ON ;\n\t}\n"}});
     // Dated in the past, so that the files the quit writes are told apart.
     const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     for (const auto& [name, bytes] : settings) {

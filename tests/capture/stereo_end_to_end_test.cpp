@@ -13,6 +13,7 @@
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -56,25 +57,10 @@ TEST(StereoEndToEnd, AbsentLibrariesDuo3dCameraAndCensysFiles)
         {grp + "fx_a.cap_censysb.bumblebee",
          "bumblebee ( Version 0 )\n\t{\n\tcamera_shutter = 100 ;\n\tgrabber_frame_rate = \"25 %\" ;\n\t}\n"},
     };
-    const std::map<std::string, std::string> show = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param",
-         "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {grp + "fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n"},
-        {grp + "fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n"},
-        {grp + "fx_a.tex_video",
-         "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tcapture_type = \"Duo3d\" ;\n\tcapture = ON ;\n"
-         "\tcapture_open = ON ;\n\tcapture_run = ON ;\n\t}\n"},
-        {"default.tex_video_master", "tex_video_master ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-        {"default.pref_start",
-         "pref_start ( Version 0 )\n\t{\n\tstart_with_ptgrey = ON ;\n\tps3eye_allow = ON ;\n\t}\n"},
-    };
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    for (const auto& [name, bytes] : show)
-        write_text(user + "/" + name, bytes);
+    video_texture_show_write(
+        user, {video_texture_rows("Duo3d")},
+        {{"default.pref_start",
+          "pref_start ( Version 0 )\n\t{\n\tstart_with_ptgrey = ON ;\n\tps3eye_allow = ON ;\n\t}\n"}});
     // Dated in the past, so that the files the quit writes are told apart.
     const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     for (const auto& [name, bytes] : settings) {
