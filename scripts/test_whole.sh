@@ -18,7 +18,7 @@ if [ "${1:-}" = --one ]; then
   name=$(basename "$program")
   start=$(date +%s)
   status=0
-  "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
+  "$program" --gtest_shuffle --gtest_random_seed="$seed" \
     >"$logs/$name.log" 2>&1 || status=$?
   if [ $status -eq 0 ]; then
     echo "PASS $name ($(($(date +%s) - start)) s)"
@@ -73,6 +73,11 @@ for mark in "$logs"/*.failed; do
   echo "==== $name --gtest_shuffle --gtest_random_seed=$seed: its failures"
   # From each failure's first line to the line that names its case.
   awk '/: Failure$/ { on = 1 } on { print } /^\[  FAILED  \]/ { on = 0 }' "$logs/$name.log"
+  # The cases that failed, and the case running when the program ended
+  # (a crash prints no line of its own).
+  echo "==== $name: its failed cases, and the last case started"
+  grep -E '^\[  FAILED  \] [A-Za-z]' "$logs/$name.log" | sort -u || true
+  grep -E '^\[ RUN      \]' "$logs/$name.log" | tail -n 1 || true
   echo "==== $name: the end of its output"
   tail -n 60 "$logs/$name.log"
 done

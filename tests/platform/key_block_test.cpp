@@ -8,13 +8,10 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "common/xvfb_server.h"
+#include "common/own_x_server.h"
 #include "platform/key_block.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -79,28 +76,6 @@ XEvent key_event(Display* d, int type, int code, bool on_root)
     return e;
 }
 
-// Runs a case in a new process of this program whose DISPLAY is a server
-// of its own (killed when that process ends); the case's failures are that
-// process's, shown with its output.
-void on_own_server(const std::function<void()>& body)
-{
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            static xvfb_server server({"640x480x24"}, false, true);
-            if (server.name().empty()) {
-                std::fprintf(stderr, "Xvfb could not be started\n");
-                std::exit(2);
-            }
-            setenv("DISPLAY", server.name().c_str(), 1);
-            body();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, style);
-}
-
 void key_held_until_let_go()
 {
     Display* d = static_cast<Display*>(system_display());
@@ -158,10 +133,10 @@ void key_another_client_holds()
 
 TEST(KeyBlock, TheKeyIsHeldFromOtherClientsUntilLetGo)
 {
-    on_own_server(key_held_until_let_go);
+    run_on_own_x_server(key_held_until_let_go);
 }
 
 TEST(KeyBlock, AKeyAnotherClientHoldsIsRefused)
 {
-    on_own_server(key_another_client_holds);
+    run_on_own_x_server(key_another_client_holds);
 }

@@ -8,7 +8,7 @@
 #include "base/print_probe.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
-#include "common/display_required.h"
+#include "common/own_x_server.h"
 #include "platform/key_block.h"
 #include "platform/system_window.h"
 #include "platform/touch_input.h"
@@ -195,34 +195,36 @@ TEST_F(MultitouchMaster, TouchEventsOfTheDisplay)
 // application of the display, and lets it go when turned off.
 TEST_F(MultitouchMaster, TheOKeyHookFollowsItsRow)
 {
-    if (system_display() == nullptr)
-        QVK_DISPLAY_MISSING("no X display");
-    master->multitouch_possible = true;
-    master->disable_win_o = true;
-    {
-        print_probe probe;
+    // The key is grabbed for the whole display: on a server of its own.
+    run_on_own_x_server([this] {
+        ASSERT_NE(system_display(), nullptr);
+        master->multitouch_possible = true;
+        master->disable_win_o = true;
+        {
+            print_probe probe;
+            master->update();
+            master->update();
+            EXPECT_EQ(probe.count("Keyboard Hook installed, O will be disabled"), 1);
+            EXPECT_FALSE(probe.has("Can't install hook"));
+        }
+        EXPECT_TRUE(master->hook_installed);
+        EXPECT_EQ(system_key_blocked(), KEY_SYMBOL_O);
+        master->disable_win_o = false;
+        {
+            print_probe probe;
+            master->update();
+            EXPECT_EQ(probe.count("Keyboard Unhooked"), 1);
+        }
+        EXPECT_FALSE(master->hook_installed);
+        EXPECT_EQ(system_key_blocked(), 0u);
+        // Ended with the hook on: the master lets the key go.
+        master->disable_win_o = true;
         master->update();
-        master->update();
-        EXPECT_EQ(probe.count("Keyboard Hook installed, O will be disabled"), 1);
-        EXPECT_FALSE(probe.has("Can't install hook"));
-    }
-    EXPECT_TRUE(master->hook_installed);
-    EXPECT_EQ(system_key_blocked(), KEY_SYMBOL_O);
-    master->disable_win_o = false;
-    {
-        print_probe probe;
-        master->update();
-        EXPECT_EQ(probe.count("Keyboard Unhooked"), 1);
-    }
-    EXPECT_FALSE(master->hook_installed);
-    EXPECT_EQ(system_key_blocked(), 0u);
-    // Ended with the hook on: the master lets the key go.
-    master->disable_win_o = true;
-    master->update();
-    EXPECT_EQ(system_key_blocked(), KEY_SYMBOL_O);
-    delete master;
-    master = nullptr;
-    EXPECT_EQ(system_key_blocked(), 0u);
+        EXPECT_EQ(system_key_blocked(), KEY_SYMBOL_O);
+        delete master;
+        master = nullptr;
+        EXPECT_EQ(system_key_blocked(), 0u);
+    });
 }
 
 TEST_F(MultitouchMaster, NoDeviceMeansNoUpdateSteps)
