@@ -172,6 +172,9 @@ protected:
     void TearDown() override
     {
         object_model_test::TearDown();
+        // No handle of the case's monitors may reach the machine's library.
+        for (display_screen& record : screen_info)
+            record.reset();
         monitor_ddc::api = saved_;
         ddc = nullptr;
     }
