@@ -40,6 +40,7 @@ PACKAGES=(
   portaudio19-dev libsndfile1-dev libfftw3-dev  # sound devices (PortAudio on ALSA), sound files, spectra
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes
   libmediainfo0v5  # movie file information, bound at run time
+  libddcutil4  # monitor power through DDC/CI (ddcutil's library), bound at run time
   libassimp-dev  # FBX scenes and BVH motion files (Assimp)
   assimp-utils  # tests: the assimp command makes FBX fixtures from small text scenes
   ffmpeg  # the tests' movie files and image series (ffprobe checks recordings)

@@ -27,13 +27,13 @@ bool randr_monitors_usable(Display* d)
            (major > 1 || (major == 1 && minor >= 5));
 }
 
-// The EDID product name of a RandR output; empty when it has none.
-std::string output_edid_name(Display* d, RROutput output)
+// The EDID bytes of a RandR output; empty when it has none.
+std::vector<UINT8> output_edid(Display* d, RROutput output)
 {
-    std::string name;
+    std::vector<UINT8> out;
     Atom edid = XInternAtom(d, "EDID", True);
     if (edid == None)
-        return name;
+        return out;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -42,10 +42,10 @@ std::string output_edid_name(Display* d, RROutput output)
                              &bytes) == Success &&
         bytes != nullptr) {
         if (format == 8)
-            monitor_edid_name(bytes, static_cast<INT32>(items), name);
+            out.assign(bytes, bytes + items);
         XFree(bytes);
     }
-    return name;
+    return out;
 }
 
 // Names and millimetre sizes of the XRandR monitors, given to the records
@@ -67,8 +67,10 @@ void add_randr_details(Display* d, std::vector<monitor_record>& records)
                 r.device_name = atom_name;
                 XFree(atom_name);
             }
-            if (m.noutput > 0 && m.outputs != nullptr)
-                r.monitor_name = output_edid_name(d, m.outputs[0]);
+            if (m.noutput > 0 && m.outputs != nullptr) {
+                r.edid = output_edid(d, m.outputs[0]);
+                monitor_edid_name(r.edid.data(), static_cast<INT32>(r.edid.size()), r.monitor_name);
+            }
             r.width_mm = m.mwidth;
             r.height_mm = m.mheight;
             break;

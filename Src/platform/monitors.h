@@ -27,6 +27,9 @@ struct monitor_record {
     std::string monitor_name;
     INT32 width_mm = 0;
     INT32 height_mm = 0;
+    // The EDID of the monitor's first output as the server gives it (empty
+    // when it has none).
+    std::vector<UINT8> edid;
 };
 
 struct monitor_list {

@@ -9,6 +9,7 @@
 #include "files/env/app_helpers.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "platform/monitor_ddc.h"
 #include "platform/monitors.h"
 
 c_display_info* c_display_info::instance = nullptr;
@@ -94,13 +95,87 @@ void ensure_records()
         screen_info.resize(7);
 }
 
+// The DDC/CI handles are looked for once per refresh, at the first power
+// request of a screen: finding the monitors on their buses takes the
+// library a while, which a program that never asks should not pay.
+bool handles_sought = false;
+
+void say_query_failed(INT32 status)
+{
+    print_error("in %s(), problem calling GetPhysicalMonitorsFromHMONITOR() : %s",
+                "`anonymous-namespace'::monitor_enum_proc", monitor_ddc::api.status_text(status).c_str());
+}
+
+// Gives each screen record the handle of the DDC/CI monitor that has its
+// EDID. Without the library no screen has one, which the power requests
+// say themselves.
+void seek_handles()
+{
+    if (handles_sought)
+        return;
+    handles_sought = true;
+    std::vector<monitor_ddc::display_entry> displays;
+    const INT32 status = monitor_ddc::api.list(displays);
+    if (status == monitor_ddc::STATUS_NO_LIBRARY)
+        return;
+    if (status != 0) {
+        say_query_failed(status);
+        return;
+    }
+    std::vector<std::vector<UINT8>> edids;
+    for (INT32 i = 1; i <= c_display_info::SCREEN_MAX; i++)
+        edids.push_back(screen_info[static_cast<size_t>(i)].edid);
+    const std::vector<INT32> found = monitor_ddc::match_by_edid(edids, displays);
+    for (INT32 i = 1; i <= c_display_info::SCREEN_MAX; i++) {
+        const INT32 at = found[static_cast<size_t>(i - 1)];
+        display_screen& record = screen_info[static_cast<size_t>(i)];
+        if (at < 0 || record.physical != nullptr)
+            continue;
+        void* handle = nullptr;
+        const INT32 opened = monitor_ddc::api.open(displays[static_cast<size_t>(at)].ref, &handle);
+        if (opened != 0) {
+            say_query_failed(opened);
+            continue;
+        }
+        record.physical = handle;
+    }
+}
+
+struct power_request {
+    bool display_screen::*trigger;
+    C_PCHAR no_handle;
+    UINT8 mode;
+    C_PCHAR name;
+};
+const power_request power_requests[3] = {
+    {&display_screen::off_trig, "can't Turn Off Monitor with a 0 Handle", monitor_ddc::POWER_OFF, "Monitor Off"},
+    {&display_screen::standby_trig, "can't set Monitor to Stand By with a 0 Handle", monitor_ddc::POWER_STANDBY,
+     "Monitor Standby"},
+    {&display_screen::on_trig, "can't Turn On Monitor with a 0 Handle", monitor_ddc::POWER_ON, "Monitor On"},
+};
+
+void power_request_run(display_screen& record, const power_request& request)
+{
+    seek_handles();
+    if (record.physical == nullptr) {
+        print_error("%s", request.no_handle);
+        return;
+    }
+    const INT32 status = monitor_ddc::api.set_vcp(record.physical, monitor_ddc::FEATURE_POWER_MODE, request.mode);
+    if (status != 0)
+        print_error("%s, Windows error : %s", request.name, monitor_ddc::api.status_text(status).c_str());
+}
+
 }  // namespace
 
 void display_screen::reset()
 {
     os_id = 0;
     duplicate = primary = false;
+    if (physical != nullptr)
+        monitor_ddc::api.close(physical);
     monitor = physical = nullptr;
+    edid.clear();
     left = bottom = right = top = sx = sy = 0;
     device_name.set("");
     monitor_name.set("");
@@ -147,6 +222,13 @@ c_display_info::~c_display_info()
 {
     if (instance == this)
         instance = nullptr;
+    // The DDC/CI handles end with the object that opened them.
+    for (display_screen& record : screen_info) {
+        if (record.physical != nullptr)
+            monitor_ddc::api.close(record.physical);
+        record.physical = nullptr;
+    }
+    handles_sought = false;
 }
 
 void c_display_info::param_bind()
@@ -197,6 +279,7 @@ void c_display_info::refresh_screens()
         record.bottom = m.bottom;
         record.sx = m.right - m.left;
         record.sy = m.bottom - m.top;
+        record.edid = m.edid;
         record.device_name.set(m.device_name.c_str());
         record.monitor_name.set(m.monitor_name.c_str());
         record.dpi_x = monitor_dpi(m.width, m.width_mm);
@@ -210,6 +293,7 @@ void c_display_info::refresh_screens()
     }
     for (INT32 i = count; i <= SCREEN_MAX; i++)
         screen_info[static_cast<size_t>(i)].reset();
+    handles_sought = false;
     just_updated = true;
 }
 
@@ -224,21 +308,11 @@ void c_display_info::update()
     }
     for (INT32 i = 1; i <= SCREEN_MAX; i++) {
         display_screen& record = screen_info[static_cast<size_t>(i)];
-        // No monitor here gives a power-control handle: each request says so.
-        if (record.off_trig) {
-            record.off_trig = false;
-            if (record.physical == nullptr)
-                print_error("can't Turn Off Monitor with a 0 Handle");
-        }
-        if (record.standby_trig) {
-            record.standby_trig = false;
-            if (record.physical == nullptr)
-                print_error("can't set Monitor to Stand By with a 0 Handle");
-        }
-        if (record.on_trig) {
-            record.on_trig = false;
-            if (record.physical == nullptr)
-                print_error("can't Turn On Monitor with a 0 Handle");
+        for (const power_request& request : power_requests) {
+            if (!(record.*request.trigger))
+                continue;
+            record.*request.trigger = false;
+            power_request_run(record, request);
         }
     }
     display_screen& all = screen_info[0];

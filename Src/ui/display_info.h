@@ -16,7 +16,8 @@ struct display_screen {
     bool duplicate = false;   // a further monitor showing the same picture
     bool primary = false;
     void* monitor = nullptr;  // the monitor it came from (null: none)
-    void* physical = nullptr; // the monitor's power-control handle (null: none)
+    void* physical = nullptr; // the monitor's DDC/CI handle (null: none), open while held
+    std::vector<UINT8> edid;  // the monitor's EDID, which finds its DDC/CI handle
     INT32 left = 0, bottom = 0, right = 0, top = 0, sx = 0, sy = 0;
     o_str device_name;
     o_str monitor_name;
@@ -24,8 +25,8 @@ struct display_screen {
     INT32 dpi_x = 0, dpi_y = 0;
     bool off_trig = false, standby_trig = false, on_trig = false;
 
-    // Numbers, flags and rectangle 0, no handles, names empty, scale 100,
-    // triggers off.
+    // Numbers, flags and rectangle 0, no handles (an open one is released),
+    // names and EDID empty, scale 100, triggers off.
     void reset();
 };
 

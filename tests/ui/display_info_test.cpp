@@ -2,12 +2,15 @@
 // the sort order of screens, the window rectangle and the power triggers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "platform/monitor_ddc.h"
 #include "ui/display_info.h"
 
 namespace {
@@ -114,6 +117,212 @@ TEST_F(DisplayInfo, PowerTriggersWithoutHandle)
         print_probe again;
         info->update();
         EXPECT_FALSE(again.has(c.message));
+    }
+}
+
+// The DDC/CI calls replaced by monitors of the case's own: what is opened,
+// written and closed is recorded.
+struct ddc_record {
+    std::vector<monitor_ddc::display_entry> displays;
+    INT32 list_status = 0;
+    INT32 open_status = 0;
+    INT32 write_status = 0;
+    INT32 lists = 0;
+    std::vector<std::string> calls;
+};
+ddc_record* ddc = nullptr;
+int ddc_refs[4] = {1, 2, 3, 4};
+
+INT32 ref_number(void* p)
+{
+    for (INT32 i = 0; i < 4; i++)
+        if (p == &ddc_refs[i])
+            return i + 1;
+    return 0;
+}
+
+class DisplayInfoPower : public object_model_test {
+protected:
+    void SetUp() override
+    {
+        object_model_test::SetUp();
+        saved_ = monitor_ddc::api;
+        ddc = &record_;
+        monitor_ddc::api.list = [](std::vector<monitor_ddc::display_entry>& out) {
+            ddc->lists++;
+            out = ddc->list_status == 0 ? ddc->displays : std::vector<monitor_ddc::display_entry>();
+            return ddc->list_status;
+        };
+        monitor_ddc::api.open = [](void* ref, void** handle) {
+            ddc->calls.push_back("open " + std::to_string(ref_number(ref)));
+            *handle = ddc->open_status == 0 ? ref : nullptr;
+            return ddc->open_status;
+        };
+        monitor_ddc::api.close = [](void* handle) {
+            ddc->calls.push_back("close " + std::to_string(ref_number(handle)));
+            return 0;
+        };
+        monitor_ddc::api.set_vcp = [](void* handle, UINT8 feature, UINT16 value) {
+            ddc->calls.push_back("set " + std::to_string(ref_number(handle)) + " " + std::to_string(feature) + " " +
+                                 std::to_string(value));
+            return ddc->write_status;
+        };
+        monitor_ddc::api.status_text = [](INT32 status) { return "error " + std::to_string(status); };
+    }
+    void TearDown() override
+    {
+        object_model_test::TearDown();
+        // No handle of the case's monitors may reach the machine's library.
+        for (display_screen& record : screen_info)
+            record.reset();
+        monitor_ddc::api = saved_;
+        ddc = nullptr;
+    }
+    // Monitor n (from 1) of the case, with the EDID of screen n.
+    void add_monitor(INT32 n)
+    {
+        monitor_ddc::display_entry e;
+        e.edid = edid_of(n);
+        e.ref = &ddc_refs[n - 1];
+        record_.displays.push_back(e);
+    }
+    static std::vector<UINT8> edid_of(INT32 n)
+    {
+        std::vector<UINT8> e(128, static_cast<UINT8>(n));
+        const UINT8 header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+        std::copy(header, header + 8, e.begin());
+        return e;
+    }
+    // An object whose screens 1 and 2 show monitors of EDID 1 and 2; no
+    // refresh from the display.
+    c_display_info* two_screens()
+    {
+        c_display_info* info = c_obj_ui::obj_new<c_display_info>(nullptr);
+        info->update_trig = false;
+        for (INT32 n = 1; n <= 2; n++) {
+            screen_info[static_cast<size_t>(n)].os_id = n;
+            screen_info[static_cast<size_t>(n)].edid = edid_of(n);
+        }
+        return info;
+    }
+    ddc_record record_;
+
+private:
+    monitor_ddc::ops saved_{};
+};
+
+TEST_F(DisplayInfoPower, TriggersWriteThePowerModeOrSayWhy)
+{
+    struct power_case {
+        const char* what;
+        INT32 screen;
+        bool display_screen::*trigger;
+        INT32 write_status;
+        std::vector<std::string> calls;
+        const char* line;  // null: none
+    };
+    const power_case cases[] = {
+        {"off", 1, &display_screen::off_trig, 0, {"open 1", "open 2", "set 1 214 4"}, nullptr},
+        {"standby", 2, &display_screen::standby_trig, 0, {"open 1", "open 2", "set 2 214 2"}, nullptr},
+        {"on", 1, &display_screen::on_trig, 0, {"open 1", "open 2", "set 1 214 1"}, nullptr},
+        {"off refused", 2, &display_screen::off_trig, -3001, {"open 1", "open 2", "set 2 214 4"},
+         "Monitor Off, Windows error : error -3001"},
+        {"standby refused", 1, &display_screen::standby_trig, -5, {"open 1", "open 2", "set 1 214 2"},
+         "Monitor Standby, Windows error : error -5"},
+        {"on refused", 2, &display_screen::on_trig, -3001, {"open 1", "open 2", "set 2 214 1"},
+         "Monitor On, Windows error : error -3001"},
+        {"off, no monitor", 3, &display_screen::off_trig, 0, {"open 1", "open 2"},
+         "can't Turn Off Monitor with a 0 Handle"},
+        {"standby, no monitor", 3, &display_screen::standby_trig, 0, {"open 1", "open 2"},
+         "can't set Monitor to Stand By with a 0 Handle"},
+        {"on, no monitor", 3, &display_screen::on_trig, 0, {"open 1", "open 2"},
+         "can't Turn On Monitor with a 0 Handle"},
+    };
+    for (const power_case& c : cases) {
+        record_ = ddc_record();
+        add_monitor(2);
+        add_monitor(1);
+        record_.write_status = c.write_status;
+        c_display_info* info = two_screens();
+        screen_info[static_cast<size_t>(c.screen)].*c.trigger = true;
+        print_probe probe;
+        info->update();
+        EXPECT_FALSE(screen_info[static_cast<size_t>(c.screen)].*c.trigger) << c.what;
+        // The monitors are listed in the other order: each screen opens the
+        // one of its own EDID.
+        const std::vector<std::string>& expected = c.calls;
+        EXPECT_EQ(record_.calls, expected) << c.what;
+        if (c.line != nullptr) {
+            EXPECT_TRUE(probe.has(c.line)) << c.what;
+        }
+        for (const char* other : {"Windows error", "0 Handle"}) {
+            if (c.line == nullptr || std::strstr(c.line, other) == nullptr) {
+                EXPECT_FALSE(probe.has(other)) << c.what << ": " << other;
+            }
+        }
+        delete info;
+        // Both handles are given back when the object ends, after the write.
+        ASSERT_EQ(record_.calls.size(), expected.size() + 2) << c.what;
+        EXPECT_EQ(std::count(record_.calls.begin(), record_.calls.end(), "close 1"), 1) << c.what;
+        EXPECT_EQ(std::count(record_.calls.begin(), record_.calls.end(), "close 2"), 1) << c.what;
+    }
+}
+
+TEST_F(DisplayInfoPower, MonitorsAreSoughtOncePerRefresh)
+{
+    add_monitor(1);
+    c_display_info* info = two_screens();
+    for (INT32 frame = 0; frame < 3; frame++) {
+        screen_info[1].off_trig = true;
+        screen_info[2].off_trig = true;
+        info->update();
+    }
+    EXPECT_EQ(record_.lists, 1);
+    EXPECT_EQ(std::count(record_.calls.begin(), record_.calls.end(), "open 1"), 1);
+    EXPECT_EQ(std::count(record_.calls.begin(), record_.calls.end(), "set 1 214 4"), 3);
+    // A refresh gives the handles back and the next request looks again.
+    info->refresh_screens();
+    EXPECT_EQ(std::count(record_.calls.begin(), record_.calls.end(), "close 1"), 1);
+    EXPECT_EQ(screen_info[1].physical, nullptr);
+    screen_info[1].on_trig = true;
+    info->update();
+    EXPECT_EQ(record_.lists, 2);
+}
+
+TEST_F(DisplayInfoPower, FailedQueriesAreSaid)
+{
+    struct query_case {
+        const char* what;
+        INT32 list_status;
+        INT32 open_status;
+        const char* line;
+    };
+    const query_case cases[] = {
+        {"listing refused", -3013, 0,
+         "in `anonymous-namespace'::monitor_enum_proc(), problem calling GetPhysicalMonitorsFromHMONITOR() : "
+         "error -3013"},
+        {"opening refused", 0, -16,
+         "in `anonymous-namespace'::monitor_enum_proc(), problem calling GetPhysicalMonitorsFromHMONITOR() : "
+         "error -16"},
+        {"no library", monitor_ddc::STATUS_NO_LIBRARY, 0, nullptr},
+    };
+    for (const query_case& c : cases) {
+        record_ = ddc_record();
+        add_monitor(1);
+        record_.list_status = c.list_status;
+        record_.open_status = c.open_status;
+        c_display_info* info = two_screens();
+        screen_info[1].standby_trig = true;
+        print_probe probe;
+        info->update();
+        if (c.line != nullptr) {
+            EXPECT_TRUE(probe.has(c.line)) << c.what;
+        } else {
+            EXPECT_FALSE(probe.has("GetPhysicalMonitorsFromHMONITOR")) << c.what;
+        }
+        EXPECT_TRUE(probe.has("can't set Monitor to Stand By with a 0 Handle")) << c.what;
+        EXPECT_EQ(std::count(record_.calls.begin(), record_.calls.end(), "set 1 214 2"), 0) << c.what;
+        delete info;
     }
 }
 
