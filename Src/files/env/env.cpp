@@ -440,7 +440,10 @@ void qvk_env::init()
 
     // The render, window and frame-buffer viewports.
     for (UINT32& id : viewport_ids) {
-        if (obj_of_id(id))
+        // A remembered viewport that still lives (an id of an object model
+        // started again may name another object since).
+        const c_obj_ui* kept = obj_of_id(id);
+        if (kept && std::strcmp(kept->get_class_name(), CLASS_VIEWPORT) == 0)
             continue;
         c_obj_ui* viewport = create_under(FN_INIT, CLASS_VIEWPORT, c_root::root ? c_root::root->_current : nullptr);
         id = viewport ? viewport->_id : 0;
@@ -761,6 +764,9 @@ bool qvk_env::alive()
 void qvk_env::revive()
 {
     env_alive = true;
+    // The objects of a quick exit went with the object model.
+    for (UINT32& id : viewport_ids)
+        id = 0;
     saves_held.clear();
     app_quitting.store(false);
 }
