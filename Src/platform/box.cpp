@@ -626,6 +626,11 @@ int dlg_run(dlg_state& dlg, int fixed_width, int fixed_height)
 
 } // namespace
 
+int system_box_scripted_answer(const char* title, const char* text, int default_answer)
+{
+    return scripted_answer(title, text, default_answer);
+}
+
 bool system_box_scripted()
 {
     if (scripted_by_environment())

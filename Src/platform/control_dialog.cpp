@@ -76,6 +76,10 @@ void draw(window_state& s, const std::vector<control_item>& items, control_dialo
             text_at(s, it.x + box + 4, it.y + (it.h + ascent) / 2 - 1, it.label);
             break;
         }
+        case control_kind::label:
+            XSetForeground(s.d, s.gc, s.fg);
+            text_at(s, it.x, it.y + (it.h + ascent) / 2 - 1, it.label);
+            break;
         case control_kind::edit:
         case control_kind::list: {
             XSetForeground(s.d, s.gc, s.field);

@@ -1,6 +1,7 @@
 #pragma once
-// A small top-level window of controls for the parameter dialogs: push
-// buttons, check boxes, one edit field and one list, placed in pixels. The
+// A small top-level window of controls for the parameter dialogs and the
+// print dialogs: push buttons, check boxes, one edit field, lists and
+// labels, placed in pixels. The
 // window runs on the calling thread until its client says it is finished;
 // the client keeps the controls' state and is asked for it when drawing.
 // Nothing of the system is used here; failures come back as return values.
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class control_kind { button, check, edit, list };
+enum class control_kind { button, check, edit, list, label };
 
 // The steps of dragging a line of a list: the button goes down on a line,
 // the pointer moves over another line (-1 outside the list), the button
