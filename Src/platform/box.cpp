@@ -663,6 +663,11 @@ bool system_boxes_dismissed()
     return boxes_dismissed.load();
 }
 
+int system_boxes_dismiss_fd()
+{
+    return dismiss_fd();
+}
+
 int system_box_show(void*, const char* text, const char* title, uint32_t style)
 {
     if (!text)

@@ -60,6 +60,10 @@ int system_box_scripted_answer(const char* title, const char* text, int default_
 void system_boxes_dismiss();
 // True once system_boxes_dismiss was called.
 bool system_boxes_dismissed();
+// A descriptor that becomes readable for good once system_boxes_dismiss
+// was called (never read), for windows of other kinds to wait on beside
+// their own; -1 when it could not be made.
+int system_boxes_dismiss_fd();
 
 // Hook of the scripted back-end: when set, it is called with the box's title,
 // text and default answer, after the box is printed, and its result is the

@@ -206,8 +206,9 @@ bool system_control_dialog_run(const char* title, int width, int height, const s
     const control_item* drag_list = nullptr;  // the list whose line is being dragged
     while (!client.finished()) {
         if (XPending(s.d) == 0) {
-            pollfd fds[2] = {{ConnectionNumber(s.d), POLLIN, 0}, {pipe_fd[0], POLLIN, 0}};
-            poll(fds, 2, -1);
+            pollfd fds[3] = {
+                {ConnectionNumber(s.d), POLLIN, 0}, {pipe_fd[0], POLLIN, 0}, {client.watch_fd(), POLLIN, 0}};
+            poll(fds, 3, -1);
             char drain[64];
             while (read(pipe_fd[0], drain, sizeof drain) > 0) {
             }

@@ -44,6 +44,10 @@ public:
     virtual int selected_line(int /*id*/) { return -1; }
     // Asked after every event and wake; true ends the loop.
     virtual bool finished() = 0;
+    // A descriptor the window's wait watches beside its own: when it is
+    // readable, finished() is asked (and must then say true, or the loop
+    // would not sleep). -1: none.
+    virtual int watch_fd() { return -1; }
 };
 
 // Whether the windows can be shown: a display can be opened and boxes are

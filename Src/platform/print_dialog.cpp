@@ -205,7 +205,9 @@ public:
         const int rows = id == PRINT_DLG_PRINTERS ? printers_.rows : papers_.rows;
         return line >= 0 && line < rows ? line : -1;
     }
-    bool finished() override { return answer_ != 0; }
+    // The quit closes the window as Cancel does.
+    bool finished() override { return answer_ != 0 || system_boxes_dismissed(); }
+    int watch_fd() override { return system_boxes_dismiss_fd(); }
 
 private:
     int printer_count() const { return static_cast<int>(choices_.destinations().size()); }

@@ -77,6 +77,7 @@ private:
 };
 
 // Shows the dialog of that form over the service's destinations and waits
-// for its answer; Ok fills `target`. A quit under way (boxes dismissed)
-// answers Cancel at once.
+// for its answer; Ok fills `target`. The quit (system_boxes_dismiss) closes
+// a window that is up as Cancel does, and a later dialog answers Cancel at
+// once.
 print_dialog_answer print_dialog_run(print_dialog_form form, printer_target& target);

@@ -105,10 +105,12 @@ bool cups_paper_of(const std::string& name, printer_paper_info& info)
     const int count = cups_calls.cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; i++) {
         cups_size_t size{};
-        if (cups_calls.cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, dinfo, i, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
-            size.width > 0 && size.length > 0)
-            info.papers.push_back(paper_from(
-                size, cups_calls.cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_MEDIA_FLAGS_DEFAULT, &size)));
+        if (!cups_calls.cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, dinfo, i, CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
+            size.width <= 0 || size.length <= 0)
+            continue;
+        const char* label =
+            cups_calls.cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        info.papers.push_back(paper_from(size, label));
     }
     cups_size_t size{};
     if (cups_calls.cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&

@@ -2,12 +2,15 @@
 // the user folder: with boxes answered by themselves the dialog says its
 // line and answers Ok, and with no printer on the machine the default
 // printer's path says it found none; with boxes shown the print dialog's
-// window comes up on the display, and a click on its Cancel prints nothing.
+// window comes up on the display, a click on its Cancel prints nothing, and
+// a quit signal closes it.
 // The print service is kept to an address where none answers, so that the
 // machine's own printers stay out of it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
@@ -124,4 +127,36 @@ TEST(PrintDialogEndToEnd, TheWindowsButtons)
         EXPECT_EQ(count_of(text, "img_print() : No Default Printer Found"), r.no_default_lines) << tail_of(text);
         EXPECT_EQ(count_of(text, "[box] Print"), 0) << tail_of(text);
     }
+}
+
+// A quit signal while the print window is up closes it as Cancel does: the
+// quit path runs to its end within the quit's bound, nothing printed.
+TEST(PrintDialogEndToEnd, AQuitSignalClosesThePrintWindow)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    write_print_master(folder.user(), "setup_then_print_trig");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, printing_environment(display, folder.path(), false));
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !window_id(display, "Print Setup").empty(); }, 100))
+        << tail_of(read_text(log));
+    const auto t0 = clock_type::now();
+    ASSERT_TRUE(quorvel.signal(SIGTERM));
+    // Well before the signal thread's own 10 s limit for a view loop that
+    // does not come back.
+    ASSERT_TRUE(quorvel.wait(8)) << "still running with the print window up\n" << tail_of(read_text(log));
+    EXPECT_LT(seconds_since(t0), 8.0);
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "quorvel_main() SIGTERM received: the program quits without saving"), 1)
+        << tail_of(text);
+    EXPECT_EQ(count_of(text, "the program ends at once"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "No Default Printer Found"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Image Sent to Printer"), 0) << tail_of(text);
 }

@@ -184,16 +184,18 @@ TEST_F(PrintDialog, TheTargetIsTheChosenPrintersPage)
         r.page_height = ph;
         return r;
     };
+    constexpr print_dialog_form P = print_dialog_form::print;
+    constexpr print_dialog_form S = print_dialog_form::setup;
     const row rows[] = {
         // Letter at 300 dpi: 2550 x 3300, margins 5 mm = 59 pixels.
-        {print_dialog_form::print, 0, -1, false, t("office", "na_letter_8.5x11in", false, 300, 2550, 3300, 59, 59, 2431, 3181)},
-        {print_dialog_form::setup, 0, 0, false, t("office", "iso_a4_210x297mm", false, 300, 2480, 3507, 59, 59, 2362, 3389)},
-        {print_dialog_form::setup, 0, 0, true, t("office", "iso_a4_210x297mm", true, 300, 3507, 2480, 59, 59, 3389, 2362)},
+        {P, 0, -1, false, t("office", "na_letter_8.5x11in", false, 300, 2550, 3300, 59, 59, 2431, 3181)},
+        {S, 0, 0, false, t("office", "iso_a4_210x297mm", false, 300, 2480, 3507, 59, 59, 2362, 3389)},
+        {S, 0, 0, true, t("office", "iso_a4_210x297mm", true, 300, 3507, 2480, 59, 59, 3389, 2362)},
         // A5 without margins at 1200 dpi.
-        {print_dialog_form::setup, 1, 0, true, t("studio", "iso_a5_148x210mm", true, 1200, 9921, 6992, 0, 0, 9921, 6992)},
+        {S, 1, 0, true, t("studio", "iso_a5_148x210mm", true, 1200, 9921, 6992, 0, 0, 9921, 6992)},
         // The plotter tells nothing: A4 at 600 dpi, the printer's own paper.
-        {print_dialog_form::print, 2, -1, false, t("plotter", "", false, 600, 4960, 7015, 0, 0, 4960, 7015)},
-        {print_dialog_form::setup, 2, 1, false, t("plotter", "na_letter_8.5x11in", false, 600, 5100, 6600, 0, 0, 5100, 6600)},
+        {P, 2, -1, false, t("plotter", "", false, 600, 4960, 7015, 0, 0, 4960, 7015)},
+        {S, 2, 1, false, t("plotter", "na_letter_8.5x11in", false, 600, 5100, 6600, 0, 0, 5100, 6600)},
     };
     for (const row& r : rows) {
         print_dialog_choices choices(r.form, printer_stand_in().dests);
@@ -255,6 +257,8 @@ TEST_F(PrintDialog, LandscapeTurnsTheMargins)
 TEST_F(PrintDialog, ScriptedAnswers)
 {
     ASSERT_TRUE(system_box_scripted());
+    constexpr print_dialog_form P = print_dialog_form::print;
+    constexpr print_dialog_form S = print_dialog_form::setup;
     struct row {
         print_dialog_form form;
         bool listed;
@@ -264,13 +268,12 @@ TEST_F(PrintDialog, ScriptedAnswers)
         const char* text;
     };
     const row rows[] = {
-        {print_dialog_form::print, true, 0, print_dialog_answer::ok, "Print", "printer studio, 1 copy"},
-        {print_dialog_form::setup, true, 0, print_dialog_answer::ok, "Print Setup", "printer studio, paper A4, portrait"},
-        {print_dialog_form::print, true, BOX_RESULT_CANCEL, print_dialog_answer::cancel, "Print", "printer studio, 1 copy"},
-        {print_dialog_form::setup, true, BOX_RESULT_CANCEL, print_dialog_answer::cancel, "Print Setup",
-         "printer studio, paper A4, portrait"},
-        {print_dialog_form::print, false, 0, print_dialog_answer::no_printer, "Print", "no printer"},
-        {print_dialog_form::print, false, BOX_RESULT_CANCEL, print_dialog_answer::cancel, "Print", "no printer"},
+        {P, true, 0, print_dialog_answer::ok, "Print", "printer studio, 1 copy"},
+        {S, true, 0, print_dialog_answer::ok, "Print Setup", "printer studio, paper A4, portrait"},
+        {P, true, BOX_RESULT_CANCEL, print_dialog_answer::cancel, "Print", "printer studio, 1 copy"},
+        {S, true, BOX_RESULT_CANCEL, print_dialog_answer::cancel, "Print Setup", "printer studio, paper A4, portrait"},
+        {P, false, 0, print_dialog_answer::no_printer, "Print", "no printer"},
+        {P, false, BOX_RESULT_CANCEL, print_dialog_answer::cancel, "Print", "no printer"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.title) + ": " + r.text + " answer " + std::to_string(r.answer));
