@@ -1,14 +1,13 @@
 // img_print: an 8-bit image converted to a 24-bit blue-green-red bitmap and
-// sent as one page to the default printer through the platform's printing
-// layer. Calling thread; the image is not locked (the caller keeps it still).
+// sent as one page to the default printer, or the one a print dialog gave,
+// through the platform's printing layer. Calling thread; the image is not locked (the caller keeps it still).
 #include "image/img_print.h"
-
-#include <string>
 
 #include "base/mem.h"
 #include "base/print.h"
 #include "image/convert/img_conv_request.h"
 #include "image/img_2d.h"
+#include "platform/print_dialog.h"
 #include "platform/printer.h"
 
 img_print_rect img_print_place(INT32 width, INT32 height, FLOAT32 inv_width, FLOAT32 inv_height, INT32 page_width,
@@ -31,7 +30,6 @@ img_print_rect img_print_place(INT32 width, INT32 height, FLOAT32 inv_width, FLO
 INT32 img_print(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, FLOAT32 justify_x, FLOAT32 justify_y)
 {
     static const C_PCHAR fn = "img_print";
-    (void)mode;
     if (image == nullptr) {
         print_error("%s() img NULL pointer passed,", fn);
         return 769;
@@ -53,10 +51,17 @@ INT32 img_print(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, F
         print_error("%s() no data uint8.", fn);
         return 769;
     }
-    std::string printer;
-    INT32 page_width = 0;
-    INT32 page_height = 0;
-    if (!printer_default(printer, page_width, page_height)) {
+    // The printer: the one the dialog gave, else the default one.
+    printer_target target;
+    bool chosen = false;
+    if (mode == 1 || mode == 2) {
+        const print_dialog_answer answer =
+            print_dialog_run(mode == 2 ? print_dialog_form::setup : print_dialog_form::print, target);
+        if (answer == print_dialog_answer::cancel)
+            return -1;
+        chosen = answer == print_dialog_answer::ok;
+    }
+    if (!chosen && !printer_default(target)) {
         print_error("%s() : No Default Printer Found", fn);
         return -1;
     }
@@ -86,9 +91,9 @@ INT32 img_print(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, F
     INT32 result = -1;
     if (converted) {
         const img_print_rect r = img_print_place(image->width, image->height, image->inv_width, image->inv_height,
-                                                 page_width, page_height, scale_x, scale_y, justify_x, justify_y);
-        if (printer_send_page(printer, "Quorvel", bits, image->width, image->height, page_width, page_height, r.x,
-                              r.y, r.w, r.h))
+                                                 target.page_width, target.page_height, scale_x, scale_y,
+                                                 justify_x, justify_y);
+        if (printer_send_page(target, "Quorvel", bits, image->width, image->height, r.x, r.y, r.w, r.h))
             result = 0;
     }
     mem::free(bits, fn);

@@ -1,7 +1,8 @@
 #pragma once
-// Printing an 8-bit image on one page of the default printer, fitted to the
-// page, scaled and placed by the print master's settings (passed in).
-// Calling thread (the view thread); blocks while the job is handed over.
+// Printing an 8-bit image on one page of the default printer or the one a
+// print dialog chose, fitted to the page, scaled and placed by the print
+// master's settings (passed in). Calling thread (the view thread); blocks
+// while a dialog is up and while the job is handed over.
 #include "base/types.h"
 
 class c_img_2d;
@@ -19,8 +20,9 @@ img_print_rect img_print_place(INT32 width, INT32 height, FLOAT32 inv_width, FLO
                                INT32 page_height, FLOAT32 scale_x, FLOAT32 scale_y, FLOAT32 justify_x,
                                FLOAT32 justify_y);
 
-// mode: 0 default printer, 1 print dialog, 2 print-setup dialog (no dialog
-// exists here: both print on the default printer). 0 when the page was
-// sent, -1 when printing failed, 769 when the image cannot be printed.
+// mode: 0 default printer, 1 print dialog, 2 print-setup dialog (a dialog
+// that offers no printer goes on with the default one). 0 when the page was
+// sent, -1 when printing failed or the dialog was cancelled (nothing is
+// sent), 769 when the image cannot be printed.
 INT32 img_print(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, FLOAT32 justify_x,
                 FLOAT32 justify_y);

@@ -626,6 +626,11 @@ int dlg_run(dlg_state& dlg, int fixed_width, int fixed_height)
 
 } // namespace
 
+int system_box_scripted_answer(const char* title, const char* text, int default_answer)
+{
+    return scripted_answer(title, text, default_answer);
+}
+
 bool system_box_scripted()
 {
     if (scripted_by_environment())
@@ -656,6 +661,11 @@ void system_boxes_dismiss()
 bool system_boxes_dismissed()
 {
     return boxes_dismissed.load();
+}
+
+int system_boxes_dismiss_fd()
+{
+    return dismiss_fd();
 }
 
 int system_box_show(void*, const char* text, const char* title, uint32_t style)

@@ -47,6 +47,11 @@ int system_dev_dialog_show(int dialog, const char* title, const char* text, bool
 // True when boxes are answered by the scripted back-end.
 bool system_box_scripted();
 
+// The scripted back-end's answer for a window of another kind (the print
+// dialogs): its line "[box] <title>: <text>" on the console, then the script
+// hook's answer, or default_answer without a hook. Any thread.
+int system_box_scripted_answer(const char* title, const char* text, int default_answer);
+
 // The program quits (a quit signal came): every box of the X11 back-end
 // that is open ends as Escape would end it (Cancel, or OK when it has no
 // Cancel; the developer dialogs Cancel) and its caller goes on; every later
@@ -55,6 +60,10 @@ bool system_box_scripted();
 void system_boxes_dismiss();
 // True once system_boxes_dismiss was called.
 bool system_boxes_dismissed();
+// A descriptor that becomes readable for good once system_boxes_dismiss
+// was called (never read), for windows of other kinds to wait on beside
+// their own; -1 when it could not be made.
+int system_boxes_dismiss_fd();
 
 // Hook of the scripted back-end: when set, it is called with the box's title,
 // text and default answer, after the box is printed, and its result is the

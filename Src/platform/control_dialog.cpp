@@ -76,6 +76,10 @@ void draw(window_state& s, const std::vector<control_item>& items, control_dialo
             text_at(s, it.x + box + 4, it.y + (it.h + ascent) / 2 - 1, it.label);
             break;
         }
+        case control_kind::label:
+            XSetForeground(s.d, s.gc, s.fg);
+            text_at(s, it.x, it.y + (it.h + ascent) / 2 - 1, it.label);
+            break;
         case control_kind::edit:
         case control_kind::list: {
             XSetForeground(s.d, s.gc, s.field);
@@ -202,8 +206,9 @@ bool system_control_dialog_run(const char* title, int width, int height, const s
     const control_item* drag_list = nullptr;  // the list whose line is being dragged
     while (!client.finished()) {
         if (XPending(s.d) == 0) {
-            pollfd fds[2] = {{ConnectionNumber(s.d), POLLIN, 0}, {pipe_fd[0], POLLIN, 0}};
-            poll(fds, 2, -1);
+            pollfd fds[3] = {
+                {ConnectionNumber(s.d), POLLIN, 0}, {pipe_fd[0], POLLIN, 0}, {client.watch_fd(), POLLIN, 0}};
+            poll(fds, 3, -1);
             char drain[64];
             while (read(pipe_fd[0], drain, sizeof drain) > 0) {
             }

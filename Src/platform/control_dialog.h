@@ -1,6 +1,7 @@
 #pragma once
-// A small top-level window of controls for the parameter dialogs: push
-// buttons, check boxes, one edit field and one list, placed in pixels. The
+// A small top-level window of controls for the parameter dialogs and the
+// print dialogs: push buttons, check boxes, one edit field, lists and
+// labels, placed in pixels. The
 // window runs on the calling thread until its client says it is finished;
 // the client keeps the controls' state and is asked for it when drawing.
 // Nothing of the system is used here; failures come back as return values.
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class control_kind { button, check, edit, list };
+enum class control_kind { button, check, edit, list, label };
 
 // The steps of dragging a line of a list: the button goes down on a line,
 // the pointer moves over another line (-1 outside the list), the button
@@ -43,6 +44,10 @@ public:
     virtual int selected_line(int /*id*/) { return -1; }
     // Asked after every event and wake; true ends the loop.
     virtual bool finished() = 0;
+    // A descriptor the window's wait watches beside its own: when it is
+    // readable, finished() is asked (and must then say true, or the loop
+    // would not sleep). -1: none.
+    virtual int watch_fd() { return -1; }
 };
 
 // Whether the windows can be shown: a display can be opened and boxes are

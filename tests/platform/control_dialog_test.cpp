@@ -1,10 +1,13 @@
 // The window of controls of the parameter dialogs, on an X server of the
 // test's own: the selected line of its list is drawn as a band of the mark
-// colour, and follows the selection its client gives.
+// colour, and follows the selection its client gives; labels are drawn; a
+// descriptor of the client ends the wait.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -160,6 +163,114 @@ TEST(ControlDialog, TheSelectedListLineIsHighlighted)
 
     client.done = true;
     client.wake();
+    runner.join();
+    XCloseDisplay(d);
+    if (before)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+namespace {
+
+// A client whose loop ends when its watched pipe is readable; the window
+// shows one label.
+class watch_client : public control_dialog_client {
+public:
+    int fds[2] = {-1, -1};
+    std::atomic<bool> up{false};
+    std::atomic<int> asked{0};
+    watch_client()
+    {
+        if (pipe(fds) != 0)
+            fds[0] = fds[1] = -1;
+    }
+    ~watch_client() override
+    {
+        for (const int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    void started(std::function<void()>) override { up = true; }
+    void pressed(int) override {}
+    void typed(int, const std::string&) override {}
+    void list_clicked(int, int) override {}
+    bool is_checked(int) override { return false; }
+    std::string text_of(int) override { return ""; }
+    bool finished() override
+    {
+        asked++;
+        pollfd p{fds[0], POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    }
+    int watch_fd() override { return fds[0]; }
+};
+
+// The black pixels of a rectangle of the window.
+int dark_pixels(Display* d, Window w, int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return -1;
+    int n = 0;
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++)
+            n += (XGetPixel(image, i, j) & 0xFFFFFF) == 0;
+    XDestroyImage(image);
+    return n;
+}
+
+}  // namespace
+
+// A label is drawn as text in its place; the window's wait ends when the
+// client's watched descriptor becomes readable, with no event of the window.
+TEST(ControlDialog, LabelsAndAWatchedDescriptor)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const char* before = std::getenv("DISPLAY");
+    const std::string saved = before ? before : "";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    Display* d = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(d, nullptr);
+
+    watch_client client;
+    ASSERT_GE(client.fds[0], 0);
+    const std::vector<control_item> items = {
+        {0, control_kind::label, "Printer", 10, 10, 100, 20},
+    };
+    std::atomic<bool> ended{false};
+    std::thread runner([&] {
+        system_control_dialog_run("watch test", 200, 100, items, client);
+        ended = true;
+    });
+    const auto wait_for = [](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    };
+    Window w = 0;
+    ASSERT_TRUE(wait_for([&] { return client.up && (w = find_window(d, "watch test")) != 0; }));
+    // Text in the label's place, none below it.
+    EXPECT_TRUE(wait_for([&] { return dark_pixels(d, w, 10, 10, 100, 20) > 20; }));
+    EXPECT_EQ(dark_pixels(d, w, 10, 40, 100, 40), 0);
+
+    // Still waiting; then the pipe is written and the loop ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ended);
+    const int asked = client.asked;
+    const char c = 1;
+    ASSERT_EQ(write(client.fds[1], &c, 1), 1);
+    EXPECT_TRUE(wait_for([&] { return ended.load(); }));
+    EXPECT_LE(client.asked - asked, 3) << "the loop does not spin";
+    // A loop that did not see it ends at the window's next event.
+    if (!ended) {
+        XDestroyWindow(d, w);
+        XFlush(d);
+    }
     runner.join();
     XCloseDisplay(d);
     if (before)
