@@ -230,7 +230,7 @@ TEST_F(EnvSequence, InitCreatesTheObjectsOnce)
     qvk_env::init();
     qvk_env::init();
 
-    EXPECT_EQ(all("viewport").size(), 3u);
+    ASSERT_EQ(all("viewport").size(), 3u);
     EXPECT_EQ(pref_links.viewport[0], all("viewport").front());
     ASSERT_EQ(all("master_camera").size(), 1u);
     EXPECT_EQ(first("master_camera")->_root, pref_node_);
