@@ -821,6 +821,7 @@ NOT_HOOK(ops, "platform/hid_api.h, lighting_driver.h: entries of a library opene
 NOT_HOOK(adapter, "platform/d2xx.h: entries of a library opened at run time")
 NOT_HOOK(space_mouse_sdk, "platform/space_mouse.h: entries of a library opened at run time")
 NOT_HOOK(backend, "platform/joystick.h, tablet.h: the device back-end the platform picks")
+NOT_HOOK(printer_service, "platform/printer.h: the print service's calls, CUPS's unless a test plays them")
 NOT_HOOK(c_mediapipe_library, "device/mediapipe.h: entries of a library opened at run time")
 NOT_HOOK(spaceball_device, "device/space_mouse_events.h: the opened device's entries")
 NOT_HOOK(c_bdd_dll, "bdd/hardware: entries of a module library opened at run time")
