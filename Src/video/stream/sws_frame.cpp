@@ -5,6 +5,16 @@
 #include "gol/tex/pixel_format.h"
 #include "video/stream/ffmpeg_calls.h"
 
+namespace {
+
+// sws_scale's vector rows write whole groups of 16 pixels: at a width that
+// is not a multiple of 16 the last row goes up to 15 pixels (of at most 4
+// bytes) past its end, so the own buffer keeps that much room after it.
+constexpr size_t WRITE_PAST = 64;
+constexpr INT32 PIXEL_GROUP = 16;
+
+}  // namespace
+
 sws_frame::~sws_frame()
 {
     release();
@@ -45,14 +55,14 @@ bool sws_frame::convert()
     const size_t plane0 = static_cast<size_t>(_plane_stride) * static_cast<size_t>(_height);
     if (target == AV_PIX_FMT_YUV420P) {
         const size_t chroma = static_cast<size_t>(_plane_stride / 2) * static_cast<size_t>(_height / 2);
-        _converted.resize(plane0 + 2 * chroma);
+        _converted.resize(plane0 + 2 * chroma + WRITE_PAST);
         planes[0] = _converted.data();
         planes[1] = planes[0] + plane0;
         planes[2] = planes[1] + chroma;
         strides[0] = _plane_stride;
         strides[1] = strides[2] = _plane_stride / 2;
     } else {
-        _converted.resize(plane0);
+        _converted.resize(plane0 + WRITE_PAST);
         planes[0] = _converted.data();
         strides[0] = _plane_stride;
     }
@@ -78,7 +88,10 @@ bool sws_frame::write_frame(UINT8* rows, INT32 stride, INT32 pixel_format, bool 
         target = AV_PIX_FMT_BGRA;
     else
         return false;
-    if (stride < _width * 4)
+    // At other widths the pixels of the last row past the last whole group
+    // are not the same from one destination to another, and the row would
+    // be written past its end.
+    if (_width % PIXEL_GROUP != 0 || stride < _width * 4)
         return false;
     if (opaque) {
         // The own buffer's alpha would be the frame's; the stream would then

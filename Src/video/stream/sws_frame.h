@@ -33,8 +33,9 @@ public:
     const std::vector<UINT8>& converted() const { return _converted; }
 
     const void* frame_pixels(INT32& stride) override;
-    // RGBA and BGRA only, from a declared BGRA, at the frame's size; an
-    // opaque image asked of a frame with an alpha of its own is refused.
+    // RGBA and BGRA only, from a declared BGRA, at a width that is a
+    // multiple of 16 (the converter's pixel group); an opaque image asked of
+    // a frame with an alpha of its own is refused.
     bool write_frame(UINT8* rows, INT32 stride, INT32 pixel_format, bool bottom_first, bool opaque) override;
     const void* frame_address() const override;
 
