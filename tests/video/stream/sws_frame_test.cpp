@@ -142,7 +142,6 @@ const option_case option_cases[] = {
     {"forced RGB Int8", [](c_image_flux& s) { s._force_format = 3; }, true, false, false},
     {"forced Red Int8", [](c_image_flux& s) { s._force_format = 1; }, true, false, false},
     {"forced RGBA Fp32", [](c_image_flux& s) { s._force_format = 6; }, true, false, false},
-    {"no texture", [](c_image_flux& s) { s.set_tex_video(nullptr); }, true, false, false},
 };
 
 class DecodedFrameSource : public object_model_test {
@@ -303,4 +302,11 @@ TEST_F(DecodedFrameSource, AWrittenFrameHoldsTheFramesColoursTheWayUpTheMoveGive
     EXPECT_GE(top[0], 253);
     EXPECT_EQ(bottom[3], 255);
     EXPECT_EQ(top[3], 255);
+    // Without a texture the move is not a copy (move_frame then loses the
+    // frame with its line).
+    bool bottom_first = false;
+    EXPECT_TRUE(stream.plain_move(image, bottom_first));
+    EXPECT_TRUE(bottom_first);
+    stream.set_tex_video(nullptr);
+    EXPECT_FALSE(stream.plain_move(image, bottom_first));
 }
