@@ -36,7 +36,8 @@ public:
     // of the rows, when it cannot (that format, or an alpha of its own it
     // cannot make opaque).
     virtual bool write_frame(UINT8* rows, INT32 stride, INT32 pixel_format, bool bottom_first, bool opaque) = 0;
-    // The source's own frame buffer, for the source-buffer count.
+    // The address that stands for the source's buffer in the source-buffer
+    // count.
     virtual const void* frame_address() const = 0;
 };
 

@@ -117,5 +117,7 @@ bool sws_frame::write_frame(UINT8* rows, INT32 stride, INT32 pixel_format, bool 
 
 const void* sws_frame::frame_address() const
 {
-    return _frame != nullptr ? _frame->data[0] : nullptr;
+    // The decoder's own pictures come from a pool of its own; the stream
+    // sees one source, this one.
+    return this;
 }
