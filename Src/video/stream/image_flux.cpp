@@ -212,9 +212,49 @@ void c_image_flux::got_frame(const void* source, C_PCHAR caller, INT32 stride, b
             debug_break("%s() got a null source frame", "c_image_flux::got_frame");
         return;
     }
+    deliver(source, caller, [&](c_img_2d* image, bool second_field) {
+        move_frame(source, stride, image, second_field, fill_alpha, caller);
+    });
+}
+
+void c_image_flux::got_frame(image_flux_source& source, C_PCHAR caller, bool fill_alpha)
+{
+    // The source's own pixels are made once, for the first image that is
+    // not written directly.
+    const void* pixels = nullptr;
+    INT32 stride = 0;
+    bool asked = false;
+    deliver(source.frame_address(), caller, [&](c_img_2d* image, bool second_field) {
+        bool bottom_first = false;
+        if (plain_move(image, bottom_first)) {
+            image_to_ring_format(image);
+            if (source.write_frame(image->data, image->stride, image->format, bottom_first,
+                                   fill_alpha && image->channel_nb == 4)) {
+                image->stamp();
+                image->no_data = 0;
+                move_done(image);
+                _frames_direct.fetch_add(1);
+                return;
+            }
+        }
+        if (!asked) {
+            pixels = source.frame_pixels(stride);
+            asked = true;
+        }
+        if (pixels == nullptr) {
+            image->no_data = 1;
+            return;
+        }
+        move_frame(pixels, stride, image, second_field, fill_alpha, caller);
+    });
+}
+
+template <class MOVE>
+void c_image_flux::deliver(const void* address, C_PCHAR caller, const MOVE& move)
+{
     PUSH_RANGE_DIRECT("got_frame", RANGE_COLOR_FRAME);
     _speed->start();
-    count_source_address(source);
+    count_source_address(address);
 
     const INT32 chosen = destination_format();
     if (chosen != _format_dst.load())
@@ -260,11 +300,11 @@ void c_image_flux::got_frame(const void* source, C_PCHAR caller, INT32 stride, b
         // With field separation the newest image holds the first field and
         // is converted first; the one before it holds the second field.
         if (got == 2) {
-            move_frame(source, stride, images[1], false, fill_alpha, caller);
+            move(images[1], false);
             if (_threaded)
                 images[1]->unlock();
         }
-        move_frame(source, stride, images[0], true, fill_alpha, caller);
+        move(images[0], true);
         if (_threaded)
             images[0]->unlock();
         if (timing) {
@@ -277,6 +317,60 @@ void c_image_flux::got_frame(const void* source, C_PCHAR caller, INT32 stride, b
         image_flux_service.task_end();
     _speed->stop();
     POP_RANGE_DIRECT();
+}
+
+namespace {
+
+// The 8-bit formats whose moves into one another only order the channels.
+bool byte_rgb_order(INT32 format)
+{
+    return format == qvk::RGB_INT8 || format == qvk::BGR_INT8 || format == qvk::RGBA_INT8 ||
+           format == qvk::BGRA_INT8;
+}
+
+}  // namespace
+
+bool c_image_flux::plain_move(const c_img_2d* image, bool& bottom_first) const
+{
+    if (_p_tex_video == nullptr || image == nullptr || image->data == nullptr)
+        return false;
+    if (image->width != _size_x.load() || image->height != _size_y.load())
+        return false;
+    const INT32 src_format = _format_src.load();
+    if (!byte_rgb_order(src_format) || !byte_rgb_order(image->format))
+        return false;
+    if (_crop_x_on || _crop_y_on || _flip_horizontal || _one_field || _threshold_active || _incrust != nullptr)
+        return false;
+    if (_luma_min != 0.0f || _luma_max != 1.0f || _luma_low != 0.0f || _luma_high != 1.0f)
+        return false;
+    // The vertical order as move_frame asks it of the conversion (none of
+    // these formats has the opposite row order of packed YUV).
+    bottom_first = _src_flip_vertical != _flip_vertical;
+    return true;
+}
+
+void c_image_flux::image_to_ring_format(c_img_2d* image) const
+{
+    const qvk::PIXEL_FORMAT ring_format = _buffer->format;
+    if (image->format != ring_format && pixel_format_get(ring_format).swapped_format == image->format)
+        image->format = ring_format;
+}
+
+void c_image_flux::move_done(c_img_2d* image)
+{
+    const bool blue_first = pixel_format_get(image->format).is_bgr();
+    const bool wanted = video_flip_bgr() || _flip_bgr;
+    if (blue_first != wanted) {
+        // A format without a red/blue twin keeps its own.
+        const qvk::PIXEL_FORMAT twin = pixel_format_get(image->format).swapped_format;
+        if (twin != qvk::UNKNOWN)
+            image->format = twin;
+    }
+    _format_dst.store(image->format);
+    UINT32 id = 0;
+    id_unique::positif_32(&id);
+    _id_unique.store(id);
+    image->file_name.clear();
 }
 
 bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image, bool second_field, bool fill_alpha,
@@ -302,11 +396,7 @@ bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image,
     if (stride == 0)
         stride = bytes_per_row(src_entry.bits_per_pixel, _src_size_x.load());
 
-    // A recycled image relabelled to its red/blue twin by an earlier frame
-    // goes back to the ring's format before it is written.
-    const qvk::PIXEL_FORMAT ring_format = _buffer->format;
-    if (image->format != ring_format && pixel_format_get(ring_format).swapped_format == image->format)
-        image->format = ring_format;
+    image_to_ring_format(image);
 
     st_img_conv request(size_x, size_y, false);
     request.user_flag = _flip_horizontal ? 1 : 0;
@@ -346,19 +436,7 @@ bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image,
         image->no_data = 1;
         return false;
     }
-    const bool blue_first = pixel_format_get(image->format).is_bgr();
-    const bool wanted = video_flip_bgr() || _flip_bgr;
-    if (blue_first != wanted) {
-        // A format without a red/blue twin keeps its own.
-        const qvk::PIXEL_FORMAT twin = pixel_format_get(image->format).swapped_format;
-        if (twin != qvk::UNKNOWN)
-            image->format = twin;
-    }
-    _format_dst.store(image->format);
-    UINT32 id = 0;
-    id_unique::positif_32(&id);
-    _id_unique.store(id);
-    image->file_name.clear();
+    move_done(image);
     return true;
 }
 

@@ -18,6 +18,29 @@ class c_speed;
 class c_tex_video;
 struct incrust_levels;
 
+// A source that writes its frames itself: straight into a ring image in the
+// image's own format when the move asks for nothing but a copy, else into a
+// buffer of its own in the format it declared (set_frame_format), from
+// which the stream converts. Called on the producer's thread.
+class image_flux_source {
+public:
+    virtual ~image_flux_source() = default;
+    // The frame in the declared format, with its row stride (0: computed
+    // from the width); null when it can't be had. Asked at most once a
+    // frame, and only when a ring image was not written directly.
+    virtual const void* frame_pixels(INT32& stride) = 0;
+    // Writes the frame into `rows` (that pixel format and stride, the
+    // stream's size), last row first when bottom_first, every alpha byte
+    // 255 when opaque; the same colours as the declared format's pixels
+    // converted into that format would give. False, with nothing promised
+    // of the rows, when it cannot (that format, or an alpha of its own it
+    // cannot make opaque).
+    virtual bool write_frame(UINT8* rows, INT32 stride, INT32 pixel_format, bool bottom_first, bool opaque) = 0;
+    // The address that stands for the source's buffer in the source-buffer
+    // count.
+    virtual const void* frame_address() const = 0;
+};
+
 // What the stream asks of the module tree: one task slot of the compute
 // master around each threaded frame's conversion (waiting while the
 // master's limit is reached). Set at start; while null nothing is counted.
@@ -45,6 +68,17 @@ public:
     // Converts one frame into the ring (stride 0: computed from the width);
     // a frame for which no ring image can be had is dropped.
     void got_frame(const void* source, C_PCHAR caller, INT32 stride, bool fill_alpha);
+    // The same for a source that writes its frame itself: each ring image
+    // whose move is a plain copy (plain_move) is written by the source
+    // directly, any other from the source's own pixels through move_frame.
+    void got_frame(image_flux_source& source, C_PCHAR caller, bool fill_alpha);
+    // Whether moving a frame into that image asks for nothing but a copy in
+    // the image's format: a texture bound, the image of the stream's size
+    // in an 8-bit RGB or RGBA order, the source's format one of those too,
+    // no crop, no horizontal flip, no field separation, no threshold, the
+    // luma window at its default, no keying table. bottom_first tells the
+    // vertical order the move asks for.
+    bool plain_move(const c_img_2d* image, bool& bottom_first) const;
     // Converts one frame into one image; false (the image marked as holding
     // no data) without texture, on a size mismatch or a failed conversion.
     bool move_frame(const void* source, INT32 stride, c_img_2d* image, bool second_field, bool fill_alpha,
@@ -95,6 +129,8 @@ public:
     c_speed* _speed = nullptr;
     const void* _first_src_address = nullptr;
     INT32 _src_address_count = 0;
+    // Images written straight by their source (got_frame with a source).
+    std::atomic<INT64> _frames_direct{0};  // producer
     // The texture's keying table, set by the texture on its first stream
     // while its keying is on (null otherwise).
     incrust_levels* _incrust = nullptr;
@@ -105,4 +141,15 @@ public:
 private:
     // The source-buffer count and its lines (step of got_frame).
     void count_source_address(const void* source);
+    // The steps of got_frame around the moves: format, geometry, ring,
+    // images, timing; `move` is called for each image taken (second field
+    // as move_frame has it).
+    template <class MOVE>
+    void deliver(const void* address, C_PCHAR caller, const MOVE& move);
+    // A recycled image relabelled to its red/blue twin by an earlier frame
+    // back in the ring's format.
+    void image_to_ring_format(c_img_2d* image) const;
+    // What a successful move leaves: the red/blue label, the destination
+    // format, a new frame id, no file name.
+    void move_done(c_img_2d* image);
 };

@@ -18,6 +18,7 @@
 #include "platform/audio_device.h"
 #include "platform/video_device.h"
 #include "video/stream/ffmpeg_calls.h"
+#include "video/stream/sws_frame.h"
 
 namespace {
 
@@ -306,8 +307,7 @@ public:
     {
         stop_thread();
         sound.release();
-        ffmpeg().sws_freeContext(sws);
-        sws = nullptr;
+        picture.release();
         ffmpeg().av_packet_free(&packet);
         ffmpeg().av_frame_free(&frame);
         ffmpeg().avcodec_free_context(&dec);
@@ -357,13 +357,14 @@ public:
     AVCodecContext* dec = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* sws = nullptr;
     int video = -1, audio = -1;
     double fps = 25.0, duration = 0.0;
     INT32 width = 0, height = 0;
     target_format target{AV_PIX_FMT_BGRA, video_fmt::BGR32, "RGBA"};
-    INT32 stride = 0;
-    std::vector<UINT8> converted;
+    INT32 stride = 0;  // of the converter's first plane
+    // The decoded frame as the stream's source: converted by sws_scale
+    // straight into the ring image when its move is a plain copy.
+    sws_frame picture;
     // The sound: opened (or not) by the player before the thread starts,
     // released after it is joined.
     ds_audio sound;
@@ -399,34 +400,12 @@ private:
             return false;
         position = t;
         hold.unlock();
-        if (frame != nullptr && dec != nullptr && convert())
-            player->sample_cb(t, converted.data(), static_cast<UINT32>(converted.size()), 0);
+        if (frame != nullptr && dec != nullptr) {
+            picture.set(frame, width, height, target.av, player->_stride, stride);
+            player->frame_cb(t, picture);
+        }
         hold.lock();
         return true;
-    }
-    bool convert()
-    {
-        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height,
-                                            static_cast<AVPixelFormat>(frame->format), width, height, target.av,
-                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (sws == nullptr)
-            return false;
-        uint8_t* planes[4] = {};
-        int strides[4] = {};
-        const size_t plane0 = static_cast<size_t>(stride) * height;
-        if (target.av == AV_PIX_FMT_YUV420P) {
-            converted.resize(plane0 + 2 * (static_cast<size_t>(stride / 2) * (height / 2)));
-            planes[0] = converted.data();
-            planes[1] = planes[0] + plane0;
-            planes[2] = planes[1] + static_cast<size_t>(stride / 2) * (height / 2);
-            strides[0] = stride;
-            strides[1] = strides[2] = stride / 2;
-        } else {
-            converted.resize(plane0);
-            planes[0] = converted.data();
-            strides[0] = stride;
-        }
-        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
     }
     // The decode loop. The FFmpeg contexts are the thread's own: they are
     // used without the lock, which guards only the requests.
@@ -829,6 +808,18 @@ HRESULT_QVK c_movie_ds::sample_cb(double sample_time, const UINT8* data, UINT32,
         return DS_S_OK;
     _sample_time_last.store(sample_time);
     got_frame(data, " Movie DirectShow", _stride, true);
+    _frames_delivered++;
+    return DS_S_OK;
+}
+
+HRESULT_QVK c_movie_ds::frame_cb(double sample_time, image_flux_source& source)
+{
+    if (!_running.load())
+        return DS_S_OK;
+    if (sample_time == _sample_time_last.load())
+        return DS_S_OK;
+    _sample_time_last.store(sample_time);
+    got_frame(source, " Movie DirectShow", true);
     _frames_delivered++;
     return DS_S_OK;
 }

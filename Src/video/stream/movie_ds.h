@@ -51,6 +51,9 @@ public:
     // One decoded frame (the decode thread): skipped while not running and
     // when its time is the previous frame's.
     HRESULT_QVK sample_cb(double sample_time, const UINT8* data, UINT32 bytes, UINT32 sequence) override;
+    // The same for a decoded frame that converts itself, straight into the
+    // ring image when its move is a plain copy (the decode thread).
+    HRESULT_QVK frame_cb(double sample_time, image_flux_source& source);
 
     // What the texture asks of the pipeline before an open.
     void set_graph_options(bool lav, bool ffdshow, bool renderfile, bool sound);

@@ -237,20 +237,23 @@ std::vector<movie_reading> movie_readings(const std::string& text)
     return out;
 }
 
-// An MJPEG movie of two halves (top 0x2040c0, bottom 0xc08020), 2 s.
-bool two_halves_movie(const std::string& path, int width, int height)
+// A movie of two halves (top 0x2040c0, bottom 0xc08020), 2 s, MJPEG unless
+// other codec options are given.
+bool two_halves_movie(const std::string& path, int width, int height, const std::string& codec = "-c:v mjpeg -q:v 2")
 {
     return movie_test::run_ffmpeg("-f lavfi -i \"color=c=0x2040c0:s=" + std::to_string(width) + "x" +
                                   std::to_string(height / 2) + ":r=25[t];color=c=0xc08020:s=" +
                                   std::to_string(width) + "x" + std::to_string(height / 2) +
-                                  ":r=25[b];[t][b]vstack\" -t 2 -c:v mjpeg -q:v 2 \"" + path + "\"");
+                                  ":r=25[b];[t][b]vstack\" -t 2 " + codec + " \"" + path + "\"");
 }
 
 // Plays the movie that `make` writes at the path given, in two textures by
-// the two kinds; the bank images' last reading must show that size, the
-// bottom colour in row 0 and the top colour in the last row.
+// the two kinds (the second with more rows when given); the bank images'
+// last reading must show that size, the bottom colour in row 0 and the top
+// colour in the last row. The readings of the last one go to *last.
 void play_in_two_textures(const std::function<bool(const std::string&)>& make, C_PCHAR kind_a, C_PCHAR kind_b,
-                          int width, int height, const double top[3], const double bottom[3], double tolerance)
+                          int width, int height, const double top[3], const double bottom[3], double tolerance,
+                          const std::string& more_rows_b = "", movie_reading* last_out = nullptr)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
@@ -268,7 +271,7 @@ void play_in_two_textures(const std::function<bool(const std::string&)>& make, C
                          rows,
                      "\tBind_01 = \"" + path + "\" ;\n",
                      "\tname_symbo = \"tex_b\" ;\n\tbind_dst = 8 ;\n\tvideo_lib = \"" + std::string(kind_b) + "\" ;\n" +
-                         rows);
+                         rows + more_rows_b);
     folder.set_script(
         "e2e = e2e or { n = 0 }\n"
         "e2e.n = e2e.n + 1\n"
@@ -306,6 +309,8 @@ void play_in_two_textures(const std::function<bool(const std::string&)>& make, C
     EXPECT_GE(growth_a, 3) << kind_a << "\n" << indices << "\n" << tail_of(text);
     EXPECT_GE(growth_b, 3) << kind_b << "\n" << indices << "\n" << tail_of(text);
     const movie_reading& last = seen.back();
+    if (last_out != nullptr)
+        *last_out = last;
     EXPECT_EQ(last.wa, width) << tail_of(text);
     EXPECT_EQ(last.ha, height);
     EXPECT_EQ(last.wb, width);
@@ -335,6 +340,28 @@ TEST(MovieFilesEndToEnd, AnAviPlaysThroughTheDirectShowAndAviFileKindsTheSameWay
     const double bottom[3] = {0xc0 / 255.0, 0x80 / 255.0, 0x20 / 255.0};
     play_in_two_textures([](const std::string& path) { return two_halves_movie(path, 64, 48); }, "DirectShow",
                          "AVIFile", 64, 48, top, bottom, 10.0 / 255.0);
+}
+
+// An H.264 movie (4:2:0, a width of whole pixel groups) through the
+// "DirectShow" kind in two textures: the first at the texture's defaults,
+// whose frames the decoder's converter writes straight into the ring image,
+// the second with a crop of nothing, whose frames are converted and then
+// moved. Both show the movie's colours the same way up, and the same.
+TEST(MovieFilesEndToEnd, AnH264MovieConvertedStraightIntoTheRingShowsItsColoursAsThroughTheMove)
+{
+    const double top[3] = {0x20 / 255.0, 0x40 / 255.0, 0xc0 / 255.0};
+    const double bottom[3] = {0xc0 / 255.0, 0x80 / 255.0, 0x20 / 255.0};
+    movie_reading last{};
+    play_in_two_textures(
+        [](const std::string& path) {
+            return two_halves_movie(path, 128, 96, "-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+        },
+        "DirectShow", "DirectShow", 128, 96, top, bottom, 10.0 / 255.0,
+        "\tcrop = ON ;\n\tcrop_left = 0 ;\n\tcrop_right = 0 ;\n\tcrop_bottom = 0 ;\n\tcrop_top = 0 ;\n", &last);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(last.a0[c], last.b0[c], 2.5 / 255.0) << "bottom, component " << c;
+        EXPECT_NEAR(last.a1[c], last.b1[c], 2.5 / 255.0) << "top, component " << c;
+    }
 }
 
 // The video writer module of the real program records bank image 1 (a

@@ -1,7 +1,8 @@
 // The movie player (the "DirectShow" kind: its decode thread demuxes and
-// decodes through FFmpeg on the decoder's own threads, converts each frame
-// with sws_scale to the texture's format and hands it to the frame stream,
-// which converts it into an image of its ring) beside a bare loop over the
+// decodes through FFmpeg on the decoder's own threads and hands each frame
+// to the frame stream, where sws_scale writes it straight into an image of
+// the ring when the move is a plain copy, as here, and into the texture's
+// format for the stream to convert otherwise) beside a bare loop over the
 // same FFmpeg calls (the same decoder threads, sws_scale with the same
 // flags to the same target format, into one buffer). The files are made at
 // the start with the ffmpeg command (H.264, 1280x720 and 1920x1080, 30 and
