@@ -105,5 +105,7 @@ TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
                                 "libportaudio.so", "libfreeimage", "libqvk_bullet.so", "libBullet",
                                 "libLinearMath.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+    // FreeImage unused says nothing: neither its version nor a failure.
+    EXPECT_EQ(read_text(log).find("FreeImage"), std::string::npos) << tail_of(read_text(log));
     end_with_double_escape();
 }
