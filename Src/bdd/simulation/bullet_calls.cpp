@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/print.h"
-#include "bdd/image/cv_modules.h"
+#include "platform/program_module.h"
 
 const bullet_calls* bullet()
 {
-    static cv_module module(BULLET_MODULE, "qvk_bullet");
+    static program_module module(BULLET_MODULE, "qvk_bullet");
     static bool said = false;
     std::string why;
     const auto* table = static_cast<const bullet_calls*>(module.table(&why));
