@@ -22,7 +22,7 @@ PACKAGES=(
   clang libclang-rt-14-dev  # fuzzing (libFuzzer, sanitizers)
   libbenchmark-dev liblo-dev liblo-tools  # OSC codec benchmark and interoperation tests
   libyuv-dev  # pixel-conversion benchmark peer
-  libfreeimage-dev libfreeimageplus-dev  # image files (PNG, JPEG, TIFF ...)
+  libfreeimage-dev  # image files (PNG, JPEG, TIFF ...): its header; the library is bound at first use
   librtmidi-dev  # MIDI ports (RtMidi on the ALSA sequencer)
   libopenexr-dev libimath-dev  # EXR image files
   libcups2-dev  # printing

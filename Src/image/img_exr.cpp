@@ -1,31 +1,26 @@
 // EXR image files through the OpenEXR library: reading up to four channels
 // picked by name into a half-float or float image, and writing half-float or
 // float images as R, G, B, A channels. Both go through a row-flipped buffer
-// and the conversion entry. Caller's thread; the library runs its own pool.
-#include <OpenEXR/ImfChannelList.h>
-#include <OpenEXR/ImfFrameBuffer.h>
-#include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfInputFile.h>
-#include <OpenEXR/ImfOutputFile.h>
-#include <OpenEXR/ImfThreading.h>
-
+// and the conversion entry. The library is reached through its module
+// (exr_calls.h), loaded by the first EXR file. Caller's thread; the library
+// runs its own pool.
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include "base/mem.h"
 #include "base/print.h"
 #include "image/convert/img_conv_request.h"
+#include "image/exr_calls.h"
 #include "image/img_2d.h"
 
 namespace {
 
-C_PCHAR exr_type_name(Imf::PixelType type)
+C_PCHAR exr_type_name(INT32 type)
 {
     switch (type) {
-    case Imf::UINT: return "UINT32";
-    case Imf::HALF: return "HALF";
-    case Imf::FLOAT: return "FLOAT";
+    case EXR_UINT: return "UINT32";
+    case EXR_HALF: return "HALF";
+    case EXR_FLOAT: return "FLOAT";
     default: return "UNKNOWN";
     }
 }
@@ -73,21 +68,26 @@ INT32 c_img_2d::read_exr(C_PCHAR path)
     static const qvk::PIXEL_FORMAT float_formats[4] = {qvk::RED_FP32, qvk::RG_FP32, qvk::RGB_FP32, qvk::RGBA_FP32};
     UINT8* buffer = nullptr;
     bool done = false;
-    try {
-        Imf::InputFile file(path, Imf::globalThreadCount());
-        const Imath::Box2i window = file.header().dataWindow();
-        const INT64 w = static_cast<INT64>(window.max.x) - window.min.x + 1;
-        const INT64 h = static_cast<INT64>(window.max.y) - window.min.y + 1;
+    std::string why;
+    const exr_calls* library = exr(&why);
+    exr_header header;
+    void* file = library ? library->open(path, &header, &why) : nullptr;
+    if (library == nullptr) {
+        print_error("%s() no EXR module: %s", fn, why.c_str());
+    } else if (file == nullptr) {
+        print_error("Error reading EXR image");
+    } else {
+        const INT64 w = static_cast<INT64>(header.max_x) - header.min_x + 1;
+        const INT64 h = static_cast<INT64>(header.max_y) - header.min_y + 1;
         bool floats = false;
         bool present[6] = {};
         std::string first[4];
         INT32 n = 0;
-        const Imf::ChannelList& channels = file.header().channels();
-        for (Imf::ChannelList::ConstIterator it = channels.begin(); it != channels.end(); ++it, ++n) {
-            const Imf::PixelType type = it.channel().type;
-            if (type == Imf::FLOAT || type == Imf::UINT)
+        for (const exr_channel& channel : header.channels) {
+            const INT32 type = channel.type;
+            if (type == EXR_FLOAT || type == EXR_UINT)
                 floats = true;
-            const std::string name = it.name();
+            const std::string& name = channel.name;
             static const char letters[] = "RGBAYC";
             if (name.size() == 1)
                 for (INT32 k = 0; k < 6; k++)
@@ -96,6 +96,7 @@ INT32 c_img_2d::read_exr(C_PCHAR path)
             if (n < 4)
                 first[n] = name;
             print_good_news("Channel %d %s is %s", n, name.c_str(), exr_type_name(type));
+            ++n;
         }
         const INT32 slots = n <= 4 ? n : n / 2;
         if (slots >= 1 && slots <= 4 && w > 0 && h > 0) {
@@ -113,28 +114,28 @@ INT32 c_img_2d::read_exr(C_PCHAR path)
                 } else {
                     const INT64 slot_size = floats ? 4 : 2;
                     const INT64 x_stride = slots * slot_size;
-                    Imf::FrameBuffer frame;
+                    exr_slice slices[4];
                     for (INT32 k = 0; k < slots; k++) {
                         // The data window's first pixel lands at the buffer's start.
                         const intptr_t base = reinterpret_cast<intptr_t>(buffer) + k * slot_size -
-                                              window.min.x * x_stride - window.min.y * row;
-                        frame.insert(names[k], Imf::Slice(floats ? Imf::FLOAT : Imf::HALF, reinterpret_cast<char*>(base),
-                                                          x_stride, row, 1, 1, k == 3 ? 1.0 : 0.0));
+                                              header.min_x * x_stride - header.min_y * row;
+                        slices[k] = {names[k], floats ? EXR_FLOAT : EXR_HALF, reinterpret_cast<char*>(base),
+                                     static_cast<size_t>(x_stride), static_cast<size_t>(row), k == 3 ? 1.0 : 0.0};
                     }
-                    file.setFrameBuffer(frame);
-                    file.readPixels(window.min.y, window.max.y);
-                    if (set_format_and_alloc(static_cast<INT32>(w), static_cast<INT32>(h), pixel_format,
-                                             "c_img_2d::copy_from_src") == 0) {
-                        st_img_conv request(static_cast<INT32>(w), static_cast<INT32>(h), true);
-                        copy_from_src(buffer, static_cast<INT32>(row), pixel_format, request, fn);
+                    if (!library->read(file, slices, slots, header.min_y, header.max_y, &why)) {
+                        print_error("Error reading EXR image");
+                    } else {
+                        if (set_format_and_alloc(static_cast<INT32>(w), static_cast<INT32>(h), pixel_format,
+                                                 "c_img_2d::copy_from_src") == 0) {
+                            st_img_conv request(static_cast<INT32>(w), static_cast<INT32>(h), true);
+                            copy_from_src(buffer, static_cast<INT32>(row), pixel_format, request, fn);
+                        }
+                        done = true;
                     }
-                    done = true;
                 }
             }
         }
-    } catch (const std::exception&) {
-        print_error("Error reading EXR image");
-        done = false;
+        library->close(file);
     }
     if (buffer)
         mem::free_aligned(buffer, fn);
@@ -157,10 +158,10 @@ INT32 c_img_2d::write_exr(C_PCHAR path)
         copy.stamp();
         copy.no_data = 0;
     }
-    Imf::PixelType type = Imf::HALF;
+    INT32 type = EXR_HALF;
     INT64 size = 2;
     if (copy.channel_type == PIXEL_TYPE::FP_32) {
-        type = Imf::FLOAT;
+        type = EXR_FLOAT;
         size = 4;
     } else if (copy.channel_type != PIXEL_TYPE::FP_16 || copy.data == nullptr) {
         print_error("Quorvel don't deal yet with saving EXR for pixel type %s",
@@ -174,19 +175,18 @@ INT32 c_img_2d::write_exr(C_PCHAR path)
     static const C_PCHAR rgb_names[4] = {"R", "G", "B", "A"};
     static const C_PCHAR bgr_names[4] = {"B", "G", "R", "A"};
     const C_PCHAR* names = pixel_format_get(copy.format).is_bgr() ? bgr_names : rgb_names;
-    try {
-        Imf::Header header(copy.width, copy.height, 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
-                           Imf::ZIP_COMPRESSION);
-        for (INT32 k = 0; k < n; k++)
-            header.channels().insert(names[k], Imf::Channel(type, 1, 1, false));
-        Imf::OutputFile file(path, header, Imf::globalThreadCount());
-        Imf::FrameBuffer frame;
-        for (INT32 k = 0; k < n; k++)
-            frame.insert(names[k], Imf::Slice(type, reinterpret_cast<char*>(copy.data + k * size), n * size,
-                                              copy.stride, 1, 1, 0.0));
-        file.setFrameBuffer(frame);
-        file.writePixels(copy.height);
-    } catch (const std::exception&) {
+    std::string why;
+    const exr_calls* library = exr(&why);
+    if (library == nullptr) {
+        print_error("%s() no EXR module: %s", "c_img_2d::write_exr", why.c_str());
+        print_error("Can't write EXR file");
+        return 773;
+    }
+    exr_slice slices[4];
+    for (INT32 k = 0; k < n; k++)
+        slices[k] = {names[k], type, reinterpret_cast<char*>(copy.data + k * size), static_cast<size_t>(n * size),
+                     static_cast<size_t>(copy.stride), 0.0};
+    if (!library->write(path, copy.width, copy.height, slices, n, &why)) {
         print_error("Error writing EXR image");
         print_error("Can't write EXR file");
         return 773;

@@ -452,7 +452,7 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
 void img_libs_init()
 {
     print_debug("%s() Begin", "img_libs_init");
-    img_freeimage_init();
+    // FreeImage is linked and started by the first file that goes through it.
     img_gflsdk_init();
     img_read_2d_reader = &img_file_read_2d;
     print_debug("%s() Done", "img_libs_init");

@@ -1,41 +1,47 @@
-// The image libraries: FreeImage bound through its linker object, read and
-// write through fipImage and the raw-bits entry points, the format listing;
-// the GflSDK loader, whose library is absent on this system.
+// The image libraries: FreeImage bound through its linker object at the
+// first file that goes through it, read and write through its load and
+// raw-bits entry points, the format listing; the GflSDK loader, whose
+// library is absent on this system.
 // Start-up and shut-down on the view thread; reads and writes on any thread.
 #include "image/img_libs.h"
 
-#include <FreeImagePlus.h>
-
 #include <atomic>
+#include <mutex>
 
 #include "base/dll_linker.h"
 #include "base/print.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
+#include "platform/freeimage_calls.h"
 
 namespace {
 
-// FreeImage's entry points, imported when the program loads.
+// FreeImage's entry points, bound from the library when it is first linked.
 class c_dll_freeimage : public c_dll_linker {
 public:
     bool resolve(bool load) override
     {
+        // A library that is not there at all is said by the start-up's one
+        // line; a missing entry of a library found is named.
+        if (load && !freeimage_load(nullptr) && absent())
+            return false;
+        const freeimage_call_table& f = freeimage();
         struct entry {
             C_PCHAR name;
             const void* address;
         };
         const entry entries[] = {
-            {"FreeImage_GetFormatFromFIF", reinterpret_cast<const void*>(&FreeImage_GetFormatFromFIF)},
-            {"FreeImage_GetVersion", reinterpret_cast<const void*>(&FreeImage_GetVersion)},
-            {"FreeImage_ConvertFromRawBits", reinterpret_cast<const void*>(&FreeImage_ConvertFromRawBits)},
-            {"FreeImage_ConvertFromRawBitsEx", reinterpret_cast<const void*>(&FreeImage_ConvertFromRawBitsEx)},
-            {"FreeImage_ConvertTo24Bits", reinterpret_cast<const void*>(&FreeImage_ConvertTo24Bits)},
-            {"FreeImage_Save", reinterpret_cast<const void*>(&FreeImage_Save)},
-            {"FreeImage_Unload", reinterpret_cast<const void*>(&FreeImage_Unload)},
-            {"FreeImage_GetFIFCount", reinterpret_cast<const void*>(&FreeImage_GetFIFCount)},
-            {"FreeImage_GetFIFExtensionList", reinterpret_cast<const void*>(&FreeImage_GetFIFExtensionList)},
-            {"FreeImage_GetFIFDescription", reinterpret_cast<const void*>(&FreeImage_GetFIFDescription)},
+            {"FreeImage_GetFormatFromFIF", reinterpret_cast<const void*>(f.FreeImage_GetFormatFromFIF)},
+            {"FreeImage_GetVersion", reinterpret_cast<const void*>(f.FreeImage_GetVersion)},
+            {"FreeImage_ConvertFromRawBits", reinterpret_cast<const void*>(f.FreeImage_ConvertFromRawBits)},
+            {"FreeImage_ConvertFromRawBitsEx", reinterpret_cast<const void*>(f.FreeImage_ConvertFromRawBitsEx)},
+            {"FreeImage_ConvertTo24Bits", reinterpret_cast<const void*>(f.FreeImage_ConvertTo24Bits)},
+            {"FreeImage_Save", reinterpret_cast<const void*>(f.FreeImage_Save)},
+            {"FreeImage_Unload", reinterpret_cast<const void*>(f.FreeImage_Unload)},
+            {"FreeImage_GetFIFCount", reinterpret_cast<const void*>(f.FreeImage_GetFIFCount)},
+            {"FreeImage_GetFIFExtensionList", reinterpret_cast<const void*>(f.FreeImage_GetFIFExtensionList)},
+            {"FreeImage_GetFIFDescription", reinterpret_cast<const void*>(f.FreeImage_GetFIFDescription)},
         };
         INT32 count = 0;
         for (const entry& e : entries) {
@@ -46,7 +52,14 @@ public:
         }
         print_good_news(load ? "DLL %.64s Found %d link(s) of %d" : "DLL %.64s Removed %d link(s) of %d", "FreeImage",
                         count, 10);
-        return count == 10;
+        return count == 10 && freeimage_load(nullptr);
+    }
+
+private:
+    // True when no entry at all was bound (the library did not open).
+    static bool absent()
+    {
+        return freeimage().FreeImage_GetVersion == nullptr && freeimage().FreeImage_Unload == nullptr;
     }
 };
 
@@ -60,10 +73,41 @@ std::atomic<bool> freeimage_ok{false};
 std::atomic<bool> gfl_ok{false};
 std::atomic<bool> fallback_said{false};
 
+// FreeImage's start-up, once for the process, at its first use.
+void freeimage_start()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { img_freeimage_init(); });
+}
+
+// A FreeImage image read from a file, unloaded on every path.
+struct freeimage_picture {
+    FIBITMAP* bitmap = nullptr;
+    ~freeimage_picture()
+    {
+        if (bitmap != nullptr)
+            freeimage().FreeImage_Unload(bitmap);
+    }
+    // The file's format from its first bytes, else from its name; false
+    // when neither tells a format the library reads, or the read fails.
+    bool load(C_PCHAR path, int flags)
+    {
+        const freeimage_call_table& f = freeimage();
+        FREE_IMAGE_FORMAT format = f.FreeImage_GetFileType(path, 0);
+        if (format == FIF_UNKNOWN)
+            format = f.FreeImage_GetFIFFromFilename(path);
+        if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format))
+            return false;
+        bitmap = f.FreeImage_Load(format, path, flags);
+        return bitmap != nullptr;
+    }
+};
+
 }  // namespace
 
 bool img_freeimage_usable()
 {
+    freeimage_start();
     return freeimage_ok.load();
 }
 
@@ -75,11 +119,11 @@ bool img_gflsdk_usable()
 INT32 img_library_in_use()
 {
     const INT32 chosen = img_lib_used;
-    const bool usable = chosen == 0 ? gfl_ok.load() : chosen == 1 ? freeimage_ok.load() : true;
+    const bool usable = chosen == 0 ? gfl_ok.load() : chosen == 1 ? img_freeimage_usable() : true;
     if (usable)
         return chosen;
     const INT32 other = chosen == 0 ? 1 : 0;
-    const bool other_usable = other == 0 ? gfl_ok.load() : freeimage_ok.load();
+    const bool other_usable = other == 0 ? gfl_ok.load() : img_freeimage_usable();
     if (!other_usable)
         return chosen;
     if (!fallback_said.exchange(true))
@@ -97,7 +141,7 @@ INT32 img_freeimage_init()
         print_error("Could not load FreeImage dll");
         return -1;
     }
-    C_PCHAR version = FreeImage_GetVersion();
+    C_PCHAR version = freeimage().FreeImage_GetVersion();
     freeimage_version.set(version ? version : "");
     print_good_news("FreeImage version : %s.", freeimage_version.c_str());
     freeimage_ok = true;
@@ -106,23 +150,26 @@ INT32 img_freeimage_init()
 
 INT32 c_img_2d::read_freeimage(C_PCHAR path)
 {
-    fipImage picture(FIT_BITMAP, 0, 0, 0);
+    if (!img_freeimage_usable())
+        return -1;
+    const freeimage_call_table& f = freeimage();
+    freeimage_picture picture;
     if (!picture.load(path, 0)) {
         print_error("FreeImage can't read image %s", path);
         return -1;
     }
-    const INT32 w = static_cast<INT32>(picture.getWidth());
-    const INT32 h = static_cast<INT32>(picture.getHeight());
-    const INT32 bpp = static_cast<INT32>(picture.getBitsPerPixel());
-    const INT32 scan = static_cast<INT32>(picture.getScanWidth());
-    const FREE_IMAGE_TYPE pixel_type = picture.getImageType();
+    const INT32 w = static_cast<INT32>(f.FreeImage_GetWidth(picture.bitmap));
+    const INT32 h = static_cast<INT32>(f.FreeImage_GetHeight(picture.bitmap));
+    const INT32 bpp = static_cast<INT32>(f.FreeImage_GetBPP(picture.bitmap));
+    const INT32 scan = static_cast<INT32>(f.FreeImage_GetPitch(picture.bitmap));
+    const FREE_IMAGE_TYPE pixel_type = f.FreeImage_GetImageType(picture.bitmap);
     if (pixel_type == FIT_UINT16 || pixel_type == FIT_RGB16 || pixel_type == FIT_RGBA16) {
         // 16-bit files keep their depth and their channels (red first, as
         // the library holds them): grey in one channel, RGB, RGBA.
         const qvk::PIXEL_FORMAT deep = pixel_type == FIT_UINT16 ? qvk::RED_INT16
                                        : pixel_type == FIT_RGB16 ? qvk::RGB_INT16
                                                                  : qvk::RGBA_INT16;
-        BYTE* deep_pixels = picture.accessPixels();
+        BYTE* deep_pixels = f.FreeImage_GetBits(picture.bitmap);
         if (deep_pixels == nullptr || !init_from_buffer(deep_pixels, scan, deep, deep, w, h, false))
             return -1;
         return 0;
@@ -163,7 +210,7 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path)
         debug_break("%s() dst is an unknown format", "convert_from_freeimage");
         return -1;
     }
-    BYTE* pixels = picture.accessPixels();
+    BYTE* pixels = f.FreeImage_GetBits(picture.bitmap);
     if (pixels == nullptr)
         return -1;
     init_from_buffer(pixels, scan, source, destination, w, h, false);
@@ -196,8 +243,9 @@ bool img_freeimage_save_flags(INT32 type, double c, INT32* format, INT32* flags)
 
 INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
 {
-    if (!freeimage_ok || image == nullptr)
+    if (!img_freeimage_usable() || image == nullptr)
         return -1;
+    const freeimage_call_table& f = freeimage();
     INT32 fif = 0;
     INT32 flags = 0;
     if (!img_freeimage_save_flags(type, static_cast<double>(image_save_compression), &fif, &flags)) {
@@ -245,9 +293,9 @@ INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
     }
     BYTE* bits = source->is_valid("img_freeimage_write") ? source->data : nullptr;
     // Rows go bottom-up in FreeImage: the image's row 0 is its bottom row.
-    FIBITMAP* bitmap = bits ? FreeImage_ConvertFromRawBitsEx(FALSE, bits, fit, source->width, source->height,
-                                                             source->stride, source->bytes_per_pixel * 8, 0, 0, 0,
-                                                             FALSE)
+    FIBITMAP* bitmap = bits ? f.FreeImage_ConvertFromRawBitsEx(FALSE, bits, fit, source->width, source->height,
+                                                               source->stride, source->bytes_per_pixel * 8, 0, 0,
+                                                               0, FALSE)
                             : nullptr;
     if (bitmap == nullptr) {
         print_error("FreeImage can't allocate bitmap for saving.");
@@ -256,14 +304,14 @@ INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
     }
     BOOL saved = FALSE;
     if (type == 2) {
-        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
-        saved = rgb ? FreeImage_Save(FIF_JPEG, rgb, path, flags) : FALSE;
+        FIBITMAP* rgb = f.FreeImage_ConvertTo24Bits(bitmap);
+        saved = rgb ? f.FreeImage_Save(FIF_JPEG, rgb, path, flags) : FALSE;
         if (rgb)
-            FreeImage_Unload(rgb);
+            f.FreeImage_Unload(rgb);
     } else {
-        saved = FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(fif), bitmap, path, flags);
+        saved = f.FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(fif), bitmap, path, flags);
     }
-    FreeImage_Unload(bitmap);
+    f.FreeImage_Unload(bitmap);
     delete temporary;
     if (!saved) {
         print_error("FreeImage can't save image %s.", path);
@@ -274,14 +322,15 @@ INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
 
 void img_freeimage_list_formats()
 {
-    if (!freeimage_ok)
+    if (!img_freeimage_usable())
         return;
-    const int count = FreeImage_GetFIFCount();
+    const freeimage_call_table& f = freeimage();
+    const int count = f.FreeImage_GetFIFCount();
     for (int i = 0; i < count; i++) {
-        const FREE_IMAGE_FORMAT f = static_cast<FREE_IMAGE_FORMAT>(i);
-        print_debug("FreeImage supports %s", FreeImage_GetFormatFromFIF(f));
-        print_debug("    extension list %s", FreeImage_GetFIFExtensionList(f));
-        print_debug("    description %s", FreeImage_GetFIFDescription(f));
+        const FREE_IMAGE_FORMAT format = static_cast<FREE_IMAGE_FORMAT>(i);
+        print_debug("FreeImage supports %s", f.FreeImage_GetFormatFromFIF(format));
+        print_debug("    extension list %s", f.FreeImage_GetFIFExtensionList(format));
+        print_debug("    description %s", f.FreeImage_GetFIFDescription(format));
     }
 }
 

@@ -1,17 +1,20 @@
 #pragma once
-// The image libraries bound at run time: FreeImage (linked with the program)
-// and the GflSDK ("libgfl340", which has no build on this system: its start
-// fails and it stays unusable). Start-up and shut-down on the view thread;
-// reads and writes on any thread.
+// The image libraries bound at run time: FreeImage ("libfreeimage.so.3",
+// loaded and started by the first read, write, listing or usability ask,
+// from any thread, once for the process) and the GflSDK ("libgfl340", which
+// has no build on this system: its start fails and it stays unusable).
+// Start-up and shut-down on the view thread; reads and writes on any thread.
 #include "base/types.h"
 
 class c_img_2d;
 
 // 0, or -1 when FreeImage cannot be linked ("Could not load FreeImage dll").
+// Called by the first use below; a second call does not link again.
 INT32 img_freeimage_init();
 // 0, -1 (unknown type, unusable library, wrap or save refused).
 INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type);
 void img_freeimage_list_formats();
+// True once FreeImage is linked and started (the first ask starts it).
 bool img_freeimage_usable();
 // The FreeImage save flags for a file type and a compression 0 .. 1; false
 // for a type FreeImage is not asked to write.

@@ -1,8 +1,6 @@
 // The module table's physics functions: shapes, start transforms, rigid
 // bodies and the bodies in the world of a physics module, by body id.
 // View thread (the script thread).
-#include <btBulletDynamicsCommon.h>
-
 #include <cstring>
 #include <iterator>
 
@@ -239,9 +237,10 @@ int set_damping(lua_State* L)
 {
     CONTEXT("set_damping");
     lua_check_count(c, 4);
-    c_bullet_obj* r = get_body_arg(c);
-    if (r && r->body)
-        r->body->setDamping(arg_float_or_bool(L, 3), arg_float_or_bool(L, 4));
+    c_bdd_bullet* m = nullptr;
+    c_bullet_obj* r = get_body_arg(c, &m);
+    if (r)
+        m->set_damping(r, arg_float_or_bool(L, 3), arg_float_or_bool(L, 4));
     return 0;
 }
 
@@ -249,14 +248,10 @@ int set_dynamic(lua_State* L)
 {
     CONTEXT("set_dynamic");
     lua_check_count(c, 3);
-    c_bullet_obj* r = get_body_arg(c);
-    if (r == nullptr || r->body == nullptr)
-        return 0;
-    const int flags = r->body->getCollisionFlags();
-    if (arg_flag(L, 3))
-        r->body->setCollisionFlags(flags & ~btCollisionObject::CF_STATIC_OBJECT);
-    else
-        r->body->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+    c_bdd_bullet* m = nullptr;
+    c_bullet_obj* r = get_body_arg(c, &m);
+    if (r)
+        m->set_dynamic(r, arg_flag(L, 3));
     return 0;
 }
 
@@ -264,9 +259,10 @@ int set_restitution(lua_State* L)
 {
     CONTEXT("set_restitution");
     lua_check_count(c, 3);
-    c_bullet_obj* r = get_body_arg(c);
-    if (r && r->body)
-        r->body->setRestitution(arg_float_or_bool(L, 3));
+    c_bdd_bullet* m = nullptr;
+    c_bullet_obj* r = get_body_arg(c, &m);
+    if (r)
+        m->set_restitution(r, arg_float_or_bool(L, 3));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -69,49 +70,75 @@ TEST(ImageEndToEnd, MasterRowsLoadAndSaveWithTheEnvironment)
 
 // The image library's formats are listed by the trigger poll once each time
 // a script sets the trigger; a listing is never repeated while the trigger
-// stays clear.
+// stays clear. FreeImage is bound by the first listing; on a machine without
+// it (a library of its name holding none of its calls first on the path)
+// that first ask says so in one line, a second ask says nothing more, no
+// format is listed and the program goes on.
 TEST(ImageEndToEnd, TheFormatListingIsMadeOncePerAsk)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    write_text(folder.user() + "/default.img_master", "img_master ( Version 0 )\n\t{\n"
-                                                      "\tlib_used = FreeImage ;\n"
-                                                      "\t}\n");
-    const std::string ask = folder.path() + "/ask.now";
-    const std::string quit = folder.path() + "/quit.now";
-    // Frames are counted from the first; the poll runs after each frame.
-    folder.set_script("e2e_frame = (e2e_frame or 0) + 1\n"
-                      "if e2e_frame == 10 then qvk.print(\"E2E frame 10\") end\n"
-                      "if e2e_frame == 40 then qvk.print(\"E2E frame 40\") end\n"
-                      "if e2e_asked then e2e_asked = e2e_asked + 1 end\n"
-                      "if e2e_asked == 2 then qvk.print(\"E2E frame after the ask\") end\n"
-                      "if e2e_asked == 30 then qvk.print(\"E2E thirty frames after the ask\") end\n"
-                      "local a = io.open(\"" + ask + "\", \"r\")\n"
-                      "if a then a:close() os.remove(\"" + ask + "\") e2e_asked = 1\n"
-                      "  param.set(qvk.obj.find_first_by_class_name(\"img_master\"), \"lib_print_format_trig\", 1)\n"
-                      "end\n"
-                      "local q = io.open(\"" + quit + "\", \"r\")\n"
-                      "if q then q:close() qvk.os.exit(false, false) end\n");
-    const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E frame 10", 60)) << tail_of(read_text(log));
-    const int at_start = count_of(read_text(log), "FreeImage supports");
-    ASSERT_TRUE(log_shows(program, log, "E2E frame 40", 60)) << tail_of(read_text(log));
-    EXPECT_EQ(count_of(read_text(log), "FreeImage supports"), at_start) << "listed again unasked";
-    write_text(ask, "now\n");
-    ASSERT_TRUE(log_shows(program, log, "E2E frame after the ask", 60)) << tail_of(read_text(log));
-    const int formats = count_of(read_text(log), "FreeImage supports") - at_start;
-    EXPECT_GT(formats, 0) << tail_of(read_text(log));
-    if (at_start > 0) {
-        EXPECT_EQ(formats, at_start);
+    const struct {
+        const char* name;
+        bool freeimage_there;
+    } cases[] = {{"FreeImage there", true}, {"FreeImage missing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        write_text(folder.user() + "/default.img_master", "img_master ( Version 0 )\n\t{\n"
+                                                          "\tlib_used = FreeImage ;\n"
+                                                          "\t}\n");
+        const std::string ask = folder.path() + "/ask.now";
+        const std::string quit = folder.path() + "/quit.now";
+        // Frames are counted from the first; the poll runs after each frame.
+        folder.set_script("e2e_frame = (e2e_frame or 0) + 1\n"
+                          "if e2e_frame == 10 then qvk.print(\"E2E frame 10\") end\n"
+                          "if e2e_frame == 40 then qvk.print(\"E2E frame 40\") end\n"
+                          "if e2e_asked then e2e_asked = e2e_asked + 1 end\n"
+                          "if e2e_asked == 2 then qvk.print(\"E2E frame after ask \" .. e2e_asks) end\n"
+                          "if e2e_asked == 30 then qvk.print(\"E2E thirty frames after ask \" .. e2e_asks) end\n"
+                          "local a = io.open(\"" + ask + "\", \"r\")\n"
+                          "if a then a:close() os.remove(\"" + ask + "\") e2e_asked = 1\n"
+                          "  e2e_asks = (e2e_asks or 0) + 1\n"
+                          "  param.set(qvk.obj.find_first_by_class_name(\"img_master\"), \"lib_print_format_trig\", 1)\n"
+                          "end\n"
+                          "local q = io.open(\"" + quit + "\", \"r\")\n"
+                          "if q then q:close() qvk.os.exit(false, false) end\n");
+        const std::string log = folder.log();
+        const std::vector<std::string> env =
+            c.freeimage_there ? program_environment(server.name())
+                              : environment_edited(program_environment(server.name()), {"LD_LIBRARY_PATH"},
+                                                   {"LD_LIBRARY_PATH=" QVK_BINARY_DIR "/no_freeimage"});
+        child_process program({binary()}, folder.start(), log, env);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(log_shows(program, log, "E2E frame 10", 60)) << tail_of(read_text(log));
+        const int at_start = count_of(read_text(log), "FreeImage supports");
+        ASSERT_TRUE(log_shows(program, log, "E2E frame 40", 60)) << tail_of(read_text(log));
+        EXPECT_EQ(count_of(read_text(log), "FreeImage supports"), at_start) << "listed again unasked";
+        write_text(ask, "now\n");
+        ASSERT_TRUE(log_shows(program, log, "E2E frame after ask 1", 60)) << tail_of(read_text(log));
+        const int formats = count_of(read_text(log), "FreeImage supports") - at_start;
+        if (c.freeimage_there) {
+            EXPECT_GT(formats, 0) << tail_of(read_text(log));
+            if (at_start > 0) {
+                EXPECT_EQ(formats, at_start);
+            }
+        } else {
+            EXPECT_EQ(formats, 0) << tail_of(read_text(log));
+        }
+        ASSERT_TRUE(log_shows(program, log, "E2E thirty frames after ask 1", 60)) << tail_of(read_text(log));
+        EXPECT_EQ(count_of(read_text(log), "FreeImage supports"), at_start + formats) << "one listing per ask";
+        // A second ask (its listing, the same lines again, is held by the
+        // print layer's repeat rule) binds nothing again.
+        write_text(ask, "now\n");
+        ASSERT_TRUE(log_shows(program, log, "E2E thirty frames after ask 2", 60)) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        EXPECT_EQ(count_of(text, "Could not load FreeImage dll"), c.freeimage_there ? 0 : 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "Could not found method"), 0) << tail_of(text);
+        write_text(quit, "now\n");
+        ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+        EXPECT_EQ(program.exit_code(), 0);
     }
-    ASSERT_TRUE(log_shows(program, log, "E2E thirty frames after the ask", 60)) << tail_of(read_text(log));
-    EXPECT_EQ(count_of(read_text(log), "FreeImage supports"), at_start + formats) << "one listing per ask";
-    write_text(quit, "now\n");
-    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0);
 }

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "bdd/image/bdd_img_errors.h"
-#include "bdd/image/cv_modules.h"
+#include "platform/program_module.h"
 
 const cv_extra_calls* cv_extra(c_obj_ui* obj, C_PCHAR site)
 {
-    static cv_module module(CV_EXTRA_MODULE, "qvk_cv_extra");
+    static program_module module(CV_EXTRA_MODULE, "qvk_cv_extra");
     std::string why;
     const auto* table = static_cast<const cv_extra_calls*>(module.table(&why));
     if (table == nullptr)

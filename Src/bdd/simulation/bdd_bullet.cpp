@@ -4,14 +4,9 @@
 // Sections: parameter rows; records (pose and size of a body); module
 // (factory, world build and teardown, step, update, drawing, points);
 // script operations (shapes, transforms, bodies, records by id).
+// Bullet itself is reached through its module (bullet_calls.h), loaded by
+// the first world build or script operation.
 #include "bdd/simulation/bdd_bullet.h"
-
-#include <btBulletDynamicsCommon.h>
-#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
-#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
-#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
-#include <BulletSoftBody/btSoftMultiBodyDynamicsWorld.h>
-#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +15,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "bdd/simulation/bullet_calls.h"
 #include "draw/shapes.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
@@ -104,50 +100,22 @@ INT32 c_bdd_bullet::last_id = 0;
 
 void c_bullet_obj::pose_from_transform()
 {
-    if (transform == nullptr)
+    const bullet_calls* bt = bullet();
+    if (transform == nullptr || bt == nullptr)
         return;
-    const btQuaternion q = transform->getRotation();
-    rotation[0] = (FLOAT32)q.x();
-    rotation[1] = (FLOAT32)q.y();
-    rotation[2] = (FLOAT32)q.z();
-    rotation[3] = (FLOAT32)q.w();
-    btScalar m[16];
-    transform->getOpenGLMatrix(m);
-    for (int i = 0; i < 16; ++i)
-        matrix[i] = (FLOAT32)m[i];
+    bt->pose(transform, rotation, matrix, position);
     const FLOAT32 s = std::sqrt(std::fmax(0.f, 1.f - rotation[3] * rotation[3]));
     for (int k = 0; k < 3; ++k)
         axis[k] = s > 0 ? rotation[k] / s : 0.f;
     angle = 2.f * std::acos(std::fmin(1.f, std::fmax(-1.f, rotation[3])));
-    const btVector3& o = transform->getOrigin();
-    position[0] = (FLOAT32)o.x();
-    position[1] = (FLOAT32)o.y();
-    position[2] = (FLOAT32)o.z();
 }
 
 void c_bullet_obj::size_from_shape(bool stepped)
 {
-    if (shape == nullptr)
+    const bullet_calls* bt = bullet();
+    if (shape == nullptr || bt == nullptr)
         return;
-    if (kind == 0) {
-        const auto* sphere = static_cast<const btSphereShape*>(shape);
-        size[0] = (FLOAT32)(2 * sphere->getRadius() * sphere->getLocalScaling().x());
-    } else if (kind == 1) {
-        const btVector3 h = static_cast<const btBoxShape*>(shape)->getImplicitShapeDimensions();
-        size[0] = (FLOAT32)(2 * h.x());
-        size[1] = (FLOAT32)(2 * h.y());
-        size[2] = (FLOAT32)(2 * h.z());
-    } else if (kind == 2) {
-        const auto* cylinder = static_cast<const btCylinderShape*>(shape);
-        if (stepped) {
-            size[0] = (FLOAT32)(2 * cylinder->getRadius());
-        } else {
-            const btVector3 h = cylinder->getImplicitShapeDimensions();
-            size[0] = (FLOAT32)(4 * h.x());
-            size[1] = (FLOAT32)(4 * h.y());
-            size[2] = (FLOAT32)(4 * h.z());
-        }
-    }
+    bt->shape_size(shape, kind, stepped, size);
 }
 
 // ------------------------------------------------------------ module
@@ -189,15 +157,22 @@ void c_bdd_bullet::reset()
     restart_trig = true;
 }
 
+const bullet_calls* c_bdd_bullet::calls()
+{
+    const bullet_calls* bt = bullet();
+    if (bt != nullptr)
+        bullet_loaded = true;
+    return bt;
+}
+
 void c_bdd_bullet::open_world()
 {
-    if (collision_kind == 1) {
-        collision = new btSoftBodyRigidBodyCollisionConfiguration();
-    } else {
-        if (collision_kind != 0)
-            ::print_error("Unknown _s_collision %d", collision_kind);
-        collision = new btDefaultCollisionConfiguration();
-    }
+    const bullet_calls* bt = calls();
+    if (bt == nullptr)
+        return;
+    if (collision_kind != 0 && collision_kind != 1)
+        ::print_error("Unknown _s_collision %d", collision_kind);
+    collision = bt->new_collision(collision_kind == 1 ? 1 : 0);
     if (collision == nullptr) {
         ::print_error("Failed to init btDefaultCollisionConfiguration.");
         return;
@@ -207,85 +182,66 @@ void c_bdd_bullet::open_world()
     // plain dispatcher.
     if (dispatcher_kind != 0 && dispatcher_kind != 1)
         ::print_error("Unknown _s_dispatcher %d", dispatcher_kind);
-    dispatcher = new btCollisionDispatcher(collision);
+    dispatcher = bt->new_dispatcher(collision);
     if (dispatcher == nullptr) {
         ::print_error("Failed to init btCollisionDispatcher.");
         return;
     }
-    const btVector3 lo(-1000, -1000, -1000), hi(1000, 1000, 1000);
-    if (broadphase_kind == 1) {
-        broadphase = new bt32BitAxisSweep3(lo, hi, 1500000);
-    } else if (broadphase_kind == 2) {
-        broadphase = new btAxisSweep3(lo, hi, 16384);
-    } else {
-        if (broadphase_kind != 0)
-            ::print_error("Unknown _s_broadphase %d", broadphase_kind);
-        broadphase = new btDbvtBroadphase();
-    }
+    if (broadphase_kind != 0 && broadphase_kind != 1 && broadphase_kind != 2)
+        ::print_error("Unknown _s_broadphase %d", broadphase_kind);
+    broadphase = bt->new_broadphase(broadphase_kind == 1 || broadphase_kind == 2 ? broadphase_kind : 0);
     if (broadphase == nullptr) {
         ::print_error("Failed to init btDbvtBroadphase.");
         return;
     }
-    btMultiBodyConstraintSolver* multibody = nullptr;
-    if (solver_kind == 1) {
-        multibody = new btMultiBodyConstraintSolver();
-        solver = multibody;
-    } else {
-        if (solver_kind != 0)
-            ::print_error("Unknown _s_solver %d", solver_kind);
-        solver = new btSequentialImpulseConstraintSolver();
-    }
+    if (solver_kind != 0 && solver_kind != 1)
+        ::print_error("Unknown _s_solver %d", solver_kind);
+    const bool multibody = solver_kind == 1;
+    solver = bt->new_solver(multibody ? 1 : 0);
     if (solver == nullptr) {
         ::print_error("Failed to init Solver.");
         return;
     }
     if (world_kind == 2 || world_kind == 3) {
-        if (multibody == nullptr)
+        if (!multibody)
             print_error("not a multibody constraint solver ?");
-        else if (world_kind == 2)
-            world = new btMultiBodyDynamicsWorld(dispatcher, broadphase, multibody, collision);
         else
-            world = new btSoftMultiBodyDynamicsWorld(dispatcher, broadphase, multibody, collision);
+            world = bt->new_world(world_kind, dispatcher, broadphase, solver, collision);
     } else {
         if (world_kind != 0 && world_kind != 1)
             ::print_error("Unknown _s_dynamics_world %d", world_kind);
         // The rigid kinds take the sequential solver; with the multibody one
         // chosen, Bullet makes its own.
-        btConstraintSolver* s = multibody ? nullptr : solver;
-        if (world_kind == 1)
-            world = new btSoftRigidDynamicsWorld(dispatcher, broadphase, s, collision);
-        else
-            world = new btDiscreteDynamicsWorld(dispatcher, broadphase, s, collision);
+        world = bt->new_world(world_kind == 1 ? 1 : 0, dispatcher, broadphase, multibody ? nullptr : solver,
+                              collision);
     }
     if (world == nullptr) {
         ::print_error("Failed to init btDiscrecteDynamicsWorld.");
         return;
     }
-    world->setGravity(btVector3(-gravity_x, -gravity_y, -gravity_z));
+    bt->set_gravity(world, -gravity_x, -gravity_y, -gravity_z);
 }
 
 void c_bdd_bullet::exit_physics()
 {
-    if (world) {
-        for (int i = world->getNumConstraints() - 1; i >= 0; --i)
-            world->removeConstraint(world->getConstraint(i));
-        for (int i = world->getNumCollisionObjects() - 1; i >= 0; --i)
-            world->removeCollisionObject(world->getCollisionObjectArray()[i]);
-    }
+    // Nothing of Bullet's was made without its module.
+    const bullet_calls* bt = bullet_loaded ? bullet() : nullptr;
+    if (bt == nullptr)
+        return;
+    if (world)
+        bt->clear_world(world);
     // Every body made by scripts, in the world or not, with its motion state.
     ::print_debug("before _rigidBodies delete");
-    for (btRigidBody* body : bodies) {
-        delete body->getMotionState();
-        delete body;
-    }
+    for (btRigidBody* body : bodies)
+        bt->delete_body(body);
     bodies.clear();
     ::print_debug("after _rigidBodies delete");
     for (btTransform* t : transforms)
-        delete t;
+        bt->delete_transform(t);
     transforms.clear();
     for (auto* list : {&box_shapes, &sphere_shapes, &cylinder_shapes}) {
-        for (btCollisionShape* s : *list)
-            delete s;
+        for (btCollisionShape* shape : *list)
+            bt->delete_shape(shape);
         list->clear();
     }
     for (auto& entry : records)
@@ -296,15 +252,11 @@ void c_bdd_bullet::exit_physics()
             delete r;
         list->clear();
     }
-    delete world;
+    bt->delete_world(world, solver, broadphase, dispatcher, collision);
     world = nullptr;
-    delete solver;
     solver = nullptr;
-    delete broadphase;
     broadphase = nullptr;
-    delete dispatcher;
     dispatcher = nullptr;
-    delete collision;
     collision = nullptr;
 }
 
@@ -334,15 +286,14 @@ bool c_bdd_bullet::step(FLOAT64 dt)
         return false;
     }
     no_world_count = 0;
-    world->stepSimulation((btScalar)dt, 1, btScalar(1.) / btScalar(60.));
+    const bullet_calls* bt = bullet();
+    bt->step(world, (FLOAT32)dt);
     objects_nb = (INT32)records.size();
     for (auto& entry : records) {
         c_bullet_obj* r = entry.second;
         if (r->body == nullptr)
             continue;
-        if (r->transform)
-            *r->transform = r->body->getWorldTransform();
-        r->body->activate(true);
+        bt->follow_body(r->body, r->transform);
         r->pose_from_transform();
         r->size_from_shape(true);
     }
@@ -405,7 +356,7 @@ void c_bdd_bullet::draw_multiple()
     if (node == nullptr)
         return;
     if (m.set_grid)
-        m.set_grid(node, bdd_multiple_grid_row(world->getNumCollisionObjects()));
+        m.set_grid(node, bdd_multiple_grid_row(bullet()->object_nb(world)));
     const bool orients = m.orients && m.orients(node) && m.draw_aligned;
     FLOAT32 sizes[3] = {1, 1, 1};
     INT32 axis = 1;
@@ -458,28 +409,37 @@ bool c_bdd_bullet::get_point(FLOAT32* xyz, INT32 index)
 
 INT32 c_bdd_bullet::create_transform(FLOAT32 x, FLOAT32 y, FLOAT32 z)
 {
-    auto* t = new btTransform();
-    t->setIdentity();
-    t->setOrigin(btVector3(x, y, z));
-    transforms.push_back(t);
+    const bullet_calls* bt = calls();
+    if (bt == nullptr)
+        return -1;
+    transforms.push_back(bt->new_transform(x, y, z));
     return (INT32)transforms.size() - 1;
 }
 
 INT32 c_bdd_bullet::create_sphere_shape(FLOAT32 diameter)
 {
-    sphere_shapes.push_back(new btSphereShape(diameter / 2));
+    const bullet_calls* bt = calls();
+    if (bt == nullptr)
+        return -1;
+    sphere_shapes.push_back(bt->new_sphere(diameter / 2));
     return (INT32)sphere_shapes.size() - 1;
 }
 
 INT32 c_bdd_bullet::create_box_shape(FLOAT32 sx, FLOAT32 sy, FLOAT32 sz)
 {
-    box_shapes.push_back(new btBoxShape(btVector3(sx / 2, sy / 2, sz / 2)));
+    const bullet_calls* bt = calls();
+    if (bt == nullptr)
+        return -1;
+    box_shapes.push_back(bt->new_box(sx / 2, sy / 2, sz / 2));
     return (INT32)box_shapes.size() - 1;
 }
 
 INT32 c_bdd_bullet::create_cylinder_shape(FLOAT32 sx, FLOAT32 sy, FLOAT32 sz)
 {
-    cylinder_shapes.push_back(new btCylinderShape(btVector3(sx / 2, sy / 2, sz / 2)));
+    const bullet_calls* bt = calls();
+    if (bt == nullptr)
+        return -1;
+    cylinder_shapes.push_back(bt->new_cylinder(sx / 2, sy / 2, sz / 2));
     return (INT32)cylinder_shapes.size() - 1;
 }
 
@@ -526,12 +486,8 @@ INT32 c_bdd_bullet::create_rigid_body(FLOAT32 mass, INT32 transform, INT32 shape
     btTransform* start = transform_at(transform);
     if (start == nullptr)
         return 0;
-    btVector3 local(inertia[0], inertia[1], inertia[2]);
-    if (mass != 0)
-        shape->calculateLocalInertia(mass, local);
-    auto* motion = new btDefaultMotionState(*start);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, motion, shape, local);
-    bodies.push_back(new btRigidBody(info));
+    // A shape and a transform were made: the module is loaded.
+    bodies.push_back(bullet()->new_body(mass, start, shape, inertia));
     return (INT32)bodies.size() - 1;
 }
 
@@ -542,7 +498,7 @@ INT32 c_bdd_bullet::add_object(FLOAT32 mass, btTransform* transform, btRigidBody
         return 0;
     // A body already in the world belongs to another record: a second add
     // would give it a second broadphase entry, which the world never frees.
-    if (body == nullptr || body->isInWorld()) {
+    if (body == nullptr || bullet()->in_world(body)) {
         ::print_error("OBJECT ADD ERROR ! the body is already in the world");
         return 0;
     }
@@ -568,7 +524,7 @@ INT32 c_bdd_bullet::add_object(FLOAT32 mass, btTransform* transform, btRigidBody
     r->pose_from_transform();
     r->size_from_shape(false);
     records[r->id] = r;
-    world->addRigidBody(r->body);
+    bullet()->add_body(world, r->body);
     return r->id;
 }
 
@@ -591,7 +547,7 @@ INT32 c_bdd_bullet::delete_obj_bid(INT32 bid)
     c_bullet_obj* r = it->second;
     records.erase(it);
     if (r->body)
-        world->removeRigidBody(r->body);
+        bullet()->remove_body(world, r->body);
     if (r->kind == 0)
         reuse_list.push_back(r);
     else if (r->kind == 1)
@@ -603,27 +559,15 @@ INT32 c_bdd_bullet::delete_obj_bid(INT32 bid)
 
 void c_bdd_bullet::set_mass(c_bullet_obj* obj, FLOAT32 mass)
 {
-    btRigidBody* body = obj->body;
-    if (body == nullptr || obj->shape == nullptr)
+    if (obj->body == nullptr || obj->shape == nullptr)
         return;
-    if (obj->mass == 0)
-        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
-    btVector3 inertia(0, 0, 0);
-    obj->shape->calculateLocalInertia(mass, inertia);
-    body->setMassProps(mass, inertia);
-    if (obj->mass == 0)
-        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    bullet()->set_mass(obj->body, obj->shape, mass, obj->mass == 0);
 }
 
 void c_bdd_bullet::set_pos(c_bullet_obj* obj, FLOAT32 x, FLOAT32 y, FLOAT32 z)
 {
-    if (obj->kind == 0 && obj->body && obj->transform) {
-        *obj->transform = obj->body->getWorldTransform();
-        obj->transform->setOrigin(btVector3(x, y, z));
-        obj->body->setWorldTransform(*obj->transform);
-        if (obj->body->getMotionState())
-            obj->body->getMotionState()->setWorldTransform(*obj->transform);
-    }
+    if (obj->kind == 0 && obj->body && obj->transform)
+        bullet()->set_position(obj->body, obj->transform, x, y, z);
     obj->position[0] = x;
     obj->position[1] = y;
     obj->position[2] = z;
@@ -637,17 +581,33 @@ void c_bdd_bullet::set_size(c_bullet_obj* obj, FLOAT32 sx, FLOAT32 sy, FLOAT32 s
     if (obj->kind == 0 && obj->shape) {
         // The sphere's radius (and margin) follow, so that the stored size
         // stays twice the radius, as every step recomputes it.
-        static_cast<btSphereShape*>(obj->shape)->setUnscaledRadius(sx / 2);
+        bullet()->set_sphere_radius(obj->shape, sx / 2);
         obj->size_from_shape(true);
     }
 }
 
 void c_bdd_bullet::set_lock(c_bullet_obj* obj, const FLOAT32* linear, const FLOAT32* angular)
 {
-    if (obj->body == nullptr)
-        return;
-    obj->body->setLinearFactor(btVector3(linear[0], linear[1], linear[2]));
-    obj->body->setAngularFactor(btVector3(angular[0], angular[1], angular[2]));
+    if (obj->body != nullptr)
+        bullet()->set_factors(obj->body, linear, angular);
+}
+
+void c_bdd_bullet::set_damping(c_bullet_obj* obj, FLOAT32 linear, FLOAT32 angular)
+{
+    if (obj->body != nullptr)
+        bullet()->set_damping(obj->body, linear, angular);
+}
+
+void c_bdd_bullet::set_restitution(c_bullet_obj* obj, FLOAT32 restitution)
+{
+    if (obj->body != nullptr)
+        bullet()->set_restitution(obj->body, restitution);
+}
+
+void c_bdd_bullet::set_dynamic(c_bullet_obj* obj, bool dynamic)
+{
+    if (obj->body != nullptr)
+        bullet()->set_static(obj->body, !dynamic);
 }
 
 void c_bdd_bullet::set_gravity(FLOAT32 x, FLOAT32 y, FLOAT32 z)
@@ -656,5 +616,5 @@ void c_bdd_bullet::set_gravity(FLOAT32 x, FLOAT32 y, FLOAT32 z)
     gravity_y = y;
     gravity_z = z;
     if (world)
-        world->setGravity(btVector3(-gravity_x, -gravity_y, -gravity_z));
+        bullet()->set_gravity(world, -gravity_x, -gravity_y, -gravity_z);
 }

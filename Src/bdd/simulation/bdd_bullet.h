@@ -3,7 +3,9 @@
 // from its parameters, the shapes, start transforms and rigid bodies that
 // scripts make, and one record (c_bullet_obj) per body put into the world,
 // numbered by a process-wide body id. Each update steps the world and copies
-// every body's pose into its record. View thread only.
+// every body's pose into its record. Bullet is reached through the module
+// of bullet_calls.h, loaded by the first world build or script operation;
+// without it no world is made. View thread only.
 #include <map>
 #include <vector>
 
@@ -17,6 +19,7 @@ class btCollisionConfiguration;
 class btDispatcher;
 class btBroadphaseInterface;
 class btConstraintSolver;
+struct bullet_calls;
 
 // One body in the world.
 class c_bullet_obj {
@@ -74,7 +77,8 @@ public:
     // from the parameters; restart_trig is cleared.
     void rebuild();
 
-    // Script operations; every index from 0. -1 / 0 where stated on failure.
+    // Script operations; every index from 0. -1 / 0 where stated on failure
+    // (the shape and transform makers give -1 without the Bullet module).
     INT32 create_transform(FLOAT32 x, FLOAT32 y, FLOAT32 z);
     INT32 create_sphere_shape(FLOAT32 diameter);
     INT32 create_box_shape(FLOAT32 sx, FLOAT32 sy, FLOAT32 sz);
@@ -98,6 +102,10 @@ public:
     // radius (size stays 2 x radius).
     void set_size(c_bullet_obj* obj, FLOAT32 sx, FLOAT32 sy, FLOAT32 sz);
     void set_lock(c_bullet_obj* obj, const FLOAT32* linear, const FLOAT32* angular);
+    void set_damping(c_bullet_obj* obj, FLOAT32 linear, FLOAT32 angular);
+    void set_restitution(c_bullet_obj* obj, FLOAT32 restitution);
+    // A dynamic body has its static-object flag cleared, another set.
+    void set_dynamic(c_bullet_obj* obj, bool dynamic);
     // Stores the three numbers as gravity_x/y/z and gives the world their
     // negation (when there is a world).
     void set_gravity(FLOAT32 x, FLOAT32 y, FLOAT32 z);
@@ -132,6 +140,10 @@ public:
     static INT32 last_id;
 
 private:
+    // The Bullet module's calls (null when it cannot be loaded); once they
+    // were given, the teardown uses them.
+    const bullet_calls* calls();
+    bool bullet_loaded = false;
     void open_world();
     void exit_physics();
 };

@@ -85,8 +85,11 @@ TEST_F(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce
 // libraries they bring) are loaded when the first movie is opened or
 // written, OpenCV's video, calib3d and photo libraries (with its neural
 // networks and protobuf) when an image module first calls them, libcurl by
-// the first HTTP transfer, libcups by the first print: a start that does
-// none of these has none of them mapped.
+// the first HTTP transfer, libcups by the first print, FreeImage by the
+// first image file read or written through it, OpenEXR (behind the
+// program's own EXR module) by the first EXR file, Bullet (behind the
+// program's own physics module) by the first physics module's world: a
+// start that does none of these has none of them mapped.
 TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
 {
     std::ifstream maps("/proc/" + std::to_string(program->pid()) + "/maps");
@@ -100,7 +103,10 @@ TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
                                 "libopencv_dnn.so", "libprotobuf.so", "libqvk_cv_extra.so", "libsndfile.so",
                                 "libFLAC.so", "libvorbis.so", "libmpg123.so", "libassimp.so", "libdraco.so",
                                 "libdlib.so", "libqvk_dlib_face.so",
-                                "libportaudio.so"})
+                                "libportaudio.so", "libfreeimage", "libqvk_bullet.so", "libBullet",
+                                "libLinearMath.so", "libqvk_exr.so", "libOpenEXR", "libIlmThread"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+    // FreeImage unused says nothing: neither its version nor a failure.
+    EXPECT_EQ(read_text(log).find("FreeImage"), std::string::npos) << tail_of(read_text(log));
     end_with_double_escape();
 }

@@ -1,7 +1,7 @@
 // The real program with one layer showing a module each run, read from the
-// window: the physics module's cylinder is drawn from the start and, after
-// resting past the sleeping time, still falls when the script turns gravity
-// on; the Velunar figure's chords are lit lines that vanish with seed 1; the
+// window: the physics module's world loads Bullet, its cylinder is drawn
+// from the start and, after resting past the sleeping time, still falls
+// when the script turns gravity on; the Velunar figure's chords are lit lines that vanish with seed 1; the
 // cell automaton shows nothing until its script fills the front layer, then
 // one cube per live cell.
 #include <gtest/gtest.h>
@@ -125,6 +125,12 @@ TEST(FigureModulesEndToEnd, BulletCylinderDrawnAndNeverSleeps)
     display_connection x(r.server.name());
     ASSERT_NE(x.get(), nullptr);
     ASSERT_TRUE(log_shows(program, log, "E2E cylinder made", 60)) << tail_of(read_text(log));
+    // The physics module's world brought Bullet in, behind the program's
+    // own module of it (the start alone maps neither).
+    const std::string mapped = read_text("/proc/" + std::to_string(program.pid()) + "/maps");
+    for (const char* library : {"libqvk_bullet.so", "libBulletDynamics.so", "libBulletCollision.so",
+                                "libLinearMath.so"})
+        EXPECT_NE(mapped.find(library), std::string::npos) << library;
     EXPECT_GT(lit_until(program, x, [](int n) { return n > 100; }), 100) << "the cylinder is drawn";
     ASSERT_TRUE(log_shows(program, log, "E2E fell ", 90)) << tail_of(read_text(log));
     const std::string text = read_text(log);

@@ -1,7 +1,7 @@
 #pragma once
-// Libraries that the start does not need (OpenCV's, dlib), behind modules
-// of the program's own (shared objects beside it, loaded at their first
-// use): each module's entry point gives its table of calls.
+// Libraries that the start does not need (OpenCV's, dlib, Bullet, OpenEXR),
+// behind modules of the program's own (shared objects beside it, loaded at
+// their first use): each module's entry point gives its table of calls.
 #include <mutex>
 #include <string>
 
@@ -9,9 +9,9 @@
 
 // One module: opened beside the program (then in the build's own folder,
 // for the test programs) on the first table() and kept loaded; any thread.
-class cv_module {
+class program_module {
 public:
-    cv_module(C_PCHAR file, C_PCHAR entry) : file_(file), entry_(entry) {}
+    program_module(C_PCHAR file, C_PCHAR entry) : file_(file), entry_(entry) {}
 
     // The table the module's entry point gives, or null with why in *error
     // (the same reason at every call).

@@ -1,6 +1,6 @@
-// Loading of the OpenCV modules: beside the program first, then in the
+// Loading of the program's modules: beside the program first, then in the
 // build's own folder (the test programs run from a folder of their own).
-#include "bdd/image/cv_modules.h"
+#include "platform/program_module.h"
 
 #include <unistd.h>
 
@@ -55,7 +55,7 @@ const void* module_open(C_PCHAR file, C_PCHAR entry, std::string* error)
 
 }  // namespace
 
-const void* cv_module::table(std::string* error)
+const void* program_module::table(std::string* error)
 {
     std::call_once(once_, [this] { table_ = module_open(file_, entry_, &error_); });
     if (table_ == nullptr && error != nullptr)
