@@ -12,18 +12,30 @@
 //     alone and the ratio shows what the tracking adds),
 //   optical flow (the OpenCV module's dense Farneback flow of the grey
 //     frames: 3 levels, window 15, 3 iterations, poly_n 5, sigma 1.2; the
-//     flow written into the bank, the frame kept for the next).
+//     flow written into the bank, the frame kept for the next),
+//   face tracker (the dlib engine on its own frames: the backdrop in grey
+//     with four drawn faces moving a few pixels a frame; dlib's HOG frontal
+//     face detector on the grey frame, no upsampling, at most 8 pyramid
+//     levels, every frame a detection, then the 68-point shape predictor on
+//     each face found, up to four; the bare side is the same dlib calls on
+//     a dlib::cv_image of the frame). The predictor is the one the engine
+//     reads ("Data/shape_predictor_68_face_landmarks.dat", else the system
+//     one); it is read once, before the samples, on both sides.
 // OpenCV runs on one thread (cv::setNumThreads(1)) and without OpenCL on
 // both sides, so that the calling thread's time is the whole work. A
 // program, not a test: interleaved pairs of samples on one pinned core
 // (thread time), each the whole sequence, medians and interquartile
 // ranges, the load at both ends.
 // Run: build/cv_module_bench [pairs, default 9] [frames, default 8]
+// (from the build folder, or where the predictor can be found)
 // QVK_BENCH_CPU=N pins to core N.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/core/ocl.hpp>
@@ -35,7 +47,11 @@
 #include "base/mem.h"
 #include "base/types.h"
 #include "bdd/image/bdd_img_cv_back_segm.h"
+#include "bdd/image/bdd_img_face_tracker.h"
 #include "bdd/image/bdd_img_opencv.h"
+#include "bdd/image/dlib_face.h"
+#include "bdd/image/face_engine_dlib.h"
+#include "bdd/image/face_tracker.h"
 #include "bdd/img_bank.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
@@ -57,9 +73,32 @@ public:
     INT32 get_index_ui() override { return 0; }
 };
 
+constexpr INT32 FACE_DRAWN_NB = 4;
+
+// A cartoon face of about 2r x 2r around `centre`: a light oval, dark
+// brows, eyes and mouth, a nose; dlib's frontal detector takes it for one.
+void draw_face(cv::Mat& m, cv::Point centre, INT32 r)
+{
+    const double s = r / 100.0;
+    auto at = [&](double x, double y) { return cv::Point(centre.x + (int)(x * s), centre.y + (int)(y * s)); };
+    auto size = [&](double x, double y) { return cv::Size((int)(x * s), (int)(y * s)); };
+    const int thick = std::max(1, (int)(6 * s));
+    cv::ellipse(m, centre, size(80, 105), 0, 0, 360, cv::Scalar(170), cv::FILLED, cv::LINE_AA);
+    for (const double side : {-1.0, 1.0}) {
+        cv::ellipse(m, at(35 * side, -38), size(26, 8), 0, 180, 360, cv::Scalar(40), thick, cv::LINE_AA);
+        cv::ellipse(m, at(33 * side, -20), size(18, 9), 0, 0, 360, cv::Scalar(60), cv::FILLED, cv::LINE_AA);
+        cv::circle(m, at(33 * side, -20), thick, cv::Scalar(20), cv::FILLED, cv::LINE_AA);
+    }
+    cv::line(m, at(0, -15), at(-8, 22), cv::Scalar(120), thick, cv::LINE_AA);
+    cv::ellipse(m, at(0, 25), size(14, 6), 0, 0, 180, cv::Scalar(90), thick, cv::LINE_AA);
+    cv::ellipse(m, at(0, 52), size(30, 10), 0, 0, 360, cv::Scalar(80), cv::FILLED, cv::LINE_AA);
+}
+
 // `count` frames: a noisy backdrop with bright discs that move a few
-// pixels a frame, in colour (BGR) and grey.
-void make_frames(INT32 count, std::vector<cv::Mat>& colour, std::vector<cv::Mat>& grey)
+// pixels a frame, in colour (BGR) and grey; and the grey backdrop with
+// four faces of different sizes moving a few pixels a frame.
+void make_frames(INT32 count, std::vector<cv::Mat>& colour, std::vector<cv::Mat>& grey,
+                 std::vector<cv::Mat>& faces)
 {
     cv::Mat backdrop(H, W, CV_8UC3);
     cv::RNG rng(12345);
@@ -75,6 +114,12 @@ void make_frames(INT32 count, std::vector<cv::Mat>& colour, std::vector<cv::Mat>
         cv::Mat g;
         cv::cvtColor(m, g, cv::COLOR_BGR2GRAY);
         grey.push_back(g);
+        cv::Mat with_faces;
+        cv::cvtColor(backdrop, with_faces, cv::COLOR_BGR2GRAY);
+        for (INT32 d = 0; d < FACE_DRAWN_NB; ++d)
+            draw_face(with_faces, cv::Point(190 + d * 300 + 3 * f * (d % 2 == 0 ? 1 : -1), 330 + 2 * f),
+                      70 + d * 15);
+        faces.push_back(with_faces);
     }
 }
 
@@ -101,7 +146,7 @@ double timed(F&& f)
 }
 
 struct frames {
-    std::vector<cv::Mat> colour, grey;
+    std::vector<cv::Mat> colour, grey, faces;
 };
 
 // ---------------------------------------------------------------- cases
@@ -298,6 +343,112 @@ struct flow_case {
     }
 };
 
+struct face_case {
+    static constexpr C_PCHAR name = "face tracker (dlib: detection and 68 points)";
+    static constexpr INT32 PYRAMID_LEVELS = 8;
+    // The module and the bare side's detector and predictor live for the
+    // whole run: reading the predictor (about 100 MB) is the start's cost,
+    // not a frame's.
+    static inline std::unique_ptr<c_bdd_img_face_tracker> module;
+    static inline std::unique_ptr<dlib::frontal_face_detector> detector;
+    static inline std::unique_ptr<dlib::shape_predictor> predictor;
+    static inline std::vector<dlib::full_object_detection> bare_shapes;
+    static inline size_t bare_found_all = 0;  // over the bare side's last sample
+
+    // The share of the last frame's faces (bare side) that ours counts
+    // differently or whose 68 points differ.
+    static double difference(bench_bank&)
+    {
+        if (!module || bare_shapes.empty())
+            return 1.0;
+        const c_face_tracker& t = *module->face_tracker;
+        const auto* engine = dynamic_cast<const c_face_engine_dlib*>(t.engine);
+        const double n = (double)bare_shapes.size();
+        double off = std::abs((double)t.face_detected_nb - n) + std::abs((double)module->model_active_nb - n);
+        if (engine == nullptr || engine->calls == nullptr)
+            return 1.0;
+        for (size_t j = 0; j < bare_shapes.size(); j++) {
+            long xy[2 * c_face_tracker::POINT_NB_MAX];
+            const int k = engine->calls->shape_points(engine->state, (int)j, xy, c_face_tracker::POINT_NB_MAX);
+            bool same = k == (int)bare_shapes[j].num_parts();
+            for (int p = 0; same && p < k; p++)
+                same = xy[2 * p] == bare_shapes[j].part((unsigned long)p).x() &&
+                       xy[2 * p + 1] == bare_shapes[j].part((unsigned long)p).y();
+            off += same ? 0 : 1;
+        }
+        return off / n;
+    }
+    static double ours(bench_bank& bank, const frames& fr)
+    {
+        if (!module) {
+            module = std::make_unique<c_bdd_img_face_tracker>();
+            module->_active = 1;
+            module->image_src = 0;
+            module->image_dst_base = -2;
+            module->detect_resize = 1;
+            c_face_tracker& t = *module->face_tracker;
+            t.tracker = 0;  // dlib
+            t.face_nb_max = FACE_DRAWN_NB;
+            t.detect_frame_skip = 0;
+            t.detect_pyramid_levels_nb_max = PYRAMID_LEVELS;
+            t.average_nb = 1;
+            t.filter_landmark = 0;
+            t.img_out = false;
+        }
+        double s = 0;
+        for (const cv::Mat& f : fr.faces) {
+            put(bank, 0, f, qvk::RED_INT8);
+            s += timed([&] { module->update(); });
+        }
+        return s;
+    }
+    static bool bare_ready()
+    {
+        if (detector)
+            return true;
+        c_face_engine_dlib paths;
+        const std::string path = paths.predictor_path();
+        if (path.empty())
+            return false;
+        dlib::frontal_face_detector built = dlib::get_frontal_face_detector();
+        dlib::frontal_face_detector::image_scanner_type scanner;
+        scanner.copy_configuration(built.get_scanner());
+        scanner.set_max_pyramid_levels(PYRAMID_LEVELS);
+        std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+        for (unsigned long j = 0; j < built.num_detectors(); j++)
+            weights.push_back(built.get_w(j));
+        detector = std::make_unique<dlib::frontal_face_detector>(scanner, built.get_overlap_tester(), weights);
+        predictor = std::make_unique<dlib::shape_predictor>();
+        dlib::deserialize(path) >> *predictor;
+        return true;
+    }
+    static double bare(const frames& fr)
+    {
+        if (!bare_ready())
+            return 0.0;
+        return timed([&] {
+            std::vector<dlib::rectangle> found;
+            std::vector<dlib::full_object_detection> shapes;
+            bare_found_all = 0;
+            for (const cv::Mat& f : fr.faces) {
+                const dlib::cv_image<unsigned char> view(f);
+                found = (*detector)(view, 0.0);
+                bare_found_all += found.size();
+                shapes.clear();
+                for (size_t j = 0; j < found.size() && j < (size_t)FACE_DRAWN_NB; j++)
+                    shapes.push_back((*predictor)(view, found[j]));
+            }
+            bare_shapes = shapes;
+        });
+    }
+    static void finish()
+    {
+        module.reset();
+        detector.reset();
+        predictor.reset();
+    }
+};
+
 template <class Case>
 void row(bench_bank& bank, const frames& fr, int pair_count)
 {
@@ -325,16 +476,26 @@ int main(int argc, char** argv)
     bench_bank bank;
     bdd_img_bank = &bank;
     frames fr;
-    make_frames(count, fr.colour, fr.grey);
+    make_frames(count, fr.colour, fr.grey, fr.faces);
     std::printf("cv_module_bench: load average %s at the start; %d pairs of %d frames of %dx%d a sample\n",
                 bench_pairs::load_average().c_str(), pair_count, (int)count, (int)W, (int)H);
     bench_pairs::pinned pin(true);
     std::printf("core %d\n", pin.cpu());
-    std::printf("| Module | Ours ms a frame | OpenCV ms a frame | Ours / OpenCV | Results differing |\n|---|---:|---:|---:|---:|\n");
+    std::printf("| Module | Ours ms a frame | OpenCV (dlib) ms a frame | Ours / OpenCV (dlib) | Results differing |\n|---|---:|---:|---:|---:|\n");
     row<back_segm_case>(bank, fr, pair_count);
     row<contour_case>(bank, fr, pair_count);
     row<tracking_case>(bank, fr, pair_count);
     row<flow_case>(bank, fr, pair_count);
+    if (face_case::bare_ready()) {
+        row<face_case>(bank, fr, pair_count);
+        const c_bdd_img_face_tracker& m = *face_case::module;
+        std::printf("cv_module_bench: faces found by dlib over the %d frames: %zu (%d drawn in each); in the last "
+                    "frame %zu by dlib, %d detected and %d followed by the module\n",
+                    (int)fr.faces.size(), face_case::bare_found_all, (int)FACE_DRAWN_NB, face_case::bare_shapes.size(),
+                    (int)m.face_tracker->face_detected_nb, (int)m.model_active_nb);
+    } else
+        std::printf("cv_module_bench: no shape predictor found, no face tracker row\n");
+    face_case::finish();
     std::printf("cv_module_bench: OpenCL %s at the end\n", cv::ocl::useOpenCL() ? "on" : "off");
     std::printf("cv_module_bench: load average %s at the end\n", bench_pairs::load_average().c_str());
     bdd_img_bank = nullptr;
