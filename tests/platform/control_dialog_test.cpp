@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/x_window_titled.h"
 #include "common/xvfb_server.h"
 #include "platform/control_dialog.h"
 
@@ -59,28 +60,6 @@ private:
     std::mutex mutex;
     std::function<void()> wake_;
 };
-
-// The dialog's window among the root's children, by its title.
-Window find_window(Display* d, const char* title)
-{
-    Window root_back = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_back, &parent, &children, &n))
-        return 0;
-    for (unsigned int i = 0; i < n && !found; i++) {
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) && name) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
 
 // The runs of the mark colour down a column of the list (start, length).
 std::vector<std::pair<int, int>> mark_runs(Display* d, Window w)
@@ -127,7 +106,7 @@ TEST(ControlDialog, TheSelectedListLineIsHighlighted)
         return condition();
     };
     Window w = 0;
-    ASSERT_TRUE(wait_for([&] { return client.up && (w = find_window(d, "highlight test")) != 0; }));
+    ASSERT_TRUE(wait_for([&] { return client.up && (w = x_window_titled(d, "highlight test")) != 0; }));
 
     // Rows: the selection given, then the band wanted: -1 none, else its line.
     const int selections[] = {-1, 0, 2, 1, 3, -1};
@@ -253,7 +232,7 @@ TEST(ControlDialog, LabelsAndAWatchedDescriptor)
         return condition();
     };
     Window w = 0;
-    ASSERT_TRUE(wait_for([&] { return client.up && (w = find_window(d, "watch test")) != 0; }));
+    ASSERT_TRUE(wait_for([&] { return client.up && (w = x_window_titled(d, "watch test")) != 0; }));
     // Text in the label's place, none below it.
     EXPECT_TRUE(wait_for([&] { return dark_pixels(d, w, 10, 10, 100, 20) > 20; }));
     EXPECT_EQ(dark_pixels(d, w, 10, 40, 100, 40), 0);

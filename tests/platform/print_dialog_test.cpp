@@ -17,6 +17,7 @@
 #include "common/display_required.h"
 #include "common/env_hold.h"
 #include "common/printer_stand_in.h"
+#include "common/x_window_titled.h"
 #include "common/xvfb_server.h"
 #include "platform/box.h"
 #include "platform/print_dialog.h"
@@ -360,28 +361,6 @@ TEST_F(PrintDialog, PageJobFile)
 
 namespace {
 
-// The window among the root's children by its title; 0 while it is not there.
-Window window_named(Display* d, const char* title)
-{
-    Window root_back = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_back, &parent, &children, &n))
-        return 0;
-    for (unsigned int i = 0; i < n && !found; i++) {
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) && name) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 void click(Display* d, Window w, int x, int y)
 {
     for (const int type : {ButtonPress, ButtonRelease}) {
@@ -441,7 +420,7 @@ TEST_F(PrintDialog, WindowClicks)
         });
         Window w = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((w = window_named(d, r.title)) == 0 && std::chrono::steady_clock::now() < end)
+        while ((w = x_window_titled(d, r.title)) == 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_NE(w, 0u);
         XWindowAttributes at{};
