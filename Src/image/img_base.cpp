@@ -3,6 +3,8 @@
 // holds the image's mutex; the destructor waits for another holder.
 #include "image/img_base.h"
 
+#include <utility>
+
 #include "base/mem.h"
 #include "base/print.h"
 #include "image/img_2d.h"
@@ -178,6 +180,23 @@ void c_img_base::dealloc_data()
     data_owned = 1;
     no_data = 1;
     dealloc_data_compressed();
+}
+
+bool c_img_base::exchange_pixels(c_img_base& other)
+{
+    if (&other == this || !data_owned || !other.data_owned || data == nullptr || other.data == nullptr)
+        return false;
+    if (width != other.width || height != other.height || bytes_per_pixel != other.bytes_per_pixel ||
+        stride != other.stride || data_size != other.data_size || alloc_size < data_size ||
+        other.alloc_size < other.data_size)
+        return false;
+    if (compressed_data != nullptr || other.compressed_data != nullptr)
+        return false;
+    std::swap(data, other.data);
+    std::swap(alloc_size, other.alloc_size);
+    stamp();
+    no_data = 0;
+    return true;
 }
 
 void c_img_base::attach_data(void* pointer, UINT32 size, bool owned)

@@ -36,6 +36,13 @@ public:
     // Makes the image view (owned false) or own (owned true, from the memory
     // layer's aligned allocator) an outside buffer of `size` bytes; stamps it.
     void attach_data(void* pointer, UINT32 size, bool owned);
+    // Gives this image the other's pixels and the other this one's, when
+    // both own their buffers and have the same width, height, bytes a pixel,
+    // stride and data size, and neither holds a compressed copy: the buffers
+    // (with their allocated sizes) change hands, no byte moves. This image
+    // is stamped and holds data; the other keeps its header. False, and
+    // nothing changed, otherwise.
+    bool exchange_pixels(c_img_base& other);
     // A compressed copy of `size` bytes in GL internal format gl_format; the
     // previous one is freed first. Nothing more for a size of 0 or a format
     // that is not positive.

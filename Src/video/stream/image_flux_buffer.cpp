@@ -2,6 +2,8 @@
 // the view thread; both the same thread while the mutex is off.
 #include "video/stream/image_flux_buffer.h"
 
+#include <cstring>
+
 #include "base/print.h"
 #include "image/img_2d.h"
 #include "video/texture_flux_master.h"
@@ -35,6 +37,51 @@ void c_image_flux_buffer::set_use_mutex(bool on)
     _mutex->lock();
     _use_mutex.store(on);
     _mutex->unlock();
+}
+
+namespace {
+
+// The frame's rows into the top-left corner of a target at least as large
+// (which keeps its size, so that texture coordinates place the frame in
+// it). False when it cannot hold the frame.
+bool copy_rows_into(c_img_2d* target, const c_img_2d* frame)
+{
+    if (target->data == nullptr || frame->data == nullptr || target->width < frame->width ||
+        target->height < frame->height || target->bytes_per_pixel != frame->bytes_per_pixel)
+        return false;
+    const size_t row = static_cast<size_t>(frame->width) * static_cast<size_t>(frame->bytes_per_pixel);
+    for (INT32 y = 0; y < frame->height; y++)
+        std::memcpy(target->data + static_cast<size_t>(y) * static_cast<size_t>(target->stride),
+                    frame->data + static_cast<size_t>(y) * static_cast<size_t>(frame->stride), row);
+    return true;
+}
+
+// The target's buffer for the frame's, under the target's lock when it is
+// free at once (a reader that holds it keeps the buffer it reads; the copy
+// then takes the frame instead).
+bool exchange_into(c_img_2d* target, c_img_2d* frame)
+{
+    if (!target->try_lock())
+        return false;
+    const bool done = target->exchange_pixels(*frame);
+    target->unlock();
+    return done;
+}
+
+}  // namespace
+
+void c_image_flux_buffer::take_frame(c_img_2d* target, c_img_2d* frame, bool exchange)
+{
+    if (target == nullptr || frame == nullptr)
+        return;
+    if ((exchange && exchange_into(target, frame)) || copy_rows_into(target, frame)) {
+        target->format = frame->format;
+        target->stamp();
+        target->no_data = 0;
+    } else {
+        target->copy_from_img(frame, false, false);
+    }
+    target->cpu_keep = 1;
 }
 
 void c_image_flux_buffer::delete_images(std::deque<c_img_2d*>& list)

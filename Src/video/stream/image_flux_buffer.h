@@ -50,6 +50,17 @@ public:
     // data.
     c_img_2d* lock_and_get_image_index(INT32 index, bool latest, bool* locked);
 
+    // The consumer's take of a frame (an image it holds) into an image of its
+    // own, at least as large: with `exchange`, when the two are alike
+    // (c_img_base::exchange_pixels) and the target's lock is free, they
+    // exchange their buffers, and the ring image then holds the target's
+    // earlier pixels for the producer to write over; otherwise the frame's
+    // rows go into the target's top-left corner, or, when it cannot hold
+    // them as they are, through the image conversion's copy. The target
+    // takes the frame's red/blue label, is stamped and kept on the CPU. A
+    // caller that reads the frame again afterwards passes exchange false.
+    static void take_frame(c_img_2d* target, c_img_2d* frame, bool exchange);
+
     // Deletes every image of both lists; the count is kept.
     void clear();
     // Deletes the images of one list, each taken under its lock first.

@@ -3,7 +3,6 @@
 // the value a trax reads of a video texture. Holds the move_video_flux and
 // tex_video_value parts of video/texture/tex_video.h. View thread only.
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "base/clock.h"
@@ -16,6 +15,7 @@
 #include "image/img_pbo.h"
 #include "image/remanence.h"
 #include "video/stream/image_flux.h"
+#include "video/stream/image_flux_buffer.h"
 #include "video/tex_video_master.h"
 #include "video/texture/tex_video.h"
 #include "video/texture_flux_master.h"
@@ -33,36 +33,6 @@ bool pbo_on()
 bool timing_on()
 {
     return c_tex_video_master::instance != nullptr && c_tex_video_master::instance->timing_print;
-}
-
-// The frame's rows into the top-left corner of a bank image at least as
-// large (which keeps its size, so that the texture coordinates place the
-// frame in it); a bank image in the frame's red/blue twin takes the frame's
-// label, the bytes being in the frame's order. False when it cannot hold
-// the frame.
-bool copy_frame_into(c_img_2d* target, const c_img_2d* frame)
-{
-    if (target->data == nullptr || frame->data == nullptr || target->width < frame->width ||
-        target->height < frame->height || target->bytes_per_pixel != frame->bytes_per_pixel)
-        return false;
-    if (target->format != frame->format)
-        target->format = frame->format;
-    const size_t row = static_cast<size_t>(frame->width) * static_cast<size_t>(frame->bytes_per_pixel);
-    for (INT32 y = 0; y < frame->height; y++)
-        std::memcpy(target->data + static_cast<size_t>(y) * static_cast<size_t>(target->stride),
-                    frame->data + static_cast<size_t>(y) * static_cast<size_t>(frame->stride), row);
-    target->stamp();
-    target->no_data = 0;
-    return true;
-}
-
-// copy_frame_into, or the image conversion's copy when the bank image
-// cannot hold the frame as it is.
-void copy_frame(c_img_2d* target, c_img_2d* frame)
-{
-    if (!copy_frame_into(target, frame))
-        target->copy_from_img(frame, false, false);
-    target->cpu_keep = 1;
 }
 
 }  // namespace
@@ -155,8 +125,10 @@ bool c_tex_video::move_video_flux(INT32 slot, INT32 bind_index, bool keep_on_cpu
         stamp_copy_begin = clock_counter();
     c_pbo* pbo = pbo_on() ? flux_pbo[slot] : nullptr;
     if (!debug_skip_memcpy) {
+        // The frame is read again below only for a pixel buffer or a blend
+        // into another slot; otherwise the bank image takes its buffer.
         if (keep_on_cpu || pbo == nullptr)
-            copy_frame(target, frame);
+            c_image_flux_buffer::take_frame(target, frame, pbo == nullptr && !with_remanence);
         if (pbo != nullptr) {
             if (target_changed)
                 pbo->alloc_for_image(frame, bind_index);
@@ -201,7 +173,7 @@ bool c_tex_video::move_video_flux(INT32 slot, INT32 bind_index, bool keep_on_cpu
             const bool blended_changed = blended->changed != 0;
             const bool use_pbo = pbo_on();
             if (!debug_skip_memcpy) {
-                copy_frame(blended, frame);
+                c_image_flux_buffer::take_frame(blended, frame, false);
                 if (use_pbo) {
                     if (remanence_pbo == nullptr)
                         remanence_pbo = new c_pbo();

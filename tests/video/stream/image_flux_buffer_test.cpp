@@ -1,10 +1,13 @@
 // The image ring: sequence numbers of the images handed out, the lines for
-// numbers it does not hold, a refill, a resize that is refused, and the
-// producer that finds the one image being read.
+// numbers it does not hold, a refill, a resize that is refused, the
+// producer that finds the one image being read, and the consumer's take of
+// a frame into an image of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "files/pref/pref.h"
@@ -176,4 +179,107 @@ TEST_F(ImageRing, AnEmptyRingHasNothingToHand)
     print_probe probe;
     EXPECT_EQ(ring.get_free_image_locked(), nullptr);
     EXPECT_TRUE(probe.has("no free or used image avalaible should not happen"));
+}
+
+namespace {
+
+// An image of that size and format whose byte i is (i + seed) & 0xFF.
+c_img_2d* numbered_image(INT32 width, INT32 height, qvk::PIXEL_FORMAT format, UINT8 seed)
+{
+    c_img_2d* image = c_img_2d::create(nullptr, width, height, format, "image ring test");
+    if (image != nullptr && image->data != nullptr)
+        for (UINT32 i = 0; i < image->data_size; i++)
+            image->data[i] = static_cast<UINT8>(i + seed);
+    return image;
+}
+
+bool holds_numbers(const c_img_2d* image, UINT8 seed)
+{
+    for (UINT32 i = 0; i < image->data_size; i++)
+        if (image->data[i] != static_cast<UINT8>(i + seed))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// The consumer's take of a frame: alike images exchange their buffers (the
+// ring image then holds the target's earlier pixels); any difference, a
+// viewed buffer, a target another thread holds, or a caller that reads the
+// frame again, gives a copy that leaves the frame as it was.
+TEST_F(ImageRing, AFrameIsTakenByExchangeOnlyWhenTheImagesAreAlike)
+{
+    struct take_case {
+        const char* name;
+        INT32 target_width, target_height;
+        qvk::PIXEL_FORMAT target_format;
+        bool exchange_asked;
+        bool viewed_target;
+        bool target_held;
+        bool exchanged;
+    };
+    const take_case cases[] = {
+        {"alike", 8, 4, qvk::RGBA_INT8, true, false, false, true},
+        {"the red/blue twin", 8, 4, qvk::BGRA_INT8, true, false, false, true},
+        {"no exchange asked", 8, 4, qvk::RGBA_INT8, false, false, false, false},
+        {"a larger target", 16, 4, qvk::RGBA_INT8, true, false, false, false},
+        {"a taller target", 8, 8, qvk::RGBA_INT8, true, false, false, false},
+        {"a viewed target", 8, 4, qvk::RGBA_INT8, true, true, false, false},
+        {"a target another thread holds", 8, 4, qvk::RGBA_INT8, true, false, true, false},
+    };
+    for (const take_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_img_2d* frame = numbered_image(8, 4, qvk::RGBA_INT8, 7);
+        c_img_2d* target = numbered_image(c.target_width, c.target_height, c.target_format, 100);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(target, nullptr);
+        std::vector<UINT8> outside;
+        if (c.viewed_target) {
+            outside.assign(target->data_size, 0);
+            target->attach_data(outside.data(), target->data_size, false);
+        }
+        const UINT8* frame_pixels = frame->data;
+        const UINT8* target_pixels = target->data;
+        const UINT32 before = target->unique_id;
+        target->changed = 0;
+        std::thread holder;
+        std::atomic<bool> held{false}, release{false};
+        if (c.target_held) {
+            holder = std::thread([&] {
+                target->lock();
+                held = true;
+                while (!release)
+                    std::this_thread::yield();
+                target->unlock();
+            });
+            while (!held)
+                std::this_thread::yield();
+        }
+        c_image_flux_buffer::take_frame(target, frame, c.exchange_asked);
+        release = true;
+        if (holder.joinable())
+            holder.join();
+
+        EXPECT_EQ(target->data == frame_pixels, c.exchanged);
+        EXPECT_EQ(target->format, qvk::RGBA_INT8) << "the target takes the frame's red/blue label";
+        EXPECT_EQ(target->changed, 1);
+        EXPECT_NE(target->unique_id, before);
+        EXPECT_EQ(target->no_data, 0);
+        EXPECT_EQ(target->cpu_keep, 1);
+        // The frame's rows stand in the target's top-left corner.
+        for (INT32 y = 0; y < 4; y++)
+            for (INT32 x = 0; x < 8 * 4; x++)
+                ASSERT_EQ(target->data[y * target->stride + x], static_cast<UINT8>(y * 8 * 4 + x + 7))
+                    << "row " << y << " byte " << x;
+        if (c.exchanged) {
+            EXPECT_EQ(frame->data, target_pixels) << "the ring image holds the target's earlier buffer";
+            EXPECT_TRUE(holds_numbers(frame, 100));
+            EXPECT_EQ(frame->data_size, target->data_size);
+        } else {
+            EXPECT_EQ(frame->data, frame_pixels);
+            EXPECT_TRUE(holds_numbers(frame, 7)) << "a copy leaves the frame as it was";
+        }
+        delete target;
+        delete frame;
+    }
 }

@@ -7,17 +7,25 @@
 // flags to the same target format, into one buffer). The files are made at
 // the start with the ffmpeg command (H.264, 1280x720 and 1920x1080, 30 and
 // 60 fps, 3 s of ffmpeg's moving test pattern). The player runs with pace
-// off (a speed of a million: every frame is due at once); this thread takes
-// the frames from the ring as the view thread takes them (a new frame's
-// image locked, copied out, released), looking every millisecond. A
-// sample is one whole file, from the run (or, bare, the first read) to the
-// last frame; its processor time is the process's, all threads, per frame.
+// off (a speed of a million: every frame is due at once; the program's
+// clock is started as the program's start does, without which the player
+// takes no rate); the ring holds as many images as the texture keeps by
+// default (image_keep_nb, 1). This thread takes the frames from the ring as
+// the view thread takes them (a new frame's image locked, taken into an
+// image of its own by the view thread's own call, which exchanges the two
+// images' buffers, released), looking every millisecond. A sample is one
+// whole file, from the run (or, bare, the first read) to the last frame;
+// its processor time is the process's, all threads, per frame delivered.
 // A program, not a test: interleaved pairs, medians and interquartile
-// ranges, the load at both ends, the frames delivered to the ring and taken
-// from it against the file's count.
-// Run: build/movie_bench [pairs, default 5] [seconds a file, default 3]
-//                        [vector: the stream's conversions with the SSE2 and SSE3 switches of the
-//                         texture master on; by default they keep the master's initial values]
+// ranges, the load at both ends, the frames delivered to the ring (a frame
+// whose image the reader held when it came is dropped, not delivered) and
+// taken from it against the file's count.
+// Run: build/movie_bench [pairs, default 5] [seconds a file, default 3] [words...]
+//   vector: the stream's conversions with the SSE2 and SSE3 switches of the texture master on
+//           (by default they keep the master's initial values);
+//   copy:   the frame copied out of the ring image as the view thread does when it reads the
+//           frame again afterwards, instead of the exchange;
+//   ring=N: N images in the ring.
 #include <time.h>
 #include <unistd.h>
 
@@ -25,12 +33,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "common/bench_pairs.h"
 #include "files/pref/pref.h"
 #include "image/img_2d.h"
@@ -45,6 +53,8 @@
 namespace {
 
 int texture_stand_in = 0;
+INT32 ring_images = 1;       // the texture's default image_keep_nb
+bool exchange_asked = true;  // the view thread's take at the texture's defaults
 
 double process_seconds()
 {
@@ -81,11 +91,13 @@ result play_ours(const std::string& path, INT64 expected)
         return r;
     }
     const INT32 w = p._src_size_x.load(), h = p._src_size_y.load();
-    p._buffer->set_image_nb(w, h, p._format_dst.load(), 4);
+    p._buffer->set_image_nb(w, h, p._format_dst.load(), ring_images);
     p.set_time_factor(1e6);
-    std::vector<UINT8> view;  // where the view thread copies a frame
+    c_img_2d* view = nullptr;  // the bank image the view thread takes a frame into
     UINT32 last_id = p._id_unique.load();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    c_texture_flux_master* master = c_texture_flux_master::instance;
+    const INT64 fails_before = master != nullptr ? master->image_flux_lock_fail.load() : 0;
     const double t0 = process_seconds();
     p.run();
     while (std::chrono::steady_clock::now() < until) {
@@ -96,10 +108,12 @@ result play_ours(const std::string& path, INT64 expected)
             if (frame != nullptr) {
                 last_id = id;
                 if (frame->data != nullptr) {
-                    const size_t bytes = (size_t)frame->stride * (size_t)frame->height;
-                    view.resize(bytes);
-                    std::memcpy(view.data(), frame->data, bytes);
-                    r.taken++;
+                    if (view == nullptr)
+                        view = frame->new_like();
+                    if (view != nullptr) {
+                        c_image_flux_buffer::take_frame(view, frame, exchange_asked);
+                        r.taken++;
+                    }
                 }
                 if (locked)
                     frame->unlock();
@@ -110,8 +124,11 @@ result play_ours(const std::string& path, INT64 expected)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    r.delivered = p._frames_delivered.load();
+    // A frame whose image the reader held is dropped, not delivered.
+    const INT64 fails_after = master != nullptr ? master->image_flux_lock_fail.load() : 0;
+    r.delivered = p._frames_delivered.load() - (fails_after - fails_before);
     p.stop();
+    delete view;
     r.ms_a_frame = (process_seconds() - t0) * 1e3 / (double)std::max<INT64>(1, r.delivered);
     return r;
 }
@@ -182,7 +199,23 @@ int main(int argc, char** argv)
 {
     const int pair_count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const INT32 seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const bool vector = argc > 3 && std::string(argv[3]) == "vector";
+    bool vector = false;
+    for (int i = 3; i < argc; i++) {
+        const std::string word = argv[i];
+        if (word == "vector")
+            vector = true;
+        else if (word == "copy")
+            exchange_asked = false;
+        else if (word.rfind("ring=", 0) == 0)
+            ring_images = std::clamp(std::atoi(word.c_str() + 5), 1, 1024);
+        else {
+            std::printf("movie_bench: unknown word %s (vector, copy, ring=N)\n", word.c_str());
+            return 2;
+        }
+    }
+    // The clock as the program's start sets it: the player takes a new rate
+    // only 0.3 s of that clock after the last one, and without it none.
+    clock_init();
     c_obj_ui::c_init();
     c_root::pref_node();
     video_pref_masters_plug();
@@ -203,9 +236,10 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("qvk_movie_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::printf("movie_bench: load average %s at the start; %d pairs, files of %d s, %u hardware threads; "
-                "the stream's SSE2 and SSE3 switches %s\n",
+                "the stream's SSE2 and SSE3 switches %s; %d images in the ring; the view side %s\n",
                 bench_pairs::load_average().c_str(), pair_count, (int)seconds, std::thread::hardware_concurrency(),
-                convert_use_SSE3 ? "on" : "off");
+                convert_use_SSE3 ? "on" : "off", (int)ring_images,
+                exchange_asked ? "exchanges buffers" : "copies the frame");
     std::printf("| Movie | Ours CPU ms a frame | Bare CPU ms a frame | Ours / bare | Frames in the file | Delivered to the ring | "
                 "Taken from the ring |\n|---|---:|---:|---:|---:|---:|---:|\n");
     const struct {
