@@ -589,6 +589,34 @@ void cursor_position_update()
     }
 }
 
+namespace {
+
+std::atomic<bool> cursor_read_in_frame{false};
+
+}  // namespace
+
+bool cursor_and_modifiers_update(UINT32& modifiers)
+{
+    INT32 x = 0, y = 0, cx = 0, cy = 0;
+    bool in_window = false;
+    system_window* window = system_window::get_main_window();
+    if (!(window && system_pointer_state_in(window, x, y, cx, cy, in_window, modifiers)))
+        return false;
+    cursor_screen_x = x;
+    cursor_screen_y = y;
+    if (in_window) {
+        cursor_client_x = cx;
+        cursor_client_y = cy;
+    }
+    cursor_read_in_frame.store(true, std::memory_order_release);
+    return true;
+}
+
+bool cursor_position_taken()
+{
+    return cursor_read_in_frame.exchange(false, std::memory_order_acq_rel);
+}
+
 void cursor_hide_in_render_flip()
 {
     cursor_hide_in_render = !cursor_hide_in_render;

@@ -94,6 +94,14 @@ void cursor_request_clear();
 void cursor_show();
 void cursor_show_and_clear();
 void cursor_position_update();
+// The frame's one look at the pointer: the cursor's positions as
+// cursor_position_update sets them, and the modifiers held (bit 0 SHIFT,
+// bit 1 CTRL, bit 2 ALT) from the same reply. False, and nothing set, when
+// there is no main window to ask through.
+bool cursor_and_modifiers_update(UINT32& modifiers);
+// True once after cursor_and_modifiers_update read the positions: the
+// frame's later cursor update then has them already.
+bool cursor_position_taken();
 void cursor_hide_in_render_flip();
 void cursor_hide_when_static_flip();
 // The type the choice gives now (step 1 of cursor_set).

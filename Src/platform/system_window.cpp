@@ -395,10 +395,41 @@ bool system_pointer_position(INT32& x, INT32& y)
     return true;
 }
 
-bool system_pointer_position_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
-                                bool& in_window)
+namespace {
+
+// The core modifier bit that Alt is mapped to (Mod1 when the map names
+// none), read once from the server's modifier map.
+unsigned int alt_modifier_mask(Display* d)
+{
+    static std::atomic<unsigned int> cached{0};
+    unsigned int mask = cached.load(std::memory_order_acquire);
+    if (mask != 0)
+        return mask;
+    mask = Mod1Mask;
+    if (XModifierKeymap* map = XGetModifierMapping(d)) {
+        const KeyCode left = XKeysymToKeycode(d, XK_Alt_L), right = XKeysymToKeycode(d, XK_Alt_R);
+        bool found = false;
+        for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex && !found; modifier++)
+            for (int k = 0; k < map->max_keypermod && !found; k++) {
+                const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+                if (code != 0 && (code == left || code == right)) {
+                    mask = 1u << modifier;
+                    found = true;
+                }
+            }
+        XFreeModifiermap(map);
+    }
+    cached.store(mask, std::memory_order_release);
+    return mask;
+}
+
+}  // namespace
+
+bool system_pointer_state_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
+                             bool& in_window, UINT32& modifiers)
 {
     in_window = false;
+    modifiers = 0;
     Display* d = get_display();
     const Window w = window ? static_cast<Window>(window->native_window()) : 0;
     if (!d || !w)
@@ -418,7 +449,20 @@ bool system_pointer_position_in(system_window* window, INT32& x, INT32& y, INT32
         client_x = wx;
         client_y = wy;
     }
+    if (mask & ShiftMask)
+        modifiers |= 1;
+    if (mask & ControlMask)
+        modifiers |= 2;
+    if (mask & alt_modifier_mask(d))
+        modifiers |= 4;
     return true;
+}
+
+bool system_pointer_position_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
+                                bool& in_window)
+{
+    UINT32 modifiers = 0;
+    return system_pointer_state_in(window, x, y, client_x, client_y, in_window, modifiers);
 }
 
 bool system_pointer_move_relative(INT32 dx, INT32 dy)

@@ -126,6 +126,11 @@ bool system_pointer_position(INT32& x, INT32& y);
 // without a display or window, or when the window is gone.
 bool system_pointer_position_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
                                 bool& in_window);
+// The same request's reply also gives the modifiers held, as the server's
+// modifier state has them (bit 0 SHIFT, bit 1 CTRL, bit 2 ALT: the modifier
+// that Alt_L or Alt_R is mapped to): a frame that wants both asks once.
+bool system_pointer_state_in(system_window* window, INT32& x, INT32& y, INT32& client_x, INT32& client_y,
+                             bool& in_window, UINT32& modifiers);
 // Moves the pointer by a relative amount (XTest); false when not possible.
 bool system_pointer_move_relative(INT32 dx, INT32 dy);
 // Moves the pointer to a root position (XWarpPointer); false without a

@@ -929,8 +929,12 @@ bool do_action_if_keyboard_change(INT32 n)
 void update_key_modifiers()
 {
     // One look at the keyboard for the three: each look is a round trip to
-    // the X server, every frame.
-    const UINT32 keys = get_modifiers();
+    // the X server.
+    update_key_modifiers_from(get_modifiers());
+}
+
+void update_key_modifiers_from(UINT32 keys)
+{
     UINT32 mods = 0;
     if (keys & EVENT_MOD_CTRL)
         mods |= KEY_MODIFIER_CTRL;

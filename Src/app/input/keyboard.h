@@ -138,6 +138,8 @@ bool do_action_if_keyboard_change(INT32 n);
 // current and previous flags); Alt pressed twice within
 // mouse_click_double_interval makes the double-Alt sequence pending.
 void update_key_modifiers();
+// The same from the modifiers already read (bit 0 SHIFT, bit 1 CTRL, bit 2 ALT).
+void update_key_modifiers_from(UINT32 keys);
 
 // The sequence state and the key history.
 struct keyboard_state_rec {

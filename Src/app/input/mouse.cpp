@@ -355,9 +355,15 @@ void set_left_mode(UINT32 left_type, C_PCHAR label, C_PCHAR switch_text)
     move_type_set(move_left_type);
 }
 
+// Every frame: the modifiers and the cursor's positions from one look at
+// the pointer (each look is a round trip to the X server).
 void frame_key_modifiers()
 {
-    update_key_modifiers();
+    UINT32 keys = 0;
+    if (cursor_and_modifiers_update(keys))
+        update_key_modifiers_from(keys);
+    else
+        update_key_modifiers();
 }
 
 }  // namespace
@@ -512,7 +518,8 @@ void mouse_move_do(INT32 x, INT32 y, bool passive)
 
 void mouse_frame_update()
 {
-    cursor_position_update();
+    if (!cursor_position_taken())
+        cursor_position_update();
     if (!camera_edit && move_left_type >= MOVE_ROTATE && move_left_type <= MOVE_TRANSLATE) {
         move_left_type = MOVE_NONE;
         mouse_move_label.set("");
