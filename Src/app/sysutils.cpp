@@ -573,27 +573,35 @@ void cursor_show_and_clear()
     cursor_request_clear();
 }
 
+namespace {
+
+std::atomic<bool> cursor_read_in_frame{false};
+
+// The screen position, and the client one when the pointer is over the
+// main window's screen.
+void cursor_positions_set(INT32 x, INT32 y, INT32 client_x, INT32 client_y, bool in_window)
+{
+    cursor_screen_x = x;
+    cursor_screen_y = y;
+    if (in_window) {
+        cursor_client_x = client_x;
+        cursor_client_y = client_y;
+    }
+}
+
+}  // namespace
+
 void cursor_position_update()
 {
-    // Every frame: one request gives both positions.
+    // One request gives both positions (a frame reads them with the
+    // modifiers, through cursor_and_modifiers_update).
     INT32 x = 0, y = 0, cx = 0, cy = 0;
     bool in_window = false;
     system_window* window = system_window::get_main_window();
     if (!(window && system_pointer_position_in(window, x, y, cx, cy, in_window)) && !system_pointer_position(x, y))
         return;
-    cursor_screen_x = x;
-    cursor_screen_y = y;
-    if (in_window) {
-        cursor_client_x = cx;
-        cursor_client_y = cy;
-    }
+    cursor_positions_set(x, y, cx, cy, in_window);
 }
-
-namespace {
-
-std::atomic<bool> cursor_read_in_frame{false};
-
-}  // namespace
 
 bool cursor_and_modifiers_update(UINT32& modifiers)
 {
@@ -602,12 +610,7 @@ bool cursor_and_modifiers_update(UINT32& modifiers)
     system_window* window = system_window::get_main_window();
     if (!(window && system_pointer_state_in(window, x, y, cx, cy, in_window, modifiers)))
         return false;
-    cursor_screen_x = x;
-    cursor_screen_y = y;
-    if (in_window) {
-        cursor_client_x = cx;
-        cursor_client_y = cy;
-    }
+    cursor_positions_set(x, y, cx, cy, in_window);
     cursor_read_in_frame.store(true, std::memory_order_release);
     return true;
 }

@@ -74,7 +74,10 @@ void c_image_flux_buffer::take_frame(c_img_2d* target, c_img_2d* frame, bool exc
 {
     if (target == nullptr || frame == nullptr)
         return;
-    if ((exchange && exchange_into(target, frame)) || copy_rows_into(target, frame)) {
+    // The exchange stamps the target itself.
+    if (exchange && exchange_into(target, frame)) {
+        target->format = frame->format;
+    } else if (copy_rows_into(target, frame)) {
         target->format = frame->format;
         target->stamp();
         target->no_data = 0;
