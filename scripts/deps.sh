@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # tool chain
   build-essential g++ cmake ninja-build ccache pkg-config git ca-certificates
+  lld  # the linker of every program (GNU ld takes seven times as long)
   python3  # the check of the folder order (scripts/check_layers.py)
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
