@@ -215,6 +215,60 @@ TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
     cpu().SSSE3_use = saved_ssse3;
 }
 
+TEST(PackedYuv, YvyuIsYuyvWithItsChromaInTheOtherOrder)
+{
+    // Y0 V Y1 U converts as Y0 U Y1 V does, at every vector width, in every
+    // form and both orders.
+    const bool saved_avx2 = cpu().AVX2_use;
+    const bool saved_sse4 = cpu().SSE4_1_use;
+    const bool saved_ssse3 = cpu().SSSE3_use;
+    const INT32 groups = 1027;
+    const std::vector<UINT8> yuyv = random_bytes(4 * groups, 11);
+    std::vector<UINT8> yvyu = yuyv;
+    for (INT32 g = 0; g < groups; g++)
+        std::swap(yvyu[4 * g + 1], yvyu[4 * g + 3]);
+    typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
+    typedef void (*keyed_fn)(const UINT8*, UINT8*, INT32, const st_img_threshold&, UINT8);
+    const fn pairs[][2] = {
+        {bitcon::yuyv_to_bgra8_slow, bitcon::yvyu_to_bgra8_slow},
+        {bitcon::yuyv_to_rgba8_slow, bitcon::yvyu_to_rgba8_slow},
+        {bitcon::yuyv_to_bgra8_fast, bitcon::yvyu_to_bgra8_fast},
+        {bitcon::yuyv_to_rgba8_fast, bitcon::yvyu_to_rgba8_fast},
+    };
+    const keyed_fn keyed[][2] = {
+        {bitcon::yuyv_to_bgra8_fast_threshold, bitcon::yvyu_to_bgra8_fast_threshold},
+        {bitcon::yuyv_to_rgba8_fast_threshold, bitcon::yvyu_to_rgba8_fast_threshold},
+    };
+    const st_img_threshold t{0.3f, 1.0f, 0.0f};
+    for (INT32 width : {2, 1, 0}) {
+        cpu().AVX2_use = width == 2 && cpu().AVX2_has;
+        cpu().SSE4_1_use = width == 1 && cpu().SSE4_1_has;
+        cpu().SSSE3_use = width == 1 && cpu().SSSE3_has;
+        SCOPED_TRACE(width == 2 ? "AVX2" : width == 1 ? "SSE4" : "scalar");
+        std::vector<UINT8> a(8 * groups), b(8 * groups);
+        for (size_t i = 0; i < std::size(pairs); i++) {
+            pairs[i][0](yuyv.data(), a.data(), 2 * groups, 31);
+            pairs[i][1](yvyu.data(), b.data(), 2 * groups, 31);
+            EXPECT_TRUE(a == b) << "form " << i;
+        }
+        for (size_t i = 0; i < std::size(keyed); i++) {
+            keyed[i][0](yuyv.data(), a.data(), 2 * groups, t, 31);
+            keyed[i][1](yvyu.data(), b.data(), 2 * groups, t, 31);
+            EXPECT_TRUE(a == b) << "keyed form " << i;
+        }
+    }
+    cpu().AVX2_use = saved_avx2;
+    cpu().SSE4_1_use = saved_sse4;
+    cpu().SSSE3_use = saved_ssse3;
+    // Studio-range red (Y 81, U 90, V 240) in the YVYU order is red.
+    const UINT8 red[4] = {81, 240, 81, 90};
+    UINT8 out[8];
+    bitcon::yvyu_to_rgba8_slow(red, out, 2, 255);
+    EXPECT_GE(out[0], 250);
+    EXPECT_LE(out[1], 5);
+    EXPECT_LE(out[2], 5);
+}
+
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
 {
     const st_img_threshold t{0.5f, 1.0f, 0.0f};

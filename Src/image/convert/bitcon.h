@@ -10,7 +10,7 @@ struct st_img_threshold;
 
 namespace bitcon {
 
-// Packed 4:2:2 (UYVY: U Y0 V Y1; YUYV: Y0 U Y1 V) to BGRA / RGBA through the
+// Packed 4:2:2 (UYVY: U Y0 V Y1; YUYV: Y0 U Y1 V; YVYU: Y0 V Y1 U) to BGRA / RGBA through the
 // YUV tables (groups of 2). The table form, the fast form (one 32-bit store
 // a pixel, same bytes) and the keyed form (pixels at or below the threshold
 // become 0).
@@ -29,6 +29,14 @@ void uyvy_to_rgba8_fast_threshold(const UINT8* source, UINT8* destination, INT32
 void yuyv_to_bgra8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
                                   const st_img_threshold& threshold, UINT8 alpha);
 void yuyv_to_rgba8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
+                                  const st_img_threshold& threshold, UINT8 alpha);
+void yvyu_to_bgra8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_rgba8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_bgra8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_rgba8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_bgra8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
+                                  const st_img_threshold& threshold, UINT8 alpha);
+void yvyu_to_rgba8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
                                   const st_img_threshold& threshold, UINT8 alpha);
 // One pixel from a luma term and the three chroma terms, clamped.
 void yuv_pair_to_bgra8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha);

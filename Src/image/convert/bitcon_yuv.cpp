@@ -45,6 +45,7 @@ struct order {
 };
 constexpr order UYVY{0, 1, 2, 3};
 constexpr order YUYV{1, 0, 3, 2};
+constexpr order YVYU{3, 0, 1, 2};
 
 template <bool BGRA>
 void slow_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
@@ -362,7 +363,10 @@ template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
     INT32 done = 0;
-    switch (img_conv_switch::simd()) {
+    // The wider kernels know the UYVY and YUYV orders only; the 16-byte one
+    // takes any order.
+    const bool two_orders = (o.u == UYVY.u && o.v == UYVY.v) || (o.u == YUYV.u && o.v == YUYV.v);
+    switch (two_orders ? img_conv_switch::simd() : img_conv_switch::simd_width::sse4) {
     case img_conv_switch::simd_width::avx2:
         if (img_conv_switch::avx512_bytes())
             done = o.u == 0 ? packed_blocks_avx512<BGRA, true>(s, d, groups, alpha)
@@ -373,7 +377,10 @@ void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
         done += o.u == 0 ? packed_blocks_avx2<BGRA, true>(s + 4 * done, d + 8 * done, groups - done, alpha)
                          : packed_blocks_avx2<BGRA, false>(s + 4 * done, d + 8 * done, groups - done, alpha);
         break;
-    case img_conv_switch::simd_width::sse4: done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha); break;
+    case img_conv_switch::simd_width::sse4:
+        if (img_conv_switch::simd() != img_conv_switch::simd_width::scalar)
+            done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha);
+        break;
     case img_conv_switch::simd_width::scalar: break;
     }
     s += 4 * done;
@@ -501,6 +508,10 @@ QVK_PACKED(uyvy_to_bgra8_fast, fast_rows, UYVY, true)
 QVK_PACKED(uyvy_to_rgba8_fast, fast_rows, UYVY, false)
 QVK_PACKED(yuyv_to_bgra8_fast, fast_rows, YUYV, true)
 QVK_PACKED(yuyv_to_rgba8_fast, fast_rows, YUYV, false)
+QVK_PACKED(yvyu_to_bgra8_slow, slow_rows, YVYU, true)
+QVK_PACKED(yvyu_to_rgba8_slow, slow_rows, YVYU, false)
+QVK_PACKED(yvyu_to_bgra8_fast, fast_rows, YVYU, true)
+QVK_PACKED(yvyu_to_rgba8_fast, fast_rows, YVYU, false)
 #undef QVK_PACKED
 
 #define QVK_KEYED(NAME, ORDER, BGRA)                                                                          \
@@ -513,6 +524,8 @@ QVK_KEYED(uyvy_to_bgra8_fast_threshold, UYVY, true)
 QVK_KEYED(uyvy_to_rgba8_fast_threshold, UYVY, false)
 QVK_KEYED(yuyv_to_bgra8_fast_threshold, YUYV, true)
 QVK_KEYED(yuyv_to_rgba8_fast_threshold, YUYV, false)
+QVK_KEYED(yvyu_to_bgra8_fast_threshold, YVYU, true)
+QVK_KEYED(yvyu_to_rgba8_fast_threshold, YVYU, false)
 #undef QVK_KEYED
 
 void yuv_pair_to_bgra8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha)
