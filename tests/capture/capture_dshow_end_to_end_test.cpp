@@ -52,22 +52,17 @@ struct format_case {
     const char* fourcc;
     const char* ffmpeg;
     int tolerance;
-    bool grey;        // one channel: the bar's grey level as the frame has it
-    bool order_only;  // I420: its conversion has no colour matrix (B = Y + U - 128,
-                      // R = Y + V - 128), so only each bar's strongest channels are compared
+    bool grey;  // one channel: the bar's grey level as the frame has it
 };
 
 const format_case dshow_formats[] = {
-    {"YUYV", "yuyv422", 10, false, false}, {"UYVY", "uyvy422", 10, false, false},
-    {"YVYU", "yvyu422", 10, false, false}, {"YU12", "yuv420p", 10, false, true},
-    {"BGR3", "bgr24", 1, false, false},    {"BGR4", "bgr0", 1, false, false},
-    {"XR24", "bgr0", 1, false, false},     {"AR24", "bgra", 1, false, false},
-    {"GREY", "gray", 1, true, false},
+    {"YUYV", "yuyv422", 10, false}, {"UYVY", "uyvy422", 10, false}, {"YVYU", "yvyu422", 10, false},
+    {"YU12", "yuv420p", 10, false}, {"BGR3", "bgr24", 1, false},    {"BGR4", "bgr0", 1, false},
+    {"XR24", "bgr0", 1, false},     {"AR24", "bgra", 1, false},     {"GREY", "gray", 1, true},
 };
 const format_case vfw_formats[] = {
-    {"YUYV", "yuyv422", 10, false, false}, {"UYVY", "uyvy422", 10, false, false},
-    {"YU12", "yuv420p", 10, false, true},  {"RGB3", "rgb24", 1, false, false},
-    {"AB24", "rgba", 1, false, false},     {"GREY", "gray", 1, true, false},
+    {"YUYV", "yuyv422", 10, false}, {"UYVY", "uyvy422", 10, false}, {"YU12", "yuv420p", 10, false},
+    {"RGB3", "rgb24", 1, false},    {"AB24", "rgba", 1, false},     {"GREY", "gray", 1, true},
 };
 
 // The four bars' expected colours for a format: the bars' own, or for a
@@ -213,21 +208,9 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
         const format_case& f = kind.formats[k];
         const std::vector<int> seen = bars_read(text, f.fourcc);
         ASSERT_EQ(seen.size(), 12u) << f.fourcc << "\n" << lines;
-        for (size_t i = 0; i < 12 && !f.order_only; i++)
+        for (size_t i = 0; i < 12; i++)
             EXPECT_NEAR(seen[i], want[k][i], f.tolerance)
                 << f.fourcc << " bar " << i / 3 << " channel " << "RGB"[i % 3] << "\n" << lines;
-        for (size_t bar = 0; bar < 4 && f.order_only; bar++) {
-            // The channels of each bar rank as the bar's own do.
-            const int* c = &seen[3 * bar];
-            const int* w = &want[k][3 * bar];
-            for (int i = 0; i < 3; i++)
-                for (int j = 0; j < 3; j++) {
-                    if (w[i] > w[j] + 40) {
-                        EXPECT_GT(c[i], c[j] + 20) << f.fourcc << " bar " << bar << " channels " << "RGB"[i]
-                                                   << " over " << "RGB"[j] << "\n" << lines;
-                    }
-                }
-        }
     }
 
     // The DirectShow settings object exists with every texture; its file
