@@ -431,7 +431,19 @@ void i420_as_packed(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* d,
         const INT32 pairs = std::min(RUN, (n - done) / 2);
         if (pairs <= 0)
             break;
-        for (INT32 g = 0; g < pairs; g++) {
+        INT32 g = 0;
+        // 16 pixels a step: U and V interleaved, then with the lumas.
+        for (; g + 8 <= pairs; g += 8) {
+            UINT64 u8, v8;
+            std::memcpy(&u8, u + done / 2 + g, 8);
+            std::memcpy(&v8, v + done / 2 + g, 8);
+            const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + done + 2 * g));
+            const __m128i uv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(u8)),
+                                                 _mm_cvtsi64_si128(static_cast<long long>(v8)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 4 * g), _mm_unpacklo_epi8(y16, uv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 4 * g + 16), _mm_unpackhi_epi8(y16, uv));
+        }
+        for (; g < pairs; g++) {
             packed[4 * g] = luma[done + 2 * g];
             packed[4 * g + 1] = u[done / 2 + g];
             packed[4 * g + 2] = luma[done + 2 * g + 1];
