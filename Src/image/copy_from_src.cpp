@@ -436,6 +436,25 @@ INT32 pick_kit(c_img_2d& image, const rows_ctx& c, bool u_first, const st_img_co
     return PICK_ALPHA_NOT_WRITTEN;
 }
 
+// Red and blue exchanged in place in the rows just written, for the
+// converters that write one order only.
+void swap_written_rows(const rows_ctx& c, INT32 width)
+{
+    conv_rows_for(c.rows, conv_row_bytes(4 * width, 4 * width), [&](INT32 r) {
+        UINT8* d = c.destination + static_cast<INT64>(r) * c.destination_stride;
+        bitcon::rgba8_swap_rb(d, d, width);
+    });
+}
+
+// A converter's pick whose rows were written blue first, exchanged after
+// when the request asks for red and blue exchanged.
+INT32 swapped_when_asked(INT32 result, const rows_ctx& c, const st_img_conv& request)
+{
+    if (request.swap_rb && result >= PICK_ALPHA_NOT_WRITTEN)
+        swap_written_rows(c, request.width);
+    return result;
+}
+
 INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_format, st_img_conv& request,
                      bool bgra, C_PCHAR name)
 {
@@ -463,25 +482,35 @@ INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_for
     case DISPARITY_16:
         return written(
             imgcon::disp16_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+    // The YUV sources: the colours come out in the destination's order,
+    // red and blue exchanged when the request asks.
     case UYVY:
     case YUV_422:
     case HDYC:
     case YVYU: {
+        // YVYU's chroma comes V first; the kit knows the two other orders.
         const bool u_first = pixel_format_get(source_format).yuv_u_first != 0;
-        if (bgra && img_conv_switch::sse() && !(img_conv_switch::fast() && request.threshold))
-            return pick_kit(image, c, u_first, request);
-        imgcon::yuv422_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request, u_first,
-                                bgra);
+        const imgcon::yuv422_order order = u_first                   ? imgcon::yuv422_order::uyvy
+                                           : source_format == YVYU ? imgcon::yuv422_order::yvyu
+                                                                     : imgcon::yuv422_order::yuyv;
+        if (bgra && order != imgcon::yuv422_order::yvyu && img_conv_switch::sse() &&
+            !(img_conv_switch::fast() && request.threshold))
+            return swapped_when_asked(pick_kit(image, c, u_first, request), c, request);
+        imgcon::yuv422_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request, order,
+                                bgra != (request.swap_rb != 0));
         return PICK_ALPHA_WRITTEN;
     }
     case I420:
         if (!bgra)
             return PICK_UNSUPPORTED;
-        return written(imgcon::I420_to_bgra8(c.source, c.destination, c.destination_stride, request));
+        return swapped_when_asked(
+            written(imgcon::I420_to_bgra8(c.source, c.destination, c.destination_stride, request)), c, request);
     case V210:
         if (!bgra)
             return PICK_UNSUPPORTED;
-        return written(imgcon::v210_to_bgra8(c.source, c.source_stride, c.destination, c.destination_stride, request));
+        return swapped_when_asked(
+            written(imgcon::v210_to_bgra8(c.source, c.source_stride, c.destination, c.destination_stride, request)),
+            c, request);
     case RGBA_FP16:
     case BGRA_FP16:
         if (order_differs(RGBA_FP16, BGRA_FP16))

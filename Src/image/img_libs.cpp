@@ -101,6 +101,33 @@ struct freeimage_picture {
         bitmap = f.FreeImage_Load(format, path, flags);
         return bitmap != nullptr;
     }
+    // A picture of 8 bits or fewer a pixel whose values are indices into
+    // its palette becomes the colours they stand for: 32 bits when it
+    // carries transparency, else 24; a grey picture of another depth than
+    // 8 and 1, or with white at 0, becomes 8-bit grey. Plain 8-bit and
+    // 1-bit grey stay as they are. False when the conversion fails.
+    bool expand_indices()
+    {
+        const freeimage_call_table& f = freeimage();
+        if (f.FreeImage_GetImageType(bitmap) != FIT_BITMAP || f.FreeImage_GetBPP(bitmap) > 8)
+            return true;
+        const unsigned bpp = f.FreeImage_GetBPP(bitmap);
+        const FREE_IMAGE_COLOR_TYPE colours = f.FreeImage_GetColorType(bitmap);
+        FIBITMAP* made = nullptr;
+        if (f.FreeImage_IsTransparent(bitmap))
+            made = f.FreeImage_ConvertTo32Bits(bitmap);
+        else if (colours == FIC_PALETTE)
+            made = f.FreeImage_ConvertTo24Bits(bitmap);
+        else if (colours == FIC_MINISWHITE || (bpp != 8 && bpp != 1))
+            made = f.FreeImage_ConvertToGreyscale(bitmap);
+        else
+            return true;
+        if (made == nullptr)
+            return false;
+        f.FreeImage_Unload(bitmap);
+        bitmap = made;
+        return true;
+    }
 };
 
 }  // namespace
@@ -156,6 +183,10 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path)
     freeimage_picture picture;
     if (!picture.load(path, 0)) {
         print_error("FreeImage can't read image %s", path);
+        return -1;
+    }
+    if (!picture.expand_indices()) {
+        print_error("FreeImage can't read image %s: its palette could not be applied", path);
         return -1;
     }
     const INT32 w = static_cast<INT32>(f.FreeImage_GetWidth(picture.bitmap));

@@ -458,6 +458,9 @@ void write_header(const c_img_2d* image, UINT8 type, bool grey, std::vector<UINT
     h[14] = static_cast<UINT8>(image->height & 0xFF);
     h[15] = static_cast<UINT8>((image->height >> 8) & 0xFF);
     h[16] = static_cast<UINT8>(grey ? 8 : 8 * image->channel_nb);
+    // The descriptor's low four bits count the alpha bits of a pixel: a
+    // four-byte pixel carries the image's alpha (origin bottom-left).
+    h[17] = static_cast<UINT8>(!grey && image->channel_nb == 4 ? 8 : 0);
     out.insert(out.end(), h, h + HEADER_SIZE);
 }
 

@@ -29,7 +29,11 @@
     F(FreeImage_GetBPP)               \
     F(FreeImage_GetPitch)             \
     F(FreeImage_GetImageType)         \
-    F(FreeImage_GetBits)
+    F(FreeImage_GetBits)              \
+    F(FreeImage_GetColorType)         \
+    F(FreeImage_IsTransparent)        \
+    F(FreeImage_ConvertTo32Bits)      \
+    F(FreeImage_ConvertToGreyscale)
 
 struct freeimage_call_table {
     FREEIMAGE_CALLS(LIBRARY_CALL_MEMBER)

@@ -1,15 +1,19 @@
-// The real program shows a webcam in a layer's video texture: the camera is
-// the V4L2 layer's test device (chosen by QVK_VIDEO_TEST) delivering a
-// frame made with ffmpeg's test pattern; the texture's camera is of the kind
-// "DirectShow", opened and run from the show's files. A script reads the
-// size, the growing image index and the pixel (0, 0) of the bank slot, sets
-// a VideoProcAmp switch, and quits with saving, which writes the camera
-// settings file beside the texture's.
+// The real program shows webcams in layers' video textures: the cameras are
+// the V4L2 layer's test devices (chosen by QVK_VIDEO_TEST), one for each
+// pixel format the kind reads, each delivering the same frame of four
+// colour bars that ffmpeg put in the device's format; the textures' cameras
+// are of the kind "DirectShow" or "Video for Window", opened and run from
+// the show's files. A script reads the size, the growing image index and
+// each bar of each bank slot, sets a VideoProcAmp switch, and quits with
+// saving, which writes the camera settings file beside the texture's. Every
+// format shows the bars' own colours (a red bar is red).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,42 +22,87 @@
 #include "common/quorvel_process.h"
 #include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
-#include "gol/tex/pixel_format.h"
-#include "image/convert/img_conv_request.h"
-#include "image/img_2d.h"
+#include "base/types.h"
 
 using namespace qvk_e2e;
 
 namespace {
 
-// A pixel of a YUYV frame once converted as the stream converts it: packed
-// YUV rows come top first (the stream flips them), and a blue-first image
-// is labelled with its red/blue twin while no swap is asked.
-void converted_pixel(const std::vector<UINT8>& frame, INT32 w, INT32 h, INT32 x, INT32 y, INT32 out[3])
+constexpr int FRAME_W = 640, FRAME_H = 480, BAR_W = FRAME_W / 4;
+
+// The bars, left to right: red, green, blue and an orange whose three
+// levels all differ.
+const int bars[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {200, 120, 40}};
+
+// The frame in 8-bit RGB, rows from the top.
+std::vector<UINT8> bars_frame()
 {
-    c_img_2d image;
-    const qvk::PIXEL_FORMAT dst = pixel_format_get(qvk::YUV_422).preferred_format;
-    image.set_format_and_alloc(w, h, dst, "converted_pixel");
-    st_img_conv request(w, h, true);
-    request.force_alpha = 1;
-    image.copy_from_src(frame.data(), w * 2, qvk::YUV_422, request, "converted_pixel");
-    if (pixel_format_get(image.format).is_bgr())
-        image.format = pixel_format_get(image.format).swapped_format;
-    FLOAT32 c[4] = {0, 0, 0, 0};
-    image.get_color4r_from_xy_low(c, x, y);
-    for (int i = 0; i < 3; i++)
-        out[i] = static_cast<INT32>(c[i] * 255 + 0.5f);
+    std::vector<UINT8> rgb(static_cast<size_t>(FRAME_W) * FRAME_H * 3);
+    for (int y = 0; y < FRAME_H; y++)
+        for (int x = 0; x < FRAME_W; x++)
+            for (int k = 0; k < 3; k++)
+                rgb[(static_cast<size_t>(y) * FRAME_W + x) * 3 + k] = static_cast<UINT8>(bars[x / BAR_W][k]);
+    return rgb;
+}
+
+// A pixel format a kind reads from the V4L2 layer: its fourcc, ffmpeg's
+// name of the same byte layout, and how near a bar's colour must come back
+// (YUV formats keep less than 8 bits of each colour).
+struct format_case {
+    const char* fourcc;
+    const char* ffmpeg;
+    int tolerance;
+    bool grey;  // one channel: the bar's grey level as the frame has it
+};
+
+const format_case dshow_formats[] = {
+    {"YUYV", "yuyv422", 10, false}, {"UYVY", "uyvy422", 10, false}, {"YVYU", "yvyu422", 10, false},
+    {"YU12", "yuv420p", 10, false}, {"BGR3", "bgr24", 1, false},    {"BGR4", "bgr0", 1, false},
+    {"XR24", "bgr0", 1, false},     {"AR24", "bgra", 1, false},     {"GREY", "gray", 1, true},
+};
+const format_case vfw_formats[] = {
+    {"YUYV", "yuyv422", 10, false}, {"UYVY", "uyvy422", 10, false}, {"YU12", "yuv420p", 10, false},
+    {"RGB3", "rgb24", 1, false},    {"AB24", "rgba", 1, false},     {"GREY", "gray", 1, true},
+};
+
+// The four bars' expected colours for a format: the bars' own, or for a
+// grey format the grey level of the frame ffmpeg made (centre of each bar).
+std::vector<int> expected_bars(const format_case& f, const std::vector<UINT8>& frame)
+{
+    std::vector<int> out;
+    for (int b = 0; b < 4; b++)
+        for (int k = 0; k < 3; k++)
+            out.push_back(f.grey ? frame[static_cast<size_t>(FRAME_H / 2) * FRAME_W + b * BAR_W + BAR_W / 2]
+                                 : bars[b][k]);
+    return out;
 }
 
 // The two kinds over the V4L2 layer: the texture's "capture_type", the
-// enumeration's line, the line of a started stream, and the settings file
-// (the DirectShow one, which every texture has).
+// enumeration's line, the line of a started stream, the formats the kind
+// reads, and the settings file (the DirectShow one, which every texture
+// has).
 struct kind_case {
     const char* type;
     const char* listed;
     const char* started;
     bool dshow;  // the DirectShow kind, whose open installs the frame callback
+    const format_case* formats;
+    size_t format_nb;
 };
+
+// The words after "E2E bars <fourcc> " in the log (empty when missing).
+std::vector<int> bars_read(const std::string& log, const std::string& fourcc)
+{
+    const std::string key = "E2E bars " + fourcc + " ";
+    const size_t at = log.find(key);
+    if (at == std::string::npos)
+        return {};
+    std::istringstream words(log.substr(at + key.size(), log.find('\n', at) - at - key.size()));
+    std::vector<int> out;
+    for (int v; words >> v;)
+        out.push_back(v);
+    return out;
+}
 
 void shows_the_camera(const kind_case& kind, xvfb_server& server)
 {
@@ -62,25 +111,38 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     ASSERT_TRUE(folder.ok());
     const std::string start = folder.start();
     const std::string user = folder.user();
-    const std::string frames = folder.path() + "/frame.yuv";
-    if (run_x_tool(server.name(), {"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x480",
-                                   "-frames:v", "1", "-pix_fmt", "yuyv422", "-f", "rawvideo", frames}) != 0)
-        QVK_TOOL_MISSING("ffmpeg could not write the test frame");
-    std::ifstream in(frames, std::ios::binary);
-    const std::vector<UINT8> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(frame.size(), 640u * 480 * 2);
-    // The corner is the pattern's black border; (300, 240) is in a colour
-    // bar, which an empty slot could not give.
-    INT32 want[3], bar[3];
-    converted_pixel(frame, 640, 480, 0, 0, want);
-    converted_pixel(frame, 640, 480, 300, 240, bar);
-    ASSERT_GT(bar[0] + bar[1] + bar[2], 60) << bar[0] << " " << bar[1] << " " << bar[2];
+    const std::string rgb = folder.path() + "/bars.rgb";
+    const std::vector<UINT8> frame_rgb = bars_frame();
+    write_text(rgb, std::string(frame_rgb.begin(), frame_rgb.end()));
 
-    env_hold camera("QVK_VIDEO_TEST",
-                    "card=E2E Camera,bus=test-bus,fourcc=YUYV,size=640x480,fps=30,gap=5,file=" + frames);
-    video_texture_show_write(user,
-                             {video_texture_rows(kind.type, "\tbind_dst = 7 ;\n\timage_on_cpu_wanted = ON ;\n")});
+    // One camera a format, device k in layer k: bank slot 7 + k.
+    std::string cameras;
+    std::vector<std::string> textures;
+    std::vector<std::vector<int>> want;
+    for (size_t k = 0; k < kind.format_nb; k++) {
+        const format_case& f = kind.formats[k];
+        const std::string frames = folder.path() + "/frame_" + std::to_string(k) + ".raw";
+        if (run_x_tool(server.name(), {"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                       "-s", "640x480", "-i", rgb, "-frames:v", "1", "-pix_fmt", f.ffmpeg, "-f",
+                                       "rawvideo", frames}) != 0)
+            QVK_TOOL_MISSING("ffmpeg could not write the test frame");
+        std::ifstream in(frames, std::ios::binary);
+        const std::vector<UINT8> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(frame.size(), 0u) << f.fourcc;
+        want.push_back(expected_bars(f, frame));
+        cameras += std::string(k ? ";" : "") + "card=E2E Camera" + (k ? " " + std::to_string(k) : "") +
+                   ",bus=test-bus,fourcc=" + f.fourcc + ",size=640x480,fps=30,gap=5,file=" + frames;
+        textures.push_back(video_texture_rows(kind.type, "\tbind_dst = " + std::to_string(7 + k) +
+                                                             " ;\n\timage_on_cpu_wanted = ON ;\n"
+                                                             "\tcapture_device_index = " + std::to_string(k) +
+                                                             " ;\n"));
+    }
+    env_hold camera("QVK_VIDEO_TEST", cameras);
+    video_texture_show_write(user, textures);
 
+    std::string fourccs;
+    for (size_t k = 0; k < kind.format_nb; k++)
+        fourccs += std::string(k ? ", " : "") + "'" + kind.formats[k].fourcc + "'";
     folder.set_script(
         "e2e = e2e or { n = 0 }\n"
         "e2e.n = e2e.n + 1\n"
@@ -94,10 +156,15 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
         "if e2e.n == 80 then\n"
         "  sizes(\"E2E second\")\n"
         "  qvk.print(\"E2E dropped \" .. param.get(t, \"capture_dropped_frames\"))\n"
-        "  local r, g, b = qvk.img.get_color_xy(7, 0, 0)\n"
-        "  qvk.print(string.format(\"E2E pixel %d %d %d\", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5))\n"
-        "  r, g, b = qvk.img.get_color_xy(7, 300, 240)\n"
-        "  qvk.print(string.format(\"E2E bar %d %d %d\", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5))\n"
+        "  for k, fourcc in ipairs({" + fourccs + "}) do\n"
+        "    local line = \"E2E bars \" .. fourcc\n"
+        "    for b = 0, 3 do\n"
+        "      local r, g, b = qvk.img.get_color_xy(6 + k, " + std::to_string(BAR_W) + " * b + " +
+        std::to_string(BAR_W / 2) + ", " + std::to_string(FRAME_H / 2) + ")\n"
+        "      line = line .. string.format(\" %d %d %d\", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5)\n"
+        "    end\n"
+        "    qvk.print(line)\n"
+        "  end\n"
         "  local ui = qvk.obj.find_first_by_class_name(\"ds_cap_ui\")\n"
         "  param.set(ui, \"vpa_active\", true)\n"
         "end\n"
@@ -111,7 +178,9 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_GE(count_of(text, kind.listed), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, kind.started), 1) << tail_of(text);
+    // One line a camera, the same text each: the print layer counts the
+    // repeats.
+    EXPECT_GE(count_of(text, kind.started), 1) << tail_of(text);
     const size_t first_at = text.find("E2E first 640 480 index ");
     const size_t second_at = text.find("E2E second 640 480 index ");
     ASSERT_NE(first_at, std::string::npos) << tail_of(text);
@@ -134,11 +203,15 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     std::string lines;  // the script's lines, for the failure messages
     for (size_t at = text.find("E2E "); at != std::string::npos; at = text.find("E2E ", at + 1))
         lines += text.substr(at, text.find('\n', at) - at) + "\n";
-    char pixel[64];
-    std::snprintf(pixel, sizeof pixel, "# LUA : E2E pixel %d %d %d", want[0], want[1], want[2]);
-    EXPECT_EQ(count_of(text, pixel), 1) << pixel << "\n" << lines;
-    std::snprintf(pixel, sizeof pixel, "# LUA : E2E bar %d %d %d", bar[0], bar[1], bar[2]);
-    EXPECT_EQ(count_of(text, pixel), 1) << pixel << "\n" << lines;
+    // Each format shows the bars' colours, in their places.
+    for (size_t k = 0; k < kind.format_nb; k++) {
+        const format_case& f = kind.formats[k];
+        const std::vector<int> seen = bars_read(text, f.fourcc);
+        ASSERT_EQ(seen.size(), 12u) << f.fourcc << "\n" << lines;
+        for (size_t i = 0; i < 12; i++)
+            EXPECT_NEAR(seen[i], want[k][i], f.tolerance)
+                << f.fourcc << " bar " << i / 3 << " channel " << "RGB"[i % 3] << "\n" << lines;
+    }
 
     // The DirectShow settings object exists with every texture; its file
     // holds what the script switched on.
@@ -146,7 +219,7 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     EXPECT_NE(settings.find("ds_cap_ui ( Version 0 )"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\tvpa_active = ON ;\n"), std::string::npos) << settings;
     if (kind.dshow) {
-        EXPECT_EQ(count_of(text, "DirectShow callback set"), 1) << tail_of(text);
+        EXPECT_GE(count_of(text, "DirectShow callback set"), 1) << tail_of(text);
     }
 }
 
@@ -160,9 +233,9 @@ TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
         QVK_DISPLAY_MISSING("Xvfb could not be started");
     const kind_case kinds[] = {
         {"DirectShow", "# CAPTURE DirectShow Device 0 : E2E Camera (test-bus)", "# CAPTURE DirectShow graph started",
-         true},
+         true, dshow_formats, std::size(dshow_formats)},
         {"Video for Window", "# CAPTURE VFW Device 0: E2E Camera",
-         "# CAPTURE c_capture_vfw::run() : Streaming Capture started", false},
+         "# CAPTURE c_capture_vfw::run() : Streaming Capture started", false, vfw_formats, std::size(vfw_formats)},
     };
     for (const kind_case& kind : kinds)
         shows_the_camera(kind, server);

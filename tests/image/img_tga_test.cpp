@@ -12,6 +12,7 @@
 
 #include "base/print_probe.h"
 #include "files/file_io.h"
+#include "gol/tex/pixel_format.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
 #include "image/img_tga.h"
@@ -98,25 +99,52 @@ protected:
 
 TEST_F(TgaFile, HeaderTypesAndSizesWrittenAsTheFormatSays)
 {
-    c_img_2d image;
-    ASSERT_EQ(image.set_format_and_alloc(3, 2, qvk::RGB_INT8, "test"), 0);
-    for (UINT32 i = 0; i < image.data_size; i++)
-        image.data[i] = static_cast<UINT8>(i);
+    // The descriptor counts the alpha bits a written pixel carries: 8 for
+    // four-byte pixels, none for three-byte and grey ones.
     struct row {
+        qvk::PIXEL_FORMAT format;
         bool rle, grey;
-        UINT8 type, depth;
+        UINT8 type, depth, descriptor;
     };
-    for (const row& r : {row{false, false, 2, 24}, row{false, true, 3, 8}, row{true, false, 10, 24},
-                         row{true, true, 11, 8}}) {
+    const row rows[] = {
+        {qvk::RGB_INT8, false, false, 2, 24, 0}, {qvk::RGB_INT8, false, true, 3, 8, 0},
+        {qvk::RGB_INT8, true, false, 10, 24, 0}, {qvk::RGB_INT8, true, true, 11, 8, 0},
+        {qvk::RGBA_INT8, false, false, 2, 32, 8}, {qvk::RGBA_INT8, true, false, 10, 32, 8},
+        {qvk::BGRA_INT8, false, false, 2, 32, 8}, {qvk::RGBA_INT8, false, true, 3, 8, 0},
+        {qvk::RED_INT8, false, true, 3, 8, 0},
+    };
+    for (const row& r : rows) {
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(3, 2, r.format, "test"), 0);
         std::vector<UINT8> bytes;
         tga::write_header(&image, r.type, r.grey, bytes);
+        const std::string what = std::string(pixel_format_get(r.format).name) + " grey " + std::to_string(r.grey);
         ASSERT_EQ(bytes.size(), 18u);
-        EXPECT_EQ(bytes[2], r.type);
+        EXPECT_EQ(bytes[2], r.type) << what;
         EXPECT_EQ(bytes[12] | (bytes[13] << 8), 3);
         EXPECT_EQ(bytes[14] | (bytes[15] << 8), 2);
-        EXPECT_EQ(bytes[16], r.depth) << "grey " << r.grey;
-        EXPECT_EQ(bytes[17], 0);
+        EXPECT_EQ(bytes[16], r.depth) << what;
+        EXPECT_EQ(bytes[17], r.descriptor) << what;
     }
+}
+
+TEST_F(TgaFile, FourByteFileMatchesBytesWrittenByHandAndReadsBackItsAlpha)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"), 0);
+    const UINT8 px[8] = {200, 100, 50, 128, 1, 2, 3, 0};
+    std::copy(px, px + 8, image.data);
+    const std::string path = dir.file("alpha.tga");
+    ASSERT_EQ(image.write_tga(path.c_str(), false, false), 0);
+    std::vector<UINT8> want = header(2, 2, 1, 32, 8);
+    for (UINT8 b : {50, 100, 200, 128, 3, 2, 1, 0})
+        want.push_back(b);
+    EXPECT_EQ(read_bytes(path), want);
+
+    c_img_2d back;
+    ASSERT_EQ(tga::read_file(&back, o_str(path.c_str())), 0);
+    ASSERT_EQ(back.format, qvk::RGBA_INT8);
+    EXPECT_EQ(std::vector<UINT8>(back.data, back.data + 8), std::vector<UINT8>(px, px + 8));
 }
 
 TEST_F(TgaFile, RowsOfThreeByteImagesAreNineBytesInBlueGreenRedOrder)

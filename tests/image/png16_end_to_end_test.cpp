@@ -15,37 +15,13 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/png_by_hand.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
 namespace {
 
 using namespace qvk_e2e;
-
-std::uint32_t crc32_of(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; k++)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void put_be32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>((v >> shift) & 255u);
-}
-
-void chunk(std::string& png, const char* type, const std::string& data)
-{
-    put_be32(png, static_cast<std::uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    png += body;
-    put_be32(png, crc32_of(body));
-}
 
 // A PNG of `width` x `height` pixels of `channels` samples (1 grey, 3 RGB,
 // 4 RGBA), each sample a 16-bit value given top row first; `depth` 8 keeps
@@ -62,31 +38,8 @@ std::string png_of(int width, int height, int channels, int depth, const std::ve
                 raw += static_cast<char>(v & 255);
         }
     }
-    // zlib: header, one stored block, Adler-32.
-    std::string z = {0x78, 0x01, 0x01};
-    const std::uint16_t len = static_cast<std::uint16_t>(raw.size());
-    z += static_cast<char>(len & 255);
-    z += static_cast<char>(len >> 8);
-    z += static_cast<char>(~len & 255);
-    z += static_cast<char>((~len >> 8) & 255);
-    z += raw;
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put_be32(z, (b << 16) | a);
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put_be32(header, static_cast<std::uint32_t>(width));
-    put_be32(header, static_cast<std::uint32_t>(height));
     const char colour_type = channels == 1 ? 0 : channels == 3 ? 2 : 6;
-    header += {static_cast<char>(depth), colour_type, 0, 0, 0};
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    return png;
+    return png_by_hand::file(width, height, depth, colour_type, {}, raw);
 }
 
 struct png_case {

@@ -215,6 +215,60 @@ TEST(PackedYuv, BlockPathsEqualTheTableFormOnLongRows)
     cpu().SSSE3_use = saved_ssse3;
 }
 
+TEST(PackedYuv, YvyuIsYuyvWithItsChromaInTheOtherOrder)
+{
+    // Y0 V Y1 U converts as Y0 U Y1 V does, at every vector width, in every
+    // form and both orders.
+    const bool saved_avx2 = cpu().AVX2_use;
+    const bool saved_sse4 = cpu().SSE4_1_use;
+    const bool saved_ssse3 = cpu().SSSE3_use;
+    const INT32 groups = 1027;
+    const std::vector<UINT8> yuyv = random_bytes(4 * groups, 11);
+    std::vector<UINT8> yvyu = yuyv;
+    for (INT32 g = 0; g < groups; g++)
+        std::swap(yvyu[4 * g + 1], yvyu[4 * g + 3]);
+    typedef void (*fn)(const UINT8*, UINT8*, INT32, UINT8);
+    typedef void (*keyed_fn)(const UINT8*, UINT8*, INT32, const st_img_threshold&, UINT8);
+    const fn pairs[][2] = {
+        {bitcon::yuyv_to_bgra8_slow, bitcon::yvyu_to_bgra8_slow},
+        {bitcon::yuyv_to_rgba8_slow, bitcon::yvyu_to_rgba8_slow},
+        {bitcon::yuyv_to_bgra8_fast, bitcon::yvyu_to_bgra8_fast},
+        {bitcon::yuyv_to_rgba8_fast, bitcon::yvyu_to_rgba8_fast},
+    };
+    const keyed_fn keyed[][2] = {
+        {bitcon::yuyv_to_bgra8_fast_threshold, bitcon::yvyu_to_bgra8_fast_threshold},
+        {bitcon::yuyv_to_rgba8_fast_threshold, bitcon::yvyu_to_rgba8_fast_threshold},
+    };
+    const st_img_threshold t{0.3f, 1.0f, 0.0f};
+    for (INT32 width : {2, 1, 0}) {
+        cpu().AVX2_use = width == 2 && cpu().AVX2_has;
+        cpu().SSE4_1_use = width == 1 && cpu().SSE4_1_has;
+        cpu().SSSE3_use = width == 1 && cpu().SSSE3_has;
+        SCOPED_TRACE(width == 2 ? "AVX2" : width == 1 ? "SSE4" : "scalar");
+        std::vector<UINT8> a(8 * groups), b(8 * groups);
+        for (size_t i = 0; i < std::size(pairs); i++) {
+            pairs[i][0](yuyv.data(), a.data(), 2 * groups, 31);
+            pairs[i][1](yvyu.data(), b.data(), 2 * groups, 31);
+            EXPECT_TRUE(a == b) << "form " << i;
+        }
+        for (size_t i = 0; i < std::size(keyed); i++) {
+            keyed[i][0](yuyv.data(), a.data(), 2 * groups, t, 31);
+            keyed[i][1](yvyu.data(), b.data(), 2 * groups, t, 31);
+            EXPECT_TRUE(a == b) << "keyed form " << i;
+        }
+    }
+    cpu().AVX2_use = saved_avx2;
+    cpu().SSE4_1_use = saved_sse4;
+    cpu().SSSE3_use = saved_ssse3;
+    // Studio-range red (Y 81, U 90, V 240) in the YVYU order is red.
+    const UINT8 red[4] = {81, 240, 81, 90};
+    UINT8 out[8];
+    bitcon::yvyu_to_rgba8_slow(red, out, 2, 255);
+    EXPECT_GE(out[0], 250);
+    EXPECT_LE(out[1], 5);
+    EXPECT_LE(out[2], 5);
+}
+
 TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
 {
     const st_img_threshold t{0.5f, 1.0f, 0.0f};
@@ -238,7 +292,8 @@ TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
 
 TEST(PlanarYuv, I420GreyAndOddWidth)
 {
-    // 8 x 2 frame, U = V = 128: B = G = R = Y.
+    // 8 x 2 frame, U = V = 128: greys, each the packed form's pixel of the
+    // same luma and chroma (the studio range: luma 16 is black, 235 white).
     std::vector<UINT8> frame(16 + 8, 128);
     for (INT32 i = 0; i < 16; i++)
         frame[i] = static_cast<UINT8>(10 * i + 5);
@@ -249,11 +304,25 @@ TEST(PlanarYuv, I420GreyAndOddWidth)
         std::fill(out.begin(), out.end(), 0);
         ASSERT_TRUE(imgcon::I420_to_bgra8(frame.data(), out.data(), 32, request));
         for (INT32 i = 0; i < 16; i++) {
-            EXPECT_EQ(out[4 * i], frame[i]);
-            EXPECT_EQ(out[4 * i + 2], frame[i]);
-            EXPECT_EQ(out[4 * i + 3], 255);
+            const UINT8 group[4] = {frame[i], 128, frame[i], 128};
+            UINT8 want[8];
+            bitcon::yuyv_to_bgra8_slow(group, want, 2, 255);
+            EXPECT_EQ(std::vector<UINT8>(out.begin() + 4 * i, out.begin() + 4 * i + 4),
+                      std::vector<UINT8>(want, want + 4))
+                << "luma " << int(frame[i]);
+            EXPECT_EQ(out[4 * i], out[4 * i + 1]);
+            EXPECT_EQ(out[4 * i + 2], out[4 * i + 1]);
         }
+        EXPECT_EQ(out[0], 0) << "luma 5 is below black";
+        EXPECT_EQ(out[4 * 15], 162) << "luma 155: (155 - 16) x 255 / 219";
     }
+    // Studio-range red (Y 81, U 90, V 240) is red, in blue-first bytes.
+    const UINT8 red_y[2] = {81, 81}, red_u[1] = {90}, red_v[1] = {240};
+    UINT8 red[8];
+    bitcon::I420_to_bgra8_slow(red_y, red_u, red_v, red, 2, 255);
+    EXPECT_LE(red[0], 5);
+    EXPECT_LE(red[1], 5);
+    EXPECT_GE(red[2], 250);
     // Fast and slow forms agree where both convert.
     const std::vector<UINT8> y = random_bytes(56, 3), u = random_bytes(28, 4), v = random_bytes(28, 5);
     UINT8 a[224], b[224];
@@ -702,9 +771,15 @@ TEST(RowHelpers, KeyedI420WindowColoursAndAlphaFromLuma)
     UINT8 out[32];
     bitcon::I420_to_bgra8_fast_threshold(y, uv, uv, out, 8, t, 255);
     for (INT32 i = 0; i < 8; i++) {
-        UINT32 px;
+        UINT32 px, want = 0;
         std::memcpy(&px, out + 4 * i, 4);
-        EXPECT_EQ(px, y[i] > 127 ? (0xFF000000u | y[i] * 0x010101u) : 0u) << i;
+        if (y[i] > 127) {
+            const UINT8 group[4] = {y[i], 128, y[i], 128};
+            UINT8 pair[8];
+            bitcon::yuyv_to_bgra8_slow(group, pair, 2, 255);
+            std::memcpy(&want, pair, 4);
+        }
+        EXPECT_EQ(px, want) << i;
     }
     // The colour-coded 16-bit window: red below, green above, 0 at the top.
     const UINT16 values[4] = {0, 65000, 0xFF00, 32768};

@@ -1,10 +1,12 @@
 // The real program saves the frame it shows: with the axes drawn, the
 // snapshot key writes "QVKSnap_000001.tga" in the user's snapshot folder,
-// and the file holds the window's pixels. A second press writes number 2.
-// Escape twice ends the run.
+// and the file holds the window's pixels with the frame's alpha, which its
+// header declares (8 alpha bits) and ImageMagick reads back as the file
+// holds it. A second press writes number 2. Escape twice ends the run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,7 +23,10 @@ using namespace qvk_e2e;
 struct tga_image {
     int width = 0;
     int height = 0;
+    int depth = 0;                   // bits a pixel
+    int descriptor = 0;              // header byte 17: alpha bits and origin
     std::vector<unsigned long> rgb;  // rows from the top, 0xRRGGBB
+    std::vector<int> alpha;          // rows from the top; 255 for 24-bit pixels
 };
 
 // An uncompressed 24- or 32-bit TGA; false for anything else.
@@ -35,15 +40,20 @@ bool read_tga(const std::string& path, tga_image& out)
     out.width = b[12] | (b[13] << 8);
     out.height = b[14] | (b[15] << 8);
     const int bpp = b[16] / 8;
+    out.depth = b[16];
+    out.descriptor = b[17];
     const bool top = (b[17] & 0x20) != 0;
     if (bpp < 3 || b.size() < 18u + id + static_cast<size_t>(out.width) * out.height * bpp)
         return false;
     out.rgb.assign(static_cast<size_t>(out.width) * out.height, 0);
+    out.alpha.assign(out.rgb.size(), 255);
     for (int row = 0; row < out.height; ++row)
         for (int x = 0; x < out.width; ++x) {
             const unsigned char* p = &b[18 + id + (static_cast<size_t>(row) * out.width + x) * bpp];
             const int y = top ? row : out.height - 1 - row;
             out.rgb[static_cast<size_t>(y) * out.width + x] = (p[2] << 16) | (p[1] << 8) | p[0];
+            if (bpp == 4)
+                out.alpha[static_cast<size_t>(y) * out.width + x] = p[3];
         }
     return true;
 }
@@ -161,6 +171,25 @@ TEST(SnapshotEndToEnd, SnapshotKeySavesTheWindowPixelsUnderNumberedNames)
     EXPECT_GE(best, total * 99 / 100) << saved.width << "x" << saved.height << " in " << width << "x" << height;
     // The axes are in it: not one flat colour.
     EXPECT_GT(colored, 50u);
+    // Four-byte pixels carry the frame's alpha, and the header says so.
+    ASSERT_EQ(saved.depth, 32);
+    EXPECT_EQ(saved.descriptor, 8) << "alpha bits and bottom-left origin";
+    // A viewer reads back the colour and alpha the file holds: ImageMagick
+    // at the corner and at the middle.
+    for (const int at : {0, (saved.height / 2) * saved.width + saved.width / 2}) {
+        const int px = at % saved.width, py = at / saved.width;
+        std::string seen;
+        char fx[160];
+        std::snprintf(fx, sizeof fx, "%%[fx:int(255*p{%d,%d}.r+0.5)] %%[fx:int(255*p{%d,%d}.g+0.5)] "
+                      "%%[fx:int(255*p{%d,%d}.b+0.5)] %%[fx:int(255*p{%d,%d}.a+0.5)] %%A", px, py, px, py, px, py, px, py);
+        ASSERT_EQ(run_x_tool(server.name(), {"convert", first, "-format", fx, "info:"}, &seen), 0) << seen;
+        const unsigned long c = saved.rgb[static_cast<size_t>(at)];
+        char want[64];
+        std::snprintf(want, sizeof want, "%lu %lu %lu %d ", c >> 16, (c >> 8) & 255, c & 255,
+                      saved.alpha[static_cast<size_t>(at)]);
+        EXPECT_EQ(seen.rfind(want, 0), 0u) << "ImageMagick: " << seen << " file: " << want;
+        EXPECT_NE(seen.find("True"), std::string::npos) << seen;
+    }
 
     // The next press takes the next number.
     const std::string second = snaps + "/QVKSnap_000002.tga";

@@ -10,7 +10,7 @@ struct st_img_threshold;
 
 namespace bitcon {
 
-// Packed 4:2:2 (UYVY: U Y0 V Y1; YUYV: Y0 U Y1 V) to BGRA / RGBA through the
+// Packed 4:2:2 (UYVY: U Y0 V Y1; YUYV: Y0 U Y1 V; YVYU: Y0 V Y1 U) to BGRA / RGBA through the
 // YUV tables (groups of 2). The table form, the fast form (one 32-bit store
 // a pixel, same bytes) and the keyed form (pixels at or below the threshold
 // become 0).
@@ -30,11 +30,21 @@ void yuyv_to_bgra8_fast_threshold(const UINT8* source, UINT8* destination, INT32
                                   const st_img_threshold& threshold, UINT8 alpha);
 void yuyv_to_rgba8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
                                   const st_img_threshold& threshold, UINT8 alpha);
+void yvyu_to_bgra8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_rgba8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_bgra8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_rgba8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
+void yvyu_to_bgra8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
+                                  const st_img_threshold& threshold, UINT8 alpha);
+void yvyu_to_rgba8_fast_threshold(const UINT8* source, UINT8* destination, INT32 len,
+                                  const st_img_threshold& threshold, UINT8 alpha);
 // One pixel from a luma term and the three chroma terms, clamped.
 void yuv_pair_to_bgra8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha);
 void yuv_pair_to_rgba8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha);
-// I420 rows (luma, U and V rows of len / 2) to BGRA: B = Y + U - 128,
-// G = Y, R = Y + V - 128 (groups of 8 for the fast forms, 2 for the slow).
+// I420 rows (luma, U and V rows of len / 2) to BGRA through the YUV tables,
+// the pixels of the packed 4:2:2 forms for the same samples (groups of 8
+// for the fast forms, 2 for the slow); the keyed form converts the pixels
+// whose luma is above trunc(level x 255), the others are 0.
 void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
                         UINT8 alpha);
 void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination,

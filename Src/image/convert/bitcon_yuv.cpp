@@ -3,6 +3,7 @@
 // read-only colour tables: any thread, disjoint destination rows.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/print.h"
@@ -34,10 +35,6 @@ inline UINT32 clamp8(INT32 s)
     return v <= 0 ? 0u : (v >= 255 ? 255u : static_cast<UINT32>(v));
 }
 
-inline UINT8 clamp_byte(INT32 v)
-{
-    return static_cast<UINT8>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
 
 // Byte offsets of U, Y0, V, Y1 in a group.
 struct order {
@@ -45,6 +42,7 @@ struct order {
 };
 constexpr order UYVY{0, 1, 2, 3};
 constexpr order YUYV{1, 0, 3, 2};
+constexpr order YVYU{3, 0, 1, 2};
 
 template <bool BGRA>
 void slow_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
@@ -362,7 +360,10 @@ template <bool BGRA>
 void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
 {
     INT32 done = 0;
-    switch (img_conv_switch::simd()) {
+    // The wider kernels know the UYVY and YUYV orders only; the 16-byte one
+    // takes any order.
+    const bool two_orders = (o.u == UYVY.u && o.v == UYVY.v) || (o.u == YUYV.u && o.v == YUYV.v);
+    switch (two_orders ? img_conv_switch::simd() : img_conv_switch::simd_width::sse4) {
     case img_conv_switch::simd_width::avx2:
         if (img_conv_switch::avx512_bytes())
             done = o.u == 0 ? packed_blocks_avx512<BGRA, true>(s, d, groups, alpha)
@@ -373,7 +374,10 @@ void fast_rows(const UINT8* s, UINT8* d, INT32 groups, order o, UINT8 alpha)
         done += o.u == 0 ? packed_blocks_avx2<BGRA, true>(s + 4 * done, d + 8 * done, groups - done, alpha)
                          : packed_blocks_avx2<BGRA, false>(s + 4 * done, d + 8 * done, groups - done, alpha);
         break;
-    case img_conv_switch::simd_width::sse4: done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha); break;
+    case img_conv_switch::simd_width::sse4:
+        if (img_conv_switch::simd() != img_conv_switch::simd_width::scalar)
+            done = packed_blocks_sse4<BGRA>(s, d, groups, o, alpha);
+        break;
     case img_conv_switch::simd_width::scalar: break;
     }
     s += 4 * done;
@@ -409,79 +413,48 @@ void keyed_rows(const UINT8* s, UINT8* d, INT32 groups, order o, const st_img_th
     }
 }
 
-inline UINT32 i420_pixel(INT32 y, INT32 u, INT32 v, UINT32 a)
+// One I420 pixel through the YUV tables, as the packed converters make it.
+inline void i420_pixel(UINT8* d, INT32 y, INT32 u, INT32 v, UINT8 alpha)
 {
-    return a | (static_cast<UINT32>(clamp_byte(y + v - 128)) << 16) | (static_cast<UINT32>(y) << 8) |
-           clamp_byte(y + u - 128);
+    pair_pixel<true>(d, tab_yuv_y[y], tab_yuv_u_b[u], tab_yuv_u_g[u] + tab_yuv_v_g[v], tab_yuv_v_r[v], alpha);
 }
 
-// 16 I420 pixels a step: B = Y + U - 128, G = Y, R = Y + V - 128, clamped.
-INT32 i420_blocks_sse2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d, INT32 n, UINT8 alpha)
+// I420 pixels (n even) as the packed 4:2:2 converters make them: runs of
+// the row's samples are laid out as YUYV groups on the stack and converted
+// by the packed form of that speed, whose vector kernels they use.
+template <bool FAST>
+void i420_as_packed(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* d, INT32 n, UINT8 alpha)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi16(128);
-    const __m128i a = _mm_set1_epi8(static_cast<char>(alpha));
-    INT32 i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i yy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
-        UINT64 u8, v8;
-        std::memcpy(&u8, u + i / 2, 8);
-        std::memcpy(&v8, v + i / 2, 8);
-        const __m128i uu = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<INT64>(u8)), zero);
-        const __m128i vv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<INT64>(v8)), zero);
-        // Each chroma sample serves two pixels.
-        const __m128i ud = _mm_sub_epi16(uu, bias), vd = _mm_sub_epi16(vv, bias);
-        const __m128i u_lo = _mm_unpacklo_epi16(ud, ud), u_hi = _mm_unpackhi_epi16(ud, ud);
-        const __m128i v_lo = _mm_unpacklo_epi16(vd, vd), v_hi = _mm_unpackhi_epi16(vd, vd);
-        const __m128i y_lo = _mm_unpacklo_epi8(yy, zero), y_hi = _mm_unpackhi_epi8(yy, zero);
-        const __m128i b = _mm_packus_epi16(_mm_add_epi16(y_lo, u_lo), _mm_add_epi16(y_hi, u_hi));
-        const __m128i r = _mm_packus_epi16(_mm_add_epi16(y_lo, v_lo), _mm_add_epi16(y_hi, v_hi));
-        const __m128i bg_lo = _mm_unpacklo_epi8(b, yy), bg_hi = _mm_unpackhi_epi8(b, yy);
-        const __m128i ra_lo = _mm_unpacklo_epi8(r, a), ra_hi = _mm_unpackhi_epi8(r, a);
-        __m128i* out = reinterpret_cast<__m128i*>(d + 4 * i);
-        _mm_storeu_si128(out, _mm_unpacklo_epi16(bg_lo, ra_lo));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg_lo, ra_lo));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
+    constexpr INT32 RUN = 256;  // groups (pixel pairs) a run
+    UINT8 packed[4 * RUN];
+    for (INT32 done = 0; done < n;) {
+        const INT32 pairs = std::min(RUN, (n - done) / 2);
+        if (pairs <= 0)
+            break;
+        INT32 g = 0;
+        // 16 pixels a step: U and V interleaved, then with the lumas.
+        for (; g + 8 <= pairs; g += 8) {
+            UINT64 u8, v8;
+            std::memcpy(&u8, u + done / 2 + g, 8);
+            std::memcpy(&v8, v + done / 2 + g, 8);
+            const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + done + 2 * g));
+            const __m128i uv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(u8)),
+                                                 _mm_cvtsi64_si128(static_cast<long long>(v8)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 4 * g), _mm_unpacklo_epi8(y16, uv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 4 * g + 16), _mm_unpackhi_epi8(y16, uv));
+        }
+        for (; g < pairs; g++) {
+            packed[4 * g] = luma[done + 2 * g];
+            packed[4 * g + 1] = u[done / 2 + g];
+            packed[4 * g + 2] = luma[done + 2 * g + 1];
+            packed[4 * g + 3] = v[done / 2 + g];
+        }
+        if (FAST)
+            fast_rows<true>(packed, d + 4 * static_cast<INT64>(done), pairs, YUYV, alpha);
+        else
+            slow_rows<true>(packed, d + 4 * static_cast<INT64>(done), pairs, YUYV, alpha);
+        done += 2 * pairs;
     }
-    return i;
-}
-
-// 32 I420 pixels a step (AVX2), the same sums with saturating byte steps:
-// Y + (U - 128) is Y raised by U - 128 when U >= 128, else lowered by
-// 128 - U. The pixels of each 128-bit lane are picked (4 at a time) so that
-// the interleaving steps write them in order. Gives the pixels done.
-__attribute__((target("avx2"))) INT32 i420_blocks_avx2(const UINT8* y, const UINT8* u, const UINT8* v, UINT8* d,
-                                                       INT32 n, UINT8 alpha)
-{
-    // Groups of 4 pixels 0, 2, 4, 6 in the low lane, 1, 3, 5, 7 in the high.
-    const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 4, 4, 5, 5, 8, 8, 9, 9, 12, 12, 13, 13, 2, 2, 3, 3, 6, 6, 7, 7,
-                                           10, 10, 11, 11, 14, 14, 15, 15);
-    const __m256i half = _mm256_set1_epi8(static_cast<char>(128));
-    const __m256i a = _mm256_set1_epi8(static_cast<char>(alpha));
-    INT32 i = 0;
-    for (; i + 32 <= n; i += 32) {
-        conv_ahead_read(y + i);
-        conv_ahead_write(d + 4 * i);
-        conv_ahead_write(d + 4 * i + 64);
-        const __m256i yy =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), spread);
-        const __m256i uu = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i / 2))), twice);
-        const __m256i vv = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i / 2))), twice);
-        const __m256i b = _mm256_subs_epu8(_mm256_adds_epu8(yy, _mm256_subs_epu8(uu, half)), _mm256_subs_epu8(half, uu));
-        const __m256i r = _mm256_subs_epu8(_mm256_adds_epu8(yy, _mm256_subs_epu8(vv, half)), _mm256_subs_epu8(half, vv));
-        const __m256i bg_lo = _mm256_unpacklo_epi8(b, yy), bg_hi = _mm256_unpackhi_epi8(b, yy);
-        const __m256i ra_lo = _mm256_unpacklo_epi8(r, a), ra_hi = _mm256_unpackhi_epi8(r, a);
-        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * i);
-        _mm256_storeu_si256(out, _mm256_unpacklo_epi16(bg_lo, ra_lo));
-        _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi16(bg_lo, ra_lo));
-        _mm256_storeu_si256(out + 2, _mm256_unpacklo_epi16(bg_hi, ra_hi));
-        _mm256_storeu_si256(out + 3, _mm256_unpackhi_epi16(bg_hi, ra_hi));
-    }
-    return i;
 }
 
 }  // namespace
@@ -501,6 +474,10 @@ QVK_PACKED(uyvy_to_bgra8_fast, fast_rows, UYVY, true)
 QVK_PACKED(uyvy_to_rgba8_fast, fast_rows, UYVY, false)
 QVK_PACKED(yuyv_to_bgra8_fast, fast_rows, YUYV, true)
 QVK_PACKED(yuyv_to_rgba8_fast, fast_rows, YUYV, false)
+QVK_PACKED(yvyu_to_bgra8_slow, slow_rows, YVYU, true)
+QVK_PACKED(yvyu_to_rgba8_slow, slow_rows, YVYU, false)
+QVK_PACKED(yvyu_to_bgra8_fast, fast_rows, YVYU, true)
+QVK_PACKED(yvyu_to_rgba8_fast, fast_rows, YVYU, false)
 #undef QVK_PACKED
 
 #define QVK_KEYED(NAME, ORDER, BGRA)                                                                          \
@@ -513,6 +490,8 @@ QVK_KEYED(uyvy_to_bgra8_fast_threshold, UYVY, true)
 QVK_KEYED(uyvy_to_rgba8_fast_threshold, UYVY, false)
 QVK_KEYED(yuyv_to_bgra8_fast_threshold, YUYV, true)
 QVK_KEYED(yuyv_to_rgba8_fast_threshold, YUYV, false)
+QVK_KEYED(yvyu_to_bgra8_fast_threshold, YVYU, true)
+QVK_KEYED(yvyu_to_rgba8_fast_threshold, YVYU, false)
 #undef QVK_KEYED
 
 void yuv_pair_to_bgra8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha)
@@ -529,15 +508,7 @@ void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8
                         UINT8 alpha)
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
-    const UINT32 a = static_cast<UINT32>(alpha) << 24;
-    const img_conv_switch::simd_width simd = img_conv_switch::simd();
-    INT32 i = 0;
-    if (simd == img_conv_switch::simd_width::avx2)
-        i = i420_blocks_avx2(luma, u, v, destination, n, alpha);
-    if (simd != img_conv_switch::simd_width::scalar)
-        i += i420_blocks_sse2(luma + i, u + i / 2, v + i / 2, destination + 4 * i, n - i, alpha);
-    for (; i < n; i++)
-        put32(destination + 4 * i, i420_pixel(luma[i], u[i >> 1], v[i >> 1], a));
+    i420_as_packed<true>(luma, u, v, destination, n, alpha);
 }
 
 void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination,
@@ -545,23 +516,19 @@ void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_fast_threshold", len, 3) * 8;
     const INT32 c = static_cast<INT32>(threshold.level * 255.0f);
-    const UINT32 a = static_cast<UINT32>(alpha) << 24;
-    for (INT32 i = 0; i < n; i++)
-        put32(destination + 4 * i, luma[i] > c ? i420_pixel(luma[i], u[i >> 1], v[i >> 1], a) : 0u);
+    for (INT32 i = 0; i < n; i++) {
+        if (luma[i] > c)
+            i420_pixel(destination + 4 * i, luma[i], u[i >> 1], v[i >> 1], alpha);
+        else
+            put32(destination + 4 * i, 0u);
+    }
 }
 
 void I420_to_bgra8_slow(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
                         UINT8 alpha)
 {
     const INT32 n = check_len("bitcon::I420_to_bgra8_slow", len, 1) * 2;
-    for (INT32 i = 0; i < n; i++) {
-        UINT8* d = destination + 4 * i;
-        const INT32 y = luma[i];
-        d[0] = clamp_byte(y + u[i >> 1] - 128);
-        d[1] = static_cast<UINT8>(y);
-        d[2] = clamp_byte(y + v[i >> 1] - 128);
-        d[3] = alpha;
-    }
+    i420_as_packed<false>(luma, u, v, destination, n, alpha);
 }
 
 void v210_to_bgra8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha)

@@ -92,10 +92,12 @@ bool v210_to_bgra8(const UINT8* source, INT32 source_stride, UINT8* destination,
 // Planar I420 in one buffer (luma, then Cb, then Cr planes) to BGRA; rows
 // in parallel blocks like the others.
 bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_stride, const st_img_conv& request);
+// The byte orders of packed 4:2:2 groups.
+enum class yuv422_order { yuyv, uyvy, yvyu };
 // Packed 4:2:2 to BGRA / RGBA through the row converters (fast, keyed or
 // table form by the switches and the request's threshold).
 bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
-                     const st_img_conv& request, bool u_first, bool bgra);
+                     const st_img_conv& request, yuv422_order order, bool bgra);
 
 // Half-float and float destinations (halves as their 16 bits). Four-channel
 // routines: swap_rb exchanges channels 0 and 2, forced alpha writes

@@ -356,16 +356,20 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
 }
 
 bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
-                     const st_img_conv& request, bool u_first, bool bgra)
+                     const st_img_conv& request, yuv422_order order, bool bgra)
 {
+    const bool u_first = order == yuv422_order::uyvy;
+    const bool v_first = order == yuv422_order::yvyu;
     typedef void (*plain_fn)(const UINT8*, UINT8*, INT32, UINT8);
     typedef void (*keyed_fn)(const UINT8*, UINT8*, INT32, const st_img_threshold&, UINT8);
     const bool fast = img_conv_switch::fast();
     const INT32 width = request.width;
     const UINT8 alpha = request.alpha;
     if (fast && request.threshold) {
-        const keyed_fn keyed = u_first ? (bgra ? bitcon::uyvy_to_bgra8_fast_threshold : bitcon::uyvy_to_rgba8_fast_threshold)
-                                       : (bgra ? bitcon::yuyv_to_bgra8_fast_threshold : bitcon::yuyv_to_rgba8_fast_threshold);
+        const keyed_fn keyed =
+            u_first   ? (bgra ? bitcon::uyvy_to_bgra8_fast_threshold : bitcon::uyvy_to_rgba8_fast_threshold)
+            : v_first ? (bgra ? bitcon::yvyu_to_bgra8_fast_threshold : bitcon::yvyu_to_rgba8_fast_threshold)
+                      : (bgra ? bitcon::yuyv_to_bgra8_fast_threshold : bitcon::yuyv_to_rgba8_fast_threshold);
         const st_img_threshold t = *request.threshold;
         each_row(source, source_stride, destination, destination_stride, request.height,
                  [&](const UINT8* s, UINT8* d) { keyed(s, d, width, t, alpha); });
@@ -373,11 +377,13 @@ bool yuv422_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destinatio
     }
     plain_fn plain;
     if (fast)
-        plain = u_first ? (bgra ? bitcon::uyvy_to_bgra8_fast : bitcon::uyvy_to_rgba8_fast)
-                        : (bgra ? bitcon::yuyv_to_bgra8_fast : bitcon::yuyv_to_rgba8_fast);
+        plain = u_first   ? (bgra ? bitcon::uyvy_to_bgra8_fast : bitcon::uyvy_to_rgba8_fast)
+                : v_first ? (bgra ? bitcon::yvyu_to_bgra8_fast : bitcon::yvyu_to_rgba8_fast)
+                          : (bgra ? bitcon::yuyv_to_bgra8_fast : bitcon::yuyv_to_rgba8_fast);
     else
-        plain = u_first ? (bgra ? bitcon::uyvy_to_bgra8_slow : bitcon::uyvy_to_rgba8_slow)
-                        : (bgra ? bitcon::yuyv_to_bgra8_slow : bitcon::yuyv_to_rgba8_slow);
+        plain = u_first   ? (bgra ? bitcon::uyvy_to_bgra8_slow : bitcon::uyvy_to_rgba8_slow)
+                : v_first ? (bgra ? bitcon::yvyu_to_bgra8_slow : bitcon::yvyu_to_rgba8_slow)
+                          : (bgra ? bitcon::yuyv_to_bgra8_slow : bitcon::yuyv_to_rgba8_slow);
     // Rows of whole groups join; an odd width keeps its rows apart, each
     // with its notice.
     const INT64 joined_bytes = width % 2 == 0 ? 2 * static_cast<INT64>(width) : -1;

@@ -50,7 +50,9 @@ extern "C" {
     F(swr_init)                                                                                            \
     F(sws_freeContext)                                                                                     \
     F(sws_getCachedContext)                                                                                \
-    F(sws_scale)
+    F(sws_getColorspaceDetails)                                                                            \
+    F(sws_scale)                                                                                           \
+    F(sws_setColorspaceDetails)
 
 struct ffmpeg_call_table {
     FFMPEG_CALLS(LIBRARY_CALL_MEMBER)
@@ -63,3 +65,12 @@ bool ffmpeg_load(std::string* error);
 
 // The bound calls: only after ffmpeg_load returned true.
 const ffmpeg_call_table& ffmpeg();
+
+// The scaler of a decoded frame to that size and format, from the cached
+// one (sws_getCachedContext's rule). The full-range formats of JPEG-coded
+// frames ("yuvj", deprecated) are given as their plain formats with the
+// source range set full, as is a frame that says it is full range, so the
+// scaler neither warns nor is made again at every frame. Null when it can't
+// be made. Only after ffmpeg_load returned true.
+SwsContext* ffmpeg_frame_scaler(SwsContext* cached, const AVFrame* frame, int width, int height, AVPixelFormat target,
+                                int flags);

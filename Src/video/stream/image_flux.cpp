@@ -40,6 +40,14 @@ bool converts_to(INT32 source, qvk::PIXEL_FORMAT target)
     }
 }
 
+// The red-first member of a format's red/blue pair: the format itself when
+// it is red first or has no twin.
+qvk::PIXEL_FORMAT red_first_of(qvk::PIXEL_FORMAT format)
+{
+    const pixel_format_entry& e = pixel_format_get(format);
+    return e.is_bgr() && e.swapped_format != qvk::UNKNOWN ? e.swapped_format : format;
+}
+
 // Lines a source may bring with every frame: once per site, then counted.
 c_print_repeat& stream_error_repeat()
 {
@@ -228,8 +236,11 @@ void c_image_flux::got_frame(image_flux_source& source, C_PCHAR caller, bool fil
         bool bottom_first = false;
         if (plain_move(image, bottom_first)) {
             image_to_ring_format(image);
-            if (source.write_frame(image->data, image->stride, image->format, bottom_first,
+            // Written red first whatever the ring's order (see move_done).
+            const qvk::PIXEL_FORMAT written = red_first_of(image->format);
+            if (source.write_frame(image->data, image->stride, written, bottom_first,
                                    fill_alpha && image->channel_nb == 4)) {
+                image->format = written;
                 image->stamp();
                 image->no_data = 0;
                 move_done(image);
@@ -358,6 +369,9 @@ void c_image_flux::image_to_ring_format(c_img_2d* image) const
 
 void c_image_flux::move_done(c_img_2d* image)
 {
+    // The image holds the frame's colours in the order its format says
+    // (red first for every format with a twin); the red/blue flip is a
+    // relabelling to the blue-first twin, which shows red and blue swapped.
     const bool blue_first = pixel_format_get(image->format).is_bgr();
     const bool wanted = video_flip_bgr() || _flip_bgr;
     if (blue_first != wanted) {
@@ -409,7 +423,10 @@ bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image,
         request.odd_field = (second_field != _field_flip_order) ? 1 : 0;
     const st_img_threshold threshold{_threshold, _y_factor, _y_offset};
     request.threshold = _threshold_active ? &threshold : nullptr;
-    request.swap_rb = 0;
+    // A blue-first ring image (the YUV formats' choice) is written red
+    // first and labelled so: see move_done.
+    const qvk::PIXEL_FORMAT written = red_first_of(image->format);
+    request.swap_rb = written != image->format ? 1 : 0;
     request.alpha = 255;
     request.alpha_value = 1.0f;
     request.grey_low = _luma_min;
@@ -436,6 +453,7 @@ bool c_image_flux::move_frame(const void* source, INT32 stride, c_img_2d* image,
         image->no_data = 1;
         return false;
     }
+    image->format = written;
     move_done(image);
     return true;
 }

@@ -73,7 +73,7 @@ public:
     // directly, any other from the source's own pixels through move_frame.
     void got_frame(image_flux_source& source, C_PCHAR caller, bool fill_alpha);
     // Whether moving a frame into that image asks for nothing but a copy in
-    // the image's format: a texture bound, the image of the stream's size
+    // the red-first member of the image's format: a texture bound, the image of the stream's size
     // in an 8-bit RGB or RGBA order, the source's format one of those too,
     // no crop, no horizontal flip, no field separation, no threshold, the
     // luma window at its default, no keying table. bottom_first tells the
@@ -149,7 +149,7 @@ private:
     // A recycled image relabelled to its red/blue twin by an earlier frame
     // back in the ring's format.
     void image_to_ring_format(c_img_2d* image) const;
-    // What a successful move leaves: the red/blue label, the destination
-    // format, a new frame id, no file name.
+    // What a successful move leaves (the image written red first): the
+    // red/blue label, the destination format, a new frame id, no file name.
     void move_done(c_img_2d* image);
 };

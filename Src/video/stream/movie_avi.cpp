@@ -142,10 +142,8 @@ public:
     {
         const INT32 bits = alpha ? 32 : 24;
         const INT32 row = c_image_flux::bytes_per_row(bits, frame->width);
-        sws = ffmpeg().sws_getCachedContext(sws, frame->width, frame->height,
-                                            static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                            alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
-                                            nullptr);
+        sws = ffmpeg_frame_scaler(sws, frame, frame->width, frame->height, alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
+                                  SWS_POINT);
         if (sws == nullptr)
             return false;
         bitmap.assign(static_cast<size_t>(c_movie_avi::HEADER_BYTES) + static_cast<size_t>(row) * frame->height, 0);

@@ -45,9 +45,7 @@ bool sws_frame::convert()
     if (_frame == nullptr || _width <= 0 || _height <= 0)
         return false;
     const AVPixelFormat target = static_cast<AVPixelFormat>(_declared);
-    _sws = ffmpeg().sws_getCachedContext(_sws, _frame->width, _frame->height,
-                                         static_cast<AVPixelFormat>(_frame->format), _width, _height, target,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+    _sws = ffmpeg_frame_scaler(_sws, _frame, _width, _height, target, SWS_BILINEAR);
     if (_sws == nullptr)
         return false;
     uint8_t* planes[4] = {};
@@ -100,9 +98,7 @@ bool sws_frame::write_frame(UINT8* rows, INT32 stride, INT32 pixel_format, bool 
         if (d == nullptr || (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0)
             return false;
     }
-    _sws_direct = ffmpeg().sws_getCachedContext(_sws_direct, _frame->width, _frame->height,
-                                                static_cast<AVPixelFormat>(_frame->format), _width, _height, target,
-                                                SWS_BILINEAR, nullptr, nullptr, nullptr);
+    _sws_direct = ffmpeg_frame_scaler(_sws_direct, _frame, _width, _height, target, SWS_BILINEAR);
     if (_sws_direct == nullptr)
         return false;
     uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};

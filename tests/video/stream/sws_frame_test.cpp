@@ -310,3 +310,35 @@ TEST_F(DecodedFrameSource, AWrittenFrameHoldsTheFramesColoursTheWayUpTheMoveGive
     stream.set_tex_video(nullptr);
     EXPECT_FALSE(stream.plain_move(image, bottom_first));
 }
+
+TEST_F(DecodedFrameSource, FullRangeFramesScaleAsTheirPlainFormatWithTheRangeSet)
+{
+    // A "yuvj" frame, the same samples as plain 4:2:0 said to be full range,
+    // and as plain 4:2:0 of the studio range, each scaled to BGRA.
+    yuv_frame f(32, 16, false);
+    std::vector<UINT8> out(32 * 16 * 4);
+    auto scaled = [&](SwsContext*& scaler, AVPixelFormat format, AVColorRange range) {
+        f.frame->format = format;
+        f.frame->color_range = range;
+        scaler = ffmpeg_frame_scaler(scaler, f.frame, 32, 16, AV_PIX_FMT_BGRA, SWS_POINT);
+        EXPECT_NE(scaler, nullptr);
+        uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {32 * 4, 0, 0, 0};
+        if (scaler != nullptr) {
+            EXPECT_EQ(ffmpeg().sws_scale(scaler, f.frame->data, f.frame->linesize, 0, 16, planes, strides), 16);
+        }
+        return out;
+    };
+    SwsContext* scaler = nullptr;
+    const std::vector<UINT8> jpeg = scaled(scaler, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED);
+    SwsContext* const first = scaler;
+    // The next frame of the movie keeps the scaler.
+    EXPECT_EQ(scaled(scaler, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED), jpeg);
+    EXPECT_EQ(scaler, first);
+    EXPECT_EQ(scaled(scaler, AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG), jpeg);
+    const std::vector<UINT8> studio = scaled(scaler, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG);
+    EXPECT_NE(studio, jpeg) << "the range is what tells them apart";
+    // Back to full range on the scaler the studio-range frame used.
+    EXPECT_EQ(scaled(scaler, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_JPEG), jpeg);
+    ffmpeg().sws_freeContext(scaler);
+}
