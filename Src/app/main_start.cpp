@@ -802,6 +802,13 @@ void main_services_plug()
     };
     g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
     g_net_targets.event_from_blk = &c_event::new_from_blk;
+    // The environment's eight data grids: made by its start-up under
+    // "NODE_DATAGRID", loaded and saved with its files (base name ".00" ..
+    // ".07"), released by its teardown. Received "DGRI" lines, the traxs
+    // and the scripts' grid numbers reach them by slot.
+    qvk_env::env_services.datagrids_create = &c_bdd_datagrid::create_all;
+    qvk_env::env_services.datagrids_delete = &c_bdd_datagrid::destroy_all;
+    qvk_env::env_services.datagrid = [](INT32 slot) -> c_obj_ui* { return c_bdd_datagrid::slot(slot); };
     // Received "DGRI" lines fill the data grids of the table's slots.
     g_net_targets.datagrid_push = [](INT32 slot) {
         c_bdd_datagrid* grid = c_bdd_datagrid::slot(slot);
