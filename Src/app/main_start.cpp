@@ -46,6 +46,7 @@
 #include "app/menu/menu_main.h"
 #include "app/program_info.h"
 #include "app/registrations.h"
+#include "app/start_focus.h"
 #include "app/start_settings.h"
 #include "app/sysutils.h"
 #include "app/menu/system_context_menu.h"
@@ -889,6 +890,8 @@ void main_services_plug()
     // tree: the focus steps of phase 3, the bank image the traxs read.
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;
+    // The focus of the view object and of the other start-up objects.
+    start_focus_plug();
     // The banks' background stepping at each frame start.
     render_service.image_banks_step = &bind_img_banks_step;
     // The video bank's own update while it is active.

@@ -29,13 +29,8 @@ const std::map<std::string, std::string> reviewed = {
     {"power_scheme.write", "the power-scheme back-end of the system masters"},
     {"qvk_env::env_services.datacube_create", "the data cube"},
     {"qvk_env::env_services.datacube_delete", "the data cube"},
-    {"qvk_env::env_services.datagrids_create", "the data grid table"},
     {"qvk_env::env_services.image_format_unload", "the image format libraries (image subsystem)"},
     {"render_service.bottom_panel_extent", "the overlay's bottom panel"},
-    {"start_service.focus_after_load", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"start_service.focus_start_objects_a", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"start_service.focus_start_objects_b", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"start_service.focus_view_object", "the focus steps of the start-up objects of the system masters and user interface"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},
 };
 
