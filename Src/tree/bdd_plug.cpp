@@ -478,6 +478,7 @@ void bdd_plug()
     plug_transfo();
     plug_draw_context();
     deform_field_plug();
+    def_node_plug();
     mocap_kinect_plug();
     deformer_factories();
     plug_boid_services();

@@ -21,7 +21,6 @@ namespace {
 // The hooks no start function can set yet: each names what will set it.
 const std::map<std::string, std::string> reviewed = {
     {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
-    {"param_list_child_counter", "the containers that count their children"},
     {"power_scheme.get_active", "the power-scheme back-end of the system masters"},
     {"power_scheme.read", "the power-scheme back-end of the system masters"},
     {"power_scheme.release", "the power-scheme back-end of the system masters"},
@@ -30,7 +29,6 @@ const std::map<std::string, std::string> reviewed = {
     {"qvk_env::env_services.datacube_create", "the data cube"},
     {"qvk_env::env_services.datacube_delete", "the data cube"},
     {"qvk_env::env_services.image_format_unload", "the image format libraries (image subsystem)"},
-    {"render_service.bottom_panel_extent", "the overlay's bottom panel"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},
 };
 
