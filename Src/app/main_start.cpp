@@ -46,6 +46,7 @@
 #include "app/menu/menu_main.h"
 #include "app/program_info.h"
 #include "app/registrations.h"
+#include "app/start_focus.h"
 #include "app/start_settings.h"
 #include "app/sysutils.h"
 #include "app/menu/system_context_menu.h"
@@ -802,6 +803,13 @@ void main_services_plug()
     };
     g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
     g_net_targets.event_from_blk = &c_event::new_from_blk;
+    // The environment's eight data grids: made by its start-up under
+    // "NODE_DATAGRID", loaded and saved with its files (base name ".00" ..
+    // ".07"), released by its teardown. Received "DGRI" lines, the traxs
+    // and the scripts' grid numbers reach them by slot.
+    qvk_env::env_services.datagrids_create = &c_bdd_datagrid::create_all;
+    qvk_env::env_services.datagrids_delete = &c_bdd_datagrid::destroy_all;
+    qvk_env::env_services.datagrid = [](INT32 slot) -> c_obj_ui* { return c_bdd_datagrid::slot(slot); };
     // Received "DGRI" lines fill the data grids of the table's slots.
     g_net_targets.datagrid_push = [](INT32 slot) {
         c_bdd_datagrid* grid = c_bdd_datagrid::slot(slot);
@@ -882,6 +890,8 @@ void main_services_plug()
     // tree: the focus steps of phase 3, the bank image the traxs read.
     start_service.focus_app_and_modules = &focus_app_and_modules;
     start_service.focus_modules = &focus_modules;
+    // The focus of the view object and of the other start-up objects.
+    start_focus_plug();
     // The banks' background stepping at each frame start.
     render_service.image_banks_step = &bind_img_banks_step;
     // The video bank's own update while it is active.

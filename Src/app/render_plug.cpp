@@ -22,6 +22,7 @@
 #include "render/render_state_helpers.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
+#include "ui/overlay.h"
 #include "render/frame_pass.h"
 #include "render/lenti.h"
 #include "render/render_nodes.h"
@@ -36,6 +37,14 @@ INT32* app_view_type()
 FLOAT32 focus_panel_right()
 {
     return ui_overlay.focus_x + ui_overlay.focus_width;
+}
+
+// The overlay's information panel runs along the bottom edge: its top, from
+// that edge, while it is shown (0 otherwise).
+FLOAT32 bottom_panel_extent()
+{
+    const overlay_rect& info = overlay_state.info;
+    return info.shown ? static_cast<FLOAT32>(info.y + info.height) : 0.0f;
 }
 
 void camera_format_size(INT32& width, INT32& height, bool& full_screen)
@@ -137,6 +146,7 @@ void render_plug()
     start_service.lenti_create = [] { lenti_create(c_app::cur); };
     render_app_service.view_type = app_view_type;
     render_app_service.focus_panel_right = focus_panel_right;
+    render_service.bottom_panel_extent = bottom_panel_extent;
     render_app_service.camera_format = camera_format_size;
     // The frame's field clears the current texturing node after the modules.
     render_service.texturing_clear = &c_texturing::clear_current;

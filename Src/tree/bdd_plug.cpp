@@ -15,9 +15,11 @@
 #include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/boid_deform_plug.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/geometry/bdd_field_gene.h"
 #include "bdd/geometry/bdd_gene.h"
 #include "bdd/geometry/fn_3d.h"
 #include "bdd/geometry/geometry_modules.h"
+#include "bdd/gl/fbx_records.h"
 #include "bdd/gl/gl_modules.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/hardware/hardware_modules.h"
@@ -446,6 +448,25 @@ void plug_boid_services()
     };
 }
 
+// The global transform of a static mesh module's current mesh node (16
+// floats, four columns), for the field generator whose source it is; false
+// when the source is no static mesh module, has no file loaded or no such
+// mesh or node.
+bool mesh_node_transform(c_obj_ui* source, FLOAT32 m[16])
+{
+    const auto* mesh = dynamic_cast<const c_bdd_mesh_static*>(source);
+    if (mesh == nullptr || !mesh->fbx_loaded || !mesh->scene.loaded)
+        return false;
+    const INT32 index = mesh->report.mesh_index;
+    if (index < 0 || static_cast<size_t>(index) >= mesh->scene.meshes.size())
+        return false;
+    const FLOAT32* global = mesh->scene.get_node_matrix(qvk::fbx_find_node_of_mesh(mesh->scene.data, index));
+    if (global == nullptr)
+        return false;
+    std::memcpy(m, global, 16 * sizeof(FLOAT32));
+    return true;
+}
+
 }  // namespace
 
 void bdd_plug()
@@ -478,11 +499,14 @@ void bdd_plug()
     plug_transfo();
     plug_draw_context();
     deform_field_plug();
+    def_node_plug();
     mocap_kinect_plug();
     deformer_factories();
     plug_boid_services();
     boid_deform_plug();
     mocap_group_plug();
+    // The field generator's grid follows its static mesh source's node.
+    c_bdd_field_gene::source_transform = &mesh_node_transform;
     // The sound visualisation module reads the first data grid's numbers.
     bdd_sound_source.grid_number = [](INT32 row, INT32 column, double* out) {
         const c_bdd_datagrid* grid = c_bdd_datagrid::slot(0);

@@ -1,9 +1,9 @@
-// "DGRI" texts from an allowed peer fill the data grids of the real program:
-// a show whose layer holds a data grid, link 0 on a UDP port of this test,
-// and packets sent from the loopback address that set a cell of the grid's
-// current row, push it, and set a number in a stored row. The group's script
-// reads the cells back as a user's script would. Run under an Xvfb of its
-// own.
+// "DGRI" texts from an allowed peer fill the environment's data grids in
+// the real program, with no grid module in the show: link 0 on a UDP port of
+// this test, and packets sent from the loopback address that set a cell of
+// grid 1's current row, push it, and set a number in a stored row. The main
+// script reads the cells back as a user's script would. Run under an Xvfb of
+// its own.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "common/class_show.h"
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -40,7 +40,7 @@ TEST(DataGridNetEndToEnd, DgriLinesFromAnAllowedPeerFillTheGrid)
 {
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy run;
     ASSERT_TRUE(run.ok());
     const int port = free_udp_port();
@@ -51,24 +51,21 @@ TEST(DataGridNetEndToEnd, DgriLinesFromAnAllowedPeerFillTheGrid)
     write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\t"
                                          "dst_ip = \"localhost\" ;\n\tport_nb = " +
                                              std::to_string(port) + " ;\n\t}\n");
-    // The layer's module becomes a data grid, the first and only one (slot 0);
-    // then each frame the script prints the cells once they are filled.
-    class_show_write(run.user(), 1);
-    const char* const classes[] = {"bdd_datagrid"};
-    write_text(run.user() + "/group.lua",
-               class_show_script(classes, 1,
-                                 "  grid = qvk.obj.get_down_by_class_no_error(layers[1], \"bdd_datagrid\")\n",
-                                 "elseif grid and not told then\n"
-                                 "  local text = qvk.obj_get_str(grid, 3, 1)\n"
-                                 "  local number = qvk.obj_get_real(grid, 2, 5)\n"
-                                 "  if text == \"abc\" and number == 2.5 then\n"
-                                 "    qvk.print(\"E2E cells \" .. text .. \" \" .. number .. \" end\")\n"
-                                 "    told = true\n"
-                                 "  end\n"));
+    // No show: the environment's first grid (slot 0, the first under its
+    // node) is read each frame until its cells are filled.
+    run.set_script("if not told then\n"
+                   "  local ok, node = pcall(qvk.obj.get_by_name, \"NODE_DATAGRID\")\n"
+                   "  local grid = ok and node and qvk.obj.get_branchs_by_class(node, \"bdd_datagrid\")[1]\n"
+                   "  if grid and not ready then qvk.print(\"E2E grid ready\") ready = true end\n"
+                   "  if grid and qvk.obj_get_str(grid, 3, 1) == \"abc\" and qvk.obj_get_real(grid, 2, 5) == 2.5 then\n"
+                   "    qvk.print(\"E2E cells \" .. qvk.obj_get_str(grid, 3, 1) .. \" \" .. qvk.obj_get_real(grid, 2, 5) .. \" end\")\n"
+                   "    told = true\n"
+                   "  end\n"
+                   "end\n");
     child_process program({binary()}, run.start(), run.log(), server.name());
     const std::string up = "UDP socket created on port " + std::to_string(port);
     ASSERT_TRUE(log_shows(program, run.log(), up, 60)) << tail_of(read_text(run.log()));
-    ASSERT_TRUE(log_shows(program, run.log(), "E2E made bdd_datagrid", 60)) << tail_of(read_text(run.log()));
+    ASSERT_TRUE(log_shows(program, run.log(), "E2E grid ready", 60)) << tail_of(read_text(run.log()));
 
     // Channel 1 is slot 0: column 2 of the current row (a quoted word ends
     // its text, so it goes alone), then the push that makes it stored row 0,

@@ -1,12 +1,15 @@
 // What main plugs for the data grid table: received "DGRI" lines and the
-// traxs reach the live grids by slot (the order they were made), cells by
-// row and column as given; a slot without a grid answers "none".
+// traxs reach the environment's grids by slot (not a show's grid modules),
+// cells by row and column as given; a slot without a grid answers "none".
+// The environment's sequence makes, finds and releases them through the
+// same table.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/main_start.h"
 #include "bdd/hardware/bdd_datagrid.h"
+#include "files/env/env.h"
 #include "net/net.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"
@@ -27,6 +30,7 @@ protected:
         g_net_targets = targets_;
         trax_source_service = sources_;
         g_trax_point_sources = points_;
+        qvk_env::env_services = env_;
         object_model_test::TearDown();
     }
 
@@ -34,6 +38,7 @@ private:
     net_targets targets_ = g_net_targets;
     trax_source_services sources_ = trax_source_service;
     trax_point_sources points_ = g_trax_point_sources;
+    qvk_env::services env_ = qvk_env::env_services;
 };
 
 }  // namespace
@@ -52,10 +57,22 @@ TEST_F(DataGridSources, SlotsReachTheGridsAndEmptySlotsAnswerNone)
     double got = -1;
     EXPECT_FALSE(g_trax_point_sources.grid_get_number(0, 0, 0, &got));
 
-    c_bdd_datagrid* first = c_obj_ui::obj_new<c_bdd_datagrid>(c_root::root);
-    c_bdd_datagrid* second = c_obj_ui::obj_new<c_bdd_datagrid>(c_root::root);
+    // A grid module of a show is no slot's grid.
+    c_bdd_datagrid* module = c_obj_ui::obj_new<c_bdd_datagrid>(c_root::root);
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(g_net_targets.datagrid_push(0));
+
+    // The environment's start-up makes the table's grids.
+    ASSERT_NE(qvk_env::env_services.datagrids_create, nullptr);
+    qvk_env::env_services.datagrids_create();
+    c_bdd_datagrid* first = c_bdd_datagrid::slot(0);
+    c_bdd_datagrid* second = c_bdd_datagrid::slot(1);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    ASSERT_NE(qvk_env::env_services.datagrid, nullptr);
+    for (INT32 i = 0; i < c_bdd_datagrid::TABLE_NB; i++)
+        EXPECT_EQ(qvk_env::env_services.datagrid(i), c_bdd_datagrid::slot(i)) << i;
+    EXPECT_EQ(qvk_env::env_services.datagrid(8), nullptr);
     // Slot 1 is the second grid: a received cell of its current row, pushed
     // into stored row 0, read back by the traxs.
     EXPECT_TRUE(g_net_targets.datagrid_set(1, 0, 2, "4.5", false));
@@ -76,6 +93,14 @@ TEST_F(DataGridSources, SlotsReachTheGridsAndEmptySlotsAnswerNone)
     g_trax_point_sources.grid_set_number(0, 6, 1, 2.0);
     EXPECT_DOUBLE_EQ(t.grid_get_number(0, 6, 1), 2.0);
     EXPECT_FALSE(t.grid_is_number(7, 0, 0));
-    delete first;
-    delete second;
+    EXPECT_TRUE(module->rows.empty());
+    EXPECT_TRUE(module->current.empty());
+
+    // The teardown's release empties every slot; the module stays.
+    ASSERT_NE(qvk_env::env_services.datagrids_delete, nullptr);
+    qvk_env::env_services.datagrids_delete();
+    EXPECT_FALSE(g_net_targets.datagrid_push(1));
+    EXPECT_EQ(qvk_env::env_services.datagrid(0), nullptr);
+    EXPECT_EQ(obj_table_get(module->_id & OBJ_INDEX_MASK), module);
+    delete module;
 }

@@ -253,7 +253,7 @@ TEST_F(EnvSequence, InitCreatesTheObjectsOnce)
 
     ASSERT_EQ(all("quandrel").size(), 1u);
     EXPECT_EQ(first("quandrel")->_root, app);
-    EXPECT_EQ(all("bdd_datagrid").size(), 16u);  // the service runs at each init
+    EXPECT_EQ(all("bdd_datagrid").size(), 8u);  // the table's slots are filled once
     const std::vector<std::string> once = {"colour", "image", "lists", "noise", "cube"};
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());

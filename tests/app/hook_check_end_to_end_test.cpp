@@ -20,22 +20,15 @@ namespace {
 
 // The hooks no start function can set yet: each names what will set it.
 const std::map<std::string, std::string> reviewed = {
-    {"c_bdd_field_gene::source_transform", "the mesh modules that own transforms"},
-    {"param_list_child_counter", "the containers that count their children"},
     {"power_scheme.get_active", "the power-scheme back-end of the system masters"},
     {"power_scheme.read", "the power-scheme back-end of the system masters"},
     {"power_scheme.release", "the power-scheme back-end of the system masters"},
     {"power_scheme.set_active", "the power-scheme back-end of the system masters"},
     {"power_scheme.write", "the power-scheme back-end of the system masters"},
-    {"qvk_env::env_services.datacube_create", "the data cube"},
-    {"qvk_env::env_services.datacube_delete", "the data cube"},
-    {"qvk_env::env_services.datagrids_create", "the data grid table"},
-    {"qvk_env::env_services.image_format_unload", "the image format libraries (image subsystem)"},
-    {"render_service.bottom_panel_extent", "the overlay's bottom panel"},
-    {"start_service.focus_after_load", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"start_service.focus_start_objects_a", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"start_service.focus_start_objects_b", "the focus steps of the start-up objects of the system masters and user interface"},
-    {"start_service.focus_view_object", "the focus steps of the start-up objects of the system masters and user interface"},
+    {"qvk_env::env_services.datacube_create", "the data cube, once something fills or reads it"},
+    {"qvk_env::env_services.datacube_delete", "the data cube, once something fills or reads it"},
+    {"qvk_env::env_services.image_format_unload",
+     "an image format library bound for the run (FreeImage stays linked; the GflSDK has no build here)"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},
 };
 

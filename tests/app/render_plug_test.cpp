@@ -1,7 +1,8 @@
 // What render_plug, the start's render step, plugs for the input handling,
 // the frame pass and the traxs: the mapping drags move the focused layer's
 // mapping node, the field's texturing clear, the multiple node's numbers,
-// position and size and the double-click pick.
+// position and size, the double-click pick and the bottom panel that a
+// clean render keeps free.
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
@@ -15,10 +16,13 @@
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/picking.h"
+#include "render/render_area.h"
 #include "render/render_state_helpers.h"
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
 #include "object/object_model_fixture.h"
+#include "files/ui_settings.h"
+#include "ui/overlay.h"
 
 namespace {
 
@@ -223,3 +227,36 @@ TEST_F(RenderPlug, DoubleClickPickingArmsThePickingNode)
     c_picking::allow = allow_;
 }
 
+
+// With clean_render the render area keeps the overlay's information panel,
+// along the bottom edge, free: its top is taken off the height left for the
+// render; a hidden panel, or a render that is not clean, keeps nothing.
+TEST_F(RenderPlug, CleanRenderKeepsTheInformationPanelFree)
+{
+    ASSERT_NE(render_service.bottom_panel_extent, nullptr);
+    const overlay_rect info = overlay_state.info;
+    const bool clean = clean_render;
+    render_area_rec* const area_before = render_area;
+    const render_area_geometry geometry = render_geometry;
+    render_area_rec area{0, 0, 800, 600, 1};
+    render_area = &area;
+
+    struct panel_case {
+        bool clean_render;
+        bool shown;
+        FLOAT32 avail_h;
+    };
+    const panel_case cases[] = {{true, true, 600.0f - 45.0f}, {true, false, 600.0f}, {false, true, 600.0f}};
+    for (const panel_case& c : cases) {
+        clean_render = c.clean_render;
+        overlay_state.info = overlay_rect{100, 5, 600, 40, c.shown};
+        draw::compute_render_area();
+        EXPECT_FLOAT_EQ(render_geometry.avail_h, c.avail_h)
+            << "clean_render " << c.clean_render << ", panel shown " << c.shown;
+    }
+
+    overlay_state.info = info;
+    clean_render = clean;
+    render_area = area_before;
+    render_geometry = geometry;
+}

@@ -7,6 +7,7 @@
 // registry names (each a factory made for the test and deleted after it).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -255,11 +256,23 @@ protected:
         qvk_env::env_services.image_settings[1] = &image_settings_b;
         qvk_env::env_services.tracker_load = tracker_load_probe;
         qvk_env::env_services.tracker_save = tracker_save_probe;
+        // The environment's grids: a table of eight slots, each filled once
+        // (as the real table is) and read back by slot.
+        for (UINT32& id : grid_ids())
+            id = 0;
         qvk_env::env_services.datagrids_create = [] {
             c_factory_base* grid = c_factory_base::get_factory_by_name("bdd_datagrid");
-            for (int i = 0; i < 8; i++)
-                if (c_obj_ui* obj = grid->create_obj())
+            for (UINT32& id : grid_ids()) {
+                if (grid_of(id) != nullptr)
+                    continue;
+                if (c_obj_ui* obj = grid->create_obj()) {
                     obj->place_under(c_root::root);
+                    id = obj->_id;
+                }
+            }
+        };
+        qvk_env::env_services.datagrid = [](INT32 slot) -> c_obj_ui* {
+            return slot >= 0 && slot < 8 ? grid_of(grid_ids()[static_cast<size_t>(slot)]) : nullptr;
         };
         qvk_env::env_services.overlay_init = [] {
             if (c_obj_ui* obj = c_factory_base::get_factory_by_name("dadozidi")->create_obj())
@@ -314,6 +327,18 @@ protected:
     }
 
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    // The ids of the environment's eight stand-in grids (0: none made).
+    static std::array<UINT32, 8>& grid_ids()
+    {
+        static std::array<UINT32, 8> ids = {};
+        return ids;
+    }
+    static c_obj_ui* grid_of(UINT32 id)
+    {
+        c_obj_ui* obj = id ? obj_table_get(id & OBJ_INDEX_MASK) : nullptr;
+        return obj && obj->_id == id ? obj : nullptr;
+    }
 
     std::string def_;
     std::string user_;

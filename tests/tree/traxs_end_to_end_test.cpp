@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "common/class_show.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
@@ -112,9 +111,9 @@ TEST(TraxsEndToEnd, ScreenCountTraxDrivesARowThatTheSaveWrites)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
 
-// A data grid's change mark in the running program: the show's layer holds
-// a data grid that the group's script points at a CSV file; global trax 01
-// ("FILE_IS_CHANGED" on grid 1) triggers the environment save on its rise.
+// A data grid's change mark in the running program: the main script points
+// the environment's grid 1 at a CSV file; global trax 01 ("FILE_IS_CHANGED"
+// on grid 1) triggers the environment save on its rise.
 // The grid reads its file at the frame start and again when the file
 // changes, so each read makes one save, and an unchanged file none.
 TEST(TraxsEndToEnd, AGridFileReadAgainOnChangeTriggersOneSaveEachTime)
@@ -129,23 +128,23 @@ TEST(TraxsEndToEnd, AGridFileReadAgainOnChangeTriggersOneSaveEachTime)
     const std::string log = folder.log();
     const std::string csv = folder.path() + "/table.csv";
     write_text(csv, "1;2\n");
-    class_show_write(user, 1);
-    const char* const classes[] = {"bdd_datagrid"};
-    write_text(user + "/group.lua",
-               class_show_script(classes, 1,
-                                 "  local grid = qvk.obj.get_down_by_class_no_error(layers[1], \"bdd_datagrid\")\n"
-                                 "  if grid then\n"
-                                 "    param.set(grid, \"data_filename\", \"" + csv + "\")\n"
-                                 "    param.set(grid, \"active\", 1)\n"
-                                 "  end\n",
-                                 ""));
+    folder.set_script("if not done then\n"
+                      "  local ok, node = pcall(qvk.obj.get_by_name, \"NODE_DATAGRID\")\n"
+                      "  local grid = ok and node and qvk.obj.get_branchs_by_class(node, \"bdd_datagrid\")[1]\n"
+                      "  if grid then\n"
+                      "    param.set(grid, \"data_filename\", \"" + csv + "\")\n"
+                      "    param.set(grid, \"active\", 1)\n"
+                      "    qvk.print(\"E2E grid set\")\n"
+                      "    done = true\n"
+                      "  end\n"
+                      "end\n");
     write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tsave_trig = OFF TraxGlo01Out ;\n\t}\n");
     write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = FILE_IS_CHANGED ;\n"
                                           "\tChannel = 1 ;\n\tOutput = FN_TRIGGER_UP ;\n\t}\n");
 
     child_process quorvel({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E made bdd_datagrid", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E grid set", 60)) << tail_of(read_text(log));
     auto saves = [&] { return count_of(read_text(log), "Environment saved"); };
     ASSERT_TRUE(wait_until(quorvel, 30, [&] { return saves() >= 1; })) << tail_of(read_text(log));
     // Frames go on with the file unchanged: no further save.

@@ -21,6 +21,7 @@
 #include "object/cpu.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/param_file.h"
 
 c_def_node* c_def_node::cur = nullptr;
 c_def_node* c_def_node::prev = nullptr;
@@ -130,6 +131,14 @@ c_def_node::~c_def_node()
         src_copy = nullptr;
         scratch_capacity = 0;
     }
+}
+
+void def_node_plug()
+{
+    param_list_child_counter = [](c_obj_ui* parent) -> INT32* {
+        auto* node = dynamic_cast<c_def_node*>(parent);
+        return node ? &node->index_cur : nullptr;
+    };
 }
 
 void c_def_node::forget_deformer(const c_deformer* deformer)

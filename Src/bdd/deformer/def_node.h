@@ -120,6 +120,10 @@ extern c_def_node* deform_field;
 // Plugs the field into the point containers (draw/points.h). Called once at
 // program start.
 void deform_field_plug();
+// Reading a node's file counts its deformers into index_cur (the parameter
+// files' child counter): the first deformer read becomes the current one.
+// Called once at program start.
+void def_node_plug();
 // Registers the factory of every deformer kind (the menus list them).
 // Called once at program start; again is harmless.
 void deformer_factories();

@@ -1,4 +1,5 @@
-// The data grid module: its factory and parameter table.
+// The data grid module: its factory and parameter table, cells, received
+// rows, the frame step, and the table of the environment's grids.
 #include "bdd/hardware/bdd_datagrid.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "files/file.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "object/root.h"
 
 namespace {
 
@@ -48,6 +50,16 @@ const c_param_def datagrid_params[] = {
 static_assert(sizeof(datagrid_params) / sizeof(datagrid_params[0]) == c_bdd_datagrid::PARAM_NB,
               "the data grid has 14 rows");
 
+// The environment's grids. Written by create_all, destroy_all and a grid's
+// destructor (which empties its own slot). View thread only.
+struct datagrid_table_rec {
+    c_bdd_datagrid* grids[c_bdd_datagrid::TABLE_NB] = {};  // null: no grid in the slot
+    UINT32 node_id = 0;                                     // id of "NODE_DATAGRID", 0 before it is made
+};
+datagrid_table_rec datagrid_table;
+
+constexpr C_PCHAR TABLE_NODE_LABEL = "NODE_DATAGRID";
+
 }  // namespace
 
 c_factory_base* c_bdd_datagrid::get_factory()
@@ -62,7 +74,12 @@ c_bdd_datagrid::c_bdd_datagrid(c_factory_base* factory) : c_bdd_multiple(factory
     param_init_with(datagrid_params, PARAM_NB);
 }
 
-c_bdd_datagrid::~c_bdd_datagrid() = default;
+c_bdd_datagrid::~c_bdd_datagrid()
+{
+    for (c_bdd_datagrid*& grid : datagrid_table.grids)
+        if (grid == this)
+            grid = nullptr;
+}
 
 void c_bdd_datagrid::param_bind()
 {
@@ -172,18 +189,60 @@ bool c_bdd_datagrid::receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is
     return true;
 }
 
+// ---------------------------------------------------------------- the environment's grids
+
 c_bdd_datagrid* c_bdd_datagrid::slot(INT32 index)
 {
-    if (index < 0)
+    if (index < 0 || index >= TABLE_NB)
         return nullptr;
-    INT32 n = 0;
-    for (c_obj_ui* obj : get_factory()->objs) {
-        if (obj == nullptr || !obj_id_is_live(obj->_id))
-            continue;
-        if (n++ == index)
-            return static_cast<c_bdd_datagrid*>(obj);
+    return datagrid_table.grids[index];
+}
+
+c_obj_ui* c_bdd_datagrid::table_node()
+{
+    const UINT32 id = datagrid_table.node_id;
+    if (id == 0)
+        return nullptr;
+    c_obj_ui* node = obj_table_get(id & OBJ_INDEX_MASK);
+    return (node && node->_id == id) ? node : nullptr;
+}
+
+void c_bdd_datagrid::create_all()
+{
+    c_obj_ui* node = table_node();
+    if (node == nullptr) {
+        node = c_obj_ui::obj_new<c_node_ui>(c_root::pref_node());
+        if (node == nullptr)
+            return;
+        // Scripts find it by that name.
+        node->set_name_ui(TABLE_NODE_LABEL);
+        node->_name_symbo.set(TABLE_NODE_LABEL);
+        datagrid_table.node_id = node->_id;
     }
-    return nullptr;
+    for (INT32 i = 0; i < TABLE_NB; i++) {
+        if (datagrid_table.grids[i] != nullptr)
+            continue;
+        c_bdd_datagrid* grid = c_obj_ui::obj_new<c_bdd_datagrid>(node);
+        if (grid == nullptr)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "pref/traxfile%02d.csv", static_cast<int>(i));
+        grid->data_filename.set(name);
+        datagrid_table.grids[i] = grid;
+    }
+}
+
+void c_bdd_datagrid::destroy_all()
+{
+    for (c_bdd_datagrid*& grid : datagrid_table.grids) {
+        // A slot holds a live grid: a grid's destructor empties its slot.
+        c_bdd_datagrid* gone = grid;
+        grid = nullptr;
+        delete gone;
+    }
+    if (c_obj_ui* node = table_node())
+        delete node;
+    datagrid_table.node_id = 0;
 }
 
 void c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)

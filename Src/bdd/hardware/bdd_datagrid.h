@@ -1,10 +1,11 @@
 #pragma once
 // c_bdd_datagrid: the data grid module, a table of text cells read from a
 // CSV file (or received over the network) that other modules and scripts
-// read by row and column. The environment makes a fixed set of grids at
-// start. Here: the class, its factory and its parameter table, each row
-// bound to a field of the grid (the first two to the object's symbolic name
-// and active flag). View thread only.
+// read by row and column. Here: the class, its factory and its parameter
+// table, each row bound to a field of the grid (the first two to the
+// object's symbolic name and active flag), and the table of the
+// environment's eight grids, which received lines, the traxs and scripts
+// address by number. View thread only.
 #include <string>
 #include <vector>
 
@@ -92,9 +93,22 @@ public:
     // The frame step of every live data grid (the frame start).
     static void update_all();
 
-    // Slot 0 .. 7 of the data grid table: the live data grids in the order
-    // they were made; null past the last one.
+    // ------------------------------------------------ the environment's grids
+    static constexpr INT32 TABLE_NB = 8;
+    // Slot 0 .. 7 of the data grid table: the environment's grids (not the
+    // grid modules of a show); null outside the table or for a slot whose
+    // grid is gone.
     static c_bdd_datagrid* slot(INT32 index);
+    // The grouping node "NODE_DATAGRID" (its label and symbolic name) under
+    // the preference node, made when missing, and a grid under it for each empty slot, its data file
+    // "pref/traxfile00.csv" .. "pref/traxfile07.csv". A second call makes
+    // only what is missing. A grid that can't be made leaves its slot empty
+    // (the factory said why).
+    static void create_all();
+    // Destroys each grid of the table and clears its slot, then the node.
+    static void destroy_all();
+    // The node of the table's grids, or null.
+    static c_obj_ui* table_node();
 
 private:
     bool changed_ = false;         // what is_changed says this frame

@@ -66,7 +66,6 @@ constexpr C_PCHAR CLASS_DADOZIDI = "dadozidi";
 constexpr C_PCHAR CLASS_INFO = "info";
 constexpr C_PCHAR CLASS_LIGHTS = "lights";
 constexpr C_PCHAR CLASS_MATERIALS = "materials";
-constexpr C_PCHAR CLASS_DATAGRID = "bdd_datagrid";
 constexpr C_PCHAR CLASS_SHIP = "ship";
 constexpr C_PCHAR CLASS_COLOR_MOD = "color_modifier";
 constexpr C_PCHAR CLASS_LENTI = "lenti";
@@ -256,29 +255,33 @@ void app_location_from(c_obj_ui* app, const o_str& base)
     location->dir_is_top = true;
 }
 
-// The data grids, oldest first, at most eight.
-INT32 grids_of(c_obj_ui** grids)
+// The environment's data grids (not the grid modules of a show), by their
+// slot; null for an empty slot. Gives how many slots there are to walk: 0
+// without the service (said at debug level).
+INT32 grids_of(C_PCHAR function_name, c_obj_ui** grids)
 {
-    INT32 n = 0;
-    if (const c_factory_base* factory = c_factory_base::get_factory_by_name(CLASS_DATAGRID))
-        for (c_obj_ui* obj : factory->objs)
-            if (n < GRID_NB && obj && obj_id_is_live(obj->_id))
-                grids[n++] = obj;
-    return n;
+    const auto get = qvk_env::env_services.datagrid;
+    if (get == nullptr) {
+        print_debug("%s() no data grids, skipped", function_name);
+        return 0;
+    }
+    for (INT32 i = 0; i < GRID_NB; i++)
+        grids[i] = get(i);
+    return GRID_NB;
 }
 
 // Grid i loads / saves T followed by "." and its two-digit number.
 void grids_file_op(const o_str& base, bool save)
 {
     c_obj_ui* grids[GRID_NB] = {};
-    const INT32 n = grids_of(grids);
-    if (n == 0) {
-        class_of(save ? FN_SAVE : FN_LOAD, CLASS_DATAGRID);
+    const INT32 n = grids_of(save ? FN_SAVE : FN_LOAD, grids);
+    if (n == 0)
         return;
-    }
     o_str* pure = fname_stack_push_empty();
     pure->set_fname_pure(base);
     for (INT32 i = 0; i < n; i++) {
+        if (grids[i] == nullptr)
+            continue;
         char number[16];
         std::snprintf(number, sizeof number, ".%02d", static_cast<int>(i));
         if (c_file_location* location = c_obj_ui::get_file_location(grids[i])) {
@@ -388,7 +391,7 @@ void free_all()
         }
     }
 
-    delete_class(CLASS_DATAGRID);
+    run_service(FN_QUIT, "data grids release", s.datagrids_delete);
     run_service(FN_QUIT, "data cube release", s.datacube_delete);
 
     // The scripts' asynchronous readers go before the state that asked for them.

@@ -68,6 +68,8 @@ struct services {
     void (*noise_init)();            // noise tables and the wavelet tile
     void (*datacube_create)();       // the data cube
     void (*datagrids_create)();      // "NODE_DATAGRID" and its 8 grids
+    // load and save: grid 0 .. 7 of the environment (null: none there)
+    c_obj_ui* (*datagrid)(INT32 slot);
     // Told the render, window and frame-buffer viewports once init made them.
     void (*viewports_made)(c_obj_ui* render, c_obj_ui* window, c_obj_ui* fbo);
     // load
@@ -93,6 +95,7 @@ struct services {
     void (*xps_colors_restore)();    // when the lighting device is active
     void (*movie_stores_empty)();    // before the video bank goes
     void (*noise_deinit)();
+    void (*datagrids_delete)();      // the 8 grids and their node
     void (*datacube_delete)();
     void (*image_format_unload)();
     void (*image_send_release)();

@@ -190,10 +190,11 @@ TEST(DeformerEndToEnd, ALayersNodeTurnsTheModulesAndSurvivesASave)
         EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     }
     // The group is saved as one bundle of its files: the node's file names
-    // the added deformer first (it went before the chosen one, none was).
+    // the added deformer after the chosen one, the first deformer the node
+    // read from its file.
     const std::string saved = read_text(user + "/shows/show1/grpA/fx.qvk_layers_all");
-    EXPECT_NE(saved.find("AddFileRel \"fx_a00.def\" def_fold = ON ;"), std::string::npos) << telling_lines(read_text(log));
-    EXPECT_NE(saved.find("AddFileRel \"fx_a01.def\" def_rot = ON ;"), std::string::npos) << telling_lines(read_text(log));
+    EXPECT_NE(saved.find("AddFileRel \"fx_a00.def\" def_rot = ON ;"), std::string::npos) << telling_lines(read_text(log));
+    EXPECT_NE(saved.find("AddFileRel \"fx_a01.def\" def_fold = ON ;"), std::string::npos) << telling_lines(read_text(log));
     EXPECT_NE(saved.find("rot = 0.5 ;"), std::string::npos);
 
     const std::string log2 = folder.path() + "/log2.txt";

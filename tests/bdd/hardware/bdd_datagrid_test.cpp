@@ -181,19 +181,61 @@ TEST_F(DataGrid, ReceivedLinesFillTheCurrentAndTheStoredRows)
     delete grid;
 }
 
-// The table's slots are the live grids in the order they were made.
-TEST_F(DataGrid, SlotsAreTheGridsInTheOrderTheyWereMade)
+// The table's slots are the environment's eight grids under their node,
+// made once; a grid module of a show is in none of them; a grid that goes
+// empties its slot, which the next creation fills again.
+TEST_F(DataGrid, TheTableHoldsTheEnvironmentsEightGrids)
 {
+    c_bdd_datagrid* module = make();
     EXPECT_EQ(c_bdd_datagrid::slot(0), nullptr);
-    c_bdd_datagrid* first = make();
-    c_bdd_datagrid* second = make();
-    EXPECT_EQ(c_bdd_datagrid::slot(0), first);
-    EXPECT_EQ(c_bdd_datagrid::slot(1), second);
-    EXPECT_EQ(c_bdd_datagrid::slot(2), nullptr);
+    EXPECT_EQ(c_bdd_datagrid::table_node(), nullptr);
+
+    c_bdd_datagrid::create_all();
+    c_obj_ui* node = c_bdd_datagrid::table_node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->get_label(), "NODE_DATAGRID");
+    EXPECT_STREQ(node->_name_symbo.c_str(), "NODE_DATAGRID");
+    EXPECT_EQ(node->_root, c_root::pref_node());
+    c_bdd_datagrid* grids[c_bdd_datagrid::TABLE_NB] = {};
+    for (INT32 i = 0; i < c_bdd_datagrid::TABLE_NB; i++) {
+        grids[i] = c_bdd_datagrid::slot(i);
+        ASSERT_NE(grids[i], nullptr) << i;
+        EXPECT_NE(grids[i], module) << i;
+        EXPECT_EQ(grids[i]->_root, node) << i;
+        EXPECT_EQ(node->get_branch(i), grids[i]) << i;
+        EXPECT_EQ(grids[i]->data_filename.c_str(), "pref/traxfile0" + std::to_string(i) + ".csv") << i;
+        EXPECT_FALSE(grids[i]->_active) << i;
+        for (INT32 j = 0; j < i; j++)
+            EXPECT_NE(grids[i], grids[j]) << i << " " << j;
+    }
     EXPECT_EQ(c_bdd_datagrid::slot(-1), nullptr);
-    delete first;
-    EXPECT_EQ(c_bdd_datagrid::slot(0), second);
-    delete second;
+    EXPECT_EQ(c_bdd_datagrid::slot(c_bdd_datagrid::TABLE_NB), nullptr);
+
+    // Made once.
+    c_bdd_datagrid::create_all();
+    EXPECT_EQ(c_bdd_datagrid::table_node(), node);
+    EXPECT_EQ(node->get_nb_branch(), c_bdd_datagrid::TABLE_NB);
+    for (INT32 i = 0; i < c_bdd_datagrid::TABLE_NB; i++)
+        EXPECT_EQ(c_bdd_datagrid::slot(i), grids[i]) << i;
+
+    // A grid that goes leaves its slot empty; only that slot is made again.
+    delete grids[2];
+    EXPECT_EQ(c_bdd_datagrid::slot(2), nullptr);
+    EXPECT_EQ(c_bdd_datagrid::slot(3), grids[3]);
+    c_bdd_datagrid::create_all();
+    ASSERT_NE(c_bdd_datagrid::slot(2), nullptr);
+    EXPECT_EQ(c_bdd_datagrid::slot(2)->_root, node);
+    EXPECT_EQ(c_bdd_datagrid::slot(3), grids[3]);
+
+    const UINT32 node_id = node->_id;
+    c_bdd_datagrid::destroy_all();
+    for (INT32 i = 0; i < c_bdd_datagrid::TABLE_NB; i++)
+        EXPECT_EQ(c_bdd_datagrid::slot(i), nullptr) << i;
+    EXPECT_EQ(c_bdd_datagrid::table_node(), nullptr);
+    EXPECT_EQ(obj_table_get(node_id & OBJ_INDEX_MASK), nullptr);
+    // The show's module stays.
+    EXPECT_EQ(obj_table_get(module->_id & OBJ_INDEX_MASK), module);
+    delete module;
 }
 
 // The frame step: a missing file is said once and tried again when it
