@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -496,6 +498,76 @@ TEST(ExampleRecipes, EveryBlockOfTheDocumentsIsInTheTreeOrRunByATest)
     // sound lines.
     EXPECT_GE(commands, 2);
     EXPECT_GE(shipped, 1);
+}
+
+TEST(ExampleModels, ThePyramidsNormalsPointOutOfItsFaces)
+{
+    // examples/obj_model's pyramid.obj: each face, its corners taken in the
+    // file's order, faces away from the middle of the model, and the normal
+    // each corner names is that face's outward normal. A point keeps one
+    // normal when drawn (the first face's), so no point is named with two.
+    const std::string path = std::string(QVK_SOURCE_DIR) + "/examples/obj_model/user/demo/scene/pyramid.obj";
+    std::istringstream in(read_text(path));
+    std::vector<std::array<double, 3>> points, normals;
+    std::vector<std::vector<std::pair<int, int>>> faces;  // (point, normal) numbers from 1
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v" || kind == "vn") {
+            std::array<double, 3> v{};
+            words >> v[0] >> v[1] >> v[2];
+            (kind == "v" ? points : normals).push_back(v);
+        } else if (kind == "f") {
+            faces.emplace_back();
+            for (std::string corner; words >> corner;) {
+                const size_t slashes = corner.find("//");
+                ASSERT_NE(slashes, std::string::npos) << line;
+                faces.back().emplace_back(std::stoi(corner.substr(0, slashes)), std::stoi(corner.substr(slashes + 2)));
+            }
+        }
+    }
+    ASSERT_EQ(faces.size(), 6u) << "a square base of two triangles and four sides";
+    auto sub = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    std::array<double, 3> middle{0, 0, 0};
+    for (const auto& p : points)
+        for (int k = 0; k < 3; k++)
+            middle[k] += p[k] / static_cast<double>(points.size());
+    std::map<int, int> normal_of_point;
+    for (size_t f = 0; f < faces.size(); f++) {
+        SCOPED_TRACE("face " + std::to_string(f + 1));
+        ASSERT_EQ(faces[f].size(), 3u);
+        std::array<std::array<double, 3>, 3> c;
+        for (int j = 0; j < 3; j++) {
+            const auto [point, normal] = faces[f][static_cast<size_t>(j)];
+            ASSERT_TRUE(point >= 1 && point <= static_cast<int>(points.size())) << point;
+            ASSERT_TRUE(normal >= 1 && normal <= static_cast<int>(normals.size())) << normal;
+            c[static_cast<size_t>(j)] = points[static_cast<size_t>(point - 1)];
+            const auto kept = normal_of_point.emplace(point, normal).first->second;
+            EXPECT_EQ(kept, normal) << "point " << point << " is named with two normals";
+        }
+        const auto u = sub(c[1], c[0]), v = sub(c[2], c[0]);
+        std::array<double, 3> out{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(dot(out, out));
+        ASSERT_GT(length, 0);
+        for (double& x : out)
+            x /= length;
+        std::array<double, 3> centre{};
+        for (int k = 0; k < 3; k++)
+            centre[static_cast<size_t>(k)] = (c[0][k] + c[1][k] + c[2][k]) / 3;
+        EXPECT_GT(dot(out, sub(centre, middle)), 0) << "the corners' order faces inwards";
+        for (const auto& corner : faces[f]) {
+            const auto& n = normals[static_cast<size_t>(corner.second - 1)];
+            EXPECT_GT(dot(n, out) / std::sqrt(dot(n, n)), 0.999)
+                << "normal " << corner.second << " (" << n[0] << " " << n[1] << " " << n[2] << ") against the face's ("
+                << out[0] << " " << out[1] << " " << out[2] << ")";
+        }
+    }
 }
 
 TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
