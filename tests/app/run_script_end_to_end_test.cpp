@@ -123,10 +123,11 @@ TEST(RunScriptEndToEnd, AFolderThatIsNoShowIsRefusedWithOneLine)
 
 TEST(RunScriptEndToEnd, AnExamplesSavedCopyIsKeptAndSaidSo)
 {
-    // The first run makes build/examples/obj_model and says nothing of it; a
-    // change in the copy (as an edit-mode save makes) is kept by the next
-    // run, whose program runs the changed script, and that run says so with
-    // the way to start afresh.
+    // The first run makes build/examples/obj_model and says nothing of it,
+    // nor does the next after a quit without a save; a change in the copy
+    // (as an edit-mode save makes) is kept by the run after it, whose
+    // program runs the changed script, and that run says so with the way to
+    // start afresh.
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
@@ -146,7 +147,7 @@ TEST(RunScriptEndToEnd, AnExamplesSavedCopyIsKeptAndSaidSo)
         script_run r({"/bin/bash", "scripts/run.sh", "examples/obj_model"}, tree, log, server.name());
         ASSERT_TRUE(r.script.started());
         ASSERT_TRUE(log_shows(r.script, log, FIRST_FRAME, 90)) << tail_of(read_text(log));
-        if (run == 0) {
+        if (run < 2) {
             EXPECT_EQ(count_of(read_text(log), "run.sh:"), 0) << tail_of(read_text(log));
         } else {
             EXPECT_TRUE(log_shows(r.script, log, kept, 30)) << tail_of(read_text(log));
@@ -156,7 +157,7 @@ TEST(RunScriptEndToEnd, AnExamplesSavedCopyIsKeptAndSaidSo)
         ASSERT_TRUE(window_seen(r.script, server.name(), 60)) << tail_of(read_text(log));
         ASSERT_TRUE(double_escape_until_end(r.script, server.name(), 40)) << tail_of(read_text(log));
         EXPECT_EQ(r.script.exit_code(), 0) << tail_of(read_text(log));
-        if (run == 0) {
+        if (run == 1) {
             // The change a save would make, in the copy.
             const std::string text = read_text(script);
             ASSERT_FALSE(text.empty()) << script;
