@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -165,6 +166,63 @@ TEST(RunScriptEndToEnd, AnExamplesSavedCopyIsKeptAndSaidSo)
         }
     }
     EXPECT_NE(read_text(script).find(kept), std::string::npos) << "the change is still in the copy";
+}
+
+TEST(RunScriptEndToEnd, AnEditModeSaveIntoAnExamplesCopyIsThereAtTheNextRun)
+{
+    // An edit-mode quit saves into build/examples/obj_model; the next run
+    // says that it starts the saved copy, and its program starts from the
+    // files as the save left them.
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string tree = folder.path() + "/tree";
+    ASSERT_TRUE(make_tree(tree, "obj_model"));
+    const std::string copy = tree + "/build/examples/obj_model";
+    // Every file of the copy with its text.
+    auto files_of_copy = [&] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(copy))
+            if (e.is_regular_file())
+                files[e.path().string()] = read_text(e.path().string());
+        return files;
+    };
+
+    const std::string saved_log = folder.path() + "/saved.txt";
+    std::map<std::string, std::string> saved;
+    {
+        script_run r({"/bin/bash", "scripts/run.sh", "examples/obj_model"}, tree, saved_log, server.name());
+        ASSERT_TRUE(r.script.started());
+        ASSERT_TRUE(log_shows(r.script, saved_log, FIRST_FRAME, 90)) << tail_of(read_text(saved_log));
+        ASSERT_TRUE(window_seen(r.script, server.name(), 60)) << tail_of(read_text(saved_log));
+        const auto fresh = files_of_copy();
+        ASSERT_TRUE(edit_mode_on(r.script, server.name(), saved_log)) << tail_of(read_text(saved_log));
+        ASSERT_TRUE(double_escape_until_end(r.script, server.name(), 40)) << tail_of(read_text(saved_log));
+        EXPECT_EQ(r.script.exit_code(), 0) << tail_of(read_text(saved_log));
+        ASSERT_GT(count_of(read_text(saved_log), "Environment saved"), 0) << tail_of(read_text(saved_log));
+        saved = files_of_copy();
+        ASSERT_NE(saved, fresh) << "the save wrote nothing into the copy";
+    }
+    const std::string log = folder.path() + "/next.txt";
+    script_run r({"/bin/bash", "scripts/run.sh", "examples/obj_model"}, tree, log, server.name());
+    ASSERT_TRUE(r.script.started());
+    ASSERT_TRUE(log_shows(r.script, log, FIRST_FRAME, 90)) << tail_of(read_text(log));
+    EXPECT_EQ(files_of_copy(), saved) << "the copy is not as the save left it";
+    EXPECT_EQ(count_of(read_text(log), "run.sh: build/examples/obj_model has changed since it was copied"), 1)
+        << tail_of(read_text(log));
+    ASSERT_TRUE(window_seen(r.script, server.name(), 60)) << tail_of(read_text(log));
+    // SHIFT with the second Escape quits without saving, in edit mode too.
+    for (int i = 0; i < 8 && r.script.running(); i++) {
+        xdotool(server.name(), {"mousemove", "200", "200"});
+        xdotool(server.name(), {"key", "Escape"});
+        sleep_ms(200);
+        xdotool(server.name(), {"key", "shift+Escape"});
+        r.script.wait(5);
+    }
+    EXPECT_FALSE(r.script.running()) << tail_of(read_text(log));
+    EXPECT_EQ(r.script.exit_code(), 0) << tail_of(read_text(log));
 }
 
 TEST(RunScriptEndToEnd, TheFirstFrameTimeCountsFromTheProgramsOwnStart)
