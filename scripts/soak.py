@@ -10,11 +10,15 @@ memory (/proc/PID/status) and the frame rate its main script says (a line
 "SOAK rate N" the script adds to the copy's demo/main.lua), then, at the
 end, ends each with SIGTERM and prints one Markdown row a show: memory at
 5 minutes and at the end, the growth between them, the frame rates, the
-lines said more than 3 times and the exit status. Not run by CI; needs
-build/quorvel (bash scripts/build.sh quorvel).
+lines said more than 3 times and the exit status. Each show's Xvfb is
+waited for (started again, up to three times, when it does not come up),
+then the program's first frame; a show that did not start is said at once
+("soak: NAME did not start: ...") and its row's status says so. Not run by
+CI; needs build/quorvel (bash scripts/build.sh quorvel).
 """
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -83,6 +87,50 @@ def sound_home(dest):
     return home
 
 
+XVFB_SECONDS = 60      # for an Xvfb to give its display number
+XVFB_TRIES = 3
+FIRST_FRAME_SECONDS = 180  # for a started program's first frame
+FIRST_FRAME = "first frame swapped"
+
+
+def start_xvfb():
+    """An Xvfb that came up and its display number, or (None, the reason)."""
+    reason = "no Xvfb"
+    for _ in range(XVFB_TRIES):
+        read, write = os.pipe()
+        try:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                     "+extension", "GLX", "+render", "-noreset", "-nolisten", "tcp"],
+                                    pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except OSError as error:
+            os.close(read)
+            os.close(write)
+            return None, "Xvfb could not be run: %s" % error
+        os.close(write)
+        # The server writes its number once it takes connections; an end of
+        # file is a server that ended first.
+        text = b""
+        end = time.monotonic() + XVFB_SECONDS
+        while not text.endswith(b"\n") and time.monotonic() < end:
+            ready, _, _ = select.select([read], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(read, 32)
+            if not chunk:
+                break
+            text += chunk
+        os.close(read)
+        display = text.decode().strip()
+        if display.isdigit():
+            return xvfb, display
+        status = xvfb.poll()
+        reason = ("Xvfb ended with status %s" % status if status is not None
+                  else "Xvfb gave no display in %d s" % XVFB_SECONDS)
+        xvfb.kill()
+        xvfb.wait()
+    return None, reason
+
+
 class Show:
     def __init__(self, name):
         self.name = name
@@ -91,21 +139,41 @@ class Show:
         env = dict(os.environ, QVK_BOX="auto", LIBGL_ALWAYS_SOFTWARE="1")
         if name == "sound":
             env["HOME"] = sound_home(self.dest)
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                                      "+extension", "GLX", "+render", "-noreset", "-nolisten", "tcp"],
-                                     pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        display = os.read(read, 32).decode().strip()
-        os.close(read)
-        env["DISPLAY"] = ":" + display
         self.log_path = os.path.join(self.dest, "log.txt")
         self.log = open(self.log_path, "w")
+        self.memory = []  # (minute, resident MB)
+        self.program = None
+        self.not_started = None  # why the show did not start
+        self.xvfb, display = start_xvfb()
+        if self.xvfb is None:
+            self.did_not_start(display)
+            return
+        env["DISPLAY"] = ":" + display
         self.program = subprocess.Popen([PROGRAM], cwd=self.dest, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        self.memory = []  # (minute, resident MB)
+
+    def did_not_start(self, reason):
+        self.not_started = reason
+        print("soak: %s did not start: %s" % (self.name, reason), flush=True)
+
+    def wait_first_frame(self, end):
+        """Waits until `end` for the first frame; says so when there is none."""
+        if self.program is None:
+            return
+        while time.monotonic() < end:
+            with open(self.log_path, errors="replace") as f:
+                if FIRST_FRAME in f.read():
+                    return
+            if self.program.poll() is not None:
+                self.did_not_start("the program ended with status %s before its first frame (%s)" %
+                                   (self.program.returncode, self.log_path))
+                return
+            time.sleep(0.5)
+        self.did_not_start("no first frame in %d s (%s)" % (FIRST_FRAME_SECONDS, self.log_path))
 
     def sample(self, minute):
+        if self.program is None:
+            return
         try:
             with open("/proc/%d/status" % self.program.pid) as f:
                 for line in f:
@@ -115,6 +183,9 @@ class Show:
             pass
 
     def stop(self):
+        if self.program is None:
+            self.log.close()
+            return "did not start"
         status = self.program.poll()
         if status is None:
             self.program.send_signal(signal.SIGTERM)
@@ -126,6 +197,8 @@ class Show:
         self.log.close()
         self.xvfb.terminate()
         self.xvfb.wait()
+        if self.not_started:
+            return "did not start (%s)" % status
         return status
 
     def row(self, minutes, status):
@@ -154,6 +227,9 @@ def main():
         sys.exit("soak: no %s (bash scripts/build.sh quorvel)" % PROGRAM)
     load = os.getloadavg()[0]
     shows = [Show(n) for n in names]
+    first_frames_by = time.monotonic() + FIRST_FRAME_SECONDS
+    for s in shows:
+        s.wait_first_frame(first_frames_by)
     begin = time.monotonic()
     for minute in range(1, minutes + 1):
         time.sleep(max(0.0, begin + 60 * minute - time.monotonic()))

@@ -560,7 +560,7 @@ TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
     ASSERT_EQ(files.size(), 2u);
     for (const auto& [path, text] : files)
         write_text(second_folder.start() + "/QVKKernel/Dev/QVKUser/net/" + path,
-                   std::regex_replace(text, std::regex("1602"), std::to_string(second_port)));
+                   std::regex_replace(text, std::regex("1622"), std::to_string(second_port)));
     const auto first_files = readme_files("file first: net/");
     ASSERT_EQ(first_files.size(), 1u);
     for (const auto& [path, text] : first_files)

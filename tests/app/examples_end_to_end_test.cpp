@@ -8,18 +8,23 @@
 // and no error line.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/guide_text.h"
@@ -65,12 +70,22 @@ struct example_case {
     // A line the program may say once when the machine is too loaded for
     // the show to keep up (then it is right to say it: "" none).
     const char* overload_line = "";
+    // The wire box of the layer in focus, which the README.txt names, is
+    // drawn round the shape.
+    bool outline = false;
+    // Separate columns of the shape's pixels across the whole width (0: not
+    // counted): the LED display's lines, every one in the view.
+    int columns = 0;
+    std::function<bool(unsigned long)> column_colour = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const example_case& c) { return out << c.name; }
 
 const example_case cases[] = {
-    {"obj_model", {"Wavefront OBJ", "square pyramid", "warm sun", "from side to side"}, warm, 3000, 300},
+    {"obj_model",
+     {"Wavefront OBJ", "square pyramid", "warm sun", "from side to side", "wire box round the pyramid",
+      "outline of the layer in focus"},
+     warm, 3000, 300, false, "", "", "", true},
     {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
     {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
     {"boids", {"\"Boid\"", "32 of its 64 boids", "light stroke", "moves"}, light, 20, 10},
@@ -102,8 +117,12 @@ const example_case cases[] = {
      {"\"Image Contour\"", "\"Blob Tracking\"", "image_src = 1", "a green box", "standing still",
       "\"blobs tracked: 2\""},
      green, 2000, 0, false, "", "blobs tracked: 2"},
-    {"voxel", {"\"Voxel\"", "add_point_line_y", "render_boule", "red cubes", "move from line to line"}, red, 300,
-     300},
+    {"voxel",
+     {"\"Voxel\"", "add_point_line_y", "render_boule", "four vertical lines", "red cubes among the dark ones",
+      "move from line to line"},
+     red, 300, 300, false, "", "", "", false, 4,
+     // A LED: red when lit, black when dark.
+     [](unsigned long p) { return red(p) || red_of(p) + green_of(p) + blue_of(p) < 25; }},
 };
 
 struct picture {
@@ -158,6 +177,46 @@ int free_udp_port_but(const std::vector<int>& taken)
     return 0;
 }
 
+// UDP port 1600, the port every other show's link 0 takes, held on every
+// interface for the life of the value, as a show running beside the case
+// holds it (when another program holds it already, it stays held by that).
+class port_1600_held {
+public:
+    port_1600_held()
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(1600);
+        if (fd_ >= 0 && bind(fd_, (sockaddr*)&address, sizeof address) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~port_1600_held()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    port_1600_held(const port_1600_held&) = delete;
+    port_1600_held& operator=(const port_1600_held&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The UDP ports of a link file's rows: port_nb, then port_nb_udp_dst (0
+// for a row it does not hold).
+std::pair<int, int> link_ports(const std::string& path)
+{
+    const std::string text = read_text(path);
+    std::smatch own, dst;
+    const bool has_own = std::regex_search(text, own, std::regex("\tport_nb = ([0-9]+) ;"));
+    const bool has_dst = std::regex_search(text, dst, std::regex("\tport_nb_udp_dst = ([0-9]+) ;"));
+    return {has_own ? std::stoi(own[1].str()) : 0, has_dst ? std::stoi(dst[1].str()) : 0};
+}
+
 // The middle of the view: away from the edges and the corner marks.
 template <class F>
 void each_middle_pixel(const picture& p, F f)
@@ -182,6 +241,33 @@ int changed(const picture& a, const picture& b, const std::function<bool(unsigne
     int n = 0;
     each_middle_pixel(a, [&](int x, int y, unsigned long c) { n += colour(c) != colour(b.at(x, y)) ? 1 : 0; });
     return n;
+}
+
+// Pixels of the outline's colour, (v, 1 - v, v) for v from 0 to 1: green
+// through grey to purple.
+int outline_pixels(const picture& p)
+{
+    return pixels_of(p, [](unsigned long c) {
+        return std::abs(red_of(c) - blue_of(c)) < 25 && std::abs(red_of(c) + green_of(c) - 255) < 60 &&
+               std::max(red_of(c), green_of(c)) > 100;
+    });
+}
+
+// Runs of columns holding at least 5 pixels of the colour, across the whole
+// width, between the top tenth and the corner marks.
+int column_groups(const picture& p, const std::function<bool(unsigned long)>& colour)
+{
+    int groups = 0;
+    bool in_group = false;
+    for (int x = 0; x < p.width; x++) {
+        int n = 0;
+        for (int y = static_cast<int>(0.1 * p.height); y < static_cast<int>(0.85 * p.height); y++)
+            n += colour(p.at(x, y)) ? 1 : 0;
+        const bool column = n >= 5;
+        groups += column && !in_group ? 1 : 0;
+        in_group = column;
+    }
+    return groups;
 }
 
 class ExamplesEndToEnd : public ::testing::TestWithParam<example_case> {};
@@ -414,6 +500,76 @@ TEST(ExampleRecipes, EveryBlockOfTheDocumentsIsInTheTreeOrRunByATest)
     EXPECT_GE(shipped, 1);
 }
 
+TEST(ExampleModels, ThePyramidsNormalsPointOutOfItsFaces)
+{
+    // examples/obj_model's pyramid.obj: each face, its corners taken in the
+    // file's order, faces away from the middle of the model, and the normal
+    // each corner names is that face's outward normal. A point keeps one
+    // normal when drawn (the first face's), so no point is named with two.
+    const std::string path = std::string(QVK_SOURCE_DIR) + "/examples/obj_model/user/demo/scene/pyramid.obj";
+    std::istringstream in(read_text(path));
+    std::vector<std::array<double, 3>> points, normals;
+    std::vector<std::vector<std::pair<int, int>>> faces;  // (point, normal) numbers from 1
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v" || kind == "vn") {
+            std::array<double, 3> v{};
+            words >> v[0] >> v[1] >> v[2];
+            (kind == "v" ? points : normals).push_back(v);
+        } else if (kind == "f") {
+            faces.emplace_back();
+            for (std::string corner; words >> corner;) {
+                const size_t slashes = corner.find("//");
+                ASSERT_NE(slashes, std::string::npos) << line;
+                faces.back().emplace_back(std::stoi(corner.substr(0, slashes)), std::stoi(corner.substr(slashes + 2)));
+            }
+        }
+    }
+    ASSERT_EQ(faces.size(), 6u) << "a square base of two triangles and four sides";
+    auto sub = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    std::array<double, 3> middle{0, 0, 0};
+    for (const auto& p : points)
+        for (int k = 0; k < 3; k++)
+            middle[k] += p[k] / static_cast<double>(points.size());
+    std::map<int, int> normal_of_point;
+    for (size_t f = 0; f < faces.size(); f++) {
+        SCOPED_TRACE("face " + std::to_string(f + 1));
+        ASSERT_EQ(faces[f].size(), 3u);
+        std::array<std::array<double, 3>, 3> c;
+        for (int j = 0; j < 3; j++) {
+            const auto [point, normal] = faces[f][static_cast<size_t>(j)];
+            ASSERT_TRUE(point >= 1 && point <= static_cast<int>(points.size())) << point;
+            ASSERT_TRUE(normal >= 1 && normal <= static_cast<int>(normals.size())) << normal;
+            c[static_cast<size_t>(j)] = points[static_cast<size_t>(point - 1)];
+            const auto kept = normal_of_point.emplace(point, normal).first->second;
+            EXPECT_EQ(kept, normal) << "point " << point << " is named with two normals";
+        }
+        const auto u = sub(c[1], c[0]), v = sub(c[2], c[0]);
+        std::array<double, 3> out{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(dot(out, out));
+        ASSERT_GT(length, 0);
+        for (double& x : out)
+            x /= length;
+        std::array<double, 3> centre{};
+        for (int k = 0; k < 3; k++)
+            centre[static_cast<size_t>(k)] = (c[0][k] + c[1][k] + c[2][k]) / 3;
+        EXPECT_GT(dot(out, sub(centre, middle)), 0) << "the corners' order faces inwards";
+        for (const auto& corner : faces[f]) {
+            const auto& n = normals[static_cast<size_t>(corner.second - 1)];
+            EXPECT_GT(dot(n, out) / std::sqrt(dot(n, n)), 0.999)
+                << "normal " << corner.second << " (" << n[0] << " " << n[1] << " " << n[2] << ") against the face's ("
+                << out[0] << " " << out[1] << " " << out[2] << ")";
+        }
+    }
+}
+
 TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
 {
     const example_case& c = GetParam();
@@ -468,6 +624,12 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
         return pixels_of(p, c.colour) >= c.least_pixels;
     });
     ASSERT_GE(pixels_of(first, c.colour), c.least_pixels) << "the shape in its colour\n" << tail_of(read_text(log));
+    if (c.outline) {
+        EXPECT_GE(outline_pixels(first), 100) << "the outline that the README.txt names";
+    }
+    if (c.columns > 0) {
+        EXPECT_EQ(column_groups(first, c.column_colour), c.columns) << "every line of the shape in the view";
+    }
     if (c.least_change > 0) {
         const picture later = picture_until(program, x, 30, [&](const picture& p) {
             return changed(first, p, c.colour) >= c.least_change;
@@ -520,12 +682,23 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
         GTEST_SKIP() << "liblo-tools is not installed";
     const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/osc";
     const std::string readme = read_text(example + "/README.txt");
+    // The example's ports, its own (not 1600), as its README.txt names them.
+    const auto [shipped_port, shipped_dump_port] = link_ports(example + "/net/pref_0.net_link");
+    ASSERT_GT(shipped_port, 0);
+    ASSERT_GT(shipped_dump_port, 0);
+    EXPECT_NE(shipped_port, 1600);
+    EXPECT_NE(shipped_dump_port, 1600);
+    const std::string own = std::to_string(shipped_port), dump_own = std::to_string(shipped_dump_port);
     std::smatch send, promised;
-    ASSERT_TRUE(std::regex_search(readme, send, std::regex("\n    oscsend localhost 1600 /qvk/lua s '([^'\n]*)'\n")))
+    ASSERT_TRUE(std::regex_search(readme, send, std::regex("\n    oscsend localhost " + own + " /qvk/lua s '([^'\n]*)'\n")))
         << readme;
     ASSERT_TRUE(std::regex_search(readme, promised, std::regex("\n    (/example/x s [^\n]*)\n"))) << readme;
     const std::string script = send[1].str(), expected = promised[1].str();
-    EXPECT_NE(readme.find("oscdump 1601"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("oscdump " + dump_own), std::string::npos) << readme;
+    EXPECT_NE(one_line(readme).find("listens on UDP port " + own + " and sends to localhost port " + dump_own),
+              std::string::npos)
+        << readme;
+    EXPECT_NE(one_line(readme).find("to change them, edit port_nb and port_nb_udp_dst"), std::string::npos) << readme;
     EXPECT_NE(readme.find("on the left"), std::string::npos) << readme;
     EXPECT_NE(readme.find("to the right"), std::string::npos) << readme;
 
@@ -537,7 +710,8 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     ASSERT_FALSE(folder.path().empty());
     const std::string start = folder.path() + "/start";
     ASSERT_TRUE(make_example_folder(example, start, folder.path()));
-    // The example's ports, 1600 and 1601, become the test's.
+    // The example's ports become the test's; another show holds 1600.
+    const port_1600_held other_show;
     const int port = free_udp_port();
     int dump_port = free_udp_port();
     for (int i = 0; i < 20 && dump_port == port; i++)
@@ -546,13 +720,9 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     ASSERT_GT(dump_port, 0);
     ASSERT_NE(port, dump_port);
     const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
-    std::string link = read_text(link_file);
-    ASSERT_NE(link.find("port_nb = 1600 ;"), std::string::npos) << link;
-    ASSERT_NE(link.find("port_nb_udp_dst = 1601 ;"), std::string::npos) << link;
-    link = std::regex_replace(link, std::regex("port_nb = 1600 ;"), "port_nb = " + std::to_string(port) + " ;");
-    link = std::regex_replace(link, std::regex("port_nb_udp_dst = 1601 ;"),
-                              "port_nb_udp_dst = " + std::to_string(dump_port) + " ;");
-    write_text(link_file, link);
+    ASSERT_TRUE(replace_in_file(link_file, "port_nb = " + own + " ;", "port_nb = " + std::to_string(port) + " ;"));
+    ASSERT_TRUE(replace_in_file(link_file, "port_nb_udp_dst = " + dump_own + " ;",
+                                "port_nb_udp_dst = " + std::to_string(dump_port) + " ;"));
 
     const std::string log = folder.path() + "/log.txt";
     child_process program({binary()}, start, log, server.name());
@@ -587,6 +757,7 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     EXPECT_EQ(error_lines(read_text(log)), "");
+    EXPECT_EQ(count_of(read_text(log), "is already taken"), 0) << tail_of(read_text(log));
 }
 
 TEST(TouchExampleEndToEnd, TheReadmesSenderDrawsItsCursorUntilItIsLifted)
@@ -665,9 +836,23 @@ TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
     // left as the sender's does.
     const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/two_instances";
     const std::string readme = one_line(read_text(example + "/README.txt"));
-    for (const char* phrase : {"bash scripts/run.sh examples/two_instances/receiver",
-                               "bash scripts/run.sh examples/two_instances/sender", "\"/qvk/lua\"", "port 1602",
-                               "port_nb = 1602", "on the left", "its picture follows the sender's"})
+    // The example's ports, its own (not 1600), as its README.txt names them.
+    const std::string net = "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    const int shipped_receiver = link_ports(example + "/receiver/net/pref_0.net_link").first;
+    const auto [shipped_sender, shipped_sent_to] = link_ports(example + "/sender/net/pref_0.net_link");
+    EXPECT_EQ(shipped_sent_to, shipped_receiver) << "the sender sends to the receiver's port";
+    for (int shipped : {shipped_receiver, shipped_sender}) {
+        EXPECT_GT(shipped, 0);
+        EXPECT_NE(shipped, 1600);
+    }
+    const std::string receiver_own = std::to_string(shipped_receiver), sender_own = std::to_string(shipped_sender);
+    for (const std::string& phrase :
+         {std::string("bash scripts/run.sh examples/two_instances/receiver"),
+          std::string("bash scripts/run.sh examples/two_instances/sender"), std::string("\"/qvk/lua\""),
+          "link 0 on port " + sender_own, "port " + receiver_own, "port_nb = " + receiver_own,
+          std::string("on the left"), std::string("its picture follows the sender's"),
+          "The ports " + sender_own + " and " + receiver_own + " are their own",
+          std::string("To change them, edit port_nb in receiver/net/pref_0.net_link")})
         EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server receiver_server({"1280x1024x24"}, false, true), sender_server({"1280x1024x24"}, false, true);
@@ -678,18 +863,17 @@ TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
     const std::string receiver_start = folder.path() + "/receiver", sender_start = folder.path() + "/sender";
     ASSERT_TRUE(make_example_folder(example + "/receiver", receiver_start, folder.path()));
     ASSERT_TRUE(make_example_folder(example + "/sender", sender_start, folder.path()));
-    // The example's ports, 1602 (the receiver's) and 1600 (the sender's own),
-    // become the test's.
+    // The example's ports become the test's; another show holds 1600.
+    const port_1600_held other_show;
     const int receiver_port = free_udp_port_but({});
     const int sender_port = free_udp_port_but({receiver_port});
     ASSERT_GT(receiver_port, 0);
     ASSERT_GT(sender_port, 0);
-    const std::string net = "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
-    ASSERT_TRUE(replace_in_file(receiver_start + net, "port_nb = 1602 ;",
+    ASSERT_TRUE(replace_in_file(receiver_start + net, "port_nb = " + receiver_own + " ;",
                                 "port_nb = " + std::to_string(receiver_port) + " ;"));
-    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb_udp_dst = 1602 ;",
+    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb_udp_dst = " + receiver_own + " ;",
                                 "port_nb_udp_dst = " + std::to_string(receiver_port) + " ;"));
-    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb = 1600 ;",
+    ASSERT_TRUE(replace_in_file(sender_start + net, "port_nb = " + sender_own + " ;",
                                 "port_nb = " + std::to_string(sender_port) + " ;"));
 
     const std::string receiver_log = folder.path() + "/receiver.txt", sender_log = folder.path() + "/sender.txt";
@@ -720,6 +904,7 @@ TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
         EXPECT_EQ(program->exit_code(), 0) << tail_of(read_text(log));
         EXPECT_EQ(error_lines(read_text(log)), "") << log;
         EXPECT_EQ(count_of(read_text(log), "is used by another instance"), 0) << tail_of(read_text(log));
+        EXPECT_EQ(count_of(read_text(log), "is already taken"), 0) << tail_of(read_text(log));
     }
 }
 

@@ -214,6 +214,13 @@ std::string reference(const std::map<std::string, std::string>& what)
            "The twelve shapes of \"Generic\" (`bdd_gene`) are the first entries of the class menu: "
            "\"Dust\", \"Faces\", \"Fractal\", \"Quake\", \"Teapot\", \"Light Box\", \"Box\", \"Cube\", "
            "\"Tetrahedron\", \"Octahedron\", \"Icosahedron\", \"Dodecahedron\".\n\n"
+           "Most module classes begin with the rows `name_symbo`, `\"use_model\"` and "
+           "`\"use_multiple\"`: the double quotes belong to the two names. Those two rows are not the "
+           "module's own: they show the owning layer's `use_model` and `use_multiple` switches (and its "
+           "model and multiple nodes) in the module's list, and are never written to the module's file.\n\n"
+           "An Int32 range that ends at 2147483520 is the row's real bound: the bounds are kept as 32-bit "
+           "floats, 2147483520 is the largest of them below 2^31, and a larger value given to the row "
+           "becomes 2147483520.\n\n"
            "A deformer kind's file has the extension `def` and begins with its registry name "
            "(`def_rot ( Version 0 ) { ... }`); a layer's deformer node (`.dfl`) names them in order.\n\n";
     section(out, "Module classes", concrete_under(c_bdd::get_factory()), what);

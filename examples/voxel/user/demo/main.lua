@@ -10,11 +10,11 @@ if v == nil then
 end
 if example.laid == nil then
 qvk.bdd.set_lua_cur(v)
-for i = 0, 3 do qvk.bdd.add_point_line_y(v, i, 0, 0, 0.5, 3, i) end
+for i = 0, 3 do qvk.bdd.add_point_line_y(v, i - 1.5, 0, 0, 0.5, 3, i) end
 qvk.bdd.begin_render(v)                          -- target buffer 1
 qvk.bdd.render_op1('clear', 1)
 qvk.bdd.set_color(2, 1, 0, 0)                    -- the core colour
-qvk.bdd.render_boule(2, 0.5, 0, 0.8)             -- x, y, z, diameter[, hardness]
+qvk.bdd.render_boule(0.5, 0.5, 0, 0.8)           -- x, y, z, diameter[, hardness]
 qvk.bdd.render_op2('interpolate', 2, 1, 0.5)     -- buffer 2 halfway to buffer 1
 qvk.bdd.end_render(v)
 example.laid = true
@@ -24,6 +24,6 @@ qvk.bdd.set_lua_cur(v)
 qvk.bdd.begin_render(v)
 qvk.bdd.render_op1('clear', 1)
 qvk.bdd.set_color(2, 1, 0, 0)
-qvk.bdd.render_boule(1.5 + 1.5 * math.sin(example.frame * 0.05), 0.5, 0, 1.6)
+qvk.bdd.render_boule(1.5 * math.sin(example.frame * 0.05), 0.5, 0, 1.6)
 qvk.bdd.render_op2('interpolate', 2, 1, 0.5)
 qvk.bdd.end_render(v)
