@@ -352,7 +352,7 @@ int get_request_result_if_done(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_net_requests::get_request_result_if_done"};
     lua_check_count(context, 1);
-    const UINT32 id = (UINT32)lua_check_int(context, 1);
+    const UINT32 id = lua_check_uint32(context, 1);
     requests_state& s = state();
     auto it = s.list.find(id);
     if (it == s.list.end() || !http_ready(it->second)) {
