@@ -235,6 +235,27 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
     }
 }
 
+// Ctrl+C on a program that runs well is an ordinary quit: the quit path runs,
+// the status is 0 and no line of the run is an error line.
+TEST(SignalsEndToEnd, ACtrlCQuitPrintsNoErrorLine)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    child_process program({binary()}, folder.start(), folder.log(), server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, folder.log(), "first frame swapped", 60)) << tail_of(read_text(folder.log()));
+    ASSERT_TRUE(program.signal(SIGINT));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "quorvel_main() SIGINT received: the program quits without saving"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "ERR->"), 0) << tail_of(text);
+}
+
 namespace {
 
 // A case of a box that is up when the quit signal comes: the window's
