@@ -101,6 +101,7 @@ HOOK_ONE(c_snap::ask_base_name)
 HOOK_ONE(c_snap::view_height)
 // platform/http_client.h
 HOOK_ONE(http_timed_out_hook)
+HOOK_ONE(http_file_failed_hook)
 // platform/system_context.h
 HOOK_TABLE(system_context_services, context_service)
 HOOK(context_service, loader_start)

@@ -230,8 +230,8 @@ INT32 display_mode_unavailable(const display_mode_request&)
 constexpr INT32 SIGNAL_QUIT_GRACE_MS = 10000;
 
 // The signal thread: the first quit signal (SIGINT, SIGTERM, SIGHUP) asks for the quit path
-// without saving (run at the view loop's top, or ending the watchdog loop)
-// and closes the boxes that are up;
+// without saving (run at the view loop's top, or ending the watchdog loop),
+// saying so in a plain line, and closes the boxes that are up;
 // a second one, while the first has not ended the run, ends the process at
 // once. So does the first when the view loop runs and has not taken its
 // quit within 10 s (the view thread is stuck in a script or a call that does
@@ -243,7 +243,8 @@ void signal_thread_body()
     const INT32 first = system_signal_wait();
     if (first == 0)
         return;
-    print_error("%s() %s received: the program quits without saving", "quorvel_main", system_signal_name(first));
+    // An ordinary quit, asked from outside: no error.
+    print_good_news("%s() %s received: the program quits without saving", "quorvel_main", system_signal_name(first));
     stop::quit_request(false, false, false, false);
     // A box that is up (a failed save's, a script's) would hold the quit
     // until a user answers it: it closes as Escape would and its caller goes

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/print.h"
+#include "base/print_prefix.h"
 #include "platform/box.h"
 
 void (*box_before_show)() = nullptr;
@@ -61,10 +62,12 @@ int dev_dialog(int dialog, int picture, const char* title, const char* format, v
 {
     std::string text;
     {
+        // The text is taken before the emit: a line the repeat rule holds
+        // back leaves no history line to read it from.
         print_guard guard;
         print_format_into_v(print_line_current(), PRINT_HISTORY_LINE_SIZE, format, args);
+        text = print_line_current();
         print_line_emit();
-        text = print_history_text(1);
     }
     std::string caption = title ? title : "";
     {
@@ -107,12 +110,14 @@ void dialog_in_use_leave()
 
 void print_error_box_v(C_PCHAR title, C_PCHAR format, va_list args)
 {
+    // The box shows the line as printed, whether the repeat rule lets the
+    // print through or only counts it.
     std::string shown;
     {
         print_guard guard;
         std::string message = format_in_line(format ? format : "Huh !!! this box called with no message", args);
         print_error("%s", message.c_str());
-        shown = print_history_text(1);
+        shown = std::string(print_error_prefix()) + message;
     }
     dialog_in_use_enter();
     box_show_counted(nullptr, shown.c_str(), title, BOX_ICON_ERROR | BOX_OK | BOX_TOPMOST | BOX_SETFOREGROUND, 0);
@@ -146,7 +151,7 @@ void print_warning_box(C_PCHAR format, ...)
         std::string message = format_in_line(format, args);
         va_end(args);
         print_debug("%s", message.c_str());
-        shown = print_history_text(1);
+        shown = std::string(print_debug_prefix()) + message;
     }
     dialog_in_use_enter();
     box_show_counted(nullptr, shown.c_str(), "Warning", BOX_ICON_WARNING | BOX_OK | BOX_SETFOREGROUND, 0);
@@ -161,10 +166,9 @@ void print_good_news_box(C_PCHAR format, ...)
         print_guard guard;
         va_list args;
         va_start(args, format);
-        format_in_line(format, args);
+        shown = format_in_line(format, args);
         va_end(args);
         print_line_emit();
-        shown = print_history_text(1);
     }
     dialog_in_use_enter();
     box_show_counted(nullptr, shown.c_str(), "Good News",

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/print_hold.h"
+#include "base/print_prefix.h"
 #include "platform/console.h"
 #include "platform/event.h"
 #include "platform/system_error.h"
@@ -447,6 +448,16 @@ void debug_break_if(bool, C_PCHAR format, ...)
     va_start(args, format);
     debug_break_v(format, args);
     va_end(args);
+}
+
+C_PCHAR print_error_prefix()
+{
+    return PREFIX_ERROR;
+}
+
+C_PCHAR print_debug_prefix()
+{
+    return PREFIX_DEBUG;
 }
 
 void print_error_v(C_PCHAR extra, C_PCHAR format, va_list args)

@@ -251,7 +251,7 @@ int array_resize(lua_State* L)
     const lua_context context{L, "qvklua::n_array::resize"};
     lua_check_count_range(context, 2, -1);
     lua_array* a = check_array(L);
-    (void)lua_check_int(context, 2);
+    (void)lua_check_int64(context, 2);
     const INT32 n = count_at(L, 2, "qvklua::n_array::resize");
     const element_kind* kind = kind_of(a->element_type);
     if (n <= 0) {

@@ -4,6 +4,7 @@
 // and the plug of the "bdd" registrar. View thread (the script thread).
 #include "lua/lua_bdd.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -44,6 +45,14 @@ c_obj_ui* lua_cur_of_class(const lua_context& c, C_PCHAR class_name)
     if (std::strcmp(obj->get_class_name(), class_name) != 0)
         lua_raise_error(c, "object is not from class %.64s but of class %.64s", class_name, obj->get_class_name());
     return obj;
+}
+
+bool finite3(const lua_context& c, C_PCHAR what, const FLOAT32* v)
+{
+    if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))
+        return true;
+    lua_print_error(c, "%s (%f, %f, %f) should be finite: refused", what, (double)v[0], (double)v[1], (double)v[2]);
+    return false;
 }
 
 void print_no_operation(const lua_context& c, c_obj_ui* obj)

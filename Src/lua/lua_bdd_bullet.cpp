@@ -1,6 +1,7 @@
 // The module table's physics functions: shapes, start transforms, rigid
 // bodies and the bodies in the world of a physics module, by body id.
 // View thread (the script thread).
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -46,8 +47,10 @@ int create_box_shape(lua_State* L)
     CONTEXT("create_box_shape");
     lua_check_count(c, 4);
     c_bdd_bullet* m = physics(c);
-    lua_pushinteger(L, m->create_box_shape((FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3),
-                                           (FLOAT32)arg_number(L, 4)));
+    const FLOAT32 size[3] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4)};
+    if (!finite3(c, "the size", size))
+        return 0;
+    lua_pushinteger(L, m->create_box_shape(size[0], size[1], size[2]));
     return 1;
 }
 
@@ -56,8 +59,10 @@ int create_cylinder_shape(lua_State* L)
     CONTEXT("create_cylinder_shape");
     lua_check_count(c, 4);
     c_bdd_bullet* m = physics(c);
-    lua_pushinteger(L, m->create_cylinder_shape((FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3),
-                                                (FLOAT32)arg_number(L, 4)));
+    const FLOAT32 size[3] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4)};
+    if (!finite3(c, "the size", size))
+        return 0;
+    lua_pushinteger(L, m->create_cylinder_shape(size[0], size[1], size[2]));
     return 1;
 }
 
@@ -66,7 +71,12 @@ int create_sphere_shape(lua_State* L)
     CONTEXT("create_sphere_shape");
     lua_check_count(c, 2);
     c_bdd_bullet* m = physics(c);
-    lua_pushinteger(L, m->create_sphere_shape(arg_float_or_bool(L, 2)));
+    const FLOAT32 d = arg_float_or_bool(L, 2);
+    if (!std::isfinite(d)) {
+        lua_print_error(c, "the diameter %f should be finite: refused", (double)d);
+        return 0;
+    }
+    lua_pushinteger(L, m->create_sphere_shape(d));
     return 1;
 }
 
@@ -75,8 +85,11 @@ int create_transform(lua_State* L)
     CONTEXT("create_transform");
     lua_check_count(c, 4);
     c_bdd_bullet* m = physics(c);
-    lua_pushinteger(L, m->create_transform((FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3),
-                                           (FLOAT32)arg_number(L, 4)));
+    // A body started at a NaN would stay there for ever.
+    const FLOAT32 p[3] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4)};
+    if (!finite3(c, "the position", p))
+        return 0;
+    lua_pushinteger(L, m->create_transform(p[0], p[1], p[2]));
     return 1;
 }
 
@@ -174,8 +187,12 @@ int set_pos_bid(lua_State* L)
     CONTEXT("set_pos_bid");
     lua_check_count(c, 5);
     c_bdd_bullet* m = nullptr;
-    if (c_bullet_obj* r = get_body_arg(c, &m))
-        m->set_pos(r, (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4), (FLOAT32)arg_number(L, 5));
+    c_bullet_obj* r = get_body_arg(c, &m);
+    if (r == nullptr)
+        return 0;
+    const FLOAT32 p[3] = {(FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4), (FLOAT32)arg_number(L, 5)};
+    if (finite3(c, "the position", p))
+        m->set_pos(r, p[0], p[1], p[2]);
     return 0;
 }
 

@@ -28,15 +28,6 @@ T* exact(const lua_context& c, int position = 1)
 
 // ------------------------------------------------------------ particles and boids
 
-// The three numbers are finite; else the function's error line and false.
-bool finite3(const lua_context& c, C_PCHAR what, const FLOAT32* v)
-{
-    if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))
-        return true;
-    lua_print_error(c, "%s (%f, %f, %f) should be finite: refused", what, (double)v[0], (double)v[1], (double)v[2]);
-    return false;
-}
-
 int add_particle_at(lua_State* L)
 {
     CONTEXT("add_particle_at");

@@ -45,6 +45,9 @@ c_bdd* lua_cur_or_raise(const lua_context& c);
 // return bdd of class" without one, "object is not from class %.64s but of
 // class %.64s" for another class.
 c_obj_ui* lua_cur_of_class(const lua_context& c, C_PCHAR class_name);
+// The three numbers of a place or a size are finite; else the function's
+// error line "<what> (x, y, z) should be finite: refused" and false.
+bool finite3(const lua_context& c, C_PCHAR what, const FLOAT32* v);
 // "object of class %.64s don't have a %s()." printed for an object.
 void print_no_operation(const lua_context& c, c_obj_ui* obj);
 

@@ -225,32 +225,77 @@ C_PCHAR non_finite_name(lua_State* L, int position)
     return nullptr;
 }
 
-}  // namespace
+// How an integer reader words its refusals: the scripts' own ("at position
+// %d no number but a %s") or the parameter table's ("no number at position
+// %d but a %s").
+enum class int_words { script, param };
 
-INT32 lua_check_int(const lua_context& context, int position)
+[[noreturn]] void refuse_type(const lua_context& context, int_words words, int position, C_PCHAR name)
+{
+    if (words == int_words::param)
+        lua_raise_error(context, "no number at position %d but a %s", position, name);
+    lua_raise_error(context, "at position %d no number but a %s", position, name);
+}
+
+// A number that has an integer value but does not fit the argument: it is
+// never cut to its low bits.
+[[noreturn]] void refuse_range(const lua_context& context, int_words words, int position, double value, C_PCHAR range)
+{
+    if (words == int_words::param)
+        lua_raise_error(context, "the number %.14g at position %d does not fit in %s", value, position, range);
+    lua_raise_error(context, "at position %d the number %.14g does not fit in %s", position, value, range);
+}
+
+// The integer at the position, truncated toward zero, within [low, high]
+// (bounds that doubles hold exactly): a value that is not a
+// number (0 from a type other than number), a NaN and an infinity raise the
+// type refusal, a number outside the range the range refusal.
+INT64 check_int(const lua_context& context, int position, int_words words, double low, double high, C_PCHAR range)
 {
     lua_State* L = context.L;
     // A NaN or an infinity has no integer value: it would read as 0 or as
     // the lowest integer.
     if (C_PCHAR name = non_finite_name(L, position))
-        lua_raise_error(context, "at position %d no number but a %s", position, name);
-    const lua_Integer value = lua_tointeger(L, position);
+        refuse_type(context, words, position, name);
     const int type = lua_type(L, position);
+    if (!lua_isnumber(L, position))
+        refuse_type(context, words, position, lua_type_name(type));
+    // The library's conversion truncates too, but past 64 bits its result
+    // is undefined and past 32 bits the casts below would keep the low bits.
+    const double value = std::trunc(static_cast<double>(lua_tonumber(L, position)));
     if (value == 0 && type != LUA_TNUMBER)
-        lua_raise_error(context, "at position %d no number but a %s", position, lua_type_name(type));
-    return static_cast<INT32>(value);
+        refuse_type(context, words, position, lua_type_name(type));
+    if (!(value >= low && value <= high))
+        refuse_range(context, words, position, value, range);
+    return static_cast<INT64>(value);
+}
+
+// The 64-bit range as doubles: -2^63 and the largest double below 2^63.
+constexpr double INT64_LOW = -9223372036854775808.0;
+constexpr double INT64_HIGH = 9223372036854774784.0;
+
+}  // namespace
+
+INT32 lua_check_int(const lua_context& context, int position)
+{
+    return static_cast<INT32>(check_int(context, position, int_words::script, INT32_MIN, INT32_MAX, "32 bits"));
 }
 
 INT32 lua_check_int_param(const lua_context& context, int position)
 {
-    lua_State* L = context.L;
-    if (C_PCHAR name = non_finite_name(L, position))
-        lua_raise_error(context, "no number at position %d but a %s", position, name);
-    const lua_Integer value = lua_tointeger(L, position);
-    const int type = lua_type(L, position);
-    if (value == 0 && type != LUA_TNUMBER)
-        lua_raise_error(context, "no number at position %d but a %s", position, lua_type_name(type));
-    return static_cast<INT32>(value);
+    return static_cast<INT32>(check_int(context, position, int_words::param, INT32_MIN, INT32_MAX, "32 bits"));
+}
+
+UINT32 lua_check_uint32(const lua_context& context, int position)
+{
+    // A negative number stands for its two's complement (-1 for all bits).
+    const INT64 value = check_int(context, position, int_words::script, INT32_MIN, UINT32_MAX, "32 bits");
+    return static_cast<UINT32>(value);
+}
+
+INT64 lua_check_int64(const lua_context& context, int position)
+{
+    return check_int(context, position, int_words::script, INT64_LOW, INT64_HIGH, "64 bits");
 }
 
 double lua_read_real(lua_State* L, int position)
@@ -282,12 +327,20 @@ C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len)
 // ---------------------------------------------------------------------------
 // Objects
 
+UINT32 lua_ref_at(lua_State* L, int position)
+{
+    const double value = std::trunc(static_cast<double>(lua_tonumber(L, position)));
+    if (!(value >= 0 && value <= 4294967295.0))
+        return 0xFFFFFFFFu;
+    return static_cast<UINT32>(value);
+}
+
 c_obj_ui* lua_check_obj(const lua_context& context, int position)
 {
     lua_State* L = context.L;
     const int type = lua_type(L, position);
     if (type == LUA_TNUMBER) {
-        const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, position));
+        const UINT32 ref = lua_ref_at(L, position);
         c_obj_ui* obj = obj_from_ref(ref);
         if (obj == nullptr)
             lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());

@@ -75,10 +75,20 @@ int lua_check_count_multiple(const lua_context& context, int multiple);
 
 // Integer: truncated toward zero; 0 from a value that is not of type number
 // raises "at position %d no number but a %s", and so does a NaN ("NaN") or an
-// infinity ("Infinity"), which have no integer value.
+// infinity ("Infinity"), which have no integer value. A number past 32 bits
+// raises "at position %d the number %.14g does not fit in 32 bits": it is
+// never cut to its low bits.
 INT32 lua_check_int(const lua_context& context, int position);
-// The same for the parameter table's wording "no number at position %d but a %s".
+// The same for the parameter table's wording "no number at position %d but a
+// %s" ("the number %.14g at position %d does not fit in 32 bits").
 INT32 lua_check_int_param(const lua_context& context, int position);
+// An unsigned 32-bit argument (ids whose top byte is a kind, GL bit masks and
+// names): as lua_check_int, from -2^31 to 2^32 - 1, a negative number as its
+// two's complement.
+UINT32 lua_check_uint32(const lua_context& context, int position);
+// A 64-bit argument (counts checked against their own limit afterwards): as
+// lua_check_int with the 64-bit range ("does not fit in 64 bits").
+INT64 lua_check_int64(const lua_context& context, int position);
 // Real: nil 0, boolean 1 or 0, else the number conversion (0 when none).
 double lua_read_real(lua_State* L, int position);
 // Boolean: a boolean's value, else the number (single precision) is not 0.
@@ -94,6 +104,11 @@ C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len = nu
 constexpr UINT32 LUA_REF_KIND_OBJ = 1;
 constexpr UINT32 LUA_REF_KIND_PARAM = 2;
 constexpr UINT32 LUA_REF_OBJ_BASE = 0x1000000;
+
+// The reference a number at the position holds: its integer part when it is
+// a 32-bit unsigned value, else 0xFFFFFFFF (no reference's kind), so that a
+// number past 32 bits never stands for the reference in its low bits.
+UINT32 lua_ref_at(lua_State* L, int position);
 
 // An object argument: a reference number or a name (registry key, then the
 // first object of that symbolic name). Raises on failure with the texts of

@@ -309,7 +309,7 @@ int read_async(lua_State* L)
     lua_check_count(context, 2);
     if (lua_type(L, -2) != LUA_TNUMBER)
         lua_raise_error(context, "at position %d no number but a %s", -2, lua_type_name(lua_type(L, -2)));
-    const INT32 channel = (INT32)lua_tointeger(L, -2);
+    const INT32 channel = lua_check_int(context, -2);
     C_PCHAR name = lua_check_str(context, -1);
     if (name == nullptr) {
         lua_print_error(context, "%s", NOT_A_FILE_NAME);

@@ -43,7 +43,7 @@ int use_program(lua_State* L)
     GOL_CONTEXT("use_program");
     static const int counts[] = {0, 1};
     const int n = lua_check_count_choice(context, counts, 2);
-    GOL::use_program(n == 1 ? static_cast<UINT32>(int_at(context, 1)) : 0);
+    GOL::use_program(n == 1 ? uint_at(context, 1) : 0);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
@@ -60,11 +61,26 @@ void print_flood_reset()
     lua_error_flood_reset();
 }
 
+namespace {
+
+// A string that reads as a number whose integer part is 0 (which the
+// protocol's readers refuse as no number).
+bool text_of_zero(lua_State* L, int position)
+{
+    return lua_type(L, position) == LUA_TSTRING && lua_isnumber(L, position) &&
+           std::trunc(lua_tonumber(L, position)) == 0;
+}
+
+}  // namespace
+
 INT32 int_at(const lua_context& context, int position)
 {
-    if (lua_type(context.L, position) == LUA_TSTRING && lua_isnumber(context.L, position))
-        return static_cast<INT32>(lua_tointeger(context.L, position));
-    return lua_check_int(context, position);
+    return text_of_zero(context.L, position) ? 0 : lua_check_int(context, position);
+}
+
+UINT32 uint_at(const lua_context& context, int position)
+{
+    return text_of_zero(context.L, position) ? 0 : lua_check_uint32(context, position);
 }
 
 namespace {
@@ -380,7 +396,7 @@ int push_attrib(lua_State* L)
     GOL_CONTEXT("push_attrib");
     static const int counts[] = {0, 1};
     const int n = lua_check_count_choice(context, counts, 2);
-    const INT32 mask = n == 1 ? int_at(context, 1) : 0xFFFFF;
+    const UINT32 mask = n == 1 ? uint_at(context, 1) : 0xFFFFF;
     qgl::glPushAttrib(static_cast<GLbitfield>(mask));
     return 0;
 }
@@ -499,7 +515,7 @@ int gen_list(lua_State* L)
 GLuint list_argument(const lua_context& context)
 {
     lua_check_count(context, 1);
-    return static_cast<GLuint>(int_at(context, 1));
+    return static_cast<GLuint>(uint_at(context, 1));
 }
 
 int compile_list(lua_State* L)

@@ -45,7 +45,9 @@ void print_error_once(const lua_context& context, C_PCHAR format, ...) QVK_PRINT
 void print_flood_reset();
 // The integer reader of the table: a number, or a string holding one (so
 // "0" gives 0), cut toward zero; any other value raises "at position %d no
-// number but a %s".
+// number but a %s", and a number past 32 bits the refusal of lua_check_int.
 INT32 int_at(const lua_context& context, int position);
+// The same for GL's unsigned values (bit masks, names), as lua_check_uint32.
+UINT32 uint_at(const lua_context& context, int position);
 
 }  // namespace qvklua::n_gol

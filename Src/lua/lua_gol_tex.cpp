@@ -3,6 +3,8 @@
 // colour modifier. View thread, inside a script call, context current.
 #include <lua.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 
 #include <GL/gl.h>
@@ -145,9 +147,14 @@ int bind_texture(lua_State* L)
         print_error_once(context, "%s() require one argument, none here", context.name);
         return 0;
     }
-    const lua_Integer slot = lua_tointeger(L, 1);
+    const lua_Number slot = std::trunc(lua_tonumber(L, 1));
     if (slot == 0 && lua_type(L, 1) != LUA_TNUMBER) {
         print_error_once(context, "no number at position 1 but a %s", lua_typename(L, lua_type(L, 1)));
+        return 0;
+    }
+    // A slot is never taken from the low bits of a bigger number.
+    if (!(slot >= INT32_MIN && slot <= INT32_MAX)) {
+        print_error_once(context, "at position 1 the number %.14g does not fit in 32 bits", slot);
         return 0;
     }
     bind_bank_slot(static_cast<INT32>(slot));

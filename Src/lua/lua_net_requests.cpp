@@ -161,6 +161,14 @@ void timed_out(const char* label, double seconds)
                 "qvklua::n_net_requests", label ? label : "request", seconds);
 }
 
+// Said on the request's worker when a download's file could not be made or
+// written; the result the script polls carries the same text. Downloads to
+// the same file that fail alike are counted by the print layer.
+void file_failed(const char* file_error)
+{
+    print_error("%s() %s", "qvklua::n_net_requests::download", file_error ? file_error : "");
+}
+
 // Issues one request and pushes its id; nothing pushed when refused.
 int issue(const lua_context& context, http_request request)
 {
@@ -352,7 +360,7 @@ int get_request_result_if_done(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_net_requests::get_request_result_if_done"};
     lua_check_count(context, 1);
-    const UINT32 id = (UINT32)lua_check_int(context, 1);
+    const UINT32 id = lua_check_uint32(context, 1);
     requests_state& s = state();
     auto it = s.list.find(id);
     if (it == s.list.end() || !http_ready(it->second)) {
@@ -365,7 +373,7 @@ int get_request_result_if_done(lua_State* L)
         lua_pushboolean(L, 0);
         return 1;
     }
-    lua_createtable(L, 0, 4);
+    lua_createtable(L, 0, 5);
     lua_pushnumber(L, (lua_Number)response.status_code);
     lua_setfield(L, -2, "status_code");
     lua_pushstring(L, response.text.c_str());
@@ -374,6 +382,11 @@ int get_request_result_if_done(lua_State* L)
     lua_setfield(L, -2, "url");
     lua_pushnumber(L, response.elapsed);
     lua_setfield(L, -2, "elapsed");
+    // A download that did not reach its file says so beside its status.
+    if (!response.file_error.empty()) {
+        lua_pushstring(L, response.file_error.c_str());
+        lua_setfield(L, -2, "file_error");
+    }
     return 1;
 }
 
@@ -517,6 +530,7 @@ void register_all(lua_State* L)
 {
     lua_register_subtable(L, "requests", bindings, static_cast<INT32>(std::size(bindings)));
     http_timed_out_hook = timed_out;
+    http_file_failed_hook = file_failed;
 }
 
 int pending_count()

@@ -33,7 +33,7 @@ c_param* resolve_ref(const lua_context& context, int position, bool nil_check)
     lua_State* L = context.L;
     if (nil_check && lua_isnil(L, position))
         lua_raise_error(context, "param ref is nil");
-    const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, position));
+    const UINT32 ref = lua_ref_at(L, position);
     c_param* p = param_from_ref(ref);
     if (p == nullptr)
         lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());
@@ -133,7 +133,7 @@ c_param* resolve_name(const lua_context& context)
     const int count = lua_gettop(L);
     if ((count != p_count && count != p_count + 1) || lua_type(L, 1) != LUA_TNUMBER)
         return nullptr;
-    const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, 1));
+    const UINT32 ref = lua_ref_at(L, 1);
     const UINT32 kind = ref >> REF_KIND_SHIFT;
     if (count == p_count) {
         const UINT32 slot = param_ref_index(ref);
@@ -237,7 +237,7 @@ int is_ref_common(lua_State* L, const lua_context& context, bool report)
     lua_check_count(context, 1);
     bool valid = false;
     if (lua_type(L, 1) == LUA_TNUMBER) {
-        const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, 1));
+        const UINT32 ref = lua_ref_at(L, 1);
         valid = is_param_ref_valid(ref);
         if (!valid && report)
             lua_print_error(context, "%x is not a param ref", ref);
@@ -680,11 +680,11 @@ int set_comment(lua_State* L)
         lua_raise_error(context, "param ref is nil");
     c_param* p = nullptr;
     int comment_position = 2;
-    if (lua_type(L, 1) == LUA_TNUMBER && is_param_ref_valid(static_cast<UINT32>(lua_tointeger(L, 1)))) {
-        p = param_from_ref(static_cast<UINT32>(lua_tointeger(L, 1)));
+    if (lua_type(L, 1) == LUA_TNUMBER && is_param_ref_valid(lua_ref_at(L, 1))) {
+        p = param_from_ref(lua_ref_at(L, 1));
     } else {
         // Only recorded: the arguments are read as object and name instead.
-        param_from_ref(static_cast<UINT32>(lua_tointeger(L, 1)));
+        param_from_ref(lua_ref_at(L, 1));
         p = resolve_name(context);
         comment_position = 3;
     }

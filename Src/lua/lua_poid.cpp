@@ -138,11 +138,12 @@ int poid_kill_by_id(lua_State* L)
     CONTEXT("kill_by_id");
     lua_check_count(c, 1);
     c_bdd* m = lua_cur_or_raise(c);
-    const INT32 id = lua_check_int(c, 1);
+    // A boid's id carries its set in the top byte: all 32 bits count.
+    const UINT32 id = lua_check_uint32(c, 1);
     if (auto* boid = dynamic_cast<c_bdd_boid*>(m))
-        boid->boids.kill_by_id((UINT32)id);
+        boid->boids.kill_by_id(id);
     else if (auto* particle = dynamic_cast<c_bdd_particle*>(m))
-        particle->kill_by_id(id);
+        particle->kill_by_id(id > (UINT32)INT32_MAX ? 0 : (INT32)id);
     else
         ::print_error("poid.kill_by_id() implemented only for bdd_boid and bdd_particle");
     return 0;
@@ -152,7 +153,7 @@ int poid_split_id(lua_State* L)
 {
     CONTEXT("split_id");
     lua_check_count(c, 1);
-    const UINT32 id = (UINT32)lua_check_int(c, 1);
+    const UINT32 id = lua_check_uint32(c, 1);
     lua_pushinteger(L, (lua_Integer)(id >> 24));
     lua_pushinteger(L, (lua_Integer)(id & 0xFFFFFFu));
     return 2;

@@ -264,7 +264,7 @@ int qvk_edit_dialog(lua_State* L)
     const lua_context context{L, "qvklua::edit_dialog"};
     const int n = lua_check_count_range(context, 2, 6);
     const INT32 mode = lua_check_int(context, 1);
-    const UINT32 ref = static_cast<UINT32>(lua_tointeger(L, 2));
+    const UINT32 ref = lua_ref_at(L, 2);
     c_param* param = param_from_ref(ref);
     if (param == nullptr)
         lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());

@@ -150,6 +150,41 @@ void open_core(lua_State* L, void*& library, C_PCHAR file, C_PCHAR entry, C_PCHA
     lua_pop(L, 1);
 }
 
+// io.popen and os.execute start their program from the calling thread,
+// whose held quit signals the program would keep across exec (and so never
+// end on Ctrl+C or a TERM): the library's own function runs with the
+// thread opened for the while. Its error goes on as its own.
+int with_child_signals(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    const bool opened = system_signals_child_begin();
+    const int status = lua_pcall(L, n, LUA_MULTRET, 0);
+    if (opened)
+        system_signals_child_end();
+    if (status != 0)
+        return lua_error(L);
+    return lua_gettop(L);
+}
+
+// table.name, a C function of the standard library, runs through
+// with_child_signals.
+void start_children_open(lua_State* L, C_PCHAR table, C_PCHAR name)
+{
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, name);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, with_child_signals, 1);
+            lua_setfield(L, -2, name);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 void open_optimizer(lua_State* L)
 {
     print_good_news("starting load jit optimizer module");
@@ -225,6 +260,8 @@ bool lua_state_init()
     // The socket library ignores SIGPIPE when it opens, which every program
     // a script starts would inherit: the program's own handling comes back.
     system_signals_pipe_catch();
+    start_children_open(L, "io", "popen");
+    start_children_open(L, "os", "execute");
     lua_settop(L, 0);
     lua_getglobal(L, "_VERSION");
     print_good_news("Lua opened : %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "");

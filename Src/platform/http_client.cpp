@@ -11,9 +11,11 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -80,18 +82,41 @@ size_t write_to_string(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// A download's file: where the body goes, and the first failure to put it
+// there (errno; 0 while none).
+struct download_file {
+    FILE* file = nullptr;
+    int error = 0;
+};
+
+// A short count ends the transfer with CURLE_WRITE_ERROR.
 size_t write_to_file(char* data, size_t size, size_t count, void* user)
 {
-    return std::fwrite(data, size, count, static_cast<FILE*>(user)) * size;
+    auto* out = static_cast<download_file*>(user);
+    const size_t written = std::fwrite(data, 1, size * count, out->file);
+    if (written != size * count && out->error == 0)
+        out->error = errno ? errno : EIO;
+    return written;
+}
+
+// A download whose file could not be made: the body is read to its end (so
+// the status is the server's) and dropped.
+size_t write_nowhere(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+std::string file_failure(const std::string& path, const char* what, int error)
+{
+    return "the download's file " + path + " " + what + ": " + std::strerror(error);
 }
 
 void run(http_request request, const http_handle& pending)
 {
     http_response response;
     CURL* curl = curl_init_once() ? curl_calls.curl_easy_init() : nullptr;
-    FILE* file = nullptr;
+    download_file file;
     curl_slist* headers = nullptr;
-    std::string body_in;
     if (curl) {
         curl_calls.curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
         curl_calls.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -131,9 +156,11 @@ void run(http_request request, const http_handle& pending)
             break;
         }
         if (!request.download_path.empty()) {
-            file = std::fopen(request.download_path.c_str(), "wb");
-            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, file ? write_to_file : write_to_string);
-            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file ? static_cast<void*>(file) : &body_in);
+            file.file = std::fopen(request.download_path.c_str(), "wb");
+            if (file.file == nullptr)
+                response.file_error = file_failure(request.download_path, "can't be created", errno);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, file.file ? write_to_file : write_nowhere);
+            curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
         } else {
             curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_string);
             curl_calls.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
@@ -149,13 +176,20 @@ void run(http_request request, const http_handle& pending)
         double total = 0;
         curl_calls.curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &total);
         response.elapsed = total;
-        if (file)
-            std::fclose(file);
+        if (file.file) {
+            // What the buffer still held is written by the close.
+            if (std::fclose(file.file) != 0 && file.error == 0)
+                file.error = errno ? errno : EIO;
+            if (file.error != 0)
+                response.file_error = file_failure(request.download_path, "can't be written whole", file.error);
+        }
         curl_calls.curl_slist_free_all(headers);
         curl_calls.curl_easy_cleanup(curl);
     }
     if (response.timed_out && http_timed_out_hook)
         http_timed_out_hook(request.label.c_str(), request.timeout_seconds);
+    if (!response.file_error.empty() && http_file_failed_hook)
+        http_file_failed_hook(response.file_error.c_str());
     std::lock_guard<std::mutex> lock(pending->mutex);
     pending->response = std::move(response);
     pending->done = true;
@@ -164,6 +198,7 @@ void run(http_request request, const http_handle& pending)
 }  // namespace
 
 void (*http_timed_out_hook)(const char* label, double seconds) = nullptr;
+void (*http_file_failed_hook)(const char* file_error) = nullptr;
 
 http_handle http_start(http_request request)
 {

@@ -33,6 +33,10 @@ struct http_response {
     std::string url;       // the effective URL
     double elapsed = 0;    // seconds
     bool timed_out = false;  // ended by the request's time-out
+    // A download whose file could not be created or written whole: why
+    // ("the download's file <path> can't be created: <reason>"); empty
+    // otherwise. The status stays the one the server gave.
+    std::string file_error;
 };
 
 struct http_pending;
@@ -50,3 +54,7 @@ int http_running_count();
 // request's label and time-out; set by the layer that issues requests (null:
 // nothing is said).
 extern void (*http_timed_out_hook)(const char* label, double seconds);
+// Called on the transfer's worker when a download's file could not be
+// created or written, with the response's file_error; set by the same layer
+// (null: nothing is said).
+extern void (*http_file_failed_hook)(const char* file_error);

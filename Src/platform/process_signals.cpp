@@ -1,7 +1,8 @@
 // The quit signals: a process-wide handler that writes into the signal
 // pipe (safe on any thread), held back from our own threads, read by the
-// one signal thread. Any thread may call system_signals_catch and
-// system_signals_hold; only the signal thread waits.
+// one signal thread. Any thread may call system_signals_catch,
+// system_signals_hold and the child begin and end (their state is the
+// calling thread's); only the signal thread waits.
 #include "platform/process_signals.h"
 
 #include <fcntl.h>
@@ -30,6 +31,11 @@ std::atomic<int> pipe_read{-1};
 std::atomic<int> pipe_write{-1};
 std::once_flag catch_once;
 std::atomic<bool> catch_done{false};
+
+// What the thread held back before system_signals_child_begin, and how
+// many begins are open on it.
+thread_local sigset_t child_saved_mask;
+thread_local int child_depth = 0;
 
 // Runs on whatever thread the system chose: only async-signal-safe calls.
 // A full pipe loses the byte; the ones before it are enough to quit.
@@ -138,6 +144,31 @@ bool system_signals_hold()
     if (!quit_set(set))
         return false;
     return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0 && pipe_ok;
+}
+
+bool system_signals_child_begin()
+{
+    if (child_depth > 0) {
+        child_depth++;
+        return true;
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    if (pthread_sigmask(SIG_SETMASK, &none, &child_saved_mask) != 0)
+        return false;
+    // Ignored stays ignored across exec; caught goes back to the default.
+    struct sigaction now = {};
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+        system_signals_pipe_catch();
+    child_depth = 1;
+    return true;
+}
+
+void system_signals_child_end()
+{
+    if (child_depth == 0 || --child_depth > 0)
+        return;
+    pthread_sigmask(SIG_SETMASK, &child_saved_mask, nullptr);
 }
 
 INT32 system_signal_wait()

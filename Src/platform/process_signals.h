@@ -28,6 +28,17 @@ bool system_signals_hold();
 // system refused.
 bool system_signals_pipe_catch();
 
+// Opens the calling thread for a program that the C library starts from it
+// (popen, system: a script's io.popen and os.execute), which would keep the
+// thread's held signals across exec: lets every signal through in this
+// thread and puts SIGPIPE's own handling back (a library may have set it
+// ignored), so that the program begins with nothing held back and the
+// default handling. system_signals_child_end puts back what the thread held.
+// While open, a quit signal may come to this thread: the handler takes it as
+// anywhere. Pairs nest; false when the system refused (nothing changed).
+bool system_signals_child_begin();
+void system_signals_child_end();
+
 // Waits for a quit signal and gives its number; 0 when the wait failed.
 // For the signal thread only: it catches the signals (when that was not
 // done yet) and lets them through to itself.

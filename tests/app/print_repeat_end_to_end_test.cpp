@@ -2,7 +2,8 @@
 // show started and quit by SIGTERM prints no line (numbers masked) more than
 // a few times, and a line printed every frame (a bad module class in the
 // demo's scene layer) is printed once, then counted in lines that name it;
-// a layer naming a class it cannot hold says so once, by name.
+// a layer naming a class it cannot hold says so once, by name; an error box
+// whose line is counted, not printed, shows its own message.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -143,4 +144,36 @@ TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt
             EXPECT_EQ(count_of(text, "call with bdd_empty (repeated"), 0) << tail_of(text);
         }
     }
+}
+
+// A layer file whose text never closes (`bdd = "Teapot ;`) raises error
+// boxes whose message can repeat the line printed just before it, which the
+// repeat rule then only counts: every box shows its own message, the
+// printed line, never "Empty message" or an older line.
+TEST(PrintRepeatEndToEnd, AnErrorBoxWhoseLineRepeatsShowsItsOwnMessage)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const std::string layer = folder.user() + "/demo/scene/fx_a.layer";
+    std::string text = read_text(layer);
+    const std::string from = "bdd = \"Teapot\" ;";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), "bdd = \"Teapot ;");
+    write_text(layer, text);
+    const std::string log = run_until(folder, server, [](const std::string& now) {
+        return now.find("first frame swapped") != std::string::npos;
+    });
+    // The reader's error for the row, then its end-of-file error twice: the
+    // second time the line is only counted, and the box still shows it.
+    EXPECT_EQ(count_of(log, "[box] Error: !!! ERR-> File scene/fx_a.layer\nparsing param bdd, Error -1\n"), 1)
+        << tail_of(log);
+    EXPECT_EQ(count_of(log, "!!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 3) << tail_of(log);
+    EXPECT_EQ(count_of(log, "[box] Error: !!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 2)
+        << tail_of(log);
+    EXPECT_EQ(count_of(log, "[box] Error: \n"), 0) << tail_of(log);
+    EXPECT_EQ(count_of(log, "Empty message"), 0) << tail_of(log);
 }

@@ -139,8 +139,8 @@ std::string maps_of(pid_t pid)
 // on the reference BLAS, with each quit signal: every thread holds the signal
 // back or has the program's handler, the signal's line comes once, the quit
 // path runs without saving and the status is 0; the children of the
-// scripts' os.execute and io.popen begin with the signals let through and
-// their default handling. OpenBLAS's idle pool is
+// scripts' os.execute and io.popen begin with nothing held back and the
+// default handling. OpenBLAS's idle pool is
 // gone: no more threads without a name of their own than on the reference
 // BLAS.
 TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
@@ -162,24 +162,27 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
                 ASSERT_TRUE(copy_start_folder(start));
                 const std::string user = user_folder_of(start);
                 // The children of the scripts' os.execute and io.popen
-                // write their own masks.
+                // write their own masks, in the watchdog loop's script and
+                // in the frame's. The shell execs grep as it is: an exec it
+                // makes by itself for a last command would clear the mask
+                // (dash does), and hide what a child inherits.
                 const std::string child_masks = folder.path() + "/child_";
-                write_text(user + "/qvk_watchdog.lua",
-                           "if not said then\n"
-                           "  os.execute(\"grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > " + child_masks + "execute\")\n"
-                           "  local p = io.popen(\"grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > " + child_masks +
-                               "popen\")\n"
-                           "  p:close()\n"
-                           "  qvk.print(\"watchdog pass\") said = true\n"
-                           "end\n");
-                set_main_script(user, "main.lua", "frames = (frames or 0) + 1\n");
+                const std::string masks_of_children =
+                    "if not said then\n"
+                    "  os.execute(\"exec grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > " + child_masks + "execute\")\n"
+                    "  local p = io.popen(\"exec grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > " + child_masks +
+                    "popen\")\n"
+                    "  p:close()\n"
+                    "  qvk.print(\"children pass\") said = true\n"
+                    "end\n";
+                write_text(user + "/qvk_watchdog.lua", masks_of_children);
+                set_main_script(user, "main.lua", "frames = (frames or 0) + 1\n" + masks_of_children);
                 const std::string log = folder.path() + "/log.txt";
                 const std::vector<std::string> args =
                     watchdog ? std::vector<std::string>{binary(), "-w"} : std::vector<std::string>{binary()};
                 child_process program(args, start, log, environment_with(blas, watchdog ? "" : server.name()));
                 ASSERT_TRUE(program.started());
-                ASSERT_TRUE(log_shows(program, log, watchdog ? "watchdog pass" : "Jump to main loop", 60))
-                    << tail_of(read_text(log));
+                ASSERT_TRUE(log_shows(program, log, "children pass", 60)) << tail_of(read_text(log));
                 // The build asked for is the one loaded.
                 ASSERT_NE(maps_of(program.pid()).find(blas.mapped), std::string::npos) << blas.mapped;
                 const std::vector<thread_signals> threads = threads_of(program.pid());
@@ -208,20 +211,17 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
                 EXPECT_EQ(count_of(text, "received again"), 0) << tail_of(text);
                 EXPECT_EQ(count_of(text, "in qvk_exit()"), 1) << tail_of(text);
                 EXPECT_EQ(count_of(text, "Environment saved"), 0) << tail_of(text);
-                // The children begin with the quit signals let through and
-                // their default handling.
-                if (watchdog)
-                    for (const char* how : {"execute", "popen"}) {
-                        const std::string masks = read_text(child_masks + how);
-                        ASSERT_NE(masks.find("SigBlk:"), std::string::npos) << how;
-                        const unsigned long long quit_bits =
-                            (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
-                        EXPECT_EQ(mask_field("\n" + masks, "SigBlk") & quit_bits, 0ULL) << how << "\n" << masks;
-                        EXPECT_EQ(mask_field("\n" + masks, "SigCgt") & quit_bits, 0ULL) << how << "\n" << masks;
-                        // Nor is a broken pipe ignored there.
-                        EXPECT_EQ(mask_field("\n" + masks, "SigIgn") & (1ULL << (SIGPIPE - 1)), 0ULL)
-                            << how << "\n" << masks;
-                    }
+                // The children begin with nothing held back and the default
+                // handling of the quit signals and of a broken pipe.
+                for (const char* how : {"execute", "popen"}) {
+                    const std::string masks = read_text(child_masks + how);
+                    ASSERT_NE(masks.find("SigBlk:"), std::string::npos) << how;
+                    const unsigned long long ours = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) |
+                                                    (1ULL << (SIGHUP - 1)) | (1ULL << (SIGPIPE - 1));
+                    EXPECT_EQ(mask_field("\n" + masks, "SigBlk"), 0ULL) << how << "\n" << masks;
+                    EXPECT_EQ(mask_field("\n" + masks, "SigCgt") & ours, 0ULL) << how << "\n" << masks;
+                    EXPECT_EQ(mask_field("\n" + masks, "SigIgn") & ours, 0ULL) << how << "\n" << masks;
+                }
                 if (!watchdog) {
                     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1)
                         << tail_of(text);
@@ -233,6 +233,27 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
         EXPECT_EQ(unnamed_on[0], unnamed_on[1])
             << "threads without a name of their own on OpenBLAS's pthread build and on the reference BLAS";
     }
+}
+
+// Ctrl+C on a program that runs well is an ordinary quit: the quit path runs,
+// the status is 0 and no line of the run is an error line.
+TEST(SignalsEndToEnd, ACtrlCQuitPrintsNoErrorLine)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    child_process program({binary()}, folder.start(), folder.log(), server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, folder.log(), "first frame swapped", 60)) << tail_of(read_text(folder.log()));
+    ASSERT_TRUE(program.signal(SIGINT));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "quorvel_main() SIGINT received: the program quits without saving"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "ERR->"), 0) << tail_of(text);
 }
 
 namespace {

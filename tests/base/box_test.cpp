@@ -43,6 +43,46 @@ TEST_F(BoxTest, PrintingBoxesShowTheirPrintedLine)
     }
 }
 
+// With the repeat rule on, a box whose line repeats the line before (so the
+// line is counted, not printed) still shows its own text, never "Empty
+// message" or an older line.
+TEST_F(BoxTest, BoxesWhoseLineIsHeldBackShowTheirOwnText)
+{
+    struct row {
+        const char* name;
+        void (*before)();
+        void (*show)();
+        const char* shown_text;
+    };
+    const row rows[] = {
+        {"error", [] { print_error("%s", "disk 3 full"); }, [] { print_error_box("disk %d full", 3); },
+         "!!! ERR-> disk 3 full"},
+        {"error twice", [] { print_error_box("bad %s", "file"); }, [] { print_error_box("bad %s", "file"); },
+         "!!! ERR-> bad file"},
+        {"warning", [] { print_debug("%s", "low memory"); }, [] { print_warning_box("low %s", "memory"); },
+         "### DBG-> low memory"},
+        {"good news", [] { print_good_news_box("saved %d", 5); }, [] { print_good_news_box("saved %d", 5); },
+         "saved 5"},
+        {"developer", [] { box_message_other("Dev", "value %d", 7); }, [] { box_message_other("Dev", "value %d", 7); },
+         "value 7"},
+    };
+    print_repeats_reset();
+    print_repeats_hold(true);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CaptureStdout();
+        r.before();
+        shown.clear();
+        r.show();
+        const std::string out = GetCapturedStdout();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, r.shown_text);
+        EXPECT_NE(out.find(std::string(": ") + r.shown_text + "\n"), std::string::npos) << out;
+    }
+    print_repeats_hold(false);
+    print_repeats_reset();
+}
+
 TEST_F(BoxTest, ErrorBoxWithoutFormat)
 {
     const char* volatile null_format = nullptr;

@@ -1,7 +1,7 @@
 // The real program refuses bad script arguments and bad files, and counts
 // repeated errors instead of flooding its log: a user script whose error
 // text changes every frame and that misses a class every frame; calls with
-// too-short tables, counts past 32 bits, Hilbert sides past what fits,
+// too-short tables, integers and counts past 32 bits, Hilbert sides past what fits,
 // flex shapes past what a lattice may hold; TGA files in the user folder that
 // end early; and a script stuck in a loop, which SIGTERM still ends.
 #include <gtest/gtest.h>
@@ -73,13 +73,21 @@ TEST(BadInputEndToEnd, ArgumentsThatDoNotFitAreRefused)
         GTEST_SKIP() << "Xvfb could not be started";
     start_copy folder;
     ASSERT_TRUE(folder.ok());
-    folder.set_script(R"LUA(
+    // A 2 x 2 image whose pixels are all (0x40, 0x80, 0xC0) as blue, green,
+    // red: read into slot 12 with its copy kept on the CPU.
+    write_text(folder.user() + "/slot12.tga", tga_header(0, 2, 2, 2, 24) + std::string("\x40\x80\xC0\x40\x80\xC0\x40\x80\xC0\x40\x80\xC0", 12));
+    folder.set_script("SLOT12 = \"" + folder.user() + "/slot12.tga\"\n" + R"LUA(
 if not E2E then
   E2E = true
   local function try(name, f, ...)
     local ok, err = pcall(f, ...)
     qvk.print("E2E " .. name .. " " .. tostring(ok) .. " " .. tostring(err))
   end
+  -- Integers past 32 bits: never read as their low bits (slot 12, x = 1).
+  qvk.print("E2E slot 12 read " .. tostring(qvk.img.read(12, SLOT12, false, false, true)))
+  try("exist past 32 bits", qvk.img.exist, 2^32 + 12)
+  try("color past 32 bits", qvk.img.get_color_xy, 12, 2^32 + 1, 1)
+  qvk.print("E2E slot 12 fits " .. tostring(qvk.img.exist(12)) .. " " .. string.format("%.3f", qvk.img.get_color_xy(12, 1, 1)))
   try("gol table", gol.draw_g_uv_xyz_uv_xyz_table, {1, 2, 3})
   try("gol lines", gol.draw_lines_3d, {0, 0, 0, 1, 1, 1}, 4)
   try("gol attrib", gol.set_attrib_uv, {0, 0, 1, 1}, 2, 1)
@@ -110,6 +118,13 @@ end
     const struct {
         const char* line;
     } rows[] = {
+        {"E2E slot 12 read true"},
+        {"E2E exist past 32 bits false"},
+        {"at position 1 the number 4294967308 does not fit in 32 bits"},
+        {"E2E color past 32 bits false"},
+        {"at position 2 the number 4294967297 does not fit in 32 bits"},
+        // The red of the pixel, 0xC0 / 255.
+        {"E2E slot 12 fits true 0.753"},
         {"E2E gol table false table of 3 values instead of 11 at least."},
         {"E2E gol lines false table of 6 values instead of 12 at least."},
         {"E2E gol attrib false table of 4 values instead of 6 at least."},

@@ -52,6 +52,24 @@ int probe_int_param(lua_State* L)
     return 1;
 }
 
+int probe_uint32(lua_State* L)
+{
+    lua_pushnumber(L, lua_check_uint32(lua_context{L, "qvklua::probe_uint32"}, 1));
+    return 1;
+}
+
+int probe_int64(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(lua_check_int64(lua_context{L, "qvklua::probe_int64"}, 1)));
+    return 1;
+}
+
+int probe_ref(lua_State* L)
+{
+    lua_pushnumber(L, lua_ref_at(L, 1));
+    return 1;
+}
+
 int probe_real(lua_State* L)
 {
     lua_pushnumber(L, lua_read_real(L, 1));
@@ -115,6 +133,9 @@ protected:
         lua_register(L, "probe_derived", probe_derived);
         lua_register(L, "probe_int", probe_int);
         lua_register(L, "probe_int_param", probe_int_param);
+        lua_register(L, "probe_uint32", probe_uint32);
+        lua_register(L, "probe_int64", probe_int64);
+        lua_register(L, "probe_ref", probe_ref);
         lua_register(L, "probe_real", probe_real);
         lua_register(L, "probe_bool", probe_bool);
         lua_register(L, "probe_str", probe_str);
@@ -247,6 +268,71 @@ TEST_F(LuaCheck, IntegerArguments)
                 << param_error;
         }
     }
+}
+
+// Numbers past the reader's width are refused, never cut to their low bits;
+// the edges of each width pass. Each row: the reader, the value, what it
+// gives (NaN: refused) and the width named in the refusal.
+TEST_F(LuaCheck, IntegerArgumentsPastTheirWidth)
+{
+    const struct {
+        const char* reader;
+        const char* value;
+        double expected;
+        const char* refusal;
+    } cases[] = {
+        {"probe_int", "2^32 + 12", std::nan(""), "at position 1 the number 4294967308 does not fit in 32 bits"},
+        {"probe_int", "2^31", std::nan(""), "at position 1 the number 2147483648 does not fit in 32 bits"},
+        {"probe_int", "-2^31 - 1", std::nan(""), "at position 1 the number -2147483649 does not fit in 32 bits"},
+        {"probe_int", "'4294967308'", std::nan(""), "at position 1 the number 4294967308 does not fit in 32 bits"},
+        {"probe_int", "2^70", std::nan(""), "at position 1 the number 1.1805916207174e+21 does not fit in 32 bits"},
+        {"probe_int", "-2^31", -2147483648.0, nullptr},
+        {"probe_int", "2147483647.9", 2147483647.0, nullptr},
+        {"probe_int_param", "2^32 + 1", std::nan(""), "the number 4294967297 at position 1 does not fit in 32 bits"},
+        {"probe_int_param", "-7.5", -7, nullptr},
+        {"probe_uint32", "2^32 - 1", 4294967295.0, nullptr},
+        {"probe_uint32", "-1", 4294967295.0, nullptr},
+        {"probe_uint32", "2^31 + 5", 2147483653.0, nullptr},
+        {"probe_uint32", "2^32", std::nan(""), "at position 1 the number 4294967296 does not fit in 32 bits"},
+        {"probe_uint32", "-2^31 - 1", std::nan(""), "at position 1 the number -2147483649 does not fit in 32 bits"},
+        {"probe_uint32", "'abc'", std::nan(""), "at position 1 no number but a String"},
+        {"probe_int64", "2^32 + 3", 4294967299.0, nullptr},
+        {"probe_int64", "-2^63", -9223372036854775808.0, nullptr},
+        {"probe_int64", "2^63", std::nan(""), "at position 1 the number 9.2233720368548e+18 does not fit in 64 bits"},
+        {"probe_int64", "0/0", std::nan(""), "at position 1 no number but a NaN"},
+        {"probe_int64", "nil", std::nan(""), "at position 1 no number but a Nil"},
+    };
+    for (const auto& c : cases) {
+        const std::string code = std::string("return ") + c.reader + "(" + c.value + ")";
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(lua_number(L, code), c.expected) << code;
+        } else {
+            const std::string error = lua_text(L, code);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << code << " -> " << error;
+        }
+    }
+}
+
+// A reference number is its 32-bit value; a number past 32 bits (or below
+// 0) stands for no reference, so an object's reference plus 2^32 finds
+// nothing.
+TEST_F(LuaCheck, ReferenceNumbersPast32BitsFindNothing)
+{
+    const struct {
+        const char* value;
+        double expected;
+    } cases[] = {
+        {"0x1000005", 0x1000005}, {"0x1000005 + 0.5", 0x1000005}, {"2^32 - 1", 4294967295.0},
+        {"2^32 + 0x1000005", 4294967295.0}, {"-1", 4294967295.0}, {"0/0", 4294967295.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lua_number(L, std::string("return probe_ref(") + c.value + ")"), c.expected) << c.value;
+    c_probe_obj* obj = new c_probe_obj();
+    const std::string ref = std::to_string(ref_of(obj));
+    EXPECT_EQ(lua_number(L, "return probe_obj(" + ref + ")"), ref_of(obj));
+    const std::string error = lua_run(L, "probe_obj(" + ref + " + 2^32)");
+    EXPECT_NE(error.find("ref 0xffffffff -> this is not a valid ref"), std::string::npos) << error;
+    delete obj;
 }
 
 TEST_F(LuaCheck, RealBooleanAndStringArguments)

@@ -16,16 +16,12 @@
 
 using namespace qvk_e2e;
 
-TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
-{
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    const std::string user = folder.user();
+namespace {
 
+// A show whose one layer holds the physics module and whose group script is
+// user/physics.lua.
+void write_physics_show(const std::string& user)
+{
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
@@ -35,6 +31,33 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Bullet\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/physics.lua\" ;\n\t}\n");
+}
+
+// The heights that the script printed after "BULLET height ".
+std::vector<double> heights_in(const std::string& log)
+{
+    std::vector<double> heights;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("BULLET height ");
+        if (at != std::string::npos)
+            heights.push_back(std::stod(line.substr(at + 14)));
+    }
+    return heights;
+}
+
+}  // namespace
+
+TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    write_physics_show(user);
     // The clock in fixed steps of 1/60 s, so that every frame steps the world
     // once. Once the module's world exists, one sphere of diameter 1 at
     // height 10 with gravity 9.81 downward; then its height each frame, 40
@@ -75,13 +98,7 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
     const std::string log = read_text(folder.log());
     ASSERT_EQ(count_of(log, "BULLET body "), 1) << tail_of(log);
     ASSERT_EQ(count_of(log, "BULLET done"), 1) << tail_of(log);
-    std::vector<double> heights;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find("BULLET height ");
-        if (at != std::string::npos)
-            heights.push_back(std::stod(line.substr(at + 14)));
-    }
+    const std::vector<double> heights = heights_in(log);
     ASSERT_EQ(heights.size(), 40u) << tail_of(log);
     // Every frame lower than the one before; after 40 frames of 1/60 s
     // under 9.81 the sphere has fallen about g t^2 / 2 = 2.2.
@@ -95,4 +112,73 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
     EXPECT_EQ(count_of(log, "at position 1 object of class layer is not derived from class bdd."), 1) << tail_of(log);
     EXPECT_EQ(count_of(log, "object of class layer don't have a qvklua::n_bdd::get_blob_nb()."), 1) << tail_of(log);
     EXPECT_EQ(count_of(log, "not a valid bid"), 0) << tail_of(log);
+}
+
+// Places and sizes that are not finite are refused with the function's line:
+// a start transform at a NaN gives no transform (so no body can be put
+// there), a shape of infinite size no shape, and a move of a body to an
+// infinity leaves it where the simulation has it. The body made from finite
+// values falls as before, at finite heights.
+TEST(LuaBddEndToEnd, NonFinitePlacesAreRefused)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    write_physics_show(user);
+    write_text(user + "/physics.lua",
+               "if not FIXED then\n"
+               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
+               "  param.set(app, \"time_real_time\", 0)\n"
+               "  param.set(app, \"time_step\", 1 / 60)\n"
+               "  FIXED = true\n"
+               "end\n"
+               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
+               "if b == nil then return end\n"
+               "if not REFUSALS then\n"
+               "  REFUSALS = true\n"
+               "  qvk.print(\"BULLET nan transform \" .. tostring((qvk.bdd.create_transform(b, 0/0, 1, 0))))\n"
+               "  qvk.print(\"BULLET inf box \" .. tostring((qvk.bdd.create_box_shape(b, 1, 1/0, 1))))\n"
+               "end\n"
+               "if BID == nil then\n"
+               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
+               "  local s = qvk.bdd.create_sphere_shape(b, 1)\n"
+               "  local t = qvk.bdd.create_transform(b, 0, 10, 0)\n"
+               "  local r = qvk.bdd.create_rigid_body(b, 1, t, s, 1)\n"
+               "  BID = qvk.bdd.add_object_bid(b, 1, t, s, r, 1)\n"
+               "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
+               "  return\n"
+               "end\n"
+               "if (READS or 0) >= 10 then return end\n"
+               "READS = (READS or 0) + 1\n"
+               "if READS == 2 then qvk.bdd.set_pos_bid(b, BID, 1/0, 5, 0) end\n"
+               "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+               "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+               "qvk.print(\"BULLET x \" .. (math.abs(x) < 1e-3 and \"stays\" or tostring(x)))\n"
+               "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "BULLET done"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET nan transform nil"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET inf box nil"), 1) << tail_of(log);
+    // The body made from the finite transform is the first one.
+    EXPECT_EQ(count_of(log, "BULLET body 1\n"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "lua::n_bdd::create_transform() : the position ("), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "lua::n_bdd::create_box_shape() : the size (1.000000, inf, 1.000000) should be finite: refused"), 1)
+        << tail_of(log);
+    EXPECT_EQ(count_of(log, "lua::n_bdd::set_pos_bid() : the position (inf, 5.000000, 0.000000) should be finite: refused"), 1)
+        << tail_of(log);
+    EXPECT_EQ(count_of(log, "should be finite: refused"), 3) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET x stays"), 10) << tail_of(log);
+    const std::vector<double> heights = heights_in(log);
+    ASSERT_EQ(heights.size(), 10u) << tail_of(log);
+    for (size_t i = 1; i < heights.size(); ++i)
+        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
+    EXPECT_LE(heights.front(), 10.0);
+    EXPECT_GT(heights.back(), 8.0);
 }

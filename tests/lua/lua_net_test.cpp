@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/http_echo_server.h"
 #include "base/print_probe.h"
 #include "files/dir.h"
 #include "lua/lua_call.h"
@@ -369,50 +370,6 @@ TEST_F(lua_net_test, JsonToTable)
 // ---------------------------------------------------------------- HTTP
 
 namespace {
-
-// The echo server on 127.0.0.1, stopped by itself after its lifetime.
-class echo_server {
-public:
-    echo_server()
-    {
-        const std::string command =
-            std::string("python3 ") + QVK_SOURCE_DIR + "/tests/lua/data/http_echo_server.py 20";
-        pipe_ = popen(command.c_str(), "r");
-        if (pipe_ && fscanf(pipe_, "%d", &port_) != 1)
-            port_ = 0;
-    }
-    ~echo_server()
-    {
-        if (pipe_) {
-            fetch("/release");
-            fetch("/quit");
-            pclose(pipe_);
-        }
-    }
-    int port() const { return port_; }
-    std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    // A plain request from the test, to release a held path.
-    void fetch(const char* path) const
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons((uint16_t)port_);
-        if (connect(fd, (sockaddr*)&a, sizeof a) == 0) {
-            const std::string request = std::string("GET ") + path + " HTTP/1.0\r\n\r\n";
-            (void)!write(fd, request.data(), request.size());
-            char buffer[1024];
-            while (read(fd, buffer, sizeof buffer) > 0) {
-            }
-        }
-        close(fd);
-    }
-
-private:
-    FILE* pipe_ = nullptr;
-    int port_ = 0;
-};
 
 // Polls the id until it gives a table (or gives up); the table as global R.
 bool wait_result(lua_State* L, int id)

@@ -3,12 +3,14 @@
 // them to; SIGPIPE ignored; children start with the default handling.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -164,6 +166,90 @@ TEST(ProcessSignals, ChildrenStartWithTheDefaultHandling)
     for (const char* command : {"kill -TERM $$; sleep 5; echo survived", "kill -HUP $$; sleep 5; echo survived",
                                 "kill -INT $$; sleep 5; echo survived", "kill -PIPE $$; sleep 5; echo survived"})
         EXPECT_EXIT(child_ends_itself(command), ::testing::ExitedWithCode(0), "") << command;
+}
+
+namespace {
+
+// SigBlk and SigIgn of a program that popen or system starts (the shell
+// execs the reader as it is, so that the mask it inherited shows), as
+// "blocked ignored" in hex.
+std::string child_masks(bool by_popen)
+{
+    const char* reader = "exec awk '/^SigBlk/{b=$2} /^SigIgn/{i=$2} END{print b, i}' /proc/self/status";
+    std::string out;
+    if (by_popen) {
+        FILE* pipe = popen(reader, "r");
+        if (pipe == nullptr)
+            return "no popen";
+        char line[128] = {0};
+        if (fgets(line, sizeof line, pipe))
+            out = line;
+        pclose(pipe);
+    } else {
+        char file[] = "/tmp/qvk_child_masks_XXXXXX";
+        const int fd = mkstemp(file);
+        if (fd < 0)
+            return "no file";
+        close(fd);
+        if (std::system((std::string(reader) + " > " + file).c_str()) != 0)
+            return "no system";
+        FILE* in = fopen(file, "r");
+        char line[128] = {0};
+        if (in && fgets(line, sizeof line, in))
+            out = line;
+        if (in)
+            fclose(in);
+        unlink(file);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The held-back mask of "blocked ignored", and the ignored ones among the
+// quit signals and SIGPIPE (the caller's own environment may ignore others).
+unsigned long long held_back(const std::string& masks)
+{
+    return std::strtoull(masks.c_str(), nullptr, 16);
+}
+
+unsigned long long ignored_of_ours(const std::string& masks)
+{
+    const size_t blank = masks.find(' ');
+    if (blank == std::string::npos)
+        return ~0ULL;
+    const unsigned long long ours =
+        (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1)) | (1ULL << (SIGPIPE - 1));
+    return std::strtoull(masks.c_str() + blank + 1, nullptr, 16) & ours;
+}
+
+}  // namespace
+
+// Between the child begin and end, popen and system start their programs
+// with nothing held back and SIGPIPE not ignored (though a library had set
+// it so); the thread holds back what it held before, afterwards.
+TEST(ProcessSignals, ProgramsTheCLibraryStartsBeginWithNothingHeldBack)
+{
+    for (const bool by_popen : {true, false})
+        EXPECT_EXIT(
+            {
+                system_signals_hold();
+                signal(SIGPIPE, SIG_IGN);
+                const std::string held = child_masks(by_popen);
+                if (!system_signals_child_begin())
+                    std::_Exit(2);
+                const std::string opened = child_masks(by_popen);
+                system_signals_child_end();
+                sigset_t now;
+                pthread_sigmask(SIG_BLOCK, nullptr, &now);
+                const bool restored = sigismember(&now, SIGINT) == 1 && sigismember(&now, SIGTERM) == 1;
+                std::_Exit(held_back(held) != 0 && held_back(opened) == 0 && ignored_of_ours(opened) == 0 &&
+                                   restored
+                               ? 0
+                               : 3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (by_popen ? "popen" : "system");
 }
 
 TEST(ProcessSignals, Names)
