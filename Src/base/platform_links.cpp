@@ -4,6 +4,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "platform/library_logs.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 
@@ -35,6 +36,8 @@ void report_line(INT32 kind, C_PCHAR line)
 void base_platform_plug()
 {
     platform_report_hook = &report_line;
+    // The libraries' own logs come through the report hook too.
+    system_library_logs_route();
     context_service.swap_range_push = [] { PUSH_RANGE_DIRECT("SWAP", 0xFFFF8000u); };
     context_service.swap_range_pop = [] { POP_RANGE_DIRECT(); };
 }
