@@ -31,6 +31,18 @@ void report_line(INT32 kind, C_PCHAR line)
     }
 }
 
+// The hook is unplugged once the program's other statics have ended, just
+// before the print layer's own (priority 101, made first): the libraries'
+// destructors that run after the program's then write to the standard
+// error, not into a print layer that is gone.
+struct unplug_at_end {
+    unplug_at_end() = default;
+    unplug_at_end(const unplug_at_end&) = delete;
+    unplug_at_end& operator=(const unplug_at_end&) = delete;
+    ~unplug_at_end() { platform_report_hook = nullptr; }
+};
+__attribute__((init_priority(102))) unplug_at_end unplug;
+
 }  // namespace
 
 void base_platform_plug()

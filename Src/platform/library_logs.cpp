@@ -24,6 +24,17 @@ extern "C" {
 
 namespace {
 
+// One line to the report hook; while there is none (before the start plugs
+// it, after the print layer is gone at the process's end) to the standard
+// error, as the library would have written it.
+void report(INT32 kind, const char* text)
+{
+    if (platform_report_hook != nullptr)
+        platform_report(kind, "%s", text);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
 // ------------------------------------------------------------------ FFmpeg
 
 int (*av_level_get)() = nullptr;  // av_log_get_level of the loaded libavutil
@@ -65,7 +76,7 @@ void av_route(void* context, int level, const char* format, va_list args)
         return;
     while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r'))
         pending.pop_back();
-    platform_report(av_kind(level), "%s", pending.c_str());
+    report(av_kind(level), pending.c_str());
     pending.clear();
 }
 
@@ -100,11 +111,10 @@ void alsa_route(const char* /*file*/, int /*line*/, const char* function, int er
     va_end(args);
     if (n < 0)
         return;
+    std::string line = std::string("ALSA ") + (function ? function : "") + ": " + text;
     if (error != 0)
-        platform_report(PLATFORM_REPORT_BAD_NEWS, "ALSA %s: %s: %s", function ? function : "", text,
-                        snd_strerror(error));
-    else
-        platform_report(PLATFORM_REPORT_BAD_NEWS, "ALSA %s: %s", function ? function : "", text);
+        line += std::string(": ") + snd_strerror(error);
+    report(PLATFORM_REPORT_BAD_NEWS, line.c_str());
 }
 
 // ------------------------------------------------------------------ GLib
@@ -123,7 +133,8 @@ void glib_route(const char* domain, int level, const char* message, void* /*data
         kind = PLATFORM_REPORT_BAD_NEWS;
     else if (!(level & GLIB_MESSAGE))
         return;
-    platform_report(kind, "%s: %s", domain ? domain : "GLib", message ? message : "");
+    const std::string line = std::string(domain ? domain : "GLib") + ": " + (message ? message : "");
+    report(kind, line.c_str());
 }
 
 bool glib_route_set()
@@ -174,7 +185,7 @@ private:
         INT32 kind = plain_kind_;
         const char* text = nullptr;
         if (library_log_line_of(line.c_str(), plain_kind_, &kind, &text))
-            platform_report(kind, "%s", text);
+            report(kind, text);
         line.clear();
     }
     const INT32 plain_kind_;
