@@ -357,9 +357,10 @@ bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame, bool* tried)
         name += ".";
         name += extension;
     }
-    open_attempt attempt{name, codec, fps, frame->width, frame->height, {}, recordings.load()};
     const size_t slash = name.rfind('/');
-    attempt.folder = c_file::stamp_of(slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash).c_str());
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const open_attempt attempt{name, codec, fps, frame->width, frame->height, c_file::stamp_of(folder.c_str()),
+                               recordings.load()};
     if (open_failed && attempt == failed_attempt) {
         *tried = false;
         return false;
