@@ -203,7 +203,7 @@ void streams_route()
 
 struct route_state {
     std::mutex lock;
-    bool first = true;  // streams and ALSA not yet routed
+    bool first = true;  // the streams and ALSA not yet routed
     bool ffmpeg = false;
     bool glib = false;
 };
@@ -253,7 +253,9 @@ void system_library_logs_route()
 {
     route_state& r = routes();
     std::lock_guard<std::mutex> hold(r.lock);
-    if (r.first) {
+    // The streams and ALSA once the report hook is plugged (the program's
+    // start): a tool that plugs none keeps its standard output as it is.
+    if (r.first && platform_report_hook != nullptr) {
         r.first = false;
         streams_route();
         snd_lib_error_set_handler(alsa_route);

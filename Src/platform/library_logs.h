@@ -9,7 +9,9 @@
 
 // Routes every library above that is loaded now; those loaded later are
 // routed by the next call, which system_library_open makes after each load.
-// Cheap when nothing is new; safe to call again and from any thread.
+// The C++ streams and ALSA are routed by the first call made while the
+// report hook is plugged. Cheap when nothing is new; safe to call again and
+// from any thread.
 void system_library_logs_route();
 // Sets ALSA's error handler to the route again (after a scope that quieted
 // it).
