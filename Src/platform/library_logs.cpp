@@ -7,11 +7,11 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <mutex>
 #include <streambuf>
 #include <string>
@@ -37,7 +37,9 @@ void report(INT32 kind, const char* text)
 
 // ------------------------------------------------------------------ FFmpeg
 
-int (*av_level_get)() = nullptr;  // av_log_get_level of the loaded libavutil
+// av_log_get_level of the loaded libavutil: set once under the routes'
+// lock, read by the threads that log.
+std::atomic<int (*)()> av_level_get{nullptr};
 
 // Kind of a line of FFmpeg's level.
 INT32 av_kind(int level)
@@ -55,7 +57,8 @@ INT32 av_kind(int level)
 void av_route(void* context, int level, const char* format, va_list args)
 {
     level &= 0xff;
-    if (av_level_get != nullptr && level > av_level_get())
+    int (*const level_get)() = av_level_get.load();
+    if (level_get != nullptr && level > level_get())
         return;
     thread_local std::string pending;
     if (pending.empty()) {
@@ -91,7 +94,7 @@ bool ffmpeg_route()
             continue;
         using set_fn = void (*)(void (*)(void*, int, const char*, va_list));
         auto set = reinterpret_cast<set_fn>(dlsym(handle, "av_log_set_callback"));
-        av_level_get = reinterpret_cast<int (*)()>(dlsym(handle, "av_log_get_level"));
+        av_level_get.store(reinterpret_cast<int (*)()>(dlsym(handle, "av_log_get_level")));
         if (set != nullptr)
             set(av_route);
         dlclose(handle);  // it stays loaded: its loader holds it
