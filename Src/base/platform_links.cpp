@@ -4,6 +4,7 @@
 
 #include "base/print.h"
 #include "base/spy.h"
+#include "platform/library_logs.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 
@@ -30,11 +31,25 @@ void report_line(INT32 kind, C_PCHAR line)
     }
 }
 
+// The hook is unplugged once the program's other statics have ended, just
+// before the print layer's own (priority 101, made first): the libraries'
+// destructors that run after the program's then write to the standard
+// error, not into a print layer that is gone.
+struct unplug_at_end {
+    unplug_at_end() = default;
+    unplug_at_end(const unplug_at_end&) = delete;
+    unplug_at_end& operator=(const unplug_at_end&) = delete;
+    ~unplug_at_end() { platform_report_hook = nullptr; }
+};
+__attribute__((init_priority(102))) unplug_at_end unplug;
+
 }  // namespace
 
 void base_platform_plug()
 {
     platform_report_hook = &report_line;
+    // The libraries' own logs come through the report hook too.
+    system_library_logs_route();
     context_service.swap_range_push = [] { PUSH_RANGE_DIRECT("SWAP", 0xFFFF8000u); };
     context_service.swap_range_pop = [] { POP_RANGE_DIRECT(); };
 }

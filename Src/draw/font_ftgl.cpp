@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "base/print.h"
-#include "base/print_repeat.h"
 #include "draw/font_bank.h"
+#include "files/file.h"
 
 namespace {
 
@@ -19,6 +19,11 @@ using slot_map = std::unordered_map<UINT32, std::unique_ptr<c_ftfont>>;
 // Never destroyed at exit: the fonts' GL objects die with the context, and
 // release_all is the way to free them.
 slot_map* const cache = new slot_map[FTFONT_SLOT_NB];
+// The keys of each slot whose font could not be made, with the stamp of the
+// file it failed on: a module that asks every frame is answered null until
+// the slot's file changes (another name, its size or date), not tried again.
+using failure_map = std::unordered_map<UINT32, c_file::failed_load>;
+failure_map* const failures = new failure_map[FTFONT_SLOT_NB];
 
 UINT32 key_of(INT32 kind, INT32 resolution, INT32 size)
 {
@@ -30,18 +35,7 @@ FLOAT32 inverse(float v)
     return v != 0 ? 1.0f / v : FLT_MAX;
 }
 
-void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
-{
-    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
-}
-
 }  // namespace
-
-c_print_repeat& ftfont_error_repeat()
-{
-    static c_print_repeat rule;
-    return rule;
-}
 
 c_ftfont::c_ftfont(INT32 kind_, INT32 slot, INT32 resolution_, INT32 size_)
     : size(size_), resolution(resolution_), kind(kind_), font_slot(slot)
@@ -80,8 +74,7 @@ FTFont* c_ftfont::alloc_font(C_PCHAR file, INT32 kind)
         return nullptr;
     }
     if (f->Error() != 0) {
-        if (ftfont_error_repeat().admit(std::string("c_ftfont::alloc_font|") + file, tell_repeats))
-            print_error("FTGL : Failed to open font %s", file);
+        print_error("FTGL : Failed to open font %s", file);
         delete f;
         return nullptr;
     }
@@ -117,9 +110,16 @@ c_ftfont* c_ftfont::get_font(INT32 kind, INT32 slot, INT32 resolution, INT32 siz
     const auto found = map.find(key);
     if (found != map.end())
         return found->second.get();
-    auto entry = std::make_unique<c_ftfont>(kind, slot, resolution, size);
-    if (entry->font == nullptr)
+    const auto failed = failures[slot].find(key);
+    if (failed != failures[slot].end() && !failed->second.should_try(font_bank_file(slot)))
         return nullptr;
+    auto entry = std::make_unique<c_ftfont>(kind, slot, resolution, size);
+    if (entry->font == nullptr) {
+        failures[slot][key].failed(font_bank_file(slot));
+        return nullptr;
+    }
+    if (failed != failures[slot].end())
+        failures[slot].erase(failed);
     c_ftfont* out = entry.get();
     map.emplace(key, std::move(entry));
     return out;
@@ -127,8 +127,10 @@ c_ftfont* c_ftfont::get_font(INT32 kind, INT32 slot, INT32 resolution, INT32 siz
 
 void c_ftfont::release_all()
 {
-    for (INT32 i = 0; i < FTFONT_SLOT_NB; i++)
+    for (INT32 i = 0; i < FTFONT_SLOT_NB; i++) {
         cache[i].clear();
+        failures[i].clear();
+    }
 }
 
 INT32 c_ftfont::count(INT32 slot)

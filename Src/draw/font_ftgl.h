@@ -8,12 +8,6 @@
 
 class FTFont;
 class FTSimpleLayout;
-class c_print_repeat;
-
-// The repeat rule of the cache's open failures: a file that fails again
-// (a module asks every frame) is printed once, then counted.
-c_print_repeat& ftfont_error_repeat();
-
 // Kinds: 0 texture, 1 buffer, 2 outline, 3 polygon, 4 extrude, 5 bitmap,
 // 6 pixmap.
 constexpr INT32 FTFONT_KIND_NB = 7;
@@ -28,13 +22,14 @@ public:
     c_ftfont& operator=(const c_ftfont&) = delete;
 
     // The cached entry (made and loaded on a miss); null when no font could
-    // be made (nothing is cached then: the next request tries again).
+    // be made. A key that failed is tried again only once the slot's file
+    // changes (name, size or date); until then it gives null at once.
     static c_ftfont* get_font(INT32 kind, INT32 slot, INT32 resolution, INT32 size);
+    // Destroys every entry and forgets every failure.
     static void release_all();
     // The entries cached for a slot.
     static INT32 count(INT32 slot);
-    // An FTGL font of a kind from a file; null with a message (one per
-    // file under the repeat rule).
+    // An FTGL font of a kind from a file; null with a message.
     static FTFont* alloc_font(C_PCHAR file, INT32 kind);
 
     // Fills the font, the layout and the inverse metrics from the fields.

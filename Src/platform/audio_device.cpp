@@ -6,6 +6,7 @@
 // output buffers play on a thread each, paced the same way. PortAudio is
 // bound at run time (pa_bound).
 #include "platform/audio_device.h"
+#include "platform/library_logs.h"
 
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
@@ -78,11 +79,12 @@ INT32 pa_users = 0;
 
 void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
-// ALSA reports on stderr every device it probes and cannot open: quiet
-// while PortAudio probes and opens, ALSA's own reports otherwise.
+// ALSA reports every device it probes and cannot open: quiet while
+// PortAudio probes and opens, ALSA's own reports (through the report hook)
+// otherwise.
 struct alsa_quiet_scope {
     alsa_quiet_scope() { snd_lib_error_set_handler(alsa_quiet); }
-    ~alsa_quiet_scope() { snd_lib_error_set_handler(nullptr); }
+    ~alsa_quiet_scope() { system_library_alsa_route(); }
     alsa_quiet_scope(const alsa_quiet_scope&) = delete;
     alsa_quiet_scope& operator=(const alsa_quiet_scope&) = delete;
 };

@@ -1,6 +1,7 @@
 // Run-time binding of shared libraries: open, fetch entry points, close.
 // Any thread; the last failure text is kept per thread.
 #include "platform/library.h"
+#include "platform/library_logs.h"
 
 #include <dlfcn.h>
 
@@ -39,6 +40,8 @@ void* system_library_open(C_PCHAR file_name)
     void* handle = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         library_error_store("unknown error");
+    else
+        system_library_logs_route();  // the libraries it brought log through the report hook
     return handle;
 }
 

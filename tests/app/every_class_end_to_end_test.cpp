@@ -11,8 +11,13 @@
 // and its file names taking one extension after another. Each runs some seconds, then SIGTERM: it
 // must not crash, must quit within the quit bound with status 0, must print
 // no line (numbers masked) more than a few times beyond what the demo
-// itself prints (and once per file name given), and must keep a fair share
-// of the demo's frame rate (a failure retried at every frame shows here).
+// itself prints (and once per file name given), must keep a fair share
+// of the demo's frame rate (a failure retried at every frame shows here),
+// and its libraries' own lines must come through the print layer, whose
+// repeat rule holds them: the print layer writes only to standard output,
+// so each line of the program's standard error (kept in a file of its own)
+// is one that did not come through it; a run may have each such line
+// (numbers masked) at most once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -49,6 +54,9 @@ constexpr double RATE_SHARE_MIN = 0.3;
 // The quit bound: a quit that SIGTERM asks is taken within 10 s, then the
 // teardown.
 constexpr double QUIT_SECONDS = 20;
+// Times a line of a run's standard error (a line that did not come through
+// the print layer), numbers masked, may come.
+constexpr int STRAY_LINE_TIMES_MAX = 1;
 
 struct class_entry {
     std::string label;
@@ -243,7 +251,8 @@ run_result run_class(const class_entry& c, file_case files, const demo_baseline&
     write_text(run.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\topencl_allow = ON ;\n\t}\n");
     demo_class_write(run, c.name, "", "", class_script(c, files, run.user()));
     const std::string log = run.log();
-    child_process program({binary()}, run.start(), log, server.name());
+    const std::string errors = run.path() + "/standard_error.txt";
+    child_process program({binary()}, run.start(), log, server.name(), errors);
     if (!program.started()) {
         fault("not started");
         return r;
@@ -281,6 +290,10 @@ run_result run_class(const class_entry& c, file_case files, const demo_baseline&
         if (count > base + changes + LINE_EXTRA_MAX)
             fault(std::to_string(count) + " times (the demo: " + std::to_string(base) + "): " + line);
     }
+    // The lines that did not come through the print layer.
+    for (const auto& [line, count] : masked_counts(read_text(errors)))
+        if (count > STRAY_LINE_TIMES_MAX && line.find_first_not_of(" \t\r") != std::string::npos)
+            fault(std::to_string(count) + " times not through the print layer: " + line);
     if (!r.faults.empty())
         r.faults.push_back("log tail:\n" + tail_of(text, 1500));
     return r;

@@ -25,10 +25,12 @@ inline std::vector<std::string> our_environment()
 
 // Starts a program (PATH lookup) with its arguments and environment, in a
 // folder (empty: ours), with its standard input from /dev/null and its output
-// and error to a file; only the standard streams (and `keep_fd`) stay open in
-// it, and it is killed when the test process ends. The process id, or 0.
+// and error to a file (its error to a file of its own when `error_output` is
+// given); only the standard streams (and `keep_fd`) stay open in it, and it
+// is killed when the test process ends. The process id, or 0.
 inline pid_t start_child(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                         const std::string& cwd, const std::string& output, int keep_fd = -1)
+                         const std::string& cwd, const std::string& output, int keep_fd = -1,
+                         const std::string& error_output = "")
 {
     std::vector<std::string> a = args;
     std::vector<char*> argv;
@@ -52,11 +54,12 @@ inline pid_t start_child(const std::vector<std::string>& args, const std::vector
         _exit(127);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0)
+    const int err = error_output.empty() ? out : open(error_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0)
         _exit(127);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(out, 2);
+    dup2(err, 2);
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != keep_fd)
             close(fd);

@@ -327,9 +327,11 @@ inline std::vector<std::string> environment_edited(const std::vector<std::string
 // the end, or when the test process ends.
 class child_process {
 public:
+    // With `error_log` given, the program's standard error goes there and
+    // only its standard output to `log`.
     child_process(const std::vector<std::string>& args, const std::string& cwd, const std::string& log,
-                  const std::string& display)
-        : pid_(start_child(args, program_environment(display), cwd, log))
+                  const std::string& display, const std::string& error_log = "")
+        : pid_(start_child(args, program_environment(display), cwd, log, -1, error_log))
     {
     }
     // With an environment of the test's own (program_environment edited).

@@ -1,12 +1,16 @@
 // The font bank and the outline-font cache: one entry per slot, kind,
-// resolution and size; unknown kinds and missing files refused each time;
+// resolution and size; unknown kinds and missing files refused each time,
+// a missing file tried again only once it changes;
 // the bank's slots clamped; a current item set from a menu pick.
 #include <gtest/gtest.h>
 
 #include <FTGL/ftgl.h>
 
+#include <filesystem>
+#include <string>
+
 #include "base/print_probe.h"
-#include "base/print_repeat.h"
+#include "common/case_folder.h"
 #include "draw/font_bank.h"
 #include "draw/font_ftgl.h"
 #include "object/bind.h"
@@ -95,21 +99,32 @@ TEST_F(FontCache, EveryKindOpensAndUnknownKindsAreRefused)
     EXPECT_EQ(c_ftfont::count(0), FTFONT_KIND_NB);
 }
 
-TEST_F(FontCache, AMissingFileIsRefusedAtEachRequestAndReportedOnce)
+TEST_F(FontCache, AMissingFileIsRefusedAtEachRequestAndTriedAgainOnlyOnChange)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    ftfont_error_repeat().reset();
-    set_file(9, "/nonexistent/none.ttf");
+    qvk_test::case_folder folder;
+    const std::string late = (folder.path() / "late.ttf").string();
+    set_file(9, late.c_str());
     set_file(11, "/nonexistent/other.ttf");
     print_probe probe;
     EXPECT_EQ(c_ftfont::get_font(2, 9, 72, 12), nullptr);
     EXPECT_EQ(c_ftfont::get_font(2, 9, 72, 12), nullptr);
     EXPECT_EQ(c_ftfont::get_font(2, 11, 72, 12), nullptr);
-    EXPECT_EQ(probe.count("FTGL : Failed to open font /nonexistent/none.ttf"), 1) << "then counted";
+    EXPECT_EQ(probe.count("FTGL : Failed to open font " + late), 1) << "not tried again";
     EXPECT_EQ(probe.count("FTGL : Failed to open font /nonexistent/other.ttf"), 1) << "another file";
-    EXPECT_EQ(probe.count("(repeated 1 times)"), 1) << "the count told before the other file's line";
-    ftfont_error_repeat().reset();
+    EXPECT_EQ(probe.count("(repeated"), 0) << "nothing tried, nothing counted";
     EXPECT_EQ(c_ftfont::count(9), 0);
+    // Another size is another font: tried once too.
+    EXPECT_EQ(c_ftfont::get_font(2, 9, 72, 14), nullptr);
+    EXPECT_EQ(probe.count("FTGL : Failed to open font " + late), 2);
+    // The file appears: the next request makes the font.
+    std::filesystem::copy_file(SANS, late);
+    EXPECT_NE(c_ftfont::get_font(2, 9, 72, 12), nullptr);
+    EXPECT_EQ(c_ftfont::count(9), 1);
+    // The item names another missing file: tried at once.
+    set_file(9, "/nonexistent/third.ttf");
+    EXPECT_EQ(c_ftfont::get_font(2, 9, 72, 14), nullptr);
+    EXPECT_EQ(probe.count("FTGL : Failed to open font /nonexistent/third.ttf"), 1);
     // An empty item: the empty file name fails in the font library too.
     EXPECT_EQ(c_ftfont::get_font(2, 10, 72, 12), nullptr);
 }

@@ -163,10 +163,16 @@ bool c_bdd_img_cv_mov_writer::codec_code(INT32 value, INT32* fourcc, C_PCHAR* ex
         char c[4];
         C_PCHAR extension;
     };
-    static const row rows[] = {{{'m', 'r', 'l', 'e'}, "avi"}, {{'I', '4', '2', '0'}, "avi"},
-                               {{'x', 'v', 'i', 'd'}, "mkv"}, {{'M', 'J', 'P', 'G'}, "avi"},
-                               {{'h', '2', '6', '4'}, "mp4"}, {{'H', 'F', 'Y', 'U'}, "avi"},
-                               {{'F', 'S', 'V', '1'}, "flv"}};
+    // Each row a code that FFmpeg's encoders have and that its container
+    // takes as it is (a code the container names otherwise is swapped, with
+    // a line on the terminal): Uncompressed is raw RGBA frames, Xvid and H264
+    // the MPEG-4 part 2 and AVC codes of their containers, Flv the FLV
+    // container's own number for its Sorenson H.263 codec (2); Microsoft RLE
+    // and Flash Screen Video have no encoder for colour frames.
+    static const row rows[] = {{{'R', 'G', 'B', 'A'}, "avi"}, {{'I', '4', '2', '0'}, "avi"},
+                               {{'X', 'V', 'I', 'D'}, "mkv"}, {{'M', 'J', 'P', 'G'}, "avi"},
+                               {{'a', 'v', 'c', '1'}, "mp4"}, {{'H', 'F', 'Y', 'U'}, "avi"},
+                               {{'\2', '\0', '\0', '\0'}, "flv"}};
     if (value < CODEC_UNCOMPRESSED || value > CODEC_FLV)
         return false;
     const row& r = rows[value - 1];
@@ -207,8 +213,10 @@ void c_bdd_img_cv_mov_writer::update()
     if (was != run)
         wake_encoder();
     // A new recording starts its own pacing.
-    if (run && !was)
+    if (run && !was) {
         paced = false;
+        recordings++;
+    }
     if (!run) {
         publish_counts();
         return;
@@ -303,8 +311,9 @@ bool c_bdd_img_cv_mov_writer::update_async()
             try {
                 w->header = cv::Mat(frame->height, frame->width, cv_type_from_pixel_format(frame->format),
                                     frame->data, static_cast<size_t>(frame->stride));
+                bool tried = true;
                 if (!opened && !w->is_opened())
-                    open_file(frame);
+                    open_file(frame, &tried);
                 if (opened && w->is_opened()) {
                     // The file keeps the size it was opened with.
                     const cv::Mat* out = &w->header;
@@ -315,7 +324,7 @@ bool c_bdd_img_cv_mov_writer::update_async()
                     }
                     for (; written < entry.copies; written++)
                         w->io->write(w->video, *out);
-                } else {
+                } else if (tried) {
                     print_error("Movie not opened in %s()", "c_bdd_img_cv_mov_writer::update_async");
                 }
             } catch (const cv::Exception& e) {
@@ -333,24 +342,47 @@ bool c_bdd_img_cv_mov_writer::update_async()
     return worked;
 }
 
-bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame)
+bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame, bool* tried)
 {
+    *tried = true;
     if (frame == nullptr) {
         print_error("No source to open video file");
         return false;
     }
     std::string name = filename.c_str();
-    frames_dropped.store(0);
-    frames_written.store(0);
     INT32 code = 0;
     C_PCHAR extension = nullptr;
-    if (!codec_code(codec, &code, &extension)) {
+    const bool known = codec_code(codec, &code, &extension);
+    if (known) {
+        name += ".";
+        name += extension;
+    }
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const open_attempt attempt{name, codec, fps, frame->width, frame->height, c_file::stamp_of(folder.c_str()),
+                               recordings.load()};
+    if (open_failed && attempt == failed_attempt) {
+        *tried = false;
+        return false;
+    }
+    frames_dropped.store(0);
+    frames_written.store(0);
+    if (!open_file_now(frame, known, code, name)) {
+        failed_attempt = attempt;
+        open_failed = true;
+        return false;
+    }
+    open_failed = false;
+    return true;
+}
+
+bool c_bdd_img_cv_mov_writer::open_file_now(c_img_2d* frame, bool known, INT32 code, const std::string& name)
+{
+    if (!known) {
         bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file", "Unsupported codec : %s",
                       codec >= 0 && codec <= CODEC_FLV ? codec_names[codec] : "?");
         return false;
     }
-    name += ".";
-    name += extension;
     if (w->video == nullptr) {
         std::string why;
         w->io = cv_video_io_get(&why);

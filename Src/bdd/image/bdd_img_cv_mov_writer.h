@@ -17,10 +17,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "base/mutex.h"
 #include "base/thread.h"
 #include "bdd/image/bdd_img.h"
+#include "files/file.h"
 
 class c_img_2d;
 class c_bdd_img_cv_mov_writer;
@@ -100,8 +102,31 @@ public:
     FLOAT64 next_capture = 0;  // ticks of the next due capture, once paced
     bool paced = false;        // off until the first capture after run went on
 
+    // Recordings begun (run switched on), counted by the view thread: a
+    // failed open is tried again in the next one.
+    std::atomic<INT32> recordings{0};
+
 private:
-    bool open_file(c_img_2d* frame);
+    // What an open depends on: the file's name (extension included), the
+    // code, the rate, the frame size, the state of the folder the file goes
+    // in and the recording. An open that failed is tried again only once one
+    // of them differs.
+    struct open_attempt {
+        std::string name;
+        INT32 codec = 0;
+        FLOAT32 fps = 0;
+        INT32 width = 0, height = 0;
+        c_file::stamp folder;
+        INT32 recording = 0;
+        bool operator==(const open_attempt&) const = default;
+    };
+    // Opens the file for a frame: true when it is open. *tried is false when
+    // the open was not tried because it failed before on the same attempt
+    // (nothing is printed then).
+    bool open_file(c_img_2d* frame, bool* tried);
+    // The open itself, its failure printed (a codec of no code: `known`
+    // false).
+    bool open_file_now(c_img_2d* frame, bool known, INT32 code, const std::string& name);
     void shutdown_thread();
     void publish_counts();
 
@@ -116,6 +141,8 @@ private:
     std::deque<c_img_2d*> free_pool;  // under free_mutex
     std::deque<queued_frame> queue;   // under queue_mutex
     INT32 opened_width = 0, opened_height = 0;  // the file's frame size (compression thread)
+    open_attempt failed_attempt;  // the last open that failed (compression thread)
+    bool open_failed = false;     // failed_attempt holds one
     c_img_2d* buffers[BUFFER_NB] = {};
     c_img_2d* source = nullptr;
     bool shut = false;

@@ -15,7 +15,7 @@ class Mat;
 struct cv_video_io {
     void* (*create)();                 // a new cv::VideoWriter
     void (*destroy)(void* writer);     // releases and deletes it
-    // open(name, back end 0 = any, fourcc, fps, Size(width, height), colour)
+    // open(name, FFmpeg's back end, fourcc, fps, Size(width, height), colour)
     bool (*open)(void* writer, const char* name, int fourcc, double fps, int width, int height);
     bool (*is_opened)(void* writer);
     void (*write)(void* writer, const cv::Mat& frame);

@@ -4,6 +4,10 @@
 // case it moves the source to a smaller image half-way) and switches it off.
 // ffprobe reads the file: it holds 25 frames a second of show, all at the
 // first image's size, and the module's frame_count is what the file holds.
+// In one run the script records a few frames with each codec of the
+// module's list, each into a file that ffprobe reads. A writer whose folder
+// does not exist says so once, prints nothing else, tries no other open
+// while nothing changes and records once the folder is made.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -50,18 +54,15 @@ int number_after(const std::string& text, const std::string& key)
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
 }
 
-void record(const recording_case& c)
+// The show of one writer layer that records bank image 1 (64 x 48; image 2
+// is 32 x 24) with the writer rows given (after run off and fps 25).
+bool write_writer_show(const start_copy& folder, const std::string& writer_rows)
 {
-    SCOPED_TRACE(c.what);
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
     const std::string big = user + "/big.png", small = user + "/small.png";
-    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + big + "\""));
-    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0xc08020:s=32x24 -frames:v 1 -update 1 \"" + small + "\""));
+    if (!movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + big + "\"") ||
+        !movie_test::run_ffmpeg("-f lavfi -i color=c=0xc08020:s=32x24 -frames:v 1 -update 1 \"" + small + "\""))
+        return false;
     write_text(user + "/default.image_bind",
                "bind ( Version 0 )\n\t{\n\tBind_01 = " + big + " ;\n\tBind_02 = " + small + " ;\n\t}\n");
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
@@ -71,10 +72,23 @@ void record(const recording_case& c)
     write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
     write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
                                          "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n");
-    const std::string recorded = user + "/clip";
     write_text(show + "/grp/fx_a.bdd_img_cv_writer",
                "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
-               "\trun = OFF ;\n\tcodec = \"MJPEG\" ;\n\tfps = 25 ;\n\tfilename = \"" + recorded + "\" ;\n\t}\n");
+               "\trun = OFF ;\n\tfps = 25 ;\n" + writer_rows + "\t}\n");
+    return true;
+}
+
+void record(const recording_case& c)
+{
+    SCOPED_TRACE(c.what);
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string recorded = user + "/clip";
+    ASSERT_TRUE(write_writer_show(folder, "\tcodec = \"MJPEG\" ;\n\tfilename = \"" + recorded + "\" ;\n"));
     folder.set_script(
         "e2e = e2e or { n = 0 }\n"
         "e2e.n = e2e.n + 1\n"
@@ -129,4 +143,170 @@ TEST(MovWriterEndToEnd, TheFileHoldsEveryCountedFrameAtFpsFramesASecondOfShow)
         QVK_TOOL_MISSING("ffprobe");
     for (const recording_case& c : recording_cases)
         record(c);
+}
+
+namespace {
+
+// The codecs of the module's list (value, name, extension, the codec ffprobe
+// names), "dialog" left out.
+struct codec_row {
+    int value;
+    const char* name;
+    const char* extension;
+    const char* probed;
+};
+const codec_row codec_rows[] = {
+    {1, "Uncompressed", "avi", "rawvideo"}, {2, "Y420", "avi", "rawvideo"}, {3, "Xvid", "mkv", "mpeg4"},
+    {4, "MJPEG", "avi", "mjpeg"},           {5, "H264", "mp4", "h264"},     {6, "HuffYUV", "avi", "huffyuv"},
+    {7, "Flv", "flv", "flv1"},
+};
+
+// What ffprobe says of a file's first video stream: "codec_name=" and
+// "nb_read_frames=".
+std::string probe_codec(const std::string& file)
+{
+    std::vector<const char*> probe = {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                      "-show_entries", "stream=codec_name,nb_read_frames", "-of",
+                                      "default=nw=1", file.c_str(), nullptr};
+    std::string out;
+    int code = -1;
+    if (system_process_run_capture(probe.data(), out, &code) != 0 || code != 0)
+        return "";
+    return out;
+}
+
+}  // namespace
+
+// One run: for each codec the script names the file, switches run on, waits
+// for the file and three frames written (at most 10 s), says the count,
+// switches run off and waits 20 frames for the file to be closed.
+TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe");
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    ASSERT_TRUE(write_writer_show(folder, "\tcodec = \"MJPEG\" ;\n"));
+    folder.set_script(
+        "e2e = e2e or { n = 0, row = 1, wait = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+        "if not m or e2e.n < 30 or e2e.n < e2e.wait then return end\n"
+        "local t = qvk.time.get_time_now()\n"
+        "local base = \"" + user + "/clip\" .. e2e.row\n"
+        "if e2e.row > 7 then\n"
+        "  if not e2e.done then e2e.done = true qvk.print(\"E2E codecs done\") qvk.os.quit(false, false, false, false) end\n"
+        "elseif not e2e.on then\n"
+        "  param.set(m, \"codec\", e2e.row)\n"
+        "  param.set(m, \"filename\", base)\n"
+        "  param.set(m, \"run\", true)\n"
+        "  e2e.on = t\n"
+        "  e2e.ext = ({ \"avi\", \"avi\", \"mkv\", \"avi\", \"mp4\", \"avi\", \"flv\" })[e2e.row]\n"
+        "else\n"
+        "  local f = io.open(base .. \".\" .. e2e.ext, \"rb\")\n"
+        "  if f then f:close() end\n"
+        "  local count = param.get(m, \"frame_count\")\n"
+        "  if (f and count >= 3) or t - e2e.on > 10 then\n"
+        "    qvk.print(string.format(\"E2E codec %d %s frame_count=%d\", e2e.row, param.get_str(m, \"codec\"),\n"
+        "      f and count or -1))\n"
+        "    param.set(m, \"run\", false)\n"
+        "    e2e.on = nil\n"
+        "    e2e.row = e2e.row + 1\n"
+        "    e2e.wait = e2e.n + 20\n"
+        "  end\n"
+        "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "E2E codecs done"), 1) << tail_of(text);
+    for (const codec_row& row : codec_rows) {
+        SCOPED_TRACE(row.name);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex("E2E codec " + std::to_string(row.value) + " (\\S+) frame_count=(-?\\d+)")))
+            << tail_of(text);
+        EXPECT_EQ(m[1].str(), row.name);
+        EXPECT_GE(std::stoi(m[2]), 3) << tail_of(text);
+        const std::string out = probe_codec(user + "/clip" + std::to_string(row.value) + "." + row.extension);
+        EXPECT_NE(out.find(std::string("codec_name=") + row.probed + "\n"), std::string::npos) << out;
+        EXPECT_GT(number_after(out, "nb_read_frames="), 0) << out;
+    }
+    EXPECT_EQ(count_of(text, "Oops not opening"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Movie not opened"), 0) << tail_of(text);
+}
+
+// The file names a folder that does not exist: the open fails once with its
+// line, the frames that follow try nothing (no line, counted or not, and no
+// line of the libraries), and the file is recorded once the test has made
+// the folder.
+TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe");
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string missing = user + "/not_yet";
+    const std::string go = folder.path() + "/go";
+    ASSERT_TRUE(write_writer_show(folder, "\trun = ON ;\n\tcodec = \"MJPEG\" ;\n\tfilename = \"" + missing + "/clip\" ;\n"));
+    // Three seconds of recording into the missing folder, then, once the
+    // test says the folder is made, a second until the frames counted.
+    folder.set_script(
+        "e2e = e2e or {}\n"
+        "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+        "if not m then return end\n"
+        "local t = qvk.time.get_time_now()\n"
+        "e2e.t0 = e2e.t0 or t\n"
+        "if not e2e.waited and t - e2e.t0 >= 3 then\n"
+        "  e2e.waited = true\n"
+        "  qvk.print(string.format(\"E2E waited frame_count=%d\", param.get(m, \"frame_count\")))\n"
+        "end\n"
+        "if e2e.waited and not e2e.go then\n"
+        "  local f = io.open(\"" + go + "\", \"rb\")\n"
+        "  if f then f:close() e2e.go = t end\n"
+        "end\n"
+        "if e2e.go and not e2e.off and param.get(m, \"frame_count\") >= 3 then\n"
+        "  e2e.off = true\n"
+        "  param.set(m, \"run\", false)\n"
+        "  qvk.print(string.format(\"E2E recorded frame_count=%d\", param.get(m, \"frame_count\")))\n"
+        "  e2e.quit = t\n"
+        "end\n"
+        "if e2e.quit and t - e2e.quit >= 0.5 and not e2e.done then\n"
+        "  e2e.done = true\n"
+        "  qvk.os.quit(false, false, false, false)\n"
+        "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E waited frame_count=0", 120)) << tail_of(read_text(log));
+    const std::string before = read_text(log);
+    // Each line once, not counted either (a count line holds its text).
+    EXPECT_EQ(count_of(before, "Oops not opening : could be a bad file name (seem to need .avi too) : " + missing +
+                                   "/clip.avi"),
+              1)
+        << tail_of(before);
+    EXPECT_EQ(count_of(before, "Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 1) << tail_of(before);
+    // Lines of the video libraries (OpenCV's back-ends say theirs as
+    // "[ WARN:..." or "[ERROR:...").
+    EXPECT_EQ(count_of(before, "[ WARN"), 0) << tail_of(before);
+    EXPECT_EQ(count_of(before, "[ERROR"), 0) << tail_of(before);
+    ASSERT_TRUE(fs::create_directory(missing));
+    write_text(go, "go\n");
+    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "E2E recorded frame_count="), 1) << tail_of(text);
+    EXPECT_GT(number_after(probe_codec(missing + "/clip.avi"), "nb_read_frames="), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Oops not opening"), 1) << tail_of(text);
 }

@@ -91,8 +91,8 @@ TEST_F(MovWriter, CodecTableAndTheNameOpened)
         INT32 codec;
         char code[5];
         C_PCHAR extension;
-    } rows[] = {{1, "mrle", "avi"}, {2, "I420", "avi"}, {3, "xvid", "mkv"}, {4, "MJPG", "avi"},
-                {5, "h264", "mp4"}, {6, "HFYU", "avi"}, {7, "FSV1", "flv"}};
+    } rows[] = {{1, "RGBA", "avi"}, {2, "I420", "avi"},         {3, "XVID", "mkv"}, {4, "MJPG", "avi"},
+                {5, "avc1", "mp4"}, {6, "HFYU", "avi"}, {7, {2, 0, 0, 0}, "flv"}};
     for (const auto& row : rows) {
         INT32 code = 0;
         C_PCHAR extension = nullptr;
@@ -261,4 +261,30 @@ TEST_F(MovWriter, TheFileHoldsFpsFramesForEachSecondOfShow)
         ASSERT_TRUE(read.isOpened());
         EXPECT_EQ(static_cast<int>(read.get(cv::CAP_PROP_FRAME_COUNT)), m->frame_count) << "show at " << row.show_fps;
     }
+}
+
+// A file in a folder that does not exist: the open is tried with the first
+// frame and not again while nothing it depends on changes; made the folder,
+// the next frame opens the file. A new name after a failure is tried too.
+TEST_F(MovWriter, AFailedOpenIsTriedAgainOnlyOnChange)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG);
+    const std::filesystem::path missing = folder.path() / "not_yet";
+    m->filename.set((missing / "clip").string().c_str());
+    print_probe probe;
+    for (int i = 0; i < 6; i++) {
+        feed(m.get());
+        ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()); }));
+    }
+    EXPECT_FALSE(m->opened);
+    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 1);
+    m->filename.set((missing / "other").string().c_str());
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()); }));
+    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 2) << "a new name";
+    ASSERT_TRUE(std::filesystem::create_directory(missing));
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 1 && m->opened; }));
+    EXPECT_EQ(std::string(m->file_opened.c_str()), (missing / "other.avi").string());
+    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 2);
 }

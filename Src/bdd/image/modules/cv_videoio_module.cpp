@@ -17,7 +17,10 @@ const cv_video_io calls = {
     [] { return static_cast<void*>(new cv::VideoWriter()); },
     [](void* writer) { delete video(writer); },
     [](void* writer, const char* name, int fourcc, double fps, int width, int height) {
-        return video(writer)->open(name, 0, fourcc, fps, cv::Size(width, height), true);
+        // FFmpeg's back-end by name: the others tried first when any is
+        // asked (GStreamer, then the image-sequence reader) each write their
+        // own lines to the terminal for a name they refuse.
+        return video(writer)->open(name, cv::CAP_FFMPEG, fourcc, fps, cv::Size(width, height), true);
     },
     [](void* writer) { return video(writer)->isOpened(); },
     [](void* writer, const cv::Mat& frame) { video(writer)->write(frame); },

@@ -1,0 +1,109 @@
+// The libraries' logs reach the report hook: a line of OpenCV's logger
+// loses its level tag and takes its kind from it; FFmpeg's pieces of a line
+// become one line named after the logging context, levels above FFmpeg's
+// own left out; a line written to std::cerr is reported whole, once its line
+// end comes.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/library_logs.h"
+#include "platform/system_error.h"
+
+namespace {
+
+struct reported {
+    INT32 kind;
+    std::string line;
+};
+std::vector<reported> lines;
+
+void keep_line(INT32 kind, C_PCHAR line)
+{
+    lines.push_back({kind, line ? line : ""});
+}
+
+// The report hook kept for the test's time, then put back.
+class LibraryLogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        before = platform_report_hook;
+        platform_report_hook = keep_line;
+        lines.clear();
+    }
+    void TearDown() override { platform_report_hook = before; }
+    void (*before)(INT32, C_PCHAR) = nullptr;
+};
+
+}  // namespace
+
+TEST(LibraryLogLine, OpenCvLevelTagsGiveTheKind)
+{
+    const struct {
+        const char* line;
+        bool reported;
+        INT32 kind;
+        const char* text;
+    } rows[] = {
+        {"[ WARN:0@0.145] global cap.cpp (2401) open text", true, PLATFORM_REPORT_BAD_NEWS, "global cap.cpp (2401) open text"},
+        {"[ERROR:12@3.5] global a.cpp (5) f: fails", true, PLATFORM_REPORT_ERROR, "global a.cpp (5) f: fails"},
+        {"[FATAL:0@1.0] x", true, PLATFORM_REPORT_ERROR, "x"},
+        {"[ INFO:0@0.010] global init", true, PLATFORM_REPORT_DEBUG, "global init"},
+        {"[DEBUG:0@0.010] y", true, PLATFORM_REPORT_DEBUG, "y"},
+        {"plain words", true, PLATFORM_REPORT_GOOD_NEWS, "plain words"},
+        {"[not a tag] z", true, PLATFORM_REPORT_GOOD_NEWS, "[not a tag] z"},
+        {"", false, PLATFORM_REPORT_GOOD_NEWS, ""},
+        {"  \r", false, PLATFORM_REPORT_GOOD_NEWS, ""},
+        {"[ WARN:0@0.1] ", false, PLATFORM_REPORT_BAD_NEWS, ""},
+    };
+    for (const auto& r : rows) {
+        INT32 kind = -1;
+        const char* text = nullptr;
+        EXPECT_EQ(library_log_line_of(r.line, PLATFORM_REPORT_GOOD_NEWS, &kind, &text), r.reported) << r.line;
+        if (!r.reported)
+            continue;
+        EXPECT_EQ(kind, r.kind) << r.line;
+        EXPECT_STREQ(text, r.text) << r.line;
+    }
+}
+
+TEST_F(LibraryLogs, FfmpegLinesComeWholeThroughTheHook)
+{
+    void* avutil = dlopen("libavutil.so.57", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(avutil, nullptr) << dlerror();
+    system_library_logs_route();
+    using log_fn = void (*)(void*, int, const char*, ...);
+    auto av_log = reinterpret_cast<log_fn>(dlsym(avutil, "av_log"));
+    ASSERT_NE(av_log, nullptr);
+    av_log(nullptr, 16, "first %s", "piece");
+    EXPECT_TRUE(lines.empty()) << "half a line is kept";
+    av_log(nullptr, 16, " and the rest %d\n", 7);
+    av_log(nullptr, 24, "a warning\n");
+    av_log(nullptr, 48, "a debug line above FFmpeg's level\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].kind, PLATFORM_REPORT_ERROR);
+    EXPECT_EQ(lines[0].line, "FFmpeg first piece and the rest 7");
+    EXPECT_EQ(lines[1].kind, PLATFORM_REPORT_BAD_NEWS);
+    EXPECT_EQ(lines[1].line, "FFmpeg a warning");
+    dlclose(avutil);
+}
+
+TEST_F(LibraryLogs, StandardErrorStreamLinesComeThroughTheHook)
+{
+    system_library_logs_route();
+    std::cerr << "[ WARN:0@1.25] global a.cpp (3) f " << 42;
+    EXPECT_TRUE(lines.empty()) << "no line end yet";
+    std::cerr << " text" << std::endl;
+    std::clog << "a plain line\n";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].kind, PLATFORM_REPORT_BAD_NEWS);
+    EXPECT_EQ(lines[0].line, "global a.cpp (3) f 42 text");
+    EXPECT_EQ(lines[1].kind, PLATFORM_REPORT_BAD_NEWS);
+    EXPECT_EQ(lines[1].line, "a plain line");
+}
