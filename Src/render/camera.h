@@ -45,6 +45,9 @@ struct camera_links {
     // Hands the moves the keys and the mouse made on the interface camera
     // to its rows before it computes its matrices.
     void (*ui_sync)() = nullptr;
+    // The colour of the view captions (the overlay's); while null the
+    // current colour is kept.
+    void (*caption_color)(FLOAT32 rgba[4]) = nullptr;
 };
 extern camera_links camera_link;
 
