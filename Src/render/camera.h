@@ -160,6 +160,9 @@ public:
     void compute_matrices(INT32 view_type);
     void compute_matrix_projection(bool perspective_allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out);
     void compute_matrix_view(FLOAT32 out[16]);
+    // One error line when the projection rows give no projection (and again
+    // only when they change while it lasts); quiet once they give one.
+    void report_projection(bool degenerate, bool persp);
     // prepare, then the projection with perspective allowed into
     // `projection` when it is given (near and far dropped), then the view.
     void compute_view_and_projection(FLOAT32 view[16], FLOAT32* projection);
@@ -237,6 +240,13 @@ public:
     FLOAT32 modelview_after[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool dirty = false;
     FLOAT32 axis_right[3] = {}, axis_up[3] = {}, axis_back[3] = {};
+    // The projection rows last told as giving no projection (focal or
+    // ortho_size, near, far), orthographic [0] and perspective [1].
+    struct projection_report {
+        bool on = false;
+        FLOAT32 rows[3] = {};
+    };
+    projection_report projection_told[2];
 
     // Shared by every camera: degrees and world units per unit of navigation.
     static FLOAT32 rotation_step;

@@ -444,12 +444,59 @@ void c_quorvelcam::prepare()
     }
 }
 
+namespace {
+
+// The projection of a camera that cannot project: every point lands beyond
+// the far plane (z = 2 w), so nothing drawn through it shows.
+void projection_drawing_nothing(FLOAT32 out[16])
+{
+    std::memset(out, 0, 16 * sizeof(FLOAT32));
+    out[14] = 2;
+    out[15] = 1;
+}
+
+bool positive_finite(FLOAT32 v)
+{
+    return std::isfinite(v) && v > 0 && v < FLT_MAX;
+}
+
+}  // namespace
+
+void c_quorvelcam::report_projection(bool degenerate, bool persp)
+{
+    // Perspective and orthographic are told apart: the side views of the
+    // four-view layout project the same camera orthographically.
+    projection_report& told = projection_told[persp ? 1 : 0];
+    if (!degenerate) {
+        told.on = false;
+        return;
+    }
+    const FLOAT32 rows[3] = {persp ? focal : ortho_size, persp ? clip_close_perspective : clip_close_ortho,
+                             persp ? clip_far_perspective : clip_far_ortho};
+    if (told.on && std::memcmp(rows, told.rows, sizeof rows) == 0)
+        return;
+    told.on = true;
+    std::memcpy(told.rows, rows, sizeof rows);
+    if (persp)
+        ::print_error("Camera %s can't project with focal = %g, clip_close_perspective = %g, "
+                      "clip_far_perspective = %g: it draws nothing until they change",
+                      make_info_str(), rows[0], rows[1], rows[2]);
+    else
+        ::print_error("Camera %s can't project with ortho_size = %g, clip_close_ortho = %g, "
+                      "clip_far_ortho = %g: it draws nothing until they change",
+                      make_info_str(), rows[0], rows[1], rows[2]);
+}
+
 void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out)
 {
     FLOAT32 left, right, bottom, top, n, f;
     INT32 r[4];
     viewport_rect(r);
     const bool persp = allowed && perspective;
+    // A focal without width, a near plane at or behind the eye or at or
+    // beyond the far plane, an orthographic size of nothing or clip planes
+    // on one another give no projection.
+    bool degenerate = false;
     std::memset(out, 0, 16 * sizeof(FLOAT32));
     if (persp) {
         n = clip_close_perspective, f = clip_far_perspective;
@@ -472,6 +519,8 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
             hw *= static_cast<FLOAT32>(r[3]) / focal_forced_height;
             hh *= static_cast<FLOAT32>(r[3]) / focal_forced_height;
         }
+        degenerate = !positive_finite(hw) || !positive_finite(hh) || !positive_finite(n) || !std::isfinite(f) ||
+                     f <= n;
         left = hw * (2 * ox - 1), right = hw * (2 * ox + 1);
         bottom = hh * (2 * oy - 1), top = hh * (2 * oy + 1);
         // A multi-screen cell sees its part of the main view's frustum.
@@ -500,6 +549,8 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
     } else {
         n = clip_close_ortho, f = clip_far_ortho;
         right = ortho_size_x / 2, left = -right, top = ortho_size_y / 2, bottom = -top;
+        degenerate = !std::isfinite(right) || !std::isfinite(top) || right == 0 || top == 0 || !std::isfinite(n) ||
+                     !std::isfinite(f) || f == n;
         planes[0] = left * (1 - 2 * clip_offset[0]);
         planes[2] = right * (1 - 2 * clip_offset[1]);
         planes[4] = bottom * (1 - 2 * clip_offset[2]);
@@ -529,10 +580,10 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
     if (add_matrix_projection)
         for (INT32 i = 0; i < 16; ++i)
             out[i] += p[i];
-    // A degenerate window or clip range (zero ortho size, near = far) has no
-    // projection: the identity stands in rather than infinities.
-    if (!finite_all(out, 16))
-        std::memcpy(out, IDENTITY, 16 * sizeof(FLOAT32));
+    degenerate = degenerate || !finite_all(out, 16);
+    if (degenerate)
+        projection_drawing_nothing(out);
+    report_projection(degenerate, persp);
     near_out = n, far_out = f;
 }
 

@@ -74,7 +74,7 @@ view_count counts(const picture& p, const quarter& q)
 
 bool every_view_right(const picture& p)
 {
-    if (p.pixels.empty())
+    if (p.pixels.empty() || p.pixels.size() != static_cast<size_t>(p.width) * p.height)
         return false;
     for (const quarter& q : quarters) {
         const view_count c = counts(p, q);
@@ -133,6 +133,7 @@ TEST_P(FourViewEndToEnd, SideViewsShowTheTeapotAndTheirCaptions)
             break;
         sleep_ms(250);
     }
+    ASSERT_EQ(p.pixels.size(), static_cast<size_t>(p.width) * p.height) << tail_of(read_text(log));
     ASSERT_FALSE(p.pixels.empty()) << tail_of(read_text(log));
     for (const quarter& q : quarters) {
         const view_count c = counts(p, q);
