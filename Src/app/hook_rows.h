@@ -18,6 +18,7 @@ HOOK(draw_context, primitive)
 HOOK(draw_context, map)
 HOOK(draw_context, tube_uv)
 HOOK(draw_context, quad_corners)
+HOOK(draw_context, box_corners)
 // draw/font_sdf.h
 HOOK_ONE(qvk::font::sdf_page_image_read)
 // draw/points.h
