@@ -211,6 +211,12 @@ public:
     void draw_gizmo(INT32 index);
     // A caption at the lower left of the camera's view.
     void caption(C_PCHAR text);
+    // The world point under the mouse at the depth of `p`: prepare, then a
+    // fresh projection (perspective allowed) and view, the GL viewport and
+    // the mouse at (mouse_x, mouse_y), window pixels from the top of a
+    // window `window_height` high. False (out untouched) when the viewport
+    // has no size or the point or the mouse has no image.
+    bool mouse_to_world(const FLOAT32 p[3], FLOAT64 mouse_x, FLOAT64 mouse_y, INT32 window_height, FLOAT32 out[3]);
     // Point transforms with the matrices last stored in the block.
     void world_to_cam(FLOAT32 p[3]) const;
     void cam_to_world(FLOAT32 p[3]) const;

@@ -932,6 +932,39 @@ bool c_quorvelcam::is_sphere_visible(const FLOAT32 centre[3], FLOAT32 radius) co
            planes[4] <= c + rho && c - rho <= planes[6];
 }
 
+bool c_quorvelcam::mouse_to_world(const FLOAT32 p[3], FLOAT64 mouse_x, FLOAT64 mouse_y, INT32 window_height,
+                                  FLOAT32 out[3])
+{
+    prepare();
+    FLOAT32 proj[16], view[16], pv[16], pv_inv[16];
+    FLOAT32 near_clip = 0, far_clip = 0;
+    compute_matrix_projection(true, proj, near_clip, far_clip);
+    compute_matrix_view(view);
+    mul(proj, view, pv);
+    invert(pv, pv_inv);
+    // The viewport GL holds (its shadow is every glViewport given).
+    const INT32* vp = GOL::viewport_shadow;
+    if (vp[2] <= 0 || vp[3] <= 0)
+        return false;
+    const double q[4] = {p[0], p[1], p[2], 1};
+    double clip[4];
+    for (INT32 r = 0; r < 4; ++r)
+        clip[r] = pv[r] * q[0] + pv[4 + r] * q[1] + pv[8 + r] * q[2] + pv[12 + r] * q[3];
+    if (clip[3] == 0)
+        return false;
+    // The mouse's y counts from the top of the window, GL's from its bottom.
+    const double ndc[4] = {(mouse_x - vp[0]) * 2 / vp[2] - 1, ((window_height - mouse_y) - vp[1]) * 2 / vp[3] - 1,
+                           clip[2] / clip[3], 1};
+    double w[4];
+    for (INT32 r = 0; r < 4; ++r)
+        w[r] = pv_inv[r] * ndc[0] + pv_inv[4 + r] * ndc[1] + pv_inv[8 + r] * ndc[2] + pv_inv[12 + r] * ndc[3];
+    if (w[3] == 0 || !std::isfinite(w[3]))
+        return false;
+    for (INT32 k = 0; k < 3; ++k)
+        out[k] = static_cast<FLOAT32>(w[k] / w[3]);
+    return true;
+}
+
 void c_quorvelcam::world_to_cam(FLOAT32 q[3]) const
 {
     transform(block.view, q, false);
