@@ -1048,36 +1048,40 @@ void c_quorvelcam::caption(C_PCHAR text)
 {
     INT32 r[4];
     viewport_rect(r);
-    if (r[2] <= 0 || r[3] <= 0 || !qgl::is_loaded(qgl::entry::glOrtho))
-        return;
     // The camera's view in pixels, its origin in the middle: the lower left
     // corner is (-w/2, -h/2). The text starts a few pixels inside it, so that
     // its raster position is not clipped away on the edge and its line shows
-    // whole.
-    const FLOAT32 w = static_cast<FLOAT32>(r[2]), h = static_cast<FLOAT32>(r[3]);
-    GOL::disable_lighting();
-    // Over what the view drew.
-    const bool depth = GOL::state_cache.depth_test;
-    if (depth) {
-        qgl::glDisable(GL_DEPTH_TEST);
-        GOL::state_cache.depth_test = false;
-    }
-    GOL::set_matrix_mode_projection();
-    qgl::glPushMatrix();
-    qgl::glLoadIdentity();
-    qgl::glOrtho(-0.5 * w, 0.5 * w, -0.5 * h, 0.5 * h, -1, 1);
-    GOL::set_matrix_mode_modelview();
-    qgl::glPushMatrix();
-    qgl::glLoadIdentity();
-    qgl::glTranslatef(-0.5f * w + CAPTION_INSET, -0.5f * h + CAPTION_TOP, 0);
-    if (camera_link.caption_color) {
-        FLOAT32 rgba[4];
-        camera_link.caption_color(rgba);
-        GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+    // whole. Without GL or a view of some size the text goes out as it is.
+    const bool frame = r[2] > 0 && r[3] > 0 && qgl::is_loaded(qgl::entry::glOrtho);
+    bool depth = false;
+    if (frame) {
+        const FLOAT32 w = static_cast<FLOAT32>(r[2]), h = static_cast<FLOAT32>(r[3]);
+        GOL::disable_lighting();
+        // Over what the view drew.
+        depth = GOL::state_cache.depth_test;
+        if (depth) {
+            qgl::glDisable(GL_DEPTH_TEST);
+            GOL::state_cache.depth_test = false;
+        }
+        GOL::set_matrix_mode_projection();
+        qgl::glPushMatrix();
+        qgl::glLoadIdentity();
+        qgl::glOrtho(-0.5 * w, 0.5 * w, -0.5 * h, 0.5 * h, -1, 1);
+        GOL::set_matrix_mode_modelview();
+        qgl::glPushMatrix();
+        qgl::glLoadIdentity();
+        qgl::glTranslatef(-0.5f * w + CAPTION_INSET, -0.5f * h + CAPTION_TOP, 0);
+        if (camera_link.caption_color) {
+            FLOAT32 rgba[4];
+            camera_link.caption_color(rgba);
+            GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+        }
     }
     text_begin();
     text_print(text);
     text_end();
+    if (!frame)
+        return;
     qgl::glPopMatrix();
     GOL::set_matrix_mode_projection();
     qgl::glPopMatrix();
