@@ -160,8 +160,8 @@ public:
     void compute_matrices(INT32 view_type);
     void compute_matrix_projection(bool perspective_allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out);
     void compute_matrix_view(FLOAT32 out[16]);
-    // One error line when the projection rows give no projection (and again
-    // only when they change while it lasts); quiet once they give one.
+    // One error line when the projection rows give no projection, once
+    // while it lasts; said again only after they gave one.
     void report_projection(bool degenerate, bool persp);
     // prepare, then the projection with perspective allowed into
     // `projection` when it is given (near and far dropped), then the view.
@@ -246,11 +246,10 @@ public:
     FLOAT32 modelview_after[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool dirty = false;
     FLOAT32 axis_right[3] = {}, axis_up[3] = {}, axis_back[3] = {};
-    // The projection rows last told as giving no projection (focal or
-    // ortho_size, near, far), orthographic [0] and perspective [1].
+    // The projection told as impossible since it last gave one,
+    // orthographic [0] and perspective [1].
     struct projection_report {
         bool on = false;
-        FLOAT32 rows[3] = {};
     };
     projection_report projection_told[2];
 

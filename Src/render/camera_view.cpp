@@ -464,26 +464,25 @@ bool positive_finite(FLOAT32 v)
 
 void c_quorvelcam::report_projection(bool degenerate, bool persp)
 {
-    // Perspective and orthographic are told apart: the side views of the
-    // four-view layout project the same camera orthographically.
+    // Once while it lasts, perspective and orthographic told apart: the side
+    // views of the four-view layout project the same camera orthographically.
     projection_report& told = projection_told[persp ? 1 : 0];
     if (!degenerate) {
         told.on = false;
         return;
     }
-    const FLOAT32 rows[3] = {persp ? focal : ortho_size, persp ? clip_close_perspective : clip_close_ortho,
-                             persp ? clip_far_perspective : clip_far_ortho};
-    if (told.on && std::memcmp(rows, told.rows, sizeof rows) == 0)
+    if (told.on)
         return;
     told.on = true;
-    std::memcpy(told.rows, rows, sizeof rows);
+    const FLOAT32 rows[3] = {persp ? focal : ortho_size, persp ? clip_close_perspective : clip_close_ortho,
+                             persp ? clip_far_perspective : clip_far_ortho};
     if (persp)
         ::print_error("Camera %s can't project with focal = %g, clip_close_perspective = %g, "
-                      "clip_far_perspective = %g: it draws nothing until they change",
+                      "clip_far_perspective = %g: it draws nothing until they give one",
                       make_info_str(), rows[0], rows[1], rows[2]);
     else
         ::print_error("Camera %s can't project with ortho_size = %g, clip_close_ortho = %g, "
-                      "clip_far_ortho = %g: it draws nothing until they change",
+                      "clip_far_ortho = %g: it draws nothing until they give one",
                       make_info_str(), rows[0], rows[1], rows[2]);
 }
 

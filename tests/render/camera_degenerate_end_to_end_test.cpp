@@ -2,9 +2,10 @@
 // demo: the scene group's own camera read from its file with focal 0, or
 // the module's camera given a near plane beyond its far plane by the main
 // script. The program says so in one line naming the camera and its rows,
-// once; the window keeps its clear colour and the title group's text, and
-// the camera draws nothing of its scene (no teapot). Once the script puts
-// the near plane back, the teapot shows again and no line is added.
+// once while it lasts, whatever else the rows then do; the window keeps its
+// clear colour and the title group's text, and the camera draws nothing of
+// its scene (no teapot). Once the script puts the near plane back, the
+// teapot shows again and no line is added.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,7 +83,8 @@ void PrintTo(const degenerate_case& c, std::ostream* out)
 class CameraDegenerateEndToEnd : public ::testing::TestWithParam<degenerate_case> {};
 
 // The main script's addition: the near plane beyond the far plane once the
-// show is loaded, back in place 240 frames later.
+// show is loaded, further beyond 95 frames later (no second line), back in
+// place 240 frames after the first change.
 const char* const SCRIPT_TAIL = R"LUA(
 local cam = qvk.obj.get_from_top_by_class_no_error("quorvelcam")
 if cam and teapot then
@@ -90,6 +92,8 @@ if cam and teapot then
   if demo.frame == E2E.at + 5 then
     param.set(cam, "clip_close_perspective", 60)
     qvk.print("E2E near beyond far")
+  elseif demo.frame == E2E.at + 100 then
+    param.set(cam, "clip_close_perspective", 70)
   elseif demo.frame == E2E.at + 245 then
     param.set(cam, "clip_close_perspective", 0.04)
     qvk.print("E2E near back")
