@@ -131,40 +131,14 @@ bool view_camera(UINT32* id)
     return true;
 }
 
-// Column-major 4x4 times (x, y, z, w).
-void transform4(const FLOAT32 m[16], const FLOAT64 in[4], FLOAT64 out[4])
-{
-    for (INT32 r = 0; r < 4; r++)
-        out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
-}
-
-// The world point projected for its depth, then the mouse unprojected at
-// that depth through the inverse of projection x view and the viewport.
+// The world point under the mouse at the depth of `world`, through the
+// camera's own fresh matrices (not those of its last draw).
 bool mouse_to_world(UINT32 camera_id, const FLOAT32 world[3], FLOAT32 out[3])
 {
-    const c_quorvelcam* cam = camera_of(camera_id);
+    c_quorvelcam* cam = camera_of(camera_id);
     if (cam == nullptr)
         return false;
-    INT32 rect[4] = {0, 0, 0, 0};
-    if (!current_viewport(rect) || rect[2] <= 0 || rect[3] <= 0)
-        return false;
-    const camera_block& b = cam->block;
-    const FLOAT64 p[4] = {world[0], world[1], world[2], 1.0};
-    FLOAT64 clip[4];
-    transform4(b.proj_view, p, clip);
-    if (clip[3] == 0)
-        return false;
-    const FLOAT64 ndc_z = clip[2] / clip[3];
-    const FLOAT64 gl_y = window_client_height() - mouse_state.y;
-    const FLOAT64 ndc[4] = {2.0 * (mouse_state.x - rect[0]) / rect[2] - 1.0, 2.0 * (gl_y - rect[1]) / rect[3] - 1.0,
-                            ndc_z, 1.0};
-    FLOAT64 w[4];
-    transform4(b.proj_view_inv, ndc, w);
-    if (w[3] == 0)
-        return false;
-    for (INT32 k = 0; k < 3; k++)
-        out[k] = static_cast<FLOAT32>(w[k] / w[3]);
-    return true;
+    return cam->mouse_to_world(world, mouse_state.x, mouse_state.y, window_client_height(), out);
 }
 
 bool camera_center(UINT32 camera_id, const FLOAT32 point[3])

@@ -20,6 +20,7 @@
 #include "app/input/param_activate.h"
 #include "lua/lua_wrap.h"
 #include "object/param.h"
+#include "render/camera.h"
 #include "ui/dialog_wrapper.h"
 #include "files/env/data_dialogs.h"
 #include "files/env/env.h"
@@ -180,6 +181,11 @@ void ui_plug()
     qvk_env::env_services.overlay_release = &ui_objects_release;
     render_service.flatland_overlay_image = &dadozidi_draw_logo;
     render_service.flatland_render = &overlay_frame;
+    // The side views' captions take the overlay's info colour.
+    camera_link.caption_color = [](FLOAT32 rgba[4]) {
+        for (INT32 i = 0; i < 4; i++)
+            rgba[i] = overlay_pref.character_color[OVERLAY_COLOR_INFO + i];
+    };
     param_list_status_header = &dadozidi_status_line;
     // The input handling and the list cursor number the rows as the list
     // draws them: the status row -1, the row of the module, layers and layer

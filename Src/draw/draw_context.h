@@ -32,6 +32,10 @@ struct draw_context_services {
     // holds as set (by a script or a reset) since its last update; false
     // when there are none, and the corners then follow its rectangle.
     bool (*quad_corners)(FLOAT32 out[8]) = nullptr;
+    // The eight (s, t, r) corners c0 .. c7 of the current mapping node's 3D
+    // table, rebuilt first from its range when it marks them changed; false
+    // without a node.
+    bool (*box_corners)(FLOAT32 out[24]) = nullptr;
 };
 extern draw_context_services draw_context;
 

@@ -154,8 +154,13 @@ bool tex3d_enabled()
     return GOL::texture_unit_cur != nullptr && GOL::texture_unit_cur->enabled == GOL::TEXTURE_TARGET_3D;
 }
 
+// Each corner ck gets entry k of the mapping node's 3D table, or of the
+// default table without a node.
 void faces_tex3d(const FLOAT32* corners)
 {
+    FLOAT32 table[24];
+    if (draw_context.box_corners == nullptr || !draw_context.box_corners(table))
+        std::memcpy(table, tex3d_default, sizeof table);
     const bool normals = draw_wants_normals();
     qgl::glBegin(GL_QUADS);
     for (int f = 0; f < 6; f++) {
@@ -163,7 +168,7 @@ void faces_tex3d(const FLOAT32* corners)
             qgl::glNormal3fv(box_face_normal[f]);
         for (int j = 0; j < 4; j++) {
             const UINT8 c = box_face_index[4 * f + j];
-            qgl::glTexCoord3fv(tex3d_default[c]);
+            qgl::glTexCoord3fv(table + 3 * c);
             qgl::glVertex3fv(corners + 3 * c);
         }
     }

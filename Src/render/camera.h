@@ -45,6 +45,9 @@ struct camera_links {
     // Hands the moves the keys and the mouse made on the interface camera
     // to its rows before it computes its matrices.
     void (*ui_sync)() = nullptr;
+    // The colour of the view captions (the overlay's); while null the
+    // current colour is kept.
+    void (*caption_color)(FLOAT32 rgba[4]) = nullptr;
 };
 extern camera_links camera_link;
 
@@ -157,6 +160,9 @@ public:
     void compute_matrices(INT32 view_type);
     void compute_matrix_projection(bool perspective_allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out);
     void compute_matrix_view(FLOAT32 out[16]);
+    // One error line when the projection rows give no projection, once
+    // while it lasts; said again only after they gave one.
+    void report_projection(bool degenerate, bool persp);
     // prepare, then the projection with perspective allowed into
     // `projection` when it is given (near and far dropped), then the view.
     void compute_view_and_projection(FLOAT32 view[16], FLOAT32* projection);
@@ -205,6 +211,12 @@ public:
     void draw_gizmo(INT32 index);
     // A caption at the lower left of the camera's view.
     void caption(C_PCHAR text);
+    // The world point under the mouse at the depth of `p`: prepare, then a
+    // fresh projection (perspective allowed) and view, the GL viewport and
+    // the mouse at (mouse_x, mouse_y), window pixels from the top of a
+    // window `window_height` high. False (out untouched) when the viewport
+    // has no size or the point or the mouse has no image.
+    bool mouse_to_world(const FLOAT32 p[3], FLOAT64 mouse_x, FLOAT64 mouse_y, INT32 window_height, FLOAT32 out[3]);
     // Point transforms with the matrices last stored in the block.
     void world_to_cam(FLOAT32 p[3]) const;
     void cam_to_world(FLOAT32 p[3]) const;
@@ -234,6 +246,12 @@ public:
     FLOAT32 modelview_after[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool dirty = false;
     FLOAT32 axis_right[3] = {}, axis_up[3] = {}, axis_back[3] = {};
+    // The projection told as impossible since it last gave one,
+    // orthographic [0] and perspective [1].
+    struct projection_report {
+        bool on = false;
+    };
+    projection_report projection_told[2];
 
     // Shared by every camera: degrees and world units per unit of navigation.
     static FLOAT32 rotation_step;

@@ -34,6 +34,10 @@ namespace {
 constexpr double TWO_PI = 6.283185307179586476925;
 constexpr double DEG = TWO_PI / 360.0;
 const FLOAT32 IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// Pixels between a view's left edge and its caption, and between its bottom
+// edge and the top of the caption's line (the text hangs below its start).
+constexpr FLOAT32 CAPTION_INSET = 4;
+constexpr FLOAT32 CAPTION_TOP = 20;
 
 // r = a x b (b applied first).
 void mul(const FLOAT32* a, const FLOAT32* b, FLOAT32* r)
@@ -440,12 +444,58 @@ void c_quorvelcam::prepare()
     }
 }
 
+namespace {
+
+// The projection of a camera that cannot project: every point lands beyond
+// the far plane (z = 2 w), so nothing drawn through it shows.
+void projection_drawing_nothing(FLOAT32 out[16])
+{
+    std::memset(out, 0, 16 * sizeof(FLOAT32));
+    out[14] = 2;
+    out[15] = 1;
+}
+
+bool positive_finite(FLOAT32 v)
+{
+    return std::isfinite(v) && v > 0 && v < FLT_MAX;
+}
+
+}  // namespace
+
+void c_quorvelcam::report_projection(bool degenerate, bool persp)
+{
+    // Once while it lasts, perspective and orthographic told apart: the side
+    // views of the four-view layout project the same camera orthographically.
+    projection_report& told = projection_told[persp ? 1 : 0];
+    if (!degenerate) {
+        told.on = false;
+        return;
+    }
+    if (told.on)
+        return;
+    told.on = true;
+    const FLOAT32 rows[3] = {persp ? focal : ortho_size, persp ? clip_close_perspective : clip_close_ortho,
+                             persp ? clip_far_perspective : clip_far_ortho};
+    if (persp)
+        ::print_error("Camera %s can't project with focal = %g, clip_close_perspective = %g, "
+                      "clip_far_perspective = %g: it draws nothing until they give one",
+                      make_info_str(), rows[0], rows[1], rows[2]);
+    else
+        ::print_error("Camera %s can't project with ortho_size = %g, clip_close_ortho = %g, "
+                      "clip_far_ortho = %g: it draws nothing until they give one",
+                      make_info_str(), rows[0], rows[1], rows[2]);
+}
+
 void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out)
 {
     FLOAT32 left, right, bottom, top, n, f;
     INT32 r[4];
     viewport_rect(r);
     const bool persp = allowed && perspective;
+    // A focal without width, a near plane at or behind the eye or at or
+    // beyond the far plane, an orthographic size of nothing or clip planes
+    // on one another give no projection.
+    bool degenerate = false;
     std::memset(out, 0, 16 * sizeof(FLOAT32));
     if (persp) {
         n = clip_close_perspective, f = clip_far_perspective;
@@ -468,6 +518,8 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
             hw *= static_cast<FLOAT32>(r[3]) / focal_forced_height;
             hh *= static_cast<FLOAT32>(r[3]) / focal_forced_height;
         }
+        degenerate = !positive_finite(hw) || !positive_finite(hh) || !positive_finite(n) || !std::isfinite(f) ||
+                     f <= n;
         left = hw * (2 * ox - 1), right = hw * (2 * ox + 1);
         bottom = hh * (2 * oy - 1), top = hh * (2 * oy + 1);
         // A multi-screen cell sees its part of the main view's frustum.
@@ -496,6 +548,8 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
     } else {
         n = clip_close_ortho, f = clip_far_ortho;
         right = ortho_size_x / 2, left = -right, top = ortho_size_y / 2, bottom = -top;
+        degenerate = !std::isfinite(right) || !std::isfinite(top) || right == 0 || top == 0 || !std::isfinite(n) ||
+                     !std::isfinite(f) || f == n;
         planes[0] = left * (1 - 2 * clip_offset[0]);
         planes[2] = right * (1 - 2 * clip_offset[1]);
         planes[4] = bottom * (1 - 2 * clip_offset[2]);
@@ -525,10 +579,10 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
     if (add_matrix_projection)
         for (INT32 i = 0; i < 16; ++i)
             out[i] += p[i];
-    // A degenerate window or clip range (zero ortho size, near = far) has no
-    // projection: the identity stands in rather than infinities.
-    if (!finite_all(out, 16))
-        std::memcpy(out, IDENTITY, 16 * sizeof(FLOAT32));
+    degenerate = degenerate || !finite_all(out, 16);
+    if (degenerate)
+        projection_drawing_nothing(out);
+    report_projection(degenerate, persp);
     near_out = n, far_out = f;
 }
 
@@ -877,6 +931,39 @@ bool c_quorvelcam::is_sphere_visible(const FLOAT32 centre[3], FLOAT32 radius) co
            planes[4] <= c + rho && c - rho <= planes[6];
 }
 
+bool c_quorvelcam::mouse_to_world(const FLOAT32 p[3], FLOAT64 mouse_x, FLOAT64 mouse_y, INT32 window_height,
+                                  FLOAT32 out[3])
+{
+    prepare();
+    FLOAT32 proj[16], view[16], pv[16], pv_inv[16];
+    FLOAT32 near_clip = 0, far_clip = 0;
+    compute_matrix_projection(true, proj, near_clip, far_clip);
+    compute_matrix_view(view);
+    mul(proj, view, pv);
+    invert(pv, pv_inv);
+    // The viewport GL holds (its shadow is every glViewport given).
+    const INT32* vp = GOL::viewport_shadow;
+    if (vp[2] <= 0 || vp[3] <= 0)
+        return false;
+    const double q[4] = {p[0], p[1], p[2], 1};
+    double clip[4];
+    for (INT32 r = 0; r < 4; ++r)
+        clip[r] = pv[r] * q[0] + pv[4 + r] * q[1] + pv[8 + r] * q[2] + pv[12 + r] * q[3];
+    if (clip[3] == 0)
+        return false;
+    // The mouse's y counts from the top of the window, GL's from its bottom.
+    const double ndc[4] = {(mouse_x - vp[0]) * 2 / vp[2] - 1, ((window_height - mouse_y) - vp[1]) * 2 / vp[3] - 1,
+                           clip[2] / clip[3], 1};
+    double w[4];
+    for (INT32 r = 0; r < 4; ++r)
+        w[r] = pv_inv[r] * ndc[0] + pv_inv[4 + r] * ndc[1] + pv_inv[8 + r] * ndc[2] + pv_inv[12 + r] * ndc[3];
+    if (w[3] == 0 || !std::isfinite(w[3]))
+        return false;
+    for (INT32 k = 0; k < 3; ++k)
+        out[k] = static_cast<FLOAT32>(w[k] / w[3]);
+    return true;
+}
+
 void c_quorvelcam::world_to_cam(FLOAT32 q[3]) const
 {
     transform(block.view, q, false);
@@ -960,9 +1047,46 @@ void c_quorvelcam::caption(C_PCHAR text)
 {
     INT32 r[4];
     viewport_rect(r);
-    if (qgl::is_loaded(qgl::entry::glRasterPos2f))
-        qgl::glRasterPos2f(-0.5f * r[2], -0.5f * r[3]);
+    // The camera's view in pixels, its origin in the middle: the lower left
+    // corner is (-w/2, -h/2). The text starts a few pixels inside it, so that
+    // its raster position is not clipped away on the edge and its line shows
+    // whole. Without GL or a view of some size the text goes out as it is.
+    const bool frame = r[2] > 0 && r[3] > 0 && qgl::is_loaded(qgl::entry::glOrtho);
+    bool depth = false;
+    if (frame) {
+        const FLOAT32 w = static_cast<FLOAT32>(r[2]), h = static_cast<FLOAT32>(r[3]);
+        GOL::disable_lighting();
+        // Over what the view drew.
+        depth = GOL::state_cache.depth_test;
+        if (depth) {
+            qgl::glDisable(GL_DEPTH_TEST);
+            GOL::state_cache.depth_test = false;
+        }
+        GOL::set_matrix_mode_projection();
+        qgl::glPushMatrix();
+        qgl::glLoadIdentity();
+        qgl::glOrtho(-0.5 * w, 0.5 * w, -0.5 * h, 0.5 * h, -1, 1);
+        GOL::set_matrix_mode_modelview();
+        qgl::glPushMatrix();
+        qgl::glLoadIdentity();
+        qgl::glTranslatef(-0.5f * w + CAPTION_INSET, -0.5f * h + CAPTION_TOP, 0);
+        if (camera_link.caption_color) {
+            FLOAT32 rgba[4];
+            camera_link.caption_color(rgba);
+            GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+        }
+    }
     text_begin();
     text_print(text);
     text_end();
+    if (!frame)
+        return;
+    qgl::glPopMatrix();
+    GOL::set_matrix_mode_projection();
+    qgl::glPopMatrix();
+    GOL::set_matrix_mode_modelview();
+    if (depth) {
+        qgl::glEnable(GL_DEPTH_TEST);
+        GOL::state_cache.depth_test = true;
+    }
 }

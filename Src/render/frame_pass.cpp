@@ -325,6 +325,17 @@ void main_view_origin(FLOAT32& x, FLOAT32& y)
     }
 }
 
+// The side view's rectangle given to the render area's viewport object (the
+// one the cameras draw into), or to the GL viewport alone without it.
+void apply_view_viewport()
+{
+    const view_viewport_rec& v = view_viewport;
+    if (render_service.render_viewport_set)
+        render_service.render_viewport_set(v.x, v.y, v.width, v.height);
+    else
+        GOL::set_viewport(v.x, v.y, v.width, v.height);
+}
+
 void update_and_draw_modules()
 {
     call(render_service.modules_update_and_draw);
@@ -517,6 +528,7 @@ void set_view_viewport(INT32 view_type)
         view_viewport.height = std::max(view_viewport.height, 0);
     }
     view_type_cur = view_type;
+    apply_view_viewport();
 }
 
 void render_view(INT32 view_type)
@@ -551,7 +563,6 @@ void render_view(INT32 view_type)
     set_view_viewport(view_type);
     update_and_draw_modules();
     set_view_viewport(view_type);
-    GOL::set_viewport(view_viewport.x, view_viewport.y, view_viewport.width, view_viewport.height);
     call(render_service.cameras_draw_gizmos);
 }
 

@@ -217,6 +217,10 @@ struct render_services {
     void (*multi_screen_steps)(FLOAT32* rotation, FLOAT32* scale) = nullptr;
     // The modules object's update then draw, for the view being drawn.
     void (*modules_update_and_draw)() = nullptr;
+    // The render area's viewport object placed on a side view's rectangle
+    // and made the current viewport, so that the cameras that draw into the
+    // render area draw into that view; while null only the GL viewport is set.
+    void (*render_viewport_set)(INT32 x, INT32 y, INT32 width, INT32 height) = nullptr;
     // Every camera of the camera list draws its gizmo (side views).
     void (*cameras_draw_gizmos)() = nullptr;
     // Writes a caption at the lower left of the current camera's view; false

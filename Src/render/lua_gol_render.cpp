@@ -1,8 +1,10 @@
 // The rendering side of the script table gol (lua_gol_render.h): the hooks
 // that lua/lua_gol.h declares, filled from the rendering node, the colour
 // modifier, the mapping nodes and the field's texture-matrix mark, and the
-// drawing context's quad corners. View thread only.
+// drawing context's quad and box corners. View thread only.
 #include "render/lua_gol_render.h"
+
+#include <cstring>
 
 #include "draw/draw_context.h"
 #include "lua/lua_gol.h"
@@ -73,6 +75,13 @@ void lua_gol_render_plug()
             return false;
         for (INT32 i = 0; i < 8; i++)
             out[i] = m->quad_corners[i];
+        return true;
+    };
+    draw_context.box_corners = [](FLOAT32 out[24]) {
+        c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        std::memcpy(out, m->box_corners_cur(), 24 * sizeof(FLOAT32));
         return true;
     };
 }

@@ -18,6 +18,7 @@
 #include "render/node_model.h"
 #include "render/node_rows.h"
 
+o_str c_render::state_text_shared;
 c_render* c_render::cur = nullptr;
 c_render* c_render::def = nullptr;
 c_render* c_render::ui = nullptr;
@@ -176,6 +177,19 @@ o_str* c_render::get_description()
             text += word;
     description.set(text.c_str());
     return &description;
+}
+
+C_PCHAR c_render::state_text() const
+{
+    std::string text = light ? "Light " : "";
+    if (depth && depth_write)
+        text += "Depth ";
+    else if (depth)
+        text += "Depth_Test ";
+    else if (depth_write)
+        text += "Depth_Write ";
+    state_text_shared.set(text.c_str());
+    return state_text_shared.c_str();
 }
 
 namespace {

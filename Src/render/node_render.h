@@ -22,6 +22,11 @@ public:
     // A short account of the drawing state: the primitive, then "Light",
     // "Depth", "Cull", "Top", "Normal", "Multisample" for those in force.
     o_str* get_description() override;
+    // The short summary the layer shows beside use_rendering: "Light " when
+    // lighting is on, then "Depth " (depth test and depth writing on),
+    // "Depth_Test " (the test alone) or "Depth_Write " (writing alone). The
+    // text is shared by every node: the next call rewrites it.
+    C_PCHAR state_text() const;
     void update() override { apply(); }
     // Decides the extra passes and becomes the current render node.
     void apply();
@@ -77,6 +82,8 @@ public:
     bool extra_pass = false;
     o_str description;
 
+    // The text state_text fills.
+    static o_str state_text_shared;
     static c_render* cur;
     static c_render* def;
     static c_render* ui;

@@ -108,6 +108,12 @@ void camera_plug()
             else
                 GOL::set_viewport(r[0], r[1], r[2], r[3]);
         };
+    render_service.render_viewport_set = [](INT32 x, INT32 y, INT32 width, INT32 height) {
+        if (viewport_render)
+            viewport_render->set_rect(x, y, width, height);
+        else
+            GOL::set_viewport(x, y, width > 0 ? width : 0, height > 0 ? height : 0);
+    };
     render_service.cameras_draw_gizmos = &draw_gizmos;
     // The billboards and the camera-distance trax read where the eye is.
     transfo_service.camera_position = &current_camera_position;

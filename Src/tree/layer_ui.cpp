@@ -193,7 +193,7 @@ void c_layer::param_update_ui()
     // The nodes' own texts beside their switch rows.
     o_str node_text;
     comment_row(this, "use_model", use_model && model ? model->get_axe_name() : "");
-    comment_row(this, "use_rendering", use_rendering && render ? render->get_description()->c_str() : "");
+    comment_row(this, "use_rendering", use_rendering && render ? render->state_text() : "");
     comment_row(this, "use_shading", use_shading == SW_OWNER && shading ? shading->status_text() : "");
     node_text.set("");
     if (use_mapping && map && texturing_service.map_caption)

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/display_required.h"
 #include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
@@ -89,7 +90,9 @@ const example_case cases[] = {
     {"deformer_grid", {"\"Grid\"", "white", "Deformer Rotation", "spins"}, white, 5000, 300},
     {"particles", {"\"Particle\"", "light dots", "moving"}, light, 40, 10},
     {"boids", {"\"Boid\"", "32 of its 64 boids", "light stroke", "moves"}, light, 20, 10},
-    {"movie", {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue"}, red, 5000, 5000},
+    {"movie",
+     {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue", "fx_b.ren with light = OFF"},
+     red, 5000, 5000},
     {"text_3d", {"\"Text 3D\"", "\"Quorvel\"", "extruded letters", "lit warm", "from side to side"}, warm, 800, 200},
     {"image_sequence", {"numbered PNG files", "file_flux_fps = 2", "\"Grid\"", "from red to green"}, red, 5000, 5000},
     {"sound",
@@ -969,3 +972,108 @@ TEST(MouseBoxesExampleEndToEnd, AClickTurnsTheBoxOnAndTheNextOff)
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesEndToEnd, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<example_case>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The movie's own colours: its red and its blue, untinted.
+bool movie_colour(unsigned long p)
+{
+    const bool pure_red = red_of(p) > 200 && green_of(p) < 60 && blue_of(p) < 60;
+    const bool pure_blue = blue_of(p) > 170 && red_of(p) < 90 && green_of(p) < 120;
+    return pure_red || pure_blue;
+}
+
+struct centre_count {
+    int movie = 0, drawn = 0, all = 0;
+};
+
+// The middle of the view, where the movie's grid stands.
+centre_count centre_of(const picture& p)
+{
+    centre_count c;
+    for (int y = static_cast<int>(0.42 * p.height); y < static_cast<int>(0.58 * p.height); y++)
+        for (int x = static_cast<int>(0.44 * p.width); x < static_cast<int>(0.56 * p.width); x++) {
+            const unsigned long v = p.at(x, y);
+            c.all++;
+            c.movie += movie_colour(v) ? 1 : 0;
+            c.drawn += background(v) ? 0 : 1;
+        }
+    return c;
+}
+
+struct movie_layer_case {
+    const char* name;
+    bool own_rendering;  // layer B keeps its fx_b.ren (light off), as shipped
+};
+
+void PrintTo(const movie_layer_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MovieLayerEndToEnd : public ::testing::TestWithParam<movie_layer_case> {};
+
+}  // namespace
+
+TEST_P(MovieLayerEndToEnd, ANewLayerDrawsWithTheRenderingNodeInForce)
+{
+    // examples/movie: the demo's lit teapot on layer A, the movie on layer B.
+    // As shipped, layer B's own rendering node (light off, depth test off)
+    // shows the movie's colours in front of the teapot. Without it, layer B
+    // draws with the node layer A left in force: lit by the warm light,
+    // depth-tested behind the teapot, never the movie's own colours.
+    const movie_layer_case& c = GetParam();
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/movie";
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    const std::string scene = start + "/QVKKernel/Dev/QVKUser/user/demo/scene";
+    if (!c.own_rendering) {
+        ASSERT_TRUE(fs::remove(scene + "/fx_b.ren"));
+        ASSERT_TRUE(replace_in_file(scene + "/fx_b.layer", "\tuse_rendering = ON ;\n", ""));
+    }
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, program_environment(server.name()));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    // The movie plays: the middle is drawn (the grid, or the teapot in front
+    // of it).
+    auto playing = [](const picture& p) {
+        const centre_count n = centre_of(p);
+        return n.all > 0 && n.drawn * 10 > n.all * 9;
+    };
+    const picture first = picture_until(program, x, 60, playing);
+    ASSERT_TRUE(playing(first)) << tail_of(read_text(log));
+    // Two seconds of pictures: a whole loop of the movie, red and blue.
+    int most_movie = 0, all = 0;
+    const auto t0 = clock_type::now();
+    while (seconds_since(t0) < 2.5 && program.running()) {
+        const picture p = window_picture(x);
+        if (p.pixels.size() == static_cast<size_t>(p.width) * p.height && p.width > 100 && p.height > 100) {
+            const centre_count n = centre_of(p);
+            most_movie = std::max(most_movie, n.movie);
+            all = n.all;
+        }
+        sleep_ms(100);
+    }
+    ASSERT_GT(all, 0);
+    if (c.own_rendering)
+        EXPECT_GT(most_movie * 10, all * 9) << "the movie's own colours in the middle";
+    else
+        EXPECT_LT(most_movie * 10, all) << "the movie's own colours in the middle";
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, MovieLayerEndToEnd,
+                         ::testing::Values(movie_layer_case{"OwnRenderingNode", true},
+                                           movie_layer_case{"RenderingNodeOfTheLayerBefore", false}),
+                         [](const ::testing::TestParamInfo<movie_layer_case>& info) {
+                             return std::string(info.param.name);
+                         });

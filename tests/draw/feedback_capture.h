@@ -13,7 +13,7 @@ constexpr int FEEDBACK_SIZE = 64;
 
 struct fb_vertex {
     float x, y, z;
-    float s = 0, t = 0;
+    float s = 0, t = 0, r = 0;
 };
 struct fb_prim {
     int token;  // GL_POINT_TOKEN, GL_LINE_TOKEN (resets too), GL_POLYGON_TOKEN
@@ -46,6 +46,7 @@ inline std::vector<fb_prim> feedback_capture(const std::function<void()>& draw, 
             i += 4;  // colour
             v.s = buf[i];
             v.t = buf[i + 1];
+            v.r = buf[i + 2];
             i += 4;
         }
         return v;

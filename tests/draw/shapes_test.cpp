@@ -1,10 +1,11 @@
 // Boxes, cubes, bands and solids read back in feedback mode: the corner
 // convention, the face table and its normals on both paths, the sized cube
-// cache, the edges, the bands' angle order, and the box without its shared
-// arrays.
+// cache, the edges, the bands' angle order, the box without its shared
+// arrays, and the 3D texture corners of a box.
 #include "draw/draw_gl_fixture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "draw/prim_base.h"
 #include "draw/shapes.h"
@@ -72,6 +73,49 @@ TEST_F(DrawGl, BoxFacesOnEveryPath)
             }
         }
     }
+}
+
+// The 3D texture branch of draw_box: corner ck gets entry k of the mapping
+// node's 3D table, or of the default table without a node.
+TEST_F(DrawGl, Box3dTextureTakesTheMappingNodesTable)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    static const FLOAT32 default_table[8][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0},
+                                                {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1}};
+    // A node's table: corner k at (k, 10 k, 100 k) / 1000.
+    static FLOAT32 node_table[24];
+    for (int k = 0; k < 8; k++)
+        for (int a = 0; a < 3; a++)
+            node_table[3 * k + a] = static_cast<FLOAT32>(k * (a == 0 ? 1 : a == 1 ? 10 : 100)) / 1000.0f;
+    GOL::texture_unit_state* saved_unit = GOL::texture_unit_cur;
+    GOL::texture_unit_state unit = GOL::texture_unit_states[0];
+    unit.enabled = GOL::TEXTURE_TARGET_3D;
+    GOL::texture_unit_cur = &unit;
+    struct table_case {
+        const char* name;
+        bool node;
+    };
+    for (const table_case& c : {table_case{"no mapping node", false}, table_case{"mapping node", true}}) {
+        draw_context.box_corners = nullptr;
+        if (c.node)
+            draw_context.box_corners = [](FLOAT32 out[24]) {
+                std::memcpy(out, node_table, sizeof node_table);
+                return true;
+            };
+        auto prims = feedback_capture([] { draw_box(-1, -1, -1, 1, 1, 1); }, true);
+        EXPECT_EQ(triangle_count(prims), 12u) << c.name;
+        for (const fb_vertex& v : feedback_vertices(prims)) {
+            // The corner from its signs: c0 (+,+,+), c1 (+,+,-), c2 (+,-,-),
+            // c3 (+,-,+), c4 .. c7 the same with x negative.
+            const bool x = v.x > 0, y = v.y > 0, z = v.z > 0;
+            const int k = (x ? 0 : 4) + (y ? (z ? 0 : 1) : (z ? 3 : 2));
+            const FLOAT32* want = c.node ? node_table + 3 * k : default_table[k];
+            EXPECT_NEAR(v.s, want[0], 1e-5) << c.name << ", corner " << k;
+            EXPECT_NEAR(v.t, want[1], 1e-5) << c.name << ", corner " << k;
+            EXPECT_NEAR(v.r, want[2], 1e-5) << c.name << ", corner " << k;
+        }
+    }
+    GOL::texture_unit_cur = saved_unit;
 }
 
 TEST_F(DrawGl, BoxNormalsStayTheFaceNormals)

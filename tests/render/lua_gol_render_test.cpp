@@ -17,6 +17,7 @@
 #include "render/color.h"
 #include "render/frame_pass.h"
 #include "render/lua_gol_render.h"
+#include "draw/draw_context.h"
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/render_state_helpers.h"
@@ -117,6 +118,35 @@ TEST_F(lua_gol_render_test, QuadCornersShowTheTexturesMiddleUpright)
     qgl::glDisable(GL_TEXTURE_2D);
     qgl::glDeleteTextures(1, &texture);
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The box corners the drawing reads: the current node's 3D table, rebuilt
+// from its range when its update marked it changed, none without a node.
+TEST_F(lua_gol_render_test, BoxCornersAreTheCurrentNodesTable)
+{
+    FLOAT32 out[24];
+    ASSERT_NE(draw_context.box_corners, nullptr);
+    EXPECT_FALSE(draw_context.box_corners(out));
+    c_map map;
+    render_node_ptrs(render_node_kind::map).current = &map;
+    map_current_set(&map.settings);
+    for (int a = 0; a < 3; a++) {
+        map.range_start[a] = 0.25f * static_cast<FLOAT32>(a);
+        map.range_end[a] = 1 + static_cast<FLOAT32>(a);
+    }
+    map.box_rebuild = true;
+    ASSERT_TRUE(draw_context.box_corners(out));
+    EXPECT_FALSE(map.box_rebuild);
+    // c0 (+,+,+) and c6 (-,-,-).
+    const FLOAT32 c0[3] = {1, 2, 3}, c6[3] = {0, 0.25f, 0.5f};
+    for (int a = 0; a < 3; a++) {
+        EXPECT_EQ(out[a], c0[a]) << a;
+        EXPECT_EQ(out[18 + a], c6[a]) << a;
+    }
+    // Unchanged since: the table stands as it is.
+    map.range_end[0] = 9;
+    ASSERT_TRUE(draw_context.box_corners(out));
+    EXPECT_EQ(out[0], 1);
 }
 
 TEST_F(lua_gol_render_test, ResetsActOnTheMappingNodes)

@@ -229,6 +229,36 @@ TEST_F(NodeTables, RenderNamesReadAndWrittenAndPassesDecided)
     }
 }
 
+TEST_F(NodeTables, RenderStateTextSaysLightAndDepth)
+{
+    struct state_case {
+        bool light, depth, depth_write;
+        const char* text;
+    };
+    const state_case cases[] = {
+        {false, false, false, ""},          {true, false, false, "Light "},
+        {false, true, true, "Depth "},      {true, true, true, "Light Depth "},
+        {false, true, false, "Depth_Test "}, {true, true, false, "Light Depth_Test "},
+        {false, false, true, "Depth_Write "}, {true, false, true, "Light Depth_Write "},
+    };
+    c_render render;
+    c_render other;
+    for (const state_case& c : cases) {
+        render.light = c.light;
+        render.depth = c.depth;
+        render.depth_write = c.depth_write;
+        EXPECT_STREQ(render.state_text(), c.text)
+            << "light " << c.light << ", depth " << c.depth << ", depth_write " << c.depth_write;
+    }
+    // One shared text: another node's summary takes its place.
+    other.light = true;
+    other.depth = false;
+    other.depth_write = false;
+    C_PCHAR shared = render.state_text();
+    EXPECT_STREQ(other.state_text(), "Light ");
+    EXPECT_STREQ(shared, "Light ");
+}
+
 TEST_F(NodeTables, PickingBecomesCurrentOnlyWhenAllowedAndActive)
 {
     c_picking picking;

@@ -333,7 +333,7 @@ TEST_F(LayerUi, FocusSyncFindsTheNodeOfTheSameKind)
     param_focus_set(nullptr, nullptr);
 }
 
-// The render node's description beside use_rendering; the meters' views
+// The render node's light and depth summary beside use_rendering; the meters' views
 // under the timing links while the layer's meter exists.
 TEST_F(LayerUi, RenderDescriptionAndMeterViews)
 {
@@ -343,7 +343,10 @@ TEST_F(LayerUi, RenderDescriptionAndMeterViews)
     render->light = true;
     render->depth = true;
     layer_->param_update_ui();
-    EXPECT_EQ(comment_of("use_rendering"), "TRIANGLE_STRIP Light Depth");
+    EXPECT_EQ(comment_of("use_rendering"), "Light Depth ");
+    render->depth_write = false;
+    layer_->param_update_ui();
+    EXPECT_EQ(comment_of("use_rendering"), "Light Depth_Test ");
     layer_->use_rendering = false;
     layer_->param_update_ui();
     EXPECT_EQ(comment_of("use_rendering"), "");
