@@ -4,7 +4,6 @@
 #include "object/factory.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "base/box.h"

@@ -334,7 +334,11 @@ void delete_obj(c_obj_ui* obj)
         delete obj;
 }
 
-// Every live instance of a class (and its subclasses), oldest first.
+// Every live instance of a class (and its subclasses), oldest first. These
+// are the teardown's own ordered steps: an instance goes even when an owner
+// holds it, and that owner drops its pointer itself (the application object
+// its module container, a data-grid module's owner skips its grid in the
+// teardown).
 void delete_class(C_PCHAR class_name)
 {
     c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
