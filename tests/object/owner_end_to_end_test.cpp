@@ -100,14 +100,16 @@ TEST(OwnersEndToEnd, AHeldChildIsNotDeletedUnderItsOwner)
 }
 
 // The sweep: program `part` of `parts` takes every parts-th class of the
-// list the script factory gives (qvk.obj.get_class_names), from the
-// part-th. For each: "E2E class <name>", the object made, each of its
+// list the script factory gives (qvk.obj.get_class_names) once the demo show
+// draws (frame 5), from the part-th. For each: "E2E class <name>", the object made, each of its
 // children deleted (a held one stays, with its line), the object updated
 // and drawn in two frames; the object stays for the teardown. Then "E2E
 // sweep <made> of <listed>" and the quit.
 std::string sweep_script(int part, int parts)
 {
-    return "if not e2e then\n"
+    return "e2e_frame = (e2e_frame or 0) + 1\n"
+           "if e2e_frame < 5 then return end\n"
+           "if not e2e then\n"
            "  local all = qvk.obj.get_class_names()\n"
            "  local names = {}\n"
            "  for i = " + std::to_string(part + 1) + ", #all, " + std::to_string(parts) +
@@ -170,6 +172,12 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
     const int listed = std::atoi(logs[0].c_str() + logs[0].find(" of ", listed_at) + 4);
     EXPECT_EQ(classes, listed);
     EXPECT_GT(listed, 100);
+    // The frame buffer object's factory is made by the show's groups: the
+    // list is taken once the show draws.
+    bool fbo_swept = false;
+    for (const std::string& log : logs)
+        fbo_swept = fbo_swept || log.find("E2E class fbo\n") != std::string::npos;
+    EXPECT_TRUE(fbo_swept);
 }
 
 }  // namespace
