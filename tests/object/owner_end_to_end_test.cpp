@@ -5,7 +5,8 @@
 // teardown, or when the script deletes it, with what it holds. The sweep
 // makes an object of every class the script factory can make, in a few
 // programs at once, deletes each of its children, updates and draws it some
-// frames and quits: every program must end through its quit with status 0.
+// frames, deletes every second object and quits: every program must end
+// through its quit with status 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,8 +104,9 @@ TEST(OwnersEndToEnd, AHeldChildIsNotDeletedUnderItsOwner)
 // list the script factory gives (qvk.obj.get_class_names) once the demo show
 // draws (frame 5), from the part-th. For each: "E2E class <name>", the object made, each of its
 // children deleted (a held one stays, with its line), the object updated
-// and drawn in two frames; the object stays for the teardown. Then "E2E
-// sweep <made> of <listed>" and the quit.
+// and drawn in two frames; then every second object is deleted by the
+// script ("E2E kept <name>" when it stays), the others stay for the
+// teardown. Then "E2E sweep <made> of <listed>" and the quit.
 std::string sweep_script(int part, int parts)
 {
     return "e2e_frame = (e2e_frame or 0) + 1\n"
@@ -137,7 +139,13 @@ std::string sweep_script(int part, int parts)
            "elseif s.step > 0 then\n"
            "  if s.obj and qvk.obj.is_ref_no_error(s.obj) then pcall(qvk.obj.update_then_draw, s.obj) end\n"
            "  s.step = s.step + 1\n"
-           "  if s.step > 2 then s.step = 0 end\n"
+           "  if s.step > 2 then\n"
+           "    s.step = 0\n"
+           "    if s.obj and s.i % 2 == 0 and qvk.obj.is_ref_no_error(s.obj) then\n"
+           "      qvk.obj.delete(s.obj)\n"
+           "      if qvk.obj.is_ref_no_error(s.obj) then qvk.print(\"E2E kept \" .. s.names[s.i]) end\n"
+           "    end\n"
+           "  end\n"
            "end\n";
 }
 
@@ -164,6 +172,8 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
         EXPECT_NE(logs[i].find("E2E sweep "), std::string::npos) << "part " << i << ", last " << at << "\n"
                                                                  << tail_of(logs[i]);
         classes += count_of(logs[i], "E2E class ");
+        // An object the script made is the script's to delete.
+        EXPECT_EQ(count_of(logs[i], "E2E kept "), 0) << "part " << i;
     }
     // The parts together went through the whole list, which holds at least
     // the classes of the object tree's own start.
