@@ -102,6 +102,9 @@ c_censys_ui::c_censys_ui(c_factory_base* factory) : c_obj_ui(factory)
     fps_tracking = 0;
     bumblebee_1.set_root(this);
     bumblebee_2.set_root(this);
+    // Members of this object: nobody else may delete them.
+    hold(&bumblebee_1);
+    hold(&bumblebee_2);
 }
 
 c_censys_ui::~c_censys_ui() = default;

@@ -78,6 +78,7 @@ c_polhemus::c_polhemus() : c_tracker(get_factory())
         sensor_ids_[i] = sensors[i]->_id;
         sensors[i]->absolute = true;
         sensors[i]->set_root(this);
+        hold(sensors[i]);
     }
     param_init_with(polhemus_params, PARAM_NB);
 }

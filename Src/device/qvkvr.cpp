@@ -59,6 +59,7 @@ c_qvkvr::c_qvkvr() : c_tracker(get_factory())
         sensors[k] = s;
         sensor_ids[k] = s->_id;
         s->set_root(this);
+        hold(s);
         s->absolute = true;
         if (k < LINKED_SENSOR_NB)
             s->set_name_ui(sensor_labels[k]);

@@ -207,6 +207,7 @@ c_magellan::c_magellan() : c_tracker(get_factory())
     sensor_id = sensor->_id;
     param_init_with(magellan_params, PARAM_NB);
     sensor->set_root(this);
+    hold(sensor);
 }
 
 c_magellan::~c_magellan()

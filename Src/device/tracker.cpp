@@ -96,8 +96,11 @@ T* device_make(c_factory_base* factory)
     T* device = dynamic_cast<T*>(obj);
     if (device == nullptr)
         return nullptr;
-    if (trackers_node)
+    // The device lists keep it: the trackers node holds it for them.
+    if (trackers_node) {
         device->set_root(trackers_node);
+        trackers_node->hold(device);
+    }
     return device;
 }
 
@@ -255,8 +258,10 @@ void tracker_init()
         midi_objects[i] = midi;
         if (midi == nullptr)
             continue;
-        if (trackers_node)
+        if (trackers_node) {
             midi->set_root(trackers_node);
+            trackers_node->hold(midi);
+        }
         param_focus_set(midi, nullptr);
     }
     for (INT32 i = 0; i < 2; i++) {

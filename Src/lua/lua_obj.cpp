@@ -210,6 +210,26 @@ int find_first_by_class_name(lua_State* L)
     return 1;
 }
 
+// The registry names of the classes that create_by_cid can make now (the
+// concrete classes whose factories exist), in registry order.
+int get_class_names(lua_State* L)
+{
+    const lua_context context{L, "qvklua::n_obj::get_class_names"};
+    lua_check_count(context, 0);
+    lua_newtable(L);
+    int n = 0;
+    for (INT32 i = 0;; i++) {
+        const c_factory_base* factory = c_factory_base::get_factory_at(i);
+        if (factory == nullptr)
+            break;
+        if (!factory->is_concrete() || factory->class_name.len == 0)
+            continue;
+        lua_pushstring(L, factory->class_name.c_str());
+        lua_rawseti(L, -2, ++n);
+    }
+    return 1;
+}
+
 int get_from_top_common(lua_State* L, const lua_context& context, bool raise)
 {
     lua_check_count(context, 1);
@@ -720,7 +740,8 @@ int delete_obj(lua_State* L)
     const lua_context context{L, "qvklua::n_obj::delete_obj"};
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
-    delete obj;
+    // An object its owner holds stays: the owner would use it after.
+    c_obj_ui::delete_unless_held(obj, "qvklua::n_obj::delete_obj");
     return 0;
 }
 
@@ -1000,8 +1021,9 @@ const lua_binding bindings[] = {
     {"do_command", do_command, nullptr},
     {"get_with_ud", get_with_ud, HELP_GET_WITH_UD},
     {"find_first_by_class_name", find_first_by_class_name, nullptr},
+    {"get_class_names", get_class_names, nullptr},
 };
-static_assert(std::size(bindings) == 58);
+static_assert(std::size(bindings) == 59);
 
 }  // namespace
 

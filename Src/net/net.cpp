@@ -286,6 +286,7 @@ c_net_link* c_net::link_create(int link_index)
     delete links[link_index];
     c_net_link* link = new c_net_link(this, link_index);
     link->set_root(this);
+    hold(link);
     link->active = true;
     link->enabled = true;
     links[link_index] = link;

@@ -101,6 +101,7 @@ c_net::c_net(c_factory_base* factory) : c_obj_ui(factory)
     for (int i = 0; i < LINK_NB; i++) {
         links[i] = new c_net_link(this, i);
         links[i]->set_root(this);
+        hold(links[i]);
     }
     osc_dst_ = new net_osc_destination[OSC_DST_NB];
     param_init_with(net_params, PARAM_NB);

@@ -3,6 +3,7 @@
 // View thread only.
 #include "object/factory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/box.h"
@@ -272,13 +273,19 @@ void c_factory_base::delete_all_objs()
         return;
     }
     print_debug("delete_all_objs() %s Begin", class_name.c_str());
-    while (!objs.empty()) {
-        c_obj_ui* obj = objs.front();
+    // An object that an owner holds is left to it: the owner deletes it (or
+    // releases it) when it goes.
+    for (;;) {
+        auto found = std::find_if(objs.begin(), objs.end(), [](const c_obj_ui* obj) { return !obj->is_held(); });
+        if (found == objs.end())
+            break;
+        c_obj_ui* obj = *found;
         delete obj;
         // The destructor unregisters the object; an entry left in place
         // would otherwise be deleted again.
-        if (!objs.empty() && objs.front() == obj)
-            objs.pop_front();
+        auto left = std::find(objs.begin(), objs.end(), obj);
+        if (left != objs.end())
+            objs.erase(left);
     }
     print_debug("delete_all_objs() %s End", class_name.c_str());
 }

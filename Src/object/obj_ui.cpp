@@ -132,6 +132,15 @@ c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
 
 c_obj_ui::~c_obj_ui()
 {
+    // The holder forgets this object; what this object still holds is
+    // released (its derived destructors deleted what they own already).
+    if (_holder)
+        _holder->release_held(this);
+    for (c_obj_ui* child : _held)
+        if (child)
+            child->_holder = nullptr;
+    _held.clear();
+
     obj_lookup_forget(this);
     // Focus: the history forgets the object (when there is a history); the
     // focus, the last pick and the parameter menu never keep it.
@@ -287,6 +296,8 @@ void c_obj_ui::set_root_only(c_obj_ui* parent)
 
 void c_obj_ui::place_under(c_obj_ui* parent)
 {
+    if (parent)
+        parent->hold(this);
     c_root* root = c_root::root;
     c_obj_ui* current = root ? root->_current : nullptr;
     if (_root != current || _root == parent)
@@ -370,6 +381,42 @@ c_obj_ui* c_obj_ui::obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* f
         obj->place_under(parent);
     }
     return *slot;
+}
+
+// ---------------------------------------------------------------- owners
+
+void c_obj_ui::hold(c_obj_ui* child)
+{
+    if (child == nullptr || child == this || child->_holder == this)
+        return;
+    if (child->_holder)
+        child->_holder->release_held(child);
+    child->_holder = this;
+    _held.push_back(child);
+}
+
+void c_obj_ui::release_held(c_obj_ui* child)
+{
+    if (child == nullptr || child->_holder != this)
+        return;
+    child->_holder = nullptr;
+    auto found = std::find(_held.begin(), _held.end(), child);
+    if (found != _held.end())
+        _held.erase(found);
+}
+
+bool c_obj_ui::delete_unless_held(c_obj_ui* obj, C_PCHAR function_name)
+{
+    if (obj == nullptr)
+        return false;
+    if (const c_obj_ui* holder = obj->_holder) {
+        const std::string object_info = obj->make_info_str();
+        ::print_error("%s() can't delete %s %s: %s %s holds it and deletes it", function_name ? function_name : "",
+                      obj->get_label(), object_info.c_str(), holder->get_label(), holder->make_info_str());
+        return false;
+    }
+    delete obj;
+    return true;
 }
 
 // ---------------------------------------------------------------- connections

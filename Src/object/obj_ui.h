@@ -152,6 +152,10 @@ public:
     c_cell _cell;
     c_file_location* _file_location = nullptr;
     UINT64 _reserved = 0;
+    // The owner that keeps a pointer to this object and deletes it (null
+    // when none; see hold), and the objects this one holds so.
+    c_obj_ui* _holder = nullptr;
+    std::vector<c_obj_ui*> _held;
 
     // ------------------------------------------------ object model
     // Starts the object model: the object table and the root.
@@ -182,7 +186,8 @@ public:
     c_obj_ui* get_branch(INT32 i) const;
     INT32 count_active_branches() const;
     // Moves a newly created object under the parent when it still sits
-    // where its constructor put it.
+    // where its constructor put it; the parent holds it in any case (see
+    // hold): the object is made for it.
     void place_under(c_obj_ui* parent);
     template <class T>
     static T* obj_new(c_obj_ui* parent)
@@ -196,6 +201,26 @@ public:
         return obj;
     }
     static c_obj_ui* obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory);
+
+    // Owners. An object that keeps a pointer to a child (and deletes it)
+    // holds it, and a held object is deleted only by its holder: a script's
+    // delete is refused with one line (delete_unless_held), and the
+    // teardown's passes over classes and over leftover objects leave it to
+    // its holder. place_under (so obj_new, obj_get and load_sub_obj) makes
+    // the new object held by the parent it is made for; an owner that takes
+    // a child another way calls hold. When the holder goes, what it still
+    // holds is released. A null child does nothing; a child held by another
+    // owner moves to this one.
+    void hold(c_obj_ui* child);
+    // The child is no longer held by this object (nothing when it isn't).
+    void release_held(c_obj_ui* child);
+    bool is_held() const { return _holder != nullptr; }
+    c_obj_ui* get_holder() const { return _holder; }
+    // Deletes the object for a caller that does not own it (a script): when
+    // an owner holds it, prints one error line with the caller's function
+    // name, naming the object and its holder, and gives false without
+    // deleting; true when deleted. A null object gives false.
+    static bool delete_unless_held(c_obj_ui* obj, C_PCHAR function_name);
 
     // Connection lists of the header parameter's extra block.
     void add_in(c_connex* connex);

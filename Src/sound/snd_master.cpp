@@ -161,6 +161,7 @@ c_sound* c_snd_master::get_sound()
         if (sound_ds == nullptr) {
             sound_ds = new c_sound_directsound();
             sound_ds->set_root(this);
+            hold(sound_ds);
             driver_ids[0] = sound_ds->_id;
         }
         taken = sound_ds;
@@ -182,6 +183,7 @@ c_sound* c_snd_master::get_sound()
         if (sound_bass == nullptr) {
             sound_bass = new c_sound_bass();
             sound_bass->set_root(this);
+            hold(sound_bass);
             driver_ids[1] = sound_bass->_id;
         }
         taken = sound_bass;
@@ -192,6 +194,7 @@ c_sound* c_snd_master::get_sound()
         if (sound_bass_asio == nullptr) {
             sound_bass_asio = new c_sound_bass_asio();
             sound_bass_asio->set_root(this);
+            hold(sound_bass_asio);
             driver_ids[2] = sound_bass_asio->_id;
         }
         taken = sound_bass_asio;

@@ -159,6 +159,7 @@ void c_sound::update_snd_inputs()
     snd::c_snd_master* master = snd::c_snd_master::instance;
     if (master && master->_root)
         s->set_root(master->_root);
+    hold(s);
     s->channel_nb = channel_nb_asked;
     snd_inputs.push_back(s);
 }

@@ -400,6 +400,7 @@ void c_nvidia_cpl::init()
             screens[i] = new c_nvidia_cpl_screen();
             screens[i]->entries = entries;
             add_branch(screens[i]);
+            hold(screens[i]);
         }
         screens[i]->set_screen(i + 1);
     }

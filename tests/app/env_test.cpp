@@ -17,6 +17,8 @@
 #include "files/pref/pref.h"
 #include "gol/gol_env.h"
 #include "net/net.h"
+#include "object/factory.h"
+#include "object/root.h"
 #include "platform/system_window.h"
 #include "video/texture_flux_master.h"
 
@@ -499,6 +501,37 @@ TEST_F(EnvSequence, QuitFreesEverythingOnceAndASecondQuitDoesNothing)
 
     qvk_env::quit();
     EXPECT_EQ(probe.count("qvk_env::quit() free begin"), 1);
+}
+
+namespace {
+
+// An owner that takes a child made before it (so in a lower table slot)
+// and deletes it when it goes.
+class c_env_owner : public c_obj_ui {
+public:
+    c_env_owner() : c_obj_ui(get_factory()) {}
+    ~c_env_owner() override { delete child; }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<c_env_owner> factory("env_owner", c_obj_ui::get_factory(), "Env Owner", nullptr, nullptr);
+        return &factory;
+    }
+    c_obj_ui* child = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EnvSequence, QuitLeavesAHeldObjectToItsOwner)
+{
+    start_full();
+    c_obj_ui* child = new c_node_ui();
+    c_env_owner* owner = new c_env_owner();
+    owner->child = child;
+    owner->hold(child);
+    ASSERT_LT(child->_id & OBJ_INDEX_MASK, owner->_id & OBJ_INDEX_MASK);
+    qvk_env::quit();
+    EXPECT_EQ(c_obj_ui::nb_live, 0);
+    EXPECT_EQ(obj_table, nullptr);
 }
 
 TEST_F(EnvSequence, QuickExitFreesNothing)

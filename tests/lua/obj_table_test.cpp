@@ -42,7 +42,7 @@ TEST_F(lua_obj_test, RegistrationAndHelpTexts)
 {
     EXPECT_EQ(lua_number(L, "local n = 0 for k, v in pairs(qvk.obj) do if type(v) == 'function' then n = n + 1 "
                             "end end return n"),
-              58);
+              59);
     EXPECT_EQ(eval("qvk.obj.get_help"), "\tobject_ref = qvk.obj.get( id_or_name )\n");
     EXPECT_EQ(eval("qvk.obj.get_by_id_help"), "nil");
     EXPECT_EQ(eval("type(debug.getregistry().__qvk_ud_obj.update)"), "function");

@@ -407,6 +407,29 @@ TEST_F(factory_objects, delete_all_objs_destroys_the_subtree_objects)
     EXPECT_TRUE(probe.has("delete_all_objs() no bdd_sphere"));
 }
 
+TEST_F(factory_objects, delete_all_objs_leaves_held_objects_to_their_owner)
+{
+    c_factory_base* sphere_factory = c_fac_sphere::get_factory();
+    // An owner of a class apart from the spheres.
+    c_obj_ui* owner = c_root::root->_node_global;
+    c_fac_sphere* held = new c_fac_sphere();
+    owner->hold(held);
+    c_fac_sphere* loose = new c_fac_sphere();
+    const UINT32 held_slot = held->_id & OBJ_INDEX_MASK;
+    const UINT32 loose_slot = loose->_id & OBJ_INDEX_MASK;
+    print_probe probe;
+    sphere_factory->delete_all_objs();
+    EXPECT_TRUE(probe.has("delete_all_objs() bdd_sphere End"));
+    EXPECT_EQ(obj_table_get(held_slot), held);
+    EXPECT_EQ(obj_table_get(loose_slot), nullptr);
+    EXPECT_EQ(sphere_factory->nb_obj, 1);
+    // Released, it is taken by the next pass.
+    owner->release_held(held);
+    sphere_factory->delete_all_objs();
+    EXPECT_EQ(obj_table_get(held_slot), nullptr);
+    EXPECT_EQ(sphere_factory->nb_obj, 0);
+}
+
 TEST_F(factory_objects, destroy_runs_the_destructor_only)
 {
     c_factory_base* factory = c_fac_sphere::get_factory();

@@ -354,6 +354,79 @@ TEST_F(obj_ui_tree, placement_keeps_objects_that_moved_themselves)
     delete elsewhere;
 }
 
+// ---------------------------------------------------------------- owners
+
+// An owner that keeps a pointer to a child it makes, and deletes it.
+class c_owner_thing : public c_tree_thing {
+public:
+    c_owner_thing() { child = c_obj_ui::obj_new<c_tree_thing>(this); }
+    ~c_owner_thing() override { delete child; }
+    c_tree_thing* child = nullptr;
+};
+
+TEST_F(obj_ui_tree, the_parent_an_object_is_made_for_holds_it)
+{
+    c_owner_thing* owner = new c_owner_thing();
+    ASSERT_NE(owner->child, nullptr);
+    EXPECT_EQ(owner->child->get_holder(), owner);
+    ASSERT_EQ(owner->_held.size(), 1u);
+    EXPECT_EQ(owner->_held[0], owner->child);
+    EXPECT_FALSE(owner->is_held());
+    // Held again by another owner: it moves.
+    c_tree_thing* other = new c_tree_thing();
+    other->hold(owner->child);
+    EXPECT_EQ(owner->child->get_holder(), other);
+    EXPECT_TRUE(owner->_held.empty());
+    owner->hold(owner->child);
+    EXPECT_TRUE(other->_held.empty());
+    // The owner's own delete of its child leaves no trace in its list.
+    const UINT32 slot = owner->child->_id & OBJ_INDEX_MASK;
+    delete owner;
+    EXPECT_EQ(obj_table_get(slot), nullptr);
+    delete other;
+}
+
+TEST_F(obj_ui_tree, a_held_object_is_not_deleted_for_a_caller_that_does_not_own_it)
+{
+    c_owner_thing* owner = new c_owner_thing();
+    c_tree_thing* child = owner->child;
+    const UINT32 child_slot = child->_id & OBJ_INDEX_MASK;
+    {
+        print_probe probe;
+        EXPECT_FALSE(c_obj_ui::delete_unless_held(child, "script_delete"));
+        const std::string want = "script_delete() can't delete Tree Thing (" + std::to_string(child_slot) +
+                                 "): Tree Thing (" + std::to_string(owner->_id & OBJ_INDEX_MASK) +
+                                 ") holds it and deletes it";
+        EXPECT_EQ(probe.count(want.c_str()), 1) << want;
+        EXPECT_EQ(probe.count("can't delete"), 1);
+    }
+    EXPECT_EQ(obj_table_get(child_slot), child);
+    EXPECT_FALSE(c_obj_ui::delete_unless_held(nullptr, "script_delete"));
+    // Released, it may go; the owner's pointer is the owner's business.
+    owner->release_held(child);
+    EXPECT_FALSE(child->is_held());
+    owner->child = nullptr;
+    print_probe probe;
+    EXPECT_TRUE(c_obj_ui::delete_unless_held(child, "script_delete"));
+    EXPECT_EQ(obj_table_get(child_slot), nullptr);
+    EXPECT_EQ(probe.count("can't delete"), 0);
+    delete owner;
+}
+
+TEST_F(obj_ui_tree, what_a_deleted_holder_still_holds_is_released)
+{
+    c_tree_thing* holder = new c_tree_thing();
+    c_tree_thing* kept = new c_tree_thing();
+    holder->hold(kept);
+    holder->hold(nullptr);
+    holder->hold(holder);
+    EXPECT_EQ(holder->_held.size(), 1u);
+    EXPECT_FALSE(holder->is_held());
+    delete holder;
+    EXPECT_FALSE(kept->is_held());
+    EXPECT_TRUE(c_obj_ui::delete_unless_held(kept, "script_delete"));
+}
+
 // ---------------------------------------------------------------- model start and end
 
 TEST(obj_ui_model_test, object_made_without_a_model_has_no_parent_and_no_slot)

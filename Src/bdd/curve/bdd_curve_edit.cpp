@@ -158,6 +158,7 @@ void c_bdd_curve_edit::make_phase_set()
 {
     phase_set = std::make_unique<c_control_key>();
     phase_set->set_root(this);
+    hold(phase_set.get());
     phase_set->set_name_ui("The Phase");
 }
 
@@ -379,6 +380,7 @@ c_control_key* c_bdd_curve_edit::new_control_key()
         return nullptr;
     }
     s->set_root(this);
+    hold(s);
     sets.emplace_back(s);
     return s;
 }

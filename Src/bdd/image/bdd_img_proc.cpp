@@ -119,6 +119,8 @@ c_bdd_img_proc::c_bdd_img_proc(c_factory_base* factory) : c_bdd(factory)
     fn2->set_name_ui("Fn2");
     fn1->set_root(this);
     fn2->set_root(this);
+    hold(fn1.get());
+    hold(fn2.get());
     param_init_with(proc_params, PARAM_NB);
 }
 

@@ -111,15 +111,17 @@ c_bdd_dravik_2003do::c_bdd_dravik_2003do(c_factory_base* factory) : c_bdd_multip
     grid = grids ? grids->create() : nullptr;
     if (grid) {
         grid->set_root(this);
+        hold(grid);
         if (bdd_names_grid_service.set_file)
             bdd_names_grid_service.set_file(grid, "nom1.csv");
         if (bdd_names_grid_service.read)
             bdd_names_grid_service.read(grid, "c_bdd_dravik_2003tm::c_bdd_dravik_2003tm");
     }
     text = static_cast<c_bdd_tex2d*>(c_bdd_tex2d::get_factory()->create());
-    if (text)
+    if (text) {
         text->set_root(this);
-    else
+        hold(text);
+    } else
         print_error("%s() can't allocate object", "c_obj_ui::obj_new");
 }
 

@@ -337,7 +337,11 @@ void delete_obj(c_obj_ui* obj)
         delete obj;
 }
 
-// Every live instance of a class (and its subclasses), oldest first.
+// Every live instance of a class (and its subclasses), oldest first. These
+// are the teardown's own ordered steps: an instance goes even when an owner
+// holds it, and that owner drops its pointer itself (the application object
+// its module container, a data-grid module's owner skips its grid in the
+// teardown).
 void delete_class(C_PCHAR class_name)
 {
     c_factory_base* factory = c_factory_base::get_factory_by_name(class_name);
@@ -351,15 +355,34 @@ void delete_class(C_PCHAR class_name)
 }
 
 // Objects left in the object table (the root excepted) are destroyed
-// without touching their parents.
+// without touching their parents. Those an owner holds go with their owner:
+// each pass deletes the objects nobody holds (what the root holds counts as
+// nobody's: the root goes last), whose destructors delete what they hold or
+// release it. When a pass deletes nothing, the owners left hold one another:
+// the first of them goes, and the passes go on.
 void delete_objects_left()
 {
     if (obj_table == nullptr)
         return;
-    for (UINT32 slot = 1; slot <= OBJ_INDEX_MASK; slot++) {
-        c_obj_ui* obj = obj_table[slot];
-        if (obj && obj != c_root::root)
-            delete obj;
+    c_root* root = c_root::root;
+    for (;;) {
+        bool deleted = false;
+        for (UINT32 slot = 1; slot <= OBJ_INDEX_MASK; slot++) {
+            c_obj_ui* obj = obj_table[slot];
+            if (obj && obj != root && (obj->get_holder() == nullptr || obj->get_holder() == root)) {
+                delete obj;
+                deleted = true;
+            }
+        }
+        if (deleted)
+            continue;
+        c_obj_ui* left = nullptr;
+        for (UINT32 slot = 1; slot <= OBJ_INDEX_MASK && left == nullptr; slot++)
+            if (obj_table[slot] && obj_table[slot] != root)
+                left = obj_table[slot];
+        if (left == nullptr)
+            return;
+        delete left;
     }
 }
 
