@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -897,4 +899,59 @@ TEST_F(FixedMenus, DeformerAddListsTheDataKinds)
         EXPECT_TRUE(found >= at) << label << " out of label order";
         at = found;
     }
+}
+
+// "Add" lists the classes by registry name without the "Deformer " of their
+// labels, each class whose options name a sub menu in that sub menu (made
+// once, where its first class would be); an item of a sub menu adds its
+// class.
+TEST_F(FixedMenus, DeformerAddBuildsTheSubMenusOfTheClasses)
+{
+    deformer_factories();
+    deformer_menus_build();
+    const c_system_context_menu* add = factory->menu(menu_ids.deformer_add);
+    ASSERT_NE(add, nullptr);
+    std::map<std::string, const c_system_context_menu*> subs;
+    std::vector<std::string> top;
+    for (const auto& item : add->items()) {
+        EXPECT_NE(strncasecmp(item.text.c_str(), "Deformer ", 9), 0) << item.text;
+        top.push_back(item.text);
+        if (item.sub_menu > 0) {
+            EXPECT_EQ(subs.count(item.text), 0u) << item.text << " twice";
+            subs[item.text] = factory->menu(item.sub_menu);
+        }
+    }
+    struct sub_case {
+        const char* sub;
+        std::vector<std::string> items;  // in registry-name order
+    };
+    const sub_case cases[] = {
+        {"Special", {"Nibelungen", "Panoscope"}},               // def_nib, def_panoscope
+        {"Transformation", {"Rotation", "Scale", "Translation"}},  // def_rot, def_scale, def_tra
+    };
+    for (const sub_case& c : cases) {
+        ASSERT_EQ(subs.count(c.sub), 1u) << c.sub;
+        ASSERT_NE(subs[c.sub], nullptr) << c.sub;
+        std::vector<std::string> texts;
+        for (const auto& item : subs[c.sub]->items())
+            texts.push_back(item.text);
+        EXPECT_EQ(texts, c.items) << c.sub;
+        for (const std::string& text : c.items)
+            EXPECT_EQ(std::count(top.begin(), top.end(), text), 0) << text << " also outside " << c.sub;
+    }
+    // Classes without a sub menu stay at the top, cut ("Skew") or not
+    // ("Deformer_Turbulence" has no space after the word).
+    for (const char* text : {"Skew", "Wave", "Deformer_Turbulence"})
+        EXPECT_EQ(std::count(top.begin(), top.end(), text), 1) << text;
+
+    // "Special" > "Nibelungen" adds a Nibelungen to the current node.
+    c_def_node node;
+    c_def_node::cur = &node;
+    const c_system_context_menu* special = subs["Special"];
+    ASSERT_FALSE(special->items().empty());
+    special->choose(special->items()[0].command);
+    ASSERT_EQ(node.deformer_count(), 1);
+    EXPECT_STREQ(node.get_deformer(0)->get_class_name(), "def_nib");
+    c_menu::main(2302);  // "Remove ALL"
+    c_def_node::cur = nullptr;
 }
