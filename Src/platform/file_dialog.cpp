@@ -1,12 +1,11 @@
 // File and folder dialogs run by a dialog program (zenity), the choice read
-// from its output; cancelled at once while boxes are scripted. Any thread, blocked until the dialog closes; the program
+// from its output. Any thread, blocked until the dialog closes; the program
 // name is guarded by program_mutex.
 #include "platform/file_dialog.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "platform/box.h"
 #include "platform/process_spawn.h"
 
 namespace {
@@ -15,7 +14,6 @@ const char* const DEFAULT_PROGRAM = started_program_name(started_program::dialog
 
 std::mutex program_mutex;
 std::string program = DEFAULT_PROGRAM;
-bool program_named = false;  // a caller named the program (tests)
 
 // "Bmp | *.bmp *.gif": the dialog program's form of one filter pair. A
 // pattern "*.*" matches every name, with or without a point.
@@ -46,7 +44,6 @@ void system_file_dialog_set_program(const char* name)
 {
     std::lock_guard<std::mutex> hold(program_mutex);
     program = (name && *name) ? name : DEFAULT_PROGRAM;
-    program_named = name && *name;
 }
 
 std::string system_file_dialog_get_program()
@@ -102,14 +99,6 @@ int system_file_dialog(file_dialog_kind kind, const char* title, const char* sta
     chosen.clear();
     if (start_error)
         *start_error = 0;
-    // Boxes answered by the scripted back-end (tests, CI): the dialog is
-    // cancelled at once, as nothing may wait for a user there; a program a
-    // caller named still runs.
-    {
-        std::lock_guard<std::mutex> hold(program_mutex);
-        if (!program_named && system_box_scripted())
-            return FILE_DIALOG_CANCELLED;
-    }
 
     std::vector<std::string> words;
     system_file_dialog_arguments(kind, title, start, filter, words);

@@ -31,9 +31,7 @@ constexpr int FILE_DIALOG_FILTER_PAIRS_MAX = 32;
 // FILE_DIALOG_CHOSEN with the chosen text (without its line end; it may be
 // empty), or FILE_DIALOG_CANCELLED (closed, cancelled, or the program could
 // not run). When the program could not be started, *start_error (optional)
-// receives the system's error number, else 0. While boxes are scripted
-// (system_box_scripted: tests, CI) and no caller named a program, nothing is
-// started and the result is FILE_DIALOG_CANCELLED at once.
+// receives the system's error number, else 0.
 int system_file_dialog(file_dialog_kind kind, const char* title, const char* start, const char* filter,
                        std::string& chosen, int* start_error = nullptr);
 
