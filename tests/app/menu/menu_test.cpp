@@ -56,6 +56,7 @@
 #include "tree/layer_factories.h"
 #include "tree/layers.h"
 #include "object/param_focus.h"
+#include "platform/file_dialog.h"
 #include "platform/clipboard.h"
 #include "render/camera.h"
 #include "render/lights.h"
@@ -255,6 +256,10 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
     walk(menu_ids.builtin_main);
     ASSERT_GT(items.size(), 200u);
     const bool saved_print_frame_rate = print_frame_rate_on;
+    // The file dialogs that items start are answered by a program that
+    // cancels at once (the machine's zenity would wait for a user).
+    const std::string saved_dialog_program = system_file_dialog_get_program();
+    system_file_dialog_set_program("false");
     int ran = 0;
     for (const auto& [menu_id, command] : items) {
         const c_system_context_menu* m = factory->menu(menu_id);
@@ -285,6 +290,7 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
     c_menu::main(1803);
     demo_log = false;
     print_frame_rate_on = saved_print_frame_rate;
+    system_file_dialog_set_program(saved_dialog_program.c_str());
 }
 
 TEST_F(FixedMenus, ItemCommands)
