@@ -1,8 +1,9 @@
 // The real program with "start_with_spaceball" on and the installed 3D-mouse
 // library, its daemon socket one of the test's own: without a daemon the
 // spaceball stays unconnected and quiet; with a stand-in daemon that sends
-// one motion, the spaceball connects ("Opened : ...") and a user script
-// reads the motion in the sensor's inputs. Each run ends with status 0.
+// one motion, there from the start or started while the program runs, the
+// spaceball connects ("Opened : ...") and a user script reads the motion in
+// the sensor's inputs. Each run ends with status 0.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,7 @@ namespace {
 struct ball_case {
     const char* name;
     bool daemon;       // a stand-in daemon listens on the socket
+    bool late;         // ... started only once the program draws frames
     int frames;        // frames the script waits for a motion
     const char* said;  // the script's line
 };
@@ -47,7 +49,7 @@ void run_case(const ball_case& c, xvfb_server& server)
     using packet = qvk_test::spnav_stand_in::packet;
     std::vector<packet> events = {{0, 350, -350, 0, 0, 0, 1000, 16}};
     std::unique_ptr<qvk_test::spnav_stand_in> daemon;
-    if (c.daemon) {
+    if (c.daemon && !c.late) {
         daemon = std::make_unique<qvk_test::spnav_stand_in>(socket_path, events);
         ASSERT_TRUE(daemon->listening());
     }
@@ -57,6 +59,13 @@ void run_case(const ball_case& c, xvfb_server& server)
         environment_edited(program_environment(server.name()), {"SPNAV_SOCKET"}, {"SPNAV_SOCKET=" + socket_path});
     child_process quorvel({binary()}, folder.start(), log, env);
     ASSERT_TRUE(quorvel.started());
+    if (c.daemon && c.late) {
+        // The spaceball has tried once and failed; the daemon's socket
+        // appearing is what makes it try again.
+        ASSERT_TRUE(log_shows(quorvel, log, "first frame swapped", 60)) << tail_of(read_text(log));
+        daemon = std::make_unique<qvk_test::spnav_stand_in>(socket_path, events);
+        ASSERT_TRUE(daemon->listening());
+    }
     ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !quorvel.running(); })) << "did not end\n"
                                                                                << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
@@ -75,8 +84,9 @@ TEST(SpaceballEndToEnd, TheLibraryLoadsAndAMotionOfTheDaemonReachesTheSensor)
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
     const ball_case cases[] = {
-        {"no daemon", false, 60, "# LUA : E2E ball still"},
-        {"stand-in daemon", true, 600, "# LUA : E2E ball 0.070 -0.070 0.200"},
+        {"no daemon", false, false, 60, "# LUA : E2E ball still"},
+        {"stand-in daemon", true, false, 600, "# LUA : E2E ball 0.070 -0.070 0.200"},
+        {"daemon started later", true, true, 1200, "# LUA : E2E ball 0.070 -0.070 0.200"},
     };
     for (const ball_case& c : cases)
         run_case(c, server);
