@@ -42,6 +42,10 @@ PACKAGES=(
   libcgal-dev  # constrained Delaunay triangulation of imported SVG shapes
   libmediainfo0v5  # movie file information, bound at run time
   libddcutil4  # monitor power through DDC/CI (ddcutil's library), bound at run time
+  zenity  # the file and folder dialogs (Open, Save, Choose a folder) are zenity windows
+  systemd  # systemctl: the machine's power off and reboot (only when the preference allows it)
+  libspnav0 spacenavd  # 3D mice: spacenavd's client library, bound at run time, and the daemon that reads the device
+  libxnvctrl0  # NVIDIA boards: the NV-CONTROL X extension's client library, bound at run time
   libassimp-dev  # FBX scenes and BVH motion files (Assimp)
   assimp-utils  # tests: the assimp command makes FBX fixtures from small text scenes
   ffmpeg  # the tests' movie files and image series (ffprobe checks recordings)

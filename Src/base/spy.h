@@ -87,6 +87,27 @@ void spy_event_range_pop();
 bool spy_ranges_enabled();
 bool spy_event_ranges_enabled();
 
+// An ordinary range for the length of a scope: closed on every way out of
+// it, an exception included (OpenCV's calls throw). Any thread.
+class spy_range_scope {
+public:
+    spy_range_scope(C_PCHAR name, UINT32 color) : open_(spy_ranges_on.load(std::memory_order_relaxed))
+    {
+        if (open_)
+            spy_range_push(name, color);
+    }
+    ~spy_range_scope()
+    {
+        if (open_)
+            spy_range_pop();
+    }
+    spy_range_scope(const spy_range_scope&) = delete;
+    spy_range_scope& operator=(const spy_range_scope&) = delete;
+
+private:
+    bool open_;
+};
+
 // The time buffers' master (object/tbuf.h), plugged by its folder at start
 // (tbuf_plug): spy::c_init makes it, spy::new_frame updates it. While a
 // pointer is null that step is skipped.

@@ -12,6 +12,7 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "platform/space_mouse.h"
+#include "platform/system_error.h"
 #include "platform/system_window.h"
 
 bool space_mouse_loaded = false;
@@ -57,9 +58,11 @@ c_factory_base* c_spaceball::get_factory()
 
 c_spaceball::c_spaceball() : c_sensor_6dof(c_sensor_6dof::get_factory())
 {
-    if (space_mouse.initialize() == SPACE_MOUSE_LOAD_ERROR)
+    if (space_mouse.initialize() == SPACE_MOUSE_LOAD_ERROR) {
         ::print_error("Could not load SiAppDll dll files");
-    else
+        ::print_error("3D mouse: can't load %s (Debian package libspnav0, with the daemon spacenavd) : %s",
+                      SPACE_MOUSE_LIBRARY, platform_last_error());
+    } else
         space_mouse_loaded = true;
 }
 

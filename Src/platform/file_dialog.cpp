@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* DEFAULT_PROGRAM = "zenity";
+const char* const DEFAULT_PROGRAM = started_program_name(started_program::dialog);
 
 std::mutex program_mutex;
 std::string program = DEFAULT_PROGRAM;

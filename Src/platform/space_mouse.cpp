@@ -3,10 +3,14 @@
 // the event calls are reentrant (they only read the message's own event).
 #include "platform/space_mouse.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/library.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -30,19 +34,47 @@ spnav_entries spnav;
 bool connected = false;
 int connection_token = 0;
 
+// The daemon's socket as the last failed open found it: an open is tried
+// again only once it has changed (the daemon started, or started again).
+struct socket_look {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    INT64 changed_ns = 0;
+    bool operator==(const socket_look&) const = default;
+};
+bool open_failed = false;
+socket_look failed_socket;
+
+socket_look look_at_socket()
+{
+    socket_look look;
+    struct stat st {};
+    if (stat(space_mouse_socket_path(), &st) == 0) {
+        look.exists = true;
+        look.device = st.st_dev;
+        look.inode = st.st_ino;
+        look.changed_ns = static_cast<INT64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+    return look;
+}
+
 INT32 sys_initialize()
 {
     if (spnav.library)
         return 0;
-    void* lib = system_library_open("libspnav.so.0");
-    if (lib == nullptr)
+    void* lib = system_library_open(SPACE_MOUSE_LIBRARY);
+    if (lib == nullptr) {
+        platform_error_set("%s", system_library_error());
         return SPACE_MOUSE_LOAD_ERROR;
+    }
     spnav.library = lib;
     spnav.open = reinterpret_cast<int (*)()>(system_library_symbol(lib, "spnav_open"));
     spnav.close = reinterpret_cast<int (*)()>(system_library_symbol(lib, "spnav_close"));
     spnav.poll_event = reinterpret_cast<int (*)(spnav_record*)>(system_library_symbol(lib, "spnav_poll_event"));
     spnav.dev_name = reinterpret_cast<int (*)(char*, int)>(system_library_symbol(lib, "spnav_dev_name"));
     if (!spnav.open || !spnav.close || !spnav.poll_event) {
+        platform_error_set("%s", system_library_error());
         system_library_close(lib);
         spnav = spnav_entries{};
         return SPACE_MOUSE_LOAD_ERROR;
@@ -51,7 +83,8 @@ INT32 sys_initialize()
 }
 
 // Ends the connection. The library stays bound: a failed open is tried
-// again every frame, which must not load the library each time.
+// again (once the daemon's socket changes), which must not load the library
+// each time.
 void sys_terminate()
 {
     if (connected && spnav.close)
@@ -69,8 +102,20 @@ void* sys_open(C_PCHAR, INT32, void*, INT32, space_mouse_open_data*)
 {
     if (spnav.library == nullptr && sys_initialize() != 0)
         return nullptr;
-    if (!connected && spnav.open() != 0)
-        return nullptr;
+    if (!connected) {
+        const socket_look look = look_at_socket();
+        if (open_failed && look == failed_socket) {
+            platform_error_set("the daemon's socket %s has not changed since the last try", space_mouse_socket_path());
+            return nullptr;
+        }
+        if (spnav.open() != 0) {
+            platform_error_set("no daemon answers on %s", space_mouse_socket_path());
+            open_failed = true;
+            failed_socket = look;
+            return nullptr;
+        }
+        open_failed = false;
+    }
     connected = true;
     return &connection_token;
 }
@@ -131,6 +176,12 @@ bool convert(const spnav_record& in, space_mouse_event& out)
 }
 
 }  // namespace
+
+C_PCHAR space_mouse_socket_path()
+{
+    const char* path = std::getenv("SPNAV_SOCKET");
+    return path && *path ? path : "/var/run/spnav.sock";
+}
 
 space_mouse_sdk space_mouse_system()
 {

@@ -3,11 +3,15 @@
 // open a connection, read events, terminate. On Linux it is the spacenavd
 // client library "libspnav.so.0", bound at run time from the system library
 // path; without it (or without the daemon) the calls report their failure
-// results. The table can be replaced (tests). Events reach the caller as
-// messages: space_mouse_pump hands each pending daemon event to a receiver
-// with the message number SPACE_MOUSE_MSG and the event's address.
+// results, with the reason in platform_last_error(). A failed open is tried
+// again only once the daemon's socket has changed. The table can be replaced
+// (tests). Events reach the caller as messages: space_mouse_pump hands each
+// pending daemon event to a receiver with the message number SPACE_MOUSE_MSG
+// and the event's address.
 #include "base/types.h"
 
+// The client library (Debian package libspnav0; its daemon: spacenavd).
+constexpr C_PCHAR SPACE_MOUSE_LIBRARY = "libspnav.so.0";
 constexpr INT32 SPACE_MOUSE_LOAD_ERROR = 16;  // initialise: library missing
 constexpr INT32 SPACE_MOUSE_IS_EVENT = 5;     // get_event: an SDK event
 constexpr UINT32 SPACE_MOUSE_MSG = 0xC302;
@@ -50,5 +54,8 @@ struct space_mouse_sdk {
 extern space_mouse_sdk space_mouse;
 // The libspnav table.
 space_mouse_sdk space_mouse_system();
+// The daemon's socket the client library connects to: SPNAV_SOCKET when set,
+// else "/var/run/spnav.sock".
+C_PCHAR space_mouse_socket_path();
 // Hands every pending event of an open connection to the receiver.
 void space_mouse_pump(INT32 (*receiver)(UINT32 msg, UINT64 wparam, INT64 lparam));

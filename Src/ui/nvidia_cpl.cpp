@@ -11,6 +11,8 @@
 #include "object/factory.h"
 #include "object/param.h"
 #include "platform/library.h"
+#include "platform/nv_control.h"
+#include "platform/system_error.h"
 
 C_PCHAR c_nvidia_cpl::library_file = "NVCPL.dll";
 
@@ -358,6 +360,7 @@ void c_nvidia_cpl::init()
         library = system_library_open(library_file);
     if (library == nullptr) {
         print_nvidia("Unable to load NVCPL.dll.");
+        init_nv_control();
         return;
     }
     if (entries == nullptr)
@@ -405,6 +408,59 @@ void c_nvidia_cpl::init()
         screens[i]->set_screen(i + 1);
     }
     param_attach();
+}
+
+// Linux: the rows NV-CONTROL has, from the first NVIDIA X screen.
+void c_nvidia_cpl::init_nv_control()
+{
+    if (!nv_control_open()) {
+        print_nvidia("NV-CONTROL : no NVIDIA X screen (%s)", platform_last_error());
+        return;
+    }
+    nv_control_board b;
+    nv_control_board_read(b);
+    nv_control_used = true;
+    processor.set(b.product.c_str());
+    print_nvidia("Display Adapter : %s", processor.c_str());
+    forceware.set(b.driver.c_str());
+    print_nvidia("Display Driver : %s", forceware.c_str());
+    if (b.bus_type < 0) {
+        print_nvidia("Unable to retrieve Bus mode");
+    } else {
+        char text[64];
+        const char* kind = b.bus_type == NV_CONTROL_BUS_AGP          ? "AGP"
+                           : b.bus_type == NV_CONTROL_BUS_PCI         ? "PCI"
+                           : b.bus_type == NV_CONTROL_BUS_PCI_EXPRESS ? "PCI Express"
+                                                                      : "Unknown";
+        std::snprintf(text, sizeof text, "%s %dX", kind, b.bus_rate);
+        bus.set(text);
+        print_nvidia("Bus Mode : %s", text);
+    }
+    if (b.video_ram_kb >= 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d MB", b.video_ram_kb / 1024);
+        memory.set(text);
+        print_nvidia("Video Memory size : %d MBytes", b.video_ram_kb / 1024);
+    } else {
+        memory.set("Unknown");
+        print_nvidia("Unable to retrieve Video memory size");
+    }
+    // NV-CONTROL's modes that the row lists; the others are "Unknown".
+    struct aa_pair {
+        INT32 mode, row;
+    };
+    static const aa_pair aa_map[] = {{0, 0}, {1, 1}, {2, 2}, {5, 3}, {6, 4}, {9, 7}, {11, 8}};
+    antialiasing = 9;
+    for (const aa_pair& p : aa_map)
+        if (p.mode == b.fsaa_mode)
+            antialiasing = p.row;
+    if (b.fsaa_mode < 0)
+        print_nvidia("Unable to retrieve Antialiasing setting");
+    else
+        print_nvidia("Antialiasing setting : %s", antialiasing < 9 ? aa_log_names[antialiasing] : "Unknown");
+    vsync = b.sync_to_vblank == 1;
+    vsync_sent = vsync;
+    ready = true;
 }
 
 bool c_nvidia_cpl::init_info()
@@ -541,6 +597,11 @@ void c_nvidia_cpl::init_data()
 
 void c_nvidia_cpl::release()
 {
+    if (nv_control_used) {
+        nv_control_close();
+        nv_control_used = false;
+        ready = false;
+    }
     if (library == nullptr)
         return;
     for (c_nvidia_cpl_screen*& s : screens) {
@@ -567,5 +628,8 @@ void c_nvidia_cpl::update()
         std::snprintf(text, sizeof text, "%s", vsync ? "setvsync on" : "setvsync off");
         entries->dtcfgex(text);
         vsync_sent = vsync;
+    } else if (vsync != vsync_sent && nv_control_used) {
+        if (nv_control_sync_to_vblank_set(vsync))
+            vsync_sent = vsync;
     }
 }

@@ -85,9 +85,16 @@ public:
     INT32 antialiasing = 9;
     INT32 frames_buffered_nb = 0;
 
+    // The board is read through NV-CONTROL (Linux) rather than the library.
+    bool nv_control_used = false;
+
 private:
     bool init_info();
     void init_data();
+    // Without the library: the rows NV-CONTROL has (board, driver, bus,
+    // memory, antialiasing, sync to vertical blank); one line when there is
+    // no NVIDIA X screen.
+    void init_nv_control();
 };
 
 // The log line of these objects: magenta, prefixed "# NVIDIA CPL ".

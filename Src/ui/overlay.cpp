@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "base/strnum.h"
 #include "draw/sin_table.h"
 #include "draw/text.h"
@@ -428,6 +429,8 @@ void dadozidi_render()
 {
     if (overlay_state.object == nullptr)
         return;
+    const spy_range_scope range("Callback RENDER", 0xFF00C0C0u);
+    set_print_where("dadozidi render");
     if (GOL::b_error_check_frame)
         GOL::check_error(GL_NO_ERROR, "While before flatland");
     const overlay_pref_rec& o = overlay_pref;

@@ -1,8 +1,9 @@
 // The real program with the headset, the spaceball, the Magellan and two
 // MIDI objects switched on in the starting preferences: the devices' files
 // in the user folder's tracker/ are read at start, CTRL+S writes them back,
-// the absent headset runtime and 3D-mouse library are told once, and a
-// double Escape quits through the device shut-down.
+// the absent headset runtime is told once, the 3D-mouse library (installed
+// by scripts/deps.sh) loads without a word, and a double Escape quits
+// through the device shut-down.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,7 +91,7 @@ TEST(DeviceEndToEnd, TrackerSettingsReadAtStartWrittenBackAndDevicesReleasedAtQu
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "# VR Runtime installed : No"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "# VR Hmd is present : No"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "Could not load SiAppDll dll files"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Could not load SiAppDll dll files"), 0) << tail_of(text);
     const size_t midi = text.find("# tracker_deinit()MIDI done");
     const size_t sound = text.find("# tracker_deinit()sound free done");
     const size_t done = text.find("# tracker_deinit()done");

@@ -11,6 +11,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "platform/space_mouse.h"
+#include "platform/system_error.h"
 
 namespace fs = std::filesystem;
 
@@ -137,13 +138,20 @@ TEST_F(SpaceMouse, KeyNames)
 
 TEST_F(SpaceMouse, WithoutTheLibraryNothingConnectsAndMessagesPassOn)
 {
+    // The library's table with a load that fails as on a machine without
+    // libspnav0 (this one has it).
     space_mouse = space_mouse_system();
-    if (space_mouse.initialize() != SPACE_MOUSE_LOAD_ERROR)
-        GTEST_SKIP() << "the 3D-mouse library is installed here";
+    space_mouse.initialize = [] {
+        platform_error_set("libspnav.so.0: cannot open shared object file: No such file or directory");
+        return SPACE_MOUSE_LOAD_ERROR;
+    };
     space_mouse_loaded = false;
     print_probe probe;
     c_spaceball ball;
     EXPECT_TRUE(probe.has("Could not load SiAppDll dll files"));
+    // What is missing on Linux, and why.
+    EXPECT_TRUE(probe.has("3D mouse: can't load libspnav.so.0 (Debian package libspnav0, with the daemon spacenavd) : "
+                          "libspnav.so.0: cannot open shared object file: No such file or directory"));
     spaceball_set_current(&ball);
     EXPECT_EQ(ball.connect(), -1);
     ball.update();

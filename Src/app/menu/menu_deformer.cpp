@@ -6,6 +6,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/menu/menu_main.h"
@@ -22,9 +25,17 @@ std::vector<c_factory_base*> deformer_classes()
     std::vector<c_factory_base*> list;
     c_deformer::get_factory()->collect_concrete(list);
     std::stable_sort(list.begin(), list.end(), [](const c_factory_base* a, const c_factory_base* b) {
-        return strcasecmp(a->label.c_str(), b->label.c_str()) < 0;
+        return std::strcmp(a->class_name.c_str(), b->class_name.c_str()) < 0;
     });
     return list;
+}
+
+C_PCHAR deformer_item_text(const c_factory_base* f)
+{
+    C_PCHAR label = f->label.c_str();
+    constexpr C_PCHAR PREFIX = "Deformer ";
+    const size_t n = std::strlen(PREFIX);
+    return strncasecmp(label, PREFIX, n) == 0 ? label + n : label;
 }
 
 c_def_node* deformer_menu_node()
@@ -105,9 +116,33 @@ void deformer_menus_build()
     m.deformer_focus = menu::create(&c_menu::deformer_focus);
     menu::add_item("zobi", 10000, 0);
     m.deformer_add = menu::create(&c_menu::deformer_add);
+    // A class whose options name a sub menu goes into it; the sub menu sits
+    // where its first class would have been.
+    std::map<std::string, int> sub_menus;
     const std::vector<c_factory_base*> classes = deformer_classes();
-    for (size_t i = 0; i < classes.size(); i++)
-        menu::add_item(classes[i]->label.c_str(), static_cast<int>(i), 0);
+    for (size_t i = 0; i < classes.size(); i++) {
+        C_PCHAR text = deformer_item_text(classes[i]);
+        const int command = static_cast<int>(i);
+        C_PCHAR sub = classes[i]->get_property("sub_menu");
+        if (sub == nullptr || *sub == 0) {
+            menu::add_item(text, command, 0);
+            continue;
+        }
+        auto it = sub_menus.find(sub);
+        if (it != sub_menus.end()) {
+            menu::set_cur(it->second);
+            menu::add_item(text, command, 0);
+            menu::set_cur(m.deformer_add);
+            continue;
+        }
+        const int id = menu::create(&c_menu::deformer_add);
+        menu::add_item(text, command, 0);
+        menu::set_cur(m.deformer_add);
+        if (id > 0) {
+            menu_add_sub_menu(sub, id);
+            sub_menus.emplace(sub, id);
+        }
+    }
     m.deformer_remove = menu::create(&c_menu::deformer_remove);
     menu::add_item("zobi", 10000, 0);
 }

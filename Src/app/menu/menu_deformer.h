@@ -5,13 +5,18 @@
 // "Focus"). View thread only.
 #include <vector>
 
+#include "base/types.h"
+
 class c_fifo;
 class c_def_node;
 class c_factory_base;
 
-// The deformer classes "Add" lists, in the order of its items: every
-// concrete class under the deformer factory, by label (no case).
+// The deformer classes "Add" lists, in the order of their command numbers:
+// every concrete class under the deformer factory, by registry name.
 std::vector<c_factory_base*> deformer_classes();
+// A class's item text in "Add": its label without a leading "Deformer " (no
+// case).
+C_PCHAR deformer_item_text(const c_factory_base* f);
 // The node the deformer menus work on: the node of the layer with the
 // user-interface focus, else the current node; null when none.
 c_def_node* deformer_menu_node();

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "bdd/image/bdd_img.h"
 #include "bdd/image/bdd_img_mats.h"
 #include "bdd/image/cv_formats.h"
@@ -19,6 +20,9 @@
 #include "gol/tex/pixel_format.h"
 
 namespace {
+
+// The colour of the OpenCV steps' profiling ranges.
+constexpr UINT32 OPENCV_RANGE_COLOR = 0xFF40A0FFu;
 
 bool force_all()
 {
@@ -168,6 +172,7 @@ bool c_bdd_img::update_mat_src_private(bool* converted)
         src_is_mono = true;
     }
     if (src_is_mono && !src_is_float && mono_equalize_histogram && _src_cur->depth() == CV_8U) {
+        const spy_range_scope range("cv::equalizeHist", OPENCV_RANGE_COLOR);
         cv::equalizeHist(*_src_cur, *_src_cur);
         *converted = true;
     }
@@ -217,7 +222,10 @@ bool c_bdd_img::apply_crop(bool* converted)
     y0 = std::max(0, y0);
     w = std::min(w, width - x0);
     h = std::min(h, height - y0);
-    (*_src_cur)(cv::Rect(x0, y0, w, h)).copyTo(mats->crop_copy);
+    {
+        const spy_range_scope range("crop", OPENCV_RANGE_COLOR);
+        (*_src_cur)(cv::Rect(x0, y0, w, h)).copyTo(mats->crop_copy);
+    }
     _src_cur = &mats->crop_copy;
     crop_done = true;
     *converted = true;
@@ -230,9 +238,11 @@ bool c_bdd_img::apply_rotation_float_resize(bool* converted)
 {
     if (rotate && rotate_angle >= 1 && rotate_angle <= 3) {
         if (rotate_angle == 2) {
+            const spy_range_scope range("cv::flip", OPENCV_RANGE_COLOR);
             cv::flip(*_src_cur, mats->rotate_tmp, -1);
             _src_cur = &mats->rotate_tmp;
         } else {
+            const spy_range_scope range("cv::transpose/flip", OPENCV_RANGE_COLOR);
             cv::transpose(*_src_cur, mats->rotate_tmp);
             cv::flip(mats->rotate_tmp, mats->rotate_result, rotate_angle == 1 ? 0 : 1);
             _src_cur = &mats->rotate_result;
@@ -240,6 +250,7 @@ bool c_bdd_img::apply_rotation_float_resize(bool* converted)
         *converted = true;
     }
     if (to_float) {
+        const spy_range_scope range("cv::convertTo 32fp", OPENCV_RANGE_COLOR);
         _src_cur->convertTo(mats->float_result, CV_32F, 1.0 / 255.0, 0.0);
         _src_cur = &mats->float_result;
         src_is_float = true;
@@ -255,6 +266,7 @@ bool c_bdd_img::apply_rotation_float_resize(bool* converted)
         INT32 h = static_cast<INT32>(std::floor(static_cast<FLOAT32>(height) * resize_fy));
         if (h < 3)
             h = 2;
+        const spy_range_scope range("cv::resize", OPENCV_RANGE_COLOR);
         cv::resize(*_src_cur, mats->resize_result, cv::Size(w, h), 0, 0, resize_interpolation);
         _src_cur = &mats->resize_result;
         *converted = true;
@@ -289,6 +301,7 @@ bool c_bdd_img::convert_to_mono(cv::UMat** current, INT32 pixel_format, INT32 co
         case qvk::BGRA_FP32: code = cv::COLOR_BGRA2GRAY; break;
         default: return false;
         }
+        const spy_range_scope range("cv::cvtColor", OPENCV_RANGE_COLOR);
         cv::cvtColor(source, destination, code);
         *current = &destination;
         return true;
@@ -296,6 +309,7 @@ bool c_bdd_img::convert_to_mono(cv::UMat** current, INT32 pixel_format, INT32 co
     if (component == 5 || component == 6) {
         if (entry.channel_nb < 3)
             return false;
+        const spy_range_scope range("cv::split", OPENCV_RANGE_COLOR);
         std::vector<cv::UMat> planes;
         cv::split(source, planes);
         cv::UMat first;
@@ -319,6 +333,7 @@ bool c_bdd_img::convert_to_mono(cv::UMat** current, INT32 pixel_format, INT32 co
             const UINT8 index = entry.channel_map[component];
             if (index == 0xFF || index >= entry.channel_nb)
                 return false;
+            const spy_range_scope range("cv::extractChannel", OPENCV_RANGE_COLOR);
             cv::extractChannel(source, destination, index);
             *current = &destination;
             return true;
@@ -329,8 +344,12 @@ bool c_bdd_img::convert_to_mono(cv::UMat** current, INT32 pixel_format, INT32 co
             const UINT8 second = entry.channel_map[pairs[component - 7][1]];
             if (first == 0xFF || second == 0xFF || first >= entry.channel_nb || second >= entry.channel_nb)
                 return false;
-            cv::extractChannel(source, mats->mono_second, second);
-            cv::extractChannel(source, destination, first);
+            {
+                const spy_range_scope range("cv::extractChannel", OPENCV_RANGE_COLOR);
+                cv::extractChannel(source, mats->mono_second, second);
+                cv::extractChannel(source, destination, first);
+            }
+            const spy_range_scope range("cv::addWeighted", OPENCV_RANGE_COLOR);
             cv::addWeighted(destination, mono_compo_factor1, mats->mono_second, mono_compo_factor2,
                             256.0 * mono_compo_offset, destination);
             *current = &destination;
@@ -371,6 +390,7 @@ bool c_bdd_img::update_mat_src_2()
             src_is_mono = true;
         }
         if (resize_src != 0 && (src2_cur->rows != _src_cur->rows || src2_cur->cols != _src_cur->cols)) {
+            const spy_range_scope range("cv:resize", OPENCV_RANGE_COLOR);
             if (resize_src == 1) {
                 cv::resize(*src2_cur, mats->src2_resize_result, cv::Size(size_x, size_y), 0, 0, cv::INTER_LINEAR);
                 src2_cur = &mats->src2_resize_result;

@@ -161,7 +161,7 @@ bool shutdown(bool reboot)
         print_error("in %s(), the system is not shut down: the setting shutdown_allow is off", "stop::shutdown");
         return false;
     }
-    const char* const argv[] = {"systemctl", reboot ? "reboot" : "poweroff", nullptr};
+    const char* const argv[] = {started_program_name(started_program::power), reboot ? "reboot" : "poweroff", nullptr};
     char error[256] = {0};
     if (power_command == nullptr || power_command(argv, error, static_cast<INT32>(sizeof error)) != 0) {
         print_error("in %s(), problem calling InitiateSystemShutdownW() : %s", "stop::shutdown", error);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@
 #include "tree/layer_factories.h"
 #include "tree/layers.h"
 #include "object/param_focus.h"
+#include "platform/file_dialog.h"
 #include "platform/clipboard.h"
 #include "render/camera.h"
 #include "render/lights.h"
@@ -253,6 +256,10 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
     walk(menu_ids.builtin_main);
     ASSERT_GT(items.size(), 200u);
     const bool saved_print_frame_rate = print_frame_rate_on;
+    // The file dialogs that items start are answered by a program that
+    // cancels at once (the machine's zenity would wait for a user).
+    const std::string saved_dialog_program = system_file_dialog_get_program();
+    system_file_dialog_set_program("false");
     int ran = 0;
     for (const auto& [menu_id, command] : items) {
         const c_system_context_menu* m = factory->menu(menu_id);
@@ -283,6 +290,7 @@ TEST_F(FixedMenus, EveryItemRunsWithoutObjects)
     c_menu::main(1803);
     demo_log = false;
     print_frame_rate_on = saved_print_frame_rate;
+    system_file_dialog_set_program(saved_dialog_program.c_str());
 }
 
 TEST_F(FixedMenus, ItemCommands)
@@ -897,4 +905,59 @@ TEST_F(FixedMenus, DeformerAddListsTheDataKinds)
         EXPECT_TRUE(found >= at) << label << " out of label order";
         at = found;
     }
+}
+
+// "Add" lists the classes by registry name without the "Deformer " of their
+// labels, each class whose options name a sub menu in that sub menu (made
+// once, where its first class would be); an item of a sub menu adds its
+// class.
+TEST_F(FixedMenus, DeformerAddBuildsTheSubMenusOfTheClasses)
+{
+    deformer_factories();
+    deformer_menus_build();
+    const c_system_context_menu* add = factory->menu(menu_ids.deformer_add);
+    ASSERT_NE(add, nullptr);
+    std::map<std::string, const c_system_context_menu*> subs;
+    std::vector<std::string> top;
+    for (const auto& item : add->items()) {
+        EXPECT_NE(strncasecmp(item.text.c_str(), "Deformer ", 9), 0) << item.text;
+        top.push_back(item.text);
+        if (item.sub_menu > 0) {
+            EXPECT_EQ(subs.count(item.text), 0u) << item.text << " twice";
+            subs[item.text] = factory->menu(item.sub_menu);
+        }
+    }
+    struct sub_case {
+        const char* sub;
+        std::vector<std::string> items;  // in registry-name order
+    };
+    const sub_case cases[] = {
+        {"Special", {"Nibelungen", "Panoscope"}},               // def_nib, def_panoscope
+        {"Transformation", {"Rotation", "Scale", "Translation"}},  // def_rot, def_scale, def_tra
+    };
+    for (const sub_case& c : cases) {
+        ASSERT_EQ(subs.count(c.sub), 1u) << c.sub;
+        ASSERT_NE(subs[c.sub], nullptr) << c.sub;
+        std::vector<std::string> texts;
+        for (const auto& item : subs[c.sub]->items())
+            texts.push_back(item.text);
+        EXPECT_EQ(texts, c.items) << c.sub;
+        for (const std::string& text : c.items)
+            EXPECT_EQ(std::count(top.begin(), top.end(), text), 0) << text << " also outside " << c.sub;
+    }
+    // Classes without a sub menu stay at the top, cut ("Skew") or not
+    // ("Deformer_Turbulence" has no space after the word).
+    for (const char* text : {"Skew", "Wave", "Deformer_Turbulence"})
+        EXPECT_EQ(std::count(top.begin(), top.end(), text), 1) << text;
+
+    // "Special" > "Nibelungen" adds a Nibelungen to the current node.
+    c_def_node node;
+    c_def_node::cur = &node;
+    const c_system_context_menu* special = subs["Special"];
+    ASSERT_FALSE(special->items().empty());
+    special->choose(special->items()[0].command);
+    ASSERT_EQ(node.deformer_count(), 1);
+    EXPECT_STREQ(node.get_deformer(0)->get_class_name(), "def_nib");
+    c_menu::main(2302);  // "Remove ALL"
+    c_def_node::cur = nullptr;
 }

@@ -161,7 +161,7 @@ TEST(DeformerEndToEnd, ALayersNodeTurnsTheModulesAndSurvivesASave)
             << describe(first) << "\n" << tail_of(read_text(log));
 
         // Edit mode, then "Deformer" (the tenth item) > "Add" (the third) >
-        // its eighth kind by label, "Deformer Fold".
+        // its ninth kind by registry name, "Fold".
         ASSERT_TRUE(edit_mode_on(quorvel, display, log));
         const int switches_before = count_of(read_text(log), "# Switch Deformer ");
         ASSERT_TRUE(open_main_menu(quorvel, display));
@@ -173,9 +173,9 @@ TEST(DeformerEndToEnd, ALayersNodeTurnsTheModulesAndSurvivesASave)
         for (int i = 0; i < 3; i++)
             keys.push_back("Down");
         keys.push_back("Right");
-        // The kinds by label: Bdd Blob, bdd uv, Blob, Cartogram, Curve, Data,
-        // Distance Field, Fold.
-        for (int i = 0; i < 8; i++)
+        // The kinds by registry name: Bdd Blob, bdd uv, Blob, Cartogram,
+        // Curve, Data, Distance Field, Function, Fold.
+        for (int i = 0; i < 9; i++)
             keys.push_back("Down");
         keys.push_back("Return");
         xdotool(display, keys);

@@ -45,18 +45,17 @@ struct kind_file {
     const char* values;
     const char* param;
     const char* shown;  // the value as the script prints it
-    int menu_position;  // Down presses in "Add": every concrete kind (the node too) by label
 };
 
 const kind_file kinds[] = {
-    {"def_wave", "\tactive = ON ;\n\tLen = 2 ;\n\tHeight = 0.75 ;\n", "Height", "0.750", 28},
+    {"def_wave", "\tactive = ON ;\n\tLen = 2 ;\n\tHeight = 0.75 ;\n", "Height", "0.750"},
     {"def_turb", "\tactive = ON ;\n\tfn = \"FractalSum_Improved\" ;\n\tstrenght = 0.25 ;\n\tphase_speed = 0.5 ;\n",
-     "strenght", "0.250", 30},
-    {"def_vort", "\tfreq = 0.5 ;\n", "freq", "0.500", 25},
-    {"def_vortex", "\tpower = 0.75 ;\n", "power", "0.750", 26},
-    {"def_repulsor", "\ttype = \"Spherical\" ;\n", "type", "2.000", 16},
-    {"def_panoscope", "\torigin_x = 0.25 ;\n", "origin_x", "0.250", 14},
-    {"def_nib", "\tspiral_radius = 0.5 ;\n", "spiral_radius", "0.500", 12},
+     "strenght", "0.250"},
+    {"def_vort", "\tfreq = 0.5 ;\n", "freq", "0.500"},
+    {"def_vortex", "\tpower = 0.75 ;\n", "power", "0.750"},
+    {"def_repulsor", "\ttype = \"Spherical\" ;\n", "type", "2.000"},
+    {"def_panoscope", "\torigin_x = 0.25 ;\n", "origin_x", "0.250"},
+    {"def_nib", "\tspiral_radius = 0.5 ;\n", "spiral_radius", "0.500"},
 };
 
 const char* const menu_labels[] = {"Deformer Wave", "Deformer_Turbulence", "Deformer Vort", "Deformer Vortex",
@@ -154,12 +153,12 @@ TEST(FieldDeformerEndToEnd, AWaveAndATurbulenceMoveAGridAndTheKindsSurviveASave)
         })) << "the grid stands still";
 
         // Edit mode, then "Deformer" (the tenth item) > "Add" (the third) >
-        // "Deformer Nibelungen" by its place among the labels.
+        // "Special" (the twelfth: the classes by registry name, a sub menu
+        // where its first class would be) > "Nibelungen" (its first).
         ASSERT_TRUE(edit_mode_on(quorvel, display, log));
-        const kind_file& nib = kinds[std::size(kinds) - 1];
         const std::string wanted = std::string("# Switch ") + menu_labels[std::size(kinds) - 1] + " to Off.";
         const int switches_before = count_of(read_text(log), wanted);
-        ASSERT_TRUE(main_menu_walk(quorvel, display, {10, 3, nib.menu_position})) << wanted;
+        ASSERT_TRUE(main_menu_walk(quorvel, display, {10, 3, 12, 1})) << wanted;
         EXPECT_TRUE(wait_until(quorvel, 20, [&] { return count_of(read_text(log), wanted) > switches_before; }))
             << wanted << "\n" << switch_lines(read_text(log));
         ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "base/mem.h"
+#include "base/spy_fixture.h"
 #include "base/print_probe.h"
 #include "bdd/image/bdd_img.h"
 #include "bdd/image/bdd_img_rows.h"
@@ -465,3 +468,73 @@ TEST_F(ImageModule, ReleaseOnNoModule)
 }
 
 }  // namespace
+
+// Each OpenCV step of the source read is a profiling range named after the
+// step, in the order the steps run (the memory layer's ranges aside).
+TEST_F(ImageModule, EachOpenCvStepIsAProfilingRange)
+{
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    struct range_case {
+        const char* name;
+        qvk::PIXEL_FORMAT format;
+        std::function<void(c_img_probe<false>&)> set;
+        std::vector<std::string> want;
+    };
+    const range_case cases[] = {
+        {"nothing to do", qvk::RED_INT8, [](c_img_probe<false>&) {}, {}},
+        {"crop", qvk::RED_INT8, [](c_img_probe<false>& m) { m.crop = true; m.crop_left = 0.25f; }, {"crop"}},
+        {"180", qvk::RED_INT8, [](c_img_probe<false>& m) { m.rotate = true; m.rotate_angle = 2; }, {"cv::flip"}},
+        {"all geometry", qvk::RED_INT8,
+         [](c_img_probe<false>& m) {
+             m.crop = true;
+             m.crop_left = 0.25f;
+             m.rotate = true;
+             m.rotate_angle = 1;
+             m.to_float = true;
+             m.resize = true;
+             m.resize_fx = 0.5f;
+         },
+         {"crop", "cv::transpose/flip", "cv::convertTo 32fp", "cv::resize"}},
+        {"mono red", qvk::BGR_INT8, [](c_img_probe<false>& m) { m.mono = true; m.image_component = 0; },
+         {"cv::extractChannel"}},
+        {"mono grey, equalised", qvk::BGR_INT8,
+         [](c_img_probe<false>& m) {
+             m.mono = true;
+             m.image_component = 4;
+             m.mono_equalize_histogram = true;
+         },
+         {"cv::cvtColor", "cv::equalizeHist"}},
+        {"mono max", qvk::BGR_INT8, [](c_img_probe<false>& m) { m.mono = true; m.image_component = 5; },
+         {"cv::split"}},
+        {"mono red minus green", qvk::BGR_INT8, [](c_img_probe<false>& m) { m.mono = true; m.image_component = 7; },
+         {"cv::extractChannel", "cv::addWeighted"}},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_img_probe<false> module;
+        put_image(0, 64, 32, c.format);
+        c.set(module);
+        fake_calls.clear();
+        bool converted = false;
+        ASSERT_TRUE(module.update_mat_src(&converted));
+        std::vector<std::string> pushed;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P') {
+                if (call.message != "REALLOC" && call.message != "malloc")
+                    pushed.push_back(call.message);
+                depth++;
+            } else if (call.kind == 'p') {
+                depth--;
+            }
+            EXPECT_GE(depth, 0);
+        }
+        EXPECT_EQ(depth, 0) << "every range is closed";
+        EXPECT_EQ(pushed, c.want);
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+}

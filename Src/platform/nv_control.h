@@ -1,0 +1,37 @@
+#pragma once
+// NVIDIA's own Linux interface to its boards: the NV-CONTROL X extension,
+// through its client library "libXNVCtrl.so.0" (Debian package libxnvctrl0),
+// bound at run time by that name on its own connection to the X server of
+// DISPLAY. Without the library, the extension or an NVIDIA X screen, open
+// fails with the reason in platform_last_error(). View thread only.
+#include <string>
+
+#include "base/types.h"
+
+// The client library (a test names a stand-in's path).
+extern C_PCHAR nv_control_library;
+
+// What NV-CONTROL tells of the board of the first NVIDIA X screen; -1 for a
+// value it did not give.
+struct nv_control_board {
+    std::string product;  // the board's name
+    std::string driver;   // the driver's version
+    INT32 bus_type = -1;  // 0 AGP, 1 PCI, 2 PCI Express, 3 integrated
+    INT32 bus_rate = -1;  // the bus rate (the link width on PCI Express)
+    INT32 video_ram_kb = -1;
+    INT32 fsaa_mode = -1;       // NV-CONTROL's antialiasing mode number
+    INT32 sync_to_vblank = -1;  // 0 or 1
+};
+constexpr INT32 NV_CONTROL_BUS_AGP = 0;
+constexpr INT32 NV_CONTROL_BUS_PCI = 1;
+constexpr INT32 NV_CONTROL_BUS_PCI_EXPRESS = 2;
+
+// Binds the library, opens the X connection and finds the first NVIDIA X
+// screen; false when any is missing. Open again after a close only.
+bool nv_control_open();
+void nv_control_close();
+bool nv_control_is_open();
+// The board's values; false when closed.
+bool nv_control_board_read(nv_control_board& out);
+// Sync to vertical blank for the screen's OpenGL clients; false when closed.
+bool nv_control_sync_to_vblank_set(bool on);
