@@ -46,5 +46,11 @@ function(qvk_unity_sources folder out_var)
     list(APPEND units ${unit})
     math(EXPR index "${index} + 1")
   endwhile()
+  # A type of a file's unnamed namespace is, seen from a group unit, one of
+  # an included file's: GCC's warning for such a type in a header says
+  # nothing about a group.
+  if(units)
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   set(${out_var} ${units} ${alone} PARENT_SCOPE)
 endfunction()
