@@ -3,7 +3,8 @@
 # under Src/ (so that the unit's text, and the compiler cache's key, is the
 # same in every checkout). The headers that most files share are parsed once
 # a group instead of once a file. The tests are built file by file.
-# QVK_UNITY=OFF builds the libraries file by file too.
+# QVK_UNITY=OFF builds the libraries file by file too, as the fuzz build
+# (QVK_FUZZ) always does.
 option(QVK_UNITY "Build the program's libraries in groups of files" ON)
 set(QVK_UNITY_GROUP 8 CACHE STRING "Source files a group")
 # Files that are compiled alone: each defines, in its own unnamed namespace or
@@ -14,7 +15,9 @@ file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt QVK_UNITY_ALONE REGEX "^[
 # Replaces the list in out_var (absolute paths of folder's sources) by the
 # group units and the files compiled alone.
 function(qvk_unity_sources folder out_var)
-  if(NOT QVK_UNITY)
+  # The fuzz build links the readers' own instrumented objects beside the
+  # libraries: a group holding one of them would define it twice.
+  if(NOT QVK_UNITY OR QVK_FUZZ)
     return()
   endif()
   set(grouped "")
