@@ -87,8 +87,8 @@ bool activate_file_name(c_param* p, c_obj_ui* obj)
 // another one is attached, and recorded after the first four attachments.
 // The record is the factory's own, so a closed popup, a rebuilt menu or a
 // message box (which settle the attachments and forget it) makes the next
-// frame attach the choice again: the menu they left as the popup menu does
-// not stay in its place.
+// frame attach the choice again, in place of whatever menu they left as the
+// popup menu.
 void menu_choose(INT32 choice)
 {
     menu_choice_rec& st = menu_choice;
