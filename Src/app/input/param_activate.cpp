@@ -38,6 +38,9 @@ namespace {
 constexpr INT32 MENU_ATTACH_MAX = 4;
 // The menus open on the right button.
 constexpr INT32 MENU_TRIGGER_BUTTON = 4;
+// The menu factory's attachment slot of that button (button code - 2): the
+// choice on record, which every settling of the attachments forgets.
+constexpr int MENU_TRIGGER_SLOT = MENU_TRIGGER_BUTTON - 2;
 
 void edit_dialog(c_param* p)
 {
@@ -80,23 +83,28 @@ bool activate_file_name(c_param* p, c_obj_ui* obj)
     return true;
 }
 
-// Chooses a menu: the remembered choice is kept; another one is attached,
-// and remembered after the first four attachments.
+// Chooses a menu: the choice on record for the right button is kept;
+// another one is attached, and recorded after the first four attachments.
+// The record is the factory's own, so a closed popup, a rebuilt menu or a
+// message box (which settle the attachments and forget it) makes the next
+// frame attach the choice again, in place of whatever menu they left as the
+// popup menu.
 void menu_choose(INT32 choice)
 {
     menu_choice_rec& st = menu_choice;
-    if (choice == st.menu_id_in_use)
+    c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance();
+    if (factory == nullptr)
         return;
-    if (c_system_context_menu_factory* factory = c_system_context_menu_factory::peek_instance()) {
-        // find reports a failed lookup and leaves no active menu, which
-        // attach_menu reports in turn.
-        factory->find(choice);
-        factory->attach_menu(MENU_TRIGGER_BUTTON);
-    }
+    if (choice == factory->attach_get(MENU_TRIGGER_SLOT))
+        return;
+    // find reports a failed lookup and leaves no active menu, which
+    // attach_menu reports in turn.
+    factory->find(choice);
+    factory->attach_menu(MENU_TRIGGER_BUTTON);
     if (st.attach_count < MENU_ATTACH_MAX)
         st.attach_count++;
     if (st.attach_count >= MENU_ATTACH_MAX)
-        st.menu_id_in_use = choice;
+        factory->attach_set(MENU_TRIGGER_SLOT, choice);
 }
 
 }  // namespace

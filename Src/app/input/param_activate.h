@@ -20,9 +20,9 @@ extern INT32 menu_id_main;
 extern INT32 menu_id_tree;
 extern INT32 menu_id_tree_param;
 
-// The menu choice state.
+// The menu choice state. The choice on record once attached is the menu
+// factory's right-button attachment (attach_get(2)), not held here.
 struct menu_choice_rec {
-    INT32 menu_id_in_use = 0;    // the choice remembered once attached
     INT32 attach_count = 0;      // attachments made, up to 4
     bool menu_loop_was_open = false;
     INT32 choice = 0;            // the last frame's choice (0: none)

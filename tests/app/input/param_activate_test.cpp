@@ -11,6 +11,7 @@
 #include "app/input/mouse.h"
 #include "app/input/param_activate.h"
 #include "app/sysutils.h"
+#include "app/menu/menu_attach.h"
 #include "app/menu/system_context_menu.h"
 #include "app/thread/view_thread.h"
 #include "base/box.h"
@@ -295,6 +296,9 @@ INT32 y_of_row(INT32 row)
 
 void no_command(int) {}
 
+// The factory's attachment slot of the right button (code 4).
+constexpr int RIGHT_SLOT = 2;
+
 class MenuChoice : public ParamActivate {
 protected:
     void SetUp() override
@@ -403,7 +407,7 @@ TEST_F(MenuChoice, AttachedUntilTheFourthChangeThenRemembered)
     at(500, 300);
     at(50, 50);
     EXPECT_EQ(menu_choice.attach_count, 4);
-    EXPECT_EQ(menu_choice.menu_id_in_use, menu_id_tree);
+    EXPECT_EQ(factory->attach_get(RIGHT_SLOT), menu_id_tree);
     // An unchanged choice attaches nothing.
     factory->find(menu_id_tree_param);
     at(50, 50);
@@ -411,7 +415,50 @@ TEST_F(MenuChoice, AttachedUntilTheFourthChangeThenRemembered)
     // A new one is attached and remembered at once.
     at(500, 300);
     EXPECT_EQ(factory->active_id(), menu_id_main);
-    EXPECT_EQ(menu_choice.menu_id_in_use, menu_id_main);
+    EXPECT_EQ(factory->attach_get(RIGHT_SLOT), menu_id_main);
+}
+
+// What a menu command that rebuilds menus does (the deformer lists: settle
+// the attachments, then select another menu to change its entries), what a
+// message box and a closed popup do (settle them): the next frame makes the
+// choice the popup menu on the right button again.
+TEST_F(MenuChoice, TheChoiceIsAttachedAgainOnceTheAttachmentsAreSettled)
+{
+    for (int i = 0; i < 4; i++)
+        at(500, 300);
+    ASSERT_EQ(factory->popup_id(), menu_id_main);
+    const struct {
+        const char* what;
+        bool other_menu_selected;
+        bool popup_closed;
+    } cases[] = {
+        {"a rebuilt menu", true, false},
+        {"a message box", false, false},
+        {"a closed popup", false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.popup_closed) {
+            menu_loop_open = true;
+            at(500, 300);
+            menu_loop_open = false;
+        } else {
+            menu_attach_all();
+        }
+        if (c.other_menu_selected)
+            factory->find(menu_id_tree);
+        at(500, 300);
+        EXPECT_EQ(factory->popup_id(), menu_id_main) << c.what;
+        EXPECT_EQ(factory->menu(menu_id_main)->trigger_button(), 4) << c.what;
+        EXPECT_EQ(factory->attach_get(RIGHT_SLOT), menu_id_main) << c.what;
+    }
+    // Outside edit mode the right button opens no menu; back in it, it does.
+    edit = false;
+    at(500, 300);
+    EXPECT_EQ(factory->menu(menu_id_main)->trigger_button(), 0);
+    EXPECT_EQ(factory->attach_get(RIGHT_SLOT), -1);
+    edit = true;
+    at(500, 300);
+    EXPECT_EQ(factory->menu(menu_id_main)->trigger_button(), 4);
 }
 
 TEST_F(MenuChoice, NothingIsAttachedWithoutEditModeOrMenus)
