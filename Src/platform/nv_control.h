@@ -5,6 +5,7 @@
 // DISPLAY. Without the library, the extension or an NVIDIA X screen, open
 // fails with the reason in platform_last_error(). View thread only.
 #include <string>
+#include <vector>
 
 #include "base/types.h"
 
@@ -35,3 +36,24 @@ bool nv_control_is_open();
 bool nv_control_board_read(nv_control_board& out);
 // Sync to vertical blank for the screen's OpenGL clients; false when closed.
 bool nv_control_sync_to_vblank_set(bool on);
+
+// What NV-CONTROL tells of one display device (a display target, named
+// "DPY-<id>" by the driver); -1 for a value it did not give.
+struct nv_control_display {
+    INT32 id = -1;
+    std::string name;    // the output's name (the RandR name, as "DP-0")
+    std::string device;  // the display device's own name (from its EDID)
+    std::string type;    // "CRT", "DFP" or "TV"
+    INT32 width = -1, height = -1;  // of the mode in use
+    INT32 refresh_mhz = -1;         // refresh rate in 1/1000 Hz
+    INT32 sharpening = -1;          // image sharpening, in its range
+    INT32 sharpening_min = 0, sharpening_max = -1;  // max < min: not settable
+};
+
+// The display targets enabled on the NVIDIA X screen, in the driver's
+// order; false when closed or when the list can't be read.
+bool nv_control_displays(std::vector<INT32>& ids);
+// One display target's values; false when closed.
+bool nv_control_display_read(INT32 id, nv_control_display& out);
+// Image sharpening of a display target; false when closed.
+bool nv_control_display_sharpening_set(INT32 id, INT32 value);

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "base/print.h"
+#include "files/pref/pref.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "platform/library.h"
@@ -211,6 +214,8 @@ void c_nvidia_cpl_screen::set_screen(INT32 n)
 
 bool c_nvidia_cpl_screen::get_display_info()
 {
+    if (nv_display >= 0)
+        return get_nv_display_info();
     if (entries == nullptr || entries->connected_devices == nullptr || entries->get_display_info == nullptr)
         return false;
     char devices[1024] = {};
@@ -272,6 +277,39 @@ bool c_nvidia_cpl_screen::get_display_info()
     return true;
 }
 
+// NV-CONTROL names a display target "DPY-<id>"; that is the moniker. It has
+// no vendor text or TV format; its type names tell CRT, DFP and TV only.
+bool c_nvidia_cpl_screen::get_nv_display_info()
+{
+    nv_control_display d;
+    if (!nv_control_display_read(nv_display, d)) {
+        print_nvidia("Unable to retrieve display info.");
+        return false;
+    }
+    info = true;
+    std::snprintf(moniker, sizeof moniker, "DPY-%d", static_cast<int>(nv_display));
+    display_name.set(d.name.c_str());
+    display_model.set(d.device.c_str());
+    display_vendor.set("");
+    display_nb = d.id;
+    print_nvidia("Screen %d moniker : %s", display_nb, moniker);
+    if (d.width > 0 && d.height > 0) {
+        char res[48];
+        std::snprintf(res, sizeof res, "%dx%d", d.width, d.height);
+        resolution.set(res);
+    } else {
+        resolution.set("");
+    }
+    frequency = d.refresh_mhz >= 0 ? static_cast<FLOAT32>(d.refresh_mhz) / 1000.0f : 0.0f;
+    display_type = d.type == "CRT" ? 1 : d.type == "DFP" ? 2 : d.type == "TV" ? 4 : 0;
+    tv_format.set("No Format");
+    nv_sharpening_min = d.sharpening_min;
+    nv_sharpening_max = d.sharpening_max;
+    if (d.sharpening < 0)
+        nv_sharpening_max = -1;
+    return true;
+}
+
 FLOAT32 c_nvidia_cpl_screen::get_value(C_PCHAR command, C_PCHAR channel)
 {
     if (entries == nullptr || entries->dtcfgex == nullptr)
@@ -291,13 +329,43 @@ void c_nvidia_cpl_screen::set_value(C_PCHAR command, C_PCHAR channel, FLOAT32 va
     entries->dtcfgex(text);
 }
 
+// On NV-CONTROL only image sharpening (the last value) has a counterpart;
+// brightness, contrast and gamma keep their rows' values and send nothing.
+constexpr INT32 NV_SHARPENING = c_nvidia_cpl_screen::VALUE_NB - 1;
+
 void c_nvidia_cpl_screen::read_values()
 {
     for (INT32 i = 0; i < VALUE_NB; ++i) {
-        const FLOAT32 v = get_value(value_commands[i].get, value_commands[i].channel);
+        FLOAT32 v = 0;
+        if (nv_display < 0) {
+            v = get_value(value_commands[i].get, value_commands[i].channel);
+        } else if (i != NV_SHARPENING || !nv_sharpening_known()) {
+            v = values[i];
+        } else {
+            nv_control_display d;
+            nv_control_display_read(nv_display, d);
+            v = static_cast<FLOAT32>(d.sharpening - nv_sharpening_min) /
+                static_cast<FLOAT32>(nv_sharpening_max - nv_sharpening_min);
+        }
         sent[i] = v;
         setup[i] = v;
     }
+}
+
+// One value to the display: a text command to the library, or on
+// NV-CONTROL the sharpening row's 0 to 1 scaled onto the display's range.
+void c_nvidia_cpl_screen::send(INT32 i, FLOAT32 value)
+{
+    if (nv_display < 0) {
+        set_value(value_commands[i].set, value_commands[i].channel, value);
+        return;
+    }
+    if (i != NV_SHARPENING || !nv_sharpening_known())
+        return;
+    const FLOAT32 unit = value < 0 ? 0.0f : value > 1 ? 1.0f : value;
+    const INT32 span = nv_sharpening_max - nv_sharpening_min;
+    nv_control_display_sharpening_set(
+        nv_display, nv_sharpening_min + static_cast<INT32>(unit * static_cast<FLOAT32>(span) + 0.5f));
 }
 
 void c_nvidia_cpl_screen::update()
@@ -306,7 +374,7 @@ void c_nvidia_cpl_screen::update()
         return;
     for (INT32 i = 0; i < VALUE_NB; ++i) {
         if (values[i] < sent[i] || values[i] > sent[i]) {
-            set_value(value_commands[i].set, value_commands[i].channel, values[i]);
+            send(i, values[i]);
             sent[i] = values[i];
         }
     }
@@ -317,7 +385,7 @@ void c_nvidia_cpl_screen::restore_values()
     if (screen == 0)
         return;
     for (INT32 i = 0; i < VALUE_NB; ++i)
-        set_value(value_commands[i].set, value_commands[i].channel, setup[i]);
+        send(i, setup[i]);
 }
 
 // ---------------------------------------------------------------- board
@@ -333,10 +401,15 @@ c_nvidia_cpl::c_nvidia_cpl(c_factory_base* factory) : c_obj_ui(factory)
 {
     param_init_with(cpl_params, PARAM_NB);
     init();
+    // The first ready board is the one the frame start updates.
+    if (ready && pref_links.nvidia_cpl == nullptr)
+        pref_links.nvidia_cpl = this;
 }
 
 c_nvidia_cpl::~c_nvidia_cpl()
 {
+    if (pref_links.nvidia_cpl == this)
+        pref_links.nvidia_cpl = nullptr;
     release();
     delete entries;
     entries = nullptr;
@@ -407,7 +480,7 @@ void c_nvidia_cpl::init()
         }
         screens[i]->set_screen(i + 1);
     }
-    param_attach();
+    param_bind();  // the links to the screens
 }
 
 // Linux: the rows NV-CONTROL has, from the first NVIDIA X screen.
@@ -461,6 +534,21 @@ void c_nvidia_cpl::init_nv_control()
     vsync = b.sync_to_vblank == 1;
     vsync_sent = vsync;
     ready = true;
+    std::vector<INT32> ids;
+    if (!nv_control_displays(ids))
+        print_nvidia("NV-CONTROL : %s", platform_last_error());
+    if (ids.size() > 2)
+        print_nvidia("NV-CONTROL : %d displays, the first two are shown", static_cast<int>(ids.size()));
+    for (INT32 i = 0; i < 2 && i < static_cast<INT32>(ids.size()); ++i) {
+        if (screens[i] == nullptr) {
+            screens[i] = new c_nvidia_cpl_screen();
+            add_branch(screens[i]);
+            hold(screens[i]);
+        }
+        screens[i]->nv_display = ids[static_cast<size_t>(i)];
+        screens[i]->set_screen(i + 1);
+    }
+    param_bind();  // the links to the screens
 }
 
 bool c_nvidia_cpl::init_info()
@@ -595,15 +683,8 @@ void c_nvidia_cpl::init_data()
     }
 }
 
-void c_nvidia_cpl::release()
+void c_nvidia_cpl::delete_screens()
 {
-    if (nv_control_used) {
-        nv_control_close();
-        nv_control_used = false;
-        ready = false;
-    }
-    if (library == nullptr)
-        return;
     for (c_nvidia_cpl_screen*& s : screens) {
         if (s) {
             remove_branch(s);
@@ -611,6 +692,21 @@ void c_nvidia_cpl::release()
         }
         s = nullptr;
     }
+    param_bind();  // the links detached
+}
+
+void c_nvidia_cpl::release()
+{
+    // The screens send their set-up values back before the connection goes.
+    if (nv_control_used) {
+        delete_screens();
+        nv_control_close();
+        nv_control_used = false;
+        ready = false;
+    }
+    if (library == nullptr)
+        return;
+    delete_screens();
     system_library_close(library);
     library = nullptr;
     ready = false;

@@ -4,7 +4,9 @@
 // switches vertical synchronisation and owns two c_nvidia_cpl_screen
 // children, one per connected display, which apply brightness, contrast,
 // gamma and sharpening through the library's text commands. Without the
-// library (as on this system) the object reports it once and stays inert.
+// library (as on this system) the board and its displays are read through
+// NV-CONTROL, which sets image sharpening and sync to vertical blank; with
+// no NVIDIA X screen either, the object says so once and stays inert.
 // View thread only.
 #include "base/o_str.h"
 #include "object/obj_ui.h"
@@ -35,6 +37,10 @@ public:
 
     // The library's entry points (those of the board object that made it).
     const nvcpl_entries* entries = nullptr;
+    // Without the library: the NV-CONTROL display target shown (-1 none)
+    // and its image sharpening range (max < min when it can't be read).
+    INT32 nv_display = -1;
+    INT32 nv_sharpening_min = 0, nv_sharpening_max = -1;
 
     o_str display_name, display_vendor, display_model, resolution;
     INT32 display_nb = 0;
@@ -47,6 +53,12 @@ public:
     char moniker[7] = {};
     INT32 screen = 0;
     o_str tv_format;
+
+private:
+    // The rows NV-CONTROL has of the display target (nv_display).
+    bool get_nv_display_info();
+    bool nv_sharpening_known() const { return nv_sharpening_max > nv_sharpening_min; }
+    void send(INT32 i, FLOAT32 value);
 };
 
 class c_nvidia_cpl : public c_obj_ui {
@@ -92,9 +104,11 @@ private:
     bool init_info();
     void init_data();
     // Without the library: the rows NV-CONTROL has (board, driver, bus,
-    // memory, antialiasing, sync to vertical blank); one line when there is
-    // no NVIDIA X screen.
+    // memory, antialiasing, sync to vertical blank) and a screen object for
+    // each of the first two displays enabled on the NVIDIA X screen; one
+    // line when there is no NVIDIA X screen.
     void init_nv_control();
+    void delete_screens();
 };
 
 // The log line of these objects: magenta, prefixed "# NVIDIA CPL ".

@@ -1,12 +1,16 @@
 // The real program with a stand-in NV-CONTROL client library on its library
 // path: a script makes the NVIDIA board object, which finds no NVCPL.dll
-// (its line) and reads the board through NV-CONTROL into its rows; with an X
-// server without the extension it says so in one line and stays empty.
+// (its line) and reads the board through NV-CONTROL into its rows, and its
+// displays into its two screen objects; the script's sharpening reaches the
+// display, and the display's own value goes back when the program ends.
+// With an X server without the extension it says so in one line, stays
+// empty and sends nothing.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/case_folder.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -19,6 +23,7 @@ struct board_case {
     const char* name;
     const char* fake_mode;  // QVK_FAKE_NVCTRL
     std::vector<const char*> lines;
+    const char* sent;  // what the stand-in was asked to set
 };
 
 void run_case(const board_case& c, xvfb_server& server)
@@ -27,6 +32,8 @@ void run_case(const board_case& c, xvfb_server& server)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string log = folder.log();
+    const qvk_test::case_folder stand_in;
+    const std::string sets = stand_in.at("nvctrl.log");
     folder.set_script("frames = (frames or 0) + 1\n"
                       "if frames == 5 then\n"
                       "  local o = qvk.obj.create_by_cid(\"nvidia_cpl\")\n"
@@ -34,12 +41,27 @@ void run_case(const board_case& c, xvfb_server& server)
                       "            tostring(param.get(o, \"ForceWare\")) .. \"] [\" .. tostring(param.get(o, \"Bus\")) ..\n"
                       "            \"] [\" .. tostring(param.get(o, \"Memory\")) .. \"] aa \" ..\n"
                       "            tostring(param.get(o, \"Antialiasing\")))\n"
-                      "  qvk.os.quit(false, false, false, false)\n"
-                      "end\n");
+                      "  param.set(o, \"active\", true)\n"
+                      "  for i = 0, 1 do\n"
+                      "    local s = param.get_obj_attached(param.get_ref(o, \"Screen_\" .. i .. \"->\"))\n"
+                      "    if s then\n"
+                      "      qvk.print(string.format(\"E2E screen %d [%s] [%s] nb %d type %d [%s] %.3f Hz\", i,\n"
+                      "        param.get(s, \"Display_Name\"), param.get(s, \"Display_Model\"),\n"
+                      "        param.get(s, \"Display_Nb\"), param.get(s, \"Display_Type\"),\n"
+                      "        param.get(s, \"Resolution\"), param.get(s, \"Frequency\")))\n"
+                      "    else\n"
+                      "      qvk.print(\"E2E screen \" .. i .. \" none\")\n"
+                      "    end\n"
+                      "  end\n"
+                      "  local s = param.get_obj_attached(param.get_ref(o, \"Screen_0->\"))\n"
+                      "  if s then param.set(s, \"Image_Sharpening\", 0.75) end\n"
+                      "end\n"
+                      "if frames == 12 then qvk.os.quit(false, false, false, false) end\n");
     const std::vector<std::string> env =
-        environment_edited(program_environment(server.name()), {"LD_LIBRARY_PATH", "QVK_FAKE_NVCTRL"},
+        environment_edited(program_environment(server.name()),
+                           {"LD_LIBRARY_PATH", "QVK_FAKE_NVCTRL", "QVK_FAKE_NVCTRL_LOG"},
                            {"LD_LIBRARY_PATH=" + std::string(QVK_BINARY_DIR) + "/fake_xnvctrl",
-                            std::string("QVK_FAKE_NVCTRL=") + c.fake_mode});
+                            std::string("QVK_FAKE_NVCTRL=") + c.fake_mode, "QVK_FAKE_NVCTRL_LOG=" + sets});
     child_process quorvel({binary()}, folder.start(), log, env);
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !quorvel.running(); })) << "did not end\n"
@@ -48,6 +70,7 @@ void run_case(const board_case& c, xvfb_server& server)
     const std::string text = read_text(log);
     for (const char* line : c.lines)
         EXPECT_EQ(count_of(text, line), 1) << line << "\n" << tail_of(text);
+    EXPECT_EQ(read_text(sets), c.sent);
 }
 
 }  // namespace
@@ -61,11 +84,17 @@ TEST(NvidiaBoardEndToEnd, TheBoardIsReadThroughNvControl)
     const board_case cases[] = {
         {"an NVIDIA X screen", "",
          {"# NVIDIA CPL Unable to load NVCPL.dll.", "# NVIDIA CPL Display Adapter : Quadro Stand-In 4000",
-          "# LUA : E2E board [Quadro Stand-In 4000] [525.85.05] [PCI Express 16X] [8192 MB] aa 3"}},
+          "# LUA : E2E board [Quadro Stand-In 4000] [525.85.05] [PCI Express 16X] [8192 MB] aa 3",
+          "# NVIDIA CPL Screen 1 moniker : DPY-1", "# NVIDIA CPL Screen 3 moniker : DPY-3",
+          "# LUA : E2E screen 0 [DP-0] [Stand-In Monitor 27] nb 1 type 2 [2560x1440] 143.998 Hz",
+          "# LUA : E2E screen 1 [HDMI-0] [Stand-In TV] nb 3 type 4 [1920x1080] 60.000 Hz"},
+         // 0.75 of 0 to 31; then the set-up values when the program ends.
+         "set_target 8 1 52 23\nset_target 8 1 52 8\nset_target 8 3 52 0\n"},
         {"no extension", "none",
          {"# NVIDIA CPL Unable to load NVCPL.dll.",
           "# NVIDIA CPL NV-CONTROL : no NVIDIA X screen (the X server has no NV-CONTROL extension)",
-          "# LUA : E2E board [] [] [] [] aa 9"}},
+          "# LUA : E2E board [] [] [] [] aa 9", "# LUA : E2E screen 0 none", "# LUA : E2E screen 1 none"},
+         ""},
     };
     for (const board_case& c : cases)
         run_case(c, server);

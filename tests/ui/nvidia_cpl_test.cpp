@@ -1,6 +1,8 @@
 // The NVIDIA display objects on a system without the control-panel library:
 // the board object reports it once and stays inert; a screen object that
-// never read its display sends nothing and restores nothing.
+// never read its display sends nothing and restores nothing. Through
+// NV-CONTROL (a stand-in library) the board and its displays are read, and
+// sharpening and sync to vertical blank are sent.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,8 +14,19 @@
 #include "common/env_hold.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "platform/nv_control.h"
 #include "ui/nvidia_cpl.h"
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 class NvidiaCpl : public object_model_test {
 protected:
@@ -89,15 +102,83 @@ TEST_F(NvidiaCpl, NvControlFillsTheBoardRowsItHas)
     EXPECT_EQ(cpl.antialiasing, 3);  // "4x"
     EXPECT_FALSE(cpl.vsync);
     EXPECT_EQ(probe.count("Antialiasing setting : 4X"), 1);
-    EXPECT_EQ(cpl.screens[0], nullptr) << "NV-CONTROL has no per-display colour controls";
     cpl._active = true;
     cpl.vsync = true;
     cpl.update();
     cpl.update();
     EXPECT_TRUE(cpl.vsync_sent);
-    std::ifstream in(log);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "set 0 9 1\n") << "sync to vertical blank, once";
+    // The first screen's sharpening row (0) differs from its display's (8
+    // of 0 to 31): sent once, like sync to vertical blank.
+    EXPECT_EQ(read_file(log), "set_target 8 1 52 0\nset 0 9 1\n") << "sync to vertical blank, once";
     cpl.release();
+    nv_control_library = saved;
+}
+
+// One screen object per display NV-CONTROL lists on the X screen (two at
+// most): its rows from the display target; a changed sharpening row is sent
+// scaled onto the display's range, the colour rows (no counterpart) send
+// nothing, and the set-up sharpening goes back when the screens go.
+TEST_F(NvidiaCpl, NvControlScreensShowTheirDisplays)
+{
+    struct screen_case {
+        const char* name;
+        const char* fake_mode;
+        INT32 screen_nb;
+        const char* sent;  // the stand-in's log after the changes and release
+    };
+    const screen_case cases[] = {
+        {"two displays", "", 2, "set_target 8 1 52 16\nset_target 8 1 52 8\nset_target 8 3 52 0\n"},
+        {"one display", "one", 1, "set_target 8 1 52 16\nset_target 8 1 52 8\n"},
+    };
+    const C_PCHAR saved = nv_control_library;
+    const std::string fake = std::string(QVK_BINARY_DIR) + "/fake_xnvctrl/libXNVCtrl.so.0";
+    nv_control_library = fake.c_str();
+    for (const screen_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qvk_test::case_folder folder;
+        const std::string log = folder.at("nvctrl.log");
+        const qvk_e2e::env_hold log_env("QVK_FAKE_NVCTRL_LOG", log);
+        const qvk_e2e::env_hold mode("QVK_FAKE_NVCTRL", c.fake_mode);
+        print_probe probe;
+        {
+            c_nvidia_cpl cpl;
+            ASSERT_TRUE(cpl.ready);
+            ASSERT_NE(cpl.screens[0], nullptr);
+            EXPECT_EQ(cpl.screens[1] != nullptr, c.screen_nb == 2);
+            c_nvidia_cpl_screen& s = *cpl.screens[0];
+            EXPECT_STREQ(s.display_name.c_str(), "DP-0");
+            EXPECT_STREQ(s.display_model.c_str(), "Stand-In Monitor 27");
+            EXPECT_STREQ(s.display_vendor.c_str(), "");
+            EXPECT_EQ(s.display_nb, 1);
+            EXPECT_EQ(s.display_type, 2);  // "DFP"
+            EXPECT_STREQ(s.resolution.c_str(), "2560x1440");
+            EXPECT_FLOAT_EQ(s.frequency, 143.998f);
+            EXPECT_FLOAT_EQ(s.setup[9], 8.0f / 31.0f);
+            EXPECT_EQ(probe.count("Screen 1 moniker : DPY-1"), 1);
+            // The link rows reach the screens' rows.
+            c_param* link = cpl._params.get_param_by_name("Screen_0->");
+            ASSERT_NE(link, nullptr);
+            ASSERT_NE(link->more, nullptr);
+            EXPECT_EQ(link->more->get_attached_obj(), cpl.screens[0]);
+            if (c.screen_nb == 2) {
+                c_nvidia_cpl_screen& t = *cpl.screens[1];
+                EXPECT_STREQ(t.display_name.c_str(), "HDMI-0");
+                EXPECT_EQ(t.display_type, 4);  // "TV"
+                EXPECT_STREQ(t.resolution.c_str(), "1920x1080");
+                EXPECT_FLOAT_EQ(t.frequency, 60.0f) << "from the rate in 1/100 Hz";
+                t.values[9] = t.setup[9];
+            }
+            // Rows set as the display has them, but the first screen's
+            // sharpening; its colour rows changed too.
+            s.values[9] = 0.5f;
+            s.values[0] = 0.9f;
+            s.values[6] = 2.0f;
+            cpl._active = true;
+            cpl.update();
+            cpl.update();
+            EXPECT_EQ(read_file(log), "set_target 8 1 52 16\n") << "0.5 of 0 to 31, once; no colour attribute";
+        }
+        EXPECT_EQ(read_file(log), c.sent) << "the set-up sharpening back";
+    }
     nv_control_library = saved;
 }
