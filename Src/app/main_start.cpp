@@ -810,6 +810,9 @@ void main_services_plug()
     // and the scripts' grid numbers reach them by slot.
     qvk_env::env_services.datagrids_create = &c_bdd_datagrid::create_all;
     qvk_env::env_services.datagrids_delete = &c_bdd_datagrid::destroy_all;
+    // The data cube, made before the grids and released after them.
+    qvk_env::env_services.datacube_create = &c_datacube::create;
+    qvk_env::env_services.datacube_delete = &c_datacube::destroy;
     qvk_env::env_services.datagrid = [](INT32 slot) -> c_obj_ui* { return c_bdd_datagrid::slot(slot); };
     // Received "DGRI" lines fill the data grids of the table's slots.
     g_net_targets.datagrid_push = [](INT32 slot) {

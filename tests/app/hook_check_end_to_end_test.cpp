@@ -25,8 +25,6 @@ const std::map<std::string, std::string> reviewed = {
     {"power_scheme.release", "the power-scheme back-end of the system masters"},
     {"power_scheme.set_active", "the power-scheme back-end of the system masters"},
     {"power_scheme.write", "the power-scheme back-end of the system masters"},
-    {"qvk_env::env_services.datacube_create", "the data cube, once something fills or reads it"},
-    {"qvk_env::env_services.datacube_delete", "the data cube, once something fills or reads it"},
     {"qvk_env::env_services.image_format_unload",
      "an image format library bound for the run (FreeImage stays linked; the GflSDK has no build here)"},
     {"trax_source_service.image_value", "the 2D image bank's ratio values (image subsystem)"},

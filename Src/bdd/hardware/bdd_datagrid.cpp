@@ -369,3 +369,25 @@ void bdd_datagrid_plug()
         return d ? d->get_cell(column, row).c_str() : "";
     };
 }
+
+namespace {
+c_datacube* the_cube = nullptr;  // made by create, released by destroy
+}
+
+void c_datacube::create()
+{
+    if (the_cube == nullptr)
+        the_cube = new c_datacube;
+}
+
+void c_datacube::destroy()
+{
+    c_datacube* gone = the_cube;
+    the_cube = nullptr;
+    delete gone;
+}
+
+c_datacube* c_datacube::cube()
+{
+    return the_cube;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/obj_base.h"
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd_multiple.h"
@@ -116,6 +117,20 @@ private:
     c_file::stamp read_stamp_;     // the file as it was read last
     c_file::failed_load read_failed_;
 };
+
+// The environment's data cube: a plain object made at start beside the
+// data grids and released at exit with them; it holds nothing of its own.
+// View thread only.
+class c_datacube : public c_obj {
+public:
+    // Makes the cube when there is none (a second call changes nothing).
+    static void create();
+    // Releases the cube; nothing when there is none.
+    static void destroy();
+    // The cube, or null outside the environment's life.
+    static c_datacube* cube();
+};
+
 
 // Sets the names module's way to its data grid child (bdd/point's
 // bdd_names_grid_service). Program start.
