@@ -35,20 +35,24 @@ std::string dialog_window(child_process& program, const std::string& display, co
 // Types a full path into the dialog and chooses it: focus, the location
 // field (Ctrl+L opens it on an open dialog; the name field of a save dialog
 // has the focus already), the text, then Return until the window closes
-// (the first one may only close the field's completion list).
+// (the first one may only close the field's completion list). A dialog
+// still laying out its widgets when the keys come loses them and stays
+// open: the whole entry is made again, up to six times.
 bool type_into_dialog(child_process& program, const std::string& display, const std::string& window,
                       const std::string& title, const std::string& path, bool save)
 {
-    if (xdotool(display, {"windowfocus", "--sync", window}) != 0)
-        return false;
-    sleep_ms(500);  // the dialog's own widgets are laid out after it maps
-    if (xdotool(display, {"key", "--delay", "60", save ? "ctrl+a" : "ctrl+l"}) != 0 ||
-        xdotool(display, {"type", "--delay", "20", path}) != 0)
-        return false;
-    for (int attempt = 0; attempt < 5; attempt++) {
-        xdotool(display, {"key", "Return"});
-        if (wait_until(program, 2, [&] { return window_of(display, title).empty(); }, 100))
-            return true;
+    for (int round = 0; round < 6; round++) {
+        if (xdotool(display, {"windowfocus", "--sync", window}) != 0)
+            return window_of(display, title).empty();
+        sleep_ms(300 * (round + 1));  // the keys' pace: a later round waits longer for the widgets
+        if (xdotool(display, {"key", "--delay", "60", save ? "ctrl+a" : "ctrl+l"}) != 0 ||
+            xdotool(display, {"type", "--delay", "20", path}) != 0)
+            continue;
+        for (int attempt = 0; attempt < 3; attempt++) {
+            xdotool(display, {"key", "Return"});
+            if (wait_until(program, 2, [&] { return window_of(display, title).empty(); }, 100))
+                return true;
+        }
     }
     return false;
 }
