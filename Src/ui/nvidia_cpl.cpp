@@ -725,7 +725,10 @@ void c_nvidia_cpl::update()
         entries->dtcfgex(text);
         vsync_sent = vsync;
     } else if (vsync != vsync_sent && nv_control_used) {
-        if (nv_control_sync_to_vblank_set(vsync))
-            vsync_sent = vsync;
+        // Said once a change: a set that fails is not tried again every frame.
+        if (!nv_control_sync_to_vblank_set(vsync))
+            print_error("%s() NV-CONTROL : can't set sync to vertical blank: no connection to the NVIDIA X screen",
+                        "c_nvidia_cpl::update");
+        vsync_sent = vsync;
     }
 }

@@ -130,6 +130,24 @@ inline int lines_with(const std::string& text, const std::string& what)
     return n;
 }
 
+// The words after `mark` on the first line of `log` that holds it (empty
+// when no line does).
+inline std::vector<std::string> words_after_mark(const std::string& log, const std::string& mark)
+{
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(mark);
+        if (at == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(at + mark.size()));
+        std::vector<std::string> out;
+        for (std::string w; words >> w;)
+            out.push_back(w);
+        return out;
+    }
+    return {};
+}
+
 // The end of a log, for failure messages.
 inline std::string tail_of(const std::string& text, size_t keep = 4000)
 {

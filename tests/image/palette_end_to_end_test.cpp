@@ -86,19 +86,7 @@ std::string script_for(const std::string& folder)
 // The words after "E2E PAL <tag> " in the log (empty when missing).
 std::vector<std::string> words_for(const std::string& log, const std::string& tag)
 {
-    std::istringstream in(log);
-    const std::string key = "E2E PAL " + tag + " ";
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find(key);
-        if (at == std::string::npos)
-            continue;
-        std::istringstream words(line.substr(at + key.size()));
-        std::vector<std::string> out;
-        for (std::string w; words >> w;)
-            out.push_back(w);
-        return out;
-    }
-    return {};
+    return words_after_mark(log, "E2E PAL " + tag + " ");
 }
 
 TEST(PaletteEndToEnd, PalettePicturesReadAsTheirColours)
