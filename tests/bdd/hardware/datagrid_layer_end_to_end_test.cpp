@@ -82,9 +82,11 @@ TEST(DataGridLayerEndToEnd, ADataGridLayerIsDrawnWithoutTheMissingDrawLine)
 }
 
 // Grid modules with a relative name whose file is in the kernel folder, an
-// absolute name, and a relative name whose file is nowhere: the first two
-// are read (a script reads a cell of each), the third is told once by the
-// whole path looked at, under the kernel folder.
+// absolute name, and a relative name whose file is nowhere, each read when
+// the group's script asks for it, after it made the user folder the current
+// one: the first two are read (a script reads a cell of each; files of the
+// same name in the user folder and beside the layers are not taken), the
+// third is told once by the whole path looked at, under the kernel folder.
 TEST(DataGridLayerEndToEnd, ARelativeDataFileIsTakenFromTheKernelFolderAndAMissingOneNamedByItsPath)
 {
     xvfb_server server;
@@ -103,19 +105,21 @@ TEST(DataGridLayerEndToEnd, ARelativeDataFileIsTakenFromTheKernelFolderAndAMissi
         {run.path() + "/far/away.csv", run.path() + "/far/away.csv", "away"},
         {"tables/nowhere.csv", "", ""},
     };
-    // A file of the same name in the user folder and beside the layers must
-    // not be the one read.
     write_text(run.user() + "/tables/near.csv", "x;x\nx;decoy\n");
     write_text(run.user() + "/shows/show1/grpA/tables/near.csv", "x;x\nx;decoy\n");
     std::vector<grid_layer> layers;
     for (const file_case& c : cases) {
         if (!c.written_at.empty())
             write_text(c.written_at, "h1;h2\n1;" + c.cell + "\n");
-        layers.push_back({"\tactive = ON ;\n\tdata_filename = \"" + c.data_filename + "\" ;\n"});
+        layers.push_back({"\tdata_filename = \"" + c.data_filename + "\" ;\n"});
     }
     write_grid_show(run.user(), layers,
                     std::string(find_grids) +
-                        "if #grids == 3 and not told then\n"
+                        "if #grids == 3 and not asked then\n"
+                        "  qvk.dir.set_def(qvk.dir.get_dir_user())\n"
+                        "  for _, g in ipairs(grids) do param.set(g, \"data_load_trig\", 1) end\n"
+                        "  asked = true\n"
+                        "elseif asked and not told then\n"
                         "  local a, b = qvk.obj_get_str(grids[1], 2, 2), qvk.obj_get_str(grids[2], 2, 2)\n"
                         "  if a ~= \"\" and b ~= \"\" then\n"
                         "    qvk.print(\"E2E cells \" .. a .. \" \" .. b .. \" end\")\n"
