@@ -164,8 +164,7 @@ void net_first_update()
 
 c_net::~c_net()
 {
-    if (running && links[0])
-        links[0]->sendto(0, BLK_BYE, mess_bye.c_str(), (INT32)mess_bye.len + 1);
+    send_bye();
     if (instance == this) {
         instance = nullptr;
         net_osc_frame_start();
@@ -264,6 +263,12 @@ void c_net::activate()
     }
     running = true;
     print_switch("Net", "On.");
+}
+
+void c_net::send_bye()
+{
+    if (running && links[0])
+        links[0]->sendto(0, BLK_BYE, mess_bye.c_str(), (INT32)mess_bye.len + 1);
 }
 
 void c_net::deactivate()

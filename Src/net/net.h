@@ -231,6 +231,10 @@ public:
     void activate();
     // The hub stops running ("Off."), then links 16 down to 0 stop.
     void deactivate();
+    // The BYE block (mess_bye and its zero) on link 0, channel 0, while the
+    // hub runs: the quit sends it before it closes the links, the destructor
+    // when the hub goes while it still runs. Nothing while it does not run.
+    void send_bye();
     // The text of the HELLO block.
     o_str mess_hello;
 

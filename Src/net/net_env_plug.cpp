@@ -1,7 +1,7 @@
 // The network hub in the user folders' start-up step (its creation and the
-// reading of its settings file) and in the environment's quit (its links
-// closed, then the hub deleted), and the watchdog's sending, plugged at
-// start. Main thread.
+// reading of its settings file) and in the environment's quit (its BYE sent,
+// its links closed, then the hub deleted), and the watchdog's sending,
+// plugged at start. Main thread.
 #include <new>
 
 #include "base/print.h"
@@ -34,10 +34,12 @@ INT32 net_settings_load(C_PCHAR fname)
     return c_net::instance ? c_net::instance->load_settings(fname) : QVK_OK;
 }
 
-// The quit's first step: every link closed, the hub stopped.
+// The quit's first step: the BYE to the peers while link 0 still runs,
+// then every link closed, the hub stopped.
 void net_stop()
 {
     if (c_net* net = c_net::instance) {
+        net->send_bye();
         for (c_net_link* link : net->links)
             if (link)
                 link->close();

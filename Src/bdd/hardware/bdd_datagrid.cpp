@@ -12,6 +12,7 @@
 #include "bdd/point/point_modules.h"
 #include "files/file.h"
 #include "object/factory.h"
+#include "object/file_access.h"
 #include "object/param.h"
 #include "object/root.h"
 
@@ -261,13 +262,30 @@ void c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)
 
 // ---------------------------------------------------------------- file
 
+o_str c_bdd_datagrid::data_path() const
+{
+    o_str path;
+    if (data_filename.len == 0)
+        return path;
+    const o_str& kernel = object_kernel_folder();
+    if (data_filename.is_absolute() || kernel.len == 0) {
+        path.set_str(data_filename);
+    } else {
+        path.set_str(kernel);
+        path.add("/");
+        path.add_str(data_filename);
+    }
+    return path;
+}
+
 INT32 c_bdd_datagrid::read(C_PCHAR caller)
 {
-    if (data_filename.len == 0 || !c_file::is_exist(data_filename.c_str())) {
-        ::print_error("c_bdd_datagrid no file %s", data_filename.c_str());
+    const o_str path = data_path();
+    if (path.len == 0 || !c_file::is_exist(path.c_str())) {
+        ::print_error("c_bdd_datagrid no file %s", path.c_str());
         return -1;
     }
-    FILE* f = c_file::FOPEN(data_filename, "rt");
+    FILE* f = c_file::FOPEN(path, "rt");
     if (f == nullptr) {
         ::print_error("c_bdd_datagrid trouble to read");
         return -1;
@@ -313,7 +331,7 @@ INT32 c_bdd_datagrid::read(C_PCHAR caller)
     y_max = static_cast<INT32>(rows.size());
     data_load_count++;
     change_pending_ = true;
-    ::print_debug("%s() read %s : %d rows", caller ? caller : "c_bdd_datagrid::read", data_filename.c_str(), y_max);
+    ::print_debug("%s() read %s : %d rows", caller ? caller : "c_bdd_datagrid::read", path.c_str(), y_max);
     return 0;
 }
 
@@ -327,13 +345,14 @@ void c_bdd_datagrid::frame_update()
         read_failed_.reset();
     }
     if (asked || (_active && check_for_change && data_filename.len > 0)) {
-        const c_file::stamp now = c_file::stamp_of(data_filename.c_str());
-        if ((asked || !(now == read_stamp_)) && read_failed_.should_try(data_filename.c_str())) {
+        const o_str path = data_path();
+        const c_file::stamp now = c_file::stamp_of(path.c_str());
+        if ((asked || !(now == read_stamp_)) && read_failed_.should_try(path.c_str())) {
             if (read("c_bdd_datagrid::frame_update") == 0) {
                 read_stamp_ = now;
                 read_failed_.reset();
             } else {
-                read_failed_.failed(data_filename.c_str());
+                read_failed_.failed(path.c_str());
             }
         }
     }

@@ -25,6 +25,10 @@ public:
     static c_factory_base* get_factory();
 
     void param_bind() override;
+    // A grid has no shape of its own: its layer draws nothing for it, in
+    // either render mode (its cells are read by the modules and scripts
+    // that use them).
+    void draw() override {}
 
     static constexpr INT32 PARAM_NB = 14;
 
@@ -59,10 +63,16 @@ public:
 
     std::vector<std::vector<std::string>> rows;
 
-    // Reads data_filename into the rows (one line a row; cells separated by
+    // The file data_filename names: the name itself when absolute, else
+    // under the kernel folder (the folder every relative data file name of a
+    // show is taken from), whatever the current folder is. Empty without a
+    // name.
+    o_str data_path() const;
+    // Reads data_path() into the rows (one line a row; cells separated by
     // ";" or a tab, and by "," when comma_is_separator is on), replacing
-    // them: 0, or -1 with "c_bdd_datagrid no file %s" when the file is
-    // missing and "c_bdd_datagrid trouble to read" when it cannot be read.
+    // them: 0, or -1 with "c_bdd_datagrid no file %s" (the path looked at)
+    // when the file is missing and "c_bdd_datagrid trouble to read" when it
+    // cannot be read.
     // The caller's name goes with the lines at debug level.
     INT32 read(C_PCHAR caller);
 
