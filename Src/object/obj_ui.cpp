@@ -300,11 +300,15 @@ bool c_obj_ui::move_unless_held(c_obj_ui* obj, c_obj_ui* parent, C_PCHAR functio
         return false;
     if (parent != obj->_root && obj->is_held_by_other(parent)) {
         const std::string object_info = obj->make_info_str();
-        const std::string parent_info = parent ? parent->make_info_str() : "";
-        ::print_error("%s() can't move %s %s under %s %s: %s %s holds it and deletes it",
-                      function_name ? function_name : "", obj->get_label(), object_info.c_str(),
-                      parent ? parent->get_label() : "nothing", parent_info.c_str(), obj->_holder->get_label(),
-                      obj->_holder->make_info_str());
+        std::string target = "nothing";
+        if (parent) {
+            target = parent->get_label();
+            target += ' ';
+            target += parent->make_info_str();
+        }
+        ::print_error("%s() can't move %s %s under %s: %s %s holds it and deletes it",
+                      function_name ? function_name : "", obj->get_label(), object_info.c_str(), target.c_str(),
+                      obj->_holder->get_label(), obj->_holder->make_info_str());
         return false;
     }
     obj->set_root(parent);
