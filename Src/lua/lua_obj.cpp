@@ -731,7 +731,9 @@ int set_root(lua_State* L)
     c_obj_ui* parent = lua_check_obj(context, 2);
     if (is_in_subtree(obj, parent))
         lua_raise_error(context, "can't move object %.128s under itself or its own branch", obj->_name.c_str());
-    obj->set_root(parent);
+    // An object its owner holds stays: the new parent might delete it while
+    // the owner goes on with it.
+    c_obj_ui::move_unless_held(obj, parent, "qvklua::n_obj::set_root");
     return 0;
 }
 

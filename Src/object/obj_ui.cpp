@@ -294,6 +294,27 @@ void c_obj_ui::set_root_only(c_obj_ui* parent)
     _root = parent;
 }
 
+bool c_obj_ui::move_unless_held(c_obj_ui* obj, c_obj_ui* parent, C_PCHAR function_name)
+{
+    if (obj == nullptr)
+        return false;
+    if (parent != obj->_root && obj->is_held_by_other(parent)) {
+        const std::string object_info = obj->make_info_str();
+        std::string target = "nothing";
+        if (parent) {
+            target = parent->get_label();
+            target += ' ';
+            target += parent->make_info_str();
+        }
+        ::print_error("%s() can't move %s %s under %s: %s %s holds it and deletes it",
+                      function_name ? function_name : "", obj->get_label(), object_info.c_str(), target.c_str(),
+                      obj->_holder->get_label(), obj->_holder->make_info_str());
+        return false;
+    }
+    obj->set_root(parent);
+    return true;
+}
+
 void c_obj_ui::place_under(c_obj_ui* parent)
 {
     if (parent)

@@ -180,6 +180,17 @@ public:
     // ------------------------------------------------ tree
     void set_root(c_obj_ui* parent);
     void set_root_only(c_obj_ui* parent);
+    // Moves the object under the parent for a caller that does not own it
+    // (a script): when an owner other than the new parent holds it (see
+    // hold), prints one error line with the caller's function name, naming
+    // the object, the parent and the holder, and gives false without moving
+    // it, since the holder keeps using it where it is and the new parent
+    // might delete it. True when moved (or already there). A null object
+    // gives false.
+    static bool move_unless_held(c_obj_ui* obj, c_obj_ui* parent, C_PCHAR function_name);
+    // Whether an owner other than `owner` holds this object: a container
+    // leaves such a child when it deletes its own.
+    bool is_held_by_other(const c_obj_ui* owner) const { return _holder != nullptr && _holder != owner; }
     INT32 add_branch(c_obj_ui* child);
     c_obj_ui* remove_branch(c_obj_ui* child);
     INT32 get_nb_branch() const { return _branch ? static_cast<INT32>(_branch->children.size()) : 0; }

@@ -413,6 +413,58 @@ TEST_F(obj_ui_tree, a_held_object_is_not_deleted_for_a_caller_that_does_not_own_
     delete owner;
 }
 
+// A move for a caller that does not own the object: refused with one line
+// while an owner other than the new parent holds it.
+TEST_F(obj_ui_tree, a_held_object_is_not_moved_for_a_caller_that_does_not_own_it)
+{
+    enum class holder { none, owner, target };
+    enum class target { other, owner, nothing };
+    struct move_case {
+        const char* name;
+        holder held_by;
+        target to;
+        bool moved;
+    };
+    const move_case cases[] = {
+        {"held, under another object", holder::owner, target::other, false},
+        {"held, under nothing", holder::owner, target::nothing, false},
+        {"held, under its own holder (already there)", holder::owner, target::owner, true},
+        {"held by the new parent", holder::target, target::other, true},
+        {"held by nobody", holder::none, target::other, true},
+        {"held by nobody, under nothing", holder::none, target::nothing, true},
+    };
+    for (const move_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_tree_thing* owner = new c_tree_thing();
+        c_tree_thing* other = new c_tree_thing();
+        c_tree_thing* child = new c_tree_thing();
+        child->set_root(owner);
+        if (c.held_by == holder::owner)
+            owner->hold(child);
+        else if (c.held_by == holder::target)
+            other->hold(child);
+        c_obj_ui* parent = c.to == target::other ? other : c.to == target::owner ? owner : nullptr;
+        const UINT32 child_slot = child->_id & OBJ_INDEX_MASK;
+        const std::string parent_text =
+            parent ? "Tree Thing (" + std::to_string(parent->_id & OBJ_INDEX_MASK) + ")" : "nothing";
+        const std::string want = "script_move() can't move Tree Thing (" + std::to_string(child_slot) +
+                                 ") under " + parent_text + ": Tree Thing (" +
+                                 std::to_string(owner->_id & OBJ_INDEX_MASK) + ") holds it and deletes it";
+        print_probe probe;
+        EXPECT_EQ(c_obj_ui::move_unless_held(child, parent, "script_move"), c.moved);
+        EXPECT_EQ(child->_root, c.moved ? parent : owner);
+        EXPECT_EQ(owner->get_nb_branch(), c.moved && parent != owner ? 0 : 1);
+        EXPECT_EQ(probe.count(want.c_str()), c.moved ? 0 : 1) << want;
+        EXPECT_EQ(probe.count("can't move"), c.moved ? 0 : 1);
+        delete child;
+        delete other;
+        delete owner;
+    }
+    print_probe probe;
+    EXPECT_FALSE(c_obj_ui::move_unless_held(nullptr, nullptr, "script_move"));
+    EXPECT_EQ(probe.count("can't move"), 0);
+}
+
 TEST_F(obj_ui_tree, what_a_deleted_holder_still_holds_is_released)
 {
     c_tree_thing* holder = new c_tree_thing();

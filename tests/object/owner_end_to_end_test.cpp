@@ -1,12 +1,17 @@
 // Owners and the children they hold, in the real program: a script that
 // deletes a child its owner holds is refused with one line and the owner
 // goes on with it (a layers group's traxs, a frame buffer object's
-// clear-screen module); an object the script made itself goes at the quit's
-// teardown, or when the script deletes it, with what it holds. The sweep
-// makes an object of every class the script factory can make, in a few
-// programs at once, deletes each of its children, updates and draws it some
-// frames, deletes every second object and quits: every program must end
-// through its quit with status 0.
+// clear-screen module); so is a script that moves a held object under an
+// object of its own (a deformer node, which deletes its deformers with it),
+// and the held object stays where it was when that host goes. An object the
+// script made itself goes at the quit's teardown, or when the script
+// deletes it, with what it holds. The sweep makes an object of every class
+// the script factory can make, in a few programs at once, deletes each of
+// its children, moves every held object of the show under each object that
+// has children of its own (and under a deformer node first), updates and
+// draws it some frames, deletes those hosts and every second other object
+// and quits: every program must end through its quit with status 0, with
+// every held object where it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +67,55 @@ const owner_case owner_cases[] = {
                    "if not qvk.obj.is_ref_no_error(e2e_f) then qvk.print(\"E2E fbo deleted\") end\n"),
      {"qvklua::n_obj::delete_obj() can't delete Clear screen (", "holds it and deletes it", "E2E fbo deleted",
       "E2E quit"}},
+    {"group traxs moved under a script's deformer node, the node deleted",
+     frames_script("e2e_t = qvk.layers.get_traxs(qvk.layers.get_cur())\n"
+                   "d = qvk.obj.create_by_cid(\"def_node\"); "
+                   "qvk.obj.set_root(qvk.layers.get_traxs(qvk.layers.get_cur()), d); qvk.obj.delete(d)\n",
+                   "local g = qvk.layers.get_cur()\n"
+                   "if qvk.obj.is_ref_no_error(e2e_t) and qvk.layers.get_traxs(g) == e2e_t\n"
+                   "   and qvk.obj.get_root(e2e_t) == g then\n"
+                   "  qvk.print(\"E2E traxs kept\")\n"
+                   "end\n"),
+     {"qvklua::n_obj::set_root() can't move Local Traxs (", "under def_node_", "holds it and deletes it",
+      "E2E traxs kept", "E2E quit"}},
+    // The layer's own objects, its group's cameras and the environment's
+    // first light, each with the parent it had.
+    {"the other held objects moved under a script's deformer node, the node deleted",
+     frames_script("local function first(o, class)\n"
+                   "  for _, c in ipairs(qvk.obj.get_branches(o)) do\n"
+                   "    if qvk.obj.get_class(c) == class then return c end\n"
+                   "  end\n"
+                   "end\n"
+                   "local module = qvk.obj.get_root(qvk.layers.get_cur())\n"
+                   "local root = module\n"
+                   "while qvk.obj.get_class(root) ~= \"root\" do root = qvk.obj.get_root(root) end\n"
+                   "local group, layer\n"
+                   "for _, c in ipairs(qvk.obj.get_branches(module)) do\n"
+                   "  if not layer and qvk.obj.get_class(c) == \"layers\" then group, layer = c, first(c, \"layer\") end\n"
+                   "end\n"
+                   "local pref\n"
+                   "for _, c in ipairs(qvk.obj.get_branches(root)) do\n"
+                   "  if qvk.obj.get_name_ui(c) == \"NODE_PREF\" then pref = c end\n"
+                   "end\n"
+                   "e2e_held = {\n"
+                   "  {\"rendering\", first(layer, \"rendering\")}, {\"lights switch\", first(layer, \"lights_switch\")},\n"
+                   "  {\"layer module\", qvk.layer.get_bdd(layer)}, {\"group camera\", qvk.layers.get_camera(group, 1)},\n"
+                   "  {\"cameras\", first(group, \"cameras\")}, {\"layer\", layer},\n"
+                   "  {\"light 0\", first(first(pref, \"lights\"), \"light\")},\n"
+                   "}\n"
+                   "local d = qvk.obj.create_by_cid(\"def_node\")\n"
+                   "for _, h in ipairs(e2e_held) do\n"
+                   "  h[3] = qvk.obj.get_root(h[2])\n"
+                   "  qvk.obj.set_root(h[2], d)\n"
+                   "end\n"
+                   "qvk.obj.delete(d)\n",
+                   "for _, h in ipairs(e2e_held) do\n"
+                   "  if qvk.obj.is_ref_no_error(h[2]) and qvk.obj.get_root(h[2]) == h[3] then\n"
+                   "    qvk.print(\"E2E kept \" .. h[1])\n"
+                   "  end\n"
+                   "end\n"),
+     {"qvklua::n_obj::set_root() can't move ", "E2E kept rendering", "E2E kept lights switch", "E2E kept layer module",
+      "E2E kept group camera", "E2E kept cameras", "E2E kept layer\n", "E2E kept light 0", "E2E quit"}},
 };
 
 // Runs the demo show with a main script to its end: the exit code, and the
@@ -102,11 +156,18 @@ TEST(OwnersEndToEnd, AHeldChildIsNotDeletedUnderItsOwner)
 
 // The sweep: program `part` of `parts` takes every parts-th class of the
 // list the script factory gives (qvk.obj.get_class_names) once the demo show
-// draws (frame 5), from the part-th. For each: "E2E class <name>", the object made, each of its
-// children deleted (a held one stays, with its line), the object updated
-// and drawn in two frames; then every second object is deleted by the
-// script ("E2E kept <name>" when it stays), the others stay for the
-// teardown. Then "E2E sweep <made> of <listed>" and the quit.
+// draws (frame 5), from the part-th. First it finds the held objects of the
+// show: every object of the tree is moved under a deformer node of its own;
+// those that stay where they are (an owner holds them) are the held ones,
+// the others go back at once; the node is deleted ("E2E held <n> of <all>").
+// Then for each class: "E2E class <name>", the object made, each of its
+// children deleted (a held one stays, with its line), every held object
+// moved under it when it had children (a host), the object updated and
+// drawn in two frames; then each host and every second other object is
+// deleted by the script ("E2E kept <name>" when it stays), the others stay
+// for the teardown. Then "E2E lost <class>" for each held object gone or
+// moved, "E2E sweep <made> of <listed>, hosts <h>, moves <m>" (m: the moves
+// of held objects asked) and the quit.
 std::string sweep_script(int part, int parts)
 {
     return "e2e_frame = (e2e_frame or 0) + 1\n"
@@ -116,14 +177,37 @@ std::string sweep_script(int part, int parts)
            "  local names = {}\n"
            "  for i = " + std::to_string(part + 1) + ", #all, " + std::to_string(parts) +
            " do names[#names + 1] = all[i] end\n"
-           "  e2e = { names = names, listed = #all, i = 0, step = 0, made = 0 }\n"
+           "  e2e = { names = names, listed = #all, i = 0, step = 0, made = 0, hosts = 0, moves = 0, held = {} }\n"
+           "  local top = qvk.layers.get_cur()\n"
+           "  while qvk.obj.get_class(top) ~= \"root\" do top = qvk.obj.get_root(top) end\n"
+           "  local tree = {}\n"
+           "  local function walk(o)\n"
+           "    for _, c in ipairs(qvk.obj.get_branches(o)) do tree[#tree + 1] = c walk(c) end\n"
+           "  end\n"
+           "  walk(top)\n"
+           "  local node = qvk.obj.create_by_cid(\"def_node\")\n"
+           "  for _, o in ipairs(tree) do\n"
+           "    local parent = qvk.obj.get_root(o)\n"
+           "    if pcall(qvk.obj.set_root, o, node) then\n"
+           "      if qvk.obj.get_root(o) == node then qvk.obj.set_root(o, parent)\n"
+           "      else e2e.held[#e2e.held + 1] = { o, parent, tostring((qvk.obj.get_class(o))) } end\n"
+           "    end\n"
+           "  end\n"
+           "  e2e.moves = #e2e.held\n"
+           "  qvk.obj.delete(node)\n"
+           "  qvk.print(\"E2E held \" .. #e2e.held .. \" of \" .. #tree)\n"
            "end\n"
            "local s = e2e\n"
            "if s.step == 0 then\n"
            "  s.i = s.i + 1\n"
            "  if s.i > #s.names then\n"
            "    s.step = -1\n"
-           "    qvk.print(\"E2E sweep \" .. s.made .. \" of \" .. s.listed)\n"
+           "    for _, h in ipairs(s.held) do\n"
+           "      if not (qvk.obj.is_ref_no_error(h[1]) and qvk.obj.get_root(h[1]) == h[2]) then\n"
+           "        qvk.print(\"E2E lost \" .. h[3])\n"
+           "      end\n"
+           "    end\n"
+           "    qvk.print(\"E2E sweep \" .. s.made .. \" of \" .. s.listed .. \", hosts \" .. s.hosts .. \", moves \" .. s.moves)\n"
            "    qvk.os.exit(false, false)\n"
            "    return\n"
            "  end\n"
@@ -131,9 +215,20 @@ std::string sweep_script(int part, int parts)
            "  qvk.print(\"E2E class \" .. name)\n"
            "  local ok, obj = pcall(qvk.obj.create_by_cid, name)\n"
            "  s.obj = ok and obj or nil\n"
+           "  s.host = false\n"
            "  if s.obj then\n"
            "    s.made = s.made + 1\n"
-           "    for _, c in ipairs(qvk.obj.get_branches(s.obj)) do pcall(qvk.obj.delete, c) end\n"
+           "    local children = qvk.obj.get_branches(s.obj)\n"
+           "    for _, c in ipairs(children) do pcall(qvk.obj.delete, c) end\n"
+           "    if #children > 0 and qvk.obj.is_ref_no_error(s.obj) then\n"
+           "      s.host = true\n"
+           "      s.hosts = s.hosts + 1\n"
+           "      for _, h in ipairs(s.held) do\n"
+           "        if qvk.obj.is_ref_no_error(h[1]) and pcall(qvk.obj.set_root, h[1], s.obj) then\n"
+           "          s.moves = s.moves + 1\n"
+           "        end\n"
+           "      end\n"
+           "    end\n"
            "  end\n"
            "  s.step = 1\n"
            "elseif s.step > 0 then\n"
@@ -141,7 +236,7 @@ std::string sweep_script(int part, int parts)
            "  s.step = s.step + 1\n"
            "  if s.step > 2 then\n"
            "    s.step = 0\n"
-           "    if s.obj and s.i % 2 == 0 and qvk.obj.is_ref_no_error(s.obj) then\n"
+           "    if s.obj and (s.host or s.i % 2 == 0) and qvk.obj.is_ref_no_error(s.obj) then\n"
            "      qvk.obj.delete(s.obj)\n"
            "      if qvk.obj.is_ref_no_error(s.obj) then qvk.print(\"E2E kept \" .. s.names[s.i]) end\n"
            "    end\n"
@@ -164,17 +259,37 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
     for (std::thread& t : runs)
         t.join();
     int classes = 0;
+    int hosts = 0;
     for (int i = 0; i < PARTS; i++) {
         // The class being made or drawn when a program ended badly.
         const size_t last = logs[i].rfind("E2E class ");
         const std::string at = last == std::string::npos ? "" : logs[i].substr(last, logs[i].find('\n', last) - last);
         EXPECT_EQ(codes[i], 0) << "part " << i << ", last " << at << "\n" << tail_of(logs[i]);
-        EXPECT_NE(logs[i].find("E2E sweep "), std::string::npos) << "part " << i << ", last " << at << "\n"
-                                                                 << tail_of(logs[i]);
+        const size_t sweep_at = logs[i].find("E2E sweep ");
+        EXPECT_NE(sweep_at, std::string::npos) << "part " << i << ", last " << at << "\n" << tail_of(logs[i]);
         classes += count_of(logs[i], "E2E class ");
         // An object the script made is the script's to delete.
         EXPECT_EQ(count_of(logs[i], "E2E kept "), 0) << "part " << i;
+        // The show holds objects (its groups' traxs at least), and every one
+        // of them is where it was, after each move was refused with a line.
+        const size_t held_at = logs[i].find("E2E held ");
+        ASSERT_NE(held_at, std::string::npos) << "part " << i << "\n" << tail_of(logs[i]);
+        EXPECT_GT(std::atoi(logs[i].c_str() + held_at + 9), 0) << "part " << i;
+        const size_t lost_at = logs[i].find("E2E lost ");
+        EXPECT_EQ(lost_at, std::string::npos)
+            << "part " << i << ": " << logs[i].substr(lost_at, logs[i].find('\n', lost_at) - lost_at);
+        if (sweep_at == std::string::npos)
+            continue;
+        const size_t hosts_at = logs[i].find(", hosts ", sweep_at);
+        const size_t moves_at = logs[i].find(", moves ", sweep_at);
+        ASSERT_NE(hosts_at, std::string::npos);
+        ASSERT_NE(moves_at, std::string::npos);
+        hosts += std::atoi(logs[i].c_str() + hosts_at + 8);
+        EXPECT_EQ(count_of(logs[i], "qvklua::n_obj::set_root() can't move "), std::atoi(logs[i].c_str() + moves_at + 8))
+            << "part " << i;
     }
+    // Some classes make children of their own, and host the moves.
+    EXPECT_GT(hosts, 0);
     // The parts together went through the whole list, which holds at least
     // the classes of the object tree's own start.
     const size_t listed_at = logs[0].find("E2E sweep ");

@@ -412,7 +412,12 @@ bool c_def_node::remove_deformer(INT32 i)
     // Out of the branch first: the destructor then finds nothing to leave.
     remove_branch(d);
     d->_root = nullptr;
-    delete d;
+    // A child another owner holds is that owner's to delete: the node only
+    // lets it go, as every object leaves the children it doesn't delete.
+    if (d->is_held_by_other(this))
+        active_list.erase(std::remove(active_list.begin(), active_list.end(), d), active_list.end());
+    else
+        delete d;
     param_attach();
     return true;
 }

@@ -16,8 +16,9 @@
 class c_def_node : public c_deformer {
 public:
     explicit c_def_node(c_factory_base* factory = get_factory());
-    // Leaves cur, prev and ui; deletes the deformers, the last first; the
-    // last node alive frees the scratch block.
+    // Leaves cur, prev and ui; deletes the deformers, the last first (those
+    // another owner holds are left to it); the last node alive frees the
+    // scratch block.
     ~c_def_node() override;
     // Registry name "def_node", label "Deformer Node", extension "dfl",
     // under the abstract "node_list_ui<deformer>" under "deformer".
@@ -62,12 +63,14 @@ public:
     bool splits(INT32 count) const;
 
     // The list: deletes deformer i (taken out of the branch, index_cur kept
-    // on a deformer); false for an index outside it.
+    // on a deformer); a deformer that another owner holds is only taken out
+    // (its parent cleared) and left to that owner. False for an index
+    // outside it.
     bool remove_deformer(INT32 i);
     // Inserts a deformer at the position (clamped to 0 .. count) under the
     // node, enabled, and rebinds the rows.
     void insert_deformer(INT32 position, c_obj_ui* deformer);
-    // Deletes every deformer, the last first.
+    // Deletes every deformer, the last first (see remove_deformer).
     void delete_deformers();
     INT32 deformer_count() const { return get_nb_branch(); }
     c_obj_ui* get_deformer(INT32 i) const { return get_branch(i); }

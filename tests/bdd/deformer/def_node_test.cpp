@@ -421,6 +421,65 @@ TEST_F(DefNode, DeletedDeformerLeavesTheKeptList)
     EXPECT_EQ(p[0], 0.f);
 }
 
+namespace {
+
+// Whether the object with this id still lives at its slot.
+bool lives(const c_obj_ui* obj, UINT32 id)
+{
+    return obj_table_get(id & OBJ_INDEX_MASK) == obj && obj->_id == id;
+}
+
+}  // namespace
+
+// A node deletes its own deformers (inserted, or moved in and held by
+// nobody) on each route that deletes them; a deformer another owner holds is
+// only let go: out of the branch and the kept list, no parent, still held by
+// its owner, which deletes it.
+TEST_F(DefNode, DeformersAnotherOwnerHoldsAreLeftToIt)
+{
+    enum class route { remove_each, delete_all, node_deleted };
+    const route routes[] = {route::remove_each, route::delete_all, route::node_deleted};
+    for (route r : routes) {
+        SCOPED_TRACE(static_cast<int>(r));
+        c_def_node* node = c_obj_ui::obj_new<c_def_node>(nullptr);
+        c_def_rot* owner = new c_def_rot();
+        c_def_tra* held = translation(1, 0, 0);
+        owner->hold(held);
+        held->set_root(node);
+        c_def_tra* inserted = translation(0, 1, 0);
+        node->insert_deformer(0, inserted);
+        c_def_tra* free_child = translation(0, 0, 1);
+        free_child->set_root(node);
+        node->update();
+        ASSERT_EQ(node->active_list.size(), 3u);
+        const UINT32 held_id = held->_id;
+        const UINT32 inserted_id = inserted->_id;
+        const UINT32 free_id = free_child->_id;
+        if (r == route::remove_each) {
+            while (node->deformer_count() > 0)
+                ASSERT_TRUE(node->remove_deformer(0));
+            EXPECT_TRUE(node->active_list.empty());
+        } else if (r == route::delete_all) {
+            node->delete_deformers();
+            EXPECT_TRUE(node->active_list.empty());
+        } else {
+            delete node;
+            node = nullptr;
+        }
+        EXPECT_FALSE(lives(inserted, inserted_id));
+        EXPECT_FALSE(lives(free_child, free_id));
+        ASSERT_TRUE(lives(held, held_id));
+        EXPECT_EQ(held->_root, nullptr);
+        EXPECT_EQ(held->get_holder(), owner);
+        if (node) {
+            EXPECT_EQ(node->deformer_count(), 0);
+            delete node;
+        }
+        delete held;
+        delete owner;
+    }
+}
+
 TEST_F(DefNode, CurrentAndPrevious)
 {
     c_def_node* b = new c_def_node();
