@@ -38,7 +38,7 @@ const palette_case cases[] = {
     {"gif", "gif.gif", {"-size", "8x8", "xc:#10A0F0"}, 3, {16, 160, 240, 255}, {16, 160, 240, 255}},
     {"gif_alpha", "gif_alpha.gif", {"-size", "8x8", "xc:none", "-fill", "#C04010", "-draw", "rectangle 0,0 3,7"}, 4,
      {192, 64, 16, 255}, {0, 0, 0, 0}},
-    // 58 colours, more than 4 bits hold: 48 greys inside, the two colours
+    // 50 colours, more than 4 bits hold: 48 greys inside, the two colours
     // in the top and bottom rows, left and right half. ImageMagick writes it
     // with 8 bits a pixel (fewer colours get fewer bits), uncompressed.
     {"bmp8", "BMP3:bmp8.bmp",
