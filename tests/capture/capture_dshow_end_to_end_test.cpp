@@ -335,6 +335,34 @@ TEST(CaptureDshowEndToEnd, WideI420CamerasShowTheirLastColumns)
         shows_the_last_columns(kind, server);
 }
 
+TEST(CaptureDshowEndToEnd, ARefusedFormatIsNamedInItsLine)
+{
+    // A camera that offers RGB3 alone, which the DirectShow kind does not
+    // read: its open is refused with one line naming the format as it is,
+    // with no padding.
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    env_hold camera("QVK_VIDEO_TEST", "card=Rgb Only,bus=test-bus,fourcc=RGB3,size=64x48,fps=30");
+    video_texture_show_write(folder.user(), {video_texture_rows("DirectShow", "\tbind_dst = 7 ;\n")});
+    folder.set_script("e2e = (e2e or 0) + 1\n"
+                      "if e2e == 60 then qvk.os.quit(false, true, false, false) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    const std::string head = "c_capture_dshow::open_specific() format ";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << tail_of(text);
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(line, head + "RGB3 is not supported") << "[" << line << "]";
+}
+
 TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
