@@ -7,7 +7,8 @@
 // header declares 8 alpha bits, and ImageMagick, honouring the file's
 // origin as a viewer does, reads back the window's colours and that alpha
 // at points that tell up from down and left from right. A second press
-// writes number 2. Escape twice ends the run.
+// writes number 2; the preference row image_save_trig, set from a script,
+// the next. Escape twice ends the run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,6 +171,17 @@ void saves_the_window(const snapshot_case& c, xvfb_server& server)
     ASSERT_NE(pref.find(home_snaps), std::string::npos) << pref;
     pref.replace(pref.find(home_snaps), home_snaps.size(), snaps);
     write_text(user + "/default.pref", pref);
+    // The preference row saves too, set from a script as docs/media.md
+    // says, once the file "trig" exists.
+    const std::string trigger = folder.path() + "/trig";
+    folder.set_script("if not e2e_trig then\n"
+                      "  local f = io.open(\"" + trigger + "\", \"r\")\n"
+                      "  if f then\n"
+                      "    f:close()\n"
+                      "    e2e_trig = true\n"
+                      "    param.set(qvk.obj.find_first_by_class_name(\"pref\"), \"image_save_trig\", true)\n"
+                      "  end\n"
+                      "end\n");
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
@@ -324,6 +336,20 @@ void saves_the_window(const snapshot_case& c, xvfb_server& server)
     const std::string second = snaps + "/QVKSnap_000002.tga";
     EXPECT_TRUE(key_until(server.name(), "ssharp", 20, [&] { return fs::exists(second); }))
         << tail_of(read_text(log));
+
+    // The row: a file of a number after the ones there.
+    auto snap_count = [&] {
+        size_t n = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(snaps))
+            n += e.path().filename().string().rfind("QVKSnap_", 0) == 0;
+        return n;
+    };
+    const size_t before = snap_count();
+    write_text(trigger, "");
+    EXPECT_TRUE(wait_until(quorvel, 20, [&] { return snap_count() > before; })) << tail_of(read_text(log));
+    char next[32];
+    std::snprintf(next, sizeof next, "/QVKSnap_%06zu.tga", before + 1);
+    EXPECT_TRUE(fs::exists(snaps + next)) << next;
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));
