@@ -6,7 +6,9 @@
 // the show's files. A script reads the size, the growing image index and
 // each bar of each bank slot, sets a VideoProcAmp switch, and quits with
 // saving, which writes the camera settings file beside the texture's. Every
-// format shows the bars' own colours (a red bar is red).
+// format shows the bars' own colours (a red bar is red). I420 cameras 646
+// and 641 pixels wide show their last columns; a camera of a format the
+// DirectShow kind does not read is refused with a line that names it.
 #include <gtest/gtest.h>
 
 #include <cmath>
