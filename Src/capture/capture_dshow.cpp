@@ -15,6 +15,7 @@
 #include "capture/capture_report.h"
 #include "capture/ds_cap_ui.h"
 #include "gol/tex/pixel_format.h"
+#include "image/convert/imgcon.h"
 
 dshow_input_enum_rec video_input_enum;
 INT32 dshow_device_nb = 0;
@@ -408,8 +409,13 @@ INT32 c_capture_dshow::open_specific(INT32 device_index, FLOAT32 frame_rate, con
         frame_width = info.width;
         frame_height = info.height;
         if (info.pixel_format == qvk::UNKNOWN) {
-            print_capture("%s() format %128s is not supported", "c_capture_dshow::open_specific",
-                          info.format_name != nullptr ? info.format_name : "");
+            // Named as the device offers it: its four-character code when
+            // it has one (the pixel format's name is only "Unknown").
+            char four[5] = {};
+            if (ds_helper::is_fourcc_guid(t.subtype))
+                ds_helper::fourcc_to_text(ds_helper::fourcc_from_guid(t.subtype), four);
+            print_capture("%s() format %.128s is not supported", "c_capture_dshow::open_specific",
+                          four[0] != 0 ? four : (info.format_name != nullptr ? info.format_name : ""));
             shutdown();
             return -1;
         }
@@ -418,8 +424,9 @@ INT32 c_capture_dshow::open_specific(INT32 device_index, FLOAT32 frame_rate, con
         _src_flip_vertical = pixel_format_get(info.pixel_format).is_yuv == 0;
         frame_stride = f.bytes_per_line > 0 ? f.bytes_per_line : info.stride;
         INT64 need = static_cast<INT64>(frame_stride) * info.height;
+        // I420 chroma planes round an odd size up.
         if (info.pixel_format == qvk::I420 || info.pixel_format == qvk::IYUV)
-            need = need * 3 / 2;
+            need = imgcon::I420_frame_bytes(frame_stride, info.height);
         frame_bytes_min = static_cast<UINT32>(need > 0 ? need : 0);
         set_frame_format(info.width, info.height, info.pixel_format);
     }

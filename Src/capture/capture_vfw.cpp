@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "gol/tex/pixel_format.h"
+#include "image/convert/imgcon.h"
 
 std::list<c_capture_vfw*> vfw_captures;
 std::mutex vfw_captures_mutex;
@@ -285,8 +286,9 @@ void c_capture_vfw::adjust_size()
     const INT32 bits = pixel_format_get(format).bits_per_pixel;
     frame_stride = f.bytes_per_line > 0 ? f.bytes_per_line : bytes_per_row(bits, f.width);
     INT64 need = static_cast<INT64>(frame_stride) * std::max(f.height, 0);
+    // I420 chroma planes round an odd size up.
     if (format == qvk::I420)
-        need = need * 3 / 2;
+        need = imgcon::I420_frame_bytes(frame_stride, f.height);
     frame_bytes_min = static_cast<UINT32>(std::min<INT64>(need, 0xFFFFFFFFLL));
     set_frame_format(f.width, f.height, format);
 }

@@ -98,8 +98,12 @@ public:
     void move_to_gpu(C_PCHAR caller);
     // Level 0 of the current 2D texture into this image (its size and format).
     void move_from_gpu();
+    // What read_pixels puts in the alpha of a frame buffer that has no alpha
+    // bits: alpha = min(255, r + g + b), or opaque (255, as the window shows).
+    enum class missing_alpha { from_rgb, opaque };
     // A rectangle of the frame buffer into this image's existing buffer.
-    void read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height, UINT32 read_buffer);
+    void read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height, UINT32 read_buffer,
+                     missing_alpha without_alpha = missing_alpha::from_rgb);
     // The own compressed texture file: "<file_name>.qvktc". 0 or 773.
     INT32 write_qvktc(C_PCHAR name, const void* bytes, INT32 gl_format, INT32 length);
     // From an open file: 0, 771 (read error, too short) or 772 (content).

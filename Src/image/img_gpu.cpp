@@ -225,7 +225,8 @@ void c_img_2d::move_from_gpu()
     no_data = 0;
 }
 
-void c_img_2d::read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height, UINT32 read_buffer)
+void c_img_2d::read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height, UINT32 read_buffer,
+                           missing_alpha without_alpha)
 {
     if (!is_valid("c_img_2d::read_pixels") || data == nullptr) {
         print_error("%s() no data to read_pixels,", "c_img_2d::read_pixels");
@@ -243,8 +244,12 @@ void c_img_2d::read_pixels(INT32 x, INT32 y, INT32 read_width, INT32 read_height
                          data);
     GLint alpha_bits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
-    if (alpha_bits <= 0)
-        fill_alpha_from_rgb(this);
+    if (alpha_bits <= 0) {
+        if (without_alpha == missing_alpha::opaque)
+            fill_alpha(1.0f);
+        else
+            fill_alpha_from_rgb(this);
+    }
     stamp();
     no_data = 0;
 }

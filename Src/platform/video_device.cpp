@@ -104,7 +104,11 @@ void format_sizes(UINT32 fourcc, INT32 width, INT32 height, INT32& bytes_per_lin
     case video_fmt::GREY: bpl = width; size = bpl * height; break;
     case video_fmt::YU12:
     case video_fmt::YV12:
-    case video_fmt::NV12: bpl = width; size = INT64(width) * height * 3 / 2; break;
+    case video_fmt::NV12:
+        // Chroma at half the size each way, an odd size rounded up.
+        bpl = width;
+        size = INT64(width) * height + 2 * ((INT64(width) + 1) / 2) * ((INT64(height) + 1) / 2);
+        break;
     default: bpl = 0; size = INT64(width) * height * 2; break;
     }
     bytes_per_line = static_cast<INT32>(std::min<INT64>(bpl, 0x7FFFFFFF));

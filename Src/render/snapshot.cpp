@@ -134,7 +134,8 @@ c_img_2d* img_snapshot(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_
         snapshot_image_release();
         return nullptr;
     }
-    g_snapshot.image->read_pixels(x, y, width, height, read_buffer);
+    // The window's picture: opaque where the frame buffer keeps no alpha.
+    g_snapshot.image->read_pixels(x, y, width, height, read_buffer, c_img_2d::missing_alpha::opaque);
     return g_snapshot.image;
 }
 

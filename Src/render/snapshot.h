@@ -8,8 +8,9 @@
 class c_img_2d;
 
 // The rectangle (window pixels, origin lower left) of a GL buffer read into
-// the snapshot image, made or resized as needed; null when it can't be
-// sized (the image is then dropped).
+// the snapshot image, made or resized as needed: its alpha is the frame's,
+// or 255 when the frame buffer has no alpha bits (the picture looks like the
+// window). Null when it can't be sized (the image is then dropped).
 c_img_2d* img_snapshot(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer);
 // The same over the render area.
 c_img_2d* img_snapshot_render_area(UINT32 read_buffer);

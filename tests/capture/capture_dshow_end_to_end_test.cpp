@@ -6,9 +6,12 @@
 // the show's files. A script reads the size, the growing image index and
 // each bar of each bank slot, sets a VideoProcAmp switch, and quits with
 // saving, which writes the camera settings file beside the texture's. Every
-// format shows the bars' own colours (a red bar is red).
+// format shows the bars' own colours (a red bar is red). I420 cameras 646
+// and 641 pixels wide show their last columns; a camera of a format the
+// DirectShow kind does not read is refused with a line that names it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -223,7 +226,144 @@ void shows_the_camera(const kind_case& kind, xvfb_server& server)
     }
 }
 
+// I420 cameras whose width is no multiple of 8, an odd one among them: the
+// frame is the first bar's colour but for its last columns, from an even
+// column EDGE or EDGE + 1 before the end, in the last bar's colour. The
+// frame is made here, in the studio range of ITU-R BT.601: a luma plane,
+// then the Cb and Cr planes of ceil(width / 2) x ceil(height / 2) samples,
+// the last sample of an odd row serving its last pixel alone.
+constexpr int EDGE = 10;
+const int wide_widths[] = {646, 641};
+
+void studio_yuv(const int rgb[3], UINT8& y, UINT8& cb, UINT8& cr)
+{
+    const double r = rgb[0] / 255.0, g = rgb[1] / 255.0, b = rgb[2] / 255.0;
+    y = static_cast<UINT8>(std::lround(16 + 65.481 * r + 128.553 * g + 24.966 * b));
+    cb = static_cast<UINT8>(std::lround(128 - 37.797 * r - 74.203 * g + 112.0 * b));
+    cr = static_cast<UINT8>(std::lround(128 + 112.0 * r - 93.786 * g - 18.214 * b));
+}
+
+std::string edge_frame(int width)
+{
+    const int start = (width - EDGE) / 2 * 2;
+    const int cw = (width + 1) / 2, ch = (FRAME_H + 1) / 2;
+    UINT8 y[2], cb[2], cr[2];
+    studio_yuv(bars[0], y[0], cb[0], cr[0]);
+    studio_yuv(bars[3], y[1], cb[1], cr[1]);
+    std::string frame;
+    for (int row = 0; row < FRAME_H; row++)
+        for (int x = 0; x < width; x++)
+            frame += static_cast<char>(y[x >= start]);
+    for (const UINT8* plane : {cb, cr})
+        for (int row = 0; row < ch; row++)
+            for (int j = 0; j < cw; j++)
+                frame += static_cast<char>(plane[2 * j >= start]);
+    return frame;
+}
+
+void shows_the_last_columns(const kind_case& kind, xvfb_server& server)
+{
+    SCOPED_TRACE(kind.type);
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    std::string cameras, widths;
+    std::vector<std::string> textures;
+    for (size_t k = 0; k < std::size(wide_widths); k++) {
+        const int w = wide_widths[k];
+        const std::string frames = folder.path() + "/edge_" + std::to_string(k) + ".yuv";
+        const std::string size = std::to_string(w) + "x" + std::to_string(FRAME_H);
+        write_text(frames, edge_frame(w));
+        cameras += std::string(k ? ";" : "") + "card=Wide " + std::to_string(k) + ",bus=test-bus,fourcc=YU12,size=" +
+                   size + ",fps=30,file=" + frames;
+        textures.push_back(video_texture_rows(kind.type, "\tbind_dst = " + std::to_string(7 + k) +
+                                                             " ;\n\timage_on_cpu_wanted = ON ;\n"
+                                                             "\tcapture_device_index = " + std::to_string(k) +
+                                                             " ;\n"));
+        widths += std::string(k ? ", " : "") + std::to_string(w);
+    }
+    env_hold camera("QVK_VIDEO_TEST", cameras);
+    video_texture_show_write(user, textures);
+    // At frame 60 each slot's width, and the colours of its first column, of
+    // a column in its middle and of its last three columns.
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "if e2e.n == 60 then\n"
+                      "  for k, w in ipairs({" + widths + "}) do\n"
+                      "    local line = 'E2E edge ' .. w .. ' ' .. qvk.img.get_size_channel(6 + k)\n"
+                      "    for _, x in ipairs({0, math.floor(w / 2), w - 3, w - 2, w - 1}) do\n"
+                      "      local r, g, b = qvk.img.get_color_xy(6 + k, x, " + std::to_string(FRAME_H / 2) + ")\n"
+                      "      line = line .. string.format(' %d %d %d', r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5)\n"
+                      "    end\n"
+                      "    qvk.print(line)\n"
+                      "  end\n"
+                      "end\n"
+                      "if e2e.n == 70 then qvk.os.quit(false, true, false, false) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "should be a multiple of"), 0) << tail_of(text);
+    for (const int w : wide_widths) {
+        SCOPED_TRACE(w);
+        const std::vector<std::string> words = words_after_mark(text, "E2E edge " + std::to_string(w) + " ");
+        ASSERT_EQ(words.size(), 1u + 15u) << tail_of(text);
+        EXPECT_EQ(words[0], std::to_string(w)) << "the image's width";
+        for (int p = 0; p < 5; p++) {
+            const int* want = p < 2 ? bars[0] : bars[3];
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(std::stoi(words[static_cast<size_t>(1 + 3 * p + k)]), want[k], 10)
+                    << "point " << p << " channel " << "RGB"[k];
+        }
+    }
+}
+
 }  // namespace
+
+TEST(CaptureDshowEndToEnd, WideI420CamerasShowTheirLastColumns)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const kind_case kinds[] = {
+        {"DirectShow", "", "", true, nullptr, 0},
+        {"Video for Window", "", "", false, nullptr, 0},
+    };
+    for (const kind_case& kind : kinds)
+        shows_the_last_columns(kind, server);
+}
+
+TEST(CaptureDshowEndToEnd, ARefusedFormatIsNamedInItsLine)
+{
+    // A camera that offers RGB3 alone, which the DirectShow kind does not
+    // read: its open is refused with one line naming the format as it is,
+    // with no padding.
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    env_hold camera("QVK_VIDEO_TEST", "card=Rgb Only,bus=test-bus,fourcc=RGB3,size=64x48,fps=30");
+    video_texture_show_write(folder.user(), {video_texture_rows("DirectShow", "\tbind_dst = 7 ;\n")});
+    folder.set_script("e2e = (e2e or 0) + 1\n"
+                      "if e2e == 60 then qvk.os.quit(false, true, false, false) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    const std::string head = "c_capture_dshow::open_specific() format ";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << tail_of(text);
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(line, head + "RGB3 is not supported") << "[" << line << "]";
+}
 
 TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)
 {

@@ -457,4 +457,53 @@ TEST_F(ImageGpu, FrameBufferReadIntoTheImage)
     EXPECT_TRUE(probe.has("does not fit the image"));
 }
 
+// A frame buffer of one colour read into an RGBA image: a buffer without
+// alpha bits gives alpha min(255, r + g + b) or 255 as asked; one with alpha
+// gives its own alpha either way.
+struct read_alpha_case {
+    GLint internal_format;  // of the frame buffer's colour texture
+    c_img_2d::missing_alpha without_alpha;
+    UINT8 want_alpha;
+};
+const read_alpha_case read_alpha_cases[] = {
+    {GL_RGB8, c_img_2d::missing_alpha::from_rgb, 13 + 18 + 41},
+    {GL_RGB8, c_img_2d::missing_alpha::opaque, 255},
+    {GL_RGBA8, c_img_2d::missing_alpha::from_rgb, 128},
+    {GL_RGBA8, c_img_2d::missing_alpha::opaque, 128},
+};
+
+TEST_F(ImageGpu, FrameBufferWithoutAlphaReadsAsAsked)
+{
+    gl_test_context ctx(32, 32);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    for (const read_alpha_case& c : read_alpha_cases) {
+        const bool opaque = c.without_alpha == c_img_2d::missing_alpha::opaque;
+        SCOPED_TRACE(std::string(c.internal_format == GL_RGB8 ? "RGB8" : "RGBA8") + (opaque ? " opaque" : " from rgb"));
+        GLuint fbo = 0, texture = 0;
+        qgl::glGenFramebuffers(1, &fbo);
+        qgl::glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        qgl::glGenTextures(1, &texture);
+        qgl::glBindTexture(GL_TEXTURE_2D, texture);
+        qgl::glTexImage2D(GL_TEXTURE_2D, 0, c.internal_format, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        qgl::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        ASSERT_EQ(qgl::glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        qgl::glViewport(0, 0, 4, 4);
+        qgl::glClearColor(13 / 255.0f, 18 / 255.0f, 41 / 255.0f, 128 / 255.0f);
+        qgl::glClear(GL_COLOR_BUFFER_BIT);
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(4, 4, qvk::RGBA_INT8, "test"), 0);
+        image.read_pixels(0, 0, 4, 4, GL_COLOR_ATTACHMENT0, c.without_alpha);
+        for (INT32 i = 0; i < 16; i++) {
+            const UINT8* p = image.data + 4 * i;
+            EXPECT_EQ(p[0], 13) << i;
+            EXPECT_EQ(p[1], 18) << i;
+            EXPECT_EQ(p[2], 41) << i;
+            EXPECT_EQ(p[3], c.want_alpha) << i;
+        }
+        qgl::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        qgl::glDeleteFramebuffers(1, &fbo);
+        qgl::glDeleteTextures(1, &texture);
+    }
+}
+
 }  // namespace

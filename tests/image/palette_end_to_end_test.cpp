@@ -38,9 +38,14 @@ const palette_case cases[] = {
     {"gif", "gif.gif", {"-size", "8x8", "xc:#10A0F0"}, 3, {16, 160, 240, 255}, {16, 160, 240, 255}},
     {"gif_alpha", "gif_alpha.gif", {"-size", "8x8", "xc:none", "-fill", "#C04010", "-draw", "rectangle 0,0 3,7"}, 4,
      {192, 64, 16, 255}, {0, 0, 0, 0}},
+    // 50 colours, more than 4 bits hold: 48 greys inside, the two colours
+    // in the top and bottom rows, left and right half. ImageMagick writes it
+    // with 8 bits a pixel (fewer colours get fewer bits), uncompressed.
     {"bmp8", "BMP3:bmp8.bmp",
-     {"-size", "8x8", "xc:#C04010", "-fill", "#2060C0", "-draw", "rectangle 4,0 7,7", "-type", "Palette"}, 3,
-     {192, 64, 16, 255}, {32, 96, 192, 255}},
+     {"-size", "8x8", "xc:black", "-fx", "(i+8*j)/63", "-fill", "#C04010", "-draw", "rectangle 0,0 3,0", "-draw",
+      "rectangle 0,7 3,7", "-fill", "#2060C0", "-draw", "rectangle 4,0 7,0", "-draw", "rectangle 4,7 7,7", "-type",
+      "Palette", "-compress", "none"},
+     3, {192, 64, 16, 255}, {32, 96, 192, 255}},
     {"tga_mapped", "tga_mapped.tga",
      {"-size", "8x8", "xc:#10A0F0", "-fill", "#C04010", "-draw", "rectangle 4,0 7,7", "-type", "Palette"}, 3,
      {16, 160, 240, 255}, {192, 64, 16, 255}},
@@ -115,6 +120,13 @@ TEST(PaletteEndToEnd, PalettePicturesReadAsTheirColours)
         if (system_process_run_capture(argv.data(), out, &code) != 0 || code != 0 || !fs::exists(path_of(pictures, c)))
             QVK_TOOL_MISSING(std::string("ImageMagick could not make ") + c.tag + ": " + out);
     }
+    // The 8-bit BMP is one: its header's bit count (offset 28) is 8, with
+    // no compression (offset 30) and a palette.
+    const std::string bmp = read_text(pictures + "/bmp8.bmp");
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]) | (static_cast<unsigned char>(bmp[29]) << 8), 8) << "bits a pixel";
+    EXPECT_EQ(bmp.substr(30, 4), std::string(4, '\0')) << "compression";
+    EXPECT_GT(static_cast<unsigned char>(bmp[10]) | (static_cast<unsigned char>(bmp[11]) << 8), 54) << "palette";
     folder.set_script(script_for(pictures));
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());

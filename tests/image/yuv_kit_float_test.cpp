@@ -290,7 +290,7 @@ TEST(PackedYuv, KeyedLevelAndTheLengthNotice)
     EXPECT_NE(dst[12], 0xEE);
 }
 
-TEST(PlanarYuv, I420GreyAndOddWidth)
+TEST(PlanarYuv, I420Grey)
 {
     // 8 x 2 frame, U = V = 128: greys, each the packed form's pixel of the
     // same luma and chroma (the studio range: luma 16 is black, 235 white).
@@ -330,14 +330,54 @@ TEST(PlanarYuv, I420GreyAndOddWidth)
     bitcon::I420_to_bgra8_slow(y.data(), u.data(), v.data(), b, 56, 9);
     EXPECT_EQ(std::memcmp(a, b, 224), 0);
 
-    variant_scope slow(false, false, false, false);
-    std::vector<UINT8> odd(3 * 2 + 2, 100), dst(3 * 4 * 2, 0xEE);
-    st_img_conv request(3, 2, false);
-    print_probe probe;
-    imgcon::I420_to_bgra8(odd.data(), dst.data(), 12, request);
-    EXPECT_EQ(probe.count("in bitcon::I420_to_bgra8_slow() the len 3 should be a multiple of 2,"), 2);
-    EXPECT_EQ(dst[8], 0xEE);
-    EXPECT_EQ(dst[20], 0xEE);
+}
+
+// Frame sizes whose width is no multiple of the fast form's 8 pixels, odd
+// ones among them, and odd heights.
+struct i420_size_case {
+    INT32 width, height;
+};
+const i420_size_case i420_sizes[] = {{3, 2}, {13, 3}, {14, 2}, {17, 5}, {22, 4}, {41, 3}};
+
+TEST(PlanarYuv, I420ConvertsEveryColumn)
+{
+    // Each pixel of a frame of random samples is the packed form's pixel of
+    // its luma and the chroma of its pair, in a frame whose chroma planes
+    // are ceil(width / 2) x ceil(height / 2): every column, the last of an
+    // odd width too, in each form (slow, fast, keyed with a level that lets
+    // every luma above 0 through).
+    st_img_threshold keep_all{};
+    keep_all.level = 0.0f;
+    keep_all.gain = 1.0f;
+    for (const i420_size_case& c : i420_sizes) {
+        const INT32 cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
+        std::vector<UINT8> frame = random_bytes(static_cast<size_t>(c.width * c.height + 2 * cw * ch),
+                                                static_cast<UINT32>(c.width * 100 + c.height));
+        for (INT32 i = 0; i < c.width * c.height; i++)
+            frame[static_cast<size_t>(i)] = static_cast<UINT8>(frame[static_cast<size_t>(i)] | 1);  // luma above 0
+        const UINT8* cb = frame.data() + c.width * c.height;
+        const UINT8* cr = cb + cw * ch;
+        for (const int form : {0, 1, 2}) {
+            variant_scope v(form != 0, false, false, false);
+            st_img_conv request(c.width, c.height, false);
+            if (form == 2)
+                request.threshold = &keep_all;
+            std::vector<UINT8> out(static_cast<size_t>(c.width * 4 * c.height), 0xEE);
+            print_probe probe;
+            ASSERT_TRUE(imgcon::I420_to_bgra8(frame.data(), out.data(), c.width * 4, request));
+            EXPECT_EQ(probe.count("should be a multiple of"), 0) << c.width << " wide";
+            for (INT32 y = 0; y < c.height; y++)
+                for (INT32 x = 0; x < c.width; x++) {
+                    const UINT8 group[4] = {frame[static_cast<size_t>(y * c.width + x)], cb[(y / 2) * cw + x / 2],
+                                            frame[static_cast<size_t>(y * c.width + x)], cr[(y / 2) * cw + x / 2]};
+                    UINT8 want[8];
+                    bitcon::yuyv_to_bgra8_slow(group, want, 2, 255);
+                    const UINT8* got = out.data() + (y * c.width + x) * 4;
+                    ASSERT_EQ(std::vector<UINT8>(got, got + 4), std::vector<UINT8>(want, want + 4))
+                        << c.width << " x " << c.height << " form " << form << " at " << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST(PlanarYuv, V210SixPixels)

@@ -41,10 +41,12 @@ void yvyu_to_rgba8_fast_threshold(const UINT8* source, UINT8* destination, INT32
 // One pixel from a luma term and the three chroma terms, clamped.
 void yuv_pair_to_bgra8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha);
 void yuv_pair_to_rgba8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr, UINT8 alpha);
-// I420 rows (luma, U and V rows of len / 2) to BGRA through the YUV tables,
-// the pixels of the packed 4:2:2 forms for the same samples (groups of 8
-// for the fast forms, 2 for the slow); the keyed form converts the pixels
-// whose luma is above trunc(level x 255), the others are 0.
+// I420 rows (luma, U and V rows of (len + 1) / 2: the last chroma sample of
+// an odd row serves its last pixel alone) to BGRA through the YUV tables,
+// the pixels of the packed 4:2:2 forms for the same samples. Every pixel of
+// the row is converted: groups of 8 for the fast forms, 2 for the slow, and
+// the pixels past the last group one by one; the keyed form converts the
+// pixels whose luma is above trunc(level x 255), the others are 0.
 void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
                         UINT8 alpha);
 void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination,

@@ -457,6 +457,14 @@ void i420_as_packed(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* d,
     }
 }
 
+// Pixels from..len of an I420 row one by one (the columns past the last
+// group of a form), each with the chroma samples of its pair.
+void i420_tail(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* d, INT32 from, INT32 len, UINT8 alpha)
+{
+    for (INT32 i = from; i < len; i++)
+        i420_pixel(d + 4 * static_cast<INT64>(i), luma[i], u[i >> 1], v[i >> 1], alpha);
+}
+
 }  // namespace
 
 namespace bitcon {
@@ -507,16 +515,16 @@ void yuv_pair_to_rgba8(UINT8* destination, INT32 y, INT32 cb, INT32 cg, INT32 cr
 void I420_to_bgra8_fast(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
                         UINT8 alpha)
 {
-    const INT32 n = check_len("bitcon::I420_to_bgra8_fast", len, 3) * 8;
+    const INT32 n = len > 0 ? len / 8 * 8 : 0;
     i420_as_packed<true>(luma, u, v, destination, n, alpha);
+    i420_tail(luma, u, v, destination, n, len, alpha);
 }
 
 void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination,
                                   INT32 len, const st_img_threshold& threshold, UINT8 alpha)
 {
-    const INT32 n = check_len("bitcon::I420_to_bgra8_fast_threshold", len, 3) * 8;
     const INT32 c = static_cast<INT32>(threshold.level * 255.0f);
-    for (INT32 i = 0; i < n; i++) {
+    for (INT32 i = 0; i < len; i++) {
         if (luma[i] > c)
             i420_pixel(destination + 4 * i, luma[i], u[i >> 1], v[i >> 1], alpha);
         else
@@ -527,8 +535,9 @@ void I420_to_bgra8_fast_threshold(const UINT8* luma, const UINT8* u, const UINT8
 void I420_to_bgra8_slow(const UINT8* luma, const UINT8* u, const UINT8* v, UINT8* destination, INT32 len,
                         UINT8 alpha)
 {
-    const INT32 n = check_len("bitcon::I420_to_bgra8_slow", len, 1) * 2;
+    const INT32 n = len > 0 ? len / 2 * 2 : 0;
     i420_as_packed<false>(luma, u, v, destination, n, alpha);
+    i420_tail(luma, u, v, destination, n, len, alpha);
 }
 
 void v210_to_bgra8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha)

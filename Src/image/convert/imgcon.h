@@ -90,8 +90,22 @@ void rgba8_to_rgb8_sse3(const UINT8* source, INT32 source_stride, UINT8* destina
 bool v210_to_bgra8(const UINT8* source, INT32 source_stride, UINT8* destination, INT32 destination_stride,
                    const st_img_conv& request);
 // Planar I420 in one buffer (luma, then Cb, then Cr planes) to BGRA; rows
-// in parallel blocks like the others.
+// in parallel blocks like the others. Every column is converted; the chroma
+// planes are I420_chroma_size(width) x I420_chroma_size(height).
 bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_stride, const st_img_conv& request);
+// Chroma samples across a luma size of I420 (one for two pixels, rounded
+// up), and the bytes of a whole frame of width x height.
+inline INT32 I420_chroma_size(INT32 luma)
+{
+    return luma > 0 ? luma / 2 + luma % 2 : 0;
+}
+inline INT64 I420_frame_bytes(INT32 width, INT32 height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return static_cast<INT64>(width) * height +
+           2 * static_cast<INT64>(I420_chroma_size(width)) * I420_chroma_size(height);
+}
 // The byte orders of packed 4:2:2 groups.
 enum class yuv422_order { yuyv, uyvy, yvyu };
 // Packed 4:2:2 to BGRA / RGBA through the row converters (fast, keyed or

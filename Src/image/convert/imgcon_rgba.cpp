@@ -336,14 +336,16 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
 {
     const INT32 width = request.width;
     const INT32 height = request.height;
-    const INT64 luma_size = static_cast<INT64>(width) * height;
-    const UINT8* cb = source + luma_size;
-    const UINT8* cr = cb + luma_size / 4;
+    // Odd sizes round the chroma planes up: the last column (row) of
+    // samples serves the last pixel (row) alone.
+    const INT32 chroma_width = I420_chroma_size(width);
+    const UINT8* cb = source + static_cast<INT64>(width) * height;
+    const UINT8* cr = cb + static_cast<INT64>(chroma_width) * I420_chroma_size(height);
     const bool fast = img_conv_switch::fast();
     conv_rows_for(height, conv_row_bytes(width, destination_stride), [&](INT32 r) {
         const UINT8* y = source + static_cast<INT64>(r) * width;
-        const UINT8* u = cb + static_cast<INT64>(r / 2) * (width / 2);
-        const UINT8* v = cr + static_cast<INT64>(r / 2) * (width / 2);
+        const UINT8* u = cb + static_cast<INT64>(r / 2) * chroma_width;
+        const UINT8* v = cr + static_cast<INT64>(r / 2) * chroma_width;
         UINT8* d = destination + static_cast<INT64>(r) * destination_stride;
         if (fast && request.threshold)
             bitcon::I420_to_bgra8_fast_threshold(y, u, v, d, width, *request.threshold, request.alpha);

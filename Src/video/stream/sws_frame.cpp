@@ -3,6 +3,7 @@
 #include "video/stream/sws_frame.h"
 
 #include "gol/tex/pixel_format.h"
+#include "image/convert/imgcon.h"
 #include "video/stream/ffmpeg_calls.h"
 
 namespace {
@@ -52,13 +53,17 @@ bool sws_frame::convert()
     int strides[4] = {};
     const size_t plane0 = static_cast<size_t>(_plane_stride) * static_cast<size_t>(_height);
     if (target == AV_PIX_FMT_YUV420P) {
-        const size_t chroma = static_cast<size_t>(_plane_stride / 2) * static_cast<size_t>(_height / 2);
+        // The chroma planes as the I420 converter reads them: an odd size
+        // rounded up.
+        const INT32 chroma_stride = imgcon::I420_chroma_size(_plane_stride);
+        const size_t chroma =
+            static_cast<size_t>(chroma_stride) * static_cast<size_t>(imgcon::I420_chroma_size(_height));
         _converted.resize(plane0 + 2 * chroma + WRITE_PAST);
         planes[0] = _converted.data();
         planes[1] = planes[0] + plane0;
         planes[2] = planes[1] + chroma;
         strides[0] = _plane_stride;
-        strides[1] = strides[2] = _plane_stride / 2;
+        strides[1] = strides[2] = chroma_stride;
     } else {
         _converted.resize(plane0 + WRITE_PAST);
         planes[0] = _converted.data();

@@ -1,0 +1,113 @@
+// The real program shows a one-channel picture (an 8-bit grey TGA written
+// by hand, or an 8-bit greyscale PNG that ImageMagick writes, in the 2D
+// bank) on a layer's box: with the GL preferences as shipped
+// (texture_mono_is_alpha on) the box is white, its grey taken as alpha;
+// with the preferences of docs/media.md (tests/draw/fixtures/
+// mono_texture.gol_ui, texture_mono_is_alpha OFF) it shows the grey.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+#include "common/display_required.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+constexpr int GREY = 100;  // the picture's level
+
+struct mono_case {
+    const char* name;
+    const char* picture;   // "grey.tga" or "grey.png"
+    const char* gol_ui;    // a fixture file for default.gol_ui, or "" for none
+    unsigned long middle;  // the box's middle pixel
+};
+
+void PrintTo(const mono_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MonoTextureEndToEnd : public ::testing::TestWithParam<mono_case> {};
+
+TEST_P(MonoTextureEndToEnd, BoxShowsTheGreyPicture)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    const std::string picture = GetParam().picture;
+    if (picture == "grey.tga") {
+        // A 4 x 4 grey TGA written by hand: image type 3, one byte a pixel.
+        std::string tga = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 8, 0};
+        tga += std::string(16, static_cast<char>(GREY));
+        write_text(user + "/grey.tga", tga);
+    } else {
+        const std::string colour = "xc:rgb(" + std::to_string(GREY) + "," + std::to_string(GREY) + "," +
+                                   std::to_string(GREY) + ")";
+        // PNG colour type 0: one 8-bit grey channel.
+        const std::string path = "PNG:" + user + "/grey.png";
+        const char* argv[] = {"convert", "-size", "4x4", colour.c_str(), "-type", "Grayscale", "-depth", "8",
+                              path.c_str(), nullptr};
+        std::string out;
+        int code = -1;
+        if (system_process_run_capture(argv, out, &code) != 0 || code != 0 || !fs::exists(user + "/grey.png"))
+            QVK_TOOL_MISSING("ImageMagick could not make the grey PNG: " + out);
+    }
+    write_text(user + "/default.image_bind",
+               "bind ( Version 0 )\n\t{\n\tBind_00 = Dev/QVKUser/user/" + picture + " ;\n\t}\n");
+    if (GetParam().gol_ui[0] != 0)
+        write_text(user + "/default.gol_ui",
+                   read_text(std::string(QVK_SOURCE_DIR) + "/tests/draw/fixtures/" + GetParam().gol_ui));
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n"
+               "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "bind_img_load_loop() slot 0 : ", 60)) << tail_of(read_text(log));
+    // The middle pixel settles on the box's colour.
+    unsigned long middle = 0;
+    const auto t0 = clock_type::now();
+    while (middle != GetParam().middle && seconds_since(t0) < 20 && quorvel.running()) {
+        sleep_ms(300);
+        int w = 0, h = 0;
+        const Window win = x.find_program_window();
+        const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+        if (!image.empty())
+            middle = image[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)] &
+                     0xFFFFFF;
+    }
+    EXPECT_EQ(middle, GetParam().middle) << std::hex << middle << "\n" << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+constexpr unsigned long grey_pixel = GREY * 0x010101ul;
+const mono_case cases[] = {
+    {"TgaShippedGreyIsAlpha", "grey.tga", "", 0xFFFFFF},
+    {"TgaGreyShownAsGrey", "grey.tga", "mono_texture.gol_ui", grey_pixel},
+    {"PngShippedGreyIsAlpha", "grey.png", "", 0xFFFFFF},
+    {"PngGreyShownAsGrey", "grey.png", "mono_texture.gol_ui", grey_pixel},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, MonoTextureEndToEnd, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<mono_case>& info) { return info.param.name; });
+
+}  // namespace
