@@ -682,3 +682,70 @@ TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFi
 INSTANTIATE_TEST_SUITE_P(Groups, DemoGroupReloadEndToEnd,
                          ::testing::Values(reload_case{"title", 2}, reload_case{"scene", 1}),
                          [](const ::testing::TestParamInfo<reload_case>& info) { return std::string(info.param.name); });
+
+// docs/shows.md's "A misspelt row", run on the demo under QVK_BOX=auto (as
+// every program of the tests runs): the row it gives, written in the
+// scene group's file, puts the box's line it quotes in the log once, with
+// the file and its folder after it; the start goes on (the title is drawn)
+// with the row skipped (the teapot's layer stays off), and a right row after
+// the misspelt one is still read (the teapot is drawn).
+struct misspelt_case {
+    const char* name;
+    bool right_row_after;  // the right row follows the misspelt one
+};
+
+void PrintTo(const misspelt_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoMisspeltRowEndToEnd : public ::testing::TestWithParam<misspelt_case> {};
+
+TEST_P(DemoMisspeltRowEndToEnd, TheBoxIsAnsweredAndTheStartGoesOnWithoutTheRow)
+{
+    const misspelt_case c = GetParam();
+    const std::string section = guide_section("docs/shows.md", "## A misspelt row");
+    ASSERT_FALSE(section.empty()) << "docs/shows.md says nothing of a misspelt row";
+    std::smatch row, box;
+    ASSERT_TRUE(std::regex_search(section, row, std::regex("`((\\w+) = ON ;)` in `demo/scene/fx.layers_param`")))
+        << section;
+    ASSERT_TRUE(std::regex_search(section, box, std::regex("`(\\[box\\] [^`]*)` followed by a tab")))
+        << section;
+    const std::string misspelt = row[1].str(), name = row[2].str(), box_line = box[1].str();
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    const std::string scene = folder.user() + "/demo/scene/fx.layers_param";
+    std::string text = read_text(scene);
+    const std::string right = "\tLayer_A = ON ;\n";
+    const size_t at = text.find(right);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, right.size(), "\t" + misspelt + "\n" + (c.right_row_after ? right : ""));
+    write_text(scene, text);
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    const picture p = run.shot_until(90, [&](const picture& q) {
+        return title_pixels(q) > 100 && (teapot_x(q) > 0) == c.right_row_after;
+    });
+    EXPECT_GT(title_pixels(p), 100) << tail_of(run.log());
+    EXPECT_EQ(teapot_x(p) > 0, c.right_row_after) << tail_of(run.log());
+    const std::string log = run.log();
+    EXPECT_EQ(count_of(log, box_line + "\t" + name + "\nwhen loading\t\tscene/fx.layers_param\nfrom dir\t\t\t"), 1)
+        << tail_of(log);
+    EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DemoMisspeltRowEndToEnd,
+                         ::testing::Values(misspelt_case{"Alone", false}, misspelt_case{"RightRowAfter", true}),
+                         [](const ::testing::TestParamInfo<misspelt_case>& info) {
+                             return std::string(info.param.name);
+                         });
