@@ -68,8 +68,12 @@ public:
     // transform, values, frame buffer object, layers, meter interface.
     void clear();
     // A script's reload of the group from base path P: clear, init, then
-    // load_group; refused (ERR_LOCKED, with its message) while the group
-    // draws, since its own script and layers would go from under it.
+    // load_group. P may carry an extension (the group's own file name) and
+    // is read against the module's folder, then the default folder. Refused
+    // while the group draws (ERR_LOCKED), since its own script and layers
+    // would go from under it, and when no file of the group is found under
+    // P (ERR_ANY, one error line naming P and the folders): the group is
+    // then left as it was.
     static INT32 reload(c_obj_ui* group, C_PCHAR path);
 
     // ------------------------------------------------ files (layers_files.cpp)

@@ -22,6 +22,7 @@
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
+#include "tree/module.h"
 #include "tree/modules.h"
 #include "tree/traxs.h"
 
@@ -314,6 +315,35 @@ void c_layers::layer_save_all(C_PCHAR base)
 
 // ---------------------------------------------------------------- reload
 
+namespace {
+
+// Whether a group with base name `base` (no extension, relative to the
+// default folder) has a file to be read from: its bundle (when groups are
+// read from one), its own parameter file or a file of its sub-objects.
+bool group_files_there(c_layers* group, const o_str& base)
+{
+    if (group_load_only_one_file) {
+        o_str bundle;
+        bundle_name(bundle, base.c_str());
+        if (there(bundle))
+            return true;
+    }
+    C_PCHAR exts[] = {group->get_file_ext(),
+                      c_lua_wrap::get_factory()->short_name.c_str(),
+                      group->traxs ? group->traxs->get_file_ext() : nullptr,
+                      group->values ? group->values->get_file_ext() : nullptr,
+                      group->cameras ? group->cameras->get_file_ext() : nullptr,
+                      c_fbo::get_factory()->short_name.c_str(),
+                      "transfo",
+                      "layers"};
+    for (C_PCHAR ext : exts)
+        if (ext && *ext && there_with_ext(base.c_str(), ext))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
 {
     c_layers* group = dynamic_cast<c_layers*>(obj);
@@ -325,7 +355,58 @@ INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
         group->print_error("%s() can't reload %s while it draws", "c_layers::reload", group->_name.c_str());
         return ERR_LOCKED;
     }
+    // The name the group's files are saved under: without extension (the
+    // save cuts it), "\" read as "/".
+    o_str base(path ? path : "");
+    base.replace_char('\\', '/');
+    base.cut_ext();
+    if (base.len == 0) {
+        ::print_error("%s() can't reload %s with no file name", "c_layers::reload", group->get_label());
+        return ERR_STR_EMPTY;
+    }
+    // A group's own file name is relative to its module's folder, where the
+    // module reads it; a name relative to the default folder is still taken
+    // when the module's folder holds no such group.
+    c_module* module = dynamic_cast<c_module*>(group->_root);
+    const bool in_module_folder = module && module->folder.len > 0;
+    bool pushed = false;
+    if (in_module_folder) {
+        pushed = c_dir::push_def(module->folder, false) == QVK_OK;
+        if (!pushed)
+            c_dir::pop_def();
+    }
+    bool found = group_files_there(group, base);
+    const o_str module_folder(pushed ? c_dir::get_def().c_str() : "");
+    if (!found && pushed) {
+        c_dir::pop_def();
+        pushed = false;
+        found = group_files_there(group, base);
+    }
+    if (!found) {
+        ::print_error("%s() %s keeps its content : no file of the group \"%s\" (%s.%s, its other files%s) in %s%s%s",
+                      "c_layers::reload", group->get_label(), base.c_str(), base.c_str(), group->get_file_ext(),
+                      group_load_only_one_file ? " or its bundle" : "", module_folder.c_str(),
+                      module_folder.len > 0 ? " nor in " : "", c_dir::get_def().c_str());
+        return ERR_ANY;
+    }
+    // The module's own load sets the same context around each group: its
+    // folder as the default one, the module current and being loaded.
+    c_obj_ui* saved_current = module_current;
+    c_obj_ui* saved_module_loading = module_being_loaded;
+    c_obj_ui* saved_group_loading = layers_being_loaded;
+    if (pushed) {
+        module_current = module;
+        module_being_loaded = module;
+    }
+    layers_being_loaded = group;
+    group->set_fname("");
     group->clear();
     group->init();
-    return group->load_group(path);
+    const INT32 result = group->load_group(base.c_str());
+    layers_being_loaded = saved_group_loading;
+    module_being_loaded = saved_module_loading;
+    module_current = saved_current;
+    if (pushed)
+        c_dir::pop_def();
+    return result;
 }

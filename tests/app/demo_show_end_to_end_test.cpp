@@ -591,3 +591,161 @@ TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
     EXPECT_EQ(lines_with(first.log(), "ERR->"), 0) << tail_of(first.log());
     EXPECT_EQ(lines_with(second.log(), "ERR->"), 0) << tail_of(second.log());
 }
+
+// A user's script reloads a group of the demo with `load_tree_from_file`,
+// under each name a user has for it: its own file name as `get_filename`
+// gives it ("title/fx.layers_param"), that name without its extension, and
+// the whole path of its folder with "/fx". Each reload succeeds and the
+// title and the teapot are drawn after it. A name with no file is said in
+// one line naming it, fails, and leaves the group drawing as it was.
+struct reload_case {
+    const char* name;  // the group's folder under demo/
+    int slot;          // its place among the module's groups
+};
+
+void PrintTo(const reload_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoGroupReloadEndToEnd : public ::testing::TestWithParam<reload_case> {};
+
+TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFileLeavesIt)
+{
+    const reload_case c = GetParam();
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+
+    // The user's lines at the end of the demo's main script: a request file
+    // "N FORM" reloads the group under that form of its name, then says
+    // "reload N gave R" and, three frames later, "settled N".
+    const std::string request = folder.start() + "/reload_request";
+    const std::string main_lua = folder.user() + "/demo/main.lua";
+    write_text(main_lua,
+               read_text(main_lua) +
+                   "local f = io.open(\"" + request + "\", \"r\")\n"
+                   "if f then\n"
+                   "  local n, form = f:read(\"*a\"):match(\"^(%d+) (%S+)\")\n"
+                   "  f:close() os.remove(\"" + request + "\")\n"
+                   "  local g = qvk.obj.get_branchs_by_class(qvk.obj.get_from_top_by_class(\"module\"), \"layers\")[" +
+                   std::to_string(c.slot) + "]\n"
+                   "  local own = qvk.obj.get_filename(g)\n"
+                   "  local name = form\n"
+                   "  if form == \"own\" then name = own end\n"
+                   "  if form == \"bare\" then name = own:gsub(\"%.[^./]*$\", \"\") end\n"
+                   "  qvk.print(\"reloading \" .. n)\n"
+                   "  local r = qvk.obj.load_tree_from_file(g, name)\n"
+                   "  qvk.print(\"reload \" .. n .. \" gave \" .. tostring(r or 0))\n"
+                   "  demo.settle, demo.settle_at = n, demo.frame + 3\n"
+                   "end\n"
+                   "if demo.settle and demo.frame == demo.settle_at then qvk.print(\"settled \" .. demo.settle) end\n");
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+
+    const std::string folder_name = std::string(c.name) + "/fx";
+    const std::string missing = std::string(c.name) + "/fx_not_there";
+    const std::vector<std::string> forms = {"own", "bare", folder.user() + "/demo/" + folder_name, missing};
+    for (size_t i = 0; i < forms.size(); i++) {
+        const std::string n = std::to_string(i + 1);
+        write_text(request, n + " " + forms[i] + "\n");
+        ASSERT_TRUE(log_shows(run.program(), folder.log(), "# LUA : settled " + n + "\n", 60))
+            << forms[i] << "\n" << tail_of(run.log());
+        const std::string log = run.log();
+        const std::vector<std::string> said = words_after_mark(log, "# LUA : reload " + n + " gave ");
+        ASSERT_EQ(said.size(), 1u) << forms[i] << "\n" << tail_of(log);
+        const std::string& result = said[0];
+        if (forms[i] == missing) {
+            EXPECT_NE(result, "0") << forms[i] << "\n" << tail_of(log);
+            EXPECT_EQ(lines_with(log, "fx_not_there"), 1) << tail_of(log);
+            EXPECT_EQ(lines_with(log, "ERR->"), 1) << tail_of(log);
+        } else {
+            EXPECT_EQ(result, "0") << forms[i] << "\n" << tail_of(log);
+            EXPECT_EQ(lines_with(log, "ERR->"), 0) << forms[i] << "\n" << tail_of(log);
+        }
+        // The title and the teapot are drawn after the reload.
+        const picture p = run.shot_until(20, first_frames);
+        EXPECT_GT(title_pixels(p), 100) << forms[i] << "\n" << tail_of(run.log());
+        EXPECT_GT(teapot_x(p), 0) << forms[i] << "\n" << tail_of(run.log());
+    }
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, DemoGroupReloadEndToEnd,
+                         ::testing::Values(reload_case{"title", 2}, reload_case{"scene", 1}),
+                         [](const ::testing::TestParamInfo<reload_case>& info) { return std::string(info.param.name); });
+
+// docs/shows.md's "A misspelt row", run on the demo under QVK_BOX=auto (as
+// every program of the tests runs): the row it gives, written in the
+// scene group's file, puts the box's line it quotes in the log once, with
+// the file and its folder after it; the start goes on (the title is drawn)
+// with the row skipped (the teapot's layer stays off), and a right row after
+// the misspelt one is still read (the teapot is drawn).
+struct misspelt_case {
+    const char* name;
+    bool right_row_after;  // the right row follows the misspelt one
+};
+
+void PrintTo(const misspelt_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoMisspeltRowEndToEnd : public ::testing::TestWithParam<misspelt_case> {};
+
+TEST_P(DemoMisspeltRowEndToEnd, TheBoxIsAnsweredAndTheStartGoesOnWithoutTheRow)
+{
+    const misspelt_case c = GetParam();
+    const std::string section = guide_section("docs/shows.md", "## A misspelt row");
+    ASSERT_FALSE(section.empty()) << "docs/shows.md says nothing of a misspelt row";
+    std::smatch row, box;
+    ASSERT_TRUE(std::regex_search(section, row, std::regex("`((\\w+) = ON ;)` in `demo/scene/fx.layers_param`")))
+        << section;
+    ASSERT_TRUE(std::regex_search(section, box, std::regex("`(\\[box\\] [^`]*)` followed by a tab")))
+        << section;
+    const std::string misspelt = row[1].str(), name = row[2].str(), box_line = box[1].str();
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+    const std::string scene = folder.user() + "/demo/scene/fx.layers_param";
+    std::string text = read_text(scene);
+    const std::string right = "\tLayer_A = ON ;\n";
+    const size_t at = text.find(right);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, right.size(), "\t" + misspelt + "\n" + (c.right_row_after ? right : ""));
+    write_text(scene, text);
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start(folder));
+    const picture p = run.shot_until(90, [&](const picture& q) {
+        return title_pixels(q) > 100 && (teapot_x(q) > 0) == c.right_row_after;
+    });
+    EXPECT_GT(title_pixels(p), 100) << tail_of(run.log());
+    EXPECT_EQ(teapot_x(p) > 0, c.right_row_after) << tail_of(run.log());
+    const std::string log = run.log();
+    EXPECT_EQ(count_of(log, box_line + "\t" + name + "\nwhen loading\t\tscene/fx.layers_param\nfrom dir\t\t\t"), 1)
+        << tail_of(log);
+    EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
+    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
+    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DemoMisspeltRowEndToEnd,
+                         ::testing::Values(misspelt_case{"Alone", false}, misspelt_case{"RightRowAfter", true}),
+                         [](const ::testing::TestParamInfo<misspelt_case>& info) {
+                             return std::string(info.param.name);
+                         });

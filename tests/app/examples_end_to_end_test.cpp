@@ -29,6 +29,7 @@
 
 #include "common/display_required.h"
 #include "common/guide_text.h"
+#include "common/main_menu_walk.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -1077,3 +1078,115 @@ INSTANTIATE_TEST_SUITE_P(Layers, MovieLayerEndToEnd,
                          [](const ::testing::TestParamInfo<movie_layer_case>& info) {
                              return std::string(info.param.name);
                          });
+
+// docs/layers.md's "Deformer" > "Add" menu, walked as a user walks it in
+// edit mode on the example deformer_grid (a "Grid" layer with a deformer
+// node of its own): each entry the document names, at the place where it
+// names it, makes a deformer of that kind ("# Switch Deformer NAME to
+// Off.") that the layer's node keeps (the user's script counts them);
+// switched on by the script, the last one, a "Scale" whose factors are 0,
+// squeezes the white grid to nothing.
+struct add_entry {
+    std::vector<int> downs;  // in the "Add" menu: the item, and the item of its sub menu
+    std::string name;
+};
+
+// The entries of the "Add" menu as the document lists them: "A", "B >"
+// ("C", "D"), ... after "in the order of their registry names:".
+std::vector<add_entry> documented_add_entries()
+{
+    const std::string text = one_line(guide_section("docs/layers.md", "## Deformers"));
+    const std::string mark = "in the order of their registry names: ";
+    const size_t begin = text.find(mark);
+    if (begin == std::string::npos)
+        return {};
+    const size_t end = text.find(". ", begin);
+    const std::string list = text.substr(begin + mark.size(), end - begin - mark.size());
+    std::vector<add_entry> entries;
+    static const std::regex entry("\"([^\"]+)\"( \\(([^)]*)\\))?");
+    int item = 0;
+    for (std::sregex_iterator it(list.begin(), list.end(), entry), stop; it != stop; ++it) {
+        item++;
+        const std::string name = (*it)[1].str();
+        if (!(*it)[3].matched) {
+            entries.push_back({{item}, name});
+            continue;
+        }
+        const std::string inner = (*it)[3].str();
+        static const std::regex quoted("\"([^\"]+)\"");
+        int sub = 0;
+        for (std::sregex_iterator q(inner.begin(), inner.end(), quoted), none; q != none; ++q)
+            entries.push_back({{item, ++sub}, (*q)[1].str()});
+    }
+    return entries;
+}
+
+TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGrid)
+{
+    const std::vector<add_entry> entries = documented_add_entries();
+    ASSERT_GT(entries.size(), 20u) << "docs/layers.md does not list the \"Add\" menu in its order";
+    std::vector<add_entry> walks;
+    for (const char* name : {"Fold", "Panoscope", "Wrap", "Scale"})
+        for (const add_entry& e : entries)
+            if (e.name == name)
+                walks.push_back(e);
+    ASSERT_EQ(walks.size(), 4u);
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    const std::string display = server.name();
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(std::string(QVK_SOURCE_DIR) + "/examples/deformer_grid", start, folder.path()));
+    // The user's lines after the example's script: the count of the
+    // node's deformers when it changes, and the "Scale" switched on.
+    const std::string main_lua = user_folder_of(start) + "/demo/main.lua";
+    write_text(main_lua, read_text(main_lua) +
+                             "local node = qvk.deformer.get_ui()\n"
+                             "if node then\n"
+                             "  local n = #qvk.obj.get_branches(node)\n"
+                             "  if n ~= example.held then example.held = n qvk.print(\"the node holds \" .. n) end\n"
+                             "end\n"
+                             "local scale = qvk.obj.get_from_top_by_class_no_error(\"def_scale\")\n"
+                             "if scale and not example.scale_on then\n"
+                             "  example.scale_on = true\n"
+                             "  param.set(scale, \"active\", true)\n"
+                             "end\n");
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, program_environment(display));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, display, 90)) << tail_of(read_text(log));
+    display_connection x(display);
+    const picture grid = picture_until(program, x, 90, [](const picture& p) { return pixels_of(p, white) >= 5000; });
+    ASSERT_GE(pixels_of(grid, white), 5000) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "# LUA : the node holds 1\n", 30)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(program, display, log)) << tail_of(read_text(log));
+
+    // Main menu: "Deformer" is the 10th item (separators not counted), "Add"
+    // the 3rd of its menu.
+    int held = 1;
+    for (const add_entry& e : walks) {
+        SCOPED_TRACE(e.name);
+        std::vector<int> downs = {10, 3};
+        downs.insert(downs.end(), e.downs.begin(), e.downs.end());
+        if (e.name == "Scale") {
+            // The kinds added so far are off: the grid is as it was.
+            const picture p = picture_until(program, x, 30, [](const picture& q) { return pixels_of(q, white) >= 5000; });
+            EXPECT_GE(pixels_of(p, white), 5000) << tail_of(read_text(log));
+        }
+        const std::string made = "Switch Deformer " + e.name + " to Off.";
+        const int before = count_of(read_text(log), made);
+        ASSERT_TRUE(main_menu_walk(program, display, downs)) << tail_of(read_text(log));
+        ASSERT_TRUE(log_shows(program, log, made, 20, before + 1)) << tail_of(read_text(log));
+        held++;
+        EXPECT_TRUE(log_shows(program, log, "# LUA : the node holds " + std::to_string(held) + "\n", 20))
+            << tail_of(read_text(log));
+    }
+    const picture squeezed = picture_until(program, x, 30, [](const picture& p) { return pixels_of(p, white) < 100; });
+    EXPECT_LT(pixels_of(squeezed, white), 100) << "the grid squeezed by the \"Scale\"\n" << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "Unused menu item"), 0) << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(program, display, 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
