@@ -501,7 +501,7 @@ bool c_net_link::sends_from_port(UINT16 port)
             return true;
     }
     std::lock_guard<std::mutex> lock(socket_mutex);
-    return socket_handle >= 0 && ip_socket_local_port(socket_handle) == port;
+    return port == closed_port_ || (socket_handle >= 0 && ip_socket_local_port(socket_handle) == port);
 }
 
 void c_net_link::loop_receive_broadcast()
@@ -558,6 +558,8 @@ INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port)
 void c_net_link::close()
 {
     std::lock_guard<std::mutex> lock(socket_mutex);
+    if (socket_handle >= 0)
+        closed_port_ = ip_socket_local_port(socket_handle);
     udp_socket_close(socket_handle);
     socket_handle = -1;
 }

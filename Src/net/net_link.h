@@ -134,7 +134,9 @@ public:
     // Opens the UDP socket and sets the destination (host name or address,
     // port). Returns 0, or -1 with a message.
     INT32 set_destination(C_PCHAR host, UINT16 port);
-    // Closes the socket: the link then sends nothing.
+    // Closes the socket: the link then sends nothing. The port it sent from
+    // stays the link's own (sends_from_port), so a block it sent last (the
+    // quit's BYE) that comes back is not taken for another instance's.
     void close();
     bool has_socket() const;
     // The destination's numeric host without the port ("192.168.1.20",
@@ -184,7 +186,8 @@ public:
     // The port the receiving socket is bound to (0 when none).
     UINT16 receive_port() const;
     // One of the link's own sockets (sending, receiving, or its TCP call)
-    // is bound to that local port. Any thread.
+    // is bound to that local port, or the closed sending socket was. Any
+    // thread.
     bool sends_from_port(UINT16 port);
     // A broadcast destination (network order): 255.255.255.255 or an
     // address ending in 255.
@@ -235,5 +238,6 @@ private:
     std::list<connection> connections_;
     mutable std::mutex socket_mutex;  // guards the socket and destination
     int socket_handle = -1;
+    UINT16 closed_port_ = 0;  // the local port of the sending socket close() closed
     udp_address destination = {};
 };
