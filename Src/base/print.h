@@ -143,6 +143,23 @@ void print_repeats_reset();
 // The clock of the rule in nanoseconds (tests: a fake clock; null: the
 // system's monotonic clock).
 void print_repeats_clock(INT64 (*now_ns)());
+// While one lives, the line this thread prints next is held back by `key`
+// instead of its text: a line of the same key and colour, whatever its
+// text, is counted, not printed, and its count line names the first one.
+// A key is said once for as long as it comes: it is printed in full again
+// only when the table has forgotten it for room, never after a quiet time
+// (a key names its source, such as one open movie, and what it says). The
+// key is copied.
+class print_keyed {
+public:
+    explicit print_keyed(C_PCHAR key);
+    ~print_keyed();
+    print_keyed(const print_keyed&) = delete;
+    print_keyed& operator=(const print_keyed&) = delete;
+
+private:
+    C_PCHAR before_;
+};
 // Lines printed by this thread while one lives are never held back.
 class print_unheld {
 public:

@@ -31,8 +31,12 @@ public:
 
     // True when the line is printed in full now (new, or quiet for a
     // minute); false when it is only counted. The counts due meanwhile (its
-    // own, or the one of a line forgotten for room) are told first.
-    bool admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell);
+    // own, or the one of a line forgotten for room) are told first. With a
+    // key, the line is matched by its key (and colour) instead of its text,
+    // and a key seen once is counted for as long as the table keeps it,
+    // however long it was quiet.
+    bool admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell,
+               const char* key = nullptr);
     // Tells the counts whose time has come (called every frame).
     void flush_due(INT64 now_ns, tell_fn tell);
     // Tells every count not told yet (at quit).
@@ -50,13 +54,15 @@ private:
     struct line_rec {
         UINT64 hash = 0;
         std::string text;
+        std::string key;     // matched instead of the text when keyed
+        bool keyed = false;
         console_color_rec color = {0.f, 0.f, 0.f, false};
         INT64 full_ns = 0;       // printed in full last
         INT64 last_seen_ns = 0;  // came last
         INT64 next_note_ns = 0;  // its count is told from then on
         INT32 untold = 0;        // counted, not told yet
     };
-    static UINT64 hash_of(const char* text, const console_color_rec& color);
+    static UINT64 hash_of(const char* text, const console_color_rec& color, bool keyed);
     static bool same_color(const console_color_rec& a, const console_color_rec& b);
     void tell_rec(line_rec& rec, tell_fn tell);
     void refresh_due();
