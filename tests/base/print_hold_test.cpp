@@ -234,3 +234,35 @@ TEST(PrintHoldTable, TheTableIsBoundedAndForgetsTheLeastRecentLine)
     EXPECT_TRUE(table.admit("once", red, now, tell)) << "forgotten: printed again";
     EXPECT_FALSE(table.admit("flood", red, now, tell));
 }
+
+// Keyed lines (a library's lines of one source, whose numbers change): the
+// first of a key is printed, the others of that key and colour are
+// counted whatever their text, named by the first; a key quiet for longer
+// than the quiet time is still only counted; another key, another colour
+// and the same text without a key are lines of their own.
+TEST(PrintHoldTable, KeyedLinesAreMatchedByTheirKeyAndSaidOnce)
+{
+    std::vector<std::pair<std::string, INT32>> told;
+    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
+    out = &told;
+    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
+        out->emplace_back(text, n);
+    };
+    c_print_hold table;
+    const console_color_rec red = {1, 0, 0, false}, cyan = {0, 1, 1, false};
+    INT64 now = 0;
+    EXPECT_TRUE(table.admit("error y=1 x=2", red, now, tell, "movie 1: error y=# x=#"));
+    EXPECT_FALSE(table.admit("error y=3 x=9", red, now + FRAME, tell, "movie 1: error y=# x=#"));
+    EXPECT_TRUE(table.admit("error y=3 x=9", red, now + FRAME, tell, "movie 2: error y=# x=#"));
+    EXPECT_TRUE(table.admit("error y=3 x=9", cyan, now + FRAME, tell, "movie 1: error y=# x=#"));
+    EXPECT_TRUE(table.admit("error y=3 x=9", red, now + FRAME, tell)) << "without a key: its text";
+    EXPECT_TRUE(table.admit("movie 1: error y=# x=#", red, now + FRAME, tell)) << "a text is no key";
+    // Two minutes later: still counted, and the count line names the first.
+    now += 120 * SECOND;
+    EXPECT_FALSE(table.admit("error y=7 x=0", red, now, tell, "movie 1: error y=# x=#"));
+    table.flush(tell);
+    bool named = false;
+    for (const auto& [text, n] : told)
+        named = named || (text == "error y=1 x=2" && n == 2);
+    EXPECT_TRUE(named) << told.size();
+}
