@@ -172,7 +172,9 @@ TEST(MovieLogEndToEnd, APlayerKindThatPlaysNothingSaysItOncePerFile)
     video_texture_show_write(user, {"\tbind_dst = 7 ;\n\tvideo_lib = \"FFMPEG\" ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n"
                                     "\tloop = ON ;\n"});
     // Sixty frames on the first file, then sixty on the second; the
-    // texture's read-outs are said at each end.
+    // texture's read-outs are said at each end. Then thirty frames of the
+    // second file through the "AVIFile" kind, which plays it, and sixty
+    // through "FFMPEG" again.
     folder.set_script(R"LUA(
 e2e = e2e or { n = 0 }
 local t = qvk.obj.find_first_by_class_name("tex_video")
@@ -183,8 +185,10 @@ local function say(what)
     tostring(param.get(t, "video_usable")), param.get_real(t, "duration"), param.get(t, "image_index")))
 end
 if e2e.n == 60 then say("first") param.set(t, "video_src", 2) end
-if e2e.n == 120 then
-  say("second")
+if e2e.n == 120 then say("second") param.set(t, "video_lib", "AVIFile") end
+if e2e.n == 150 then say("played") param.set(t, "video_lib", "FFMPEG") end
+if e2e.n == 210 then
+  say("again")
   e2e.done = true
   qvk.os.quit(false, false, false, false)
 end
@@ -195,21 +199,30 @@ end
     ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    ASSERT_EQ(count_of(text, "E2E second "), 1) << tail_of(text);
-    // What the user sees: nothing plays.
+    ASSERT_EQ(count_of(text, "E2E again "), 1) << tail_of(text);
+    // What the user sees: nothing plays, but through the other kind (the
+    // texture's ring keeps the other kind's last image).
     for (const char* what : {"first", "second"})
         EXPECT_EQ(count_of(text, std::string("E2E ") + what + " usable=0 duration=0.000 image_index=-1"), 1)
             << joined(full_lines_with(text, "E2E "));
-    // One line for each file, naming it and the kind, said once (not again
-    // at every frame: neither in full nor counted).
-    for (const std::string& file : {first, second}) {
-        SCOPED_TRACE(file);
-        const std::vector<std::string> lines = full_lines_with(text, file);
-        ASSERT_EQ(lines.size(), 1u) << tail_of(text);
-        EXPECT_NE(lines[0].find("FFMPEG"), std::string::npos) << lines[0];
-        EXPECT_EQ(said_with(text, file), 1) << tail_of(text);
-    }
-    // The first file's line comes before the switch, the second's after.
-    EXPECT_LT(text.find(first), text.find("E2E first ")) << tail_of(text);
-    EXPECT_GT(text.find(second), text.find("E2E first ")) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E again usable=0 duration=0.000 "), 1) << joined(full_lines_with(text, "E2E "));
+    EXPECT_EQ(count_of(text, "E2E played usable=1 duration=1.000"), 1) << joined(full_lines_with(text, "E2E "));
+    // One line for each file and each time the kind comes to it, naming
+    // the file and the kind, said once (not again at every frame: neither
+    // in full nor counted). The second file's line, said again within a
+    // minute, is the print layer's to count.
+    const std::vector<std::string> of_first = full_lines_with(text, first);
+    const std::vector<std::string> of_second = full_lines_with(text, second);
+    ASSERT_EQ(of_first.size(), 1u) << tail_of(text);
+    ASSERT_EQ(of_second.size(), 1u) << tail_of(text);
+    for (const std::string& line : {of_first[0], of_second[0]})
+        EXPECT_NE(line.find("\"FFMPEG\""), std::string::npos) << line;
+    EXPECT_EQ(said_with(text, first), 1) << tail_of(text);
+    EXPECT_EQ(said_with(text, second), 2) << tail_of(text);
+    // Each in its stretch of frames.
+    const size_t first_end = text.find("E2E first "), second_end = text.find("E2E second ");
+    EXPECT_LT(text.find(of_first[0]), first_end) << tail_of(text);
+    const size_t second_at = text.find(of_second[0]);
+    EXPECT_GT(second_at, first_end) << tail_of(text);
+    EXPECT_LT(second_at, second_end) << tail_of(text);
 }
