@@ -47,6 +47,7 @@ struct unplug_at_end {
     unplug_at_end& operator=(const unplug_at_end&) = delete;
     ~unplug_at_end()
     {
+        platform_report_keys_end_hook = nullptr;
         platform_report_keyed_hook = nullptr;
         platform_report_hook = nullptr;
     }
@@ -59,6 +60,7 @@ void base_platform_plug()
 {
     platform_report_hook = &report_line;
     platform_report_keyed_hook = &report_keyed_line;
+    platform_report_keys_end_hook = &print_repeats_end_keys;
     // The libraries' own logs come through the report hook too.
     system_library_logs_route();
     context_service.swap_range_push = [] { PUSH_RANGE_DIRECT("SWAP", 0xFFFF8000u); };

@@ -368,6 +368,15 @@ void print_repeats_flush()
     hold_sync();
 }
 
+void print_repeats_end_keys(C_PCHAR prefix)
+{
+    if (prefix == nullptr || *prefix == 0)
+        return;
+    print_guard guard;
+    hold_table_get().end_keys(prefix, hold_tell);
+    hold_sync();
+}
+
 void print_repeats_reset()
 {
     print_guard guard;

@@ -138,6 +138,9 @@ bool print_repeats_held();
 void print_repeats_flush_due();
 // Tells every count not told yet (at quit).
 void print_repeats_flush();
+// Tells the counts of the keyed lines (print_keyed) whose key begins with
+// `prefix` now and forgets them: their source (an open movie) has ended.
+void print_repeats_end_keys(C_PCHAR prefix);
 // Forgets every line and count without telling (tests).
 void print_repeats_reset();
 // The clock of the rule in nanoseconds (tests: a fake clock; null: the

@@ -148,6 +148,20 @@ void c_print_hold::flush(tell_fn tell)
     refresh_due();
 }
 
+void c_print_hold::end_keys(const std::string& prefix, tell_fn tell)
+{
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (!it->keyed || it->key.compare(0, prefix.size(), prefix) != 0) {
+            ++it;
+            continue;
+        }
+        tell_rec(*it, tell);
+        index_.erase(it->hash);
+        it = lines_.erase(it);
+    }
+    refresh_due();
+}
+
 void c_print_hold::reset()
 {
     lines_.clear();

@@ -41,6 +41,9 @@ public:
     void flush_due(INT64 now_ns, tell_fn tell);
     // Tells every count not told yet (at quit).
     void flush(tell_fn tell);
+    // Tells the counts of the keyed lines whose key begins with `prefix`
+    // and forgets those lines: their source has ended.
+    void end_keys(const std::string& prefix, tell_fn tell);
     // Forgets every line without telling.
     void reset();
     // Lines with a count not told yet; the earliest time one is due.

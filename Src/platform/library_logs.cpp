@@ -54,6 +54,12 @@ scope_table& scopes()
     return *table;
 }
 
+// What the keys of a scope's lines begin with.
+std::string scope_key_prefix(UINT64 serial)
+{
+    return "FFmpeg scope " + std::to_string(serial) + ": ";
+}
+
 // The serial of the scope that tags the context (its own `opaque`, or its
 // parent's for the private contexts of a codec or a demuxer), 0 for none.
 // Only the codec and format contexts carry a user's tag; the tag found is
@@ -127,8 +133,7 @@ void av_route(void* context, int level, const char* format, va_list args)
     while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r'))
         pending.pop_back();
     if (pending_scope != 0 && platform_report_hook != nullptr) {
-        const std::string key =
-            "FFmpeg scope " + std::to_string(pending_scope) + ": " + library_log_numbers_masked(pending.c_str());
+        const std::string key = scope_key_prefix(pending_scope) + library_log_numbers_masked(pending.c_str());
         platform_report_keyed(av_kind(level), key.c_str(), pending.c_str());
     } else {
         report(av_kind(level), pending.c_str());
@@ -282,9 +287,13 @@ library_log_scope::library_log_scope()
 
 library_log_scope::~library_log_scope()
 {
-    scope_table& t = scopes();
-    std::lock_guard<std::mutex> hold(t.lock);
-    t.live.erase(this);
+    {
+        scope_table& t = scopes();
+        std::lock_guard<std::mutex> hold(t.lock);
+        t.live.erase(this);
+    }
+    // The counts of its lines are told now.
+    platform_report_keys_end(scope_key_prefix(serial_).c_str());
 }
 
 std::string library_log_numbers_masked(const char* text)

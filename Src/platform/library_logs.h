@@ -24,8 +24,9 @@ void system_library_alsa_route();
 // lines that the print layer matches by the scope and their text with its
 // numbers masked, so a decoding error that comes again with other numbers
 // (a garbled frame's place, a count) is said once for as long as the scope
-// lives and counted after that. Made and ended on any thread; a scope must
-// outlive the contexts tagged with it.
+// lives and counted after that; the counts are told at the print layer's
+// pace, and at the latest when the scope ends. Made and ended on any
+// thread; a scope must outlive the contexts tagged with it.
 class library_log_scope {
 public:
     library_log_scope();

@@ -10,6 +10,7 @@
 
 void (*platform_report_hook)(INT32 kind, C_PCHAR line) = nullptr;
 void (*platform_report_keyed_hook)(INT32 kind, C_PCHAR key, C_PCHAR line) = nullptr;
+void (*platform_report_keys_end_hook)(C_PCHAR prefix) = nullptr;
 
 namespace {
 
@@ -86,4 +87,11 @@ void platform_report_keyed(INT32 kind, C_PCHAR key, C_PCHAR line)
     void (*hook)(INT32, C_PCHAR) = platform_report_hook;
     if (hook != nullptr)
         hook(kind, line);
+}
+
+void platform_report_keys_end(C_PCHAR prefix)
+{
+    void (*hook)(C_PCHAR) = platform_report_keys_end_hook;
+    if (hook != nullptr)
+        hook(prefix);
 }

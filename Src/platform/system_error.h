@@ -38,3 +38,8 @@ void platform_report(INT32 kind, C_PCHAR format, ...) __attribute__((format(prin
 // hook above; while null, platform_report_keyed goes to that hook.
 extern void (*platform_report_keyed_hook)(INT32 kind, C_PCHAR key, C_PCHAR line);
 void platform_report_keyed(INT32 kind, C_PCHAR key, C_PCHAR line);
+// Says that the source of the keys beginning with `prefix` has ended: the
+// print layer tells their counts now. Set with the hooks above; nothing
+// while null.
+extern void (*platform_report_keys_end_hook)(C_PCHAR prefix);
+void platform_report_keys_end(C_PCHAR prefix);

@@ -266,3 +266,33 @@ TEST(PrintHoldTable, KeyedLinesAreMatchedByTheirKeyAndSaidOnce)
         named = named || (text == "error y=1 x=2" && n == 2);
     EXPECT_TRUE(named) << told.size();
 }
+
+// The end of a key's source: the counts of its keys are told at once and
+// the keys forgotten (one of them coming again is printed); the keys of
+// other sources, and a key that only shares its first characters, stay.
+TEST(PrintHoldTable, EndingKeysTellsTheirCountsAndForgetsThem)
+{
+    std::vector<std::pair<std::string, INT32>> told;
+    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
+    out = &told;
+    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
+        out->emplace_back(text, n);
+    };
+    c_print_hold table;
+    const console_color_rec red = {1, 0, 0, false};
+    const INT64 now = 0;
+    EXPECT_TRUE(table.admit("a 1", red, now, tell, "scope 1: a #"));
+    EXPECT_FALSE(table.admit("a 2", red, now, tell, "scope 1: a #"));
+    EXPECT_FALSE(table.admit("a 3", red, now, tell, "scope 1: a #"));
+    EXPECT_TRUE(table.admit("b 1", red, now, tell, "scope 1: b #"));
+    EXPECT_TRUE(table.admit("a 1", red, now, tell, "scope 12: a #"));
+    EXPECT_FALSE(table.admit("a 2", red, now, tell, "scope 12: a #"));
+    EXPECT_TRUE(told.empty());
+    table.end_keys("scope 1: ", tell);
+    ASSERT_EQ(told.size(), 1u) << "b had no repeat to tell";
+    EXPECT_EQ(told[0].first, "a 1");
+    EXPECT_EQ(told[0].second, 2);
+    EXPECT_EQ(table.untold_total(), 1) << "scope 12 keeps its count";
+    EXPECT_TRUE(table.admit("a 4", red, now, tell, "scope 1: a #")) << "forgotten";
+    EXPECT_FALSE(table.admit("a 3", red, now, tell, "scope 12: a #"));
+}

@@ -142,11 +142,19 @@ void keep_keyed(INT32, C_PCHAR key, C_PCHAR line)
     keyed_lines.push_back({key ? key : "", line ? line : ""});
 }
 
+std::vector<std::string> ended_prefixes;
+
+void keep_ended(C_PCHAR prefix)
+{
+    ended_prefixes.push_back(prefix ? prefix : "");
+}
+
 }  // namespace
 
 // A codec context tagged with a scope gives its lines with a key of the
 // scope and the masked text (the line keeps its numbers); two scopes give
-// two keys; once the scope has ended, the context's lines are plain again.
+// two keys; each scope says its end with what its keys begin with; once the
+// scope has ended, the context's lines are plain again.
 TEST_F(LibraryLogs, FfmpegLinesOfATaggedContextComeKeyedByTheirScope)
 {
     void* avutil = dlopen("libavutil.so.57", RTLD_NOW | RTLD_LOCAL);
@@ -155,8 +163,11 @@ TEST_F(LibraryLogs, FfmpegLinesOfATaggedContextComeKeyedByTheirScope)
     ASSERT_NE(avcodec, nullptr) << dlerror();
     system_library_logs_route();
     void (*const keyed_before)(INT32, C_PCHAR, C_PCHAR) = platform_report_keyed_hook;
+    void (*const ended_before)(C_PCHAR) = platform_report_keys_end_hook;
     platform_report_keyed_hook = keep_keyed;
+    platform_report_keys_end_hook = keep_ended;
     keyed_lines.clear();
+    ended_prefixes.clear();
     using log_fn = void (*)(void*, int, const char*, ...);
     using alloc_fn = AVCodecContext* (*)(const AVCodec*);
     using free_fn = void (*)(AVCodecContext**);
@@ -182,7 +193,13 @@ TEST_F(LibraryLogs, FfmpegLinesOfATaggedContextComeKeyedByTheirScope)
         EXPECT_NE(keyed_lines[0].line.find("error y=12 x=3"), std::string::npos) << keyed_lines[0].line;
         EXPECT_NE(first_key.find("error y=# x=#"), std::string::npos) << first_key;
         EXPECT_NE(first_key, second_key);
+        EXPECT_TRUE(ended_prefixes.empty());
     }
+    ASSERT_EQ(ended_prefixes.size(), 2u);
+    // Ended in the reverse order of their making: `two` first.
+    EXPECT_EQ(second_key.rfind(ended_prefixes[0], 0), 0u) << ended_prefixes[0] << " / " << second_key;
+    EXPECT_EQ(first_key.rfind(ended_prefixes[1], 0), 0u) << ended_prefixes[1] << " / " << first_key;
+    EXPECT_NE(first_key.rfind(ended_prefixes[0], 0), 0u);
     av_log(first, 16, "error y=%d x=%d\n", 1, 1);
     EXPECT_EQ(keyed_lines.size(), 2u) << "the scope has ended";
     ASSERT_EQ(lines.size(), 1u);
@@ -190,5 +207,6 @@ TEST_F(LibraryLogs, FfmpegLinesOfATaggedContextComeKeyedByTheirScope)
     release(&first);
     release(&second);
     platform_report_keyed_hook = keyed_before;
+    platform_report_keys_end_hook = ended_before;
     // Left loaded, as above.
 }

@@ -5,7 +5,8 @@
 // kind that decodes with FFmpeg: FFmpeg's decoding errors differ by their
 // numbers from frame to frame ("error y=N x=N", "error count: N"), yet each
 // is said once for the open movie and then only counted, however many
-// passes the movie makes.
+// passes the movie makes; the counts are told at the print layer's pace
+// and when the player is let go.
 //
 // A texture whose player kind ("video_lib" FFMPEG) plays nothing says so in
 // one line naming the file and the kind, once while nothing changes, and
@@ -96,18 +97,29 @@ std::string joined(const std::vector<std::string>& lines)
 }
 
 // The movie loops on the texture; the script counts its passes (the movie
-// time going back) and quits after the sixth.
+// time going back). After the sixth it lets the player go (the texture
+// frees it and moves to an empty item of the video list), and quits ten
+// frames later.
 const char* const LOOP_SCRIPT = R"LUA(
 e2e = e2e or { passes = 0, last = 0 }
 local t = qvk.obj.find_first_by_class_name("tex_video")
-if not t or e2e.done then return end
+if not t then return end
+if e2e.freed then
+  e2e.freed = e2e.freed + 1
+  if e2e.freed == 10 then
+    qvk.print("E2E freed")
+    qvk.os.quit(false, false, false, false)
+  end
+  return
+end
 local now = param.get_real(t, "time_movie")
 if now + 0.2 < e2e.last then e2e.passes = e2e.passes + 1 end
 e2e.last = now
 if e2e.passes >= 6 then
-  e2e.done = true
   qvk.print(string.format("E2E passes=%d", e2e.passes))
-  qvk.os.quit(false, false, false, false)
+  param.set(t, "free_all_trig", true)
+  param.set(t, "video_src", 3)
+  e2e.freed = 0
 end
 )LUA";
 
@@ -142,14 +154,19 @@ TEST(MovieLogEndToEnd, ADamagedLoopingMovieSaysEachDecodingErrorOnceWithItsCount
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m, std::regex("E2E passes=(\\d+)"))) << tail_of(text);
         const int passes = std::stoi(m[1]);
+        const size_t passes_at = text.find("E2E passes="), freed_at = text.find("E2E freed");
+        ASSERT_NE(freed_at, std::string::npos) << tail_of(text);
         // Each error of the decoder in full once, whatever its numbers ...
         for (const char* error : {"FFmpeg [mjpeg] error y=", "FFmpeg [mjpeg] error count: "}) {
             SCOPED_TRACE(error);
             const std::vector<std::string> full = full_lines_with(text, error);
             EXPECT_EQ(full.size(), 1u) << joined(full) << tail_of(text);
             // ... and counted: every pass of the movie said it, and the
-            // counts are told (the rest at the quit).
-            EXPECT_GE(said_with(text, error), passes) << tail_of(text);
+            // counts are told, the last when the player was let go.
+            EXPECT_GE(said_with(text.substr(0, freed_at), error), passes) << tail_of(text);
+            const std::string at_free = text.substr(passes_at, freed_at - passes_at);
+            EXPECT_NE(at_free.find(std::string(error)), std::string::npos)
+                << "no count line when the player went:\n" << at_free;
         }
     }
 }
