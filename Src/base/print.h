@@ -128,7 +128,8 @@ void print_from_net(int level, int sender_id, C_PCHAR text);
 // 10 s and 60 s after the line, then at most every 10 minutes while it goes
 // on, and before the line is printed in full again (base/print_hold.h).
 // print_raw, the unprefixed writes and the lines printed under a
-// print_unheld scope (a user's script prints) are never held back.
+// print_unheld scope (a user's script prints) are never held back. Lines
+// printed under a print_keyed scope are matched by their key instead.
 // On from the start; a program's tests of other parts switch it off to see
 // each line they cause.
 void print_repeats_hold(bool on);

@@ -5,6 +5,8 @@
 // the line in full, then at most every 10 minutes while the repeats go on,
 // and before the line is printed in full again. The table is bounded: past
 // its bound, the line seen least recently is forgotten (its count told).
+// A keyed line (a library's line of one source, whose numbers change) is
+// matched by its key instead, and said once while its source lasts.
 // Not locked: the print layer calls it under its own lock.
 #include <limits>
 #include <list>
