@@ -46,7 +46,8 @@ int make_damaged_mjpeg(const std::string& file)
     int frames = 0;
     for (size_t at = bytes.find("\xff\xda"); at != std::string::npos && at + 4 < bytes.size();
          at = bytes.find("\xff\xda", at + 2)) {
-        const size_t header = (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+        const size_t header =
+            (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
         const size_t from = at + 2 + header + 8 + static_cast<size_t>(frames % 5) * 12;
         if (from + 24 >= bytes.size())
             break;
