@@ -113,6 +113,8 @@ HOOK(context_service, swap_range_pop)
 HOOK(context_service, driver_loaded)
 // platform/system_error.h
 HOOK_ONE(platform_report_hook)
+HOOK_ONE(platform_report_keyed_hook)
+HOOK_ONE(platform_report_keys_end_hook)
 // platform/system_window.h
 HOOK_TABLE(window_placement_file_services, window_placement_file)
 HOOK(window_placement_file, exists)

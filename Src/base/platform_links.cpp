@@ -31,6 +31,12 @@ void report_line(INT32 kind, C_PCHAR line)
     }
 }
 
+void report_keyed_line(INT32 kind, C_PCHAR key, C_PCHAR line)
+{
+    print_keyed keyed(key);
+    report_line(kind, line);
+}
+
 // The hook is unplugged once the program's other statics have ended, just
 // before the print layer's own (priority 101, made first): the libraries'
 // destructors that run after the program's then write to the standard
@@ -39,7 +45,12 @@ struct unplug_at_end {
     unplug_at_end() = default;
     unplug_at_end(const unplug_at_end&) = delete;
     unplug_at_end& operator=(const unplug_at_end&) = delete;
-    ~unplug_at_end() { platform_report_hook = nullptr; }
+    ~unplug_at_end()
+    {
+        platform_report_keys_end_hook = nullptr;
+        platform_report_keyed_hook = nullptr;
+        platform_report_hook = nullptr;
+    }
 };
 __attribute__((init_priority(102))) unplug_at_end unplug;
 
@@ -48,6 +59,8 @@ __attribute__((init_priority(102))) unplug_at_end unplug;
 void base_platform_plug()
 {
     platform_report_hook = &report_line;
+    platform_report_keyed_hook = &report_keyed_line;
+    platform_report_keys_end_hook = &print_repeats_end_keys;
     // The libraries' own logs come through the report hook too.
     system_library_logs_route();
     context_service.swap_range_push = [] { PUSH_RANGE_DIRECT("SWAP", 0xFFFF8000u); };

@@ -77,6 +77,8 @@ std::atomic<INT32> hold_untold{0};
 std::atomic<INT64> hold_next_due{0};
 // Depth of the print_unheld scopes of this thread.
 thread_local int unheld_depth = 0;
+// The key of the print_keyed scope of this thread (null: the line's text).
+thread_local C_PCHAR hold_key = nullptr;
 
 INT64 hold_now()
 {
@@ -198,7 +200,8 @@ bool hold_admit_parts(const char* first, const char* second, const char* text, c
     int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE, first);
     length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, second);
     append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text);
-    const bool full = hold_table_get().admit(line, color ? color_of(color) : color_current, hold_now(), hold_tell);
+    const bool full =
+        hold_table_get().admit(line, color ? color_of(color) : color_current, hold_now(), hold_tell, hold_key);
     hold_sync();
     return full;
 }
@@ -365,6 +368,15 @@ void print_repeats_flush()
     hold_sync();
 }
 
+void print_repeats_end_keys(C_PCHAR prefix)
+{
+    if (prefix == nullptr || *prefix == 0)
+        return;
+    print_guard guard;
+    hold_table_get().end_keys(prefix, hold_tell);
+    hold_sync();
+}
+
 void print_repeats_reset()
 {
     print_guard guard;
@@ -396,6 +408,17 @@ struct hold_end_rec {
 __attribute__((init_priority(101))) hold_end_rec hold_end;
 
 }  // namespace
+
+print_keyed::print_keyed(C_PCHAR key) : before_(hold_key)
+{
+    // The table copies the key when it keeps it.
+    hold_key = key;
+}
+
+print_keyed::~print_keyed()
+{
+    hold_key = before_;
+}
 
 print_unheld::print_unheld()
 {
@@ -677,7 +700,7 @@ void print_line_emit()
     print_guard guard;
     console_fetch();
     if (unheld_depth == 0 && hold_on.load(std::memory_order_relaxed)) {
-        const bool full = hold_table_get().admit(line_current(), color_current, hold_now(), hold_tell);
+        const bool full = hold_table_get().admit(line_current(), color_current, hold_now(), hold_tell, hold_key);
         hold_sync();
         if (!full)
             return;

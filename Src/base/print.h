@@ -128,7 +128,8 @@ void print_from_net(int level, int sender_id, C_PCHAR text);
 // 10 s and 60 s after the line, then at most every 10 minutes while it goes
 // on, and before the line is printed in full again (base/print_hold.h).
 // print_raw, the unprefixed writes and the lines printed under a
-// print_unheld scope (a user's script prints) are never held back.
+// print_unheld scope (a user's script prints) are never held back. Lines
+// printed under a print_keyed scope are matched by their key instead.
 // On from the start; a program's tests of other parts switch it off to see
 // each line they cause.
 void print_repeats_hold(bool on);
@@ -138,11 +139,31 @@ bool print_repeats_held();
 void print_repeats_flush_due();
 // Tells every count not told yet (at quit).
 void print_repeats_flush();
+// Tells the counts of the keyed lines (print_keyed) whose key begins with
+// `prefix` now and forgets them: their source (an open movie) has ended.
+void print_repeats_end_keys(C_PCHAR prefix);
 // Forgets every line and count without telling (tests).
 void print_repeats_reset();
 // The clock of the rule in nanoseconds (tests: a fake clock; null: the
 // system's monotonic clock).
 void print_repeats_clock(INT64 (*now_ns)());
+// While one lives, the line this thread prints next is held back by `key`
+// instead of its text: a line of the same key and colour, whatever its
+// text, is counted, not printed, and its count line names the first one.
+// A key is said once for as long as it comes: it is printed in full again
+// only when the table has forgotten it for room, never after a quiet time
+// (a key names its source, such as one open movie, and what it says). The
+// key is copied.
+class print_keyed {
+public:
+    explicit print_keyed(C_PCHAR key);
+    ~print_keyed();
+    print_keyed(const print_keyed&) = delete;
+    print_keyed& operator=(const print_keyed&) = delete;
+
+private:
+    C_PCHAR before_;
+};
 // Lines printed by this thread while one lives are never held back.
 class print_unheld {
 public:

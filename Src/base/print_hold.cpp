@@ -25,14 +25,14 @@ INT64 c_print_hold::next_note_after(INT64 full_ns, INT64 now_ns)
     return full_ns + last + ((since - last) / LATER_NS + 1) * LATER_NS;
 }
 
-UINT64 c_print_hold::hash_of(const char* text, const console_color_rec& color)
+UINT64 c_print_hold::hash_of(const char* text, const console_color_rec& color, bool keyed)
 {
-    // FNV-1a over the text, then the colour.
+    // FNV-1a over the text (or key), then the colour and whether it is a key.
     UINT64 h = 1469598103934665603ULL;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         h = (h ^ *p) * 1099511628211ULL;
     const UINT64 c = (color.red > 0.5f ? 1u : 0u) | (color.green > 0.5f ? 2u : 0u) | (color.blue > 0.5f ? 4u : 0u) |
-                     (color.inverse ? 8u : 0u);
+                     (color.inverse ? 8u : 0u) | (keyed ? 16u : 0u);
     return (h ^ c) * 1099511628211ULL;
 }
 
@@ -62,18 +62,20 @@ void c_print_hold::refresh_due()
             next_due_ns_ = rec.next_note_ns;
 }
 
-bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell)
+bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell,
+                         const char* key)
 {
     if (text == nullptr)
         return true;
-    const UINT64 hash = hash_of(text, color);
+    const bool keyed = key != nullptr;
+    const UINT64 hash = hash_of(keyed ? key : text, color, keyed);
     auto found = index_.find(hash);
     if (found != index_.end()) {
         line_rec& rec = *found->second;
-        if (rec.text != text || !same_color(rec.color, color))
+        if (rec.keyed != keyed || (keyed ? rec.key != key : rec.text != text) || !same_color(rec.color, color))
             return true;  // another line of the same hash: printed, never held
         lines_.splice(lines_.begin(), lines_, found->second);
-        if (now_ns - rec.last_seen_ns < QUIET_NS) {
+        if (keyed || now_ns - rec.last_seen_ns < QUIET_NS) {
             rec.last_seen_ns = now_ns;
             if (rec.untold++ == 0) {
                 untold_lines_++;
@@ -118,6 +120,8 @@ bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64
     line_rec& rec = lines_.front();
     rec.hash = hash;
     rec.text = text;
+    rec.key = keyed ? key : "";
+    rec.keyed = keyed;
     rec.color = color;
     rec.full_ns = rec.last_seen_ns = now_ns;
     rec.next_note_ns = next_note_after(now_ns, now_ns);
@@ -141,6 +145,20 @@ void c_print_hold::flush(tell_fn tell)
 {
     for (line_rec& rec : lines_)
         tell_rec(rec, tell);
+    refresh_due();
+}
+
+void c_print_hold::end_keys(const std::string& prefix, tell_fn tell)
+{
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (!it->keyed || it->key.compare(0, prefix.size(), prefix) != 0) {
+            ++it;
+            continue;
+        }
+        tell_rec(*it, tell);
+        index_.erase(it->hash);
+        it = lines_.erase(it);
+    }
     refresh_due();
 }
 

@@ -5,6 +5,8 @@
 // the line in full, then at most every 10 minutes while the repeats go on,
 // and before the line is printed in full again. The table is bounded: past
 // its bound, the line seen least recently is forgotten (its count told).
+// A keyed line (a library's line of one source, whose numbers change) is
+// matched by its key instead, and said once while its source lasts.
 // Not locked: the print layer calls it under its own lock.
 #include <limits>
 #include <list>
@@ -31,12 +33,19 @@ public:
 
     // True when the line is printed in full now (new, or quiet for a
     // minute); false when it is only counted. The counts due meanwhile (its
-    // own, or the one of a line forgotten for room) are told first.
-    bool admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell);
+    // own, or the one of a line forgotten for room) are told first. With a
+    // key, the line is matched by its key (and colour) instead of its text,
+    // and a key seen once is counted for as long as the table keeps it,
+    // however long it was quiet.
+    bool admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell,
+               const char* key = nullptr);
     // Tells the counts whose time has come (called every frame).
     void flush_due(INT64 now_ns, tell_fn tell);
     // Tells every count not told yet (at quit).
     void flush(tell_fn tell);
+    // Tells the counts of the keyed lines whose key begins with `prefix`
+    // and forgets those lines: their source has ended.
+    void end_keys(const std::string& prefix, tell_fn tell);
     // Forgets every line without telling.
     void reset();
     // Lines with a count not told yet; the earliest time one is due.
@@ -50,13 +59,15 @@ private:
     struct line_rec {
         UINT64 hash = 0;
         std::string text;
+        std::string key;     // matched instead of the text when keyed
+        bool keyed = false;
         console_color_rec color = {0.f, 0.f, 0.f, false};
         INT64 full_ns = 0;       // printed in full last
         INT64 last_seen_ns = 0;  // came last
         INT64 next_note_ns = 0;  // its count is told from then on
         INT32 untold = 0;        // counted, not told yet
     };
-    static UINT64 hash_of(const char* text, const console_color_rec& color);
+    static UINT64 hash_of(const char* text, const console_color_rec& color, bool keyed);
     static bool same_color(const console_color_rec& a, const console_color_rec& b);
     void tell_rec(line_rec& rec, tell_fn tell);
     void refresh_due();

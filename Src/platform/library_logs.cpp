@@ -15,8 +15,11 @@
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <unordered_map>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -36,6 +39,54 @@ void report(INT32 kind, const char* text)
 }
 
 // ------------------------------------------------------------------ FFmpeg
+
+// The live scopes by their tag, with their serials. Never destroyed:
+// FFmpeg's threads may log while the process ends.
+struct scope_table {
+    std::mutex lock;
+    std::unordered_map<const void*, UINT64> live;
+    UINT64 next = 0;
+};
+
+scope_table& scopes()
+{
+    static scope_table* const table = new scope_table();
+    return *table;
+}
+
+// What the keys of a scope's lines begin with.
+std::string scope_key_prefix(UINT64 serial)
+{
+    return "FFmpeg scope " + std::to_string(serial) + ": ";
+}
+
+// The serial of the scope that tags the context (its own `opaque`, or its
+// parent's for the private contexts of a codec or a demuxer), 0 for none.
+// Only the codec and format contexts carry a user's tag; the tag found is
+// compared with the live scopes, never followed.
+UINT64 scope_of(void* context)
+{
+    const void* tag = nullptr;
+    for (int depth = 0; context != nullptr && depth < 4 && tag == nullptr; depth++) {
+        const AVClass* cls = *static_cast<const AVClass* const*>(context);
+        if (cls == nullptr || cls->class_name == nullptr)
+            break;
+        if (std::strcmp(cls->class_name, "AVCodecContext") == 0)
+            tag = static_cast<const AVCodecContext*>(context)->opaque;
+        else if (std::strcmp(cls->class_name, "AVFormatContext") == 0)
+            tag = static_cast<const AVFormatContext*>(context)->opaque;
+        else if (cls->parent_log_context_offset > 0)
+            context = *reinterpret_cast<void**>(static_cast<char*>(context) + cls->parent_log_context_offset);
+        else
+            break;
+    }
+    if (tag == nullptr)
+        return 0;
+    scope_table& t = scopes();
+    std::lock_guard<std::mutex> hold(t.lock);
+    auto found = t.live.find(tag);
+    return found != t.live.end() ? found->second : 0;
+}
 
 // av_log_get_level of the loaded libavutil: set once under the routes'
 // lock, read by the threads that log.
@@ -61,7 +112,9 @@ void av_route(void* context, int level, const char* format, va_list args)
     if (level_get != nullptr && level > level_get())
         return;
     thread_local std::string pending;
+    thread_local UINT64 pending_scope = 0;
     if (pending.empty()) {
+        pending_scope = scope_of(context);
         pending = "FFmpeg ";
         const AVClass* const* cls = static_cast<const AVClass* const*>(context);
         if (cls != nullptr && *cls != nullptr && (*cls)->item_name != nullptr) {
@@ -79,7 +132,12 @@ void av_route(void* context, int level, const char* format, va_list args)
         return;
     while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r'))
         pending.pop_back();
-    report(av_kind(level), pending.c_str());
+    if (pending_scope != 0 && platform_report_hook != nullptr) {
+        const std::string key = scope_key_prefix(pending_scope) + library_log_numbers_masked(pending.c_str());
+        platform_report_keyed(av_kind(level), key.c_str(), pending.c_str());
+    } else {
+        report(av_kind(level), pending.c_str());
+    }
     pending.clear();
 }
 
@@ -218,6 +276,48 @@ route_state& routes()
 }
 
 }  // namespace
+
+library_log_scope::library_log_scope()
+{
+    scope_table& t = scopes();
+    std::lock_guard<std::mutex> hold(t.lock);
+    serial_ = ++t.next;
+    t.live[this] = serial_;
+}
+
+library_log_scope::~library_log_scope()
+{
+    {
+        scope_table& t = scopes();
+        std::lock_guard<std::mutex> hold(t.lock);
+        t.live.erase(this);
+    }
+    // The counts of its lines are told now.
+    platform_report_keys_end(scope_key_prefix(serial_).c_str());
+}
+
+std::string library_log_numbers_masked(const char* text)
+{
+    std::string out;
+    if (text == nullptr)
+        return out;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto hex = [&](char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    for (const char* p = text; *p;) {
+        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex(p[2])) {
+            out += '#';
+            for (p += 2; hex(*p); p++) {
+            }
+        } else if (digit(*p)) {
+            out += '#';
+            while (digit(*p))
+                p++;
+        } else {
+            out += *p++;
+        }
+    }
+    return out;
+}
 
 bool library_log_line_of(const char* line, INT32 plain_kind, INT32* kind, const char** text)
 {

@@ -5,6 +5,8 @@
 // default log handler (GStreamer's warnings), and whatever C++ code writes
 // to std::cerr, std::clog and std::cout (OpenCV's logger among them). Any
 // thread.
+#include <string>
+
 #include "base/types.h"
 
 // Routes every library above that is loaded now; those loaded later are
@@ -16,6 +18,33 @@ void system_library_logs_route();
 // Sets ALSA's error handler to the route again (after a scope that quieted
 // it).
 void system_library_alsa_route();
+
+// The scope of one source's FFmpeg lines (an open movie): an FFmpeg context
+// whose `opaque` is the scope's tag (its decoder's, its demuxer's) gives
+// lines that the print layer matches by the scope and their text with its
+// numbers masked, so a decoding error that comes again with other numbers
+// (a garbled frame's place, a count) is said once for as long as the scope
+// lives and counted after that; the counts are told at the print layer's
+// pace, and at the latest when the scope ends. Made and ended on any
+// thread; a scope must outlive the contexts tagged with it.
+class library_log_scope {
+public:
+    library_log_scope();
+    ~library_log_scope();
+    library_log_scope(const library_log_scope&) = delete;
+    library_log_scope& operator=(const library_log_scope&) = delete;
+    // What a context's `opaque` is set to.
+    void* tag() { return this; }
+    // The scope's number, none other's in the process.
+    UINT64 serial() const { return serial_; }
+
+private:
+    UINT64 serial_;
+};
+
+// A line's text with each run of digits (and the hex digits after "0x")
+// given as one "#": the key of lines that differ by their numbers only.
+std::string library_log_numbers_masked(const char* text);
 
 // The report kind and text of one line a C++ stream received: OpenCV's
 // level tag ("[ WARN:0@1.234] ") becomes the kind and is left out of the

@@ -9,6 +9,8 @@
 #include <cstring>
 
 void (*platform_report_hook)(INT32 kind, C_PCHAR line) = nullptr;
+void (*platform_report_keyed_hook)(INT32 kind, C_PCHAR key, C_PCHAR line) = nullptr;
+void (*platform_report_keys_end_hook)(C_PCHAR prefix) = nullptr;
 
 namespace {
 
@@ -73,4 +75,23 @@ void platform_report(INT32 kind, C_PCHAR format, ...)
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
     hook(kind, line);
+}
+
+void platform_report_keyed(INT32 kind, C_PCHAR key, C_PCHAR line)
+{
+    void (*keyed)(INT32, C_PCHAR, C_PCHAR) = platform_report_keyed_hook;
+    if (keyed != nullptr && key != nullptr) {
+        keyed(kind, key, line);
+        return;
+    }
+    void (*hook)(INT32, C_PCHAR) = platform_report_hook;
+    if (hook != nullptr)
+        hook(kind, line);
+}
+
+void platform_report_keys_end(C_PCHAR prefix)
+{
+    void (*hook)(C_PCHAR) = platform_report_keys_end_hook;
+    if (hook != nullptr)
+        hook(prefix);
 }

@@ -32,3 +32,14 @@ enum platform_report_kind : INT32 {
 extern void (*platform_report_hook)(INT32 kind, C_PCHAR line);
 // Formats a line and hands it to the hook (nothing when unset).
 void platform_report(INT32 kind, C_PCHAR format, ...) __attribute__((format(printf, 2, 3)));
+// Carries a line that the print layer's repeat rule matches by `key`
+// instead of its text (a library's line whose numbers change from one time
+// to the next, from one source). Set by the base folder at start with the
+// hook above; while null, platform_report_keyed goes to that hook.
+extern void (*platform_report_keyed_hook)(INT32 kind, C_PCHAR key, C_PCHAR line);
+void platform_report_keyed(INT32 kind, C_PCHAR key, C_PCHAR line);
+// Says that the source of the keys beginning with `prefix` has ended: the
+// print layer tells their counts now. Set with the hooks above; nothing
+// while null.
+extern void (*platform_report_keys_end_hook)(C_PCHAR prefix);
+void platform_report_keys_end(C_PCHAR prefix);

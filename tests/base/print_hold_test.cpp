@@ -234,3 +234,65 @@ TEST(PrintHoldTable, TheTableIsBoundedAndForgetsTheLeastRecentLine)
     EXPECT_TRUE(table.admit("once", red, now, tell)) << "forgotten: printed again";
     EXPECT_FALSE(table.admit("flood", red, now, tell));
 }
+
+// Keyed lines (a library's lines of one source, whose numbers change): the
+// first of a key is printed, the others of that key and colour are
+// counted whatever their text, named by the first; a key quiet for longer
+// than the quiet time is still only counted; another key, another colour
+// and the same text without a key are lines of their own.
+TEST(PrintHoldTable, KeyedLinesAreMatchedByTheirKeyAndSaidOnce)
+{
+    std::vector<std::pair<std::string, INT32>> told;
+    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
+    out = &told;
+    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
+        out->emplace_back(text, n);
+    };
+    c_print_hold table;
+    const console_color_rec red = {1, 0, 0, false}, cyan = {0, 1, 1, false};
+    INT64 now = 0;
+    EXPECT_TRUE(table.admit("error y=1 x=2", red, now, tell, "movie 1: error y=# x=#"));
+    EXPECT_FALSE(table.admit("error y=3 x=9", red, now + FRAME, tell, "movie 1: error y=# x=#"));
+    EXPECT_TRUE(table.admit("error y=3 x=9", red, now + FRAME, tell, "movie 2: error y=# x=#"));
+    EXPECT_TRUE(table.admit("error y=3 x=9", cyan, now + FRAME, tell, "movie 1: error y=# x=#"));
+    EXPECT_TRUE(table.admit("error y=3 x=9", red, now + FRAME, tell)) << "without a key: its text";
+    EXPECT_TRUE(table.admit("movie 1: error y=# x=#", red, now + FRAME, tell)) << "a text is no key";
+    // Two minutes later: still counted, and the count line names the first.
+    now += 120 * SECOND;
+    EXPECT_FALSE(table.admit("error y=7 x=0", red, now, tell, "movie 1: error y=# x=#"));
+    table.flush(tell);
+    bool named = false;
+    for (const auto& [text, n] : told)
+        named = named || (text == "error y=1 x=2" && n == 2);
+    EXPECT_TRUE(named) << told.size();
+}
+
+// The end of a key's source: the counts of its keys are told at once and
+// the keys forgotten (one of them coming again is printed); the keys of
+// other sources, and a key that only shares its first characters, stay.
+TEST(PrintHoldTable, EndingKeysTellsTheirCountsAndForgetsThem)
+{
+    std::vector<std::pair<std::string, INT32>> told;
+    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
+    out = &told;
+    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
+        out->emplace_back(text, n);
+    };
+    c_print_hold table;
+    const console_color_rec red = {1, 0, 0, false};
+    const INT64 now = 0;
+    EXPECT_TRUE(table.admit("a 1", red, now, tell, "scope 1: a #"));
+    EXPECT_FALSE(table.admit("a 2", red, now, tell, "scope 1: a #"));
+    EXPECT_FALSE(table.admit("a 3", red, now, tell, "scope 1: a #"));
+    EXPECT_TRUE(table.admit("b 1", red, now, tell, "scope 1: b #"));
+    EXPECT_TRUE(table.admit("a 1", red, now, tell, "scope 12: a #"));
+    EXPECT_FALSE(table.admit("a 2", red, now, tell, "scope 12: a #"));
+    EXPECT_TRUE(told.empty());
+    table.end_keys("scope 1: ", tell);
+    ASSERT_EQ(told.size(), 1u) << "b had no repeat to tell";
+    EXPECT_EQ(told[0].first, "a 1");
+    EXPECT_EQ(told[0].second, 2);
+    EXPECT_EQ(table.untold_total(), 1) << "scope 12 keeps its count";
+    EXPECT_TRUE(table.admit("a 4", red, now, tell, "scope 1: a #")) << "forgotten";
+    EXPECT_FALSE(table.admit("a 3", red, now, tell, "scope 12: a #"));
+}

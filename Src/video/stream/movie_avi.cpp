@@ -8,6 +8,7 @@
 #include "base/box.h"
 #include "base/print.h"
 #include "gol/tex/pixel_format.h"
+#include "platform/library_logs.h"
 #include "video/stream/ffmpeg_calls.h"
 
 // The open file, its first video stream and its decoder. Frame n is had by
@@ -24,6 +25,7 @@ public:
         int r = ffmpeg().avformat_open_input(&fmt, path, nullptr, nullptr);
         if (r < 0)
             return r;
+        fmt->opaque = log_scope.tag();
         r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
         return r < 0 ? r : 0;
     }
@@ -59,6 +61,8 @@ public:
         if (codec == nullptr)
             return false;
         dec = ffmpeg().avcodec_alloc_context3(codec);
+        if (dec != nullptr)
+            dec->opaque = log_scope.tag();
         if (dec == nullptr || ffmpeg().avcodec_parameters_to_context(dec, par) < 0 ||
             ffmpeg().avcodec_open2(dec, codec, nullptr) < 0)
             return false;
@@ -162,6 +166,10 @@ public:
                frame->height;
     }
 
+    // The scope of this open's FFmpeg lines: a decoding error of a damaged
+    // movie is said once for the open, not at every pass of its loop.
+    // Declared first: it outlives the contexts it tags.
+    library_log_scope log_scope;
     AVFormatContext* fmt = nullptr;
     AVCodecContext* dec = nullptr;
     AVFrame* frame = nullptr;

@@ -16,6 +16,7 @@
 #include "base/print.h"
 #include "gol/tex/pixel_format.h"
 #include "platform/audio_device.h"
+#include "platform/library_logs.h"
 #include "platform/video_device.h"
 #include "video/stream/ffmpeg_calls.h"
 #include "video/stream/sws_frame.h"
@@ -79,7 +80,8 @@ public:
     ~ds_audio() { release(); }
 
     // The decoder and converter for the stream: 0 or FFmpeg's error code.
-    int open_decoder(const AVStream* st)
+    // The decoder's lines go under the movie's scope (`log_tag`).
+    int open_decoder(const AVStream* st, void* log_tag)
     {
         const AVCodec* codec = ffmpeg().avcodec_find_decoder(st->codecpar->codec_id);
         if (codec == nullptr)
@@ -87,6 +89,7 @@ public:
         dec = ffmpeg().avcodec_alloc_context3(codec);
         if (dec == nullptr)
             return AVERROR(ENOMEM);
+        dec->opaque = log_tag;
         int r = ffmpeg().avcodec_parameters_to_context(dec, st->codecpar);
         if (r >= 0)
             r = ffmpeg().avcodec_open2(dec, codec, nullptr);
@@ -252,6 +255,7 @@ public:
         int r = ffmpeg().avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
         if (r < 0)
             return r;
+        fmt->opaque = log_scope.tag();
         r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
         if (r < 0)
             return r;
@@ -265,6 +269,8 @@ public:
             dec = ffmpeg().avcodec_alloc_context3(codec);
             if (dec == nullptr)
                 return AVERROR(ENOMEM);
+            // The copies of the decoder's frame threads keep the tag.
+            dec->opaque = log_scope.tag();
             r = ffmpeg().avcodec_parameters_to_context(dec, par);
             // The decoder's own threads, frames and slices, at most eight
             // (each frame in flight holds a picture).
@@ -353,6 +359,10 @@ public:
     bool take_end_event() { return end_event.exchange(false); }
 
     c_movie_ds* player;
+    // The scope of this open's FFmpeg lines: a decoding error of a damaged
+    // movie is said once for the open, not at every pass of its loop.
+    // Declared first: it outlives the contexts it tags.
+    library_log_scope log_scope;
     AVFormatContext* fmt = nullptr;
     AVCodecContext* dec = nullptr;
     AVFrame* frame = nullptr;
@@ -604,7 +614,7 @@ INT32 c_movie_ds::open_low()
 void c_movie_ds::open_sound()
 {
     ds_pipeline& p = *_pipeline;
-    if (p.audio < 0 || p.sound.open_decoder(p.fmt->streams[p.audio]) < 0) {
+    if (p.audio < 0 || p.sound.open_decoder(p.fmt->streams[p.audio], p.log_scope.tag()) < 0) {
         p.sound.release();
         if (_way == WAY_AVI)
             print_prefixed_magenta(PREFIX, "No Audio stream in file or Audio codec not installed");

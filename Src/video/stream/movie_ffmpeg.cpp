@@ -1,6 +1,8 @@
 // The FFMPEG player kind: a threaded stream whose open always fails.
 #include "video/stream/movie_ffmpeg.h"
 
+#include "base/print.h"
+
 c_movie_ffmpeg::c_movie_ffmpeg(c_image_flux_buffer* shared_ring) : c_movie_player(shared_ring, true)
 {
     _flip_vertical = true;
@@ -17,5 +19,9 @@ c_movie_ffmpeg::~c_movie_ffmpeg()
 INT32 c_movie_ffmpeg::open_specific()
 {
     _time_factor = 1.0;
+    // The kind plays nothing: said at each open, which the texture makes
+    // again only for another file or another kind.
+    print_error("FFMPEG: Can't open file %s: the \"FFMPEG\" player kind plays no movie (choose another \"video_lib\")",
+                _path.c_str());
     return -2;
 }

@@ -5,13 +5,18 @@
 // ffprobe reads the file: it holds 25 frames a second of show, all at the
 // first image's size, and the module's frame_count is what the file holds.
 // In one run the script records a few frames with each codec of the
-// module's list, each into a file that ffprobe reads. A writer whose folder
+// module's list, from an even-sized and from an odd-sized source, each into
+// a file that ffprobe reads: it holds every frame the module counted, in
+// the source's colour, at the source's size (one column and row less for
+// the odd-sized source: the encoders take even sizes). A writer whose folder
 // does not exist says so once, prints nothing else, tries no other open
 // while nothing changes and records once the folder is made.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -161,12 +166,27 @@ const codec_row codec_rows[] = {
     {7, "Flv", "flv", "flv1"},
 };
 
-// What ffprobe says of a file's first video stream: "codec_name=" and
-// "nb_read_frames=".
+// The sources each codec records: the bank image, its colour (as the show's
+// image file is made) and size, and the size of the file: the encoders take
+// even sizes only, so an odd-sized source loses its last column and row.
+struct source_row {
+    const char* what;
+    int image;
+    const char* colour;
+    int width, height;
+    int file_width, file_height;
+};
+const source_row source_rows[] = {
+    {"an even-sized source", 1, "0x2040c0", 64, 48, 64, 48},
+    {"an odd-sized source", 3, "0x30a050", 33, 25, 32, 24},
+};
+
+// What ffprobe says of a file's first video stream: "codec_name=",
+// "width=", "height=" and "nb_read_frames=".
 std::string probe_codec(const std::string& file)
 {
     std::vector<const char*> probe = {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                      "-show_entries", "stream=codec_name,nb_read_frames", "-of",
+                                      "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
                                       "default=nw=1", file.c_str(), nullptr};
     std::string out;
     int code = -1;
@@ -175,11 +195,33 @@ std::string probe_codec(const std::string& file)
     return out;
 }
 
+// The pixels of a file's first frame as ffmpeg decodes it, rows of 8-bit
+// red, green and blue (empty when it can't).
+std::string first_frame_rgb(const std::string& file)
+{
+    std::vector<const char*> decode = {"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", file.c_str(),
+                                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-", nullptr};
+    std::string out;
+    int code = -1;
+    if (system_process_run_capture(decode.data(), out, &code) != 0 || code != 0)
+        return "";
+    return out;
+}
+
+// The colour given as "0xRRGGBB", one channel.
+int channel_of(const char* colour, int channel)
+{
+    return static_cast<int>((std::strtol(colour + 2, nullptr, 16) >> (16 - 8 * channel)) & 0xff);
+}
+
 }  // namespace
 
-// One run: for each codec the script names the file, switches run on, waits
-// for the file and three frames written (at most 10 s), says the count,
-// switches run off and waits 20 frames for the file to be closed.
+// One run: for each source and each codec the script names the file,
+// switches run on, waits for the file and three frames written (at most
+// 10 s), switches run off, waits 20 frames for the file to be closed and
+// says the module's frame_count. ffprobe reads each file: its codec, its
+// size, and as many frames as the module counted; its frames hold the
+// source's colour.
 TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -192,16 +234,39 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
     ASSERT_TRUE(write_writer_show(folder, "\tcodec = \"MJPEG\" ;\n"));
+    // The odd-sized source is bank image 3, after the show's two.
+    const source_row& odd = source_rows[1];
+    const std::string odd_file = user + "/odd.png";
+    ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=" + std::string(odd.colour) + ":s=" +
+                                       std::to_string(odd.width) + "x" + std::to_string(odd.height) +
+                                       " -frames:v 1 -update 1 \"" + odd_file + "\""));
+    const std::string binds = read_text(user + "/default.image_bind");
+    ASSERT_NE(binds.find("\t}\n"), std::string::npos);
+    write_text(user + "/default.image_bind",
+               binds.substr(0, binds.rfind("\t}\n")) + "\tBind_03 = " + odd_file + " ;\n\t}\n");
+    std::string sources = "{";
+    for (const source_row& source : source_rows)
+        sources += std::to_string(source.image) + ",";
+    sources += "}";
     folder.set_script(
-        "e2e = e2e or { n = 0, row = 1, wait = 0 }\n"
+        "e2e = e2e or { n = 0, source = 1, row = 1, wait = 0 }\n"
         "e2e.n = e2e.n + 1\n"
+        "local sources = " + sources + "\n"
         "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
         "if not m or e2e.n < 30 or e2e.n < e2e.wait then return end\n"
+        "if e2e.said then\n"
+        "  qvk.print(string.format(\"E2E codec %d %d %s frame_count=%d\", e2e.source, e2e.row,\n"
+        "    param.get_str(m, \"codec\"), e2e.said > 0 and param.get(m, \"frame_count\") or -1))\n"
+        "  e2e.said = nil\n"
+        "  e2e.row = e2e.row + 1\n"
+        "  if e2e.row > 7 then e2e.row = 1 e2e.source = e2e.source + 1 end\n"
+        "end\n"
         "local t = qvk.time.get_time_now()\n"
-        "local base = \"" + user + "/clip\" .. e2e.row\n"
-        "if e2e.row > 7 then\n"
+        "local base = \"" + user + "/clip\" .. e2e.source .. \"_\" .. e2e.row\n"
+        "if e2e.source > #sources then\n"
         "  if not e2e.done then e2e.done = true qvk.print(\"E2E codecs done\") qvk.os.quit(false, false, false, false) end\n"
         "elseif not e2e.on then\n"
+        "  param.set(m, \"image_src\", sources[e2e.source])\n"
         "  param.set(m, \"codec\", e2e.row)\n"
         "  param.set(m, \"filename\", base)\n"
         "  param.set(m, \"run\", true)\n"
@@ -209,14 +274,14 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
         "  e2e.ext = ({ \"avi\", \"avi\", \"mkv\", \"avi\", \"mp4\", \"avi\", \"flv\" })[e2e.row]\n"
         "else\n"
         "  local f = io.open(base .. \".\" .. e2e.ext, \"rb\")\n"
-        "  if f then f:close() end\n"
-        "  local count = param.get(m, \"frame_count\")\n"
-        "  if (f and count >= 3) or t - e2e.on > 10 then\n"
-        "    qvk.print(string.format(\"E2E codec %d %s frame_count=%d\", e2e.row, param.get_str(m, \"codec\"),\n"
-        "      f and count or -1))\n"
+        "  if f then f:close() e2e.seen = e2e.seen or e2e.n end\n"
+        // The count is reset when the file is made; the count read in the
+        // frame that sees the file may be the last recording's still.
+        "  if (e2e.seen and e2e.n > e2e.seen and param.get(m, \"frame_count\") >= 3) or t - e2e.on > 10 then\n"
         "    param.set(m, \"run\", false)\n"
+        "    e2e.said = e2e.seen and 1 or 0\n"
         "    e2e.on = nil\n"
-        "    e2e.row = e2e.row + 1\n"
+        "    e2e.seen = nil\n"
         "    e2e.wait = e2e.n + 20\n"
         "  end\n"
         "end\n");
@@ -227,16 +292,38 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "E2E codecs done"), 1) << tail_of(text);
-    for (const codec_row& row : codec_rows) {
-        SCOPED_TRACE(row.name);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex("E2E codec " + std::to_string(row.value) + " (\\S+) frame_count=(-?\\d+)")))
-            << tail_of(text);
-        EXPECT_EQ(m[1].str(), row.name);
-        EXPECT_GE(std::stoi(m[2]), 3) << tail_of(text);
-        const std::string out = probe_codec(user + "/clip" + std::to_string(row.value) + "." + row.extension);
-        EXPECT_NE(out.find(std::string("codec_name=") + row.probed + "\n"), std::string::npos) << out;
-        EXPECT_GT(number_after(out, "nb_read_frames="), 0) << out;
+    for (size_t s = 0; s < std::size(source_rows); s++) {
+        const source_row& source = source_rows[s];
+        SCOPED_TRACE(source.what);
+        for (const codec_row& row : codec_rows) {
+            SCOPED_TRACE(row.name);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(text, m,
+                                          std::regex("E2E codec " + std::to_string(s + 1) + " " +
+                                                     std::to_string(row.value) + " (\\S+) frame_count=(-?\\d+)")))
+                << tail_of(text);
+            EXPECT_EQ(m[1].str(), row.name);
+            const int frame_count = std::stoi(m[2]);
+            EXPECT_GE(frame_count, 3) << tail_of(text);
+            const std::string file =
+                user + "/clip" + std::to_string(s + 1) + "_" + std::to_string(row.value) + "." + row.extension;
+            const std::string out = probe_codec(file);
+            EXPECT_NE(out.find(std::string("codec_name=") + row.probed + "\n"), std::string::npos) << out;
+            EXPECT_EQ(number_after(out, "width="), source.file_width) << out;
+            EXPECT_EQ(number_after(out, "height="), source.file_height) << out;
+            // Every frame the module counted is in the file.
+            EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
+            // A frame shows the source's colour (within what a lossy
+            // encoder and its 4:2:0 colours change of a flat image).
+            const std::string rgb = first_frame_rgb(file);
+            const size_t pixels = static_cast<size_t>(source.file_width) * source.file_height;
+            ASSERT_EQ(rgb.size(), pixels * 3) << file;
+            const size_t centre = (static_cast<size_t>(source.file_height / 2) * source.file_width +
+                                   static_cast<size_t>(source.file_width / 2)) * 3;
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of(source.colour, c), 8)
+                    << "channel " << c << " (red, green, blue) of " << file;
+        }
     }
     EXPECT_EQ(count_of(text, "Oops not opening"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Movie not opened"), 0) << tail_of(text);
