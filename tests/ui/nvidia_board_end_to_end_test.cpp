@@ -1,5 +1,6 @@
 // The real program with a stand-in NV-CONTROL client library on its library
-// path: a script makes the NVIDIA board object, which finds no NVCPL.dll
+// path: the main script makes the NVIDIA board object as docs/devices.md
+// shows (the lines of fixtures/nvidia_board.lua), which finds no NVCPL.dll
 // (its line) and reads the board through NV-CONTROL into its rows (the GPU
 // count; a frame queue it cannot read), and its displays into its two
 // screen objects (the vendor from each display's EDID); the script's
@@ -51,15 +52,21 @@ void run_case(const board_case& c, xvfb_server& server)
     const std::string log = folder.log();
     const qvk_test::case_folder stand_in;
     const std::string sets = stand_in.at("nvctrl.log");
-    folder.set_script("frames = (frames or 0) + 1\n"
+    const std::string recipe = read_text(std::string(QVK_SOURCE_DIR) + "/tests/ui/fixtures/nvidia_board.lua");
+    ASSERT_FALSE(recipe.empty());
+    folder.set_script(recipe +
+                      "frames = (frames or 0) + 1\n"
                       "if frames == 5 then\n"
-                      "  local o = qvk.obj.create_by_cid(\"nvidia_cpl\")\n"
+                      "  local o = nvidia_board\n"
                       "  qvk.print(\"E2E board [\" .. tostring(param.get(o, \"Processor\")) .. \"] [\" ..\n"
                       "            tostring(param.get(o, \"ForceWare\")) .. \"] [\" .. tostring(param.get(o, \"Bus\")) ..\n"
                       "            \"] [\" .. tostring(param.get(o, \"Memory\")) .. \"] aa \" ..\n"
                       "            tostring(param.get(o, \"Antialiasing\")) .. \" gpus \" ..\n"
                       "            tostring(param.get(o, \"Nb_GPU\")) .. \" queue \" ..\n"
                       "            tostring(param.get(o, \"frames_buffered_nb\")))\n"
+                      "  local pref = qvk.obj.get_from_top_by_class(\"pref\")\n"
+                      "  local linked = param.get_obj_attached(param.get_ref(pref, \"NvidiaCpl->\"))\n"
+                      "  qvk.print(\"E2E linked \" .. tostring(linked == o))\n"
                       "  param.set(o, \"active\", true)\n"
                       "  for i = 0, 1 do\n"
                       "    local s = param.get_obj_attached(param.get_ref(o, \"Screen_\" .. i .. \"->\"))\n"
@@ -109,7 +116,7 @@ TEST(NvidiaBoardEndToEnd, TheBoardIsReadThroughNvControl)
         {"an NVIDIA X screen", "",
          {"# NVIDIA CPL Unable to load NVCPL.dll.", "# NVIDIA CPL Display Adapter : Quadro Stand-In 4000",
           "# LUA : E2E board [Quadro Stand-In 4000] [525.85.05] [PCI Express 16X] [8192 MB] aa 3 gpus 2 queue -1",
-          "# NVIDIA CPL Screen 1 moniker : DPY-1", "# NVIDIA CPL Screen 3 moniker : DPY-3",
+          "# NVIDIA CPL Screen 1 moniker : DPY-1", "# NVIDIA CPL Screen 3 moniker : DPY-3", "# LUA : E2E linked true",
           "# LUA : E2E screen 0 [DP-0] [SAM] [Stand-In Monitor 27] nb 1 type 2 [2560x1440] 143.998 Hz",
           "# LUA : E2E screen 1 [HDMI-0] [DEL] [Stand-In TV] nb 3 type 4 [1920x1080] 60.000 Hz"},
          // 0.75 of 0 to 31; then the set-up values when the program ends.
@@ -117,7 +124,7 @@ TEST(NvidiaBoardEndToEnd, TheBoardIsReadThroughNvControl)
         {"no extension", "none",
          {"# NVIDIA CPL Unable to load NVCPL.dll.",
           "# NVIDIA CPL NV-CONTROL : no NVIDIA X screen (the X server has no NV-CONTROL extension)",
-          "# LUA : E2E board [] [] [] [] aa 9 gpus 0 queue 0", "# LUA : E2E screen 0 none",
+          "# LUA : E2E board [] [] [] [] aa 9 gpus 0 queue 0", "# LUA : E2E linked false", "# LUA : E2E screen 0 none",
           "# LUA : E2E screen 1 none"},
          ""},
     };
