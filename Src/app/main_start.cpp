@@ -624,8 +624,8 @@ void quorvel_do_main_part_3()
     if (start_service.focus_view_object)
         start_service.focus_view_object();
 
-    if (start_service.font_bind_create && start_service.font_bind_create() != 0)
-        print_error_box("Can't allocate the font list");
+    if (start_service.font_bind_init)
+        start_service.font_bind_init();
 
     // Video bank.
     if (c_bind* bank = bank_make(g_video_bind, "video_bind"))
@@ -752,7 +752,7 @@ void main_services_plug()
     start_service.textures_1d_init = &init_color_tables_1d;
     start_service.bank_2d_create = &bind_img_banks_create;
     // The font bank: made in phase 3 beside the other banks.
-    start_service.font_bind_create = &font_bind_create;
+    start_service.font_bind_init = &font_bind_init;
     // Distance-field font pages go into the 2D texture bank.
     qvk::font::sdf_page_image_read = [](INT32 slot, C_PCHAR path) {
         return bind_img_2d != nullptr && bind_img_2d->load_texture(slot, path, false) == 0;

@@ -48,7 +48,7 @@ struct start_services {
     // Phase 3, in order: 1D texture table and colour table 0; the 2D and 3D
     // image banks with their texture tables (one step makes both); the touch
     // master; the focus of the application object then the module container; the global render
-    // nodes; the focus of the view object; the font bank (0 on success);
+    // nodes; the focus of the view object; the font bank and its focus;
     // the focus of two start-up objects; the first menu set; the lenticular
     // object (when start_with_lenticular); the stereo object; the focus of
     // six start-up objects; the trackers; the focus of two objects after
@@ -59,7 +59,7 @@ struct start_services {
     void (*focus_app_and_modules)() = nullptr;
     void (*render_nodes_create)() = nullptr;
     void (*focus_view_object)() = nullptr;
-    INT32 (*font_bind_create)() = nullptr;
+    void (*font_bind_init)() = nullptr;
     void (*focus_start_objects_a)() = nullptr;
     void (*menus_build_first)() = nullptr;
     void (*lenti_create)() = nullptr;

@@ -142,7 +142,7 @@ void render_plug()
     // first steps of phase 3; the image library's start at the end of the
     // render nodes waits for it.
     context_service.driver_loaded = opencv_opencl_warm_up_begin;
-    start_service.stereo_create = stereo_create;
+    start_service.stereo_create = [] { stereo_create(c_app::cur); };
     start_service.lenti_create = [] { lenti_create(c_app::cur); };
     render_app_service.view_type = app_view_type;
     render_app_service.focus_panel_right = focus_panel_right;

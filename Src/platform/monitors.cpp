@@ -165,6 +165,25 @@ bool monitor_edid_name(const UINT8* edid, INT32 length, std::string& out)
     return false;
 }
 
+bool monitor_edid_maker(const UINT8* edid, INT32 length, std::string& out)
+{
+    out.clear();
+    if (edid == nullptr || length < 128)
+        return false;
+    const UINT32 word = (static_cast<UINT32>(edid[8]) << 8) | edid[9];
+    if (word & 0x8000)
+        return false;
+    for (INT32 shift = 10; shift >= 0; shift -= 5) {
+        const UINT32 letter = (word >> shift) & 0x1F;
+        if (letter < 1 || letter > 26) {
+            out.clear();
+            return false;
+        }
+        out.push_back(static_cast<char>('A' + letter - 1));
+    }
+    return true;
+}
+
 INT32 monitor_dpi(INT32 pixels, INT32 mm)
 {
     if (mm <= 0 || pixels <= 0)

@@ -51,6 +51,10 @@ monitor_record monitor_record_make(INT32 x, INT32 y, INT32 width, INT32 height);
 // characters ending at a line feed, trailing blanks removed); false (out
 // emptied) when the block is shorter than 128 bytes or has no such name.
 bool monitor_edid_name(const UINT8* edid, INT32 length, std::string& out);
+// The maker's three letters of an EDID block (bytes 8 and 9, big-endian:
+// three 5-bit letters, 1 for "A", under a zero top bit); false (out emptied)
+// when the block is shorter than 128 bytes or a letter is out of "A" to "Z".
+bool monitor_edid_maker(const UINT8* edid, INT32 length, std::string& out);
 // Dots per inch of `pixels` over `mm` millimetres, rounded; 0 when the size
 // is unknown (0 or less).
 INT32 monitor_dpi(INT32 pixels, INT32 mm);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/library.h"
+#include "platform/monitors.h"
 #include "platform/system_error.h"
 
 C_PCHAR nv_control_library = "libXNVCtrl.so.0";
@@ -29,8 +30,10 @@ constexpr unsigned int NV_CTRL_STRING_DISPLAY_DEVICE_NAME = 4;
 constexpr unsigned int NV_CTRL_STRING_CURRENT_MODELINE = 9;
 constexpr unsigned int NV_CTRL_STRING_DISPLAY_NAME_TYPE_BASENAME = 46;
 constexpr unsigned int NV_CTRL_STRING_DISPLAY_NAME_RANDR = 51;
+constexpr unsigned int NV_CTRL_BINARY_DATA_EDID = 0;
 constexpr unsigned int NV_CTRL_BINARY_DATA_DISPLAYS_ENABLED_ON_XSCREEN = 17;
 constexpr int NV_CTRL_TARGET_TYPE_X_SCREEN = 0;
+constexpr int NV_CTRL_TARGET_TYPE_GPU = 1;
 constexpr int NV_CTRL_TARGET_TYPE_DISPLAY = 8;
 constexpr int ATTRIBUTE_TYPE_RANGE = 4;
 
@@ -62,6 +65,7 @@ struct nv_entries {
     Bool (*query_target_binary)(Display*, int, int, unsigned int, unsigned int, unsigned char**, int*) = nullptr;
     Bool (*query_valid_target_values)(Display*, int, int, unsigned int, unsigned int, nv_valid_values*) = nullptr;
     void (*set_target_attribute)(Display*, int, int, unsigned int, unsigned int, int) = nullptr;
+    Bool (*query_target_count)(Display*, int, int*) = nullptr;
 };
 
 struct nv_state {
@@ -161,7 +165,8 @@ bool nv_control_open()
             !bind(c.query_target_string, "XNVCTRLQueryTargetStringAttribute") ||
             !bind(c.query_target_binary, "XNVCTRLQueryTargetBinaryData") ||
             !bind(c.query_valid_target_values, "XNVCTRLQueryValidTargetAttributeValues") ||
-            !bind(c.set_target_attribute, "XNVCTRLSetTargetAttribute")) {
+            !bind(c.set_target_attribute, "XNVCTRLSetTargetAttribute") ||
+            !bind(c.query_target_count, "XNVCTRLQueryTargetCount")) {
             platform_error_set("%s", system_library_error());
             system_library_close(nv.library);
             nv = nv_state{};
@@ -215,6 +220,9 @@ bool nv_control_board_read(nv_control_board& out)
     out.video_ram_kb = int_attribute(NV_CTRL_VIDEO_RAM);
     out.fsaa_mode = int_attribute(NV_CTRL_FSAA_MODE);
     out.sync_to_vblank = int_attribute(NV_CTRL_SYNC_TO_VBLANK);
+    int gpus = 0;
+    if (nv.calls.query_target_count(nv.display, NV_CTRL_TARGET_TYPE_GPU, &gpus) && gpus >= 0)
+        out.gpu_count = gpus;
     return true;
 }
 
@@ -264,6 +272,14 @@ bool nv_control_display_read(INT32 id, nv_control_display& out)
     out.name = display_string(id, NV_CTRL_STRING_DISPLAY_NAME_RANDR);
     out.device = display_string(id, NV_CTRL_STRING_DISPLAY_DEVICE_NAME);
     out.type = display_string(id, NV_CTRL_STRING_DISPLAY_NAME_TYPE_BASENAME);
+    unsigned char* edid = nullptr;
+    int edid_length = 0;
+    if (nv.calls.query_target_binary(nv.display, NV_CTRL_TARGET_TYPE_DISPLAY, id, 0, NV_CTRL_BINARY_DATA_EDID, &edid,
+                                     &edid_length) &&
+        edid)
+        monitor_edid_maker(edid, edid_length, out.vendor);
+    if (edid)
+        XFree(edid);
     modeline_size(display_string(id, NV_CTRL_STRING_CURRENT_MODELINE), out.width, out.height);
     out.refresh_mhz = display_int(id, NV_CTRL_REFRESH_RATE_3);
     if (out.refresh_mhz < 0) {

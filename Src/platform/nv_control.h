@@ -22,6 +22,7 @@ struct nv_control_board {
     INT32 video_ram_kb = -1;
     INT32 fsaa_mode = -1;       // NV-CONTROL's antialiasing mode number
     INT32 sync_to_vblank = -1;  // 0 or 1
+    INT32 gpu_count = -1;       // the GPU targets the X server has (its boards)
 };
 constexpr INT32 NV_CONTROL_BUS_AGP = 0;
 constexpr INT32 NV_CONTROL_BUS_PCI = 1;
@@ -44,6 +45,7 @@ struct nv_control_display {
     std::string name;    // the output's name (the RandR name, as "DP-0")
     std::string device;  // the display device's own name (from its EDID)
     std::string type;    // "CRT", "DFP" or "TV"
+    std::string vendor;  // the maker's three letters of its EDID (empty without one)
     INT32 width = -1, height = -1;  // of the mode in use
     INT32 refresh_mhz = -1;         // refresh rate in 1/1000 Hz
     INT32 sharpening = -1;          // image sharpening, in its range

@@ -14,6 +14,7 @@
 #include "gol/core/gol_texture.h"
 #include "draw/text.h"
 #include "object/factory.h"
+#include "object/param_focus.h"
 #include "object/root.h"
 #include "render/camera.h"
 #include "render/node_rows.h"
@@ -427,12 +428,16 @@ void camera_nodes_plug()
     text_stereo.right_eye = [] { return c_stereo::instance != nullptr && c_stereo::instance->right_eye; };
 }
 
-void stereo_create()
+void stereo_create(c_obj_ui* parent)
 {
     // Whether the window's context has quad-buffered stereo.
     GLboolean stereo = GL_FALSE;
     qgl::glGetBooleanv(GL_STEREO, &stereo);
     c_stereo::quad_buffer_have = stereo == GL_TRUE;
-    if (c_stereo::instance == nullptr)
-        c_stereo::instance = c_obj_ui::obj_new<c_stereo>(c_root::pref_node());
+    if (c_stereo::instance == nullptr) {
+        c_obj_ui* under = parent ? parent : (c_root::root ? c_root::root->_current : nullptr);
+        c_stereo::instance = c_obj_ui::obj_new<c_stereo>(under);
+    }
+    if (c_stereo::instance)
+        param_focus_set(c_stereo::instance, nullptr);
 }

@@ -147,6 +147,8 @@ void ship_create();
 // (ui_input_service.ship_cam, render_service.stereo and its line code), and
 // the stereo flags the text reads (text_stereo).
 void camera_nodes_plug();
-// Makes the process-wide stereo node (once; third start-up phase) and
-// reads whether the context has quad-buffered stereo (GL context current).
-void stereo_create();
+// Makes the process-wide stereo node (once; third start-up phase), a child
+// of `parent` (the application object; the root's current node when null),
+// gives it the parameter list's focus and reads whether the context has
+// quad-buffered stereo (GL context current).
+void stereo_create(c_obj_ui* parent);

@@ -277,8 +277,9 @@ bool c_nvidia_cpl_screen::get_display_info()
     return true;
 }
 
-// NV-CONTROL names a display target "DPY-<id>"; that is the moniker. It has
-// no vendor text or TV format; its type names tell CRT, DFP and TV only.
+// NV-CONTROL names a display target "DPY-<id>"; that is the moniker. The
+// vendor is the maker's letters of the display's EDID; it has no TV format;
+// its type names tell CRT, DFP and TV only.
 bool c_nvidia_cpl_screen::get_nv_display_info()
 {
     nv_control_display d;
@@ -290,7 +291,7 @@ bool c_nvidia_cpl_screen::get_nv_display_info()
     std::snprintf(moniker, sizeof moniker, "DPY-%d", static_cast<int>(nv_display));
     display_name.set(d.name.c_str());
     display_model.set(d.device.c_str());
-    display_vendor.set("");
+    display_vendor.set(d.vendor.c_str());
     display_nb = d.id;
     print_nvidia("Screen %d moniker : %s", display_nb, moniker);
     if (d.width > 0 && d.height > 0) {
@@ -531,6 +532,15 @@ void c_nvidia_cpl::init_nv_control()
         print_nvidia("Unable to retrieve Antialiasing setting");
     else
         print_nvidia("Antialiasing setting : %s", antialiasing < 9 ? aa_log_names[antialiasing] : "Unknown");
+    // NV-CONTROL has no frame queue length.
+    frames_buffered_nb = -1;
+    print_nvidia("Unable to retrieve Frame Queue");
+    if (b.gpu_count >= 0) {
+        gpu_nb = b.gpu_count;
+        print_nvidia("Number of GPUs : %ld.", static_cast<long>(b.gpu_count));
+    } else {
+        print_nvidia("Unable to retrieve number of GPUs");
+    }
     vsync = b.sync_to_vblank == 1;
     vsync_sent = vsync;
     ready = true;

@@ -281,6 +281,7 @@ void dadozidi_gl_state()
 
 void dadozidi_render_info()
 {
+    set_print_where("dadozidi render info");
     const overlay_pref_rec& o = overlay_pref;
     const overlay_state_rec& s = overlay_state;
     const overlay_rect& r = s.info;
@@ -333,6 +334,7 @@ void dadozidi_render_info()
 
 void dadozidi_render_focus()
 {
+    set_print_where("dadozidi render focus");
     const overlay_pref_rec& o = overlay_pref;
     const overlay_state_rec& s = overlay_state;
     const overlay_rect& r = s.focus;
@@ -454,12 +456,18 @@ void dadozidi_render()
         set_cap(GL_ALPHA_TEST, false, GOL::state_cache.alpha_test);
         set_cap(GL_BLEND, false, GOL::state_cache.blend);
     }
-    if (Draw_Focus && s.focus.shown)
+    // Each area names its own step while it draws; the rest is the
+    // overlay's.
+    if (Draw_Focus && s.focus.shown) {
         dadozidi_render_focus();
+        set_print_where("dadozidi render");
+    }
     if (o.Draw_Curve && s.curve.shown)
         render_curve();
-    if (o.Draw_Info && s.info.shown)
+    if (o.Draw_Info && s.info.shown) {
         dadozidi_render_info();
+        set_print_where("dadozidi render");
+    }
     GOL::reset_state();
     // Back to the render area's viewport for what the frame draws after.
     if (viewport_render)

@@ -53,8 +53,12 @@ std::string overlay_clock_text(double t, INT32 hour, INT32 minute, INT32 second)
 // picture and the three area viewports; frees them.
 void dadozidi_init();
 void dadozidi_release();
-// The overlay pass, after the scene of each view.
+// The overlay pass, after the scene of each view; its messages are placed
+// in "dadozidi render".
 void dadozidi_render();
+// The focus and info areas; each makes its own step ("dadozidi render
+// focus", "dadozidi render info") the place of messages, which the pass
+// sets back after it.
 void dadozidi_render_focus();
 void dadozidi_render_info();
 // The program's GL state for overlay drawing.

@@ -2,7 +2,8 @@
 // main loop runs, the main script steps through the history with the
 // numbered actions 120 (next) and 121 (previous) and prints the object in
 // focus after each step. The start-up objects come in the order the start
-// focuses them, and back in the other order. Run under an Xvfb of its own.
+// focuses them, and back in the other order; the stereo object is a child of
+// the application object. Run under an Xvfb of its own.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -17,14 +18,15 @@ using namespace qvk_e2e;
 
 namespace {
 
-// The objects the start focuses, in its order: the view object, the touch
-// and display masters, the info object, the cameras, the picking node, the
-// environment's first data grid, the overlay, then after the load the text
-// bank and the two image banks (class and label as the script prints them).
+// The objects the start focuses, in its order: the view object, the font
+// bank, the touch and display masters, the info object, the stereo object,
+// the cameras, the picking node, the environment's first data grid, the
+// overlay, then after the load the text bank and the two image banks (class
+// and label as the script prints them).
 const std::vector<std::string> start_order = {
-    "viewport ",        "multitouch_master ", "display_info ",    "info Info",
-    "master_camera ",   "ship ",              "picking ",         "bdd_datagrid ",
-    "dadozidi ",        "bind Text Binds",    "bind Texture Binds", "bind Texture 3d Binds",
+    "viewport ",       "bind Font Bind",   "multitouch_master ", "display_info ",    "info Info",
+    "stereo ",         "master_camera ",   "ship ",              "picking ",         "bdd_datagrid ",
+    "dadozidi ",       "bind Text Binds",  "bind Texture Binds", "bind Texture 3d Binds",
 };
 
 // The texts of the lines "E2E <kind> <step> <text>" in step order.
@@ -86,6 +88,8 @@ TEST(StartFocusEndToEnd, TheHistoryKeysStepThroughTheStartUpObjectsInOrder)
                    "if started and not walked then\n"
                    "  walked = true\n"
                    "  local root = qvk.obj.get_root(qvk.obj.get_from_top_by_class(\"app\"))\n"
+                   "  local stereo = qvk.obj.get_from_top_by_class(\"stereo\")\n"
+                   "  qvk.print(\"E2E parent 0 \" .. qvk.obj.get_class(qvk.obj.get_root(stereo)))\n"
                    "  walk(root, \"next\", 120, 30)\n"
                    "  walk(root, \"prev\", 121, 30)\n"
                    "  qvk.os.exit(false, false)\n"
@@ -102,4 +106,6 @@ TEST(StartFocusEndToEnd, TheHistoryKeysStepThroughTheStartUpObjectsInOrder)
     EXPECT_TRUE(in_order(next, start_order)) << ::testing::PrintToString(next);
     const std::vector<std::string> back(start_order.rbegin(), start_order.rend());
     EXPECT_TRUE(in_order(prev, back)) << ::testing::PrintToString(prev);
+    // The stereo object is one of the application object's.
+    EXPECT_EQ(steps_of(log, "parent"), std::vector<std::string>{"app"}) << tail_of(log);
 }

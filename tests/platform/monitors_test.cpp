@@ -172,6 +172,45 @@ TEST(MonitorList, EdidMonitorName)
     EXPECT_FALSE(monitor_edid_name(nullptr, 128, name));
 }
 
+// The maker's letters of EDID bytes 8 and 9 written by hand: three 5-bit
+// letters, 1 for "A", under a zero top bit.
+TEST(MonitorList, EdidMaker)
+{
+    struct maker_case {
+        UINT8 high, low;
+        INT32 length;
+        const char* maker;  // null: none
+    };
+    const maker_case cases[] = {
+        {0x10, 0xAC, 128, "DEL"},  // 4 5 12
+        {0x4C, 0x2D, 128, "SAM"},  // 19 1 13
+        {0x46, 0xCB, 256, "QVK"},  // 17 22 11
+        {0x04, 0x21, 128, "AAA"},  // 1 1 1
+        {0x6B, 0x5A, 128, "ZZZ"},  // 26 26 26
+        {0x00, 0x00, 128, nullptr},  // letter 0
+        {0x6C, 0x21, 128, nullptr},  // letter 27
+        {0x90, 0xAC, 128, nullptr},  // top bit set
+        {0x10, 0xAC, 127, nullptr},  // block too short
+    };
+    for (const maker_case& c : cases) {
+        std::vector<UINT8> edid(256, 0);
+        edid[8] = c.high;
+        edid[9] = c.low;
+        std::string maker = "stale";
+        const bool found = monitor_edid_maker(edid.data(), c.length, maker);
+        const int bytes = c.high * 256 + c.low;
+        if (c.maker) {
+            EXPECT_TRUE(found) << std::hex << bytes;
+            EXPECT_EQ(maker, c.maker) << std::hex << bytes;
+        } else {
+            EXPECT_FALSE(found) << std::hex << bytes;
+            EXPECT_TRUE(maker.empty()) << std::hex << bytes;
+        }
+    }
+    std::string maker;
+    EXPECT_FALSE(monitor_edid_maker(nullptr, 128, maker));
+}
+
 TEST(MonitorList, DotsPerInch)
 {
     struct dpi_case {

@@ -2,7 +2,8 @@
 // the board object reports it once and stays inert; a screen object that
 // never read its display sends nothing and restores nothing. Through
 // NV-CONTROL (a stand-in library) the board and its displays are read, and
-// sharpening and sync to vertical blank are sent.
+// sharpening and sync to vertical blank are sent. NV-CONTROL is reached on
+// the X display of DISPLAY: without one those cases end as the GL cases do.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,11 +12,13 @@
 
 #include "base/print_probe.h"
 #include "common/case_folder.h"
+#include "common/display_required.h"
 #include "common/env_hold.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "platform/nv_control.h"
+#include "platform/system_window.h"
 #include "ui/nvidia_cpl.h"
 
 namespace {
@@ -78,6 +81,9 @@ TEST_F(NvidiaCpl, ScreenWithoutDisplayInformationSendsNothing)
 // blank; without an NVIDIA X screen, one line and an inert board.
 TEST_F(NvidiaCpl, NvControlFillsTheBoardRowsItHas)
 {
+    char why[256] = {};
+    if (system_display_try(why, sizeof why) == nullptr)
+        QVK_DISPLAY_MISSING(why);
     const qvk_test::case_folder folder;
     const std::string log = folder.at("nvctrl.log");
     const qvk_e2e::env_hold log_env("QVK_FAKE_NVCTRL_LOG", log);
@@ -101,6 +107,10 @@ TEST_F(NvidiaCpl, NvControlFillsTheBoardRowsItHas)
     EXPECT_STREQ(cpl.memory.c_str(), "8192 MB");
     EXPECT_EQ(cpl.antialiasing, 3);  // "4x"
     EXPECT_FALSE(cpl.vsync);
+    EXPECT_EQ(cpl.gpu_nb, 2) << "the stand-in's GPU targets";
+    EXPECT_EQ(probe.count("Number of GPUs : 2."), 1);
+    EXPECT_EQ(cpl.frames_buffered_nb, -1) << "NV-CONTROL has no frame queue";
+    EXPECT_EQ(probe.count("Unable to retrieve Frame Queue"), 1);
     EXPECT_EQ(probe.count("Antialiasing setting : 4X"), 1);
     cpl._active = true;
     cpl.vsync = true;
@@ -120,6 +130,9 @@ TEST_F(NvidiaCpl, NvControlFillsTheBoardRowsItHas)
 // nothing, and the set-up sharpening goes back when the screens go.
 TEST_F(NvidiaCpl, NvControlScreensShowTheirDisplays)
 {
+    char why[256] = {};
+    if (system_display_try(why, sizeof why) == nullptr)
+        QVK_DISPLAY_MISSING(why);
     struct screen_case {
         const char* name;
         const char* fake_mode;
@@ -139,6 +152,11 @@ TEST_F(NvidiaCpl, NvControlScreensShowTheirDisplays)
         const std::string log = folder.at("nvctrl.log");
         const qvk_e2e::env_hold log_env("QVK_FAKE_NVCTRL_LOG", log);
         const qvk_e2e::env_hold mode("QVK_FAKE_NVCTRL", c.fake_mode);
+        // DPY-1's maker bytes: "NEC" (14, 5, 3); DPY-3 has no EDID.
+        std::string edid(2 * 128, '0');
+        edid.replace(16, 4, "38a3");
+        const qvk_e2e::env_hold edid_1("QVK_FAKE_NVCTRL_EDID_1", edid);
+        const qvk_e2e::env_hold edid_3("QVK_FAKE_NVCTRL_EDID_3", "");
         print_probe probe;
         {
             c_nvidia_cpl cpl;
@@ -148,7 +166,7 @@ TEST_F(NvidiaCpl, NvControlScreensShowTheirDisplays)
             c_nvidia_cpl_screen& s = *cpl.screens[0];
             EXPECT_STREQ(s.display_name.c_str(), "DP-0");
             EXPECT_STREQ(s.display_model.c_str(), "Stand-In Monitor 27");
-            EXPECT_STREQ(s.display_vendor.c_str(), "");
+            EXPECT_STREQ(s.display_vendor.c_str(), "NEC");
             EXPECT_EQ(s.display_nb, 1);
             EXPECT_EQ(s.display_type, 2);  // "DFP"
             EXPECT_STREQ(s.resolution.c_str(), "2560x1440");
@@ -163,6 +181,7 @@ TEST_F(NvidiaCpl, NvControlScreensShowTheirDisplays)
             if (c.screen_nb == 2) {
                 c_nvidia_cpl_screen& t = *cpl.screens[1];
                 EXPECT_STREQ(t.display_name.c_str(), "HDMI-0");
+                EXPECT_STREQ(t.display_vendor.c_str(), "") << "no EDID";
                 EXPECT_EQ(t.display_type, 4);  // "TV"
                 EXPECT_STREQ(t.resolution.c_str(), "1920x1080");
                 EXPECT_FLOAT_EQ(t.frequency, 60.0f) << "from the rate in 1/100 Hz";
