@@ -52,6 +52,8 @@ bool white(unsigned long p) { return red_of(p) > 220 && green_of(p) > 220 && blu
 bool red(unsigned long p) { return red_of(p) > 150 && blue_of(p) < 100 && green_of(p) < 100; }
 bool light(unsigned long p) { return !background(p) && red_of(p) + green_of(p) + blue_of(p) > 150; }
 bool green(unsigned long p) { return green_of(p) > 150 && red_of(p) < 100 && blue_of(p) < 100; }
+// The water's raised disc: blue well above red and green.
+bool water_blue(unsigned long p) { return blue_of(p) > red_of(p) + 60 && blue_of(p) > green_of(p) + 60; }
 
 struct example_case {
     const char* name;
@@ -115,7 +117,7 @@ const example_case cases[] = {
     {"water_grid",
      {"\"Deformer Image\"", "\"Deformer Water\"", "bank image 0", "bind_2d = 2", "grey square",
       "moves out towards the view and back"},
-     light, 5000, 300},
+     water_blue, 5000, 300},
     {"blobs_from_image",
      {"\"Image Contour\"", "\"Blob Tracking\"", "image_src = 1", "a green box", "standing still",
       "\"blobs tracked: 2\""},
@@ -360,7 +362,7 @@ std::ostream& operator<<(std::ostream& out, const disc_view& d)
 
 disc_view disc_in(const picture& p)
 {
-    auto disc = [](unsigned long c) { return blue_of(c) > red_of(c) + 60 && blue_of(c) > green_of(c) + 60; };
+    const auto disc = water_blue;
     auto grey = [](unsigned long c) {
         return std::abs(red_of(c) - green_of(c)) < 30 && std::abs(green_of(c) - blue_of(c)) < 30 && red_of(c) > 90 &&
                red_of(c) < 170;
