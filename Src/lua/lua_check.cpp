@@ -339,7 +339,7 @@ std::string lua_number_as_given(lua_State* L, int position, C_PCHAR hex_prefix)
 {
     const double value = static_cast<double>(lua_tonumber(L, position));
     char text[64];
-    // Integers up to 2^64 (below it, every double is one) in full.
+    // An integer below 2^64 in full (its magnitude fits the cast).
     if (value == std::trunc(value) && std::fabs(value) < 18446744073709551616.0) {
         const bool negative = value < 0;
         const unsigned long long magnitude = static_cast<unsigned long long>(std::fabs(value));
